@@ -1,0 +1,128 @@
+#include "platform/ui/MessageService.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <stdexcept>
+
+namespace {
+
+MessageService::Handler &currentHandler() {
+    static MessageService::Handler handler;
+    return handler;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int id;
+};
+
+std::vector<ButtonSpec> buttonsFor(unsigned type) {
+    switch (type) {
+    case mb::OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case mb::ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case mb::YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case mb::YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case mb::RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QString czechText(QMessageBox::StandardButton b) {
+    switch (b) {
+    case QMessageBox::Ok: return QStringLiteral("OK");
+    case QMessageBox::Cancel: return QStringLiteral("Storno");
+    case QMessageBox::Abort: return QStringLiteral("Přerušit");
+    case QMessageBox::Retry: return QStringLiteral("Opakovat");
+    case QMessageBox::Ignore: return QStringLiteral("Ignorovat");
+    case QMessageBox::Yes: return QStringLiteral("Ano");
+    case QMessageBox::No: return QStringLiteral("Ne");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+int MessageService::show(const MessageRequest &request) {
+    if (currentHandler())
+        return currentHandler()(request);
+    return showWidget(request);
+}
+
+int MessageService::show(const QString &text, const QString &caption, unsigned flags) {
+    return show(MessageRequest{text, caption, flags});
+}
+
+MessageService::Handler MessageService::setHandler(Handler handler) {
+    Handler previous = std::move(currentHandler());
+    currentHandler() = std::move(handler);
+    return previous;
+}
+
+int MessageService::showWidget(const MessageRequest &request) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw std::logic_error("message box without a QApplication: " + request.text.toStdString());
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption);
+    box.setText(request.text);
+    switch (request.flags & mb::ICONMASK) {
+    case mb::ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case mb::ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case mb::ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case mb::ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    const auto specs = buttonsFor(request.flags & mb::TYPEMASK);
+    std::vector<QAbstractButton *> buttons;
+    for (const auto &spec : specs) {
+        QPushButton *b = box.addButton(spec.button);
+        b->setText(czechText(spec.button));
+        buttons.push_back(b);
+    }
+    const std::size_t def = (request.flags & mb::DEFMASK) >> 8;
+    if (def < buttons.size())
+        box.setDefaultButton(static_cast<QPushButton *>(buttons[def]));
+    // Escape answers Cancel where there is one, else the only button (as the original).
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        if (specs[i].id == IDCANCEL || specs.size() == 1)
+            box.setEscapeButton(buttons[i]);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return specs[i].id;
+    // Closed without a button: Cancel when offered, else the first button.
+    for (const auto &spec : specs)
+        if (spec.id == IDCANCEL)
+            return IDCANCEL;
+    return specs.front().id;
+}
+
+ScriptedResponder::ScriptedResponder(std::initializer_list<int> answers) : m_answers(answers) {
+    m_previous = MessageService::setHandler([this](const MessageRequest &r) {
+        m_shown.push_back(r);
+        if (m_answers.empty())
+            throw std::logic_error("unexpected message box: " + r.text.toStdString());
+        const int a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    });
+}
+
+ScriptedResponder::~ScriptedResponder() {
+    MessageService::setHandler(std::move(m_previous));
+}
+
+QStringList ScriptedResponder::texts() const {
+    QStringList out;
+    for (const auto &r : m_shown)
+        out << r.text;
+    return out;
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts Varnel on the default data folder
+# (data/ of this checkout unless a root folder is given as the first argument).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+BUILD_DIR="${VARNEL_BUILD_DIR:-build}"
+ROOT="${1:-$PWD/data}"
+mkdir -p "$ROOT"
+exec "$BUILD_DIR/app/varnel/varnel" "$ROOT"

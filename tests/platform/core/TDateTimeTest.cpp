@@ -1,0 +1,45 @@
+#include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
+
+#include <gtest/gtest.h>
+
+TEST(TDateTime, KnownSerials) {
+    struct Case {
+        QDate date;
+        double serial;
+    } cases[] = {
+        {QDate(1899, 12, 30), 0},    {QDate(1900, 1, 1), 2},       {QDate(2000, 1, 1), 36526},
+        {QDate(2024, 1, 31), 45322}, {QDate(1899, 12, 29), -1},    {QDate(1, 1, 1), -693593},
+        {QDate(9999, 12, 31), 2958465},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TDateTime::fromDate(c.date).value(), c.serial) << c.date.toString().toStdString();
+        EXPECT_EQ(TDateTime(c.serial).toDate(), c.date);
+    }
+}
+
+TEST(TDateTime, TimeOfDayAndNegativeValues) {
+    const TDateTime t = TDateTime::fromDateTime(QDate(2024, 1, 31), QTime(13, 30, 15, 250));
+    EXPECT_EQ(t.toDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(t.toTime(), QTime(13, 30, 15, 250));
+    EXPECT_EQ(t.toQDateTime(), QDateTime(QDate(2024, 1, 31), QTime(13, 30, 15, 250), Qt::UTC));
+
+    // Before day 0 the fraction is still the time of day.
+    const TDateTime neg(-1.25);
+    EXPECT_EQ(neg.toDate(), QDate(1899, 12, 29));
+    EXPECT_EQ(neg.toTime(), QTime(6, 0));
+    EXPECT_EQ(TDateTime::fromDateTime(QDate(1899, 12, 29), QTime(6, 0)).value(), -1.25);
+
+    // Binary noise just under midnight rounds to the next day, not to 23:59:59.999.
+    const TDateTime almost(45322.0 + 1.0 - 1e-12);
+    EXPECT_EQ(almost.toDate(), QDate(2024, 2, 1));
+    EXPECT_EQ(almost.toTime(), QTime(0, 0));
+    EXPECT_EQ(t.datePart().value(), 45322.0);
+    EXPECT_NEAR(t.timePart().value(), t.value() - 45322.0, 1e-9);
+}
+
+TEST(TDateTime, EncodeRejectsImpossibleValues) {
+    EXPECT_THROW(TDateTime::encodeDate(2023, 2, 29), EConvertError);
+    EXPECT_THROW(TDateTime::encodeTime(24, 0, 0, 0), EConvertError);
+    EXPECT_EQ(TDateTime::encodeDate(2024, 2, 29).toDate(), QDate(2024, 2, 29));
+}

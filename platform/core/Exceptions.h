@@ -38,6 +38,12 @@ public:
     using Exception::Exception;
 };
 
+// A value outside the range a routine accepts (an index, an order of rounding).
+class ERangeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A contract violation of a library routine; ordinary use never reaches it.
 class EAssertionFailed : public Exception {
 public:

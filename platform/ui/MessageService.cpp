@@ -72,7 +72,13 @@ int MessageService::showWidget(const MessageRequest &request) {
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption);
-    box.setText(request.text);
+    // Callers end lines with CR LF; the label wants plain line feeds.
+    QString text = request.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    if (request.flags & mb::SYSTEMMODAL)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (request.flags & mb::ICONMASK) {
     case mb::ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case mb::ICONQUESTION: box.setIcon(QMessageBox::Question); break;

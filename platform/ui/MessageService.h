@@ -34,6 +34,8 @@ constexpr unsigned DEFBUTTON1 = 0x000;
 constexpr unsigned DEFBUTTON2 = 0x100;
 constexpr unsigned DEFBUTTON3 = 0x200;
 constexpr unsigned DEFMASK = 0xF00;
+// Modality
+constexpr unsigned SYSTEMMODAL = 0x1000;
 } // namespace mb
 
 // Answers (button identifiers)

@@ -1,0 +1,31 @@
+#include "lib/WaitCursor.h"
+
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+
+namespace {
+
+int nesting = 0;
+// Whether the outermost level pushed an override cursor (not so without a GUI).
+bool pushed = false;
+
+} // namespace
+
+void BeginWaitCursor() {
+    if (nesting == 0) {
+        // The override stack keeps the cursor in force before us, whatever it was.
+        pushed = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        if (pushed)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ++nesting;
+}
+
+void EndWaitCursor() {
+    if (nesting <= 0)
+        return;
+    if (--nesting == 0 && pushed) {
+        QGuiApplication::restoreOverrideCursor();
+        pushed = false;
+    }
+}

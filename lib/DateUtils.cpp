@@ -204,10 +204,14 @@ int ExtractDatePart(const QString &format, const QString &text, QChar letter, in
 DateOrder OrderOfFormat(const QString &format) {
     for (QChar c : format) {
         switch (upper(c).unicode()) {
-        case u'D': return DateOrder::DMY;
-        case u'Y': return DateOrder::YMD;
-        case u'M': return DateOrder::MDY;
-        default: break;
+        case u'D':
+            return DateOrder::DMY;
+        case u'Y':
+            return DateOrder::YMD;
+        case u'M':
+            return DateOrder::MDY;
+        default:
+            break;
         }
     }
     return DateOrder::MDY;

@@ -7,7 +7,7 @@
 namespace {
 
 int showBox(const QString &caption, const QString &text, unsigned flags, unsigned icon) {
-    return MessageService::show(MsgCaption(caption), text, flags + icon);
+    return MessageService::show(text, MsgCaption(caption), flags + icon);
 }
 
 // Each line followed by CR LF, as a list's text form.
@@ -68,6 +68,6 @@ void MsgErrorList(const QString &caption, const QStringList &lines) {
 int MsgWarningsAskSave(const QString &caption, const QStringList &lines) {
     if (lines.isEmpty())
         return IDYES;
-    return showBox(caption, listText(lines) + QLatin1String("\nChcete záznam  přesto uložit?"), mb::YESNO,
+    return showBox(caption, listText(lines) + QStringLiteral("\nChcete záznam  přesto uložit?"), mb::YESNO,
                    mb::ICONWARNING);
 }

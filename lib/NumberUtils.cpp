@@ -203,8 +203,8 @@ bool isText(const QVariant &v) {
 }
 
 [[noreturn]] void cannotConvert(const QVariant &v, const char *what) {
-    throw EConvertError(QStringLiteral("Hodnotu „%1“ nelze převést na %2.")
-                            .arg(v.toString(), QString::fromUtf8(what)));
+    throw EConvertError(
+        QStringLiteral("Hodnotu „%1“ nelze převést na %2.").arg(v.toString(), QString::fromUtf8(what)));
 }
 
 } // namespace
@@ -318,13 +318,13 @@ struct WordStep {
 };
 
 constexpr WordStep kTens[] = {
-    {900, u"devětset"}, {800, u"osmset"},    {700, u"sedmset"},  {600, u"šestset"},   {500, u"pětset"},
-    {400, u"čtyřista"}, {300, u"třista"},    {200, u"dvěstě"},   {100, u"sto"},       {90, u"devadesát"},
-    {80, u"osmdesát"},  {70, u"sedmdesát"},  {60, u"šedesát"},   {50, u"padesát"},    {40, u"čtyřicet"},
-    {30, u"třicet"},    {20, u"dvacet"},     {19, u"devatenáct"}, {18, u"osmnáct"},   {17, u"sedmnáct"},
-    {16, u"šestnáct"},  {15, u"patnáct"},    {14, u"čtrnáct"},   {13, u"třináct"},    {12, u"dvanáct"},
-    {11, u"jedenáct"},  {10, u"deset"},      {9, u"devět"},      {8, u"osm"},         {7, u"sedm"},
-    {6, u"šest"},       {5, u"pět"},         {4, u"čtyři"},      {3, u"tři"},
+    {900, u"devětset"}, {800, u"osmset"},   {700, u"sedmset"},   {600, u"šestset"}, {500, u"pětset"},
+    {400, u"čtyřista"}, {300, u"třista"},   {200, u"dvěstě"},    {100, u"sto"},     {90, u"devadesát"},
+    {80, u"osmdesát"},  {70, u"sedmdesát"}, {60, u"šedesát"},    {50, u"padesát"},  {40, u"čtyřicet"},
+    {30, u"třicet"},    {20, u"dvacet"},    {19, u"devatenáct"}, {18, u"osmnáct"},  {17, u"sedmnáct"},
+    {16, u"šestnáct"},  {15, u"patnáct"},   {14, u"čtrnáct"},    {13, u"třináct"},  {12, u"dvanáct"},
+    {11, u"jedenáct"},  {10, u"deset"},     {9, u"devět"},       {8, u"osm"},       {7, u"sedm"},
+    {6, u"šest"},       {5, u"pět"},        {4, u"čtyři"},       {3, u"tři"},
 };
 
 // A count below 1000 as one run of words: "dvěstětřicetčtyři".
@@ -378,8 +378,8 @@ QString AmountInWords(long double x) {
     const QString groups[] = {
         group(n / 1000000000, Gender::Feminine, QStringLiteral("miliarda"), QStringLiteral("miliardy"),
               QStringLiteral("miliard")),
-        group(n % 1000000000 / 1000000, Gender::Masculine, QStringLiteral("milión"), QStringLiteral("milióny"),
-              QStringLiteral("miliónů")),
+        group(n % 1000000000 / 1000000, Gender::Masculine, QStringLiteral("milión"),
+              QStringLiteral("milióny"), QStringLiteral("miliónů")),
         group(n % 1000000 / 1000, Gender::Masculine, QStringLiteral("tisíc"), QStringLiteral("tisíce"),
               QStringLiteral("tisíc")),
         group(n % 1000, Gender::Feminine, QString(), QString(), QString()),

@@ -235,9 +235,13 @@ QString ConstsToText(const QVariantList &values, const QString &sep) {
     for (const QVariant &v : values) {
         QString text;
         switch (v.metaType().id()) {
-        case QMetaType::Bool: text = BoolToAnoNe(v.toBool()); break;
+        case QMetaType::Bool:
+            text = BoolToAnoNe(v.toBool());
+            break;
         case QMetaType::Double:
-        case QMetaType::Float: text = FloatToStr(v.toDouble()); break;
+        case QMetaType::Float:
+            text = FloatToStr(v.toDouble());
+            break;
         case QMetaType::QObjectStar: {
             const QObject *o = v.value<QObject *>();
             text = o ? QString::fromLatin1(o->metaObject()->className()) : QString();

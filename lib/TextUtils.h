@@ -62,10 +62,16 @@ QString CutLastCharIf(const QString &text, QChar c);
 QString AppendIfMissing(const QString &text, const QString &suffix);
 QString AddTrailingDot(const QString &text);
 QString UpperFirst(const QString &text);
-inline QString CapitalizeFirst(const QString &text) { return UpperFirst(text); }
-inline QString CapitalizeFirstAlt(const QString &text) { return UpperFirst(text); }
+inline QString CapitalizeFirst(const QString &text) {
+    return UpperFirst(text);
+}
+inline QString CapitalizeFirstAlt(const QString &text) {
+    return UpperFirst(text);
+}
 QString LowerFirst(const QString &text);
-inline QString DecapitalizeFirst(const QString &text) { return LowerFirst(text); }
+inline QString DecapitalizeFirst(const QString &text) {
+    return LowerFirst(text);
+}
 QString RemoveChar(const QString &text, QChar c);
 // Replaces every occurrence left to right; replaced text is not searched again.
 // Note the order: what to search, where, and by what.

@@ -21,8 +21,8 @@ FloatDecimal FloatDecimal::of(long double value, int precision) {
     precision = std::clamp(precision, 1, MaxDigits);
     // "d.ddddde+xx": locale-independent, unlike printf.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                   precision - 1);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
     const char *p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')

@@ -9,9 +9,9 @@
 namespace FormatSettings {
 
 QString LongMonthName(int month) {
-    static const char16_t *const names[12] = {u"leden", u"únor",  u"březen", u"duben",
+    static const char16_t *const names[12] = {u"leden",  u"únor",   u"březen",   u"duben",
                                               u"květen", u"červen", u"červenec", u"srpen",
-                                              u"září",  u"říjen", u"listopad", u"prosinec"};
+                                              u"září",   u"říjen",  u"listopad", u"prosinec"};
     if (month < 1 || month > 12)
         return QString();
     return QString::fromUtf16(names[month - 1]);
@@ -171,9 +171,15 @@ bool ScanDate(QStringView text, DateOrder order, YearExpander expandYear, QDate 
     if (s.separator() && s.number(n3, l3)) {
         int yearDigits = 0;
         switch (order) {
-        case DateOrder::DMY: d = n1, m = n2, y = n3, yearDigits = l3; break;
-        case DateOrder::MDY: m = n1, d = n2, y = n3, yearDigits = l3; break;
-        case DateOrder::YMD: y = n1, m = n2, d = n3, yearDigits = l1; break;
+        case DateOrder::DMY:
+            d = n1, m = n2, y = n3, yearDigits = l3;
+            break;
+        case DateOrder::MDY:
+            m = n1, d = n2, y = n3, yearDigits = l3;
+            break;
+        case DateOrder::YMD:
+            y = n1, m = n2, d = n3, yearDigits = l1;
+            break;
         }
         if (yearDigits <= 2 && expandYear)
             y = expandYear(y);

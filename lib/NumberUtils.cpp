@@ -120,17 +120,13 @@ long double NormalizeFloat(long double x) {
     if (p <= s)
         return std::round(x); // every kept fractional digit was a 9 (or there were none)
 
-    std::array<char, FloatDecimal::MaxDigits + 8> text{};
-    int len = 0;
-    for (int i = 0; i < p; ++i)
-        text[std::size_t(len++)] = d.digits[std::size_t(i)];
-    if (p < n)
-        ++text[std::size_t(len - 1)]; // the run of 9s rounds this digit up
-    // "0.<digits>" times 10^E, read in one step so that no new noise is added.
+    // "0.<digits>e<E>", read in one step so that no new noise is added.
     char buf[48] = "0.";
     int k = 2;
-    for (int i = 0; i < len; ++i)
-        buf[k++] = text[std::size_t(i)];
+    for (int i = 0; i < p; ++i)
+        buf[k++] = d.digits[std::size_t(i)];
+    if (p < n)
+        ++buf[k - 1]; // the dropped run of 9s rounds this digit up
     buf[k++] = 'e';
     const auto res = std::to_chars(buf + k, buf + sizeof buf, d.exponent);
     long double v = 0;

@@ -202,10 +202,8 @@ QString &AppendWithSep(QString &a, const QString &sep, const QString &b) {
 }
 
 QString JoinConditions(const QString &a, const QString &op, const QString &b) {
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
+    if (a.isEmpty() || b.isEmpty())
+        return JoinWithSep(a, b, op);
     return QStringLiteral("(%1)%2(%3)").arg(a, op, b);
 }
 
@@ -234,26 +232,15 @@ QString ConstsToText(const QVariantList &values, const QString &sep) {
     QString out;
     for (const QVariant &v : values) {
         QString text;
-        switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            text = BoolToAnoNe(v.toBool());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            text = FloatToStr(v.toDouble());
-            break;
-        case QMetaType::QObjectStar: {
+        if (v.metaType().flags() & QMetaType::PointerToQObject) {
             const QObject *o = v.value<QObject *>();
             text = o ? QString::fromLatin1(o->metaObject()->className()) : QString();
-            break;
-        }
-        default:
-            if (v.metaType().flags() & QMetaType::PointerToQObject) {
-                const QObject *o = v.value<QObject *>();
-                text = o ? QString::fromLatin1(o->metaObject()->className()) : QString();
-            } else {
-                text = v.toString(); // kinds without a text form give "" and are skipped
-            }
+        } else if (v.metaType().id() == QMetaType::Bool) {
+            text = BoolToAnoNe(v.toBool());
+        } else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+            text = FloatToStr(v.toDouble());
+        } else {
+            text = v.toString(); // kinds without a text form give "" and are skipped
         }
         AppendWithSep(out, sep, text);
     }

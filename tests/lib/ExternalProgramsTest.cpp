@@ -1,0 +1,113 @@
+#include "lib/ExternalPrograms.h"
+#include "platform/ui/MessageService.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExternalProgramsTest : public ::testing::Test {
+protected:
+    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
+
+    // A stand-in program that records its arguments, one a line, and ends with `exitCode`.
+    QString FakeProgram(const QString &name, int exitCode) const {
+        const QString path = Path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n")
+                       .arg(Path("args.txt"))
+                       .arg(exitCode)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    QStringList RecordedArguments() const {
+        QFile file(Path("args.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    void TearDown() override {
+        SetMailProgram(QString());
+        SetKelmUtilityProgram(QString());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST(WebAddress, SchemeIsAddedOnlyWhenMissing) {
+    struct Case {
+        const char *given;
+        const char *opened;
+    };
+    for (const Case &c : {Case{"www.firma.cz", "HTTP://www.firma.cz"}, Case{"http://www.firma.cz", "http://www.firma.cz"},
+                          Case{"HTTP://WWW.FIRMA.CZ", "HTTP://WWW.FIRMA.CZ"},
+                          Case{"https://www.firma.cz/a?b=1", "https://www.firma.cz/a?b=1"},
+                          Case{"HttpS://x.cz", "HttpS://x.cz"}})
+        EXPECT_EQ(WebAddressOf(QString::fromLatin1(c.given)), QString::fromLatin1(c.opened)) << c.given;
+}
+
+TEST(MailClient, ProgramOfCommand) {
+    struct Case {
+        const char *command;
+        const char *program;
+    };
+    for (const Case &c : {Case{"\"/opt/Mail Client/thunderbird\" -compose %u", "/opt/Mail Client/thunderbird"},
+                          Case{"/usr/bin/thunderbird -compose %u", "/usr/bin/thunderbird"},
+                          Case{"evolution", "evolution"}, Case{"", ""}})
+        EXPECT_EQ(MailClientProgramOf(QString::fromLatin1(c.command)), QString::fromLatin1(c.program)) << c.command;
+}
+
+TEST_F(ExternalProgramsTest, SendEmailHandsTheMessageOver) {
+    SetMailProgram(FakeProgram("mailer", 0));
+    QFile attachment(Path("Protokol.txt"));
+    ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
+    attachment.close();
+
+    QString error = "stale";
+    // The recipient goes as a mailto address, so even a leading "-" cannot become an option.
+    EXPECT_TRUE(SendEmail(" --attach@firma.cz ", QStringLiteral("Protokol o údržbě dat"), "Dobrý den",
+                          {Path("PROTOKOL.TXT")}, true, error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(RecordedArguments(),
+              QStringList({"--utf8", "--subject", QStringLiteral("Protokol o údržbě dat"), "--body", "Dobrý den",
+                           "--attach", Path("Protokol.txt"), "mailto:--attach@firma.cz"}));
+
+    SetMailProgram(FakeProgram("failing", 2));
+    EXPECT_FALSE(SendEmail("a@b.cz", "x", "", {Path("missing.txt")}, true, error));
+    EXPECT_EQ(error, QStringLiteral("Připojený soubor neexistuje."));
+
+    SetMailProgram(Path("no-such-program"));
+    EXPECT_FALSE(SendEmail("a@b.cz", "x", "", {}, true, error));
+    EXPECT_TRUE(error.contains(Path("no-such-program"))) << qPrintable(error);
+}
+
+TEST_F(ExternalProgramsTest, RunKelmUtility) {
+    FakeProgram("ukelm.exe", 3); // found whatever the letter case; its exit code does not matter
+    QFile param(Path("V.RDB"));
+    ASSERT_TRUE(param.open(QIODevice::WriteOnly));
+    param.close();
+
+    ScriptedResponder noBoxes;
+    EXPECT_TRUE(RunKelmUtility(m_dir.path(), Path("v.rdb"), 10, 10, "Varnel 5.8"));
+    EXPECT_EQ(RecordedArguments(), QStringList({Path("V.RDB")}));
+
+    SetKelmUtilityProgram(FakeProgram("kelm-runner", 0));
+    QFile::remove(Path("args.txt"));
+    EXPECT_TRUE(RunKelmUtility("/nowhere", Path("V.RDB"), -1, -1, ""));
+    EXPECT_EQ(RecordedArguments(), QStringList({Path("V.RDB")}));
+
+    SetKelmUtilityProgram(QString());
+    ScriptedResponder responder{IDOK};
+    EXPECT_FALSE(RunKelmUtility(Path("missing"), Path("V.RDB"), -1, -1, ""));
+    ASSERT_EQ(responder.texts().size(), 1);
+    EXPECT_EQ(responder.texts()[0],
+              QStringLiteral("Chyba v provedení programu %1/UKelm.exe %2").arg(Path("missing"), Path("V.RDB")));
+}

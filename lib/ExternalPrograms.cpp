@@ -32,12 +32,18 @@ QString &KelmProgramSetting() {
 // The meaning of the exit codes of the xdg-email hand-over.
 QString MailErrorText(int exitCode) {
     switch (exitCode) {
-    case 1: return QStringLiteral("Poštovní program odmítl údaje zprávy.");
-    case 2: return QStringLiteral("Připojený soubor neexistuje.");
-    case 3: return QStringLiteral("Na počítači není nastaven poštovní program.");
-    case 4: return QStringLiteral("Poštovní program se nepodařilo otevřít.");
-    case 5: return QStringLiteral("Připojený soubor nelze přečíst.");
-    default: return QStringLiteral("Předání zprávy poštovnímu programu skončilo chybou %1.").arg(exitCode);
+    case 1:
+        return QStringLiteral("Poštovní program odmítl údaje zprávy.");
+    case 2:
+        return QStringLiteral("Připojený soubor neexistuje.");
+    case 3:
+        return QStringLiteral("Na počítači není nastaven poštovní program.");
+    case 4:
+        return QStringLiteral("Poštovní program se nepodařilo otevřít.");
+    case 5:
+        return QStringLiteral("Připojený soubor nelze přečíst.");
+    default:
+        return QStringLiteral("Předání zprávy poštovnímu programu skončilo chybou %1.").arg(exitCode);
     }
 }
 
@@ -96,7 +102,8 @@ bool SendEmail(const QString &recipient, const QString &subject, const QString &
     auto process = std::make_unique<QProcess>();
     process->start(MailProgram(), arguments);
     if (!process->waitForStarted()) {
-        errorText = QStringLiteral("Nelze spustit program %1 pro předání zprávy poštovnímu programu.").arg(MailProgram());
+        errorText = QStringLiteral("Nelze spustit program %1 pro předání zprávy poštovnímu programu.")
+                        .arg(MailProgram());
         return false;
     }
     if (!process->waitForFinished(MailHandOverMs)) {
@@ -142,7 +149,8 @@ void SetKelmUtilityProgram(const QString &program) {
     KelmProgramSetting() = program;
 }
 
-bool RunKelmUtility(const QString &programFolder, const QString &paramFile, int x, int y, const QString &title) {
+bool RunKelmUtility(const QString &programFolder, const QString &paramFile, int x, int y,
+                    const QString &title) {
     Q_UNUSED(x);
     Q_UNUSED(y);
     Q_UNUSED(title);
@@ -155,8 +163,8 @@ bool RunKelmUtility(const QString &programFolder, const QString &paramFile, int 
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, {parameter});
     if (!process.waitForStarted(-1)) {
-        MessageService::show(QStringLiteral("Chyba v provedení programu %1").arg(program + u' ' + parameter), QString(),
-                             mb::OK | mb::ICONERROR);
+        MessageService::show(QStringLiteral("Chyba v provedení programu %1").arg(program + u' ' + parameter),
+                             QString(), mb::OK | mb::ICONERROR);
         return false;
     }
     process.waitForFinished(-1);

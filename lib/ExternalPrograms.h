@@ -38,4 +38,5 @@ void SetKelmUtilityProgram(const QString &program);
 // its end. True when it could be started; otherwise the error box "Chyba v provedení
 // programu %s" with the command and false. The window title and position belong to the
 // utility's own window on this system and are not passed on.
-bool RunKelmUtility(const QString &programFolder, const QString &paramFile, int x, int y, const QString &title);
+bool RunKelmUtility(const QString &programFolder, const QString &paramFile, int x, int y,
+                    const QString &title);

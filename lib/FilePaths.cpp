@@ -66,7 +66,8 @@ bool SameCharIgnoringCase(QChar a, QChar b) {
 bool Glob(QStringView name, QStringView mask) {
     qsizetype n = 0, m = 0, star = -1, mark = 0;
     while (n < name.size()) {
-        if (m < mask.size() && mask[m] != u'*' && (mask[m] == u'?' || SameCharIgnoringCase(mask[m], name[n]))) {
+        if (m < mask.size() && mask[m] != u'*' &&
+            (mask[m] == u'?' || SameCharIgnoringCase(mask[m], name[n]))) {
             ++n;
             ++m;
         } else if (m < mask.size() && mask[m] == u'*') {

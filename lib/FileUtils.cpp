@@ -44,9 +44,10 @@ QStorageInfo StorageOf(const QString &path) {
 
 bool IsNetworkFileSystem(const QByteArray &type) {
     static const QList<QByteArray> network = {
-        "nfs",   "nfs4",   "cifs",   "smb",        "smb2",           "smb3",          "smbfs",
-        "ncpfs", "afs",    "9p",     "ceph",       "glusterfs",      "lustre",        "davfs",
-        "fuse.sshfs", "fuse.davfs", "fuse.glusterfs", "fuse.rclone", "fuse.smbnetfs", "fuse.curlftpfs", "fuse.s3fs"};
+        "nfs",           "nfs4",           "cifs",       "smb",        "smb2",           "smb3",
+        "smbfs",         "ncpfs",          "afs",        "9p",         "ceph",           "glusterfs",
+        "lustre",        "davfs",          "fuse.sshfs", "fuse.davfs", "fuse.glusterfs", "fuse.rclone",
+        "fuse.smbnetfs", "fuse.curlftpfs", "fuse.s3fs"};
     const QByteArray lower = type.toLower();
     return network.contains(lower) || lower == "sshfs";
 }
@@ -56,13 +57,15 @@ bool IsNetworkFileSystem(const QByteArray &type) {
 bool IsRemovableDevice(const QByteArray &device) {
     if (!device.startsWith("/dev/"))
         return false;
-    const QString deviceName = QFileInfo(QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath()).fileName();
+    const QString deviceName =
+        QFileInfo(QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath()).fileName();
     if (deviceName.isEmpty())
         return false;
     const QString sysPath = QFileInfo(QStringLiteral("/sys/class/block/") + deviceName).canonicalFilePath();
     if (sysPath.isEmpty())
         return false;
-    const QString disk = QFile::exists(sysPath + QStringLiteral("/partition")) ? QFileInfo(sysPath).path() : sysPath;
+    const QString disk =
+        QFile::exists(sysPath + QStringLiteral("/partition")) ? QFileInfo(sysPath).path() : sysPath;
     QFile flag(disk + QStringLiteral("/removable"));
     return flag.open(QIODevice::ReadOnly) && flag.read(1) == "1";
 }
@@ -105,7 +108,8 @@ bool CopyFileOver(const QFileInfo &from, const QString &to) {
 // Recreates a symbolic link with the same target text (relative links stay relative).
 bool CopySymLink(const QString &from, const QString &to) {
     QByteArray target(4096, '\0');
-    const ssize_t length = ::readlink(QFile::encodeName(from).constData(), target.data(), std::size_t(target.size()));
+    const ssize_t length =
+        ::readlink(QFile::encodeName(from).constData(), target.data(), std::size_t(target.size()));
     if (length < 0 || length >= target.size())
         return false;
     target.truncate(length);
@@ -136,7 +140,8 @@ qint64 CopyTree(const QString &source, const QString &target) {
 
 // Gives the owner full access to a folder whose entries are to be deleted.
 void MakeFolderWritable(const QString &folder) {
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const QFileDevice::Permissions current = QFile::permissions(folder);
     if ((current & owner) != owner)
         QFile::setPermissions(folder, current | owner);
@@ -261,7 +266,8 @@ int CopyFilesByMask(const QString &source, const QString &target, const QString 
     const QString to = Resolved(target);
     const QHash<QString, QString> existing = EntriesByFoldedName(to);
     int count = 0;
-    for (const QFileInfo &entry : QDir(Resolved(source)).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, ByName)) {
+    for (const QFileInfo &entry :
+         QDir(Resolved(source)).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, ByName)) {
         const QString name = entry.fileName();
         if (!MatchesMask(name, mask))
             continue;
@@ -311,7 +317,8 @@ void ListSubdirs(const QString &folder, QStringList &list, bool recursive) {
     if (!DirectoryExistsEx(folder))
         return;
     const QString dir = Resolved(folder);
-    for (const QFileInfo &entry : QDir(dir).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, ByName)) {
+    for (const QFileInfo &entry :
+         QDir(dir).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, ByName)) {
         const QString name = entry.fileName();
         if (name.startsWith(u'.'))
             continue;
@@ -376,7 +383,8 @@ void SaveBytesToFile(const QString &fileName, const QByteArray &bytes) {
     QSaveFile file(ExpandLongPath(fileName));
     // flush() before commit(): a write that fails while the buffer is flushed inside commit()
     // would not stop the rename, and a cut-off file would replace the old one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
         throw EInOutError(WriteErrorText(fileName, file));
 }
 
@@ -387,7 +395,8 @@ void SaveTextToFile(const QString &fileName, const QString &text) {
 void AppendTextToFile(const QString &fileName, const QString &text) {
     const QByteArray bytes = cp1250::encode(text);
     QFile file(ExpandLongPath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+        !file.flush())
         throw EInOutError(WriteErrorText(fileName, file));
 }
 

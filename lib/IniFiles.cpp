@@ -43,7 +43,8 @@ struct IniImageList {
 
     static Ptr Take(TUniqueIniFile *image) {
         auto &images = Images();
-        const auto it = std::find_if(images.begin(), images.end(), [image](const Ptr &p) { return p.get() == image; });
+        const auto it =
+            std::find_if(images.begin(), images.end(), [image](const Ptr &p) { return p.get() == image; });
         if (it == images.end())
             return Ptr();
         Ptr taken = std::move(*it);
@@ -100,8 +101,9 @@ QStringList SplitLines(const QString &text) {
 // line, or the file would read back differently (or gain lines nobody wrote).
 void CheckIniText(const QString &text) {
     if (text.contains(u'\r') || text.contains(u'\n'))
-        throw EConvertError(QStringLiteral("Text „%1“ nelze uložit do souboru nastavení: obsahuje konec řádku.")
-                                .arg(QString(text).replace(u'\r', u' ').replace(u'\n', u' ')));
+        throw EConvertError(
+            QStringLiteral("Text „%1“ nelze uložit do souboru nastavení: obsahuje konec řádku.")
+                .arg(QString(text).replace(u'\r', u' ').replace(u'\n', u' ')));
     cp1250::encode(text); // throws EConvertError naming the character
 }
 
@@ -295,10 +297,12 @@ void TUniqueIniFile::Read() {
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Chyba při čtení souboru %1\n%2").arg(m_fileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Chyba při čtení souboru %1\n%2").arg(m_fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Chyba při čtení souboru %1\n%2").arg(m_fileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Chyba při čtení souboru %1\n%2").arg(m_fileName, file.errorString()));
 
     int current = -1;
     for (const QString &line : SplitLines(cp1250::decode(bytes))) {
@@ -363,7 +367,8 @@ void TUniqueIniFile::UpdateFile() {
     m_modified = false;
 }
 
-QString TUniqueIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const {
+QString TUniqueIniFile::ReadString(const QString &section, const QString &ident,
+                                   const QString &defaultValue) const {
     const int s = FindSection(section);
     if (s < 0)
         return defaultValue;
@@ -493,7 +498,8 @@ void TExIniFile::UpdateFile() {
     m_image->UpdateFile();
 }
 
-QString TExIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const {
+QString TExIniFile::ReadString(const QString &section, const QString &ident,
+                               const QString &defaultValue) const {
     return m_image->ReadString(section, ident, defaultValue);
 }
 
@@ -548,15 +554,18 @@ double TExIniFile::ReadFloat(const QString &section, const QString &ident, doubl
 
 TDateTime TExIniFile::ReadDate(const QString &section, const QString &ident, TDateTime defaultValue) const {
     QDate date;
-    return ParseIniDate(ReadString(section, ident, QString()), date) ? TDateTime::fromDate(date) : defaultValue;
+    return ParseIniDate(ReadString(section, ident, QString()), date) ? TDateTime::fromDate(date)
+                                                                     : defaultValue;
 }
 
 TDateTime TExIniFile::ReadTime(const QString &section, const QString &ident, TDateTime defaultValue) const {
     QTime time;
-    return ParseIniTime(ReadString(section, ident, QString()), time) ? TDateTime::fromTime(time) : defaultValue;
+    return ParseIniTime(ReadString(section, ident, QString()), time) ? TDateTime::fromTime(time)
+                                                                     : defaultValue;
 }
 
-TDateTime TExIniFile::ReadDateTime(const QString &section, const QString &ident, TDateTime defaultValue) const {
+TDateTime TExIniFile::ReadDateTime(const QString &section, const QString &ident,
+                                   TDateTime defaultValue) const {
     const QString text = ReadString(section, ident, QString()).trimmed();
     const qsizetype blank = text.indexOf(u' ');
     QDate date;

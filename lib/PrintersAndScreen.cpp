@@ -31,7 +31,8 @@ int PrinterIndexOf(const QString &name) {
 namespace {
 
 const QScreen *PrimaryScreen() {
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                         : nullptr;
 }
 
 } // namespace

@@ -47,10 +47,11 @@ TEST(WebAddress, SchemeIsAddedOnlyWhenMissing) {
         const char *given;
         const char *opened;
     };
-    for (const Case &c : {Case{"www.firma.cz", "HTTP://www.firma.cz"}, Case{"http://www.firma.cz", "http://www.firma.cz"},
-                          Case{"HTTP://WWW.FIRMA.CZ", "HTTP://WWW.FIRMA.CZ"},
-                          Case{"https://www.firma.cz/a?b=1", "https://www.firma.cz/a?b=1"},
-                          Case{"HttpS://x.cz", "HttpS://x.cz"}})
+    for (const Case &c :
+         {Case{"www.firma.cz", "HTTP://www.firma.cz"}, Case{"http://www.firma.cz", "http://www.firma.cz"},
+          Case{"HTTP://WWW.FIRMA.CZ", "HTTP://WWW.FIRMA.CZ"},
+          Case{"https://www.firma.cz/a?b=1", "https://www.firma.cz/a?b=1"},
+          Case{"HttpS://x.cz", "HttpS://x.cz"}})
         EXPECT_EQ(WebAddressOf(QString::fromLatin1(c.given)), QString::fromLatin1(c.opened)) << c.given;
 }
 
@@ -59,10 +60,12 @@ TEST(MailClient, ProgramOfCommand) {
         const char *command;
         const char *program;
     };
-    for (const Case &c : {Case{"\"/opt/Mail Client/thunderbird\" -compose %u", "/opt/Mail Client/thunderbird"},
-                          Case{"/usr/bin/thunderbird -compose %u", "/usr/bin/thunderbird"},
-                          Case{"evolution", "evolution"}, Case{"", ""}})
-        EXPECT_EQ(MailClientProgramOf(QString::fromLatin1(c.command)), QString::fromLatin1(c.program)) << c.command;
+    for (const Case &c :
+         {Case{"\"/opt/Mail Client/thunderbird\" -compose %u", "/opt/Mail Client/thunderbird"},
+          Case{"/usr/bin/thunderbird -compose %u", "/usr/bin/thunderbird"}, Case{"evolution", "evolution"},
+          Case{"", ""}})
+        EXPECT_EQ(MailClientProgramOf(QString::fromLatin1(c.command)), QString::fromLatin1(c.program))
+            << c.command;
 }
 
 TEST_F(ExternalProgramsTest, SendEmailHandsTheMessageOver) {
@@ -77,8 +80,8 @@ TEST_F(ExternalProgramsTest, SendEmailHandsTheMessageOver) {
                           {Path("PROTOKOL.TXT")}, true, error));
     EXPECT_EQ(error, "");
     EXPECT_EQ(RecordedArguments(),
-              QStringList({"--utf8", "--subject", QStringLiteral("Protokol o údržbě dat"), "--body", "Dobrý den",
-                           "--attach", Path("Protokol.txt"), "mailto:--attach@firma.cz"}));
+              QStringList({"--utf8", "--subject", QStringLiteral("Protokol o údržbě dat"), "--body",
+                           "Dobrý den", "--attach", Path("Protokol.txt"), "mailto:--attach@firma.cz"}));
 
     SetMailProgram(FakeProgram("failing", 2));
     EXPECT_FALSE(SendEmail("a@b.cz", "x", "", {Path("missing.txt")}, true, error));
@@ -108,6 +111,7 @@ TEST_F(ExternalProgramsTest, RunKelmUtility) {
     ScriptedResponder responder{IDOK};
     EXPECT_FALSE(RunKelmUtility(Path("missing"), Path("V.RDB"), -1, -1, ""));
     ASSERT_EQ(responder.texts().size(), 1);
-    EXPECT_EQ(responder.texts()[0],
-              QStringLiteral("Chyba v provedení programu %1/UKelm.exe %2").arg(Path("missing"), Path("V.RDB")));
+    EXPECT_EQ(
+        responder.texts()[0],
+        QStringLiteral("Chyba v provedení programu %1/UKelm.exe %2").arg(Path("missing"), Path("V.RDB")));
 }

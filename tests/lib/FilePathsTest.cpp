@@ -43,8 +43,8 @@ TEST(FileNames, TextRoutines) {
         bool valid;
     };
     for (const Valid &c : {Valid{"", false}, Valid{"/data/Firma 1/a.txt", true}, Valid{"c:d", true},
-                           Valid{"a\\b", false}, Valid{"a*b", false}, Valid{"a'b", false}, Valid{"rok[1]", false},
-                           Valid{"a|b", false}, Valid{"\"a\"", false}})
+                           Valid{"a\\b", false}, Valid{"a*b", false}, Valid{"a'b", false},
+                           Valid{"rok[1]", false}, Valid{"a|b", false}, Valid{"\"a\"", false}})
         EXPECT_EQ(IsValidFileName(QString::fromLatin1(c.name)), c.valid) << c.name;
 }
 
@@ -76,12 +76,12 @@ TEST(FileNames, Masks) {
         bool matches;
     };
     const Case cases[] = {
-        {"GFIRMY.DB", "*.db", true},   {"gfirmy.db", "*.DB", true},     {"GFIRMY.PX", "*.db", false},
-        {"README", "*.*", true},       {"README", "*", true},           {"a.b.c", "*.c", true},
-        {"LMSG.DB", "?MSG.*", true},   {"LLMSG.DB", "?MSG.*", false},   {"KNIHA", "K*.*", true},
-        {"KNIHA", "*.", true},         {"KNIHA.DB", "*.", false},       {"QRP12.tmp", "QRP*.tmp", true},
-        {".lock", "*", false},         {".lock", "*.*", false},         {".lock", ".*", true},
-        {"abcab", "*ab", true},        {"abcac", "*ab", false},         {"", "*", true},
+        {"GFIRMY.DB", "*.db", true}, {"gfirmy.db", "*.DB", true},   {"GFIRMY.PX", "*.db", false},
+        {"README", "*.*", true},     {"README", "*", true},         {"a.b.c", "*.c", true},
+        {"LMSG.DB", "?MSG.*", true}, {"LLMSG.DB", "?MSG.*", false}, {"KNIHA", "K*.*", true},
+        {"KNIHA", "*.", true},       {"KNIHA.DB", "*.", false},     {"QRP12.tmp", "QRP*.tmp", true},
+        {".lock", "*", false},       {".lock", "*.*", false},       {".lock", ".*", true},
+        {"abcab", "*ab", true},      {"abcac", "*ab", false},       {"", "*", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MatchesMask(QString::fromLatin1(c.name), QString::fromLatin1(c.mask)), c.matches)
@@ -111,10 +111,12 @@ TEST_F(FilePathsTest, SameAndInside) {
         bool inside; // a strictly inside b
     };
     const Case cases[] = {
-        {"A", "A/", true, false},          {"a", "A", true, false},           {"A/B/..", "A", true, false},
-        {"alias", "A", true, false},       {"A/new", "a/NEW/", true, false},  {"A", "A2", false, false},
-        {"A/B", "A", false, true},         {"A", "A/B", false, false},        {"A2/B", "A", false, false},
-        {"alias/B", "A", false, true},     {"A/new/deeper", "a", false, true}, {"A/../A2/B", "A", false, false},
+        {"A", "A/", true, false},           {"a", "A", true, false},
+        {"A/B/..", "A", true, false},       {"alias", "A", true, false},
+        {"A/new", "a/NEW/", true, false},   {"A", "A2", false, false},
+        {"A/B", "A", false, true},          {"A", "A/B", false, false},
+        {"A2/B", "A", false, false},        {"alias/B", "A", false, true},
+        {"A/new/deeper", "a", false, true}, {"A/../A2/B", "A", false, false},
     };
     for (const Case &c : cases) {
         const QString a = Path(QString::fromLatin1(c.a));
@@ -151,7 +153,7 @@ TEST_F(FilePathsTest, CreateNumberedDir) {
         const char *created;
     };
     const Case cases[] = {
-        {"", "_Dir1"},            // "_Dir0" is taken; the name after the number is empty
+        {"", "_Dir1"}, // "_Dir0" is taken; the name after the number is empty
         {"Nov/á: firma ", "Nová firma"},
         {"NOVÁ FIRMA", "_Dir1NOVÁ FIRMA"},
         {"  ", "_Dir2"},

@@ -84,7 +84,8 @@ TEST_F(FileUtilsTest, CopyDirTreeCopiesFilesAndLinksNotWhatLinksPointTo) {
     EXPECT_EQ(Bytes("dst/SUB/B.db"), "0123456789");
     EXPECT_FALSE(QFileInfo::exists(Path("dst/sub")));
     EXPECT_TRUE(SameFileContents(Path("src/sub/deep/c.db"), Path("dst/SUB/deep/c.db")));
-    EXPECT_EQ(QFileInfo(Path("dst/SUB/deep/c.db")).lastModified(), QDateTime(QDate(2002, 3, 5), QTime(9, 5, 3)));
+    EXPECT_EQ(QFileInfo(Path("dst/SUB/deep/c.db")).lastModified(),
+              QDateTime(QDate(2002, 3, 5), QTime(9, 5, 3)));
     EXPECT_FALSE(QFileInfo::exists(Path("dst/.hidden")));
     EXPECT_TRUE(QFileInfo(Path("dst/link")).isSymLink());
     EXPECT_EQ(QFileInfo(Path("dst/link")).symLinkTarget(), Path("outside"));
@@ -134,7 +135,7 @@ TEST_F(FileUtilsTest, FilesByMask) {
     EXPECT_EQ(DeleteFilesByMask(Path("src/sub"), "*.db"), 1);
     EXPECT_FALSE(QFileInfo::exists(Path("src/sub/b.DB")));
     EXPECT_TRUE(QFileInfo::exists(Path("src/sub/deep/c.db"))); // subfolders stay
-    EXPECT_EQ(DeleteFilesByMask(Path("src"), "*"), 2); // a.txt and the link, not .hidden
+    EXPECT_EQ(DeleteFilesByMask(Path("src"), "*"), 2);         // a.txt and the link, not .hidden
     EXPECT_TRUE(QFileInfo::exists(Path("src/.hidden")));
     EXPECT_EQ(Bytes("outside/keep.txt"), "keep");
 }
@@ -202,7 +203,8 @@ TEST_F(FileUtilsTest, TextFilesAreWindows1250) {
 }
 
 TEST_F(FileUtilsTest, CopyingBetweenIniFiles) {
-    MakeFile("old.ini", "[Okno]\r\nLeft=1\r\nTop=2\r\n; comment\r\n[Tisk]\r\nLeft=5\r\nKopie=3\r\n[Jiny]\r\nTop=9\r\n");
+    MakeFile("old.ini",
+             "[Okno]\r\nLeft=1\r\nTop=2\r\n; comment\r\n[Tisk]\r\nLeft=5\r\nKopie=3\r\n[Jiny]\r\nTop=9\r\n");
     MakeFile("user.ini", "[Okno]\r\nWidth=7\r\n");
     const TExIniFile source(Path("old.ini"));
     {

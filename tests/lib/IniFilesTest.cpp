@@ -105,9 +105,21 @@ TEST_F(IniFilesTest, ReadIntegerAndBoolForms) {
         int expected;
     };
     const Case cases[] = {
-        {"0x1F", 31},   {"0X1f", 31},        {"0x", -99},          {"12a", -99},        {"-12", -12},
-        {"+7", 7},      {" 5", 5},           {"5 ", -99},          {"2147483647", INT_MAX}, {"2147483648", -99},
-        {"-2147483648", INT_MIN}, {"0xFFFFFFFF", -1}, {"0x123456789", -99}, {"0xG1", -99}, {"abc", -99},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0x", -99},
+        {"12a", -99},
+        {"-12", -12},
+        {"+7", 7},
+        {" 5", 5},
+        {"5 ", -99},
+        {"2147483647", INT_MAX},
+        {"2147483648", -99},
+        {"-2147483648", INT_MIN},
+        {"0xFFFFFFFF", -1},
+        {"0x123456789", -99},
+        {"0xG1", -99},
+        {"abc", -99},
     };
     TExIniFile ini(Path("i.ini"));
     for (const Case &c : cases) {
@@ -135,14 +147,22 @@ TEST_F(IniFilesTest, TypedValuesHaveFixedFormsWhateverTheLocale) {
         const char *text;
     };
     const FloatCase floats[] = {
-        {1234.5, "1234,5"},   {0.1, "0,1"},       {-0.00001, "-0,00001"}, {1e20, "1E20"},
-        {1.5e-6, "1,5E-6"},   {100, "100"},       {0, "0"},               {1.0 / 3, "0,333333333333333"},
-        {999999999999999.0, "999999999999999"},  {123456789012345678.0, "1,23456789012346E17"},
+        {1234.5, "1234,5"},
+        {0.1, "0,1"},
+        {-0.00001, "-0,00001"},
+        {1e20, "1E20"},
+        {1.5e-6, "1,5E-6"},
+        {100, "100"},
+        {0, "0"},
+        {1.0 / 3, "0,333333333333333"},
+        {999999999999999.0, "999999999999999"},
+        {123456789012345678.0, "1,23456789012346E17"},
     };
     for (const FloatCase &c : floats) {
         ini.WriteFloat("F", "v", c.value);
         EXPECT_EQ(ini.ReadString("F", "v", ""), QString::fromLatin1(c.text)) << c.value;
-        EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "v", -1), QString::fromLatin1(c.text).replace(u',', u'.').toDouble());
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "v", -1),
+                         QString::fromLatin1(c.text).replace(u',', u'.').toDouble());
     }
     ini.WriteString("F", "v", "1.5"); // a dot is no decimal separator here
     EXPECT_EQ(ini.ReadFloat("F", "v", -1), -1);
@@ -166,8 +186,13 @@ TEST_F(IniFilesTest, TypedValuesHaveFixedFormsWhateverTheLocale) {
         double expected; // -1: the default
     };
     const DateCase dates[] = {
-        {"5.3.2002", date.value()}, {" 05.03.2002 ", date.value()}, {"05.03.02", date.value()},
-        {"31.02.2002", -1},         {"2002-03-05", -1},              {"03/05/2002", -1}, {"", -1},
+        {"5.3.2002", date.value()},
+        {" 05.03.2002 ", date.value()},
+        {"05.03.02", date.value()},
+        {"31.02.2002", -1},
+        {"2002-03-05", -1},
+        {"03/05/2002", -1},
+        {"", -1},
     };
     for (const DateCase &c : dates) {
         ini.WriteString("D", "x", QString::fromLatin1(c.text));
@@ -181,7 +206,8 @@ TEST_F(IniFilesTest, TypedValuesHaveFixedFormsWhateverTheLocale) {
 }
 
 TEST_F(IniFilesTest, PrologueKeptAndSectionsWrittenInOneForm) {
-    const QByteArray expected("; Varnel\r\n\r\n# comment\r\n[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n  [C]\r\nw=4\r\n");
+    const QByteArray expected(
+        "; Varnel\r\n\r\n# comment\r\n[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n  [C]\r\nw=4\r\n");
     const QByteArray inputs[] = {
         "; Varnel\r\n\r\n# comment\r\n[A]\r\nx=1\r\n\r\n\r\n[B]\r\ny=2\r\n  [C]\r\n[a]\r\nz=3\r\n",
         "; Varnel\n\n# comment\n[A]\nx=1\n\n\n[B]\ny=2\n  [C]\n[a]\nz=3", // LF, no final line end
@@ -210,7 +236,8 @@ TEST_F(IniFilesTest, CzechTextIsWindows1250OnDisk) {
         EXPECT_THROW(ini.WriteString("S", "k", "a\r\n[Injected]"), EConvertError);
         EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("Účty")}));
     }
-    EXPECT_EQ(Bytes("cz.ini"), cp1250::encode(QStringLiteral("[Účty]\r\nNázev=") + text + QStringLiteral("\r\n")));
+    EXPECT_EQ(Bytes("cz.ini"),
+              cp1250::encode(QStringLiteral("[Účty]\r\nNázev=") + text + QStringLiteral("\r\n")));
     TExIniFile again(Path("cz.ini"));
     EXPECT_EQ(again.ReadString(QStringLiteral("účty"), QStringLiteral("NÁZEV"), ""), text);
 }

@@ -1,43 +1,32 @@
 #include "lib/ExternalPrograms.h"
+#include "FileTestFolder.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class ExternalProgramsTest : public ::testing::Test {
+class ExternalProgramsTest : public FileTestFolder {
 protected:
-    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
-
     // A stand-in program that records its arguments, one a line, and ends with `exitCode`.
     QString FakeProgram(const QString &name, int exitCode) const {
-        const QString path = Path(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n")
-                       .arg(Path("args.txt"))
-                       .arg(exitCode)
-                       .toUtf8());
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-        return path;
+        MakeFile(name, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n")
+                           .arg(Path("args.txt"))
+                           .arg(exitCode)
+                           .toUtf8());
+        QFile::setPermissions(Path(name), QFile::permissions(Path(name)) | QFileDevice::ExeOwner);
+        return Path(name);
     }
 
     QStringList RecordedArguments() const {
-        QFile file(Path("args.txt"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(Bytes("args.txt")).split(u'\n', Qt::SkipEmptyParts);
     }
 
     void TearDown() override {
         SetMailProgram(QString());
         SetKelmUtilityProgram(QString());
     }
-
-    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -70,9 +59,7 @@ TEST(MailClient, ProgramOfCommand) {
 
 TEST_F(ExternalProgramsTest, SendEmailHandsTheMessageOver) {
     SetMailProgram(FakeProgram("mailer", 0));
-    QFile attachment(Path("Protokol.txt"));
-    ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
-    attachment.close();
+    MakeFile("Protokol.txt");
 
     QString error = "stale";
     // The recipient goes as a mailto address, so even a leading "-" cannot become an option.
@@ -94,9 +81,7 @@ TEST_F(ExternalProgramsTest, SendEmailHandsTheMessageOver) {
 
 TEST_F(ExternalProgramsTest, RunKelmUtility) {
     FakeProgram("ukelm.exe", 3); // found whatever the letter case; its exit code does not matter
-    QFile param(Path("V.RDB"));
-    ASSERT_TRUE(param.open(QIODevice::WriteOnly));
-    param.close();
+    MakeFile("V.RDB");
 
     ScriptedResponder noBoxes;
     EXPECT_TRUE(RunKelmUtility(m_dir.path(), Path("v.rdb"), 10, 10, "Varnel 5.8"));

@@ -1,24 +1,15 @@
 #include "lib/FilePaths.h"
+#include "FileTestFolder.h"
 #include "lib/FileUtils.h"
 #include "platform/core/Exceptions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class FilePathsTest : public ::testing::Test {
-protected:
-    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
-    void MakeFile(const QString &name) const {
-        QDir().mkpath(QFileInfo(Path(name)).path());
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    QTemporaryDir m_dir;
-};
+using FilePathsTest = FileTestFolder;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "lib/FileUtils.h"
+#include "FileTestFolder.h"
 #include "lib/IniFiles.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
@@ -6,27 +7,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public FileTestFolder {
 protected:
-    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
-
-    void MakeFile(const QString &name, const QByteArray &bytes) const {
-        QDir().mkpath(QFileInfo(Path(name)).path());
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray Bytes(const QString &name) const {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // src/ a.txt(3) .hidden(5) link -> ../outside  sub/ b.DB(10) filelink -> ../../outside/keep.txt
     //      sub/deep/ c.db(7)                        outside/ keep.txt
     void MakeTree() const {
@@ -45,8 +31,6 @@ protected:
             result << QDir(m_dir.path()).relativeFilePath(p);
         return result;
     }
-
-    QTemporaryDir m_dir;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "lib/IniFiles.h"
+#include "FileTestFolder.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/MessageService.h"
@@ -6,7 +7,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -14,23 +14,7 @@
 
 namespace {
 
-class IniFilesTest : public ::testing::Test {
-protected:
-    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
-
-    void WriteBytes(const QString &name, const QByteArray &bytes) const {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray Bytes(const QString &name) const {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir m_dir;
-};
+using IniFilesTest = FileTestFolder;
 
 // Lets writes to regular files fail beyond `bytes` (as on a full disk) while it lives.
 class FileSizeLimit {
@@ -55,7 +39,7 @@ private:
 } // namespace
 
 TEST_F(IniFilesTest, HandlesInAnyLetterCaseShareOneImage) {
-    WriteBytes("Nastaveni.ini", "[Okno]\r\nLeft=10\r\n");
+    MakeFile("Nastaveni.ini", "[Okno]\r\nLeft=10\r\n");
     {
         TExIniFile a(Path("NASTAVENI.INI"));
         TExIniFile b(Path("nastaveni.ini"));
@@ -78,7 +62,7 @@ TEST_F(IniFilesTest, HandlesInAnyLetterCaseShareOneImage) {
 
 TEST_F(IniFilesTest, EmptyMissingAndRemovedValues) {
     const QByteArray original("[S]\r\nEmpty=\r\nKey=1\r\n\r\n\r\n[T]\r\nx=1\r\n");
-    WriteBytes("v.ini", original);
+    MakeFile("v.ini", original);
     {
         TExIniFile ini(Path("v.ini"));
         EXPECT_EQ(ini.ReadString("S", "Empty", "def"), "def");
@@ -213,7 +197,7 @@ TEST_F(IniFilesTest, PrologueKeptAndSectionsWrittenInOneForm) {
         "; Varnel\n\n# comment\n[A]\nx=1\n\n\n[B]\ny=2\n  [C]\n[a]\nz=3", // LF, no final line end
     };
     for (const QByteArray &input : inputs) {
-        WriteBytes("p.ini", input);
+        MakeFile("p.ini", input);
         {
             TExIniFile ini(Path("p.ini"));
             EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B"}));
@@ -244,7 +228,7 @@ TEST_F(IniFilesTest, CzechTextIsWindows1250OnDisk) {
 
 TEST_F(IniFilesTest, FailedWriteKeepsOldFileAndIsReported) {
     const QByteArray original("[Cesty]\r\nData=/srv/varnel\r\n");
-    WriteBytes("Varnel.cfg", original);
+    MakeFile("Varnel.cfg", original);
     auto ini = std::make_unique<TExIniFile>(Path("Varnel.cfg"));
     ini->WriteString("Cesty", "Dlouha", QString(4000, u'x'));
     ScriptedResponder responder{IDOK};

@@ -30,7 +30,7 @@ struct IniImageList {
         static std::vector<Ptr> images;
         return images;
     }
-    static TUniqueIniFile *Create(const QString &fileName) { return new TUniqueIniFile(fileName); }
+    static Ptr Create(const QString &fileName) { return Ptr(new TUniqueIniFile(fileName)); }
     static void Destroy(TUniqueIniFile *image) { delete image; }
 
     static TUniqueIniFile *Find(const QString &fileName) {
@@ -49,8 +49,6 @@ struct IniImageList {
             return Ptr();
         Ptr taken = std::move(*it);
         images.erase(it);
-        if (images.empty())
-            std::vector<Ptr>().swap(images); // the list itself goes when it becomes empty
         return taken;
     }
 };
@@ -276,8 +274,7 @@ TUniqueIniFile *GetUniqueIniFile(const QString &fileName) {
     const QString path = NormalisedIniPath(fileName);
     if (TUniqueIniFile *image = IniImageList::Find(path))
         return image;
-    IniImageList::Ptr image(IniImageList::Create(path));
-    IniImageList::Images().push_back(std::move(image));
+    IniImageList::Images().push_back(IniImageList::Create(path)); // reads the file
     return IniImageList::Images().back().get();
 }
 

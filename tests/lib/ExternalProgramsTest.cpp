@@ -100,3 +100,24 @@ TEST_F(ExternalProgramsTest, RunKelmUtility) {
         responder.texts()[0],
         QStringLiteral("Chyba v provedení programu %1/UKelm.exe %2").arg(Path("missing"), Path("V.RDB")));
 }
+
+TEST_F(ExternalProgramsTest, MailClientOfTheDesktop) {
+    // xdg-mime names the desktop entry of the mailto handler; its Exec line names the program.
+    MakeFile("bin/xdg-mime", "#!/bin/sh\necho posta.desktop\n");
+    QFile::setPermissions(Path("bin/xdg-mime"),
+                          QFile::permissions(Path("bin/xdg-mime")) | QFileDevice::ExeOwner);
+    MakeFile("share/applications/posta.desktop",
+             "[Desktop Entry]\nName=Posta\nExec=\"/opt/Mail Client/posta\" -compose %u\n"
+             "[Desktop Action New]\nExec=/usr/bin/other\n");
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("PATH", Path("bin").toUtf8() + ':' + path);
+    qputenv("XDG_DATA_HOME", Path("share").toUtf8());
+    const QString program = GetMailClientCommand();
+    qputenv("PATH", path);
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_EQ(program, "/opt/Mail Client/posta");
+}

@@ -9,6 +9,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev pxlib-dev
   xvfb xauth
+  xdg-utils
 )
 
 missing=()

@@ -44,6 +44,12 @@ public:
     using Exception::Exception;
 };
 
+// A file could not be read or written (the operating system's reason in the message).
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A contract violation of a library routine; ordinary use never reaches it.
 class EAssertionFailed : public Exception {
 public:

@@ -201,7 +201,23 @@ int ExtractDatePart(const QString &format, const QString &text, QChar letter, in
     return TryStrToInt(taken, value) ? value : -1;
 }
 
-DateOrder OrderOfFormat(const QString &format) {
+bool ParseDateByFormat(const QString &format, const QString &text, QDate &date) {
+    int month = ExtractDatePart(format, text, u'M', 3, -1, 0);
+    if (month == 0)
+        month = ExtractDatePart(format, text, u'M', 1, -1, 0);
+    const int day = ExtractDatePart(format, text, u'D', 1, -1, 1);
+    const int year = ExpandTwoDigitYear(ExtractDatePart(format, text, u'Y', 1, -1, CurrentYear()));
+    if (IsValidYMD(year, month, day)) {
+        date = QDate(year, month, day);
+        return true;
+    }
+    // Parts not at the format's positions ("5.3.2003" for "DD.MM.YYYY"): read freely.
+    return ScanDate(text, DateOrderOfFormat(format), ExpandTwoDigitYear, date);
+}
+
+} // namespace
+
+DateOrder DateOrderOfFormat(QStringView format) {
     for (QChar c : format) {
         switch (upper(c).unicode()) {
         case u'D':
@@ -216,22 +232,6 @@ DateOrder OrderOfFormat(const QString &format) {
     }
     return DateOrder::MDY;
 }
-
-bool ParseDateByFormat(const QString &format, const QString &text, QDate &date) {
-    int month = ExtractDatePart(format, text, u'M', 3, -1, 0);
-    if (month == 0)
-        month = ExtractDatePart(format, text, u'M', 1, -1, 0);
-    const int day = ExtractDatePart(format, text, u'D', 1, -1, 1);
-    const int year = ExpandTwoDigitYear(ExtractDatePart(format, text, u'Y', 1, -1, CurrentYear()));
-    if (IsValidYMD(year, month, day)) {
-        date = QDate(year, month, day);
-        return true;
-    }
-    // Parts not at the format's positions ("5.3.2003" for "DD.MM.YYYY"): read freely.
-    return ScanDate(text, OrderOfFormat(format), ExpandTwoDigitYear, date);
-}
-
-} // namespace
 
 bool TryStrToDateFmt(const QString &format, const QString &text, TDateTime &date) {
     if (text.isEmpty()) {

@@ -5,6 +5,7 @@
 //
 // Dates are TDateTime values; 0 is the empty date. Month names are the Czech ones.
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 
 #include <QtCore/QString>
@@ -40,6 +41,10 @@ TDateTime EasterMonday(int year);
 int MonthByName(const QString &text, int count);
 
 // --- Date reader
+
+// The order of the parts in a date format: the first of the letters D, M and Y (either case)
+// decides; a format with none of them reads month-day-year.
+DateOrder DateOrderOfFormat(QStringView format);
 //
 // In the format D, M and Y (either case) mark where day, month and year stand; "MMM" marks a
 // month written by name; any other character is a separator. Parts missing from the format

@@ -120,11 +120,17 @@ std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::Open
 
 void FaultyFileSystem::remove(const QString &path) {
     checkAlive(path);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(path);
+    ++writes;
     real().remove(path);
 }
 
 void FaultyFileSystem::rename(const QString &from, const QString &to) {
     checkAlive(from);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(from);
+    ++writes;
     real().rename(from, to);
 }
 

@@ -37,7 +37,7 @@ protected:
     QTemporaryDir dir;
 };
 
-// Counts writes (writeAt, truncate) and syncs of every file; fails the chosen one. A failing
+// Counts writes (writeAt, truncate, rename, remove) and syncs; fails the chosen one. A failing
 // write stores only half of its bytes (a torn write). After the failure every further change
 // fails too, as if the machine had stopped; reads still work.
 class FaultyFileSystem : public vfs::FileSystem {

@@ -84,8 +84,7 @@ public:
         m_fs.checkAlive(path());
         if (m_fs.failSync != 0 && m_fs.syncs + 1 == m_fs.failSync)
             m_fs.hitSync(path());
-        ++m_fs.syncs;
-        m_inner->sync();
+        ++m_fs.syncs; // counted only: the test's "disk" is the page cache
     }
 
 private:
@@ -101,13 +100,13 @@ void FaultyFileSystem::checkAlive(const QString &path) const {
 }
 
 void FaultyFileSystem::hitWrite(const QString &path) {
-    crashed = true;
+    crashed = stopAfterFailure;
     ++writes;
     throw vfs::EInOutError(QStringLiteral("simulated write failure: %1").arg(path), path, 5);
 }
 
 void FaultyFileSystem::hitSync(const QString &path) {
-    crashed = true;
+    crashed = stopAfterFailure;
     ++syncs;
     throw vfs::EInOutError(QStringLiteral("simulated sync failure: %1").arg(path), path, 5);
 }
@@ -136,7 +135,6 @@ void FaultyFileSystem::rename(const QString &from, const QString &to) {
 
 void FaultyFileSystem::syncDir(const QString &dir) {
     checkAlive(dir);
-    real().syncDir(dir);
 }
 
 } // namespace pxtest

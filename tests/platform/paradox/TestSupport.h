@@ -44,6 +44,7 @@ class FaultyFileSystem : public vfs::FileSystem {
 public:
     int failWrite = 0; // 1-based number of the write that fails; 0: none
     int failSync = 0;
+    bool stopAfterFailure = true; // false: only the chosen operation fails
     int writes = 0;
     int syncs = 0;
     bool crashed = false;

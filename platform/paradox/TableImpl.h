@@ -110,7 +110,7 @@ public:
     qint64 primaryBoundOrdinal(const QByteArray &prefix, bool upper);
     // The record with exactly this primary sort key; false when absent.
     bool findPrimary(const QByteArray &sortKey, Slot &out);
-    const QByteArray &keyAt(const Slot &s);
+    QByteArray keyAt(const Slot &s);
 
     // --- bookmarks
     Bookmark bookmarkAt(const Slot &s);

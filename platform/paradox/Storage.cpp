@@ -201,6 +201,19 @@ void Storage::rollback() {
     m_journal.finish();
 }
 
+void Storage::dropCache() {
+    if (m_active)
+        throw EAssertionFailed(QStringLiteral("Zahozeni vyrovnavaci pameti behem transakce"));
+    m_cache.clear();
+    m_cacheBytes = 0;
+    for (FileState &f : m_files) {
+        if (!f.file)
+            continue;
+        const qint64 size = f.file->size();
+        f.pages = size > f.headerSize ? quint32(std::min<qint64>((size - f.headerSize) / f.pageSize, 0xFFFFFFF)) : 0;
+    }
+}
+
 void Storage::flush() {
     for (FileState &f : m_files)
         if (f.file)

@@ -60,6 +60,10 @@ public:
     void rollback();
     bool active() const { return m_active; }
 
+    // Forgets every cached page and re-reads the files' lengths (outside a transaction), so that
+    // changes another process committed are seen.
+    void dropCache();
+
     void setSynchronous(bool on) { m_sync = on; }
     bool synchronous() const { return m_sync; }
     void flush();

@@ -241,6 +241,10 @@ void Table::flush() {
     guardIo(err::WriteFailure, [&] { m_impl->flush(); });
 }
 
+bool Table::refresh() {
+    return guardIo(err::ReadFailure, [&] { return m_impl->refresh(); });
+}
+
 void Table::restructure(const TableDef &newDef) {
     guardIo(err::WriteFailure, [&] { m_impl->restructure(newDef, true); });
 }

@@ -216,6 +216,11 @@ public:
     bool synchronous() const;
     // After flush() returns, every committed change is on the disk (.DB and .MB synced).
     void flush();
+    // Drops every cached block and re-reads the header (outside a transaction). When another
+    // process committed a change since (change counter, record count or file lengths differ),
+    // the in-memory indexes are rebuilt and true is returned; cursors then find their records
+    // again as after any change (W11).
+    bool refresh();
 
     // --- whole table -------------------------------------------------------------------------
     // Gives the table a new structure keeping its rows (W9): fields are matched by name

@@ -414,6 +414,24 @@ void TableImpl::rollback() {
         checkOpen();
 }
 
+bool TableImpl::refresh() {
+    checkOpen();
+    if (storage->active())
+        return false;
+    const quint32 counter = header.changeCounter;
+    const qint64 dbSize = storage->fileSize(Storage::Db), mbSize = storage->fileSize(Storage::Mb);
+    storage->dropCache();
+    m_blockKeys.clear();
+    const QByteArray bytes = storage->read(Storage::Db, 0);
+    const DbHeader fresh = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
+    if (fresh.changeCounter == counter && storage->fileSize(Storage::Db) == dbSize &&
+        storage->fileSize(Storage::Mb) == mbSize && fresh.numRecords == header.numRecords)
+        return false;
+    reload();
+    ++version;
+    return true;
+}
+
 void TableImpl::flush() {
     checkOpen();
     if (!readOnly)

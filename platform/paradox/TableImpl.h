@@ -134,6 +134,7 @@ public:
     void commit();
     void rollback();
     void flush();
+    bool refresh();
 
     // --- whole table
     void restructure(const TableDef &newDef, bool keepRows);

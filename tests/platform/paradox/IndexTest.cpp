@@ -5,6 +5,8 @@
 
 #include <QtCore/QFile>
 
+#include <map>
+
 using namespace px;
 using namespace pxtest;
 
@@ -269,4 +271,71 @@ TEST_F(IndexTest, TemporaryIndexesLiveOnlyInThisProcess) {
     EXPECT_EQ(table->findIndex(QStringLiteral("ixOkres")), nullptr);
     EXPECT_NE(table->findIndex(QStringLiteral("ixPocetDesc")), nullptr);
     EXPECT_TRUE(table->findIndex(QStringLiteral("ixPocetDesc"))->descending);
+}
+
+TEST_F(IndexTest, LargeSecondaryIndexStaysSortedThroughChanges) {
+    TableDef def = makeDef({{"Id", FieldType::Long}, {"Castka", FieldType::Number}}, 1, 4);
+    def.secondary.push_back(makeIndex(QStringLiteral("ixCastka"), {1}));
+    auto table = Table::create(path("Velka.DB"), def);
+    table->setSynchronous(false);
+    std::multimap<double, int> model;
+    table->beginTransaction();
+    for (int i = 0; i < 6000; ++i) {
+        const double amount = double((i * 7919) % 1000);
+        Record r = table->newRecord();
+        r.setValue(0, i);
+        r.setValue(1, amount);
+        table->insert(r);
+        model.emplace(amount, i);
+        if (i == 10) // built early, so that every later change goes through it
+            table->cursor(QStringLiteral("ixCastka")).first();
+    }
+    table->commit();
+    Cursor byId = table->cursor();
+    for (int i = 0; i < 6000; i += 3) {
+        ASSERT_TRUE(byId.seek({i}));
+        const double amount = byId.value(1).toDouble();
+        auto range = model.equal_range(amount);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == i) {
+                model.erase(it);
+                break;
+            }
+        if (i % 2) {
+            table->remove(byId.bookmark());
+        } else {
+            Record r = byId.record();
+            r.setValue(1, amount + 0.5);
+            table->update(byId.bookmark(), r);
+            model.emplace(amount + 0.5, i);
+        }
+    }
+    QStringList expected, actual;
+    for (const auto &[amount, id] : model)
+        expected << QStringLiteral("%1/%2").arg(amount).arg(id);
+    Cursor c = table->cursor(QStringLiteral("ixCastka"));
+    for (bool ok = c.first(); ok; ok = c.next())
+        actual << QStringLiteral("%1/%2").arg(c.value(1).toDouble()).arg(c.value(0).toInt());
+    EXPECT_EQ(actual, expected);
+    ASSERT_TRUE(c.moveTo(4000));
+    EXPECT_EQ(c.recNo(), 4000);
+    EXPECT_EQ(QStringLiteral("%1/%2").arg(c.value(1).toDouble()).arg(c.value(0).toInt()), expected[3999]);
+}
+
+TEST_F(IndexTest, RefreshSeesChangesCommittedElsewhere) {
+    auto writer = makeTowns({QStringLiteral("Kolín"), QStringLiteral("Beroun")});
+    auto reader = Table::open(path("Gobce.DB"), {AccessMode::ReadOnly, nullptr});
+    Cursor c = reader->cursor(QStringLiteral("ixObec"));
+    ASSERT_TRUE(c.first());
+    EXPECT_FALSE(reader->refresh()); // nothing new yet
+    Record r = writer->newRecord();
+    r.setValue(0, QStringLiteral("11000"));
+    r.setValue(1, QStringLiteral("Aš"));
+    writer->insert(r);
+    EXPECT_TRUE(reader->refresh());
+    EXPECT_EQ(reader->recordCount(), 3);
+    EXPECT_EQ(reader->changeCounter(), writer->changeCounter());
+    ASSERT_TRUE(c.first());
+    EXPECT_EQ(c.value(1).toString(), QStringLiteral("Aš"));
+    EXPECT_THROW(reader->insert(r), EDBEngineError); // read-only
 }

@@ -15,11 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vfs {
-class File;
-class FileSystem;
-} // namespace vfs
-
 namespace px {
 
 class Storage {
@@ -83,7 +78,7 @@ private:
         QString path;
         int headerSize = 0;
         int pageSize = 0;
-        quint32 pages = 0;     // pages now
+        quint32 pages = 0; // pages now
         quint32 pagesAtBegin = 0;
         qint64 sizeAtBegin = 0;
     };

@@ -168,7 +168,7 @@ public:
     bool keyed() const;
     int keyFieldCount() const;
     qint64 recordCount() const;
-    int fileVersion() const;      // header byte 0x39 (0x0C for level 7)
+    int fileVersion() const;       // header byte 0x39 (0x0C for level 7)
     quint32 changeCounter() const; // header 0x74, bumped by every commit
     quint32 lastAutoInc() const;   // header 0x49
 

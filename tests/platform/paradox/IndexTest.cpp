@@ -88,8 +88,7 @@ TEST_F(IndexTest, AlphaKeysSortInCzechOrder) {
 TEST_F(IndexTest, SecondaryIndexesFollowChangesIncludingDescending) {
     auto table = makeTowns({QStringLiteral("Olomouc"), QStringLiteral("Brno"), QStringLiteral("Zlín"),
                             QStringLiteral("Aš"), QStringLiteral("Cheb"), QStringLiteral("Hodonín")});
-    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3),
-              QStringList({"5", "4", "3", "2", "1", "0"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"5", "4", "3", "2", "1", "0"}));
     EXPECT_EQ(column(*table, QStringLiteral("ixObec"), 1),
               QStringList({"Aš", "Brno", "Hodonín", "Cheb", "Olomouc", "Zlín"}));
     // Composite secondary key, equal first parts ordered by the second.
@@ -124,7 +123,8 @@ TEST_F(IndexTest, SecondaryIndexesFollowChangesIncludingDescending) {
     table->insert(n);
     EXPECT_EQ(column(*table, QStringLiteral("ixObec"), 1),
               QStringList({"Aš", "Brno", "Hodonín", "Chrudim", "Jeseník", "Olomouc"}));
-    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"100", "50", "5", "3", "1", "0"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3),
+              QStringList({"100", "50", "5", "3", "1", "0"}));
     // The same after reopening (the definitions come from the .IXD file).
     table.reset();
     EXPECT_TRUE(QFile::exists(path("Gobce.IXD")));
@@ -132,13 +132,16 @@ TEST_F(IndexTest, SecondaryIndexesFollowChangesIncludingDescending) {
     EXPECT_EQ(table->indexes().size(), 4u);
     EXPECT_EQ(column(*table, QStringLiteral("IXOBEC"), 1),
               QStringList({"Aš", "Brno", "Hodonín", "Chrudim", "Jeseník", "Olomouc"}));
-    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"100", "50", "5", "3", "1", "0"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3),
+              QStringList({"100", "50", "5", "3", "1", "0"}));
 }
 
 TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
     // Key (Rada A5, Cislo I): documents of several series.
-    auto table = Table::create(path("Doklady.DB"),
-                               makeDef({{"Rada", FieldType::Alpha, 5}, {"Cislo", FieldType::Long}, {"Castka", FieldType::Number}}, 2, 1));
+    auto table = Table::create(
+        path("Doklady.DB"),
+        makeDef({{"Rada", FieldType::Alpha, 5}, {"Cislo", FieldType::Long}, {"Castka", FieldType::Number}}, 2,
+                1));
     for (const char *rada : {"FP", "FV", "PD"})
         for (int n = 10; n <= 200; n += 10) {
             Record r = table->newRecord();
@@ -158,12 +161,12 @@ TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
         {{QStringLiteral("FV"), 50}, SeekMode::Exact, true, QStringLiteral("FV"), 50},
         {{QStringLiteral("FV"), 55}, SeekMode::Exact, false, QStringLiteral("FV"), 50}, // unchanged
         {{QStringLiteral("FV"), 55}, SeekMode::Nearest, true, QStringLiteral("FV"), 60},
-        {{QStringLiteral("FV")}, SeekMode::Exact, true, QStringLiteral("FV"), 10},       // partial key
+        {{QStringLiteral("FV")}, SeekMode::Exact, true, QStringLiteral("FV"), 10}, // partial key
         {{QStringLiteral("FV")}, SeekMode::After, true, QStringLiteral("PD"), 10},
         {{QStringLiteral("FV"), 200}, SeekMode::After, true, QStringLiteral("PD"), 10},
         {{QStringLiteral("A")}, SeekMode::Nearest, true, QStringLiteral("FP"), 10},
         {{QStringLiteral("F")}, SeekMode::Nearest, true, QStringLiteral("FP"), 10},
-        {{QStringLiteral("PD"), 1000}, SeekMode::Nearest, false, {}, 0},                  // eof
+        {{QStringLiteral("PD"), 1000}, SeekMode::Nearest, false, {}, 0}, // eof
     };
     for (const auto &s : seeks) {
         EXPECT_EQ(c.seek(s.key, s.mode), s.found) << s.key[0].toString().toStdString();

@@ -13,7 +13,8 @@ using namespace pxtest;
 namespace {
 
 TableDef journalDef() {
-    TableDef def = makeDef({{"Id", FieldType::Long}, {"Nazev", FieldType::Alpha, 16}, {"Memo", FieldType::Memo, 4}}, 1, 1);
+    TableDef def = makeDef(
+        {{"Id", FieldType::Long}, {"Nazev", FieldType::Alpha, 16}, {"Memo", FieldType::Memo, 4}}, 1, 1);
     def.secondary.push_back(makeIndex(QStringLiteral("ixNazev"), {1}, true));
     return def;
 }
@@ -47,7 +48,9 @@ void bigChange(Table &t) {
     t.commit();
 }
 
-QStringList fullDump(Table &t) { return dump(t) + QStringList{QStringLiteral("--")} + dump(t, QStringLiteral("ixNazev")); }
+QStringList fullDump(Table &t) {
+    return dump(t) + QStringList{QStringLiteral("--")} + dump(t, QStringLiteral("ixNazev"));
+}
 
 } // namespace
 
@@ -107,7 +110,8 @@ TEST_F(JournalTest, CrashAtAnyWriteOrSyncLeavesOldOrNewContent) {
             }
             EXPECT_EQ(rows, oldRows) << (syncs ? "sync " : "write ") << failAt;
             sawOld = true;
-            EXPECT_FALSE(QFile::exists(path("Deník.DB-journal")) && !readFile(path("Deník.DB-journal")).isEmpty());
+            EXPECT_FALSE(QFile::exists(path("Deník.DB-journal")) &&
+                         !readFile(path("Deník.DB-journal")).isEmpty());
             ASSERT_LT(failAt, 2000);
         }
         EXPECT_TRUE(sawOld);

@@ -104,10 +104,12 @@ TEST_F(RestructureTest, FailedRestructureLeavesTheFilesUntouched) {
     const std::vector<Case> cases = {
         {"text that is no number", [](TableDef &d) { d.fields[1].type = FieldType::Short; }, 0x2712},
         {"text too long for the new size", [](TableDef &d) { d.fields[1].size = 5; }, 0x2712},
-        {"new key with repeated values", [](TableDef &d) { std::swap(d.fields[0], d.fields[3]); }, dbierr::KeyViol},
+        {"new key with repeated values", [](TableDef &d) { std::swap(d.fields[0], d.fields[3]); },
+         dbierr::KeyViol},
         {"type that cannot be converted", [](TableDef &d) { d.fields[2].type = FieldType::Time; }, 0x2712},
         {"unique index over repeated values",
-         [](TableDef &d) { d.secondary.push_back(makeIndex(QStringLiteral("ixPocet"), {3}, true)); }, dbierr::KeyViol},
+         [](TableDef &d) { d.secondary.push_back(makeIndex(QStringLiteral("ixPocet"), {3}, true)); },
+         dbierr::KeyViol},
         {"invalid definition", [](TableDef &d) { d.fields[1].size = 300; }, 0x2711},
     };
     for (const Case &c : cases) {
@@ -174,7 +176,8 @@ TEST_F(RestructureTest, CrashAtAnyStepLeavesOldOrNewTable) {
         }
         table.reset();
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
-            EXPECT_FALSE(name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String("-restructure"))) << name.toStdString();
+            EXPECT_FALSE(name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String("-restructure")))
+                << name.toStdString();
         if (finished)
             break;
         ASSERT_LT(failAt, 500);

@@ -176,6 +176,8 @@ void Journal::finish() {
 
 void Journal::remove() {
     m_file.reset();
+    if (m_written)
+        return; // a transaction that could not be rolled back: the next open replays it
     m_fs.remove(m_path);
 }
 

@@ -85,12 +85,16 @@ protected:
 };
 
 TEST_F(JournalTest, CrashAtAnyWriteOrSyncLeavesOldOrNewContent) {
-    for (const bool syncs : {false, true}) {
+    // Failing writes, failing syncs, and failing writes on a disk that still removes files (the
+    // journal of a transaction that could not be rolled back must survive closing the table).
+    for (const int kind : {0, 1, 2}) {
+        const bool syncs = kind == 1;
         bool sawOld = false;
         for (int failAt = 1;; ++failAt) {
             restore();
             FaultyFileSystem faulty;
             (syncs ? faulty.failSync : faulty.failWrite) = failAt;
+            faulty.removeAfterCrash = kind == 2;
             bool committed = false;
             {
                 OpenOptions options;

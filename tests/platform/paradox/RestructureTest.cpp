@@ -251,4 +251,10 @@ TEST_F(RestructureTest, CreateModesAndFileNames) {
     Table::deleteTable(path("LFirma.DB"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Gbanky.DB", "lfirmax.db"}));
     EXPECT_THROW(Table::open(path("LFirma.DB")), EDBEngineError);
+
+    // Folders are found without regard to letter case too.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("GDATA/L")));
+    Table::create(path("GDATA/L/Gobce.DB"), def);
+    EXPECT_EQ(Table::findTableFile(path("gdata/l/GOBCE.db")), path("GDATA/L/Gobce.DB"));
+    EXPECT_EQ(Table::open(path("Gdata/L/gobce"))->path(), path("GDATA/L/Gobce.DB"));
 }

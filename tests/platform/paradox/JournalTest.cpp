@@ -106,7 +106,8 @@ TEST_F(JournalTest, CrashAtAnyWriteOrSyncLeavesOldOrNewContent) {
                 } catch (const EDBEngineError &) {
                 }
             } // the "machine" stops: nothing more reaches the disk
-            auto t = Table::open(path("DENÍK.db"));
+            FaultyFileSystem restarted; // fails nothing; skips real syncs to keep the test fast
+            auto t = Table::open(path("DENÍK.db"), {AccessMode::ReadWrite, &restarted});
             const QStringList rows = fullDump(*t);
             if (committed) {
                 EXPECT_EQ(rows, newRows) << (syncs ? "sync " : "write ") << failAt;

@@ -161,7 +161,8 @@ TEST_F(RestructureTest, CrashAtAnyStepLeavesOldOrNewTable) {
             } catch (const EDBEngineError &) {
             }
         }
-        auto table = Table::open(path("Zbozi.DB"));
+        FaultyFileSystem restarted; // fails nothing; skips real syncs to keep the test fast
+        auto table = Table::open(path("Zbozi.DB"), {AccessMode::ReadWrite, &restarted});
         const QStringList rows = dump(*table);
         if (table->fieldCount() == 5) {
             EXPECT_EQ(rows, oldRows) << "crash at write " << failAt;

@@ -132,6 +132,9 @@ enum class CreateMode {
 struct OpenOptions {
     AccessMode access = AccessMode::ReadWrite;
     vfs::FileSystem *fileSystem = nullptr; // null: the real file system
+    // Memory for cached blocks; a transaction whose changes pass half of it writes them early
+    // (journaled first, W3).
+    qint64 cacheBytes = 32 * 1024 * 1024;
 };
 
 class Table {

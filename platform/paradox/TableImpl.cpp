@@ -87,8 +87,8 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
 // ----------------------------------------------------------------------------------------
 // Opening
 
-TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro)
-    : fs(fileSystem), paths(familyPaths), readOnly(ro) {}
+TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro, qint64 cache)
+    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache) {}
 
 TableImpl::~TableImpl() {
     close();
@@ -113,7 +113,7 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
               QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
                   .arg(shownName(resolved)));
     Journal::recover(fs, paths.journal, paths.db, paths.mb, readOnly);
-    auto impl = std::make_shared<TableImpl>(fs, paths, readOnly);
+    auto impl = std::make_shared<TableImpl>(fs, paths, readOnly, options.cacheBytes);
     impl->load();
     return impl;
 }
@@ -148,7 +148,7 @@ void TableImpl::load() {
     hasBlobs = std::any_of(def.fields.begin(), def.fields.end(),
                            [](const FieldDef &f) { return isBlobType(f.type); });
 
-    storage = std::make_unique<Storage>(fs, paths.journal);
+    storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
     storage->setWritable(!readOnly);
     storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize());
     if (hasBlobs) {

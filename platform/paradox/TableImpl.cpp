@@ -427,12 +427,16 @@ void TableImpl::beginTransaction() {
     explicitTransaction = true;
 }
 
-void TableImpl::commit() {
-    checkWritable();
+void TableImpl::endTransaction() {
     if (!explicitTransaction)
         raise(err::NoTransaction,
               QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
     explicitTransaction = false;
+}
+
+void TableImpl::commit() {
+    checkWritable();
+    endTransaction();
     try {
         commitInternal();
     } catch (...) {
@@ -443,10 +447,7 @@ void TableImpl::commit() {
 
 void TableImpl::rollback() {
     checkOpen();
-    if (!explicitTransaction)
-        raise(err::NoTransaction,
-              QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
-    explicitTransaction = false;
+    endTransaction();
     rollbackInternal();
     if (broken)
         checkOpen();
@@ -801,6 +802,15 @@ static void keyViolation(const TableImpl &t) {
               .arg(shownName(t.paths.db)));
 }
 
+Slot TableImpl::locateOrRaise(const Bookmark &bookmark) {
+    Slot at;
+    if (!locate(bookmark, at))
+        raise(err::RecNotFound,
+              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
+                  .arg(shownName(paths.db)));
+    return at;
+}
+
 Bookmark TableImpl::insert(Record &record) {
     checkWritable();
     checkRecord(*this, record);
@@ -832,11 +842,7 @@ Bookmark TableImpl::insert(Record &record) {
 Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
     checkWritable();
     checkRecord(*this, record);
-    Slot at;
-    if (!locate(bookmark, at))
-        raise(err::RecNotFound,
-              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
-                  .arg(shownName(paths.db)));
+    const Slot at = locateOrRaise(bookmark);
     const QByteArray old = viewAt(at).rawRecord();
     QByteArray bytes = record.bytes();
     for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
@@ -874,11 +880,7 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
 
 void TableImpl::remove(const Bookmark &bookmark) {
     checkWritable();
-    Slot at;
-    if (!locate(bookmark, at))
-        raise(err::RecNotFound,
-              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
-                  .arg(shownName(paths.db)));
+    const Slot at = locateOrRaise(bookmark);
     const QByteArray old = viewAt(at).rawRecord();
     const qint64 ordinal = ordinalOf(at);
     change([&] {

@@ -148,6 +148,8 @@ private:
     void loadChain();
     template <class F> void change(F &&body);
     void commitInternal();
+    void endTransaction();
+    Slot locateOrRaise(const Bookmark &bookmark);
     void rollbackInternal() noexcept;
     void reload();
 

@@ -1,0 +1,387 @@
+// Definitions of the tables of module C (documents and books of an accounting unit), level CS,
+// folder "CDATA\S".
+
+#include "system/TableDefinitionLists.h"
+
+namespace {
+
+// Bank statement items.
+constexpr FieldDefinition kCBankapFields[] = {
+    {"DoklRada", 'A', 5},
+    {"DoklCislo", 'A', 11},
+    {"Klic", 'I'},
+    {"DokladS", 'A', 12},
+    {"TypDokladuS", 'A', 1},
+    {"DoklSRada", 'A', 5},
+    {"DoklSCislo", 'A', 11},
+    {"VarSym", 'A', 10},
+    {"ParZnak", 'A', 12},
+    {"Text", 'A', 40},
+    {"Druh", 'A', 5},
+    {"Firma", 'A', 5},
+    {"UcetMD", 'A', 6},
+    {"UcetD", 'A', 6},
+    {"Sloupec", 'A', 2},
+    {"Castka", 'N'},
+    {"MenaCizi", 'A', 3},
+    {"CastkaCizi", 'N'},
+    {"CastkaVlastni", 'N'},
+    {"SmerPlatby", 'A', 1},
+    {"DatumDPH", 'D'},
+    {"TypDPH", 'A', 5},
+    {"ZpracovatDPH", 'L'},
+    {"ZaklDPHz", 'N'},
+    {"DPHz", 'N'},
+    {"ZaklDPHs", 'N'},
+    {"DPHs", 'N'},
+    {"BezDane", 'N'},
+    {"Stredisko", 'A', 5},
+    {"Vykon", 'A', 5},
+    {"Zakazka", 'A', 5},
+    {"ZpusobUctovani", 'A', 1},
+    {"Uctovano", 'A', 1},
+    {"Poznamka", 'A', 30},
+    {"Zmeneno", '@'},
+    {"Vyber", 'A', 2},
+    {"BaUcet", 'A', 20},
+    {"KodBanky", 'A', 4},
+    {"SpecSym", 'A', 10},
+    {"KonSym", 'A', 4},
+    {"KdyUcPripad", 'D'},
+    {"DatumOdepsani", 'D'},
+    {"UID", 'I'},
+};
+constexpr IndexDefinition kCBankapIndexes[] = {
+    {"ixDoklFirma", "DoklRada;Firma", idx::Maintained, 261, 10},
+    {"ixFirma", "Firma", idx::Maintained | idx::CaseInsensitive, 260, 5},
+    {"ixText", "Text", idx::Maintained | idx::CaseInsensitive, 259, 40},
+    {"ixVarSym", "VarSym", idx::Maintained | idx::CaseInsensitive, 258, 10},
+    {"ixDoklVarSym", "DoklRada;VarSym", idx::Maintained, 257, 15},
+    {"ixDoklText", "DoklRada;Text", idx::Maintained, 256, 45},
+};
+// Bank statements.
+constexpr FieldDefinition kCBankaFields[] = {
+    {"DoklRada", 'A', 5}, {"DoklCislo", 'A', 11}, {"Doklad", 'A', 12},   {"KdyVystaveno", 'D'},
+    {"Kurz", 'N'},        {"KurzMn", 'I'},        {"ZaznamPS", 'L'},     {"CelkemKredit", 'N'},
+    {"CelkemDebet", 'N'}, {"PocetPolozek", 'I'},  {"Poznamka", 'A', 30}, {"PoznKlic", 'I'},
+    {"Zmeneno", '@'},     {"Vyber", 'A', 2},      {"UID", 'I'},
+};
+constexpr IndexDefinition kCBankaIndexes[] = {
+    {"ixRadaDatum", "DoklRada;KdyVystaveno;DoklCislo", idx::Maintained, 257, 20},
+    {"ixDatum", "KdyVystaveno;DoklRada;DoklCislo", idx::Maintained, 256, 20},
+};
+// Journal.
+constexpr FieldDefinition kCdenikFields[] = {
+    {"DoklRada", 'A', 5}, {"DoklCislo", 'A', 11}, {"Klic", 'I'},           {"Poradi", 'I'},
+    {"Doklad", 'A', 12},  {"DoklSRada", 'A', 5},  {"DoklSCislo", 'A', 11}, {"KdyUcPripad", 'D'},
+    {"Agenda", 'A', 2},   {"DokladS", 'A', 12},   {"TypDokladuS", 'A', 1}, {"VarSym", 'A', 10},
+    {"ParZnak", 'A', 12}, {"Text", 'A', 40},      {"Druh", 'A', 5},        {"Sloupec", 'A', 2},
+    {"UcetMD", 'A', 6},   {"UcetD", 'A', 6},      {"SmerPlatby", 'A', 1},  {"Firma", 'A', 5},
+    {"Celkem", 'N'},      {"DPH", 'N'},           {"Stredisko", 'A', 5},   {"Vykon", 'A', 5},
+    {"Zakazka", 'A', 5},  {"Poznamka", 'A', 30},  {"PoznKlic", 'I'},       {"Uhrada", 'L'},
+    {"Mesic", 'I'},       {"Rok", 'I'},           {"Zmeneno", '@'},        {"Vyber", 'A', 2},
+    {"UID", 'I'},
+};
+constexpr IndexDefinition kCdenikIndexes[] = {
+    {"ixRadaDatum", "DoklRada;KdyUcPripad;DoklCislo;Klic", idx::Maintained, 263, 24},
+    {"ixRadaText", "DoklRada;Text", idx::Maintained, 262, 45},
+    {"ixRadaFirma", "DoklRada;Firma", idx::Maintained, 261, 10},
+    {"ixRadaDruh", "DoklRada;Druh", idx::Maintained, 260, 10},
+    {"ixText", "Text", idx::Maintained | idx::CaseInsensitive, 259, 40},
+    {"ixDruh", "Druh", idx::Maintained | idx::CaseInsensitive, 258, 5},
+    {"ixFirma", "Firma", idx::Maintained | idx::CaseInsensitive, 257, 5},
+    {"ixDatum", "KdyUcPripad;DoklRada;DoklCislo;Klic", idx::Maintained, 256, 24},
+};
+// Closing and opening entries of the journal.
+constexpr FieldDefinition kCdenikZOFields[] = {
+    {"Poradi", 'I'},      {"Doklad", 'A', 12},  {"DoklSRada", 'A', 5}, {"DoklSCislo", 'A', 11},
+    {"KdyUcPripad", 'D'}, {"Agenda", 'A', 2},   {"DokladS", 'A', 12},  {"TypDokladuS", 'A', 1},
+    {"VarSym", 'A', 10},  {"ParZnak", 'A', 12}, {"Text", 'A', 40},     {"Druh", 'A', 5},
+    {"Sloupec", 'A', 2},  {"UcetMD", 'A', 6},   {"UcetD", 'A', 6},     {"SmerPlatby", 'A', 1},
+    {"Firma", 'A', 5},    {"Celkem", 'N'},      {"DPH", 'N'},          {"Stredisko", 'A', 5},
+    {"Vykon", 'A', 5},    {"Zakazka", 'A', 5},  {"Poznamka", 'A', 30}, {"PoznKlic", 'I'},
+    {"Uhrada", 'L'},      {"Mesic", 'I'},       {"Rok", 'I'},          {"Zmeneno", '@'},
+    {"Vyber", 'A', 2},    {"UID", 'I'},
+};
+// Internal documents.
+constexpr FieldDefinition kCIntdoklFields[] = {
+    {"DoklRada", 'A', 5},
+    {"DoklCislo", 'A', 11},
+    {"Doklad", 'A', 12},
+    {"DokladS", 'A', 12},
+    {"TypDokladuS", 'A', 1},
+    {"DoklSRada", 'A', 5},
+    {"DoklSCislo", 'A', 11},
+    {"KdyVystaveno", 'D'},
+    {"KdyUcPripad", 'D'},
+    {"VarSym", 'A', 10},
+    {"ParZnak", 'A', 12},
+    {"Text", 'A', 40},
+    {"Druh", 'A', 5},
+    {"Firma", 'A', 5},
+    {"Castka", 'N'},
+    {"SmerPlatby", 'A', 1},
+    {"DatumDPH", 'D'},
+    {"TypDPH", 'A', 5},
+    {"ZpracovatDPH", 'L'},
+    {"ZaklDPHz", 'N'},
+    {"DPHz", 'N'},
+    {"ZaklDPHs", 'N'},
+    {"DPHs", 'N'},
+    {"BezDane", 'N'},
+    {"Stredisko", 'A', 5},
+    {"Vykon", 'A', 5},
+    {"Zakazka", 'A', 5},
+    {"ZpusobUctovani", 'A', 1},
+    {"Uctovano", 'A', 1},
+    {"Sloupec", 'A', 2},
+    {"UcetMD", 'A', 6},
+    {"UcetD", 'A', 6},
+    {"Poznamka", 'A', 30},
+    {"PoznKlic", 'I'},
+    {"Zmeneno", '@'},
+    {"Vyber", 'A', 2},
+    {"UID", 'I'},
+};
+constexpr IndexDefinition kCIntdoklIndexes[] = {
+    {"ixText", "Text", idx::Maintained | idx::CaseInsensitive, 261, 40},
+    {"ixVarSym", "VarSym", idx::Maintained | idx::CaseInsensitive, 260, 10},
+    {"ixRadaVarSym", "DoklRada;VarSym", idx::Maintained, 259, 15},
+    {"ixRadaText", "DoklRada;Text", idx::Maintained, 258, 45},
+    {"ixRadaDatum", "DoklRada;KdyUcPripad;DoklCislo", idx::Maintained, 257, 20},
+    {"ixDatum", "KdyUcPripad;DoklRada;DoklCislo", idx::Maintained, 256, 20},
+};
+// Cash desk documents.
+constexpr FieldDefinition kCPoklFields[] = {
+    {"DoklRada", 'A', 5},
+    {"DoklCislo", 'A', 11},
+    {"Doklad", 'A', 12},
+    {"DokladS", 'A', 12},
+    {"TypDokladuS", 'A', 1},
+    {"DoklSRada", 'A', 5},
+    {"DoklSCislo", 'A', 11},
+    {"KdyVystaveno", 'D'},
+    {"KdyUcPripad", 'D'},
+    {"VarSym", 'A', 10},
+    {"ParZnak", 'A', 12},
+    {"Text", 'A', 40},
+    {"Druh", 'A', 5},
+    {"Firma", 'A', 5},
+    {"Castka", 'N'},
+    {"Kurz", 'N'},
+    {"KurzMn", 'I'},
+    {"CastkaVlastni", 'N'},
+    {"SmerPlatby", 'A', 1},
+    {"DatumDPH", 'D'},
+    {"TypDPH", 'A', 5},
+    {"ZpracovatDPH", 'L'},
+    {"ZaklDPHz", 'N'},
+    {"DPHz", 'N'},
+    {"ZaklDPHs", 'N'},
+    {"DPHs", 'N'},
+    {"BezDane", 'N'},
+    {"Stredisko", 'A', 5},
+    {"Vykon", 'A', 5},
+    {"Zakazka", 'A', 5},
+    {"ZpusobUctovani", 'A', 1},
+    {"Uctovano", 'A', 1},
+    {"Sloupec", 'A', 2},
+    {"UcetMD", 'A', 6},
+    {"UcetD", 'A', 6},
+    {"SlozenyDokl", 'L'},
+    {"Poznamka", 'A', 30},
+    {"PoznKlic", 'I'},
+    {"Zmeneno", '@'},
+    {"Vyber", 'A', 2},
+    {"FirmaNazev", 'A', 50},
+    {"FirmaJmeno", 'A', 30},
+    {"FirmaUlice", 'A', 20},
+    {"FirmaMisto", 'A', 30},
+    {"FirmaPSC", 'A', 10},
+    {"FirmaStat", 'A', 4},
+    {"FirmaICO", 'A', 8},
+    {"FirmaDIC", 'A', 14},
+    {"UID", 'I'},
+};
+constexpr IndexDefinition kCPoklIndexes[] = {
+    {"ixDatum", "KdyVystaveno;DoklRada;DoklCislo", idx::Maintained, 261, 20},
+    {"ixRadaDatum", "DoklRada;KdyVystaveno;DoklCislo", idx::Maintained, 260, 20},
+    {"ixRadaFirma", "DoklRada;Firma", idx::Maintained, 259, 10},
+    {"ixRadaText", "DoklRada;Text", idx::Maintained, 258, 45},
+    {"ixText", "Text", idx::Maintained | idx::CaseInsensitive, 257, 40},
+    {"ixFirma", "Firma", idx::Maintained | idx::CaseInsensitive, 256, 5},
+};
+// Items of summary cash documents.
+constexpr FieldDefinition kCPoklSDFields[] = {
+    {"DoklRada", 'A', 5},    {"DoklCislo", 'A', 11},  {"Klic", 'I'},           {"Text", 'A', 40},
+    {"Firma", 'A', 5},       {"Castka", 'N'},         {"CastkaVlastni", 'N'},  {"DatumDPH", 'D'},
+    {"TypDPH", 'A', 5},      {"ZpracovatDPH", 'L'},   {"ZaklDPHz", 'N'},       {"DPHz", 'N'},
+    {"ZaklDPHs", 'N'},       {"DPHs", 'N'},           {"BezDane", 'N'},        {"Poznamka", 'A', 30},
+    {"PoznKlic", 'I'},       {"Zmeneno", '@'},        {"Vyber", 'A', 2},       {"FirmaNazev", 'A', 50},
+    {"FirmaJmeno", 'A', 30}, {"FirmaUlice", 'A', 20}, {"FirmaMisto", 'A', 30}, {"FirmaPSC", 'A', 10},
+    {"FirmaStat", 'A', 4},   {"FirmaICO", 'A', 8},    {"FirmaDIC", 'A', 14},   {"UID", 'I'},
+};
+// Payment orders.
+constexpr FieldDefinition kCPrePrFields[] = {
+    {"DoklRada", 'A', 5},  {"DoklCislo", 'A', 11},      {"Doklad", 'A', 12}, {"Datum", 'D'},
+    {"DatumSpl", 'D'},     {"NazevUctu", 'A', 5},       {"BaUcet", 'A', 20}, {"KodBanky", 'A', 4},
+    {"KonSym", 'A', 4},    {"SpecSym", 'A', 10},        {"Banka", 'A', 55},  {"Mena", 'A', 3},
+    {"Celkem", 'N'},       {"ProVnitPotreby", 'A', 30}, {"Inkaso", 'L'},     {"PocetPolozek", 'I'},
+    {"Poznamka", 'A', 30}, {"PoznKlic", 'I'},           {"Zmeneno", '@'},    {"Vyber", 'A', 2},
+    {"UID", 'I'},
+};
+constexpr IndexDefinition kCPrePrIndexes[] = {
+    {"ixDatumSpl", "DatumSpl;DoklRada;DoklCislo", idx::Maintained, 259, 20},
+    {"ixDatum", "Datum;DoklRada;DoklCislo", idx::Maintained, 258, 20},
+    {"ixRadaDatum", "DoklRada;Datum;DoklCislo", idx::Maintained, 257, 20},
+    {"ixRadaDatumSpl", "DoklRada;DatumSpl;DoklCislo", idx::Maintained, 256, 20},
+};
+// Payment order items.
+constexpr FieldDefinition kCPrePrPFields[] = {
+    {"DoklRada", 'A', 5},    {"DoklCislo", 'A', 11}, {"Klic", 'I'},         {"DoklSRada", 'A', 5},
+    {"DoklSCislo", 'A', 11}, {"DokladS", 'A', 12},   {"Firma", 'A', 5},     {"BaUcet", 'A', 20},
+    {"KodBanky", 'A', 4},    {"SpecSym", 'A', 10},   {"Castka", 'N'},       {"VarSym", 'A', 10},
+    {"KonSym", 'A', 4},      {"Zprava", 'A', 30},    {"Poznamka", 'A', 30}, {"Zmeneno", '@'},
+    {"Vyber", 'A', 2},       {"UID", 'I'},
+};
+constexpr IndexDefinition kCPrePrPIndexes[] = {
+    {"ixDokladS", "DoklSRada;DoklSCislo", idx::Maintained, 263, 16},
+    {"ixRadaBaUcet", "DoklRada;BaUcet", idx::Maintained, 262, 25},
+    {"ixRadaDokladS", "DoklRada;DoklSRada;DoklSCislo", idx::Maintained, 261, 21},
+    {"ixRadaFirma", "DoklRada;Firma", idx::Maintained, 260, 10},
+    {"ixRadaVarSym", "DoklRada;VarSym", idx::Maintained, 259, 15},
+    {"ixVarSym", "VarSym", idx::Maintained | idx::CaseInsensitive, 258, 10},
+    {"ixBaUcet", "BaUcet", idx::Maintained | idx::CaseInsensitive, 257, 20},
+    {"ixFirma", "Firma", idx::Maintained | idx::CaseInsensitive, 256, 5},
+};
+// Opening balances of the subledger.
+constexpr FieldDefinition kCPSSaldoFields[] = {
+    {"DoklRada", 'A', 5}, {"DoklCislo", 'A', 11}, {"Klic", 'I'},     {"KdyUcPripad", 'D'},
+    {"Doklad", 'A', 12},  {"ParZnak", 'A', 12},   {"Text", 'A', 40}, {"Ucet", 'A', 6},
+    {"Strana", 'A', 1},   {"Castka", 'N'},        {"Firma", 'A', 5}, {"UID", 'I'},
+};
+// Receivables and payables.
+constexpr FieldDefinition kCpzFields[] = {
+    {"DoklSRada", 'A', 5},
+    {"DoklSCislo", 'A', 11},
+    {"DokladS", 'A', 12},
+    {"Agenda", 'A', 2},
+    {"DokladSkladu", 'A', 12},
+    {"SouvisejiciDoklad", 'A', 12},
+    {"VarSym", 'A', 10},
+    {"ParZnak", 'A', 12},
+    {"KonSym", 'A', 4},
+    {"TypDokladu", 'A', 2},
+    {"KdyVystaveno", 'D'},
+    {"KdyUcPripad", 'D'},
+    {"DatumSpl", 'D'},
+    {"Text", 'A', 40},
+    {"Druh", 'A', 5},
+    {"SmerPlatby", 'A', 1},
+    {"UcetMD", 'A', 6},
+    {"UcetD", 'A', 6},
+    {"Celkem", 'N'},
+    {"Zalohy", 'N'},
+    {"Uhrazeno", 'N'},
+    {"DatumPrvniUhrady", 'D'},
+    {"DatumPoslUhrady", 'D'},
+    {"CelkemVlastni", 'N'},
+    {"ZalohyVlastni", 'N'},
+    {"UhrazVlastni", 'N'},
+    {"UhrazenoVse", 'L'},
+    {"Mena", 'A', 3},
+    {"Kurz", 'N'},
+    {"KurzMn", 'I'},
+    {"TypDPH", 'A', 5},
+    {"DatumDPH", 'D'},
+    {"ZpracovatDPH", 'L'},
+    {"ZaklDPHz", 'N'},
+    {"DPHz", 'N'},
+    {"ZaklDPHs", 'N'},
+    {"DPHs", 'N'},
+    {"BezDane", 'N'},
+    {"Stredisko", 'A', 5},
+    {"Vykon", 'A', 5},
+    {"Zakazka", 'A', 5},
+    {"DovozVyvoz", 'L'},
+    {"Zaokrouhleni", 'N'},
+    {"ZpusobUctovani", 'A', 1},
+    {"Uctovano", 'A', 1},
+    {"Stornovano", 'L'},
+    {"BaUcet", 'A', 20},
+    {"KodBanky", 'A', 4},
+    {"SpecSym", 'A', 10},
+    {"Firma", 'A', 5},
+    {"FirmaNazev", 'A', 50},
+    {"FirmaOddeleni", 'A', 30},
+    {"FirmaJmeno", 'A', 30},
+    {"FirmaUlice", 'A', 20},
+    {"FirmaPSC", 'A', 5},
+    {"FirmaMisto", 'A', 30},
+    {"FirmaStat", 'A', 4},
+    {"FirmaICO", 'A', 8},
+    {"FirmaDIC", 'A', 14},
+    {"ProcPenale", 'N'},
+    {"Poznamka", 'A', 30},
+    {"PoznKlic", 'I'},
+    {"StavUhrad", 'A', 1},
+    {"DatumPrevPrik", 'D'},
+    {"UhrazenoDrive", 'N'},
+    {"UhrazenoDriveVlastni", 'N'},
+    {"Zmeneno", '@'},
+    {"Vyber", 'A', 2},
+    {"UID", 'I'},
+};
+constexpr IndexDefinition kCpzIndexes[] = {
+    {"ixVarSym", "VarSym", idx::Maintained | idx::CaseInsensitive, 263, 10},
+    {"ixRadaDatum", "DoklSRada;KdyVystaveno;DoklSCislo", idx::Maintained, 262, 20},
+    {"ixText", "Text", idx::Maintained | idx::CaseInsensitive, 261, 40},
+    {"ixFirma", "Firma", idx::Maintained | idx::CaseInsensitive, 260, 5},
+    {"ixDatum", "KdyVystaveno;DoklSRada;DoklSCislo", idx::Maintained, 259, 20},
+    {"ixRadaVarSym", "DoklSRada;VarSym", idx::Maintained, 258, 15},
+    {"ixRadaText", "DoklSRada;Text", idx::Maintained, 257, 45},
+    {"ixRadaFirma", "DoklSRada;Firma", idx::Maintained, 256, 10},
+};
+// Work list of documents being paid.
+constexpr FieldDefinition kCPZZFields[] = {
+    {"DoklSRada", 'A', 5}, {"DoklSCislo", 'A', 11}, {"SmerPlatby", 'A', 1}, {"Mena", 'A', 3}, {"UID", 'I'},
+};
+// Closing operations.
+constexpr FieldDefinition kCUzavopFields[] = {
+    {"DoklRada", 'A', 5}, {"DoklCislo", 'A', 11}, {"Doklad", 'A', 12},        {"KdyUcPripad", 'D'},
+    {"Text", 'A', 40},    {"TypUzavOp", 'A', 1},  {"KodProPriznani", 'A', 5}, {"Sloupec", 'A', 2},
+    {"Castka", 'N'},      {"Poznamka", 'A', 30},  {"PoznKlic", 'I'},          {"Zmeneno", '@'},
+    {"Vyber", 'A', 2},    {"UID", 'I'},
+};
+constexpr IndexDefinition kCUzavopIndexes[] = {
+    {"ixDatum", "KdyUcPripad;DoklRada;DoklCislo", idx::Maintained, 259, 20},
+    {"ixRadaDatum", "DoklRada;KdyUcPripad;DoklCislo", idx::Maintained, 258, 20},
+    {"ixRadaText", "DoklRada;Text", idx::Maintained, 257, 45},
+    {"ixText", "Text", idx::Maintained | idx::CaseInsensitive, 256, 40},
+};
+
+constexpr TableDefinition kCSTables[] = {
+    {"CBankap.DB", kCBankapFields, 3, 20, kCBankapIndexes, 4096},
+    {"CBanka.DB", kCBankaFields, 2, 16, kCBankaIndexes, 4096},
+    {"Cdenik.DB", kCdenikFields, 4, 24, kCdenikIndexes, 4096},
+    {"CdenikZO.DB", kCdenikZOFields, 1, 4, {}, 4096},
+    {"CIntdokl.DB", kCIntdoklFields, 2, 16, kCIntdoklIndexes, 4096},
+    {"CPokl.DB", kCPoklFields, 2, 16, kCPoklIndexes, 4096},
+    {"CPoklSD.DB", kCPoklSDFields, 3, 20, {}, 4096},
+    {"CPrePr.DB", kCPrePrFields, 2, 16, kCPrePrIndexes, 4096},
+    {"CPrePrP.DB", kCPrePrPFields, 3, 20, kCPrePrPIndexes, 4096},
+    {"CPSSaldo.DB", kCPSSaldoFields, 3, 20, {}, 4096},
+    {"Cpz.DB", kCpzFields, 2, 16, kCpzIndexes, 4096},
+    {"CPZZ.DB", kCPZZFields, 2, 16, {}, 4096},
+    {"CUzavop.DB", kCUzavopFields, 2, 16, kCUzavopIndexes, 4096},
+};
+
+} // namespace
+
+namespace tabledefs {
+
+std::span<const TableDefinition> ModuleC() {
+    return kCSTables;
+}
+
+} // namespace tabledefs

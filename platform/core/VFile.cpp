@@ -1,0 +1,196 @@
+#include "platform/core/VFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vfs {
+namespace {
+
+QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+[[noreturn]] void fail(const QString &what, const QString &path, int err) {
+    throw EInOutError(QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), systemText(err)),
+                      path, err);
+}
+
+class PosixFile : public File {
+public:
+    PosixFile(QString path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    ~PosixFile() override { ::close(m_fd); }
+
+    QString path() const override { return m_path; }
+
+    qint64 size() override {
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0)
+            fail(QStringLiteral("Nelze zjistit velikost souboru"), m_path, errno);
+        return st.st_size;
+    }
+
+    qint64 readAt(qint64 offset, char *buffer, qint64 len) override {
+        qint64 done = 0;
+        while (done < len) {
+            const ssize_t n = ::pread(m_fd, buffer + done, size_t(len - done), off_t(offset + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(QStringLiteral("Chyba při čtení souboru"), m_path, errno);
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+
+    void writeAt(qint64 offset, const char *data, qint64 len) override {
+        qint64 done = 0;
+        while (done < len) {
+            const ssize_t n = ::pwrite(m_fd, data + done, size_t(len - done), off_t(offset + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(QStringLiteral("Chyba při zápisu souboru"), m_path, errno);
+            }
+            done += n;
+        }
+    }
+
+    void truncate(qint64 size) override {
+        if (::ftruncate(m_fd, off_t(size)) != 0)
+            fail(QStringLiteral("Nelze změnit délku souboru"), m_path, errno);
+    }
+
+    void sync() override {
+        if (::fsync(m_fd) != 0)
+            fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, errno);
+    }
+
+private:
+    QString m_path;
+    int m_fd;
+};
+
+class PosixFileSystem : public FileSystem {
+public:
+    std::unique_ptr<File> open(const QString &path, OpenMode mode) override {
+        int flags = O_CLOEXEC;
+        switch (mode) {
+        case OpenMode::ReadOnly:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case OpenMode::CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL;
+            break;
+        case OpenMode::Truncate:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
+        }
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), flags, 0666);
+        if (fd < 0)
+            fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
+        return std::make_unique<PosixFile>(path, fd);
+    }
+
+    bool exists(const QString &path) override {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    void remove(const QString &path) override {
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            fail(QStringLiteral("Nelze smazat soubor"), path, errno);
+    }
+
+    void rename(const QString &from, const QString &to) override {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            fail(QStringLiteral("Nelze přejmenovat soubor"), from, errno);
+    }
+
+    void syncDir(const QString &dir) override {
+        const int fd = ::open(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
+        const int rc = ::fsync(fd);
+        const int err = errno;
+        ::close(fd);
+        // Some file systems cannot sync a folder; that is not a failure of the caller.
+        if (rc != 0 && err != EINVAL && err != ENOTSUP)
+            fail(QStringLiteral("Nelze uložit složku na disk"), dir, err);
+    }
+
+    QStringList fileNames(const QString &dir) override {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    bool dirExists(const QString &dir) override { return QFileInfo(dir).isDir(); }
+
+    QStringList dirNames(const QString &dir) override {
+        return QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// One path component of `dir` matched without regard to case; empty when none.
+QString matchName(const QStringList &names, const QString &name) {
+    if (names.contains(name))
+        return name;
+    for (const QString &n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+} // namespace
+
+FileSystem &defaultFileSystem() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+QString findNoCase(FileSystem &fs, const QString &path) {
+    if (path.isEmpty())
+        return {};
+    if (fs.exists(path))
+        return path;
+    const QFileInfo info(path);
+    QString dir = info.path();
+    if (!fs.dirExists(dir)) {
+        // Resolve the folders one by one from the deepest existing one.
+        const QString clean = QDir::cleanPath(dir);
+        const QStringList parts = clean.split(u'/', Qt::KeepEmptyParts);
+        QString current = clean.startsWith(u'/') ? QStringLiteral("/") : QStringLiteral(".");
+        int first = clean.startsWith(u'/') ? 1 : 0;
+        for (int i = first; i < parts.size(); ++i) {
+            const QString &part = parts[i];
+            if (part.isEmpty() || part == u'.')
+                continue;
+            const QString next = current == u'/' ? current + part : current + u'/' + part;
+            if (part == QLatin1String("..") || fs.dirExists(next)) {
+                current = next;
+                continue;
+            }
+            const QString found = matchName(fs.dirNames(current), part);
+            if (found.isEmpty())
+                return {};
+            current = current == u'/' ? current + found : current + u'/' + found;
+        }
+        dir = clean.startsWith(u'/') || clean.startsWith(u'.') ? current : current.mid(2);
+    }
+    const QString name = matchName(fs.fileNames(dir), info.fileName());
+    if (name.isEmpty())
+        return {};
+    return dir == u'.' && !path.startsWith(QLatin1String("./")) ? name : dir + u'/' + name;
+}
+
+} // namespace vfs

@@ -1,0 +1,78 @@
+#pragma once
+// The one door through which the storage engine touches files. Everything the table engine
+// reads, writes, syncs, renames or deletes goes through a vfs::FileSystem, so that tests can
+// put a file system in between that fails the N-th write or sync (a simulated crash) and
+// later issues can add locking in one place.
+//
+// Errors are reported as EInOutError (below) with a Czech message naming the file.
+
+#include "platform/core/Exceptions.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace vfs {
+
+// A failed operation on a file: open, read, write, sync, rename, delete.
+class EInOutError : public Exception {
+public:
+    EInOutError(QString message, QString path, int errorNumber)
+        : Exception(std::move(message)), m_path(std::move(path)), m_errno(errorNumber) {}
+    const QString &path() const { return m_path; }
+    int errorNumber() const { return m_errno; }
+
+private:
+    QString m_path;
+    int m_errno;
+};
+
+enum class OpenMode {
+    ReadOnly,   // the file must exist
+    ReadWrite,  // the file must exist
+    CreateNew,  // read-write; fails when the file exists
+    Truncate,   // read-write; created when missing, emptied when present
+};
+
+// An open file. Offsets are absolute; reads and writes are positional.
+class File {
+public:
+    virtual ~File() = default;
+    virtual QString path() const = 0;
+    virtual qint64 size() = 0;
+    // Reads up to len bytes at offset; returns the number read (less only at end of file).
+    virtual qint64 readAt(qint64 offset, char *buffer, qint64 len) = 0;
+    // Writes all len bytes at offset (the file grows as needed).
+    virtual void writeAt(qint64 offset, const char *data, qint64 len) = 0;
+    virtual void truncate(qint64 size) = 0;
+    // After sync() returns, what was written is on the disk.
+    virtual void sync() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual std::unique_ptr<File> open(const QString &path, OpenMode mode) = 0;
+    virtual bool exists(const QString &path) = 0;
+    // Removing a file that does not exist is not an error.
+    virtual void remove(const QString &path) = 0;
+    // Atomically replaces `to` with `from`.
+    virtual void rename(const QString &from, const QString &to) = 0;
+    // Makes creations, renames and removals in the folder durable.
+    virtual void syncDir(const QString &dir) = 0;
+    // Names of the files (not folders) in a folder; empty when the folder cannot be read.
+    virtual QStringList fileNames(const QString &dir) = 0;
+    virtual bool dirExists(const QString &dir) = 0;
+    // Names of the subfolders of a folder.
+    virtual QStringList dirNames(const QString &dir) = 0;
+};
+
+// The real file system (POSIX calls).
+FileSystem &defaultFileSystem();
+
+// The path of an existing file whose folders and name match `path` without regard to
+// letter case ("GBANKY.DB" finds "Gbanky.DB"); an exact match wins. Empty when there is none.
+QString findNoCase(FileSystem &fs, const QString &path);
+
+} // namespace vfs

@@ -1,0 +1,240 @@
+#pragma once
+// px::Table: a Paradox 7 table (.DB with its .MB) opened by our own engine.
+//
+// ============================================================================================
+// FILE FORMAT (what the engine relies on; integers in headers are little-endian)
+// ============================================================================================
+// NAME.DB = header (headerSize bytes, 0x800 or a multiple) + data blocks of blockSize bytes.
+//   Block n (1-based) starts at headerSize + (n-1)*blockSize. Block header: u16 next, u16 prev,
+//   i16 addDataSize = (records-1)*recordSize (-recordSize when empty); records follow, packed.
+//   Header fields used: 0x00 recordSize, 0x02 headerSize, 0x04 type (0 keyed, 2 unkeyed),
+//   0x05 block size in KB, 0x06 u32 records, 0x0A blocks in the chain, 0x0C blocks in the file,
+//   0x0E first and 0x10 last block of the chain, 0x21 fields, 0x23 key fields, 0x25 0xFF00FF00,
+//   0x29 sort order (0x53 "anczechw"), 0x39 version (0x0C = level 7), 0x3A = blocks in the file,
+//   0x49 u32 last autoincrement value, 0x4D u16 first free block, 0x51 end of the meaningful
+//   header, 0x58/0x5A 0x010C, 0x5C password checksum (non-zero: encrypted, refused),
+//   0x64 highest field number + 1, 0x66/0x6E offsets (from 0x58) of the field numbers and of
+//   the sort-order name, 0x6A code page (1250), 0x74 u32 our change counter.
+//   From 0x78: field descriptors (type, size), table-name pointer, field-name pointers, the
+//   table name (261 bytes; 79 before level 7), field names (NUL-terminated), field numbers,
+//   the sort-order name.
+// Field values are stored so that bytes compare like values: integers big-endian with the top
+//   bit flipped, doubles with the sign bit set (positive) or all bits inverted (negative),
+//   all-zero bytes = blank (Null). Alpha = CP1250 text padded with NULs. Date = days since
+//   0001-01-00, Time = ms of the day, Timestamp = double ms since 0001-01-00.
+// Keyed tables: records sorted by the primary key inside each block, blocks chained in key
+//   order. Unkeyed tables: records in insertion order. Free blocks form a list through their
+//   "next" field, headed by 0x4D. Block 1 is never freed.
+// NAME.MB: 4 KB blocks. Block 0 header; type 2 = one blob (9-byte header, data at +9), type 3
+//   = up to 64 small blobs in 16-byte chunks from 0x150, type 4 = free. A blob field in the
+//   record = leader (a copy of the first bytes) + u32 (block offset | slot, 0xFF for type 2;
+//   0 when the blob lies wholly in the leader) + u32 length (0 = Null) + u16 modification number.
+//
+// Files of our own beside a table (the .DB header has no room for them):
+//   NAME.IXD  secondary index definitions, UTF-8 text, replaced atomically (new file + rename):
+//               line 1 "VarnelIndexDefs 1", then one line per index:
+//               name TAB field;field;... TAB options   (options letters: U unique, D descending,
+//               C case-insensitive, M maintained). Field names, not positions, so a restructure
+//               that reorders fields keeps the definitions valid.
+//   NAME.DB-journal  rollback journal (below); exists only while a write is in progress or
+//               after a crash. NAME.DB-restructure + *.new files: a restructure in progress.
+// .PX/.Xnn/.Ynn/.VAL files are neither written nor read: every index lives in memory, built
+// from the data (the primary index at open, secondary ones on first use).
+//
+// ============================================================================================
+// WRITE RULES (each numbered rule is relied on by the crash tests)
+// ============================================================================================
+// W1  Every change happens inside a transaction: an explicit one (beginTransaction..commit) or
+//     an implicit one around a single insert, update, delete or index change. Changed blocks
+//     and the header are kept in memory until commit (or until too many are dirty: a spill).
+// W2  Before a block or header that exists on disk is first changed in a transaction, its
+//     original image is remembered. Blocks appended in the transaction are not journaled:
+//     cutting the file back to its original length removes them.
+// W3  At commit (and at a spill) the remembered images not yet in the journal are appended to
+//     NAME.DB-journal as one segment (entries + a trailer with count and CRC-32); the first
+//     segment starts with the original lengths of .DB and .MB. The journal is synced (in
+//     synchronous mode) BEFORE any changed block is written to .DB or .MB.
+// W4  Then the changed .MB blocks, the changed .DB blocks and last the .DB header (with the
+//     change counter at 0x74 bumped once per commit) are written; in synchronous mode .MB and
+//     .DB are then synced.
+// W5  Only then the journal is emptied (truncated to zero length); on close it is removed.
+// W6  Opening a table whose journal holds at least one complete segment rolls the table back:
+//     every original image is written back, .DB and .MB are cut to their original lengths and
+//     synced, the journal is removed. A journal without a complete first segment was never
+//     followed by writes to the table and is removed. A read-only open refuses a table with a
+//     hot journal.
+// W7  A crash therefore leaves the table as it was before the transaction or as after its
+//     commit, never in between. Without synchronous mode the same holds for a crash of the
+//     process, but not for a power failure; flush() makes committed data durable.
+// W8  A failure inside a transaction (I/O error, key violation found late) rolls the whole
+//     transaction back in memory and on disk; the table stays usable.
+// W9  Restructure, pack and empty write complete new files NAME.DB.new (and .MB.new, .IXD.new)
+//     beside the table, sync them, record the planned renames in NAME.DB-restructure (synced),
+//     rename the files over the old ones, sync the folder and remove the marker. Opening a
+//     table finishes the renames of a complete marker, or removes stray .new files when there
+//     is none. A failed restructure thus leaves the old files untouched.
+// W10 Values are validated and encoded before anything is changed: over-long text, text
+//     outside CP1250, NaN, infinities and out-of-range numbers raise EConvertError; a duplicate
+//     primary key or unique secondary key raises EDBEngineError dbierr::KeyViol. Nothing is
+//     written then.
+// W11 Another process detects a committed change by the change counter at 0x74 and by the file
+//     lengths; it must then drop its cached blocks. (File locks come with the multi-user layer;
+//     until then one writer per table is assumed.)
+//
+// Bookmarks have a stable byte form that survives closing and reopening the table:
+//   keyed table:   the raw primary-key bytes of the record (the key fields as stored);
+//   unkeyed table: the record's 1-based position in the chain as 4 bytes big-endian. Deleting
+//                  a record moves the later records' positions down by one.
+//
+// Values in memory (QVariant; an invalid QVariant is Null): A, M -> QString; B, F, O, G, Y ->
+//   QByteArray (G without its 8-byte prefix; Y always its full size); D -> QDate; T -> QTime;
+//   @ -> QDateTime in UTC carrying the wall-clock date and time; S, I, + -> int; N, $ ->
+//   double; L -> bool; # -> QString holding the decimal number with '.' and exactly the
+//   field's number of decimals ("-12.50"). Empty text and empty blobs read back as Null.
+//
+// Exceptions: EDBEngineError (codes in platform/core/Exceptions.h; HeaderCorrupt for damaged
+// files, naming the file and block; FileExists; KeyViol; NoSuchIndex), EConvertError for
+// values, vfs::EInOutError for failed file operations. Messages are Czech.
+
+#include "platform/paradox/Cursor.h"
+#include "platform/paradox/Record.h"
+#include "platform/paradox/TableDef.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <memory>
+#include <vector>
+
+namespace vfs {
+class FileSystem;
+}
+
+namespace px {
+
+class TableImpl;
+
+enum class AccessMode { ReadOnly, ReadWrite };
+
+enum class CreateMode {
+    FailIfExists, // an existing table raises EDBEngineError dbierr::FileExists
+    IfMissing,    // an existing table is opened as it is and left untouched
+    Replace,      // an existing table family is replaced (new files renamed over the old)
+};
+
+struct OpenOptions {
+    AccessMode access = AccessMode::ReadWrite;
+    vfs::FileSystem *fileSystem = nullptr; // null: the real file system
+};
+
+class Table {
+public:
+    // --- files -------------------------------------------------------------------------------
+    // The existing .DB for a path, found without regard to letter case; empty when none.
+    static QString findTableFile(const QString &path, vfs::FileSystem *fs = nullptr);
+    static bool exists(const QString &path, vfs::FileSystem *fs = nullptr);
+
+    // Opens a table. Throws EDBEngineError (missing file, damaged or encrypted table).
+    static std::unique_ptr<Table> open(const QString &path, const OpenOptions &options = {});
+
+    // Creates a table from a definition and returns it open for writing. A new file takes the
+    // spelling of `path`; an existing one is found without regard to letter case. `created`
+    // tells whether files were written (false for IfMissing on an existing table).
+    static std::unique_ptr<Table> create(const QString &path, const TableDef &def,
+                                         CreateMode mode = CreateMode::FailIfExists,
+                                         vfs::FileSystem *fs = nullptr, bool *created = nullptr);
+
+    // Deletes the table and its whole family (.MB, .PX, .Xnn/.Ynn/.XGn/.YGn, .VAL, our .IXD
+    // and journal files). The table must not be open in this process.
+    static void deleteTable(const QString &path, vfs::FileSystem *fs = nullptr);
+
+    ~Table(); // an open transaction is rolled back
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    // Rolls back an open transaction and closes the files. Cursors and records of the table
+    // then raise an error when used.
+    void close();
+    bool isOpen() const;
+
+    // --- structure ---------------------------------------------------------------------------
+    QString path() const;
+    bool readOnly() const;
+    // Fields, key field count, persistent secondary indexes, block size, sort order, code page.
+    const TableDef &def() const;
+    int fieldCount() const;
+    const FieldDef &field(int i) const;
+    int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
+    bool keyed() const;
+    int keyFieldCount() const;
+    qint64 recordCount() const;
+    int fileVersion() const;      // header byte 0x39 (0x0C for level 7)
+    quint32 changeCounter() const; // header 0x74, bumped by every commit
+    quint32 lastAutoInc() const;   // header 0x49
+
+    // --- indexes -----------------------------------------------------------------------------
+    // The primary index first (keyed tables; empty name), then the persistent secondary
+    // indexes, then those added for this process only.
+    std::vector<IndexDef> indexes() const;
+    // Index by name (case-insensitive); an empty name is the primary index (or the physical
+    // order of an unkeyed table). Null when absent.
+    const IndexDef *findIndex(const QString &name) const;
+    // Adds a secondary index (keyed tables only). persistent = false: lives only in this
+    // process's memory (a temporary sort index). A unique index over duplicate values raises
+    // KeyViol and adds nothing. An existing name raises an error.
+    void addIndex(const IndexDef &def, bool persistent = true);
+    // Removes a secondary index; NoSuchIndex when absent.
+    void deleteIndex(const QString &name);
+
+    // --- reading -----------------------------------------------------------------------------
+    // A cursor over an index (see findIndex for the name). NoSuchIndex when absent.
+    Cursor cursor(const QString &indexName = QString());
+    // A blank record of this table, to fill and insert.
+    Record newRecord() const;
+    // The record of a bookmark; false when there is none.
+    bool fetch(const Bookmark &bookmark, Record &out) const;
+
+    // --- writing -----------------------------------------------------------------------------
+    // Inserts a record; a blank autoincrement field gets the next value (written back into
+    // `record`). Returns the new record's bookmark. KeyViol for a duplicate key.
+    Bookmark insert(Record &record);
+    // Replaces the record of `bookmark` (a changed key moves it). Returns its new bookmark.
+    Bookmark update(const Bookmark &bookmark, const Record &record);
+    // Deletes the record of `bookmark`; an error when there is none.
+    void remove(const Bookmark &bookmark);
+
+    // Groups many writes: each block is journaled once, the disk is synced once at commit.
+    // Transactions do not nest. rollback() restores the table as it was at beginTransaction.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Synchronous mode (default on): every commit syncs the journal and the files (W3, W4).
+    // Off: commits reach the operating system only; flush() syncs.
+    void setSynchronous(bool on);
+    bool synchronous() const;
+    // After flush() returns, every committed change is on the disk (.DB and .MB synced).
+    void flush();
+
+    // --- whole table -------------------------------------------------------------------------
+    // Gives the table a new structure keeping its rows (W9): fields are matched by name
+    // (case-insensitive), added fields are blank, removed ones dropped, changed types
+    // converted where sensible; new key, indexes, block size and language driver. A value that
+    // cannot be converted or a key violation under the new key raises an error before
+    // anything is replaced. The blobs are rewritten compactly.
+    void restructure(const TableDef &newDef);
+    // Rewrites the table and its .MB compactly (W9).
+    void pack();
+    // Deletes every record (W9); the structure, indexes and autoincrement counter stay.
+    void emptyTable();
+
+    // Engine internals (cursors and records reach the table through it).
+    const std::shared_ptr<TableImpl> &impl() const { return m_impl; }
+
+private:
+    explicit Table(std::shared_ptr<TableImpl> impl);
+    std::shared_ptr<TableImpl> m_impl;
+};
+
+} // namespace px

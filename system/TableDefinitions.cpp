@@ -83,7 +83,7 @@ px::TableDef ToTableDef(const TableDefinition &def) {
     table.keyFieldCount = def.keyFields;
     for (const IndexDefinition &ix : def.indexes) {
         px::IndexDef index;
-        index.name = QString::fromUtf8(ix.name);
+        index.name = QLatin1String(ix.name);
         for (const QString &name : QString::fromLatin1(ix.fields).split(u';')) {
             const int pos = FieldPosition(def, name);
             if (pos < 0)

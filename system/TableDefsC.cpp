@@ -70,7 +70,7 @@ constexpr IndexDefinition kCBankaIndexes[] = {
     {"ixRadaDatum", "DoklRada;KdyVystaveno;DoklCislo", idx::Maintained, 257, 20},
     {"ixDatum", "KdyVystaveno;DoklRada;DoklCislo", idx::Maintained, 256, 20},
 };
-// Journal.
+// Journal. Its closing and opening entries (CdenikZO.DB) carry the same columns from Poradi on.
 constexpr FieldDefinition kCdenikFields[] = {
     {"DoklRada", 'A', 5}, {"DoklCislo", 'A', 11}, {"Klic", 'I'},           {"Poradi", 'I'},
     {"Doklad", 'A', 12},  {"DoklSRada", 'A', 5},  {"DoklSCislo", 'A', 11}, {"KdyUcPripad", 'D'},
@@ -91,17 +91,6 @@ constexpr IndexDefinition kCdenikIndexes[] = {
     {"ixDruh", "Druh", idx::Maintained | idx::CaseInsensitive, 258, 5},
     {"ixFirma", "Firma", idx::Maintained | idx::CaseInsensitive, 257, 5},
     {"ixDatum", "KdyUcPripad;DoklRada;DoklCislo;Klic", idx::Maintained, 256, 24},
-};
-// Closing and opening entries of the journal.
-constexpr FieldDefinition kCdenikZOFields[] = {
-    {"Poradi", 'I'},      {"Doklad", 'A', 12},  {"DoklSRada", 'A', 5}, {"DoklSCislo", 'A', 11},
-    {"KdyUcPripad", 'D'}, {"Agenda", 'A', 2},   {"DokladS", 'A', 12},  {"TypDokladuS", 'A', 1},
-    {"VarSym", 'A', 10},  {"ParZnak", 'A', 12}, {"Text", 'A', 40},     {"Druh", 'A', 5},
-    {"Sloupec", 'A', 2},  {"UcetMD", 'A', 6},   {"UcetD", 'A', 6},     {"SmerPlatby", 'A', 1},
-    {"Firma", 'A', 5},    {"Celkem", 'N'},      {"DPH", 'N'},          {"Stredisko", 'A', 5},
-    {"Vykon", 'A', 5},    {"Zakazka", 'A', 5},  {"Poznamka", 'A', 30}, {"PoznKlic", 'I'},
-    {"Uhrada", 'L'},      {"Mesic", 'I'},       {"Rok", 'I'},          {"Zmeneno", '@'},
-    {"Vyber", 'A', 2},    {"UID", 'I'},
 };
 // Internal documents.
 constexpr FieldDefinition kCIntdoklFields[] = {
@@ -364,7 +353,7 @@ constexpr TableDefinition kCSTables[] = {
     {"CBankap.DB", kCBankapFields, 3, 20, kCBankapIndexes, 4096},
     {"CBanka.DB", kCBankaFields, 2, 16, kCBankaIndexes, 4096},
     {"Cdenik.DB", kCdenikFields, 4, 24, kCdenikIndexes, 4096},
-    {"CdenikZO.DB", kCdenikZOFields, 1, 4, {}, 4096},
+    {"CdenikZO.DB", std::span(kCdenikFields).subspan(3), 1, 4, {}, 4096},
     {"CIntdokl.DB", kCIntdoklFields, 2, 16, kCIntdoklIndexes, 4096},
     {"CPokl.DB", kCPoklFields, 2, 16, kCPoklIndexes, 4096},
     {"CPoklSD.DB", kCPoklSDFields, 3, 20, {}, 4096},

@@ -1,0 +1,195 @@
+#include "system/CreateTables.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
+#include "platform/paradox/Table.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
+#include <iterator>
+
+namespace {
+
+QString joinPath(const QString &folder, const QString &name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// The path with every folder that exists under another letter case spelled as it exists, so
+// that "DataPrg" is used where it is there instead of making a second "DATAPRG" beside it.
+QString existingSpelling(const QString &path) {
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    const bool absolute = clean.startsWith(u'/');
+    QString current = absolute ? QStringLiteral("/") : QString();
+    for (const QString &part : clean.split(u'/', Qt::SkipEmptyParts)) {
+        QString name = part;
+        const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+        if (part != u'.' && part != QLatin1String("..") && !dir.exists(part)) {
+            for (const QString &entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    name = entry;
+                    break;
+                }
+        }
+        current = current.isEmpty() ? name : joinPath(current, name);
+    }
+    return current;
+}
+
+// The engine's structure for repairing an existing table: its own fields (and block size)
+// stay, the key, the indexes and the language driver come from the definition. Index fields
+// are found by name in the existing table.
+px::TableDef repairedDef(const px::TableDef &existing, const TableDefinition &definition,
+                         const px::TableDef &wanted) {
+    px::TableDef def = existing;
+    def.keyFieldCount = definition.keyFields;
+    def.secondary.clear();
+    for (const px::IndexDef &index : wanted.secondary) {
+        px::IndexDef mapped = index;
+        mapped.fields.clear();
+        for (int pos : index.fields) {
+            const QString &name = wanted.fields[std::size_t(pos)].name;
+            const int at = existing.fieldIndex(name);
+            if (at < 0)
+                throw EDBEngineError(dbierr::InvalidFieldName,
+                                     QStringLiteral("Tabulku %1 nelze opravit: chybí pole %2 indexu %3.")
+                                         .arg(QLatin1String(definition.fileName), name, index.name));
+            mapped.fields.push_back(at);
+        }
+        def.secondary.push_back(mapped);
+    }
+    def.sortOrder = wanted.sortOrder;
+    def.codePage = wanted.codePage;
+    return def;
+}
+
+// Makes the table when the folder has none of its name (in any letter case). Returns the
+// path of the existing table, or an empty string when it was made now. Any failure of the
+// engine but "file exists" propagates.
+QString createIfMissing(const QString &folder, const TableDefinition &definition, const px::TableDef &def) {
+    const QString path = joinPath(folder, QLatin1String(definition.fileName));
+    QString existing = px::Table::findTableFile(path);
+    if (!existing.isEmpty())
+        return existing;
+    try {
+        px::Table::create(path, def, px::CreateMode::FailIfExists);
+        return {};
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != dbierr::FileExists)
+            throw;
+    }
+    // Made meanwhile by someone else: treat it as an existing table.
+    existing = px::Table::findTableFile(path);
+    return existing.isEmpty() ? path : existing;
+}
+
+void makeOrRepair(const QString &folder, const TableDefinition &definition, const px::TableDef &def) {
+    const QString existing = createIfMissing(folder, definition, def);
+    if (existing.isEmpty())
+        return;
+    {
+        const std::unique_ptr<px::Table> table = px::Table::open(existing);
+        table->restructure(repairedDef(table->def(), definition, def));
+    }
+    DeleteIndexFiles(folder, QFileInfo(existing).fileName());
+}
+
+} // namespace
+
+void CreateLevelTables(TableLevel level, const TablesFolderSource &folderSource,
+                       const TCreateTablesProgress &progress) {
+    const std::span<const TableDefinition> definitions = LevelTables(level);
+    const int count = int(definitions.size());
+    if (progress && !progress(0, count, QString()))
+        return;
+    const QString folder = folderSource();
+    for (int i = 0; i < count; ++i) {
+        const TableDefinition &definition = definitions[std::size_t(i)];
+        const px::TableDef def = ToTableDef(definition);
+        if (progress && !progress(i + 1, count, QLatin1String(definition.fileName)))
+            break;
+        makeOrRepair(folder, definition, def);
+    }
+}
+
+void CreateLevelTables(TableLevel level, const QString &folder, const TCreateTablesProgress &progress) {
+    CreateLevelTables(level, TablesFolderSource([&folder] { return folder; }), progress);
+}
+
+void CreateGLTables(const QString &folder, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::GL, folder, progress);
+}
+void CreateGSTables(const QString &folder, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::GS, folder, progress);
+}
+void CreateLLTables(const QString &folder, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::LL, folder, progress);
+}
+void CreateLSTables(const QString &folder, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::LS, folder, progress);
+}
+void CreateCSTables(const QString &folder, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::CS, folder, progress);
+}
+void CreateKSTables(const QString &folder, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::KS, folder, progress);
+}
+
+void CreateMissingInstalledTables(TableLevel level, const QString &folder) {
+    for (const TableDefinition &definition : InstalledTables(level))
+        createIfMissing(folder, definition, ToTableDef(definition));
+}
+
+void DeleteIndexFiles(const QString &folder, const QString &tableFileName) {
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    const QString stem = QFileInfo(tableFileName).completeBaseName() + u'.';
+    for (const QString &name : fs.fileNames(folder)) {
+        if (!name.startsWith(stem, Qt::CaseInsensitive))
+            continue;
+        const QString ext = name.mid(stem.size()).toUpper();
+        // One extension only: "Cpz.X02" and "Cpz.YG0", never a file such as "Cpz.X.DB".
+        const bool index = ext == QLatin1String("PX") || ext == QLatin1String("VAL") ||
+                           ((ext.startsWith(u'X') || ext.startsWith(u'Y')) && !ext.contains(u'.'));
+        if (!index)
+            continue;
+        try {
+            fs.remove(joinPath(folder, name));
+        } catch (const vfs::EInOutError &) {
+            // Left behind: stale, but never read by our engine.
+        }
+    }
+}
+
+QString SetImageFolder(const QString &base, const QString &sub, ImageProgressBar &bar) {
+    const QString folder = existingSpelling(joinPath(base, QString(sub).replace(u'\\', u'/')));
+    if (!QDir().mkpath(folder))
+        throw vfs::EInOutError(
+            QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)), folder, errno);
+    bar.Step();
+    return folder;
+}
+
+void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar) {
+    struct Image {
+        const char *base; // below the root
+        const char *sub;
+        TableLevel level;
+    };
+    static constexpr Image images[] = {
+        {"DATAPRG/OBRAZY", "GDATA\\L", TableLevel::GL},
+        {"DATAPRG/OBRAZY", "GDATA\\S", TableLevel::GS},
+        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "LDATA\\L", TableLevel::LL},
+        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "LDATA\\S", TableLevel::LS},
+        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "CDATA\\S", TableLevel::CS},
+        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "KDATA\\S", TableLevel::KS},
+    };
+    bar.AddMax(int(std::size(images)) + 1);
+    for (const Image &image : images) {
+        const QString folder =
+            SetImageFolder(joinPath(rootDir, QLatin1String(image.base)), QLatin1String(image.sub), bar);
+        CreateLevelTables(image.level, folder);
+        CreateMissingInstalledTables(image.level, folder);
+    }
+    bar.Step();
+}

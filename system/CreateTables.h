@@ -1,0 +1,71 @@
+#pragma once
+// Creation and repair of the tables of one data level in a folder, and the builder of the
+// empty database images from which a fresh installation and every new accounting unit start.
+//
+// A run makes each table of the level that the folder lacks, with the spelling of its
+// definition, and repairs each one present (found whatever its letter case): the table keeps
+// its fields and rows and gets the definition's primary key, secondary indexes and language
+// driver, and is packed. The engine writes the repaired table beside the old one and renames
+// it over, so a repair that fails leaves the table as it was; the index files of older
+// installations (.PX, .Xnn, .Ynn, .VAL) are removed only after the repair has succeeded. An
+// existing table is never replaced by an empty one.
+//
+// Errors: the engine's EDBEngineError and vfs::EInOutError (Czech messages naming the file)
+// propagate; the tables before the failing one stay made or repaired.
+
+#include "system/TableDefinitions.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+
+// Progress of a run: called with (0, count, "") before anything is done, then with
+// (i, count, file name) for table i = 1..count before it is made or repaired. Answering false
+// stops the run: at step 0 nothing is touched, at table i the tables before it stay done.
+using TCreateTablesProgress = std::function<bool(int step, int count, const QString &tableName)>;
+
+// Gives the target folder. It is called once, after step 0 of the progress allowed the run and
+// before any table is touched, so that a caller bound to a database can first close the
+// session's open datasets and connect the database (and reopen them when the run returns).
+using TablesFolderSource = std::function<QString()>;
+
+void CreateLevelTables(TableLevel level, const TablesFolderSource &folder,
+                       const TCreateTablesProgress &progress = {});
+void CreateLevelTables(TableLevel level, const QString &folder, const TCreateTablesProgress &progress = {});
+
+void CreateGLTables(const QString &folder, const TCreateTablesProgress &progress = {});
+void CreateGSTables(const QString &folder, const TCreateTablesProgress &progress = {});
+void CreateLLTables(const QString &folder, const TCreateTablesProgress &progress = {});
+void CreateLSTables(const QString &folder, const TCreateTablesProgress &progress = {});
+void CreateCSTables(const QString &folder, const TCreateTablesProgress &progress = {});
+void CreateKSTables(const QString &folder, const TCreateTablesProgress &progress = {});
+
+// Makes, empty, those of the level's installation tables (InstalledTables) that the folder
+// lacks; present ones are not touched.
+void CreateMissingInstalledTables(TableLevel level, const QString &folder);
+
+// Deletes the index and validity files that older installations kept beside a table: the
+// table's name with ".PX" and ".VAL", and every file named like it with an extension that
+// begins with ".X" or ".Y" ("CPZ.X02" goes with "Cpz.DB", "CPZZ.X02" does not). Letter case
+// does not matter. A file that cannot be deleted stays; our engine never reads these files.
+void DeleteIndexFiles(const QString &folder, const QString &tableFileName);
+
+// The progress bar that the image builder moves (the splash window's).
+class ImageProgressBar {
+public:
+    virtual ~ImageProgressBar() = default;
+    virtual void AddMax(int count) = 0;
+    virtual void Step() = 0;
+};
+
+// One step of the image builder: makes the folder base/sub (sub written as "GDATA\L"), with
+// every missing parent, reusing folders that exist under another letter case; steps the bar
+// and returns the folder. Throws EInOutError when the folder cannot be made.
+QString SetImageFolder(const QString &base, const QString &sub, ImageProgressBar &bar);
+
+// Builds the empty database images below the installation root: root/DATAPRG/OBRAZY/GDATA/L
+// and /S, and root/DATAPRG/OBRAZY/DU/NOVA/SPOLECNE with LDATA/L, LDATA/S, CDATA/S and KDATA/S,
+// each with the tables of its level and, empty, the installation's tables of the level that
+// are missing there. Raises the bar's maximum by 7 and steps it 7 times. An error ends the
+// builder; the levels before it are built.
+void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar);

@@ -1,9 +1,25 @@
 // Varnel: the accounting program. The root folder of the installation is the first
 // command-line argument, else the program's own folder.
 
+#include "platform/core/Exceptions.h"
+#include "system/CreateTables.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
+
+namespace {
+// Until the splash window exists, the image builder reports to the console.
+class ConsoleProgress : public ImageProgressBar {
+public:
+    void AddMax(int count) override { m_max += count; }
+    void Step() override { QTextStream(stdout) << "  " << ++m_pos << "/" << m_max << "\n"; }
+
+private:
+    int m_max = 0;
+    int m_pos = 0;
+};
+} // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -14,6 +30,17 @@ int main(int argc, char *argv[]) {
     const QString root = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath();
     if (!QDir().mkpath(root)) {
         QTextStream(stderr) << "Nelze vytvořit kořenovou složku " << root << "\n";
+        return 1;
+    }
+    try {
+        // The empty database images are built once, when the installation has none yet.
+        if (!QDir(root).exists(QStringLiteral("DATAPRG/OBRAZY/GDATA"))) {
+            QTextStream(stdout) << "Vytvářím prázdné databáze...\n";
+            ConsoleProgress progress;
+            BuildDatabaseImages(root, progress);
+        }
+    } catch (const Exception &e) {
+        QTextStream(stderr) << e.Message() << "\n";
         return 1;
     }
     QTextStream(stdout) << "Datová složka připravena: " << QDir(root).absolutePath() << "\n";

@@ -135,10 +135,11 @@ QString formatSection(const QString &section, double value, bool withSign) {
     bool thousands = false;
     int minInt = 0, intSlots = 0, minDec = 0, maxDec = 0;
     bool seenZero = false;
+    for (qsizetype i = 0; i < intEnd; ++i)
+        if (tokens[i].kind == Token::Comma)
+            thousands = true; // a comma anywhere before the decimal point
     for (qsizetype i = firstDigit; i < intEnd; ++i) {
         const auto k = tokens[i].kind;
-        if (k == Token::Comma)
-            thousands = true;
         if (k == Token::Zero)
             seenZero = true;
         if (k == Token::Zero || k == Token::Hash) {

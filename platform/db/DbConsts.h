@@ -30,6 +30,7 @@ inline constexpr const char16_t *NoFieldDataSet = u"Údaj '%1' nepatří k žád
 inline constexpr const char16_t *RecordNotFound = u"Záznam nebyl nalezen (mohl být mezitím smazán).";
 inline constexpr const char16_t *IndexNotFound = u"Index '%1' tabulky %2 neexistuje.";
 inline constexpr const char16_t *NoIndexForFields = u"Tabulka %1 nemá index na údajích '%2'.";
+inline constexpr const char16_t *NotKeyed = u"Tabulka %1 nemá primární klíč; podle klíče v ní hledat ani vymezit rozsah nelze.";
 inline constexpr const char16_t *NoTableName = u"Není zadán název tabulky.";
 inline constexpr const char16_t *TableInUse = u"Tabulka %1 je právě otevřena; operace vyžaduje, aby byla zavřená.";
 inline constexpr const char16_t *TableExclusive = u"Tabulka %1 je otevřena jiným uživatelem; nelze ji otevřít výhradně.";

@@ -19,6 +19,7 @@ namespace {
 constexpr int kRecNotFound = 0x2206;
 constexpr int kWriteFailure = 0x2402;
 constexpr int kIndexInUse = 0x2A09;
+constexpr int kNotIndexed = 0x2A05;
 
 // Engine I/O failures reach callers (and OnPostError) as engine errors.
 template <class F> auto engineCall(F &&f) -> decltype(f()) {
@@ -440,8 +441,7 @@ TRecordBuffer *TTable::ActiveBuffer() {
 
 void TTable::SetKeyBuffer(KeyKind kind, bool clear) {
     CheckBrowseMode();
-    if (!Engine().keyed())
-        EngineError(dbierr::NoSuchIndex, DbMessage(dbmsg::NoIndexForFields, m_tableName, QString()));
+    CheckKeyed();
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
     if (!kb) {
         kb = std::make_unique<KeyBuffer>();
@@ -503,8 +503,14 @@ void TTable::SetKeyFieldCount(int count) {
         m_keys[kind]->fieldCount = std::max(0, count);
 }
 
+void TTable::CheckKeyed() const {
+    if (!Engine().keyed())
+        EngineError(kNotIndexed, DbMessage(dbmsg::NotKeyed, m_tableName));
+}
+
 void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
     CheckActive();
+    CheckKeyed();
     if (values.size() > IndexFieldCount())
         DatabaseError(dbmsg::KeyValueCount, QString::number(values.size()), m_index ? m_engineIndexName : QString());
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
@@ -644,8 +650,7 @@ void TTable::ApplyCursorRange() {
 
 void TTable::ApplyRange() {
     CheckBrowseMode();
-    if (!Engine().keyed())
-        EngineError(dbierr::NoSuchIndex, DbMessage(dbmsg::NoIndexForFields, m_tableName, QString()));
+    CheckKeyed();
     m_rangeLow = KeyValues(kiRangeStart, true);
     m_rangeHigh = KeyValues(kiRangeEnd, true);
     m_rangeActive = true;

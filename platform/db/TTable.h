@@ -178,6 +178,7 @@ private:
     QString ResolveIndex(const px::Table &table) const;
     void OpenIndex(const QString &engineName);
     void SwitchIndex();
+    void CheckKeyed() const;
     void SetKeyBuffer(KeyKind kind, bool clear);
     void SetKeyFields(KeyKind kind, const QVariantList &values);
     std::vector<QVariant> KeyValues(KeyKind kind, bool dropTrailingNulls) const;

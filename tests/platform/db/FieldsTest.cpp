@@ -210,15 +210,12 @@ TEST_F(FieldsTest, BadInputIsRefusedAndChangesNothing) {
         EXPECT_EQ(t->FieldByName("Small")->AsInteger(), 7);
         EXPECT_EQ(t->FieldByName("Day")->AsVariant(), QVariant(QDate(2003, 1, 2)));
         EXPECT_EQ(t->FieldByName("Flag")->AsBoolean(), true);
-        t->Post();
+        t->Cancel();
     }
     // Writing while browsing is refused too.
     EXPECT_THROW(t->FieldByName("Name")->SetAsString("x"), EDatabaseError);
     t->Close();
-    t->Open();
-    EXPECT_EQ(t->FieldByName("Name")->AsString(), "abc");
-    EXPECT_EQ(column(*t, "Id"), QStringList({"1"}));
-    Q_UNUSED(before);
+    EXPECT_EQ(fileBytes("BAD.DB"), before);
 }
 
 TEST_F(FieldsTest, RequiredFieldsAreCheckedAtPost) {

@@ -688,9 +688,7 @@ TDataSource *TTable::MasterSource() const {
 void TTable::SetMasterSource(TDataSource *source) {
     if (source && source->IsLinkedTo(this))
         DatabaseError(dbmsg::CircularLink, DescriptiveName());
-    m_masterLink->SetDataSource(source);
-    if (!source && Active())
-        MasterDisabled();
+    m_masterLink->SetDataSource(source); // the link tells the table (MasterChanged / MasterDisabled)
 }
 
 void TTable::SetMasterFields(const QString &names) {
@@ -718,12 +716,16 @@ void TTable::MasterChanged() {
 }
 
 void TTable::MasterDisabled() {
-    if (!Active())
+    // Like CancelRange: every record, the current one kept.
+    if (!Active() || !m_rangeActive)
         return;
     CheckBrowseMode();
+    const TBookmark bm = HasCurrent() ? InternalBookmark() : TBookmark();
     m_rangeActive = false;
     ApplyCursorRange();
-    First();
+    if (!bm.isEmpty())
+        InternalGotoBookmark(bm);
+    Resync(true);
 }
 
 void TTable::DoOnNewRecord() {

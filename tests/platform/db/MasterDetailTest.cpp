@@ -71,8 +71,9 @@ TEST_F(MasterDetailTest, DetailFollowsTheMasterWithFilterAndLocate) {
     master->Next();
     EXPECT_EQ(texts(), "e");
 
-    // Switched off: all records; switched back on: the master's again.
+    // Switched off: all records, the current one kept; switched back on: the master's again.
     detail->SetMasterSource(nullptr);
+    EXPECT_EQ(detail->FieldByName("Text")->AsString(), "e");
     EXPECT_EQ(texts(), "b,c,f,e");
     detail->SetFiltered(false);
     EXPECT_EQ(detail->RecordCount(), 6);

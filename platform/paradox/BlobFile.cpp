@@ -70,10 +70,10 @@ QByteArray BlobFile::read(const char *field, int leader) {
         return {};
     if (ref.pointer == 0) {
         if (ref.length > quint32(leader))
-            raise(err::BlobCorrupt, QStringLiteral("Záznam tabulky odkazuje na blob delší (%1 B) než jeho úvodní část, "
-                                                   "ale bez odkazu do souboru %2.")
-                                        .arg(ref.length)
-                                        .arg(shownName(m_path)));
+            raise(err::BlobCorrupt, QStringLiteral("Soubor blobů %1 je poškozen: záznam uvádí blob o délce %2 B bez "
+                                                   "odkazu do souboru.")
+                                        .arg(shownName(m_path))
+                                        .arg(ref.length));
         return QByteArray(field, qsizetype(ref.length));
     }
     const quint32 offset = ref.pointer & 0xFFFFFF00u;

@@ -94,6 +94,8 @@ void CursorState::setOn(qint64 p) {
     ghost = false;
     pos = p;
     key = codec ? keyAt(p) : QByteArray();
+    if (SecondaryIndex *ix = index())
+        primaryKey = ix->primaryKey(toIndexOrder(p));
     current = RecordView();
 }
 
@@ -121,9 +123,16 @@ void CursorState::sync() {
         const qint64 n = total();
         const qint64 asc = ascBound(key, false);
         const bool found = asc < n && keyAt(descending ? n - 1 - asc : asc) == key;
+        Slot moved;
         if (found) {
             pos = descending ? n - 1 - asc : asc;
             ghost = false;
+        } else if (SecondaryIndex *ix = index(); ix && t->findPrimary(primaryKey, moved)) {
+            // Its record is still there under another index key: the cursor goes with it.
+            const qint64 where = ix->find(t->viewAt(moved).data());
+            pos = toIndexOrder(where);
+            key = ix->sortKey(where);
+            ghost = pos < lo || pos >= hi;
         } else {
             pos = descending ? n - asc : asc; // the record that followed it
             ghost = true;

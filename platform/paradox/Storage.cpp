@@ -90,6 +90,7 @@ char *Storage::modify(FileId id, quint32 page) {
             m_journal.remember(id, page, offset, p.data);
         p.dirty = true;
         ++m_dirtyPages;
+        m_dirty.push_back(key(id, page));
     }
     return p.data.data(); // detaches from readers' copies
 }
@@ -105,6 +106,7 @@ quint32 Storage::append(FileId id) {
     p.used = ++m_clock;
     m_cacheBytes += f.pageSize;
     ++m_dirtyPages;
+    m_dirty.push_back(key(id, page));
     return page;
 }
 
@@ -124,9 +126,8 @@ void Storage::begin() {
 
 void Storage::writeDirty() {
     std::vector<std::pair<quint64, Page *>> dirty;
-    for (auto &[k, p] : m_cache)
-        if (p.dirty)
-            dirty.emplace_back(k, &p);
+    for (quint64 k : m_dirty)
+        dirty.emplace_back(k, &m_cache.at(k));
     // .MB first, then the .DB blocks, the .DB header last.
     std::sort(dirty.begin(), dirty.end(), [](const auto &a, const auto &b) {
         const auto rank = [](quint64 k) {
@@ -142,6 +143,7 @@ void Storage::writeDirty() {
         p->dirty = false;
         --m_dirtyPages;
     }
+    m_dirty.clear();
 }
 
 void Storage::maybeSpill() {
@@ -179,6 +181,7 @@ void Storage::rollback() {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
+    m_dirty.clear();
     for (FileState &f : m_files)
         if (f.file)
             f.pages = f.pagesAtBegin;
@@ -208,6 +211,7 @@ void Storage::close() {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
+    m_dirty.clear();
     const bool hadFiles = bool(m_files[Db].file);
     for (FileState &f : m_files)
         f.file.reset();

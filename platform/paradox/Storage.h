@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace vfs {
 class File;
@@ -37,6 +38,9 @@ public:
     quint32 pageCount(FileId id) const { return m_files[id].pages; }
     // A page's bytes. Throws FileCorrupt when the page lies beyond the end of the file.
     QByteArray read(FileId id, quint32 page);
+    // The cached bytes of a page for a short look inside the engine: valid only until the next
+    // call on this Storage.
+    const char *data(FileId id, quint32 page) { return load(id, page).data.constData(); }
     // The first `len` bytes of a page, without keeping the page in the cache.
     QByteArray peek(FileId id, quint32 page, int len);
     // The file's length on disk now.
@@ -92,6 +96,7 @@ private:
     std::unordered_map<quint64, Page> m_cache;
     qint64 m_cacheBytes = 0;
     int m_dirtyPages = 0;
+    std::vector<quint64> m_dirty; // keys of the changed pages
     quint64 m_clock = 0;
     bool m_active = false;
     bool m_spilled = false;

@@ -80,11 +80,11 @@ std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, C
                     *p = found;
             }
             TableImpl::recoverStaged(f, live);
-            TableImpl::writeEmpty(f, live.staged(), def, QFileInfo(existing).fileName(), 0);
-            QStringList stale = familyFiles(f, existing);
+            QStringList stale = familyFiles(f, existing); // before the new files appear beside them
             stale.removeAll(existing);
             stale.removeAll(live.mb);
             stale.removeAll(live.ixd);
+            TableImpl::writeEmpty(f, live.staged(), def, QFileInfo(existing).fileName(), 0);
             TableImpl::swapStaged(f, live, hasBlobFields(def), !def.secondary.empty(), stale);
         } else {
             const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path;

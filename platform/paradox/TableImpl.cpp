@@ -248,20 +248,21 @@ RecordView TableImpl::viewAt(const Slot &s) {
     return RecordView(shared_from_this(), blockBytes(s.link), kBlockHeader + s.slot * header.recordSize);
 }
 
-const QByteArray &TableImpl::keyAt(const Slot &s) {
-    const quint16 block = chain[std::size_t(s.link)].block;
-    auto it = m_blockKeys.find(block);
+QByteArray TableImpl::keyAt(const Slot &s) {
+    const Link &link = chain[std::size_t(s.link)];
+    auto it = m_blockKeys.find(link.block);
     if (it == m_blockKeys.end()) {
         if (m_blockKeys.size() >= kKeyCacheBlocks)
             m_blockKeys.clear();
-        const QByteArray page = blockBytes(s.link);
-        std::vector<QByteArray> keys;
-        keys.reserve(std::size_t(chain[std::size_t(s.link)].count));
-        for (int i = 0; i < chain[std::size_t(s.link)].count; ++i)
-            keys.push_back(primary.fromRecord(page.constData() + kBlockHeader + i * header.recordSize));
-        it = m_blockKeys.emplace(block, std::move(keys)).first;
+        it = m_blockKeys.emplace(link.block, std::vector<QByteArray>()).first;
     }
-    return it->second[std::size_t(s.slot)];
+    std::vector<QByteArray> &keys = it->second;
+    if (keys.size() != std::size_t(link.count))
+        keys.assign(std::size_t(link.count), QByteArray());
+    QByteArray &key = keys[std::size_t(s.slot)];
+    if (key.isEmpty()) // computed on first use only: a search touches a few slots of a block
+        key = primary.fromRecord(storage->data(Storage::Db, link.block) + kBlockHeader + s.slot * header.recordSize);
+    return key;
 }
 
 void TableImpl::invalidateKeys(quint16 block) { m_blockKeys.erase(block); }
@@ -511,7 +512,7 @@ void TableImpl::unlink(int link) {
 
 QByteArray TableImpl::recordsOf(int link) {
     const Link &l = chain[std::size_t(link)];
-    return blockBytes(link).mid(kBlockHeader, l.count * header.recordSize);
+    return QByteArray(storage->data(Storage::Db, l.block) + kBlockHeader, l.count * header.recordSize);
 }
 
 void TableImpl::writeRecords(int link, const QByteArray &records) {

@@ -110,7 +110,7 @@ public:
     qint64 primaryBoundOrdinal(const QByteArray &prefix, bool upper);
     // The record with exactly this primary sort key; false when absent.
     bool findPrimary(const QByteArray &sortKey, Slot &out);
-    const QByteArray &keyAt(const Slot &s);
+    QByteArray keyAt(const Slot &s);
 
     // --- bookmarks
     Bookmark bookmarkAt(const Slot &s);
@@ -190,6 +190,7 @@ public:
     bool ghost = false; // the current record is gone; pos is the record that followed it
     RecordView current; // the current record, read once
     QByteArray key;   // sort key of the current entry (keyed) for finding it again
+    QByteArray primaryKey; // secondary index: the current record's primary sort key
     quint64 version = 0;
 
     bool ranged = false;

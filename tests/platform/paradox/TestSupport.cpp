@@ -84,8 +84,7 @@ public:
         m_fs.checkAlive(path());
         if (m_fs.failSync != 0 && m_fs.syncs + 1 == m_fs.failSync)
             m_fs.hitSync(path());
-        ++m_fs.syncs;
-        m_inner->sync();
+        ++m_fs.syncs; // counted only: the test's "disk" is the page cache
     }
 
 private:
@@ -101,13 +100,13 @@ void FaultyFileSystem::checkAlive(const QString &path) const {
 }
 
 void FaultyFileSystem::hitWrite(const QString &path) {
-    crashed = true;
+    crashed = stopAfterFailure;
     ++writes;
     throw vfs::EInOutError(QStringLiteral("simulated write failure: %1").arg(path), path, 5);
 }
 
 void FaultyFileSystem::hitSync(const QString &path) {
-    crashed = true;
+    crashed = stopAfterFailure;
     ++syncs;
     throw vfs::EInOutError(QStringLiteral("simulated sync failure: %1").arg(path), path, 5);
 }
@@ -120,17 +119,22 @@ std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::Open
 
 void FaultyFileSystem::remove(const QString &path) {
     checkAlive(path);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(path);
+    ++writes;
     real().remove(path);
 }
 
 void FaultyFileSystem::rename(const QString &from, const QString &to) {
     checkAlive(from);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(from);
+    ++writes;
     real().rename(from, to);
 }
 
 void FaultyFileSystem::syncDir(const QString &dir) {
     checkAlive(dir);
-    real().syncDir(dir);
 }
 
 } // namespace pxtest

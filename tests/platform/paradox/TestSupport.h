@@ -37,13 +37,14 @@ protected:
     QTemporaryDir dir;
 };
 
-// Counts writes (writeAt, truncate) and syncs of every file; fails the chosen one. A failing
+// Counts writes (writeAt, truncate, rename, remove) and syncs; fails the chosen one. A failing
 // write stores only half of its bytes (a torn write). After the failure every further change
 // fails too, as if the machine had stopped; reads still work.
 class FaultyFileSystem : public vfs::FileSystem {
 public:
     int failWrite = 0; // 1-based number of the write that fails; 0: none
     int failSync = 0;
+    bool stopAfterFailure = true; // false: only the chosen operation fails
     int writes = 0;
     int syncs = 0;
     bool crashed = false;

@@ -246,8 +246,10 @@ QVariant TDataSet::GetFieldData(const TField *field) const {
         const TRecordBuffer *buffer = const_cast<TDataSet *>(this)->ActiveBuffer();
         if (!buffer)
             return {};
-        const QVariant v = buffer->GetValue(field->m_fieldNo);
-        return v.isNull() ? QVariant() : v;
+        QVariant v = buffer->GetValue(field->m_fieldNo);
+        if (v.isNull())
+            v = QVariant();
+        return v;
     }
     if (field->m_calcIndex < 0)
         return {};

@@ -96,6 +96,12 @@ void TField::SetData(const QVariant &value) {
     m_dataSet->SetFieldData(this, value);
 }
 
+const TRecordBuffer *TField::StoredBuffer() const {
+    if (m_validating || m_fieldKind != fkData || m_fieldNo < 0 || !m_dataSet)
+        return nullptr;
+    return m_dataSet->ActiveBuffer();
+}
+
 bool TField::IsNull() const {
     return !GetData().isValid();
 }

@@ -4,6 +4,7 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TRecordBuffer.h"
 
 #include <cmath>
 
@@ -42,6 +43,8 @@ void TIntegerField::SetInteger(qint64 value) {
 }
 
 qint32 TIntegerField::AsInteger() const {
+    if (const TRecordBuffer *b = StoredBuffer())
+        return qint32(b->GetInteger(FieldNo()));
     return GetData().toInt();
 }
 
@@ -50,6 +53,8 @@ void TIntegerField::SetAsInteger(qint32 value) {
 }
 
 double TIntegerField::AsFloat() const {
+    if (const TRecordBuffer *b = StoredBuffer())
+        return double(b->GetInteger(FieldNo()));
     return GetData().toDouble();
 }
 
@@ -138,6 +143,8 @@ void TFloatField::SetCurrency(bool currency) {
 }
 
 double TFloatField::AsFloat() const {
+    if (const TRecordBuffer *b = StoredBuffer())
+        return b->GetFloat(FieldNo());
     return GetData().toDouble();
 }
 

@@ -242,6 +242,7 @@ void TTable::OpenIndex(const QString &engineName) {
     m_index = std::make_unique<px::IndexDef>(cursor->index());
     m_cursor = std::move(cursor);
     m_engineIndexName = engineName;
+    m_indexFields.clear();
     m_viewDirty = true;
 }
 
@@ -278,6 +279,7 @@ void TTable::InternalClose() {
     m_view.reset();
     m_cursor.reset();
     m_index.reset();
+    m_indexFields.clear();
     m_rangeActive = false;
     m_rangeLow.clear();
     m_rangeHigh.clear();
@@ -409,13 +411,19 @@ int TTable::IndexFieldCount() const {
 }
 
 TField *TTable::IndexFields(int index) const {
-    if (!m_index || index < 0 || index >= int(m_index->fields.size()))
+    if (!m_index || index < 0 || index >= int(m_index->fields.size()) || !Active())
         return nullptr;
-    const int pos = m_index->fields[std::size_t(index)];
-    for (TField *f : Fields())
-        if (f->FieldKind() == fkData && f->FieldNo() == pos)
-            return f;
-    return nullptr;
+    if (m_indexFields.size() != m_index->fields.size()) {
+        m_indexFields.clear();
+        for (int pos : m_index->fields) {
+            TField *found = nullptr;
+            for (TField *f : Fields())
+                if (f->FieldKind() == fkData && f->FieldNo() == pos)
+                    found = f;
+            m_indexFields.push_back(found);
+        }
+    }
+    return m_indexFields[std::size_t(index)];
 }
 
 bool TTable::IsIndexField(const TField *field) const {
@@ -518,37 +526,32 @@ void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
         kb = std::make_unique<KeyBuffer>();
         kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
     }
-    pxadapt::RecordBuffer fresh(Engine().newRecord());
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const int pos = m_index->fields[std::size_t(i)];
-        const px::FieldDef &def = Engine().field(pos);
-        if (TField *f = IndexFields(int(i))) {
-            // Through the field, so that a value of the wrong kind gets the field's message.
-            const KeyKind savedKind = m_keyKind;
-            m_keyKind = kind;
-            std::swap(*kb->record, fresh);
-            const TDataSetState saved = SetTempState(dsSetKey);
-            try {
+    kb->record->record.clear();
+    kb->fieldCount = int(values.size());
+    // Through the fields, so that a value of the wrong kind gets the field's message.
+    const KeyKind savedKind = m_keyKind;
+    const TDataSetState savedState = SetTempState(dsSetKey);
+    m_keyKind = kind;
+    try {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (TField *f = IndexFields(int(i))) {
                 f->SetAsVariant(values[i]);
-            } catch (...) {
-                RestoreState(saved);
-                std::swap(*kb->record, fresh);
-                m_keyKind = savedKind;
-                throw;
+                continue;
             }
-            RestoreState(saved);
-            std::swap(*kb->record, fresh);
-            m_keyKind = savedKind;
-        } else {
+            const int pos = m_index->fields[std::size_t(i)];
             try {
-                fresh.SetValue(pos, values[i]);
+                kb->record->SetValue(pos, values[i]);
             } catch (const EConvertError &e) {
-                DatabaseError(dbmsg::ValueRejected, def.name, e.Message());
+                DatabaseError(dbmsg::ValueRejected, Engine().field(pos).name, e.Message());
             }
         }
+    } catch (...) {
+        RestoreState(savedState);
+        m_keyKind = savedKind;
+        throw;
     }
-    kb->record = std::make_unique<pxadapt::RecordBuffer>(std::move(fresh));
-    kb->fieldCount = int(values.size());
+    RestoreState(savedState);
+    m_keyKind = savedKind;
 }
 
 std::vector<QVariant> TTable::KeyValues(KeyKind kind, bool dropTrailingNulls) const {
@@ -593,7 +596,9 @@ bool TTable::GotoKey() {
     CheckBrowseMode();
     DoBeforeScroll();
     const std::vector<QVariant> key = KeyValues(kiLookup, false);
-    const TBookmark before = HasCurrent() ? InternalBookmark() : TBookmark();
+    // An exact seek that finds nothing leaves the position alone; only skipping hidden
+    // records can move it.
+    const TBookmark before = HasCurrent() && IsFiltering() ? InternalBookmark() : TBookmark();
     m_viewDirty = true;
     bool found = engineCall([&] { return m_cursor->seek(key, px::SeekMode::Exact); });
     // Records with the key that the filter hides do not count.
@@ -603,8 +608,6 @@ bool TTable::GotoKey() {
     if (!found) {
         if (!before.isEmpty())
             InternalGotoBookmark(before);
-        else
-            InternalFirst();
         RecordMoved();
         return false;
     }

@@ -202,6 +202,7 @@ private:
     std::unique_ptr<px::Cursor> m_cursor;
     std::unique_ptr<px::IndexDef> m_index; // the index in force
     QString m_engineIndexName;
+    mutable std::vector<TField *> m_indexFields; // fields of the index in force, found once
     std::unique_ptr<pxadapt::ViewBuffer> m_view;
     bool m_viewDirty = true;
     TBookmark m_editBookmark;

@@ -63,11 +63,12 @@ struct Data {
         auto t = px::Table::create(table, def);
         sqlite3 *db = nullptr;
         sqlite3_open(sqlite.toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE cdenik (Rada TEXT, Cislo INTEGER, Radek INTEGER, Text TEXT, Celkem REAL, "
-                     "UcetMD TEXT, Datum INTEGER, Uhrada INTEGER, Firma TEXT, PRIMARY KEY (Rada, Cislo, Radek)) "
-                     "WITHOUT ROWID; BEGIN;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE cdenik (Rada TEXT, Cislo INTEGER, Radek INTEGER, Text TEXT, Celkem REAL, "
+            "UcetMD TEXT, Datum INTEGER, Uhrada INTEGER, Firma TEXT, PRIMARY KEY (Rada, Cislo, Radek)) "
+            "WITHOUT ROWID; BEGIN;",
+            nullptr, nullptr, nullptr);
         sqlite3_stmt *ins = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO cdenik VALUES (?,?,?,?,?,?,?,?,?)", -1, &ins, nullptr);
         t->beginTransaction();
@@ -225,7 +226,8 @@ void bmSeekSqlite(benchmark::State &state) {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(data().sqlite.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Celkem FROM cdenik WHERE Rada=? AND Cislo=? AND Radek=?", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT Celkem FROM cdenik WHERE Rada=? AND Cislo=? AND Radek=?", -1, &st,
+                       nullptr);
     const std::vector<qint64> rows = seekRows();
     for (auto _ : state) {
         double sum = 0;

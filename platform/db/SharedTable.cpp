@@ -35,9 +35,11 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     if (it != registry().end()) {
         if (std::shared_ptr<SharedTable> existing = it->lock()) {
             if (existing->m_exclusive)
-                EngineError(dbierr::TableBusy, DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
+                EngineError(dbierr::TableBusy,
+                            DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
             if (exclusive)
-                EngineError(dbierr::NeedExclusive, DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
+                EngineError(dbierr::NeedExclusive,
+                            DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
             return existing;
         }
     }

@@ -22,7 +22,8 @@ void TField::SetDataSet(TDataSet *dataSet) {
     if (dataSet == m_dataSet)
         return;
     if ((m_dataSet && m_dataSet->Active()) || (dataSet && dataSet->Active()))
-        DatabaseError(dbmsg::DataSetOpen, (m_dataSet && m_dataSet->Active() ? m_dataSet : dataSet)->DescriptiveName());
+        DatabaseError(dbmsg::DataSetOpen,
+                      (m_dataSet && m_dataSet->Active() ? m_dataSet : dataSet)->DescriptiveName());
     if (m_dataSet)
         m_dataSet->m_fields.Remove(this);
     m_dataSet = dataSet;

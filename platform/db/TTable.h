@@ -184,6 +184,8 @@ private:
     std::vector<QVariant> KeyValues(KeyKind kind, bool dropTrailingNulls) const;
     bool KeyMatches(const TRecordBuffer *record, const std::vector<QVariant> &key) const;
     void ApplyCursorRange();
+    // The master's current values as the range (false when there is no master link).
+    bool TakeMasterRange();
     void MasterChanged();
     void MasterDisabled();
     QVariant EngineKeyValue(int indexPart, const QVariant &value) const;

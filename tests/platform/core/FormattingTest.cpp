@@ -16,10 +16,10 @@ TEST(FormattingTest, FormatFloat) {
         {",0.00", -1234567.891, "-1" + nb + "234" + nb + "567,89"},
         {",0.00", 0.5, "0,50"},
         {"#0.00", 1234.5, "1234,50"},
-        {"#0.00", 2.675, "2,68"},    // binary noise does not decide the rounding
-        {"#0.00", -0.004, "0,00"},   // no minus on a value shown as zero
+        {"#0.00", 2.675, "2,68"},  // binary noise does not decide the rounding
+        {"#0.00", -0.004, "0,00"}, // no minus on a value shown as zero
         {"#.##", 0.5, ",5"},
-        {"0", 2.5, "3"},             // halves away from zero
+        {"0", 2.5, "3"}, // halves away from zero
         {"0", -2.5, "-3"},
         {"000", 7, "007"},
         {"#,##0", 999, "999"},
@@ -32,7 +32,8 @@ TEST(FormattingTest, FormatFloat) {
         {"", 1e20, "1E20"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), c.expected) << c.format << " " << c.value;
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), c.expected)
+            << c.format << " " << c.value;
 }
 
 TEST(FormattingTest, FormatDateTime) {

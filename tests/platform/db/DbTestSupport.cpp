@@ -41,7 +41,9 @@ QStringList DbTest::column(TDataSet &ds, const QString &field) {
 }
 
 EventRecorder::EventRecorder(TDataSet &ds) {
-    auto rec = [this](const char *name) { return [this, name](TDataSet *) { events << QString::fromLatin1(name); }; };
+    auto rec = [this](const char *name) {
+        return [this, name](TDataSet *) { events << QString::fromLatin1(name); };
+    };
     ds.BeforeOpen = rec("BeforeOpen");
     ds.AfterOpen = rec("AfterOpen");
     ds.BeforeClose = rec("BeforeClose");

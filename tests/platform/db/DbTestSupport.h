@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) {

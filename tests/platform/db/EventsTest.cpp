@@ -21,11 +21,11 @@ protected:
     }
     // Back to the two rows, no handlers, browsing the first.
     void Reset() {
-        for (TDataSetNotifyEvent *e : {&t->BeforeOpen, &t->AfterOpen, &t->BeforeClose, &t->AfterClose, &t->BeforeInsert,
-                                       &t->AfterInsert, &t->BeforeEdit, &t->AfterEdit, &t->BeforePost, &t->AfterPost,
-                                       &t->BeforeCancel, &t->AfterCancel, &t->BeforeDelete, &t->AfterDelete,
-                                       &t->BeforeScroll, &t->AfterScroll, &t->BeforeRefresh, &t->AfterRefresh,
-                                       &t->OnNewRecord})
+        for (TDataSetNotifyEvent *e :
+             {&t->BeforeOpen, &t->AfterOpen, &t->BeforeClose, &t->AfterClose, &t->BeforeInsert,
+              &t->AfterInsert, &t->BeforeEdit, &t->AfterEdit, &t->BeforePost, &t->AfterPost, &t->BeforeCancel,
+              &t->AfterCancel, &t->BeforeDelete, &t->AfterDelete, &t->BeforeScroll, &t->AfterScroll,
+              &t->BeforeRefresh, &t->AfterRefresh, &t->OnNewRecord})
             *e = nullptr;
         if (t->Active())
             t->Cancel();
@@ -47,9 +47,19 @@ struct OrderCase {
 TEST_F(EventsTest, OperationsFireTheirEventsInOrder) {
     const OrderCase cases[] = {
         {"close", [](TTable &d) { d.Close(); }, "BeforeClose AfterClose"},
-        {"open", [](TTable &d) { d.Close(); d.Open(); }, "BeforeClose AfterClose BeforeOpen AfterOpen AfterScroll"},
+        {"open",
+         [](TTable &d) {
+             d.Close();
+             d.Open();
+         },
+         "BeforeClose AfterClose BeforeOpen AfterOpen AfterScroll"},
         {"next", [](TTable &d) { d.Next(); }, "BeforeScroll AfterScroll"},
-        {"next past the end", [](TTable &d) { d.Last(); d.Next(); }, "BeforeScroll AfterScroll BeforeScroll AfterScroll"},
+        {"next past the end",
+         [](TTable &d) {
+             d.Last();
+             d.Next();
+         },
+         "BeforeScroll AfterScroll BeforeScroll AfterScroll"},
         {"insert", [](TTable &d) { d.Insert(); },
          "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll"},
         {"insert and post",
@@ -59,7 +69,12 @@ TEST_F(EventsTest, OperationsFireTheirEventsInOrder) {
              d.Post();
          },
          "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll BeforePost AfterPost"},
-        {"edit and cancel", [](TTable &d) { d.Edit(); d.Cancel(); }, "BeforeEdit AfterEdit BeforeCancel AfterCancel"},
+        {"edit and cancel",
+         [](TTable &d) {
+             d.Edit();
+             d.Cancel();
+         },
+         "BeforeEdit AfterEdit BeforeCancel AfterCancel"},
         {"modified edit left by a move",
          [](TTable &d) {
              d.Edit();
@@ -67,8 +82,13 @@ TEST_F(EventsTest, OperationsFireTheirEventsInOrder) {
              d.Next();
          },
          "BeforeEdit AfterEdit BeforePost AfterPost BeforeScroll AfterScroll"},
-        {"untouched insert left by a move", [](TTable &d) { d.Insert(); d.First(); },
-         "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll BeforeCancel AfterCancel BeforeScroll AfterScroll"},
+        {"untouched insert left by a move",
+         [](TTable &d) {
+             d.Insert();
+             d.First();
+         },
+         "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll BeforeCancel AfterCancel "
+         "BeforeScroll AfterScroll"},
         {"delete", [](TTable &d) { d.Delete(); }, "BeforeDelete BeforeScroll AfterDelete AfterScroll"},
         {"refresh", [](TTable &d) { d.Refresh(); }, "BeforeRefresh AfterRefresh"},
         {"locate found", [](TTable &d) { d.Locate("Name", "b"); }, "BeforeScroll AfterScroll"},
@@ -109,16 +129,14 @@ TEST_F(EventsTest, AbortInABeforeEventLeavesTheDataSetWhereItWas) {
         {"delete", &TDataSet::BeforeDelete, [](TTable &d) { d.Delete(); }, dsBrowse},
         {"scroll", &TDataSet::BeforeScroll, [](TTable &d) { d.Next(); }, dsBrowse},
         {"close", &TDataSet::BeforeClose, [](TTable &d) { d.Close(); }, dsBrowse},
-        {"post",
-         &TDataSet::BeforePost,
+        {"post", &TDataSet::BeforePost,
          [](TTable &d) {
              d.Edit();
              d.FieldByName("Name")->SetAsString("zmena");
              d.Post();
          },
          dsEdit},
-        {"cancel",
-         &TDataSet::BeforeCancel,
+        {"cancel", &TDataSet::BeforeCancel,
          [](TTable &d) {
              d.Edit();
              d.Cancel();

@@ -173,7 +173,12 @@ TEST_F(FieldsTest, BlankTextIsNull) {
 // Each bad value raises EDatabaseError naming the field; the record keeps its former value and
 // the file does not change.
 TEST_F(FieldsTest, BadInputIsRefusedAndChangesNothing) {
-    create("BAD.DB", {{"Id", ftInteger}, {"Name", ftString, 5}, {"Small", ftSmallint}, {"Day", ftDate}, {"Flag", ftBoolean}},
+    create("BAD.DB",
+           {{"Id", ftInteger},
+            {"Name", ftString, 5},
+            {"Small", ftSmallint},
+            {"Day", ftDate},
+            {"Flag", ftBoolean}},
            "Id");
     TTable *t = table("BAD.DB");
     t->Open();
@@ -189,8 +194,10 @@ TEST_F(FieldsTest, BadInputIsRefusedAndChangesNothing) {
         {"text into an integer", [](TTable &d) { d.FieldByName("Id")->SetAsString("12a"); }, "'12a'"},
         {"boolean into an integer", [](TTable &d) { d.FieldByName("Id")->SetAsVariant(true); }, "'Id'"},
         {"text too long", [](TTable &d) { d.FieldByName("Name")->SetAsString("abcdef"); }, "nejvýše 5"},
-        {"character outside the code page", [](TTable &d) { d.FieldByName("Name")->SetAsString("中"); }, "'Name'"},
-        {"small integer out of range", [](TTable &d) { d.FieldByName("Small")->SetAsInteger(40000); }, "-32768"},
+        {"character outside the code page", [](TTable &d) { d.FieldByName("Name")->SetAsString("中"); },
+         "'Name'"},
+        {"small integer out of range", [](TTable &d) { d.FieldByName("Small")->SetAsInteger(40000); },
+         "-32768"},
         {"impossible date", [](TTable &d) { d.FieldByName("Day")->SetAsString("31.2.2003"); }, "'Day'"},
         {"date read as boolean", [](TTable &d) { (void)d.FieldByName("Day")->AsBoolean(); }, "Boolean"},
         {"boolean text", [](TTable &d) { d.FieldByName("Flag")->SetAsString("snad"); }, "'snad'"},
@@ -253,7 +260,9 @@ TEST_F(FieldsTest, FieldEvents) {
     qty->OnGetText = [](TField *f, QString &text, bool display) {
         text = display ? QStringLiteral("%1 ks").arg(f->AsInteger()) : QString::number(f->AsInteger());
     };
-    qty->OnSetText = [](TField *f, const QString &text) { f->SetAsInteger(QString(text).remove(" ks").toInt()); };
+    qty->OnSetText = [](TField *f, const QString &text) {
+        f->SetAsInteger(QString(text).remove(" ks").toInt());
+    };
 
     t->Edit();
     qty->SetText("8 ks");
@@ -326,7 +335,7 @@ TEST_F(FieldsTest, CalculatedAndLookupFields) {
     QObject module;
     TTable *dokl = table("DOKL.DB");
     for (const char *n : {"Cislo", "Firma", "Castka"}) {
-        TField *f = n == QString("Cislo") ? static_cast<TField *>(new TIntegerField(&module))
+        TField *f = n == QString("Cislo")   ? static_cast<TField *>(new TIntegerField(&module))
                     : n == QString("Firma") ? static_cast<TField *>(new TStringField(&module))
                                             : static_cast<TField *>(new TFloatField(&module));
         f->SetFieldName(n);

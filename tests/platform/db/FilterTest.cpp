@@ -10,7 +10,11 @@ class FilterTest : public DbTest {
 protected:
     void SetUp() override {
         create("F.DB",
-               {{"Id", ftInteger}, {"Name", ftString, 20}, {"Castka", ftFloat}, {"Datum", ftDate}, {"Hotovo", ftBoolean},
+               {{"Id", ftInteger},
+                {"Name", ftString, 20},
+                {"Castka", ftFloat},
+                {"Datum", ftDate},
+                {"Hotovo", ftBoolean},
                 {"Pozn", ftString, 20}},
                "Id", {{"ixName", "Name", ixCaseInsensitive}});
         t = table("F.DB");
@@ -71,8 +75,8 @@ TEST_F(FilterTest, FilterTexts) {
 TEST_F(FilterTest, InvalidFilterGivesError10756AndKeepsTheFormerOne) {
     t->SetFilter("Id>2");
     t->SetFiltered(true);
-    for (const char *bad : {"(Name='x'", "(Nope=1)", "(Castka='abc')", "(Datum='32.1.2003')", "Name=", "(Id=1) and",
-                            "Id 5", "'abc'", "Id==1", "(Id=1))"}) {
+    for (const char *bad : {"(Name='x'", "(Nope=1)", "(Castka='abc')", "(Datum='32.1.2003')",
+                            "Name=", "(Id=1) and", "Id 5", "'abc'", "Id==1", "(Id=1))"}) {
         SCOPED_TRACE(bad);
         try {
             t->SetFilter(QString::fromUtf8(bad));

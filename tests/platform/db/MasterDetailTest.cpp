@@ -12,9 +12,14 @@ namespace {
 class MasterDetailTest : public DbTest {
 protected:
     void SetUp() override {
-        create("HLAV.DB", {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Text", ftString, 20}}, "Rada;Cislo");
+        create("HLAV.DB", {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Text", ftString, 20}},
+               "Rada;Cislo");
         create("POL.DB",
-               {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Klic", ftInteger}, {"Castka", ftFloat}, {"Text", ftString, 20}},
+               {{"Rada", ftString, 5},
+                {"Cislo", ftInteger},
+                {"Klic", ftInteger},
+                {"Castka", ftFloat},
+                {"Text", ftString, 20}},
                "Rada;Cislo;Klic");
         master = table("HLAV.DB");
         master->Open();
@@ -129,7 +134,9 @@ protected:
     void EditingChanged() override { log << QStringLiteral("editing %1").arg(Editing()); }
     void DataSetChanged() override { log << "changed"; }
     void DataSetScrolled(int) override { log << "scrolled"; }
-    void RecordChanged(TField *f) override { log << QStringLiteral("record %1").arg(f ? f->FieldName() : "-"); }
+    void RecordChanged(TField *f) override {
+        log << QStringLiteral("record %1").arg(f ? f->FieldName() : "-");
+    }
     void UpdateData() override {
         log << "update";
         DataSet()->FieldByName("Text")->SetAsString("z ovladače");
@@ -141,7 +148,9 @@ TEST_F(MasterDetailTest, DataSourcesAndLinksFollowTheDataSet) {
     TDataSource ds;
     QStringList events;
     ds.OnStateChange = [&](TDataSource *s) { events << QStringLiteral("state %1").arg(int(s->State())); };
-    ds.OnDataChange = [&](TDataSource *, TField *f) { events << QStringLiteral("data %1").arg(f ? f->FieldName() : "-"); };
+    ds.OnDataChange = [&](TDataSource *, TField *f) {
+        events << QStringLiteral("data %1").arg(f ? f->FieldName() : "-");
+    };
     ds.OnUpdateData = [&](TDataSource *) { events << "updatedata"; };
     RecordingLink link;
     link.SetDataSource(&ds);

@@ -12,7 +12,8 @@ class TableTest : public DbTest {
 protected:
     // Journal rows: series, number, line; a descending index on the amount.
     void SetUp() override {
-        create("J.DB", {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Radek", ftInteger}, {"Castka", ftFloat}},
+        create("J.DB",
+               {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Radek", ftInteger}, {"Castka", ftFloat}},
                "Rada;Cislo;Radek", {{"ixCastkaD", "Castka", ixDescending}, {"ixCislo", "Cislo"}});
         t = table("J.DB");
         t->Open();
@@ -172,6 +173,11 @@ TEST_F(TableTest, TwoTablesOnOneFile) {
     other->Refresh();
     EXPECT_DOUBLE_EQ(other->FieldByName("Castka")->AsFloat(), 999.0);
     EXPECT_EQ(other->RecordCount(), 7);
+    // The record shown by one was deleted through the other: Refresh shows the next one.
+    t->FindKey({"BV", 1, 1});
+    t->Delete();
+    other->Refresh();
+    EXPECT_EQ(other->FieldByName("Radek")->AsInteger(), 2);
     // Exclusive use is refused while another table object holds the file.
     TTable *exclusive = table("J.DB");
     exclusive->SetExclusive(true);

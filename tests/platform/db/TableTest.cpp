@@ -211,6 +211,8 @@ TEST_F(TableTest, IndexSelectionAndDefinitions) {
     EXPECT_THROW(t->SetIndexFieldNames("Castka"), EDatabaseError); // only a descending one
     EXPECT_EQ(t->IndexFieldNames(), "Rada;Cislo");
     EXPECT_THROW(t->SetIndexName("ixNone"), EDBEngineError);
+    EXPECT_THROW(t->AddIndex("ixUnique", "Cislo", ixUnique), EDBEngineError); // duplicate values
+    EXPECT_EQ(t->IndexDefs()->Find("ixUnique"), nullptr);
 
     // A working index added and removed; the one in force cannot be removed.
     t->AddIndex("PracIndex", "Castka;Rada", ixCaseInsensitive);
@@ -237,6 +239,15 @@ TEST_F(TableTest, WholeTableOperations) {
     t->DeleteTable();
     EXPECT_FALSE(t->Exists());
     EXPECT_THROW(t->Open(), EDBEngineError);
+
+    // A file the process may not write opens read-only.
+    create("RF.DB", {{"Id", ftInteger}}, "Id");
+    QFile::setPermissions(folder() + "/RF.DB", QFileDevice::ReadOwner);
+    TTable *rf = table("RF.DB");
+    rf->Open();
+    EXPECT_FALSE(rf->CanModify());
+    EXPECT_THROW(rf->Append(), EDatabaseError);
+    rf->Close();
 
     // Read-only datasets refuse every change.
     create("RO.DB", {{"Id", ftInteger}}, "Id");

@@ -8,7 +8,8 @@ namespace {
 constexpr std::size_t kChunk = 512; // entries per chunk after a build or a split
 } // namespace
 
-SecondaryIndex::SecondaryIndex(IndexDef def, bool persistent, const RecordLayout &layout, const KeyCodec &primary)
+SecondaryIndex::SecondaryIndex(IndexDef def, bool persistent, const RecordLayout &layout,
+                               const KeyCodec &primary)
     : m_def(std::move(def)), m_persistent(persistent), m_codec(layout, m_def.fields, m_def.caseInsensitive),
       m_primary(primary) {}
 
@@ -89,7 +90,9 @@ template <class Pred> qint64 SecondaryIndex::partition(Pred before) const {
     return m_starts[std::size_t(chunk - m_chunks.begin())] + (inside - chunk->begin());
 }
 
-void SecondaryIndex::beginBuild() { clear(); }
+void SecondaryIndex::beginBuild() {
+    clear();
+}
 
 void SecondaryIndex::addUnsorted(const char *record) {
     QByteArray scratch;
@@ -104,7 +107,8 @@ void SecondaryIndex::finishBuild() {
     m_chunks.clear();
     std::sort(all.begin(), all.end(), [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
     for (std::size_t i = 0; i < all.size(); i += kChunk)
-        m_chunks.emplace_back(all.begin() + qsizetype(i), all.begin() + qsizetype(std::min(all.size(), i + kChunk)));
+        m_chunks.emplace_back(all.begin() + qsizetype(i),
+                              all.begin() + qsizetype(std::min(all.size(), i + kChunk)));
     m_startsValid = false;
     m_built = true;
 }
@@ -181,11 +185,13 @@ void SecondaryIndex::compact() {
 }
 
 qint64 SecondaryIndex::lowerBound(const QByteArray &prefix) const {
-    return partition([&](const Entry &e) { return KeyCodec::comparePrefix(bytes(e), e.sortLength, prefix) < 0; });
+    return partition(
+        [&](const Entry &e) { return KeyCodec::comparePrefix(bytes(e), e.sortLength, prefix) < 0; });
 }
 
 qint64 SecondaryIndex::upperBound(const QByteArray &prefix) const {
-    return partition([&](const Entry &e) { return KeyCodec::comparePrefix(bytes(e), e.sortLength, prefix) <= 0; });
+    return partition(
+        [&](const Entry &e) { return KeyCodec::comparePrefix(bytes(e), e.sortLength, prefix) <= 0; });
 }
 
 bool SecondaryIndex::conflicts(const char *record, const QByteArray &exceptPrimary) const {

@@ -51,9 +51,9 @@ public:
 private:
     struct Entry {
         quint32 offset;
-        quint16 sortLength;     // index key + primary key
-        quint16 equalLength;    // the part that decides equality of index keys
-        quint16 primaryLength;  // primary key at the end of the sort key
+        quint16 sortLength;    // index key + primary key
+        quint16 equalLength;   // the part that decides equality of index keys
+        quint16 primaryLength; // primary key at the end of the sort key
     };
     using Chunk = std::vector<Entry>;
     Entry make(const char *record, QByteArray &scratch);

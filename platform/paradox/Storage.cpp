@@ -48,7 +48,8 @@ Storage::Page &Storage::load(FileId id, quint32 page) {
     const int len = lengthOf(id, page);
     QByteArray data(len, Qt::Uninitialized);
     if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+        raiseCorrupt(err::FileCorrupt, f.path,
+                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
     m_cacheBytes += len;
     Page &p = m_cache[key(id, page)];
     p.data = std::move(data);
@@ -74,11 +75,14 @@ QByteArray Storage::peek(FileId id, quint32 page, int len) {
     len = std::min(len, lengthOf(id, page));
     QByteArray data(len, Qt::Uninitialized);
     if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+        raiseCorrupt(err::FileCorrupt, f.path,
+                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
     return data;
 }
 
-qint64 Storage::fileSize(FileId id) const { return m_files[id].file ? m_files[id].file->size() : 0; }
+qint64 Storage::fileSize(FileId id) const {
+    return m_files[id].file ? m_files[id].file->size() : 0;
+}
 
 char *Storage::modify(FileId id, quint32 page) {
     if (!m_active)
@@ -162,7 +166,7 @@ void Storage::commit() {
     if (m_dirtyPages > 0 || m_spilled) {
         m_journal.writePending(m_sync); // W3: originals first
         m_spilled = true;
-        writeDirty();                   // W4
+        writeDirty(); // W4
         if (m_sync)
             for (FileState &f : m_files)
                 if (f.file)
@@ -199,6 +203,21 @@ void Storage::rollback() {
         }
     }
     m_journal.finish();
+}
+
+void Storage::dropCache() {
+    if (m_active)
+        throw EAssertionFailed(QStringLiteral("Zahozeni vyrovnavaci pameti behem transakce"));
+    m_cache.clear();
+    m_cacheBytes = 0;
+    for (FileState &f : m_files) {
+        if (!f.file)
+            continue;
+        const qint64 size = f.file->size();
+        f.pages = size > f.headerSize
+                      ? quint32(std::min<qint64>((size - f.headerSize) / f.pageSize, 0xFFFFFFF))
+                      : 0;
+    }
 }
 
 void Storage::flush() {

@@ -15,11 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vfs {
-class File;
-class FileSystem;
-} // namespace vfs
-
 namespace px {
 
 class Storage {
@@ -60,6 +55,10 @@ public:
     void rollback();
     bool active() const { return m_active; }
 
+    // Forgets every cached page and re-reads the files' lengths (outside a transaction), so that
+    // changes another process committed are seen.
+    void dropCache();
+
     void setSynchronous(bool on) { m_sync = on; }
     bool synchronous() const { return m_sync; }
     void flush();
@@ -79,7 +78,7 @@ private:
         QString path;
         int headerSize = 0;
         int pageSize = 0;
-        quint32 pages = 0;     // pages now
+        quint32 pages = 0; // pages now
         quint32 pagesAtBegin = 0;
         qint64 sizeAtBegin = 0;
     };

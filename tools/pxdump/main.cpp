@@ -49,7 +49,8 @@ QString indexText(const px::Table &table, const px::IndexDef &ix) {
     if (ix.caseInsensitive)
         options << QStringLiteral("bez ohledu na velikost písmen");
     return QStringLiteral("%1\t%2\t%3")
-        .arg(ix.name.isEmpty() ? QStringLiteral("(primární klíč)") : ix.name, names.join(u';'), options.join(u", "));
+        .arg(ix.name.isEmpty() ? QStringLiteral("(primární klíč)") : ix.name, names.join(u';'),
+             options.join(u", "));
 }
 
 QString cellText(const QVariant &v) {
@@ -78,7 +79,8 @@ QString cellText(const QVariant &v) {
 }
 
 int usage() {
-    std::fputs("Použití: pxdump [--structure] [--indexes] [--rows] [--index JMÉNO] [--limit N] TABULKA.DB\n", stderr);
+    std::fputs("Použití: pxdump [--structure] [--indexes] [--rows] [--index JMÉNO] [--limit N] TABULKA.DB\n",
+               stderr);
     return 2;
 }
 
@@ -123,7 +125,9 @@ int main(int argc, char **argv) {
             out(QStringLiteral("Autoinkrement\t%1").arg(table->lastAutoInc()));
             out(QStringLiteral("Počítadlo změn\t%1").arg(table->changeCounter()));
             for (int i = 0; i < table->fieldCount(); ++i)
-                out(QStringLiteral("Pole %1\t%2\t%3").arg(i + 1).arg(table->field(i).name, typeText(table->field(i))));
+                out(QStringLiteral("Pole %1\t%2\t%3")
+                        .arg(i + 1)
+                        .arg(table->field(i).name, typeText(table->field(i))));
         }
         if (indexes)
             for (const px::IndexDef &ix : table->indexes())

@@ -38,7 +38,8 @@ class CorruptionTest : public TempDirTest {
 protected:
     void SetUp() override {
         // Three fields, 1 KB blocks (42 records each), 200 records in 5+ blocks, memos in the .MB.
-        TableDef def = makeDef({{"Id", FieldType::Long}, {"Nazev", FieldType::Alpha, 12}, {"Memo", FieldType::Memo, 2}}, 1, 1);
+        TableDef def = makeDef(
+            {{"Id", FieldType::Long}, {"Nazev", FieldType::Alpha, 12}, {"Memo", FieldType::Memo, 2}}, 1, 1);
         auto table = Table::create(path("Dobra.DB"), def);
         table->setSynchronous(false);
         for (int i = 0; i < 200; ++i) {
@@ -72,30 +73,39 @@ TEST_F(CorruptionTest, DamagedHeadersAndChainsAreRefused) {
         {"truncated fixed header", [](QByteArray &b) { b.truncate(0x50); }, dbierr::HeaderCorrupt, "kratší"},
         {"truncated header", [](QByteArray &b) { b.truncate(0x400); }, dbierr::HeaderCorrupt, "zkrácený"},
         {"truncated blocks", [](QByteArray &b) { b.chop(100); }, dbierr::HeaderCorrupt, "zkrácený"},
-        {"wrong record size", [](QByteArray &b) { put16(b, 0x00, 29); }, dbierr::HeaderCorrupt, "délka záznamu"},
-        {"zero record size", [](QByteArray &b) { put16(b, 0x00, 0); }, dbierr::HeaderCorrupt, "délka záznamu"},
-        {"huge record count", [](QByteArray &b) { put32(b, 0x06, 0xFFFFFFFF); }, dbierr::HeaderCorrupt, "záznamů"},
-        {"record count off by one", [](QByteArray &b) { put32(b, 0x06, 199); }, dbierr::HeaderCorrupt, "záznamů"},
-        {"huge block count", [](QByteArray &b) { put16(b, 0x0C, 0xFFFF); }, dbierr::HeaderCorrupt, "zkrácený"},
+        {"wrong record size", [](QByteArray &b) { put16(b, 0x00, 29); }, dbierr::HeaderCorrupt,
+         "délka záznamu"},
+        {"zero record size", [](QByteArray &b) { put16(b, 0x00, 0); }, dbierr::HeaderCorrupt,
+         "délka záznamu"},
+        {"huge record count", [](QByteArray &b) { put32(b, 0x06, 0xFFFFFFFF); }, dbierr::HeaderCorrupt,
+         "záznamů"},
+        {"record count off by one", [](QByteArray &b) { put32(b, 0x06, 199); }, dbierr::HeaderCorrupt,
+         "záznamů"},
+        {"huge block count", [](QByteArray &b) { put16(b, 0x0C, 0xFFFF); }, dbierr::HeaderCorrupt,
+         "zkrácený"},
         {"no fields", [](QByteArray &b) { put16(b, 0x21, 0); }, dbierr::HeaderCorrupt, "počet polí"},
         {"negative key count", [](QByteArray &b) { put16(b, 0x23, 0xFFFF); }, dbierr::HeaderCorrupt, "klíče"},
-        {"unknown field type", [](QByteArray &b) { b[0x78 + 2] = char(0x42); }, dbierr::HeaderCorrupt, "neznámý typ"},
+        {"unknown field type", [](QByteArray &b) { b[0x78 + 2] = char(0x42); }, dbierr::HeaderCorrupt,
+         "neznámý typ"},
         {"bad block size", [](QByteArray &b) { b[0x05] = 0; }, dbierr::HeaderCorrupt, "velikost bloku"},
-        {"sort name outside", [](QByteArray &b) { put16(b, 0x6E, 0x7FF0); }, dbierr::HeaderCorrupt, "mimo hlavičku"},
+        {"sort name outside", [](QByteArray &b) { put16(b, 0x6E, 0x7FF0); }, dbierr::HeaderCorrupt,
+         "mimo hlavičku"},
         {"field name not ended",
-         [](QByteArray &b) { b.replace(0x78 + 6 + 4 + 12 + 261, 12, QByteArray(12, 'x')); }, dbierr::HeaderCorrupt,
-         "není ukončeno"},
+         [](QByteArray &b) { b.replace(0x78 + 6 + 4 + 12 + 261, 12, QByteArray(12, 'x')); },
+         dbierr::HeaderCorrupt, "není ukončeno"},
         {"index file, not a table", [](QByteArray &b) { b[0x04] = 1; }, dbierr::HeaderCorrupt, "indexový"},
         {"unsupported version", [](QByteArray &b) { b[0x39] = 3; }, 0x2F03, "Nepodporovaná verze Paradoxu"},
         {"encrypted", [](QByteArray &b) { put32(b, 0x5C, 0x20E26198); }, 0x2902, "chráněna heslem"},
-        {"chain loops", [&](QByteArray &b) { put16(b, nextBlockOfFirst, 1); }, dbierr::HeaderCorrupt, "zacyklil"},
-        {"chain leaves the file", [&](QByteArray &b) { put16(b, nextBlockOfFirst, 900); }, dbierr::HeaderCorrupt,
-         "mimo soubor"},
-        {"addDataSize too large", [&](QByteArray &b) { put16(b, nextBlockOfFirst + 4, 0x7FF0); }, dbierr::HeaderCorrupt,
-         "počet záznamů"},
-        {"addDataSize not a multiple", [&](QByteArray &b) { put16(b, nextBlockOfFirst + 4, 5); }, dbierr::HeaderCorrupt,
-         "počet záznamů"},
-        {"addDataSize below empty", [&](QByteArray &b) { put16(b, nextBlockOfFirst + 4, quint16(-2 * recordSize)); },
+        {"chain loops", [&](QByteArray &b) { put16(b, nextBlockOfFirst, 1); }, dbierr::HeaderCorrupt,
+         "zacyklil"},
+        {"chain leaves the file", [&](QByteArray &b) { put16(b, nextBlockOfFirst, 900); },
+         dbierr::HeaderCorrupt, "mimo soubor"},
+        {"addDataSize too large", [&](QByteArray &b) { put16(b, nextBlockOfFirst + 4, 0x7FF0); },
+         dbierr::HeaderCorrupt, "počet záznamů"},
+        {"addDataSize not a multiple", [&](QByteArray &b) { put16(b, nextBlockOfFirst + 4, 5); },
+         dbierr::HeaderCorrupt, "počet záznamů"},
+        {"addDataSize below empty",
+         [&](QByteArray &b) { put16(b, nextBlockOfFirst + 4, quint16(-2 * recordSize)); },
          dbierr::HeaderCorrupt, "počet záznamů"},
     };
     for (const Case &c : cases) {
@@ -108,7 +118,8 @@ TEST_F(CorruptionTest, DamagedHeadersAndChainsAreRefused) {
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const EDBEngineError &e) {
             EXPECT_EQ(e.ErrorCode(), c.code) << c.what << ": " << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.text))) << c.what << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.text)))
+                << c.what << ": " << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(QStringLiteral("Vadna.DB"))) << c.what;
         }
     }
@@ -123,19 +134,24 @@ TEST_F(CorruptionTest, DamagedBlobReferencesFailOnlyTheirValue) {
         int code;
     };
     const std::vector<Case> cases = {
-        {"pointer beyond the file", [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x00FF003F); }, 0x2303},
-        {"pointer to the header block", [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x0000003F); },
-         0x2303},
-        {"pointer not block aligned", [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x0000183F); },
-         0x2303},
-        {"slot says whole block", [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x000010FF); }, 0x2303},
+        {"pointer beyond the file",
+         [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x00FF003F); }, 0x2303},
+        {"pointer to the header block",
+         [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x0000003F); }, 0x2303},
+        {"pointer not block aligned",
+         [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x0000183F); }, 0x2303},
+        {"slot says whole block",
+         [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor), 0x000010FF); }, 0x2303},
         {"length differs", [&](QByteArray &db, QByteArray &) { put32(db, int(descriptor) + 4, 11); }, 0x2303},
-        {"huge length in leader only", [&](QByteArray &db, QByteArray &) {
+        {"huge length in leader only",
+         [&](QByteArray &db, QByteArray &) {
              put32(db, int(descriptor), 0);
              put32(db, int(descriptor) + 4, 0x7FFFFFFF);
-         }, 0x2303},
+         },
+         0x2303},
         {"block type wrong", [&](QByteArray &, QByteArray &mb) { mb[0x1000] = 7; }, 0x2303},
-        {"slot emptied", [&](QByteArray &, QByteArray &mb) { mb.replace(0x1000 + 12 + 5 * 63, 5, QByteArray(5, '\0')); },
+        {"slot emptied",
+         [&](QByteArray &, QByteArray &mb) { mb.replace(0x1000 + 12 + 5 * 63, 5, QByteArray(5, '\0')); },
          0x2303},
     };
     for (const Case &c : cases) {
@@ -178,7 +194,8 @@ TEST_F(CorruptionTest, RandomDamageNeverCrashes) {
             const bool inMb = rng.bounded(5) == 0;
             QByteArray &target = inMb ? mb : db;
             const int limit = inMb ? 0x1200 : 0x800 + 3 * 1024;
-            target[int(rng.bounded(quint32(std::min<qsizetype>(limit, target.size()))))] = char(rng.bounded(256));
+            target[int(rng.bounded(quint32(std::min<qsizetype>(limit, target.size()))))] =
+                char(rng.bounded(256));
         }
         writeFile(path("Vadna.DB"), db);
         writeFile(path("Vadna.MB"), mb);

@@ -13,7 +13,8 @@ using namespace pxtest;
 namespace {
 
 TableDef journalDef() {
-    TableDef def = makeDef({{"Id", FieldType::Long}, {"Nazev", FieldType::Alpha, 16}, {"Memo", FieldType::Memo, 4}}, 1, 1);
+    TableDef def = makeDef(
+        {{"Id", FieldType::Long}, {"Nazev", FieldType::Alpha, 16}, {"Memo", FieldType::Memo, 4}}, 1, 1);
     def.secondary.push_back(makeIndex(QStringLiteral("ixNazev"), {1}, true));
     return def;
 }
@@ -47,7 +48,9 @@ void bigChange(Table &t) {
     t.commit();
 }
 
-QStringList fullDump(Table &t) { return dump(t) + QStringList{QStringLiteral("--")} + dump(t, QStringLiteral("ixNazev")); }
+QStringList fullDump(Table &t) {
+    return dump(t) + QStringList{QStringLiteral("--")} + dump(t, QStringLiteral("ixNazev"));
+}
 
 } // namespace
 
@@ -82,12 +85,16 @@ protected:
 };
 
 TEST_F(JournalTest, CrashAtAnyWriteOrSyncLeavesOldOrNewContent) {
-    for (const bool syncs : {false, true}) {
+    // Failing writes, failing syncs, and failing writes on a disk that still removes files (the
+    // journal of a transaction that could not be rolled back must survive closing the table).
+    for (const int kind : {0, 1, 2}) {
+        const bool syncs = kind == 1;
         bool sawOld = false;
         for (int failAt = 1;; ++failAt) {
             restore();
             FaultyFileSystem faulty;
             (syncs ? faulty.failSync : faulty.failWrite) = failAt;
+            faulty.removeAfterCrash = kind == 2;
             bool committed = false;
             {
                 OpenOptions options;
@@ -99,7 +106,8 @@ TEST_F(JournalTest, CrashAtAnyWriteOrSyncLeavesOldOrNewContent) {
                 } catch (const EDBEngineError &) {
                 }
             } // the "machine" stops: nothing more reaches the disk
-            auto t = Table::open(path("DENÍK.db"));
+            FaultyFileSystem restarted; // fails nothing; skips real syncs to keep the test fast
+            auto t = Table::open(path("DENÍK.db"), {AccessMode::ReadWrite, &restarted});
             const QStringList rows = fullDump(*t);
             if (committed) {
                 EXPECT_EQ(rows, newRows) << (syncs ? "sync " : "write ") << failAt;
@@ -107,7 +115,8 @@ TEST_F(JournalTest, CrashAtAnyWriteOrSyncLeavesOldOrNewContent) {
             }
             EXPECT_EQ(rows, oldRows) << (syncs ? "sync " : "write ") << failAt;
             sawOld = true;
-            EXPECT_FALSE(QFile::exists(path("Deník.DB-journal")) && !readFile(path("Deník.DB-journal")).isEmpty());
+            EXPECT_FALSE(QFile::exists(path("Deník.DB-journal")) &&
+                         !readFile(path("Deník.DB-journal")).isEmpty());
             ASSERT_LT(failAt, 2000);
         }
         EXPECT_TRUE(sawOld);

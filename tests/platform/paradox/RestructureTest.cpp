@@ -104,10 +104,12 @@ TEST_F(RestructureTest, FailedRestructureLeavesTheFilesUntouched) {
     const std::vector<Case> cases = {
         {"text that is no number", [](TableDef &d) { d.fields[1].type = FieldType::Short; }, 0x2712},
         {"text too long for the new size", [](TableDef &d) { d.fields[1].size = 5; }, 0x2712},
-        {"new key with repeated values", [](TableDef &d) { std::swap(d.fields[0], d.fields[3]); }, dbierr::KeyViol},
+        {"new key with repeated values", [](TableDef &d) { std::swap(d.fields[0], d.fields[3]); },
+         dbierr::KeyViol},
         {"type that cannot be converted", [](TableDef &d) { d.fields[2].type = FieldType::Time; }, 0x2712},
         {"unique index over repeated values",
-         [](TableDef &d) { d.secondary.push_back(makeIndex(QStringLiteral("ixPocet"), {3}, true)); }, dbierr::KeyViol},
+         [](TableDef &d) { d.secondary.push_back(makeIndex(QStringLiteral("ixPocet"), {3}, true)); },
+         dbierr::KeyViol},
         {"invalid definition", [](TableDef &d) { d.fields[1].size = 300; }, 0x2711},
     };
     for (const Case &c : cases) {
@@ -159,7 +161,8 @@ TEST_F(RestructureTest, CrashAtAnyStepLeavesOldOrNewTable) {
             } catch (const EDBEngineError &) {
             }
         }
-        auto table = Table::open(path("Zbozi.DB"));
+        FaultyFileSystem restarted; // fails nothing; skips real syncs to keep the test fast
+        auto table = Table::open(path("Zbozi.DB"), {AccessMode::ReadWrite, &restarted});
         const QStringList rows = dump(*table);
         if (table->fieldCount() == 5) {
             EXPECT_EQ(rows, oldRows) << "crash at write " << failAt;
@@ -174,7 +177,8 @@ TEST_F(RestructureTest, CrashAtAnyStepLeavesOldOrNewTable) {
         }
         table.reset();
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
-            EXPECT_FALSE(name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String("-restructure"))) << name.toStdString();
+            EXPECT_FALSE(name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String("-restructure")))
+                << name.toStdString();
         if (finished)
             break;
         ASSERT_LT(failAt, 500);
@@ -248,4 +252,10 @@ TEST_F(RestructureTest, CreateModesAndFileNames) {
     Table::deleteTable(path("LFirma.DB"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Gbanky.DB", "lfirmax.db"}));
     EXPECT_THROW(Table::open(path("LFirma.DB")), EDBEngineError);
+
+    // Folders are found without regard to letter case too.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("GDATA/L")));
+    Table::create(path("GDATA/L/Gobce.DB"), def);
+    EXPECT_EQ(Table::findTableFile(path("gdata/l/GOBCE.db")), path("GDATA/L/Gobce.DB"));
+    EXPECT_EQ(Table::open(path("Gdata/L/gobce"))->path(), path("GDATA/L/Gobce.DB"));
 }

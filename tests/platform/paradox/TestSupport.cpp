@@ -13,7 +13,8 @@ px::TableDef makeDef(std::initializer_list<F> fields, int keyFields, int blockSi
     return def;
 }
 
-px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique, bool descending, bool caseInsensitive) {
+px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique, bool descending,
+                       bool caseInsensitive) {
     px::IndexDef ix;
     ix.name = name;
     ix.fields = std::move(fields);
@@ -60,10 +61,13 @@ namespace {
 
 class FaultyFile : public vfs::File {
 public:
-    FaultyFile(FaultyFileSystem &fs, std::unique_ptr<vfs::File> inner) : m_fs(fs), m_inner(std::move(inner)) {}
+    FaultyFile(FaultyFileSystem &fs, std::unique_ptr<vfs::File> inner)
+        : m_fs(fs), m_inner(std::move(inner)) {}
     QString path() const override { return m_inner->path(); }
     qint64 size() override { return m_inner->size(); }
-    qint64 readAt(qint64 offset, char *buffer, qint64 len) override { return m_inner->readAt(offset, buffer, len); }
+    qint64 readAt(qint64 offset, char *buffer, qint64 len) override {
+        return m_inner->readAt(offset, buffer, len);
+    }
     void writeAt(qint64 offset, const char *data, qint64 len) override {
         m_fs.checkAlive(path());
         if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite) {
@@ -118,6 +122,10 @@ std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::Open
 }
 
 void FaultyFileSystem::remove(const QString &path) {
+    if (crashed && removeAfterCrash) {
+        real().remove(path);
+        return;
+    }
     checkAlive(path);
     if (failWrite != 0 && writes + 1 == failWrite)
         hitWrite(path);

@@ -21,8 +21,8 @@ struct F {
 };
 
 px::TableDef makeDef(std::initializer_list<F> fields, int keyFields, int blockSizeKB = 1);
-px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique = false, bool descending = false,
-                       bool caseInsensitive = false);
+px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique = false,
+                       bool descending = false, bool caseInsensitive = false);
 
 // Every row of the table in the order of an index, one line per row, fields separated by '|',
 // blanks as "<null>".
@@ -45,6 +45,7 @@ public:
     int failWrite = 0; // 1-based number of the write that fails; 0: none
     int failSync = 0;
     bool stopAfterFailure = true; // false: only the chosen operation fails
+    bool removeAfterCrash = false; // removing files still works after the failure
     int writes = 0;
     int syncs = 0;
     bool crashed = false;

@@ -391,8 +391,12 @@ void TTable::InternalDelete() {
 }
 
 void TTable::InternalRefresh() {
-    // Shared tables see every posted change; only the record shown is read anew. When another
-    // table object deleted it, the record that followed it takes its place.
+    // Table objects of this process share the engine table and see each other's posts; the
+    // engine re-reads what other processes committed. When the record shown was deleted, the
+    // record that followed it takes its place.
+    px::Table &t = Engine();
+    if (!t.inTransaction())
+        engineCall([&] { return t.refresh(); });
     m_viewDirty = true;
     if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
         engineCall([&] { return m_cursor->next(); });

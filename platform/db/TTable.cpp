@@ -111,7 +111,8 @@ private:
 } // namespace
 
 struct TTable::KeyBuffer {
-    std::unique_ptr<pxadapt::RecordBuffer> record;
+    explicit KeyBuffer(const px::TableDef &def) : record(def) {}
+    pxadapt::KeyBuffer record;
     int fieldCount = 0;
 };
 
@@ -270,7 +271,7 @@ void TTable::InternalOpen() {
 void TTable::InternalClose() {
     for (auto &k : m_keys)
         k.reset();
-    m_keySaved.reset();
+    m_keySaved.clear();
     m_view.reset();
     m_cursor.reset();
     m_index.reset();
@@ -446,7 +447,7 @@ QVariant TTable::EngineKeyValue(int indexPart, const QVariant &value) const {
 
 TRecordBuffer *TTable::ActiveBuffer() {
     if (State() == dsSetKey)
-        return m_keys[m_keyKind] ? m_keys[m_keyKind]->record.get() : nullptr;
+        return m_keys[m_keyKind] ? &m_keys[m_keyKind]->record : nullptr;
     return TDataSet::ActiveBuffer();
 }
 
@@ -454,14 +455,12 @@ void TTable::SetKeyBuffer(KeyKind kind, bool clear) {
     CheckBrowseMode();
     CheckKeyed();
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
-    if (!kb) {
-        kb = std::make_unique<KeyBuffer>();
-        kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
-    }
-    m_keySaved = std::make_unique<pxadapt::RecordBuffer>(kb->record->record);
+    if (!kb)
+        kb = std::make_unique<KeyBuffer>(Engine().def());
+    m_keySaved = kb->record.values;
     m_keySavedCount = kb->fieldCount;
     if (clear) {
-        kb->record->record.clear();
+        kb->record.Clear();
         kb->fieldCount = 0;
     }
     m_keyKind = kind;
@@ -470,11 +469,11 @@ void TTable::SetKeyBuffer(KeyKind kind, bool clear) {
 }
 
 void TTable::EndSetKey(bool commit) {
-    if (!commit && m_keySaved && m_keys[m_keyKind]) {
-        m_keys[m_keyKind]->record = std::move(m_keySaved);
+    if (!commit && m_keys[m_keyKind]) {
+        m_keys[m_keyKind]->record.values = m_keySaved;
         m_keys[m_keyKind]->fieldCount = m_keySavedCount;
     }
-    m_keySaved.reset();
+    m_keySaved.clear();
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
 }
@@ -526,11 +525,9 @@ void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
         DatabaseError(dbmsg::KeyValueCount, QString::number(values.size()),
                       m_index ? m_engineIndexName : QString());
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
-    if (!kb) {
-        kb = std::make_unique<KeyBuffer>();
-        kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
-    }
-    kb->record->record.clear();
+    if (!kb)
+        kb = std::make_unique<KeyBuffer>(Engine().def());
+    kb->record.Clear();
     kb->fieldCount = int(values.size());
     // Through the fields, so that a value of the wrong kind gets the field's message.
     const KeyKind savedKind = m_keyKind;
@@ -544,7 +541,7 @@ void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
             }
             const int pos = m_index->fields[std::size_t(i)];
             try {
-                kb->record->SetValue(pos, values[i]);
+                kb->record.SetValue(pos, values[i]);
             } catch (const EConvertError &e) {
                 DatabaseError(dbmsg::ValueRejected, Engine().field(pos).name, e.Message());
             }
@@ -565,7 +562,7 @@ std::vector<QVariant> TTable::KeyValues(KeyKind kind, bool dropTrailingNulls) co
         return key;
     int count = kb->fieldCount > 0 ? std::min(kb->fieldCount, IndexFieldCount()) : IndexFieldCount();
     for (int i = 0; i < count; ++i)
-        key.push_back(kb->record->GetValue(m_index->fields[std::size_t(i)]));
+        key.push_back(kb->record.values[std::size_t(m_index->fields[std::size_t(i)])]);
     if (dropTrailingNulls && kb->fieldCount == 0)
         while (!key.empty() && !key.back().isValid())
             key.pop_back();

@@ -215,6 +215,6 @@ private:
 
     std::unique_ptr<KeyBuffer> m_keys[kiCount];
     KeyKind m_keyKind = kiLookup;
-    std::unique_ptr<pxadapt::RecordBuffer> m_keySaved;
+    std::vector<QVariant> m_keySaved; // the key before SetKey / EditKey, for Cancel
     int m_keySavedCount = 0;
 };

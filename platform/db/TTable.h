@@ -160,6 +160,7 @@ protected:
 
     TRecordBuffer *ActiveBuffer() override;
     bool IsIndexField(const TField *field) const override;
+    void FieldListChanged() override { m_indexFields.clear(); }
     void EndSetKey(bool commit) override;
     TBookmark FindRecord(const std::vector<TField *> &fields, const QVariantList &values,
                          TLocateOptions options) override;

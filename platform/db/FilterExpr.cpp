@@ -24,7 +24,7 @@ bool isTextType(TFieldType t) {
 struct Operand {
     const TField *field = nullptr; // a stored field (used while parsing), or
     int fieldNo = -1;
-    QVariant literal; // a literal (already of the compared type when possible)
+    QVariant literal;    // a literal (already of the compared type when possible)
     bool isText = false; // the literal was written in quotes
 
     QVariant value(const TRecordBuffer &rec, TFieldType type) const {

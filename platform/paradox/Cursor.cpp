@@ -5,8 +5,42 @@
 
 namespace px {
 
+namespace {
+// A reading operation of a cursor: a stale view of the table (another program committed)
+// puts the cursor back where it was, refreshes the view and repeats the operation.
+template <class F> auto reading(CursorState &d, F &&body) -> decltype(body()) {
+    return guardIo(err::ReadFailure, [&] {
+        return d.t->retrying([&] {
+            const CursorState::Position p = d.position();
+            try {
+                return body();
+            } catch (const EStaleView &) {
+                d.restore(p);
+                throw;
+            }
+        });
+    });
+}
+} // namespace
+
 // ----------------------------------------------------------------------------------------
 // CursorState
+
+CursorState::Position CursorState::position() const {
+    return {at, pos, ghost, current, key, primaryKey, version, lo, hi};
+}
+
+void CursorState::restore(const Position &p) {
+    at = p.at;
+    pos = p.pos;
+    ghost = p.ghost;
+    current = p.current;
+    key = p.key;
+    primaryKey = p.primaryKey;
+    version = p.version;
+    lo = p.lo;
+    hi = p.hi;
+}
 
 CursorState::CursorState(std::shared_ptr<TableImpl> table, const QString &name)
     : t(std::move(table)), indexName(name) {
@@ -170,7 +204,7 @@ const IndexDef &Cursor::index() const {
 }
 
 bool Cursor::first() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->lo < d->hi) {
             d->setOn(d->lo);
@@ -182,7 +216,7 @@ bool Cursor::first() {
 }
 
 bool Cursor::last() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->lo < d->hi) {
             d->setOn(d->hi - 1);
@@ -194,7 +228,7 @@ bool Cursor::last() {
 }
 
 bool Cursor::next() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->at == CursorState::At::Bof)
             return first();
@@ -211,7 +245,7 @@ bool Cursor::next() {
 }
 
 bool Cursor::prior() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->at == CursorState::At::Eof)
             return last();
@@ -228,22 +262,28 @@ bool Cursor::prior() {
 }
 
 bool Cursor::bof() const {
-    d->sync();
-    return d->at == CursorState::At::Bof || d->lo >= d->hi;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::Bof || d->lo >= d->hi;
+    });
 }
 
 bool Cursor::eof() const {
-    d->sync();
-    return d->at == CursorState::At::Eof || d->lo >= d->hi;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::Eof || d->lo >= d->hi;
+    });
 }
 
 bool Cursor::hasRecord() const {
-    d->sync();
-    return d->at == CursorState::At::On && !d->ghost;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::On && !d->ghost;
+    });
 }
 
 bool Cursor::seek(const KeyValues &key, SeekMode mode) {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (!d->codec)
             raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; hledat podle klíče nelze.")
@@ -273,7 +313,7 @@ bool Cursor::seek(const KeyValues &key, SeekMode mode) {
 }
 
 void Cursor::setRange(const KeyValues &low, const KeyValues &high, bool lowExclusive, bool highExclusive) {
-    guardIo(err::ReadFailure, [&] {
+    reading(*d, [&] {
         d->sync();
         if (!d->codec)
             raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; rozsah nelze nastavit.")
@@ -291,9 +331,11 @@ void Cursor::setRange(const KeyValues &low, const KeyValues &high, bool lowExclu
 }
 
 void Cursor::clearRange() {
-    d->sync();
-    d->ranged = false;
-    d->computeRange();
+    reading(*d, [&] {
+        d->sync();
+        d->ranged = false;
+        d->computeRange();
+    });
 }
 
 bool Cursor::hasRange() const {
@@ -301,19 +343,21 @@ bool Cursor::hasRange() const {
 }
 
 qint64 Cursor::recordCount() const {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         return d->hi - d->lo;
     });
 }
 
 qint64 Cursor::recNo() const {
-    d->sync();
-    return d->at == CursorState::At::On && !d->ghost ? d->pos - d->lo + 1 : 0;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::On && !d->ghost ? d->pos - d->lo + 1 : 0;
+    });
 }
 
 bool Cursor::moveTo(qint64 recNo) {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (recNo < 1) {
             d->at = CursorState::At::Bof;
@@ -330,7 +374,7 @@ bool Cursor::moveTo(qint64 recNo) {
 }
 
 Bookmark Cursor::bookmark() const {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         if (!hasRecord())
             return Bookmark();
         return d->t->bookmarkAt(d->slotAt(d->pos));
@@ -338,7 +382,7 @@ Bookmark Cursor::bookmark() const {
 }
 
 bool Cursor::gotoBookmark(const Bookmark &bookmark) {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         Slot s;
         if (!d->t->locate(bookmark, s))
@@ -358,7 +402,7 @@ bool Cursor::gotoBookmark(const Bookmark &bookmark) {
 }
 
 RecordView Cursor::view() const {
-    return guardIo(err::ReadFailure, [&] { return d->view(); });
+    return reading(*d, [&] { return d->view(); });
 }
 
 Record Cursor::record() const {

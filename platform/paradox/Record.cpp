@@ -50,7 +50,22 @@ QVariant RecordView::value(int field) const {
     const FieldSlot &f = slotOf(m_table, field);
     if (isBlobType(f.def.type)) {
         m_table->checkOpen();
-        return guardIo(err::ReadFailure, [&] { return m_table->blobValue(data(), field); });
+        return guardIo(err::ReadFailure, [&] {
+            try {
+                return m_table->blobValue(data(), field);
+            } catch (const EStaleView &) {
+                // Another program committed meanwhile: the blob is read from the record as it is
+                // now (found by its key), never from pages of another state of the file.
+                TableImpl &t = *m_table;
+                t.refreshView();
+                Slot s;
+                if (!t.keyed() || !t.locate(rawRecord().left(t.keySize), s))
+                    raise(err::RecordChanged,
+                          QStringLiteral("Záznam tabulky %1 byl mezitím změněn jiným uživatelem; obnovte zobrazení.")
+                              .arg(shownName(t.paths.db)));
+                return t.blobValue(t.viewAt(s).data(), field);
+            }
+        });
     }
     return codec::decode(f.def, data() + f.offset);
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace px {
-namespace {} // namespace
 
 Storage::Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBytes)
     : m_fs(fs), m_journal(fs, journalPath), m_cacheLimit(std::max<qint64>(cacheBytes, 64 * 1024)) {}
@@ -33,21 +32,38 @@ int Storage::lengthOf(FileId id, quint32 page) const {
     return page == 0 ? m_files[id].headerSize : m_files[id].pageSize;
 }
 
+QByteArray Storage::readPage(FileId id, quint32 page, int len) {
+    FileState &f = m_files[id];
+    // Outside a transaction another program may be writing the files: the table checks first
+    // that what is on disk is still what its view was made of.
+    const bool guarded = m_hooks && !m_active;
+    if (guarded)
+        m_hooks->beforeDiskRead();
+    struct After {
+        StorageHooks *h;
+        ~After() {
+            if (h)
+                h->afterDiskRead();
+        }
+    } after{guarded ? m_hooks : nullptr};
+    if (page > f.pages)
+        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
+    QByteArray data(len, Qt::Uninitialized);
+    if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
+        raiseCorrupt(err::FileCorrupt, f.path,
+                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+    return data;
+}
+
 Storage::Page &Storage::load(FileId id, quint32 page) {
     const auto it = m_cache.find(key(id, page));
     if (it != m_cache.end()) {
         it->second.used = ++m_clock;
         return it->second;
     }
-    FileState &f = m_files[id];
-    if (page > f.pages)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
     trimCache();
     const int len = lengthOf(id, page);
-    QByteArray data(len, Qt::Uninitialized);
-    if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
-        raiseCorrupt(err::FileCorrupt, f.path,
-                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+    QByteArray data = readPage(id, page, len);
     m_cacheBytes += len;
     Page &p = m_cache[key(id, page)];
     p.data = std::move(data);
@@ -67,19 +83,33 @@ QByteArray Storage::peek(FileId id, quint32 page, int len) {
     const auto it = m_cache.find(key(id, page));
     if (it != m_cache.end())
         return it->second.data.left(len);
-    FileState &f = m_files[id];
-    if (page > f.pages)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
-    len = std::min(len, lengthOf(id, page));
-    QByteArray data(len, Qt::Uninitialized);
-    if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
-        raiseCorrupt(err::FileCorrupt, f.path,
-                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
-    return data;
+    return readPage(id, page, std::min(len, lengthOf(id, page)));
 }
 
 qint64 Storage::fileSize(FileId id) const {
     return m_files[id].file ? m_files[id].file->size() : 0;
+}
+
+QByteArray Storage::readDisk(FileId id, qint64 offset, int len) {
+    QByteArray data(len, '\0');
+    data.resize(qsizetype(m_files[id].file->readAt(offset, data.data(), len)));
+    return data;
+}
+
+void Storage::startWriting() {
+    if (m_writing)
+        return;
+    if (m_hooks)
+        m_hooks->beginPhysicalWrite();
+    m_writing = true;
+}
+
+void Storage::stopWriting() noexcept {
+    if (!m_writing)
+        return;
+    m_writing = false;
+    if (m_hooks)
+        m_hooks->endPhysicalWrite();
 }
 
 char *Storage::modify(FileId id, quint32 page) {
@@ -153,26 +183,60 @@ void Storage::maybeSpill() {
         return;
     if (qint64(m_dirtyPages) * m_files[Db].pageSize < m_cacheLimit / 2)
         return;
+    startWriting(); // held until the transaction ends: the files now hold unfinished work
     m_journal.writePending(m_sync);
     m_spilled = true;
     writeDirty();
 }
 
 void Storage::commit() {
+    prepareCommit(QString());
+    writeCommit();
+    finishCommit();
+}
+
+void Storage::prepareCommit(const QString &superJournal) {
     if (!m_active)
         throw EAssertionFailed(QStringLiteral("Commit mimo transakci"));
-    if (m_dirtyPages > 0 || m_spilled) {
-        m_journal.writePending(m_sync); // W3: originals first
+    if (m_dirtyPages > 0 || m_spilled || !superJournal.isEmpty()) {
+        startWriting();
+        m_journal.writePending(m_sync, superJournal); // W3: originals first
         m_spilled = true;
+    }
+}
+
+void Storage::writeCommit() {
+    if (m_dirtyPages > 0) {
         writeDirty(); // W4
         if (m_sync)
             for (FileState &f : m_files)
                 if (f.file)
                     f.file->sync();
     }
-    m_journal.finish(); // W5
+}
+
+void Storage::finishCommit(bool committed) {
+    if (committed) {
+        try {
+            m_journal.finish();
+        } catch (...) {
+        }
+    } else {
+        m_journal.finish(); // W5
+    }
     m_active = false;
     m_spilled = false;
+    stopWriting();
+}
+
+void Storage::endUnchanged() {
+    if (changed()) {
+        rollback();
+        return;
+    }
+    m_journal.finish();
+    m_active = false;
+    stopWriting();
 }
 
 void Storage::rollback() {
@@ -201,6 +265,7 @@ void Storage::rollback() {
         }
     }
     m_journal.finish();
+    stopWriting();
 }
 
 void Storage::dropCache() {
@@ -224,7 +289,7 @@ void Storage::flush() {
             f.file->sync();
 }
 
-void Storage::close() {
+void Storage::close(bool removeJournal) {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
@@ -232,8 +297,9 @@ void Storage::close() {
     const bool hadFiles = bool(m_files[Db].file);
     for (FileState &f : m_files)
         f.file.reset();
-    if (hadFiles && m_writable)
+    if (hadFiles && m_writable && removeJournal)
         m_journal.remove();
+    stopWriting();
 }
 
 void Storage::trimCache() {

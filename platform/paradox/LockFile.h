@@ -95,6 +95,7 @@ public:
     void writeIdentity();
 
 private:
+    friend void setUserName(const QString &name);
     explicit LockFile(QString path);
     struct Res {
         std::map<const void *, Mode> owners;

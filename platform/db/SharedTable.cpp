@@ -1,6 +1,7 @@
 #include "platform/db/SharedTable.h"
 
 #include "platform/db/DbConsts.h"
+#include "platform/db/TDatabase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -40,6 +41,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
             if (exclusive)
                 EngineError(dbierr::NeedExclusive,
                             DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
+            TDatabase::JoinTransaction(existing);
             return existing;
         }
     }
@@ -49,6 +51,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     // A file the process may not write, or one marked read-only (no write permission for
     // anybody), is opened for reading; the datasets on it then refuse changes.
     px::OpenOptions options;
+    options.exclusive = exclusive;
     const QString found = px::Table::findTableFile(path);
     if (!found.isEmpty()) {
         const QFileInfo fi(found);
@@ -59,7 +62,20 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     }
     shared->m_table = px::Table::open(path, options);
     registry().insert(key, shared);
+    TDatabase::JoinTransaction(shared);
     return shared;
+}
+
+std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
+    std::vector<std::shared_ptr<SharedTable>> out;
+    for (const auto &w : std::as_const(registry()))
+        if (auto t = w.lock())
+            out.push_back(std::move(t));
+    return out;
+}
+
+QString SharedTable::folder() const {
+    return QFileInfo(m_key).path();
 }
 
 bool SharedTable::isOpen(const QString &path) {

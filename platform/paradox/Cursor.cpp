@@ -133,6 +133,9 @@ void CursorState::setOn(qint64 p) {
     if (SecondaryIndex *ix = index())
         primaryKey = ix->primaryKey(toIndexOrder(p));
     current = RecordView();
+    // The record's block is read with the move, so that a view of the files another program
+    // changed meanwhile is found (and the move repeated) now, not when the record is read.
+    current = t->viewAt(slotAt(p));
 }
 
 void CursorState::sync() {

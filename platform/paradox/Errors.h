@@ -24,6 +24,7 @@ constexpr int InvalidParam = 0x2702;
 constexpr int InvalidFieldDesc = 0x2711;
 constexpr int InvalidFieldXform = 0x2712;
 constexpr int InvalidRestructure = 0x271C;
+constexpr int UnknownDatabase = 0x271E; // neither a database, an alias nor a folder
 constexpr int InvalidDir = 0x2722; // folder missing or unusable
 constexpr int InvalidIndexDesc = 0x2727;
 constexpr int NoSuchTable = 0x2728;

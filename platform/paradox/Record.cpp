@@ -54,12 +54,13 @@ QVariant RecordView::value(int field) const {
             try {
                 return m_table->blobValue(data(), field);
             } catch (const EStaleView &) {
-                // Another program committed meanwhile: the blob is read from the record as it is
-                // now (found by its key), never from pages of another state of the file.
+                // Another program committed meanwhile. When the record is still the same (its
+                // blob descriptors too), its blob is read from the files as they are now; a
+                // record changed meanwhile is never mixed with its old fields.
                 TableImpl &t = *m_table;
                 t.refreshView();
                 Slot s;
-                if (!t.keyed() || !t.locate(rawRecord().left(t.keySize), s))
+                if (!t.keyed() || !t.locate(rawRecord().left(t.keySize), s) || t.viewAt(s).rawRecord() != rawRecord())
                     raise(err::RecordChanged,
                           QStringLiteral("Záznam tabulky %1 byl mezitím změněn jiným uživatelem; obnovte zobrazení.")
                               .arg(shownName(t.paths.db)));

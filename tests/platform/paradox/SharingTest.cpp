@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "tests/support/ChildProcess.h"
 
@@ -203,7 +204,7 @@ TEST_F(SharingTest, ReadersNeverMixTwoStatesOfTheFiles) {
     OpenOptions small;
     small.cacheBytes = 16 * 1024;
     auto t = Table::open(path("Sklad.DB"), small);
-    int scans = 0;
+    int scans = 0, refusedMemos = 0;
     do {
         for (const QString &index : {QString(), QStringLiteral("ixKontrola")}) {
             Cursor c = t->cursor(index);
@@ -215,7 +216,14 @@ TEST_F(SharingTest, ReadersNeverMixTwoStatesOfTheFiles) {
                 const int round = check - id * 7;
                 ASSERT_TRUE(round >= 0 && round <= 12) << id << " " << check;
                 ASSERT_EQ(v.value(2).toString(), QStringLiteral("řádek %1 kolo %2").arg(id).arg(round));
-                ASSERT_EQ(v.value(3).toString().size(), 200 + (id % 5) * 100);
+                // The memo lies in other pages: read after a commit elsewhere, it is the record's
+                // own or refused, never another round's.
+                try {
+                    ASSERT_EQ(v.value(3).toString(), QString(200 + (id % 5) * 100, QChar(u'a' + round % 26)));
+                } catch (const EDBEngineError &e) {
+                    ASSERT_EQ(e.ErrorCode(), err::RecordChanged) << e.Message().toStdString();
+                    ++refusedMemos;
+                }
                 const qint64 order = index.isEmpty() ? id : check;
                 ASSERT_GE(order, previous);
                 previous = order;

@@ -11,6 +11,8 @@
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 
+#include "bench/MeanReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -270,18 +272,8 @@ void bmSeekSqlite(benchmark::State &state) {
 // --- ratios ----------------------------------------------------------------------------------
 
 // Prints as the console reporter does, then one line of ratios from the mean times.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MeanReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            auto &m = m_means[run.run_name.function_name];
-            m.first += run.real_accumulated_time / double(run.iterations);
-            m.second += 1;
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::string out = "TTable/engine and TTable/SQLite:";
@@ -297,13 +289,6 @@ public:
         }
         GetOutputStream() << out << std::endl;
     }
-
-private:
-    double mean(const std::string &name) const {
-        const auto it = m_means.find(name);
-        return it == m_means.end() ? 0 : it->second.first / it->second.second;
-    }
-    std::map<std::string, std::pair<double, int>> m_means;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 // Size: VARNEL_BENCH_DOCS documents per run (default 10 000). The last line gives
 // TTable/SQLite and engine/SQLite.
 
+#include "bench/MeanReporter.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TransactionGroup.h"
@@ -20,7 +21,6 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 
 namespace {
@@ -135,8 +135,8 @@ void bmSqlite(benchmark::State &state) {
         sqlite3_prepare_v2(db, "INSERT INTO cpokl VALUES (?,?,?,?,?,?)", -1, &head, nullptr);
         sqlite3_prepare_v2(db, "INSERT INTO cpoklsd VALUES (?,?,?,?)", -1, &item, nullptr);
         sqlite3_prepare_v2(db, "INSERT INTO cdenik VALUES (?,?,?,?)", -1, &row, nullptr);
-        sqlite3_prepare_v2(db, "UPDATE ldoklady SET prijem = prijem + ?, pocet = pocet + 1 WHERE rada = 'PP'", -1,
-                           &total, nullptr);
+        sqlite3_prepare_v2(db, "UPDATE ldoklady SET prijem = prijem + ?, pocet = pocet + 1 WHERE rada = 'PP'",
+                           -1, &total, nullptr);
         const auto step = [&](sqlite3_stmt *st) {
             if (sqlite3_step(st) != SQLITE_DONE)
                 throw std::runtime_error(sqlite3_errmsg(db));
@@ -147,7 +147,8 @@ void bmSqlite(benchmark::State &state) {
             const double amount = doctest::amountOf(n);
             exec(db, "BEGIN");
             const QByteArray text = QStringLiteral("Příjmový doklad č. %1").arg(n).toUtf8();
-            const QByteArray memo = n % 3 == 0 ? QString(60 + n % 200, QChar(u'a' + n % 26)).toUtf8() : QByteArray();
+            const QByteArray memo =
+                n % 3 == 0 ? QString(60 + n % 200, QChar(u'a' + n % 26)).toUtf8() : QByteArray();
             sqlite3_bind_int(head, 1, n);
             sqlite3_bind_text(head, 2, "PP", 2, SQLITE_STATIC);
             sqlite3_bind_int(head, 3, int(QDate(2024, 1, 1).addDays(n % 365).toJulianDay()));
@@ -187,29 +188,18 @@ void bmSqlite(benchmark::State &state) {
 }
 
 // Prints as the console reporter does, then the ratios of the mean times.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MeanReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            m_means[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double sqlite = m_means["tx/sqlite"];
-        if (sqlite > 0) {
-            char text[160];
-            std::snprintf(text, sizeof text, "TTable/SQLite %.2f, engine/SQLite %.2f (%d documents)",
-                          m_means["tx/TTable"] / sqlite, m_means["tx/engine"] / sqlite, docCount());
-            GetOutputStream() << text << std::endl;
-        }
+        const double sqlite = mean("tx/sqlite");
+        if (sqlite <= 0)
+            return;
+        char text[160];
+        std::snprintf(text, sizeof text, "TTable/SQLite %.2f, engine/SQLite %.2f (%d documents)",
+                      mean("tx/TTable") / sqlite, mean("tx/engine") / sqlite, docCount());
+        GetOutputStream() << text << std::endl;
     }
-
-private:
-    std::map<std::string, double> m_means;
 };
 
 } // namespace

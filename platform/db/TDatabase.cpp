@@ -19,15 +19,6 @@ QString canonicalFolder(const QString &folder) {
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
 }
 
-QString paramValue(const QStringList &params, const QString &name) {
-    for (const QString &p : params) {
-        const qsizetype eq = p.indexOf(u'=');
-        if (eq > 0 && p.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return p.mid(eq + 1).trimmed();
-    }
-    return {};
-}
-
 } // namespace
 
 TDatabase::TDatabase(QObject *owner) : QObject(owner) {
@@ -81,9 +72,9 @@ QString TDatabase::Directory() const {
         return m_folder;
     QString folder;
     if (!m_aliasName.isEmpty())
-        folder = paramValue(Session().GetAliasParams(m_aliasName), QStringLiteral("PATH"));
+        folder = ParamValue(Session().GetAliasParams(m_aliasName), QStringLiteral("PATH"));
     else
-        folder = paramValue(m_params, QStringLiteral("PATH"));
+        folder = ParamValue(m_params, QStringLiteral("PATH"));
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     return folder;
@@ -121,11 +112,13 @@ void TDatabase::SetConnected(bool connected) {
             DatabaseError(QStringLiteral("Databáze %1 je již připojena.").arg(m_databaseName));
     }
     if (!m_driverName.isEmpty() && m_driverName.compare(QStringLiteral("STANDARD"), Qt::CaseInsensitive) != 0)
-        EngineError(px::err::InvalidParam, QStringLiteral("Ovladač databáze %1 (%2) není podporován.")
-                                               .arg(m_databaseName, m_driverName));
+        EngineError(
+            px::err::InvalidParam,
+            QStringLiteral("Ovladač databáze %1 (%2) není podporován.").arg(m_databaseName, m_driverName));
     const QString folder = Directory();
     if (folder.isEmpty())
-        EngineError(px::err::InvalidDir, QStringLiteral("Databáze %1 nemá zadanou složku dat.").arg(m_databaseName));
+        EngineError(px::err::InvalidDir,
+                    QStringLiteral("Databáze %1 nemá zadanou složku dat.").arg(m_databaseName));
     if (!QFileInfo(folder).isDir())
         EngineError(px::err::InvalidDir, QStringLiteral("Složka %1 databáze %2 neexistuje.")
                                              .arg(QDir::toNativeSeparators(folder), m_databaseName));
@@ -197,22 +190,22 @@ void TDatabase::JoinTransaction(const std::shared_ptr<SharedTable> &shared) {
 }
 
 void TDatabase::Commit() {
-    if (!m_transaction)
-        EngineError(px::err::NoTransaction, QStringLiteral("Nad databází %1 neprobíhá transakce.").arg(m_databaseName));
-    try {
-        m_transaction->commit();
-    } catch (...) {
-        EndTransaction();
-        throw;
-    }
-    EndTransaction();
+    EndWith(true);
 }
 
 void TDatabase::Rollback() {
+    EndWith(false);
+}
+
+void TDatabase::EndWith(bool commit) {
     if (!m_transaction)
-        EngineError(px::err::NoTransaction, QStringLiteral("Nad databází %1 neprobíhá transakce.").arg(m_databaseName));
+        EngineError(px::err::NoTransaction,
+                    QStringLiteral("Nad databází %1 neprobíhá transakce.").arg(m_databaseName));
     try {
-        m_transaction->rollback();
+        if (commit)
+            m_transaction->commit(); // a failed commit has rolled everything back
+        else
+            m_transaction->rollback();
     } catch (...) {
         EndTransaction();
         throw;

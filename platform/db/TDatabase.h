@@ -83,6 +83,7 @@ private:
     friend class TSession;
     void CheckInactive() const;
     void EndTransaction() noexcept;
+    void EndWith(bool commit);
     void Join(const std::shared_ptr<SharedTable> &table);
 
     QString m_databaseName;

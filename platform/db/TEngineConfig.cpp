@@ -51,9 +51,12 @@ void TEngineConfig::SetDefaults() {
     };
     ensure(QStringLiteral("\\SYSTEM\\INIT\\"), QStringLiteral("LOCAL SHARE"), QStringLiteral("TRUE"));
     ensure(QStringLiteral("\\SYSTEM\\INIT\\"), QStringLiteral("SHAREDMEMSIZE"), QStringLiteral("4096"));
-    ensure(QStringLiteral("\\DRIVERS\\PARADOX\\INIT\\"), QStringLiteral("LANGDRIVER"), QStringLiteral("anczechw"));
-    ensure(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\"), QStringLiteral("LEVEL"), QStringLiteral("7"));
-    ensure(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\"), QStringLiteral("BLOCK SIZE"), QStringLiteral("4096"));
+    ensure(QStringLiteral("\\DRIVERS\\PARADOX\\INIT\\"), QStringLiteral("LANGDRIVER"),
+           QStringLiteral("anczechw"));
+    ensure(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\"), QStringLiteral("LEVEL"),
+           QStringLiteral("7"));
+    ensure(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\"), QStringLiteral("BLOCK SIZE"),
+           QStringLiteral("4096"));
 }
 
 void TEngineConfig::Load() {

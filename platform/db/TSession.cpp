@@ -22,7 +22,13 @@ QString aliasNode(const QString &name) {
     return kDatabasesNode + name + kDbInfo;
 }
 
-QString paramValue(const QStringList &params, const QString &name) {
+bool looksLikeFolder(const QString &name) {
+    return name.contains(u'/') || name.contains(u'\\') || name.contains(u':');
+}
+
+} // namespace
+
+QString ParamValue(const QStringList &params, const QString &name) {
     for (const QString &p : params) {
         const qsizetype eq = p.indexOf(u'=');
         if (eq > 0 && p.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
@@ -30,12 +36,6 @@ QString paramValue(const QStringList &params, const QString &name) {
     }
     return {};
 }
-
-bool looksLikeFolder(const QString &name) {
-    return name.contains(u'/') || name.contains(u'\\') || name.contains(u':');
-}
-
-} // namespace
 
 TSession &Session() {
     return TSession::Default();
@@ -55,7 +55,8 @@ TSession::~TSession() = default;
 
 void TSession::CheckInactive() const {
     if (m_active)
-        DatabaseError(QStringLiteral("Tuto vlastnost relace databázového stroje nelze měnit, když je relace otevřena."));
+        DatabaseError(QStringLiteral(
+            "Tuto vlastnost relace databázového stroje nelze měnit, když je relace otevřena."));
 }
 
 void TSession::SetNetFileDir(const QString &folder) {
@@ -119,12 +120,13 @@ void TSession::SetActive(bool active) {
     }
     if (!m_privateDir.isEmpty()) {
         if (!QFileInfo(m_privateDir).isDir())
-            EngineError(px::err::InvalidDir,
-                        QStringLiteral("Soukromá složka %1 neexistuje.").arg(QDir::toNativeSeparators(m_privateDir)));
+            EngineError(
+                px::err::InvalidDir,
+                QStringLiteral("Soukromá složka %1 neexistuje.").arg(QDir::toNativeSeparators(m_privateDir)));
         privateLock = px::lock::LockFile::open(m_privateDir + QStringLiteral("/PARADOX.LCK"));
         px::lock::Conflict conflict;
-        if (!privateLock->tryLock(px::lock::tableResource(QStringLiteral("PARADOX.LCK"), 0), px::lock::Mode::Exclusive,
-                                  this, &conflict))
+        if (!privateLock->tryLock(px::lock::tableResource(QStringLiteral("PARADOX.LCK"), 0),
+                                  px::lock::Mode::Exclusive, this, &conflict))
             EngineError(dbierr::DirLocked,
                         QStringLiteral("Soukromou složku %1 již používá jiný program (%2).")
                             .arg(QDir::toNativeSeparators(m_privateDir), conflict.user));
@@ -209,7 +211,8 @@ bool TSession::IsAlias(const QString &name) const {
     const Alias *a = FindAlias(name);
     if (!a)
         return false;
-    return (m_configMode & cfmVirtual) || (a->persistent ? (m_configMode & cfmPersistent) : (m_configMode & cfmSession));
+    return (m_configMode & cfmVirtual) ||
+           (a->persistent ? (m_configMode & cfmPersistent) : (m_configMode & cfmSession));
 }
 
 QStringList TSession::GetAliasNames() const {
@@ -325,7 +328,7 @@ QString TSession::DatabaseFolder(const QString &name) const {
     if (const TDatabase *db = FindDatabase(name))
         return db->Directory();
     if (const Alias *a = FindAlias(name))
-        return paramValue(a->params, QStringLiteral("PATH"));
+        return ParamValue(a->params, QStringLiteral("PATH"));
     if (looksLikeFolder(name) || QFileInfo(name).isDir())
         return name;
     EngineError(px::err::UnknownDatabase,
@@ -344,9 +347,10 @@ TEngineSysConfig TSession::GetSysConfig() const {
                        .compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
     const QStorageInfo storage(m_netFileDir.isEmpty() ? QDir::currentPath() : m_netFileDir);
     c.NetType = QString::fromLatin1(storage.fileSystemType());
-    static const QStringList network = {QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"),
-                                        QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"),
-                                        QStringLiteral("9p"), QStringLiteral("afs"), QStringLiteral("ceph")};
+    static const QStringList network = {
+        QStringLiteral("nfs"),  QStringLiteral("nfs4"),  QStringLiteral("cifs"),
+        QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"),
+        QStringLiteral("9p"),   QStringLiteral("afs"),   QStringLiteral("ceph")};
     c.NetShare = network.contains(c.NetType, Qt::CaseInsensitive);
     c.UserName = NetUserName();
     c.IniFile = m_config.FileName();
@@ -361,7 +365,8 @@ TEngineSysInfo TSession::GetSysInfo() const {
     i.Drivers = 1;
     i.Clients = 1;
     i.Sessions = 1;
-    i.Databases = int(std::count_if(m_databases.begin(), m_databases.end(), [](const TDatabase *db) { return db->Connected(); }));
+    i.Databases = int(std::count_if(m_databases.begin(), m_databases.end(),
+                                    [](const TDatabase *db) { return db->Connected(); }));
     i.Cursors = int(SharedTable::openTables().size());
     return i;
 }

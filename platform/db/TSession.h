@@ -51,11 +51,11 @@ struct TEngineVersion {
 struct TEngineSysConfig {
     bool LocalShare = false;
     int NetProtocol = 0;
-    bool NetShare = false;   // the control folder lies on a network file system
-    QString NetType;         // its file system ("nfs", "cifs", "ext4", ...)
-    QString UserName;        // NetUserName
-    QString IniFile;         // the configuration file
-    QString LangDriver;      // default language driver
+    bool NetShare = false; // the control folder lies on a network file system
+    QString NetType;       // its file system ("nfs", "cifs", "ext4", ...)
+    QString UserName;      // NetUserName
+    QString IniFile;       // the configuration file
+    QString LangDriver;    // default language driver
 };
 
 // The engine's system information.
@@ -163,3 +163,7 @@ private:
 
 // The default session.
 TSession &Session();
+
+// The value of "NAME=value" in a parameter list of a database or an alias (names compared
+// without regard to letter case); empty when absent.
+QString ParamValue(const QStringList &params, const QString &name);

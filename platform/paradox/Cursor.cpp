@@ -27,16 +27,13 @@ template <class F> auto reading(CursorState &d, F &&body) -> decltype(body()) {
 // CursorState
 
 CursorState::Position CursorState::position() const {
-    return {at, pos, ghost, current, key, primaryKey, version, lo, hi};
+    return {at, pos, ghost, version, lo, hi};
 }
 
 void CursorState::restore(const Position &p) {
     at = p.at;
     pos = p.pos;
     ghost = p.ghost;
-    current = p.current;
-    key = p.key;
-    primaryKey = p.primaryKey;
     version = p.version;
     lo = p.lo;
     hi = p.hi;
@@ -126,16 +123,20 @@ void CursorState::computeRange() {
 }
 
 void CursorState::setOn(qint64 p) {
+    // Everything is read first and assigned after, so that a read that finds the view stale
+    // leaves the cursor as it was. The record's block is read with the move: a view of files
+    // another program changed meanwhile is found (and the move repeated) now, not when the
+    // record is read.
+    QByteArray newKey = codec ? keyAt(p) : QByteArray();
+    SecondaryIndex *ix = index();
+    QByteArray newPrimary = ix ? ix->primaryKey(toIndexOrder(p)) : primaryKey;
+    RecordView record = t->viewAt(slotAt(p));
     at = At::On;
     ghost = false;
     pos = p;
-    key = codec ? keyAt(p) : QByteArray();
-    if (SecondaryIndex *ix = index())
-        primaryKey = ix->primaryKey(toIndexOrder(p));
-    current = RecordView();
-    // The record's block is read with the move, so that a view of the files another program
-    // changed meanwhile is found (and the move repeated) now, not when the record is read.
-    current = t->viewAt(slotAt(p));
+    key = std::move(newKey);
+    primaryKey = std::move(newPrimary);
+    current = std::move(record);
 }
 
 void CursorState::sync() {

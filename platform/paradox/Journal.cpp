@@ -3,6 +3,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/SealedFile.h"
 
 #include <QtCore/QFileInfo>
 
@@ -117,25 +118,6 @@ QByteArray readAll(vfs::FileSystem &fs, const QString &path, qint64 limit) {
     QByteArray data(qsizetype(size), '\0');
     data.resize(qsizetype(file->readAt(0, data.data(), size)));
     return data;
-}
-
-// The journals a complete super-journal lists; empty when it is not complete.
-QStringList readSuperJournal(vfs::FileSystem &fs, const QString &path) {
-    if (!fs.exists(path))
-        return {};
-    const QByteArray bytes = readAll(fs, path, 1024 * 1024);
-    const qsizetype end = bytes.lastIndexOf("END ");
-    if (end < 0)
-        return {};
-    const QByteArray body = bytes.left(end);
-    bool ok = false;
-    const quint32 crc = QString::fromLatin1(bytes.mid(end + 4).trimmed()).toUInt(&ok, 16);
-    if (!ok || crc != crc32(body.constData(), body.size()))
-        return {};
-    QStringList lines = QString::fromUtf8(body).split(u'\n', Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.takeFirst() != kSuperMagic)
-        return {};
-    return lines;
 }
 
 } // namespace
@@ -308,7 +290,7 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     // The super-journal goes with the last of its tables that is rolled back.
     if (hot && !super.isEmpty()) {
         bool pending = false;
-        for (const QString &other : readSuperJournal(fs, super))
+        for (const QString &other : sealed::read(fs, super, kSuperMagic))
             pending = pending || (other != journalPath && references(fs, other, super));
         if (!pending) {
             fs.remove(super);
@@ -319,8 +301,7 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
 }
 
 void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals) {
-    const QByteArray body = (kSuperMagic + u'\n' + journals.join(u'\n') + u'\n').toUtf8();
-    const QByteArray bytes = body + "END " + QByteArray::number(crc32(body.constData(), body.size()), 16) + '\n';
+    const QByteArray bytes = sealed::bytes(kSuperMagic, journals);
     auto file = fs.open(path, vfs::OpenMode::CreateNew);
     file->writeAt(0, bytes.constData(), bytes.size());
     file->sync();

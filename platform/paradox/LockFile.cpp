@@ -107,7 +107,9 @@ bool sameFile(int fd, const QString &path) {
 
 QByteArray identityBytes() {
     const QByteArray payload =
-        (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(::getpid())).toUtf8().left(240);
+        (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(::getpid()))
+            .toUtf8()
+            .left(240);
     QByteArray out(kSlotMagic, 4);
     out.append(char(payload.size() & 0xFF));
     out.append(char((payload.size() >> 8) & 0xFF));
@@ -119,8 +121,9 @@ QByteArray identityBytes() {
 }
 
 [[noreturn]] void failOpen(const QString &path, int error) {
-    raise(err::LockFileError, QStringLiteral("Soubor zámků %1 nelze vytvořit ani otevřít: %2")
-                                  .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(error))));
+    raise(err::LockFileError,
+          QStringLiteral("Soubor zámků %1 nelze vytvořit ani otevřít: %2")
+              .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(error))));
 }
 
 } // namespace
@@ -180,7 +183,8 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
     const QFileInfo info(path);
     const QString dir = info.dir().canonicalPath();
     if (dir.isEmpty())
-        raise(err::InvalidDir, QStringLiteral("Složka %1 neexistuje.").arg(QDir::toNativeSeparators(info.path())));
+        raise(err::InvalidDir,
+              QStringLiteral("Složka %1 neexistuje.").arg(QDir::toNativeSeparators(info.path())));
     const QString key = dir + u'/' + info.fileName();
     if (auto existing = g.files.value(key).lock(); existing && existing->m_pid == ::getpid())
         return existing;
@@ -188,7 +192,8 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
     std::shared_ptr<LockFile> file(new LockFile(key));
     file->m_pid = ::getpid();
     const QByteArray native = QFile::encodeName(key);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(g.waitMs, 1000));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(g.waitMs, 1000));
     for (int attempt = 0;; ++attempt) {
         bool created = false;
         int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
@@ -253,7 +258,8 @@ void LockFile::writeIdentity() {
     if (!m_writable || m_slot < 0)
         return;
     const QByteArray bytes = identityBytes();
-    [[maybe_unused]] const ssize_t n = ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(m_slot * kSlotSize + 1));
+    [[maybe_unused]] const ssize_t n =
+        ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(m_slot * kSlotSize + 1));
 }
 
 QString LockFile::slotUser(int slot) {

@@ -50,10 +50,10 @@ struct Conflict {
 
 // Resources of a table: its mutex bytes are derived from the table's file name.
 enum TableResource : quint32 {
-    OpenRes = 0,   // shared while open, exclusive for an exclusive open
-    WriteRes = 1,  // exclusive while a transaction writes the table
-    ReadRes = 2,   // shared while a page is read from disk, exclusive while pages are written
-    TableRes = 3,  // table locks for bulk work (read lock shared, write lock exclusive)
+    OpenRes = 0,  // shared while open, exclusive for an exclusive open
+    WriteRes = 1, // exclusive while a transaction writes the table
+    ReadRes = 2,  // shared while a page is read from disk, exclusive while pages are written
+    TableRes = 3, // table locks for bulk work (read lock shared, write lock exclusive)
     RecordBase = 16,
 };
 quint64 tableResource(const QString &tableFileName, quint32 sub);

@@ -60,9 +60,11 @@ QVariant RecordView::value(int field) const {
                 TableImpl &t = *m_table;
                 t.refreshView();
                 Slot s;
-                if (!t.keyed() || !t.locate(rawRecord().left(t.keySize), s) || t.viewAt(s).rawRecord() != rawRecord())
+                if (!t.keyed() || !t.locate(rawRecord().left(t.keySize), s) ||
+                    t.viewAt(s).rawRecord() != rawRecord())
                     raise(err::RecordChanged,
-                          QStringLiteral("Záznam tabulky %1 byl mezitím změněn jiným uživatelem; obnovte zobrazení.")
+                          QStringLiteral(
+                              "Záznam tabulky %1 byl mezitím změněn jiným uživatelem; obnovte zobrazení.")
                               .arg(shownName(t.paths.db)));
                 return t.blobValue(t.viewAt(s).data(), field);
             }

@@ -210,7 +210,7 @@ void Storage::prepareCommit(const QString &superJournal) {
 void Storage::writeCommit() {
     if (m_dirtyPages > 0)
         writeDirty(); // W4
-    if (m_sync) // the files this transaction wrote, spills included
+    if (m_sync)       // the files this transaction wrote, spills included
         for (int id : {Mb, Db})
             if (m_written[id] && m_files[id].file)
                 m_files[id].file->sync();

@@ -139,7 +139,7 @@ private:
     bool m_spilled = false;
     bool m_sync = true;
     bool m_writable = false;
-    bool m_writing = false; // between beginPhysicalWrite and endPhysicalWrite
+    bool m_writing = false;             // between beginPhysicalWrite and endPhysicalWrite
     bool m_written[2] = {false, false}; // files this transaction has written pages to
     StorageHooks *m_hooks = nullptr;
 };

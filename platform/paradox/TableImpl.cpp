@@ -107,7 +107,8 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
         if (!found.isEmpty())
             *p = found;
     }
-    auto impl = std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
+    auto impl =
+        std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
     impl->attachLocks(options.exclusive);
     impl->withConsistentFiles([&] {
         if (impl->readOnly && fs.exists(paths.marker))
@@ -235,8 +236,8 @@ void TableImpl::close() {
     // none of them can be in the middle of a write.
     lock::Conflict conflict;
     const bool removeJournal =
-        !lockFile || (lockFile->writable() && lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive,
-                                                               this, &conflict));
+        !lockFile || (lockFile->writable() &&
+                      lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive, this, &conflict));
     try {
         storage->close(removeJournal);
     } catch (...) {
@@ -479,8 +480,9 @@ void TableImpl::endTransaction() {
 
 static void checkOwnTransaction(const TableImpl &t) {
     if (t.group)
-        raise(err::InvalidParam, QStringLiteral("Tabulka %1 patří do transakce databáze; ukončuje ji databáze.")
-                                     .arg(shownName(t.paths.db)));
+        raise(err::InvalidParam,
+              QStringLiteral("Tabulka %1 patří do transakce databáze; ukončuje ji databáze.")
+                  .arg(shownName(t.paths.db)));
 }
 
 void TableImpl::commit() {
@@ -508,37 +510,28 @@ void TableImpl::rollback() {
 }
 
 bool TableImpl::refresh() {
-    checkOpen();
-    if (storage->active())
-        return false;
-    bool changed = false;
-    withConsistentFiles([&] {
-        const quint32 counter = header.changeCounter;
-        storage->dropCache();
-        m_blockKeys.clear();
-        const QByteArray bytes = storage->read(Storage::Db, 0);
-        const DbHeader fresh = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
-        if (fresh.changeCounter == counter && fresh.numRecords == header.numRecords)
-            return;
-        reload();
-        ++version;
-        changed = true;
-    });
-    stale = false;
-    return changed;
+    return reread(true);
 }
 
 bool TableImpl::catchUp() {
+    return reread(false);
+}
+
+bool TableImpl::reread(bool dropCache) {
     checkOpen();
     if (storage->active())
         return false;
     bool changed = false;
     withConsistentFiles([&] {
         quint32 counter = 0, records = 0;
-        if (!readDiskHeader(counter, records) || (counter == header.changeCounter && records == header.numRecords))
+        const bool same = readDiskHeader(counter, records) && counter == header.changeCounter &&
+                          records == header.numRecords;
+        if (same && !dropCache)
             return;
         storage->dropCache();
         m_blockKeys.clear();
+        if (same)
+            return;
         reload();
         ++version;
         changed = true;
@@ -935,9 +928,10 @@ Bookmark TableImpl::insert(Record &record) {
 // it may name another record.
 static void checkPositionsKept(const TableImpl &t, quint64 versionBefore) {
     if (!t.keyed() && t.version != versionBefore)
-        raise(err::RecordChanged, QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení "
-                                                 "a změnu opakujte.")
-                                      .arg(shownName(t.paths.db)));
+        raise(err::RecordChanged,
+              QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení "
+                             "a změnu opakujte.")
+                  .arg(shownName(t.paths.db)));
 }
 
 Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const void *owner) {

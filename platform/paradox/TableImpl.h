@@ -210,6 +210,9 @@ public:
     void endSoleUser() noexcept;
     // Raises the engine error of a refused lock (entries: the message, then "User: name").
     [[noreturn]] void raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const;
+    // The same with one message for a holder in this process and one for another program.
+    [[noreturn]] void raiseConflict(int code, const QString &here, const QString &elsewhere,
+                                    const lock::Conflict &conflict) const;
 
     // --- whole table
     void restructure(const TableDef &newDef, bool keepRows);
@@ -222,6 +225,7 @@ private:
     void endTransaction();
     Slot locateOrRaise(const Bookmark &bookmark);
     void reload();
+    bool reread(bool dropCache);
     void bumpHeader();
     void endStorageTransaction() noexcept;
     void failedInTransaction() noexcept;
@@ -244,8 +248,8 @@ private:
     bool m_readLocked = false;
     bool m_holdsWrite = false;
     bool m_soleUser = false;
-    int m_tableLock = 0;    // 0 none, 1 read lock, 2 write lock
-    char m_txnOwner = 0;    // its address owns the record locks of the current transaction
+    int m_tableLock = 0; // 0 none, 1 read lock, 2 write lock
+    char m_txnOwner = 0; // its address owns the record locks of the current transaction
     std::vector<std::pair<quint64, const void *>> m_recordLocks; // taken through this table
 
     quint16 allocateBlock();
@@ -314,13 +318,12 @@ public:
     QByteArray lowKey, highKey;
     qint64 lo = 0, hi = 0; // range in index order: [lo, hi)
 
-    // The place of the cursor, kept across an operation that has to be repeated.
+    // The place of the cursor, kept across an operation that has to be repeated. The keys and
+    // the current record need no copy: they are assigned only after everything is read.
     struct Position {
         At at;
         qint64 pos;
         bool ghost;
-        RecordView current;
-        QByteArray key, primaryKey;
         quint64 version;
         qint64 lo, hi;
     };

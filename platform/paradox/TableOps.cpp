@@ -7,6 +7,7 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/IndexDefFile.h"
+#include "platform/paradox/SealedFile.h"
 #include "platform/paradox/ValueConversion.h"
 
 #include <QtCore/QFileInfo>
@@ -41,26 +42,6 @@ void applyMarker(vfs::FileSystem &fs, const QStringList &lines) {
             fs.remove(parts[1]);
         }
     }
-}
-
-// The lines of a marker file when it is complete; empty otherwise.
-QStringList readMarker(vfs::FileSystem &fs, const QString &path) {
-    auto file = fs.open(path, vfs::OpenMode::ReadOnly);
-    const qint64 size = std::min<qint64>(file->size(), 1024 * 1024);
-    QByteArray bytes(qsizetype(size), '\0');
-    bytes.resize(qsizetype(file->readAt(0, bytes.data(), size)));
-    const qsizetype end = bytes.lastIndexOf("END ");
-    if (end < 0)
-        return {};
-    const QByteArray body = bytes.left(end);
-    bool ok = false;
-    const quint32 crc = QString::fromLatin1(bytes.mid(end + 4).trimmed()).toUInt(&ok, 16);
-    if (!ok || crc != crc32(body.constData(), body.size()))
-        return {};
-    QStringList lines = QString::fromUtf8(body).split(u'\n', Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.takeFirst() != kMarkerMagic)
-        return {};
-    return lines;
 }
 
 } // namespace
@@ -175,7 +156,7 @@ void TableImpl::writeEmpty(vfs::FileSystem &fs, const FamilyPaths &target, const
 
 void TableImpl::recoverStaged(vfs::FileSystem &fs, const FamilyPaths &live) {
     if (fs.exists(live.marker)) {
-        const QStringList lines = readMarker(fs, live.marker);
+        const QStringList lines = sealed::read(fs, live.marker, kMarkerMagic);
         if (!lines.isEmpty())
             applyMarker(fs, lines);
         fs.remove(live.marker);
@@ -203,10 +184,7 @@ void TableImpl::swapStaged(vfs::FileSystem &fs, const FamilyPaths &live, bool ha
     for (const QString &p : deleteAlso)
         lines << QStringLiteral("D\t%1").arg(p);
     lines << QStringLiteral("R\t%1\t%2").arg(staged.db, live.db);
-    const QByteArray body = (kMarkerMagic + u'\n' + lines.join(u'\n') + u'\n').toUtf8();
-    const QByteArray marker =
-        body + "END " + QByteArray::number(crc32(body.constData(), body.size()), 16) + '\n';
-    writeFile(fs, live.marker, marker);
+    writeFile(fs, live.marker, sealed::bytes(kMarkerMagic, lines));
     fs.syncDir(dirOf(live.db));
     applyMarker(fs, lines);
     fs.syncDir(dirOf(live.db));

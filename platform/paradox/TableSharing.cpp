@@ -44,6 +44,11 @@ quint64 TableImpl::resource(quint32 sub) const {
     return lock::tableResource(paths.db, sub);
 }
 
+void TableImpl::raiseConflict(int code, const QString &here, const QString &elsewhere,
+                              const lock::Conflict &conflict) const {
+    raiseConflict(code, conflict.here ? here : elsewhere, conflict);
+}
+
 void TableImpl::raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const {
     const QString user = conflict.user.isEmpty() ? QStringLiteral("?") : conflict.user;
     const QString name = shownName(QFileInfo(paths.db).fileName());
@@ -71,25 +76,24 @@ void TableImpl::attachLocks(bool exclusive) {
     if (!lockFile->writable()) {
         if (exclusive) {
             lockFile.reset();
-            raise(err::TableReadOnly, QStringLiteral("Tabulku %1 nelze otevřít výhradně: do její složky nelze zapisovat.")
-                                          .arg(shownName(paths.db)));
+            raise(err::TableReadOnly,
+                  QStringLiteral("Tabulku %1 nelze otevřít výhradně: do její složky nelze zapisovat.")
+                      .arg(shownName(paths.db)));
         }
         readOnly = true;
     }
     lock::Conflict conflict;
-    if (!lockFile->tryLock(resource(lock::OpenRes), exclusive ? lock::Mode::Exclusive : lock::Mode::Shared, this,
-                           &conflict)) {
+    if (!lockFile->tryLock(resource(lock::OpenRes), exclusive ? lock::Mode::Exclusive : lock::Mode::Shared,
+                           this, &conflict)) {
         lockFile.reset();
         if (exclusive)
             raiseConflict(dbierr::NeedExclusive,
-                          conflict.here ? QStringLiteral("Tabulka %1 je v tomto programu již otevřena; nelze ji otevřít "
-                                                         "výhradně.")
-                                        : QStringLiteral("Tabulku %1 má otevřenou uživatel %2; nelze ji otevřít výhradně."),
+                          QStringLiteral("Tabulka %1 je v tomto programu již otevřena; nelze ji otevřít "
+                                         "výhradně."),
+                          QStringLiteral("Tabulku %1 má otevřenou uživatel %2; nelze ji otevřít výhradně."),
                           conflict);
-        raiseConflict(dbierr::TableBusy,
-                      conflict.here ? QStringLiteral("Tabulka %1 je v tomto programu otevřena výhradně.")
-                                    : QStringLiteral("Tabulka %1 je otevřena výhradně uživatelem %2."),
-                      conflict);
+        raiseConflict(dbierr::TableBusy, QStringLiteral("Tabulka %1 je v tomto programu otevřena výhradně."),
+                      QStringLiteral("Tabulka %1 je otevřena výhradně uživatelem %2."), conflict);
     }
     exclusiveOpen = exclusive;
 }
@@ -131,9 +135,11 @@ ReadSection::~ReadSection() {
 
 void TableImpl::takeReadLock() {
     lock::Conflict conflict;
-    if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Shared, this, lock::waitMilliseconds(), &conflict))
+    if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Shared, this, lock::waitMilliseconds(),
+                        &conflict))
         raiseConflict(dbierr::TableBusy,
-                      QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."), conflict);
+                      QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
+                      conflict);
     m_readLocked = true;
 }
 
@@ -159,7 +165,8 @@ bool TableImpl::needsRecovery(bool staged) {
     if (!staged)
         return false;
     const FamilyPaths s = paths.staged();
-    for (const QString &p : {s.db, s.mb, s.ixd, s.journal, s.ixd + QStringLiteral(".tmp"), paths.ixd + QStringLiteral(".tmp")})
+    for (const QString &p :
+         {s.db, s.mb, s.ixd, s.journal, s.ixd + QStringLiteral(".tmp"), paths.ixd + QStringLiteral(".tmp")})
         if (fs.exists(p))
             return true;
     return false;
@@ -171,11 +178,13 @@ void TableImpl::beforeDiskRead() {
     try {
         takeReadLock();
         quint32 counter = 0, records = 0;
-        if (!readDiskHeader(counter, records) || counter != header.changeCounter || fs.sizeOf(paths.journal) > 0) {
+        if (!readDiskHeader(counter, records) || counter != header.changeCounter ||
+            fs.sizeOf(paths.journal) > 0) {
             stale = true;
-            throw EStaleView(err::RecordChanged,
-                             QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení.")
-                                 .arg(shownName(paths.db)));
+            throw EStaleView(
+                err::RecordChanged,
+                QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení.")
+                    .arg(shownName(paths.db)));
         }
     } catch (...) {
         --m_readDepth;
@@ -205,14 +214,16 @@ void TableImpl::withConsistentFiles(const std::function<void()> &body) {
             }
             if (readOnly)
                 raise(err::TableReadOnly,
-                      QStringLiteral("Tabulka %1 má nedokončený zápis. Otevřete ji pro zápis, aby se vrátila do "
-                                     "původního stavu.")
+                      QStringLiteral(
+                          "Tabulka %1 má nedokončený zápis. Otevřete ji pro zápis, aby se vrátila do "
+                          "původního stavu.")
                           .arg(shownName(paths.db)));
         }
         if (attempt >= 50)
-            raise(err::ReadFailure, QStringLiteral("Tabulku %1 se nepodařilo přečíst: jiný program do ní stále "
-                                                   "nedokončí zápis.")
-                                        .arg(shownName(paths.db)));
+            raise(err::ReadFailure,
+                  QStringLiteral("Tabulku %1 se nepodařilo přečíst: jiný program do ní stále "
+                                 "nedokončí zápis.")
+                      .arg(shownName(paths.db)));
     }
 }
 
@@ -221,9 +232,11 @@ void TableImpl::recoverLeftovers() {
     acquireWrite();
     try {
         lock::Conflict conflict;
-        if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(), &conflict))
+        if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
+                            &conflict))
             raiseConflict(dbierr::TableBusy,
-                          QStringLiteral("Tabulku %1 právě čte uživatel %2; zkuste to prosím znovu."), conflict);
+                          QStringLiteral("Tabulku %1 právě čte uživatel %2; zkuste to prosím znovu."),
+                          conflict);
         try {
             recoverStaged(fs, paths);
             Journal::recover(fs, paths.journal, paths.db, paths.mb, false);
@@ -248,11 +261,11 @@ void TableImpl::acquireWrite() {
     if (m_holdsWrite || !lockFile)
         return;
     lock::Conflict conflict;
-    if (!lockFile->lock(resource(lock::WriteRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(), &conflict))
-        raiseConflict(dbierr::TableBusy,
-                      conflict.here ? QStringLiteral("Do tabulky %1 právě zapisuje jiná tabulka tohoto programu.")
-                                    : QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
-                      conflict);
+    if (!lockFile->lock(resource(lock::WriteRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
+                        &conflict))
+        raiseConflict(
+            dbierr::TableBusy, QStringLiteral("Do tabulky %1 právě zapisuje jiná tabulka tohoto programu."),
+            QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."), conflict);
     m_holdsWrite = true;
 }
 
@@ -319,9 +332,11 @@ void TableImpl::beginPhysicalWrite() {
     if (!lockFile)
         return;
     lock::Conflict conflict;
-    if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(), &conflict))
+    if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
+                        &conflict))
         raiseConflict(dbierr::TableBusy,
-                      QStringLiteral("Tabulku %1 právě čte uživatel %2; zápis se nepodařilo dokončit."), conflict);
+                      QStringLiteral("Tabulku %1 právě čte uživatel %2; zápis se nepodařilo dokončit."),
+                      conflict);
 }
 
 void TableImpl::endPhysicalWrite() {
@@ -340,13 +355,15 @@ void TableImpl::lockRecord(const Bookmark &bookmark, const void *owner) {
     lock::Conflict conflict;
     if (!lockFile->tryLock(res, lock::Mode::Exclusive, owner, &conflict)) {
         if (conflict.here)
-            raiseConflict(dbierr::AlreadyLocked,
-                          QStringLiteral("Záznam tabulky %1 je již uzamčen v tomto programu (upravuje ho jiné okno "
-                                         "nebo tabulka)."),
-                          conflict);
+            raiseConflict(
+                dbierr::AlreadyLocked,
+                QStringLiteral("Záznam tabulky %1 je již uzamčen v tomto programu (upravuje ho jiné okno "
+                               "nebo tabulka)."),
+                conflict);
         raiseConflict(dbierr::Locked,
-                      conflict.user.isEmpty() ? QStringLiteral("Záznam tabulky %1 je uzamčen jiným uživatelem.")
-                                              : QStringLiteral("Záznam tabulky %1 je uzamčen uživatelem %2."),
+                      conflict.user.isEmpty()
+                          ? QStringLiteral("Záznam tabulky %1 je uzamčen jiným uživatelem.")
+                          : QStringLiteral("Záznam tabulky %1 je uzamčen uživatelem %2."),
                       conflict);
     }
     m_recordLocks.emplace_back(res, owner);
@@ -397,12 +414,11 @@ void TableImpl::lockTable(bool write) {
         return;
     const int wanted = std::max(m_tableLock, write ? 2 : 1);
     lock::Conflict conflict;
-    if (!lockFile->tryLock(resource(lock::TableRes), wanted == 2 ? lock::Mode::Exclusive : lock::Mode::Shared, this,
-                           &conflict))
+    if (!lockFile->tryLock(resource(lock::TableRes), wanted == 2 ? lock::Mode::Exclusive : lock::Mode::Shared,
+                           this, &conflict))
         raiseConflict(dbierr::FileLocked,
-                      conflict.here ? QStringLiteral("Tabulka %1 je uzamčena jinou tabulkou tohoto programu.")
-                                    : QStringLiteral("Tabulka %1 je uzamčena uživatelem %2."),
-                      conflict);
+                      QStringLiteral("Tabulka %1 je uzamčena jinou tabulkou tohoto programu."),
+                      QStringLiteral("Tabulka %1 je uzamčena uživatelem %2."), conflict);
     if (wanted == 2 && !m_holdsWrite) {
         try {
             acquireWrite();
@@ -443,10 +459,10 @@ void TableImpl::requireSoleUser() {
     lock::Conflict conflict;
     if (!lockFile->tryLock(resource(lock::OpenRes), lock::Mode::Exclusive, this, &conflict))
         raiseConflict(dbierr::NeedExclusive,
-                      conflict.here ? QStringLiteral("Tabulka %1 je otevřena ještě jinou tabulkou tohoto programu; "
-                                                     "operaci lze provést jen s výhradním přístupem.")
-                                    : QStringLiteral("Tabulku %1 má otevřenou uživatel %2; operaci lze provést jen s "
-                                                     "výhradním přístupem."),
+                      QStringLiteral("Tabulka %1 je otevřena ještě jinou tabulkou tohoto programu; "
+                                     "operaci lze provést jen s výhradním přístupem."),
+                      QStringLiteral("Tabulku %1 má otevřenou uživatel %2; operaci lze provést jen s "
+                                     "výhradním přístupem."),
                       conflict);
     m_soleUser = true;
     try {

@@ -102,8 +102,9 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         return;
     }
     vfs::FileSystem &fs = writers.front()->fs;
-    const QString super = writers.front()->paths.db +
-                          QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString super =
+        writers.front()->paths.db +
+        QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     QStringList journals;
     for (const auto &t : writers)
         journals << t->storage->journalPath();

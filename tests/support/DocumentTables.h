@@ -22,7 +22,8 @@ inline double amountOf(int number) {
 inline void createDocumentTables(const QString &root) {
     QDir(root).mkpath(QStringLiteral("L"));
     QDir(root).mkpath(QStringLiteral("C"));
-    const auto make = [&](const QString &path, const std::vector<std::tuple<const char *, TFieldType, int>> &fields,
+    const auto make = [&](const QString &path,
+                          const std::vector<std::tuple<const char *, TFieldType, int>> &fields,
                           const QString &key, const QString &index = QString()) {
         TTable t;
         t.SetTableName(path);
@@ -33,11 +34,15 @@ inline void createDocumentTables(const QString &root) {
             t.IndexDefs()->Add(QStringLiteral("ix") + index, index, {});
         t.CreateTable();
     };
-    make(root + QStringLiteral("/L/LDOKLADY.DB"), {{"Rada", ftString, 4}, {"Prijem", ftFloat, 0}, {"Pocet", ftInteger, 0}},
-         QStringLiteral("Rada"));
+    make(root + QStringLiteral("/L/LDOKLADY.DB"),
+         {{"Rada", ftString, 4}, {"Prijem", ftFloat, 0}, {"Pocet", ftInteger, 0}}, QStringLiteral("Rada"));
     make(root + QStringLiteral("/C/CPOKL.DB"),
-         {{"Cislo", ftInteger, 0}, {"Rada", ftString, 4}, {"Datum", ftDate, 0}, {"Castka", ftFloat, 0},
-          {"Text", ftString, 40}, {"Poznamka", ftMemo, 20}},
+         {{"Cislo", ftInteger, 0},
+          {"Rada", ftString, 4},
+          {"Datum", ftDate, 0},
+          {"Castka", ftFloat, 0},
+          {"Text", ftString, 40},
+          {"Poznamka", ftMemo, 20}},
          QStringLiteral("Cislo"), QStringLiteral("Text"));
     make(root + QStringLiteral("/C/CPOKLSD.DB"),
          {{"Cislo", ftInteger, 0}, {"Poradi", ftSmallint, 0}, {"Castka", ftFloat, 0}, {"Text", ftString, 30}},
@@ -59,11 +64,11 @@ inline void createDocumentTables(const QString &root) {
 struct DocumentPosting {
     explicit DocumentPosting(const QString &root, const QString &suffix = QString()) {
         dbL.SetDatabaseName(QStringLiteral("DocL") + suffix);
-        dbL.SetParams({QStringLiteral("PATH=") + root + QStringLiteral("/L"), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-                       QStringLiteral("ENABLE BCD=FALSE")});
+        dbL.SetParams({QStringLiteral("PATH=") + root + QStringLiteral("/L"),
+                       QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")});
         dbC.SetDatabaseName(QStringLiteral("DocC") + suffix);
-        dbC.SetParams({QStringLiteral("PATH=") + root + QStringLiteral("/C"), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-                       QStringLiteral("ENABLE BCD=FALSE")});
+        dbC.SetParams({QStringLiteral("PATH=") + root + QStringLiteral("/C"),
+                       QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")});
         const auto open = [](TTable &t, const TDatabase &db, const char *name) {
             t.SetDatabaseName(db.DatabaseName());
             t.SetTableName(QString::fromUtf8(name));

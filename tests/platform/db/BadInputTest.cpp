@@ -24,7 +24,8 @@ namespace {
 QStringList files(const QString &root) {
     QStringList out;
     QDir dir(root);
-    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo &fi :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (fi.isDir())
             out << files(fi.filePath());
         else if (!fi.fileName().endsWith(QLatin1String(".LCK")))
@@ -122,8 +123,8 @@ TEST_F(BadInputTest, AFullDiskStopsThePostingWithNothingHalfDone) {
     const int documents = 30 + done - 1;
     // Every table opens; the failed document left nothing; the totals agree.
     TTable head, items, journal, series;
-    const QStringList names{QStringLiteral("C/CPOKL.DB"), QStringLiteral("C/CPOKLSD.DB"), QStringLiteral("C/CDENIK.DB"),
-                            QStringLiteral("L/LDOKLADY.DB")};
+    const QStringList names{QStringLiteral("C/CPOKL.DB"), QStringLiteral("C/CPOKLSD.DB"),
+                            QStringLiteral("C/CDENIK.DB"), QStringLiteral("L/LDOKLADY.DB")};
     TTable *tables[] = {&head, &items, &journal, &series};
     for (int i = 0; i < 4; ++i) {
         tables[i]->SetTableName(folder() + u'/' + names[i]);

@@ -21,8 +21,8 @@ using doctest::DocumentPosting;
 namespace {
 
 struct Seen {
-    std::map<int, double> headers;   // number -> amount
-    std::map<int, int> items, rows;  // number -> count
+    std::map<int, double> headers;  // number -> amount
+    std::map<int, int> items, rows; // number -> count
     double itemSum = 0, rowSum = 0;
     double seriesTotal = 0;
     int seriesCount = 0;
@@ -101,7 +101,8 @@ class KillTest : public DbTest {};
 TEST_F(KillTest, AStationKilledAtRandomMomentsLosesNothingCommittedAndLeavesNothingHalfDone) {
     doctest::createDocumentTables(folder());
     QRandomGenerator random(20240607);
-    int reported = 0; // documents whose commits returned, over all runs
+    int present = 0;  // documents in the tables when a run starts
+    int reported = 0; // the last document whose commits and single post returned
     int total = 0;
     for (int round = 0; round < 12; ++round) {
         ChildProcess child([&](const ChildProcess::Link &link) { return station(folder(), link); });
@@ -109,13 +110,16 @@ TEST_F(KillTest, AStationKilledAtRandomMomentsLosesNothingCommittedAndLeavesNoth
         QThread::msleep(30 + random.bounded(250));
         child.kill();
         child.wait();
+        int done = 0; // the run starts with document present + 1
         for (char c; (c = child.await(0)) != 0;)
-            reported += c == 'd';
+            done += c == 'd';
+        if (done > 0)
+            reported = present + done;
 
         const Seen s = readAll(folder()); // every table opens; crashed writes are undone
         const int headers = int(s.headers.size());
         ASSERT_GE(headers, reported) << "a committed document is missing, round " << round;
-        ASSERT_LE(headers, reported + 1) << "round " << round;
+        ASSERT_LE(headers, std::max(reported, present) + 1) << "round " << round;
         double sum = 0;
         int number = 0;
         for (const auto &[n, amount] : s.headers) {
@@ -130,7 +134,8 @@ TEST_F(KillTest, AStationKilledAtRandomMomentsLosesNothingCommittedAndLeavesNoth
         EXPECT_DOUBLE_EQ(s.itemSum, sum);
         EXPECT_NEAR(s.rowSum, 0, 1e-6);
         // Module L commits after module C: its total lacks at most the last document.
-        EXPECT_TRUE(s.seriesCount == headers || (s.seriesCount == headers - 1 && headers > reported))
+        EXPECT_TRUE(s.seriesCount == headers ||
+                    (s.seriesCount == headers - 1 && headers > std::max(reported, present)))
             << s.seriesCount << " of " << headers;
         const double expected = s.seriesCount == headers ? sum : sum - doctest::amountOf(headers);
         EXPECT_DOUBLE_EQ(s.seriesTotal, expected);
@@ -147,8 +152,7 @@ TEST_F(KillTest, AStationKilledAtRandomMomentsLosesNothingCommittedAndLeavesNoth
             series.Fields()[2]->SetAsInteger(headers);
             series.Post();
         }
-        reported = headers; // the next run continues after the last document present
+        present = headers; // the next run continues after the last document present
     }
     EXPECT_GT(total, 8) << "the station hardly ran";
-
 }

@@ -38,8 +38,10 @@ protected:
         Session().SetConfigMode(cmAll);
         QDir(folder()).mkpath(QStringLiteral("L"));
         QDir(folder()).mkpath(QStringLiteral("S"));
-        create(sub(QStringLiteral("L/LDOKLADY.DB")), {{"Rada", ftString, 4}, {"Prijem", ftFloat}}, QStringLiteral("Rada"));
-        create(sub(QStringLiteral("S/CPOKL.DB")), {{"Cislo", ftInteger}, {"Text", ftString, 20}}, QStringLiteral("Cislo"));
+        create(sub(QStringLiteral("L/LDOKLADY.DB")), {{"Rada", ftString, 4}, {"Prijem", ftFloat}},
+               QStringLiteral("Rada"));
+        create(sub(QStringLiteral("S/CPOKL.DB")), {{"Cislo", ftInteger}, {"Text", ftString, 20}},
+               QStringLiteral("Cislo"));
     }
     void TearDown() override {
         Session().SetConfigMode(cmAll);
@@ -59,14 +61,16 @@ TEST_F(SessionTest, ConfigurationEntriesAreKeptInTheProgramsOwnFile) {
     const QString init = QStringLiteral("\\SYSTEM\\INIT\\");
     EXPECT_EQ(cfg.Value(init, QStringLiteral("LOCAL SHARE")), QStringLiteral("TRUE"));
     EXPECT_EQ(cfg.Value(init, QStringLiteral("SHAREDMEMSIZE")), QStringLiteral("4096"));
-    EXPECT_EQ(cfg.Value(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\"), QStringLiteral("LEVEL")), QStringLiteral("7"));
+    EXPECT_EQ(cfg.Value(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\"), QStringLiteral("LEVEL")),
+              QStringLiteral("7"));
     bool found = true;
     cfg.Value(init, QStringLiteral("NEEXISTUJE"), &found);
     EXPECT_FALSE(found);
     EXPECT_TRUE(cfg.Names(init).contains(QStringLiteral("LOCAL SHARE")));
 
     cfg.SetValue(init, QStringLiteral("LOCAL SHARE"), QStringLiteral("FALSE"));
-    cfg.SetValue(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE"), QStringLiteral("LEVEL"), QStringLiteral("4"));
+    cfg.SetValue(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE"), QStringLiteral("LEVEL"),
+                 QStringLiteral("4"));
     cfg.Save();
     const QByteArray file = [&] {
         QFile f(cfg.FileName());
@@ -76,7 +80,8 @@ TEST_F(SessionTest, ConfigurationEntriesAreKeptInTheProgramsOwnFile) {
     TEngineConfig again;
     again.SetFileName(cfg.FileName());
     EXPECT_EQ(again.Value(init, QStringLiteral("LOCAL SHARE")), QStringLiteral("FALSE"));
-    EXPECT_EQ(again.Value(QStringLiteral("\\drivers\\paradox\\table create\\"), QStringLiteral("LEVEL")), QStringLiteral("4"));
+    EXPECT_EQ(again.Value(QStringLiteral("\\drivers\\paradox\\table create\\"), QStringLiteral("LEVEL")),
+              QStringLiteral("4"));
     EXPECT_FALSE(Session().GetSysConfig().LocalShare);
     cfg.SetFileName(cfg.FileName()); // reread: what the file says
     EXPECT_FALSE(Session().GetSysConfig().LocalShare);
@@ -122,7 +127,8 @@ TEST_F(SessionTest, AliasesByConfigurationModeAndTheirPersistence) {
     s.SetConfigMode(cmAll);
     EXPECT_EQ(s.GetAliasNames(), QStringList({QStringLiteral("Docasny"), QStringLiteral("VarnelLL")}));
     EXPECT_EQ(s.GetAliasParams(QStringLiteral("VarnelLL")),
-              QStringList({QStringLiteral("PATH=") + sub(QStringLiteral("L")), QStringLiteral("DEFAULT DRIVER=PARADOX")}));
+              QStringList({QStringLiteral("PATH=") + sub(QStringLiteral("L")),
+                           QStringLiteral("DEFAULT DRIVER=PARADOX")}));
     EXPECT_EQ(s.GetAliasDriverName(QStringLiteral("VarnelLL")), QStringLiteral("STANDARD"));
     EXPECT_EQ(s.DatabaseFolder(QStringLiteral("varnelll")), sub(QStringLiteral("L")));
     EXPECT_EQ(engineCode([&] { s.AddStandardAlias(QStringLiteral("VarnelLL"), folder(), QString()); }),
@@ -133,7 +139,8 @@ TEST_F(SessionTest, AliasesByConfigurationModeAndTheirPersistence) {
     s.SaveConfigFile();
     TEngineConfig file;
     file.SetFileName(s.Config().FileName());
-    EXPECT_EQ(file.Value(QStringLiteral("\\DATABASES\\VarnelLL\\DB INFO\\"), QStringLiteral("PATH")), sub(QStringLiteral("L")));
+    EXPECT_EQ(file.Value(QStringLiteral("\\DATABASES\\VarnelLL\\DB INFO\\"), QStringLiteral("PATH")),
+              sub(QStringLiteral("L")));
     EXPECT_TRUE(file.Names(QStringLiteral("\\DATABASES\\Docasny\\DB INFO\\")).isEmpty());
 
     // The way the base data modules re-register their aliases: delete, save, add, save.
@@ -145,15 +152,16 @@ TEST_F(SessionTest, AliasesByConfigurationModeAndTheirPersistence) {
     s.AddStandardAlias(QStringLiteral("VarnelLL"), sub(QStringLiteral("S")), QStringLiteral("PARADOX"));
     s.SaveConfigFile();
     file.Load();
-    EXPECT_EQ(file.Value(QStringLiteral("\\DATABASES\\VarnelLL\\DB INFO\\"), QStringLiteral("PATH")), sub(QStringLiteral("S")));
+    EXPECT_EQ(file.Value(QStringLiteral("\\DATABASES\\VarnelLL\\DB INFO\\"), QStringLiteral("PATH")),
+              sub(QStringLiteral("S")));
 }
 
 TEST_F(SessionTest, DatabasesTheirFoldersAndOpenDatasets) {
     TDatabase dbL, dbS;
     dbL.SetDatabaseName(QStringLiteral("VarnelLL"));
     dbL.SetDriverName(QStringLiteral("STANDARD"));
-    dbL.SetParams({QStringLiteral("PATH=") + sub(QStringLiteral("L")), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-                   QStringLiteral("ENABLE BCD=FALSE")});
+    dbL.SetParams({QStringLiteral("PATH=") + sub(QStringLiteral("L")),
+                   QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")});
     dbS.SetDatabaseName(QStringLiteral("VarnelCS"));
     dbS.SetParams({QStringLiteral("PATH=") + sub(QStringLiteral("chybi"))});
     QString message;
@@ -200,16 +208,17 @@ TEST_F(SessionTest, DatabasesTheirFoldersAndOpenDatasets) {
 
 TEST_F(SessionTest, TableReferencesAndTemporaryDatabases) {
     Session().SetConfigMode(cfmSession);
-    Session().AddStandardAlias(QStringLiteral("VarnelCS"), sub(QStringLiteral("S")), QStringLiteral("PARADOX"));
+    Session().AddStandardAlias(QStringLiteral("VarnelCS"), sub(QStringLiteral("S")),
+                               QStringLiteral("PARADOX"));
     struct Case {
         const char *database;
         QString table;
     };
     const std::vector<Case> cases = {
-        {"VarnelCS", QStringLiteral("CPOKL.DB")},                      // an alias
-        {"", QStringLiteral(":VarnelCS:CPOKL.DB")},                   // alias in the name
-        {"", sub(QStringLiteral("S/CPOKL.DB"))},                      // a full path
-        {"", QStringLiteral(":varnelcs:cpokl")},                      // any letter case, no extension
+        {"VarnelCS", QStringLiteral("CPOKL.DB")},   // an alias
+        {"", QStringLiteral(":VarnelCS:CPOKL.DB")}, // alias in the name
+        {"", sub(QStringLiteral("S/CPOKL.DB"))},    // a full path
+        {"", QStringLiteral(":varnelcs:cpokl")},    // any letter case, no extension
     };
     for (const Case &c : cases) {
         TTable *t = table(c.table);

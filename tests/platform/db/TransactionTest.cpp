@@ -24,7 +24,8 @@ bool lockUser(const EDBEngineError &e, QString &user) {
     for (const DBErrorEntry &entry : e.Entries()) {
         if (entry.ErrorCode == dbierr::Locked || entry.ErrorCode == dbierr::AlreadyLocked)
             locked = true;
-        if (entry.ErrorCode == dbierr::Locked && entry.Message.contains(QLatin1String("user"), Qt::CaseInsensitive))
+        if (entry.ErrorCode == dbierr::Locked &&
+            entry.Message.contains(QLatin1String("user"), Qt::CaseInsensitive))
             user = entry.Message.mid(entry.Message.indexOf(u':') + 1).trimmed();
     }
     return locked;

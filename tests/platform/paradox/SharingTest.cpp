@@ -16,7 +16,9 @@ using namespace pxtest;
 namespace {
 
 TableDef stockDef() {
-    TableDef def = makeDef({{"Id", FieldType::Long}, {"Kontrola", FieldType::Long}, {"Text", FieldType::Alpha, 40},
+    TableDef def = makeDef({{"Id", FieldType::Long},
+                            {"Kontrola", FieldType::Long},
+                            {"Text", FieldType::Alpha, 40},
                             {"Memo", FieldType::Memo, 10}},
                            1, 1);
     def.secondary.push_back(makeIndex(QStringLiteral("ixKontrola"), {1}));
@@ -86,12 +88,14 @@ TEST_F(SharingTest, OpenLocksBetweenProcesses) {
     QString message, user;
     OpenOptions exclusive;
     exclusive.exclusive = true;
-    EXPECT_EQ(errorCode([&] { Table::open(path("Sklad.DB"), exclusive); }, &message, &user), dbierr::NeedExclusive);
+    EXPECT_EQ(errorCode([&] { Table::open(path("Sklad.DB"), exclusive); }, &message, &user),
+              dbierr::NeedExclusive);
     EXPECT_TRUE(message.contains(QLatin1String("bob"))) << message.toStdString();
     EXPECT_EQ(user, QStringLiteral("User: bob"));
     // Whole-table work needs the table to itself.
     EXPECT_EQ(errorCode([&] { Table::deleteTable(path("Sklad.DB")); }), dbierr::TableBusy);
-    EXPECT_EQ(errorCode([&] { Table::create(path("Sklad.DB"), stockDef(), CreateMode::Replace); }), dbierr::TableBusy);
+    EXPECT_EQ(errorCode([&] { Table::create(path("Sklad.DB"), stockDef(), CreateMode::Replace); }),
+              dbierr::TableBusy);
     {
         auto shared = Table::open(path("Sklad.DB"));
         EXPECT_EQ(errorCode([&] { shared->pack(); }), dbierr::NeedExclusive);

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) {
@@ -53,7 +53,7 @@ class FaultyFileSystem : public vfs::FileSystem {
 public:
     int failWrite = 0; // 1-based number of the write that fails; 0: none
     int failSync = 0;
-    bool stopAfterFailure = true; // false: only the chosen operation fails
+    bool stopAfterFailure = true;  // false: only the chosen operation fails
     bool removeAfterCrash = false; // removing files still works after the failure
     int writes = 0;
     int syncs = 0;

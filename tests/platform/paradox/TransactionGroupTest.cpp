@@ -16,8 +16,8 @@ using namespace pxtest;
 namespace {
 
 TableDef headDef() {
-    TableDef def = makeDef({{"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 30}, {"Pozn", FieldType::Memo, 4}},
-                           1, 1);
+    TableDef def = makeDef(
+        {{"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 30}, {"Pozn", FieldType::Memo, 4}}, 1, 1);
     def.secondary.push_back(makeIndex(QStringLiteral("ixText"), {1}));
     return def;
 }

@@ -9,6 +9,7 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Table.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/EngineErrors.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -16,17 +17,6 @@
 using namespace dbtest;
 
 namespace {
-
-int engineCode(const std::function<void()> &f, QString *message = nullptr) {
-    try {
-        f();
-    } catch (const EDBEngineError &e) {
-        if (message)
-            *message = e.Message();
-        return e.ErrorCode();
-    }
-    return 0;
-}
 
 class SessionTest : public DbTest {
 protected:
@@ -131,9 +121,9 @@ TEST_F(SessionTest, AliasesByConfigurationModeAndTheirPersistence) {
                            QStringLiteral("DEFAULT DRIVER=PARADOX")}));
     EXPECT_EQ(s.GetAliasDriverName(QStringLiteral("VarnelLL")), QStringLiteral("STANDARD"));
     EXPECT_EQ(s.DatabaseFolder(QStringLiteral("varnelll")), sub(QStringLiteral("L")));
-    EXPECT_EQ(engineCode([&] { s.AddStandardAlias(QStringLiteral("VarnelLL"), folder(), QString()); }),
+    EXPECT_EQ(engineErrorCode([&] { s.AddStandardAlias(QStringLiteral("VarnelLL"), folder(), QString()); }),
               px::err::InvalidParam);
-    EXPECT_EQ(engineCode([&] { s.GetAliasParams(QStringLiteral("Nic")); }), px::err::UnknownDatabase);
+    EXPECT_EQ(engineErrorCode([&] { s.GetAliasParams(QStringLiteral("Nic")); }), px::err::UnknownDatabase);
 
     // Saved: the persistent alias is in the file, the session's is not.
     s.SaveConfigFile();
@@ -165,7 +155,7 @@ TEST_F(SessionTest, DatabasesTheirFoldersAndOpenDatasets) {
     dbS.SetDatabaseName(QStringLiteral("VarnelCS"));
     dbS.SetParams({QStringLiteral("PATH=") + sub(QStringLiteral("chybi"))});
     QString message;
-    EXPECT_EQ(engineCode([&] { dbS.Open(); }, &message), px::err::InvalidDir);
+    EXPECT_EQ(engineErrorCode([&] { dbS.Open(); }, &message), px::err::InvalidDir);
     EXPECT_TRUE(message.contains(QStringLiteral("chybi"))) << message.toStdString();
     EXPECT_FALSE(dbS.Connected());
     dbS.SetParams({QStringLiteral("PATH=") + sub(QStringLiteral("S"))});
@@ -240,7 +230,7 @@ TEST_F(SessionTest, TableReferencesAndTemporaryDatabases) {
     TTable *unknown = table(QStringLiteral("CPOKL.DB"));
     unknown->SetDatabaseName(QStringLiteral("NeznamyAlias"));
     QString message;
-    EXPECT_EQ(engineCode([&] { unknown->Open(); }, &message), px::err::UnknownDatabase);
+    EXPECT_EQ(engineErrorCode([&] { unknown->Open(); }, &message), px::err::UnknownDatabase);
     EXPECT_TRUE(message.contains(QStringLiteral("NeznamyAlias")));
 }
 
@@ -261,7 +251,7 @@ TEST_F(SessionTest, PrivateFolderAndTheUsersOfTheControlFolder) {
         other.Close();
         other.SetNetUserName(QStringLiteral("bob"));
         other.SetPrivateDir(sub(QStringLiteral("Pri1")));
-        const int refused = engineCode([&] { other.Open(); }); // another session's private folder
+        const int refused = engineErrorCode([&] { other.Open(); }); // another session's private folder
         QDir(folder()).mkpath(QStringLiteral("Pri2"));
         other.SetPrivateDir(sub(QStringLiteral("Pri2")));
         other.Open();
@@ -289,6 +279,6 @@ TEST_F(SessionTest, PrivateFolderAndTheUsersOfTheControlFolder) {
     EXPECT_FALSE(QFile::exists(sub(QStringLiteral("net/PDOXUSRS.NET"))));
 
     s.SetNetFileDir(sub(QStringLiteral("neni")));
-    EXPECT_EQ(engineCode([&] { s.Open(); }), px::err::LockFileError);
+    EXPECT_EQ(engineErrorCode([&] { s.Open(); }), px::err::LockFileError);
     EXPECT_FALSE(s.Active());
 }

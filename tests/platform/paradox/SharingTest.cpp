@@ -7,6 +7,7 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/EngineErrors.h"
 
 #include <QtCore/QFile>
 
@@ -40,19 +41,6 @@ Bookmark keyOf(Table &t, int id) {
     return c.seek({id}) ? c.bookmark() : Bookmark();
 }
 
-int errorCode(const std::function<void()> &f, QString *message = nullptr, QString *lastEntry = nullptr) {
-    try {
-        f();
-    } catch (const EDBEngineError &e) {
-        if (message)
-            *message = e.Message();
-        if (lastEntry)
-            *lastEntry = e.Errors(e.ErrorCount() - 1).Message;
-        return e.ErrorCode();
-    }
-    return 0;
-}
-
 class SharingTest : public TempDirTest {
 protected:
     void SetUp() override {
@@ -81,24 +69,24 @@ TEST_F(SharingTest, OpenLocksBetweenProcesses) {
         }
         link.tell('c');
         link.await();
-        const int code = errorCode([&] { Table::open(path("Sklad.DB")); });
+        const int code = engineErrorCode([&] { Table::open(path("Sklad.DB")); });
         return code == dbierr::TableBusy ? 0 : 1;
     });
     ASSERT_EQ(bob.await(), 'o');
     QString message, user;
     OpenOptions exclusive;
     exclusive.exclusive = true;
-    EXPECT_EQ(errorCode([&] { Table::open(path("Sklad.DB"), exclusive); }, &message, &user),
+    EXPECT_EQ(engineErrorCode([&] { Table::open(path("Sklad.DB"), exclusive); }, &message, &user),
               dbierr::NeedExclusive);
     EXPECT_TRUE(message.contains(QLatin1String("bob"))) << message.toStdString();
     EXPECT_EQ(user, QStringLiteral("User: bob"));
     // Whole-table work needs the table to itself.
-    EXPECT_EQ(errorCode([&] { Table::deleteTable(path("Sklad.DB")); }), dbierr::TableBusy);
-    EXPECT_EQ(errorCode([&] { Table::create(path("Sklad.DB"), stockDef(), CreateMode::Replace); }),
+    EXPECT_EQ(engineErrorCode([&] { Table::deleteTable(path("Sklad.DB")); }), dbierr::TableBusy);
+    EXPECT_EQ(engineErrorCode([&] { Table::create(path("Sklad.DB"), stockDef(), CreateMode::Replace); }),
               dbierr::TableBusy);
     {
         auto shared = Table::open(path("Sklad.DB"));
-        EXPECT_EQ(errorCode([&] { shared->pack(); }), dbierr::NeedExclusive);
+        EXPECT_EQ(engineErrorCode([&] { shared->pack(); }), dbierr::NeedExclusive);
         EXPECT_EQ(shared->recordCount(), 300);
     }
     bob.tell('x');
@@ -128,19 +116,20 @@ TEST_F(SharingTest, RecordLockNamesItsHolderAndWritesRespectIt) {
     auto t = Table::open(path("Sklad.DB"));
     int editor = 0, other = 0;
     QString message, user;
-    EXPECT_EQ(errorCode([&] { t->lockRecord(keyOf(*t, 5), &editor); }, &message, &user), dbierr::Locked);
+    EXPECT_EQ(engineErrorCode([&] { t->lockRecord(keyOf(*t, 5), &editor); }, &message, &user),
+              dbierr::Locked);
     EXPECT_TRUE(message.contains(QLatin1String("bob"))) << message.toStdString();
     EXPECT_EQ(user, QStringLiteral("User: bob")); // what the program's lock-holder lookup reads
     Record r = stockRow(*t, 5, 1);
-    EXPECT_EQ(errorCode([&] { t->update(keyOf(*t, 5), r); }), dbierr::Locked);
-    EXPECT_EQ(errorCode([&] { t->remove(keyOf(*t, 5)); }), dbierr::Locked);
+    EXPECT_EQ(engineErrorCode([&] { t->update(keyOf(*t, 5), r); }), dbierr::Locked);
+    EXPECT_EQ(engineErrorCode([&] { t->remove(keyOf(*t, 5)); }), dbierr::Locked);
     EXPECT_EQ(dump(*t).size(), 300);
 
     // Other records are free; two owners of one process conflict as "this session".
     t->lockRecord(keyOf(*t, 7), &editor);
-    EXPECT_EQ(errorCode([&] { t->lockRecord(keyOf(*t, 7), &other); }), dbierr::AlreadyLocked);
+    EXPECT_EQ(engineErrorCode([&] { t->lockRecord(keyOf(*t, 7), &other); }), dbierr::AlreadyLocked);
     Record seven = stockRow(*t, 7, 1);
-    EXPECT_EQ(errorCode([&] { t->update(keyOf(*t, 7), seven); }), dbierr::AlreadyLocked);
+    EXPECT_EQ(engineErrorCode([&] { t->update(keyOf(*t, 7), seven); }), dbierr::AlreadyLocked);
     t->update(keyOf(*t, 7), seven, &editor); // the holder writes
     t->unlockRecord(keyOf(*t, 7), &editor);
 
@@ -166,7 +155,7 @@ TEST_F(SharingTest, ChangedRecordsStayLockedUntilTheTransactionEnds) {
         lock::setWaitMilliseconds(200);
         auto other = Table::open(path("Sklad.DB"));
         int owner = 0;
-        const int during = errorCode([&] { other->lockRecord(keyOf(*other, 9), &owner); });
+        const int during = engineErrorCode([&] { other->lockRecord(keyOf(*other, 9), &owner); });
         link.tell('1');
         link.await();
         other->refresh();
@@ -251,13 +240,13 @@ TEST_F(SharingTest, OneWriterAtATimeAndTheNextSeesTheFirstOnesRows) {
         lock::setWaitMilliseconds(100);
         auto other = Table::open(path("Sklad.DB"));
         Record mine = stockRow(*other, 6000, 0);
-        const int busy = errorCode([&] { other->insert(mine); });
+        const int busy = engineErrorCode([&] { other->insert(mine); });
         link.tell('1');
         link.await();
         lock::setWaitMilliseconds(5000);
         other->insert(mine); // its view is brought up to date before the write
         Record dup = stockRow(*other, 5000, 0);
-        const int dupCode = errorCode([&] { other->insert(dup); });
+        const int dupCode = engineErrorCode([&] { other->insert(dup); });
         return busy == dbierr::TableBusy && dupCode == dbierr::KeyViol && other->recordCount() == 302 ? 0 : 1;
     });
     ASSERT_EQ(bob.await(), '1');
@@ -291,8 +280,8 @@ TEST_F(SharingTest, AKilledWritersTransactionIsRolledBackByTheNextProcess) {
     EXPECT_GT(QFile(path("Sklad.DB-journal")).size(), 0);
     // While the writer lives, its journal is its own: nobody rolls it back, readers wait.
     lock::setWaitMilliseconds(200);
-    EXPECT_EQ(errorCode([&] { Table::open(path("Sklad.DB")); }), dbierr::TableBusy);
-    EXPECT_EQ(errorCode([&] { reader->refresh(); }), dbierr::TableBusy);
+    EXPECT_EQ(engineErrorCode([&] { Table::open(path("Sklad.DB")); }), dbierr::TableBusy);
+    EXPECT_EQ(engineErrorCode([&] { reader->refresh(); }), dbierr::TableBusy);
     bob.kill();
     bob.wait();
     lock::setWaitMilliseconds(3000);

@@ -166,37 +166,37 @@ TEST_F(TransactionGroupTest, RollbackRestoresRowsBlobsAndIndexesOfEveryTable) {
 TEST_F(TransactionGroupTest, AFailedWriteInTheMiddleDoomsTheWholeTransaction) {
     // The header table writes early (a small cache) on a disk that fails once, in the middle of
     // the documents or at the commit; the process goes on.
-    int writes = 0;
-    {
+    // The header table on the given disk with a small cache, both tables in one group.
+    std::unique_ptr<Table> head, total;
+    const auto open = [&](FaultyFileSystem &disk, TransactionGroup &group) {
         restore();
-        FaultyFileSystem counting;
         OpenOptions o;
         o.cacheBytes = 16 * 1024;
-        o.fileSystem = &counting;
-        auto head = Table::open(path("Hlava.DB"), o);
-        auto total = Table::open(path("Soucty.DB"));
-        TransactionGroup group;
+        o.fileSystem = &disk;
+        head = Table::open(path("Hlava.DB"), o);
+        total = Table::open(path("Soucty.DB"));
         group.add(*head);
         group.add(*total);
+    };
+    int writes = 0;
+    {
+        FaultyFileSystem counting;
+        TransactionGroup group;
+        open(counting, group);
         const int before = counting.writes;
         for (int n = 100; n < 160; ++n)
             addDocument(*head, *total, n);
         group.commit();
         writes = counting.writes - before - 3; // the last ones come after the moment of commit
+        head.reset();
+        total.reset();
     }
     ASSERT_GT(writes, 12);
     for (int failAt = 1; failAt < writes; failAt += writes / 6) {
-        restore();
         FaultyFileSystem faulty;
         faulty.stopAfterFailure = false;
-        OpenOptions failing;
-        failing.cacheBytes = 16 * 1024;
-        failing.fileSystem = &faulty;
-        auto head = Table::open(path("Hlava.DB"), failing);
-        auto total = Table::open(path("Soucty.DB"));
         TransactionGroup group;
-        group.add(*head);
-        group.add(*total);
+        open(faulty, group);
         faulty.failWrite = faulty.writes + failAt;
         bool failed = false;
         for (int n = 100; n < 160 && !failed; ++n) {

@@ -388,8 +388,7 @@ std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
     engineCall([&] { t.lockRecord(bm, this); });
     try {
         m_viewDirty = true;
-        if (!t.inTransaction())
-            engineCall([&] { return t.catchUp(); });
+        engineCall([&] { return t.catchUp(); }); // (nothing to do while this program writes it)
         if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
             throw EDBEngineError(kRecNotFound, DbMessage(dbmsg::RecordNotFound));
         m_editBookmark = bm;
@@ -434,11 +433,11 @@ void TTable::InternalDelete() {
 
 void TTable::InternalRefresh() {
     // Table objects of this process share the engine table and see each other's posts; the
-    // engine re-reads what other processes committed. When the record shown was deleted, the
+    // engine re-reads what other processes committed (not while this program writes the table
+    // in a transaction: nobody else can meanwhile). When the record shown was deleted, the
     // record that followed it takes its place.
     px::Table &t = Engine();
-    if (!t.inTransaction())
-        engineCall([&] { return t.refresh(); });
+    engineCall([&] { return t.refresh(); });
     m_viewDirty = true;
     if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
         engineCall([&] { return m_cursor->next(); });

@@ -220,7 +220,8 @@ void TableImpl::close() {
         detachLocks();
         return;
     }
-    if (storage->active()) {
+    const bool hadChanges = storage->active();
+    if (hadChanges) {
         try {
             storage->rollback();
         } catch (...) {
@@ -229,7 +230,7 @@ void TableImpl::close() {
     }
     endStorageTransaction();
     if (group)
-        group->memberClosed(this);
+        group->memberClosed(this, hadChanges);
     group = nullptr;
     explicitTransaction = false;
     // The journal file is shared by every program that writes the table: it goes only when

@@ -35,9 +35,9 @@ bool TransactionGroup::contains(const Table &table) const {
     return std::find(m_members.begin(), m_members.end(), table.impl()) != m_members.end();
 }
 
-void TransactionGroup::memberClosed(TableImpl *member) {
+void TransactionGroup::memberClosed(TableImpl *member, bool hadChanges) {
     // Closing rolled the member's changes back: the others must not commit alone.
-    if (member->writing() || member->explicitTransaction)
+    if (hadChanges)
         m_doomed = true;
     std::erase_if(m_members, [&](const auto &t) { return t.get() == member; });
 }

@@ -12,7 +12,7 @@
 //
 // A failed write of a member rolls that table back at once (write rule W8) and dooms the group:
 // further changes are refused and commit() rolls everything back and raises. Closing a member
-// table during the transaction dooms it too.
+// table that has changes in the transaction dooms it too.
 
 #include <QtCore/QString>
 
@@ -44,9 +44,9 @@ public:
     // Restores every member as it was when it joined. Ends the group.
     void rollback();
 
-    // Engine use: a member failed or was closed.
+    // Engine use: a member failed, or was closed (with changes that its closing undid).
     void doom() { m_doomed = true; }
-    void memberClosed(TableImpl *member);
+    void memberClosed(TableImpl *member, bool hadChanges);
 
 private:
     void end() noexcept;

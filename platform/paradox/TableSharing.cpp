@@ -50,11 +50,10 @@ void TableImpl::raiseConflict(int code, const QString &here, const QString &else
 }
 
 void TableImpl::raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const {
-    const QString user = conflict.user.isEmpty() ? QStringLiteral("?") : conflict.user;
+    const QString user = conflict.user.isEmpty() ? QStringLiteral("(neznámý)") : conflict.user;
     const QString name = shownName(QFileInfo(paths.db).fileName());
     std::vector<DBErrorEntry> entries{
         {code, message.contains(QLatin1String("%2")) ? message.arg(name, user) : message.arg(name)}};
-    entries.push_back({code, QStringLiteral("Table: %1").arg(shownName(paths.db))});
     if (!conflict.here && !conflict.user.isEmpty())
         entries.push_back({code, QStringLiteral("User: %1").arg(conflict.user)});
     throw EDBEngineError(std::move(entries));

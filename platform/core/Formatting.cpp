@@ -172,7 +172,7 @@ QString formatSection(const QString &section, double value, bool withSign) {
     QString intText;
     for (qsizetype i = 0; i < intDigits.size(); ++i) {
         if (thousands && i > 0 && (intDigits.size() - i) % 3 == 0)
-            intText += fmt::ThousandSeparator;
+            intText += FormatSettings::ThousandSeparator;
         intText += intDigits[i];
     }
     Q_UNUSED(intSlots);
@@ -189,7 +189,7 @@ QString formatSection(const QString &section, double value, bool withSign) {
         if (tokens[i].kind == Token::Literal)
             out += tokens[i].text;
     if (!frac.isEmpty())
-        out += fmt::DecimalSeparator + frac;
+        out += FormatSettings::DecimalSeparator + frac;
     for (qsizetype i = intEnd; i < tokens.size(); ++i)
         if (tokens[i].kind == Token::Literal)
             out += tokens[i].text;
@@ -204,7 +204,7 @@ QString FloatToStrGeneral(double value) {
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     QString s = QString::number(value, 'g', 15);
-    s.replace(u'.', fmt::DecimalSeparator);
+    s.replace(u'.', FormatSettings::DecimalSeparator);
     s.replace(QStringLiteral("e+"), QStringLiteral("E"));
     s.replace(u'e', u'E');
     return s;
@@ -255,12 +255,12 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
             continue;
         }
         if (c == u'/') {
-            out += fmt::DateSeparator;
+            out += FormatSettings::DateSeparator;
             ++i;
             continue;
         }
         if (c == u':') {
-            out += fmt::TimeSeparator;
+            out += FormatSettings::TimeSeparator;
             ++i;
             continue;
         }
@@ -276,7 +276,7 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
             else if (n == 4)
                 out += QString::fromUtf16(kLongDays[dow]);
             else if (depth == 0)
-                appendFormatted(out, QString::fromUtf16(fmt::ShortDateFormat), date, time, depth + 1);
+                appendFormatted(out, FormatSettings::ShortDateFormat.toString(), date, time, depth + 1);
             i += n;
         } else if (lc == u'm') {
             if (lastWasHour && n <= 2) {
@@ -317,14 +317,14 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
                           : QString::number(time.msec());
             i += n;
         } else if (lc == u't' && depth == 0) {
-            appendFormatted(out, QString::fromUtf16(n >= 2 ? fmt::LongTimeFormat : fmt::ShortTimeFormat),
+            appendFormatted(out, (n >= 2 ? FormatSettings::LongTimeFormat : FormatSettings::ShortTimeFormat).toString(),
                             date, time, depth + 1);
             i += n;
         } else if (lc == u'c' && depth == 0) {
-            appendFormatted(out, QString::fromUtf16(fmt::ShortDateFormat), date, time, depth + 1);
+            appendFormatted(out, FormatSettings::ShortDateFormat.toString(), date, time, depth + 1);
             if (time.msecsSinceStartOfDay() != 0) {
                 out += u' ';
-                appendFormatted(out, QString::fromUtf16(fmt::LongTimeFormat), date, time, depth + 1);
+                appendFormatted(out, FormatSettings::LongTimeFormat.toString(), date, time, depth + 1);
             }
             i += n;
         } else {

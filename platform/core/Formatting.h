@@ -7,20 +7,11 @@
 // The separators are the program's fixed Czech ones (decimal comma, non-breaking space between
 // thousands, "." in dates, ":" in times), never the machine's locale.
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 
 #include <QtCore/QString>
 
-namespace fmt {
-inline constexpr char16_t DecimalSeparator = u',';
-inline constexpr char16_t ThousandSeparator = u'\u00A0';
-inline constexpr char16_t DateSeparator = u'.';
-inline constexpr char16_t TimeSeparator = u':';
-// The platform's default date and time formats of the Czech settings.
-inline constexpr const char16_t *ShortDateFormat = u"d.m.yyyy";
-inline constexpr const char16_t *LongTimeFormat = u"h:nn:ss";
-inline constexpr const char16_t *ShortTimeFormat = u"h:nn";
-} // namespace fmt
 
 // Placeholders: 0 (digit), # (optional digit), . (decimal point), , (thousands), "..." and
 // '...' (literal text); other characters stand for themselves. An empty format gives the

@@ -707,7 +707,7 @@ private:
             return QStringLiteral("CAST(%1 AS INTEGER)").arg(a);
         if (to.kind == Kind::Float && (from.isNumeric() || from.kind == Kind::Logical))
             return QStringLiteral("CAST(%1 AS REAL)").arg(a);
-        return QStringLiteral("px_cast(%1, %2, %3)").arg(a).arg(int(from.kind)).arg(int(to.kind));
+        return QStringLiteral("px_cast(%1, %2)").arg(a).arg(int(to.kind));
     }
 
     // --- SELECT ---------------------------------------------------------------------------------

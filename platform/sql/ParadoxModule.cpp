@@ -1,0 +1,863 @@
+#include "platform/sql/ParadoxModule.h"
+
+#include "platform/core/Cp1250.h"
+#include "platform/core/Exceptions.h"
+#include "platform/paradox/Cursor.h"
+#include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/Scanner.h"
+#include "platform/sql/SqlType.h"
+#include "platform/sql/SqlValue.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace sql {
+namespace {
+
+// Paradox dates count days from 1 Jan 0001 (day 1); TDateTime from 30 Dec 1899 (day 0).
+constexpr qint64 kParadoxDayOfZero = 693594;
+
+// --- CP1250 bytes to UTF-8 -----------------------------------------------------------------
+struct Utf8Table {
+    char bytes[256][4];
+    quint8 length[256];
+    Utf8Table() {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray u = QString(QChar(cp1250::toUnicode(uchar(b)))).toUtf8();
+            length[b] = quint8(u.size());
+            std::memcpy(bytes[b], u.constData(), std::size_t(u.size()));
+        }
+    }
+};
+const Utf8Table &utf8Table() {
+    static const Utf8Table t;
+    return t;
+}
+
+// --- registry ---------------------------------------------------------------------------------
+QString quoteName(const QString &name) {
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+const char *declaredType(const px::FieldDef &f) {
+    switch (SqlType::of(f).kind) {
+    case Kind::Text:
+        return "TEXT COLLATE CZ";
+    case Kind::Integer:
+    case Kind::Logical:
+    case Kind::Date:
+    case Kind::Time:
+        return "INTEGER";
+    case Kind::Float:
+    case Kind::Timestamp:
+        return "REAL";
+    default:
+        return "BLOB";
+    }
+}
+
+bool sameStructure(const px::TableDef &a, const px::TableDef &b) {
+    if (a.fields.size() != b.fields.size())
+        return false;
+    for (std::size_t i = 0; i < a.fields.size(); ++i)
+        if (a.fields[i].name != b.fields[i].name || a.fields[i].type != b.fields[i].type ||
+            a.fields[i].size != b.fields[i].size)
+            return false;
+    return true;
+}
+
+// Reads the change counter (header 0x74) and the size of a .DB file.
+bool diskState(const QString &path, quint32 &counter, qint64 &size) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    size = f.size();
+    if (!f.seek(0x74))
+        return false;
+    const QByteArray b = f.read(4);
+    if (b.size() != 4)
+        return false;
+    counter = px::codec::le32(b.constData());
+    return true;
+}
+
+// --- the module ---------------------------------------------------------------------------------
+struct PxVtab {
+    sqlite3_vtab base;
+    TableRegistry *registry;
+    int id;
+};
+
+// How a cursor finds its rows (xBestIndex -> xFilter).
+struct Plan {
+    int nEq = 0;
+    int lowOp = 0;  // 0 none, 1 >, 2 >=
+    int highOp = 0; // 0 none, 1 <, 2 <=
+};
+
+struct PxCursor {
+    sqlite3_vtab_cursor base;
+    RegisteredTable *t = nullptr;
+    std::optional<px::Scanner> scanner;
+    std::optional<px::Cursor> cursor;
+    px::RecordView view; // keeps the current record of an index cursor alive
+    const char *record = nullptr;
+    bool eof = true;
+    QByteArray text; // UTF-8 of the last alpha value handed out
+};
+
+PxVtab *vtabOf(sqlite3_vtab *v) { return reinterpret_cast<PxVtab *>(v); }
+PxCursor *cursorOf(sqlite3_vtab_cursor *c) { return reinterpret_cast<PxCursor *>(c); }
+
+RegisteredTable *tableOf(sqlite3_vtab *v) {
+    PxVtab *p = vtabOf(v);
+    return p->registry->byId(p->id);
+}
+
+// Keeps a C++ exception for the statement's caller and gives SQLite its message.
+int fail(sqlite3_vtab *v, const std::exception_ptr &e) {
+    TableRegistry *reg = vtabOf(v)->registry;
+    if (!reg->pendingError)
+        reg->pendingError = e;
+    QString message = QStringLiteral("Chyba tabulky.");
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception &ex) {
+        message = ex.Message();
+    } catch (const std::exception &ex) {
+        message = QString::fromLocal8Bit(ex.what());
+    } catch (...) {
+    }
+    sqlite3_free(v->zErrMsg);
+    v->zErrMsg = sqlite3_mprintf("%s", message.toUtf8().constData());
+    return SQLITE_ERROR;
+}
+
+template <class F> int guarded(sqlite3_vtab *v, F &&body) {
+    try {
+        return body();
+    } catch (...) {
+        return fail(v, std::current_exception());
+    }
+}
+
+int xConnect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_vtab **out, char **err) {
+    auto *registry = static_cast<TableRegistry *>(aux);
+    const int id = argc > 3 ? std::atoi(argv[3]) : 0;
+    RegisteredTable *t = registry->byId(id);
+    if (!t) {
+        *err = sqlite3_mprintf("Tabulka %d není zaregistrována.", id);
+        return SQLITE_ERROR;
+    }
+    QString ddl = QStringLiteral("CREATE TABLE x(");
+    for (std::size_t i = 0; i < t->def.fields.size(); ++i) {
+        if (i)
+            ddl += QStringLiteral(", ");
+        ddl += quoteName(t->def.fields[i].name) + u' ' + QLatin1String(declaredType(t->def.fields[i]));
+    }
+    ddl += u')';
+    const int rc = sqlite3_declare_vtab(db, ddl.toUtf8().constData());
+    if (rc != SQLITE_OK)
+        return rc;
+    auto *v = static_cast<PxVtab *>(sqlite3_malloc(sizeof(PxVtab)));
+    if (!v)
+        return SQLITE_NOMEM;
+    std::memset(v, 0, sizeof(PxVtab));
+    v->registry = registry;
+    v->id = id;
+    *out = &v->base;
+    return SQLITE_OK;
+}
+
+int xDisconnect(sqlite3_vtab *v) {
+    sqlite3_free(v->zErrMsg);
+    sqlite3_free(v);
+    return SQLITE_OK;
+}
+
+bool isRangeOp(unsigned char op) {
+    return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE ||
+           op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE;
+}
+
+int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
+    RegisteredTable *t = tableOf(v);
+    if (!t)
+        return SQLITE_ERROR;
+    const double rows = std::max<double>(1.0, t->table && t->table->isOpen() ? double(t->table->recordCount()) : 1000.0);
+    double bestCost = rows + 1.0;
+    double bestRows = rows;
+    int bestIndex = 0; // 0: a walk over the blocks
+    Plan bestPlan;
+    std::vector<int> bestArgs; // constraint numbers in argv order
+
+    for (std::size_t ix = 0; ix < t->indexes.size(); ++ix) {
+        const px::IndexDef &index = t->indexes[ix];
+        Plan plan;
+        std::vector<int> args;
+        for (int field : index.fields) {
+            int found = -1;
+            for (int c = 0; c < info->nConstraint && found < 0; ++c) {
+                const auto &con = info->aConstraint[c];
+                if (con.usable && con.iColumn == field && con.op == SQLITE_INDEX_CONSTRAINT_EQ)
+                    found = c;
+            }
+            if (found < 0)
+                break;
+            args.push_back(found);
+            ++plan.nEq;
+        }
+        if (plan.nEq < int(index.fields.size())) {
+            const int field = index.fields[std::size_t(plan.nEq)];
+            const bool text = SqlType::of(t->def.fields[std::size_t(field)]).isText();
+            int low = -1, high = -1;
+            for (int c = 0; c < info->nConstraint; ++c) {
+                const auto &con = info->aConstraint[c];
+                if (!con.usable || con.iColumn != field || !isRangeOp(con.op))
+                    continue;
+                // Text ranges follow the index only in the Czech order of a case-sensitive index.
+                if (text && (index.caseInsensitive || std::strcmp(sqlite3_vtab_collation(info, c), "CZ") != 0))
+                    continue;
+                const bool isLow = con.op == SQLITE_INDEX_CONSTRAINT_GT || con.op == SQLITE_INDEX_CONSTRAINT_GE;
+                if (isLow && low < 0) {
+                    low = c;
+                    plan.lowOp = con.op == SQLITE_INDEX_CONSTRAINT_GT ? 1 : 2;
+                } else if (!isLow && high < 0) {
+                    high = c;
+                    plan.highOp = con.op == SQLITE_INDEX_CONSTRAINT_LT ? 1 : 2;
+                }
+            }
+            if (low >= 0)
+                args.push_back(low);
+            if (high >= 0)
+                args.push_back(high);
+        }
+        if (args.empty())
+            continue;
+        double est = rows;
+        if (plan.nEq == int(index.fields.size()) && (index.primary || index.unique))
+            est = 1;
+        else
+            est = std::max(1.0, rows / std::pow(10.0, plan.nEq));
+        if (plan.lowOp || plan.highOp)
+            est = std::max(1.0, est / (plan.lowOp && plan.highOp ? 10.0 : 3.0));
+        const double cost = 2.0 * std::log2(rows + 1.0) + est * 1.1;
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestRows = est;
+            bestIndex = int(ix) + 1;
+            bestPlan = plan;
+            bestArgs = args;
+        }
+    }
+
+    for (std::size_t i = 0; i < bestArgs.size(); ++i) {
+        info->aConstraintUsage[bestArgs[i]].argvIndex = int(i) + 1;
+        info->aConstraintUsage[bestArgs[i]].omit = 0; // SQLite checks the condition again
+    }
+    // Rows come in index order: an ORDER BY (or GROUP BY) on the following index fields needs
+    // no sort.
+    const px::IndexDef *order = bestIndex ? &t->indexes[std::size_t(bestIndex - 1)]
+                                          : (!t->indexes.empty() && t->indexes[0].primary ? &t->indexes[0] : nullptr);
+    if (order && info->nOrderBy > 0 && (bestIndex || bestPlan.nEq == 0)) {
+        bool ok = int(order->fields.size()) >= bestPlan.nEq + info->nOrderBy;
+        for (int k = 0; ok && k < info->nOrderBy; ++k) {
+            const auto &ob = info->aOrderBy[k];
+            const int field = order->fields[std::size_t(bestPlan.nEq + k)];
+            ok = !ob.desc && ob.iColumn == field &&
+                 !(order->caseInsensitive && SqlType::of(t->def.fields[std::size_t(field)]).isText());
+        }
+        info->orderByConsumed = ok ? 1 : 0;
+    }
+    info->idxNum = bestIndex;
+    info->idxStr = sqlite3_mprintf("%d,%d,%d", bestPlan.nEq, bestPlan.lowOp, bestPlan.highOp);
+    info->needToFreeIdxStr = 1;
+    info->estimatedCost = bestCost;
+    info->estimatedRows = sqlite3_int64(bestRows);
+    return SQLITE_OK;
+}
+
+int xOpen(sqlite3_vtab *v, sqlite3_vtab_cursor **out) {
+    auto *c = new (std::nothrow) PxCursor;
+    if (!c)
+        return SQLITE_NOMEM;
+    std::memset(&c->base, 0, sizeof(c->base));
+    c->t = tableOf(v);
+    *out = &c->base;
+    return SQLITE_OK;
+}
+
+int xClose(sqlite3_vtab_cursor *c) {
+    delete cursorOf(c);
+    return SQLITE_OK;
+}
+
+void settle(PxCursor *c, bool on) {
+    c->eof = !on;
+    if (!on) {
+        c->record = nullptr;
+        c->view = px::RecordView();
+        return;
+    }
+    if (c->scanner) {
+        c->record = c->scanner->data();
+    } else {
+        c->view = c->cursor->view();
+        c->record = c->view.data();
+    }
+}
+
+// A key value of an index field from a constraint's value; widen: for a range bound on an
+// integral field, round outwards (SQLite checks the exact condition again).
+QVariant keyValue(sqlite3_value *v, const px::FieldDef &f, int widen) {
+    const SqlType t = SqlType::of(f);
+    if (sqlite3_value_type(v) == SQLITE_FLOAT && (t.kind == Kind::Integer || t.kind == Kind::Date || t.kind == Kind::Time)) {
+        const double d = sqlite3_value_double(v);
+        const double r = widen < 0 ? std::floor(d) : widen > 0 ? std::ceil(d) : d;
+        if (widen == 0 && r != std::floor(r))
+            return QVariant(); // an integral field never equals it
+        if (t.kind == Kind::Integer)
+            return QVariant(qlonglong(r));
+        if (t.kind == Kind::Date)
+            return dateOfDayNumber(qint64(r));
+        return QTime::fromMSecsSinceStartOfDay(int(r));
+    }
+    return fieldValue(v, f);
+}
+
+int xFilter(sqlite3_vtab_cursor *cc, int idxNum, const char *idxStr, int argc, sqlite3_value **argv) {
+    PxCursor *c = cursorOf(cc);
+    return guarded(cc->pVtab, [&] {
+        RegisteredTable *t = c->t;
+        c->scanner.reset();
+        c->cursor.reset();
+        settle(c, false);
+        if (!t->table)
+            throw EDatabaseError(QStringLiteral("Tabulka %1 není otevřena.").arg(t->path));
+        if (idxNum == 0) {
+            c->scanner.emplace(*t->table);
+            settle(c, c->scanner->next());
+            return SQLITE_OK;
+        }
+        Plan plan;
+        if (std::sscanf(idxStr, "%d,%d,%d", &plan.nEq, &plan.lowOp, &plan.highOp) != 3)
+            return SQLITE_ERROR;
+        const px::IndexDef &index = t->indexes[std::size_t(idxNum - 1)];
+        px::KeyValues eq;
+        int arg = 0;
+        for (; arg < plan.nEq && arg < argc; ++arg) {
+            if (sqlite3_value_type(argv[arg]) == SQLITE_NULL)
+                return SQLITE_OK; // = NULL matches nothing
+            const px::FieldDef &f = t->def.fields[std::size_t(index.fields[std::size_t(arg)])];
+            QVariant k;
+            try {
+                k = keyValue(argv[arg], f, 0);
+            } catch (const EConvertError &) {
+                return SQLITE_OK; // a value the field cannot hold matches nothing
+            }
+            if (!k.isValid())
+                return SQLITE_OK;
+            eq.push_back(k);
+        }
+        px::KeyValues low = eq, high = eq;
+        const px::FieldDef *next =
+            plan.nEq < int(index.fields.size()) ? &t->def.fields[std::size_t(index.fields[std::size_t(plan.nEq)])] : nullptr;
+        bool lowExclusive = false, highExclusive = false;
+        auto bound = [&](int op, int widen, px::KeyValues &key, bool &exclusive) {
+            if (!op || arg >= argc || !next)
+                return true;
+            sqlite3_value *v = argv[arg++];
+            if (sqlite3_value_type(v) == SQLITE_NULL)
+                return false; // a comparison with Null holds for no row
+            QVariant k;
+            try {
+                k = keyValue(v, *next, widen);
+            } catch (const EConvertError &) {
+                return true; // leave this end open; SQLite checks the condition
+            }
+            if (!k.isValid())
+                return true;
+            key.push_back(k);
+            exclusive = (op == 1);
+            if (sqlite3_value_type(v) == SQLITE_FLOAT && SqlType::of(*next).kind != Kind::Float)
+                exclusive = false;
+            return true;
+        };
+        if (!bound(plan.lowOp, -1, low, lowExclusive) || !bound(plan.highOp, 1, high, highExclusive))
+            return SQLITE_OK;
+        c->cursor.emplace(t->table->cursor(index.name));
+        if (low.empty() && high.empty()) {
+            settle(c, c->cursor->first());
+        } else {
+            try {
+                c->cursor->setRange(low, high, lowExclusive, highExclusive);
+            } catch (const EConvertError &) {
+                c->cursor.reset();
+                return SQLITE_OK;
+            }
+            settle(c, c->cursor->hasRecord());
+        }
+        return SQLITE_OK;
+    });
+}
+
+int xNext(sqlite3_vtab_cursor *cc) {
+    PxCursor *c = cursorOf(cc);
+    return guarded(cc->pVtab, [&] {
+        if (c->scanner)
+            settle(c, c->scanner->next());
+        else if (c->cursor)
+            settle(c, c->cursor->next());
+        else
+            settle(c, false);
+        return SQLITE_OK;
+    });
+}
+
+int xEof(sqlite3_vtab_cursor *cc) {
+    return cursorOf(cc)->eof ? 1 : 0;
+}
+
+px::RecordView currentView(PxCursor *c) {
+    if (c->scanner)
+        return c->scanner->view();
+    return c->view;
+}
+
+int xColumn(sqlite3_vtab_cursor *cc, sqlite3_context *ctx, int i) {
+    PxCursor *c = cursorOf(cc);
+    RegisteredTable *t = c->t;
+    if (!c->record || i < 0 || i >= int(t->def.fields.size())) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
+    const px::FieldDef &f = t->def.fields[std::size_t(i)];
+    const char *p = c->record + t->offsets[std::size_t(i)];
+    using px::FieldType;
+    switch (f.type) {
+    case FieldType::Alpha: {
+        const int n = int(qstrnlen(p, uint(f.size)));
+        if (n == 0) {
+            sqlite3_result_null(ctx);
+            return SQLITE_OK;
+        }
+        const Utf8Table &u = utf8Table();
+        c->text.resize(n * 3);
+        char *out = c->text.data();
+        for (int k = 0; k < n; ++k) {
+            const uchar b = uchar(p[k]);
+            if (b < 0x80)
+                *out++ = char(b);
+            else {
+                std::memcpy(out, u.bytes[b], u.length[b]);
+                out += u.length[b];
+            }
+        }
+        sqlite3_result_text(ctx, c->text.constData(), int(out - c->text.constData()), SQLITE_TRANSIENT);
+        return SQLITE_OK;
+    }
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Time: {
+        const int bytes = f.recordBytes();
+        if (px::codec::allZero(p, bytes))
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int64(ctx, px::codec::getFlipped(p, bytes));
+        return SQLITE_OK;
+    }
+    case FieldType::Date:
+        if (px::codec::allZero(p, 4))
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int64(ctx, px::codec::getFlipped(p, 4) - kParadoxDayOfZero);
+        return SQLITE_OK;
+    case FieldType::Logical:
+        if (p[0] == 0)
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int(ctx, (quint8(p[0]) & 0x80) && quint8(p[0]) != 0x80 ? 1 : 0);
+        return SQLITE_OK;
+    case FieldType::Number:
+    case FieldType::Money:
+        if (px::codec::allZero(p, 8))
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_double(ctx, px::codec::getNumber(p));
+        return SQLITE_OK;
+    default:
+        break;
+    }
+    // Rarer types through the engine's decoding.
+    return guarded(cc->pVtab, [&] {
+        QVariant v;
+        if (px::isBlobType(f.type)) {
+            if (sqlite3_vtab_nochange(ctx))
+                return SQLITE_OK; // an UPDATE that does not change this field
+            v = currentView(c).value(i);
+        } else {
+            v = px::codec::decode(f, p);
+        }
+        if (f.type == FieldType::BCD && v.isValid())
+            sqlite3_result_double(ctx, v.toString().toDouble());
+        else
+            resultValue(ctx, v);
+        return SQLITE_OK;
+    });
+}
+
+px::Bookmark currentBookmark(PxCursor *c) {
+    if (c->scanner)
+        return c->scanner->bookmark();
+    if (c->cursor)
+        return c->cursor->bookmark();
+    return {};
+}
+
+// The rowid of a record: the same for the same record while statements run.
+qint64 rowidFor(RegisteredTable &t, const px::Bookmark &b) {
+    auto [it, inserted] = t.rowidOf.try_emplace(b, qint64(t.rowids.size()));
+    if (inserted)
+        t.rowids.push_back(b);
+    return it->second;
+}
+
+int xRowid(sqlite3_vtab_cursor *cc, sqlite3_int64 *rowid) {
+    PxCursor *c = cursorOf(cc);
+    return guarded(cc->pVtab, [&] {
+        *rowid = rowidFor(*c->t, currentBookmark(c));
+        return SQLITE_OK;
+    });
+}
+
+// The bookmark of a rowid handed out in this statement. Positions of an unkeyed table move
+// down as the statement deletes records before them.
+px::Bookmark bookmarkOf(RegisteredTable &t, sqlite3_int64 rowid) {
+    if (rowid < 0 || std::size_t(rowid) >= t.rowids.size())
+        throw EDatabaseError(QStringLiteral("Záznam tabulky %1 se nenašel.").arg(t.path));
+    px::Bookmark b = t.rowids[std::size_t(rowid)];
+    if (t.table->keyed() || t.deletedPositions.empty() || b.size() != 4)
+        return b;
+    const quint32 pos = (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) |
+                        (quint32(quint8(b[2])) << 8) | quint32(quint8(b[3]));
+    qint64 before = 0;
+    for (qint64 d : t.deletedPositions)
+        if (d < pos)
+            ++before;
+    const quint32 now = quint32(pos - before);
+    for (int k = 0; k < 4; ++k)
+        b[k] = char((now >> (8 * (3 - k))) & 0xFF);
+    return b;
+}
+
+qint64 positionOf(const px::Bookmark &b) {
+    return (qint64(quint8(b[0])) << 24) | (qint64(quint8(b[1])) << 16) | (qint64(quint8(b[2])) << 8) |
+           qint64(quint8(b[3]));
+}
+
+// A copy of a stored record that carries its blob values, so that it can be written again.
+px::Record detached(const px::Table &table, const px::Bookmark &b) {
+    px::Record r;
+    if (!table.fetch(b, r))
+        throw EDatabaseError(QStringLiteral("Záznam tabulky %1 se nenašel.").arg(table.path()));
+    for (int i = 0; i < r.fieldCount(); ++i)
+        if (px::isBlobType(r.field(i).type))
+            r.setValue(i, r.value(i));
+    return r;
+}
+
+int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *rowid) {
+    RegisteredTable *t = tableOf(v);
+    return guarded(v, [&] {
+        px::Table &table = *t->table;
+        const bool keepUndo = !t->ownTransaction;
+        if (argc == 1) { // DELETE
+            const px::Bookmark b = bookmarkOf(*t, sqlite3_value_int64(argv[0]));
+            if (keepUndo)
+                t->undo.push_back({RegisteredTable::Undo::Deleted, {}, detached(table, b)});
+            table.remove(b);
+            if (!table.keyed() && t->rowids[std::size_t(sqlite3_value_int64(argv[0]))].size() == 4)
+                t->deletedPositions.push_back(positionOf(t->rowids[std::size_t(sqlite3_value_int64(argv[0]))]));
+            return SQLITE_OK;
+        }
+        const int fields = int(t->def.fields.size());
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { // INSERT
+            px::Record r = table.newRecord();
+            for (int i = 0; i < fields; ++i)
+                r.setValue(i, fieldValue(argv[2 + i], t->def.fields[std::size_t(i)]));
+            const px::Bookmark b = table.insert(r);
+            if (keepUndo)
+                t->undo.push_back({RegisteredTable::Undo::Inserted, b, {}});
+            *rowid = rowidFor(*t, b);
+            return SQLITE_OK;
+        }
+        // UPDATE (a changed key moves the record)
+        const sqlite3_int64 id = sqlite3_value_int64(argv[0]);
+        const px::Bookmark b = bookmarkOf(*t, id);
+        px::Record r;
+        if (!table.fetch(b, r))
+            throw EDatabaseError(QStringLiteral("Záznam tabulky %1 se nenašel.").arg(t->path));
+        px::Record old = keepUndo ? detached(table, b) : px::Record();
+        for (int i = 0; i < fields; ++i) {
+            if (sqlite3_value_nochange(argv[2 + i]))
+                continue;
+            r.setValue(i, fieldValue(argv[2 + i], t->def.fields[std::size_t(i)]));
+        }
+        const px::Bookmark now = table.update(b, r);
+        if (keepUndo)
+            t->undo.push_back({RegisteredTable::Undo::Updated, now, std::move(old)});
+        if (table.keyed() && now != b) { // positions of an unkeyed table stay as scanned
+            t->rowidOf.erase(t->rowids[std::size_t(id)]);
+            t->rowids[std::size_t(id)] = now;
+            t->rowidOf[now] = id;
+        }
+        return SQLITE_OK;
+    });
+}
+
+void endStatement(RegisteredTable &t) {
+    t.writing = false;
+    t.ownTransaction = false;
+    t.undo.clear();
+    t.deletedPositions.clear();
+}
+
+int xBegin(sqlite3_vtab *v) {
+    RegisteredTable *t = tableOf(v);
+    return guarded(v, [&] {
+        endStatement(*t);
+        t->writing = true;
+        if (!t->table->inTransaction()) {
+            t->table->beginTransaction();
+            t->ownTransaction = true;
+        }
+        return SQLITE_OK;
+    });
+}
+
+int xSync(sqlite3_vtab *) {
+    return SQLITE_OK;
+}
+
+int xCommit(sqlite3_vtab *v) {
+    RegisteredTable *t = tableOf(v);
+    return guarded(v, [&] {
+        const bool own = t->ownTransaction;
+        endStatement(*t);
+        if (own)
+            t->table->commit();
+        vtabOf(v)->registry->noteWritten(*t);
+        return SQLITE_OK;
+    });
+}
+
+int xRollback(sqlite3_vtab *v) {
+    RegisteredTable *t = tableOf(v);
+    return guarded(v, [&] {
+        if (!t->writing)
+            return SQLITE_OK;
+        if (t->ownTransaction) {
+            endStatement(*t);
+            if (t->table->inTransaction())
+                t->table->rollback();
+        } else {
+            // Inside someone else's transaction: undo this statement's own changes.
+            auto undo = std::move(t->undo);
+            endStatement(*t);
+            for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+                switch (it->kind) {
+                case RegisteredTable::Undo::Inserted:
+                    t->table->remove(it->bookmark);
+                    break;
+                case RegisteredTable::Undo::Updated:
+                    t->table->update(it->bookmark, it->old);
+                    break;
+                case RegisteredTable::Undo::Deleted:
+                    t->table->insert(it->old);
+                    break;
+                }
+            }
+        }
+        vtabOf(v)->registry->noteWritten(*t);
+        return SQLITE_OK;
+    });
+}
+
+sqlite3_module makeModule() {
+    sqlite3_module m;
+    std::memset(&m, 0, sizeof(m));
+    m.iVersion = 1;
+    m.xCreate = xConnect;
+    m.xConnect = xConnect;
+    m.xBestIndex = xBestIndex;
+    m.xDisconnect = xDisconnect;
+    m.xDestroy = xDisconnect;
+    m.xOpen = xOpen;
+    m.xClose = xClose;
+    m.xFilter = xFilter;
+    m.xNext = xNext;
+    m.xEof = xEof;
+    m.xColumn = xColumn;
+    m.xRowid = xRowid;
+    m.xUpdate = xUpdate;
+    m.xBegin = xBegin;
+    m.xSync = xSync;
+    m.xCommit = xCommit;
+    m.xRollback = xRollback;
+    return m;
+}
+
+} // namespace
+
+// --- TableRegistry ---------------------------------------------------------------------------------
+
+TableRegistry::TableRegistry(sqlite3 *db, TableOpener opener) : m_db(db), m_opener(std::move(opener)) {}
+
+TableRegistry::~TableRegistry() = default;
+
+RegisteredTable *TableRegistry::byId(int id) {
+    for (auto &[path, t] : m_tables)
+        if (t->id == id)
+            return t.get();
+    return nullptr;
+}
+
+bool TableRegistry::changedOnDisk(const RegisteredTable &t) const {
+    quint32 counter = 0;
+    qint64 size = 0;
+    if (!diskState(t.path, counter, size))
+        return true;
+    return counter != t.diskCounter || size != t.diskSize;
+}
+
+void TableRegistry::statementEnded() {
+    if (m_running > 0)
+        --m_running;
+    if (m_running == 0)
+        for (auto &[path, t] : m_tables) {
+            t->rowids.clear();
+            t->rowidOf.clear();
+        }
+}
+
+void TableRegistry::noteWritten(RegisteredTable &t) {
+    if (!diskState(t.path, t.diskCounter, t.diskSize))
+        t.diskSize = -1;
+}
+
+void TableRegistry::open(RegisteredTable &t, bool write) {
+    t.table.reset();
+    t.table = m_opener(t.path, write);
+    noteWritten(t);
+}
+
+void TableRegistry::declare(RegisteredTable &t) {
+    t.id = m_nextId++;
+    t.sqlName = QStringLiteral("temp.\"px_%1\"").arg(t.id);
+    t.def = t.table->def();
+    t.offsets.clear();
+    int offset = 0;
+    for (const px::FieldDef &f : t.def.fields) {
+        t.offsets.push_back(offset);
+        offset += f.recordBytes();
+    }
+    t.indexes.clear();
+    for (const px::IndexDef &ix : t.table->indexes())
+        if (!ix.descending && !ix.fields.empty())
+            t.indexes.push_back(ix);
+    const QByteArray ddl = QStringLiteral("CREATE VIRTUAL TABLE %1 USING paradox(%2)").arg(t.sqlName).arg(t.id).toUtf8();
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, ddl.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw EDatabaseError(QStringLiteral("Tabulku %1 nelze zpřístupnit pro SQL: %2").arg(t.path, message));
+    }
+}
+
+void TableRegistry::drop(RegisteredTable &t) {
+    if (t.sqlName.isEmpty())
+        return;
+    const QByteArray ddl = QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.sqlName).toUtf8();
+    sqlite3_exec(m_db, ddl.constData(), nullptr, nullptr, nullptr);
+    t.sqlName.clear();
+    ++m_schemaVersion;
+}
+
+RegisteredTable &TableRegistry::use(const QString &path, bool write) {
+    auto it = m_tables.find(path);
+    if (it == m_tables.end()) {
+        auto t = std::make_unique<RegisteredTable>();
+        t->path = path;
+        open(*t, write);
+        it = m_tables.emplace(path, std::move(t)).first;
+        try {
+            declare(*it->second);
+        } catch (...) {
+            m_tables.erase(it);
+            throw;
+        }
+        return *it->second;
+    }
+    RegisteredTable &t = *it->second;
+    const bool stale = !t.table || !t.table->isOpen() || (write && t.table->readOnly()) ||
+                       (!t.table->inTransaction() && changedOnDisk(t));
+    if (stale) {
+        open(t, write || (t.table && t.table->isOpen() && !t.table->readOnly()));
+        if (!sameStructure(t.def, t.table->def())) {
+            drop(t);
+            declare(t);
+        } else {
+            t.indexes.clear();
+            for (const px::IndexDef &ix : t.table->indexes())
+                if (!ix.descending && !ix.fields.empty())
+                    t.indexes.push_back(ix);
+        }
+    }
+    return t;
+}
+
+RegisteredTable &TableRegistry::adopt(const QString &path, std::shared_ptr<px::Table> table) {
+    release(path);
+    auto t = std::make_unique<RegisteredTable>();
+    t->path = path;
+    t->table = std::move(table);
+    noteWritten(*t);
+    auto it = m_tables.emplace(path, std::move(t)).first;
+    try {
+        declare(*it->second);
+    } catch (...) {
+        m_tables.erase(it);
+        throw;
+    }
+    return *it->second;
+}
+
+void TableRegistry::release(const QString &path) {
+    auto it = m_tables.find(path);
+    if (it == m_tables.end())
+        return;
+    drop(*it->second);
+    m_tables.erase(it);
+}
+
+void TableRegistry::releaseAll() {
+    for (auto &[path, t] : m_tables)
+        drop(*t);
+    m_tables.clear();
+}
+
+void registerParadoxModule(sqlite3 *db, TableRegistry *registry) {
+    static const sqlite3_module module = makeModule();
+    sqlite3_create_module_v2(db, "paradox", &module, registry, nullptr);
+}
+
+} // namespace sql

@@ -1,0 +1,104 @@
+#pragma once
+// The virtual-table module "paradox": SQLite sees each Paradox table that a statement names
+// as a virtual table temp."px_<n>". Reads walk the table's blocks (or an index when a condition
+// fixes leading key fields); writes go through the engine, so its key checks and transactions
+// apply: a statement that fails part-way changes nothing.
+//
+// The registry keeps the tables of one connection open between statements and reopens one
+// when another writer has changed its file.
+
+#include "platform/paradox/Table.h"
+
+#include <QtCore/QString>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace sql {
+
+// Opens a table for the connection; `write`: the statement changes it. The session may hand
+// out tables it shares with its datasets (so that their transactions cover SQL writes too).
+using TableOpener = std::function<std::shared_ptr<px::Table>(const QString &path, bool write)>;
+
+struct RegisteredTable {
+    int id = 0;
+    QString path;    // the .DB file as found on disk
+    QString sqlName; // temp."px_<id>"
+    std::shared_ptr<px::Table> table;
+    px::TableDef def;                  // the structure declared to SQLite
+    std::vector<px::IndexDef> indexes; // indexes usable for lookups (ascending)
+    std::vector<int> offsets;          // byte offset of each field in a record
+    quint32 diskCounter = 0;           // change counter and size of the file when last seen
+    qint64 diskSize = -1;
+
+    // The statement that writes the table.
+    struct Undo {
+        enum Kind { Inserted, Updated, Deleted } kind;
+        px::Bookmark bookmark; // Inserted/Updated: where the row is now
+        px::Record old;        // Updated/Deleted: the row as it was
+    };
+    bool writing = false;
+    bool ownTransaction = false; // the statement began the engine transaction
+    std::vector<Undo> undo;      // kept when the statement runs inside someone else's transaction
+    // Rowids handed to SQLite: rowid n is the record of rowids[n]. They stay valid while any
+    // statement runs (a RIGHT JOIN and an UPDATE look rows up again by them).
+    std::vector<px::Bookmark> rowids;
+    std::unordered_map<QByteArray, qint64> rowidOf;
+    std::vector<qint64> deletedPositions; // unkeyed tables: positions deleted by the statement
+};
+
+class TableRegistry {
+public:
+    TableRegistry(sqlite3 *db, TableOpener opener);
+    ~TableRegistry();
+
+    void setOpener(TableOpener opener) { m_opener = std::move(opener); }
+
+    // The registered table of an existing .DB file, opened (for writing when asked) and
+    // current; its structure changed since it was registered: registered anew.
+    RegisteredTable &use(const QString &path, bool write);
+    // Registers a table just created through the engine.
+    RegisteredTable &adopt(const QString &path, std::shared_ptr<px::Table> table);
+    RegisteredTable *byId(int id);
+    // Closes a table (and forgets it) so that it can be deleted, replaced or opened exclusively.
+    void release(const QString &path);
+    void releaseAll();
+
+    // Bumped whenever a virtual table is dropped or declared anew: prepared statements of an
+    // older version must be translated again.
+    int schemaVersion() const { return m_schemaVersion; }
+
+    // The first C++ exception raised inside a module callback of the running statement.
+    std::exception_ptr pendingError;
+
+    // Records the file state after a write of ours, so that it does not count as someone else's.
+    void noteWritten(RegisteredTable &t);
+
+    // Statements running on the connection; when the last one ends the rowids are forgotten.
+    void statementStarted() { ++m_running; }
+    void statementEnded();
+
+private:
+    void declare(RegisteredTable &t);
+    void drop(RegisteredTable &t);
+    void open(RegisteredTable &t, bool write);
+    bool changedOnDisk(const RegisteredTable &t) const;
+
+    sqlite3 *m_db;
+    TableOpener m_opener;
+    std::map<QString, std::unique_ptr<RegisteredTable>> m_tables; // by path
+    int m_nextId = 1;
+    int m_schemaVersion = 0;
+    int m_running = 0;
+};
+
+// Registers the module on a connection (once).
+void registerParadoxModule(sqlite3 *db, TableRegistry *registry);
+
+} // namespace sql

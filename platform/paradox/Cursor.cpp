@@ -101,12 +101,23 @@ void CursorState::sync() {
     t->checkOpen();
     if (version == t->version)
         return;
+    const quint64 seen = version;
     version = t->version;
     current = RecordView();
     computeRange();
     if (at != At::On)
         return;
-    if (codec) {
+    if (!codec) {
+        // Physical order: records after a deleted one move up by one.
+        for (const auto &[when, ordinal] : t->deletions) {
+            if (when <= seen)
+                continue;
+            if (ordinal < pos)
+                --pos;
+            else if (ordinal == pos)
+                ghost = true;
+        }
+    } else {
         const qint64 n = total();
         const qint64 asc = ascBound(key, false);
         const bool found = asc < n && keyAt(descending ? n - 1 - asc : asc) == key;

@@ -398,7 +398,7 @@ bool textToBcd(QStringView text, int decimals, char *out) {
             return false; // more decimals than the field keeps
         frac.chop(1);
     }
-    while (whole.size() > 1 && whole.front() == u'0')
+    while (!whole.isEmpty() && whole.front() == u'0')
         whole.remove(0, 1);
     if (whole.size() > 32 - decimals)
         return false;

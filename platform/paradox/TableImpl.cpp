@@ -813,12 +813,18 @@ void TableImpl::remove(const Bookmark &bookmark) {
         raise(err::RecNotFound, QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
                                     .arg(shownName(paths.db)));
     const QByteArray old = viewAt(at).rawRecord();
+    const qint64 ordinal = ordinalOf(at);
     change([&] {
         releaseBlobs(old.constData());
         indexErase(old.constData());
         removeAt(at);
         --header.numRecords;
     });
+    if (!keyed()) {
+        if (deletions.size() >= 1024)
+            deletions.erase(deletions.begin(), deletions.begin() + 512);
+        deletions.emplace_back(version, ordinal);
+    }
 }
 
 } // namespace px

@@ -80,6 +80,9 @@ public:
     std::vector<std::unique_ptr<SecondaryIndex>> secondary; // persistent first, then runtime
     quint64 version = 0; // bumped by every change; cursors compare it
     bool explicitTransaction = false;
+    // Unkeyed tables: positions of deleted records by the version that deleted them, so that
+    // cursors can keep their place (recent deletes only).
+    std::vector<std::pair<quint64, qint64>> deletions;
 
     bool keyed() const { return header.keyFields > 0; }
     qint64 recordCount() const { return header.numRecords; }

@@ -1,0 +1,45 @@
+#pragma once
+// Conversions between field values and text as the program reads them (Czech: decimal comma,
+// day.month.year), and the comparison of values that filters and Locate use. One place for
+// these rules in the dataset family.
+
+#include "platform/core/TDateTime.h"
+#include "platform/db/DbTypes.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QTime>
+#include <QtCore/QVariant>
+
+namespace fieldconv {
+
+// Whole number: optional blanks, sign, digits; blanks or non-breaking spaces between digit
+// groups are allowed ("1 234").
+bool ParseInteger(QStringView text, qint64 &value);
+// Number with a decimal comma or point ("12,5", "12.5", "-1 234,50", "1E3").
+bool ParseFloat(QStringView text, double &value);
+// Date day.month.year (also with "/" or "-"); a year of one or two digits falls within the
+// hundred years that begin 30 years before the current year.
+bool ParseDate(QStringView text, QDate &value);
+// Time h:mm, h:mm:ss or h:mm:ss.zzz.
+bool ParseTime(QStringView text, QTime &value);
+// Date, optionally followed by a blank and a time.
+bool ParseDateTime(QStringView text, QDateTime &value);
+
+// A stored value (any of the forms QVariant carries) as a TDateTime; false when it is none.
+bool ToDateTime(const QVariant &value, TDateTime &out);
+
+// Czech alphabetical comparison of texts (negative, zero, positive), optionally ignoring case.
+int CompareText(const QString &a, const QString &b, bool caseInsensitive);
+
+// Compares two non-null values of one field type (numbers by value, dates by time, texts as
+// above); the values may come in any form ParseXxx understands when they are text.
+// `ok` is false when a value cannot be read as the type.
+int CompareValues(const QVariant &a, const QVariant &b, TFieldType type, bool caseInsensitive, bool *ok);
+
+// The value converted to the natural type of a field type (int, double, bool, QDate, QTime,
+// QDateTime, QString, QByteArray); an invalid QVariant when it cannot be converted.
+QVariant ToFieldType(const QVariant &value, TFieldType type);
+
+} // namespace fieldconv

@@ -1,0 +1,46 @@
+#pragma once
+// Filter texts of datasets: a small recursive-descent parser into a predicate tree that is
+// evaluated for each record.
+//
+// Syntax (keywords in any letter case, blanks optional around parentheses):
+//   condition  := or
+//   or         := and { OR and }
+//   and        := not { AND not }
+//   not        := NOT not | comparison
+//   comparison := operand [ ( = | <> | < | > | <= | >= ) operand | IS [NOT] NULL ]
+//   operand    := ( condition ) | field | 'text' | number | -number | TRUE | FALSE
+//   field      := name | [name with blanks] | "name with blanks"
+// Examples: (DoklRada='PO')and(DoklCislo='12'), Castka>0 and Datum>='01.03.2003',
+//           (Poznamka IS NULL), (Zpracovano='TRUE'), not (Typ=2).
+//
+// A literal compared with a field takes the field's type: text, number (decimal comma or
+// point), 'TRUE'/'FALSE', a date 'dd.mm.yyyy' (also with "/"), a time 'hh:mm:ss', a date-time
+// 'dd.mm.yyyy hh:mm:ss'. Texts compare in Czech order, ignoring letter case with the filter
+// option foCaseInsensitive; a text ending in * matches every text that begins with the rest
+// (= and <>) unless foNoPartialCompare is set. A blank text field is Null and equals ''; ''
+// compared with a field of another type tests for Null. Any other comparison with Null fails.
+// Only stored fields may be named.
+//
+// Errors (unknown field, a value the field's type cannot hold, syntax) raise EDBEngineError
+// with the code dbierr::InvalidFilter (10756) and a Czech message quoting the text.
+
+#include "platform/db/DbTypes.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class TFields;
+class TRecordBuffer;
+
+namespace filterexpr {
+
+class Node {
+public:
+    virtual ~Node() = default;
+    virtual bool Eval(const TRecordBuffer &record) const = 0;
+};
+
+std::unique_ptr<Node> Parse(const QString &text, const TFields &fields, TFilterOptions options);
+
+} // namespace filterexpr

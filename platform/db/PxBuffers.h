@@ -1,0 +1,46 @@
+#pragma once
+// The records of the Paradox engine as the dataset layer sees them (TRecordBuffer), and the
+// mapping between engine field types and dataset field types. Used by TTable only.
+//
+// Engine type -> field type:  A String, D Date, S Smallint, I Integer, $ Currency, N Float,
+// L Boolean, M Memo, B Blob, F FmtMemo, O ParadoxOle, G Graphic, T Time, @ DateTime,
+// + AutoInc, # BCD (Size = decimals), Y Bytes. A new table stores Word as I.
+
+#include "platform/db/DbTypes.h"
+#include "platform/db/TRecordBuffer.h"
+#include "platform/paradox/Cursor.h"
+#include "platform/paradox/Record.h"
+
+#include <optional>
+
+namespace pxadapt {
+
+TFieldType ToFieldType(px::FieldType type);
+// The engine type of a new field; nullopt for a type Paradox cannot store.
+std::optional<px::FieldType> ToEngineType(TFieldType type);
+// A value in the form the engine takes for a field type (int for S I +, double for N $,
+// decimal text for #, QDate for D, ...). Throws EConvertError when it cannot be converted.
+QVariant ToEngineValue(const px::FieldDef &field, const QVariant &value);
+
+// A stored record looked at without copying.
+class ViewBuffer : public TRecordBuffer {
+public:
+    px::RecordView view;
+    QVariant GetValue(int fieldNo) const override { return view.value(fieldNo); }
+    bool IsNull(int fieldNo) const override { return view.isNull(fieldNo); }
+    void SetValue(int, const QVariant &) override;
+};
+
+// A record being edited, inserted or used as a search key.
+class RecordBuffer : public TRecordBuffer {
+public:
+    explicit RecordBuffer(px::Record r) : record(std::move(r)) {}
+    px::Record record;
+    QVariant GetValue(int fieldNo) const override { return record.value(fieldNo); }
+    bool IsNull(int fieldNo) const override { return record.isNull(fieldNo); }
+    void SetValue(int fieldNo, const QVariant &value) override {
+        record.setValue(fieldNo, ToEngineValue(record.field(fieldNo), value));
+    }
+};
+
+} // namespace pxadapt

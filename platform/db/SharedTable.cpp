@@ -1,0 +1,55 @@
+#include "platform/db/SharedTable.h"
+
+#include "platform/db/DbConsts.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+
+namespace {
+
+QHash<QString, std::weak_ptr<SharedTable>> &registry() {
+    static QHash<QString, std::weak_ptr<SharedTable>> r;
+    return r;
+}
+
+// One key per file: the existing file found without regard to letter case, made absolute.
+QString keyOf(const QString &path) {
+    const QString found = px::Table::findTableFile(path);
+    const QFileInfo fi(found.isEmpty() ? path : found);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+SharedTable::~SharedTable() {
+    auto it = registry().find(m_key);
+    if (it != registry().end() && it->expired())
+        registry().erase(it);
+}
+
+std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool exclusive) {
+    const QString key = keyOf(path);
+    auto it = registry().find(key);
+    if (it != registry().end()) {
+        if (std::shared_ptr<SharedTable> existing = it->lock()) {
+            if (existing->m_exclusive)
+                EngineError(dbierr::TableBusy, DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
+            if (exclusive)
+                EngineError(dbierr::NeedExclusive, DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
+            return existing;
+        }
+    }
+    std::shared_ptr<SharedTable> shared(new SharedTable());
+    shared->m_key = key;
+    shared->m_exclusive = exclusive;
+    shared->m_table = px::Table::open(path);
+    registry().insert(key, shared);
+    return shared;
+}
+
+bool SharedTable::isOpen(const QString &path) {
+    auto it = registry().find(keyOf(path));
+    return it != registry().end() && !it->expired();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// One open engine table per file in this process, shared by every TTable on that file: they
+// see each other's posted rows at once and use one cache. A TTable opened Exclusive is the only
+// user of its file in this process. (Other processes are kept apart by file locks of the
+// session layer.)
+
+#include "platform/paradox/Table.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class SharedTable {
+public:
+    ~SharedTable();
+    px::Table &table() { return *m_table; }
+    const QString &key() const { return m_key; }
+
+    // The table of a file, opened when no TTable of this process holds it. EDBEngineError when
+    // the file is missing or damaged, or when exclusive use is asked for a file another user
+    // holds (or another user holds it exclusively).
+    static std::shared_ptr<SharedTable> acquire(const QString &path, bool exclusive);
+    // Whether a TTable of this process holds the file open.
+    static bool isOpen(const QString &path);
+
+private:
+    SharedTable() = default;
+    QString m_key;
+    std::unique_ptr<px::Table> m_table;
+    bool m_exclusive = false;
+};

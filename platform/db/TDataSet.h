@@ -1,0 +1,381 @@
+#pragma once
+// TDataSet: a set of records with one current record, the fields of that record, and the
+// edit cycle of the original platform. TTable (Paradox tables) and the query of the SQL layer
+// derive from it and supply the records through the storage interface at the end of the class.
+//
+// ============================================================================================
+// STATES
+// ============================================================================================
+//
+//                 Open                               Edit / Insert / Append
+//   Inactive ─────────────────▶ Browse ───────────────────────────────▶ Edit / Insert
+//      ▲     ◀─────────────────  │  ▲  ◀─────── Post / Cancel / Delete ─────────┘
+//      │          Close          │  │
+//      │                SetKey / │  │ GotoKey / GotoNearest / FindKey / FindNearest /
+//      │      SetRangeStart /    │  │ ApplyRange / Post (keeps the key) / Cancel (drops it)
+//      │      SetRangeEnd        ▼  │
+//      │                        SetKey          (TTable: the search-key record)
+//      │
+//   CalcFields and Filter are temporary states: the dataset enters one while it computes the
+//   calculated and lookup fields of a record (OnCalcFields) or decides whether a record passes
+//   the filter (OnFilterRecord), and returns to the previous state afterwards. They are never
+//   reported to data sources. Close from any state discards a pending edit without events.
+//
+// What a field reads and writes in each state:
+//   Browse: the current record (read only)      Edit/Insert: the record being edited
+//   SetKey: the search key (index fields only)  CalcFields: the record being calculated
+//   Filter: the record being tested             Inactive: nothing (Null)
+//
+// ============================================================================================
+// OPERATIONS AND THEIR EVENTS, in the order they fire
+// ============================================================================================
+// Open        BeforeOpen, (records opened, positioned on the first), state Browse, AfterOpen,
+//             AfterScroll (only when there is a record)
+// Close       BeforeClose, state Inactive, (records closed), AfterClose
+// First/Last  CheckBrowseMode, BeforeScroll, (move), AfterScroll
+// Next/Prior/MoveBy/RecNo:=  CheckBrowseMode, BeforeScroll, (move), AfterScroll — also at the
+//             end of the records (Eof/Bof then true, the current record stays)
+// Insert/Append  CheckBrowseMode, BeforeInsert, BeforeScroll, (new blank record), state Insert,
+//             OnNewRecord, (Modified := false), AfterInsert, AfterScroll. An exception in
+//             OnNewRecord returns to Browse and goes on to the caller.
+// Edit        (on an empty dataset: Insert) CheckBrowseMode, BeforeEdit, (record re-read;
+//             errors through OnEditError), state Edit, AfterEdit
+// Post        (controls write their text: deUpdateRecord), BeforePost; when BeforePost ended the
+//             edit itself (it posted or cancelled the record) nothing further happens and
+//             nothing more is written; else (required fields checked, record written; errors
+//             through OnPostError and the dataset stays in Edit/Insert with the record as typed),
+//             state Browse, AfterPost. In SetKey state Post keeps the key and returns to Browse.
+// Cancel      BeforeCancel, (changes dropped), state Browse, AfterCancel. In SetKey state Cancel
+//             drops the key and returns to Browse.
+// Delete      (in Insert or SetKey state: Cancel) BeforeDelete, BeforeScroll, (record deleted;
+//             errors through OnDeleteError), state Browse, AfterDelete, AfterScroll
+// Refresh     BeforeRefresh, CheckBrowseMode, (records re-read, the current record kept when it
+//             still exists), AfterRefresh
+// GotoBookmark/Locate(found)/GotoKey(found)/GotoNearest  CheckBrowseMode, BeforeScroll, (move),
+//             AfterScroll. Locate and GotoKey fire BeforeScroll also when nothing is found and
+//             then leave the current record where it was.
+// CheckBrowseMode (before every move): in Edit/Insert Post when Modified, else Cancel; in SetKey
+//             Post (keep the key).
+//
+// Error events (OnEditError, OnPostError, OnDeleteError) get the EDatabaseError and an action,
+// initially daFail: daFail passes the error on, daAbort ends the operation with the silent
+// abort EAbort (the engine's message is not shown), daRetry runs the step again.
+// An EAbort (or any exception) from a Before-event leaves the dataset where it was.
+//
+// Field changes: see TField.h. Modified becomes true when a data field changes in Edit/Insert
+// (values set in OnNewRecord do not count).
+//
+// Calculated and lookup fields are computed when they are first read after the current record
+// changed (lookup fields first, then OnCalcFields in CalcFields state); with AutoCalcFields they
+// are computed again after every field change of the record being edited.
+//
+// Controls: DisableControls/EnableControls nest (DisableCount). While disabled, no data source
+// hears of anything, including detail tables linked to this one; at the last EnableControls
+// they get one deUpdateState and one deDataSetChange.
+
+#include "platform/db/DbTypes.h"
+#include "platform/db/TField.h"
+#include "platform/db/TFieldDefs.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDataSource;
+class TRecordBuffer;
+class TRecordScan;
+namespace filterexpr {
+class Node;
+}
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject *owner = nullptr);
+    ~TDataSet() override;
+
+    // --- opening -----------------------------------------------------------------------------
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool active);
+    TDataSetState State() const { return m_state; }
+    bool Modified() const { return m_modified; }
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+    // The component name (objectName).
+    QString Name() const { return objectName(); }
+    // How messages name the dataset: " <name>" (with a leading blank) or empty.
+    virtual QString DescriptiveName() const;
+
+    // --- moving ------------------------------------------------------------------------------
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    // Moves by up to `distance` records; returns how many were moved (negative backwards).
+    int MoveBy(int distance);
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    bool IsEmpty() const { return !m_hasCurrent && m_state != dsInsert; }
+    // 1-based number of the current record among those the dataset shows (after range and
+    // filter); -1 when there is none (empty, inactive, or a new record being inserted).
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    // The number of records the dataset shows (after range and filter).
+    int RecordCount() const;
+
+    // --- editing -----------------------------------------------------------------------------
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    void CheckBrowseMode();
+    // Asks the controls to write their pending text into the fields (deUpdateRecord).
+    void UpdateRecord();
+    // Whether records may be changed (open and not read-only).
+    virtual bool CanModify() const;
+
+    // --- fields ------------------------------------------------------------------------------
+    const TFields &Fields() const { return m_fields; }
+    int FieldCount() const { return m_fields.Count(); }
+    TField *FieldByName(const QString &name) const { return m_fields.FieldByName(name); }
+    TField *FindField(const QString &name) const { return m_fields.FindField(name); }
+    TFieldDefs *FieldDefs() { return &m_fieldDefs; }
+    // The value of one field, or a QVariantList of the values of "A;B;C".
+    QVariant FieldValues(const QString &names) const;
+    void SetFieldValues(const QString &names, const QVariant &values);
+
+    // --- bookmarks ---------------------------------------------------------------------------
+    // The current record's bookmark; empty when there is none (or while inserting).
+    TBookmark GetBookmark() const;
+    // Makes the bookmarked record current; EDBEngineError (record not found) when it no longer
+    // exists or lies outside the range or filter; the current record then stays.
+    void GotoBookmark(const TBookmark &bookmark);
+    bool BookmarkValid(const TBookmark &bookmark) const;
+    // Order of two bookmarks in the dataset's current order (negative, 0, positive); an empty
+    // bookmark comes after every other.
+    int CompareBookmarks(const TBookmark &a, const TBookmark &b) const;
+
+    // --- searching ---------------------------------------------------------------------------
+    // Makes the first record (in the dataset's order, within range and filter) current whose
+    // fields "A;B" equal the values (one value, or a QVariantList with one per field). Options:
+    // loCaseInsensitive, loPartialKey (texts need only begin with the value). Returns whether
+    // one was found; when not, the current record stays.
+    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = {});
+    // The values of resultFields ("X" or "X;Y": a QVariantList) of the first record matching
+    // like Locate without options; Null when none. The dataset does not move.
+    QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // --- filter ------------------------------------------------------------------------------
+    // The filter text: conditions like "(Field='text')", "(Field=5)", "(Field IS NULL)",
+    // "Castka>0 and Datum>='01.01.2003'", joined with and/or/not; see FilterExpr.h. An invalid
+    // text raises EDBEngineError 10756 (dbierr::InvalidFilter) when it takes effect and
+    // leaves the former filter in force.
+    const QString &Filter() const { return m_filterText; }
+    void SetFilter(const QString &text);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool filtered);
+    TFilterOptions FilterOptions() const { return m_filterOptions; }
+    void SetFilterOptions(TFilterOptions options);
+    // OnFilterRecord has a setter so that a new handler takes effect at once.
+    const TFilterRecordEvent &OnFilterRecord() const { return m_onFilterRecord; }
+    void SetOnFilterRecord(TFilterRecordEvent handler);
+
+    // The data source of a master dataset this one follows (TTable); none in the base.
+    virtual TDataSource *MasterSource() const { return nullptr; }
+
+    bool AutoCalcFields() const { return m_autoCalcFields; }
+    void SetAutoCalcFields(bool on) { m_autoCalcFields = on; }
+
+    // --- controls ----------------------------------------------------------------------------
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+    int DisableCount() const { return m_disableCount; }
+    // Sends an event to the data sources (suppressed while controls are disabled).
+    void DataEvent(TDataEvent event, TField *field = nullptr);
+
+    // --- events ------------------------------------------------------------------------------
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
+
+protected:
+    // --- event dispatch: a descendant overrides these to act around the user's events --------
+    virtual void DoBeforeOpen() { Fire(BeforeOpen); }
+    virtual void DoAfterOpen() { Fire(AfterOpen); }
+    virtual void DoBeforeClose() { Fire(BeforeClose); }
+    virtual void DoAfterClose() { Fire(AfterClose); }
+    virtual void DoBeforeInsert() { Fire(BeforeInsert); }
+    virtual void DoAfterInsert() { Fire(AfterInsert); }
+    virtual void DoBeforeEdit() { Fire(BeforeEdit); }
+    virtual void DoAfterEdit() { Fire(AfterEdit); }
+    virtual void DoBeforePost() { Fire(BeforePost); }
+    virtual void DoAfterPost() { Fire(AfterPost); }
+    virtual void DoBeforeCancel() { Fire(BeforeCancel); }
+    virtual void DoAfterCancel() { Fire(AfterCancel); }
+    virtual void DoBeforeDelete() { Fire(BeforeDelete); }
+    virtual void DoAfterDelete() { Fire(AfterDelete); }
+    virtual void DoBeforeScroll() { Fire(BeforeScroll); }
+    virtual void DoAfterScroll() { Fire(AfterScroll); }
+    virtual void DoBeforeRefresh() { Fire(BeforeRefresh); }
+    virtual void DoAfterRefresh() { Fire(AfterRefresh); }
+    virtual void DoOnNewRecord() { Fire(OnNewRecord); }
+    virtual void DoOnCalcFields() { Fire(OnCalcFields); }
+
+    // --- the storage interface of a descendant -----------------------------------------------
+    // Opens the records and fills FieldDefs (fields are created and bound afterwards).
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() = 0;
+    // Fills FieldDefs from the storage without opening the records for use.
+    virtual void InternalInitFieldDefs() = 0;
+    // Moves of the storage's own position over every record of the range (no filter); each
+    // returns whether the position is now on a record. Next from the last record and Prior
+    // from the first leave a crack from which the opposite move returns to that record.
+    virtual bool InternalFirst() = 0;
+    virtual bool InternalLast() = 0;
+    virtual bool InternalNext() = 0;
+    virtual bool InternalPrior() = 0;
+    virtual bool InternalHasRecord() = 0;
+    // The record at the position (valid until the next move or write).
+    virtual const TRecordBuffer *InternalCurrent() = 0;
+    virtual TBookmark InternalBookmark() = 0;
+    // Moves to a bookmarked record of the range; false (position unchanged) when there is none.
+    virtual bool InternalGotoBookmark(const TBookmark &bookmark) = 0;
+    virtual int InternalCompareBookmarks(const TBookmark &a, const TBookmark &b) = 0;
+    virtual qint64 InternalRecordCount() = 0;
+    virtual qint64 InternalRecNo() = 0;
+    virtual bool InternalMoveTo(qint64 recNo) = 0;
+    // An independent walk over the records of the range.
+    virtual std::unique_ptr<TRecordScan> InternalScan() = 0;
+    // A blank record for Insert, a copy of the current record for Edit (read anew from the
+    // storage; a record that is gone raises EDBEngineError).
+    virtual std::unique_ptr<TRecordBuffer> InternalNewRecord() = 0;
+    virtual std::unique_ptr<TRecordBuffer> InternalEdit() = 0;
+    // Writes the record (inserted or the edited one) and moves the position onto it.
+    virtual void InternalPost(TRecordBuffer &record, bool inserting) = 0;
+    // An edit ends without writing (a lock taken by InternalEdit is released).
+    virtual void InternalCancel() {}
+    // Deletes the record at the position; the position moves to the following record.
+    virtual void InternalDelete() = 0;
+    // Re-reads the records; the position stays on its record when it still exists.
+    virtual void InternalRefresh() = 0;
+    virtual bool InternalCanModify() const { return false; }
+
+    // --- hooks for descendants ---------------------------------------------------------------
+    // The record the fields read in the present state.
+    virtual TRecordBuffer *ActiveBuffer();
+    virtual bool IsIndexField(const TField *field) const;
+    // Ends SetKey state keeping (commit) or dropping the key; the base only returns to Browse.
+    virtual void EndSetKey(bool commit);
+    // The bookmark of the first record matching Locate's conditions, searched without moving;
+    // a descendant with indexes searches faster. Values are already of the fields' types.
+    virtual TBookmark FindRecord(const std::vector<TField *> &fields, const QVariantList &values,
+                                 TLocateOptions options);
+    // Whether a record passes the filter (filter text and OnFilterRecord).
+    bool AcceptRecord(const TRecordBuffer *record);
+    bool IsFiltering() const;
+    // Whether a record matches Locate's conditions.
+    bool RecordMatches(const TRecordBuffer *record, const std::vector<TField *> &fields,
+                       const QVariantList &values, TLocateOptions options);
+
+    void SetState(TDataSetState state);
+    TDataSetState SetTempState(TDataSetState state);
+    void RestoreState(TDataSetState state) { m_state = state; }
+    void CheckActive() const;
+    void CheckInactive() const;
+    void CheckCanModify() const;
+    // Positions on the storage's current record (checkFilter: unless it fails the filter) or on
+    // the nearest record that passes, and tells the data sources (deDataSetChange).
+    void Resync(bool checkFilter);
+    // The current record changed: calculated fields are stale, the position is known.
+    void RecordMoved();
+    // Runs a storage step, giving an EDatabaseError to the error event (see the header).
+    void CheckOperation(const std::function<void()> &operation, const TDataSetErrorEvent &errorEvent);
+    // Re-applies the filter after a change of the position rules (range, filter, index).
+    void ResetPosition();
+    void SetBofEof(bool bof, bool eof) {
+        m_bof = bof;
+        m_eof = eof;
+    }
+    bool HasCurrent() const { return m_hasCurrent; }
+    // Destructors of descendants call this while their storage still exists.
+    void CloseForDestroy();
+
+    void Fire(const TDataSetNotifyEvent &event) {
+        if (event)
+            event(this);
+    }
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    friend class TFieldDefs;
+
+    QVariant GetFieldData(const TField *field) const;
+    void SetFieldData(TField *field, const QVariant &value);
+    void StoreValue(TRecordBuffer *buffer, TField *field, const QVariant &value);
+    void FieldDestroyed(TField *field);
+
+    void OpenCursor();
+    void CloseCursor();
+    void CreateFields();
+    void BindFields();
+    void UnbindFields();
+    void BeginInsertAppend();
+    void CheckRequiredFields();
+    bool FirstAccepted();
+    bool LastAccepted();
+    bool AcceptOrStep(int direction);
+    bool StepAccepted(int direction);
+    bool AcceptOrStepBack(int direction);
+    void EnsureCalcFields() const;
+    void CalculateFields(const TRecordBuffer *source, std::vector<QVariant> &target);
+    void ApplyFilterText(const QString &text, TFilterOptions options);
+    void RefilterIfActive();
+    std::vector<QVariant> ToKeyValues(const std::vector<TField *> &fields, const QVariant &values) const;
+
+    TDataSetState m_state = dsInactive;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_hasCurrent = false;
+    int m_tag = 0;
+
+    TFields m_fields;
+    TFieldDefs m_fieldDefs;
+    std::unique_ptr<TRecordBuffer> m_edit;
+    bool m_inserting = false;
+
+    // Calculated and lookup fields of the current record.
+    mutable std::vector<QVariant> m_calc;
+    mutable bool m_calcValid = false;
+    int m_calcCount = 0;
+    bool m_autoCalcFields = true;
+    const TRecordBuffer *m_calcSource = nullptr;
+    std::vector<QVariant> *m_calcTarget = nullptr;
+
+    // Filter.
+    QString m_filterText;
+    bool m_filtered = false;
+    TFilterOptions m_filterOptions;
+    TFilterRecordEvent m_onFilterRecord;
+    std::unique_ptr<filterexpr::Node> m_filterTree;
+    const TRecordBuffer *m_filterBuffer = nullptr;
+
+    std::vector<TDataSource *> m_dataSources;
+    int m_disableCount = 0;
+    TDataSetState m_disableState = dsInactive;
+    TDataEvent m_enableEvent = deDataSetChange;
+};

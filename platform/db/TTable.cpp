@@ -1,0 +1,954 @@
+#include "platform/db/TTable.h"
+
+#include "platform/core/VFile.h"
+#include "platform/db/DatabasePath.h"
+#include "platform/db/DbConsts.h"
+#include "platform/db/FieldConvert.h"
+#include "platform/db/PxBuffers.h"
+#include "platform/db/SharedTable.h"
+#include "platform/db/TDataLink.h"
+#include "platform/db/TDataSource.h"
+#include "platform/paradox/Cursor.h"
+#include "platform/paradox/Table.h"
+
+#include <QtCore/QDir>
+
+#include <algorithm>
+
+namespace {
+constexpr int kRecNotFound = 0x2206;
+constexpr int kWriteFailure = 0x2402;
+constexpr int kIndexInUse = 0x2A09;
+
+// Engine I/O failures reach callers (and OnPostError) as engine errors.
+template <class F> auto engineCall(F &&f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const vfs::EInOutError &e) {
+        throw EDBEngineError(kWriteFailure, e.Message());
+    }
+}
+} // namespace
+
+// --- the master link -----------------------------------------------------------------------
+
+class TMasterDataLink : public TDataLink {
+public:
+    explicit TMasterDataLink(TTable *table) : m_table(table) {}
+    std::vector<TField *> fields;
+
+protected:
+    void ActiveChanged() override {
+        fields.clear();
+        if (Active() && DataSet())
+            fields = FieldsByNames(DataSet()->Fields(), m_table->m_masterFields);
+        if (!m_table->Active())
+            return;
+        if (Active())
+            m_table->MasterChanged();
+        else
+            m_table->MasterDisabled();
+    }
+    void LayoutChanged() override { ActiveChanged(); }
+    void RecordChanged(TField *field) override {
+        if (!m_table->Active() || fields.empty() || DataSource()->State() == dsSetKey)
+            return;
+        if (field && std::find(fields.begin(), fields.end(), field) == fields.end())
+            return;
+        m_table->MasterChanged();
+    }
+    void CheckBrowseMode() override {
+        if (m_table->Active())
+            m_table->CheckBrowseMode();
+    }
+
+private:
+    TTable *m_table;
+};
+
+// --- a walk over the table's records independent of the dataset's position ------------------
+
+namespace {
+class TableScan : public TRecordScan {
+public:
+    TableScan(px::Table &table, const QString &index, bool ranged, const std::vector<QVariant> &low,
+              const std::vector<QVariant> &high)
+        : m_cursor(table.cursor(index)) {
+        if (ranged)
+            m_cursor.setRange(low, high);
+    }
+    bool First() override {
+        m_dirty = true;
+        return m_cursor.first();
+    }
+    bool Next() override {
+        m_dirty = true;
+        return m_cursor.next();
+    }
+    bool Seek(const QVariantList &key) override {
+        m_dirty = true;
+        return m_cursor.seek(std::vector<QVariant>(key.begin(), key.end()), px::SeekMode::Exact);
+    }
+    bool GotoBookmark(const TBookmark &bookmark) override {
+        m_dirty = true;
+        return m_cursor.gotoBookmark(bookmark);
+    }
+    const TRecordBuffer *Current() override {
+        if (m_dirty) {
+            m_buffer.view = m_cursor.view();
+            m_dirty = false;
+        }
+        return &m_buffer;
+    }
+    TBookmark Bookmark() override { return m_cursor.bookmark(); }
+
+private:
+    px::Cursor m_cursor;
+    pxadapt::ViewBuffer m_buffer;
+    bool m_dirty = true;
+};
+} // namespace
+
+struct TTable::KeyBuffer {
+    std::unique_ptr<pxadapt::RecordBuffer> record;
+    int fieldCount = 0;
+};
+
+// --- construction --------------------------------------------------------------------------
+
+TTable::TTable(QObject *owner) : TDataSet(owner), m_indexDefs(this), m_masterLink(new TMasterDataLink(this)) {}
+
+TTable::~TTable() {
+    CloseForDestroy();
+    m_masterLink.reset();
+}
+
+void TTable::SetDatabaseName(const QString &name) {
+    CheckInactive();
+    m_databaseName = name;
+}
+
+void TTable::SetTableName(const QString &name) {
+    CheckInactive();
+    m_tableName = name;
+}
+
+void TTable::SetExclusive(bool exclusive) {
+    CheckInactive();
+    m_exclusive = exclusive;
+}
+
+void TTable::SetReadOnly(bool readOnly) {
+    CheckInactive();
+    m_readOnly = readOnly;
+}
+
+QString TTable::TableFilePath() const {
+    if (m_tableName.isEmpty())
+        DatabaseError(dbmsg::NoTableName);
+    return TablePath(m_databaseName, m_tableName);
+}
+
+bool TTable::Exists() const {
+    return !m_tableName.isEmpty() && px::Table::exists(TableFilePath());
+}
+
+QString TTable::DescriptiveName() const {
+    if (!m_tableName.isEmpty())
+        return QLatin1Char(' ') + m_tableName;
+    return TDataSet::DescriptiveName();
+}
+
+px::Table &TTable::Engine() const {
+    if (!m_shared)
+        DatabaseError(dbmsg::DataSetClosed, DescriptiveName());
+    return m_shared->table();
+}
+
+void TTable::WithEngineTable(const std::function<void(px::Table &)> &f) {
+    if (m_shared) {
+        engineCall([&] { f(m_shared->table()); });
+        return;
+    }
+    std::shared_ptr<SharedTable> shared = engineCall([&] { return SharedTable::acquire(TableFilePath(), false); });
+    engineCall([&] { f(shared->table()); });
+}
+
+// --- structure -----------------------------------------------------------------------------
+
+void TTable::FillFieldDefs(const px::Table &table) {
+    FieldDefs()->Clear();
+    for (int i = 0; i < table.fieldCount(); ++i) {
+        const px::FieldDef &f = table.field(i);
+        const TFieldType type = pxadapt::ToFieldType(f.type);
+        int size = 0;
+        if (f.type == px::FieldType::Alpha || f.type == px::FieldType::Bytes || f.type == px::FieldType::BCD ||
+            px::isBlobType(f.type))
+            size = f.size;
+        FieldDefs()->Add(f.name, type, size, false);
+    }
+}
+
+void TTable::FillIndexDefs(const px::Table &table) {
+    m_indexDefs.Clear();
+    for (const px::IndexDef &ix : table.indexes()) {
+        QStringList names;
+        for (int pos : ix.fields)
+            names << table.field(pos).name;
+        TIndexOptions options;
+        if (ix.primary)
+            options |= ixPrimary | ixUnique;
+        if (ix.unique)
+            options |= ixUnique;
+        if (ix.descending)
+            options |= ixDescending;
+        if (ix.caseInsensitive)
+            options |= ixCaseInsensitive;
+        m_indexDefs.Add(ix.name, names.join(u';'), options);
+    }
+}
+
+void TTable::InternalInitFieldDefs() {
+    WithEngineTable([&](px::Table &t) { FillFieldDefs(t); });
+}
+
+void TTable::UpdateIndexDefs() {
+    WithEngineTable([&](px::Table &t) { FillIndexDefs(t); });
+}
+
+QString TTable::ResolveIndex(const px::Table &table) const {
+    if (!m_indexFieldNames.isEmpty()) {
+        const QStringList wanted = SplitFieldNames(m_indexFieldNames);
+        for (const px::IndexDef &ix : table.indexes()) {
+            if (ix.descending || ix.fields.size() < std::size_t(wanted.size()))
+                continue;
+            bool match = true;
+            for (qsizetype i = 0; i < wanted.size() && match; ++i)
+                match = table.field(ix.fields[std::size_t(i)]).name.compare(wanted[i], Qt::CaseInsensitive) == 0;
+            if (match)
+                return ix.name;
+        }
+        DatabaseError(dbmsg::NoIndexForFields, QDir::toNativeSeparators(m_tableName), m_indexFieldNames);
+    }
+    if (!m_indexName.isEmpty() && !table.findIndex(m_indexName))
+        EngineError(dbierr::NoSuchIndex, DbMessage(dbmsg::IndexNotFound, m_indexName, m_tableName));
+    return m_indexName;
+}
+
+void TTable::OpenIndex(const QString &engineName) {
+    px::Table &t = Engine();
+    auto cursor = std::make_unique<px::Cursor>(t.cursor(engineName));
+    m_index = std::make_unique<px::IndexDef>(cursor->index());
+    m_cursor = std::move(cursor);
+    m_engineIndexName = engineName;
+    m_viewDirty = true;
+}
+
+void TTable::InternalOpen() {
+    const QString path = TableFilePath();
+    m_shared = engineCall([&] { return SharedTable::acquire(path, m_exclusive); });
+    try {
+        px::Table &t = m_shared->table();
+        FillFieldDefs(t);
+        FillIndexDefs(t);
+        OpenIndex(ResolveIndex(t));
+        m_view = std::make_unique<pxadapt::ViewBuffer>();
+        m_rangeActive = false;
+        if (m_masterLink->Active() && !m_masterLink->fields.empty()) {
+            if (m_index->fields.size() < m_masterLink->fields.size())
+                DatabaseError(dbmsg::MasterFieldCount, m_tableName);
+            m_rangeLow.clear();
+            for (std::size_t i = 0; i < m_masterLink->fields.size(); ++i)
+                m_rangeLow.push_back(EngineKeyValue(int(i), m_masterLink->fields[i]->AsVariant()));
+            m_rangeHigh = m_rangeLow;
+            m_rangeActive = true;
+            ApplyCursorRange();
+        }
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
+}
+
+void TTable::InternalClose() {
+    for (auto &k : m_keys)
+        k.reset();
+    m_keySaved.reset();
+    m_view.reset();
+    m_cursor.reset();
+    m_index.reset();
+    m_rangeActive = false;
+    m_rangeLow.clear();
+    m_rangeHigh.clear();
+    m_editBookmark.clear();
+    m_shared.reset();
+}
+
+// --- the storage interface -----------------------------------------------------------------
+
+bool TTable::InternalFirst() {
+    m_viewDirty = true;
+    return engineCall([&] { return m_cursor->first(); });
+}
+
+bool TTable::InternalLast() {
+    m_viewDirty = true;
+    return engineCall([&] { return m_cursor->last(); });
+}
+
+bool TTable::InternalNext() {
+    m_viewDirty = true;
+    return engineCall([&] { return m_cursor->next(); });
+}
+
+bool TTable::InternalPrior() {
+    m_viewDirty = true;
+    return engineCall([&] { return m_cursor->prior(); });
+}
+
+bool TTable::InternalHasRecord() {
+    return m_cursor && m_cursor->hasRecord();
+}
+
+const TRecordBuffer *TTable::InternalCurrent() {
+    if (m_viewDirty) {
+        m_view->view = engineCall([&] { return m_cursor->view(); });
+        m_viewDirty = false;
+    }
+    return m_view.get();
+}
+
+TBookmark TTable::InternalBookmark() {
+    return engineCall([&] { return m_cursor->bookmark(); });
+}
+
+bool TTable::InternalGotoBookmark(const TBookmark &bookmark) {
+    m_viewDirty = true;
+    return engineCall([&] { return m_cursor->gotoBookmark(bookmark); });
+}
+
+int TTable::InternalCompareBookmarks(const TBookmark &a, const TBookmark &b) {
+    // The engine numbers records in index order, so two positions compare as numbers.
+    px::Cursor c = Engine().cursor(m_engineIndexName);
+    const qint64 ra = c.gotoBookmark(a) ? c.recNo() : -1;
+    const qint64 rb = c.gotoBookmark(b) ? c.recNo() : -1;
+    if (ra < 0 || rb < 0) // a record that is gone: the byte forms decide, for a stable order
+        return a < b ? -1 : (b < a ? 1 : 0);
+    return ra < rb ? -1 : (rb < ra ? 1 : 0);
+}
+
+qint64 TTable::InternalRecordCount() {
+    return engineCall([&] { return m_cursor->recordCount(); });
+}
+
+qint64 TTable::InternalRecNo() {
+    return m_cursor->recNo();
+}
+
+bool TTable::InternalMoveTo(qint64 recNo) {
+    m_viewDirty = true;
+    return engineCall([&] { return m_cursor->moveTo(recNo); });
+}
+
+std::unique_ptr<TRecordScan> TTable::InternalScan() {
+    return std::make_unique<TableScan>(Engine(), m_engineIndexName, m_rangeActive, m_rangeLow, m_rangeHigh);
+}
+
+std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
+    return std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
+}
+
+std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
+    const TBookmark bm = InternalBookmark();
+    m_viewDirty = true;
+    // Read the record anew: another table object may have changed it since it was shown.
+    if (bm.isEmpty() || !engineCall([&] { return m_cursor->gotoBookmark(bm); }))
+        throw EDBEngineError(kRecNotFound, DbMessage(dbmsg::RecordNotFound));
+    m_editBookmark = bm;
+    return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
+}
+
+void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
+    px::Record &r = static_cast<pxadapt::RecordBuffer &>(record).record;
+    px::Table &t = Engine();
+    TBookmark bm;
+    try {
+        bm = engineCall([&] { return inserting ? t.insert(r) : t.update(m_editBookmark, r); });
+    } catch (const EConvertError &e) {
+        DatabaseError(e.Message());
+    }
+    m_viewDirty = true;
+    m_editBookmark.clear();
+    // The new record becomes current when it lies in the range; else the position stays.
+    engineCall([&] { return m_cursor->gotoBookmark(bm); });
+}
+
+void TTable::InternalDelete() {
+    const TBookmark bm = InternalBookmark();
+    engineCall([&] { Engine().remove(bm); });
+    m_viewDirty = true;
+    m_editBookmark.clear();
+    // The cursor stands where the record was; step onto the record that followed it.
+    engineCall([&] { return m_cursor->next(); });
+}
+
+void TTable::InternalRefresh() {
+    // Shared tables see every posted change; only the record shown is read anew.
+    m_viewDirty = true;
+}
+
+bool TTable::InternalCanModify() const {
+    return !m_readOnly && m_shared && !m_shared->table().readOnly();
+}
+
+// --- index fields and keys -----------------------------------------------------------------
+
+int TTable::IndexFieldCount() const {
+    return m_index ? int(m_index->fields.size()) : 0;
+}
+
+TField *TTable::IndexFields(int index) const {
+    if (!m_index || index < 0 || index >= int(m_index->fields.size()))
+        return nullptr;
+    const int pos = m_index->fields[std::size_t(index)];
+    for (TField *f : Fields())
+        if (f->FieldKind() == fkData && f->FieldNo() == pos)
+            return f;
+    return nullptr;
+}
+
+bool TTable::IsIndexField(const TField *field) const {
+    if (!m_index || field->FieldNo() < 0)
+        return false;
+    return std::find(m_index->fields.begin(), m_index->fields.end(), field->FieldNo()) != m_index->fields.end();
+}
+
+QVariant TTable::EngineKeyValue(int indexPart, const QVariant &value) const {
+    const px::FieldDef &def = Engine().field(m_index->fields[std::size_t(indexPart)]);
+    try {
+        return pxadapt::ToEngineValue(def, value);
+    } catch (const EConvertError &e) {
+        DatabaseError(dbmsg::ValueRejected, def.name, e.Message());
+    }
+}
+
+TRecordBuffer *TTable::ActiveBuffer() {
+    if (State() == dsSetKey)
+        return m_keys[m_keyKind] ? m_keys[m_keyKind]->record.get() : nullptr;
+    return TDataSet::ActiveBuffer();
+}
+
+void TTable::SetKeyBuffer(KeyKind kind, bool clear) {
+    CheckBrowseMode();
+    if (!Engine().keyed())
+        EngineError(dbierr::NoSuchIndex, DbMessage(dbmsg::NoIndexForFields, m_tableName, QString()));
+    std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
+    if (!kb) {
+        kb = std::make_unique<KeyBuffer>();
+        kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
+    }
+    m_keySaved = std::make_unique<pxadapt::RecordBuffer>(kb->record->record);
+    m_keySavedCount = kb->fieldCount;
+    if (clear) {
+        kb->record->record.clear();
+        kb->fieldCount = 0;
+    }
+    m_keyKind = kind;
+    SetState(dsSetKey);
+    DataEvent(deDataSetChange);
+}
+
+void TTable::EndSetKey(bool commit) {
+    if (!commit && m_keySaved && m_keys[m_keyKind]) {
+        m_keys[m_keyKind]->record = std::move(m_keySaved);
+        m_keys[m_keyKind]->fieldCount = m_keySavedCount;
+    }
+    m_keySaved.reset();
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+}
+
+void TTable::SetKey() {
+    SetKeyBuffer(kiLookup, true);
+}
+
+void TTable::EditKey() {
+    SetKeyBuffer(kiLookup, false);
+}
+
+void TTable::SetRangeStart() {
+    SetKeyBuffer(kiRangeStart, true);
+}
+
+void TTable::SetRangeEnd() {
+    SetKeyBuffer(kiRangeEnd, true);
+}
+
+void TTable::EditRangeStart() {
+    SetKeyBuffer(kiRangeStart, false);
+}
+
+void TTable::EditRangeEnd() {
+    SetKeyBuffer(kiRangeEnd, false);
+}
+
+int TTable::KeyFieldCount() const {
+    const KeyKind kind = State() == dsSetKey ? m_keyKind : kiLookup;
+    return m_keys[kind] ? m_keys[kind]->fieldCount : 0;
+}
+
+void TTable::SetKeyFieldCount(int count) {
+    const KeyKind kind = State() == dsSetKey ? m_keyKind : kiLookup;
+    if (m_keys[kind])
+        m_keys[kind]->fieldCount = std::max(0, count);
+}
+
+void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
+    CheckActive();
+    if (values.size() > IndexFieldCount())
+        DatabaseError(dbmsg::KeyValueCount, QString::number(values.size()), m_index ? m_engineIndexName : QString());
+    std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
+    if (!kb) {
+        kb = std::make_unique<KeyBuffer>();
+        kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
+    }
+    pxadapt::RecordBuffer fresh(Engine().newRecord());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const int pos = m_index->fields[std::size_t(i)];
+        const px::FieldDef &def = Engine().field(pos);
+        if (TField *f = IndexFields(int(i))) {
+            // Through the field, so that a value of the wrong kind gets the field's message.
+            const KeyKind savedKind = m_keyKind;
+            m_keyKind = kind;
+            std::swap(*kb->record, fresh);
+            const TDataSetState saved = SetTempState(dsSetKey);
+            try {
+                f->SetAsVariant(values[i]);
+            } catch (...) {
+                RestoreState(saved);
+                std::swap(*kb->record, fresh);
+                m_keyKind = savedKind;
+                throw;
+            }
+            RestoreState(saved);
+            std::swap(*kb->record, fresh);
+            m_keyKind = savedKind;
+        } else {
+            try {
+                fresh.SetValue(pos, values[i]);
+            } catch (const EConvertError &e) {
+                DatabaseError(dbmsg::ValueRejected, def.name, e.Message());
+            }
+        }
+    }
+    kb->record = std::make_unique<pxadapt::RecordBuffer>(std::move(fresh));
+    kb->fieldCount = int(values.size());
+}
+
+std::vector<QVariant> TTable::KeyValues(KeyKind kind, bool dropTrailingNulls) const {
+    std::vector<QVariant> key;
+    const KeyBuffer *kb = m_keys[kind].get();
+    if (!kb || !m_index)
+        return key;
+    int count = kb->fieldCount > 0 ? std::min(kb->fieldCount, IndexFieldCount()) : IndexFieldCount();
+    for (int i = 0; i < count; ++i)
+        key.push_back(kb->record->GetValue(m_index->fields[std::size_t(i)]));
+    if (dropTrailingNulls && kb->fieldCount == 0)
+        while (!key.empty() && !key.back().isValid())
+            key.pop_back();
+    return key;
+}
+
+bool TTable::KeyMatches(const TRecordBuffer *record, const std::vector<QVariant> &key) const {
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int pos = m_index->fields[i];
+        QVariant have = record->GetValue(pos);
+        const QVariant &want = key[i];
+        if (!have.isValid() || !want.isValid()) {
+            if (have.isValid() != want.isValid())
+                return false;
+            continue;
+        }
+        const TFieldType type = pxadapt::ToFieldType(Engine().field(pos).type);
+        if (type == ftString) {
+            if (have.toString().compare(want.toString(),
+                                        m_index->caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+                return false;
+            continue;
+        }
+        bool ok = true;
+        if (fieldconv::CompareValues(have, want, type, false, &ok) != 0 || !ok)
+            return false;
+    }
+    return true;
+}
+
+bool TTable::GotoKey() {
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const std::vector<QVariant> key = KeyValues(kiLookup, false);
+    const TBookmark before = HasCurrent() ? InternalBookmark() : TBookmark();
+    m_viewDirty = true;
+    bool found = engineCall([&] { return m_cursor->seek(key, px::SeekMode::Exact); });
+    // Records with the key that the filter hides do not count.
+    while (found && IsFiltering() && !AcceptRecord(InternalCurrent())) {
+        found = InternalNext() && KeyMatches(InternalCurrent(), key);
+    }
+    if (!found) {
+        if (!before.isEmpty())
+            InternalGotoBookmark(before);
+        else
+            InternalFirst();
+        RecordMoved();
+        return false;
+    }
+    Resync(false);
+    DoAfterScroll();
+    return true;
+}
+
+void TTable::GotoNearest() {
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const std::vector<QVariant> key = KeyValues(kiLookup, false);
+    m_viewDirty = true;
+    engineCall([&] { return m_cursor->seek(key, px::SeekMode::Nearest); });
+    // Resync takes the record found, the next one that passes the filter, or the last one.
+    Resync(true);
+    DoAfterScroll();
+}
+
+bool TTable::FindKey(const QVariantList &keyValues) {
+    CheckBrowseMode();
+    SetKeyFields(kiLookup, keyValues);
+    return GotoKey();
+}
+
+void TTable::FindNearest(const QVariantList &keyValues) {
+    CheckBrowseMode();
+    SetKeyFields(kiLookup, keyValues);
+    GotoNearest();
+}
+
+// --- ranges --------------------------------------------------------------------------------
+
+void TTable::ApplyCursorRange() {
+    m_viewDirty = true;
+    engineCall([&] {
+        if (m_rangeActive)
+            m_cursor->setRange(m_rangeLow, m_rangeHigh);
+        else
+            m_cursor->clearRange();
+    });
+}
+
+void TTable::ApplyRange() {
+    CheckBrowseMode();
+    if (!Engine().keyed())
+        EngineError(dbierr::NoSuchIndex, DbMessage(dbmsg::NoIndexForFields, m_tableName, QString()));
+    m_rangeLow = KeyValues(kiRangeStart, true);
+    m_rangeHigh = KeyValues(kiRangeEnd, true);
+    m_rangeActive = true;
+    ApplyCursorRange();
+    First();
+}
+
+void TTable::SetRange(const QVariantList &startValues, const QVariantList &endValues) {
+    CheckBrowseMode();
+    SetKeyFields(kiRangeStart, startValues);
+    SetKeyFields(kiRangeEnd, endValues);
+    ApplyRange();
+}
+
+void TTable::CancelRange() {
+    CheckBrowseMode();
+    if (m_masterLink->Active() && !m_masterLink->fields.empty()) {
+        MasterChanged();
+        return;
+    }
+    const TBookmark bm = HasCurrent() ? InternalBookmark() : TBookmark();
+    m_rangeActive = false;
+    ApplyCursorRange();
+    if (!bm.isEmpty())
+        InternalGotoBookmark(bm);
+    Resync(true);
+}
+
+// --- master and detail ---------------------------------------------------------------------
+
+TDataSource *TTable::MasterSource() const {
+    return m_masterLink->DataSource();
+}
+
+void TTable::SetMasterSource(TDataSource *source) {
+    if (source && source->IsLinkedTo(this))
+        DatabaseError(dbmsg::CircularLink, DescriptiveName());
+    m_masterLink->SetDataSource(source);
+    if (!source && Active())
+        MasterDisabled();
+}
+
+void TTable::SetMasterFields(const QString &names) {
+    m_masterFields = names;
+    if (m_masterLink->Active() && m_masterLink->DataSet()) {
+        m_masterLink->fields = FieldsByNames(m_masterLink->DataSet()->Fields(), names);
+        if (Active())
+            MasterChanged();
+    }
+}
+
+void TTable::MasterChanged() {
+    CheckBrowseMode();
+    if (m_masterLink->fields.empty())
+        return;
+    if (IndexFieldCount() < int(m_masterLink->fields.size()))
+        DatabaseError(dbmsg::MasterFieldCount, m_tableName);
+    m_rangeLow.clear();
+    for (std::size_t i = 0; i < m_masterLink->fields.size(); ++i)
+        m_rangeLow.push_back(EngineKeyValue(int(i), m_masterLink->fields[i]->AsVariant()));
+    m_rangeHigh = m_rangeLow;
+    m_rangeActive = true;
+    ApplyCursorRange();
+    First();
+}
+
+void TTable::MasterDisabled() {
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    m_rangeActive = false;
+    ApplyCursorRange();
+    First();
+}
+
+void TTable::DoOnNewRecord() {
+    if (m_masterLink->Active() && !m_masterLink->fields.empty()) {
+        for (std::size_t i = 0; i < m_masterLink->fields.size(); ++i)
+            if (TField *f = IndexFields(int(i)))
+                f->SetAsVariant(m_masterLink->fields[i]->AsVariant());
+    }
+    TDataSet::DoOnNewRecord();
+}
+
+// --- order ---------------------------------------------------------------------------------
+
+void TTable::SwitchIndex() {
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    const TBookmark bm = HasCurrent() ? InternalBookmark() : TBookmark();
+    OpenIndex(ResolveIndex(Engine()));
+    for (auto &k : m_keys)
+        k.reset();
+    if (m_masterLink->Active() && !m_masterLink->fields.empty()) {
+        if (IndexFieldCount() < int(m_masterLink->fields.size()))
+            DatabaseError(dbmsg::MasterFieldCount, m_tableName);
+        m_rangeLow.clear();
+        for (std::size_t i = 0; i < m_masterLink->fields.size(); ++i)
+            m_rangeLow.push_back(EngineKeyValue(int(i), m_masterLink->fields[i]->AsVariant()));
+        m_rangeHigh = m_rangeLow;
+        m_rangeActive = true;
+    } else {
+        m_rangeActive = false;
+    }
+    ApplyCursorRange();
+    if (!bm.isEmpty() && InternalGotoBookmark(bm))
+        Resync(true);
+    else
+        ResetPosition();
+}
+
+void TTable::SetIndexName(const QString &name) {
+    if (name == m_indexName && m_indexFieldNames.isEmpty())
+        return;
+    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    try {
+        SwitchIndex();
+    } catch (...) {
+        m_indexName = oldName;
+        m_indexFieldNames = oldFields;
+        throw;
+    }
+}
+
+void TTable::SetIndexFieldNames(const QString &names) {
+    if (names == m_indexFieldNames)
+        return;
+    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
+    m_indexFieldNames = names;
+    m_indexName.clear();
+    try {
+        SwitchIndex();
+    } catch (...) {
+        m_indexName = oldName;
+        m_indexFieldNames = oldFields;
+        throw;
+    }
+}
+
+// --- Locate through an index ---------------------------------------------------------------
+
+TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariantList &values,
+                             TLocateOptions options) {
+    px::Table &t = Engine();
+    if (options.testFlag(loPartialKey) || !t.keyed())
+        return TDataSet::FindRecord(fields, values, options);
+    // An index whose leading fields are exactly the key fields (in any order); the index in
+    // force first, as it already carries the range.
+    std::vector<px::IndexDef> candidates = t.indexes();
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [&](const px::IndexDef &ix) { return ix.name.compare(m_engineIndexName, Qt::CaseInsensitive) == 0; });
+    for (const px::IndexDef &ix : candidates) {
+        if (ix.fields.size() < fields.size())
+            continue;
+        QVariantList key;
+        bool usable = true;
+        bool hasText = false;
+        for (std::size_t i = 0; i < fields.size() && usable; ++i) {
+            const auto it = std::find_if(fields.begin(), fields.end(),
+                                         [&](const TField *f) { return f->FieldNo() == ix.fields[i]; });
+            if (it == fields.end()) {
+                usable = false;
+                break;
+            }
+            const px::FieldDef &def = t.field(ix.fields[i]);
+            hasText = hasText || def.type == px::FieldType::Alpha;
+            try {
+                key << pxadapt::ToEngineValue(def, values[qsizetype(it - fields.begin())]);
+            } catch (const EConvertError &) {
+                usable = false;
+            }
+        }
+        if (!usable)
+            continue;
+        // A case-sensitive index cannot list the records that differ only in letter case.
+        if (hasText && options.testFlag(loCaseInsensitive) && !ix.caseInsensitive)
+            continue;
+        // Another index does not know the range: each candidate is checked against it.
+        const bool current = ix.name.compare(m_engineIndexName, Qt::CaseInsensitive) == 0;
+        TableScan scan(t, ix.name, current && m_rangeActive, m_rangeLow, m_rangeHigh);
+        std::unique_ptr<TableScan> inRange;
+        if (!current && m_rangeActive)
+            inRange = std::make_unique<TableScan>(t, m_engineIndexName, true, m_rangeLow, m_rangeHigh);
+        const TLocateOptions loose = options | (ix.caseInsensitive ? TLocateOptions(loCaseInsensitive) : TLocateOptions());
+        for (bool on = engineCall([&] { return scan.Seek(key); }); on; on = scan.Next()) {
+            const TRecordBuffer *record = scan.Current();
+            if (!RecordMatches(record, fields, values, loose))
+                break; // past the records with this key
+            if (!RecordMatches(record, fields, values, options))
+                continue;
+            const TBookmark bm = scan.Bookmark();
+            if (inRange && !inRange->GotoBookmark(bm))
+                continue;
+            if (IsFiltering() && !AcceptRecord(record))
+                continue;
+            return bm;
+        }
+        return {};
+    }
+    return TDataSet::FindRecord(fields, values, options);
+}
+
+// --- whole table ---------------------------------------------------------------------------
+
+void TTable::AddIndex(const QString &name, const QString &fields, TIndexOptions options) {
+    if (options.testFlag(ixPrimary))
+        DatabaseError(dbmsg::BadPrimaryIndex);
+    WithEngineTable([&](px::Table &t) {
+        px::IndexDef def;
+        def.name = name;
+        for (const QString &n : SplitFieldNames(fields)) {
+            const int pos = t.fieldIndex(n);
+            if (pos < 0)
+                DatabaseError(dbmsg::FieldNotFound, n);
+            def.fields.push_back(pos);
+        }
+        def.unique = options.testFlag(ixUnique);
+        def.descending = options.testFlag(ixDescending);
+        def.caseInsensitive = options.testFlag(ixCaseInsensitive);
+        t.addIndex(def, true);
+        FillIndexDefs(t);
+    });
+}
+
+void TTable::DeleteIndex(const QString &name) {
+    if (Active() && name.compare(m_engineIndexName, Qt::CaseInsensitive) == 0)
+        EngineError(kIndexInUse, QStringLiteral("Index '%1' tabulky %2 je právě používán.").arg(name, m_tableName));
+    WithEngineTable([&](px::Table &t) {
+        t.deleteIndex(name);
+        FillIndexDefs(t);
+    });
+}
+
+void TTable::CreateTable() {
+    CheckInactive();
+    const QString path = TableFilePath();
+    if (SharedTable::isOpen(path))
+        EngineError(dbierr::TableBusy, DbMessage(dbmsg::TableInUse, QDir::toNativeSeparators(path)));
+    if (FieldDefs()->Count() == 0)
+        DatabaseError(dbmsg::NoFieldDefs, m_tableName);
+    px::TableDef def;
+    for (int i = 0; i < FieldDefs()->Count(); ++i) {
+        const TFieldDef &fd = FieldDefs()->Items(i);
+        const std::optional<px::FieldType> type = pxadapt::ToEngineType(fd.DataType);
+        if (!type)
+            DatabaseError(dbmsg::FieldTypeMismatch, fd.Name, QStringLiteral("Paradox"), FieldTypeName(fd.DataType));
+        px::FieldDef f;
+        f.name = fd.Name;
+        f.type = *type;
+        f.size = fd.Size;
+        def.fields.push_back(f);
+    }
+    for (int i = 0; i < m_indexDefs.Count(); ++i) {
+        const TIndexDef &ix = m_indexDefs[i];
+        const QStringList names = ix.FieldList();
+        if (ix.Options.testFlag(ixPrimary)) {
+            // Paradox keys are the leading fields of the record, in order.
+            for (qsizetype k = 0; k < names.size(); ++k)
+                if (k >= qsizetype(def.fields.size()) || def.fields[std::size_t(k)].name.compare(names[k], Qt::CaseInsensitive) != 0)
+                    DatabaseError(dbmsg::BadPrimaryIndex);
+            def.keyFieldCount = int(names.size());
+            continue;
+        }
+        px::IndexDef sx;
+        sx.name = ix.Name;
+        for (const QString &n : names) {
+            const int pos = def.fieldIndex(n);
+            if (pos < 0)
+                DatabaseError(dbmsg::FieldNotFound, n);
+            sx.fields.push_back(pos);
+        }
+        sx.unique = ix.Options.testFlag(ixUnique);
+        sx.descending = ix.Options.testFlag(ixDescending);
+        sx.caseInsensitive = ix.Options.testFlag(ixCaseInsensitive);
+        def.secondary.push_back(sx);
+    }
+    engineCall([&] { px::Table::create(path, def, px::CreateMode::Replace)->close(); });
+}
+
+void TTable::EmptyTable() {
+    if (Active()) {
+        CheckBrowseMode();
+        CheckCanModify();
+        engineCall([&] { Engine().emptyTable(); });
+        m_viewDirty = true;
+        ResetPosition();
+        return;
+    }
+    WithEngineTable([](px::Table &t) { t.emptyTable(); });
+}
+
+void TTable::DeleteTable() {
+    CheckInactive();
+    const QString path = TableFilePath();
+    if (SharedTable::isOpen(path))
+        EngineError(dbierr::TableBusy, DbMessage(dbmsg::TableInUse, QDir::toNativeSeparators(path)));
+    engineCall([&] { px::Table::deleteTable(path); });
+}
+
+void TTable::FlushBuffers() {
+    if (m_shared)
+        engineCall([&] { m_shared->table().flush(); });
+}

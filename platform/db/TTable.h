@@ -1,0 +1,216 @@
+#pragma once
+// TTable: a Paradox table as a dataset (see TDataSet.h for states, events and edits).
+//
+// Where: DatabaseName (a folder for now; see DatabasePath.h for the resolver the session layer
+// installs) and TableName ("GBANKY.DB", "CPOKL"; ".DB" is added when missing; a name with a
+// folder ignores DatabaseName). The file is found without regard to letter case.
+//
+// Sharing: every TTable of this process on one file uses one engine table, so a second TTable
+// sees the first one's posted rows (after its own Refresh for the record it shows) and never
+// its pending edit. Exclusive: no other TTable of this process may have the file open.
+// ReadOnly: the dataset refuses every change.
+//
+// Order: IndexName (a secondary index; empty = the primary key, or the physical order of an
+// unkeyed table) or IndexFieldNames ("A;B": the first index, primary first, whose fields begin
+// with these and that is not descending). Changing either on an open table keeps the current
+// record.
+//
+// Keys (dsSetKey state; see TDataSet.h): SetKey clears the search key and EditKey keeps it; the
+// index fields are then assigned; GotoKey finds the first record (within range and filter)
+// whose leading KeyFieldCount index fields (0 = all of them) equal the key; GotoNearest goes to
+// the first record at or after it in index order (descending indexes too), or to the last
+// record when none follows. FindKey / FindNearest do both steps with a list of values (their
+// count is the KeyFieldCount).
+//
+// Ranges: SetRangeStart / SetRangeEnd (assign the leading index fields) then ApplyRange, or
+// SetRange(start values, end values): only records whose leading index fields lie between the
+// two keys, both inclusive, are shown. Index fields left unassigned at the end of a range key
+// do not take part (a range on the first field of a composite key). CancelRange shows all.
+//
+// Master and detail: with MasterSource (the master's data source) and MasterFields ("A;B" of
+// the master) the table shows only the records whose leading index fields equal the master's
+// current values; it follows the master's moves and edits and fills those fields in a new
+// record. MasterSource := nullptr switches the link off (all records), setting it back on.
+// While the master's controls are disabled the detail does not follow.
+//
+// Whole table: CreateTable (from FieldDefs and IndexDefs; replaces an existing table, which
+// must not be open in this process), EmptyTable, DeleteTable (closed table), AddIndex,
+// DeleteIndex, FlushBuffers (committed changes on the disk).
+//
+// Errors: EDBEngineError with the engine's code (9729 key violation: the dataset stays in
+// edit or insert state with the typed values; nothing was written), EDatabaseError for misuse.
+//
+// What a descendant (the program's own table class) may override: every Do* event dispatcher
+// of TDataSet (to run its own steps around the user's events), InternalPost (to decide whether
+// to write), SetTableName (to normalise the name), DescriptiveName; it may call DataEvent
+// (deLayoutChange when its marks change), the bookmark operations and FlushBuffers.
+
+#include "platform/db/TDataSet.h"
+#include "platform/db/TIndexDefs.h"
+
+#include <QtCore/QVariantList>
+
+#include <memory>
+#include <optional>
+
+class SharedTable;
+class TMasterDataLink;
+namespace px {
+class Cursor;
+class Table;
+struct IndexDef;
+} // namespace px
+namespace pxadapt {
+class ViewBuffer;
+class RecordBuffer;
+} // namespace pxadapt
+
+class TTable : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TTable(QObject *owner = nullptr);
+    ~TTable() override;
+
+    // --- the table ---------------------------------------------------------------------------
+    const QString &DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString &name);
+    const QString &TableName() const { return m_tableName; }
+    virtual void SetTableName(const QString &name);
+    bool Exclusive() const { return m_exclusive; }
+    void SetExclusive(bool exclusive);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    // The path of the table file as DatabaseName and TableName give it.
+    QString TableFilePath() const;
+    // Whether the table file exists.
+    bool Exists() const;
+    QString DescriptiveName() const override;
+
+    // --- order -------------------------------------------------------------------------------
+    const QString &IndexName() const { return m_indexName; }
+    void SetIndexName(const QString &name);
+    const QString &IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString &names);
+    TIndexDefs *IndexDefs() { return &m_indexDefs; }
+    // The fields of the index in force (open table); nullptr for an index field that has no
+    // field object (a persistent field list without it).
+    int IndexFieldCount() const;
+    TField *IndexFields(int index) const;
+    void AddIndex(const QString &name, const QString &fields, TIndexOptions options);
+    void DeleteIndex(const QString &name);
+    // Fills IndexDefs from the table (open or closed).
+    void UpdateIndexDefs();
+
+    // --- whole table -------------------------------------------------------------------------
+    void CreateTable();
+    void EmptyTable();
+    void DeleteTable();
+    void FlushBuffers();
+
+    // --- keys --------------------------------------------------------------------------------
+    void SetKey();
+    void EditKey();
+    bool GotoKey();
+    void GotoNearest();
+    bool FindKey(const QVariantList &keyValues);
+    void FindNearest(const QVariantList &keyValues);
+    int KeyFieldCount() const;
+    void SetKeyFieldCount(int count);
+
+    // --- ranges ------------------------------------------------------------------------------
+    void SetRangeStart();
+    void SetRangeEnd();
+    void EditRangeStart();
+    void EditRangeEnd();
+    void ApplyRange();
+    void CancelRange();
+    void SetRange(const QVariantList &startValues, const QVariantList &endValues);
+
+    // --- master and detail -------------------------------------------------------------------
+    TDataSource *MasterSource() const override;
+    void SetMasterSource(TDataSource *source);
+    const QString &MasterFields() const { return m_masterFields; }
+    void SetMasterFields(const QString &names);
+
+protected:
+    void DoOnNewRecord() override;
+
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalInitFieldDefs() override;
+    bool InternalFirst() override;
+    bool InternalLast() override;
+    bool InternalNext() override;
+    bool InternalPrior() override;
+    bool InternalHasRecord() override;
+    const TRecordBuffer *InternalCurrent() override;
+    TBookmark InternalBookmark() override;
+    bool InternalGotoBookmark(const TBookmark &bookmark) override;
+    int InternalCompareBookmarks(const TBookmark &a, const TBookmark &b) override;
+    qint64 InternalRecordCount() override;
+    qint64 InternalRecNo() override;
+    bool InternalMoveTo(qint64 recNo) override;
+    std::unique_ptr<TRecordScan> InternalScan() override;
+    std::unique_ptr<TRecordBuffer> InternalNewRecord() override;
+    std::unique_ptr<TRecordBuffer> InternalEdit() override;
+    void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalDelete() override;
+    void InternalRefresh() override;
+    bool InternalCanModify() const override;
+
+    TRecordBuffer *ActiveBuffer() override;
+    bool IsIndexField(const TField *field) const override;
+    void EndSetKey(bool commit) override;
+    TBookmark FindRecord(const std::vector<TField *> &fields, const QVariantList &values,
+                         TLocateOptions options) override;
+
+private:
+    friend class TMasterDataLink;
+    enum KeyKind { kiLookup, kiRangeStart, kiRangeEnd, kiCount };
+    struct KeyBuffer;
+
+    px::Table &Engine() const;
+    void FillFieldDefs(const px::Table &table);
+    void FillIndexDefs(const px::Table &table);
+    // Runs f with the engine table of the file, opening it for the call when the dataset is
+    // closed.
+    void WithEngineTable(const std::function<void(px::Table &)> &f);
+    QString ResolveIndex(const px::Table &table) const;
+    void OpenIndex(const QString &engineName);
+    void SwitchIndex();
+    void SetKeyBuffer(KeyKind kind, bool clear);
+    void SetKeyFields(KeyKind kind, const QVariantList &values);
+    std::vector<QVariant> KeyValues(KeyKind kind, bool dropTrailingNulls) const;
+    bool KeyMatches(const TRecordBuffer *record, const std::vector<QVariant> &key) const;
+    void ApplyCursorRange();
+    void MasterChanged();
+    void MasterDisabled();
+    QVariant EngineKeyValue(int indexPart, const QVariant &value) const;
+
+    QString m_databaseName;
+    QString m_tableName;
+    bool m_exclusive = false;
+    bool m_readOnly = false;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    TIndexDefs m_indexDefs;
+    QString m_masterFields;
+    std::unique_ptr<TMasterDataLink> m_masterLink;
+
+    std::shared_ptr<SharedTable> m_shared;
+    std::unique_ptr<px::Cursor> m_cursor;
+    std::unique_ptr<px::IndexDef> m_index; // the index in force
+    QString m_engineIndexName;
+    std::unique_ptr<pxadapt::ViewBuffer> m_view;
+    bool m_viewDirty = true;
+    TBookmark m_editBookmark;
+
+    // Range on the cursor: the master's, or the one ApplyRange set.
+    bool m_rangeActive = false;
+    std::vector<QVariant> m_rangeLow, m_rangeHigh;
+
+    std::unique_ptr<KeyBuffer> m_keys[kiCount];
+    KeyKind m_keyKind = kiLookup;
+    std::unique_ptr<pxadapt::RecordBuffer> m_keySaved;
+    int m_keySavedCount = 0;
+};

@@ -8,8 +8,6 @@
 #include "platform/sql/SqlType.h"
 #include "platform/sql/SqlValue.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 #include <sqlite3.h>
 
@@ -71,21 +69,6 @@ bool sameStructure(const px::TableDef &a, const px::TableDef &b) {
         if (a.fields[i].name != b.fields[i].name || a.fields[i].type != b.fields[i].type ||
             a.fields[i].size != b.fields[i].size)
             return false;
-    return true;
-}
-
-// Reads the change counter (header 0x74) and the size of a .DB file.
-bool diskState(const QString &path, quint32 &counter, qint64 &size) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    size = f.size();
-    if (!f.seek(0x74))
-        return false;
-    const QByteArray b = f.read(4);
-    if (b.size() != 4)
-        return false;
-    counter = px::codec::le32(b.constData());
     return true;
 }
 
@@ -655,7 +638,6 @@ int xCommit(sqlite3_vtab *v) {
         endStatement(*t);
         if (own)
             t->table->commit();
-        vtabOf(v)->registry->noteWritten(*t);
         return SQLITE_OK;
     });
 }
@@ -687,7 +669,6 @@ int xRollback(sqlite3_vtab *v) {
                 }
             }
         }
-        vtabOf(v)->registry->noteWritten(*t);
         return SQLITE_OK;
     });
 }
@@ -728,15 +709,10 @@ RegisteredTable *TableRegistry::byId(int id) {
     for (auto &[path, t] : m_tables)
         if (t->id == id)
             return t.get();
+    for (auto &t : m_retired)
+        if (t->id == id)
+            return t.get();
     return nullptr;
-}
-
-bool TableRegistry::changedOnDisk(const RegisteredTable &t) const {
-    quint32 counter = 0;
-    qint64 size = 0;
-    if (!diskState(t.path, counter, size))
-        return true;
-    return counter != t.diskCounter || size != t.diskSize;
 }
 
 void TableRegistry::statementEnded() {
@@ -746,18 +722,13 @@ void TableRegistry::statementEnded() {
         for (auto &[path, t] : m_tables) {
             t->rowids.clear();
             t->rowidOf.clear();
+            t->table.reset();
         }
-}
-
-void TableRegistry::noteWritten(RegisteredTable &t) {
-    if (!diskState(t.path, t.diskCounter, t.diskSize))
-        t.diskSize = -1;
 }
 
 void TableRegistry::open(RegisteredTable &t, bool write) {
     t.table.reset();
     t.table = m_opener(t.path, write);
-    noteWritten(t);
 }
 
 void TableRegistry::declare(RegisteredTable &t) {
@@ -783,12 +754,13 @@ void TableRegistry::declare(RegisteredTable &t) {
     }
 }
 
-void TableRegistry::drop(RegisteredTable &t) {
-    if (t.sqlName.isEmpty())
-        return;
-    const QByteArray ddl = QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.sqlName).toUtf8();
+void TableRegistry::retire(std::unique_ptr<RegisteredTable> t) {
+    // Dropping fails while another statement runs; the old declaration then stays, and its
+    // entry with it, so that SQLite can still connect it.
+    const QByteArray ddl = QStringLiteral("DROP TABLE IF EXISTS %1").arg(t->sqlName).toUtf8();
     sqlite3_exec(m_db, ddl.constData(), nullptr, nullptr, nullptr);
-    t.sqlName.clear();
+    t->table.reset();
+    m_retired.push_back(std::move(t));
     ++m_schemaVersion;
 }
 
@@ -808,13 +780,17 @@ RegisteredTable &TableRegistry::use(const QString &path, bool write) {
         return *it->second;
     }
     RegisteredTable &t = *it->second;
-    const bool stale = !t.table || !t.table->isOpen() || (write && t.table->readOnly()) ||
-                       (!t.table->inTransaction() && changedOnDisk(t));
-    if (stale) {
-        open(t, write || (t.table && t.table->isOpen() && !t.table->readOnly()));
+    if (!t.table || !t.table->isOpen() || (write && t.table->readOnly())) {
+        open(t, write);
         if (!sameStructure(t.def, t.table->def())) {
-            drop(t);
-            declare(t);
+            // The file was replaced by a table of another structure: declared anew.
+            auto fresh = std::make_unique<RegisteredTable>();
+            fresh->path = path;
+            fresh->table = std::move(t.table);
+            retire(std::move(it->second));
+            it->second = std::move(fresh);
+            declare(*it->second);
+            return *it->second;
         } else {
             t.indexes.clear();
             for (const px::IndexDef &ix : t.table->indexes())
@@ -825,34 +801,15 @@ RegisteredTable &TableRegistry::use(const QString &path, bool write) {
     return t;
 }
 
-RegisteredTable &TableRegistry::adopt(const QString &path, std::shared_ptr<px::Table> table) {
-    release(path);
-    auto t = std::make_unique<RegisteredTable>();
-    t->path = path;
-    t->table = std::move(table);
-    noteWritten(*t);
-    auto it = m_tables.emplace(path, std::move(t)).first;
-    try {
-        declare(*it->second);
-    } catch (...) {
-        m_tables.erase(it);
-        throw;
-    }
-    return *it->second;
-}
-
 void TableRegistry::release(const QString &path) {
     auto it = m_tables.find(path);
-    if (it == m_tables.end())
-        return;
-    drop(*it->second);
-    m_tables.erase(it);
+    if (it != m_tables.end())
+        it->second->table.reset();
 }
 
 void TableRegistry::releaseAll() {
     for (auto &[path, t] : m_tables)
-        drop(*t);
-    m_tables.clear();
+        t->table.reset();
 }
 
 void registerParadoxModule(sqlite3 *db, TableRegistry *registry) {

@@ -4,8 +4,9 @@
 // fixes leading key fields); writes go through the engine, so its key checks and transactions
 // apply: a statement that fails part-way changes nothing.
 //
-// The registry keeps the tables of one connection open between statements and reopens one
-// when another writer has changed its file.
+// The registry declares each table once per connection and holds the table itself only while
+// statements run: between statements nothing of SQL keeps a file open (a table can then be
+// opened exclusively, replaced or deleted).
 
 #include "platform/paradox/Table.h"
 
@@ -22,8 +23,9 @@ struct sqlite3;
 
 namespace sql {
 
-// Opens a table for the connection; `write`: the statement changes it. The session may hand
-// out tables it shares with its datasets (so that their transactions cover SQL writes too).
+// Opens a table for the connection; `write`: the statement changes it. The default shares the
+// open table of the process with the datasets (SharedTable), so that SQL sees their posted rows
+// at once and their transactions cover SQL writes too.
 using TableOpener = std::function<std::shared_ptr<px::Table>(const QString &path, bool write)>;
 
 struct RegisteredTable {
@@ -34,8 +36,6 @@ struct RegisteredTable {
     px::TableDef def;                  // the structure declared to SQLite
     std::vector<px::IndexDef> indexes; // indexes usable for lookups (ascending)
     std::vector<int> offsets;          // byte offset of each field in a record
-    quint32 diskCounter = 0;           // change counter and size of the file when last seen
-    qint64 diskSize = -1;
 
     // The statement that writes the table.
     struct Undo {
@@ -60,39 +60,35 @@ public:
 
     void setOpener(TableOpener opener) { m_opener = std::move(opener); }
 
-    // The registered table of an existing .DB file, opened (for writing when asked) and
-    // current; its structure changed since it was registered: registered anew.
+    // The registered table of an existing .DB file, opened (for writing when asked); when its
+    // structure changed since it was registered, it is registered anew.
     RegisteredTable &use(const QString &path, bool write);
-    // Registers a table just created through the engine.
-    RegisteredTable &adopt(const QString &path, std::shared_ptr<px::Table> table);
     RegisteredTable *byId(int id);
-    // Closes a table (and forgets it) so that it can be deleted, replaced or opened exclusively.
+    // Lets a table go (it is opened again when a statement needs it).
     void release(const QString &path);
     void releaseAll();
 
-    // Bumped whenever a virtual table is dropped or declared anew: prepared statements of an
-    // older version must be translated again.
+    // Bumped whenever a table is declared anew: prepared statements of an older version must
+    // be translated again.
     int schemaVersion() const { return m_schemaVersion; }
 
     // The first C++ exception raised inside a module callback of the running statement.
     std::exception_ptr pendingError;
 
-    // Records the file state after a write of ours, so that it does not count as someone else's.
-    void noteWritten(RegisteredTable &t);
-
-    // Statements running on the connection; when the last one ends the rowids are forgotten.
+    // Statements running on the connection; when the last one ends the tables are let go and
+    // the rowids forgotten.
     void statementStarted() { ++m_running; }
     void statementEnded();
 
 private:
     void declare(RegisteredTable &t);
-    void drop(RegisteredTable &t);
+    void retire(std::unique_ptr<RegisteredTable> t);
     void open(RegisteredTable &t, bool write);
-    bool changedOnDisk(const RegisteredTable &t) const;
 
     sqlite3 *m_db;
     TableOpener m_opener;
     std::map<QString, std::unique_ptr<RegisteredTable>> m_tables; // by path
+    std::vector<std::unique_ptr<RegisteredTable>> m_retired;      // declared under an old structure
     int m_nextId = 1;
     int m_schemaVersion = 0;
     int m_running = 0;

@@ -1,5 +1,7 @@
 #include "platform/sql/SqlEngine.h"
 
+#include "platform/db/SharedTable.h"
+
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlFunctions.h"
 #include "platform/sql/SqlParser.h"
@@ -15,22 +17,19 @@
 namespace sql {
 namespace {
 
-std::shared_ptr<px::Table> openTable(const QString &path, bool write) {
-    px::OpenOptions options;
-    options.access = write ? px::AccessMode::ReadWrite : px::AccessMode::ReadOnly;
-    try {
-        return std::shared_ptr<px::Table>(px::Table::open(path, options));
-    } catch (const EDBEngineError &) {
-        if (write)
-            throw;
-        // A table left with an unfinished write is repaired only by a writer.
-        options.access = px::AccessMode::ReadWrite;
-        try {
-            return std::shared_ptr<px::Table>(px::Table::open(path, options));
-        } catch (...) {
-        }
-        throw;
-    }
+// The process's open table of the file, shared with the datasets.
+std::shared_ptr<px::Table> openTable(const QString &path, bool) {
+    std::shared_ptr<SharedTable> shared = SharedTable::acquire(path, false);
+    px::Table *table = &shared->table();
+    return std::shared_ptr<px::Table>(std::move(shared), table);
+}
+
+// A table about to be replaced or deleted must not be in use by a dataset of this process.
+void checkNotInUse(const QString &path) {
+    if (SharedTable::isOpen(path))
+        throw EDBEngineError(dbierr::TableBusy,
+                             QStringLiteral("Tabulka %1 je otevřena, nelze ji nahradit ani smazat.")
+                                 .arg(QDir::toNativeSeparators(path)));
 }
 
 bool isFolderName(const QString &name) {
@@ -46,6 +45,17 @@ int blockSizeFor(const px::TableDef &def) {
 }
 
 SqlEngine *g_engine = nullptr;
+
+// A statement running on the connection (see TableRegistry::statementStarted).
+struct Running {
+    explicit Running(TableRegistry &registry) : r(registry) { r.statementStarted(); }
+    ~Running() {
+        if (active)
+            r.statementEnded();
+    }
+    TableRegistry &r;
+    bool active = true;
+};
 
 } // namespace
 
@@ -163,6 +173,7 @@ std::vector<QString> SqlStatement::tablePaths() const {
 void SqlStatement::prepare(const std::vector<QVariant> &params) {
     if (m_parsed.kind == StatementKind::CreateTable || m_parsed.kind == StatementKind::DropTable)
         return;
+    Running running(m_engine.registry());
     prepared(params);
 }
 
@@ -279,8 +290,10 @@ std::unique_ptr<SqlCursor> SqlStatement::open(const std::vector<QVariant> &param
         throwStatementError(m_parsed.text, QStringLiteral("Dotaz je již otevřen."));
     if (!isSelect())
         throwStatementError(m_parsed.text, QStringLiteral("Příkaz nevrací záznamy (použijte ExecSQL)."));
+    Running running(m_engine.registry());
     Prepared &p = prepared(params);
     bind(p, params);
+    running.active = false; // the cursor ends the statement
     return std::unique_ptr<SqlCursor>(new SqlCursor(*this, p));
 }
 
@@ -289,14 +302,9 @@ qint64 SqlStatement::execute(const std::vector<QVariant> &params) {
         throwStatementError(m_parsed.text, QStringLiteral("Dotaz je již otevřen."));
     if (m_parsed.kind == StatementKind::CreateTable || m_parsed.kind == StatementKind::DropTable)
         return executeDirect();
+    Running running(m_engine.registry());
     Prepared &p = prepared(params);
     bind(p, params);
-    TableRegistry &registry = m_engine.registry();
-    registry.statementStarted();
-    struct Ended {
-        TableRegistry &r;
-        ~Ended() { r.statementEnded(); }
-    } ended{registry};
     bool row = true;
     while (row)
         step(p, &row);
@@ -313,13 +321,12 @@ qint64 SqlStatement::executeDirect() {
             const QString path = m_engine.tablePath(t.target, folder, false);
             px::TableDef def = t.tableDef;
             def.blockSizeKB = blockSizeFor(def);
-            std::shared_ptr<px::Table> table(px::Table::create(path, def, px::CreateMode::FailIfExists));
-            const QString created = table->path();
-            m_engine.registry().adopt(created, std::move(table));
+            px::Table::create(path, def, px::CreateMode::FailIfExists)->close();
         } else {
             const QString path = m_engine.tablePath(t.target, folder, true);
             if (path.isEmpty())
                 throwStatementError(m_parsed.text, QStringLiteral("Tabulka %1 neexistuje.").arg(t.target.name));
+            checkNotInUse(path);
             m_engine.registry().release(path);
             px::Table::deleteTable(path);
         }
@@ -334,7 +341,6 @@ qint64 SqlStatement::executeDirect() {
 SqlCursor::SqlCursor(SqlStatement &statement, SqlStatement::Prepared &prepared)
     : m_statement(statement), m_prepared(prepared) {
     m_statement.m_running = true;
-    m_statement.m_engine.registry().statementStarted();
 }
 
 SqlCursor::~SqlCursor() {
@@ -403,11 +409,12 @@ qint64 copyQueryToTable(SqlEngine &engine, const QString &select, const QString 
         cursor.reset();
     }
 
-    engine.releaseTable(path);
-    std::shared_ptr<px::Table> table;
+    std::unique_ptr<px::Table> table;
     qint64 written = 0;
     try {
-        table.reset(px::Table::create(path, def, px::CreateMode::Replace).release());
+        checkNotInUse(path);
+        engine.releaseTable(path);
+        table = px::Table::create(path, def, px::CreateMode::Replace);
         table->beginTransaction();
         px::Record r = table->newRecord();
         const auto write = [&](const auto &valueOf) {
@@ -435,8 +442,7 @@ qint64 copyQueryToTable(SqlEngine &engine, const QString &select, const QString 
             table->rollback();
         throw;
     }
-    const QString created = table->path();
-    engine.registry().adopt(created, std::move(table));
+    table->close();
     return written;
 }
 

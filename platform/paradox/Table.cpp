@@ -85,6 +85,10 @@ std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, C
             stale.removeAll(existing);
             stale.removeAll(live.mb);
             stale.removeAll(live.ixd);
+            const FamilyPaths staged = live.staged(); // just written: renamed, not deleted
+            stale.removeAll(staged.db);
+            stale.removeAll(staged.mb);
+            stale.removeAll(staged.ixd);
             TableImpl::swapStaged(f, live, hasBlobFields(def), !def.secondary.empty(), stale);
         } else {
             const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path;

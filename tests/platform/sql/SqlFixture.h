@@ -15,6 +15,16 @@
 #include <memory>
 #include <vector>
 
+#include <ostream>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+    *os << '[' << l.join(QStringLiteral(" ; ")).toStdString() << ']';
+}
+
 namespace sqltest {
 
 struct F {

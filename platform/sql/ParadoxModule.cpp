@@ -79,19 +79,91 @@ struct PxVtab {
     int id;
 };
 
-// How a cursor finds its rows (xBestIndex -> xFilter).
+// How a cursor finds its rows, chosen by xBestIndex and handed to xFilter as idxStr.
+// Written as text: "i<index> e<arg>,<arg>.. l<op>:<arg> u<op>:<arg> h<column>:<arg>,..".
 struct Plan {
-    int nEq = 0;
-    int lowOp = 0;  // 0 none, 1 >, 2 >=
-    int highOp = 0; // 0 none, 1 <, 2 <=
+    int index = 0;            // 0: walk the blocks; n: t->indexes[n-1]
+    std::vector<int> eqArgs;  // argv position of each leading index field's value
+    int lowOp = 0, lowArg = -1;   // lowOp 1 >, 2 >=
+    int highOp = 0, highArg = -1; // highOp 1 <, 2 <=
+    std::vector<int> hashColumns; // a hash lookup on these columns (small tables)
+    std::vector<int> hashArgs;
+
+    QByteArray text() const {
+        QByteArray s = "i" + QByteArray::number(index);
+        if (!eqArgs.empty()) {
+            s += " e";
+            for (std::size_t k = 0; k < eqArgs.size(); ++k)
+                s += (k ? "," : "") + QByteArray::number(eqArgs[k]);
+        }
+        if (lowOp)
+            s += " l" + QByteArray::number(lowOp) + ":" + QByteArray::number(lowArg);
+        if (highOp)
+            s += " u" + QByteArray::number(highOp) + ":" + QByteArray::number(highArg);
+        if (!hashColumns.empty()) {
+            s += " h";
+            for (std::size_t k = 0; k < hashColumns.size(); ++k)
+                s += (k ? "," : "") + QByteArray::number(hashColumns[k]) + ":" + QByteArray::number(hashArgs[k]);
+        }
+        return s;
+    }
+
+    static Plan parse(const char *text) {
+        Plan p;
+        for (const QByteArray &part : QByteArray(text).split(' ')) {
+            if (part.isEmpty())
+                continue;
+            const QByteArray body = part.mid(1);
+            switch (part[0]) {
+            case 'i':
+                p.index = body.toInt();
+                break;
+            case 'e':
+                for (const QByteArray &a : body.split(','))
+                    p.eqArgs.push_back(a.toInt());
+                break;
+            case 'l':
+                p.lowOp = body.split(':').value(0).toInt();
+                p.lowArg = body.split(':').value(1).toInt();
+                break;
+            case 'u':
+                p.highOp = body.split(':').value(0).toInt();
+                p.highArg = body.split(':').value(1).toInt();
+                break;
+            case 'h':
+                for (const QByteArray &a : body.split(',')) {
+                    p.hashColumns.push_back(a.split(':').value(0).toInt());
+                    p.hashArgs.push_back(a.split(':').value(1).toInt());
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return p;
+    }
 };
+
+// Tables up to this size (records x record size) answer repeated = lookups from a hash of
+// their records, built once per statement; an unkeyed work table joined on any field then
+// needs no index.
+constexpr qint64 kHashBytes = 64 * 1024 * 1024;
+// Lookups done the ordinary way before a hash is built (one lookup does not pay for a scan).
+constexpr int kLookupsBeforeHash = 2;
 
 struct PxCursor {
     sqlite3_vtab_cursor base;
     RegisteredTable *t = nullptr;
+    const char *planText = nullptr; // idxStr the plan was parsed from
+    Plan plan;
     std::optional<px::Scanner> scanner;
     std::optional<px::Cursor> cursor;
     px::RecordView view; // keeps the current record of an index cursor alive
+    // Hash lookup: the records found, or a walk that keeps only records with the wanted key.
+    const std::vector<int> *hashRows = nullptr;
+    std::size_t hashPos = 0;
+    const RegisteredTable::Hash *hash = nullptr;
+    QByteArray wanted;
     const char *record = nullptr;
     bool eof = true;
     QByteArray text; // UTF-8 of the last alpha value handed out
@@ -171,6 +243,11 @@ bool isRangeOp(unsigned char op) {
            op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE;
 }
 
+// Whether a column can take part in a hash key (blobs cannot).
+bool hashable(const px::FieldDef &f) {
+    return !px::isBlobType(f.type) && f.type != px::FieldType::Bytes;
+}
+
 int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
     RegisteredTable *t = tableOf(v);
     if (!t)
@@ -178,14 +255,14 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
     const double rows = std::max<double>(1.0, t->table && t->table->isOpen() ? double(t->table->recordCount()) : 1000.0);
     double bestCost = rows + 1.0;
     double bestRows = rows;
-    int bestIndex = 0; // 0: a walk over the blocks
-    Plan bestPlan;
-    std::vector<int> bestArgs; // constraint numbers in argv order
+    Plan best;
+    std::vector<int> bestUsed; // constraints in argv order
 
     for (std::size_t ix = 0; ix < t->indexes.size(); ++ix) {
         const px::IndexDef &index = t->indexes[ix];
         Plan plan;
-        std::vector<int> args;
+        plan.index = int(ix) + 1;
+        std::vector<int> used;
         for (int field : index.fields) {
             int found = -1;
             for (int c = 0; c < info->nConstraint && found < 0; ++c) {
@@ -195,13 +272,13 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
             }
             if (found < 0)
                 break;
-            args.push_back(found);
-            ++plan.nEq;
+            plan.eqArgs.push_back(int(used.size()));
+            used.push_back(found);
         }
-        if (plan.nEq < int(index.fields.size())) {
-            const int field = index.fields[std::size_t(plan.nEq)];
+        const int nEq = int(plan.eqArgs.size());
+        if (nEq < int(index.fields.size())) {
+            const int field = index.fields[std::size_t(nEq)];
             const bool text = SqlType::of(t->def.fields[std::size_t(field)]).isText();
-            int low = -1, high = -1;
             for (int c = 0; c < info->nConstraint; ++c) {
                 const auto &con = info->aConstraint[c];
                 if (!con.usable || con.iColumn != field || !isRangeOp(con.op))
@@ -210,58 +287,94 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
                 if (text && (index.caseInsensitive || std::strcmp(sqlite3_vtab_collation(info, c), "CZ") != 0))
                     continue;
                 const bool isLow = con.op == SQLITE_INDEX_CONSTRAINT_GT || con.op == SQLITE_INDEX_CONSTRAINT_GE;
-                if (isLow && low < 0) {
-                    low = c;
+                if (isLow && !plan.lowOp) {
                     plan.lowOp = con.op == SQLITE_INDEX_CONSTRAINT_GT ? 1 : 2;
-                } else if (!isLow && high < 0) {
-                    high = c;
+                    plan.lowArg = int(used.size());
+                    used.push_back(c);
+                } else if (!isLow && !plan.highOp) {
                     plan.highOp = con.op == SQLITE_INDEX_CONSTRAINT_LT ? 1 : 2;
+                    plan.highArg = int(used.size());
+                    used.push_back(c);
                 }
             }
-            if (low >= 0)
-                args.push_back(low);
-            if (high >= 0)
-                args.push_back(high);
         }
-        if (args.empty())
+        if (used.empty())
             continue;
-        double est = rows;
-        if (plan.nEq == int(index.fields.size()) && (index.primary || index.unique))
+        double est;
+        if (nEq == int(index.fields.size()) && (index.primary || index.unique))
             est = 1;
         else
-            est = std::max(1.0, rows / std::pow(10.0, plan.nEq));
+            est = std::max(1.0, rows / std::pow(10.0, nEq));
         if (plan.lowOp || plan.highOp)
             est = std::max(1.0, est / (plan.lowOp && plan.highOp ? 10.0 : 3.0));
         const double cost = 2.0 * std::log2(rows + 1.0) + est * 1.1;
         if (cost < bestCost) {
             bestCost = cost;
             bestRows = est;
-            bestIndex = int(ix) + 1;
-            bestPlan = plan;
-            bestArgs = args;
+            best = plan;
+            bestUsed = used;
         }
     }
 
-    for (std::size_t i = 0; i < bestArgs.size(); ++i) {
-        info->aConstraintUsage[bestArgs[i]].argvIndex = int(i) + 1;
-        info->aConstraintUsage[bestArgs[i]].omit = 0; // SQLite checks the condition again
+    // A small table answers = lookups from a hash: the plan above serves the first lookups.
+    const double bytes = rows * double(t->def.recordSize());
+    if (bytes <= double(kHashBytes)) {
+        std::vector<int> columns, constraints;
+        for (int c = 0; c < info->nConstraint && columns.size() < 16; ++c) {
+            const auto &con = info->aConstraint[c];
+            if (!con.usable || con.op != SQLITE_INDEX_CONSTRAINT_EQ || con.iColumn < 0 ||
+                !hashable(t->def.fields[std::size_t(con.iColumn)]) ||
+                std::find(columns.begin(), columns.end(), con.iColumn) != columns.end())
+                continue;
+            columns.push_back(con.iColumn);
+            constraints.push_back(c);
+        }
+        if (!columns.empty()) {
+            double est = std::max(1.0, rows / std::pow(10.0, double(columns.size())));
+            for (const px::IndexDef &index : t->indexes) // the columns hold a unique key
+                if ((index.primary || index.unique) &&
+                    std::all_of(index.fields.begin(), index.fields.end(), [&](int f) {
+                        return std::find(columns.begin(), columns.end(), f) != columns.end();
+                    }))
+                    est = 1;
+            const double cost = 1.0 + est * 1.1;
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestRows = est;
+                for (std::size_t k = 0; k < columns.size(); ++k) {
+                    auto at = std::find(bestUsed.begin(), bestUsed.end(), constraints[k]);
+                    if (at == bestUsed.end()) {
+                        bestUsed.push_back(constraints[k]);
+                        at = bestUsed.end() - 1;
+                    }
+                    best.hashColumns.push_back(columns[k]);
+                    best.hashArgs.push_back(int(at - bestUsed.begin()));
+                }
+            }
+        }
     }
-    // Rows come in index order: an ORDER BY (or GROUP BY) on the following index fields needs
-    // no sort.
-    const px::IndexDef *order = bestIndex ? &t->indexes[std::size_t(bestIndex - 1)]
-                                          : (!t->indexes.empty() && t->indexes[0].primary ? &t->indexes[0] : nullptr);
-    if (order && info->nOrderBy > 0 && (bestIndex || bestPlan.nEq == 0)) {
-        bool ok = int(order->fields.size()) >= bestPlan.nEq + info->nOrderBy;
+
+    for (std::size_t i = 0; i < bestUsed.size(); ++i) {
+        info->aConstraintUsage[bestUsed[i]].argvIndex = int(i) + 1;
+        info->aConstraintUsage[bestUsed[i]].omit = 0; // SQLite checks the condition again
+    }
+    // Rows of an index come in its order: an ORDER BY (or GROUP BY) on the following index
+    // fields needs no sort. A hash plan gives no order.
+    const px::IndexDef *order = best.index ? &t->indexes[std::size_t(best.index - 1)]
+                                           : (!t->indexes.empty() && t->indexes[0].primary ? &t->indexes[0] : nullptr);
+    const int nEq = int(best.eqArgs.size());
+    if (order && best.hashColumns.empty() && info->nOrderBy > 0) {
+        bool ok = int(order->fields.size()) >= nEq + info->nOrderBy;
         for (int k = 0; ok && k < info->nOrderBy; ++k) {
             const auto &ob = info->aOrderBy[k];
-            const int field = order->fields[std::size_t(bestPlan.nEq + k)];
+            const int field = order->fields[std::size_t(nEq + k)];
             ok = !ob.desc && ob.iColumn == field &&
                  !(order->caseInsensitive && SqlType::of(t->def.fields[std::size_t(field)]).isText());
         }
         info->orderByConsumed = ok ? 1 : 0;
     }
-    info->idxNum = bestIndex;
-    info->idxStr = sqlite3_mprintf("%d,%d,%d", bestPlan.nEq, bestPlan.lowOp, bestPlan.highOp);
+    info->idxNum = best.index;
+    info->idxStr = sqlite3_mprintf("%s", best.text().constData());
     info->needToFreeIdxStr = 1;
     info->estimatedCost = bestCost;
     info->estimatedRows = sqlite3_int64(bestRows);
@@ -290,7 +403,9 @@ void settle(PxCursor *c, bool on) {
         c->view = px::RecordView();
         return;
     }
-    if (c->scanner) {
+    if (c->hashRows) {
+        c->record = c->hash->records.constData() + std::size_t((*c->hashRows)[c->hashPos]) * std::size_t(c->t->def.recordSize());
+    } else if (c->scanner) {
         c->record = c->scanner->data();
     } else {
         c->view = c->cursor->view();
@@ -316,48 +431,156 @@ QVariant keyValue(sqlite3_value *v, const px::FieldDef &f, int widen) {
     return fieldValue(v, f);
 }
 
-int xFilter(sqlite3_vtab_cursor *cc, int idxNum, const char *idxStr, int argc, sqlite3_value **argv) {
+// The bytes a record holds in the hash columns (alpha: the text up to its end, then zeros).
+void recordKey(const RegisteredTable &t, const std::vector<int> &columns, const char *record, QByteArray &out) {
+    out.clear();
+    for (int col : columns) {
+        const px::FieldDef &f = t.def.fields[std::size_t(col)];
+        const char *p = record + t.offsets[std::size_t(col)];
+        const int bytes = f.recordBytes();
+        if (f.type == px::FieldType::Alpha) {
+            const int n = int(qstrnlen(p, uint(bytes)));
+            out.append(p, n);
+            out.append(bytes - n, '\0');
+        } else {
+            out.append(p, bytes);
+        }
+    }
+}
+
+// The same bytes for the wanted values; false when no stored value can equal them.
+bool valueKey(const RegisteredTable &t, const std::vector<int> &columns, const std::vector<int> &args,
+              sqlite3_value **argv, QByteArray &out) {
+    out.clear();
+    QByteArray buf;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        sqlite3_value *v = argv[args[k]];
+        if (sqlite3_value_type(v) == SQLITE_NULL)
+            return false;
+        const px::FieldDef &f = t.def.fields[std::size_t(columns[k])];
+        try {
+            const QVariant value = keyValue(v, f, 0);
+            if (!value.isValid())
+                return false;
+            buf.fill('\0', f.recordBytes());
+            px::codec::encode(f, value, buf.data());
+        } catch (const EConvertError &) {
+            return false; // a value the field cannot hold equals no stored value
+        }
+        out.append(buf);
+    }
+    return true;
+}
+
+RegisteredTable::Hash &hashFor(RegisteredTable &t, const std::vector<int> &columns) {
+    for (auto &h : t.hashes)
+        if (h->columns == columns)
+            return *h;
+    t.hashes.push_back(std::make_unique<RegisteredTable::Hash>());
+    t.hashes.back()->columns = columns;
+    return *t.hashes.back();
+}
+
+void buildHash(RegisteredTable &t, RegisteredTable::Hash &h) {
+    const int size = t.def.recordSize();
+    h.records.clear();
+    h.records.reserve(qsizetype(t.table->recordCount()) * size);
+    h.rows.clear();
+    px::Scanner scan(*t.table);
+    QByteArray key;
+    int n = 0;
+    while (scan.next()) {
+        h.records.append(scan.data(), size);
+        recordKey(t, h.columns, scan.data(), key);
+        h.rows[key].push_back(n++);
+    }
+    h.built = true;
+}
+
+// Walks on to the next record with the wanted key (a lookup before the hash is built).
+bool nextWanted(PxCursor *c) {
+    QByteArray key;
+    while (c->scanner->next()) {
+        recordKey(*c->t, c->plan.hashColumns, c->scanner->data(), key);
+        if (key == c->wanted)
+            return true;
+    }
+    return false;
+}
+
+int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_value **argv) {
     PxCursor *c = cursorOf(cc);
     return guarded(cc->pVtab, [&] {
         RegisteredTable *t = c->t;
         c->scanner.reset();
         c->cursor.reset();
+        c->hashRows = nullptr;
+        c->hash = nullptr;
+        c->wanted.clear();
         settle(c, false);
         if (!t->table)
             throw EDatabaseError(QStringLiteral("Tabulka %1 není otevřena.").arg(t->path));
-        if (idxNum == 0) {
+        if (c->planText != idxStr) {
+            c->plan = Plan::parse(idxStr ? idxStr : "i0");
+            c->planText = idxStr;
+        }
+        const Plan &plan = c->plan;
+        const auto argAt = [&](int k) { return k >= 0 && k < argc ? argv[k] : nullptr; };
+
+        if (!plan.hashColumns.empty()) {
+            RegisteredTable::Hash &h = hashFor(*t, plan.hashColumns);
+            if (!valueKey(*t, plan.hashColumns, plan.hashArgs, argv, c->wanted))
+                return SQLITE_OK;
+            if (!h.built && ++h.lookups > kLookupsBeforeHash)
+                buildHash(*t, h);
+            if (h.built) {
+                const auto it = h.rows.find(c->wanted);
+                if (it == h.rows.end())
+                    return SQLITE_OK;
+                c->hash = &h;
+                c->hashRows = &it->second;
+                c->hashPos = 0;
+                settle(c, true);
+                return SQLITE_OK;
+            }
+            if (plan.index == 0) { // no index: a walk that keeps the matching records
+                c->scanner.emplace(*t->table);
+                settle(c, nextWanted(c));
+                return SQLITE_OK;
+            }
+            c->wanted.clear();
+        }
+
+        if (plan.index == 0) {
             c->scanner.emplace(*t->table);
             settle(c, c->scanner->next());
             return SQLITE_OK;
         }
-        Plan plan;
-        if (std::sscanf(idxStr, "%d,%d,%d", &plan.nEq, &plan.lowOp, &plan.highOp) != 3)
-            return SQLITE_ERROR;
-        const px::IndexDef &index = t->indexes[std::size_t(idxNum - 1)];
+        const px::IndexDef &index = t->indexes[std::size_t(plan.index - 1)];
         px::KeyValues eq;
-        int arg = 0;
-        for (; arg < plan.nEq && arg < argc; ++arg) {
-            if (sqlite3_value_type(argv[arg]) == SQLITE_NULL)
+        for (std::size_t k = 0; k < plan.eqArgs.size(); ++k) {
+            sqlite3_value *v = argAt(plan.eqArgs[k]);
+            if (!v || sqlite3_value_type(v) == SQLITE_NULL)
                 return SQLITE_OK; // = NULL matches nothing
-            const px::FieldDef &f = t->def.fields[std::size_t(index.fields[std::size_t(arg)])];
-            QVariant k;
+            const px::FieldDef &f = t->def.fields[std::size_t(index.fields[k])];
+            QVariant key;
             try {
-                k = keyValue(argv[arg], f, 0);
+                key = keyValue(v, f, 0);
             } catch (const EConvertError &) {
                 return SQLITE_OK; // a value the field cannot hold matches nothing
             }
-            if (!k.isValid())
+            if (!key.isValid())
                 return SQLITE_OK;
-            eq.push_back(k);
+            eq.push_back(key);
         }
         px::KeyValues low = eq, high = eq;
-        const px::FieldDef *next =
-            plan.nEq < int(index.fields.size()) ? &t->def.fields[std::size_t(index.fields[std::size_t(plan.nEq)])] : nullptr;
+        const std::size_t nEq = eq.size();
+        const px::FieldDef *next = nEq < index.fields.size() ? &t->def.fields[std::size_t(index.fields[nEq])] : nullptr;
         bool lowExclusive = false, highExclusive = false;
-        auto bound = [&](int op, int widen, px::KeyValues &key, bool &exclusive) {
-            if (!op || arg >= argc || !next)
+        const auto bound = [&](int op, int arg, int widen, px::KeyValues &key, bool &exclusive) {
+            sqlite3_value *v = argAt(arg);
+            if (!op || !v || !next)
                 return true;
-            sqlite3_value *v = argv[arg++];
             if (sqlite3_value_type(v) == SQLITE_NULL)
                 return false; // a comparison with Null holds for no row
             QVariant k;
@@ -369,25 +592,24 @@ int xFilter(sqlite3_vtab_cursor *cc, int idxNum, const char *idxStr, int argc, s
             if (!k.isValid())
                 return true;
             key.push_back(k);
-            exclusive = (op == 1);
-            if (sqlite3_value_type(v) == SQLITE_FLOAT && SqlType::of(*next).kind != Kind::Float)
-                exclusive = false;
+            exclusive = op == 1 && !(sqlite3_value_type(v) == SQLITE_FLOAT && SqlType::of(*next).kind != Kind::Float);
             return true;
         };
-        if (!bound(plan.lowOp, -1, low, lowExclusive) || !bound(plan.highOp, 1, high, highExclusive))
+        if (!bound(plan.lowOp, plan.lowArg, -1, low, lowExclusive) ||
+            !bound(plan.highOp, plan.highArg, 1, high, highExclusive))
             return SQLITE_OK;
         c->cursor.emplace(t->table->cursor(index.name));
         if (low.empty() && high.empty()) {
             settle(c, c->cursor->first());
-        } else {
-            try {
-                c->cursor->setRange(low, high, lowExclusive, highExclusive);
-            } catch (const EConvertError &) {
-                c->cursor.reset();
-                return SQLITE_OK;
-            }
-            settle(c, c->cursor->hasRecord());
+            return SQLITE_OK;
         }
+        try {
+            c->cursor->setRange(low, high, lowExclusive, highExclusive);
+        } catch (const EConvertError &) {
+            c->cursor.reset();
+            return SQLITE_OK;
+        }
+        settle(c, c->cursor->hasRecord());
         return SQLITE_OK;
     });
 }
@@ -395,8 +617,10 @@ int xFilter(sqlite3_vtab_cursor *cc, int idxNum, const char *idxStr, int argc, s
 int xNext(sqlite3_vtab_cursor *cc) {
     PxCursor *c = cursorOf(cc);
     return guarded(cc->pVtab, [&] {
-        if (c->scanner)
-            settle(c, c->scanner->next());
+        if (c->hashRows)
+            settle(c, ++c->hashPos < c->hashRows->size());
+        else if (c->scanner)
+            settle(c, c->wanted.isEmpty() ? c->scanner->next() : nextWanted(c));
         else if (c->cursor)
             settle(c, c->cursor->next());
         else
@@ -409,7 +633,15 @@ int xEof(sqlite3_vtab_cursor *cc) {
     return cursorOf(cc)->eof ? 1 : 0;
 }
 
+px::Bookmark currentBookmark(PxCursor *c);
+
 px::RecordView currentView(PxCursor *c) {
+    if (c->hashRows) {
+        px::Record r;
+        if (!c->t->table->fetch(currentBookmark(c), r))
+            throw EDatabaseError(QStringLiteral("Záznam tabulky %1 se nenašel.").arg(c->t->path));
+        return r.view();
+    }
     if (c->scanner)
         return c->scanner->view();
     return c->view;
@@ -499,6 +731,16 @@ int xColumn(sqlite3_vtab_cursor *cc, sqlite3_context *ctx, int i) {
 }
 
 px::Bookmark currentBookmark(PxCursor *c) {
+    if (c->hashRows) {
+        // The documented byte form: the key bytes of a keyed table, else the 1-based position.
+        if (c->t->table->keyed())
+            return px::Bookmark(c->record, c->t->keyBytes);
+        const quint32 pos = quint32((*c->hashRows)[c->hashPos] + 1);
+        px::Bookmark b(4, '\0');
+        for (int k = 0; k < 4; ++k)
+            b[k] = char((pos >> (8 * (3 - k))) & 0xFF);
+        return b;
+    }
     if (c->scanner)
         return c->scanner->bookmark();
     if (c->cursor)
@@ -562,6 +804,7 @@ int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *rowi
     RegisteredTable *t = tableOf(v);
     return guarded(v, [&] {
         px::Table &table = *t->table;
+        t->hashes.clear(); // they no longer show the table
         const bool keepUndo = !t->ownTransaction;
         if (argc == 1) { // DELETE
             const px::Bookmark b = bookmarkOf(*t, sqlite3_value_int64(argv[0]));
@@ -722,6 +965,7 @@ void TableRegistry::statementEnded() {
         for (auto &[path, t] : m_tables) {
             t->rowids.clear();
             t->rowidOf.clear();
+            t->hashes.clear();
             t->table.reset();
         }
 }
@@ -741,6 +985,9 @@ void TableRegistry::declare(RegisteredTable &t) {
         t.offsets.push_back(offset);
         offset += f.recordBytes();
     }
+    t.keyBytes = 0;
+    for (int k = 0; k < t.def.keyFieldCount; ++k)
+        t.keyBytes += t.def.fields[std::size_t(k)].recordBytes();
     t.indexes.clear();
     for (const px::IndexDef &ix : t.table->indexes())
         if (!ix.descending && !ix.fields.empty())

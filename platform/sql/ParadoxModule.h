@@ -36,6 +36,18 @@ struct RegisteredTable {
     px::TableDef def;                  // the structure declared to SQLite
     std::vector<px::IndexDef> indexes; // indexes usable for lookups (ascending)
     std::vector<int> offsets;          // byte offset of each field in a record
+    int keyBytes = 0;                  // bytes of the primary key at the start of a record
+
+    // Lookups by = on a small table, answered from a hash of its records (per statement;
+    // dropped when the table is written).
+    struct Hash {
+        std::vector<int> columns;
+        int lookups = 0;
+        bool built = false;
+        QByteArray records; // copies of every record, in block order
+        std::unordered_map<QByteArray, std::vector<int>> rows; // key -> record numbers
+    };
+    std::vector<std::unique_ptr<Hash>> hashes;
 
     // The statement that writes the table.
     struct Undo {

@@ -41,6 +41,26 @@ TEST_F(Semantics, BlankTextIsNullAndMatchesEmptyText) {
     EXPECT_EQ(query("SELECT a.K FROM B a, B b WHERE a.T = b.T AND a.K = 1").size(), 0);
 }
 
+TEST_F(Semantics, JoinsOnFieldsWithoutAnIndexFindExactlyTheEqualRows) {
+    // Work tables have no key; a join on them is answered by looking rows up by value.
+    std::vector<std::vector<QVariant>> a, b;
+    for (int i = 0; i < 60; ++i)
+        a.push_back({i, QStringLiteral("K%1").arg(i % 7), QDate(2002, 1, 1 + i % 3)});
+    a.push_back({100, QVariant(), QDate(2002, 1, 1)});
+    a.push_back({101, QStringLiteral("k1"), QDate(2002, 1, 1)});
+    a.push_back({102, QStringLiteral("K1 "), QDate(2002, 1, 1)});
+    for (int g = 0; g < 5; ++g)
+        b.push_back({QStringLiteral("K%1").arg(g), QDate(2002, 1, 1 + g % 3), QStringLiteral("Skupina %1").arg(g)});
+    b.push_back({QVariant(), QDate(2002, 1, 1), QStringLiteral("Prázdná")});
+    createTable(path("A.DB"), makeDef({{"N", FieldType::Long}, {"G", FieldType::Alpha, 5}, {"D", FieldType::Date}}, 0), a);
+    createTable(path("G.DB"), makeDef({{"G", FieldType::Alpha, 5}, {"D", FieldType::Date}, {"Nazev", FieldType::Alpha, 20}}, 0), b);
+    // K0..K4 of the 60 rows: 9+9+9+9+8 on G alone; G and D together where i % 7 and i % 3 fit.
+    EXPECT_EQ(query("SELECT COUNT(*), SUM(a.N) FROM A a JOIN G g ON a.G = g.G"), QStringList{"44|1290"});
+    EXPECT_EQ(query("SELECT COUNT(g.Nazev) FROM A a LEFT OUTER JOIN G g ON a.G = g.G AND a.D = g.D"), QStringList{"15"});
+    EXPECT_EQ(query("SELECT a.N, g.Nazev FROM A a LEFT OUTER JOIN G g ON a.G = g.G WHERE a.N >= 100 ORDER BY a.N"),
+              (QStringList{"100|∅", "101|∅", "102|∅"}));
+}
+
 // --- writes -----------------------------------------------------------------------------------
 
 TEST_F(Semantics, InsertUpdateDeleteWriteThroughTheEngine) {

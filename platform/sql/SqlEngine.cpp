@@ -1,5 +1,6 @@
 #include "platform/sql/SqlEngine.h"
 
+#include "platform/db/DatabasePath.h"
 #include "platform/db/SharedTable.h"
 
 #include "platform/sql/SqlError.h"
@@ -104,7 +105,8 @@ QString SqlEngine::databaseFolder(const QString &databaseName) const {
         f.replace(u'\\', u'/');
         return f;
     }
-    const QString folder = m_aliases ? m_aliases(name) : QString();
+    // An alias: the engine's own resolver, else the one the session installs for the datasets.
+    const QString folder = m_aliases ? m_aliases(name) : ResolveDatabasePath(name);
     if (folder.isEmpty())
         throw EDatabaseError(QStringLiteral("Databáze (alias) %1 neexistuje.").arg(name));
     return folder;

@@ -38,7 +38,8 @@ public:
     SqlEngine(const SqlEngine &) = delete;
     SqlEngine &operator=(const SqlEngine &) = delete;
 
-    // The folder of an alias, empty when there is no such alias.
+    // The folder of an alias, empty when there is no such alias. Without one, aliases go
+    // through the resolver the session installs for the datasets (ResolveDatabasePath).
     using AliasResolver = std::function<QString(const QString &alias)>;
     void setAliasResolver(AliasResolver resolver);
     // How tables are opened (default: opened by the engine itself, read-only until a statement
@@ -51,7 +52,7 @@ public:
     void releaseTables();
 
     // The folder of a database name: a folder as it is ("\" becomes "/"), an alias through the
-    // resolver, empty for none. Throws EDatabaseError for an unknown alias.
+    // resolver, empty for none. Throws EDatabaseError for an alias the resolver does not know.
     QString databaseFolder(const QString &databaseName) const;
     // The file a table reference names, for a statement on `folder`; empty when no such table
     // exists (mustExist) or the path a new table gets.

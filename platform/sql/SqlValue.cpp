@@ -309,11 +309,7 @@ QVariant fieldValue(sqlite3_value *v, const px::FieldDef &field) {
         return QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
     }
     try {
-        const SqlType t = SqlType::of(field);
-        QVariant r = readValue(v, t);
-        if (t.kind == Kind::Integer && r.typeId() == QMetaType::LongLong)
-            return r; // out of range: the engine refuses it with the field's name
-        return r;
+        return readValue(v, SqlType::of(field)); // out of range: the engine refuses it, naming the field
     } catch (const EConvertError &e) {
         throw EConvertError(QStringLiteral("Pole %1: %2").arg(field.name, e.Message()));
     }

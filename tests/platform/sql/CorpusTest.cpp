@@ -60,6 +60,9 @@ const Case kCases[] = {
     {"SELECT UPPER(Text) AS T, LOWER(Text) AS L FROM CDENIK WHERE Klic=2", "ČAJ|čaj", ""},
     {"SELECT CAST(Ucet AS CHAR(3)) AS SU FROM LROZVRH WHERE Ucet='211000'", "211", "SU:A3"},
     {"SELECT Doklad || '/' || Druh FROM CDENIK WHERE DoklRada = 'BA'", "BA0001/", "EXPR:A13"},
+    {"SELECT CAST(Celkem AS INTEGER) AS C, CAST('05/31/2002' AS DATE) AS D FROM CDENIK t1 WHERE (t1.'Klic'=2)",
+     "50|2002-05-31", "C:I,D:D"},
+    {"SELECT COUNT(*) FROM CDENIK WHERE EXTRACT(DAY FROM KdyUcPripad) = 5", "2", ""},
     // Joins: outer joins, the first table of the FROM list for unaliased columns, two joins to one table
     {"SELECT t1.Doklad, tA.Nazev FROM CDENIK t1 LEFT OUTER JOIN LADRESY tA ON t1.Firma = tA.Firma "
      "ORDER BY t1.Doklad, t1.Klic",

@@ -221,9 +221,9 @@ TEST_F(Semantics, ParametersByNameAndPositionAreBound) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM LADRESY WHERE Nazev = :n", {QStringLiteral("x' OR '1'='1")}),
               QStringList{"0"});
     // One prepared INSERT run for many rows.
-    sql::SqlStatement ins(engine, "INSERT INTO LADRESY (Firma, Nazev) VALUES (:AFirma, :ANazev)", dir.path());
+    sql::SqlStatement ins(engine, "INSERT INTO 'LADRESY.DB'VALUES(:AFirma, :ANazev, :ATitul, :APrijmeni)", dir.path());
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ins.execute({QStringLiteral("N%1").arg(i), QStringLiteral("Název %1").arg(i)}), 1);
+        EXPECT_EQ(ins.execute({QStringLiteral("N%1").arg(i), QStringLiteral("Název %1").arg(i), QVariant(), QString()}), 1);
     EXPECT_EQ(query("SELECT COUNT(*) FROM LADRESY WHERE Firma LIKE 'N%'"), QStringList{"5"});
 }
 

@@ -735,11 +735,7 @@ px::Bookmark currentBookmark(PxCursor *c) {
         // The documented byte form: the key bytes of a keyed table, else the 1-based position.
         if (c->t->table->keyed())
             return px::Bookmark(c->record, c->t->keyBytes);
-        const quint32 pos = quint32((*c->hashRows)[c->hashPos] + 1);
-        px::Bookmark b(4, '\0');
-        for (int k = 0; k < 4; ++k)
-            b[k] = char((pos >> (8 * (3 - k))) & 0xFF);
-        return b;
+        return positionBookmark((*c->hashRows)[c->hashPos] + 1);
     }
     if (c->scanner)
         return c->scanner->bookmark();
@@ -769,24 +765,15 @@ int xRowid(sqlite3_vtab_cursor *cc, sqlite3_int64 *rowid) {
 px::Bookmark bookmarkOf(RegisteredTable &t, sqlite3_int64 rowid) {
     if (rowid < 0 || std::size_t(rowid) >= t.rowids.size())
         throw EDatabaseError(QStringLiteral("Záznam tabulky %1 se nenašel.").arg(t.path));
-    px::Bookmark b = t.rowids[std::size_t(rowid)];
-    if (t.table->keyed() || t.deletedPositions.empty() || b.size() != 4)
+    const px::Bookmark &b = t.rowids[std::size_t(rowid)];
+    const qint64 pos = bookmarkPosition(b);
+    if (t.table->keyed() || t.deletedPositions.empty() || pos < 0)
         return b;
-    const quint32 pos = (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) |
-                        (quint32(quint8(b[2])) << 8) | quint32(quint8(b[3]));
     qint64 before = 0;
     for (qint64 d : t.deletedPositions)
         if (d < pos)
             ++before;
-    const quint32 now = quint32(pos - before);
-    for (int k = 0; k < 4; ++k)
-        b[k] = char((now >> (8 * (3 - k))) & 0xFF);
-    return b;
-}
-
-qint64 positionOf(const px::Bookmark &b) {
-    return (qint64(quint8(b[0])) << 24) | (qint64(quint8(b[1])) << 16) | (qint64(quint8(b[2])) << 8) |
-           qint64(quint8(b[3]));
+    return positionBookmark(pos - before);
 }
 
 // A copy of a stored record that carries its blob values, so that it can be written again.
@@ -811,8 +798,9 @@ int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *rowi
             if (keepUndo)
                 t->undo.push_back({RegisteredTable::Undo::Deleted, {}, detached(table, b)});
             table.remove(b);
-            if (!table.keyed() && t->rowids[std::size_t(sqlite3_value_int64(argv[0]))].size() == 4)
-                t->deletedPositions.push_back(positionOf(t->rowids[std::size_t(sqlite3_value_int64(argv[0]))]));
+            const qint64 pos = bookmarkPosition(t->rowids[std::size_t(sqlite3_value_int64(argv[0]))]);
+            if (!table.keyed() && pos >= 0)
+                t->deletedPositions.push_back(pos);
             return SQLITE_OK;
         }
         const int fields = int(t->def.fields.size());
@@ -941,6 +929,23 @@ sqlite3_module makeModule() {
 }
 
 } // namespace
+
+QByteArray positionBookmark(qint64 position) {
+    QByteArray b(4, '\0');
+    const quint32 v = quint32(position);
+    for (int k = 0; k < 4; ++k)
+        b[k] = char((v >> (8 * (3 - k))) & 0xFF);
+    return b;
+}
+
+qint64 bookmarkPosition(const QByteArray &bookmark) {
+    if (bookmark.size() != 4)
+        return -1;
+    quint32 v = 0;
+    for (int k = 0; k < 4; ++k)
+        v = (v << 8) | quint8(bookmark[k]);
+    return qint64(v);
+}
 
 // --- TableRegistry ---------------------------------------------------------------------------------
 

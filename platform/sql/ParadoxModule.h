@@ -106,6 +106,11 @@ private:
     int m_running = 0;
 };
 
+// The byte form of a 1-based position: the bookmark of a record of an unkeyed table (see
+// px::Table) and of a row of a query result. bookmarkPosition gives -1 for another form.
+QByteArray positionBookmark(qint64 position);
+qint64 bookmarkPosition(const QByteArray &bookmark);
+
 // Registers the module on a connection (once).
 void registerParadoxModule(sqlite3 *db, TableRegistry *registry);
 

@@ -1,6 +1,7 @@
 #include "platform/sql/SqlValue.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/sql/SqlTranslator.h"
 
 #include <sqlite3.h>
 
@@ -41,6 +42,20 @@ qint64 daysOf(sqlite3_value *v) {
         notA(t, "datum");
     }
     }
+}
+
+// A number, or a text holding one; nullopt for a blank text.
+std::optional<double> numberOf(sqlite3_value *v) {
+    const int storage = sqlite3_value_type(v);
+    if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return sqlite3_value_double(v);
+    const QString t = textOf(v);
+    if (t.trimmed().isEmpty())
+        return std::nullopt;
+    auto n = parseNumberLiteral(t);
+    if (!n)
+        notA(t, "číslo");
+    return n;
 }
 
 double timestampOf(sqlite3_value *v) {
@@ -181,32 +196,27 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &value, const SqlType
     default:
         break;
     }
-    switch (id) {
-    case QMetaType::Bool:
+    // No type asked for: the storage of the value's own type.
+    switch (paramKindOf(value)) {
+    case ParamKind::Logical:
         sqlite3_bind_int(st, index, value.toBool() ? 1 : 0);
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case ParamKind::Integer:
         sqlite3_bind_int64(st, index, value.toLongLong());
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ParamKind::Float:
         sqlite3_bind_double(st, index, value.toDouble());
         break;
-    case QMetaType::QDate:
+    case ParamKind::Date:
         sqlite3_bind_int64(st, index, dayNumber(value.toDate()));
         break;
-    case QMetaType::QTime:
+    case ParamKind::Time:
         sqlite3_bind_int64(st, index, value.toTime().msecsSinceStartOfDay());
         break;
-    case QMetaType::QDateTime:
+    case ParamKind::Timestamp:
         sqlite3_bind_double(st, index, timestampNumber(value.toDateTime()));
         break;
-    case QMetaType::QByteArray: {
+    case ParamKind::Blob: {
         const QByteArray b = value.toByteArray();
         sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         break;
@@ -233,33 +243,17 @@ QVariant readValue(sqlite3_value *v, const SqlType &type) {
     case Kind::Integer:
         if (storage == SQLITE_INTEGER)
             return integerVariant(sqlite3_value_int64(v));
-        if (storage == SQLITE_FLOAT) {
-            const double d = sqlite3_value_double(v);
-            if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-                notA(QString::number(d), "celé číslo");
-            return integerVariant(std::llround(d));
-        } else {
-            const QString t = textOf(v);
-            if (t.trimmed().isEmpty())
-                return {};
-            auto n = parseNumberLiteral(t);
-            if (!n)
-                notA(t, "číslo");
-            return integerVariant(std::llround(*n));
+        if (const auto d = numberOf(v)) {
+            if (!std::isfinite(*d) || std::fabs(*d) > 9.2e18)
+                notA(QString::number(*d), "celé číslo");
+            return integerVariant(std::llround(*d));
         }
+        return {};
     case Kind::Float: {
-        double d;
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            d = sqlite3_value_double(v);
-        else {
-            const QString t = textOf(v);
-            if (t.trimmed().isEmpty())
-                return {};
-            auto n = parseNumberLiteral(t);
-            if (!n)
-                notA(t, "číslo");
-            d = *n;
-        }
+        const auto n = numberOf(v);
+        if (!n)
+            return {};
+        const double d = *n;
         if (type.field == px::FieldType::BCD)
             return QString::number(d, 'f', type.size);
         return d;

@@ -4,6 +4,7 @@
 #include "platform/db/PxBuffers.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TRecordBuffer.h"
+#include "platform/sql/ParadoxModule.h"
 #include "platform/sql/SqlEngine.h"
 #include "platform/sql/SqlLexer.h"
 #include "platform/sql/SqlParser.h"
@@ -26,20 +27,12 @@ private:
 namespace {
 
 TBookmark rowBookmark(qint64 row) {
-    TBookmark b(4, '\0');
-    const quint32 v = quint32(row + 1);
-    for (int k = 0; k < 4; ++k)
-        b[k] = char((v >> (8 * (3 - k))) & 0xFF);
-    return b;
+    return sql::positionBookmark(row + 1);
 }
 
 qint64 bookmarkRow(const TBookmark &b) {
-    if (b.size() != 4)
-        return -1;
-    quint32 v = 0;
-    for (int k = 0; k < 4; ++k)
-        v = (v << 8) | quint8(b[k]);
-    return qint64(v) - 1;
+    const qint64 pos = sql::bookmarkPosition(b);
+    return pos < 0 ? -1 : pos - 1;
 }
 
 // The statement's parameters in order: names, empty for "?". A text that does not parse yet

@@ -997,7 +997,7 @@ void TableRegistry::declare(RegisteredTable &t) {
     for (const px::IndexDef &ix : t.table->indexes())
         if (!ix.descending && !ix.fields.empty())
             t.indexes.push_back(ix);
-    const QByteArray ddl = QStringLiteral("CREATE VIRTUAL TABLE %1 USING paradox(%2)").arg(t.sqlName).arg(t.id).toUtf8();
+    const QByteArray ddl = QStringLiteral("CREATE VIRTUAL TABLE %1 USING paradox(%2)").arg(t.sqlName, QString::number(t.id)).toUtf8();
     char *err = nullptr;
     if (sqlite3_exec(m_db, ddl.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : "");

@@ -620,7 +620,7 @@ private:
             return paramSql(e, SqlType::text(255));
         const QString x = expr(e, scope);
         if (t.isTemporal() || t.kind == Kind::Logical)
-            return QStringLiteral("px_text(%1, %2)").arg(x).arg(int(t.kind));
+            return QStringLiteral("px_text(%1, %2)").arg(x, QString::number(int(t.kind)));
         return x;
     }
 
@@ -680,7 +680,7 @@ private:
         }
         if (e.op == u"EXTRACT") {
             const SqlType t = typeOf(*e.args[0], scope);
-            return QStringLiteral("px_extract('%1', %2, %3)").arg(e.option, a).arg(int(t.kind));
+            return QStringLiteral("px_extract('%1', %2, %3)").arg(e.option, a, QString::number(int(t.kind)));
         }
         fail(e.pos, QStringLiteral("neznámá funkce %1").arg(e.op));
     }
@@ -691,15 +691,15 @@ private:
         if (arg.kind == ExprKind::Literal || arg.kind == ExprKind::Param) {
             const QString v = exprAs(arg, scope, to);
             if (to.isText())
-                return QStringLiteral("substr(%1, 1, %2)").arg(v).arg(to.size);
+                return QStringLiteral("substr(%1, 1, %2)").arg(v, QString::number(to.size));
             return v;
         }
         const SqlType from = typeOf(arg, scope);
         const QString a = expr(arg, scope);
         if (to.isText()) {
             if (from.isText())
-                return QStringLiteral("substr(%1, 1, %2)").arg(a).arg(to.size);
-            return QStringLiteral("substr(px_text(%1, %2), 1, %3)").arg(a).arg(int(from.kind)).arg(to.size);
+                return QStringLiteral("substr(%1, 1, %2)").arg(a, QString::number(to.size));
+            return QStringLiteral("substr(px_text(%1, %2), 1, %3)").arg(a, QString::number(int(from.kind)), QString::number(to.size));
         }
         if (from.kind == to.kind)
             return a;
@@ -707,7 +707,7 @@ private:
             return QStringLiteral("CAST(%1 AS INTEGER)").arg(a);
         if (to.kind == Kind::Float && (from.isNumeric() || from.kind == Kind::Logical))
             return QStringLiteral("CAST(%1 AS REAL)").arg(a);
-        return QStringLiteral("px_cast(%1, %2)").arg(a).arg(int(to.kind));
+        return QStringLiteral("px_cast(%1, %2)").arg(a, QString::number(int(to.kind)));
     }
 
     // --- SELECT ---------------------------------------------------------------------------------

@@ -63,6 +63,7 @@ const Case kCases[] = {
     {"SELECT CAST(Celkem AS INTEGER) AS C, CAST('05/31/2002' AS DATE) AS D FROM CDENIK t1 WHERE (t1.'Klic'=2)",
      "50|2002-05-31", "C:I,D:D"},
     {"SELECT COUNT(*) FROM CDENIK WHERE EXTRACT(DAY FROM KdyUcPripad) = 5", "2", ""},
+    {"SELECT CAST('5%1 %2' AS CHAR(4)) AS X FROM LMEMO WHERE Klic = 1", "5%1 ", "X:A4"},
     // Joins: outer joins, the first table of the FROM list for unaliased columns, two joins to one table
     {"SELECT t1.Doklad, tA.Nazev FROM CDENIK t1 LEFT OUTER JOIN LADRESY tA ON t1.Firma = tA.Firma "
      "ORDER BY t1.Doklad, t1.Klic",

@@ -115,7 +115,9 @@ void Journal::begin(qint64 dbSize, qint64 mbSize) {
     m_written = false;
 }
 
-bool Journal::contains(int file, quint32 page) const { return m_images.count({file, page}) != 0; }
+bool Journal::contains(int file, quint32 page) const {
+    return m_images.count({file, page}) != 0;
+}
 
 void Journal::remember(int file, quint32 page, qint64 offset, QByteArray original) {
     m_images.emplace(std::make_pair(file, page), Image{offset, std::move(original), false});
@@ -174,19 +176,29 @@ void Journal::finish() {
 
 void Journal::remove() {
     m_file.reset();
+    if (m_written)
+        return; // a transaction that could not be rolled back: the next open replays it
     m_fs.remove(m_path);
 }
 
-bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath, const QString &mbPath,
-                      bool readOnly) {
+bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath,
+                      const QString &mbPath, bool readOnly) {
     if (!fs.exists(journalPath))
         return false;
     QByteArray data;
     {
+        // A journal holds at most one image of every page the files had: anything larger is
+        // not ours and is not read into memory.
+        const auto sizeOf = [&](const QString &p) {
+            return !p.isEmpty() && fs.exists(p) ? fs.open(p, vfs::OpenMode::ReadOnly)->size() : 0;
+        };
+        const qint64 limit = 2 * (sizeOf(dbPath) + sizeOf(mbPath)) + 1024 * 1024;
         auto file = fs.open(journalPath, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
         const qint64 size = file->size();
-        data.resize(qsizetype(size));
-        data.resize(qsizetype(file->readAt(0, data.data(), size)));
+        if (size <= limit) {
+            data.resize(qsizetype(size));
+            data.resize(qsizetype(file->readAt(0, data.data(), size)));
+        }
     }
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
@@ -208,8 +220,9 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
         for (const Entry &e : entries) {
             vfs::File *target = e.file == 0 ? db.get() : mb.get();
             if (!target)
-                raiseCorrupt(err::BlobFileMissing, dbPath,
-                             QStringLiteral("k obnovení po havárii chybí soubor blobů %1.").arg(shownName(mbPath)));
+                raiseCorrupt(
+                    err::BlobFileMissing, dbPath,
+                    QStringLiteral("k obnovení po havárii chybí soubor blobů %1.").arg(shownName(mbPath)));
             target->writeAt(e.offset, e.bytes.constData(), e.bytes.size());
         }
         db->truncate(dbSize);

@@ -40,7 +40,8 @@ public:
     bool written() const { return m_written; }
     // Ends the transaction: the file is emptied (W5).
     void finish();
-    // Removes the file (table closed, no transaction).
+    // Removes the file (table closed), unless it still holds images of a transaction that was
+    // neither finished nor rolled back.
     void remove();
 
     struct Image {
@@ -54,8 +55,8 @@ public:
 
     // W6: rolls a table back from a journal left by a crash. Returns true when a journal
     // existed. readOnly: a journal with content raises an error instead.
-    static bool recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath, const QString &mbPath,
-                        bool readOnly);
+    static bool recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath,
+                        const QString &mbPath, bool readOnly);
 
 private:
     vfs::FileSystem &m_fs;

@@ -48,7 +48,8 @@ Storage::Page &Storage::load(FileId id, quint32 page) {
     const int len = lengthOf(id, page);
     QByteArray data(len, Qt::Uninitialized);
     if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+        raiseCorrupt(err::FileCorrupt, f.path,
+                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
     m_cacheBytes += len;
     Page &p = m_cache[key(id, page)];
     p.data = std::move(data);
@@ -74,11 +75,14 @@ QByteArray Storage::peek(FileId id, quint32 page, int len) {
     len = std::min(len, lengthOf(id, page));
     QByteArray data(len, Qt::Uninitialized);
     if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+        raiseCorrupt(err::FileCorrupt, f.path,
+                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
     return data;
 }
 
-qint64 Storage::fileSize(FileId id) const { return m_files[id].file ? m_files[id].file->size() : 0; }
+qint64 Storage::fileSize(FileId id) const {
+    return m_files[id].file ? m_files[id].file->size() : 0;
+}
 
 char *Storage::modify(FileId id, quint32 page) {
     if (!m_active)
@@ -90,6 +94,7 @@ char *Storage::modify(FileId id, quint32 page) {
             m_journal.remember(id, page, offset, p.data);
         p.dirty = true;
         ++m_dirtyPages;
+        m_dirty.push_back(key(id, page));
     }
     return p.data.data(); // detaches from readers' copies
 }
@@ -105,6 +110,7 @@ quint32 Storage::append(FileId id) {
     p.used = ++m_clock;
     m_cacheBytes += f.pageSize;
     ++m_dirtyPages;
+    m_dirty.push_back(key(id, page));
     return page;
 }
 
@@ -124,9 +130,8 @@ void Storage::begin() {
 
 void Storage::writeDirty() {
     std::vector<std::pair<quint64, Page *>> dirty;
-    for (auto &[k, p] : m_cache)
-        if (p.dirty)
-            dirty.emplace_back(k, &p);
+    for (quint64 k : m_dirty)
+        dirty.emplace_back(k, &m_cache.at(k));
     // .MB first, then the .DB blocks, the .DB header last.
     std::sort(dirty.begin(), dirty.end(), [](const auto &a, const auto &b) {
         const auto rank = [](quint64 k) {
@@ -142,6 +147,7 @@ void Storage::writeDirty() {
         p->dirty = false;
         --m_dirtyPages;
     }
+    m_dirty.clear();
 }
 
 void Storage::maybeSpill() {
@@ -160,7 +166,7 @@ void Storage::commit() {
     if (m_dirtyPages > 0 || m_spilled) {
         m_journal.writePending(m_sync); // W3: originals first
         m_spilled = true;
-        writeDirty();                   // W4
+        writeDirty(); // W4
         if (m_sync)
             for (FileState &f : m_files)
                 if (f.file)
@@ -179,6 +185,7 @@ void Storage::rollback() {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
+    m_dirty.clear();
     for (FileState &f : m_files)
         if (f.file)
             f.pages = f.pagesAtBegin;
@@ -198,6 +205,21 @@ void Storage::rollback() {
     m_journal.finish();
 }
 
+void Storage::dropCache() {
+    if (m_active)
+        throw EAssertionFailed(QStringLiteral("Zahozeni vyrovnavaci pameti behem transakce"));
+    m_cache.clear();
+    m_cacheBytes = 0;
+    for (FileState &f : m_files) {
+        if (!f.file)
+            continue;
+        const qint64 size = f.file->size();
+        f.pages = size > f.headerSize
+                      ? quint32(std::min<qint64>((size - f.headerSize) / f.pageSize, 0xFFFFFFF))
+                      : 0;
+    }
+}
+
 void Storage::flush() {
     for (FileState &f : m_files)
         if (f.file)
@@ -208,6 +230,7 @@ void Storage::close() {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
+    m_dirty.clear();
     const bool hadFiles = bool(m_files[Db].file);
     for (FileState &f : m_files)
         f.file.reset();

@@ -37,15 +37,17 @@
 //               C case-insensitive, M maintained). Field names, not positions, so a restructure
 //               that reorders fields keeps the definitions valid.
 //   NAME.DB-journal  rollback journal (below); exists only while a write is in progress or
-//               after a crash. NAME.DB-restructure + *.new files: a restructure in progress.
+//               after a crash.
+//   NAME.DB-restructure  a restructure in progress (W9): "VarnelRestructure 1", then lines
+//               "R<TAB>from<TAB>to" (rename) and "D<TAB>path" (remove), closed by "END <crc32>".
 // .PX/.Xnn/.Ynn/.VAL files are neither written nor read: every index lives in memory, built
 // from the data (the primary index at open, secondary ones on first use).
 //
 // ============================================================================================
 // WRITE RULES (each numbered rule is relied on by the crash tests)
 // ============================================================================================
-// W1  Every change happens inside a transaction: an explicit one (beginTransaction..commit) or
-//     an implicit one around a single insert, update, delete or index change. Changed blocks
+// W1  Every change of records happens inside a transaction: an explicit one
+//     (beginTransaction..commit) or an implicit one around a single insert, update or delete. Changed blocks
 //     and the header are kept in memory until commit (or until too many are dirty: a spill).
 // W2  Before a block or header that exists on disk is first changed in a transaction, its
 //     original image is remembered. Blocks appended in the transaction are not journaled:
@@ -57,7 +59,8 @@
 // W4  Then the changed .MB blocks, the changed .DB blocks and last the .DB header (with the
 //     change counter at 0x74 bumped once per commit) are written; in synchronous mode .MB and
 //     .DB are then synced.
-// W5  Only then the journal is emptied (truncated to zero length); on close it is removed.
+// W5  Only then the journal is emptied (truncated to zero length); on close it is removed,
+//     except when a transaction could neither commit nor roll back: then it stays for W6.
 // W6  Opening a table whose journal holds at least one complete segment rolls the table back:
 //     every original image is written back, .DB and .MB are cut to their original lengths and
 //     synced, the journal is removed. A journal without a complete first segment was never
@@ -66,8 +69,10 @@
 // W7  A crash therefore leaves the table as it was before the transaction or as after its
 //     commit, never in between. Without synchronous mode the same holds for a crash of the
 //     process, but not for a power failure; flush() makes committed data durable.
-// W8  A failure inside a transaction (I/O error, key violation found late) rolls the whole
-//     transaction back in memory and on disk; the table stays usable.
+// W8  A failure after a change began (an I/O error) rolls the whole transaction back, in memory
+//     and on disk, and the table stays usable. If even that fails, the table refuses further
+//     use until it is reopened, which replays the journal (W6). Checks that refuse a change
+//     (W10) run before anything changes and leave an explicit transaction open.
 // W9  Restructure, pack and empty write complete new files NAME.DB.new (and .MB.new, .IXD.new)
 //     beside the table, sync them, record the planned renames in NAME.DB-restructure (synced),
 //     rename the files over the old ones, sync the folder and remove the marker. Opening a
@@ -78,8 +83,10 @@
 //     primary key or unique secondary key raises EDBEngineError dbierr::KeyViol. Nothing is
 //     written then.
 // W11 Another process detects a committed change by the change counter at 0x74 and by the file
-//     lengths; it must then drop its cached blocks. (File locks come with the multi-user layer;
-//     until then one writer per table is assumed.)
+//     lengths; refresh() then drops the cached blocks and rebuilds the indexes. (File locks come
+//     with the multi-user layer; until then one writer per table is assumed.)
+// W12 Secondary index definitions (NAME.IXD) are replaced whole: written beside, synced and
+//     renamed over the old file.
 //
 // Bookmarks have a stable byte form that survives closing and reopening the table:
 //   keyed table:   the raw primary-key bytes of the record (the key fields as stored);
@@ -168,7 +175,7 @@ public:
     bool keyed() const;
     int keyFieldCount() const;
     qint64 recordCount() const;
-    int fileVersion() const;      // header byte 0x39 (0x0C for level 7)
+    int fileVersion() const;       // header byte 0x39 (0x0C for level 7)
     quint32 changeCounter() const; // header 0x74, bumped by every commit
     quint32 lastAutoInc() const;   // header 0x49
 
@@ -216,6 +223,11 @@ public:
     bool synchronous() const;
     // After flush() returns, every committed change is on the disk (.DB and .MB synced).
     void flush();
+    // Drops every cached block and re-reads the header (outside a transaction). When another
+    // process committed a change since (change counter, record count or file lengths differ),
+    // the in-memory indexes are rebuilt and true is returned; cursors then find their records
+    // again as after any change (W11).
+    bool refresh();
 
     // --- whole table -------------------------------------------------------------------------
     // Gives the table a new structure keeping its rows (W9): fields are matched by name

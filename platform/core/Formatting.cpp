@@ -12,7 +12,7 @@ namespace {
 // The value as decimal digits: integer digits and fraction digits (no sign), rounded half away
 // from zero to `decimals` after reduction to 15 significant digits.
 struct Digits {
-    QString integer; // without leading zeros ("" for values below one)
+    QString integer;  // without leading zeros ("" for values below one)
     QString fraction; // exactly `decimals` digits
 };
 
@@ -135,10 +135,11 @@ QString formatSection(const QString &section, double value, bool withSign) {
     bool thousands = false;
     int minInt = 0, intSlots = 0, minDec = 0, maxDec = 0;
     bool seenZero = false;
+    for (qsizetype i = 0; i < intEnd; ++i)
+        if (tokens[i].kind == Token::Comma)
+            thousands = true; // a comma anywhere before the decimal point
     for (qsizetype i = firstDigit; i < intEnd; ++i) {
         const auto k = tokens[i].kind;
-        if (k == Token::Comma)
-            thousands = true;
         if (k == Token::Zero)
             seenZero = true;
         if (k == Token::Zero || k == Token::Hash) {
@@ -164,7 +165,8 @@ QString formatSection(const QString &section, double value, bool withSign) {
     QString frac = d.fraction;
     while (frac.size() > minDec && frac.endsWith(u'0'))
         frac.chop(1);
-    const bool isZero = d.integer.isEmpty() && !d.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool isZero =
+        d.integer.isEmpty() && !d.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
 
     // Integer digits with thousands separators.
     QString intText;
@@ -226,12 +228,12 @@ QString FormatFloat(const QString &format, double value) {
 namespace {
 
 const char16_t *const kShortDays[] = {u"ne", u"po", u"út", u"st", u"čt", u"pá", u"so"};
-const char16_t *const kLongDays[] = {u"neděle", u"pondělí", u"úterý", u"středa",
-                                     u"čtvrtek", u"pátek", u"sobota"};
+const char16_t *const kLongDays[] = {u"neděle",  u"pondělí", u"úterý", u"středa",
+                                     u"čtvrtek", u"pátek",   u"sobota"};
 const char16_t *const kShortMonths[] = {u"led", u"úno", u"bře", u"dub", u"kvě", u"čvn",
                                         u"čvc", u"srp", u"zář", u"říj", u"lis", u"pro"};
-const char16_t *const kLongMonths[] = {u"leden", u"únor", u"březen", u"duben", u"květen", u"červen",
-                                       u"červenec", u"srpen", u"září", u"říjen", u"listopad", u"prosinec"};
+const char16_t *const kLongMonths[] = {u"leden",    u"únor",  u"březen", u"duben", u"květen",   u"červen",
+                                       u"červenec", u"srpen", u"září",   u"říjen", u"listopad", u"prosinec"};
 
 qsizetype runLength(const QString &f, qsizetype i, QChar c) {
     qsizetype n = 0;
@@ -315,8 +317,8 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
                           : QString::number(time.msec());
             i += n;
         } else if (lc == u't' && depth == 0) {
-            appendFormatted(out, QString::fromUtf16(n >= 2 ? fmt::LongTimeFormat : fmt::ShortTimeFormat), date,
-                            time, depth + 1);
+            appendFormatted(out, QString::fromUtf16(n >= 2 ? fmt::LongTimeFormat : fmt::ShortTimeFormat),
+                            date, time, depth + 1);
             i += n;
         } else if (lc == u'c' && depth == 0) {
             appendFormatted(out, QString::fromUtf16(fmt::ShortDateFormat), date, time, depth + 1);

@@ -35,25 +35,44 @@ void EngineError(int code, const QString &message) {
 
 QString FieldTypeName(TFieldType type) {
     switch (type) {
-    case ftString: return QStringLiteral("String");
-    case ftSmallint: return QStringLiteral("Smallint");
-    case ftInteger: return QStringLiteral("Integer");
-    case ftWord: return QStringLiteral("Word");
-    case ftBoolean: return QStringLiteral("Boolean");
-    case ftFloat: return QStringLiteral("Float");
-    case ftCurrency: return QStringLiteral("Currency");
-    case ftBCD: return QStringLiteral("BCD");
-    case ftDate: return QStringLiteral("Date");
-    case ftTime: return QStringLiteral("Time");
-    case ftDateTime: return QStringLiteral("DateTime");
-    case ftBytes: return QStringLiteral("Bytes");
-    case ftAutoInc: return QStringLiteral("AutoInc");
-    case ftBlob: return QStringLiteral("Blob");
-    case ftMemo: return QStringLiteral("Memo");
-    case ftGraphic: return QStringLiteral("Graphic");
-    case ftFmtMemo: return QStringLiteral("FmtMemo");
-    case ftParadoxOle: return QStringLiteral("ParadoxOle");
-    case ftUnknown: break;
+    case ftString:
+        return QStringLiteral("String");
+    case ftSmallint:
+        return QStringLiteral("Smallint");
+    case ftInteger:
+        return QStringLiteral("Integer");
+    case ftWord:
+        return QStringLiteral("Word");
+    case ftBoolean:
+        return QStringLiteral("Boolean");
+    case ftFloat:
+        return QStringLiteral("Float");
+    case ftCurrency:
+        return QStringLiteral("Currency");
+    case ftBCD:
+        return QStringLiteral("BCD");
+    case ftDate:
+        return QStringLiteral("Date");
+    case ftTime:
+        return QStringLiteral("Time");
+    case ftDateTime:
+        return QStringLiteral("DateTime");
+    case ftBytes:
+        return QStringLiteral("Bytes");
+    case ftAutoInc:
+        return QStringLiteral("AutoInc");
+    case ftBlob:
+        return QStringLiteral("Blob");
+    case ftMemo:
+        return QStringLiteral("Memo");
+    case ftGraphic:
+        return QStringLiteral("Graphic");
+    case ftFmtMemo:
+        return QStringLiteral("FmtMemo");
+    case ftParadoxOle:
+        return QStringLiteral("ParadoxOle");
+    case ftUnknown:
+        break;
     }
     return QStringLiteral("Unknown");
 }

@@ -23,24 +23,31 @@ inline constexpr const char16_t *InvalidBool = u"'%1' není platná logická hod
 inline constexpr const char16_t *ValueTooLong = u"Text je pro údaj '%1' příliš dlouhý (nejvýše %2 znaků).";
 inline constexpr const char16_t *ValueRejected = u"Hodnotu nelze uložit do údaje '%1': %2";
 inline constexpr const char16_t *OutOfRange = u"Hodnota %1 je mimo rozsah údaje '%2' (%3 až %4).";
-inline constexpr const char16_t *NotIndexField = u"Údaj '%1' není údajem indexu a v tomto režimu ho nelze měnit.";
+inline constexpr const char16_t *NotIndexField =
+    u"Údaj '%1' není údajem indexu a v tomto režimu ho nelze měnit.";
 inline constexpr const char16_t *FieldTypeMismatch =
     u"Údaj '%1' má v tabulce jiný typ (očekáván %2, v tabulce %3).";
 inline constexpr const char16_t *NoFieldDataSet = u"Údaj '%1' nepatří k žádné tabulce.";
 inline constexpr const char16_t *RecordNotFound = u"Záznam nebyl nalezen (mohl být mezitím smazán).";
 inline constexpr const char16_t *IndexNotFound = u"Index '%1' tabulky %2 neexistuje.";
 inline constexpr const char16_t *NoIndexForFields = u"Tabulka %1 nemá index na údajích '%2'.";
+inline constexpr const char16_t *NotKeyed =
+    u"Tabulka %1 nemá primární klíč; podle klíče v ní hledat ani vymezit rozsah nelze.";
 inline constexpr const char16_t *NoTableName = u"Není zadán název tabulky.";
-inline constexpr const char16_t *TableInUse = u"Tabulka %1 je právě otevřena; operace vyžaduje, aby byla zavřená.";
-inline constexpr const char16_t *TableExclusive = u"Tabulka %1 je otevřena jiným uživatelem; nelze ji otevřít výhradně.";
+inline constexpr const char16_t *TableInUse =
+    u"Tabulka %1 je právě otevřena; operace vyžaduje, aby byla zavřená.";
+inline constexpr const char16_t *TableExclusive =
+    u"Tabulka %1 je otevřena jiným uživatelem; nelze ji otevřít výhradně.";
 inline constexpr const char16_t *TableLockedExclusive = u"Tabulka %1 je otevřena výhradně jiným uživatelem.";
 inline constexpr const char16_t *CircularLink = u"Tabulka%1 nemůže být nadřízenou tabulkou sama sobě.";
 inline constexpr const char16_t *MasterFieldCount =
     u"Index tabulky %1 má méně údajů, než kolik je údajů vazby na nadřízenou tabulku.";
 inline constexpr const char16_t *KeyValueCount = u"Počet hodnot (%1) neodpovídá počtu údajů '%2'.";
-inline constexpr const char16_t *NotBrowsing = u"Tabulka%1 je v režimu úprav; nejdřív záznam uložte nebo zrušte.";
+inline constexpr const char16_t *NotBrowsing =
+    u"Tabulka%1 je v režimu úprav; nejdřív záznam uložte nebo zrušte.";
 inline constexpr const char16_t *InvalidFilter = u"Chybná podmínka filtru \"%1\": %2";
-inline constexpr const char16_t *BadPrimaryIndex = u"Primární index musí tvořit první údaje tabulky v jejich pořadí.";
+inline constexpr const char16_t *BadPrimaryIndex =
+    u"Primární index musí tvořit první údaje tabulky v jejich pořadí.";
 inline constexpr const char16_t *NoFieldDefs = u"Tabulka %1 nemá žádné údaje.";
 inline constexpr const char16_t *LookupNotSupported = u"Vyhledávací údaj '%1' nelze přímo měnit.";
 } // namespace dbmsg

@@ -2,6 +2,8 @@
 // Small types shared by the dataset family: states, field types and kinds, options, data
 // events, bookmarks and the signatures of the events.
 
+#include "platform/core/Exceptions.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QFlags>
 #include <QtCore/QString>
@@ -12,7 +14,6 @@
 class TDataSet;
 class TDataSource;
 class TField;
-class EDatabaseError;
 
 // The state of a dataset; see the state diagram in TDataSet.h.
 enum TDataSetState {

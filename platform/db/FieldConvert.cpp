@@ -182,7 +182,10 @@ int CompareText(const QString &a, const QString &b, bool caseInsensitive) {
     }();
     if (caseInsensitive) {
         const int r = insensitive.compare(a, b);
-        return r != 0 ? r : (QString::compare(a, b, Qt::CaseInsensitive) < 0 ? -1 : QString::compare(a, b, Qt::CaseInsensitive) > 0 ? 1 : 0);
+        return r != 0 ? r
+                      : (QString::compare(a, b, Qt::CaseInsensitive) < 0   ? -1
+                         : QString::compare(a, b, Qt::CaseInsensitive) > 0 ? 1
+                                                                           : 0);
     }
     const int r = sensitive.compare(a, b);
     if (r != 0)
@@ -261,6 +264,21 @@ QVariant ToFieldType(const QVariant &value, TFieldType type) {
         break;
     }
     return {};
+}
+
+bool SameValue(const QVariant &have, const QVariant &want, TFieldType type, Qt::CaseSensitivity cs,
+               bool prefix) {
+    if (type == ftString || type == ftMemo || type == ftFmtMemo) {
+        const QString h = have.isValid() ? have.toString() : QString();
+        const QString w = want.isValid() ? want.toString() : QString();
+        return prefix ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+    }
+    const bool haveNull = !have.isValid() || have.isNull();
+    const bool wantNull = !want.isValid() || want.isNull();
+    if (haveNull || wantNull)
+        return haveNull == wantNull;
+    bool ok = true;
+    return CompareValues(have, want, type, false, &ok) == 0 && ok;
 }
 
 int CompareValues(const QVariant &a, const QVariant &b, TFieldType type, bool caseInsensitive, bool *ok) {

@@ -38,6 +38,12 @@ int CompareText(const QString &a, const QString &b, bool caseInsensitive);
 // `ok` is false when a value cannot be read as the type.
 int CompareValues(const QVariant &a, const QVariant &b, TFieldType type, bool caseInsensitive, bool *ok);
 
+// Whether a stored value equals a wanted one: Null only equals Null, except that a blank text
+// is Null; texts compare with the given case sensitivity, wholly or (prefix) at their start;
+// other values by CompareValues.
+bool SameValue(const QVariant &have, const QVariant &want, TFieldType type, Qt::CaseSensitivity cs,
+               bool prefix = false);
+
 // The value converted to the natural type of a field type (int, double, bool, QDate, QTime,
 // QDateTime, QString, QByteArray); an invalid QVariant when it cannot be converted.
 QVariant ToFieldType(const QVariant &value, TFieldType type);

@@ -118,12 +118,18 @@ public:
 private:
     bool test(int c) const {
         switch (m_op) {
-        case Op::Eq: return c == 0;
-        case Op::Ne: return c != 0;
-        case Op::Lt: return c < 0;
-        case Op::Gt: return c > 0;
-        case Op::Le: return c <= 0;
-        case Op::Ge: return c >= 0;
+        case Op::Eq:
+            return c == 0;
+        case Op::Ne:
+            return c != 0;
+        case Op::Lt:
+            return c < 0;
+        case Op::Gt:
+            return c > 0;
+        case Op::Le:
+            return c <= 0;
+        case Op::Ge:
+            return c >= 0;
         }
         return false;
     }
@@ -213,7 +219,7 @@ private:
             i = end + 1;
         } else if (s[i].isDigit() || (s[i] == u'.' && i + 1 < s.size() && s[i + 1].isDigit())) {
             t.kind = Token::Number;
-            while (i < s.size() && (s[i].isDigit() || s[i] == u'.' || s[i] == u',' ))
+            while (i < s.size() && (s[i].isDigit() || s[i] == u'.' || s[i] == u','))
                 t.text += s[i++];
             if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
                 t.text += s[i++];
@@ -316,7 +322,8 @@ private:
             if (!f)
                 fail(QStringLiteral("údaj '%1' neexistuje").arg(m_tok.text));
             if (f->FieldKind() != fkData || f->FieldNo() < 0)
-                fail(QStringLiteral("podle údaje '%1' nelze filtrovat, není uložen v tabulce").arg(m_tok.text));
+                fail(QStringLiteral("podle údaje '%1' nelze filtrovat, není uložen v tabulce")
+                         .arg(m_tok.text));
             o.field = f;
             advance();
             return o;
@@ -352,8 +359,13 @@ private:
                                           : QStringLiteral("očekáváno porovnání místo '%1'").arg(m_tok.text));
         }
         const QString opText = m_tok.text;
-        const Op op = opText == u"=" ? Op::Eq : opText == u"<>" ? Op::Ne : opText == u"<" ? Op::Lt
-                    : opText == u">" ? Op::Gt : opText == u"<=" ? Op::Le : opText == u">=" ? Op::Ge : Op::Eq;
+        const Op op = opText == u"="    ? Op::Eq
+                      : opText == u"<>" ? Op::Ne
+                      : opText == u"<"  ? Op::Lt
+                      : opText == u">"  ? Op::Gt
+                      : opText == u"<=" ? Op::Le
+                      : opText == u">=" ? Op::Ge
+                                        : Op::Eq;
         if (opText == u"==")
             fail(QStringLiteral("neznámý operátor '%1'").arg(opText));
         advance();
@@ -370,11 +382,20 @@ private:
         if (!left.field && right.field) {
             std::swap(left, right);
             switch (op) {
-            case Op::Lt: op = Op::Gt; break;
-            case Op::Gt: op = Op::Lt; break;
-            case Op::Le: op = Op::Ge; break;
-            case Op::Ge: op = Op::Le; break;
-            default: break;
+            case Op::Lt:
+                op = Op::Gt;
+                break;
+            case Op::Gt:
+                op = Op::Lt;
+                break;
+            case Op::Le:
+                op = Op::Ge;
+                break;
+            case Op::Ge:
+                op = Op::Le;
+                break;
+            default:
+                break;
             }
         }
         if (!left.field) { // two literals: decided now
@@ -387,7 +408,8 @@ private:
             CompareNode n(l, op, r, t, ci, false);
             return std::make_unique<ConstNode>(n.Eval(NullRecord()));
         }
-        const TFieldType type = left.field->StoredType() != ftUnknown ? left.field->StoredType() : left.field->DataType();
+        const TFieldType type =
+            left.field->StoredType() != ftUnknown ? left.field->StoredType() : left.field->DataType();
         if (right.field)
             return std::make_unique<CompareNode>(std::move(left), op, std::move(right), type, ci, false);
         // A literal compared with a field.
@@ -400,8 +422,9 @@ private:
         bool prefix = false;
         if (isTextType(type)) {
             QString s = right.literal.typeId() == QMetaType::Double ? FloatText(right.literal.toDouble())
-                                                                     : right.literal.toString();
-            if (!m_options.testFlag(foNoPartialCompare) && (op == Op::Eq || op == Op::Ne) && s.endsWith(u'*')) {
+                                                                    : right.literal.toString();
+            if (!m_options.testFlag(foNoPartialCompare) && (op == Op::Eq || op == Op::Ne) &&
+                s.endsWith(u'*')) {
                 s.chop(1);
                 prefix = true;
             }

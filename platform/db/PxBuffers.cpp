@@ -12,48 +12,83 @@ namespace pxadapt {
 
 TFieldType ToFieldType(px::FieldType type) {
     switch (type) {
-    case px::FieldType::Alpha: return ftString;
-    case px::FieldType::Date: return ftDate;
-    case px::FieldType::Short: return ftSmallint;
-    case px::FieldType::Long: return ftInteger;
-    case px::FieldType::Money: return ftCurrency;
-    case px::FieldType::Number: return ftFloat;
-    case px::FieldType::Logical: return ftBoolean;
-    case px::FieldType::Memo: return ftMemo;
-    case px::FieldType::Binary: return ftBlob;
-    case px::FieldType::FmtMemo: return ftFmtMemo;
-    case px::FieldType::Ole: return ftParadoxOle;
-    case px::FieldType::Graphic: return ftGraphic;
-    case px::FieldType::Time: return ftTime;
-    case px::FieldType::Timestamp: return ftDateTime;
-    case px::FieldType::AutoInc: return ftAutoInc;
-    case px::FieldType::BCD: return ftBCD;
-    case px::FieldType::Bytes: return ftBytes;
+    case px::FieldType::Alpha:
+        return ftString;
+    case px::FieldType::Date:
+        return ftDate;
+    case px::FieldType::Short:
+        return ftSmallint;
+    case px::FieldType::Long:
+        return ftInteger;
+    case px::FieldType::Money:
+        return ftCurrency;
+    case px::FieldType::Number:
+        return ftFloat;
+    case px::FieldType::Logical:
+        return ftBoolean;
+    case px::FieldType::Memo:
+        return ftMemo;
+    case px::FieldType::Binary:
+        return ftBlob;
+    case px::FieldType::FmtMemo:
+        return ftFmtMemo;
+    case px::FieldType::Ole:
+        return ftParadoxOle;
+    case px::FieldType::Graphic:
+        return ftGraphic;
+    case px::FieldType::Time:
+        return ftTime;
+    case px::FieldType::Timestamp:
+        return ftDateTime;
+    case px::FieldType::AutoInc:
+        return ftAutoInc;
+    case px::FieldType::BCD:
+        return ftBCD;
+    case px::FieldType::Bytes:
+        return ftBytes;
     }
     return ftUnknown;
 }
 
 std::optional<px::FieldType> ToEngineType(TFieldType type) {
     switch (type) {
-    case ftString: return px::FieldType::Alpha;
-    case ftSmallint: return px::FieldType::Short;
+    case ftString:
+        return px::FieldType::Alpha;
+    case ftSmallint:
+        return px::FieldType::Short;
     case ftInteger:
-    case ftWord: return px::FieldType::Long;
-    case ftAutoInc: return px::FieldType::AutoInc;
-    case ftBoolean: return px::FieldType::Logical;
-    case ftFloat: return px::FieldType::Number;
-    case ftCurrency: return px::FieldType::Money;
-    case ftBCD: return px::FieldType::BCD;
-    case ftDate: return px::FieldType::Date;
-    case ftTime: return px::FieldType::Time;
-    case ftDateTime: return px::FieldType::Timestamp;
-    case ftBytes: return px::FieldType::Bytes;
-    case ftBlob: return px::FieldType::Binary;
-    case ftMemo: return px::FieldType::Memo;
-    case ftGraphic: return px::FieldType::Graphic;
-    case ftFmtMemo: return px::FieldType::FmtMemo;
-    case ftParadoxOle: return px::FieldType::Ole;
-    case ftUnknown: break;
+    case ftWord:
+        return px::FieldType::Long;
+    case ftAutoInc:
+        return px::FieldType::AutoInc;
+    case ftBoolean:
+        return px::FieldType::Logical;
+    case ftFloat:
+        return px::FieldType::Number;
+    case ftCurrency:
+        return px::FieldType::Money;
+    case ftBCD:
+        return px::FieldType::BCD;
+    case ftDate:
+        return px::FieldType::Date;
+    case ftTime:
+        return px::FieldType::Time;
+    case ftDateTime:
+        return px::FieldType::Timestamp;
+    case ftBytes:
+        return px::FieldType::Bytes;
+    case ftBlob:
+        return px::FieldType::Binary;
+    case ftMemo:
+        return px::FieldType::Memo;
+    case ftGraphic:
+        return px::FieldType::Graphic;
+    case ftFmtMemo:
+        return px::FieldType::FmtMemo;
+    case ftParadoxOle:
+        return px::FieldType::Ole;
+    case ftUnknown:
+        break;
     }
     return std::nullopt;
 }

@@ -28,6 +28,9 @@ public:
     px::RecordView view;
     QVariant GetValue(int fieldNo) const override { return view.value(fieldNo); }
     bool IsNull(int fieldNo) const override { return view.isNull(fieldNo); }
+    QString GetString(int fieldNo) const override { return view.asString(fieldNo); }
+    qint64 GetInteger(int fieldNo) const override { return view.asInteger(fieldNo); }
+    double GetFloat(int fieldNo) const override { return view.asFloat(fieldNo); }
     void SetValue(int, const QVariant &) override;
 };
 

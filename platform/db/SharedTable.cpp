@@ -35,16 +35,29 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     if (it != registry().end()) {
         if (std::shared_ptr<SharedTable> existing = it->lock()) {
             if (existing->m_exclusive)
-                EngineError(dbierr::TableBusy, DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
+                EngineError(dbierr::TableBusy,
+                            DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
             if (exclusive)
-                EngineError(dbierr::NeedExclusive, DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
+                EngineError(dbierr::NeedExclusive,
+                            DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
             return existing;
         }
     }
     std::shared_ptr<SharedTable> shared(new SharedTable());
     shared->m_key = key;
     shared->m_exclusive = exclusive;
-    shared->m_table = px::Table::open(path);
+    // A file the process may not write, or one marked read-only (no write permission for
+    // anybody), is opened for reading; the datasets on it then refuse changes.
+    px::OpenOptions options;
+    const QString found = px::Table::findTableFile(path);
+    if (!found.isEmpty()) {
+        const QFileInfo fi(found);
+        const bool noWriteBits = !(
+            fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+        if (!fi.isWritable() || noWriteBits)
+            options.access = px::AccessMode::ReadOnly;
+    }
+    shared->m_table = px::Table::open(path, options);
     registry().insert(key, shared);
     return shared;
 }

@@ -37,8 +37,9 @@ void TBlobField::SetAsString(const QString &value) {
     QByteArray bytes;
     qsizetype bad = -1;
     if (!cp1250::tryEncode(value, bytes, &bad))
-        DatabaseError(dbmsg::ValueRejected, DisplayName(),
-                      QStringLiteral("znak '%1' nelze uložit v kódování Windows-1250.").arg(value.mid(bad, 1)));
+        DatabaseError(
+            dbmsg::ValueRejected, DisplayName(),
+            QStringLiteral("znak '%1' nelze uložit v kódování Windows-1250.").arg(value.mid(bad, 1)));
     SetAsByteArray(bytes);
 }
 
@@ -60,8 +61,8 @@ QString TBlobField::GetText(bool displayText) const {
     if (!displayText)
         return AsString();
     QString name = DataType() == ftMemo || DataType() == ftFmtMemo ? QStringLiteral("Memo")
-                   : DataType() == ftGraphic                        ? QStringLiteral("Graphic")
-                                                                    : QStringLiteral("Blob");
+                   : DataType() == ftGraphic                       ? QStringLiteral("Graphic")
+                                                                   : QStringLiteral("Blob");
     return QLatin1Char('(') + (IsNull() ? name : name.toUpper()) + QLatin1Char(')');
 }
 

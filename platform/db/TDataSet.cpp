@@ -246,8 +246,10 @@ QVariant TDataSet::GetFieldData(const TField *field) const {
         const TRecordBuffer *buffer = const_cast<TDataSet *>(this)->ActiveBuffer();
         if (!buffer)
             return {};
-        const QVariant v = buffer->GetValue(field->m_fieldNo);
-        return v.isNull() ? QVariant() : v;
+        QVariant v = buffer->GetValue(field->m_fieldNo);
+        if (v.isNull())
+            v = QVariant();
+        return v;
     }
     if (field->m_calcIndex < 0)
         return {};
@@ -339,7 +341,8 @@ void TDataSet::SetFieldValues(const QString &names, const QVariant &values) {
         fields[i]->SetAsVariant(list[i]);
 }
 
-std::vector<QVariant> TDataSet::ToKeyValues(const std::vector<TField *> &fields, const QVariant &values) const {
+std::vector<QVariant> TDataSet::ToKeyValues(const std::vector<TField *> &fields,
+                                            const QVariant &values) const {
     std::vector<QVariant> out;
     if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList) {
         out.push_back(values);
@@ -385,7 +388,8 @@ void TDataSet::CalculateFields(const TRecordBuffer *source, std::vector<QVariant
                 continue;
             const QVariant keys = FieldValues(f->m_keyFields);
             bool anyNull = false;
-            for (const QVariant &k : keys.typeId() == QMetaType::QVariantList ? keys.toList() : QVariantList{keys})
+            for (const QVariant &k :
+                 keys.typeId() == QMetaType::QVariantList ? keys.toList() : QVariantList{keys})
                 anyNull = anyNull || !k.isValid();
             if (!anyNull)
                 target[std::size_t(f->m_calcIndex)] =
@@ -894,30 +898,13 @@ int TDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const {
 
 bool TDataSet::RecordMatches(const TRecordBuffer *record, const std::vector<TField *> &fields,
                              const QVariantList &values, TLocateOptions options) {
+    const Qt::CaseSensitivity cs =
+        options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const TField *f = fields[i];
-        QVariant v = record->GetValue(f->m_fieldNo);
-        if (v.isNull())
-            v = QVariant();
-        const QVariant &want = values[qsizetype(i)];
         const TFieldType type = f->m_storedType != ftUnknown ? f->m_storedType : f->m_dataType;
-        const bool text = type == ftString || type == ftMemo || type == ftFmtMemo;
-        if (text) {
-            const QString have = v.isValid() ? v.toString() : QString();
-            const QString target = want.isValid() ? want.toString() : QString();
-            const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            const bool ok = options.testFlag(loPartialKey) ? have.startsWith(target, cs) : have.compare(target, cs) == 0;
-            if (!ok)
-                return false;
-            continue;
-        }
-        if (!want.isValid() || !v.isValid()) {
-            if (want.isValid() != v.isValid())
-                return false;
-            continue;
-        }
-        bool ok = true;
-        if (fieldconv::CompareValues(v, want, type, false, &ok) != 0 || !ok)
+        if (!fieldconv::SameValue(record->GetValue(f->m_fieldNo), values[qsizetype(i)], type, cs,
+                                  options.testFlag(loPartialKey)))
             return false;
     }
     return true;

@@ -5,25 +5,27 @@
 
 #include <algorithm>
 
+namespace {
+template <class T> void eraseFrom(std::vector<T *> &list, T *item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+} // namespace
+
 TDataSource::TDataSource(QObject *owner) : QObject(owner) {}
 
 TDataSource::~TDataSource() {
     for (TDataLink *link : std::vector<TDataLink *>(m_links))
         link->DataSourceGone();
     m_links.clear();
-    if (m_dataSet) {
-        auto &v = m_dataSet->m_dataSources;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    }
+    if (m_dataSet)
+        eraseFrom(m_dataSet->m_dataSources, this);
 }
 
 void TDataSource::SetDataSet(TDataSet *dataSet) {
     if (dataSet == m_dataSet)
         return;
-    if (m_dataSet) {
-        auto &v = m_dataSet->m_dataSources;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    }
+    if (m_dataSet)
+        eraseFrom(m_dataSet->m_dataSources, this);
     m_dataSet = dataSet;
     if (dataSet)
         dataSet->m_dataSources.push_back(this);
@@ -99,19 +101,15 @@ void TDataSource::DataEvent(TDataEvent event, TField *field) {
 // --- TDataLink -----------------------------------------------------------------------------
 
 TDataLink::~TDataLink() {
-    if (m_dataSource) {
-        auto &v = m_dataSource->m_links;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    }
+    if (m_dataSource)
+        eraseFrom(m_dataSource->m_links, this);
 }
 
 void TDataLink::SetDataSource(TDataSource *dataSource) {
     if (dataSource == m_dataSource)
         return;
-    if (m_dataSource) {
-        auto &v = m_dataSource->m_links;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    }
+    if (m_dataSource)
+        eraseFrom(m_dataSource->m_links, this);
     m_dataSource = dataSource;
     if (dataSource)
         dataSource->m_links.push_back(this);

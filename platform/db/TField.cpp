@@ -22,7 +22,8 @@ void TField::SetDataSet(TDataSet *dataSet) {
     if (dataSet == m_dataSet)
         return;
     if ((m_dataSet && m_dataSet->Active()) || (dataSet && dataSet->Active()))
-        DatabaseError(dbmsg::DataSetOpen, (m_dataSet && m_dataSet->Active() ? m_dataSet : dataSet)->DescriptiveName());
+        DatabaseError(dbmsg::DataSetOpen,
+                      (m_dataSet && m_dataSet->Active() ? m_dataSet : dataSet)->DescriptiveName());
     if (m_dataSet)
         m_dataSet->m_fields.Remove(this);
     m_dataSet = dataSet;
@@ -94,6 +95,12 @@ void TField::SetData(const QVariant &value) {
     if (!m_dataSet)
         DatabaseError(dbmsg::NoFieldDataSet, DisplayName());
     m_dataSet->SetFieldData(this, value);
+}
+
+const TRecordBuffer *TField::StoredBuffer() const {
+    if (m_validating || m_fieldKind != fkData || m_fieldNo < 0 || !m_dataSet)
+        return nullptr;
+    return m_dataSet->ActiveBuffer();
 }
 
 bool TField::IsNull() const {

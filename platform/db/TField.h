@@ -38,6 +38,7 @@
 #include <vector>
 
 class TDataSet;
+class TRecordBuffer;
 
 class TField : public QObject {
     Q_OBJECT
@@ -145,6 +146,9 @@ protected:
     QVariant GetData() const;
     // Writes a value already converted to the field's type (steps 1, 3-5 above).
     void SetData(const QVariant &value);
+    // The record to read a stored field from directly (typed reads of scans); nullptr when the
+    // value must come through GetData (calculated fields, validation, no record).
+    const TRecordBuffer *StoredBuffer() const;
 
     // The default texts when no OnGetText is assigned.
     virtual QString GetText(bool displayText) const;

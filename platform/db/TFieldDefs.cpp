@@ -9,22 +9,38 @@
 
 TField *CreateFieldOfType(TFieldType type, QObject *owner) {
     switch (type) {
-    case ftString: return new TStringField(owner);
-    case ftSmallint: return new TSmallintField(owner);
-    case ftInteger: return new TIntegerField(owner);
-    case ftWord: return new TWordField(owner);
-    case ftAutoInc: return new TAutoIncField(owner);
-    case ftBoolean: return new TBooleanField(owner);
-    case ftFloat: return new TFloatField(owner);
-    case ftCurrency: return new TCurrencyField(owner);
-    case ftBCD: return new TBCDField(owner);
-    case ftDate: return new TDateField(owner);
-    case ftTime: return new TTimeField(owner);
-    case ftDateTime: return new TDateTimeField(owner);
-    case ftMemo: return new TMemoField(owner);
-    case ftFmtMemo: return new TFmtMemoField(owner);
-    case ftGraphic: return new TGraphicField(owner);
-    case ftBytes: return new TBytesField(owner);
+    case ftString:
+        return new TStringField(owner);
+    case ftSmallint:
+        return new TSmallintField(owner);
+    case ftInteger:
+        return new TIntegerField(owner);
+    case ftWord:
+        return new TWordField(owner);
+    case ftAutoInc:
+        return new TAutoIncField(owner);
+    case ftBoolean:
+        return new TBooleanField(owner);
+    case ftFloat:
+        return new TFloatField(owner);
+    case ftCurrency:
+        return new TCurrencyField(owner);
+    case ftBCD:
+        return new TBCDField(owner);
+    case ftDate:
+        return new TDateField(owner);
+    case ftTime:
+        return new TTimeField(owner);
+    case ftDateTime:
+        return new TDateTimeField(owner);
+    case ftMemo:
+        return new TMemoField(owner);
+    case ftFmtMemo:
+        return new TFmtMemoField(owner);
+    case ftGraphic:
+        return new TGraphicField(owner);
+    case ftBytes:
+        return new TBytesField(owner);
     case ftBlob:
     case ftParadoxOle:
     case ftUnknown:

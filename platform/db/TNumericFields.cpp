@@ -4,6 +4,7 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TRecordBuffer.h"
 
 #include <cmath>
 
@@ -21,6 +22,36 @@ void TNumericField::SetEditFormat(const QString &format) {
     m_editFormat = format;
 }
 
+void TNumericField::SetAsVariant(const QVariant &value) {
+    if (!value.isValid() || value.isNull()) {
+        Clear();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        SetWholeNumber(value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        SetAsFloat(value.toDouble());
+        break;
+    case QMetaType::QString:
+        SetAsString(value.toString());
+        break;
+    default:
+        AccessError(QString::fromLatin1(value.typeName()));
+    }
+}
+
+void TNumericField::SetWholeNumber(qint64 value) {
+    SetAsFloat(double(value));
+}
+
 // --- integer family ------------------------------------------------------------------------
 
 TIntegerField::TIntegerField(QObject *owner) : TIntegerField(ftInteger, INT32_MIN, INT32_MAX, owner) {}
@@ -34,6 +65,10 @@ TWordField::TWordField(QObject *owner) : TIntegerField(ftWord, 0, 65535, owner) 
 
 TAutoIncField::TAutoIncField(QObject *owner) : TIntegerField(ftAutoInc, 1, INT32_MAX, owner) {}
 
+void TIntegerField::SetWholeNumber(qint64 value) {
+    SetInteger(value);
+}
+
 void TIntegerField::SetInteger(qint64 value) {
     if (value < m_min || value > m_max)
         DatabaseError(dbmsg::OutOfRange, QString::number(value), DisplayName(), QString::number(m_min),
@@ -42,6 +77,8 @@ void TIntegerField::SetInteger(qint64 value) {
 }
 
 qint32 TIntegerField::AsInteger() const {
+    if (const TRecordBuffer *b = StoredBuffer())
+        return qint32(b->GetInteger(FieldNo()));
     return GetData().toInt();
 }
 
@@ -50,6 +87,8 @@ void TIntegerField::SetAsInteger(qint32 value) {
 }
 
 double TIntegerField::AsFloat() const {
+    if (const TRecordBuffer *b = StoredBuffer())
+        return double(b->GetInteger(FieldNo()));
     return GetData().toDouble();
 }
 
@@ -79,32 +118,6 @@ void TIntegerField::SetAsString(const QString &value) {
 QVariant TIntegerField::AsVariant() const {
     const QVariant v = GetData();
     return v.isValid() ? QVariant(v.toInt()) : QVariant();
-}
-
-void TIntegerField::SetAsVariant(const QVariant &value) {
-    if (!value.isValid() || value.isNull()) {
-        Clear();
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        SetInteger(value.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        SetAsFloat(value.toDouble());
-        break;
-    case QMetaType::QString:
-        SetAsString(value.toString());
-        break;
-    default:
-        AccessError(QString::fromLatin1(value.typeName()));
-    }
 }
 
 QString TIntegerField::GetText(bool displayText) const {
@@ -138,6 +151,8 @@ void TFloatField::SetCurrency(bool currency) {
 }
 
 double TFloatField::AsFloat() const {
+    if (const TRecordBuffer *b = StoredBuffer())
+        return b->GetFloat(FieldNo());
     return GetData().toDouble();
 }
 
@@ -168,30 +183,6 @@ QVariant TFloatField::AsVariant() const {
     return v.isValid() ? QVariant(v.toDouble()) : QVariant();
 }
 
-void TFloatField::SetAsVariant(const QVariant &value) {
-    if (!value.isValid() || value.isNull()) {
-        Clear();
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        SetAsFloat(value.toDouble());
-        break;
-    case QMetaType::QString:
-        SetAsString(value.toString());
-        break;
-    default:
-        AccessError(QString::fromLatin1(value.typeName()));
-    }
-}
-
 QString TFloatField::GetText(bool displayText) const {
     const QVariant v = GetData();
     if (!v.isValid())
@@ -201,7 +192,8 @@ QString TFloatField::GetText(bool displayText) const {
     if (!format.isEmpty())
         return FormatFloat(format, d);
     if (m_currency)
-        return displayText ? FormatFloat(QStringLiteral(",0.00 Kč"), d) : FormatFloat(QStringLiteral("0.00"), d);
+        return displayText ? FormatFloat(QStringLiteral(",0.00 Kč"), d)
+                           : FormatFloat(QStringLiteral("0.00"), d);
     if (DataType() == ftBCD)
         return FormatFloat(QStringLiteral("0.") + QString(qMax(0, Size()), u'#'), d);
     return FloatToStrGeneral(d);

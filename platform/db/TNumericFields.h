@@ -13,9 +13,12 @@ public:
     void SetDisplayFormat(const QString &format);
     const QString &EditFormat() const { return m_editFormat; }
     void SetEditFormat(const QString &format);
+    // Numbers of any kind and their texts; Null clears.
+    void SetAsVariant(const QVariant &value) override;
 
 protected:
     TNumericField(TFieldType type, QObject *owner);
+    virtual void SetWholeNumber(qint64 value);
 
 private:
     QString m_displayFormat;
@@ -35,7 +38,6 @@ public:
     // Rounds half away from zero.
     void SetAsFloat(double value) override;
     QVariant AsVariant() const override;
-    void SetAsVariant(const QVariant &value) override;
 
     qint64 MinValue() const { return m_min; }
     qint64 MaxValue() const { return m_max; }
@@ -44,6 +46,7 @@ protected:
     TIntegerField(TFieldType type, qint64 min, qint64 max, QObject *owner);
     QString GetText(bool displayText) const override;
     int DefaultDisplayWidth() const override { return 11; }
+    void SetWholeNumber(qint64 value) override;
     void SetInteger(qint64 value);
 
 private:
@@ -86,7 +89,6 @@ public:
     double AsFloat() const override;
     void SetAsFloat(double value) override;
     QVariant AsVariant() const override;
-    void SetAsVariant(const QVariant &value) override;
 
     // Shown as an amount of money ("1 234,50 Kč") when no display format is set.
     bool Currency() const { return m_currency; }

@@ -14,6 +14,11 @@ public:
     virtual ~TRecordBuffer() = default;
     virtual QVariant GetValue(int fieldNo) const = 0;
     virtual bool IsNull(int fieldNo) const { return !GetValue(fieldNo).isValid(); }
+    // Typed reads for scans (Null gives the empty text and zero); a storage may answer them
+    // without building a QVariant.
+    virtual QString GetString(int fieldNo) const { return GetValue(fieldNo).toString(); }
+    virtual qint64 GetInteger(int fieldNo) const { return GetValue(fieldNo).toLongLong(); }
+    virtual double GetFloat(int fieldNo) const { return GetValue(fieldNo).toDouble(); }
     // Stores a value; throws EConvertError (text too long, number out of range, wrong type)
     // and leaves the record unchanged. Views of stored records refuse every write.
     virtual void SetValue(int fieldNo, const QVariant &value) = 0;

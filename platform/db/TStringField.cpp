@@ -3,6 +3,7 @@
 #include "platform/core/Formatting.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
+#include "platform/db/TRecordBuffer.h"
 
 TStringField::TStringField(QObject *owner) : TField(ftString, owner) {
     SetSize(20);
@@ -13,6 +14,8 @@ int TStringField::MaxLength() const {
 }
 
 QString TStringField::AsString() const {
+    if (const TRecordBuffer *b = StoredBuffer())
+        return b->GetString(FieldNo());
     return GetData().toString();
 }
 

@@ -19,6 +19,7 @@ namespace {
 constexpr int kRecNotFound = 0x2206;
 constexpr int kWriteFailure = 0x2402;
 constexpr int kIndexInUse = 0x2A09;
+constexpr int kNotIndexed = 0x2A05;
 
 // Engine I/O failures reach callers (and OnPostError) as engine errors.
 template <class F> auto engineCall(F &&f) -> decltype(f()) {
@@ -116,7 +117,8 @@ struct TTable::KeyBuffer {
 
 // --- construction --------------------------------------------------------------------------
 
-TTable::TTable(QObject *owner) : TDataSet(owner), m_indexDefs(this), m_masterLink(new TMasterDataLink(this)) {}
+TTable::TTable(QObject *owner)
+    : TDataSet(owner), m_indexDefs(this), m_masterLink(new TMasterDataLink(this)) {}
 
 TTable::~TTable() {
     CloseForDestroy();
@@ -170,7 +172,8 @@ void TTable::WithEngineTable(const std::function<void(px::Table &)> &f) {
         engineCall([&] { f(m_shared->table()); });
         return;
     }
-    std::shared_ptr<SharedTable> shared = engineCall([&] { return SharedTable::acquire(TableFilePath(), false); });
+    std::shared_ptr<SharedTable> shared =
+        engineCall([&] { return SharedTable::acquire(TableFilePath(), false); });
     engineCall([&] { f(shared->table()); });
 }
 
@@ -182,8 +185,8 @@ void TTable::FillFieldDefs(const px::Table &table) {
         const px::FieldDef &f = table.field(i);
         const TFieldType type = pxadapt::ToFieldType(f.type);
         int size = 0;
-        if (f.type == px::FieldType::Alpha || f.type == px::FieldType::Bytes || f.type == px::FieldType::BCD ||
-            px::isBlobType(f.type))
+        if (f.type == px::FieldType::Alpha || f.type == px::FieldType::Bytes ||
+            f.type == px::FieldType::BCD || px::isBlobType(f.type))
             size = f.size;
         FieldDefs()->Add(f.name, type, size, false);
     }
@@ -224,7 +227,8 @@ QString TTable::ResolveIndex(const px::Table &table) const {
                 continue;
             bool match = true;
             for (qsizetype i = 0; i < wanted.size() && match; ++i)
-                match = table.field(ix.fields[std::size_t(i)]).name.compare(wanted[i], Qt::CaseInsensitive) == 0;
+                match =
+                    table.field(ix.fields[std::size_t(i)]).name.compare(wanted[i], Qt::CaseInsensitive) == 0;
             if (match)
                 return ix.name;
         }
@@ -241,6 +245,7 @@ void TTable::OpenIndex(const QString &engineName) {
     m_index = std::make_unique<px::IndexDef>(cursor->index());
     m_cursor = std::move(cursor);
     m_engineIndexName = engineName;
+    m_indexFields.clear();
     m_viewDirty = true;
 }
 
@@ -254,16 +259,8 @@ void TTable::InternalOpen() {
         OpenIndex(ResolveIndex(t));
         m_view = std::make_unique<pxadapt::ViewBuffer>();
         m_rangeActive = false;
-        if (m_masterLink->Active() && !m_masterLink->fields.empty()) {
-            if (m_index->fields.size() < m_masterLink->fields.size())
-                DatabaseError(dbmsg::MasterFieldCount, m_tableName);
-            m_rangeLow.clear();
-            for (std::size_t i = 0; i < m_masterLink->fields.size(); ++i)
-                m_rangeLow.push_back(EngineKeyValue(int(i), m_masterLink->fields[i]->AsVariant()));
-            m_rangeHigh = m_rangeLow;
-            m_rangeActive = true;
+        if (TakeMasterRange())
             ApplyCursorRange();
-        }
     } catch (...) {
         InternalClose();
         throw;
@@ -277,6 +274,7 @@ void TTable::InternalClose() {
     m_view.reset();
     m_cursor.reset();
     m_index.reset();
+    m_indexFields.clear();
     m_rangeActive = false;
     m_rangeLow.clear();
     m_rangeHigh.clear();
@@ -393,8 +391,11 @@ void TTable::InternalDelete() {
 }
 
 void TTable::InternalRefresh() {
-    // Shared tables see every posted change; only the record shown is read anew.
+    // Shared tables see every posted change; only the record shown is read anew. When another
+    // table object deleted it, the record that followed it takes its place.
     m_viewDirty = true;
+    if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
+        engineCall([&] { return m_cursor->next(); });
 }
 
 bool TTable::InternalCanModify() const {
@@ -408,19 +409,26 @@ int TTable::IndexFieldCount() const {
 }
 
 TField *TTable::IndexFields(int index) const {
-    if (!m_index || index < 0 || index >= int(m_index->fields.size()))
+    if (!m_index || index < 0 || index >= int(m_index->fields.size()) || !Active())
         return nullptr;
-    const int pos = m_index->fields[std::size_t(index)];
-    for (TField *f : Fields())
-        if (f->FieldKind() == fkData && f->FieldNo() == pos)
-            return f;
-    return nullptr;
+    if (m_indexFields.size() != m_index->fields.size()) {
+        m_indexFields.clear();
+        for (int pos : m_index->fields) {
+            TField *found = nullptr;
+            for (TField *f : Fields())
+                if (f->FieldKind() == fkData && f->FieldNo() == pos)
+                    found = f;
+            m_indexFields.push_back(found);
+        }
+    }
+    return m_indexFields[std::size_t(index)];
 }
 
 bool TTable::IsIndexField(const TField *field) const {
     if (!m_index || field->FieldNo() < 0)
         return false;
-    return std::find(m_index->fields.begin(), m_index->fields.end(), field->FieldNo()) != m_index->fields.end();
+    return std::find(m_index->fields.begin(), m_index->fields.end(), field->FieldNo()) !=
+           m_index->fields.end();
 }
 
 QVariant TTable::EngineKeyValue(int indexPart, const QVariant &value) const {
@@ -440,8 +448,7 @@ TRecordBuffer *TTable::ActiveBuffer() {
 
 void TTable::SetKeyBuffer(KeyKind kind, bool clear) {
     CheckBrowseMode();
-    if (!Engine().keyed())
-        EngineError(dbierr::NoSuchIndex, DbMessage(dbmsg::NoIndexForFields, m_tableName, QString()));
+    CheckKeyed();
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
     if (!kb) {
         kb = std::make_unique<KeyBuffer>();
@@ -503,46 +510,48 @@ void TTable::SetKeyFieldCount(int count) {
         m_keys[kind]->fieldCount = std::max(0, count);
 }
 
+void TTable::CheckKeyed() const {
+    if (!Engine().keyed())
+        EngineError(kNotIndexed, DbMessage(dbmsg::NotKeyed, m_tableName));
+}
+
 void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
     CheckActive();
+    CheckKeyed();
     if (values.size() > IndexFieldCount())
-        DatabaseError(dbmsg::KeyValueCount, QString::number(values.size()), m_index ? m_engineIndexName : QString());
+        DatabaseError(dbmsg::KeyValueCount, QString::number(values.size()),
+                      m_index ? m_engineIndexName : QString());
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
     if (!kb) {
         kb = std::make_unique<KeyBuffer>();
         kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
     }
-    pxadapt::RecordBuffer fresh(Engine().newRecord());
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const int pos = m_index->fields[std::size_t(i)];
-        const px::FieldDef &def = Engine().field(pos);
-        if (TField *f = IndexFields(int(i))) {
-            // Through the field, so that a value of the wrong kind gets the field's message.
-            const KeyKind savedKind = m_keyKind;
-            m_keyKind = kind;
-            std::swap(*kb->record, fresh);
-            const TDataSetState saved = SetTempState(dsSetKey);
-            try {
+    kb->record->record.clear();
+    kb->fieldCount = int(values.size());
+    // Through the fields, so that a value of the wrong kind gets the field's message.
+    const KeyKind savedKind = m_keyKind;
+    const TDataSetState savedState = SetTempState(dsSetKey);
+    m_keyKind = kind;
+    try {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (TField *f = IndexFields(int(i))) {
                 f->SetAsVariant(values[i]);
-            } catch (...) {
-                RestoreState(saved);
-                std::swap(*kb->record, fresh);
-                m_keyKind = savedKind;
-                throw;
+                continue;
             }
-            RestoreState(saved);
-            std::swap(*kb->record, fresh);
-            m_keyKind = savedKind;
-        } else {
+            const int pos = m_index->fields[std::size_t(i)];
             try {
-                fresh.SetValue(pos, values[i]);
+                kb->record->SetValue(pos, values[i]);
             } catch (const EConvertError &e) {
-                DatabaseError(dbmsg::ValueRejected, def.name, e.Message());
+                DatabaseError(dbmsg::ValueRejected, Engine().field(pos).name, e.Message());
             }
         }
+    } catch (...) {
+        RestoreState(savedState);
+        m_keyKind = savedKind;
+        throw;
     }
-    kb->record = std::make_unique<pxadapt::RecordBuffer>(std::move(fresh));
-    kb->fieldCount = int(values.size());
+    RestoreState(savedState);
+    m_keyKind = savedKind;
 }
 
 std::vector<QVariant> TTable::KeyValues(KeyKind kind, bool dropTrailingNulls) const {
@@ -560,24 +569,11 @@ std::vector<QVariant> TTable::KeyValues(KeyKind kind, bool dropTrailingNulls) co
 }
 
 bool TTable::KeyMatches(const TRecordBuffer *record, const std::vector<QVariant> &key) const {
+    const Qt::CaseSensitivity cs = m_index->caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (std::size_t i = 0; i < key.size(); ++i) {
         const int pos = m_index->fields[i];
-        QVariant have = record->GetValue(pos);
-        const QVariant &want = key[i];
-        if (!have.isValid() || !want.isValid()) {
-            if (have.isValid() != want.isValid())
-                return false;
-            continue;
-        }
-        const TFieldType type = pxadapt::ToFieldType(Engine().field(pos).type);
-        if (type == ftString) {
-            if (have.toString().compare(want.toString(),
-                                        m_index->caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
-                return false;
-            continue;
-        }
-        bool ok = true;
-        if (fieldconv::CompareValues(have, want, type, false, &ok) != 0 || !ok)
+        if (!fieldconv::SameValue(record->GetValue(pos), key[i],
+                                  pxadapt::ToFieldType(Engine().field(pos).type), cs))
             return false;
     }
     return true;
@@ -587,7 +583,9 @@ bool TTable::GotoKey() {
     CheckBrowseMode();
     DoBeforeScroll();
     const std::vector<QVariant> key = KeyValues(kiLookup, false);
-    const TBookmark before = HasCurrent() ? InternalBookmark() : TBookmark();
+    // An exact seek that finds nothing leaves the position alone; only skipping hidden
+    // records can move it.
+    const TBookmark before = HasCurrent() && IsFiltering() ? InternalBookmark() : TBookmark();
     m_viewDirty = true;
     bool found = engineCall([&] { return m_cursor->seek(key, px::SeekMode::Exact); });
     // Records with the key that the filter hides do not count.
@@ -597,8 +595,6 @@ bool TTable::GotoKey() {
     if (!found) {
         if (!before.isEmpty())
             InternalGotoBookmark(before);
-        else
-            InternalFirst();
         RecordMoved();
         return false;
     }
@@ -644,8 +640,7 @@ void TTable::ApplyCursorRange() {
 
 void TTable::ApplyRange() {
     CheckBrowseMode();
-    if (!Engine().keyed())
-        EngineError(dbierr::NoSuchIndex, DbMessage(dbmsg::NoIndexForFields, m_tableName, QString()));
+    CheckKeyed();
     m_rangeLow = KeyValues(kiRangeStart, true);
     m_rangeHigh = KeyValues(kiRangeEnd, true);
     m_rangeActive = true;
@@ -683,9 +678,7 @@ TDataSource *TTable::MasterSource() const {
 void TTable::SetMasterSource(TDataSource *source) {
     if (source && source->IsLinkedTo(this))
         DatabaseError(dbmsg::CircularLink, DescriptiveName());
-    m_masterLink->SetDataSource(source);
-    if (!source && Active())
-        MasterDisabled();
+    m_masterLink->SetDataSource(source); // the link tells the table (MasterChanged / MasterDisabled)
 }
 
 void TTable::SetMasterFields(const QString &names) {
@@ -697,10 +690,9 @@ void TTable::SetMasterFields(const QString &names) {
     }
 }
 
-void TTable::MasterChanged() {
-    CheckBrowseMode();
-    if (m_masterLink->fields.empty())
-        return;
+bool TTable::TakeMasterRange() {
+    if (!m_masterLink->Active() || m_masterLink->fields.empty())
+        return false;
     if (IndexFieldCount() < int(m_masterLink->fields.size()))
         DatabaseError(dbmsg::MasterFieldCount, m_tableName);
     m_rangeLow.clear();
@@ -708,17 +700,28 @@ void TTable::MasterChanged() {
         m_rangeLow.push_back(EngineKeyValue(int(i), m_masterLink->fields[i]->AsVariant()));
     m_rangeHigh = m_rangeLow;
     m_rangeActive = true;
+    return true;
+}
+
+void TTable::MasterChanged() {
+    CheckBrowseMode();
+    if (!TakeMasterRange())
+        return;
     ApplyCursorRange();
     First();
 }
 
 void TTable::MasterDisabled() {
-    if (!Active())
+    // Like CancelRange: every record, the current one kept.
+    if (!Active() || !m_rangeActive)
         return;
     CheckBrowseMode();
+    const TBookmark bm = HasCurrent() ? InternalBookmark() : TBookmark();
     m_rangeActive = false;
     ApplyCursorRange();
-    First();
+    if (!bm.isEmpty())
+        InternalGotoBookmark(bm);
+    Resync(true);
 }
 
 void TTable::DoOnNewRecord() {
@@ -740,17 +743,8 @@ void TTable::SwitchIndex() {
     OpenIndex(ResolveIndex(Engine()));
     for (auto &k : m_keys)
         k.reset();
-    if (m_masterLink->Active() && !m_masterLink->fields.empty()) {
-        if (IndexFieldCount() < int(m_masterLink->fields.size()))
-            DatabaseError(dbmsg::MasterFieldCount, m_tableName);
-        m_rangeLow.clear();
-        for (std::size_t i = 0; i < m_masterLink->fields.size(); ++i)
-            m_rangeLow.push_back(EngineKeyValue(int(i), m_masterLink->fields[i]->AsVariant()));
-        m_rangeHigh = m_rangeLow;
-        m_rangeActive = true;
-    } else {
+    if (!TakeMasterRange())
         m_rangeActive = false;
-    }
     ApplyCursorRange();
     if (!bm.isEmpty() && InternalGotoBookmark(bm))
         Resync(true);
@@ -798,8 +792,9 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
     // An index whose leading fields are exactly the key fields (in any order); the index in
     // force first, as it already carries the range.
     std::vector<px::IndexDef> candidates = t.indexes();
-    std::stable_partition(candidates.begin(), candidates.end(),
-                          [&](const px::IndexDef &ix) { return ix.name.compare(m_engineIndexName, Qt::CaseInsensitive) == 0; });
+    std::stable_partition(candidates.begin(), candidates.end(), [&](const px::IndexDef &ix) {
+        return ix.name.compare(m_engineIndexName, Qt::CaseInsensitive) == 0;
+    });
     for (const px::IndexDef &ix : candidates) {
         if (ix.fields.size() < fields.size())
             continue;
@@ -832,7 +827,8 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
         std::unique_ptr<TableScan> inRange;
         if (!current && m_rangeActive)
             inRange = std::make_unique<TableScan>(t, m_engineIndexName, true, m_rangeLow, m_rangeHigh);
-        const TLocateOptions loose = options | (ix.caseInsensitive ? TLocateOptions(loCaseInsensitive) : TLocateOptions());
+        const TLocateOptions loose =
+            options | (ix.caseInsensitive ? TLocateOptions(loCaseInsensitive) : TLocateOptions());
         for (bool on = engineCall([&] { return scan.Seek(key); }); on; on = scan.Next()) {
             const TRecordBuffer *record = scan.Current();
             if (!RecordMatches(record, fields, values, loose))
@@ -875,7 +871,8 @@ void TTable::AddIndex(const QString &name, const QString &fields, TIndexOptions 
 
 void TTable::DeleteIndex(const QString &name) {
     if (Active() && name.compare(m_engineIndexName, Qt::CaseInsensitive) == 0)
-        EngineError(kIndexInUse, QStringLiteral("Index '%1' tabulky %2 je právě používán.").arg(name, m_tableName));
+        EngineError(kIndexInUse,
+                    QStringLiteral("Index '%1' tabulky %2 je právě používán.").arg(name, m_tableName));
     WithEngineTable([&](px::Table &t) {
         t.deleteIndex(name);
         FillIndexDefs(t);
@@ -894,7 +891,8 @@ void TTable::CreateTable() {
         const TFieldDef &fd = FieldDefs()->Items(i);
         const std::optional<px::FieldType> type = pxadapt::ToEngineType(fd.DataType);
         if (!type)
-            DatabaseError(dbmsg::FieldTypeMismatch, fd.Name, QStringLiteral("Paradox"), FieldTypeName(fd.DataType));
+            DatabaseError(dbmsg::FieldTypeMismatch, fd.Name, QStringLiteral("Paradox"),
+                          FieldTypeName(fd.DataType));
         px::FieldDef f;
         f.name = fd.Name;
         f.type = *type;
@@ -907,7 +905,8 @@ void TTable::CreateTable() {
         if (ix.Options.testFlag(ixPrimary)) {
             // Paradox keys are the leading fields of the record, in order.
             for (qsizetype k = 0; k < names.size(); ++k)
-                if (k >= qsizetype(def.fields.size()) || def.fields[std::size_t(k)].name.compare(names[k], Qt::CaseInsensitive) != 0)
+                if (k >= qsizetype(def.fields.size()) ||
+                    def.fields[std::size_t(k)].name.compare(names[k], Qt::CaseInsensitive) != 0)
                     DatabaseError(dbmsg::BadPrimaryIndex);
             def.keyFieldCount = int(names.size());
             continue;

@@ -178,11 +178,14 @@ private:
     QString ResolveIndex(const px::Table &table) const;
     void OpenIndex(const QString &engineName);
     void SwitchIndex();
+    void CheckKeyed() const;
     void SetKeyBuffer(KeyKind kind, bool clear);
     void SetKeyFields(KeyKind kind, const QVariantList &values);
     std::vector<QVariant> KeyValues(KeyKind kind, bool dropTrailingNulls) const;
     bool KeyMatches(const TRecordBuffer *record, const std::vector<QVariant> &key) const;
     void ApplyCursorRange();
+    // The master's current values as the range (false when there is no master link).
+    bool TakeMasterRange();
     void MasterChanged();
     void MasterDisabled();
     QVariant EngineKeyValue(int indexPart, const QVariant &value) const;
@@ -201,6 +204,7 @@ private:
     std::unique_ptr<px::Cursor> m_cursor;
     std::unique_ptr<px::IndexDef> m_index; // the index in force
     QString m_engineIndexName;
+    mutable std::vector<TField *> m_indexFields; // fields of the index in force, found once
     std::unique_ptr<pxadapt::ViewBuffer> m_view;
     bool m_viewDirty = true;
     TBookmark m_editBookmark;

@@ -1,0 +1,167 @@
+// Filter texts, OnFilterRecord, Locate and Lookup.
+
+#include "DbTestSupport.h"
+
+using namespace dbtest;
+
+namespace {
+
+class FilterTest : public DbTest {
+protected:
+    void SetUp() override {
+        create("F.DB",
+               {{"Id", ftInteger},
+                {"Name", ftString, 20},
+                {"Castka", ftFloat},
+                {"Datum", ftDate},
+                {"Hotovo", ftBoolean},
+                {"Pozn", ftString, 20}},
+               "Id", {{"ixName", "Name", ixCaseInsensitive}});
+        t = table("F.DB");
+        t->Open();
+        fill(*t, {{1, "Novák", 100.0, QDate(2003, 3, 1), true},
+                  {2, "novotný", 0.0, QDate(2003, 3, 15), false, "x"},
+                  {3, "Dvořák", -5.5, QDate(2003, 4, 1), QVariant(), "y"},
+                  {4, "Černý", 250.0, QVariant(), true}});
+    }
+    QString ids() { return column(*t, "Id").join(u','); }
+    TTable *t = nullptr;
+};
+
+TEST_F(FilterTest, FilterTexts) {
+    struct Case {
+        const char *filter;
+        TFilterOptions options;
+        const char *ids;
+    };
+    const Case cases[] = {
+        {"(Name='Novák')", {}, "1"},
+        {"(Castka=0)", {}, "2"},
+        {"(Pozn IS NULL)", {}, "1,4"},
+        {"(Pozn is not null)", {}, "2,3"},
+        {"(Pozn='')", {}, "1,4"},
+        {"(Datum='')", {}, "4"},
+        {"(Hotovo='TRUE')", {}, "1,4"},
+        {"Hotovo=FALSE", {}, "2"},
+        {"(Castka>0)and(Hotovo='TRUE')", {}, "1,4"},
+        {"(Castka>0) or (Id=3)", {}, "1,3,4"},
+        {"Castka>0 and Datum>='01.03.2003'", {}, "1"},
+        {"Datum<'1.4.2003'", {}, "1,2"},
+        {"Datum>='15/03/2003'", {}, "2,3"},
+        {"(Castka=-5.5)", {}, "3"},
+        {"Castka<0 OR Castka>=250", {}, "3,4"},
+        {"not (Id=2)", {}, "1,3,4"},
+        {"(Name='Nov*')", {}, "1"},
+        {"(Name='nov*')", foCaseInsensitive, "1,2"},
+        {"(Name='Nov*')", foNoPartialCompare, ""},
+        {"(Name='NOVÁK')", foCaseInsensitive, "1"},
+        {"(Name>='D')and(Name<'O')", {}, "1,2,3"},
+        {"(Name<'D')", {}, "4"}, // Czech order: Č after C, before D
+        {"[Name]='Dvořák'", {}, "3"},
+        {"100=Castka", {}, "1"},
+        {"(Id=1)and(Name='Novák')or(Id=4)", {}, "1,4"},
+    };
+    t->SetFiltered(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        t->SetFilterOptions(c.options);
+        t->SetFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
+    }
+    t->SetFiltered(false);
+    EXPECT_EQ(ids(), "1,2,3,4");
+}
+
+TEST_F(FilterTest, InvalidFilterGivesError10756AndKeepsTheFormerOne) {
+    t->SetFilter("Id>2");
+    t->SetFiltered(true);
+    for (const char *bad : {"(Name='x'", "(Nope=1)", "(Castka='abc')", "(Datum='32.1.2003')",
+                            "Name=", "(Id=1) and", "Id 5", "'abc'", "Id==1", "(Id=1))"}) {
+        SCOPED_TRACE(bad);
+        try {
+            t->SetFilter(QString::fromUtf8(bad));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), 10756);
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(bad)));
+        }
+        EXPECT_EQ(t->Filter(), "Id>2");
+        EXPECT_EQ(ids(), "3,4");
+    }
+    // A bad text set while filtering is off shows up when filtering is switched on.
+    t->SetFiltered(false);
+    t->SetFilter("(Id=");
+    EXPECT_THROW(t->SetFiltered(true), EDBEngineError);
+    EXPECT_FALSE(t->Filtered());
+    t->Close();
+    t->SetFiltered(true);
+    EXPECT_THROW(t->Open(), EDBEngineError);
+    EXPECT_FALSE(t->Active());
+}
+
+TEST_F(FilterTest, OnFilterRecordWorksWithTheText) {
+    t->SetOnFilterRecord([](TDataSet *ds, bool &accept) {
+        EXPECT_EQ(ds->State(), dsFilter);
+        accept = ds->FieldByName("Id")->AsInteger() % 2 == 0;
+    });
+    EXPECT_EQ(ids(), "1,2,3,4"); // not filtered yet
+    t->SetFiltered(true);
+    EXPECT_EQ(ids(), "2,4");
+    t->SetFilter("Castka>0");
+    EXPECT_EQ(ids(), "4");
+    EXPECT_EQ(t->RecordCount(), 1);
+    t->SetOnFilterRecord(nullptr);
+    EXPECT_EQ(ids(), "1,4");
+    // A record changed so that it fails the filter stays current until the next move.
+    t->First();
+    t->Edit();
+    t->FieldByName("Castka")->SetAsFloat(-1);
+    t->Post();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1);
+    t->Refresh();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 4);
+}
+
+TEST_F(FilterTest, LocateAndLookup) {
+    t->Last();
+    EXPECT_TRUE(t->Locate("Name", "novák", loCaseInsensitive));
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1);
+    EXPECT_TRUE(t->Locate("Name", "novot", loPartialKey));
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_FALSE(t->Locate("Name", "novák")); // letter case counts without the option
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_TRUE(t->Locate("Name;Hotovo", QVariantList{"Černý", true}));
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 4);
+    EXPECT_TRUE(t->Locate("Castka", "-5,5"));
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 3);
+    EXPECT_TRUE(t->Locate("Datum", QDate(2003, 3, 15)));
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_TRUE(t->Locate("Id", 4)); // through the primary index
+    EXPECT_TRUE(t->Locate("Pozn", QVariant()));
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1);
+    EXPECT_THROW(t->Locate("Castka", "abc"), EDatabaseError);
+    EXPECT_THROW(t->Locate("Id;Name", 1), EDatabaseError);
+
+    // Hidden records are not found.
+    t->SetFilter("Hotovo='TRUE'");
+    t->SetFiltered(true);
+    EXPECT_FALSE(t->Locate("Id", 2));
+    EXPECT_FALSE(t->Locate("Name", "NOVOTNÝ", loCaseInsensitive));
+    EXPECT_TRUE(t->Locate("Name", "ČERNÝ", loCaseInsensitive));
+    t->SetFiltered(false);
+
+    t->First();
+    EXPECT_EQ(t->Lookup("Id", 3, "Name"), QVariant("Dvořák"));
+    EXPECT_EQ(t->Lookup("Name", "Černý", "Id;Castka"), QVariant(QVariantList{4, 250.0}));
+    EXPECT_FALSE(t->Lookup("Id", 9, "Name").isValid());
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1); // Lookup does not move
+    // Lookup works while the dataset is being edited, without touching the edit.
+    t->Edit();
+    t->FieldByName("Name")->SetAsString("Zmena");
+    EXPECT_EQ(t->Lookup("Id", 1, "Name"), QVariant("Novák"));
+    EXPECT_EQ(t->FieldByName("Name")->AsString(), "Zmena");
+    EXPECT_EQ(t->State(), dsEdit);
+    t->Cancel();
+}
+
+} // namespace

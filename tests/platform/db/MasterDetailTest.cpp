@@ -1,0 +1,194 @@
+// Master and detail tables, data sources and data links, disabled controls.
+
+#include "DbTestSupport.h"
+
+#include "platform/db/TDataLink.h"
+#include "platform/db/TDataSource.h"
+
+using namespace dbtest;
+
+namespace {
+
+class MasterDetailTest : public DbTest {
+protected:
+    void SetUp() override {
+        create("HLAV.DB", {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Text", ftString, 20}},
+               "Rada;Cislo");
+        create("POL.DB",
+               {{"Rada", ftString, 5},
+                {"Cislo", ftInteger},
+                {"Klic", ftInteger},
+                {"Castka", ftFloat},
+                {"Text", ftString, 20}},
+               "Rada;Cislo;Klic");
+        master = table("HLAV.DB");
+        master->Open();
+        fill(*master, {{"PO", 1, "první"}, {"PO", 2, "druhý"}, {"PO", 3, "bez položek"}});
+        detail = table("POL.DB");
+        detail->Open();
+        fill(*detail, {{"PO", 1, 1, 10.0, "a"},
+                       {"PO", 1, 2, 20.0, "b"},
+                       {"PO", 1, 3, 30.0, "c"},
+                       {"PO", 2, 1, 5.0, "d"},
+                       {"PO", 2, 2, 500.0, "e"}});
+        detail->Close();
+        source.SetDataSet(master);
+        detail->SetMasterSource(&source);
+        detail->SetMasterFields("Rada;Cislo");
+        detail->SetIndexFieldNames("Rada;Cislo");
+        master->First();
+        detail->Open();
+    }
+    QString texts() { return column(*detail, "Text").join(u','); }
+
+    TTable *master = nullptr;
+    TTable *detail = nullptr;
+    TDataSource source;
+};
+
+TEST_F(MasterDetailTest, DetailFollowsTheMasterWithFilterAndLocate) {
+    EXPECT_EQ(texts(), "a,b,c");
+    master->Next();
+    EXPECT_EQ(texts(), "d,e");
+    master->Next();
+    EXPECT_TRUE(detail->IsEmpty());
+
+    // A new detail record takes the master's key.
+    master->First();
+    detail->Append();
+    EXPECT_EQ(detail->FieldByName("Rada")->AsString(), "PO");
+    EXPECT_EQ(detail->FieldByName("Cislo")->AsInteger(), 1);
+    detail->FieldByName("Klic")->SetAsInteger(4);
+    detail->FieldByName("Text")->SetAsString("f");
+    detail->FieldByName("Castka")->SetAsFloat(40.0);
+    detail->Post();
+    EXPECT_EQ(texts(), "a,b,c,f");
+
+    // A filter and Locate work within the master's record.
+    detail->SetFilter("Castka>=20");
+    detail->SetFiltered(true);
+    EXPECT_EQ(texts(), "b,c,f");
+    EXPECT_FALSE(detail->Locate("Text", "e")); // belongs to another master record
+    EXPECT_FALSE(detail->Locate("Text", "a")); // filtered out
+    EXPECT_TRUE(detail->Locate("Text", "c"));
+    EXPECT_TRUE(detail->Locate("Rada;Cislo;Klic", QVariantList{"PO", 1, 4})); // through the index
+    EXPECT_EQ(detail->FieldByName("Text")->AsString(), "f");
+    master->Next();
+    EXPECT_EQ(texts(), "e");
+
+    // Switched off: all records, the current one kept; switched back on: the master's again.
+    detail->SetMasterSource(nullptr);
+    EXPECT_EQ(detail->FieldByName("Text")->AsString(), "e");
+    EXPECT_EQ(texts(), "b,c,f,e");
+    detail->SetFiltered(false);
+    EXPECT_EQ(detail->RecordCount(), 6);
+    detail->SetMasterSource(&source);
+    EXPECT_EQ(texts(), "d,e");
+
+    // An edit of the master's key field moves the detail along.
+    master->Edit();
+    master->FieldByName("Cislo")->SetAsInteger(1);
+    EXPECT_EQ(texts(), "a,b,c,f");
+    master->Cancel();
+    EXPECT_EQ(texts(), "d,e");
+
+    // A pending detail edit is saved before the master moves.
+    detail->First();
+    detail->Edit();
+    detail->FieldByName("Text")->SetAsString("D");
+    master->First();
+    master->Next();
+    EXPECT_EQ(texts(), "D,e");
+    // The master closed: the detail shows everything.
+    master->Close();
+    EXPECT_EQ(detail->RecordCount(), 6);
+}
+
+TEST_F(MasterDetailTest, DisabledMasterControlsStopTheDetail) {
+    master->DisableControls();
+    master->DisableControls();
+    EXPECT_EQ(master->DisableCount(), 2);
+    EXPECT_TRUE(master->ControlsDisabled());
+    master->Next();
+    EXPECT_EQ(texts(), "a,b,c"); // not following
+    master->EnableControls();
+    EXPECT_EQ(texts(), "a,b,c");
+    master->EnableControls();
+    EXPECT_FALSE(master->ControlsDisabled());
+    EXPECT_EQ(texts(), "d,e");
+    master->EnableControls(); // more enables than disables do nothing
+    EXPECT_EQ(master->DisableCount(), 0);
+    // A circular link is refused.
+    TDataSource detailSource;
+    detailSource.SetDataSet(detail);
+    EXPECT_THROW(master->SetMasterSource(&detailSource), EDatabaseError);
+}
+
+// What a control or grid sees through a data link.
+class RecordingLink : public TDataLink {
+public:
+    QStringList log;
+
+protected:
+    void ActiveChanged() override { log << QStringLiteral("active %1").arg(Active()); }
+    void EditingChanged() override { log << QStringLiteral("editing %1").arg(Editing()); }
+    void DataSetChanged() override { log << "changed"; }
+    void DataSetScrolled(int) override { log << "scrolled"; }
+    void RecordChanged(TField *f) override {
+        log << QStringLiteral("record %1").arg(f ? f->FieldName() : "-");
+    }
+    void UpdateData() override {
+        log << "update";
+        DataSet()->FieldByName("Text")->SetAsString("z ovladače");
+    }
+    void FocusControl(TField *f) override { log << QStringLiteral("focus %1").arg(f->FieldName()); }
+};
+
+TEST_F(MasterDetailTest, DataSourcesAndLinksFollowTheDataSet) {
+    TDataSource ds;
+    QStringList events;
+    ds.OnStateChange = [&](TDataSource *s) { events << QStringLiteral("state %1").arg(int(s->State())); };
+    ds.OnDataChange = [&](TDataSource *, TField *f) {
+        events << QStringLiteral("data %1").arg(f ? f->FieldName() : "-");
+    };
+    ds.OnUpdateData = [&](TDataSource *) { events << "updatedata"; };
+    RecordingLink link;
+    link.SetDataSource(&ds);
+    ds.SetDataSet(master);
+    EXPECT_EQ(link.log.join(u'|'), "active 1");
+    EXPECT_EQ(events.join(u'|'), "state 1");
+    link.log.clear();
+    events.clear();
+
+    master->Next();
+    master->Edit();
+    master->FieldByName("Text")->SetAsString("x");
+    master->FieldByName("Text")->FocusControl();
+    master->Post();
+    EXPECT_EQ(link.log.join(u'|'),
+              "scrolled|editing 1|record -|record Text|focus Text|update|editing 0|changed");
+    // The links are told first, then the data source's own event.
+    EXPECT_EQ(events.join(u'|'), "data -|state 2|data -|data Text|data Text|updatedata|state 1|data -");
+    EXPECT_EQ(master->FieldByName("Text")->AsString(), "z ovladače");
+
+    // AutoEdit: a control's edit puts the dataset into edit state, unless switched off.
+    EXPECT_TRUE(link.Edit());
+    master->Cancel();
+    ds.SetAutoEdit(false);
+    EXPECT_FALSE(link.Edit());
+    EXPECT_EQ(master->State(), dsBrowse);
+
+    // A disabled data source reports Inactive and passes nothing on.
+    link.log.clear();
+    ds.SetEnabled(false);
+    EXPECT_EQ(ds.State(), dsInactive);
+    master->Next();
+    EXPECT_EQ(link.log.join(u'|'), "active 0");
+    ds.SetEnabled(true);
+    link.log.clear();
+    master->Close();
+    EXPECT_EQ(link.log.join(u'|'), "active 0");
+    EXPECT_FALSE(link.Active());
+}
+
+} // namespace

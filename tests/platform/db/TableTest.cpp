@@ -1,0 +1,279 @@
+// Keys, ranges, indexes, whole-table operations, key violations and two tables on one file.
+
+#include "DbTestSupport.h"
+
+#include <QtCore/QFile>
+
+using namespace dbtest;
+
+namespace {
+
+class TableTest : public DbTest {
+protected:
+    // Journal rows: series, number, line; a descending index on the amount.
+    void SetUp() override {
+        create("J.DB",
+               {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Radek", ftInteger}, {"Castka", ftFloat}},
+               "Rada;Cislo;Radek", {{"ixCastkaD", "Castka", ixDescending}, {"ixCislo", "Cislo"}});
+        t = table("J.DB");
+        t->Open();
+        fill(*t, {{"BV", 1, 1, 100.0},
+                  {"BV", 1, 2, 250.0},
+                  {"BV", 2, 1, 40.0},
+                  {"PO", 1, 1, 75.0},
+                  {"PO", 3, 1, 10.0},
+                  {"PO", 3, 2, 500.0}});
+        t->First();
+    }
+    QString current() {
+        return QStringLiteral("%1/%2/%3")
+            .arg(t->FieldByName("Rada")->AsString())
+            .arg(t->FieldByName("Cislo")->AsInteger())
+            .arg(t->FieldByName("Radek")->AsInteger());
+    }
+    QStringList keys() {
+        QStringList out;
+        for (t->First(); !t->Eof(); t->Next())
+            out << current();
+        return out;
+    }
+    QByteArray fileBytes() {
+        QFile f(folder() + "/J.DB");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    TTable *t = nullptr;
+};
+
+TEST_F(TableTest, FindKeyAndGotoKeyOnFullAndPartialKeys) {
+    EXPECT_TRUE(t->FindKey({"PO", 3, 2}));
+    EXPECT_EQ(current(), "PO/3/2");
+    EXPECT_TRUE(t->FindKey({"PO"})); // a partial key: the first record of the series
+    EXPECT_EQ(current(), "PO/1/1");
+    EXPECT_FALSE(t->FindKey({"PO", 2}));
+    EXPECT_EQ(current(), "PO/1/1"); // not found: the current record stays
+    t->FindNearest({"PO", 2});
+    EXPECT_EQ(current(), "PO/3/1");
+    t->FindNearest({"ZZ"});
+    EXPECT_EQ(current(), "PO/3/2"); // beyond the end: the last record
+
+    t->SetKey();
+    EXPECT_EQ(t->State(), dsSetKey);
+    t->FieldByName("Rada")->SetAsString("BV");
+    t->FieldByName("Cislo")->SetAsInteger(2);
+    t->FieldByName("Radek")->SetAsInteger(1);
+    EXPECT_THROW(t->FieldByName("Castka")->SetAsFloat(1), EDatabaseError); // not a key field
+    EXPECT_TRUE(t->GotoKey());
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(current(), "BV/2/1");
+    // EditKey keeps the key; KeyFieldCount limits it to leading fields.
+    t->EditKey();
+    t->FieldByName("Cislo")->SetAsInteger(1);
+    t->SetKeyFieldCount(2);
+    EXPECT_TRUE(t->GotoKey());
+    EXPECT_EQ(current(), "BV/1/1");
+    // Cancel in set-key state drops what was typed.
+    t->EditKey();
+    t->FieldByName("Rada")->SetAsString("PO");
+    t->Cancel();
+    EXPECT_EQ(t->State(), dsBrowse);
+    t->Last();
+    EXPECT_TRUE(t->GotoKey());
+    EXPECT_EQ(current(), "BV/1/1");
+    EXPECT_THROW(t->FindKey({"BV", "x"}), EDatabaseError);
+}
+
+TEST_F(TableTest, FindNearestOnADescendingIndex) {
+    t->SetIndexName("ixCastkaD");
+    EXPECT_EQ(column(*t, "Castka"), QStringList({"500", "250", "100", "75", "40", "10"}));
+    EXPECT_TRUE(t->FindKey({75.0}));
+    EXPECT_EQ(current(), "PO/1/1");
+    t->FindNearest({80.0}); // the first key at or after 80 in descending order: 75
+    EXPECT_DOUBLE_EQ(t->FieldByName("Castka")->AsFloat(), 75.0);
+    t->FindNearest({1000.0});
+    EXPECT_DOUBLE_EQ(t->FieldByName("Castka")->AsFloat(), 500.0);
+    t->FindNearest({5.0});
+    EXPECT_DOUBLE_EQ(t->FieldByName("Castka")->AsFloat(), 10.0);
+    // A range in index order: from the larger amount down to the smaller.
+    t->SetRange({250.0}, {40.0});
+    EXPECT_EQ(column(*t, "Castka"), QStringList({"250", "100", "75", "40"}));
+}
+
+TEST_F(TableTest, RangesOnACompositeKey) {
+    t->SetRange({"PO"}, {"PO"});
+    EXPECT_EQ(keys(), QStringList({"PO/1/1", "PO/3/1", "PO/3/2"}));
+    EXPECT_EQ(t->RecordCount(), 3);
+    t->SetRange({"BV", 1}, {"BV", 2});
+    EXPECT_EQ(keys(), QStringList({"BV/1/1", "BV/1/2", "BV/2/1"}));
+    t->SetRange({"BV", 1, 2}, {"PO", 1});
+    EXPECT_EQ(keys(), QStringList({"BV/1/2", "BV/2/1", "PO/1/1"}));
+    // Start and end keys assigned field by field; fields left out do not take part.
+    t->SetRangeStart();
+    t->FieldByName("Rada")->SetAsString("PO");
+    t->FieldByName("Cislo")->SetAsInteger(3);
+    t->SetRangeEnd();
+    t->FieldByName("Rada")->SetAsString("PO");
+    t->FieldByName("Cislo")->SetAsInteger(3);
+    t->ApplyRange();
+    EXPECT_EQ(keys(), QStringList({"PO/3/1", "PO/3/2"}));
+    // A record inserted outside the range does not show; CancelRange shows everything.
+    t->Append();
+    t->FieldByName("Rada")->SetAsString("AA");
+    t->FieldByName("Cislo")->SetAsInteger(1);
+    t->FieldByName("Radek")->SetAsInteger(1);
+    t->Post();
+    EXPECT_EQ(t->RecordCount(), 2);
+    t->CancelRange();
+    EXPECT_EQ(t->RecordCount(), 7);
+    EXPECT_FALSE(t->FindKey({"ZZ"}));
+}
+
+// A key that already exists: error 9729, the record stays in edit with the typed values and
+// nothing on disk changes.
+TEST_F(TableTest, KeyViolationKeepsTheEditAndTheFile) {
+    const QByteArray before = fileBytes();
+    t->FindKey({"PO", 3, 2});
+    t->Edit();
+    t->FieldByName("Cislo")->SetAsInteger(1);
+    t->FieldByName("Radek")->SetAsInteger(1);
+    t->FieldByName("Castka")->SetAsFloat(1.5);
+    try {
+        t->Post();
+        FAIL() << "no key violation";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), 9729);
+    }
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(current(), "PO/1/1");
+    EXPECT_DOUBLE_EQ(t->FieldByName("Castka")->AsFloat(), 1.5);
+    EXPECT_EQ(fileBytes(), before);
+    // The user mends the key and saves.
+    t->FieldByName("Cislo")->SetAsInteger(4);
+    t->Post();
+    EXPECT_EQ(current(), "PO/4/1");
+    EXPECT_EQ(t->RecordCount(), 6);
+}
+
+// A second table object on the same file sees the stored rows while the first has an edit
+// pending, and the first one's posted rows after its own Refresh.
+TEST_F(TableTest, TwoTablesOnOneFile) {
+    TTable *other = table("j.db"); // the file is found whatever the letter case
+    other->Open();
+    t->FindKey({"BV", 1, 1});
+    t->Edit();
+    t->FieldByName("Castka")->SetAsFloat(999.0);
+    other->FindKey({"BV", 1, 1});
+    EXPECT_DOUBLE_EQ(other->FieldByName("Castka")->AsFloat(), 100.0);
+    t->Post();
+    t->Append();
+    t->FieldByName("Rada")->SetAsString("ZZ");
+    t->FieldByName("Cislo")->SetAsInteger(1);
+    t->FieldByName("Radek")->SetAsInteger(1);
+    t->Post();
+    other->Refresh();
+    EXPECT_DOUBLE_EQ(other->FieldByName("Castka")->AsFloat(), 999.0);
+    EXPECT_EQ(other->RecordCount(), 7);
+    // The record shown by one was deleted through the other: Refresh shows the next one.
+    t->FindKey({"BV", 1, 1});
+    t->Delete();
+    other->Refresh();
+    EXPECT_EQ(other->FieldByName("Radek")->AsInteger(), 2);
+    // Exclusive use is refused while another table object holds the file.
+    TTable *exclusive = table("J.DB");
+    exclusive->SetExclusive(true);
+    EXPECT_THROW(exclusive->Open(), EDBEngineError);
+    EXPECT_FALSE(exclusive->Active());
+    other->Close();
+    t->Close();
+    exclusive->Open();
+    EXPECT_THROW(t->Open(), EDBEngineError);
+    exclusive->Close();
+    t->Open();
+}
+
+TEST_F(TableTest, IndexSelectionAndDefinitions) {
+    t->UpdateIndexDefs();
+    ASSERT_EQ(t->IndexDefs()->Count(), 3);
+    EXPECT_EQ(t->IndexDefs()->Items(0).Name, "");
+    EXPECT_TRUE(t->IndexDefs()->Items(0).Options.testFlag(ixPrimary));
+    EXPECT_EQ(t->IndexDefs()->Items(0).Fields, "Rada;Cislo;Radek");
+    const TIndexDef *desc = t->IndexDefs()->Find("IXCASTKAD");
+    ASSERT_NE(desc, nullptr);
+    EXPECT_TRUE(desc->Options.testFlag(ixDescending));
+    EXPECT_EQ(t->IndexDefs()->GetIndexForFields("rada;cislo"), &t->IndexDefs()->Items(0));
+
+    t->FindKey({"PO", 1, 1});
+    t->SetIndexFieldNames("Cislo");
+    EXPECT_EQ(current(), "PO/1/1"); // the current record stays
+    EXPECT_EQ(column(*t, "Cislo"), QStringList({"1", "1", "1", "2", "3", "3"}));
+    t->SetIndexFieldNames("Rada;Cislo"); // the leading fields of the primary key
+    EXPECT_EQ(t->IndexName(), "");
+    EXPECT_THROW(t->SetIndexFieldNames("Castka"), EDatabaseError); // only a descending one
+    EXPECT_EQ(t->IndexFieldNames(), "Rada;Cislo");
+    EXPECT_THROW(t->SetIndexName("ixNone"), EDBEngineError);
+    EXPECT_THROW(t->AddIndex("ixUnique", "Cislo", ixUnique), EDBEngineError); // duplicate values
+    EXPECT_EQ(t->IndexDefs()->Find("ixUnique"), nullptr);
+
+    // A working index added and removed; the one in force cannot be removed.
+    t->AddIndex("PracIndex", "Castka;Rada", ixCaseInsensitive);
+    t->SetIndexName("PracIndex");
+    EXPECT_EQ(column(*t, "Castka"), QStringList({"10", "40", "75", "100", "250", "500"}));
+    EXPECT_THROW(t->DeleteIndex("PracIndex"), EDBEngineError);
+    t->SetIndexName("");
+    t->DeleteIndex("PracIndex");
+    EXPECT_EQ(t->IndexDefs()->Find("PracIndex"), nullptr);
+    t->Close();
+    t->AddIndex("ixTmp", "Radek", {});
+    t->SetIndexName("ixTmp");
+    t->Open();
+    EXPECT_EQ(t->FieldByName("Radek")->AsInteger(), 1);
+}
+
+TEST_F(TableTest, WholeTableOperations) {
+    EXPECT_THROW(t->DeleteTable(), EDatabaseError); // open
+    t->EmptyTable();
+    EXPECT_TRUE(t->IsEmpty());
+    EXPECT_EQ(t->RecordCount(), 0);
+    t->FlushBuffers();
+    t->Close();
+    t->DeleteTable();
+    EXPECT_FALSE(t->Exists());
+    EXPECT_THROW(t->Open(), EDBEngineError);
+
+    // A file the process may not write opens read-only.
+    create("RF.DB", {{"Id", ftInteger}}, "Id");
+    QFile::setPermissions(folder() + "/RF.DB", QFileDevice::ReadOwner);
+    TTable *rf = table("RF.DB");
+    rf->Open();
+    EXPECT_FALSE(rf->CanModify());
+    EXPECT_THROW(rf->Append(), EDatabaseError);
+    rf->Close();
+
+    // Read-only datasets refuse every change.
+    create("RO.DB", {{"Id", ftInteger}}, "Id");
+    TTable *w = table("RO.DB");
+    w->Open();
+    fill(*w, {{1}});
+    w->Close();
+    TTable *ro = table("RO.DB");
+    ro->SetReadOnly(true);
+    ro->Open();
+    EXPECT_FALSE(ro->CanModify());
+    EXPECT_THROW(ro->Edit(), EDatabaseError);
+    EXPECT_THROW(ro->Append(), EDatabaseError);
+    EXPECT_THROW(ro->Delete(), EDatabaseError);
+    EXPECT_THROW(ro->SetReadOnly(false), EDatabaseError); // only while closed
+    EXPECT_EQ(ro->RecordCount(), 1);
+
+    // A primary key must be the leading fields.
+    TTable bad;
+    bad.SetDatabaseName(folder());
+    bad.SetTableName("BAD");
+    bad.FieldDefs()->Add("A", ftInteger);
+    bad.FieldDefs()->Add("B", ftInteger);
+    bad.IndexDefs()->Add("", "B", ixPrimary);
+    EXPECT_THROW(bad.CreateTable(), EDatabaseError);
+    EXPECT_FALSE(bad.Exists());
+}
+
+} // namespace

@@ -115,6 +115,10 @@ const Case kCases[] = {
     {"SELECT Nazev FROM LADRESY tA ORDER BY tA.Nazev DESC", "Chata; Beta; Alfa s.r.o.", ""},
 };
 
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.statement;
+}
+
 class Corpus : public SqlTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(Corpus, GivesRowsAndColumnTypes) {

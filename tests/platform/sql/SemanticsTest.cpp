@@ -194,6 +194,9 @@ TEST_F(Semantics, CopyOfATableOntoItselfKeepsItsRows) {
                                     path("LADRESY.DB")),
               2);
     EXPECT_EQ(tableRows(path("LADRESY.DB")), (QStringList{"F1|Alfa s.r.o.", "F2|Beta"}));
+    // Statements see the new structure.
+    EXPECT_EQ(query("SELECT * FROM LADRESY WHERE Firma = 'F2'"), QStringList{"F2|Beta"});
+    EXPECT_THROW(query("SELECT Titul FROM LADRESY"), EDatabaseError);
 }
 
 // --- parameters -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace sql {
@@ -186,33 +187,56 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 class CzechCollation {
 public:
     int compare(int n1, const void *p1, int n2, const void *p2) {
-        if (n1 == n2 && std::memcmp(p1, p2, std::size_t(n1)) == 0)
+        const auto *a = static_cast<const char *>(p1);
+        const auto *b = static_cast<const char *>(p2);
+        // Texts of digits and blanks (account numbers, codes) sort in Czech as their bytes do.
+        if (digitsOrBlanks(a, n1) && digitsOrBlanks(b, n2))
+            return bytes(a, n1, b, n2);
+        if (n1 == n2 && std::memcmp(a, b, std::size_t(n1)) == 0)
             return 0;
         if (m_keys.size() > kMaxKeys)
             m_keys.clear();
-        const QByteArray &k1 = key(static_cast<const char *>(p1), n1);
-        const QByteArray &k2 = key(static_cast<const char *>(p2), n2);
+        const QByteArray &k1 = key(a, n1);
+        const QByteArray &k2 = key(b, n2);
         const int c = std::memcmp(k1.constData(), k2.constData(), std::size_t(std::min(k1.size(), k2.size())));
         if (c != 0)
             return c;
         if (k1.size() != k2.size())
             return k1.size() < k2.size() ? -1 : 1;
         // Equal in every collation level: the bytes decide, so distinct texts never tie.
-        const int b = std::memcmp(p1, p2, std::size_t(std::min(n1, n2)));
-        return b != 0 ? b : (n1 < n2 ? -1 : 1);
+        return bytes(a, n1, b, n2);
     }
 
 private:
     static constexpr std::size_t kMaxKeys = 100000;
 
+    static bool digitsOrBlanks(const char *p, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!((p[i] >= '0' && p[i] <= '9') || p[i] == ' '))
+                return false;
+        return true;
+    }
+    static int bytes(const char *a, int n1, const char *b, int n2) {
+        const int c = std::memcmp(a, b, std::size_t(std::min(n1, n2)));
+        return c != 0 ? c : (n1 < n2 ? -1 : (n1 > n2 ? 1 : 0));
+    }
+
     const QByteArray &key(const char *p, int n) {
-        auto [it, inserted] = m_keys.try_emplace(std::string(p, std::size_t(n)));
-        if (inserted)
+        const std::string_view text(p, std::size_t(n));
+        auto it = m_keys.find(text);
+        if (it == m_keys.end()) {
+            it = m_keys.emplace(std::string(text), QByteArray()).first;
             px::collation::appendSortKey(it->second, QString::fromUtf8(p, n), false);
+        }
         return it->second;
     }
 
-    std::unordered_map<std::string, QByteArray> m_keys; // node-based: references stay valid
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    // Node-based: references to keys stay valid while others are added.
+    std::unordered_map<std::string, QByteArray, Hash, std::equal_to<>> m_keys;
 };
 
 int compareCz(void *ctx, int n1, const void *p1, int n2, const void *p2) {

@@ -60,14 +60,14 @@ struct Data {
 
     void buildParadox() {
         px::TableDef j;
-        j.fields = {{"DoklRada", FieldType::Alpha, 5},   {"DoklCislo", FieldType::Alpha, 11},
-                    {"Klic", FieldType::Long, 0},        {"KdyUcPripad", FieldType::Date, 0},
-                    {"Doklad", FieldType::Alpha, 12},    {"Text", FieldType::Alpha, 40},
-                    {"Druh", FieldType::Alpha, 5},       {"UcetMD", FieldType::Alpha, 6},
-                    {"UcetD", FieldType::Alpha, 6},      {"SmerPlatby", FieldType::Alpha, 1},
-                    {"Firma", FieldType::Alpha, 5},      {"Celkem", FieldType::Number, 0},
-                    {"DPH", FieldType::Number, 0},       {"Stredisko", FieldType::Alpha, 5},
-                    {"Uhrada", FieldType::Logical, 0},   {"Rok", FieldType::Long, 0}};
+        j.fields = {{"DoklRada", FieldType::Alpha, 5}, {"DoklCislo", FieldType::Alpha, 11},
+                    {"Klic", FieldType::Long, 0},      {"KdyUcPripad", FieldType::Date, 0},
+                    {"Doklad", FieldType::Alpha, 12},  {"Text", FieldType::Alpha, 40},
+                    {"Druh", FieldType::Alpha, 5},     {"UcetMD", FieldType::Alpha, 6},
+                    {"UcetD", FieldType::Alpha, 6},    {"SmerPlatby", FieldType::Alpha, 1},
+                    {"Firma", FieldType::Alpha, 5},    {"Celkem", FieldType::Number, 0},
+                    {"DPH", FieldType::Number, 0},     {"Stredisko", FieldType::Alpha, 5},
+                    {"Uhrada", FieldType::Logical, 0}, {"Rok", FieldType::Long, 0}};
         j.keyFieldCount = 3;
         j.blockSizeKB = 16;
         auto t = px::Table::create(dir.filePath("CDENIK.DB"), j, px::CreateMode::Replace);
@@ -98,7 +98,8 @@ struct Data {
         }
         t->commit();
         px::TableDef a;
-        a.fields = {{"Ucet", FieldType::Alpha, 6}, {"Nazev", FieldType::Alpha, 40}, {"TypUctu", FieldType::Alpha, 1}};
+        a.fields = {
+            {"Ucet", FieldType::Alpha, 6}, {"Nazev", FieldType::Alpha, 40}, {"TypUctu", FieldType::Alpha, 1}};
         a.keyFieldCount = 1;
         auto ta = px::Table::create(dir.filePath("LROZVRH.DB"), a, px::CreateMode::Replace);
         ta->beginTransaction();
@@ -126,10 +127,12 @@ struct Data {
         sql::registerFunctions(native);
         exec("CREATE TABLE journal(DoklRada TEXT COLLATE CZ, DoklCislo TEXT COLLATE CZ, Klic INTEGER,"
              " KdyUcPripad INTEGER, Doklad TEXT COLLATE CZ, Text TEXT COLLATE CZ, Druh TEXT COLLATE CZ,"
-             " UcetMD TEXT COLLATE CZ, UcetD TEXT COLLATE CZ, SmerPlatby TEXT COLLATE CZ, Firma TEXT COLLATE CZ,"
+             " UcetMD TEXT COLLATE CZ, UcetD TEXT COLLATE CZ, SmerPlatby TEXT COLLATE CZ, Firma TEXT COLLATE "
+             "CZ,"
              " Celkem REAL, DPH REAL, Stredisko TEXT COLLATE CZ, Uhrada INTEGER, Rok INTEGER,"
              " PRIMARY KEY(DoklRada, DoklCislo, Klic)) WITHOUT ROWID");
-        exec("CREATE TABLE accounts(Ucet TEXT COLLATE CZ PRIMARY KEY, Nazev TEXT COLLATE CZ, TypUctu TEXT COLLATE CZ)"
+        exec("CREATE TABLE accounts(Ucet TEXT COLLATE CZ PRIMARY KEY, Nazev TEXT COLLATE CZ, TypUctu TEXT "
+             "COLLATE CZ)"
              " WITHOUT ROWID");
         exec("BEGIN");
         copy("SELECT * FROM CDENIK", "INSERT INTO journal VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", 16);
@@ -225,10 +228,18 @@ void run(benchmark::State &state, double (*drain)(const char *), const char *sta
     state.SetItemsProcessed(state.iterations() * journalRows());
 }
 
-void bmGroupOurs(benchmark::State &s) { run(s, drainOurs, GroupOurs); }
-void bmGroupSqlite(benchmark::State &s) { run(s, drainNative, GroupNative); }
-void bmJoinOurs(benchmark::State &s) { run(s, drainOurs, JoinOurs); }
-void bmJoinSqlite(benchmark::State &s) { run(s, drainNative, JoinNative); }
+void bmGroupOurs(benchmark::State &s) {
+    run(s, drainOurs, GroupOurs);
+}
+void bmGroupSqlite(benchmark::State &s) {
+    run(s, drainNative, GroupNative);
+}
+void bmJoinOurs(benchmark::State &s) {
+    run(s, drainOurs, JoinOurs);
+}
+void bmJoinSqlite(benchmark::State &s) {
+    run(s, drainNative, JoinNative);
+}
 
 const char *const Figures[] = {"groupby", "leftjoin"};
 
@@ -272,9 +283,13 @@ private:
 
 int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("groupby/ours", bmGroupOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("groupby/sqlite", bmGroupSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("groupby/sqlite", bmGroupSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("leftjoin/ours", bmJoinOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("leftjoin/sqlite", bmJoinSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("leftjoin/sqlite", bmJoinSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -46,7 +46,8 @@ bool Scanner::next() {
 
 RecordView Scanner::view() const {
     if (!m_record)
-        raise(err::RecNotFound, QStringLiteral("Čtení tabulky %1 nestojí na záznamu.").arg(shownName(m_t->paths.db)));
+        raise(err::RecNotFound,
+              QStringLiteral("Čtení tabulky %1 nestojí na záznamu.").arg(shownName(m_t->paths.db)));
     return m_t->viewAt({m_link, m_slot});
 }
 

@@ -8,7 +8,6 @@
 #include "platform/sql/SqlType.h"
 #include "platform/sql/SqlValue.h"
 
-
 #include <sqlite3.h>
 
 #include <cmath>
@@ -82,8 +81,8 @@ struct PxVtab {
 // How a cursor finds its rows, chosen by xBestIndex and handed to xFilter as idxStr.
 // Written as text: "i<index> e<arg>,<arg>.. l<op>:<arg> u<op>:<arg> h<column>:<arg>,..".
 struct Plan {
-    int index = 0;            // 0: walk the blocks; n: t->indexes[n-1]
-    std::vector<int> eqArgs;  // argv position of each leading index field's value
+    int index = 0;                // 0: walk the blocks; n: t->indexes[n-1]
+    std::vector<int> eqArgs;      // argv position of each leading index field's value
     int lowOp = 0, lowArg = -1;   // lowOp 1 >, 2 >=
     int highOp = 0, highArg = -1; // highOp 1 <, 2 <=
     std::vector<int> hashColumns; // a hash lookup on these columns (small tables)
@@ -103,7 +102,8 @@ struct Plan {
         if (!hashColumns.empty()) {
             s += " h";
             for (std::size_t k = 0; k < hashColumns.size(); ++k)
-                s += (k ? "," : "") + QByteArray::number(hashColumns[k]) + ":" + QByteArray::number(hashArgs[k]);
+                s += (k ? "," : "") + QByteArray::number(hashColumns[k]) + ":" +
+                     QByteArray::number(hashArgs[k]);
         }
         return s;
     }
@@ -169,8 +169,12 @@ struct PxCursor {
     QByteArray text; // UTF-8 of the last alpha value handed out
 };
 
-PxVtab *vtabOf(sqlite3_vtab *v) { return reinterpret_cast<PxVtab *>(v); }
-PxCursor *cursorOf(sqlite3_vtab_cursor *c) { return reinterpret_cast<PxCursor *>(c); }
+PxVtab *vtabOf(sqlite3_vtab *v) {
+    return reinterpret_cast<PxVtab *>(v);
+}
+PxCursor *cursorOf(sqlite3_vtab_cursor *c) {
+    return reinterpret_cast<PxCursor *>(c);
+}
 
 RegisteredTable *tableOf(sqlite3_vtab *v) {
     PxVtab *p = vtabOf(v);
@@ -252,7 +256,8 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
     RegisteredTable *t = tableOf(v);
     if (!t)
         return SQLITE_ERROR;
-    const double rows = std::max<double>(1.0, t->table && t->table->isOpen() ? double(t->table->recordCount()) : 1000.0);
+    const double rows =
+        std::max<double>(1.0, t->table && t->table->isOpen() ? double(t->table->recordCount()) : 1000.0);
     double bestCost = rows + 1.0;
     double bestRows = rows;
     Plan best;
@@ -284,9 +289,11 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
                 if (!con.usable || con.iColumn != field || !isRangeOp(con.op))
                     continue;
                 // Text ranges follow the index only in the Czech order of a case-sensitive index.
-                if (text && (index.caseInsensitive || std::strcmp(sqlite3_vtab_collation(info, c), "CZ") != 0))
+                if (text &&
+                    (index.caseInsensitive || std::strcmp(sqlite3_vtab_collation(info, c), "CZ") != 0))
                     continue;
-                const bool isLow = con.op == SQLITE_INDEX_CONSTRAINT_GT || con.op == SQLITE_INDEX_CONSTRAINT_GE;
+                const bool isLow =
+                    con.op == SQLITE_INDEX_CONSTRAINT_GT || con.op == SQLITE_INDEX_CONSTRAINT_GE;
                 if (isLow && !plan.lowOp) {
                     plan.lowOp = con.op == SQLITE_INDEX_CONSTRAINT_GT ? 1 : 2;
                     plan.lowArg = int(used.size());
@@ -360,8 +367,9 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
     }
     // Rows of an index come in its order: an ORDER BY (or GROUP BY) on the following index
     // fields needs no sort. A hash plan gives no order.
-    const px::IndexDef *order = best.index ? &t->indexes[std::size_t(best.index - 1)]
-                                           : (!t->indexes.empty() && t->indexes[0].primary ? &t->indexes[0] : nullptr);
+    const px::IndexDef *order =
+        best.index ? &t->indexes[std::size_t(best.index - 1)]
+                   : (!t->indexes.empty() && t->indexes[0].primary ? &t->indexes[0] : nullptr);
     const int nEq = int(best.eqArgs.size());
     if (order && best.hashColumns.empty() && info->nOrderBy > 0) {
         bool ok = int(order->fields.size()) >= nEq + info->nOrderBy;
@@ -404,7 +412,8 @@ void settle(PxCursor *c, bool on) {
         return;
     }
     if (c->hashRows) {
-        c->record = c->hash->records.constData() + std::size_t((*c->hashRows)[c->hashPos]) * std::size_t(c->t->def.recordSize());
+        c->record = c->hash->records.constData() +
+                    std::size_t((*c->hashRows)[c->hashPos]) * std::size_t(c->t->def.recordSize());
     } else if (c->scanner) {
         c->record = c->scanner->data();
     } else {
@@ -417,7 +426,8 @@ void settle(PxCursor *c, bool on) {
 // integral field, round outwards (SQLite checks the exact condition again).
 QVariant keyValue(sqlite3_value *v, const px::FieldDef &f, int widen) {
     const SqlType t = SqlType::of(f);
-    if (sqlite3_value_type(v) == SQLITE_FLOAT && (t.kind == Kind::Integer || t.kind == Kind::Date || t.kind == Kind::Time)) {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT &&
+        (t.kind == Kind::Integer || t.kind == Kind::Date || t.kind == Kind::Time)) {
         const double d = sqlite3_value_double(v);
         const double r = widen < 0 ? std::floor(d) : widen > 0 ? std::ceil(d) : d;
         if (widen == 0 && r != std::floor(r))
@@ -432,7 +442,8 @@ QVariant keyValue(sqlite3_value *v, const px::FieldDef &f, int widen) {
 }
 
 // The bytes a record holds in the hash columns (alpha: the text up to its end, then zeros).
-void recordKey(const RegisteredTable &t, const std::vector<int> &columns, const char *record, QByteArray &out) {
+void recordKey(const RegisteredTable &t, const std::vector<int> &columns, const char *record,
+               QByteArray &out) {
     out.clear();
     for (int col : columns) {
         const px::FieldDef &f = t.def.fields[std::size_t(col)];
@@ -575,7 +586,8 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
         }
         px::KeyValues low = eq, high = eq;
         const std::size_t nEq = eq.size();
-        const px::FieldDef *next = nEq < index.fields.size() ? &t->def.fields[std::size_t(index.fields[nEq])] : nullptr;
+        const px::FieldDef *next =
+            nEq < index.fields.size() ? &t->def.fields[std::size_t(index.fields[nEq])] : nullptr;
         bool lowExclusive = false, highExclusive = false;
         const auto bound = [&](int op, int arg, int widen, px::KeyValues &key, bool &exclusive) {
             sqlite3_value *v = argAt(arg);
@@ -592,7 +604,8 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
             if (!k.isValid())
                 return true;
             key.push_back(k);
-            exclusive = op == 1 && !(sqlite3_value_type(v) == SQLITE_FLOAT && SqlType::of(*next).kind != Kind::Float);
+            exclusive =
+                op == 1 && !(sqlite3_value_type(v) == SQLITE_FLOAT && SqlType::of(*next).kind != Kind::Float);
             return true;
         };
         if (!bound(plan.lowOp, plan.lowArg, -1, low, lowExclusive) ||
@@ -997,7 +1010,9 @@ void TableRegistry::declare(RegisteredTable &t) {
     for (const px::IndexDef &ix : t.table->indexes())
         if (!ix.descending && !ix.fields.empty())
             t.indexes.push_back(ix);
-    const QByteArray ddl = QStringLiteral("CREATE VIRTUAL TABLE %1 USING paradox(%2)").arg(t.sqlName, QString::number(t.id)).toUtf8();
+    const QByteArray ddl = QStringLiteral("CREATE VIRTUAL TABLE %1 USING paradox(%2)")
+                               .arg(t.sqlName, QString::number(t.id))
+                               .toUtf8();
     char *err = nullptr;
     if (sqlite3_exec(m_db, ddl.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : "");

@@ -15,8 +15,8 @@
 #include <exception>
 #include <functional>
 #include <map>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -44,7 +44,7 @@ struct RegisteredTable {
         std::vector<int> columns;
         int lookups = 0;
         bool built = false;
-        QByteArray records; // copies of every record, in block order
+        QByteArray records;                                    // copies of every record, in block order
         std::unordered_map<QByteArray, std::vector<int>> rows; // key -> record numbers
     };
     std::vector<std::unique_ptr<Hash>> hashes;

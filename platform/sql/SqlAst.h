@@ -132,9 +132,9 @@ struct ParamSlot {
 struct Statement {
     StatementKind kind = StatementKind::Select;
     QString text;
-    std::shared_ptr<Select> select; // SELECT; INSERT ... SELECT
-    TableRef target;                // INSERT, UPDATE, DELETE, CREATE TABLE, DROP TABLE
-    std::vector<QString> columns;   // INSERT column list (empty: all columns)
+    std::shared_ptr<Select> select;         // SELECT; INSERT ... SELECT
+    TableRef target;                        // INSERT, UPDATE, DELETE, CREATE TABLE, DROP TABLE
+    std::vector<QString> columns;           // INSERT column list (empty: all columns)
     std::vector<std::vector<ExprPtr>> rows; // INSERT ... VALUES
     std::vector<Assignment> assignments;    // UPDATE
     ExprPtr where;                          // UPDATE, DELETE

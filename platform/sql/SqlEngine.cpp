@@ -63,8 +63,8 @@ struct Running {
 // --- SqlEngine -------------------------------------------------------------------------------------
 
 SqlEngine::SqlEngine() {
-    const int rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(":memory:", &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("Nelze spustit databázový stroj SQL (%1).").arg(rc));
     sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
@@ -210,7 +210,8 @@ SqlStatement::Prepared &SqlStatement::prepared(const std::vector<QVariant> &para
             if (path.isEmpty())
                 throwStatementError(m_parsed.text, QStringLiteral("Tabulka %1 neexistuje.").arg(ref.name));
             RegisteredTable &t = registry.use(path, write);
-            auto known = std::find_if(p->tables.begin(), p->tables.end(), [&](const auto &e) { return e.first == path; });
+            auto known = std::find_if(p->tables.begin(), p->tables.end(),
+                                      [&](const auto &e) { return e.first == path; });
             if (known == p->tables.end())
                 p->tables.emplace_back(path, write);
             else
@@ -228,7 +229,8 @@ SqlStatement::Prepared &SqlStatement::prepared(const std::vector<QVariant> &para
         if (sqlite3_prepare_v3(m_engine.handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                &p->stmt, nullptr) != SQLITE_OK)
             throwStatementError(m_parsed.text,
-                                QStringLiteral("Příkaz nelze provést: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_engine.handle()))));
+                                QStringLiteral("Příkaz nelze provést: %1")
+                                    .arg(QString::fromUtf8(sqlite3_errmsg(m_engine.handle()))));
         p->schemaVersion = registry.schemaVersion();
         Prepared &ref = *p;
         m_prepared[shape] = std::move(p);
@@ -242,11 +244,13 @@ void SqlStatement::bind(Prepared &p, const std::vector<QVariant> &params) {
     sqlite3_clear_bindings(p.stmt);
     const int count = sqlite3_bind_parameter_count(p.stmt);
     for (std::size_t i = 0; i < params.size() && int(i) < count; ++i) {
-        const SqlType type = i < p.translation.paramTypes.size() ? p.translation.paramTypes[i] : SqlType::unknown();
+        const SqlType type =
+            i < p.translation.paramTypes.size() ? p.translation.paramTypes[i] : SqlType::unknown();
         try {
             bindValue(p.stmt, int(i) + 1, params[i], type);
         } catch (const EConvertError &e) {
-            const QString name = m_parsed.params[i].name.isEmpty() ? QString::number(i + 1) : m_parsed.params[i].name;
+            const QString name =
+                m_parsed.params[i].name.isEmpty() ? QString::number(i + 1) : m_parsed.params[i].name;
             throwStatementError(m_parsed.text, QStringLiteral("Parametr %1: %2").arg(name, e.Message()));
         }
     }
@@ -265,12 +269,14 @@ void SqlStatement::raise(int rc) {
         } catch (const EDBEngineError &e) {
             rethrowWithStatement(e, m_parsed.text);
         } catch (const EConvertError &e) {
-            throw EConvertError(QStringLiteral("%1\nPříkaz: %2").arg(e.Message(), statementForMessage(m_parsed.text)));
+            throw EConvertError(
+                QStringLiteral("%1\nPříkaz: %2").arg(e.Message(), statementForMessage(m_parsed.text)));
         } catch (const Exception &e) {
             throwStatementError(m_parsed.text, e.Message());
         }
     }
-    throwStatementError(m_parsed.text, QStringLiteral("Příkaz se nezdařil: %1 (%2)").arg(sqliteMessage).arg(rc));
+    throwStatementError(m_parsed.text,
+                        QStringLiteral("Příkaz se nezdařil: %1 (%2)").arg(sqliteMessage).arg(rc));
 }
 
 void SqlStatement::step(Prepared &p, bool *row) {
@@ -327,7 +333,8 @@ qint64 SqlStatement::executeDirect() {
         } else {
             const QString path = m_engine.tablePath(t.target, folder, true);
             if (path.isEmpty())
-                throwStatementError(m_parsed.text, QStringLiteral("Tabulka %1 neexistuje.").arg(t.target.name));
+                throwStatementError(m_parsed.text,
+                                    QStringLiteral("Tabulka %1 neexistuje.").arg(t.target.name));
             checkNotInUse(path);
             m_engine.registry().release(path);
             px::Table::deleteTable(path);

@@ -17,8 +17,7 @@ void throwSyntaxError(const QString &statement, int pos, const QString &detail) 
 }
 
 void throwStatementError(const QString &statement, const QString &detail) {
-    throw EDatabaseError(
-        QStringLiteral("%1\nPříkaz: %2").arg(detail, statementForMessage(statement)));
+    throw EDatabaseError(QStringLiteral("%1\nPříkaz: %2").arg(detail, statementForMessage(statement)));
 }
 
 void rethrowWithStatement(const EDBEngineError &error, const QString &statement) {

@@ -58,7 +58,8 @@ void pxText(sqlite3_context *ctx, int, sqlite3_value **argv) {
             return;
         }
         case Kind::Logical:
-            resultText(ctx, sqlite3_value_double(argv[0]) != 0.0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            resultText(ctx, sqlite3_value_double(argv[0]) != 0.0 ? QStringLiteral("TRUE")
+                                                                 : QStringLiteral("FALSE"));
             return;
         default:
             if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
@@ -198,7 +199,8 @@ public:
             m_keys.clear();
         const QByteArray &k1 = key(a, n1);
         const QByteArray &k2 = key(b, n2);
-        const int c = std::memcmp(k1.constData(), k2.constData(), std::size_t(std::min(k1.size(), k2.size())));
+        const int c =
+            std::memcmp(k1.constData(), k2.constData(), std::size_t(std::min(k1.size(), k2.size())));
         if (c != 0)
             return c;
         if (k1.size() != k2.size())

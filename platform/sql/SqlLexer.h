@@ -11,13 +11,13 @@ namespace sql {
 
 enum class TokenKind {
     End,
-    Word,       // identifier or keyword
-    QuotedName, // "text": a field or table name, or a table path
-    String,     // 'text' ('' stands for one quote)
-    Number,     // 12, 12.5, .5, 1E3
-    Param,      // :Name (text holds the name)
+    Word,        // identifier or keyword
+    QuotedName,  // "text": a field or table name, or a table path
+    String,      // 'text' ('' stands for one quote)
+    Number,      // 12, 12.5, .5, 1E3
+    Param,       // :Name (text holds the name)
     Placeholder, // ?
-    Symbol,     // ( ) , . ; * + - / = <> != < <= > >= ||
+    Symbol,      // ( ) , . ; * + - / = <> != < <= > >= ||
 };
 
 struct Token {

@@ -11,18 +11,18 @@ namespace {
 // Words that end an expression or a table reference, so that they are never taken for an alias.
 const QSet<QString> &reservedWords() {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"),   QStringLiteral("WHERE"),
-        QStringLiteral("GROUP"),  QStringLiteral("BY"),     QStringLiteral("HAVING"),
-        QStringLiteral("ORDER"),  QStringLiteral("UNION"),  QStringLiteral("ALL"),
-        QStringLiteral("JOIN"),   QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"),   QStringLiteral("INNER"),  QStringLiteral("OUTER"),
-        QStringLiteral("CROSS"),  QStringLiteral("ON"),     QStringLiteral("AND"),
-        QStringLiteral("OR"),     QStringLiteral("NOT"),    QStringLiteral("AS"),
-        QStringLiteral("IN"),     QStringLiteral("IS"),     QStringLiteral("NULL"),
-        QStringLiteral("BETWEEN"), QStringLiteral("LIKE"),  QStringLiteral("ESCAPE"),
-        QStringLiteral("EXISTS"), QStringLiteral("ASC"),    QStringLiteral("DESC"),
+        QStringLiteral("SELECT"),    QStringLiteral("FROM"),       QStringLiteral("WHERE"),
+        QStringLiteral("GROUP"),     QStringLiteral("BY"),         QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),     QStringLiteral("UNION"),      QStringLiteral("ALL"),
+        QStringLiteral("JOIN"),      QStringLiteral("LEFT"),       QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),      QStringLiteral("INNER"),      QStringLiteral("OUTER"),
+        QStringLiteral("CROSS"),     QStringLiteral("ON"),         QStringLiteral("AND"),
+        QStringLiteral("OR"),        QStringLiteral("NOT"),        QStringLiteral("AS"),
+        QStringLiteral("IN"),        QStringLiteral("IS"),         QStringLiteral("NULL"),
+        QStringLiteral("BETWEEN"),   QStringLiteral("LIKE"),       QStringLiteral("ESCAPE"),
+        QStringLiteral("EXISTS"),    QStringLiteral("ASC"),        QStringLiteral("DESC"),
         QStringLiteral("ASCENDING"), QStringLiteral("DESCENDING"), QStringLiteral("INTO"),
-        QStringLiteral("VALUES"), QStringLiteral("SET"),    QStringLiteral("DISTINCT"),
+        QStringLiteral("VALUES"),    QStringLiteral("SET"),        QStringLiteral("DISTINCT"),
         QStringLiteral("FOR"),
     };
     return words;
@@ -217,7 +217,8 @@ private:
         if (allowAlias) {
             if (acceptWord("AS"))
                 r.alias = name(QStringLiteral("alias tabulky"));
-            else if ((cur().kind == TokenKind::Word && !isReserved(cur())) || cur().kind == TokenKind::QuotedName) {
+            else if ((cur().kind == TokenKind::Word && !isReserved(cur())) ||
+                     cur().kind == TokenKind::QuotedName) {
                 r.alias = cur().text;
                 next();
             }
@@ -397,9 +398,8 @@ private:
     ExprPtr predicate() {
         ExprPtr left = additive();
         const Token &t = cur();
-        if (t.kind == TokenKind::Symbol &&
-            (t.text == u"=" || t.text == u"<>" || t.text == u"<" || t.text == u"<=" || t.text == u">" ||
-             t.text == u">=")) {
+        if (t.kind == TokenKind::Symbol && (t.text == u"=" || t.text == u"<>" || t.text == u"<" ||
+                                            t.text == u"<=" || t.text == u">" || t.text == u">=")) {
             const QString op = t.text;
             const int pos = t.pos;
             next();
@@ -413,7 +413,8 @@ private:
             e->args.push_back(std::move(left));
             return e;
         }
-        const bool negated = isWord("NOT") && (isWordAt(1, "IN") || isWordAt(1, "BETWEEN") || isWordAt(1, "LIKE"));
+        const bool negated =
+            isWord("NOT") && (isWordAt(1, "IN") || isWordAt(1, "BETWEEN") || isWordAt(1, "LIKE"));
         if (negated)
             next();
         if (isWord("IN")) {
@@ -629,8 +630,8 @@ private:
             if (cur().kind != TokenKind::Word)
                 fail(QStringLiteral("očekává se YEAR, MONTH, DAY, HOUR, MINUTE nebo SECOND"));
             e->option = cur().text.toUpper();
-            static const QSet<QString> parts = {QStringLiteral("YEAR"), QStringLiteral("MONTH"),
-                                                QStringLiteral("DAY"), QStringLiteral("HOUR"),
+            static const QSet<QString> parts = {QStringLiteral("YEAR"),   QStringLiteral("MONTH"),
+                                                QStringLiteral("DAY"),    QStringLiteral("HOUR"),
                                                 QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
             if (!parts.contains(e->option))
                 fail(QStringLiteral("očekává se YEAR, MONTH, DAY, HOUR, MINUTE nebo SECOND"));

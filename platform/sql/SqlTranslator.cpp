@@ -199,7 +199,8 @@ private:
     }
 
     static QString columnSql(const ColumnHit &hit) {
-        return hit.source->sqlAlias + u'.' + quoteName(hit.source->info.def->fields[std::size_t(hit.field)].name);
+        return hit.source->sqlAlias + u'.' +
+               quoteName(hit.source->info.def->fields[std::size_t(hit.field)].name);
     }
     static SqlType columnType(const ColumnHit &hit) {
         return SqlType::of(hit.source->info.def->fields[std::size_t(hit.field)]);
@@ -207,7 +208,8 @@ private:
 
     // --- parameters ---------------------------------------------------------------------------
     ParamKind kindOf(int slot) const {
-        return slot >= 0 && std::size_t(slot) < m_kinds.size() ? m_kinds[std::size_t(slot)] : ParamKind::Unbound;
+        return slot >= 0 && std::size_t(slot) < m_kinds.size() ? m_kinds[std::size_t(slot)]
+                                                               : ParamKind::Unbound;
     }
     static SqlType typeOfKind(ParamKind k) {
         switch (k) {
@@ -547,7 +549,8 @@ private:
             return cast(e, scope);
         case ExprKind::Exists:
             return QStringLiteral("(%1EXISTS (%2))")
-                .arg(e.negated ? QStringLiteral("NOT ") : QString(), selectSql(*e.query, &scope, nullptr).first);
+                .arg(e.negated ? QStringLiteral("NOT ") : QString(),
+                     selectSql(*e.query, &scope, nullptr).first);
         case ExprKind::Subquery: {
             auto r = selectSql(*e.query, &scope, nullptr);
             if (r.second.size() != 1)
@@ -575,7 +578,8 @@ private:
         if (eq || ne) {
             if (isNullLiteral(r) || isNullLiteral(l)) {
                 const Expr &other = isNullLiteral(r) ? l : r;
-                return QStringLiteral("(%1 IS %2NULL)").arg(expr(other, scope), eq ? QString() : QStringLiteral("NOT "));
+                return QStringLiteral("(%1 IS %2NULL)")
+                    .arg(expr(other, scope), eq ? QString() : QStringLiteral("NOT "));
             }
             if (isBlankOperand(r) && !isBlankOperand(l))
                 return blankTest(l, eq, scope);
@@ -657,7 +661,8 @@ private:
         QString a = expr(arg, scope);
         if ((e.op == u"MIN" || e.op == u"MAX") && t.isText())
             a += QStringLiteral(" COLLATE CZ");
-        return QStringLiteral("%1(%2%3)").arg(e.op.toLower(), e.distinct ? QStringLiteral("DISTINCT ") : QString(), a);
+        return QStringLiteral("%1(%2%3)")
+            .arg(e.op.toLower(), e.distinct ? QStringLiteral("DISTINCT ") : QString(), a);
     }
 
     QString function(const Expr &e, const Scope &scope) {
@@ -699,7 +704,8 @@ private:
         if (to.isText()) {
             if (from.isText())
                 return QStringLiteral("substr(%1, 1, %2)").arg(a, QString::number(to.size));
-            return QStringLiteral("substr(px_text(%1, %2), 1, %3)").arg(a, QString::number(int(from.kind)), QString::number(to.size));
+            return QStringLiteral("substr(px_text(%1, %2), 1, %3)")
+                .arg(a, QString::number(int(from.kind)), QString::number(to.size));
         }
         if (from.kind == to.kind)
             return a;
@@ -931,7 +937,8 @@ private:
         }
         for (std::size_t i = 0; i < width; ++i) {
             if (!cols[i].type.isKnown())
-                cols[i].type = cores.front().items[i].type.isKnown() ? cores.front().items[i].type : SqlType::text(1);
+                cols[i].type =
+                    cores.front().items[i].type.isKnown() ? cores.front().items[i].type : SqlType::text(1);
             if (targets && i < targets->size() && (*targets)[i].isKnown())
                 cols[i].type = (*targets)[i];
         }
@@ -956,7 +963,8 @@ private:
         return {s, cols};
     }
 
-    QString orderTerm(const OrderItem &o, std::vector<CoreState> &cores, const std::vector<ResultColumn> &cols) {
+    QString orderTerm(const OrderItem &o, std::vector<CoreState> &cores,
+                      const std::vector<ResultColumn> &cols) {
         const Expr &e = *o.expr;
         CoreState &first = cores.front();
         int k = -1;
@@ -1035,7 +1043,9 @@ private:
             const auto &row = m_st.rows[r];
             if (row.size() != fields.size())
                 fail(row.empty() ? 0 : row.front()->pos,
-                     QStringLiteral("počet hodnot (%1) neodpovídá počtu polí (%2)").arg(row.size()).arg(fields.size()));
+                     QStringLiteral("počet hodnot (%1) neodpovídá počtu polí (%2)")
+                         .arg(row.size())
+                         .arg(fields.size()));
             s += r ? QStringLiteral(", (") : QStringLiteral("(");
             for (std::size_t i = 0; i < row.size(); ++i) {
                 if (i)
@@ -1095,7 +1105,8 @@ private:
 
 } // namespace
 
-Translation translate(const Statement &statement, const TableLookup &lookup, const std::vector<ParamKind> &paramKinds) {
+Translation translate(const Statement &statement, const TableLookup &lookup,
+                      const std::vector<ParamKind> &paramKinds) {
     Translator t(statement, lookup, paramKinds);
     return t.run();
 }

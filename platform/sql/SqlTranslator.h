@@ -30,8 +30,8 @@ namespace sql {
 
 // What the translator learns of a referenced table.
 struct TableInfo {
-    QString sqlName;                 // the virtual table's name as written in SQLite SQL
-    QString path;                    // the table file
+    QString sqlName; // the virtual table's name as written in SQLite SQL
+    QString path;    // the table file
     const px::TableDef *def = nullptr;
 };
 

@@ -170,8 +170,8 @@ const QRegularExpression &dateRe() {
 }
 
 const QRegularExpression &timeRe() {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,3}))?)?\s*(AM|PM|am|pm|Am|Pm)?\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,3}))?)?\s*(AM|PM|am|pm|Am|Pm)?\s*$)"));
     return re;
 }
 

@@ -33,7 +33,7 @@ enum class Kind : std::uint8_t { Unknown, Null, Text, Integer, Float, Logical, D
 struct SqlType {
     Kind kind = Kind::Unknown;
     px::FieldType field = px::FieldType::Alpha; // the Paradox type of a result column
-    int size = 0;                                 // A and Y: length; #: decimals; blobs: leader
+    int size = 0;                               // A and Y: length; #: decimals; blobs: leader
 
     static SqlType of(const px::FieldDef &f);
     static SqlType unknown() { return {}; }

@@ -295,7 +295,8 @@ QVariant readValue(sqlite3_value *v, const SqlType &type) {
 }
 
 QVariant fieldValue(sqlite3_value *v, const px::FieldDef &field) {
-    if (px::isBlobType(field.type) && field.type != px::FieldType::Memo && field.type != px::FieldType::FmtMemo) {
+    if (px::isBlobType(field.type) && field.type != px::FieldType::Memo &&
+        field.type != px::FieldType::FmtMemo) {
         if (sqlite3_value_type(v) == SQLITE_NULL)
             return {};
         if (sqlite3_value_type(v) == SQLITE_TEXT)

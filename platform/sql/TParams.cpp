@@ -18,27 +18,49 @@ void TParam::Clear() {
     m_bound = true;
 }
 
-QString TParam::AsString() const { return IsNull() ? QString() : m_value.toString(); }
-void TParam::SetAsString(const QString &value) { set(value, ftString); }
-int TParam::AsInteger() const { return IsNull() ? 0 : m_value.toInt(); }
-void TParam::SetAsInteger(int value) { set(value, ftInteger); }
-double TParam::AsFloat() const { return IsNull() ? 0.0 : m_value.toDouble(); }
-void TParam::SetAsFloat(double value) { set(value, ftFloat); }
-void TParam::SetAsCurrency(double value) { set(value, ftCurrency); }
-bool TParam::AsBoolean() const { return !IsNull() && m_value.toBool(); }
-void TParam::SetAsBoolean(bool value) { set(value, ftBoolean); }
+QString TParam::AsString() const {
+    return IsNull() ? QString() : m_value.toString();
+}
+void TParam::SetAsString(const QString &value) {
+    set(value, ftString);
+}
+int TParam::AsInteger() const {
+    return IsNull() ? 0 : m_value.toInt();
+}
+void TParam::SetAsInteger(int value) {
+    set(value, ftInteger);
+}
+double TParam::AsFloat() const {
+    return IsNull() ? 0.0 : m_value.toDouble();
+}
+void TParam::SetAsFloat(double value) {
+    set(value, ftFloat);
+}
+void TParam::SetAsCurrency(double value) {
+    set(value, ftCurrency);
+}
+bool TParam::AsBoolean() const {
+    return !IsNull() && m_value.toBool();
+}
+void TParam::SetAsBoolean(bool value) {
+    set(value, ftBoolean);
+}
 QDate TParam::AsDate() const {
     if (m_value.typeId() == QMetaType::QDateTime)
         return m_value.toDateTime().date();
     return m_value.toDate();
 }
-void TParam::SetAsDate(const QDate &value) { set(value.isValid() ? QVariant(value) : QVariant(), ftDate); }
+void TParam::SetAsDate(const QDate &value) {
+    set(value.isValid() ? QVariant(value) : QVariant(), ftDate);
+}
 QTime TParam::AsTime() const {
     if (m_value.typeId() == QMetaType::QDateTime)
         return m_value.toDateTime().time();
     return m_value.toTime();
 }
-void TParam::SetAsTime(const QTime &value) { set(value.isValid() ? QVariant(value) : QVariant(), ftTime); }
+void TParam::SetAsTime(const QTime &value) {
+    set(value.isValid() ? QVariant(value) : QVariant(), ftTime);
+}
 QDateTime TParam::AsDateTime() const {
     if (m_value.typeId() == QMetaType::QDate)
         return QDateTime(m_value.toDate(), QTime(0, 0), Qt::UTC);
@@ -50,7 +72,8 @@ void TParam::SetAsDateTime(const QDateTime &value) {
 
 TParam &TParams::Items(int index) const {
     if (index < 0 || index >= Count())
-        throw EDatabaseError(QStringLiteral("Parametr č. %1 neexistuje (dotaz má %2 parametrů).").arg(index).arg(Count()));
+        throw EDatabaseError(
+            QStringLiteral("Parametr č. %1 neexistuje (dotaz má %2 parametrů).").arg(index).arg(Count()));
     return *m_items[std::size_t(index)];
 }
 

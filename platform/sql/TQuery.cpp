@@ -16,7 +16,8 @@ public:
     explicit RowBuffer(const TQuery *query) : m_query(query) {}
     const Row *row = nullptr;
     QVariant GetValue(int fieldNo) const override {
-        return row && fieldNo >= 0 && std::size_t(fieldNo) < row->size() ? (*row)[std::size_t(fieldNo)] : QVariant();
+        return row && fieldNo >= 0 && std::size_t(fieldNo) < row->size() ? (*row)[std::size_t(fieldNo)]
+                                                                         : QVariant();
     }
     void SetValue(int, const QVariant &) override { m_query->ReadOnlyError(); }
 
@@ -145,7 +146,8 @@ TDataSource *TQuery::DataSource() const {
 
 void TQuery::SetDataSource(TDataSource *source) {
     if (source && source->IsLinkedTo(this))
-        throw EDatabaseError(QStringLiteral("Zdroj dat dotazu%1 nesmí vést zpět k dotazu.").arg(DescriptiveName()));
+        throw EDatabaseError(
+            QStringLiteral("Zdroj dat dotazu%1 nesmí vést zpět k dotazu.").arg(DescriptiveName()));
     if (!m_master)
         m_master = std::make_unique<TQueryMasterLink>(this);
     m_master->SetDataSource(source);
@@ -201,8 +203,8 @@ void TQuery::FillFieldDefs() {
     for (const sql::ResultColumn &c : m_columns) {
         const px::FieldDef f = c.type.fieldDef(c.name);
         int size = 0;
-        if (f.type == px::FieldType::Alpha || f.type == px::FieldType::Bytes || f.type == px::FieldType::BCD ||
-            px::isBlobType(f.type))
+        if (f.type == px::FieldType::Alpha || f.type == px::FieldType::Bytes ||
+            f.type == px::FieldType::BCD || px::isBlobType(f.type))
             size = f.size;
         FieldDefs()->Add(c.name, pxadapt::ToFieldType(c.type.field), size, false);
     }

@@ -22,8 +22,10 @@ class Semantics : public SqlTest {};
 TEST_F(Semantics, TextsSortAndCompareInCzechOrder) {
     createTable(path("SLOVA.DB"), makeDef({{"Slovo", FieldType::Alpha, 10}}, 0),
                 {{"ihned"}, {"hora"}, {"Čas"}, {"chata"}, {"cena"}, {"čas"}, {"Cena"}});
-    EXPECT_EQ(query("SELECT Slovo FROM SLOVA ORDER BY Slovo").join(u' '), QStringLiteral("cena Cena čas Čas hora chata ihned"));
-    EXPECT_EQ(query("SELECT Slovo FROM SLOVA WHERE Slovo > 'hora' ORDER BY 1 DESC").join(u' '), QStringLiteral("ihned chata"));
+    EXPECT_EQ(query("SELECT Slovo FROM SLOVA ORDER BY Slovo").join(u' '),
+              QStringLiteral("cena Cena čas Čas hora chata ihned"));
+    EXPECT_EQ(query("SELECT Slovo FROM SLOVA WHERE Slovo > 'hora' ORDER BY 1 DESC").join(u' '),
+              QStringLiteral("ihned chata"));
     EXPECT_EQ(query("SELECT Slovo FROM SLOVA WHERE Slovo BETWEEN 'c' AND 'd' ORDER BY Slovo").join(u' '),
               QStringLiteral("cena Cena čas Čas"));
     EXPECT_EQ(query("SELECT MAX(Slovo), COUNT(*) FROM SLOVA WHERE Slovo < 'i'"), QStringList{"chata|6"});
@@ -50,15 +52,21 @@ TEST_F(Semantics, JoinsOnFieldsWithoutAnIndexFindExactlyTheEqualRows) {
     a.push_back({101, QStringLiteral("k1"), QDate(2002, 1, 1)});
     a.push_back({102, QStringLiteral("K1 "), QDate(2002, 1, 1)});
     for (int g = 0; g < 5; ++g)
-        b.push_back({QStringLiteral("K%1").arg(g), QDate(2002, 1, 1 + g % 3), QStringLiteral("Skupina %1").arg(g)});
+        b.push_back(
+            {QStringLiteral("K%1").arg(g), QDate(2002, 1, 1 + g % 3), QStringLiteral("Skupina %1").arg(g)});
     b.push_back({QVariant(), QDate(2002, 1, 1), QStringLiteral("Prázdná")});
-    createTable(path("A.DB"), makeDef({{"N", FieldType::Long}, {"G", FieldType::Alpha, 5}, {"D", FieldType::Date}}, 0), a);
-    createTable(path("G.DB"), makeDef({{"G", FieldType::Alpha, 5}, {"D", FieldType::Date}, {"Nazev", FieldType::Alpha, 20}}, 0), b);
+    createTable(path("A.DB"),
+                makeDef({{"N", FieldType::Long}, {"G", FieldType::Alpha, 5}, {"D", FieldType::Date}}, 0), a);
+    createTable(
+        path("G.DB"),
+        makeDef({{"G", FieldType::Alpha, 5}, {"D", FieldType::Date}, {"Nazev", FieldType::Alpha, 20}}, 0), b);
     // K0..K4 of the 60 rows: 9+9+9+9+8 on G alone; G and D together where i % 7 and i % 3 fit.
     EXPECT_EQ(query("SELECT COUNT(*), SUM(a.N) FROM A a JOIN G g ON a.G = g.G"), QStringList{"44|1290"});
-    EXPECT_EQ(query("SELECT COUNT(g.Nazev) FROM A a LEFT OUTER JOIN G g ON a.G = g.G AND a.D = g.D"), QStringList{"15"});
-    EXPECT_EQ(query("SELECT a.N, g.Nazev FROM A a LEFT OUTER JOIN G g ON a.G = g.G WHERE a.N >= 100 ORDER BY a.N"),
-              (QStringList{"100|∅", "101|∅", "102|∅"}));
+    EXPECT_EQ(query("SELECT COUNT(g.Nazev) FROM A a LEFT OUTER JOIN G g ON a.G = g.G AND a.D = g.D"),
+              QStringList{"15"});
+    EXPECT_EQ(
+        query("SELECT a.N, g.Nazev FROM A a LEFT OUTER JOIN G g ON a.G = g.G WHERE a.N >= 100 ORDER BY a.N"),
+        (QStringList{"100|∅", "101|∅", "102|∅"}));
 }
 
 // --- writes -----------------------------------------------------------------------------------
@@ -70,15 +78,18 @@ TEST_F(Semantics, InsertUpdateDeleteWriteThroughTheEngine) {
     EXPECT_EQ(query("SELECT KdyUcPripad, Celkem, Stornovano, Zmeneno FROM CDENIK WHERE DoklCislo = '0003'"),
               QStringList{"2002-05-31|12.5|T|2002-05-31 13:15:00"});
     // A key field changes: both items of the document move to the new number.
-    EXPECT_EQ(exec("UPDATE CDENIK SET DoklCislo = '0009', Doklad = 'PP0009' WHERE (DoklRada = 'PP')AND(DoklCislo = '0001')"),
+    EXPECT_EQ(exec("UPDATE CDENIK SET DoklCislo = '0009', Doklad = 'PP0009' WHERE (DoklRada = "
+                   "'PP')AND(DoklCislo = '0001')"),
               2);
-    EXPECT_EQ(query("SELECT DoklCislo, Klic, Text FROM CDENIK WHERE DoklRada = 'PP' ORDER BY DoklCislo, Klic"),
-              (QStringList{"0002|1|Tržba", "0003|1|∅", "0009|1|Nákup papíru", "0009|2|Čaj"}));
+    EXPECT_EQ(
+        query("SELECT DoklCislo, Klic, Text FROM CDENIK WHERE DoklRada = 'PP' ORDER BY DoklCislo, Klic"),
+        (QStringList{"0002|1|Tržba", "0003|1|∅", "0009|1|Nákup papíru", "0009|2|Čaj"}));
     EXPECT_EQ(exec("UPDATE LROZVRH SET PSMD = PSMD * 2 WHERE TypUctu = 'A'"), 3);
     EXPECT_EQ(query("SELECT SUM(PSMD) FROM LROZVRH WHERE TypUctu = 'A'"), QStringList{"120"});
     EXPECT_EQ(exec("DELETE FROM CDENIK WHERE KdyUcPripad < '01/01/2002'"), 1);
     EXPECT_EQ(tableRows(path("CDENIK.DB")).size(), 5);
-    EXPECT_EQ(exec("INSERT INTO LADRESY SELECT 'F9', Nazev, Titul, Prijmeni FROM LADRESY WHERE Firma = 'F2'"), 1);
+    EXPECT_EQ(exec("INSERT INTO LADRESY SELECT 'F9', Nazev, Titul, Prijmeni FROM LADRESY WHERE Firma = 'F2'"),
+              1);
     EXPECT_EQ(query("SELECT Nazev, Prijmeni FROM LADRESY WHERE Firma = 'F9'"), QStringList{"Beta|Černý"});
 }
 
@@ -138,15 +149,17 @@ TEST_F(Semantics, SqlSeesRowsPostedByADatasetAtOnce) {
 
 TEST_F(Semantics, CreateTableMakesParadoxFieldsOfTheDeclaredTypes) {
     exec("CREATE TABLE \"" + path("_1234 (2).DB") +
-         "\" (Datum DATE, Doklad CHARACTER (12), Castka FLOAT(12,2), Pocet INTEGER, Maly SMALLINT, Ano BOOLEAN,"
+         "\" (Datum DATE, Doklad CHARACTER (12), Castka FLOAT(12,2), Pocet INTEGER, Maly SMALLINT, Ano "
+         "BOOLEAN,"
          " Cislo FLOAT, Presne DECIMAL(15,2), Kurz NUMERIC(10,3), Cas TIME, Zmeneno TIMESTAMP, Data BYTES(8),"
          " Kod CHAR(3))");
     auto t = px::Table::open(path("_1234 (2).DB"));
     QStringList types;
     for (const auto &f : t->def().fields)
         types << f.name + u':' + QChar::fromLatin1(px::typeLetter(f.type)) + QString::number(f.size);
-    EXPECT_EQ(types.join(u','), QStringLiteral("Datum:D0,Doklad:A12,Castka:N0,Pocet:I0,Maly:S0,Ano:L0,Cislo:N0,"
-                                               "Presne:#2,Kurz:#3,Cas:T0,Zmeneno:@0,Data:Y8,Kod:A3"));
+    EXPECT_EQ(types.join(u','),
+              QStringLiteral("Datum:D0,Doklad:A12,Castka:N0,Pocet:I0,Maly:S0,Ano:L0,Cislo:N0,"
+                             "Presne:#2,Kurz:#3,Cas:T0,Zmeneno:@0,Data:Y8,Kod:A3"));
     EXPECT_EQ(t->def().sortOrder, QStringLiteral("anczechw"));
     t.reset();
     EXPECT_EQ(exec("INSERT INTO \"" + path("_1234 (2).DB") +
@@ -168,30 +181,32 @@ TEST_F(Semantics, CreateTableMakesParadoxFieldsOfTheDeclaredTypes) {
 TEST_F(Semantics, QueryResultBecomesATableWithTheResultsTypes) {
     const QString target = path("_VYSL.DB");
     createTable(target, makeDef({{"Stare", FieldType::Long}}, 0), {{1}}); // replaced
-    const qint64 n = sql::copyQueryToTable(
-        engine,
-        "SELECT DoklRada, MAX(KdyUcPripad), SUM(Celkem), COUNT(*) AS Pocet, CAST(MIN(Text) AS CHAR(3)) AS Zkr, "
-        "SUM(DPH), MAX(Stornovano) FROM CDENIK GROUP BY DoklRada",
-        dir.path(), {}, target);
+    const qint64 n = sql::copyQueryToTable(engine,
+                                           "SELECT DoklRada, MAX(KdyUcPripad), SUM(Celkem), COUNT(*) AS "
+                                           "Pocet, CAST(MIN(Text) AS CHAR(3)) AS Zkr, "
+                                           "SUM(DPH), MAX(Stornovano) FROM CDENIK GROUP BY DoklRada",
+                                           dir.path(), {}, target);
     EXPECT_EQ(n, 3);
     auto t = px::Table::open(target);
     QStringList types;
     for (const auto &f : t->def().fields)
         types << f.name + u':' + QChar::fromLatin1(px::typeLetter(f.type)) + QString::number(f.size);
-    EXPECT_EQ(types.join(u','), QStringLiteral("DoklRada:A4,MAX OF KdyUcPripad:D0,SUM OF Celkem:N0,Pocet:I0,Zkr:A3,"
-                                               "SUM OF DPH:$0,MAX OF Stornovano:L0"));
+    EXPECT_EQ(types.join(u','),
+              QStringLiteral("DoklRada:A4,MAX OF KdyUcPripad:D0,SUM OF Celkem:N0,Pocet:I0,Zkr:A3,"
+                             "SUM OF DPH:$0,MAX OF Stornovano:L0"));
     t.reset();
     EXPECT_EQ(tableRows(target), (QStringList{"BA|2002-04-15|500|1|Úhr|∅|T", "ID|2001-12-31|250.25|1|Pře|∅|F",
                                               "PP|2002-04-10|1150.5|3|Čaj|231|F"}));
     // A table that a dataset holds open is not replaced.
     auto shared = SharedTable::acquire(target, false);
-    EXPECT_THROW(sql::copyQueryToTable(engine, "SELECT * FROM LADRESY", dir.path(), {}, target), EDBEngineError);
+    EXPECT_THROW(sql::copyQueryToTable(engine, "SELECT * FROM LADRESY", dir.path(), {}, target),
+                 EDBEngineError);
     EXPECT_EQ(shared->table().recordCount(), 3);
 }
 
 TEST_F(Semantics, CopyOfATableOntoItselfKeepsItsRows) {
-    EXPECT_EQ(sql::copyQueryToTable(engine, "SELECT Firma, Nazev FROM LADRESY WHERE Firma <> 'F4'", dir.path(), {},
-                                    path("LADRESY.DB")),
+    EXPECT_EQ(sql::copyQueryToTable(engine, "SELECT Firma, Nazev FROM LADRESY WHERE Firma <> 'F4'",
+                                    dir.path(), {}, path("LADRESY.DB")),
               2);
     EXPECT_EQ(tableRows(path("LADRESY.DB")), (QStringList{"F1|Alfa s.r.o.", "F2|Beta"}));
     // Statements see the new structure.
@@ -209,7 +224,8 @@ TEST_F(Semantics, ParametersByNameAndPositionAreBound) {
     EXPECT_EQ(st.params()[0].name, QStringLiteral("Od"));
     EXPECT_EQ(query(byName, {QDate(2002, 4, 1), QDate(2002, 4, 30)}), (QStringList{"BA0001", "PP0002"}));
     // Texts are taken as the field wants them: a date, a number, a logical value.
-    EXPECT_EQ(query(byName, {QStringLiteral("04/01/2002"), QStringLiteral("04/11/2002")}), QStringList{"PP0002"});
+    EXPECT_EQ(query(byName, {QStringLiteral("04/01/2002"), QStringLiteral("04/11/2002")}),
+              QStringList{"PP0002"});
     EXPECT_EQ(query("SELECT Doklad FROM CDENIK WHERE Celkem > ? AND Stornovano = ? AND Klic = ?",
                     {QStringLiteral("200"), QStringLiteral("FALSE"), 1}),
               (QStringList{"ID0001", "PP0002"}));
@@ -224,9 +240,12 @@ TEST_F(Semantics, ParametersByNameAndPositionAreBound) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM LADRESY WHERE Nazev = :n", {QStringLiteral("x' OR '1'='1")}),
               QStringList{"0"});
     // One prepared INSERT run for many rows.
-    sql::SqlStatement ins(engine, "INSERT INTO 'LADRESY.DB'VALUES(:AFirma, :ANazev, :ATitul, :APrijmeni)", dir.path());
+    sql::SqlStatement ins(engine, "INSERT INTO 'LADRESY.DB'VALUES(:AFirma, :ANazev, :ATitul, :APrijmeni)",
+                          dir.path());
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ins.execute({QStringLiteral("N%1").arg(i), QStringLiteral("Název %1").arg(i), QVariant(), QString()}), 1);
+        EXPECT_EQ(ins.execute({QStringLiteral("N%1").arg(i), QStringLiteral("Název %1").arg(i), QVariant(),
+                               QString()}),
+                  1);
     EXPECT_EQ(query("SELECT COUNT(*) FROM LADRESY WHERE Firma LIKE 'N%'"), QStringList{"5"});
 }
 
@@ -234,16 +253,20 @@ TEST_F(Semantics, ParametersByNameAndPositionAreBound) {
 
 TEST_F(Semantics, TableReferencesByPathAliasAndLetterCase) {
     QDir(dir.path()).mkpath(QStringLiteral("LDATA/S"));
-    createTable(path("LDATA/S/LFIRMAUC.DB"), makeDef({{"NazevUctu", FieldType::Alpha, 20}, {"Hlavni", FieldType::Logical}}, 1),
+    createTable(path("LDATA/S/LFIRMAUC.DB"),
+                makeDef({{"NazevUctu", FieldType::Alpha, 20}, {"Hlavni", FieldType::Logical}}, 1),
                 {{"Hlavní", true}, {"Druhý", false}});
     // A Windows path relative to the database folder, quoted in single and in double quotes.
-    EXPECT_EQ(query("SELECT NazevUctu FROM 'LDATA\\S\\LFIRMAUC.DB' WHERE Hlavni = TRUE"), QStringList{"Hlavní"});
+    EXPECT_EQ(query("SELECT NazevUctu FROM 'LDATA\\S\\LFIRMAUC.DB' WHERE Hlavni = TRUE"),
+              QStringList{"Hlavní"});
     EXPECT_EQ(query("SELECT COUNT(*) FROM \"ldata\\s\\lfirmauc.db\""), QStringList{"2"});
     // An alias names the other folder; tables of the two folders join.
     engine.setAliasResolver([&](const QString &alias) {
-        return alias.compare(QStringLiteral("VarnelLS"), Qt::CaseInsensitive) == 0 ? path("LDATA/S") : QString();
+        return alias.compare(QStringLiteral("VarnelLS"), Qt::CaseInsensitive) == 0 ? path("LDATA/S")
+                                                                                   : QString();
     });
-    EXPECT_EQ(query("SELECT NazevUctu FROM :VarnelLS:LFIRMAUC.DB ORDER BY NazevUctu"), (QStringList{"Druhý", "Hlavní"}));
+    EXPECT_EQ(query("SELECT NazevUctu FROM :VarnelLS:LFIRMAUC.DB ORDER BY NazevUctu"),
+              (QStringList{"Druhý", "Hlavní"}));
     EXPECT_EQ(rows(engine, "SELECT COUNT(*) FROM ':VarnelLS:lfirmauc'"), QStringList{"2"});
     EXPECT_EQ(rows(engine, "SELECT a.Nazev, u.NazevUctu FROM '" + path("LADRESY.DB") +
                                "' a, ':VARNELLS:LFIRMAUC.DB' u WHERE a.Firma = 'F2' AND u.Hlavni = 'TRUE'"),
@@ -279,7 +302,8 @@ TEST_F(Semantics, BadStatementsGiveClearErrorsNamingTheStatement) {
             ADD_FAILURE() << b.statement << " ran";
         } catch (const EDatabaseError &e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.says))) << qPrintable(e.Message());
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.statement).simplified())) << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.statement).simplified()))
+                << qPrintable(e.Message());
         }
     }
 }

@@ -17,7 +17,8 @@ px::TableDef makeDef(std::initializer_list<F> fields, int keyFields) {
     return d;
 }
 
-void createTable(const QString &path, const px::TableDef &def, const std::vector<std::vector<QVariant>> &rows) {
+void createTable(const QString &path, const px::TableDef &def,
+                 const std::vector<std::vector<QVariant>> &rows) {
     auto t = px::Table::create(path, def, px::CreateMode::Replace);
     t->setSynchronous(false);
     for (const auto &row : rows) {
@@ -91,36 +92,37 @@ void SqlTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     const QVariant none;
     const auto d = [](int y, int m, int day) { return QVariant(QDate(y, m, day)); };
-    createTable(path("CDENIK.DB"),
-                makeDef({{"DoklRada", FieldType::Alpha, 4},
-                         {"DoklCislo", FieldType::Alpha, 6},
-                         {"Klic", FieldType::Long},
-                         {"Poradi", FieldType::Short},
-                         {"KdyUcPripad", FieldType::Date},
-                         {"Doklad", FieldType::Alpha, 10},
-                         {"Text", FieldType::Alpha, 30},
-                         {"Firma", FieldType::Alpha, 10},
-                         {"UcetMD", FieldType::Alpha, 6},
-                         {"UcetD", FieldType::Alpha, 6},
-                         {"Celkem", FieldType::Number},
-                         {"DPH", FieldType::Money},
-                         {"Druh", FieldType::Alpha, 2},
-                         {"SmerPlatby", FieldType::Alpha, 1},
-                         {"Stornovano", FieldType::Logical},
-                         {"Zmeneno", FieldType::Timestamp}},
-                        3),
-                {
-                    {"PP", "0001", 1, 0, d(2002, 3, 5), "PP0001", QString::fromUtf8("Nákup papíru"), "F1", "501000",
-                     "211000", 100.5, 21.0, "NA", "V", false, QDateTime(QDate(2002, 3, 5), QTime(10, 30), Qt::UTC)},
-                    {"PP", "0001", 2, 1, d(2002, 3, 5), "PP0001", QString::fromUtf8("Čaj"), "F1", "501000", "211000",
-                     50.0, 0.0, "NA", "V", false, none},
-                    {"PP", "0002", 1, 0, d(2002, 4, 10), "PP0002", QString::fromUtf8("Tržba"), "F2", "211000",
-                     "602000", 1000.0, 210.0, "TR", "P", false, none},
-                    {"BA", "0001", 1, 0, d(2002, 4, 15), "BA0001", QString::fromUtf8("Úhrada"), none, "221000",
-                     "311000", 500.0, none, none, "P", true, none},
-                    {"ID", "0001", 1, 0, d(2001, 12, 31), "ID0001", QString::fromUtf8("Převod"), "F3", "311000",
-                     "221000", 250.25, none, "PS", "P", false, none},
-                });
+    createTable(
+        path("CDENIK.DB"),
+        makeDef({{"DoklRada", FieldType::Alpha, 4},
+                 {"DoklCislo", FieldType::Alpha, 6},
+                 {"Klic", FieldType::Long},
+                 {"Poradi", FieldType::Short},
+                 {"KdyUcPripad", FieldType::Date},
+                 {"Doklad", FieldType::Alpha, 10},
+                 {"Text", FieldType::Alpha, 30},
+                 {"Firma", FieldType::Alpha, 10},
+                 {"UcetMD", FieldType::Alpha, 6},
+                 {"UcetD", FieldType::Alpha, 6},
+                 {"Celkem", FieldType::Number},
+                 {"DPH", FieldType::Money},
+                 {"Druh", FieldType::Alpha, 2},
+                 {"SmerPlatby", FieldType::Alpha, 1},
+                 {"Stornovano", FieldType::Logical},
+                 {"Zmeneno", FieldType::Timestamp}},
+                3),
+        {
+            {"PP", "0001", 1, 0, d(2002, 3, 5), "PP0001", QString::fromUtf8("Nákup papíru"), "F1", "501000",
+             "211000", 100.5, 21.0, "NA", "V", false, QDateTime(QDate(2002, 3, 5), QTime(10, 30), Qt::UTC)},
+            {"PP", "0001", 2, 1, d(2002, 3, 5), "PP0001", QString::fromUtf8("Čaj"), "F1", "501000", "211000",
+             50.0, 0.0, "NA", "V", false, none},
+            {"PP", "0002", 1, 0, d(2002, 4, 10), "PP0002", QString::fromUtf8("Tržba"), "F2", "211000",
+             "602000", 1000.0, 210.0, "TR", "P", false, none},
+            {"BA", "0001", 1, 0, d(2002, 4, 15), "BA0001", QString::fromUtf8("Úhrada"), none, "221000",
+             "311000", 500.0, none, none, "P", true, none},
+            {"ID", "0001", 1, 0, d(2001, 12, 31), "ID0001", QString::fromUtf8("Převod"), "F3", "311000",
+             "221000", 250.25, none, "PS", "P", false, none},
+        });
     createTable(path("LADRESY.DB"),
                 makeDef({{"Firma", FieldType::Alpha, 10},
                          {"Nazev", FieldType::Alpha, 40},
@@ -147,7 +149,9 @@ void SqlTest::SetUp() {
                     {"602000", QString::fromUtf8("Tržby"), "V", 50.0},
                 });
     createTable(path("LMEMO.DB"), makeDef({{"Klic", FieldType::Long}, {"Text", FieldType::Memo, 10}}, 1),
-                {{1, QString::fromUtf8("první")}, {2, none}, {3, QString::fromUtf8("třetí poznámka, delší než úvod")}});
+                {{1, QString::fromUtf8("první")},
+                 {2, none},
+                 {3, QString::fromUtf8("třetí poznámka, delší než úvod")}});
 }
 
 } // namespace sqltest

@@ -35,7 +35,8 @@ struct F {
 
 px::TableDef makeDef(std::initializer_list<F> fields, int keyFields);
 // Creates a table and inserts the rows (values in field order; an invalid QVariant is blank).
-void createTable(const QString &path, const px::TableDef &def, const std::vector<std::vector<QVariant>> &rows);
+void createTable(const QString &path, const px::TableDef &def,
+                 const std::vector<std::vector<QVariant>> &rows);
 
 // A value as compact text: "∅" for Null, dates yyyy-MM-dd, logical T/F, numbers shortest.
 QString show(const QVariant &v);

@@ -57,8 +57,9 @@ TEST_F(Query, OpenGivesAReadOnlyDatasetWithFieldsTypedLikeATables) {
 }
 
 TEST_F(Query, ParametersByNameAndPositionAndTheirValuesSurviveATextChange) {
-    q.SQL().SetText(QStringLiteral("SELECT Doklad FROM CDENIK WHERE KdyUcPripad BETWEEN :Od AND :Do AND Klic = ?\n"
-                                   "ORDER BY Doklad"));
+    q.SQL().SetText(
+        QStringLiteral("SELECT Doklad FROM CDENIK WHERE KdyUcPripad BETWEEN :Od AND :Do AND Klic = ?\n"
+                       "ORDER BY Doklad"));
     ASSERT_EQ(q.ParamCount(), 3);
     EXPECT_EQ(q.Params()[0].Name(), QStringLiteral("Od"));
     EXPECT_TRUE(q.Params()[2].Name().isEmpty());
@@ -109,8 +110,9 @@ TEST_F(Query, DetailQueryFollowsItsMasterThroughUnboundParameters) {
     TDataSource ds;
     ds.SetDataSet(&master);
     master.Open();
-    q.SQL().SetText(QStringLiteral("SELECT Doklad FROM CDENIK tP WHERE (Firma=:Firma) AND (tP.Stornovano=FALSE) "
-                                   "ORDER BY Doklad"));
+    q.SQL().SetText(
+        QStringLiteral("SELECT Doklad FROM CDENIK tP WHERE (Firma=:Firma) AND (tP.Stornovano=FALSE) "
+                       "ORDER BY Doklad"));
     q.SetDataSource(&ds);
     q.Open();
     EXPECT_EQ(values(q, QStringLiteral("Doklad")), (QStringList{"PP0001", "PP0001"}));

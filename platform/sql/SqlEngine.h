@@ -1,6 +1,6 @@
 #pragma once
 // Local SQL over Paradox tables: an embedded SQLite connection that sees the tables through
-// the virtual-table module, and statements in the dialect of the Parts translated for it.
+// the virtual-table module, and statements in the local SQL dialect of the program translated for it.
 //
 //   SqlEngine     the connection, the tables it holds open, the session's hooks (aliases,
 //                 shared tables)

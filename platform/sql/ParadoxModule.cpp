@@ -469,6 +469,19 @@ bool valueKey(const RegisteredTable &t, const std::vector<int> &columns, const s
         if (sqlite3_value_type(v) == SQLITE_NULL)
             return false;
         const px::FieldDef &f = t.def.fields[std::size_t(columns[k])];
+        if (f.type == px::FieldType::Alpha && sqlite3_value_type(v) == SQLITE_TEXT) {
+            // ASCII text is its own CP1250 form.
+            const auto *u = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
+            bool ascii = n <= f.size;
+            for (int i = 0; ascii && i < n; ++i)
+                ascii = uchar(u[i]) < 0x80 && u[i] != 0;
+            if (ascii) {
+                out.append(u, n);
+                out.append(f.size - n, '\0');
+                continue;
+            }
+        }
         try {
             const QVariant value = keyValue(v, f, 0);
             if (!value.isValid())

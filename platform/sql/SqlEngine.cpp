@@ -67,7 +67,8 @@ SqlEngine::SqlEngine() {
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("Nelze spustit databázový stroj SQL (%1).").arg(rc));
-    sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // Sorts of large results stay in memory (the connection holds no data of its own).
+    sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     registerFunctions(m_db);
     m_registry = std::make_unique<TableRegistry>(m_db, openTable);
     registerParadoxModule(m_db, m_registry.get());

@@ -99,9 +99,10 @@
 //   double; L -> bool; # -> QString holding the decimal number with '.' and exactly the
 //   field's number of decimals ("-12.50"). Empty text and empty blobs read back as Null.
 //
-// Exceptions: EDBEngineError (codes in platform/core/Exceptions.h; HeaderCorrupt for damaged
-// files, naming the file and block; FileExists; KeyViol; NoSuchIndex), EConvertError for
-// values, vfs::EInOutError for failed file operations. Messages are Czech.
+// Exceptions: EDBEngineError (codes in platform/core/Exceptions.h and platform/paradox/
+// Errors.h; HeaderCorrupt for damaged files, naming the file and block; FileExists; KeyViol;
+// NoSuchIndex; 0x2401/0x2402 for a failed read/write with the system's message) and
+// EConvertError for values. Messages are Czech.
 
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Record.h"
@@ -132,6 +133,9 @@ enum class CreateMode {
 struct OpenOptions {
     AccessMode access = AccessMode::ReadWrite;
     vfs::FileSystem *fileSystem = nullptr; // null: the real file system
+    // Memory for cached blocks; a transaction whose changes pass half of it writes them early
+    // (journaled first, W3).
+    qint64 cacheBytes = 32 * 1024 * 1024;
 };
 
 class Table {

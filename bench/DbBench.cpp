@@ -4,7 +4,8 @@
 // layer should add little over the engine.
 //
 // Sizes: VARNEL_BENCH_ROWS rows (default 200 000), a tenth of that many seeks. The data are
-// built once, before the first benchmark, in a temporary folder, and are not timed.
+// built once, before the first benchmark, in a temporary folder, and are not timed; each side
+// makes one untimed pass first, so that every figure is of warm caches.
 
 #include "platform/db/TTable.h"
 #include "platform/paradox/Cursor.h"
@@ -135,7 +136,7 @@ void bmScanTable(benchmark::State &state) {
     t.Open();
     TField *amount = t.FieldByName("Celkem");
     TField *account = t.FieldByName("UcetMD");
-    for (auto _ : state) {
+    auto pass = [&] {
         double sum = 0;
         qint64 n = 0;
         for (t.First(); !t.Eof(); t.Next()) {
@@ -144,13 +145,16 @@ void bmScanTable(benchmark::State &state) {
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(n);
-    }
+    };
+    pass(); // untimed: the first pass reads the file into the caches
+    for (auto _ : state)
+        pass();
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
 
 void bmScanEngine(benchmark::State &state) {
     auto table = px::Table::open(data().table);
-    for (auto _ : state) {
+    auto pass = [&] {
         px::Cursor c = table->cursor();
         double sum = 0;
         qint64 n = 0;
@@ -161,7 +165,10 @@ void bmScanEngine(benchmark::State &state) {
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(n);
-    }
+    };
+    pass(); // untimed: the first pass reads the file into the caches
+    for (auto _ : state)
+        pass();
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
 
@@ -170,7 +177,7 @@ void bmScanSqlite(benchmark::State &state) {
     sqlite3_open_v2(data().sqlite.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT Celkem, UcetMD FROM cdenik", -1, &st, nullptr);
-    for (auto _ : state) {
+    auto pass = [&] {
         double sum = 0;
         qint64 n = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -180,7 +187,10 @@ void bmScanSqlite(benchmark::State &state) {
         sqlite3_reset(st);
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(n);
-    }
+    };
+    pass(); // untimed: the first pass reads the file into the caches
+    for (auto _ : state)
+        pass();
     sqlite3_finalize(st);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * rowCount());
@@ -194,7 +204,7 @@ void bmSeekTable(benchmark::State &state) {
     t.Open();
     TField *amount = t.FieldByName("Celkem");
     const std::vector<qint64> rows = seekRows();
-    for (auto _ : state) {
+    auto pass = [&] {
         double sum = 0;
         for (qint64 i : rows) {
             if (!t.FindKey({series(i), number(i), line(i)}))
@@ -202,7 +212,10 @@ void bmSeekTable(benchmark::State &state) {
             sum += amount->AsFloat();
         }
         benchmark::DoNotOptimize(sum);
-    }
+    };
+    pass(); // untimed: the first pass reads the file into the caches
+    for (auto _ : state)
+        pass();
     state.SetItemsProcessed(state.iterations() * qint64(rows.size()));
 }
 
@@ -210,7 +223,7 @@ void bmSeekEngine(benchmark::State &state) {
     auto table = px::Table::open(data().table);
     px::Cursor c = table->cursor();
     const std::vector<qint64> rows = seekRows();
-    for (auto _ : state) {
+    auto pass = [&] {
         double sum = 0;
         for (qint64 i : rows) {
             if (!c.seek({series(i), number(i), line(i)}))
@@ -218,7 +231,10 @@ void bmSeekEngine(benchmark::State &state) {
             sum += c.view().asFloat(4);
         }
         benchmark::DoNotOptimize(sum);
-    }
+    };
+    pass(); // untimed: the first pass reads the file into the caches
+    for (auto _ : state)
+        pass();
     state.SetItemsProcessed(state.iterations() * qint64(rows.size()));
 }
 
@@ -229,7 +245,7 @@ void bmSeekSqlite(benchmark::State &state) {
     sqlite3_prepare_v2(db, "SELECT Celkem FROM cdenik WHERE Rada=? AND Cislo=? AND Radek=?", -1, &st,
                        nullptr);
     const std::vector<qint64> rows = seekRows();
-    for (auto _ : state) {
+    auto pass = [&] {
         double sum = 0;
         for (qint64 i : rows) {
             const QByteArray s = series(i).toUtf8();
@@ -242,7 +258,10 @@ void bmSeekSqlite(benchmark::State &state) {
             sqlite3_reset(st);
         }
         benchmark::DoNotOptimize(sum);
-    }
+    };
+    pass(); // untimed: the first pass reads the file into the caches
+    for (auto _ : state)
+        pass();
     sqlite3_finalize(st);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * qint64(rows.size()));

@@ -1,9 +1,8 @@
 #include "platform/db/FieldConvert.h"
 
 #include "platform/core/TDateTime.h"
+#include "platform/paradox/Collation.h"
 
-#include <QtCore/QCollator>
-#include <QtCore/QLocale>
 
 #include <cmath>
 
@@ -170,26 +169,13 @@ bool ToDateTime(const QVariant &value, TDateTime &out) {
 }
 
 int CompareText(const QString &a, const QString &b, bool caseInsensitive) {
-    static const QCollator sensitive = [] {
-        QCollator c(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    static const QCollator insensitive = [] {
-        QCollator c(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    if (caseInsensitive) {
-        const int r = insensitive.compare(a, b);
-        return r != 0 ? r
-                      : (QString::compare(a, b, Qt::CaseInsensitive) < 0   ? -1
-                         : QString::compare(a, b, Qt::CaseInsensitive) > 0 ? 1
-                                                                           : 0);
-    }
-    const int r = sensitive.compare(a, b);
-    if (r != 0)
-        return r;
+    // The engine's Czech order, so that filters and indexes sort texts alike.
+    QByteArray ka, kb;
+    px::collation::appendSortKey(ka, a, caseInsensitive);
+    px::collation::appendSortKey(kb, b, caseInsensitive);
+    const int r = ka.compare(kb);
+    if (r != 0 || caseInsensitive)
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
     return a < b ? -1 : (b < a ? 1 : 0); // distinct texts never compare equal
 }
 

@@ -19,15 +19,18 @@ bool isTextType(TFieldType t) {
 
 // --- operands ------------------------------------------------------------------------------
 
+// Evaluation reads stored fields by number only, so the tree never touches a field object
+// (which its owner may destroy while the dataset is open).
 struct Operand {
-    const TField *field = nullptr; // a stored field, or
-    QVariant literal;              // a literal (already of the compared type when possible)
-    bool isText = false;           // the literal was written in quotes
+    const TField *field = nullptr; // a stored field (used while parsing), or
+    int fieldNo = -1;
+    QVariant literal;    // a literal (already of the compared type when possible)
+    bool isText = false; // the literal was written in quotes
 
     QVariant value(const TRecordBuffer &rec, TFieldType type) const {
-        if (!field)
+        if (fieldNo < 0)
             return literal;
-        return fieldconv::ToFieldType(rec.GetValue(field->FieldNo()), type);
+        return fieldconv::ToFieldType(rec.GetValue(fieldNo), type);
     }
 };
 
@@ -71,9 +74,9 @@ private:
 
 class IsNullNode : public Node {
 public:
-    IsNullNode(const TField *field, bool negate) : m_field(field), m_negate(negate) {}
+    IsNullNode(const TField *field, bool negate) : m_fieldNo(field->FieldNo()), m_negate(negate) {}
     bool Eval(const TRecordBuffer &rec) const override {
-        const QVariant v = rec.GetValue(m_field->FieldNo());
+        const QVariant v = rec.GetValue(m_fieldNo);
         bool isNull = !v.isValid() || v.isNull();
         if (!isNull && v.typeId() == QMetaType::QString)
             isNull = v.toString().isEmpty();
@@ -81,7 +84,7 @@ public:
     }
 
 private:
-    const TField *m_field;
+    int m_fieldNo;
     bool m_negate;
 };
 
@@ -325,6 +328,7 @@ private:
                 fail(QStringLiteral("podle údaje '%1' nelze filtrovat, není uložen v tabulce")
                          .arg(m_tok.text));
             o.field = f;
+            o.fieldNo = f->FieldNo();
             advance();
             return o;
         }

@@ -157,6 +157,14 @@ QVariant ToEngineValue(const px::FieldDef &field, const QVariant &value) {
     return value;
 }
 
+void KeyBuffer::SetValue(int fieldNo, const QVariant &value) {
+    const px::FieldDef &def = m_def->fields[std::size_t(fieldNo)];
+    QVariant v = ToEngineValue(def, value);
+    if (def.type == px::FieldType::Alpha && v.toString().size() > def.size)
+        throw EConvertError(QStringLiteral("text je delší než %1 znaků.").arg(def.size));
+    values[std::size_t(fieldNo)] = std::move(v);
+}
+
 void ViewBuffer::SetValue(int, const QVariant &) {
     throw EConvertError(QStringLiteral("uložený záznam nelze měnit bez úprav."));
 }

@@ -12,6 +12,7 @@
 #include "platform/paradox/Record.h"
 
 #include <optional>
+#include <vector>
 
 namespace pxadapt {
 
@@ -44,6 +45,20 @@ public:
     void SetValue(int fieldNo, const QVariant &value) override {
         record.setValue(fieldNo, ToEngineValue(record.field(fieldNo), value));
     }
+};
+
+// A search key: engine values of the table's fields, checked as a record would check them
+// (type, range, length of texts) but never encoded, since they only feed seeks and ranges.
+class KeyBuffer : public TRecordBuffer {
+public:
+    explicit KeyBuffer(const px::TableDef &def) : values(def.fields.size()), m_def(&def) {}
+    std::vector<QVariant> values;
+    QVariant GetValue(int fieldNo) const override { return values[std::size_t(fieldNo)]; }
+    void SetValue(int fieldNo, const QVariant &value) override;
+    void Clear() { std::fill(values.begin(), values.end(), QVariant()); }
+
+private:
+    const px::TableDef *m_def;
 };
 
 } // namespace pxadapt

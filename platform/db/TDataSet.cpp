@@ -215,6 +215,8 @@ void TDataSet::FieldDestroyed(TField *field) {
     m_fields.Remove(field);
     if (field->m_calcIndex >= 0)
         m_calcValid = false;
+    if (m_state != dsInactive)
+        FieldListChanged();
 }
 
 // --- field values --------------------------------------------------------------------------

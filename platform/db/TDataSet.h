@@ -310,6 +310,8 @@ protected:
         m_eof = eof;
     }
     bool HasCurrent() const { return m_hasCurrent; }
+    // A field left the list while the dataset is open (its owner destroyed it).
+    virtual void FieldListChanged() {}
     // Destructors of descendants call this while their storage still exists.
     void CloseForDestroy();
 

@@ -56,6 +56,9 @@ TField *TFieldDef::CreateField(QObject *owner) const {
         DataType == ftFmtMemo || DataType == ftBlob || DataType == ftGraphic || DataType == ftParadoxOle)
         f->SetSize(Size);
     f->SetRequired(Required);
+    // The engine numbers autoincrement fields itself.
+    if (DataType == ftAutoInc)
+        f->SetReadOnly(true);
     return f;
 }
 

@@ -72,7 +72,8 @@ protected:
     int DefaultDisplayWidth() const override { return 5; }
 };
 
-// Paradox "+": a blank value gets the next number when the record is inserted.
+// Paradox "+": a blank value gets the next number when the record is inserted. A field the
+// dataset creates itself is read-only.
 class TAutoIncField : public TIntegerField {
     Q_OBJECT
 public:

@@ -111,7 +111,8 @@ private:
 } // namespace
 
 struct TTable::KeyBuffer {
-    std::unique_ptr<pxadapt::RecordBuffer> record;
+    explicit KeyBuffer(const px::TableDef &def) : record(def) {}
+    pxadapt::KeyBuffer record;
     int fieldCount = 0;
 };
 
@@ -270,7 +271,7 @@ void TTable::InternalOpen() {
 void TTable::InternalClose() {
     for (auto &k : m_keys)
         k.reset();
-    m_keySaved.reset();
+    m_keySaved.clear();
     m_view.reset();
     m_cursor.reset();
     m_index.reset();
@@ -391,8 +392,12 @@ void TTable::InternalDelete() {
 }
 
 void TTable::InternalRefresh() {
-    // Shared tables see every posted change; only the record shown is read anew. When another
-    // table object deleted it, the record that followed it takes its place.
+    // Table objects of this process share the engine table and see each other's posts; the
+    // engine re-reads what other processes committed. When the record shown was deleted, the
+    // record that followed it takes its place.
+    px::Table &t = Engine();
+    if (!t.inTransaction())
+        engineCall([&] { return t.refresh(); });
     m_viewDirty = true;
     if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
         engineCall([&] { return m_cursor->next(); });
@@ -442,7 +447,7 @@ QVariant TTable::EngineKeyValue(int indexPart, const QVariant &value) const {
 
 TRecordBuffer *TTable::ActiveBuffer() {
     if (State() == dsSetKey)
-        return m_keys[m_keyKind] ? m_keys[m_keyKind]->record.get() : nullptr;
+        return m_keys[m_keyKind] ? &m_keys[m_keyKind]->record : nullptr;
     return TDataSet::ActiveBuffer();
 }
 
@@ -450,14 +455,12 @@ void TTable::SetKeyBuffer(KeyKind kind, bool clear) {
     CheckBrowseMode();
     CheckKeyed();
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
-    if (!kb) {
-        kb = std::make_unique<KeyBuffer>();
-        kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
-    }
-    m_keySaved = std::make_unique<pxadapt::RecordBuffer>(kb->record->record);
+    if (!kb)
+        kb = std::make_unique<KeyBuffer>(Engine().def());
+    m_keySaved = kb->record.values;
     m_keySavedCount = kb->fieldCount;
     if (clear) {
-        kb->record->record.clear();
+        kb->record.Clear();
         kb->fieldCount = 0;
     }
     m_keyKind = kind;
@@ -466,11 +469,11 @@ void TTable::SetKeyBuffer(KeyKind kind, bool clear) {
 }
 
 void TTable::EndSetKey(bool commit) {
-    if (!commit && m_keySaved && m_keys[m_keyKind]) {
-        m_keys[m_keyKind]->record = std::move(m_keySaved);
+    if (!commit && m_keys[m_keyKind]) {
+        m_keys[m_keyKind]->record.values = m_keySaved;
         m_keys[m_keyKind]->fieldCount = m_keySavedCount;
     }
-    m_keySaved.reset();
+    m_keySaved.clear();
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
 }
@@ -522,11 +525,9 @@ void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
         DatabaseError(dbmsg::KeyValueCount, QString::number(values.size()),
                       m_index ? m_engineIndexName : QString());
     std::unique_ptr<KeyBuffer> &kb = m_keys[kind];
-    if (!kb) {
-        kb = std::make_unique<KeyBuffer>();
-        kb->record = std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
-    }
-    kb->record->record.clear();
+    if (!kb)
+        kb = std::make_unique<KeyBuffer>(Engine().def());
+    kb->record.Clear();
     kb->fieldCount = int(values.size());
     // Through the fields, so that a value of the wrong kind gets the field's message.
     const KeyKind savedKind = m_keyKind;
@@ -540,7 +541,7 @@ void TTable::SetKeyFields(KeyKind kind, const QVariantList &values) {
             }
             const int pos = m_index->fields[std::size_t(i)];
             try {
-                kb->record->SetValue(pos, values[i]);
+                kb->record.SetValue(pos, values[i]);
             } catch (const EConvertError &e) {
                 DatabaseError(dbmsg::ValueRejected, Engine().field(pos).name, e.Message());
             }
@@ -561,7 +562,7 @@ std::vector<QVariant> TTable::KeyValues(KeyKind kind, bool dropTrailingNulls) co
         return key;
     int count = kb->fieldCount > 0 ? std::min(kb->fieldCount, IndexFieldCount()) : IndexFieldCount();
     for (int i = 0; i < count; ++i)
-        key.push_back(kb->record->GetValue(m_index->fields[std::size_t(i)]));
+        key.push_back(kb->record.values[std::size_t(m_index->fields[std::size_t(i)])]);
     if (dropTrailingNulls && kb->fieldCount == 0)
         while (!key.empty() && !key.back().isValid())
             key.pop_back();

@@ -6,9 +6,11 @@
 // folder ignores DatabaseName). The file is found without regard to letter case.
 //
 // Sharing: every TTable of this process on one file uses one engine table, so a second TTable
-// sees the first one's posted rows (after its own Refresh for the record it shows) and never
-// its pending edit. Exclusive: no other TTable of this process may have the file open.
-// ReadOnly: the dataset refuses every change.
+// sees the first one's posted rows at once (the record it shows is read anew by its Refresh)
+// and never its pending edit; Refresh also re-reads what other programs committed.
+// Exclusive: no other TTable of this process may have the file open (other processes: the
+// session layer's locks). ReadOnly, or a file nobody may write: the dataset refuses changes.
+// Writes go through the engine one record at a time, so the file is whole after every post.
 //
 // Order: IndexName (a secondary index; empty = the primary key, or the physical order of an
 // unkeyed table) or IndexFieldNames ("A;B": the first index, primary first, whose fields begin
@@ -30,8 +32,9 @@
 // Master and detail: with MasterSource (the master's data source) and MasterFields ("A;B" of
 // the master) the table shows only the records whose leading index fields equal the master's
 // current values; it follows the master's moves and edits and fills those fields in a new
-// record. MasterSource := nullptr switches the link off (all records), setting it back on.
-// While the master's controls are disabled the detail does not follow.
+// record. MasterSource := nullptr switches the link off (all records, the current one kept);
+// setting it again switches it on (the first of the master's records). While the master's
+// controls are disabled the detail does not follow.
 //
 // Whole table: CreateTable (from FieldDefs and IndexDefs; replaces an existing table, which
 // must not be open in this process), EmptyTable, DeleteTable (closed table), AddIndex,
@@ -40,10 +43,16 @@
 // Errors: EDBEngineError with the engine's code (9729 key violation: the dataset stays in
 // edit or insert state with the typed values; nothing was written), EDatabaseError for misuse.
 //
-// What a descendant (the program's own table class) may override: every Do* event dispatcher
-// of TDataSet (to run its own steps around the user's events), InternalPost (to decide whether
-// to write), SetTableName (to normalise the name), DescriptiveName; it may call DataEvent
-// (deLayoutChange when its marks change), the bookmark operations and FlushBuffers.
+// What a descendant (the program's own table class) may override, all protected virtual:
+//   DoBeforeOpen .. DoAfterRefresh, DoOnNewRecord, DoOnCalcFields — the event dispatchers of
+//     TDataSet; an override runs its own steps before or after calling the base, which fires
+//     the user's handler (TTable::DoOnNewRecord first fills the master-link fields);
+//   InternalPost(record, inserting) — the write of a post (call TTable::InternalPost to write);
+//   SetTableName (public) — to normalise the name; DescriptiveName — how messages name it.
+// It may call DataEvent(deLayoutChange) when its own marks change, the bookmark operations,
+// FlushBuffers, DisableControls/EnableControls, and Post/Cancel/Append/Refresh from its
+// handlers; every event member (BeforePost, ..., OnFilterRecord through its setter) can be
+// saved, cleared and restored, and so can the fields' OnGetText/OnSetText/OnValidate/OnChange.
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TIndexDefs.h"
@@ -160,6 +169,7 @@ protected:
 
     TRecordBuffer *ActiveBuffer() override;
     bool IsIndexField(const TField *field) const override;
+    void FieldListChanged() override { m_indexFields.clear(); }
     void EndSetKey(bool commit) override;
     TBookmark FindRecord(const std::vector<TField *> &fields, const QVariantList &values,
                          TLocateOptions options) override;
@@ -215,6 +225,6 @@ private:
 
     std::unique_ptr<KeyBuffer> m_keys[kiCount];
     KeyKind m_keyKind = kiLookup;
-    std::unique_ptr<pxadapt::RecordBuffer> m_keySaved;
+    std::vector<QVariant> m_keySaved; // the key before SetKey / EditKey, for Cancel
     int m_keySavedCount = 0;
 };

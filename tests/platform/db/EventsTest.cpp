@@ -226,6 +226,29 @@ TEST_F(EventsTest, PostErrorActionsFailAbortAndRetry) {
     EXPECT_EQ(column(*t, "Name"), QStringList({"a", "b", "dup"}));
 }
 
+// A record deleted through another table object: Edit and Delete fail through their events.
+TEST_F(EventsTest, EditAndDeleteErrorsGoThroughTheirEvents) {
+    TTable *other = table("EV.DB");
+    other->Open();
+    other->Delete(); // the record t shows
+    QStringList seen;
+    t->OnEditError = [&](TDataSet *, EDatabaseError &e, TDataAction &action) {
+        seen << QStringLiteral("edit %1").arg(dynamic_cast<EDBEngineError &>(e).ErrorCode());
+        action = daAbort;
+    };
+    t->OnDeleteError = [&](TDataSet *, EDatabaseError &, TDataAction &action) {
+        seen << "delete";
+        action = daFail;
+    };
+    EXPECT_THROW(t->Edit(), EAbort);
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_THROW(t->Delete(), EDatabaseError);
+    EXPECT_EQ(seen, QStringList({"edit 8710", "delete"}));
+    t->Refresh();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_EQ(t->RecordCount(), 1);
+}
+
 TEST_F(EventsTest, AnErrorInOnNewRecordReturnsToBrowse) {
     t->OnNewRecord = [](TDataSet *) { throw EDatabaseError("nelze"); };
     EXPECT_THROW(t->Append(), EDatabaseError);

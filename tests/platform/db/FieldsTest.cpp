@@ -70,6 +70,9 @@ TEST_F(FieldsTest, EveryTypeRoundTripsThroughTheFile) {
     t->FieldByName("Raw")->SetAsVariant(QByteArray("\x01\x02", 2));
     t->Post();
     EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1); // the engine numbered the record
+    t->Edit();
+    EXPECT_THROW(t->FieldByName("Id")->SetAsInteger(5), EDatabaseError); // the engine's numbering
+    t->Cancel();
     t->Append();
     t->Post(); // all blank
     t->Close();

@@ -2,6 +2,8 @@
 
 #include "DbTestSupport.h"
 
+#include "platform/paradox/Table.h"
+
 #include <QtCore/QFile>
 
 using namespace dbtest;
@@ -189,6 +191,24 @@ TEST_F(TableTest, TwoTablesOnOneFile) {
     EXPECT_THROW(t->Open(), EDBEngineError);
     exclusive->Close();
     t->Open();
+}
+
+// Another program's committed rows show after Refresh (here a separate engine table on the file).
+TEST_F(TableTest, RefreshSeesChangesOfAnotherProgram) {
+    t->FindKey({"PO", 1, 1});
+    {
+        auto other = px::Table::open(folder() + "/J.DB");
+        px::Record r = other->newRecord();
+        r.setValue(0, QStringLiteral("PO"));
+        r.setValue(1, 2);
+        r.setValue(2, 1);
+        other->insert(r);
+    }
+    t->Refresh();
+    EXPECT_EQ(current(), "PO/1/1");
+    EXPECT_EQ(t->RecordCount(), 7);
+    t->Next();
+    EXPECT_EQ(current(), "PO/2/1");
 }
 
 TEST_F(TableTest, IndexSelectionAndDefinitions) {

@@ -68,7 +68,7 @@ SqlEngine::SqlEngine() {
     if (rc != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("Nelze spustit databázový stroj SQL (%1).").arg(rc));
     // Sorts of large results stay in memory (the connection holds no data of its own).
-    sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     registerFunctions(m_db);
     m_registry = std::make_unique<TableRegistry>(m_db, openTable);
     registerParadoxModule(m_db, m_registry.get());

@@ -153,15 +153,10 @@ TEST_F(Semantics, CreateTableMakesParadoxFieldsOfTheDeclaredTypes) {
          "BOOLEAN,"
          " Cislo FLOAT, Presne DECIMAL(15,2), Kurz NUMERIC(10,3), Cas TIME, Zmeneno TIMESTAMP, Data BYTES(8),"
          " Kod CHAR(3))");
-    auto t = px::Table::open(path("_1234 (2).DB"));
-    QStringList types;
-    for (const auto &f : t->def().fields)
-        types << f.name + u':' + QChar::fromLatin1(px::typeLetter(f.type)) + QString::number(f.size);
-    EXPECT_EQ(types.join(u','),
+    EXPECT_EQ(tableFields(path("_1234 (2).DB")),
               QStringLiteral("Datum:D0,Doklad:A12,Castka:N0,Pocet:I0,Maly:S0,Ano:L0,Cislo:N0,"
                              "Presne:#2,Kurz:#3,Cas:T0,Zmeneno:@0,Data:Y8,Kod:A3"));
-    EXPECT_EQ(t->def().sortOrder, QStringLiteral("anczechw"));
-    t.reset();
+    EXPECT_EQ(px::Table::open(path("_1234 (2).DB"))->def().sortOrder, QStringLiteral("anczechw"));
     EXPECT_EQ(exec("INSERT INTO \"" + path("_1234 (2).DB") +
                    "\" VALUES('12/30/1899', 'X', 1.5, 2, 3, FALSE, 0.25, 10.125, 1.0006, '08:05:00 PM', "
                    "'01/02/2003 04:05:06', NULL, 'K')"),
@@ -187,14 +182,9 @@ TEST_F(Semantics, QueryResultBecomesATableWithTheResultsTypes) {
                                            "SUM(DPH), MAX(Stornovano) FROM CDENIK GROUP BY DoklRada",
                                            dir.path(), {}, target);
     EXPECT_EQ(n, 3);
-    auto t = px::Table::open(target);
-    QStringList types;
-    for (const auto &f : t->def().fields)
-        types << f.name + u':' + QChar::fromLatin1(px::typeLetter(f.type)) + QString::number(f.size);
-    EXPECT_EQ(types.join(u','),
+    EXPECT_EQ(tableFields(target),
               QStringLiteral("DoklRada:A4,MAX OF KdyUcPripad:D0,SUM OF Celkem:N0,Pocet:I0,Zkr:A3,"
                              "SUM OF DPH:$0,MAX OF Stornovano:L0"));
-    t.reset();
     EXPECT_EQ(tableRows(target), (QStringList{"BA|2002-04-15|500|1|Úhr|∅|T", "ID|2001-12-31|250.25|1|Pře|∅|F",
                                               "PP|2002-04-10|1150.5|3|Čaj|231|F"}));
     // A table that a dataset holds open is not replaced.

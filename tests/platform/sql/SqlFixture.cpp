@@ -88,6 +88,13 @@ QStringList tableRows(const QString &path) {
     return out;
 }
 
+QString tableFields(const QString &path) {
+    QStringList types;
+    for (const auto &f : px::Table::open(path)->def().fields)
+        types << f.name + u':' + QChar::fromLatin1(px::typeLetter(f.type)) + QString::number(f.size);
+    return types.join(u',');
+}
+
 void SqlTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     const QVariant none;

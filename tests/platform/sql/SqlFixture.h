@@ -47,6 +47,8 @@ QStringList rows(sql::SqlEngine &engine, const QString &statement, const QString
 QString columnSpec(const std::vector<sql::ResultColumn> &columns);
 // Rows of a table in its primary order (same format as rows()).
 QStringList tableRows(const QString &path);
+// "Name:A12,Other:N0": the fields of a table file, type letter and size.
+QString tableFields(const QString &path);
 
 class SqlTest : public ::testing::Test {
 protected:

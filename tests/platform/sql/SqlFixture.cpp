@@ -89,8 +89,9 @@ QStringList tableRows(const QString &path) {
 }
 
 QString tableFields(const QString &path) {
+    const auto table = px::Table::open(path);
     QStringList types;
-    for (const auto &f : px::Table::open(path)->def().fields)
+    for (const auto &f : table->def().fields)
         types << f.name + u':' + QChar::fromLatin1(px::typeLetter(f.type)) + QString::number(f.size);
     return types.join(u',');
 }

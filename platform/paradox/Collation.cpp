@@ -1,0 +1,52 @@
+#include "platform/paradox/Collation.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <unicode/ucol.h>
+
+#include <memory>
+
+namespace px::collation {
+namespace {
+
+struct CollatorDeleter {
+    void operator()(UCollator *c) const { ucol_close(c); }
+};
+using CollatorPtr = std::unique_ptr<UCollator, CollatorDeleter>;
+
+CollatorPtr openCzech(UCollationStrength strength) {
+    UErrorCode status = U_ZERO_ERROR;
+    CollatorPtr c(ucol_open("cs_CZ", &status));
+    if (U_FAILURE(status) || !c)
+        throw EAssertionFailed(QStringLiteral("Nelze otevrit ceske razeni ICU"));
+    ucol_setStrength(c.get(), strength);
+    return c;
+}
+
+// ICU collators are not shared between threads; each thread gets its own pair.
+UCollator *collator(bool caseInsensitive) {
+    thread_local CollatorPtr tertiary = openCzech(UCOL_TERTIARY);
+    thread_local CollatorPtr secondary = openCzech(UCOL_SECONDARY);
+    return caseInsensitive ? secondary.get() : tertiary.get();
+}
+
+} // namespace
+
+void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
+    UCollator *c = collator(caseInsensitive);
+    const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
+    const qsizetype start = out.size();
+    int capacity = int(text.size()) * 4 + 16;
+    for (;;) {
+        out.resize(start + capacity);
+        const int need = ucol_getSortKey(c, chars, int(text.size()),
+                                         reinterpret_cast<uint8_t *>(out.data() + start), capacity);
+        if (need <= capacity) {
+            out.resize(start + need); // includes the terminating 0
+            return;
+        }
+        capacity = need;
+    }
+}
+
+} // namespace px::collation

@@ -1,0 +1,363 @@
+#include "platform/paradox/Cursor.h"
+
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/TableImpl.h"
+
+namespace px {
+
+// ----------------------------------------------------------------------------------------
+// CursorState
+
+CursorState::CursorState(std::shared_ptr<TableImpl> table, const QString &name)
+    : t(std::move(table)), indexName(name) {
+    t->checkOpen();
+    if (name.isEmpty()) {
+        indexDef = t->primaryIndex;
+        codec = t->keyed() ? &t->primary : nullptr;
+    } else {
+        SecondaryIndex *ix = t->findSecondary(name);
+        if (!ix)
+            raise(dbierr::NoSuchIndex, QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(name, shownName(t->paths.db)));
+        indexDef = ix->def();
+        secondary = true;
+        descending = indexDef.descending;
+        codec = &ix->codec();
+    }
+    version = t->version - 1;
+}
+
+SecondaryIndex *CursorState::index() {
+    if (!secondary)
+        return nullptr;
+    SecondaryIndex *ix = t->findSecondary(indexName);
+    if (!ix)
+        raise(dbierr::NoSuchIndex,
+              QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(indexName, shownName(t->paths.db)));
+    codec = &ix->codec();
+    return &t->built(*ix);
+}
+
+qint64 CursorState::total() {
+    if (SecondaryIndex *ix = index())
+        return ix->size();
+    return t->recordCount();
+}
+
+qint64 CursorState::ascBound(const QByteArray &prefix, bool upper) {
+    if (SecondaryIndex *ix = index())
+        return upper ? ix->upperBound(prefix) : ix->lowerBound(prefix);
+    return t->primaryBoundOrdinal(prefix, upper);
+}
+
+QByteArray CursorState::keyAt(qint64 p) {
+    const qint64 asc = toIndexOrder(p);
+    if (SecondaryIndex *ix = index())
+        return ix->sortKey(asc);
+    if (!codec)
+        return {};
+    return t->keyAt(t->slotOf(asc));
+}
+
+Slot CursorState::slotAt(qint64 p) {
+    const qint64 asc = toIndexOrder(p);
+    if (SecondaryIndex *ix = index()) {
+        Slot s;
+        if (!t->findPrimary(ix->primaryKey(asc), s))
+            raiseCorrupt(err::FileCorrupt, t->paths.db, QStringLiteral("index %1 neodpovídá datům.").arg(indexName));
+        return s;
+    }
+    return t->slotOf(asc);
+}
+
+void CursorState::computeRange() {
+    const qint64 n = total();
+    if (!ranged) {
+        lo = 0;
+        hi = n;
+        return;
+    }
+    if (!descending) {
+        lo = low.empty() ? 0 : ascBound(lowKey, lowExclusive);
+        hi = high.empty() ? n : ascBound(highKey, !highExclusive);
+    } else {
+        // In a descending index the low end of the range comes first and holds the larger keys.
+        const qint64 ascStart = high.empty() ? 0 : ascBound(highKey, highExclusive);
+        const qint64 ascEnd = low.empty() ? n : ascBound(lowKey, !lowExclusive);
+        lo = n - ascEnd;
+        hi = n - ascStart;
+    }
+    hi = std::max(hi, lo);
+}
+
+void CursorState::setOn(qint64 p) {
+    at = At::On;
+    ghost = false;
+    pos = p;
+    key = codec ? keyAt(p) : QByteArray();
+    if (SecondaryIndex *ix = index())
+        primaryKey = ix->primaryKey(toIndexOrder(p));
+    current = RecordView();
+}
+
+void CursorState::sync() {
+    t->checkOpen();
+    if (version == t->version)
+        return;
+    const quint64 seen = version;
+    version = t->version;
+    current = RecordView();
+    computeRange();
+    if (at != At::On)
+        return;
+    if (!codec) {
+        // Physical order: records after a deleted one move up by one.
+        for (const auto &[when, ordinal] : t->deletions) {
+            if (when <= seen)
+                continue;
+            if (ordinal < pos)
+                --pos;
+            else if (ordinal == pos)
+                ghost = true;
+        }
+    } else {
+        const qint64 n = total();
+        const qint64 asc = ascBound(key, false);
+        const bool found = asc < n && keyAt(descending ? n - 1 - asc : asc) == key;
+        Slot moved;
+        if (found) {
+            pos = descending ? n - 1 - asc : asc;
+            ghost = false;
+        } else if (SecondaryIndex *ix = index(); ix && t->findPrimary(primaryKey, moved)) {
+            // Its record is still there under another index key: the cursor goes with it.
+            const qint64 where = ix->find(t->viewAt(moved).data());
+            pos = toIndexOrder(where);
+            key = ix->sortKey(where);
+            ghost = pos < lo || pos >= hi;
+        } else {
+            pos = descending ? n - asc : asc; // the record that followed it
+            ghost = true;
+        }
+    }
+    if (pos < lo)
+        pos = lo;
+    if (pos >= hi)
+        at = At::Eof;
+}
+
+RecordView CursorState::view() {
+    sync();
+    if (at != At::On || ghost)
+        raise(err::RecNotFound, QStringLiteral("Kurzor tabulky %1 nestojí na žádném záznamu.").arg(shownName(t->paths.db)));
+    if (!current.isValid())
+        current = t->viewAt(slotAt(pos));
+    return current;
+}
+
+// ----------------------------------------------------------------------------------------
+// Cursor
+
+Cursor::Cursor(std::shared_ptr<TableImpl> table, const QString &indexName)
+    : d(std::make_unique<CursorState>(std::move(table), indexName)) {}
+Cursor::~Cursor() = default;
+Cursor::Cursor(Cursor &&) noexcept = default;
+Cursor &Cursor::operator=(Cursor &&) noexcept = default;
+
+const IndexDef &Cursor::index() const { return d->indexDef; }
+
+bool Cursor::first() {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        if (d->lo < d->hi) {
+            d->setOn(d->lo);
+            return true;
+        }
+        d->at = CursorState::At::Eof;
+        return false;
+    });
+}
+
+bool Cursor::last() {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        if (d->lo < d->hi) {
+            d->setOn(d->hi - 1);
+            return true;
+        }
+        d->at = CursorState::At::Bof;
+        return false;
+    });
+}
+
+bool Cursor::next() {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        if (d->at == CursorState::At::Bof)
+            return first();
+        if (d->at == CursorState::At::Eof)
+            return false;
+        const qint64 p = d->ghost ? d->pos : d->pos + 1;
+        if (p < d->hi) {
+            d->setOn(p);
+            return true;
+        }
+        d->at = CursorState::At::Eof;
+        return false;
+    });
+}
+
+bool Cursor::prior() {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        if (d->at == CursorState::At::Eof)
+            return last();
+        if (d->at == CursorState::At::Bof)
+            return false;
+        const qint64 p = d->pos - 1;
+        if (p >= d->lo) {
+            d->setOn(p);
+            return true;
+        }
+        d->at = CursorState::At::Bof;
+        return false;
+    });
+}
+
+bool Cursor::bof() const {
+    d->sync();
+    return d->at == CursorState::At::Bof || d->lo >= d->hi;
+}
+
+bool Cursor::eof() const {
+    d->sync();
+    return d->at == CursorState::At::Eof || d->lo >= d->hi;
+}
+
+bool Cursor::hasRecord() const {
+    d->sync();
+    return d->at == CursorState::At::On && !d->ghost;
+}
+
+bool Cursor::seek(const KeyValues &key, SeekMode mode) {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        if (!d->codec)
+            raise(err::NotIndexed,
+                  QStringLiteral("Tabulka %1 nemá primární klíč; hledat podle klíče nelze.").arg(shownName(d->t->paths.db)));
+        const QByteArray prefix = d->codec->fromValues(key);
+        const qint64 n = d->total();
+        const qint64 lower = d->ascBound(prefix, false);
+        const qint64 upper = d->ascBound(prefix, true);
+        // Matching records in index order: [matchLo, matchHi).
+        const qint64 matchLo = d->descending ? n - upper : lower;
+        const qint64 matchHi = d->descending ? n - lower : upper;
+        qint64 target = mode == SeekMode::After ? matchHi : matchLo;
+        target = std::max(target, d->lo);
+        if (mode == SeekMode::Exact) {
+            if (target >= std::min(matchHi, d->hi))
+                return false;
+            d->setOn(target);
+            return true;
+        }
+        if (target >= d->hi) {
+            d->at = CursorState::At::Eof;
+            return false;
+        }
+        d->setOn(target);
+        return true;
+    });
+}
+
+void Cursor::setRange(const KeyValues &low, const KeyValues &high, bool lowExclusive, bool highExclusive) {
+    guardIo(err::ReadFailure, [&] {
+        d->sync();
+        if (!d->codec)
+            raise(err::NotIndexed,
+                  QStringLiteral("Tabulka %1 nemá primární klíč; rozsah nelze nastavit.").arg(shownName(d->t->paths.db)));
+        d->lowKey = d->codec->fromValues(low);
+        d->highKey = d->codec->fromValues(high);
+        d->low = low;
+        d->high = high;
+        d->lowExclusive = lowExclusive;
+        d->highExclusive = highExclusive;
+        d->ranged = true;
+        d->computeRange();
+        first();
+    });
+}
+
+void Cursor::clearRange() {
+    d->sync();
+    d->ranged = false;
+    d->computeRange();
+}
+
+bool Cursor::hasRange() const { return d->ranged; }
+
+qint64 Cursor::recordCount() const {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        return d->hi - d->lo;
+    });
+}
+
+qint64 Cursor::recNo() const {
+    d->sync();
+    return d->at == CursorState::At::On && !d->ghost ? d->pos - d->lo + 1 : 0;
+}
+
+bool Cursor::moveTo(qint64 recNo) {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        if (recNo < 1) {
+            d->at = CursorState::At::Bof;
+            return false;
+        }
+        const qint64 p = d->lo + recNo - 1;
+        if (p >= d->hi) {
+            d->at = CursorState::At::Eof;
+            return false;
+        }
+        d->setOn(p);
+        return true;
+    });
+}
+
+Bookmark Cursor::bookmark() const {
+    return guardIo(err::ReadFailure, [&] {
+        if (!hasRecord())
+            return Bookmark();
+        return d->t->bookmarkAt(d->slotAt(d->pos));
+    });
+}
+
+bool Cursor::gotoBookmark(const Bookmark &bookmark) {
+    return guardIo(err::ReadFailure, [&] {
+        d->sync();
+        Slot s;
+        if (!d->t->locate(bookmark, s))
+            return false;
+        qint64 asc = d->t->ordinalOf(s);
+        if (SecondaryIndex *ix = d->index()) {
+            asc = ix->find(d->t->viewAt(s).data());
+            if (asc < 0)
+                return false;
+        }
+        const qint64 p = d->toIndexOrder(asc);
+        if (p < d->lo || p >= d->hi)
+            return false;
+        d->setOn(p);
+        return true;
+    });
+}
+
+RecordView Cursor::view() const {
+    return guardIo(err::ReadFailure, [&] { return d->view(); });
+}
+
+Record Cursor::record() const { return Record(view()); }
+
+bool Cursor::isNull(int field) const { return view().isNull(field); }
+
+QVariant Cursor::value(int field) const { return view().value(field); }
+
+} // namespace px

@@ -1,0 +1,73 @@
+#pragma once
+// The rollback journal of one table (NAME.DB-journal): the original images of the .DB and .MB
+// pages a transaction changes, written and synced before the pages themselves (write rules
+// W2, W3, W5, W6 of Table.h).
+//
+// File layout: header = magic "VarnelPxJournal1" (16 bytes), u64 original .DB length, u64
+// original .MB length (all ones: no .MB), u32 CRC-32 of the previous 32 bytes. Then segments;
+// a segment is a run of entries 'E', u8 file (0 .DB, 1 .MB), u64 offset, u32 length, bytes,
+// closed by 'T', u32 number of entries, u32 CRC-32 of the segment's entry bytes. All integers
+// little-endian. Only segments with a valid trailer count.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace vfs {
+class File;
+class FileSystem;
+} // namespace vfs
+
+namespace px {
+
+class Journal {
+public:
+    Journal(vfs::FileSystem &fs, QString path);
+    ~Journal();
+
+    const QString &path() const { return m_path; }
+
+    // Starts a transaction whose files have these lengths (mbSize < 0: no .MB).
+    void begin(qint64 dbSize, qint64 mbSize);
+    bool contains(int file, quint32 page) const;
+    void remember(int file, quint32 page, qint64 offset, QByteArray original);
+    // Appends the images not yet in the file as one segment; syncs it when asked (W3).
+    void writePending(bool sync);
+    // Whether any segment went to the file in this transaction.
+    bool written() const { return m_written; }
+    // Ends the transaction: the file is emptied (W5).
+    void finish();
+    // Removes the file (table closed, no transaction).
+    void remove();
+
+    struct Image {
+        qint64 offset;
+        QByteArray bytes;
+        bool inFile = false;
+    };
+    // (file, page) -> original image of this transaction.
+    const std::map<std::pair<int, quint32>, Image> &images() const { return m_images; }
+    qint64 originalSize(int file) const { return file == 0 ? m_dbSize : m_mbSize; }
+
+    // W6: rolls a table back from a journal left by a crash. Returns true when a journal
+    // existed. readOnly: a journal with content raises an error instead.
+    static bool recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath, const QString &mbPath,
+                        bool readOnly);
+
+private:
+    vfs::FileSystem &m_fs;
+    QString m_path;
+    std::unique_ptr<vfs::File> m_file;
+    std::map<std::pair<int, quint32>, Image> m_images;
+    qint64 m_dbSize = 0;
+    qint64 m_mbSize = -1;
+    qint64 m_end = 0; // bytes in the journal file
+    bool m_written = false;
+};
+
+quint32 crc32(const char *data, qint64 len, quint32 crc = 0);
+
+} // namespace px

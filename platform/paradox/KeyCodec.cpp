@@ -1,0 +1,85 @@
+#include "platform/paradox/KeyCodec.h"
+
+#include "platform/core/Cp1250.h"
+#include "platform/paradox/Collation.h"
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/FieldCodec.h"
+
+#include <cstring>
+
+namespace px {
+
+KeyCodec::KeyCodec(const RecordLayout &layout, const std::vector<int> &fields, bool caseInsensitive)
+    : m_caseInsensitive(caseInsensitive) {
+    for (int f : fields) {
+        const FieldSlot &slot = layout.fields.at(std::size_t(f));
+        const bool alpha = slot.def.type == FieldType::Alpha;
+        m_parts.push_back({slot.def, slot.offset, slot.bytes, alpha});
+        m_hasAlpha = m_hasAlpha || alpha;
+    }
+}
+
+void KeyCodec::appendAlpha(QByteArray &out, QStringView text, const QByteArray &raw) const {
+    collation::appendSortKey(out, text, m_caseInsensitive);
+    if (!m_caseInsensitive) {
+        out.append(raw);
+        out.append('\0');
+    }
+}
+
+void KeyCodec::fromRecord(const char *record, QByteArray &out, int *equalityLength) const {
+    out.clear();
+    for (const Part &p : m_parts) {
+        const char *v = record + p.offset;
+        if (p.alpha) {
+            const int n = int(qstrnlen(v, uint(p.bytes)));
+            appendAlpha(out, cp1250::decode(QByteArrayView(v, n)), QByteArray::fromRawData(v, n));
+        } else {
+            out.append(v, p.bytes);
+        }
+    }
+    if (equalityLength)
+        *equalityLength = int(out.size());
+    if (m_caseInsensitive && m_hasAlpha) {
+        for (const Part &p : m_parts) {
+            if (!p.alpha)
+                continue;
+            const char *v = record + p.offset;
+            out.append(v, int(qstrnlen(v, uint(p.bytes))));
+            out.append('\0');
+        }
+    }
+}
+
+QByteArray KeyCodec::fromValues(const KeyValues &values) const {
+    if (values.size() > m_parts.size())
+        raise(err::InvalidParam, QStringLiteral("Klíč má více hodnot (%1) než index polí (%2).")
+                                     .arg(values.size())
+                                     .arg(m_parts.size()));
+    QByteArray out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Part &p = m_parts[i];
+        const QVariant &v = values[i];
+        if (p.alpha) {
+            const QString text = v.isValid() ? v.toString() : QString();
+            const int nul = int(text.indexOf(QChar(0)));
+            const QString cut = nul >= 0 ? text.left(nul) : text;
+            appendAlpha(out, cut, cp1250::encodeLossy(cut));
+        } else {
+            QByteArray buf(p.bytes, '\0');
+            codec::encode(p.def, v, buf.data());
+            out.append(buf);
+        }
+    }
+    return out;
+}
+
+int KeyCodec::comparePrefix(const char *entry, int length, const QByteArray &prefix) {
+    const int m = std::min(length, int(prefix.size()));
+    const int c = std::memcmp(entry, prefix.constData(), std::size_t(m));
+    if (c != 0)
+        return c;
+    return length >= prefix.size() ? 0 : -1;
+}
+
+} // namespace px

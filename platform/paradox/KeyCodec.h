@@ -1,0 +1,61 @@
+#pragma once
+// Sort keys of index entries: the index fields of a record turned into one byte string whose
+// byte order is the index order, so that every comparison in an index is a memcmp.
+//
+// Per field, case-sensitive index: alpha = ICU Czech key + raw CP1250 bytes + 0 (the raw bytes
+// break ties, so distinct texts never compare equal); other types = their stored bytes, which
+// already compare like values (blank first). A case-insensitive index first puts the keys of
+// all fields at secondary strength (this part decides equality and seeks), then the raw alpha
+// bytes as tie-break. Every field's part is prefix-free, so the key of the first n fields is
+// a prefix of the whole key: partial keys are prefixes.
+
+#include "platform/paradox/Cursor.h"
+#include "platform/paradox/RecordLayout.h"
+
+#include <QtCore/QByteArray>
+
+#include <vector>
+
+namespace px {
+
+class KeyCodec {
+public:
+    KeyCodec() = default;
+    KeyCodec(const RecordLayout &layout, const std::vector<int> &fields, bool caseInsensitive);
+
+    int fieldCount() const { return int(m_parts.size()); }
+    bool caseInsensitive() const { return m_caseInsensitive; }
+
+    // The key of a stored record (or of a buffer holding at least the key fields' bytes at
+    // their record offsets). *equalityLength = the leading bytes that decide equality.
+    void fromRecord(const char *record, QByteArray &out, int *equalityLength = nullptr) const;
+    QByteArray fromRecord(const char *record) const {
+        QByteArray k;
+        fromRecord(record, k);
+        return k;
+    }
+    // The key of the first values.size() fields. Text may be longer than the field (it then
+    // sorts after every stored value it starts with). Throws EConvertError for a value the
+    // field cannot hold and EDBEngineError for too many values.
+    QByteArray fromValues(const KeyValues &values) const;
+
+    // Compares key `entry` with the prefix key `prefix`: 0 when entry starts with prefix.
+    static int comparePrefix(const QByteArray &entry, const QByteArray &prefix) {
+        return comparePrefix(entry.constData(), int(entry.size()), prefix);
+    }
+    static int comparePrefix(const char *entry, int length, const QByteArray &prefix);
+
+private:
+    struct Part {
+        FieldDef def;
+        int offset = 0;
+        int bytes = 0;
+        bool alpha = false;
+    };
+    void appendAlpha(QByteArray &out, QStringView text, const QByteArray &raw) const;
+    std::vector<Part> m_parts;
+    bool m_caseInsensitive = false;
+    bool m_hasAlpha = false;
+};
+
+} // namespace px

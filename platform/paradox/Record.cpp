@@ -1,0 +1,193 @@
+#include "platform/paradox/Record.h"
+
+#include "platform/core/Cp1250.h"
+#include "platform/paradox/BlobFile.h"
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/TableImpl.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace px {
+namespace {
+
+const FieldSlot &slotOf(const std::shared_ptr<TableImpl> &t, int field) {
+    if (!t)
+        throw EDatabaseError(QStringLiteral("Záznam nepatří k žádné tabulce."));
+    if (field < 0 || field >= t->layout.fieldCount())
+        throw EDatabaseError(QStringLiteral("Pole č. %1 v tabulce %2 neexistuje.").arg(field).arg(shownName(t->paths.db)));
+    return t->layout.fields[std::size_t(field)];
+}
+
+constexpr qint64 kMaxBlob = qint64(0xFFFF) * BlobFile::BlockSize - 9 - 8;
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------
+// RecordView
+
+RecordView::RecordView(std::shared_ptr<TableImpl> table, QByteArray bytes, int offset)
+    : m_table(std::move(table)), m_bytes(std::move(bytes)), m_offset(offset) {}
+
+int RecordView::fieldCount() const { return m_table ? m_table->layout.fieldCount() : 0; }
+
+const FieldDef &RecordView::field(int i) const { return slotOf(m_table, i).def; }
+
+bool RecordView::isNull(int field) const {
+    const FieldSlot &f = slotOf(m_table, field);
+    if (isBlobType(f.def.type))
+        return BlobRef::parse(data() + f.offset, f.def.size).length == 0;
+    return codec::isBlank(f.def, data() + f.offset);
+}
+
+QVariant RecordView::value(int field) const {
+    const FieldSlot &f = slotOf(m_table, field);
+    if (isBlobType(f.def.type)) {
+        m_table->checkOpen();
+        return guardIo(err::ReadFailure, [&] { return m_table->blobValue(data(), field); });
+    }
+    return codec::decode(f.def, data() + f.offset);
+}
+
+QString RecordView::asString(int field) const {
+    const FieldSlot &f = slotOf(m_table, field);
+    if (f.def.type == FieldType::Alpha)
+        return cp1250::decodeZ(QByteArrayView(data() + f.offset, f.bytes));
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QByteArray)
+        return cp1250::decode(v.toByteArray());
+    return v.toString();
+}
+
+qint64 RecordView::asInteger(int field) const {
+    const FieldSlot &f = slotOf(m_table, field);
+    const char *p = data() + f.offset;
+    switch (f.def.type) {
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Date:
+    case FieldType::Time:
+        return codec::allZero(p, f.bytes) ? 0 : codec::getFlipped(p, f.bytes);
+    case FieldType::Logical:
+        return (quint8(p[0]) & 0x80) && quint8(p[0]) != 0x80 ? 1 : 0;
+    case FieldType::Number:
+    case FieldType::Money:
+        return codec::allZero(p, 8) ? 0 : qint64(codec::getNumber(p));
+    default:
+        return value(field).toLongLong();
+    }
+}
+
+double RecordView::asFloat(int field) const {
+    const FieldSlot &f = slotOf(m_table, field);
+    const char *p = data() + f.offset;
+    switch (f.def.type) {
+    case FieldType::Number:
+    case FieldType::Money:
+        return codec::allZero(p, 8) ? 0.0 : codec::getNumber(p);
+    case FieldType::BCD:
+        return codec::bcdToText(p, f.def.size).toDouble();
+    default:
+        return double(asInteger(field));
+    }
+}
+
+QDate RecordView::asDate(int field) const {
+    const FieldSlot &f = slotOf(m_table, field);
+    if (f.def.type == FieldType::Date) {
+        const char *p = data() + f.offset;
+        return codec::allZero(p, 4) ? QDate() : codec::dateOfDays(codec::getFlipped(p, 4));
+    }
+    if (f.def.type == FieldType::Timestamp)
+        return value(field).toDateTime().date();
+    return {};
+}
+
+QByteArray RecordView::rawField(int field) const {
+    const FieldSlot &f = slotOf(m_table, field);
+    return QByteArray(data() + f.offset, f.bytes);
+}
+
+QByteArray RecordView::rawRecord() const {
+    return m_table ? QByteArray(data(), m_table->layout.recordSize) : QByteArray();
+}
+
+// ----------------------------------------------------------------------------------------
+// Record
+
+Record::Record(std::shared_ptr<TableImpl> table) : m_table(std::move(table)) {
+    if (m_table)
+        m_bytes = QByteArray(m_table->layout.recordSize, '\0');
+}
+
+Record::Record(const RecordView &view) : m_table(view.m_table), m_bytes(view.rawRecord()) {}
+
+int Record::fieldCount() const { return m_table ? m_table->layout.fieldCount() : 0; }
+
+const FieldDef &Record::field(int i) const { return slotOf(m_table, i).def; }
+
+RecordView Record::view() const { return RecordView(m_table, m_bytes, 0); }
+
+bool Record::isNull(int field) const {
+    const auto it = m_blobs.find(field);
+    if (it != m_blobs.end())
+        return it->second.isEmpty();
+    return view().isNull(field);
+}
+
+QVariant Record::value(int field) const {
+    const auto it = m_blobs.find(field);
+    if (it == m_blobs.end())
+        return view().value(field);
+    if (it->second.isEmpty())
+        return {};
+    if (slotOf(m_table, field).def.type == FieldType::Memo)
+        return cp1250::decode(it->second);
+    return it->second;
+}
+
+void Record::setValue(int field, const QVariant &value) {
+    const FieldSlot &f = slotOf(m_table, field);
+    if (!isBlobType(f.def.type)) {
+        QByteArray buf(f.bytes, '\0');
+        codec::encode(f.def, value, buf.data());
+        std::memcpy(m_bytes.data() + f.offset, buf.constData(), std::size_t(f.bytes));
+        m_blobs.erase(field);
+        return;
+    }
+    QByteArray data;
+    if (value.isValid() && !(value.isNull() && value.typeId() != QMetaType::QString)) {
+        if (value.typeId() == QMetaType::QByteArray) {
+            data = value.toByteArray();
+        } else if (f.def.type == FieldType::Memo && value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            qsizetype bad = 0;
+            if (!cp1250::tryEncode(text, data, &bad))
+                throw EConvertError(QStringLiteral("%1: znak '%2' nelze zapsat v kódové stránce Windows-1250.")
+                                        .arg(codec::fieldLabel(f.def), text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
+        } else {
+            throw EConvertError(QStringLiteral("%1: hodnotu typu %2 nelze uložit do pole typu %3.")
+                                    .arg(codec::fieldLabel(f.def), QString::fromLatin1(value.metaType().name()))
+                                    .arg(QChar::fromLatin1(typeLetter(f.def.type))));
+        }
+    }
+    if (data.size() > kMaxBlob)
+        throw EConvertError(QStringLiteral("%1: data jsou příliš dlouhá (%2 bajtů).").arg(codec::fieldLabel(f.def)).arg(data.size()));
+    if (data.isEmpty())
+        data = QByteArray();
+    m_blobs[field] = data;
+}
+
+void Record::clear() {
+    m_bytes.fill('\0');
+    m_blobs.clear();
+}
+
+void Record::setWritten(const QByteArray &bytes) {
+    m_bytes = bytes;
+    m_blobs.clear();
+}
+
+} // namespace px

@@ -1,0 +1,233 @@
+#include "platform/paradox/Storage.h"
+
+#include "platform/core/VFile.h"
+#include "platform/paradox/Errors.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace px {
+namespace {
+constexpr qint64 kCacheBytes = 32 * 1024 * 1024;
+constexpr qint64 kSpillBytes = 16 * 1024 * 1024;
+} // namespace
+
+Storage::Storage(vfs::FileSystem &fs, const QString &journalPath) : m_fs(fs), m_journal(fs, journalPath) {}
+
+Storage::~Storage() = default;
+
+void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize) {
+    FileState &f = m_files[id];
+    f.path = file->path();
+    f.headerSize = headerSize;
+    f.pageSize = pageSize;
+    const qint64 size = file->size();
+    f.pages = size > headerSize ? quint32(std::min<qint64>((size - headerSize) / pageSize, 0xFFFFFFF)) : 0;
+    f.file = std::move(file);
+}
+
+qint64 Storage::offsetOf(FileId id, quint32 page) const {
+    const FileState &f = m_files[id];
+    return page == 0 ? 0 : f.headerSize + qint64(page - 1) * f.pageSize;
+}
+
+int Storage::lengthOf(FileId id, quint32 page) const {
+    return page == 0 ? m_files[id].headerSize : m_files[id].pageSize;
+}
+
+Storage::Page &Storage::load(FileId id, quint32 page) {
+    const auto it = m_cache.find(key(id, page));
+    if (it != m_cache.end()) {
+        it->second.used = ++m_clock;
+        return it->second;
+    }
+    FileState &f = m_files[id];
+    if (page > f.pages)
+        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
+    trimCache();
+    const int len = lengthOf(id, page);
+    QByteArray data(len, Qt::Uninitialized);
+    if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
+        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+    m_cacheBytes += len;
+    Page &p = m_cache[key(id, page)];
+    p.data = std::move(data);
+    p.used = ++m_clock;
+    return p;
+}
+
+QByteArray Storage::read(FileId id, quint32 page) {
+    Page &p = load(id, page);
+    // A changed page is copied, so that a pointer from modify() never ends in a reader's copy.
+    if (p.dirty)
+        return QByteArray(p.data.constData(), p.data.size());
+    return p.data;
+}
+
+QByteArray Storage::peek(FileId id, quint32 page, int len) {
+    const auto it = m_cache.find(key(id, page));
+    if (it != m_cache.end())
+        return it->second.data.left(len);
+    FileState &f = m_files[id];
+    if (page > f.pages)
+        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
+    len = std::min(len, lengthOf(id, page));
+    QByteArray data(len, Qt::Uninitialized);
+    if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
+        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+    return data;
+}
+
+qint64 Storage::fileSize(FileId id) const { return m_files[id].file ? m_files[id].file->size() : 0; }
+
+char *Storage::modify(FileId id, quint32 page) {
+    if (!m_active)
+        throw EAssertionFailed(QStringLiteral("Zapis mimo transakci"));
+    Page &p = load(id, page);
+    const qint64 offset = offsetOf(id, page);
+    if (!p.dirty) {
+        if (offset < m_files[id].sizeAtBegin && !m_journal.contains(id, page))
+            m_journal.remember(id, page, offset, p.data);
+        p.dirty = true;
+        ++m_dirtyPages;
+    }
+    return p.data.data(); // detaches from readers' copies
+}
+
+quint32 Storage::append(FileId id) {
+    if (!m_active)
+        throw EAssertionFailed(QStringLiteral("Zapis mimo transakci"));
+    FileState &f = m_files[id];
+    const quint32 page = ++f.pages;
+    Page &p = m_cache[key(id, page)];
+    p.data = QByteArray(f.pageSize, '\0');
+    p.dirty = true;
+    p.used = ++m_clock;
+    m_cacheBytes += f.pageSize;
+    ++m_dirtyPages;
+    return page;
+}
+
+void Storage::begin() {
+    if (m_active)
+        throw EAssertionFailed(QStringLiteral("Vnorena transakce"));
+    for (FileState &f : m_files) {
+        if (!f.file)
+            continue;
+        f.sizeAtBegin = f.file->size();
+        f.pagesAtBegin = f.pages;
+    }
+    m_journal.begin(m_files[Db].sizeAtBegin, m_files[Mb].file ? m_files[Mb].sizeAtBegin : -1);
+    m_active = true;
+    m_spilled = false;
+}
+
+void Storage::writeDirty() {
+    std::vector<std::pair<quint64, Page *>> dirty;
+    for (auto &[k, p] : m_cache)
+        if (p.dirty)
+            dirty.emplace_back(k, &p);
+    // .MB first, then the .DB blocks, the .DB header last.
+    std::sort(dirty.begin(), dirty.end(), [](const auto &a, const auto &b) {
+        const auto rank = [](quint64 k) {
+            const quint64 file = k >> 32, page = k & 0xFFFFFFFF;
+            return file == Mb ? page : (page == 0 ? ~quint64(0) : (quint64(1) << 40) + page);
+        };
+        return rank(a.first) < rank(b.first);
+    });
+    for (auto &[k, p] : dirty) {
+        const auto id = FileId(k >> 32);
+        const auto page = quint32(k & 0xFFFFFFFF);
+        m_files[id].file->writeAt(offsetOf(id, page), p->data.constData(), p->data.size());
+        p->dirty = false;
+        --m_dirtyPages;
+    }
+}
+
+void Storage::maybeSpill() {
+    if (!m_active || m_dirtyPages == 0)
+        return;
+    if (qint64(m_dirtyPages) * m_files[Db].pageSize < kSpillBytes)
+        return;
+    m_journal.writePending(m_sync);
+    m_spilled = true;
+    writeDirty();
+}
+
+void Storage::commit() {
+    if (!m_active)
+        throw EAssertionFailed(QStringLiteral("Commit mimo transakci"));
+    if (m_dirtyPages > 0 || m_spilled) {
+        m_journal.writePending(m_sync); // W3: originals first
+        m_spilled = true;
+        writeDirty();                   // W4
+        if (m_sync)
+            for (FileState &f : m_files)
+                if (f.file)
+                    f.file->sync();
+    }
+    m_journal.finish(); // W5
+    m_active = false;
+    m_spilled = false;
+}
+
+void Storage::rollback() {
+    if (!m_active)
+        return;
+    m_active = false;
+    // Whatever happens below, the cache no longer describes the files.
+    m_cache.clear();
+    m_cacheBytes = 0;
+    m_dirtyPages = 0;
+    for (FileState &f : m_files)
+        if (f.file)
+            f.pages = f.pagesAtBegin;
+    if (m_spilled) {
+        m_spilled = false;
+        for (const auto &[k, image] : m_journal.images())
+            if (image.inFile)
+                m_files[k.first].file->writeAt(image.offset, image.bytes.constData(), image.bytes.size());
+        for (FileState &f : m_files) {
+            if (!f.file)
+                continue;
+            f.file->truncate(f.sizeAtBegin);
+            if (m_sync)
+                f.file->sync();
+        }
+    }
+    m_journal.finish();
+}
+
+void Storage::flush() {
+    for (FileState &f : m_files)
+        if (f.file)
+            f.file->sync();
+}
+
+void Storage::close() {
+    m_cache.clear();
+    m_cacheBytes = 0;
+    m_dirtyPages = 0;
+    const bool hadFiles = bool(m_files[Db].file);
+    for (FileState &f : m_files)
+        f.file.reset();
+    if (hadFiles && m_writable)
+        m_journal.remove();
+}
+
+void Storage::trimCache() {
+    if (m_cacheBytes <= kCacheBytes)
+        return;
+    std::vector<std::pair<quint64, quint64>> clean; // used, key
+    for (const auto &[k, p] : m_cache)
+        if (!p.dirty)
+            clean.emplace_back(p.used, k);
+    std::sort(clean.begin(), clean.end());
+    for (std::size_t i = 0; i < clean.size() / 2; ++i) {
+        const auto it = m_cache.find(clean[i].second);
+        m_cacheBytes -= it->second.data.size();
+        m_cache.erase(it);
+    }
+}
+
+} // namespace px

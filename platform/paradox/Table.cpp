@@ -1,0 +1,272 @@
+#include "platform/paradox/Table.h"
+
+#include "platform/core/VFile.h"
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/TableImpl.h"
+
+#include <QtCore/QFileInfo>
+
+namespace px {
+namespace {
+
+vfs::FileSystem &fileSystem(vfs::FileSystem *fs) { return fs ? *fs : vfs::defaultFileSystem(); }
+
+bool hasBlobFields(const TableDef &def) {
+    return std::any_of(def.fields.begin(), def.fields.end(), [](const FieldDef &f) { return isBlobType(f.type); });
+}
+
+// Every file of a table's family that exists: index files of any kind, .VAL, our own files.
+QStringList familyFiles(vfs::FileSystem &fs, const QString &dbPath) {
+    const QFileInfo info(dbPath);
+    const QString base = info.completeBaseName() + u'.';
+    QStringList out;
+    for (const QString &name : fs.fileNames(info.path())) {
+        if (!name.startsWith(base, Qt::CaseInsensitive))
+            continue;
+        const QString ext = name.mid(base.size()).toLower();
+        static const QStringList kinds = {QStringLiteral("mb"), QStringLiteral("px"), QStringLiteral("val"),
+                                          QStringLiteral("ixd"), QStringLiteral("tv"), QStringLiteral("fam")};
+        const bool ours = ext == info.suffix().toLower() + QStringLiteral("-journal") ||
+                          ext == info.suffix().toLower() + QStringLiteral("-restructure") || ext.endsWith(QLatin1String(".new")) ||
+                          ext.endsWith(QLatin1String(".tmp"));
+        if (kinds.contains(ext) || ours || ((ext.startsWith(u'x') || ext.startsWith(u'y')) && ext.size() == 3))
+            out << info.path() + u'/' + name;
+    }
+    return out;
+}
+
+} // namespace
+
+Table::Table(std::shared_ptr<TableImpl> impl) : m_impl(std::move(impl)) {}
+
+Table::~Table() {
+    if (m_impl)
+        m_impl->close();
+}
+
+QString Table::findTableFile(const QString &path, vfs::FileSystem *fs) {
+    vfs::FileSystem &f = fileSystem(fs);
+    QString found = vfs::findNoCase(f, path);
+    if (found.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        found = vfs::findNoCase(f, path + QStringLiteral(".DB"));
+    return found;
+}
+
+bool Table::exists(const QString &path, vfs::FileSystem *fs) { return !findTableFile(path, fs).isEmpty(); }
+
+std::unique_ptr<Table> Table::open(const QString &path, const OpenOptions &options) {
+    return guardIo(err::ReadFailure, [&] { return std::unique_ptr<Table>(new Table(TableImpl::open(path, options))); });
+}
+
+std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, CreateMode mode, vfs::FileSystem *fs,
+                                     bool *created) {
+    vfs::FileSystem &f = fileSystem(fs);
+    OpenOptions options;
+    options.fileSystem = &f;
+    if (created)
+        *created = false;
+    return guardIo(err::WriteFailure, [&] {
+        const QString existing = findTableFile(path, &f);
+        if (!existing.isEmpty()) {
+            if (mode == CreateMode::FailIfExists)
+                raise(dbierr::FileExists, QStringLiteral("Tabulka %1 již existuje.").arg(shownName(existing)));
+            if (mode == CreateMode::IfMissing)
+                return open(existing, options);
+            validateDef(def, existing);
+            FamilyPaths live = FamilyPaths::of(existing);
+            for (QString *p : {&live.mb, &live.ixd}) {
+                const QString found = vfs::findNoCase(f, *p);
+                if (!found.isEmpty())
+                    *p = found;
+            }
+            TableImpl::recoverStaged(f, live);
+            TableImpl::writeEmpty(f, live.staged(), def, QFileInfo(existing).fileName(), 0);
+            QStringList stale = familyFiles(f, existing);
+            stale.removeAll(existing);
+            stale.removeAll(live.mb);
+            stale.removeAll(live.ixd);
+            TableImpl::swapStaged(f, live, hasBlobFields(def), !def.secondary.empty(), stale);
+        } else {
+            const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path;
+            validateDef(def, target);
+            const FamilyPaths live = FamilyPaths::of(target);
+            const FamilyPaths staged = live.staged();
+            TableImpl::recoverStaged(f, live);
+            TableImpl::writeEmpty(f, staged, def, QFileInfo(target).fileName(), 0);
+            // The .DB appears last and complete; strays of an earlier attempt are replaced.
+            if (hasBlobFields(def))
+                f.rename(staged.mb, live.mb);
+            else
+                f.remove(live.mb);
+            if (!def.secondary.empty())
+                f.rename(staged.ixd, live.ixd);
+            else
+                f.remove(live.ixd);
+            f.rename(staged.db, live.db);
+            f.syncDir(QFileInfo(target).path());
+        }
+        if (created)
+            *created = true;
+        return open(existing.isEmpty() ? (QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path)
+                                       : existing,
+                    options);
+    });
+}
+
+void Table::deleteTable(const QString &path, vfs::FileSystem *fs) {
+    vfs::FileSystem &f = fileSystem(fs);
+    guardIo(err::WriteFailure, [&] {
+        const QString existing = findTableFile(path, &f);
+        if (existing.isEmpty())
+            raise(err::NoSuchTable, QStringLiteral("Tabulka %1 neexistuje.").arg(shownName(path)));
+        QStringList files = familyFiles(f, existing);
+        files.removeAll(existing);
+        for (const QString &file : files)
+            f.remove(file);
+        f.remove(existing);
+        f.syncDir(QFileInfo(existing).path());
+    });
+}
+
+void Table::close() {
+    if (m_impl)
+        m_impl->close();
+}
+
+bool Table::isOpen() const { return m_impl && m_impl->isOpen; }
+
+QString Table::path() const { return m_impl->paths.db; }
+bool Table::readOnly() const { return m_impl->readOnly; }
+
+const TableDef &Table::def() const {
+    m_impl->checkOpen();
+    return m_impl->def;
+}
+
+int Table::fieldCount() const { return def().fields.size(); }
+const FieldDef &Table::field(int i) const { return def().fields.at(std::size_t(i)); }
+int Table::fieldIndex(const QString &name) const { return def().fieldIndex(name); }
+bool Table::keyed() const { return m_impl->keyed(); }
+int Table::keyFieldCount() const { return m_impl->header.keyFields; }
+
+qint64 Table::recordCount() const {
+    m_impl->checkOpen();
+    return m_impl->recordCount();
+}
+
+int Table::fileVersion() const { return m_impl->header.version; }
+quint32 Table::changeCounter() const { return m_impl->header.changeCounter; }
+quint32 Table::lastAutoInc() const { return m_impl->header.autoInc; }
+
+std::vector<IndexDef> Table::indexes() const {
+    m_impl->checkOpen();
+    std::vector<IndexDef> out;
+    if (keyed())
+        out.push_back(m_impl->primaryIndex);
+    for (const auto &ix : m_impl->secondary)
+        out.push_back(ix->def());
+    return out;
+}
+
+const IndexDef *Table::findIndex(const QString &name) const {
+    m_impl->checkOpen();
+    if (name.isEmpty())
+        return &m_impl->primaryIndex;
+    SecondaryIndex *ix = m_impl->findSecondary(name);
+    return ix ? &ix->def() : nullptr;
+}
+
+void Table::addIndex(const IndexDef &def, bool persistent) {
+    guardIo(err::WriteFailure, [&] { m_impl->addIndex(def, persistent); });
+}
+
+void Table::deleteIndex(const QString &name) {
+    guardIo(err::WriteFailure, [&] { m_impl->deleteIndex(name); });
+}
+
+Cursor Table::cursor(const QString &indexName) {
+    return guardIo(err::ReadFailure, [&] { return Cursor(m_impl, indexName); });
+}
+
+Record Table::newRecord() const {
+    m_impl->checkOpen();
+    return Record(m_impl);
+}
+
+bool Table::fetch(const Bookmark &bookmark, Record &out) const {
+    return guardIo(err::ReadFailure, [&] {
+        m_impl->checkOpen();
+        Slot s;
+        if (!m_impl->locate(bookmark, s))
+            return false;
+        out = Record(m_impl->viewAt(s));
+        return true;
+    });
+}
+
+Bookmark Table::insert(Record &record) {
+    return guardIo(err::WriteFailure, [&] { return m_impl->insert(record); });
+}
+
+Bookmark Table::update(const Bookmark &bookmark, const Record &record) {
+    return guardIo(err::WriteFailure, [&] { return m_impl->update(bookmark, record); });
+}
+
+void Table::remove(const Bookmark &bookmark) {
+    guardIo(err::WriteFailure, [&] { m_impl->remove(bookmark); });
+}
+
+void Table::beginTransaction() {
+    guardIo(err::WriteFailure, [&] { m_impl->beginTransaction(); });
+}
+
+void Table::commit() {
+    guardIo(err::WriteFailure, [&] { m_impl->commit(); });
+}
+
+void Table::rollback() {
+    guardIo(err::WriteFailure, [&] { m_impl->rollback(); });
+}
+
+bool Table::inTransaction() const { return m_impl->explicitTransaction; }
+
+void Table::setSynchronous(bool on) {
+    m_impl->checkOpen();
+    m_impl->storage->setSynchronous(on);
+}
+
+bool Table::synchronous() const { return m_impl->storage && m_impl->storage->synchronous(); }
+
+void Table::flush() {
+    guardIo(err::WriteFailure, [&] { m_impl->flush(); });
+}
+
+void Table::restructure(const TableDef &newDef) {
+    guardIo(err::WriteFailure, [&] { m_impl->restructure(newDef, true); });
+}
+
+static TableDef normalisedDef(const TableImpl &t) {
+    TableDef d = t.def;
+    d.sortOrder = QStringLiteral("anczechw");
+    d.codePage = 1250;
+    if (d.blockSizeKB != 1 && d.blockSizeKB != 2 && d.blockSizeKB != 3 && d.blockSizeKB != 4 && d.blockSizeKB != 8 &&
+        d.blockSizeKB != 16 && d.blockSizeKB != 32)
+        d.blockSizeKB = 4;
+    return d;
+}
+
+void Table::pack() {
+    guardIo(err::WriteFailure, [&] {
+        m_impl->checkWritable();
+        m_impl->restructure(normalisedDef(*m_impl), true);
+    });
+}
+
+void Table::emptyTable() {
+    guardIo(err::WriteFailure, [&] {
+        m_impl->checkWritable();
+        m_impl->restructure(normalisedDef(*m_impl), false);
+    });
+}
+
+} // namespace px

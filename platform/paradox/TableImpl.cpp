@@ -1,0 +1,830 @@
+#include "platform/paradox/TableImpl.h"
+
+#include "platform/core/Cp1250.h"
+#include "platform/core/VFile.h"
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/IndexDefFile.h"
+
+#include <QtCore/QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace px {
+namespace {
+
+using codec::le16;
+using codec::putLe16;
+
+constexpr int kBlockHeader = 6;
+constexpr std::size_t kKeyCacheBlocks = 4096;
+
+QString sibling(const QString &path, const QString &name) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return path.left(slash + 1) + name;
+}
+
+QByteArray ordinalBookmark(qint64 ordinal) {
+    QByteArray b(4, '\0');
+    const quint32 v = quint32(ordinal + 1);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * (3 - i))) & 0xFF);
+    return b;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------
+// Paths
+
+FamilyPaths FamilyPaths::of(const QString &dbPath) {
+    const QFileInfo info(dbPath);
+    const QString suffix = info.suffix();
+    const bool upper = suffix.isEmpty() || suffix == suffix.toUpper();
+    const QString base = info.completeBaseName();
+    FamilyPaths p;
+    p.db = dbPath;
+    p.mb = sibling(dbPath, base + (upper ? QStringLiteral(".MB") : QStringLiteral(".mb")));
+    p.ixd = sibling(dbPath, base + (upper ? QStringLiteral(".IXD") : QStringLiteral(".ixd")));
+    p.journal = dbPath + QStringLiteral("-journal");
+    p.marker = dbPath + QStringLiteral("-restructure");
+    return p;
+}
+
+FamilyPaths FamilyPaths::staged() const {
+    FamilyPaths p;
+    p.db = db + QStringLiteral(".new");
+    p.mb = mb + QStringLiteral(".new");
+    p.ixd = ixd + QStringLiteral(".new");
+    p.journal = p.db + QStringLiteral("-journal");
+    p.marker = p.db + QStringLiteral("-restructure");
+    return p;
+}
+
+// ----------------------------------------------------------------------------------------
+// Opening
+
+TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro)
+    : fs(fileSystem), paths(familyPaths), readOnly(ro) {}
+
+TableImpl::~TableImpl() { close(); }
+
+std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOptions &options) {
+    vfs::FileSystem &fs = options.fileSystem ? *options.fileSystem : vfs::defaultFileSystem();
+    const QString resolved = Table::findTableFile(path, &fs);
+    if (resolved.isEmpty())
+        raise(err::NoSuchTable, QStringLiteral("Tabulka %1 neexistuje.").arg(shownName(path)));
+    FamilyPaths paths = FamilyPaths::of(resolved);
+    for (QString *p : {&paths.mb, &paths.ixd}) {
+        const QString found = vfs::findNoCase(fs, *p);
+        if (!found.isEmpty())
+            *p = found;
+    }
+    const bool readOnly = options.access == AccessMode::ReadOnly;
+    if (!readOnly)
+        recoverStaged(fs, paths);
+    else if (fs.exists(paths.marker))
+        raise(err::TableReadOnly, QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
+                                      .arg(shownName(resolved)));
+    Journal::recover(fs, paths.journal, paths.db, paths.mb, readOnly);
+    auto impl = std::make_shared<TableImpl>(fs, paths, readOnly);
+    impl->load();
+    return impl;
+}
+
+void TableImpl::load() {
+    auto file = fs.open(paths.db, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
+    const qint64 size = file->size();
+    QByteArray first(int(std::min<qint64>(size, DbHeader::FixedSize)), Qt::Uninitialized);
+    first.resize(qsizetype(file->readAt(0, first.data(), first.size())));
+    const int declared = std::max(DbHeader::declaredHeaderSize(first), DbHeader::FixedSize);
+    QByteArray bytes(int(std::min<qint64>(size, declared)), Qt::Uninitialized);
+    bytes.resize(qsizetype(file->readAt(0, bytes.data(), bytes.size())));
+    header = DbHeader::parse(bytes, size, paths.db);
+
+    def = TableDef();
+    def.fields = header.fields;
+    def.keyFieldCount = header.keyFields;
+    def.blockSizeKB = header.blockSizeKB;
+    def.sortOrder = header.sortOrderName;
+    def.codePage = header.codePage;
+    layout = RecordLayout(def.fields);
+    std::vector<int> keyFields;
+    keySize = 0;
+    for (int i = 0; i < header.keyFields; ++i) {
+        keyFields.push_back(i);
+        keySize += layout.fields[std::size_t(i)].bytes;
+    }
+    primary = KeyCodec(layout, keyFields, false);
+    primaryIndex = IndexDef();
+    primaryIndex.fields = keyFields;
+    primaryIndex.primary = primaryIndex.unique = keyed();
+    hasBlobs = std::any_of(def.fields.begin(), def.fields.end(), [](const FieldDef &f) { return isBlobType(f.type); });
+
+    storage = std::make_unique<Storage>(fs, paths.journal);
+    storage->setWritable(!readOnly);
+    storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize());
+    if (hasBlobs) {
+        if (!fs.exists(paths.mb))
+            raise(err::BlobFileMissing, QStringLiteral("K tabulce %1 chybí soubor blobů %2.")
+                                            .arg(shownName(paths.db), shownName(paths.mb)));
+        auto mb = fs.open(paths.mb, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
+        const qint64 mbSize = mb->size();
+        QByteArray head(BlobFile::BlockSize, '\0');
+        head.resize(qsizetype(mb->readAt(0, head.data(), head.size())));
+        BlobFile::checkHeader(head, mbSize, paths.mb);
+        storage->attach(Storage::Mb, std::move(mb), BlobFile::BlockSize, BlobFile::BlockSize);
+        blobs = std::make_unique<BlobFile>(*storage, paths.mb);
+    }
+    loadChain();
+
+    def.secondary = indexfile::read(fs, paths.ixd, def.fields);
+    secondary.clear();
+    for (const IndexDef &ix : def.secondary)
+        secondary.push_back(std::make_unique<SecondaryIndex>(ix, true, layout, primary));
+    isOpen = true;
+}
+
+void TableImpl::loadChain() {
+    chain.clear();
+    m_blockKeys.clear();
+    m_startsValid = false;
+    inChain.assign(std::size_t(header.fileBlocks) + 1, false);
+    const int rs = header.recordSize;
+    const int cap = header.capacity();
+    qint64 total = 0;
+    quint16 block = header.firstBlock;
+    while (block != 0) {
+        if (block > header.fileBlocks)
+            raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
+                         QStringLiteral("řetěz bloků odkazuje na blok %1 mimo soubor.").arg(block));
+        if (inChain[block])
+            raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
+                         QStringLiteral("řetěz bloků se v bloku %1 zacyklil.").arg(block));
+        const QByteArray head = storage->peek(Storage::Db, block, kBlockHeader + (keyed() ? rs : 0));
+        const char *p = head.constData();
+        const int addData = qint16(le16(p + 4));
+        if (addData % rs != 0 || addData < -rs || addData > (cap - 1) * rs)
+            raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
+                         QStringLiteral("blok %1 má neplatný počet záznamů (%2).").arg(block).arg(addData));
+        Link link{block, addData / rs + 1, {}};
+        if (keyed())
+            link.firstKey = link.count > 0 ? primary.fromRecord(p + kBlockHeader)
+                                           : (chain.empty() ? QByteArray() : chain.back().firstKey);
+        chain.push_back(std::move(link));
+        inChain[block] = true;
+        total += chain.back().count;
+        block = le16(p);
+    }
+    if (total != qint64(header.numRecords))
+        raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
+                     QStringLiteral("hlavička uvádí %1 záznamů, bloky jich obsahují %2.").arg(header.numRecords).arg(total));
+}
+
+void TableImpl::close() {
+    if (!storage)
+        return;
+    if (storage->active()) {
+        try {
+            storage->rollback();
+        } catch (...) {
+            // The journal stays and the next open replays it.
+        }
+    }
+    try {
+        storage->close();
+    } catch (...) {
+    }
+    storage.reset();
+    blobs.reset();
+    secondary.clear();
+    chain.clear();
+    isOpen = false;
+    ++version;
+}
+
+void TableImpl::checkOpen() const {
+    if (!isOpen)
+        raise(err::TableClosed, QStringLiteral("Tabulka %1 není otevřena.").arg(shownName(paths.db)));
+    if (broken)
+        raise(err::WriteFailure, QStringLiteral("Zápis do tabulky %1 se nezdařil a tabulku nelze dál používat. "
+                                                "Otevřete ji znovu.")
+                                     .arg(shownName(paths.db)));
+}
+
+void TableImpl::checkWritable() const {
+    checkOpen();
+    if (readOnly)
+        raise(err::TableReadOnly, QStringLiteral("Tabulka %1 je otevřena jen pro čtení.").arg(shownName(paths.db)));
+}
+
+// ----------------------------------------------------------------------------------------
+// Chain and positions
+
+qint64 TableImpl::startOf(int link) const {
+    if (!m_startsValid) {
+        m_starts.resize(chain.size());
+        qint64 sum = 0;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            m_starts[i] = sum;
+            sum += chain[i].count;
+        }
+        m_startsValid = true;
+    }
+    return link < int(m_starts.size()) ? m_starts[std::size_t(link)] : recordCount();
+}
+
+Slot TableImpl::slotOf(qint64 ordinal) const {
+    startOf(0);
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), ordinal);
+    const int link = int(it - m_starts.begin()) - 1;
+    return {link, int(ordinal - m_starts[std::size_t(link)])};
+}
+
+QByteArray TableImpl::blockBytes(int link) { return storage->read(Storage::Db, chain[std::size_t(link)].block); }
+
+RecordView TableImpl::viewAt(const Slot &s) {
+    return RecordView(shared_from_this(), blockBytes(s.link), kBlockHeader + s.slot * header.recordSize);
+}
+
+const QByteArray &TableImpl::keyAt(const Slot &s) {
+    const quint16 block = chain[std::size_t(s.link)].block;
+    auto it = m_blockKeys.find(block);
+    if (it == m_blockKeys.end()) {
+        if (m_blockKeys.size() >= kKeyCacheBlocks)
+            m_blockKeys.clear();
+        const QByteArray page = blockBytes(s.link);
+        std::vector<QByteArray> keys;
+        keys.reserve(std::size_t(chain[std::size_t(s.link)].count));
+        for (int i = 0; i < chain[std::size_t(s.link)].count; ++i)
+            keys.push_back(primary.fromRecord(page.constData() + kBlockHeader + i * header.recordSize));
+        it = m_blockKeys.emplace(block, std::move(keys)).first;
+    }
+    return it->second[std::size_t(s.slot)];
+}
+
+void TableImpl::invalidateKeys(quint16 block) { m_blockKeys.erase(block); }
+
+Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
+    if (chain.empty())
+        return {0, 0};
+    const auto before = [&](int c) { return upper ? c <= 0 : c < 0; };
+    const auto it = std::partition_point(chain.begin(), chain.end(), [&](const Link &l) {
+        return before(KeyCodec::comparePrefix(l.firstKey, prefix));
+    });
+    const int next = int(it - chain.begin());
+    if (next == 0)
+        return {0, 0};
+    const int link = next - 1;
+    int lo = 0, hi = chain[std::size_t(link)].count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (before(KeyCodec::comparePrefix(keyAt({link, mid}), prefix)))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == chain[std::size_t(link)].count && next < int(chain.size()))
+        return {next, 0};
+    return {link, lo};
+}
+
+qint64 TableImpl::primaryBoundOrdinal(const QByteArray &prefix, bool upper) {
+    return ordinalOf(primaryBound(prefix, upper));
+}
+
+bool TableImpl::findPrimary(const QByteArray &sortKey, Slot &out) {
+    const Slot s = primaryBound(sortKey, false);
+    if (chain.empty() || s.slot >= chain[std::size_t(s.link)].count || keyAt(s) != sortKey)
+        return false;
+    out = s;
+    return true;
+}
+
+Bookmark TableImpl::bookmarkAt(const Slot &s) {
+    if (keyed())
+        return viewAt(s).rawRecord().left(keySize);
+    return ordinalBookmark(ordinalOf(s));
+}
+
+bool TableImpl::locate(const Bookmark &bookmark, Slot &out) {
+    if (keyed()) {
+        if (bookmark.size() != keySize)
+            return false;
+        const Slot s = primaryBound(primary.fromRecord(bookmark.constData()), false);
+        if (chain.empty() || s.slot >= chain[std::size_t(s.link)].count)
+            return false;
+        if (std::memcmp(viewAt(s).data(), bookmark.constData(), std::size_t(keySize)) != 0)
+            return false;
+        out = s;
+        return true;
+    }
+    if (bookmark.size() != 4)
+        return false;
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(bookmark[i]);
+    const qint64 ordinal = qint64(v) - 1;
+    if (ordinal < 0 || ordinal >= recordCount())
+        return false;
+    out = slotOf(ordinal);
+    return true;
+}
+
+// ----------------------------------------------------------------------------------------
+// Transactions
+
+template <class F> void TableImpl::change(F &&body) {
+    checkWritable();
+    const bool implicit = !storage->active();
+    if (implicit)
+        storage->begin();
+    try {
+        body();
+        ++version;
+        if (implicit)
+            commitInternal();
+        else
+            storage->maybeSpill();
+    } catch (...) {
+        // W8: the whole transaction goes back, in memory and on disk.
+        rollbackInternal();
+        explicitTransaction = false;
+        throw;
+    }
+}
+
+void TableImpl::commitInternal() {
+    ++header.changeCounter;
+    header.storeCounts();
+    std::memcpy(storage->modify(Storage::Db, 0), header.raw.constData(), std::size_t(header.headerSize));
+    storage->commit();
+}
+
+void TableImpl::rollbackInternal() noexcept {
+    ++version;
+    try {
+        storage->rollback();
+        reload();
+    } catch (...) {
+        broken = true;
+    }
+}
+
+void TableImpl::reload() {
+    const QByteArray bytes = storage->read(Storage::Db, 0);
+    header = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
+    loadChain();
+    if (blobs)
+        blobs->reset();
+    for (auto &ix : secondary)
+        ix->clear();
+}
+
+void TableImpl::beginTransaction() {
+    checkWritable();
+    if (storage->active())
+        raise(err::TransactionActive, QStringLiteral("Transakce nad tabulkou %1 již probíhá.").arg(shownName(paths.db)));
+    storage->begin();
+    explicitTransaction = true;
+}
+
+void TableImpl::commit() {
+    checkWritable();
+    if (!explicitTransaction)
+        raise(err::NoTransaction, QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
+    explicitTransaction = false;
+    try {
+        commitInternal();
+    } catch (...) {
+        rollbackInternal();
+        throw;
+    }
+}
+
+void TableImpl::rollback() {
+    checkOpen();
+    if (!explicitTransaction)
+        raise(err::NoTransaction, QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
+    explicitTransaction = false;
+    rollbackInternal();
+    if (broken)
+        checkOpen();
+}
+
+void TableImpl::flush() {
+    checkOpen();
+    if (!readOnly)
+        storage->flush();
+}
+
+// ----------------------------------------------------------------------------------------
+// Blocks
+
+void TableImpl::writeCount(char *block, int count) const {
+    putLe16(block + 4, quint16(qint16((count - 1) * header.recordSize)));
+}
+
+void TableImpl::setLinks(quint16 block, quint16 next, quint16 prev) {
+    char *p = storage->modify(Storage::Db, block);
+    putLe16(p, next);
+    putLe16(p + 2, prev);
+}
+
+quint16 TableImpl::allocateBlock() {
+    quint16 block = 0;
+    if (header.firstFree != 0) {
+        const quint16 f = header.firstFree;
+        if (f <= header.fileBlocks && !inChain[f]) {
+            const quint16 next = le16(storage->peek(Storage::Db, f, 2).constData());
+            header.firstFree = next <= header.fileBlocks && next != f ? next : 0;
+            block = f;
+        } else {
+            header.firstFree = 0; // a damaged free list is not followed
+        }
+    }
+    if (block == 0) {
+        if (header.fileBlocks == 0xFFFF)
+            raise(err::TableFull, QStringLiteral("Tabulka %1 je plná.").arg(shownName(paths.db)));
+        block = quint16(header.fileBlocks + 1);
+        if (block > storage->pageCount(Storage::Db))
+            storage->append(Storage::Db);
+        header.fileBlocks = block;
+        inChain.resize(std::size_t(block) + 1, false);
+    }
+    char *p = storage->modify(Storage::Db, block);
+    std::memset(p, 0, std::size_t(header.blockSize()));
+    writeCount(p, 0);
+    invalidateKeys(block);
+    return block;
+}
+
+void TableImpl::freeBlock(quint16 block) {
+    char *p = storage->modify(Storage::Db, block);
+    std::memset(p, 0, std::size_t(header.blockSize()));
+    putLe16(p, header.firstFree);
+    writeCount(p, 0);
+    header.firstFree = block;
+    invalidateKeys(block);
+}
+
+void TableImpl::linkAfter(int link, quint16 block) {
+    if (link < 0) { // the first block of an empty chain
+        setLinks(block, 0, 0);
+        header.firstBlock = header.lastBlock = block;
+        chain.insert(chain.begin(), Link{block, 0, {}});
+    } else {
+        const quint16 prev = chain[std::size_t(link)].block;
+        const quint16 next = link + 1 < int(chain.size()) ? chain[std::size_t(link) + 1].block : 0;
+        setLinks(block, next, prev);
+        putLe16(storage->modify(Storage::Db, prev), block);
+        if (next)
+            putLe16(storage->modify(Storage::Db, next) + 2, block);
+        else
+            header.lastBlock = block;
+        chain.insert(chain.begin() + link + 1, Link{block, 0, chain[std::size_t(link)].firstKey});
+    }
+    inChain[block] = true;
+    header.blocksInUse = quint16(chain.size());
+    m_startsValid = false;
+}
+
+void TableImpl::unlink(int link) {
+    const quint16 block = chain[std::size_t(link)].block;
+    const quint16 prev = link > 0 ? chain[std::size_t(link) - 1].block : 0;
+    const quint16 next = link + 1 < int(chain.size()) ? chain[std::size_t(link) + 1].block : 0;
+    if (prev)
+        putLe16(storage->modify(Storage::Db, prev), next);
+    else
+        header.firstBlock = next;
+    if (next)
+        putLe16(storage->modify(Storage::Db, next) + 2, prev);
+    else
+        header.lastBlock = prev;
+    chain.erase(chain.begin() + link);
+    inChain[block] = false;
+    header.blocksInUse = quint16(chain.size());
+    m_startsValid = false;
+    freeBlock(block);
+}
+
+QByteArray TableImpl::recordsOf(int link) {
+    const Link &l = chain[std::size_t(link)];
+    return blockBytes(link).mid(kBlockHeader, l.count * header.recordSize);
+}
+
+void TableImpl::writeRecords(int link, const QByteArray &records) {
+    Link &l = chain[std::size_t(link)];
+    const int count = int(records.size() / header.recordSize);
+    char *p = storage->modify(Storage::Db, l.block);
+    std::memcpy(p + kBlockHeader, records.constData(), std::size_t(records.size()));
+    std::memset(p + kBlockHeader + records.size(), 0, std::size_t(header.blockSize() - kBlockHeader - records.size()));
+    writeCount(p, count);
+    l.count = count;
+    if (keyed())
+        l.firstKey = count > 0 ? primary.fromRecord(records.constData())
+                               : (link > 0 ? chain[std::size_t(link) - 1].firstKey : QByteArray());
+    invalidateKeys(l.block);
+    m_startsValid = false;
+}
+
+void TableImpl::insertAt(Slot at, const QByteArray &record, const QByteArray &key) {
+    Q_UNUSED(key);
+    const int rs = header.recordSize;
+    const int cap = header.capacity();
+    const int count = chain[std::size_t(at.link)].count;
+    QByteArray records = recordsOf(at.link);
+    if (count < cap) {
+        records.insert(at.slot * rs, record);
+        writeRecords(at.link, records);
+        return;
+    }
+    if (at.link == int(chain.size()) - 1 && at.slot == count) {
+        // Ascending appends fill the blocks completely.
+        linkAfter(at.link, allocateBlock());
+        writeRecords(at.link + 1, record);
+        return;
+    }
+    records.insert(at.slot * rs, record);
+    const int left = (count + 1) / 2;
+    linkAfter(at.link, allocateBlock());
+    writeRecords(at.link, records.left(left * rs));
+    writeRecords(at.link + 1, records.mid(left * rs));
+}
+
+void TableImpl::removeAt(Slot at) {
+    const int rs = header.recordSize;
+    QByteArray records = recordsOf(at.link);
+    records.remove(at.slot * rs, rs);
+    if (!records.isEmpty()) {
+        writeRecords(at.link, records);
+        mergeIfSparse(at.link);
+        return;
+    }
+    if (chain.size() == 1) {
+        writeRecords(at.link, records); // the last block stays, empty
+        return;
+    }
+    if (chain[std::size_t(at.link)].block == 1) {
+        // Block 1 is never freed: it takes over a neighbour's records.
+        const int neighbour = at.link + 1 < int(chain.size()) ? at.link + 1 : at.link - 1;
+        writeRecords(at.link, recordsOf(neighbour));
+        unlink(neighbour);
+        return;
+    }
+    unlink(at.link);
+}
+
+void TableImpl::mergeIfSparse(int link) {
+    const int cap = header.capacity();
+    for (int a : {link, link - 1}) {
+        const int b = a + 1;
+        if (a < 0 || b >= int(chain.size()))
+            continue;
+        if (chain[std::size_t(a)].count + chain[std::size_t(b)].count > cap / 2)
+            continue;
+        const QByteArray merged = recordsOf(a) + recordsOf(b);
+        if (chain[std::size_t(b)].block == 1) {
+            writeRecords(b, merged);
+            unlink(a);
+        } else {
+            writeRecords(a, merged);
+            unlink(b);
+        }
+        return;
+    }
+}
+
+void TableImpl::placeKeyed(const QByteArray &record, const QByteArray &key) {
+    if (chain.empty())
+        linkAfter(-1, allocateBlock());
+    Slot s = primaryBound(key, false);
+    if (s.slot == 0 && s.link > 0) // into the block of the predecessor
+        s = {s.link - 1, chain[std::size_t(s.link) - 1].count};
+    insertAt(s, record, key);
+}
+
+void TableImpl::append(const QByteArray &record) {
+    if (chain.empty())
+        linkAfter(-1, allocateBlock());
+    const int last = int(chain.size()) - 1;
+    insertAt({last, chain[std::size_t(last)].count}, record, {});
+}
+
+// ----------------------------------------------------------------------------------------
+// Blobs
+
+QByteArray TableImpl::blobStored(const char *record, int field) {
+    const FieldSlot &f = layout.fields[std::size_t(field)];
+    if (!blobs)
+        raise(err::BlobFileMissing, QStringLiteral("K tabulce %1 chybí soubor blobů.").arg(shownName(paths.db)));
+    return blobs->read(record + f.offset, f.def.size);
+}
+
+QVariant TableImpl::blobValue(const char *record, int field) {
+    const FieldDef &def = layout.fields[std::size_t(field)].def;
+    QByteArray stored = blobStored(record, field);
+    if (stored.isEmpty())
+        return {};
+    if (def.type == FieldType::Memo)
+        return cp1250::decode(stored);
+    if (def.type == FieldType::Graphic)
+        return stored.mid(8);
+    return stored;
+}
+
+void TableImpl::storeBlobs(QByteArray &record, const Record &source, const QByteArray *old) {
+    std::vector<BlobRef> released;
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        const FieldSlot &f = layout.fields[std::size_t(i)];
+        if (!isBlobType(f.def.type))
+            continue;
+        char *field = record.data() + f.offset;
+        const int leader = f.def.size;
+        const BlobRef oldRef = old ? BlobRef::parse(old->constData() + f.offset, leader) : BlobRef();
+        QByteArray stored;
+        const auto pending = source.pendingBlobs().find(i);
+        if (pending != source.pendingBlobs().end()) {
+            stored = pending->second;
+            if (f.def.type == FieldType::Graphic && !stored.isEmpty())
+                stored.prepend(QByteArray(8, '\0'));
+        } else {
+            if (old && std::memcmp(field, old->constData() + f.offset, std::size_t(f.bytes)) == 0)
+                continue; // unchanged
+            const BlobRef ref = BlobRef::parse(field, leader);
+            if (!ref.inMbFile()) {
+                if (oldRef.inMbFile())
+                    released.push_back(oldRef);
+                continue; // Null or held in the leader
+            }
+            stored = blobStored(field - f.offset, i); // a blob of another record: copied
+        }
+        std::memset(field, 0, std::size_t(f.bytes));
+        BlobRef ref;
+        ref.length = quint32(stored.size());
+        std::memcpy(field, stored.constData(), std::size_t(std::min<qsizetype>(stored.size(), leader)));
+        if (stored.size() > leader) {
+            if (!blobs)
+                raise(err::BlobFileMissing, QStringLiteral("K tabulce %1 chybí soubor blobů.").arg(shownName(paths.db)));
+            ref = blobs->write(stored);
+        }
+        ref.store(field, leader);
+        if (oldRef.inMbFile())
+            released.push_back(oldRef);
+    }
+    for (const BlobRef &r : released)
+        blobs->release(r);
+}
+
+void TableImpl::releaseBlobs(const char *record) {
+    if (!blobs)
+        return;
+    for (const FieldSlot &f : layout.fields)
+        if (isBlobType(f.def.type))
+            blobs->release(BlobRef::parse(record + f.offset, f.def.size));
+}
+
+// ----------------------------------------------------------------------------------------
+// Changes
+
+void TableImpl::assignAutoInc(QByteArray &record, quint32 &newAutoInc) const {
+    for (const FieldSlot &f : layout.fields) {
+        if (f.def.type != FieldType::AutoInc)
+            continue;
+        char *p = record.data() + f.offset;
+        if (codec::allZero(p, 4)) {
+            if (newAutoInc >= 2147483647u)
+                raise(err::OutOfRange, QStringLiteral("Autoinkrement tabulky %1 je vyčerpán.").arg(shownName(paths.db)));
+            codec::putFlipped(p, 4, ++newAutoInc);
+        } else {
+            const qint64 v = codec::getFlipped(p, 4);
+            if (v > qint64(newAutoInc))
+                newAutoInc = quint32(v);
+        }
+    }
+}
+
+void TableImpl::checkUnique(const QByteArray &record, const QByteArray &exceptPrimary) {
+    for (auto &ix : secondary) {
+        if (!ix->def().unique)
+            continue;
+        if (built(*ix).conflicts(record.constData(), exceptPrimary))
+            raise(dbierr::KeyViol, QStringLiteral("Porušení klíče: hodnota indexu %1 se v tabulce %2 již vyskytuje.")
+                                       .arg(ix->def().name, shownName(paths.db)));
+    }
+}
+
+void TableImpl::indexInsert(const char *record) {
+    for (auto &ix : secondary)
+        if (ix->built())
+            ix->insert(record);
+}
+
+void TableImpl::indexErase(const char *record) {
+    for (auto &ix : secondary)
+        if (ix->built())
+            ix->erase(record);
+}
+
+static void checkRecord(const TableImpl &t, const Record &record) {
+    if (!record.isValid() || record.bytes().size() != t.layout.recordSize)
+        raise(err::InvalidParam, QStringLiteral("Záznam neodpovídá struktuře tabulky %1.").arg(shownName(t.paths.db)));
+}
+
+static void keyViolation(const TableImpl &t) {
+    raise(dbierr::KeyViol,
+          QStringLiteral("Porušení klíče: záznam se stejným klíčem v tabulce %1 již existuje.").arg(shownName(t.paths.db)));
+}
+
+Bookmark TableImpl::insert(Record &record) {
+    checkWritable();
+    checkRecord(*this, record);
+    QByteArray bytes = record.bytes();
+    quint32 autoInc = header.autoInc;
+    assignAutoInc(bytes, autoInc);
+    QByteArray key;
+    if (keyed()) {
+        key = primary.fromRecord(bytes.constData());
+        Slot existing;
+        if (findPrimary(key, existing))
+            keyViolation(*this);
+        checkUnique(bytes, key);
+    }
+    change([&] {
+        header.autoInc = autoInc;
+        storeBlobs(bytes, record, nullptr);
+        if (keyed())
+            placeKeyed(bytes, key);
+        else
+            append(bytes);
+        ++header.numRecords;
+        indexInsert(bytes.constData());
+    });
+    record.setWritten(bytes);
+    return keyed() ? bytes.left(keySize) : QByteArray(ordinalBookmark(recordCount() - 1));
+}
+
+Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
+    checkWritable();
+    checkRecord(*this, record);
+    Slot at;
+    if (!locate(bookmark, at))
+        raise(err::RecNotFound, QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
+                                    .arg(shownName(paths.db)));
+    const QByteArray old = viewAt(at).rawRecord();
+    QByteArray bytes = record.bytes();
+    for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
+        if (f.def.type == FieldType::AutoInc && codec::allZero(bytes.constData() + f.offset, 4))
+            std::memcpy(bytes.data() + f.offset, old.constData() + f.offset, 4);
+    quint32 autoInc = header.autoInc;
+    assignAutoInc(bytes, autoInc);
+    const bool keyChanged = keyed() && std::memcmp(old.constData(), bytes.constData(), std::size_t(keySize)) != 0;
+    QByteArray key, oldKey;
+    if (keyed()) {
+        key = primary.fromRecord(bytes.constData());
+        oldKey = primary.fromRecord(old.constData());
+        Slot existing;
+        if (keyChanged && findPrimary(key, existing))
+            keyViolation(*this);
+        checkUnique(bytes, oldKey);
+    }
+    change([&] {
+        header.autoInc = autoInc;
+        storeBlobs(bytes, record, &old);
+        indexErase(old.constData());
+        if (!keyChanged) {
+            QByteArray records = recordsOf(at.link);
+            records.replace(at.slot * header.recordSize, header.recordSize, bytes);
+            writeRecords(at.link, records);
+        } else {
+            removeAt(at);
+            placeKeyed(bytes, key);
+        }
+        indexInsert(bytes.constData());
+    });
+    return keyed() ? bytes.left(keySize) : bookmark;
+}
+
+void TableImpl::remove(const Bookmark &bookmark) {
+    checkWritable();
+    Slot at;
+    if (!locate(bookmark, at))
+        raise(err::RecNotFound, QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
+                                    .arg(shownName(paths.db)));
+    const QByteArray old = viewAt(at).rawRecord();
+    const qint64 ordinal = ordinalOf(at);
+    change([&] {
+        releaseBlobs(old.constData());
+        indexErase(old.constData());
+        removeAt(at);
+        --header.numRecords;
+    });
+    if (!keyed()) {
+        if (deletions.size() >= 1024)
+            deletions.erase(deletions.begin(), deletions.begin() + 512);
+        deletions.emplace_back(version, ordinal);
+    }
+}
+
+} // namespace px

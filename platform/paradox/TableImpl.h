@@ -1,0 +1,216 @@
+#pragma once
+// The engine behind px::Table, px::Cursor and px::Record: the open files, the chain of data
+// blocks with the primary index over it, the secondary indexes, and every change of the
+// table. Not part of the public API.
+//
+// The primary index is the block chain itself: for each block of the chain (in key order) the
+// engine keeps its record count and the sort key of its first record; a key is found by a
+// binary search over the blocks, then inside the block. Ordinal positions (record numbers)
+// come from the running totals of the counts.
+
+#include "platform/paradox/BlobFile.h"
+#include "platform/paradox/Cursor.h"
+#include "platform/paradox/DbHeader.h"
+#include "platform/paradox/KeyCodec.h"
+#include "platform/paradox/Record.h"
+#include "platform/paradox/RecordLayout.h"
+#include "platform/paradox/SecondaryIndex.h"
+#include "platform/paradox/Storage.h"
+#include "platform/paradox/Table.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace vfs {
+class FileSystem;
+}
+
+namespace px {
+
+// The files of one table.
+struct FamilyPaths {
+    QString db, mb, ixd, journal, marker;
+    // The family of a .DB path (names of new files follow the case of its extension).
+    static FamilyPaths of(const QString &dbPath);
+    // The same names with ".new" appended (files written by a restructure).
+    FamilyPaths staged() const;
+};
+
+// Where a record lies: position in the chain and slot in the block.
+struct Slot {
+    int link = 0;
+    int slot = 0;
+};
+
+class TableImpl : public std::enable_shared_from_this<TableImpl> {
+public:
+    TableImpl(vfs::FileSystem &fs, const FamilyPaths &paths, bool readOnly);
+    ~TableImpl();
+
+    static std::shared_ptr<TableImpl> open(const QString &path, const OpenOptions &options);
+    // Writes a new empty table family at `paths` (no checks of existing files).
+    static void writeEmpty(vfs::FileSystem &fs, const FamilyPaths &paths, const TableDef &def, const QString &tableName,
+                           quint32 autoInc);
+    // Finishes or cleans up an interrupted restructure (W9).
+    static void recoverStaged(vfs::FileSystem &fs, const FamilyPaths &paths);
+    // Renames a staged family over the live one (W9). deleteAlso: further files to remove.
+    static void swapStaged(vfs::FileSystem &fs, const FamilyPaths &paths, bool hasMb, bool hasIxd,
+                           const QStringList &deleteAlso);
+
+    void close();
+    void checkOpen() const;
+    void checkWritable() const;
+
+    // --- structure
+    vfs::FileSystem &fs;
+    FamilyPaths paths;
+    bool readOnly;
+    bool isOpen = false;
+    bool broken = false;
+    DbHeader header;
+    TableDef def; // persistent secondary indexes only
+    RecordLayout layout;
+    KeyCodec primary;
+    int keySize = 0;
+    bool hasBlobs = false;
+    IndexDef primaryIndex; // the primary index (no fields for an unkeyed table)
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<BlobFile> blobs;
+    std::vector<std::unique_ptr<SecondaryIndex>> secondary; // persistent first, then runtime
+    quint64 version = 0; // bumped by every change; cursors compare it
+    bool explicitTransaction = false;
+    // Unkeyed tables: positions of deleted records by the version that deleted them, so that
+    // cursors can keep their place (recent deletes only).
+    std::vector<std::pair<quint64, qint64>> deletions;
+
+    bool keyed() const { return header.keyFields > 0; }
+    qint64 recordCount() const { return header.numRecords; }
+
+    // --- chain
+    struct Link {
+        quint16 block;
+        int count;
+        QByteArray firstKey; // keyed tables: sort key of the first record
+    };
+    std::vector<Link> chain;
+    std::vector<bool> inChain; // by block number
+
+    // Ordinal of the first record of a link.
+    qint64 startOf(int link) const;
+    Slot slotOf(qint64 ordinal) const;
+    qint64 ordinalOf(const Slot &s) const { return startOf(s.link) + s.slot; }
+    // The block holding a record and the record's offset in it.
+    QByteArray blockBytes(int link);
+    RecordView viewAt(const Slot &s);
+
+    // --- primary index
+    // First position whose key is >= prefix (upper: > prefix); slot may equal the count.
+    Slot primaryBound(const QByteArray &prefix, bool upper);
+    qint64 primaryBoundOrdinal(const QByteArray &prefix, bool upper);
+    // The record with exactly this primary sort key; false when absent.
+    bool findPrimary(const QByteArray &sortKey, Slot &out);
+    const QByteArray &keyAt(const Slot &s);
+
+    // --- bookmarks
+    Bookmark bookmarkAt(const Slot &s);
+    bool locate(const Bookmark &bookmark, Slot &out);
+
+    // --- secondary indexes
+    SecondaryIndex *findSecondary(const QString &name);
+    SecondaryIndex &built(SecondaryIndex &index);
+    void addIndex(const IndexDef &def, bool persistent);
+    void deleteIndex(const QString &name);
+
+    // --- blobs
+    QByteArray blobStored(const char *record, int field);
+    QVariant blobValue(const char *record, int field);
+
+    // --- changes
+    Bookmark insert(Record &record);
+    Bookmark update(const Bookmark &bookmark, const Record &record);
+    void remove(const Bookmark &bookmark);
+    void beginTransaction();
+    void commit();
+    void rollback();
+    void flush();
+
+    // --- whole table
+    void restructure(const TableDef &newDef, bool keepRows);
+
+private:
+    void load();
+    void loadChain();
+    template <class F> void change(F &&body);
+    void commitInternal();
+    void rollbackInternal() noexcept;
+    void reload();
+
+    quint16 allocateBlock();
+    void freeBlock(quint16 block);
+    void linkAfter(int link, quint16 block);
+    void unlink(int link);
+    void writeCount(char *block, int count) const;
+    void setLinks(quint16 block, quint16 next, quint16 prev);
+    QByteArray recordsOf(int link);
+    void writeRecords(int link, const QByteArray &records);
+    void insertAt(Slot at, const QByteArray &record, const QByteArray &key);
+    void removeAt(Slot at);
+    void mergeIfSparse(int link);
+    void placeKeyed(const QByteArray &record, const QByteArray &key);
+    void append(const QByteArray &record);
+    void storeBlobs(QByteArray &record, const Record &source, const QByteArray *old);
+    void releaseBlobs(const char *record);
+    void checkUnique(const QByteArray &record, const QByteArray &exceptPrimary);
+    void assignAutoInc(QByteArray &record, quint32 &newAutoInc) const;
+    void invalidateKeys(quint16 block);
+    void indexInsert(const char *record);
+    void indexErase(const char *record);
+
+    mutable std::vector<qint64> m_starts;
+    mutable bool m_startsValid = false;
+    std::unordered_map<quint16, std::vector<QByteArray>> m_blockKeys;
+};
+
+// Cursor state (the pimpl of px::Cursor).
+class CursorState {
+public:
+    CursorState(std::shared_ptr<TableImpl> table, const QString &indexName);
+
+    std::shared_ptr<TableImpl> t;
+    QString indexName;
+    IndexDef indexDef;
+    bool secondary = false;
+    bool descending = false;
+    const KeyCodec *codec = nullptr; // null for the physical order of an unkeyed table
+
+    enum class At { Bof, On, Eof };
+    At at = At::Bof;
+    qint64 pos = 0;   // ordinal in index order while On
+    bool ghost = false; // the current record is gone; pos is the record that followed it
+    RecordView current; // the current record, read once
+    QByteArray key;   // sort key of the current entry (keyed) for finding it again
+    QByteArray primaryKey; // secondary index: the current record's primary sort key
+    quint64 version = 0;
+
+    bool ranged = false;
+    KeyValues low, high;
+    bool lowExclusive = false, highExclusive = false;
+    QByteArray lowKey, highKey;
+    qint64 lo = 0, hi = 0; // range in index order: [lo, hi)
+
+    SecondaryIndex *index(); // null for the primary/physical order
+    qint64 total();
+    // Re-reads positions after a change of the table.
+    void sync();
+    void computeRange();
+    // Ascending bound in the index's own order space (before direction).
+    qint64 ascBound(const QByteArray &prefix, bool upper);
+    qint64 toIndexOrder(qint64 asc) { return descending ? total() - 1 - asc : asc; }
+    void setOn(qint64 p);
+    QByteArray keyAt(qint64 p);
+    Slot slotAt(qint64 p);
+    RecordView view();
+};
+
+} // namespace px

@@ -1,0 +1,272 @@
+// Index order (Czech collation, descending, case-insensitive), seeks and ranges on composite
+// keys, unique secondary indexes, temporary and persistent index definitions.
+
+#include "TestSupport.h"
+
+#include <QtCore/QFile>
+
+using namespace px;
+using namespace pxtest;
+
+namespace {
+
+QStringList column(Table &table, const QString &index, int field) {
+    QStringList out;
+    Cursor c = table.cursor(index);
+    for (bool ok = c.first(); ok; ok = c.next())
+        out << c.value(field).toString();
+    return out;
+}
+
+} // namespace
+
+class IndexTest : public TempDirTest {
+protected:
+    // Obce: PSC (A5) + Obec (A30) key, Okres (A25), Pocet (I).
+    std::unique_ptr<Table> makeTowns(const QStringList &names) {
+        TableDef def = makeDef({{"PSC", FieldType::Alpha, 5},
+                                {"Obec", FieldType::Alpha, 30},
+                                {"Okres", FieldType::Alpha, 25},
+                                {"Pocet", FieldType::Long}},
+                               2, 1);
+        def.secondary.push_back(makeIndex(QStringLiteral("ixObec"), {1}, false, false, true));
+        def.secondary.push_back(makeIndex(QStringLiteral("ixOkres"), {2, 3}));
+        def.secondary.push_back(makeIndex(QStringLiteral("ixPocetDesc"), {3}, false, true));
+        auto table = Table::create(path("Gobce.DB"), def);
+        int i = 0;
+        for (const QString &name : names) {
+            Record r = table->newRecord();
+            r.setValue(0, QStringLiteral("%1").arg(10000 + (i * 7919) % 90000));
+            r.setValue(1, name);
+            r.setValue(2, i % 2 ? QStringLiteral("Praha") : QStringLiteral("Brno"));
+            r.setValue(3, i);
+            table->insert(r);
+            ++i;
+        }
+        return table;
+    }
+};
+
+TEST_F(IndexTest, AlphaKeysSortInCzechOrder) {
+    // The expected order of the Czech rules: ch after h, č ř š ž separate letters, accents
+    // and case only decide between otherwise equal words, lower case first.
+    const QStringList sorted = {QStringLiteral("abeceda"), QStringLiteral("Abeceda"), QStringLiteral("ábel"),
+                                QStringLiteral("cena"),    QStringLiteral("čas"),     QStringLiteral("Čas"),
+                                QStringLiteral("ďábel"),   QStringLiteral("dum"),     QStringLiteral("Dum"),
+                                QStringLiteral("dům"),     QStringLiteral("hora"),    QStringLiteral("chata"),
+                                QStringLiteral("Chata"),   QStringLiteral("CHATA"),   QStringLiteral("ihned"),
+                                QStringLiteral("rak"),     QStringLiteral("řád"),     QStringLiteral("sad"),
+                                QStringLiteral("šíp"),     QStringLiteral("zebra"),   QStringLiteral("žába")};
+    QStringList shuffled = sorted;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[3], shuffled[11]);
+    auto table = makeTowns(shuffled);
+    TableDef def = makeDef({{"Nazev", FieldType::Alpha, 20}}, 1, 1);
+    auto keyed = Table::create(path("Slova.DB"), def);
+    for (const QString &w : shuffled) {
+        Record r = keyed->newRecord();
+        r.setValue(0, w);
+        keyed->insert(r);
+    }
+    EXPECT_EQ(column(*keyed, {}, 0), sorted); // the primary key
+    // The case-insensitive index keeps words that differ only in case together, accents apart.
+    const QStringList ci = column(*table, QStringLiteral("ixObec"), 1);
+    EXPECT_LT(ci.indexOf(QStringLiteral("hora")), ci.indexOf(QStringLiteral("chata")));
+    EXPECT_LT(ci.indexOf(QStringLiteral("chata")), ci.indexOf(QStringLiteral("ihned")));
+    EXPECT_LT(ci.indexOf(QStringLiteral("cena")), ci.indexOf(QStringLiteral("čas")));
+    EXPECT_LT(ci.indexOf(QStringLiteral("Dum")), ci.indexOf(QStringLiteral("dům")));
+    EXPECT_LT(ci.indexOf(QStringLiteral("dum")), ci.indexOf(QStringLiteral("dům")));
+    // Seeking at secondary strength finds either case.
+    Cursor c = table->cursor(QStringLiteral("ixObec"));
+    ASSERT_TRUE(c.seek({QStringLiteral("ČAS")}));
+    EXPECT_EQ(c.value(1).toString().toLower(), QStringLiteral("čas"));
+    EXPECT_FALSE(c.seek({QStringLiteral("dúm")}));
+}
+
+TEST_F(IndexTest, SecondaryIndexesFollowChangesIncludingDescending) {
+    auto table = makeTowns({QStringLiteral("Olomouc"), QStringLiteral("Brno"), QStringLiteral("Zlín"),
+                            QStringLiteral("Aš"), QStringLiteral("Cheb"), QStringLiteral("Hodonín")});
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3),
+              QStringList({"5", "4", "3", "2", "1", "0"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixObec"), 1),
+              QStringList({"Aš", "Brno", "Hodonín", "Cheb", "Olomouc", "Zlín"}));
+    // Composite secondary key, equal first parts ordered by the second.
+    EXPECT_EQ(column(*table, QStringLiteral("ixOkres"), 3), QStringList({"0", "2", "4", "1", "3", "5"}));
+
+    // Changes after the indexes were built keep them right.
+    Cursor c = table->cursor(QStringLiteral("ixObec"));
+    ASSERT_TRUE(c.seek({QStringLiteral("cheb")}));
+    Record r = c.record();
+    r.setValue(1, QStringLiteral("Chrudim")); // part of the primary key: the record moves
+    const Bookmark moved = table->update(c.bookmark(), r);
+    EXPECT_FALSE(c.hasRecord());
+    ASSERT_TRUE(c.gotoBookmark(moved));
+    EXPECT_EQ(c.value(1).toString(), QStringLiteral("Chrudim"));
+    // A cursor on another index follows its record when only that index's key changes.
+    Cursor byCount = table->cursor(QStringLiteral("ixPocetDesc"));
+    ASSERT_TRUE(byCount.gotoBookmark(moved));
+    r = byCount.record();
+    r.setValue(3, 100);
+    table->update(moved, r);
+    ASSERT_TRUE(byCount.hasRecord());
+    EXPECT_EQ(byCount.value(3).toInt(), 100);
+    EXPECT_EQ(byCount.recNo(), 1);
+    ASSERT_TRUE(c.seek({QStringLiteral("Zlín")}));
+    table->remove(c.bookmark());
+    EXPECT_FALSE(c.hasRecord());
+    Record n = table->newRecord();
+    n.setValue(0, QStringLiteral("79001"));
+    n.setValue(1, QStringLiteral("Jeseník"));
+    n.setValue(2, QStringLiteral("Brno"));
+    n.setValue(3, 50);
+    table->insert(n);
+    EXPECT_EQ(column(*table, QStringLiteral("ixObec"), 1),
+              QStringList({"Aš", "Brno", "Hodonín", "Chrudim", "Jeseník", "Olomouc"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"100", "50", "5", "3", "1", "0"}));
+    // The same after reopening (the definitions come from the .IXD file).
+    table.reset();
+    EXPECT_TRUE(QFile::exists(path("Gobce.IXD")));
+    table = Table::open(path("Gobce.DB"));
+    EXPECT_EQ(table->indexes().size(), 4u);
+    EXPECT_EQ(column(*table, QStringLiteral("IXOBEC"), 1),
+              QStringList({"Aš", "Brno", "Hodonín", "Chrudim", "Jeseník", "Olomouc"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"100", "50", "5", "3", "1", "0"}));
+}
+
+TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
+    // Key (Rada A5, Cislo I): documents of several series.
+    auto table = Table::create(path("Doklady.DB"),
+                               makeDef({{"Rada", FieldType::Alpha, 5}, {"Cislo", FieldType::Long}, {"Castka", FieldType::Number}}, 2, 1));
+    for (const char *rada : {"FP", "FV", "PD"})
+        for (int n = 10; n <= 200; n += 10) {
+            Record r = table->newRecord();
+            r.setValue(0, QString::fromLatin1(rada));
+            r.setValue(1, n);
+            r.setValue(2, n * 1.5);
+            table->insert(r);
+        }
+    Cursor c = table->cursor();
+    const struct {
+        KeyValues key;
+        SeekMode mode;
+        bool found;
+        QString rada;
+        int cislo;
+    } seeks[] = {
+        {{QStringLiteral("FV"), 50}, SeekMode::Exact, true, QStringLiteral("FV"), 50},
+        {{QStringLiteral("FV"), 55}, SeekMode::Exact, false, QStringLiteral("FV"), 50}, // unchanged
+        {{QStringLiteral("FV"), 55}, SeekMode::Nearest, true, QStringLiteral("FV"), 60},
+        {{QStringLiteral("FV")}, SeekMode::Exact, true, QStringLiteral("FV"), 10},       // partial key
+        {{QStringLiteral("FV")}, SeekMode::After, true, QStringLiteral("PD"), 10},
+        {{QStringLiteral("FV"), 200}, SeekMode::After, true, QStringLiteral("PD"), 10},
+        {{QStringLiteral("A")}, SeekMode::Nearest, true, QStringLiteral("FP"), 10},
+        {{QStringLiteral("F")}, SeekMode::Nearest, true, QStringLiteral("FP"), 10},
+        {{QStringLiteral("PD"), 1000}, SeekMode::Nearest, false, {}, 0},                  // eof
+    };
+    for (const auto &s : seeks) {
+        EXPECT_EQ(c.seek(s.key, s.mode), s.found) << s.key[0].toString().toStdString();
+        if (s.found || s.mode == SeekMode::Exact) {
+            ASSERT_TRUE(c.hasRecord());
+            EXPECT_EQ(c.value(0).toString(), s.rada);
+            EXPECT_EQ(c.value(1).toInt(), s.cislo);
+        } else {
+            EXPECT_TRUE(c.eof());
+        }
+    }
+    // Ranges on the leading field, and on both fields.
+    c.setRange({QStringLiteral("FV")}, {QStringLiteral("FV")});
+    EXPECT_EQ(c.recordCount(), 20);
+    EXPECT_EQ(c.value(1).toInt(), 10);
+    ASSERT_TRUE(c.last());
+    EXPECT_EQ(c.value(1).toInt(), 200);
+    EXPECT_EQ(c.recNo(), 20);
+    EXPECT_FALSE(c.next());
+    EXPECT_FALSE(c.seek({QStringLiteral("PD"), 10})); // outside the range
+    c.setRange({QStringLiteral("FV"), 50}, {QStringLiteral("FV"), 100}, false, true);
+    EXPECT_EQ(c.recordCount(), 5);
+    c.setRange({QStringLiteral("FP"), 195}, {QStringLiteral("FV"), 20});
+    EXPECT_EQ(c.recordCount(), 3);
+    c.setRange({}, {QStringLiteral("FP")});
+    EXPECT_EQ(c.recordCount(), 20);
+    // Records inserted inside the range appear in it.
+    Record r = table->newRecord();
+    r.setValue(0, QStringLiteral("FP"));
+    r.setValue(1, 15);
+    table->insert(r);
+    EXPECT_EQ(c.recordCount(), 21);
+    c.clearRange();
+    EXPECT_EQ(c.recordCount(), 61);
+    ASSERT_TRUE(c.moveTo(2));
+    EXPECT_EQ(c.value(1).toInt(), 15);
+
+    // A descending secondary index runs from the highest key; its range goes high to low.
+    table->addIndex(makeIndex(QStringLiteral("ixCastka"), {2}, false, true), false);
+    Cursor d = table->cursor(QStringLiteral("ixCastka"));
+    ASSERT_TRUE(d.first());
+    EXPECT_EQ(d.value(2).toDouble(), 300.0);
+    ASSERT_TRUE(d.seek({100.0}, SeekMode::Nearest)); // first key not above 100 in this order
+    EXPECT_EQ(d.value(2).toDouble(), 90.0);
+    d.setRange({150.0}, {60.0});
+    EXPECT_EQ(d.recordCount(), 3 * 7);
+    EXPECT_EQ(d.value(2).toDouble(), 150.0);
+    ASSERT_TRUE(d.last());
+    EXPECT_EQ(d.value(2).toDouble(), 60.0);
+}
+
+TEST_F(IndexTest, UniqueSecondaryIndexIsEnforced) {
+    TableDef def = makeDef({{"ID", FieldType::Long}, {"UserName", FieldType::Alpha, 24}}, 1, 1);
+    def.secondary.push_back(makeIndex(QStringLiteral("ixUserName"), {1}, true));
+    auto table = Table::create(path("GUSR.DB"), def);
+    auto add = [&](int id, const QString &name) {
+        Record r = table->newRecord();
+        r.setValue(0, id);
+        r.setValue(1, name);
+        return table->insert(r);
+    };
+    add(1, QStringLiteral("Správce"));
+    const Bookmark novak = add(2, QStringLiteral("novák"));
+    try {
+        add(3, QStringLiteral("Správce"));
+        FAIL() << "duplicate user name accepted";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), dbierr::KeyViol);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ixUserName")));
+    }
+    add(3, QStringLiteral("Novák")); // case-sensitive: a different value
+    Record r;
+    ASSERT_TRUE(table->fetch(novak, r));
+    r.setValue(1, QStringLiteral("Správce"));
+    EXPECT_THROW(table->update(novak, r), EDBEngineError);
+    r.setValue(1, QStringLiteral("novák"));
+    table->update(novak, r); // its own value is no conflict
+    EXPECT_EQ(table->recordCount(), 3);
+    // A unique index over repeated values cannot be added.
+    EXPECT_THROW(table->addIndex(makeIndex(QStringLiteral("ixCi"), {1}, true, false, true)), EDBEngineError);
+    EXPECT_EQ(table->findIndex(QStringLiteral("ixCi")), nullptr);
+}
+
+TEST_F(IndexTest, TemporaryIndexesLiveOnlyInThisProcess) {
+    auto table = makeTowns({QStringLiteral("Kolín"), QStringLiteral("Beroun"), QStringLiteral("Tábor")});
+    table->addIndex(makeIndex(QStringLiteral("PracIndex"), {2, 1}, false, false, true), false);
+    EXPECT_EQ(column(*table, QStringLiteral("PracIndex"), 1), QStringList({"Kolín", "Tábor", "Beroun"}));
+    EXPECT_THROW(table->addIndex(makeIndex(QStringLiteral("pracindex"), {1})), EDBEngineError); // name taken
+    const QByteArray ixd = readFile(path("Gobce.IXD"));
+    EXPECT_FALSE(ixd.contains("PracIndex"));
+    table.reset();
+    table = Table::open(path("Gobce.DB"));
+    EXPECT_EQ(table->findIndex(QStringLiteral("PracIndex")), nullptr);
+    try {
+        table->cursor(QStringLiteral("PracIndex"));
+        FAIL() << "missing index opened";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), dbierr::NoSuchIndex);
+    }
+    // Deleting a persistent index rewrites the definitions file.
+    table->deleteIndex(QStringLiteral("ixOkres"));
+    table.reset();
+    table = Table::open(path("Gobce.DB"));
+    EXPECT_EQ(table->indexes().size(), 3u);
+    EXPECT_EQ(table->findIndex(QStringLiteral("ixOkres")), nullptr);
+    EXPECT_NE(table->findIndex(QStringLiteral("ixPocetDesc")), nullptr);
+    EXPECT_TRUE(table->findIndex(QStringLiteral("ixPocetDesc"))->descending);
+}

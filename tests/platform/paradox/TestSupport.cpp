@@ -1,0 +1,136 @@
+#include "TestSupport.h"
+
+#include <QtCore/QFile>
+
+namespace pxtest {
+
+px::TableDef makeDef(std::initializer_list<F> fields, int keyFields, int blockSizeKB) {
+    px::TableDef def;
+    for (const F &f : fields)
+        def.fields.push_back({QString::fromUtf8(f.name), f.type, f.size});
+    def.keyFieldCount = keyFields;
+    def.blockSizeKB = blockSizeKB;
+    return def;
+}
+
+px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique, bool descending, bool caseInsensitive) {
+    px::IndexDef ix;
+    ix.name = name;
+    ix.fields = std::move(fields);
+    ix.unique = unique;
+    ix.descending = descending;
+    ix.caseInsensitive = caseInsensitive;
+    return ix;
+}
+
+QStringList dump(px::Table &table, const QString &index) {
+    QStringList rows;
+    px::Cursor c = table.cursor(index);
+    for (bool ok = c.first(); ok; ok = c.next()) {
+        QStringList cells;
+        const px::RecordView v = c.view();
+        for (int i = 0; i < v.fieldCount(); ++i) {
+            const QVariant value = v.value(i);
+            if (!value.isValid())
+                cells << QStringLiteral("<null>");
+            else if (value.typeId() == QMetaType::QByteArray)
+                cells << QString::fromLatin1(value.toByteArray().toHex());
+            else if (value.typeId() == QMetaType::QDateTime)
+                cells << value.toDateTime().toString(Qt::ISODateWithMs);
+            else
+                cells << value.toString();
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+namespace {
+
+class FaultyFile : public vfs::File {
+public:
+    FaultyFile(FaultyFileSystem &fs, std::unique_ptr<vfs::File> inner) : m_fs(fs), m_inner(std::move(inner)) {}
+    QString path() const override { return m_inner->path(); }
+    qint64 size() override { return m_inner->size(); }
+    qint64 readAt(qint64 offset, char *buffer, qint64 len) override { return m_inner->readAt(offset, buffer, len); }
+    void writeAt(qint64 offset, const char *data, qint64 len) override {
+        m_fs.checkAlive(path());
+        if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite) {
+            m_inner->writeAt(offset, data, len / 2); // torn
+            m_fs.hitWrite(path());
+        }
+        ++m_fs.writes;
+        m_inner->writeAt(offset, data, len);
+    }
+    void truncate(qint64 size) override {
+        m_fs.checkAlive(path());
+        if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite)
+            m_fs.hitWrite(path());
+        ++m_fs.writes;
+        m_inner->truncate(size);
+    }
+    void sync() override {
+        m_fs.checkAlive(path());
+        if (m_fs.failSync != 0 && m_fs.syncs + 1 == m_fs.failSync)
+            m_fs.hitSync(path());
+        ++m_fs.syncs;
+        m_inner->sync();
+    }
+
+private:
+    FaultyFileSystem &m_fs;
+    std::unique_ptr<vfs::File> m_inner;
+};
+
+} // namespace
+
+void FaultyFileSystem::checkAlive(const QString &path) const {
+    if (crashed)
+        throw vfs::EInOutError(QStringLiteral("simulated crash: %1").arg(path), path, 5);
+}
+
+void FaultyFileSystem::hitWrite(const QString &path) {
+    crashed = true;
+    ++writes;
+    throw vfs::EInOutError(QStringLiteral("simulated write failure: %1").arg(path), path, 5);
+}
+
+void FaultyFileSystem::hitSync(const QString &path) {
+    crashed = true;
+    ++syncs;
+    throw vfs::EInOutError(QStringLiteral("simulated sync failure: %1").arg(path), path, 5);
+}
+
+std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::OpenMode mode) {
+    if (mode != vfs::OpenMode::ReadOnly && mode != vfs::OpenMode::ReadWrite)
+        checkAlive(path);
+    return std::make_unique<FaultyFile>(*this, real().open(path, mode));
+}
+
+void FaultyFileSystem::remove(const QString &path) {
+    checkAlive(path);
+    real().remove(path);
+}
+
+void FaultyFileSystem::rename(const QString &from, const QString &to) {
+    checkAlive(from);
+    real().rename(from, to);
+}
+
+void FaultyFileSystem::syncDir(const QString &dir) {
+    checkAlive(dir);
+    real().syncDir(dir);
+}
+
+} // namespace pxtest

@@ -1,0 +1,68 @@
+#pragma once
+// Shared helpers of the engine tests: a temporary folder, short table definitions, a dump of a
+// table's rows, and a file system that fails on the N-th write or sync like a crash would.
+
+#include "platform/core/VFile.h"
+#include "platform/paradox/Table.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+namespace pxtest {
+
+struct F {
+    const char *name;
+    px::FieldType type;
+    int size = 0;
+};
+
+px::TableDef makeDef(std::initializer_list<F> fields, int keyFields, int blockSizeKB = 1);
+px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique = false, bool descending = false,
+                       bool caseInsensitive = false);
+
+// Every row of the table in the order of an index, one line per row, fields separated by '|',
+// blanks as "<null>".
+QStringList dump(px::Table &table, const QString &index = QString());
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+class TempDirTest : public ::testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.path() + u'/' + name; }
+    QTemporaryDir dir;
+};
+
+// Counts writes (writeAt, truncate) and syncs of every file; fails the chosen one. A failing
+// write stores only half of its bytes (a torn write). After the failure every further change
+// fails too, as if the machine had stopped; reads still work.
+class FaultyFileSystem : public vfs::FileSystem {
+public:
+    int failWrite = 0; // 1-based number of the write that fails; 0: none
+    int failSync = 0;
+    int writes = 0;
+    int syncs = 0;
+    bool crashed = false;
+
+    void hitWrite(const QString &path);
+    void hitSync(const QString &path);
+    void checkAlive(const QString &path) const;
+
+    std::unique_ptr<vfs::File> open(const QString &path, vfs::OpenMode mode) override;
+    bool exists(const QString &path) override { return real().exists(path); }
+    void remove(const QString &path) override;
+    void rename(const QString &from, const QString &to) override;
+    void syncDir(const QString &dir) override;
+    QStringList fileNames(const QString &dir) override { return real().fileNames(dir); }
+    bool dirExists(const QString &dir) override { return real().dirExists(dir); }
+    QStringList dirNames(const QString &dir) override { return real().dirNames(dir); }
+
+private:
+    static vfs::FileSystem &real() { return vfs::defaultFileSystem(); }
+};
+
+} // namespace pxtest

@@ -79,6 +79,16 @@ std::vector<Row> rowsOf(const std::vector<Column> &columns)
     return rows;
 }
 
+// What a reader gets back: Paradox stores empty text as a blank field.
+std::vector<Row> asStored(std::vector<Row> rows)
+{
+    for (Row &row : rows)
+        for (QVariant &v : row)
+            if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+                v = QVariant();
+    return rows;
+}
+
 px::TableDef defOf(const std::vector<Column> &columns, int keyFields, int blockSizeKB)
 {
     px::TableDef def;
@@ -143,6 +153,8 @@ struct LayoutCase {
     int blockSizeKB;
 };
 
+void PrintTo(const LayoutCase &layout, std::ostream *os) { *os << layout.name; }
+
 class OursReadByPxlib : public PxlibCrossCheck, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(OursReadByPxlib, EveryTypeWithBlanksAndLimits)
@@ -159,6 +171,7 @@ TEST_P(OursReadByPxlib, EveryTypeWithBlanksAndLimits)
     }
     for (size_t r = 0; r < rows.size(); ++r)
         rows[r].back() = int(r + 1);
+    rows = asStored(rows);
 
     const pxoracle::PxlibTable read = pxoracle::readWithPxlib(path("Typy.DB"));
     EXPECT_TRUE(read.messages.isEmpty()) << qPrintable(read.messages.join(u'\n'));
@@ -323,7 +336,7 @@ TEST_F(PxlibCrossCheck, PxlibTablesReadByOurEngine)
                            {QString(5000, QChar(u'ř')), QString(2049, QChar(u'a')), QString(2048, QChar(u'b')),
                             QString("c")}});
         const px::TableDef def = defOf(columns, keyFields, 4);
-        const std::vector<Row> rows = rowsOf(columns);
+        const std::vector<Row> rows = asStored(rowsOf(columns));
         const QString file = path(keyFields ? "PxKlic.DB" : "PxBez.DB");
         pxoracle::writeWithPxlib(file, dumpFieldsOf(def), keyFields, rows);
 

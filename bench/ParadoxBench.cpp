@@ -399,7 +399,8 @@ struct LargeTables {
         QElapsedTimer timer;
         timer.start();
         const std::vector<qint64> order = ascending(rows.count());
-        px::Table::deleteTable(ours);
+        if (px::Table::exists(ours))
+            px::Table::deleteTable(ours);
         {
             auto table = px::Table::create(ours, journalDef(), px::CreateMode::Replace);
             table->setSynchronous(false);
@@ -462,7 +463,8 @@ void bmInsertOurs(benchmark::State &state)
     const QString path = folder().file(QStringLiteral("Vklad.DB"));
     for (auto _ : state) {
         state.PauseTiming();
-        px::Table::deleteTable(path);
+        if (px::Table::exists(path))
+            px::Table::deleteTable(path);
         auto table = px::Table::create(path, journalDef());
         state.ResumeTiming();
         insertOurs(*table, rows, insertOrder(), insertOrder().size());

@@ -29,10 +29,10 @@ private:
 };
 
 enum class OpenMode {
-    ReadOnly,   // the file must exist
-    ReadWrite,  // the file must exist
-    CreateNew,  // read-write; fails when the file exists
-    Truncate,   // read-write; created when missing, emptied when present
+    ReadOnly,  // the file must exist
+    ReadWrite, // the file must exist
+    CreateNew, // read-write; fails when the file exists
+    Truncate,  // read-write; created when missing, emptied when present
 };
 
 // An open file. Offsets are absolute; reads and writes are positional.

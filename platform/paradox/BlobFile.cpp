@@ -14,9 +14,9 @@ using codec::putLe16;
 using codec::putLe32;
 
 constexpr int kSlots = 64;
-constexpr int kSlotTable = 12;      // slot entries start here
+constexpr int kSlotTable = 12;          // slot entries start here
 constexpr int kFirstChunk = 0x150 / 16; // 21
-constexpr int kChunks = 256;        // chunk numbers end here
+constexpr int kChunks = 256;            // chunk numbers end here
 constexpr int kBigHeader = 9;
 constexpr quint8 kTypeBig = 2, kTypeSmall = 3, kTypeFree = 4;
 
@@ -53,15 +53,15 @@ QByteArray BlobFile::freshHeader() {
 
 void BlobFile::checkHeader(const QByteArray &header, qint64 fileSize, const QString &path) {
     if (fileSize < BlockSize || header.size() < BlockSize || header[0] != 0)
-        raise(err::BlobCorrupt, QStringLiteral("Soubor blobů %1 je poškozen: chybná hlavička.").arg(shownName(path)));
+        raise(err::BlobCorrupt,
+              QStringLiteral("Soubor blobů %1 je poškozen: chybná hlavička.").arg(shownName(path)));
 }
 
 void BlobFile::corrupt(quint32 block, const QString &detail) const {
-    raise(err::BlobCorrupt,
-          QStringLiteral("Soubor blobů %1 je poškozen: blok %2 (pozice 0x%3): %4")
-              .arg(shownName(m_path))
-              .arg(block)
-              .arg(QString::number(qint64(block) * BlockSize, 16).toUpper(), detail));
+    raise(err::BlobCorrupt, QStringLiteral("Soubor blobů %1 je poškozen: blok %2 (pozice 0x%3): %4")
+                                .arg(shownName(m_path))
+                                .arg(block)
+                                .arg(QString::number(qint64(block) * BlockSize, 16).toUpper(), detail));
 }
 
 QByteArray BlobFile::read(const char *field, int leader) {
@@ -70,10 +70,11 @@ QByteArray BlobFile::read(const char *field, int leader) {
         return {};
     if (ref.pointer == 0) {
         if (ref.length > quint32(leader))
-            raise(err::BlobCorrupt, QStringLiteral("Záznam tabulky odkazuje na blob delší (%1 B) než jeho úvodní část, "
-                                                   "ale bez odkazu do souboru %2.")
-                                        .arg(ref.length)
-                                        .arg(shownName(m_path)));
+            raise(err::BlobCorrupt,
+                  QStringLiteral("Soubor blobů %1 je poškozen: záznam uvádí blob o délce %2 B bez "
+                                 "odkazu do souboru.")
+                      .arg(shownName(m_path))
+                      .arg(ref.length));
         return QByteArray(field, qsizetype(ref.length));
     }
     const quint32 offset = ref.pointer & 0xFFFFFF00u;
@@ -86,9 +87,12 @@ QByteArray BlobFile::read(const char *field, int leader) {
     if (slot == 0xFF) {
         const quint32 blocks = le16(p + 1);
         if (quint8(p[0]) != kTypeBig)
-            corrupt(block, QStringLiteral("očekáván blok s jedním blobem, nalezen typ %1.").arg(quint8(p[0])));
+            corrupt(block,
+                    QStringLiteral("očekáván blok s jedním blobem, nalezen typ %1.").arg(quint8(p[0])));
         if (le32(p + 3) != ref.length)
-            corrupt(block, QStringLiteral("délka blobu %1 nesouhlasí se záznamem (%2).").arg(le32(p + 3)).arg(ref.length));
+            corrupt(block, QStringLiteral("délka blobu %1 nesouhlasí se záznamem (%2).")
+                               .arg(le32(p + 3))
+                               .arg(ref.length));
         if (blocks == 0 || qint64(blocks) * BlockSize < qint64(ref.length) + kBigHeader ||
             block + blocks - 1 > m_storage.pageCount(Storage::Mb) ||
             m_storage.pastShortEnd(Storage::Mb, qint64(offset) + kBigHeader + ref.length))
@@ -98,7 +102,8 @@ QByteArray BlobFile::read(const char *field, int leader) {
         data.append(p + kBigHeader, qsizetype(std::min<quint32>(ref.length, BlockSize - kBigHeader)));
         for (quint32 b = block + 1; quint32(data.size()) < ref.length; ++b) {
             const QByteArray next = m_storage.read(Storage::Mb, b);
-            data.append(next.constData(), qsizetype(std::min<quint32>(ref.length - quint32(data.size()), BlockSize)));
+            data.append(next.constData(),
+                        qsizetype(std::min<quint32>(ref.length - quint32(data.size()), BlockSize)));
         }
         return data;
     }
@@ -112,7 +117,8 @@ QByteArray BlobFile::read(const char *field, int leader) {
         corrupt(block, QStringLiteral("místo %1 je prázdné nebo neplatné.").arg(slot));
     const quint32 length = quint32((chunks - 1) * 16 + last);
     if (length != ref.length)
-        corrupt(block, QStringLiteral("délka blobu %1 nesouhlasí se záznamem (%2).").arg(length).arg(ref.length));
+        corrupt(block,
+                QStringLiteral("délka blobu %1 nesouhlasí se záznamem (%2).").arg(length).arg(ref.length));
     if (m_storage.pastShortEnd(Storage::Mb, qint64(offset) + first * 16 + length))
         corrupt(block, QStringLiteral("blob přesahuje konec souboru."));
     return QByteArray(p + first * 16, qsizetype(length));

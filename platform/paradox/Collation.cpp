@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 
 #include <memory>
+#include <unordered_map>
 
 namespace px::collation {
 namespace {
@@ -30,9 +31,7 @@ UCollator *collator(bool caseInsensitive) {
     return caseInsensitive ? secondary.get() : tertiary.get();
 }
 
-} // namespace
-
-void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
+void computeSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
     UCollator *c = collator(caseInsensitive);
     const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
     const qsizetype start = out.size();
@@ -47,6 +46,37 @@ void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
         }
         capacity = need;
     }
+}
+
+// Sort keys of short texts already seen: accounting data repeats its codes (series, accounts,
+// partners) endlessly, and a hash lookup is far cheaper than the collator.
+struct KeyCache {
+    static constexpr std::size_t Limit = 65536;
+    static constexpr qsizetype LongestText = 40;
+    std::unordered_map<QString, QByteArray> keys[2];
+};
+
+} // namespace
+
+void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
+    if (text.size() > KeyCache::LongestText) {
+        computeSortKey(out, text, caseInsensitive);
+        return;
+    }
+    thread_local KeyCache cache;
+    auto &keys = cache.keys[caseInsensitive ? 1 : 0];
+    QString key = text.toString();
+    const auto it = keys.find(key);
+    if (it != keys.end()) {
+        out.append(it->second);
+        return;
+    }
+    QByteArray sortKey;
+    computeSortKey(sortKey, text, caseInsensitive);
+    if (keys.size() >= KeyCache::Limit)
+        keys.clear();
+    out.append(sortKey);
+    keys.emplace(std::move(key), std::move(sortKey));
 }
 
 } // namespace px::collation

@@ -17,7 +17,8 @@ CursorState::CursorState(std::shared_ptr<TableImpl> table, const QString &name)
     } else {
         SecondaryIndex *ix = t->findSecondary(name);
         if (!ix)
-            raise(dbierr::NoSuchIndex, QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(name, shownName(t->paths.db)));
+            raise(dbierr::NoSuchIndex,
+                  QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(name, shownName(t->paths.db)));
         indexDef = ix->def();
         secondary = true;
         descending = indexDef.descending;
@@ -63,7 +64,8 @@ Slot CursorState::slotAt(qint64 p) {
     if (SecondaryIndex *ix = index()) {
         Slot s;
         if (!t->findPrimary(ix->primaryKey(asc), s))
-            raiseCorrupt(err::FileCorrupt, t->paths.db, QStringLiteral("index %1 neodpovídá datům.").arg(indexName));
+            raiseCorrupt(err::FileCorrupt, t->paths.db,
+                         QStringLiteral("index %1 neodpovídá datům.").arg(indexName));
         return s;
     }
     return t->slotOf(asc);
@@ -147,7 +149,8 @@ void CursorState::sync() {
 RecordView CursorState::view() {
     sync();
     if (at != At::On || ghost)
-        raise(err::RecNotFound, QStringLiteral("Kurzor tabulky %1 nestojí na žádném záznamu.").arg(shownName(t->paths.db)));
+        raise(err::RecNotFound,
+              QStringLiteral("Kurzor tabulky %1 nestojí na žádném záznamu.").arg(shownName(t->paths.db)));
     if (!current.isValid())
         current = t->viewAt(slotAt(pos));
     return current;
@@ -162,7 +165,9 @@ Cursor::~Cursor() = default;
 Cursor::Cursor(Cursor &&) noexcept = default;
 Cursor &Cursor::operator=(Cursor &&) noexcept = default;
 
-const IndexDef &Cursor::index() const { return d->indexDef; }
+const IndexDef &Cursor::index() const {
+    return d->indexDef;
+}
 
 bool Cursor::first() {
     return guardIo(err::ReadFailure, [&] {
@@ -241,8 +246,8 @@ bool Cursor::seek(const KeyValues &key, SeekMode mode) {
     return guardIo(err::ReadFailure, [&] {
         d->sync();
         if (!d->codec)
-            raise(err::NotIndexed,
-                  QStringLiteral("Tabulka %1 nemá primární klíč; hledat podle klíče nelze.").arg(shownName(d->t->paths.db)));
+            raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; hledat podle klíče nelze.")
+                                       .arg(shownName(d->t->paths.db)));
         const QByteArray prefix = d->codec->fromValues(key);
         const qint64 n = d->total();
         const qint64 lower = d->ascBound(prefix, false);
@@ -271,8 +276,8 @@ void Cursor::setRange(const KeyValues &low, const KeyValues &high, bool lowExclu
     guardIo(err::ReadFailure, [&] {
         d->sync();
         if (!d->codec)
-            raise(err::NotIndexed,
-                  QStringLiteral("Tabulka %1 nemá primární klíč; rozsah nelze nastavit.").arg(shownName(d->t->paths.db)));
+            raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; rozsah nelze nastavit.")
+                                       .arg(shownName(d->t->paths.db)));
         d->lowKey = d->codec->fromValues(low);
         d->highKey = d->codec->fromValues(high);
         d->low = low;
@@ -291,7 +296,9 @@ void Cursor::clearRange() {
     d->computeRange();
 }
 
-bool Cursor::hasRange() const { return d->ranged; }
+bool Cursor::hasRange() const {
+    return d->ranged;
+}
 
 qint64 Cursor::recordCount() const {
     return guardIo(err::ReadFailure, [&] {
@@ -354,10 +361,16 @@ RecordView Cursor::view() const {
     return guardIo(err::ReadFailure, [&] { return d->view(); });
 }
 
-Record Cursor::record() const { return Record(view()); }
+Record Cursor::record() const {
+    return Record(view());
+}
 
-bool Cursor::isNull(int field) const { return view().isNull(field); }
+bool Cursor::isNull(int field) const {
+    return view().isNull(field);
+}
 
-QVariant Cursor::value(int field) const { return view().value(field); }
+QVariant Cursor::value(int field) const {
+    return view().value(field);
+}
 
 } // namespace px

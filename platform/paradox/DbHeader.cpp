@@ -113,7 +113,9 @@ std::optional<FieldDef> fieldFromDescriptor(quint8 code, quint8 size) {
     return f;
 }
 
-bool validBlockSize(int kb) { return kb == 1 || kb == 2 || kb == 3 || kb == 4 || kb == 8 || kb == 16 || kb == 32; }
+bool validBlockSize(int kb) {
+    return kb == 1 || kb == 2 || kb == 3 || kb == 4 || kb == 8 || kb == 16 || kb == 32;
+}
 
 } // namespace
 
@@ -129,7 +131,9 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
     h.fileType = quint8(p[oFileType]);
     if (h.fileType != 0 && h.fileType != 2) {
         if (h.fileType <= 8)
-            corrupt(path, QStringLiteral("soubor je indexový soubor Paradoxu, ne tabulka (typ %1).").arg(h.fileType));
+            corrupt(
+                path,
+                QStringLiteral("soubor je indexový soubor Paradoxu, ne tabulka (typ %1).").arg(h.fileType));
         corrupt(path, QStringLiteral("soubor není tabulka Paradoxu (typ souboru %1).").arg(h.fileType));
     }
     h.version = quint8(p[oVersion]);
@@ -137,10 +141,11 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
         raise(err::OlderVersion, QStringLiteral("Nepodporovaná verze Paradoxu (%1) v souboru %2.")
                                      .arg(h.version)
                                      .arg(shownName(path)));
-    if (le32(p + oEncryption2) != 0 || (le32(p + oEncryption1) != 0 && le32(p + oEncryption1) != kNoChecksumMarker) ||
-        p[oAuxPasswords] != 0)
+    if (le32(p + oEncryption2) != 0 ||
+        (le32(p + oEncryption1) != 0 && le32(p + oEncryption1) != kNoChecksumMarker) || p[oAuxPasswords] != 0)
         raise(err::PasswordRequired,
-              QStringLiteral("Tabulka %1 je chráněna heslem (zašifrovaná). Zašifrované tabulky program neotevírá.")
+              QStringLiteral(
+                  "Tabulka %1 je chráněna heslem (zašifrovaná). Zašifrované tabulky program neotevírá.")
                   .arg(shownName(path)));
 
     h.headerSize = le16(p + oHeaderSize);
@@ -171,7 +176,8 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
         corrupt(path, QStringLiteral("popisy polí přesahují hlavičku."));
     int sum = 0;
     for (int i = 0; i < numFields; ++i) {
-        const auto f = fieldFromDescriptor(quint8(p[descriptors + 2 * i]), quint8(p[descriptors + 2 * i + 1]));
+        const auto f =
+            fieldFromDescriptor(quint8(p[descriptors + 2 * i]), quint8(p[descriptors + 2 * i + 1]));
         if (!f)
             corrupt(path, QStringLiteral("pole č. %1 má neznámý typ nebo neplatnou délku (kód %2, délka %3).")
                               .arg(i + 1)
@@ -181,7 +187,9 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
         sum += f->recordBytes();
     }
     if (sum != h.recordSize)
-        corrupt(path, QStringLiteral("délka záznamu %1 nesouhlasí se součtem délek polí %2.").arg(h.recordSize).arg(sum));
+        corrupt(path, QStringLiteral("délka záznamu %1 nesouhlasí se součtem délek polí %2.")
+                          .arg(h.recordSize)
+                          .arg(sum));
     for (int i = 0; i < h.keyFields; ++i)
         if (isBlobType(h.fields[std::size_t(i)].type))
             corrupt(path, QStringLiteral("klíč obsahuje pole typu memo nebo blob."));
@@ -193,7 +201,8 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
     const int realSize = le16(p + oRealHeaderSize);
     if (numFields >= hiFieldId)
         corrupt(path, QStringLiteral("počet polí neodpovídá nejvyššímu číslu pole."));
-    if (numbersAt + 2 * numFields > size || sortNameAt >= size || numbersAt < FixedSize || sortNameAt < FixedSize)
+    if (numbersAt + 2 * numFields > size || sortNameAt >= size || numbersAt < FixedSize ||
+        sortNameAt < FixedSize)
         corrupt(path, QStringLiteral("odkazy na čísla polí nebo na jméno řazení míří mimo hlavičku."));
     for (int i = 0; i < numFields; ++i)
         if (le16(p + numbersAt + 2 * i) >= hiFieldId)
@@ -240,7 +249,9 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
         h.firstFree > h.fileBlocks)
         corrupt(path, QStringLiteral("počty bloků v hlavičce si odporují."));
     if (qint64(h.numRecords) > qint64(h.fileBlocks) * h.capacity())
-        corrupt(path, QStringLiteral("počet záznamů %1 se do %2 bloků nevejde.").arg(h.numRecords).arg(h.fileBlocks));
+        corrupt(
+            path,
+            QStringLiteral("počet záznamů %1 se do %2 bloků nevejde.").arg(h.numRecords).arg(h.fileBlocks));
     return h;
 }
 
@@ -360,9 +371,11 @@ void validateDef(const TableDef &def, const QString &path) {
                                      .arg(def.recordSize())
                                      .arg(def.blockSizeKB));
     if (def.sortOrder.compare(QLatin1String("anczechw"), Qt::CaseInsensitive) != 0 || def.codePage != 1250)
-        bad(err::InvalidFieldDesc, QStringLiteral("tabulky se zakládají jen s jazykovým ovladačem anczechw (1250)."));
+        bad(err::InvalidFieldDesc,
+            QStringLiteral("tabulky se zakládají jen s jazykovým ovladačem anczechw (1250)."));
     if (def.keyFieldCount < 0 || def.keyFieldCount > 16 || def.keyFieldCount > n)
-        bad(err::InvalidIndexDesc, QStringLiteral("primární klíč může mít 1 až 16 polí (má %1).").arg(def.keyFieldCount));
+        bad(err::InvalidIndexDesc,
+            QStringLiteral("primární klíč může mít 1 až 16 polí (má %1).").arg(def.keyFieldCount));
     for (int i = 0; i < def.keyFieldCount; ++i)
         if (isBlobType(def.fields[std::size_t(i)].type))
             bad(err::InvalidIndexDesc, QStringLiteral("pole '%1' typu memo nebo blob nemůže být v klíči.")
@@ -370,7 +383,8 @@ void validateDef(const TableDef &def, const QString &path) {
     QStringList used;
     for (const IndexDef &ix : def.secondary) {
         if (def.keyFieldCount == 0)
-            bad(err::InvalidIndexDesc, QStringLiteral("sekundární index '%1' vyžaduje primární klíč.").arg(ix.name));
+            bad(err::InvalidIndexDesc,
+                QStringLiteral("sekundární index '%1' vyžaduje primární klíč.").arg(ix.name));
         validateIndex(ix, def.fields, used, path);
         used << ix.name;
     }
@@ -381,8 +395,8 @@ void validateIndex(const IndexDef &ix, const std::vector<FieldDef> &fields, cons
     const auto bad = [&](int code, const QString &why) {
         raise(code, QStringLiteral("Definice indexu tabulky %1 je chybná: %2").arg(shownName(path), why));
     };
-    if (ix.name.trimmed().isEmpty() || ix.name.contains(u'\t') || ix.name.contains(u'\n') || ix.name.contains(u'\r') ||
-        ix.primary)
+    if (ix.name.trimmed().isEmpty() || ix.name.contains(u'\t') || ix.name.contains(u'\n') ||
+        ix.name.contains(u'\r') || ix.primary)
         bad(err::InvalidIndexDesc, QStringLiteral("neplatné jméno indexu '%1'.").arg(ix.name));
     if (usedNames.contains(ix.name, Qt::CaseInsensitive))
         bad(err::IndexExists, QStringLiteral("index '%1' již existuje.").arg(ix.name));
@@ -393,8 +407,9 @@ void validateIndex(const IndexDef &ix, const std::vector<FieldDef> &fields, cons
         if (f < 0 || f >= int(fields.size()) || seen.contains(f))
             bad(err::InvalidIndexDesc, QStringLiteral("index '%1' odkazuje na neplatné pole.").arg(ix.name));
         if (isBlobType(fields[std::size_t(f)].type))
-            bad(err::InvalidIndexDesc, QStringLiteral("pole '%1' typu memo nebo blob nemůže být v indexu '%2'.")
-                                           .arg(fields[std::size_t(f)].name, ix.name));
+            bad(err::InvalidIndexDesc,
+                QStringLiteral("pole '%1' typu memo nebo blob nemůže být v indexu '%2'.")
+                    .arg(fields[std::size_t(f)].name, ix.name));
         seen.insert(f);
     }
 }

@@ -14,8 +14,8 @@
 namespace px {
 
 struct DbHeader {
-    static constexpr int FixedSize = 0x78;   // fixed part with the level 4+ extension
-    static constexpr int Level7 = 0x0C;      // file version id of level 7
+    static constexpr int FixedSize = 0x78; // fixed part with the level 4+ extension
+    static constexpr int Level7 = 0x0C;    // file version id of level 7
     static constexpr quint8 CzechSortOrder = 0x53;
 
     QByteArray raw; // headerSize bytes

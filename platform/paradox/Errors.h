@@ -10,10 +10,10 @@
 namespace px {
 
 namespace err {
-constexpr int RecNotFound = 0x2206;       // could not find record
+constexpr int RecNotFound = 0x2206; // could not find record
 constexpr int BlobFileMissing = 0x220A;
-constexpr int FileCorrupt = 0x2302;       // corrupt file other than the header
-constexpr int BlobCorrupt = 0x2303;       // corrupt memo/blob file
+constexpr int FileCorrupt = 0x2302; // corrupt file other than the header
+constexpr int BlobCorrupt = 0x2303; // corrupt memo/blob file
 constexpr int ReadFailure = 0x2401;
 constexpr int WriteFailure = 0x2402;
 constexpr int RecordTooBig = 0x2505;
@@ -28,10 +28,10 @@ constexpr int NoSuchTable = 0x2728;
 constexpr int IndexExists = 0x272B;
 constexpr int TransactionActive = 0x2810;
 constexpr int NoTransaction = 0x2811;
-constexpr int PasswordRequired = 0x2902;  // encrypted table
+constexpr int PasswordRequired = 0x2902; // encrypted table
 constexpr int NotIndexed = 0x2A05;
 constexpr int TableReadOnly = 0x2A0B;
-constexpr int OlderVersion = 0x2F03;      // a format version the engine does not read
+constexpr int OlderVersion = 0x2F03; // a format version the engine does not read
 constexpr int TableClosed = 0x2A0D;
 } // namespace err
 

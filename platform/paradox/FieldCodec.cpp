@@ -21,7 +21,9 @@ constexpr qint64 kMsPerDay = 86400000;
     throw EConvertError(QStringLiteral("%1: %2").arg(fieldLabel(field), why));
 }
 
-QString typeName(const QVariant &v) { return QString::fromLatin1(v.metaType().name()); }
+QString typeName(const QVariant &v) {
+    return QString::fromLatin1(v.metaType().name());
+}
 
 [[noreturn]] void wrongType(const FieldDef &field, const QVariant &v) {
     refuse(field, QStringLiteral("hodnotu typu %1 nelze uložit do pole typu %2.")
@@ -55,7 +57,8 @@ bool isFloating(const QVariant &v) {
 // A whole number from an integral or integral-valued floating value.
 qint64 wholeNumber(const FieldDef &field, const QVariant &v) {
     if (isIntegral(v)) {
-        if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+        if (v.typeId() == QMetaType::ULongLong &&
+            v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             refuse(field, QStringLiteral("číslo je mimo rozsah pole."));
         return v.toLongLong();
     }
@@ -96,7 +99,8 @@ QDate dateOf(const FieldDef &field, const QVariant &v) {
 qint64 checkedDays(const FieldDef &field, const QDate &date) {
     const qint64 days = daysOf(date);
     if (days < 1 || days > kMaxDays)
-        refuse(field, QStringLiteral("datum %1 je mimo rozsah 1.1.0001 až 31.12.9999.").arg(date.toString(Qt::ISODate)));
+        refuse(field, QStringLiteral("datum %1 je mimo rozsah 1.1.0001 až 31.12.9999.")
+                          .arg(date.toString(Qt::ISODate)));
     return days;
 }
 
@@ -116,7 +120,9 @@ void encodeAlpha(const FieldDef &field, const QVariant &v, char *out) {
         refuse(field, QStringLiteral("znak '%1' nelze zapsat v kódové stránce Windows-1250.")
                           .arg(text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
     if (bytes.size() > field.size)
-        refuse(field, QStringLiteral("text je příliš dlouhý (%1 znaků, nejvýše %2).").arg(bytes.size()).arg(field.size));
+        refuse(field, QStringLiteral("text je příliš dlouhý (%1 znaků, nejvýše %2).")
+                          .arg(bytes.size())
+                          .arg(field.size));
     std::memset(out, 0, size_t(field.size));
     std::memcpy(out, bytes.constData(), size_t(bytes.size()));
 }
@@ -136,7 +142,9 @@ int bcdDigit(const char *p, int i) {
 
 } // namespace
 
-QString fieldLabel(const FieldDef &field) { return QStringLiteral("Pole %1").arg(field.name); }
+QString fieldLabel(const FieldDef &field) {
+    return QStringLiteral("Pole %1").arg(field.name);
+}
 
 bool allZero(const char *p, int n) {
     for (int i = 0; i < n; ++i)
@@ -191,8 +199,12 @@ void putNumber(char *p, double value) {
     }
 }
 
-qint64 daysOf(const QDate &date) { return date.toJulianDay() - kJulianOfDayZero; }
-QDate dateOfDays(qint64 days) { return QDate::fromJulianDay(days + kJulianOfDayZero); }
+qint64 daysOf(const QDate &date) {
+    return date.toJulianDay() - kJulianOfDayZero;
+}
+QDate dateOfDays(qint64 days) {
+    return QDate::fromJulianDay(days + kJulianOfDayZero);
+}
 
 bool isBlank(const FieldDef &field, const char *p) {
     switch (field.type) {
@@ -332,13 +344,16 @@ void encode(const FieldDef &field, const QVariant &value, char *out) {
             wrongType(field, value);
         const QByteArray data = value.toByteArray();
         if (data.size() > field.size)
-            refuse(field, QStringLiteral("data jsou příliš dlouhá (%1 bajtů, nejvýše %2).").arg(data.size()).arg(field.size));
+            refuse(field, QStringLiteral("data jsou příliš dlouhá (%1 bajtů, nejvýše %2).")
+                              .arg(data.size())
+                              .arg(field.size));
         std::memset(out, 0, size_t(field.size));
         std::memcpy(out, data.constData(), size_t(data.size()));
         return;
     }
     default:
-        refuse(field, QStringLiteral("pole typu %1 nelze zapsat touto cestou.").arg(QChar::fromLatin1(typeLetter(field.type))));
+        refuse(field, QStringLiteral("pole typu %1 nelze zapsat touto cestou.")
+                          .arg(QChar::fromLatin1(typeLetter(field.type))));
     }
 }
 

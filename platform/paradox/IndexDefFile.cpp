@@ -20,8 +20,9 @@ int fieldNumber(const std::vector<FieldDef> &fields, const QString &name) {
 
 [[noreturn]] void damaged(const QString &path, int line) {
     raise(dbierr::HeaderCorrupt,
-          QStringLiteral("Soubor definic indexů %1 je poškozen (řádek %2). Smažte jej a indexy znovu vytvořte změnou "
-                         "struktury tabulky.")
+          QStringLiteral(
+              "Soubor definic indexů %1 je poškozen (řádek %2). Smažte jej a indexy znovu vytvořte změnou "
+              "struktury tabulky.")
               .arg(shownName(path))
               .arg(line));
 }

@@ -115,7 +115,9 @@ void Journal::begin(qint64 dbSize, qint64 mbSize) {
     m_written = false;
 }
 
-bool Journal::contains(int file, quint32 page) const { return m_images.count({file, page}) != 0; }
+bool Journal::contains(int file, quint32 page) const {
+    return m_images.count({file, page}) != 0;
+}
 
 void Journal::remember(int file, quint32 page, qint64 offset, QByteArray original) {
     m_images.emplace(std::make_pair(file, page), Image{offset, std::move(original), false});
@@ -177,8 +179,8 @@ void Journal::remove() {
     m_fs.remove(m_path);
 }
 
-bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath, const QString &mbPath,
-                      bool readOnly) {
+bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath,
+                      const QString &mbPath, bool readOnly) {
     if (!fs.exists(journalPath))
         return false;
     QByteArray data;
@@ -208,8 +210,9 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
         for (const Entry &e : entries) {
             vfs::File *target = e.file == 0 ? db.get() : mb.get();
             if (!target)
-                raiseCorrupt(err::BlobFileMissing, dbPath,
-                             QStringLiteral("k obnovení po havárii chybí soubor blobů %1.").arg(shownName(mbPath)));
+                raiseCorrupt(
+                    err::BlobFileMissing, dbPath,
+                    QStringLiteral("k obnovení po havárii chybí soubor blobů %1.").arg(shownName(mbPath)));
             target->writeAt(e.offset, e.bytes.constData(), e.bytes.size());
         }
         db->truncate(dbSize);

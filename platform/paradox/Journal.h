@@ -54,8 +54,8 @@ public:
 
     // W6: rolls a table back from a journal left by a crash. Returns true when a journal
     // existed. readOnly: a journal with content raises an error instead.
-    static bool recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath, const QString &mbPath,
-                        bool readOnly);
+    static bool recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath,
+                        const QString &mbPath, bool readOnly);
 
 private:
     vfs::FileSystem &m_fs;

@@ -16,7 +16,8 @@ const FieldSlot &slotOf(const std::shared_ptr<TableImpl> &t, int field) {
     if (!t)
         throw EDatabaseError(QStringLiteral("Záznam nepatří k žádné tabulce."));
     if (field < 0 || field >= t->layout.fieldCount())
-        throw EDatabaseError(QStringLiteral("Pole č. %1 v tabulce %2 neexistuje.").arg(field).arg(shownName(t->paths.db)));
+        throw EDatabaseError(
+            QStringLiteral("Pole č. %1 v tabulce %2 neexistuje.").arg(field).arg(shownName(t->paths.db)));
     return t->layout.fields[std::size_t(field)];
 }
 
@@ -30,9 +31,13 @@ constexpr qint64 kMaxBlob = qint64(0xFFFF) * BlobFile::BlockSize - 9 - 8;
 RecordView::RecordView(std::shared_ptr<TableImpl> table, QByteArray bytes, int offset)
     : m_table(std::move(table)), m_bytes(std::move(bytes)), m_offset(offset) {}
 
-int RecordView::fieldCount() const { return m_table ? m_table->layout.fieldCount() : 0; }
+int RecordView::fieldCount() const {
+    return m_table ? m_table->layout.fieldCount() : 0;
+}
 
-const FieldDef &RecordView::field(int i) const { return slotOf(m_table, i).def; }
+const FieldDef &RecordView::field(int i) const {
+    return slotOf(m_table, i).def;
+}
 
 bool RecordView::isNull(int field) const {
     const FieldSlot &f = slotOf(m_table, field);
@@ -124,11 +129,17 @@ Record::Record(std::shared_ptr<TableImpl> table) : m_table(std::move(table)) {
 
 Record::Record(const RecordView &view) : m_table(view.m_table), m_bytes(view.rawRecord()) {}
 
-int Record::fieldCount() const { return m_table ? m_table->layout.fieldCount() : 0; }
+int Record::fieldCount() const {
+    return m_table ? m_table->layout.fieldCount() : 0;
+}
 
-const FieldDef &Record::field(int i) const { return slotOf(m_table, i).def; }
+const FieldDef &Record::field(int i) const {
+    return slotOf(m_table, i).def;
+}
 
-RecordView Record::view() const { return RecordView(m_table, m_bytes, 0); }
+RecordView Record::view() const {
+    return RecordView(m_table, m_bytes, 0);
+}
 
 bool Record::isNull(int field) const {
     const auto it = m_blobs.find(field);
@@ -165,16 +176,20 @@ void Record::setValue(int field, const QVariant &value) {
             const QString text = value.toString();
             qsizetype bad = 0;
             if (!cp1250::tryEncode(text, data, &bad))
-                throw EConvertError(QStringLiteral("%1: znak '%2' nelze zapsat v kódové stránce Windows-1250.")
-                                        .arg(codec::fieldLabel(f.def), text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
+                throw EConvertError(
+                    QStringLiteral("%1: znak '%2' nelze zapsat v kódové stránce Windows-1250.")
+                        .arg(codec::fieldLabel(f.def), text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
         } else {
-            throw EConvertError(QStringLiteral("%1: hodnotu typu %2 nelze uložit do pole typu %3.")
-                                    .arg(codec::fieldLabel(f.def), QString::fromLatin1(value.metaType().name()))
-                                    .arg(QChar::fromLatin1(typeLetter(f.def.type))));
+            throw EConvertError(
+                QStringLiteral("%1: hodnotu typu %2 nelze uložit do pole typu %3.")
+                    .arg(codec::fieldLabel(f.def), QString::fromLatin1(value.metaType().name()))
+                    .arg(QChar::fromLatin1(typeLetter(f.def.type))));
         }
     }
     if (data.size() > kMaxBlob)
-        throw EConvertError(QStringLiteral("%1: data jsou příliš dlouhá (%2 bajtů).").arg(codec::fieldLabel(f.def)).arg(data.size()));
+        throw EConvertError(QStringLiteral("%1: data jsou příliš dlouhá (%2 bajtů).")
+                                .arg(codec::fieldLabel(f.def))
+                                .arg(data.size()));
     if (data.isEmpty())
         data = QByteArray();
     m_blobs[field] = data;

@@ -36,10 +36,10 @@ public:
     bool isNull(int field) const;
     QVariant value(int field) const;
     // Typed readers for scans; a Null value gives the empty/zero value.
-    QString asString(int field) const;  // A, M (and the text form of other types)
-    qint64 asInteger(int field) const;  // S, I, +, L, D (days), T (ms)
-    double asFloat(int field) const;    // N, $, # and the integer types
-    QDate asDate(int field) const;      // D, @
+    QString asString(int field) const; // A, M (and the text form of other types)
+    qint64 asInteger(int field) const; // S, I, +, L, D (days), T (ms)
+    double asFloat(int field) const;   // N, $, # and the integer types
+    QDate asDate(int field) const;     // D, @
     // The field's bytes as stored in the record.
     QByteArray rawField(int field) const;
     // The whole record as stored.

@@ -33,7 +33,7 @@ public:
     void insert(const char *record);
     void erase(const char *record);
 
-    qint64 size() const { return qint64(m_entries.size()); }
+    qint64 size() const { return m_size; }
     // First entry (ascending) whose key is >= prefix / > prefix.
     qint64 lowerBound(const QByteArray &prefix) const;
     qint64 upperBound(const QByteArray &prefix) const;
@@ -51,14 +51,22 @@ public:
 private:
     struct Entry {
         quint32 offset;
-        quint16 sortLength;     // index key + primary key
-        quint16 equalLength;    // the part that decides equality of index keys
-        quint16 primaryLength;  // primary key at the end of the sort key
+        quint16 sortLength;    // index key + primary key
+        quint16 equalLength;   // the part that decides equality of index keys
+        quint16 primaryLength; // primary key at the end of the sort key
     };
+    using Chunk = std::vector<Entry>;
     Entry make(const char *record, QByteArray &scratch);
     const char *bytes(const Entry &e) const { return m_arena.constData() + e.offset; }
     int compare(const Entry &a, const Entry &b) const;
+    int compare(const Entry &a, const QByteArray &key) const;
     void compact();
+    // Chunk and offset of the i-th entry.
+    std::pair<std::size_t, std::size_t> locate(qint64 i) const;
+    const Entry &at(qint64 i) const;
+    void refreshStarts() const;
+    // First position whose entry does not satisfy `before` (entries where it holds come first).
+    template <class Pred> qint64 partition(Pred before) const;
 
     IndexDef m_def;
     bool m_persistent;
@@ -67,7 +75,10 @@ private:
     bool m_built = false;
     QByteArray m_arena;
     qint64 m_garbage = 0;
-    std::vector<Entry> m_entries;
+    std::vector<Chunk> m_chunks;
+    qint64 m_size = 0;
+    mutable std::vector<qint64> m_starts; // first position of each chunk
+    mutable bool m_startsValid = false;
 };
 
 } // namespace px

@@ -25,7 +25,9 @@ void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize,
     f.pageSize = pageSize;
     const qint64 size = file->size();
     const qint64 rounding = shortLastPage ? pageSize - 1 : 0;
-    f.pages = size > headerSize ? quint32(std::min<qint64>((size - headerSize + rounding) / pageSize, 0xFFFFFFF)) : 0;
+    f.pages = size > headerSize
+                  ? quint32(std::min<qint64>((size - headerSize + rounding) / pageSize, 0xFFFFFFF))
+                  : 0;
     const bool cutShort = shortLastPage && size > headerSize && (size - headerSize) % pageSize != 0;
     f.shortPage = cutShort ? f.pages : 0;
     f.shortEnd = cutShort ? size : -1;
@@ -38,7 +40,8 @@ void Storage::readPage(FileId id, quint32 page, QByteArray &data) const {
     if (got == data.size())
         return;
     if (page != f.shortPage || got <= 0)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+        raiseCorrupt(err::FileCorrupt, f.path,
+                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
     std::memset(data.data() + got, 0, size_t(data.size() - got));
 }
 
@@ -92,7 +95,9 @@ QByteArray Storage::peek(FileId id, quint32 page, int len) {
     return data;
 }
 
-qint64 Storage::fileSize(FileId id) const { return m_files[id].file ? m_files[id].file->size() : 0; }
+qint64 Storage::fileSize(FileId id) const {
+    return m_files[id].file ? m_files[id].file->size() : 0;
+}
 
 char *Storage::modify(FileId id, quint32 page) {
     if (!m_active)
@@ -106,6 +111,7 @@ char *Storage::modify(FileId id, quint32 page) {
             m_journal.remember(id, page, offset, p.data);
         p.dirty = true;
         ++m_dirtyPages;
+        m_dirty.push_back(key(id, page));
     }
     return p.data.data(); // detaches from readers' copies
 }
@@ -122,6 +128,7 @@ quint32 Storage::append(FileId id) {
     p.used = ++m_clock;
     m_cacheBytes += f.pageSize;
     ++m_dirtyPages;
+    m_dirty.push_back(key(id, page));
     return page;
 }
 
@@ -141,9 +148,8 @@ void Storage::begin() {
 
 void Storage::writeDirty() {
     std::vector<std::pair<quint64, Page *>> dirty;
-    for (auto &[k, p] : m_cache)
-        if (p.dirty)
-            dirty.emplace_back(k, &p);
+    for (quint64 k : m_dirty)
+        dirty.emplace_back(k, &m_cache.at(k));
     // .MB first, then the .DB blocks, the .DB header last.
     std::sort(dirty.begin(), dirty.end(), [](const auto &a, const auto &b) {
         const auto rank = [](quint64 k) {
@@ -159,6 +165,7 @@ void Storage::writeDirty() {
         p->dirty = false;
         --m_dirtyPages;
     }
+    m_dirty.clear();
 }
 
 void Storage::maybeSpill() {
@@ -177,7 +184,7 @@ void Storage::commit() {
     if (m_dirtyPages > 0 || m_spilled) {
         m_journal.writePending(m_sync); // W3: originals first
         m_spilled = true;
-        writeDirty();                   // W4
+        writeDirty(); // W4
         if (m_sync)
             for (FileState &f : m_files)
                 if (f.file)
@@ -196,6 +203,7 @@ void Storage::rollback() {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
+    m_dirty.clear();
     for (FileState &f : m_files)
         if (f.file)
             f.pages = f.pagesAtBegin;
@@ -215,6 +223,21 @@ void Storage::rollback() {
     m_journal.finish();
 }
 
+void Storage::dropCache() {
+    if (m_active)
+        throw EAssertionFailed(QStringLiteral("Zahozeni vyrovnavaci pameti behem transakce"));
+    m_cache.clear();
+    m_cacheBytes = 0;
+    for (FileState &f : m_files) {
+        if (!f.file)
+            continue;
+        const qint64 size = f.file->size();
+        f.pages = size > f.headerSize
+                      ? quint32(std::min<qint64>((size - f.headerSize) / f.pageSize, 0xFFFFFFF))
+                      : 0;
+    }
+}
+
 void Storage::flush() {
     for (FileState &f : m_files)
         if (f.file)
@@ -225,6 +248,7 @@ void Storage::close() {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
+    m_dirty.clear();
     const bool hadFiles = bool(m_files[Db].file);
     for (FileState &f : m_files)
         f.file.reset();

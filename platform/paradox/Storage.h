@@ -13,11 +13,7 @@
 
 #include <memory>
 #include <unordered_map>
-
-namespace vfs {
-class File;
-class FileSystem;
-} // namespace vfs
+#include <vector>
 
 namespace px {
 
@@ -40,13 +36,18 @@ public:
     quint32 pageCount(FileId id) const { return m_files[id].pages; }
     // A page's bytes. Throws FileCorrupt when the page lies beyond the end of the file.
     QByteArray read(FileId id, quint32 page);
+    // The cached bytes of a page for a short look inside the engine: valid only until the next
+    // call on this Storage.
+    const char *data(FileId id, quint32 page) { return load(id, page).data.constData(); }
     // The first `len` bytes of a page, without keeping the page in the cache.
     QByteArray peek(FileId id, quint32 page, int len);
     // The file's length on disk now.
     qint64 fileSize(FileId id) const;
     // Whether file offset `end` lies past the end of a last page that is cut short on disk
     // (attach with shortLastPage); such bytes read as zeros but hold no data.
-    bool pastShortEnd(FileId id, qint64 end) const { return m_files[id].shortEnd >= 0 && end > m_files[id].shortEnd; }
+    bool pastShortEnd(FileId id, qint64 end) const {
+        return m_files[id].shortEnd >= 0 && end > m_files[id].shortEnd;
+    }
     // The page's bytes to change in place (inside a transaction only).
     char *modify(FileId id, quint32 page);
     // A new zero-filled page after the last one; returns its number.
@@ -61,6 +62,10 @@ public:
     // must then be reopened, which replays the journal).
     void rollback();
     bool active() const { return m_active; }
+
+    // Forgets every cached page and re-reads the files' lengths (outside a transaction), so that
+    // changes another process committed are seen.
+    void dropCache();
 
     void setSynchronous(bool on) { m_sync = on; }
     bool synchronous() const { return m_sync; }
@@ -101,6 +106,7 @@ private:
     std::unordered_map<quint64, Page> m_cache;
     qint64 m_cacheBytes = 0;
     int m_dirtyPages = 0;
+    std::vector<quint64> m_dirty; // keys of the changed pages
     quint64 m_clock = 0;
     bool m_active = false;
     bool m_spilled = false;

@@ -9,30 +9,13 @@
 namespace px {
 namespace {
 
-vfs::FileSystem &fileSystem(vfs::FileSystem *fs) { return fs ? *fs : vfs::defaultFileSystem(); }
-
-bool hasBlobFields(const TableDef &def) {
-    return std::any_of(def.fields.begin(), def.fields.end(), [](const FieldDef &f) { return isBlobType(f.type); });
+vfs::FileSystem &fileSystem(vfs::FileSystem *fs) {
+    return fs ? *fs : vfs::defaultFileSystem();
 }
 
-// Every file of a table's family that exists: index files of any kind, .VAL, our own files.
-QStringList familyFiles(vfs::FileSystem &fs, const QString &dbPath) {
-    const QFileInfo info(dbPath);
-    const QString base = info.completeBaseName() + u'.';
-    QStringList out;
-    for (const QString &name : fs.fileNames(info.path())) {
-        if (!name.startsWith(base, Qt::CaseInsensitive))
-            continue;
-        const QString ext = name.mid(base.size()).toLower();
-        static const QStringList kinds = {QStringLiteral("mb"), QStringLiteral("px"), QStringLiteral("val"),
-                                          QStringLiteral("ixd"), QStringLiteral("tv"), QStringLiteral("fam")};
-        const bool ours = ext == info.suffix().toLower() + QStringLiteral("-journal") ||
-                          ext == info.suffix().toLower() + QStringLiteral("-restructure") || ext.endsWith(QLatin1String(".new")) ||
-                          ext.endsWith(QLatin1String(".tmp"));
-        if (kinds.contains(ext) || ours || ((ext.startsWith(u'x') || ext.startsWith(u'y')) && ext.size() == 3))
-            out << info.path() + u'/' + name;
-    }
-    return out;
+bool hasBlobFields(const TableDef &def) {
+    return std::any_of(def.fields.begin(), def.fields.end(),
+                       [](const FieldDef &f) { return isBlobType(f.type); });
 }
 
 } // namespace
@@ -52,14 +35,17 @@ QString Table::findTableFile(const QString &path, vfs::FileSystem *fs) {
     return found;
 }
 
-bool Table::exists(const QString &path, vfs::FileSystem *fs) { return !findTableFile(path, fs).isEmpty(); }
-
-std::unique_ptr<Table> Table::open(const QString &path, const OpenOptions &options) {
-    return guardIo(err::ReadFailure, [&] { return std::unique_ptr<Table>(new Table(TableImpl::open(path, options))); });
+bool Table::exists(const QString &path, vfs::FileSystem *fs) {
+    return !findTableFile(path, fs).isEmpty();
 }
 
-std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, CreateMode mode, vfs::FileSystem *fs,
-                                     bool *created) {
+std::unique_ptr<Table> Table::open(const QString &path, const OpenOptions &options) {
+    return guardIo(err::ReadFailure,
+                   [&] { return std::unique_ptr<Table>(new Table(TableImpl::open(path, options))); });
+}
+
+std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, CreateMode mode,
+                                     vfs::FileSystem *fs, bool *created) {
     vfs::FileSystem &f = fileSystem(fs);
     OpenOptions options;
     options.fileSystem = &f;
@@ -69,7 +55,8 @@ std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, C
         const QString existing = findTableFile(path, &f);
         if (!existing.isEmpty()) {
             if (mode == CreateMode::FailIfExists)
-                raise(dbierr::FileExists, QStringLiteral("Tabulka %1 již existuje.").arg(shownName(existing)));
+                raise(dbierr::FileExists,
+                      QStringLiteral("Tabulka %1 již existuje.").arg(shownName(existing)));
             if (mode == CreateMode::IfMissing)
                 return open(existing, options);
             validateDef(def, existing);
@@ -80,11 +67,10 @@ std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, C
                     *p = found;
             }
             TableImpl::recoverStaged(f, live);
-            TableImpl::writeEmpty(f, live.staged(), def, QFileInfo(existing).fileName(), 0);
-            QStringList stale = familyFiles(f, existing);
-            stale.removeAll(existing);
+            QStringList stale = FamilyPaths::members(f, existing, false); // before the new files appear
             stale.removeAll(live.mb);
             stale.removeAll(live.ixd);
+            TableImpl::writeEmpty(f, live.staged(), def, QFileInfo(existing).fileName(), 0);
             TableImpl::swapStaged(f, live, hasBlobFields(def), !def.secondary.empty(), stale);
         } else {
             const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path;
@@ -107,8 +93,9 @@ std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, C
         }
         if (created)
             *created = true;
-        return open(existing.isEmpty() ? (QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path)
-                                       : existing,
+        return open(existing.isEmpty()
+                        ? (QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path)
+                        : existing,
                     options);
     });
 }
@@ -119,8 +106,7 @@ void Table::deleteTable(const QString &path, vfs::FileSystem *fs) {
         const QString existing = findTableFile(path, &f);
         if (existing.isEmpty())
             raise(err::NoSuchTable, QStringLiteral("Tabulka %1 neexistuje.").arg(shownName(path)));
-        QStringList files = familyFiles(f, existing);
-        files.removeAll(existing);
+        const QStringList files = FamilyPaths::members(f, existing, false);
         for (const QString &file : files)
             f.remove(file);
         f.remove(existing);
@@ -133,30 +119,52 @@ void Table::close() {
         m_impl->close();
 }
 
-bool Table::isOpen() const { return m_impl && m_impl->isOpen; }
+bool Table::isOpen() const {
+    return m_impl && m_impl->isOpen;
+}
 
-QString Table::path() const { return m_impl->paths.db; }
-bool Table::readOnly() const { return m_impl->readOnly; }
+QString Table::path() const {
+    return m_impl->paths.db;
+}
+bool Table::readOnly() const {
+    return m_impl->readOnly;
+}
 
 const TableDef &Table::def() const {
     m_impl->checkOpen();
     return m_impl->def;
 }
 
-int Table::fieldCount() const { return def().fields.size(); }
-const FieldDef &Table::field(int i) const { return def().fields.at(std::size_t(i)); }
-int Table::fieldIndex(const QString &name) const { return def().fieldIndex(name); }
-bool Table::keyed() const { return m_impl->keyed(); }
-int Table::keyFieldCount() const { return m_impl->header.keyFields; }
+int Table::fieldCount() const {
+    return def().fields.size();
+}
+const FieldDef &Table::field(int i) const {
+    return def().fields.at(std::size_t(i));
+}
+int Table::fieldIndex(const QString &name) const {
+    return def().fieldIndex(name);
+}
+bool Table::keyed() const {
+    return m_impl->keyed();
+}
+int Table::keyFieldCount() const {
+    return m_impl->header.keyFields;
+}
 
 qint64 Table::recordCount() const {
     m_impl->checkOpen();
     return m_impl->recordCount();
 }
 
-int Table::fileVersion() const { return m_impl->header.version; }
-quint32 Table::changeCounter() const { return m_impl->header.changeCounter; }
-quint32 Table::lastAutoInc() const { return m_impl->header.autoInc; }
+int Table::fileVersion() const {
+    return m_impl->header.version;
+}
+quint32 Table::changeCounter() const {
+    return m_impl->header.changeCounter;
+}
+quint32 Table::lastAutoInc() const {
+    return m_impl->header.autoInc;
+}
 
 std::vector<IndexDef> Table::indexes() const {
     m_impl->checkOpen();
@@ -228,17 +236,25 @@ void Table::rollback() {
     guardIo(err::WriteFailure, [&] { m_impl->rollback(); });
 }
 
-bool Table::inTransaction() const { return m_impl->explicitTransaction; }
+bool Table::inTransaction() const {
+    return m_impl->explicitTransaction;
+}
 
 void Table::setSynchronous(bool on) {
     m_impl->checkOpen();
     m_impl->storage->setSynchronous(on);
 }
 
-bool Table::synchronous() const { return m_impl->storage && m_impl->storage->synchronous(); }
+bool Table::synchronous() const {
+    return m_impl->storage && m_impl->storage->synchronous();
+}
 
 void Table::flush() {
     guardIo(err::WriteFailure, [&] { m_impl->flush(); });
+}
+
+bool Table::refresh() {
+    return guardIo(err::ReadFailure, [&] { return m_impl->refresh(); });
 }
 
 void Table::restructure(const TableDef &newDef) {
@@ -249,8 +265,8 @@ static TableDef normalisedDef(const TableImpl &t) {
     TableDef d = t.def;
     d.sortOrder = QStringLiteral("anczechw");
     d.codePage = 1250;
-    if (d.blockSizeKB != 1 && d.blockSizeKB != 2 && d.blockSizeKB != 3 && d.blockSizeKB != 4 && d.blockSizeKB != 8 &&
-        d.blockSizeKB != 16 && d.blockSizeKB != 32)
+    if (d.blockSizeKB != 1 && d.blockSizeKB != 2 && d.blockSizeKB != 3 && d.blockSizeKB != 4 &&
+        d.blockSizeKB != 8 && d.blockSizeKB != 16 && d.blockSizeKB != 32)
         d.blockSizeKB = 4;
     return d;
 }

@@ -168,7 +168,7 @@ public:
     bool keyed() const;
     int keyFieldCount() const;
     qint64 recordCount() const;
-    int fileVersion() const;      // header byte 0x39 (0x0C for level 7)
+    int fileVersion() const;       // header byte 0x39 (0x0C for level 7)
     quint32 changeCounter() const; // header 0x74, bumped by every commit
     quint32 lastAutoInc() const;   // header 0x49
 
@@ -216,6 +216,11 @@ public:
     bool synchronous() const;
     // After flush() returns, every committed change is on the disk (.DB and .MB synced).
     void flush();
+    // Drops every cached block and re-reads the header (outside a transaction). When another
+    // process committed a change since (change counter, record count or file lengths differ),
+    // the in-memory indexes are rebuilt and true is returned; cursors then find their records
+    // again as after any change (W11).
+    bool refresh();
 
     // --- whole table -------------------------------------------------------------------------
     // Gives the table a new structure keeping its rows (W9): fields are matched by name

@@ -62,13 +62,37 @@ FamilyPaths FamilyPaths::staged() const {
     return p;
 }
 
+QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, bool indexesOnly) {
+    const QFileInfo info(dbPath);
+    const QString base = info.completeBaseName() + u'.';
+    const QString suffix = info.suffix().toLower();
+    static const QStringList kinds = {QStringLiteral("mb"), QStringLiteral("val"), QStringLiteral("ixd"),
+                                      QStringLiteral("tv"), QStringLiteral("fam")};
+    QStringList out;
+    for (const QString &name : fs.fileNames(info.path())) {
+        if (!name.startsWith(base, Qt::CaseInsensitive) || name == info.fileName())
+            continue;
+        const QString ext = name.mid(base.size()).toLower();
+        const bool index =
+            ext == u"px" || ((ext.startsWith(u'x') || ext.startsWith(u'y')) && ext.size() == 3);
+        const bool ours = ext == suffix + QStringLiteral("-journal") ||
+                          ext == suffix + QStringLiteral("-restructure") ||
+                          ext.endsWith(QLatin1String(".new")) || ext.endsWith(QLatin1String(".tmp"));
+        if (index || (!indexesOnly && (ours || kinds.contains(ext))))
+            out << sibling(dbPath, name);
+    }
+    return out;
+}
+
 // ----------------------------------------------------------------------------------------
 // Opening
 
 TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro)
     : fs(fileSystem), paths(familyPaths), readOnly(ro) {}
 
-TableImpl::~TableImpl() { close(); }
+TableImpl::~TableImpl() {
+    close();
+}
 
 std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOptions &options) {
     vfs::FileSystem &fs = options.fileSystem ? *options.fileSystem : vfs::defaultFileSystem();
@@ -85,8 +109,9 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     if (!readOnly)
         recoverStaged(fs, paths);
     else if (fs.exists(paths.marker))
-        raise(err::TableReadOnly, QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
-                                      .arg(shownName(resolved)));
+        raise(err::TableReadOnly,
+              QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
+                  .arg(shownName(resolved)));
     Journal::recover(fs, paths.journal, paths.db, paths.mb, readOnly);
     auto impl = std::make_shared<TableImpl>(fs, paths, readOnly);
     impl->load();
@@ -120,7 +145,8 @@ void TableImpl::load() {
     primaryIndex = IndexDef();
     primaryIndex.fields = keyFields;
     primaryIndex.primary = primaryIndex.unique = keyed();
-    hasBlobs = std::any_of(def.fields.begin(), def.fields.end(), [](const FieldDef &f) { return isBlobType(f.type); });
+    hasBlobs = std::any_of(def.fields.begin(), def.fields.end(),
+                           [](const FieldDef &f) { return isBlobType(f.type); });
 
     storage = std::make_unique<Storage>(fs, paths.journal);
     storage->setWritable(!readOnly);
@@ -179,7 +205,9 @@ void TableImpl::loadChain() {
     }
     if (total != qint64(header.numRecords))
         raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
-                     QStringLiteral("hlavička uvádí %1 záznamů, bloky jich obsahují %2.").arg(header.numRecords).arg(total));
+                     QStringLiteral("hlavička uvádí %1 záznamů, bloky jich obsahují %2.")
+                         .arg(header.numRecords)
+                         .arg(total));
 }
 
 void TableImpl::close() {
@@ -208,15 +236,17 @@ void TableImpl::checkOpen() const {
     if (!isOpen)
         raise(err::TableClosed, QStringLiteral("Tabulka %1 není otevřena.").arg(shownName(paths.db)));
     if (broken)
-        raise(err::WriteFailure, QStringLiteral("Zápis do tabulky %1 se nezdařil a tabulku nelze dál používat. "
-                                                "Otevřete ji znovu.")
-                                     .arg(shownName(paths.db)));
+        raise(err::WriteFailure,
+              QStringLiteral("Zápis do tabulky %1 se nezdařil a tabulku nelze dál používat. "
+                             "Otevřete ji znovu.")
+                  .arg(shownName(paths.db)));
 }
 
 void TableImpl::checkWritable() const {
     checkOpen();
     if (readOnly)
-        raise(err::TableReadOnly, QStringLiteral("Tabulka %1 je otevřena jen pro čtení.").arg(shownName(paths.db)));
+        raise(err::TableReadOnly,
+              QStringLiteral("Tabulka %1 je otevřena jen pro čtení.").arg(shownName(paths.db)));
 }
 
 // ----------------------------------------------------------------------------------------
@@ -242,29 +272,35 @@ Slot TableImpl::slotOf(qint64 ordinal) const {
     return {link, int(ordinal - m_starts[std::size_t(link)])};
 }
 
-QByteArray TableImpl::blockBytes(int link) { return storage->read(Storage::Db, chain[std::size_t(link)].block); }
+QByteArray TableImpl::blockBytes(int link) {
+    return storage->read(Storage::Db, chain[std::size_t(link)].block);
+}
 
 RecordView TableImpl::viewAt(const Slot &s) {
     return RecordView(shared_from_this(), blockBytes(s.link), kBlockHeader + s.slot * header.recordSize);
 }
 
-const QByteArray &TableImpl::keyAt(const Slot &s) {
-    const quint16 block = chain[std::size_t(s.link)].block;
-    auto it = m_blockKeys.find(block);
+QByteArray TableImpl::keyAt(const Slot &s) {
+    const Link &link = chain[std::size_t(s.link)];
+    auto it = m_blockKeys.find(link.block);
     if (it == m_blockKeys.end()) {
         if (m_blockKeys.size() >= kKeyCacheBlocks)
             m_blockKeys.clear();
-        const QByteArray page = blockBytes(s.link);
-        std::vector<QByteArray> keys;
-        keys.reserve(std::size_t(chain[std::size_t(s.link)].count));
-        for (int i = 0; i < chain[std::size_t(s.link)].count; ++i)
-            keys.push_back(primary.fromRecord(page.constData() + kBlockHeader + i * header.recordSize));
-        it = m_blockKeys.emplace(block, std::move(keys)).first;
+        it = m_blockKeys.emplace(link.block, std::vector<QByteArray>()).first;
     }
-    return it->second[std::size_t(s.slot)];
+    std::vector<QByteArray> &keys = it->second;
+    if (keys.size() != std::size_t(link.count))
+        keys.assign(std::size_t(link.count), QByteArray());
+    QByteArray &key = keys[std::size_t(s.slot)];
+    if (key.isEmpty()) // computed on first use only: a search touches a few slots of a block
+        key = primary.fromRecord(storage->data(Storage::Db, link.block) + kBlockHeader +
+                                 s.slot * header.recordSize);
+    return key;
 }
 
-void TableImpl::invalidateKeys(quint16 block) { m_blockKeys.erase(block); }
+void TableImpl::invalidateKeys(quint16 block) {
+    m_blockKeys.erase(block);
+}
 
 Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
     if (chain.empty())
@@ -385,7 +421,8 @@ void TableImpl::reload() {
 void TableImpl::beginTransaction() {
     checkWritable();
     if (storage->active())
-        raise(err::TransactionActive, QStringLiteral("Transakce nad tabulkou %1 již probíhá.").arg(shownName(paths.db)));
+        raise(err::TransactionActive,
+              QStringLiteral("Transakce nad tabulkou %1 již probíhá.").arg(shownName(paths.db)));
     storage->begin();
     explicitTransaction = true;
 }
@@ -393,7 +430,8 @@ void TableImpl::beginTransaction() {
 void TableImpl::commit() {
     checkWritable();
     if (!explicitTransaction)
-        raise(err::NoTransaction, QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
+        raise(err::NoTransaction,
+              QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
     explicitTransaction = false;
     try {
         commitInternal();
@@ -406,11 +444,30 @@ void TableImpl::commit() {
 void TableImpl::rollback() {
     checkOpen();
     if (!explicitTransaction)
-        raise(err::NoTransaction, QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
+        raise(err::NoTransaction,
+              QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
     explicitTransaction = false;
     rollbackInternal();
     if (broken)
         checkOpen();
+}
+
+bool TableImpl::refresh() {
+    checkOpen();
+    if (storage->active())
+        return false;
+    const quint32 counter = header.changeCounter;
+    const qint64 dbSize = storage->fileSize(Storage::Db), mbSize = storage->fileSize(Storage::Mb);
+    storage->dropCache();
+    m_blockKeys.clear();
+    const QByteArray bytes = storage->read(Storage::Db, 0);
+    const DbHeader fresh = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
+    if (fresh.changeCounter == counter && storage->fileSize(Storage::Db) == dbSize &&
+        storage->fileSize(Storage::Mb) == mbSize && fresh.numRecords == header.numRecords)
+        return false;
+    reload();
+    ++version;
+    return true;
 }
 
 void TableImpl::flush() {
@@ -511,7 +568,7 @@ void TableImpl::unlink(int link) {
 
 QByteArray TableImpl::recordsOf(int link) {
     const Link &l = chain[std::size_t(link)];
-    return blockBytes(link).mid(kBlockHeader, l.count * header.recordSize);
+    return QByteArray(storage->data(Storage::Db, l.block) + kBlockHeader, l.count * header.recordSize);
 }
 
 void TableImpl::writeRecords(int link, const QByteArray &records) {
@@ -519,7 +576,8 @@ void TableImpl::writeRecords(int link, const QByteArray &records) {
     const int count = int(records.size() / header.recordSize);
     char *p = storage->modify(Storage::Db, l.block);
     std::memcpy(p + kBlockHeader, records.constData(), std::size_t(records.size()));
-    std::memset(p + kBlockHeader + records.size(), 0, std::size_t(header.blockSize() - kBlockHeader - records.size()));
+    std::memset(p + kBlockHeader + records.size(), 0,
+                std::size_t(header.blockSize() - kBlockHeader - records.size()));
     writeCount(p, count);
     l.count = count;
     if (keyed())
@@ -618,7 +676,8 @@ void TableImpl::append(const QByteArray &record) {
 QByteArray TableImpl::blobStored(const char *record, int field) {
     const FieldSlot &f = layout.fields[std::size_t(field)];
     if (!blobs)
-        raise(err::BlobFileMissing, QStringLiteral("K tabulce %1 chybí soubor blobů.").arg(shownName(paths.db)));
+        raise(err::BlobFileMissing,
+              QStringLiteral("K tabulce %1 chybí soubor blobů.").arg(shownName(paths.db)));
     return blobs->read(record + f.offset, f.def.size);
 }
 
@@ -666,7 +725,8 @@ void TableImpl::storeBlobs(QByteArray &record, const Record &source, const QByte
         std::memcpy(field, stored.constData(), std::size_t(std::min<qsizetype>(stored.size(), leader)));
         if (stored.size() > leader) {
             if (!blobs)
-                raise(err::BlobFileMissing, QStringLiteral("K tabulce %1 chybí soubor blobů.").arg(shownName(paths.db)));
+                raise(err::BlobFileMissing,
+                      QStringLiteral("K tabulce %1 chybí soubor blobů.").arg(shownName(paths.db)));
             ref = blobs->write(stored);
         }
         ref.store(field, leader);
@@ -695,7 +755,8 @@ void TableImpl::assignAutoInc(QByteArray &record, quint32 &newAutoInc) const {
         char *p = record.data() + f.offset;
         if (codec::allZero(p, 4)) {
             if (newAutoInc >= 2147483647u)
-                raise(err::OutOfRange, QStringLiteral("Autoinkrement tabulky %1 je vyčerpán.").arg(shownName(paths.db)));
+                raise(err::OutOfRange,
+                      QStringLiteral("Autoinkrement tabulky %1 je vyčerpán.").arg(shownName(paths.db)));
             codec::putFlipped(p, 4, ++newAutoInc);
         } else {
             const qint64 v = codec::getFlipped(p, 4);
@@ -710,8 +771,9 @@ void TableImpl::checkUnique(const QByteArray &record, const QByteArray &exceptPr
         if (!ix->def().unique)
             continue;
         if (built(*ix).conflicts(record.constData(), exceptPrimary))
-            raise(dbierr::KeyViol, QStringLiteral("Porušení klíče: hodnota indexu %1 se v tabulce %2 již vyskytuje.")
-                                       .arg(ix->def().name, shownName(paths.db)));
+            raise(dbierr::KeyViol,
+                  QStringLiteral("Porušení klíče: hodnota indexu %1 se v tabulce %2 již vyskytuje.")
+                      .arg(ix->def().name, shownName(paths.db)));
     }
 }
 
@@ -729,12 +791,14 @@ void TableImpl::indexErase(const char *record) {
 
 static void checkRecord(const TableImpl &t, const Record &record) {
     if (!record.isValid() || record.bytes().size() != t.layout.recordSize)
-        raise(err::InvalidParam, QStringLiteral("Záznam neodpovídá struktuře tabulky %1.").arg(shownName(t.paths.db)));
+        raise(err::InvalidParam,
+              QStringLiteral("Záznam neodpovídá struktuře tabulky %1.").arg(shownName(t.paths.db)));
 }
 
 static void keyViolation(const TableImpl &t) {
     raise(dbierr::KeyViol,
-          QStringLiteral("Porušení klíče: záznam se stejným klíčem v tabulce %1 již existuje.").arg(shownName(t.paths.db)));
+          QStringLiteral("Porušení klíče: záznam se stejným klíčem v tabulce %1 již existuje.")
+              .arg(shownName(t.paths.db)));
 }
 
 Bookmark TableImpl::insert(Record &record) {
@@ -770,8 +834,9 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
     checkRecord(*this, record);
     Slot at;
     if (!locate(bookmark, at))
-        raise(err::RecNotFound, QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
-                                    .arg(shownName(paths.db)));
+        raise(err::RecNotFound,
+              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
+                  .arg(shownName(paths.db)));
     const QByteArray old = viewAt(at).rawRecord();
     QByteArray bytes = record.bytes();
     for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
@@ -779,7 +844,8 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
             std::memcpy(bytes.data() + f.offset, old.constData() + f.offset, 4);
     quint32 autoInc = header.autoInc;
     assignAutoInc(bytes, autoInc);
-    const bool keyChanged = keyed() && std::memcmp(old.constData(), bytes.constData(), std::size_t(keySize)) != 0;
+    const bool keyChanged =
+        keyed() && std::memcmp(old.constData(), bytes.constData(), std::size_t(keySize)) != 0;
     QByteArray key, oldKey;
     if (keyed()) {
         key = primary.fromRecord(bytes.constData());
@@ -810,8 +876,9 @@ void TableImpl::remove(const Bookmark &bookmark) {
     checkWritable();
     Slot at;
     if (!locate(bookmark, at))
-        raise(err::RecNotFound, QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
-                                    .arg(shownName(paths.db)));
+        raise(err::RecNotFound,
+              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
+                  .arg(shownName(paths.db)));
     const QByteArray old = viewAt(at).rawRecord();
     const qint64 ordinal = ordinalOf(at);
     change([&] {

@@ -35,6 +35,9 @@ struct FamilyPaths {
     static FamilyPaths of(const QString &dbPath);
     // The same names with ".new" appended (files written by a restructure).
     FamilyPaths staged() const;
+    // Files beside a .DB that belong to its table: with indexesOnly the index files of other
+    // programs (.PX, .Xnn, .Ynn, .XGn, .YGn), else also .MB, .VAL, .TV, .FAM and our own files.
+    static QStringList members(vfs::FileSystem &fs, const QString &dbPath, bool indexesOnly);
 };
 
 // Where a record lies: position in the chain and slot in the block.
@@ -50,8 +53,8 @@ public:
 
     static std::shared_ptr<TableImpl> open(const QString &path, const OpenOptions &options);
     // Writes a new empty table family at `paths` (no checks of existing files).
-    static void writeEmpty(vfs::FileSystem &fs, const FamilyPaths &paths, const TableDef &def, const QString &tableName,
-                           quint32 autoInc);
+    static void writeEmpty(vfs::FileSystem &fs, const FamilyPaths &paths, const TableDef &def,
+                           const QString &tableName, quint32 autoInc);
     // Finishes or cleans up an interrupted restructure (W9).
     static void recoverStaged(vfs::FileSystem &fs, const FamilyPaths &paths);
     // Renames a staged family over the live one (W9). deleteAlso: further files to remove.
@@ -78,7 +81,7 @@ public:
     std::unique_ptr<Storage> storage;
     std::unique_ptr<BlobFile> blobs;
     std::vector<std::unique_ptr<SecondaryIndex>> secondary; // persistent first, then runtime
-    quint64 version = 0; // bumped by every change; cursors compare it
+    quint64 version = 0;                                    // bumped by every change; cursors compare it
     bool explicitTransaction = false;
     // Unkeyed tables: positions of deleted records by the version that deleted them, so that
     // cursors can keep their place (recent deletes only).
@@ -110,7 +113,7 @@ public:
     qint64 primaryBoundOrdinal(const QByteArray &prefix, bool upper);
     // The record with exactly this primary sort key; false when absent.
     bool findPrimary(const QByteArray &sortKey, Slot &out);
-    const QByteArray &keyAt(const Slot &s);
+    QByteArray keyAt(const Slot &s);
 
     // --- bookmarks
     Bookmark bookmarkAt(const Slot &s);
@@ -134,6 +137,7 @@ public:
     void commit();
     void rollback();
     void flush();
+    bool refresh();
 
     // --- whole table
     void restructure(const TableDef &newDef, bool keepRows);
@@ -186,10 +190,10 @@ public:
 
     enum class At { Bof, On, Eof };
     At at = At::Bof;
-    qint64 pos = 0;   // ordinal in index order while On
-    bool ghost = false; // the current record is gone; pos is the record that followed it
-    RecordView current; // the current record, read once
-    QByteArray key;   // sort key of the current entry (keyed) for finding it again
+    qint64 pos = 0;        // ordinal in index order while On
+    bool ghost = false;    // the current record is gone; pos is the record that followed it
+    RecordView current;    // the current record, read once
+    QByteArray key;        // sort key of the current entry (keyed) for finding it again
     QByteArray primaryKey; // secondary index: the current record's primary sort key
     quint64 version = 0;
 

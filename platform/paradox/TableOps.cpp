@@ -19,7 +19,9 @@ namespace {
 
 const QString kMarkerMagic = QStringLiteral("VarnelRestructure 1");
 
-QString dirOf(const QString &path) { return QFileInfo(path).path(); }
+QString dirOf(const QString &path) {
+    return QFileInfo(path).path();
+}
 
 void writeFile(vfs::FileSystem &fs, const QString &path, const QByteArray &bytes) {
     auto file = fs.open(path, vfs::OpenMode::Truncate);
@@ -61,21 +63,6 @@ QStringList readMarker(vfs::FileSystem &fs, const QString &path) {
     return lines;
 }
 
-// Legacy index files of a table (.PX, .Xnn, .Ynn, .XGn, .YGn): stale once the table is rewritten.
-QStringList legacyIndexFiles(vfs::FileSystem &fs, const QString &dbPath) {
-    const QFileInfo info(dbPath);
-    const QString base = info.completeBaseName() + u'.';
-    QStringList out;
-    for (const QString &name : fs.fileNames(info.path())) {
-        if (!name.startsWith(base, Qt::CaseInsensitive))
-            continue;
-        const QString ext = name.mid(base.size()).toLower();
-        if (ext == QLatin1String("px") || ((ext.startsWith(u'x') || ext.startsWith(u'y')) && ext.size() == 3))
-            out << info.path() + u'/' + name;
-    }
-    return out;
-}
-
 } // namespace
 
 // ----------------------------------------------------------------------------------------
@@ -106,8 +93,9 @@ void TableImpl::addIndex(const IndexDef &ixDef, bool persistent) {
     if (persistent)
         checkWritable();
     if (!keyed())
-        raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; sekundární index k ní nelze přidat.")
-                                   .arg(shownName(paths.db)));
+        raise(err::NotIndexed,
+              QStringLiteral("Tabulka %1 nemá primární klíč; sekundární index k ní nelze přidat.")
+                  .arg(shownName(paths.db)));
     QStringList used;
     for (const auto &ix : secondary)
         used << ix->def().name;
@@ -115,8 +103,9 @@ void TableImpl::addIndex(const IndexDef &ixDef, bool persistent) {
     auto index = std::make_unique<SecondaryIndex>(ixDef, persistent, layout, primary);
     built(*index);
     if (ixDef.unique && index->hasDuplicateKeys())
-        raise(dbierr::KeyViol, QStringLiteral("Index %1 nelze vytvořit jako jedinečný: hodnoty v tabulce %2 se opakují.")
-                                   .arg(ixDef.name, shownName(paths.db)));
+        raise(dbierr::KeyViol,
+              QStringLiteral("Index %1 nelze vytvořit jako jedinečný: hodnoty v tabulce %2 se opakují.")
+                  .arg(ixDef.name, shownName(paths.db)));
     if (persistent) {
         std::vector<IndexDef> defs = def.secondary;
         defs.push_back(ixDef);
@@ -137,7 +126,8 @@ void TableImpl::deleteIndex(const QString &name) {
         return ix->def().name.compare(name, Qt::CaseInsensitive) == 0;
     });
     if (it == secondary.end())
-        raise(dbierr::NoSuchIndex, QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(name, shownName(paths.db)));
+        raise(dbierr::NoSuchIndex,
+              QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(name, shownName(paths.db)));
     if ((*it)->persistent()) {
         checkWritable();
         std::vector<IndexDef> defs;
@@ -176,8 +166,8 @@ void TableImpl::recoverStaged(vfs::FileSystem &fs, const FamilyPaths &live) {
         fs.syncDir(dirOf(live.db));
     }
     const FamilyPaths staged = live.staged();
-    for (const QString &p : {staged.db, staged.mb, staged.ixd, staged.journal, staged.ixd + QStringLiteral(".tmp"),
-                             live.ixd + QStringLiteral(".tmp")})
+    for (const QString &p : {staged.db, staged.mb, staged.ixd, staged.journal,
+                             staged.ixd + QStringLiteral(".tmp"), live.ixd + QStringLiteral(".tmp")})
         if (fs.exists(p))
             fs.remove(p);
 }
@@ -214,8 +204,8 @@ void TableImpl::swapStaged(vfs::FileSystem &fs, const FamilyPaths &live, bool ha
 void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     checkWritable();
     if (storage->active())
-        raise(err::TransactionActive, QStringLiteral("Strukturu tabulky %1 nelze měnit během transakce.")
-                                          .arg(shownName(paths.db)));
+        raise(err::TransactionActive,
+              QStringLiteral("Strukturu tabulky %1 nelze měnit během transakce.").arg(shownName(paths.db)));
     validateDef(newDef, paths.db);
 
     // Which old field feeds each new field, and whether its type can be converted.
@@ -224,10 +214,11 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
         const int old = def.fieldIndex(newDef.fields[i].name);
         source[i] = old;
         if (old >= 0 && !conversion::possible(def.fields[std::size_t(old)], newDef.fields[i]))
-            raise(err::InvalidFieldXform, QStringLiteral("Typ pole %1 nelze změnit z %2 na %3.")
-                                              .arg(newDef.fields[i].name)
-                                              .arg(QChar::fromLatin1(typeLetter(def.fields[std::size_t(old)].type)))
-                                              .arg(QChar::fromLatin1(typeLetter(newDef.fields[i].type))));
+            raise(err::InvalidFieldXform,
+                  QStringLiteral("Typ pole %1 nelze změnit z %2 na %3.")
+                      .arg(newDef.fields[i].name)
+                      .arg(QChar::fromLatin1(typeLetter(def.fields[std::size_t(old)].type)))
+                      .arg(QChar::fromLatin1(typeLetter(newDef.fields[i].type))));
     }
 
     const FamilyPaths staged = paths.staged();
@@ -271,8 +262,9 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
                             continue;
                         }
                         try {
-                            const QVariant v = isBlobType(of.def.type) ? blobValue(old, from)
-                                                                       : codec::decode(of.def, old + of.offset);
+                            const QVariant v = isBlobType(of.def.type)
+                                                   ? blobValue(old, from)
+                                                   : codec::decode(of.def, old + of.offset);
                             rec.setValue(int(i), conversion::convert(of.def, nf.def, v));
                         } catch (const Exception &e) {
                             raise(err::InvalidFieldXform,
@@ -295,12 +287,14 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
                 }
             }
             if (target->keyed()) {
-                std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.key < b.key; });
+                std::stable_sort(rows.begin(), rows.end(),
+                                 [](const Row &a, const Row &b) { return a.key < b.key; });
                 for (std::size_t i = 1; i < rows.size(); ++i)
                     if (rows[i].key == rows[i - 1].key)
-                        raise(dbierr::KeyViol, QStringLiteral("Strukturu tabulky %1 nelze změnit: nový primární klíč by se "
-                                                              "opakoval (záznamy se stejným klíčem).")
-                                                   .arg(shownName(paths.db)));
+                        raise(dbierr::KeyViol,
+                              QStringLiteral("Strukturu tabulky %1 nelze změnit: nový primární klíč by se "
+                                             "opakoval (záznamy se stejným klíčem).")
+                                  .arg(shownName(paths.db)));
             }
             // Pass 2: the rows go into the new files in key order; blobs are copied one by one.
             target->beginTransaction();
@@ -311,11 +305,13 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
                     const int from = source[i];
                     if (from < 0 || !isBlobType(newDef.fields[i].type))
                         continue;
-                    const QVariant v = isBlobType(def.fields[std::size_t(from)].type)
-                                           ? blobValue(row.old.constData(), from)
-                                           : codec::decode(def.fields[std::size_t(from)],
-                                                           row.old.constData() + layout.fields[std::size_t(from)].offset);
-                    rec.setValue(int(i), conversion::convert(def.fields[std::size_t(from)], newDef.fields[i], v));
+                    const QVariant v =
+                        isBlobType(def.fields[std::size_t(from)].type)
+                            ? blobValue(row.old.constData(), from)
+                            : codec::decode(def.fields[std::size_t(from)],
+                                            row.old.constData() + layout.fields[std::size_t(from)].offset);
+                    rec.setValue(int(i),
+                                 conversion::convert(def.fields[std::size_t(from)], newDef.fields[i], v));
                 }
                 row = Row();
                 target->insert(rec);
@@ -325,7 +321,8 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
         target->storage->flush();
         target->close();
         target.reset();
-        swapStaged(fs, paths, newHasBlobs, !newDef.secondary.empty(), legacyIndexFiles(fs, paths.db));
+        swapStaged(fs, paths, newHasBlobs, !newDef.secondary.empty(),
+                   FamilyPaths::members(fs, paths.db, true));
     } catch (...) {
         if (target)
             target->close();

@@ -38,7 +38,9 @@ Kind kindOf(FieldType t) {
     }
 }
 
-bool numeric(Kind k) { return k == Kind::Integer || k == Kind::Float || k == Kind::Decimal || k == Kind::Logical; }
+bool numeric(Kind k) {
+    return k == Kind::Integer || k == Kind::Float || k == Kind::Decimal || k == Kind::Logical;
+}
 
 [[noreturn]] void refuse(const FieldDef &to, const QString &why) {
     throw EConvertError(QStringLiteral("Pole %1: %2").arg(to.name, why));
@@ -88,7 +90,8 @@ QDate parseDate(const FieldDef &to, const QString &text) {
 
 QTime parseTime(const FieldDef &to, const QString &text) {
     const QString t = text.trimmed();
-    for (const QString &format : {QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"), QStringLiteral("H:mm:ss.zzz")}) {
+    for (const QString &format :
+         {QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"), QStringLiteral("H:mm:ss.zzz")}) {
         const QTime time = QTime::fromString(t, format);
         if (time.isValid())
             return time;

@@ -11,9 +11,13 @@ using namespace pxtest;
 
 namespace {
 
-quint16 le16(const QByteArray &b, int at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
+quint16 le16(const QByteArray &b, int at) {
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray hex(const char *text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
 // Twelve fields whose names take 66 bytes with their NULs, the types of the worked record.
 TableDef workedDef() {
@@ -48,8 +52,8 @@ TEST_F(FormatTest, FreshHeaderFollowsTheLevel7Template) {
 
     EXPECT_EQ(le16(h, 0x00), def.recordSize());
     EXPECT_EQ(le16(h, 0x02), 0x0800);
-    EXPECT_EQ(quint8(h[0x04]), 0);    // keyed
-    EXPECT_EQ(quint8(h[0x05]), 4);    // 4 KB blocks
+    EXPECT_EQ(quint8(h[0x04]), 0);                    // keyed
+    EXPECT_EQ(quint8(h[0x05]), 4);                    // 4 KB blocks
     EXPECT_EQ(h.mid(0x06, 12), QByteArray(12, '\0')); // no records, no blocks
     EXPECT_EQ(le16(h, 0x21), 12);
     EXPECT_EQ(le16(h, 0x23), 1);
@@ -70,7 +74,7 @@ TEST_F(FormatTest, FreshHeaderFollowsTheLevel7Template) {
     EXPECT_EQ(h.mid(0x58 + 0x1CB, 9), QByteArray("anczechw\0", 9));
     EXPECT_EQ(le16(h, 0x58 + 0x1B3), 1); // field numbers 1..n
     EXPECT_EQ(le16(h, 0x58 + 0x1B3 + 22), 12);
-    EXPECT_EQ(h.mid(0x78, 4), hex("0404 0114")); // I, A20
+    EXPECT_EQ(h.mid(0x78, 4), hex("0404 0114"));      // I, A20
     EXPECT_EQ(h.mid(0x78 + 20, 4), hex("0C0B 1702")); // M with leader 1, # with 2 decimals
 
     // The .MB starts with its header block only.
@@ -101,12 +105,13 @@ TEST_F(FormatTest, WorkedRecordEncodesByteForByte) {
     ASSERT_EQ(db.size(), 0x800 + 4096);
     EXPECT_EQ(db.mid(0x800, 6), hex("0000 0000 0000")); // alone in the chain, one record
     const QByteArray record = db.mid(0x806, workedDef().recordSize());
-    EXPECT_EQ(QString::fromLatin1(record.left(74).toHex().toUpper()),
-              QString::fromLatin1(hex("80000001 C8E170209E6C759D6F75E86BFD00000000000000 800B4664 8001 80000100 "
-                                      "8000000000000000 C059200000000000 81 82E5CF52 C2CD083B84DF2C00 6B 3F100000 "
-                                      "0B000000 0100")
-                                      .toHex()
-                                      .toUpper()));
+    EXPECT_EQ(
+        QString::fromLatin1(record.left(74).toHex().toUpper()),
+        QString::fromLatin1(hex("80000001 C8E170209E6C759D6F75E86BFD00000000000000 800B4664 8001 80000100 "
+                                "8000000000000000 C059200000000000 81 82E5CF52 C2CD083B84DF2C00 6B 3F100000 "
+                                "0B000000 0100")
+                                .toHex()
+                                .toUpper()));
     // BCD -12.50: sign bit clear, 2 decimals, every digit complemented.
     EXPECT_EQ(QString::fromLatin1(record.mid(74).toHex().toUpper()),
               QStringLiteral("42") + QString(28, u'F') + QStringLiteral("EDAF"));
@@ -141,8 +146,8 @@ TEST(FieldCodec, NumbersEncodeLikeTheFormatSays) {
         qint64 value;
         int size;
         const char *bytes;
-    } ints[] = {{1, 2, "8001"}, {-1, 2, "7FFF"}, {256, 2, "8100"}, {32767, 2, "FFFF"}, {-32767, 2, "0001"},
-                {1, 4, "80000001"}, {-1, 4, "7FFFFFFF"}, {-2147483647, 4, "00000001"}};
+    } ints[] = {{1, 2, "8001"},      {-1, 2, "7FFF"},    {256, 2, "8100"},    {32767, 2, "FFFF"},
+                {-32767, 2, "0001"}, {1, 4, "80000001"}, {-1, 4, "7FFFFFFF"}, {-2147483647, 4, "00000001"}};
     for (const auto &c : ints) {
         char out[4];
         codec::putFlipped(out, c.size, c.value);
@@ -156,9 +161,12 @@ TEST(FieldCodec, BcdTextRoundTrips) {
         const char *in;
         int decimals;
         const char *out;
-    } cases[] = {{"0", 2, "0.00"},         {"-0", 2, "0.00"},  {"12,5", 2, "12.50"},
-                 {"-123.45", 2, "-123.45"}, {"007", 0, "7"},   {"99999999999999999999999999999999", 0,
-                                                                 "99999999999999999999999999999999"},
+    } cases[] = {{"0", 2, "0.00"},
+                 {"-0", 2, "0.00"},
+                 {"12,5", 2, "12.50"},
+                 {"-123.45", 2, "-123.45"},
+                 {"007", 0, "7"},
+                 {"99999999999999999999999999999999", 0, "99999999999999999999999999999999"},
                  {"-0.5", 32, "-0.50000000000000000000000000000000"}};
     for (const auto &c : cases) {
         char bytes[17];

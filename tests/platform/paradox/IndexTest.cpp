@@ -5,6 +5,8 @@
 
 #include <QtCore/QFile>
 
+#include <map>
+
 using namespace px;
 using namespace pxtest;
 
@@ -86,8 +88,7 @@ TEST_F(IndexTest, AlphaKeysSortInCzechOrder) {
 TEST_F(IndexTest, SecondaryIndexesFollowChangesIncludingDescending) {
     auto table = makeTowns({QStringLiteral("Olomouc"), QStringLiteral("Brno"), QStringLiteral("Zlín"),
                             QStringLiteral("Aš"), QStringLiteral("Cheb"), QStringLiteral("Hodonín")});
-    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3),
-              QStringList({"5", "4", "3", "2", "1", "0"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"5", "4", "3", "2", "1", "0"}));
     EXPECT_EQ(column(*table, QStringLiteral("ixObec"), 1),
               QStringList({"Aš", "Brno", "Hodonín", "Cheb", "Olomouc", "Zlín"}));
     // Composite secondary key, equal first parts ordered by the second.
@@ -122,7 +123,8 @@ TEST_F(IndexTest, SecondaryIndexesFollowChangesIncludingDescending) {
     table->insert(n);
     EXPECT_EQ(column(*table, QStringLiteral("ixObec"), 1),
               QStringList({"Aš", "Brno", "Hodonín", "Chrudim", "Jeseník", "Olomouc"}));
-    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"100", "50", "5", "3", "1", "0"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3),
+              QStringList({"100", "50", "5", "3", "1", "0"}));
     // The same after reopening (the definitions come from the .IXD file).
     table.reset();
     EXPECT_TRUE(QFile::exists(path("Gobce.IXD")));
@@ -130,13 +132,16 @@ TEST_F(IndexTest, SecondaryIndexesFollowChangesIncludingDescending) {
     EXPECT_EQ(table->indexes().size(), 4u);
     EXPECT_EQ(column(*table, QStringLiteral("IXOBEC"), 1),
               QStringList({"Aš", "Brno", "Hodonín", "Chrudim", "Jeseník", "Olomouc"}));
-    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3), QStringList({"100", "50", "5", "3", "1", "0"}));
+    EXPECT_EQ(column(*table, QStringLiteral("ixPocetDesc"), 3),
+              QStringList({"100", "50", "5", "3", "1", "0"}));
 }
 
 TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
     // Key (Rada A5, Cislo I): documents of several series.
-    auto table = Table::create(path("Doklady.DB"),
-                               makeDef({{"Rada", FieldType::Alpha, 5}, {"Cislo", FieldType::Long}, {"Castka", FieldType::Number}}, 2, 1));
+    auto table = Table::create(
+        path("Doklady.DB"),
+        makeDef({{"Rada", FieldType::Alpha, 5}, {"Cislo", FieldType::Long}, {"Castka", FieldType::Number}}, 2,
+                1));
     for (const char *rada : {"FP", "FV", "PD"})
         for (int n = 10; n <= 200; n += 10) {
             Record r = table->newRecord();
@@ -156,12 +161,12 @@ TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
         {{QStringLiteral("FV"), 50}, SeekMode::Exact, true, QStringLiteral("FV"), 50},
         {{QStringLiteral("FV"), 55}, SeekMode::Exact, false, QStringLiteral("FV"), 50}, // unchanged
         {{QStringLiteral("FV"), 55}, SeekMode::Nearest, true, QStringLiteral("FV"), 60},
-        {{QStringLiteral("FV")}, SeekMode::Exact, true, QStringLiteral("FV"), 10},       // partial key
+        {{QStringLiteral("FV")}, SeekMode::Exact, true, QStringLiteral("FV"), 10}, // partial key
         {{QStringLiteral("FV")}, SeekMode::After, true, QStringLiteral("PD"), 10},
         {{QStringLiteral("FV"), 200}, SeekMode::After, true, QStringLiteral("PD"), 10},
         {{QStringLiteral("A")}, SeekMode::Nearest, true, QStringLiteral("FP"), 10},
         {{QStringLiteral("F")}, SeekMode::Nearest, true, QStringLiteral("FP"), 10},
-        {{QStringLiteral("PD"), 1000}, SeekMode::Nearest, false, {}, 0},                  // eof
+        {{QStringLiteral("PD"), 1000}, SeekMode::Nearest, false, {}, 0}, // eof
     };
     for (const auto &s : seeks) {
         EXPECT_EQ(c.seek(s.key, s.mode), s.found) << s.key[0].toString().toStdString();
@@ -269,4 +274,71 @@ TEST_F(IndexTest, TemporaryIndexesLiveOnlyInThisProcess) {
     EXPECT_EQ(table->findIndex(QStringLiteral("ixOkres")), nullptr);
     EXPECT_NE(table->findIndex(QStringLiteral("ixPocetDesc")), nullptr);
     EXPECT_TRUE(table->findIndex(QStringLiteral("ixPocetDesc"))->descending);
+}
+
+TEST_F(IndexTest, LargeSecondaryIndexStaysSortedThroughChanges) {
+    TableDef def = makeDef({{"Id", FieldType::Long}, {"Castka", FieldType::Number}}, 1, 4);
+    def.secondary.push_back(makeIndex(QStringLiteral("ixCastka"), {1}));
+    auto table = Table::create(path("Velka.DB"), def);
+    table->setSynchronous(false);
+    std::multimap<double, int> model;
+    table->beginTransaction();
+    for (int i = 0; i < 6000; ++i) {
+        const double amount = double((i * 7919) % 1000);
+        Record r = table->newRecord();
+        r.setValue(0, i);
+        r.setValue(1, amount);
+        table->insert(r);
+        model.emplace(amount, i);
+        if (i == 10) // built early, so that every later change goes through it
+            table->cursor(QStringLiteral("ixCastka")).first();
+    }
+    table->commit();
+    Cursor byId = table->cursor();
+    for (int i = 0; i < 6000; i += 3) {
+        ASSERT_TRUE(byId.seek({i}));
+        const double amount = byId.value(1).toDouble();
+        auto range = model.equal_range(amount);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == i) {
+                model.erase(it);
+                break;
+            }
+        if (i % 2) {
+            table->remove(byId.bookmark());
+        } else {
+            Record r = byId.record();
+            r.setValue(1, amount + 0.5);
+            table->update(byId.bookmark(), r);
+            model.emplace(amount + 0.5, i);
+        }
+    }
+    QStringList expected, actual;
+    for (const auto &[amount, id] : model)
+        expected << QStringLiteral("%1/%2").arg(amount).arg(id);
+    Cursor c = table->cursor(QStringLiteral("ixCastka"));
+    for (bool ok = c.first(); ok; ok = c.next())
+        actual << QStringLiteral("%1/%2").arg(c.value(1).toDouble()).arg(c.value(0).toInt());
+    EXPECT_EQ(actual, expected);
+    ASSERT_TRUE(c.moveTo(4000));
+    EXPECT_EQ(c.recNo(), 4000);
+    EXPECT_EQ(QStringLiteral("%1/%2").arg(c.value(1).toDouble()).arg(c.value(0).toInt()), expected[3999]);
+}
+
+TEST_F(IndexTest, RefreshSeesChangesCommittedElsewhere) {
+    auto writer = makeTowns({QStringLiteral("Kolín"), QStringLiteral("Beroun")});
+    auto reader = Table::open(path("Gobce.DB"), {AccessMode::ReadOnly, nullptr});
+    Cursor c = reader->cursor(QStringLiteral("ixObec"));
+    ASSERT_TRUE(c.first());
+    EXPECT_FALSE(reader->refresh()); // nothing new yet
+    Record r = writer->newRecord();
+    r.setValue(0, QStringLiteral("11000"));
+    r.setValue(1, QStringLiteral("Aš"));
+    writer->insert(r);
+    EXPECT_TRUE(reader->refresh());
+    EXPECT_EQ(reader->recordCount(), 3);
+    EXPECT_EQ(reader->changeCounter(), writer->changeCounter());
+    ASSERT_TRUE(c.first());
+    EXPECT_EQ(c.value(1).toString(), QStringLiteral("Aš"));
+    EXPECT_THROW(reader->insert(r), EDBEngineError); // read-only
 }

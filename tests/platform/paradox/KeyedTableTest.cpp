@@ -13,8 +13,12 @@ using namespace pxtest;
 
 namespace {
 
-quint16 le16(const QByteArray &b, qint64 at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
-quint32 le32(const QByteArray &b, qint64 at) { return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16; }
+quint16 le16(const QByteArray &b, qint64 at) {
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+quint32 le32(const QByteArray &b, qint64 at) {
+    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
+}
 
 // Checks the physical invariants of a .DB by reading its bytes: the chain from the first
 // block visits blocks in key order (compared by `keyBytes` of each record), block 1 comes
@@ -68,9 +72,11 @@ class KeyedTableTest : public TempDirTest {};
 TEST_F(KeyedTableTest, RandomChangesKeepKeyOrderAcrossBlocks) {
     // Key: I then A8 over letters whose Czech order is their byte order (no c/h), so the
     // model can compare bytes. 1 KB blocks hold 17 records: many splits, merges and frees.
-    const TableDef def = makeDef(
-        {{"Rada", FieldType::Long}, {"Jmeno", FieldType::Alpha, 8}, {"Hodnota", FieldType::Number}, {"Text", FieldType::Alpha, 40}},
-        2, 1);
+    const TableDef def = makeDef({{"Rada", FieldType::Long},
+                                  {"Jmeno", FieldType::Alpha, 8},
+                                  {"Hodnota", FieldType::Number},
+                                  {"Text", FieldType::Alpha, 40}},
+                                 2, 1);
     auto table = Table::create(path("Model.DB"), def);
     table->setSynchronous(false);
     using Key = std::pair<int, QByteArray>;
@@ -99,7 +105,8 @@ TEST_F(KeyedTableTest, RandomChangesKeepKeyOrderAcrossBlocks) {
     auto verify = [&] {
         QStringList expected;
         for (const auto &[k, v] : model)
-            expected << QStringLiteral("%1|%2|%3|řádek %3").arg(k.first).arg(QString::fromLatin1(k.second)).arg(v);
+            expected
+                << QStringLiteral("%1|%2|%3|řádek %3").arg(k.first).arg(QString::fromLatin1(k.second)).arg(v);
         EXPECT_EQ(dump(*table), expected);
         EXPECT_EQ(table->recordCount(), qint64(model.size()));
     };
@@ -202,7 +209,8 @@ TEST_F(KeyedTableTest, KeyViolationChangesNothing) {
 }
 
 TEST_F(KeyedTableTest, BookmarksSurviveReopening) {
-    const TableDef keyedDef = makeDef({{"Rada", FieldType::Alpha, 5}, {"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 10}}, 2);
+    const TableDef keyedDef = makeDef(
+        {{"Rada", FieldType::Alpha, 5}, {"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 10}}, 2);
     const TableDef plainDef = makeDef({{"Text", FieldType::Alpha, 10}}, 0);
     std::vector<std::pair<Bookmark, QString>> keyedMarks, plainMarks;
     {
@@ -240,7 +248,8 @@ TEST_F(KeyedTableTest, BookmarksSurviveReopening) {
 }
 
 TEST_F(KeyedTableTest, UnkeyedTablesAppendAndRenumberAfterDeletes) {
-    auto table = Table::create(path("LFirma.DB"), makeDef({{"Nazev", FieldType::Alpha, 30}, {"Cislo", FieldType::Short}}, 0, 1));
+    auto table = Table::create(path("LFirma.DB"),
+                               makeDef({{"Nazev", FieldType::Alpha, 30}, {"Cislo", FieldType::Short}}, 0, 1));
     for (int i = 0; i < 100; ++i) {
         Record r = table->newRecord();
         r.setValue(0, QStringLiteral("Firma %1").arg(i));

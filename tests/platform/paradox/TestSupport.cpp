@@ -13,7 +13,8 @@ px::TableDef makeDef(std::initializer_list<F> fields, int keyFields, int blockSi
     return def;
 }
 
-px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique, bool descending, bool caseInsensitive) {
+px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique, bool descending,
+                       bool caseInsensitive) {
     px::IndexDef ix;
     ix.name = name;
     ix.fields = std::move(fields);
@@ -60,10 +61,13 @@ namespace {
 
 class FaultyFile : public vfs::File {
 public:
-    FaultyFile(FaultyFileSystem &fs, std::unique_ptr<vfs::File> inner) : m_fs(fs), m_inner(std::move(inner)) {}
+    FaultyFile(FaultyFileSystem &fs, std::unique_ptr<vfs::File> inner)
+        : m_fs(fs), m_inner(std::move(inner)) {}
     QString path() const override { return m_inner->path(); }
     qint64 size() override { return m_inner->size(); }
-    qint64 readAt(qint64 offset, char *buffer, qint64 len) override { return m_inner->readAt(offset, buffer, len); }
+    qint64 readAt(qint64 offset, char *buffer, qint64 len) override {
+        return m_inner->readAt(offset, buffer, len);
+    }
     void writeAt(qint64 offset, const char *data, qint64 len) override {
         m_fs.checkAlive(path());
         if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite) {
@@ -84,8 +88,7 @@ public:
         m_fs.checkAlive(path());
         if (m_fs.failSync != 0 && m_fs.syncs + 1 == m_fs.failSync)
             m_fs.hitSync(path());
-        ++m_fs.syncs;
-        m_inner->sync();
+        ++m_fs.syncs; // counted only: the test's "disk" is the page cache
     }
 
 private:
@@ -101,13 +104,13 @@ void FaultyFileSystem::checkAlive(const QString &path) const {
 }
 
 void FaultyFileSystem::hitWrite(const QString &path) {
-    crashed = true;
+    crashed = stopAfterFailure;
     ++writes;
     throw vfs::EInOutError(QStringLiteral("simulated write failure: %1").arg(path), path, 5);
 }
 
 void FaultyFileSystem::hitSync(const QString &path) {
-    crashed = true;
+    crashed = stopAfterFailure;
     ++syncs;
     throw vfs::EInOutError(QStringLiteral("simulated sync failure: %1").arg(path), path, 5);
 }
@@ -120,17 +123,22 @@ std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::Open
 
 void FaultyFileSystem::remove(const QString &path) {
     checkAlive(path);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(path);
+    ++writes;
     real().remove(path);
 }
 
 void FaultyFileSystem::rename(const QString &from, const QString &to) {
     checkAlive(from);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(from);
+    ++writes;
     real().rename(from, to);
 }
 
 void FaultyFileSystem::syncDir(const QString &dir) {
     checkAlive(dir);
-    real().syncDir(dir);
 }
 
 } // namespace pxtest

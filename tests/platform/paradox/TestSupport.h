@@ -21,8 +21,8 @@ struct F {
 };
 
 px::TableDef makeDef(std::initializer_list<F> fields, int keyFields, int blockSizeKB = 1);
-px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique = false, bool descending = false,
-                       bool caseInsensitive = false);
+px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique = false,
+                       bool descending = false, bool caseInsensitive = false);
 
 // Every row of the table in the order of an index, one line per row, fields separated by '|',
 // blanks as "<null>".
@@ -37,13 +37,14 @@ protected:
     QTemporaryDir dir;
 };
 
-// Counts writes (writeAt, truncate) and syncs of every file; fails the chosen one. A failing
+// Counts writes (writeAt, truncate, rename, remove) and syncs; fails the chosen one. A failing
 // write stores only half of its bytes (a torn write). After the failure every further change
 // fails too, as if the machine had stopped; reads still work.
 class FaultyFileSystem : public vfs::FileSystem {
 public:
     int failWrite = 0; // 1-based number of the write that fails; 0: none
     int failSync = 0;
+    bool stopAfterFailure = true; // false: only the chosen operation fails
     int writes = 0;
     int syncs = 0;
     bool crashed = false;

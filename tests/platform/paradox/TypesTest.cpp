@@ -43,14 +43,43 @@ TEST_F(TypesTest, EveryTypeRoundTripsWithBlanksAndLimits) {
         // all blank
         {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
         // zero values (zero is not blank)
-        {QStringLiteral("0"), QDate(1, 1, 1), 0, 0, 0.0, 0.0, false, QTime(0, 0), utc(1, 1, 1, 0, 0, 0, 0), {}, QStringLiteral("0.000"),
+        {QStringLiteral("0"),
+         QDate(1, 1, 1),
+         0,
+         0,
+         0.0,
+         0.0,
+         false,
+         QTime(0, 0),
+         utc(1, 1, 1, 0, 0, 0, 0),
+         {},
+         QStringLiteral("0.000"),
          QByteArray::fromHex("01")},
         // negative limits
-        {QStringLiteral("Ž"), QDate(1899, 12, 30), -32767, -2147483647, -0.01, -1.7976931348623157e308, false, QTime(0, 0, 0, 1),
-         utc(1970, 1, 1, 0, 0, 0, 1), {}, QStringLiteral("-99999999999999999999999999999.999"), QByteArray::fromHex("FFFFFFFF")},
+        {QStringLiteral("Ž"),
+         QDate(1899, 12, 30),
+         -32767,
+         -2147483647,
+         -0.01,
+         -1.7976931348623157e308,
+         false,
+         QTime(0, 0, 0, 1),
+         utc(1970, 1, 1, 0, 0, 0, 1),
+         {},
+         QStringLiteral("-99999999999999999999999999999.999"),
+         QByteArray::fromHex("FFFFFFFF")},
         // positive limits and Czech text at full length
-        {QStringLiteral("Příliš žluťo"), QDate(9999, 12, 31), 32767, 2147483647, 1e15 + 0.25, 1.7976931348623157e308, true,
-         QTime(23, 59, 59, 999), utc(9999, 12, 31, 23, 59, 59, 999), {}, QStringLiteral("12.345"),
+        {QStringLiteral("Příliš žluťo"),
+         QDate(9999, 12, 31),
+         32767,
+         2147483647,
+         1e15 + 0.25,
+         1.7976931348623157e308,
+         true,
+         QTime(23, 59, 59, 999),
+         utc(9999, 12, 31, 23, 59, 59, 999),
+         {},
+         QStringLiteral("12.345"),
          QByteArray::fromHex("00000001")},
     };
     {
@@ -85,7 +114,8 @@ TEST_F(TypesTest, EveryTypeRoundTripsWithBlanksAndLimits) {
             if (f == 12) // Y keeps its full size
                 EXPECT_EQ(got.toByteArray(), want.toByteArray().leftJustified(4, '\0'));
             else
-                EXPECT_EQ(got, want) << "row " << row << " field " << f << " got " << got.toString().toStdString();
+                EXPECT_EQ(got, want) << "row " << row << " field " << f << " got "
+                                     << got.toString().toStdString();
         }
     }
     EXPECT_EQ(row, int(rows.size()));
@@ -101,22 +131,22 @@ TEST_F(TypesTest, ValuesThatDoNotFitAreRefusedAndChangeNothing) {
         int field;
         QVariant value;
     } cases[] = {
-        {1, QStringLiteral("o znak delší!")},          // 13 > 12
-        {1, QStringLiteral("čínský 中")},              // not in CP1250
-        {1, QStringLiteral("a") + QChar(0) + QStringLiteral("b")},                  // NUL inside
-        {1, 5},                                        // not text
-        {2, QDate(10000, 1, 1)},                       // after 9999-12-31
-        {3, 32768},                                    // S range
-        {3, -32768},                                   // the blank pattern
-        {3, 1.5},                                      // not whole
-        {4, qlonglong(2147483648LL)},                  // I range
-        {5, std::numeric_limits<double>::quiet_NaN()}, // NaN
+        {1, QStringLiteral("o znak delší!")},                      // 13 > 12
+        {1, QStringLiteral("čínský 中")},                          // not in CP1250
+        {1, QStringLiteral("a") + QChar(0) + QStringLiteral("b")}, // NUL inside
+        {1, 5},                                                    // not text
+        {2, QDate(10000, 1, 1)},                                   // after 9999-12-31
+        {3, 32768},                                                // S range
+        {3, -32768},                                               // the blank pattern
+        {3, 1.5},                                                  // not whole
+        {4, qlonglong(2147483648LL)},                              // I range
+        {5, std::numeric_limits<double>::quiet_NaN()},             // NaN
         {6, std::numeric_limits<double>::infinity()},
-        {6, QStringLiteral("12")},                     // text into a number
-        {8, QDate(2024, 1, 1)},                        // date into time
-        {11, QStringLiteral("1.2345")},                // more decimals than the field keeps
+        {6, QStringLiteral("12")},      // text into a number
+        {8, QDate(2024, 1, 1)},         // date into time
+        {11, QStringLiteral("1.2345")}, // more decimals than the field keeps
         {11, QStringLiteral("x")},
-        {12, QByteArray(5, 'x')},                      // Y4
+        {12, QByteArray(5, 'x')}, // Y4
     };
     for (const auto &c : cases) {
         EXPECT_THROW(r.setValue(c.field, c.value), EConvertError) << "field " << c.field;

@@ -35,6 +35,8 @@
 #include <random>
 #include <stdexcept>
 
+#include <unistd.h>
+
 using px::FieldType;
 
 namespace {
@@ -611,6 +613,8 @@ constexpr Figure Figures[] = {{"insert", "2"}, {"scan", "1"}, {"seek", "1.5"}, {
 // Prints as the console reporter does and keeps each benchmark's mean time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);

@@ -55,22 +55,22 @@ struct Column {
 constexpr int FieldCount = 33;
 constexpr int KeyFields = 4;
 constexpr std::array<Column, FieldCount> Journal = {{
-    {"DoklRada", FieldType::Alpha, 5, "TEXT"},     {"DoklCislo", FieldType::Alpha, 11, "TEXT"},
-    {"Klic", FieldType::Long, 0, "INTEGER"},       {"Poradi", FieldType::Long, 0, "INTEGER"},
-    {"Doklad", FieldType::Alpha, 12, "TEXT"},      {"DoklSRada", FieldType::Alpha, 5, "TEXT"},
-    {"DoklSCislo", FieldType::Alpha, 11, "TEXT"},  {"KdyUcPripad", FieldType::Date, 0, "INTEGER"},
-    {"Agenda", FieldType::Alpha, 2, "TEXT"},       {"DokladS", FieldType::Alpha, 12, "TEXT"},
-    {"TypDokladuS", FieldType::Alpha, 1, "TEXT"},  {"VarSym", FieldType::Alpha, 10, "TEXT"},
-    {"ParZnak", FieldType::Alpha, 12, "TEXT"},     {"Text", FieldType::Alpha, 40, "TEXT"},
-    {"Druh", FieldType::Alpha, 5, "TEXT"},         {"Sloupec", FieldType::Alpha, 2, "TEXT"},
-    {"UcetMD", FieldType::Alpha, 6, "TEXT"},       {"UcetD", FieldType::Alpha, 6, "TEXT"},
-    {"SmerPlatby", FieldType::Alpha, 1, "TEXT"},   {"Firma", FieldType::Alpha, 5, "TEXT"},
-    {"Celkem", FieldType::Number, 0, "REAL"},      {"DPH", FieldType::Number, 0, "REAL"},
-    {"Stredisko", FieldType::Alpha, 5, "TEXT"},    {"Vykon", FieldType::Alpha, 5, "TEXT"},
-    {"Zakazka", FieldType::Alpha, 5, "TEXT"},      {"Poznamka", FieldType::Alpha, 30, "TEXT"},
-    {"PoznKlic", FieldType::Long, 0, "INTEGER"},   {"Uhrada", FieldType::Logical, 0, "INTEGER"},
-    {"Mesic", FieldType::Long, 0, "INTEGER"},      {"Rok", FieldType::Long, 0, "INTEGER"},
-    {"Zmeneno", FieldType::Timestamp, 0, "REAL"},  {"Vyber", FieldType::Alpha, 2, "TEXT"},
+    {"DoklRada", FieldType::Alpha, 5, "TEXT"},    {"DoklCislo", FieldType::Alpha, 11, "TEXT"},
+    {"Klic", FieldType::Long, 0, "INTEGER"},      {"Poradi", FieldType::Long, 0, "INTEGER"},
+    {"Doklad", FieldType::Alpha, 12, "TEXT"},     {"DoklSRada", FieldType::Alpha, 5, "TEXT"},
+    {"DoklSCislo", FieldType::Alpha, 11, "TEXT"}, {"KdyUcPripad", FieldType::Date, 0, "INTEGER"},
+    {"Agenda", FieldType::Alpha, 2, "TEXT"},      {"DokladS", FieldType::Alpha, 12, "TEXT"},
+    {"TypDokladuS", FieldType::Alpha, 1, "TEXT"}, {"VarSym", FieldType::Alpha, 10, "TEXT"},
+    {"ParZnak", FieldType::Alpha, 12, "TEXT"},    {"Text", FieldType::Alpha, 40, "TEXT"},
+    {"Druh", FieldType::Alpha, 5, "TEXT"},        {"Sloupec", FieldType::Alpha, 2, "TEXT"},
+    {"UcetMD", FieldType::Alpha, 6, "TEXT"},      {"UcetD", FieldType::Alpha, 6, "TEXT"},
+    {"SmerPlatby", FieldType::Alpha, 1, "TEXT"},  {"Firma", FieldType::Alpha, 5, "TEXT"},
+    {"Celkem", FieldType::Number, 0, "REAL"},     {"DPH", FieldType::Number, 0, "REAL"},
+    {"Stredisko", FieldType::Alpha, 5, "TEXT"},   {"Vykon", FieldType::Alpha, 5, "TEXT"},
+    {"Zakazka", FieldType::Alpha, 5, "TEXT"},     {"Poznamka", FieldType::Alpha, 30, "TEXT"},
+    {"PoznKlic", FieldType::Long, 0, "INTEGER"},  {"Uhrada", FieldType::Logical, 0, "INTEGER"},
+    {"Mesic", FieldType::Long, 0, "INTEGER"},     {"Rok", FieldType::Long, 0, "INTEGER"},
+    {"Zmeneno", FieldType::Timestamp, 0, "REAL"}, {"Vyber", FieldType::Alpha, 2, "TEXT"},
     {"UID", FieldType::Long, 0, "INTEGER"},
 }};
 constexpr int FieldCelkem = 20;
@@ -82,7 +82,7 @@ constexpr int FieldRok = 29;
 constexpr int BlockSizeKB = 16;
 constexpr qint64 MSecsPerDay = 86400000;
 constexpr qint64 JulianDayOfDayZero = 1721425; // Paradox day 1 = 0001-01-01
-constexpr qint64 FirstDay = 738886;             // 2024-01-01 as a Paradox day
+constexpr qint64 FirstDay = 738886;            // 2024-01-01 as a Paradox day
 
 // A text value in both forms, made once so that neither side pays for producing it.
 struct Text {
@@ -92,8 +92,7 @@ struct Text {
 
 using Pool = std::vector<Text>;
 
-Pool pool(int n, const std::function<QString(int)> &make)
-{
+Pool pool(int n, const std::function<QString(int)> &make) {
     Pool out;
     for (int i = 0; i < n; ++i) {
         const QString s = make(i);
@@ -117,23 +116,28 @@ class JournalRows {
 public:
     explicit JournalRows(qint64 count)
         : m_count(count), m_docsPerSeries((count + 39) / 40),
-          m_series(pool(5, [](int i) { return QStringList{"BAN", "FAP", "FAV", "INT", "POK"}[i]; })),
-          m_numbers(pool(int(m_docsPerSeries), [](int i) { return QStringLiteral("24%1").arg(i, 9, 10, QChar(u'0')); })),
+          m_series(pool(5,
+                        [](int i) {
+                            return QStringList{"BAN", "FAP", "FAV", "INT", "POK"}[i];
+                        })),
+          m_numbers(pool(int(m_docsPerSeries),
+                         [](int i) { return QStringLiteral("24%1").arg(i, 9, 10, QChar(u'0')); })),
           m_documents(pool(1000, [](int i) { return QStringLiteral("D24-%1").arg(i, 6, 10, QChar(u'0')); })),
-          m_texts(pool(1000, [](int i) { return QStringLiteral("Úhrada faktury č. %1 – Žďár n. S.").arg(i); })),
+          m_texts(
+              pool(1000, [](int i) { return QStringLiteral("Úhrada faktury č. %1 – Žďár n. S.").arg(i); })),
           m_small(pool(100, [](int i) { return QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')); })),
           m_codes(pool(200, [](int i) { return QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')); })),
-          m_accounts(pool(8, [](int i) { return QStringList{"211000", "221000", "311000", "321000", "343100",
-                                                            "501000", "518000", "602000"}[i]; })),
+          m_accounts(pool(8,
+                          [](int i) {
+                              return QStringList{"211000", "221000", "311000", "321000",
+                                                 "343100", "501000", "518000", "602000"}[i];
+                          })),
           m_letters(pool(3, [](int i) { return QString(QChar(u"FPZ"[i])); })),
-          m_notes(pool(10, [](int i) { return QStringLiteral("Poznámka ke kontrole %1").arg(i); }))
-    {
-    }
+          m_notes(pool(10, [](int i) { return QStringLiteral("Poznámka ke kontrole %1").arg(i); })) {}
 
     qint64 count() const { return m_count; }
 
-    void cells(qint64 i, Cells &c) const
-    {
+    void cells(qint64 i, Cells &c) const {
         const qint64 perSeries = m_docsPerSeries * 8;
         const qint64 doc = (i % perSeries) / 8;
         c = Cells();
@@ -176,8 +180,7 @@ public:
     }
 
     // The primary key of row i, as our cursor takes it.
-    px::KeyValues key(qint64 i) const
-    {
+    px::KeyValues key(qint64 i) const {
         Cells c;
         cells(i, c);
         return {c[0].text->q, c[1].text->q, int(c[2].integer), int(c[3].integer)};
@@ -193,8 +196,7 @@ private:
 // Our engine
 // ---------------------------------------------------------------------------------------------
 
-px::TableDef journalDef()
-{
+px::TableDef journalDef() {
     px::TableDef def;
     for (const Column &c : Journal)
         def.fields.push_back({QString::fromLatin1(c.name), c.type, c.size});
@@ -203,8 +205,7 @@ px::TableDef journalDef()
     return def;
 }
 
-void fillRecord(px::Record &rec, const Cells &cells)
-{
+void fillRecord(px::Record &rec, const Cells &cells) {
     for (int f = 0; f < FieldCount; ++f) {
         const Cell &c = cells[size_t(f)];
         if (c.null) {
@@ -212,25 +213,35 @@ void fillRecord(px::Record &rec, const Cells &cells)
             continue;
         }
         switch (Journal[size_t(f)].type) {
-        case FieldType::Alpha: rec.setValue(f, c.text->q); break;
-        case FieldType::Long: rec.setValue(f, int(c.integer)); break;
-        case FieldType::Number: rec.setValue(f, c.real); break;
-        case FieldType::Logical: rec.setValue(f, c.integer != 0); break;
-        case FieldType::Date: rec.setValue(f, QDate::fromJulianDay(c.integer + JulianDayOfDayZero)); break;
+        case FieldType::Alpha:
+            rec.setValue(f, c.text->q);
+            break;
+        case FieldType::Long:
+            rec.setValue(f, int(c.integer));
+            break;
+        case FieldType::Number:
+            rec.setValue(f, c.real);
+            break;
+        case FieldType::Logical:
+            rec.setValue(f, c.integer != 0);
+            break;
+        case FieldType::Date:
+            rec.setValue(f, QDate::fromJulianDay(c.integer + JulianDayOfDayZero));
+            break;
         case FieldType::Timestamp: {
             const qint64 ms = qint64(c.real);
             rec.setValue(f, QDateTime(QDate::fromJulianDay(ms / MSecsPerDay + JulianDayOfDayZero),
                                       QTime::fromMSecsSinceStartOfDay(int(ms % MSecsPerDay)), Qt::UTC));
             break;
         }
-        default: throw std::logic_error("type not generated");
+        default:
+            throw std::logic_error("type not generated");
         }
     }
 }
 
 // Inserts rows order[0..n) of `rows` into a table, in transactions of `batch` rows.
-void insertOurs(px::Table &table, const JournalRows &rows, const std::vector<qint64> &order, size_t batch)
-{
+void insertOurs(px::Table &table, const JournalRows &rows, const std::vector<qint64> &order, size_t batch) {
     px::Record rec = table.newRecord();
     Cells cells;
     for (size_t done = 0; done < order.size();) {
@@ -248,16 +259,14 @@ void insertOurs(px::Table &table, const JournalRows &rows, const std::vector<qin
 // SQLite
 // ---------------------------------------------------------------------------------------------
 
-void check(int rc, sqlite3 *db, const char *what)
-{
+void check(int rc, sqlite3 *db, const char *what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 class Sqlite {
 public:
-    explicit Sqlite(const QString &path, bool readOnly = false)
-    {
+    explicit Sqlite(const QString &path, bool readOnly = false) {
         const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         check(sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr), m_db, "open");
     }
@@ -266,7 +275,9 @@ public:
     Sqlite &operator=(const Sqlite &) = delete;
 
     sqlite3 *db() const { return m_db; }
-    void exec(const std::string &sql) { check(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr), m_db, sql.c_str()); }
+    void exec(const std::string &sql) {
+        check(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr), m_db, sql.c_str());
+    }
 
 private:
     sqlite3 *m_db = nullptr;
@@ -274,8 +285,7 @@ private:
 
 class Statement {
 public:
-    Statement(sqlite3 *db, const std::string &sql) : m_db(db)
-    {
+    Statement(sqlite3 *db, const std::string &sql) : m_db(db) {
         check(sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr), db, sql.c_str());
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
@@ -283,8 +293,7 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     sqlite3_stmt *get() const { return m_stmt; }
-    bool step()
-    {
+    bool step() {
         const int rc = sqlite3_step(m_stmt);
         check(rc, m_db, "step");
         return rc == SQLITE_ROW;
@@ -296,8 +305,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-void createSqliteTable(Sqlite &db)
-{
+void createSqliteTable(Sqlite &db) {
     std::string sql = "CREATE TABLE cdenik (";
     for (const Column &c : Journal)
         sql += std::string(c.name) + " " + c.sqlType + ", ";
@@ -305,8 +313,7 @@ void createSqliteTable(Sqlite &db)
     db.exec(sql);
 }
 
-void bindRow(sqlite3_stmt *stmt, const Cells &cells)
-{
+void bindRow(sqlite3_stmt *stmt, const Cells &cells) {
     for (int f = 0; f < FieldCount; ++f) {
         const Cell &c = cells[size_t(f)];
         const int p = f + 1;
@@ -319,14 +326,17 @@ void bindRow(sqlite3_stmt *stmt, const Cells &cells)
             sqlite3_bind_text(stmt, p, c.text->utf8.constData(), int(c.text->utf8.size()), SQLITE_STATIC);
             break;
         case FieldType::Number:
-        case FieldType::Timestamp: sqlite3_bind_double(stmt, p, c.real); break;
-        default: sqlite3_bind_int64(stmt, p, c.integer); break;
+        case FieldType::Timestamp:
+            sqlite3_bind_double(stmt, p, c.real);
+            break;
+        default:
+            sqlite3_bind_int64(stmt, p, c.integer);
+            break;
         }
     }
 }
 
-void insertSqlite(Sqlite &db, const JournalRows &rows, const std::vector<qint64> &order, size_t batch)
-{
+void insertSqlite(Sqlite &db, const JournalRows &rows, const std::vector<qint64> &order, size_t batch) {
     std::string sql = "INSERT INTO cdenik VALUES (?";
     for (int f = 1; f < FieldCount; ++f)
         sql += ", ?";
@@ -348,18 +358,18 @@ void insertSqlite(Sqlite &db, const JournalRows &rows, const std::vector<qint64>
 // Sizes and the data built once per run
 // ---------------------------------------------------------------------------------------------
 
-qint64 largeRows()
-{
+qint64 largeRows() {
     const qint64 n = qEnvironmentVariableIntValue("VARNEL_BENCH_ROWS");
     return n > 0 ? n : 1000000;
 }
 
-qint64 smallRows() { return std::max<qint64>(1, largeRows() / 10); }
+qint64 smallRows() {
+    return std::max<qint64>(1, largeRows() / 10);
+}
 
 class DataFolder {
 public:
-    DataFolder()
-    {
+    DataFolder() {
         const QString given = qEnvironmentVariable("VARNEL_BENCH_DIR");
         if (!given.isEmpty()) {
             QDir().mkpath(given);
@@ -376,14 +386,12 @@ private:
     QString m_path;
 };
 
-DataFolder &folder()
-{
+DataFolder &folder() {
     static DataFolder f;
     return f;
 }
 
-std::vector<qint64> ascending(qint64 n)
-{
+std::vector<qint64> ascending(qint64 n) {
     std::vector<qint64> order(static_cast<size_t>(n));
     for (qint64 i = 0; i < n; ++i)
         order[size_t(i)] = i;
@@ -396,8 +404,7 @@ struct LargeTables {
     QString ours = folder().file(QStringLiteral("Cdenik.DB"));
     QString sqlite = folder().file(QStringLiteral("cdenik.sqlite"));
 
-    LargeTables()
-    {
+    LargeTables() {
         QElapsedTimer timer;
         timer.start();
         const std::vector<qint64> order = ascending(rows.count());
@@ -425,15 +432,13 @@ struct LargeTables {
     }
 };
 
-const LargeTables &large()
-{
+const LargeTables &large() {
     static LargeTables tables;
     return tables;
 }
 
 // Random rows of the large table to seek, the same for both sides.
-const std::vector<qint64> &seekRows()
-{
+const std::vector<qint64> &seekRows() {
     static const std::vector<qint64> rows = [] {
         std::mt19937_64 rng(4242);
         std::vector<qint64> out(static_cast<size_t>(smallRows()));
@@ -449,8 +454,7 @@ const std::vector<qint64> &seekRows()
 // ---------------------------------------------------------------------------------------------
 
 // Keyed insert of the small row set in random key order, one synced transaction.
-const std::vector<qint64> &insertOrder()
-{
+const std::vector<qint64> &insertOrder() {
     static const std::vector<qint64> order = [] {
         std::vector<qint64> out = ascending(smallRows());
         std::shuffle(out.begin(), out.end(), std::mt19937_64(2024));
@@ -459,8 +463,7 @@ const std::vector<qint64> &insertOrder()
     return order;
 }
 
-void bmInsertOurs(benchmark::State &state)
-{
+void bmInsertOurs(benchmark::State &state) {
     const JournalRows rows(smallRows());
     const QString path = folder().file(QStringLiteral("Vklad.DB"));
     for (auto _ : state) {
@@ -477,8 +480,7 @@ void bmInsertOurs(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * smallRows());
 }
 
-void bmInsertSqlite(benchmark::State &state)
-{
+void bmInsertSqlite(benchmark::State &state) {
     const JournalRows rows(smallRows());
     const QString path = folder().file(QStringLiteral("vklad.sqlite"));
     for (auto _ : state) {
@@ -496,8 +498,7 @@ void bmInsertSqlite(benchmark::State &state)
 }
 
 // Full scan in key order reading a number, an integer and a text of every row.
-void bmScanOurs(benchmark::State &state)
-{
+void bmScanOurs(benchmark::State &state) {
     auto table = px::Table::open(large().ours, {px::AccessMode::ReadOnly});
     for (auto _ : state) {
         double sum = 0;
@@ -514,8 +515,7 @@ void bmScanOurs(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * largeRows());
 }
 
-void bmScanSqlite(benchmark::State &state)
-{
+void bmScanSqlite(benchmark::State &state) {
     Sqlite db(large().sqlite, true);
     Statement select(db.db(), "SELECT Celkem, Rok, UcetMD FROM cdenik");
     for (auto _ : state) {
@@ -534,8 +534,7 @@ void bmScanSqlite(benchmark::State &state)
 }
 
 // Random exact seeks on the whole primary key, reading one field of the record found.
-void bmSeekOurs(benchmark::State &state)
-{
+void bmSeekOurs(benchmark::State &state) {
     const LargeTables &data = large();
     auto table = px::Table::open(data.ours, {px::AccessMode::ReadOnly});
     px::Cursor cursor = table->cursor();
@@ -551,8 +550,7 @@ void bmSeekOurs(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * smallRows());
 }
 
-void bmSeekSqlite(benchmark::State &state)
-{
+void bmSeekSqlite(benchmark::State &state) {
     const LargeTables &data = large();
     Sqlite db(data.sqlite, true);
     Statement select(db.db(), "SELECT Celkem FROM cdenik WHERE DoklRada = ? AND DoklCislo = ? AND Klic = ? "
@@ -563,8 +561,10 @@ void bmSeekSqlite(benchmark::State &state)
         for (qint64 r : seekRows()) {
             data.rows.cells(r, cells);
             sqlite3_stmt *s = select.get();
-            sqlite3_bind_text(s, 1, cells[0].text->utf8.constData(), int(cells[0].text->utf8.size()), SQLITE_STATIC);
-            sqlite3_bind_text(s, 2, cells[1].text->utf8.constData(), int(cells[1].text->utf8.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 1, cells[0].text->utf8.constData(), int(cells[0].text->utf8.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, cells[1].text->utf8.constData(), int(cells[1].text->utf8.size()),
+                              SQLITE_STATIC);
             sqlite3_bind_int64(s, 3, cells[2].integer);
             sqlite3_bind_int64(s, 4, cells[3].integer);
             if (!select.step())
@@ -578,8 +578,7 @@ void bmSeekSqlite(benchmark::State &state)
 }
 
 // Opening the large table and reading its first record.
-void bmOpenOurs(benchmark::State &state)
-{
+void bmOpenOurs(benchmark::State &state) {
     const QString path = large().ours;
     for (auto _ : state) {
         auto table = px::Table::open(path, {px::AccessMode::ReadOnly});
@@ -589,8 +588,7 @@ void bmOpenOurs(benchmark::State &state)
     }
 }
 
-void bmOpenSqlite(benchmark::State &state)
-{
+void bmOpenSqlite(benchmark::State &state) {
     const QString path = large().sqlite;
     for (auto _ : state) {
         Sqlite db(path, true);
@@ -615,8 +613,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
+    void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
@@ -626,8 +623,7 @@ public:
             }
     }
 
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         std::string line = "ours/SQLite:";
         for (const Figure &f : Figures) {
@@ -636,16 +632,15 @@ public:
             if (ours <= 0 || theirs <= 0)
                 continue;
             char text[96];
-            std::snprintf(text, sizeof text, " %s %.2f%s%s%s", f.name, ours / theirs, *f.aim ? " (aim <= " : "",
-                          f.aim, *f.aim ? ")" : "");
+            std::snprintf(text, sizeof text, " %s %.2f%s%s%s", f.name, ours / theirs,
+                          *f.aim ? " (aim <= " : "", f.aim, *f.aim ? ")" : "");
             line += text;
         }
         GetOutputStream() << line << std::endl;
     }
 
 private:
-    double mean(const std::string &name) const
-    {
+    double mean(const std::string &name) const {
         const auto it = m_times.find(name);
         return it == m_times.end() ? 0 : it->second.first / it->second.second;
     }
@@ -654,10 +649,11 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("insert/ours", bmInsertOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("insert/sqlite", bmInsertSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("insert/sqlite", bmInsertSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("scan/ours", bmScanOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("scan/sqlite", bmScanSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("seek/ours", bmSeekOurs)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,10 +12,11 @@
 
 namespace {
 
-QString code(int n) { return QStringLiteral("K%1").arg(n, 4, 10, QChar(u'0')); }
+QString code(int n) {
+    return QStringLiteral("K%1").arg(n, 4, 10, QChar(u'0'));
+}
 
-TEST(PrimaryCursorTest, StaysOnItsRecordWhileTheTableChanges)
-{
+TEST(PrimaryCursorTest, StaysOnItsRecordWhileTheTableChanges) {
     QTemporaryDir dir;
     px::TableDef def;
     def.fields = {{"Kod", px::FieldType::Alpha, 6}, {"Pozn", px::FieldType::Alpha, 40}};

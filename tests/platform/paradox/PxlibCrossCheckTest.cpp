@@ -21,8 +21,7 @@ using px::FieldType;
 
 namespace {
 
-QDateTime stamp(int y, int m, int d, int hh, int mm, int ss, int ms)
-{
+QDateTime stamp(int y, int m, int d, int hh, int mm, int ss, int ms) {
     return QDateTime(QDate(y, m, d), QTime(hh, mm, ss, ms), Qt::UTC);
 }
 
@@ -34,15 +33,13 @@ struct Column {
 
 // Every type pxlib reads, with blanks, zero, negatives, range limits and Czech text. The first
 // column is the key of the keyed variant and numbers the rows.
-std::vector<Column> everyTypeColumns()
-{
+std::vector<Column> everyTypeColumns() {
     const QVariant null;
     return {
         {{"Id", FieldType::Long, 0}, {1, 2, 3, 4, 5, 6, 7, 8}},
         {{"Nazev", FieldType::Alpha, 20},
          {QString("Čáp žluťoučký"), QString(), null, QString("ŘŠČŽÝÁÍÉ ůú ďťň"),
-          QString("12345678901234567890"), QString("€ „uvozovky“ – §"), QString(" mezera "),
-          QString("x")}},
+          QString("12345678901234567890"), QString("€ „uvozovky“ – §"), QString(" mezera "), QString("x")}},
         {{"Datum", FieldType::Date, 0},
          {QDate(2024, 1, 31), QDate(1, 1, 1), QDate(9999, 12, 31), QDate(1899, 12, 30), QDate(2000, 2, 29),
           null, QDate(1970, 1, 1)}},
@@ -67,8 +64,7 @@ std::vector<Column> everyTypeColumns()
     };
 }
 
-std::vector<Row> rowsOf(const std::vector<Column> &columns)
-{
+std::vector<Row> rowsOf(const std::vector<Column> &columns) {
     size_t count = 0;
     for (const Column &c : columns)
         count = std::max(count, c.values.size());
@@ -80,8 +76,7 @@ std::vector<Row> rowsOf(const std::vector<Column> &columns)
 }
 
 // What a reader gets back: Paradox stores empty text as a blank field.
-std::vector<Row> asStored(std::vector<Row> rows)
-{
+std::vector<Row> asStored(std::vector<Row> rows) {
     for (Row &row : rows)
         for (QVariant &v : row)
             if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
@@ -89,8 +84,7 @@ std::vector<Row> asStored(std::vector<Row> rows)
     return rows;
 }
 
-px::TableDef defOf(const std::vector<Column> &columns, int keyFields, int blockSizeKB)
-{
+px::TableDef defOf(const std::vector<Column> &columns, int keyFields, int blockSizeKB) {
     px::TableDef def;
     for (const Column &c : columns)
         def.fields.push_back(c.field);
@@ -99,8 +93,7 @@ px::TableDef defOf(const std::vector<Column> &columns, int keyFields, int blockS
     return def;
 }
 
-std::vector<dump::Field> dumpFieldsOf(const px::TableDef &def)
-{
+std::vector<dump::Field> dumpFieldsOf(const px::TableDef &def) {
     std::vector<dump::Field> out;
     for (const px::FieldDef &f : def.fields)
         out.push_back({f.name, px::typeLetter(f.type), f.recordBytes()});
@@ -108,27 +101,26 @@ std::vector<dump::Field> dumpFieldsOf(const px::TableDef &def)
 }
 
 // The text of a value for a failure message: long memos shortened.
-QString shown(const QString &text)
-{
+QString shown(const QString &text) {
     return text.size() > 160 ? text.left(150) + QStringLiteral("… (%1 chars)").arg(text.size()) : text;
 }
 
-void expectRows(const dump::TableDump &actual, const std::vector<Row> &expected, const char *reader)
-{
+void expectRows(const dump::TableDump &actual, const std::vector<Row> &expected, const char *reader) {
     ASSERT_EQ(actual.rows.size(), expected.size()) << reader;
     for (size_t r = 0; r < expected.size(); ++r)
         for (size_t f = 0; f < actual.fields.size(); ++f) {
             const char letter = actual.fields[f].letter;
             const QString got = dump::formatValue(actual.rows[r].at(f), letter);
-            const QString want = dump::formatValue(f < expected[r].size() ? expected[r][f] : QVariant(), letter);
-            EXPECT_TRUE(got == want) << reader << ", row " << r << ", field " << qPrintable(actual.fields[f].name)
+            const QString want =
+                dump::formatValue(f < expected[r].size() ? expected[r][f] : QVariant(), letter);
+            EXPECT_TRUE(got == want) << reader << ", row " << r << ", field "
+                                     << qPrintable(actual.fields[f].name)
                                      << "\n  read:  " << qPrintable(shown(got))
                                      << "\n  wrote: " << qPrintable(shown(want));
         }
 }
 
-void insertRows(px::Table &table, const std::vector<Row> &rows)
-{
+void insertRows(px::Table &table, const std::vector<Row> &rows) {
     for (const Row &row : rows) {
         px::Record rec = table.newRecord();
         for (size_t f = 0; f < row.size(); ++f)
@@ -153,12 +145,13 @@ struct LayoutCase {
     int blockSizeKB;
 };
 
-void PrintTo(const LayoutCase &layout, std::ostream *os) { *os << layout.name; }
+void PrintTo(const LayoutCase &layout, std::ostream *os) {
+    *os << layout.name;
+}
 
 class OursReadByPxlib : public PxlibCrossCheck, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(OursReadByPxlib, EveryTypeWithBlanksAndLimits)
-{
+TEST_P(OursReadByPxlib, EveryTypeWithBlanksAndLimits) {
     const LayoutCase layout = GetParam();
     std::vector<Column> columns = everyTypeColumns();
     // An autoincrement field numbers the rows as they are inserted.
@@ -198,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OursReadByPxlib,
 
 // Memo lengths around the leader, the 2048-byte limit of sub-allocated blobs and the 4 KB
 // block, for leaders of 1, 40 and 240 bytes and a binary blob without a leader.
-TEST_F(PxlibCrossCheck, MemoLengthsAroundLeaderAndBlocks)
-{
-    const std::vector<int> lengths = {0, 1, 2, 39, 40, 41, 240, 241, 2047, 2048, 2049, 4087, 4088, 5000, 13000};
+TEST_F(PxlibCrossCheck, MemoLengthsAroundLeaderAndBlocks) {
+    const std::vector<int> lengths = {0,    1,    2,    39,   40,   41,   240,  241,
+                                      2047, 2048, 2049, 4087, 4088, 5000, 13000};
     const std::vector<Column> columns = {{{"Id", FieldType::Long, 0}, {}},
                                          {{"M1", FieldType::Memo, 1}, {}},
                                          {{"M40", FieldType::Memo, 40}, {}},
@@ -233,8 +226,7 @@ TEST_F(PxlibCrossCheck, MemoLengthsAroundLeaderAndBlocks)
 // A keyed table over many small blocks after random inserts, key changes, updates of memos
 // and deletes, with some of them in transactions and one transaction rolled back; pxlib must
 // see exactly the model's rows in key order, blobs intact.
-TEST_F(PxlibCrossCheck, KeyedTableAfterRandomChanges)
-{
+TEST_F(PxlibCrossCheck, KeyedTableAfterRandomChanges) {
     const std::vector<Column> columns = {{{"Rada", FieldType::Alpha, 5}, {}},
                                          {{"Cislo", FieldType::Long, 0}, {}},
                                          {{"Text", FieldType::Alpha, 40}, {}},
@@ -326,15 +318,14 @@ TEST_F(PxlibCrossCheck, KeyedTableAfterRandomChanges)
 // Every type pxlib writes (not #, which it writes wrongly), memos in the .MB included, in an
 // unkeyed table and in a keyed one written in ascending key order (pxlib keeps keyed tables
 // valid only then). Our engine then inserts into the pxlib file and pxlib reads the result.
-TEST_F(PxlibCrossCheck, PxlibTablesReadByOurEngine)
-{
+TEST_F(PxlibCrossCheck, PxlibTablesReadByOurEngine) {
     for (int keyFields : {0, 1}) {
         SCOPED_TRACE(keyFields ? "keyed" : "unkeyed");
         std::vector<Column> columns = everyTypeColumns();
         columns.push_back({{"Poradi", FieldType::AutoInc, 0}, {10, 20, 30, 2147483647}});
         columns.push_back({{"Dlouha", FieldType::Memo, 1},
-                           {QString(5000, QChar(u'ř')), QString(2049, QChar(u'a')), QString(2048, QChar(u'b')),
-                            QString("c")}});
+                           {QString(5000, QChar(u'ř')), QString(2049, QChar(u'a')),
+                            QString(2048, QChar(u'b')), QString("c")}});
         const px::TableDef def = defOf(columns, keyFields, 4);
         const std::vector<Row> rows = asStored(rowsOf(columns));
         const QString file = path(keyFields ? "PxKlic.DB" : "PxBez.DB");

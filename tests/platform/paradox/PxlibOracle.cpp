@@ -27,8 +27,7 @@ constexpr int MbBlock = 4096;
 
 // Text conversion through iconv, as pxlib itself converts alpha fields: deliberately not the
 // converter our engine uses.
-QByteArray iconvConvert(const QByteArray &in, const char *from, const char *to)
-{
+QByteArray iconvConvert(const QByteArray &in, const char *from, const char *to) {
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
         throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -45,83 +44,101 @@ QByteArray iconvConvert(const QByteArray &in, const char *from, const char *to)
     return out;
 }
 
-QString fromCodePage(const QByteArray &bytes, int codePage)
-{
+QString fromCodePage(const QByteArray &bytes, int codePage) {
     const QByteArray name = "CP" + QByteArray::number(codePage);
     return QString::fromUtf8(iconvConvert(bytes, name.constData(), "UTF-8"));
 }
 
-char letterOf(int pxType)
-{
+char letterOf(int pxType) {
     switch (pxType) {
-    case pxfAlpha: return 'A';
-    case pxfDate: return 'D';
-    case pxfShort: return 'S';
-    case pxfLong: return 'I';
-    case pxfCurrency: return '$';
-    case pxfNumber: return 'N';
-    case pxfLogical: return 'L';
-    case pxfMemoBLOb: return 'M';
-    case pxfBLOb: return 'B';
-    case pxfFmtMemoBLOb: return 'F';
-    case pxfOLE: return 'O';
-    case pxfGraphic: return 'G';
-    case pxfTime: return 'T';
-    case pxfTimestamp: return '@';
-    case pxfAutoInc: return '+';
-    case pxfBCD: return '#';
-    case pxfBytes: return 'Y';
+    case pxfAlpha:
+        return 'A';
+    case pxfDate:
+        return 'D';
+    case pxfShort:
+        return 'S';
+    case pxfLong:
+        return 'I';
+    case pxfCurrency:
+        return '$';
+    case pxfNumber:
+        return 'N';
+    case pxfLogical:
+        return 'L';
+    case pxfMemoBLOb:
+        return 'M';
+    case pxfBLOb:
+        return 'B';
+    case pxfFmtMemoBLOb:
+        return 'F';
+    case pxfOLE:
+        return 'O';
+    case pxfGraphic:
+        return 'G';
+    case pxfTime:
+        return 'T';
+    case pxfTimestamp:
+        return '@';
+    case pxfAutoInc:
+        return '+';
+    case pxfBCD:
+        return '#';
+    case pxfBytes:
+        return 'Y';
     }
     return '?';
 }
 
-int pxTypeOf(char letter)
-{
+int pxTypeOf(char letter) {
     for (int t = 1; t <= pxfNumTypes; ++t)
         if (letterOf(t) == letter)
             return t;
     throw std::runtime_error(std::string("no pxlib type for letter ") + letter);
 }
 
-int fixedSize(char letter)
-{
+int fixedSize(char letter) {
     switch (letter) {
-    case 'D': case 'I': case 'T': case '+': return 4;
-    case 'S': return 2;
-    case '$': case 'N': case '@': return 8;
-    case 'L': return 1;
-    case '#': return 17;
+    case 'D':
+    case 'I':
+    case 'T':
+    case '+':
+        return 4;
+    case 'S':
+        return 2;
+    case '$':
+    case 'N':
+    case '@':
+        return 8;
+    case 'L':
+        return 1;
+    case '#':
+        return 17;
     }
     return 0;
 }
 
-bool isBlob(char letter)
-{
+bool isBlob(char letter) {
     return letter == 'M' || letter == 'B' || letter == 'F' || letter == 'O' || letter == 'G';
 }
 
-bool allZero(const char *data, int len)
-{
+bool allZero(const char *data, int len) {
     for (int i = 0; i < len; ++i)
         if (data[i] != 0)
             return false;
     return true;
 }
 
-quint32 le32(const char *p)
-{
+quint32 le32(const char *p) {
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
 }
 
-quint16 le16(const char *p)
-{
+quint16 le16(const char *p) {
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     return quint16(u[0] | u[1] << 8);
 }
 
-void collectMessage(pxdoc_t *, int level, const char *msg, void *data)
-{
+void collectMessage(pxdoc_t *, int level, const char *msg, void *data) {
     auto *messages = static_cast<QStringList *>(data);
     messages->append(QStringLiteral("pxlib %1: %2")
                          .arg(level == PX_Warning ? QStringLiteral("warning") : QStringLiteral("error"),
@@ -131,13 +148,12 @@ void collectMessage(pxdoc_t *, int level, const char *msg, void *data)
 // Owns a pxlib document; frees what pxlib allocated for us through its own allocator.
 class Doc {
 public:
-    explicit Doc(QStringList *messages) : m_doc(PX_new3(collectMessage, nullptr, nullptr, nullptr, messages))
-    {
+    explicit Doc(QStringList *messages)
+        : m_doc(PX_new3(collectMessage, nullptr, nullptr, nullptr, messages)) {
         if (!m_doc)
             throw std::runtime_error("PX_new3 failed");
     }
-    ~Doc()
-    {
+    ~Doc() {
         if (m_open)
             PX_close(m_doc);
         PX_delete(m_doc);
@@ -155,8 +171,7 @@ private:
 };
 
 // The .MB beside a table, found without regard to letter case.
-QString blobFilePath(const QString &dbPath)
-{
+QString blobFilePath(const QString &dbPath) {
     const QFileInfo info(dbPath);
     const QString wanted = info.completeBaseName() + QStringLiteral(".mb");
     const QStringList entries = info.dir().entryList(QDir::Files);
@@ -169,8 +184,7 @@ QString blobFilePath(const QString &dbPath)
 // Reads one blob by the descriptor after the leader, as the format describes it, checking
 // every step. Returns a null QByteArray for a blank blob.
 QByteArray readBlob(const char *field, int fieldLen, const QByteArray &mb, QStringList &problems,
-                    const QString &where)
-{
+                    const QString &where) {
     const int leader = fieldLen - 10;
     const char *desc = field + leader;
     const quint32 pointer = le32(desc);
@@ -184,7 +198,8 @@ QByteArray readBlob(const char *field, int fieldLen, const QByteArray &mb, QStri
         return QByteArray();
     if (pointer == 0) {
         if (length > quint32(leader))
-            return problem(QStringLiteral("length %1 beyond the leader %2 and no block").arg(length).arg(leader));
+            return problem(
+                QStringLiteral("length %1 beyond the leader %2 and no block").arg(length).arg(leader));
         return QByteArray(field, int(length));
     }
     const qint64 offset = pointer & 0xFFFFFF00u;
@@ -192,7 +207,8 @@ QByteArray readBlob(const char *field, int fieldLen, const QByteArray &mb, QStri
     if (mb.isNull())
         return problem(QStringLiteral("no .MB file"));
     if (offset + 12 > mb.size())
-        return problem(QStringLiteral("block offset %1 beyond the .MB (%2 bytes)").arg(offset).arg(mb.size()));
+        return problem(
+            QStringLiteral("block offset %1 beyond the .MB (%2 bytes)").arg(offset).arg(mb.size()));
     const char *block = mb.constData() + offset;
     const int type = static_cast<unsigned char>(block[0]);
     QByteArray data;
@@ -202,7 +218,8 @@ QByteArray readBlob(const char *field, int fieldLen, const QByteArray &mb, QStri
             return problem(QStringLiteral("type-2 block addressed with slot %1").arg(index));
         const qint64 blockBytes = qint64(le16(block + 1)) * MbBlock;
         if (le32(block + 3) != length)
-            return problem(QStringLiteral("block length %1, record says %2").arg(le32(block + 3)).arg(length));
+            return problem(
+                QStringLiteral("block length %1, record says %2").arg(le32(block + 3)).arg(length));
         if (9 + qint64(length) > blockBytes || offset + 9 + qint64(length) > mb.size())
             return problem(QStringLiteral("blob of %1 bytes runs past its block").arg(length));
         blockModNr = le16(block + 7);
@@ -229,7 +246,9 @@ QByteArray readBlob(const char *field, int fieldLen, const QByteArray &mb, QStri
         return problem(QStringLiteral("block type %1 at %2").arg(type).arg(offset));
     }
     if (blockModNr != modNr)
-        problem(QStringLiteral("modification number %1 in the block, %2 in the record").arg(blockModNr).arg(modNr));
+        problem(QStringLiteral("modification number %1 in the block, %2 in the record")
+                    .arg(blockModNr)
+                    .arg(modNr));
     const int leaderBytes = std::min<int>(leader, int(length));
     if (QByteArray(field, leaderBytes) != data.left(leaderBytes))
         problem(QStringLiteral("leader differs from the blob's first bytes"));
@@ -237,8 +256,7 @@ QByteArray readBlob(const char *field, int fieldLen, const QByteArray &mb, QStri
 }
 
 QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimals, const QByteArray &mb,
-                   int codePage, QStringList &problems, const QString &where)
-{
+                   int codePage, QStringList &problems, const QString &where) {
     pxdoc_t *px = doc.get();
     switch (letter) {
     case 'A': {
@@ -318,8 +336,7 @@ QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimal
 
 } // namespace
 
-PxlibTable readWithPxlib(const QString &dbPath)
-{
+PxlibTable readWithPxlib(const QString &dbPath) {
     PxlibTable result;
     Doc doc(&result.messages);
     pxdoc_t *px = doc.get();
@@ -383,14 +400,14 @@ PxlibTable readWithPxlib(const QString &dbPath)
 }
 
 void writeWithPxlib(const QString &dbPath, const std::vector<dump::Field> &fieldDefs, int keyFieldCount,
-                    const std::vector<dump::Row> &rows)
-{
+                    const std::vector<dump::Row> &rows) {
     QStringList messages;
     Doc doc(&messages);
     pxdoc_t *px = doc.get();
     auto check = [&](bool ok, const char *what) {
         if (!ok)
-            throw std::runtime_error(std::string(what) + ": " + messages.join(QStringLiteral("; ")).toStdString());
+            throw std::runtime_error(std::string(what) + ": " +
+                                     messages.join(QStringLiteral("; ")).toStdString());
     };
 
     // pxlib takes ownership of the field array and the names.

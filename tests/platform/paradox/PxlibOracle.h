@@ -22,10 +22,10 @@ namespace pxoracle {
 
 struct PxlibTable {
     dump::TableDump dump;
-    int sortOrder = 0;        // header byte 0x29
-    int blockSizeKB = 0;      // header byte 0x05
-    quint32 encryption = 0;   // password checksum, 0 when none
-    QStringList messages;     // errors and warnings pxlib reported, and blob problems found
+    int sortOrder = 0;      // header byte 0x29
+    int blockSizeKB = 0;    // header byte 0x05
+    quint32 encryption = 0; // password checksum, 0 when none
+    QStringList messages;   // errors and warnings pxlib reported, and blob problems found
 };
 
 // Reads a whole table through pxlib (memos and binary blobs from NAME.MB found beside it).

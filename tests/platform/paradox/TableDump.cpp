@@ -12,8 +12,7 @@ namespace dump {
 
 namespace {
 
-QString quoted(const QString &text)
-{
+QString quoted(const QString &text) {
     QString out = QStringLiteral("\"");
     for (QChar c : text) {
         if (c == u'"' || c == u'\\')
@@ -28,8 +27,7 @@ QString quoted(const QString &text)
 
 // The header's version byte as the Paradox level: 3 = 3.0, 4 = 3.5, 5..9 = 4.x, 10 and 11 =
 // 5.x, 12 = 7.x.
-int levelOfVersionByte(int version)
-{
+int levelOfVersionByte(int version) {
     if (version <= 3)
         return 30;
     if (version == 4)
@@ -43,8 +41,7 @@ int levelOfVersionByte(int version)
 
 } // namespace
 
-QString formatValue(const QVariant &value, char letter)
-{
+QString formatValue(const QVariant &value, char letter) {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
     switch (letter) {
@@ -57,8 +54,7 @@ QString formatValue(const QVariant &value, char letter)
         return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case '@': {
         const QDateTime dt = value.toDateTime();
-        return dt.date().toString(Qt::ISODate) + u' ' +
-               dt.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+        return dt.date().toString(Qt::ISODate) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz"));
     }
     case 'S':
     case 'I':
@@ -80,8 +76,7 @@ QString formatValue(const QVariant &value, char letter)
     }
 }
 
-QString TableDump::headerText() const
-{
+QString TableDump::headerText() const {
     QString out = QStringLiteral("type %1, version %2, record %3, records %4, keys %5, code page %6, "
                                  "autoinc %7\n")
                       .arg(fileType)
@@ -96,8 +91,7 @@ QString TableDump::headerText() const
     return out;
 }
 
-QString TableDump::rowText(int row) const
-{
+QString TableDump::rowText(int row) const {
     QStringList values;
     const Row &r = rows.at(row);
     for (size_t i = 0; i < fields.size(); ++i)
@@ -105,16 +99,14 @@ QString TableDump::rowText(int row) const
     return values.join(QStringLiteral(" | "));
 }
 
-QString TableDump::text() const
-{
+QString TableDump::text() const {
     QString out = headerText();
     for (int i = 0; i < int(rows.size()); ++i)
         out += rowText(i) + u'\n';
     return out;
 }
 
-TableDump readWithEngine(px::Table &table)
-{
+TableDump readWithEngine(px::Table &table) {
     TableDump d;
     d.fileType = table.keyed() ? 0 : 2;
     d.fileVersion = levelOfVersionByte(table.fileVersion());

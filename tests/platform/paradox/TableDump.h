@@ -30,7 +30,7 @@ struct Field {
 };
 
 struct TableDump {
-    int fileType = 0; // 0 keyed, 2 unkeyed
+    int fileType = 0;    // 0 keyed, 2 unkeyed
     int fileVersion = 0; // Paradox level times ten, as pxlib reports it: 70 for level 7
     int recordSize = 0;
     int recordCount = 0;

@@ -250,6 +250,7 @@ TEST_F(PxlibCrossCheck, KeyedTableAfterRandomChanges) {
     };
 
     auto table = px::Table::create(path("Denik.DB"), def);
+    table->setSynchronous(false); // durability is not what this test is about
     auto bookmarkOf = [&](const Key &key) {
         px::Cursor cursor = table->cursor();
         EXPECT_TRUE(cursor.seek({key.first, key.second}));

@@ -2,13 +2,12 @@
 // before it (which move its position and split its block), an update of the record itself
 // and finally its deletion.
 
+#include "TestSupport.h"
+
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 
 #include <gtest/gtest.h>
-
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 
 namespace {
 
@@ -16,13 +15,12 @@ QString code(int n) {
     return QStringLiteral("K%1").arg(n, 4, 10, QChar(u'0'));
 }
 
-TEST(PrimaryCursorTest, StaysOnItsRecordWhileTheTableChanges) {
-    QTemporaryDir dir;
-    px::TableDef def;
-    def.fields = {{"Kod", px::FieldType::Alpha, 6}, {"Pozn", px::FieldType::Alpha, 40}};
-    def.keyFieldCount = 1;
-    def.blockSizeKB = 1;
-    auto table = px::Table::create(QDir(dir.path()).filePath("Kody.DB"), def);
+using PrimaryCursorTest = pxtest::TempDirTest;
+
+TEST_F(PrimaryCursorTest, StaysOnItsRecordWhileTheTableChanges) {
+    const px::TableDef def =
+        pxtest::makeDef({{"Kod", px::FieldType::Alpha, 6}, {"Pozn", px::FieldType::Alpha, 40}}, 1);
+    auto table = px::Table::create(path("Kody.DB"), def);
     table->setSynchronous(false);
     auto insert = [&](int n) {
         px::Record rec = table->newRecord();

@@ -3,6 +3,7 @@
 
 #include "PxlibOracle.h"
 #include "TableDump.h"
+#include "TestSupport.h"
 
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 
 #include <map>
 #include <random>
@@ -129,11 +128,7 @@ void insertRows(px::Table &table, const std::vector<Row> &rows) {
     }
 }
 
-class PxlibCrossCheck : public ::testing::Test {
-protected:
-    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
-    QTemporaryDir m_dir;
-};
+using PxlibCrossCheck = pxtest::TempDirTest;
 
 // ---------------------------------------------------------------------------------------------
 // Our files through pxlib

@@ -176,6 +176,8 @@ void Journal::finish() {
 
 void Journal::remove() {
     m_file.reset();
+    if (m_written)
+        return; // a transaction that could not be rolled back: the next open replays it
     m_fs.remove(m_path);
 }
 
@@ -185,10 +187,18 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
         return false;
     QByteArray data;
     {
+        // A journal holds at most one image of every page the files had: anything larger is
+        // not ours and is not read into memory.
+        const auto sizeOf = [&](const QString &p) {
+            return !p.isEmpty() && fs.exists(p) ? fs.open(p, vfs::OpenMode::ReadOnly)->size() : 0;
+        };
+        const qint64 limit = 2 * (sizeOf(dbPath) + sizeOf(mbPath)) + 1024 * 1024;
         auto file = fs.open(journalPath, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
         const qint64 size = file->size();
-        data.resize(qsizetype(size));
-        data.resize(qsizetype(file->readAt(0, data.data(), size)));
+        if (size <= limit) {
+            data.resize(qsizetype(size));
+            data.resize(qsizetype(file->readAt(0, data.data(), size)));
+        }
     }
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;

@@ -40,7 +40,8 @@ public:
     bool written() const { return m_written; }
     // Ends the transaction: the file is emptied (W5).
     void finish();
-    // Removes the file (table closed, no transaction).
+    // Removes the file (table closed), unless it still holds images of a transaction that was
+    // neither finished nor rolled back.
     void remove();
 
     struct Image {

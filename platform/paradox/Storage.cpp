@@ -8,12 +8,10 @@
 #include <vector>
 
 namespace px {
-namespace {
-constexpr qint64 kCacheBytes = 32 * 1024 * 1024;
-constexpr qint64 kSpillBytes = 16 * 1024 * 1024;
-} // namespace
+namespace {} // namespace
 
-Storage::Storage(vfs::FileSystem &fs, const QString &journalPath) : m_fs(fs), m_journal(fs, journalPath) {}
+Storage::Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBytes)
+    : m_fs(fs), m_journal(fs, journalPath), m_cacheLimit(std::max<qint64>(cacheBytes, 64 * 1024)) {}
 
 Storage::~Storage() = default;
 
@@ -171,7 +169,7 @@ void Storage::writeDirty() {
 void Storage::maybeSpill() {
     if (!m_active || m_dirtyPages == 0)
         return;
-    if (qint64(m_dirtyPages) * m_files[Db].pageSize < kSpillBytes)
+    if (qint64(m_dirtyPages) * m_files[Db].pageSize < m_cacheLimit / 2)
         return;
     m_journal.writePending(m_sync);
     m_spilled = true;
@@ -257,7 +255,7 @@ void Storage::close() {
 }
 
 void Storage::trimCache() {
-    if (m_cacheBytes <= kCacheBytes)
+    if (m_cacheBytes <= m_cacheLimit)
         return;
     std::vector<std::pair<quint64, quint64>> clean; // used, key
     for (const auto &[k, p] : m_cache)

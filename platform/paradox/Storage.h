@@ -21,7 +21,9 @@ class Storage {
 public:
     enum FileId { Db = 0, Mb = 1 };
 
-    Storage(vfs::FileSystem &fs, const QString &journalPath);
+    // cacheBytes: memory for clean cached pages; a transaction whose changed pages pass half of
+    // it writes them early (a spill).
+    Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBytes);
     ~Storage();
 
     // shortLastPage: a last page cut short counts as a page whose missing tail reads as zeros
@@ -105,6 +107,7 @@ private:
     FileState m_files[2];
     std::unordered_map<quint64, Page> m_cache;
     qint64 m_cacheBytes = 0;
+    qint64 m_cacheLimit;
     int m_dirtyPages = 0;
     std::vector<quint64> m_dirty; // keys of the changed pages
     quint64 m_clock = 0;

@@ -37,15 +37,17 @@
 //               C case-insensitive, M maintained). Field names, not positions, so a restructure
 //               that reorders fields keeps the definitions valid.
 //   NAME.DB-journal  rollback journal (below); exists only while a write is in progress or
-//               after a crash. NAME.DB-restructure + *.new files: a restructure in progress.
+//               after a crash.
+//   NAME.DB-restructure  a restructure in progress (W9): "VarnelRestructure 1", then lines
+//               "R<TAB>from<TAB>to" (rename) and "D<TAB>path" (remove), closed by "END <crc32>".
 // .PX/.Xnn/.Ynn/.VAL files are neither written nor read: every index lives in memory, built
 // from the data (the primary index at open, secondary ones on first use).
 //
 // ============================================================================================
 // WRITE RULES (each numbered rule is relied on by the crash tests)
 // ============================================================================================
-// W1  Every change happens inside a transaction: an explicit one (beginTransaction..commit) or
-//     an implicit one around a single insert, update, delete or index change. Changed blocks
+// W1  Every change of records happens inside a transaction: an explicit one
+//     (beginTransaction..commit) or an implicit one around a single insert, update or delete. Changed blocks
 //     and the header are kept in memory until commit (or until too many are dirty: a spill).
 // W2  Before a block or header that exists on disk is first changed in a transaction, its
 //     original image is remembered. Blocks appended in the transaction are not journaled:
@@ -57,7 +59,8 @@
 // W4  Then the changed .MB blocks, the changed .DB blocks and last the .DB header (with the
 //     change counter at 0x74 bumped once per commit) are written; in synchronous mode .MB and
 //     .DB are then synced.
-// W5  Only then the journal is emptied (truncated to zero length); on close it is removed.
+// W5  Only then the journal is emptied (truncated to zero length); on close it is removed,
+//     except when a transaction could neither commit nor roll back: then it stays for W6.
 // W6  Opening a table whose journal holds at least one complete segment rolls the table back:
 //     every original image is written back, .DB and .MB are cut to their original lengths and
 //     synced, the journal is removed. A journal without a complete first segment was never
@@ -66,8 +69,10 @@
 // W7  A crash therefore leaves the table as it was before the transaction or as after its
 //     commit, never in between. Without synchronous mode the same holds for a crash of the
 //     process, but not for a power failure; flush() makes committed data durable.
-// W8  A failure inside a transaction (I/O error, key violation found late) rolls the whole
-//     transaction back in memory and on disk; the table stays usable.
+// W8  A failure after a change began (an I/O error) rolls the whole transaction back, in memory
+//     and on disk, and the table stays usable. If even that fails, the table refuses further
+//     use until it is reopened, which replays the journal (W6). Checks that refuse a change
+//     (W10) run before anything changes and leave an explicit transaction open.
 // W9  Restructure, pack and empty write complete new files NAME.DB.new (and .MB.new, .IXD.new)
 //     beside the table, sync them, record the planned renames in NAME.DB-restructure (synced),
 //     rename the files over the old ones, sync the folder and remove the marker. Opening a
@@ -78,8 +83,10 @@
 //     primary key or unique secondary key raises EDBEngineError dbierr::KeyViol. Nothing is
 //     written then.
 // W11 Another process detects a committed change by the change counter at 0x74 and by the file
-//     lengths; it must then drop its cached blocks. (File locks come with the multi-user layer;
-//     until then one writer per table is assumed.)
+//     lengths; refresh() then drops the cached blocks and rebuilds the indexes. (File locks come
+//     with the multi-user layer; until then one writer per table is assumed.)
+// W12 Secondary index definitions (NAME.IXD) are replaced whole: written beside, synced and
+//     renamed over the old file.
 //
 // Bookmarks have a stable byte form that survives closing and reopening the table:
 //   keyed table:   the raw primary-key bytes of the record (the key fields as stored);
@@ -92,9 +99,10 @@
 //   double; L -> bool; # -> QString holding the decimal number with '.' and exactly the
 //   field's number of decimals ("-12.50"). Empty text and empty blobs read back as Null.
 //
-// Exceptions: EDBEngineError (codes in platform/core/Exceptions.h; HeaderCorrupt for damaged
-// files, naming the file and block; FileExists; KeyViol; NoSuchIndex), EConvertError for
-// values, vfs::EInOutError for failed file operations. Messages are Czech.
+// Exceptions: EDBEngineError (codes in platform/core/Exceptions.h and platform/paradox/
+// Errors.h; HeaderCorrupt for damaged files, naming the file and block; FileExists; KeyViol;
+// NoSuchIndex; 0x2401/0x2402 for a failed read/write with the system's message) and
+// EConvertError for values. Messages are Czech.
 
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Record.h"
@@ -125,6 +133,9 @@ enum class CreateMode {
 struct OpenOptions {
     AccessMode access = AccessMode::ReadWrite;
     vfs::FileSystem *fileSystem = nullptr; // null: the real file system
+    // Memory for cached blocks; a transaction whose changes pass half of it writes them early
+    // (journaled first, W3).
+    qint64 cacheBytes = 32 * 1024 * 1024;
 };
 
 class Table {

@@ -87,8 +87,8 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
 // ----------------------------------------------------------------------------------------
 // Opening
 
-TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro)
-    : fs(fileSystem), paths(familyPaths), readOnly(ro) {}
+TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro, qint64 cache)
+    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache) {}
 
 TableImpl::~TableImpl() {
     close();
@@ -113,7 +113,7 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
               QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
                   .arg(shownName(resolved)));
     Journal::recover(fs, paths.journal, paths.db, paths.mb, readOnly);
-    auto impl = std::make_shared<TableImpl>(fs, paths, readOnly);
+    auto impl = std::make_shared<TableImpl>(fs, paths, readOnly, options.cacheBytes);
     impl->load();
     return impl;
 }
@@ -148,7 +148,7 @@ void TableImpl::load() {
     hasBlobs = std::any_of(def.fields.begin(), def.fields.end(),
                            [](const FieldDef &f) { return isBlobType(f.type); });
 
-    storage = std::make_unique<Storage>(fs, paths.journal);
+    storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
     storage->setWritable(!readOnly);
     storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize());
     if (hasBlobs) {
@@ -427,12 +427,16 @@ void TableImpl::beginTransaction() {
     explicitTransaction = true;
 }
 
-void TableImpl::commit() {
-    checkWritable();
+void TableImpl::endTransaction() {
     if (!explicitTransaction)
         raise(err::NoTransaction,
               QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
     explicitTransaction = false;
+}
+
+void TableImpl::commit() {
+    checkWritable();
+    endTransaction();
     try {
         commitInternal();
     } catch (...) {
@@ -443,10 +447,7 @@ void TableImpl::commit() {
 
 void TableImpl::rollback() {
     checkOpen();
-    if (!explicitTransaction)
-        raise(err::NoTransaction,
-              QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(paths.db)));
-    explicitTransaction = false;
+    endTransaction();
     rollbackInternal();
     if (broken)
         checkOpen();
@@ -801,6 +802,15 @@ static void keyViolation(const TableImpl &t) {
               .arg(shownName(t.paths.db)));
 }
 
+Slot TableImpl::locateOrRaise(const Bookmark &bookmark) {
+    Slot at;
+    if (!locate(bookmark, at))
+        raise(err::RecNotFound,
+              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
+                  .arg(shownName(paths.db)));
+    return at;
+}
+
 Bookmark TableImpl::insert(Record &record) {
     checkWritable();
     checkRecord(*this, record);
@@ -832,11 +842,7 @@ Bookmark TableImpl::insert(Record &record) {
 Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
     checkWritable();
     checkRecord(*this, record);
-    Slot at;
-    if (!locate(bookmark, at))
-        raise(err::RecNotFound,
-              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
-                  .arg(shownName(paths.db)));
+    const Slot at = locateOrRaise(bookmark);
     const QByteArray old = viewAt(at).rawRecord();
     QByteArray bytes = record.bytes();
     for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
@@ -874,11 +880,7 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
 
 void TableImpl::remove(const Bookmark &bookmark) {
     checkWritable();
-    Slot at;
-    if (!locate(bookmark, at))
-        raise(err::RecNotFound,
-              QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
-                  .arg(shownName(paths.db)));
+    const Slot at = locateOrRaise(bookmark);
     const QByteArray old = viewAt(at).rawRecord();
     const qint64 ordinal = ordinalOf(at);
     change([&] {

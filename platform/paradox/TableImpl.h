@@ -48,7 +48,7 @@ struct Slot {
 
 class TableImpl : public std::enable_shared_from_this<TableImpl> {
 public:
-    TableImpl(vfs::FileSystem &fs, const FamilyPaths &paths, bool readOnly);
+    TableImpl(vfs::FileSystem &fs, const FamilyPaths &paths, bool readOnly, qint64 cacheBytes);
     ~TableImpl();
 
     static std::shared_ptr<TableImpl> open(const QString &path, const OpenOptions &options);
@@ -69,6 +69,7 @@ public:
     vfs::FileSystem &fs;
     FamilyPaths paths;
     bool readOnly;
+    qint64 cacheBytes;
     bool isOpen = false;
     bool broken = false;
     DbHeader header;
@@ -147,6 +148,8 @@ private:
     void loadChain();
     template <class F> void change(F &&body);
     void commitInternal();
+    void endTransaction();
+    Slot locateOrRaise(const Bookmark &bookmark);
     void rollbackInternal() noexcept;
     void reload();
 

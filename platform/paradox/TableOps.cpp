@@ -228,7 +228,7 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     std::shared_ptr<TableImpl> target;
     try {
         writeEmpty(fs, staged, newDef, QFileInfo(paths.db).fileName(), header.autoInc);
-        target = std::make_shared<TableImpl>(fs, staged, false);
+        target = std::make_shared<TableImpl>(fs, staged, false, cacheBytes);
         target->load();
         target->storage->setSynchronous(false);
 

@@ -85,24 +85,32 @@ protected:
 };
 
 TEST_F(JournalTest, CrashAtAnyWriteOrSyncLeavesOldOrNewContent) {
-    for (const bool syncs : {false, true}) {
+    // Failing writes, failing syncs, failing writes on a disk that still removes files (the
+    // journal of a transaction that could not be rolled back must survive closing the table),
+    // and failing writes with a cache so small that the transaction spills changed blocks.
+    for (const int kind : {0, 1, 2, 3}) {
+        const bool syncs = kind == 1;
         bool sawOld = false;
         for (int failAt = 1;; ++failAt) {
             restore();
             FaultyFileSystem faulty;
             (syncs ? faulty.failSync : faulty.failWrite) = failAt;
+            faulty.removeAfterCrash = kind == 2;
             bool committed = false;
             {
                 OpenOptions options;
                 options.fileSystem = &faulty;
+                if (kind == 3)
+                    options.cacheBytes = 16 * 1024;
                 auto t = Table::open(path("Deník.DB"), options);
                 try {
                     bigChange(*t);
                     committed = true;
                 } catch (const EDBEngineError &) {
                 }
-            } // the "machine" stops: nothing more reaches the disk
-            auto t = Table::open(path("DENÍK.db"));
+            }                           // the "machine" stops: nothing more reaches the disk
+            FaultyFileSystem restarted; // fails nothing; skips real syncs to keep the test fast
+            auto t = Table::open(path("DENÍK.db"), {AccessMode::ReadWrite, &restarted});
             const QStringList rows = fullDump(*t);
             if (committed) {
                 EXPECT_EQ(rows, newRows) << (syncs ? "sync " : "write ") << failAt;
@@ -137,6 +145,28 @@ TEST_F(JournalTest, AFailureTheProcessSurvivesRollsBackAtOnce) {
         t = Table::open(path("Deník.DB"));
         EXPECT_EQ(t->recordCount(), 151);
     }
+}
+
+TEST_F(JournalTest, SpilledTransactionCommitsAndRollsBack) {
+    restore();
+    OpenOptions small;
+    small.cacheBytes = 16 * 1024; // changed blocks reach the files long before the commit
+    {
+        auto t = Table::open(path("Deník.DB"), small);
+        t->beginTransaction();
+        for (int i = 0; i < 400; ++i) {
+            Record r = row(*t, 2000 + i, QStringLiteral("navíc %1").arg(i), 2500);
+            t->insert(r);
+        }
+        EXPECT_GT(readFile(path("Deník.DB-journal")).size(), 0);
+        t->rollback();
+        EXPECT_EQ(fullDump(*t), oldRows);
+    }
+    EXPECT_EQ(readFile(path("Deník.DB")), original[QStringLiteral("Deník.DB")]);
+    EXPECT_EQ(readFile(path("Deník.MB")), original[QStringLiteral("Deník.MB")]);
+    auto t = Table::open(path("Deník.DB"), small);
+    bigChange(*t);
+    EXPECT_EQ(fullDump(*t), newRows);
 }
 
 TEST_F(JournalTest, SingleWritesAndExplicitRollback) {

@@ -161,7 +161,8 @@ TEST_F(RestructureTest, CrashAtAnyStepLeavesOldOrNewTable) {
             } catch (const EDBEngineError &) {
             }
         }
-        auto table = Table::open(path("Zbozi.DB"));
+        FaultyFileSystem restarted; // fails nothing; skips real syncs to keep the test fast
+        auto table = Table::open(path("Zbozi.DB"), {AccessMode::ReadWrite, &restarted});
         const QStringList rows = dump(*table);
         if (table->fieldCount() == 5) {
             EXPECT_EQ(rows, oldRows) << "crash at write " << failAt;
@@ -251,4 +252,10 @@ TEST_F(RestructureTest, CreateModesAndFileNames) {
     Table::deleteTable(path("LFirma.DB"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Gbanky.DB", "lfirmax.db"}));
     EXPECT_THROW(Table::open(path("LFirma.DB")), EDBEngineError);
+
+    // Folders are found without regard to letter case too.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("GDATA/L")));
+    Table::create(path("GDATA/L/Gobce.DB"), def);
+    EXPECT_EQ(Table::findTableFile(path("gdata/l/GOBCE.db")), path("GDATA/L/Gobce.DB"));
+    EXPECT_EQ(Table::open(path("Gdata/L/gobce"))->path(), path("GDATA/L/Gobce.DB"));
 }

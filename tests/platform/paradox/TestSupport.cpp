@@ -122,6 +122,10 @@ std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::Open
 }
 
 void FaultyFileSystem::remove(const QString &path) {
+    if (crashed && removeAfterCrash) {
+        real().remove(path);
+        return;
+    }
     checkAlive(path);
     if (failWrite != 0 && writes + 1 == failWrite)
         hitWrite(path);

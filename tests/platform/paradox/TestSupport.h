@@ -45,6 +45,7 @@ public:
     int failWrite = 0; // 1-based number of the write that fails; 0: none
     int failSync = 0;
     bool stopAfterFailure = true; // false: only the chosen operation fails
+    bool removeAfterCrash = false; // removing files still works after the failure
     int writes = 0;
     int syncs = 0;
     bool crashed = false;

@@ -615,12 +615,17 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                auto &t = m_times[run.run_name.function_name];
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            // Single runs, or only the means when repetitions report aggregates only.
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.run_type == Run::RT_Iteration || mean) {
+                auto &t = (mean ? m_means : m_times)[run.run_name.function_name];
                 t.first += run.real_accumulated_time / double(run.iterations);
                 t.second += 1;
             }
+        }
     }
 
     void Finalize() override {
@@ -641,10 +646,12 @@ public:
 
 private:
     double mean(const std::string &name) const {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? 0 : it->second.first / it->second.second;
+        for (const auto *times : {&m_times, &m_means})
+            if (const auto it = times->find(name); it != times->end())
+                return it->second.first / it->second.second;
+        return 0;
     }
-    std::map<std::string, std::pair<double, int>> m_times;
+    std::map<std::string, std::pair<double, int>> m_times, m_means;
 };
 
 } // namespace

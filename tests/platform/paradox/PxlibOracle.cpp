@@ -258,11 +258,16 @@ QByteArray readBlob(const char *field, int fieldLen, const QByteArray &mb, QStri
 QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimals, const QByteArray &mb,
                    int codePage, QStringList &problems, const QString &where) {
     pxdoc_t *px = doc.get();
+    // pxlib's return code: 1 a value, 0 blank, negative an error (reported, read as blank).
+    auto decoded = [&](int rc) {
+        if (rc < 0)
+            problems << QStringLiteral("%1: pxlib cannot decode the value").arg(where);
+        return rc > 0;
+    };
     switch (letter) {
     case 'A': {
         char *text = nullptr;
-        const int rc = PX_get_data_alpha(px, data, len, &text);
-        if (rc <= 0)
+        if (!decoded(PX_get_data_alpha(px, data, len, &text)))
             return QVariant();
         const QString s = QString::fromUtf8(text);
         doc.release(text);
@@ -270,7 +275,7 @@ QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimal
     }
     case 'S': {
         short v = 0;
-        return PX_get_data_short(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
+        return decoded(PX_get_data_short(px, data, len, &v)) ? QVariant(int(v)) : QVariant();
     }
     case 'D':
     case 'I':
@@ -279,7 +284,7 @@ QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimal
         if (allZero(data, len))
             return QVariant();
         long v = 0;
-        if (PX_get_data_long(px, data, len, &v) < 0)
+        if (!decoded(PX_get_data_long(px, data, len, &v)))
             return QVariant();
         if (letter == 'D')
             return QDate::fromJulianDay(v + JulianDayOfDayZero);
@@ -291,7 +296,7 @@ QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimal
     case 'N':
     case '@': {
         double v = 0;
-        if (PX_get_data_double(px, data, len, &v) <= 0)
+        if (!decoded(PX_get_data_double(px, data, len, &v)))
             return QVariant();
         if (letter != '@')
             return v;
@@ -301,7 +306,7 @@ QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimal
     }
     case 'L': {
         char v = 0;
-        return PX_get_data_byte(px, data, len, &v) > 0 ? QVariant(v != 0) : QVariant();
+        return decoded(PX_get_data_byte(px, data, len, &v)) ? QVariant(v != 0) : QVariant();
     }
     case 'Y': {
         if (allZero(data, len))
@@ -315,7 +320,7 @@ QVariant readValue(const Doc &doc, char letter, char *data, int len, int decimal
     }
     case '#': {
         char *text = nullptr;
-        if (PX_get_data_bcd(px, reinterpret_cast<unsigned char *>(data), decimals, &text) <= 0)
+        if (!decoded(PX_get_data_bcd(px, reinterpret_cast<unsigned char *>(data), decimals, &text)))
             return QVariant();
         const QString s = QString::fromLatin1(text);
         doc.release(text);

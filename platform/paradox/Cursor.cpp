@@ -95,10 +95,16 @@ void CursorState::setOn(qint64 p) {
     at = At::On;
     ghost = false;
     pos = p;
-    key = codec ? keyAt(p) : QByteArray();
-    if (SecondaryIndex *ix = index())
-        primaryKey = ix->primaryKey(toIndexOrder(p));
     current = RecordView();
+    key.clear();
+    if (SecondaryIndex *ix = index()) {
+        key = keyAt(p);
+        primaryKey = ix->primaryKey(toIndexOrder(p));
+    } else if (codec) {
+        // The record as read is enough to find it again after a change: its sort key costs a
+        // collation call per alpha field, so sync() makes it only when the table changed.
+        current = t->viewAt(t->slotOf(toIndexOrder(p)));
+    }
 }
 
 void CursorState::sync() {
@@ -107,6 +113,8 @@ void CursorState::sync() {
         return;
     const quint64 seen = version;
     version = t->version;
+    if (codec && key.isEmpty() && current.isValid())
+        key = codec->fromRecord(current.data()); // the page a view holds never changes
     current = RecordView();
     computeRange();
     if (at != At::On)

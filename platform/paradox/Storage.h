@@ -26,7 +26,10 @@ public:
     Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBytes);
     ~Storage();
 
-    void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize);
+    // shortLastPage: a last page cut short counts as a page whose missing tail reads as zeros
+    // (other programs leave the last block of a .MB unpadded); otherwise it is ignored.
+    void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
+                bool shortLastPage = false);
     bool has(FileId id) const { return bool(m_files[id].file); }
     const QString &path(FileId id) const { return m_files[id].path; }
     int pageSize(FileId id) const { return m_files[id].pageSize; }
@@ -42,6 +45,11 @@ public:
     QByteArray peek(FileId id, quint32 page, int len);
     // The file's length on disk now.
     qint64 fileSize(FileId id) const;
+    // Whether file offset `end` lies past the end of a last page that is cut short on disk
+    // (attach with shortLastPage); such bytes read as zeros but hold no data.
+    bool pastShortEnd(FileId id, qint64 end) const {
+        return m_files[id].shortEnd >= 0 && end > m_files[id].shortEnd;
+    }
     // The page's bytes to change in place (inside a transaction only).
     char *modify(FileId id, quint32 page);
     // A new zero-filled page after the last one; returns its number.
@@ -80,7 +88,9 @@ private:
         QString path;
         int headerSize = 0;
         int pageSize = 0;
-        quint32 pages = 0; // pages now
+        quint32 pages = 0;     // pages now
+        quint32 shortPage = 0; // the last page when attach found it cut short, else 0
+        qint64 shortEnd = -1;  // the file's length while that page is cut short, else -1
         quint32 pagesAtBegin = 0;
         qint64 sizeAtBegin = 0;
     };
@@ -88,6 +98,7 @@ private:
     qint64 offsetOf(FileId id, quint32 page) const;
     int lengthOf(FileId id, quint32 page) const;
     Page &load(FileId id, quint32 page);
+    void readPage(FileId id, quint32 page, QByteArray &data) const;
     void writeDirty();
     void trimCache();
 

@@ -18,15 +18,15 @@ class DataSetUtilsTest : public TableFixture {};
 class LinkedTablesTest : public TableFixture {
 protected:
     void SetUp() override {
-        CreateTable("HLAV", {{"Id", ftInteger}}, "Id");
-        CreateTable("POL", {{"Doklad", ftInteger}, {"Rad", ftInteger}, {"Text", ftString, 10}, {"Castka", ftFloat}},
+        create("HLAV", {{"Id", ftInteger}}, "Id");
+        create("POL", {{"Doklad", ftInteger}, {"Rad", ftInteger}, {"Text", ftString, 10}, {"Castka", ftFloat}},
                     "Doklad;Rad");
         master = Table("HLAV");
-        Fill(master, {{1}, {2}});
+        fill(*master, {{1}, {2}});
         detail = Table("POL", false);
         detail->setObjectName("taPol");
         detail->Open();
-        Fill(detail, {{1, 1, "a", 10.0}, {1, 2, "b", 0.0}, {1, 3, "c", 30.0}, {2, 1, "d", 40.0}, {2, 2, "e", 0.0}});
+        fill(*detail, {{1, 1, "a", 10.0}, {1, 2, "b", 0.0}, {1, 3, "c", 30.0}, {2, 1, "d", 40.0}, {2, 2, "e", 0.0}});
         source.SetDataSet(master);
         master->First();
         detail->SetMasterFields("Id");
@@ -42,7 +42,7 @@ protected:
         EXPECT_EQ(detail->MasterSource(), &source);
         EXPECT_TRUE(detail->Filtered());
         EXPECT_EQ(detail->DisableCount(), 0);
-        EXPECT_EQ(Column(detail, "Text"), QStringList({"a", "c"}));
+        EXPECT_EQ(column(*detail, "Text"), QStringList({"a", "c"}));
     }
 
     TTable *master = nullptr;
@@ -146,10 +146,10 @@ TEST_F(LinkedTablesTest, LookupExInEditStateKeepsTheEditedRecord) {
 }
 
 TEST_F(DataSetUtilsTest, LookupExOfACalculatedFieldIsRefusedWhileEditing) {
-    CreateTable("ADR", {{"Id", ftInteger}, {"Nazev", ftString, 20}}, "Id");
+    create("ADR", {{"Id", ftInteger}, {"Nazev", ftString, 20}}, "Id");
     TTable t;
     t.setObjectName("taAdr");
-    t.SetDatabaseName(m_dir.path());
+    t.SetDatabaseName(folder());
     t.SetTableName("ADR");
     auto *id = new TIntegerField(&t);
     id->SetFieldName("Id");
@@ -163,7 +163,7 @@ TEST_F(DataSetUtilsTest, LookupExOfACalculatedFieldIsRefusedWhileEditing) {
     calc->SetDataSet(&t);
     t.OnCalcFields = [&](TDataSet *) { calc->SetAsString(name->AsString().toUpper()); };
     t.Open();
-    Fill(&t, {{1, "Adam"}});
+    fill(t, {{1, "Adam"}});
     EXPECT_EQ(LookupEx(&t, "Id", 1, "CaNazev", QVariant(), false, false), "ADAM");
     t.Edit();
     try {
@@ -177,7 +177,7 @@ TEST_F(DataSetUtilsTest, LookupExOfACalculatedFieldIsRefusedWhileEditing) {
 }
 
 TEST_F(DataSetUtilsTest, NextFieldValueByType) {
-    CreateTable("NEXT", {{"S", ftString, 3}, {"I", ftInteger}, {"L", ftBoolean}, {"N", ftFloat}, {"D", ftDate},
+    create("NEXT", {{"S", ftString, 3}, {"I", ftInteger}, {"L", ftBoolean}, {"N", ftFloat}, {"D", ftDate},
                          {"DT", ftDateTime}, {"M", ftMemo, 10}},
                 "");
     TTable *t = Table("NEXT");
@@ -213,11 +213,11 @@ TEST_F(DataSetUtilsTest, NextFieldValueByType) {
 }
 
 TEST_F(DataSetUtilsTest, RecordValuesCopyBetweenTables) {
-    CreateTable("ZDROJ", {{"Id", ftInteger}, {"Nazev", ftString, 20}, {"Castka", ftFloat}, {"Jen", ftString, 5}},
+    create("ZDROJ", {{"Id", ftInteger}, {"Nazev", ftString, 20}, {"Castka", ftFloat}, {"Jen", ftString, 5}},
                 "Id");
-    CreateTable("CIL", {{"Id", ftInteger}, {"Castka", ftFloat}, {"Nazev", ftString, 20}}, "Id");
+    create("CIL", {{"Id", ftInteger}, {"Castka", ftFloat}, {"Nazev", ftString, 20}}, "Id");
     TTable *source = Table("ZDROJ");
-    Fill(source, {{1, "Adam", 12.5, "x"}, {2, QVariant(), 3.0}});
+    fill(*source, {{1, "Adam", 12.5, "x"}, {2, QVariant(), 3.0}});
     TTable *target = Table("CIL");
 
     source->First();
@@ -240,27 +240,27 @@ TEST_F(DataSetUtilsTest, RecordValuesCopyBetweenTables) {
 }
 
 TEST_F(DataSetUtilsTest, ZeroNullFieldsWritesOnlyRecordsThatChange) {
-    CreateTable("NULY", {{"Id", ftInteger}, {"L", ftBoolean}, {"N", ftFloat}, {"I", ftSmallint}, {"S", ftString, 5}},
+    create("NULY", {{"Id", ftInteger}, {"L", ftBoolean}, {"N", ftFloat}, {"I", ftSmallint}, {"S", ftString, 5}},
                 "Id");
     TTable *t = Table("NULY");
-    Fill(t, {{1}, {2, true, 1.5, 3, "x"}, {3, QVariant(), 2.0}});
+    fill(*t, {{1}, {2, true, 1.5, 3, "x"}, {3, QVariant(), 2.0}});
     int posts = 0;
     t->AfterPost = [&](TDataSet *) { ++posts; };
 
     ZeroNullFields(t, {"N", "Neni"});
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(Column(t, "N"), QStringList({"0", "1,5", "2"}));
-    EXPECT_EQ(Column(t, "L"), QStringList({"", "True", ""}));
+    EXPECT_EQ(column(*t, "N"), QStringList({"0", "1,5", "2"}));
+    EXPECT_EQ(column(*t, "L"), QStringList({"", "True", ""}));
 
     ZeroNullFields(t);
     EXPECT_EQ(posts, 3);
-    EXPECT_EQ(Column(t, "L"), QStringList({"False", "True", "False"}));
-    EXPECT_EQ(Column(t, "I"), QStringList({"0", "3", "0"}));
-    EXPECT_EQ(Column(t, "S"), QStringList({"", "x", ""}));
+    EXPECT_EQ(column(*t, "L"), QStringList({"False", "True", "False"}));
+    EXPECT_EQ(column(*t, "I"), QStringList({"0", "3", "0"}));
+    EXPECT_EQ(column(*t, "S"), QStringList({"", "x", ""}));
 
-    ZeroNullFieldsOfTable(m_dir.path(), "NENI"); // nothing to open, nothing raised
-    EXPECT_EQ(OpenTempTable(m_dir.path(), "NENI"), nullptr);
-    std::unique_ptr<TTable> opened = OpenTempTable(m_dir.path(), "NULY");
+    ZeroNullFieldsOfTable(folder(), "NENI"); // nothing to open, nothing raised
+    EXPECT_EQ(OpenTempTable(folder(), "NENI"), nullptr);
+    std::unique_ptr<TTable> opened = OpenTempTable(folder(), "NULY");
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->Active());
 
@@ -271,14 +271,14 @@ TEST_F(DataSetUtilsTest, ZeroNullFieldsWritesOnlyRecordsThatChange) {
 }
 
 TEST_F(DataSetUtilsTest, SaveTableChangesPostsAndReportsFailureQuietly) {
-    CreateTable("ULOZ", {{"Id", ftInteger}, {"Text", ftString, 10}}, "Id");
+    create("ULOZ", {{"Id", ftInteger}, {"Text", ftString, 10}}, "Id");
     TTable *t = Table("ULOZ");
-    Fill(t, {{1, "a"}});
+    fill(*t, {{1, "a"}});
     t->Edit();
     t->FieldByName("Text")->SetAsString("b");
     EXPECT_TRUE(SaveTableChanges(t));
     EXPECT_EQ(t->State(), dsBrowse);
-    EXPECT_EQ(Column(Table("ULOZ"), "Text"), QStringList({"b"}));
+    EXPECT_EQ(column(*Table("ULOZ"), "Text"), QStringList({"b"}));
 
     t->Append();
     t->FieldByName("Id")->SetAsInteger(1); // a key that exists
@@ -291,11 +291,11 @@ TEST_F(DataSetUtilsTest, SaveTableChangesPostsAndReportsFailureQuietly) {
 }
 
 TEST_F(DataSetUtilsTest, EngineErrorsTellKeyViolationsAndLockHolders) {
-    CreateTable("KLIC", {{"Id", ftInteger}}, "Id");
+    create("KLIC", {{"Id", ftInteger}}, "Id");
     TTable *t = Table("KLIC");
-    Fill(t, {{1}});
+    fill(*t, {{1}});
     try {
-        Fill(t, {{1}});
+        fill(*t, {{1}});
         ADD_FAILURE() << "no key violation";
     } catch (const std::exception &e) {
         EXPECT_TRUE(IsKeyViolation(e));
@@ -326,12 +326,12 @@ TEST_F(DataSetUtilsTest, EngineErrorsTellKeyViolationsAndLockHolders) {
 }
 
 TEST_F(DataSetUtilsTest, FieldTests) {
-    CreateTable("POLE", {{"I", ftInteger}, {"N", ftFloat}, {"S", ftString, 10}, {"D", ftDate}, {"M", ftMemo, 10},
+    create("POLE", {{"I", ftInteger}, {"N", ftFloat}, {"S", ftString, 10}, {"D", ftDate}, {"M", ftMemo, 10},
                          {"L", ftBoolean}},
                 "");
     TTable *t = Table("POLE");
     EXPECT_TRUE(IsTableEmpty(t));
-    Fill(t, {{5, 2.5, "12,5"}, {QVariant(), QVariant(), "abc"}});
+    fill(*t, {{5, 2.5, "12,5"}, {QVariant(), QVariant(), "abc"}});
     EXPECT_FALSE(IsTableEmpty(t));
     t->First();
     EXPECT_EQ(FieldAsFloat(t->FieldByName("I")), 5.0);

@@ -5,18 +5,20 @@
 #include "lib/RecordKeys.h"
 #include "platform/db/TDataSource.h"
 
+#include <QtCore/QFile>
+
 namespace {
 
 class KeysTest : public TableFixture {
 protected:
     // One table with a key over every kind of value the key texts carry.
     TTable *MixedKeyTable() {
-        CreateTable("MIX", {{"Datum", ftDate}, {"Cas", ftTime}, {"Okamzik", ftDateTime}, {"Castka", ftFloat},
+        create("MIX", {{"Datum", ftDate}, {"Cas", ftTime}, {"Okamzik", ftDateTime}, {"Castka", ftFloat},
                             {"Cislo", ftInteger}, {"Kod", ftString, 12}, {"Pozn", ftString, 20}},
                     "Datum;Cas;Okamzik;Castka;Cislo;Kod");
         TTable *t = Table("MIX");
         const QDate d(2002, 3, 5);
-        Fill(t, {
+        fill(*t, {
                     {d, QTime(9, 5, 3), QDateTime(d, QTime(14, 30, 0), Qt::UTC), 12.5, 7, "a;b\\c", "první"},
                     {d, QTime(9, 5, 3), QDateTime(d, QTime(0, 0), Qt::UTC), -0.125, 7, QVariant(), "bez kódu"},
                     {QDate(2002, 5, 3), QTime(0, 0), QDateTime(d, QTime(0, 0, 1), Qt::UTC), 1e20, -3, "x", "třetí"},
@@ -65,9 +67,9 @@ TEST_F(KeysTest, KeyTextsThatCannotNameARecordLeaveTheTableAlone) {
 }
 
 TEST_F(KeysTest, UnescapingDropsUnknownEscapes) {
-    CreateTable("KODY", {{"Kod", ftString, 10}}, "Kod");
+    create("KODY", {{"Kod", ftString, 10}}, "Kod");
     TTable *t = Table("KODY");
-    Fill(t, {{"ab"}, {"a\\b"}});
+    fill(*t, {{"ab"}, {"a\\b"}});
     t->First();
     // "\x" stands for nothing, a trailing lone backslash is dropped.
     EXPECT_TRUE(LocatePrimaryKeyStr(t, "a\\xb;\\"));
@@ -77,17 +79,17 @@ TEST_F(KeysTest, UnescapingDropsUnknownEscapes) {
 }
 
 TEST_F(KeysTest, LocatingKeepsTheOrderInForce) {
-    CreateTable("ADR", {{"Cislo", ftInteger}, {"Nazev", ftString, 20}}, "Cislo",
+    create("ADR", {{"Cislo", ftInteger}, {"Nazev", ftString, 20}}, "Cislo",
                 {{"ByName", "Nazev", ixCaseInsensitive}});
     TTable *t = Table("ADR");
-    Fill(t, {{1, "Cyril"}, {2, "Adam"}, {3, "Bořek"}});
+    fill(*t, {{1, "Cyril"}, {2, "Adam"}, {3, "Bořek"}});
     const QString key = "3;";
 
     t->SetIndexName("ByName");
     ASSERT_TRUE(LocatePrimaryKeyStr(t, key));
     EXPECT_EQ(t->IndexName(), "ByName");
     EXPECT_EQ(t->FieldByName("Nazev")->AsString(), "Bořek");
-    EXPECT_EQ(Column(t, "Nazev"), QStringList({"Adam", "Bořek", "Cyril"}));
+    EXPECT_EQ(column(*t, "Nazev"), QStringList({"Adam", "Bořek", "Cyril"}));
 
     t->SetIndexFieldNames("Nazev");
     ASSERT_TRUE(LocatePrimaryKeyStr(t, "1;"));
@@ -97,9 +99,9 @@ TEST_F(KeysTest, LocatingKeepsTheOrderInForce) {
 }
 
 TEST_F(KeysTest, TableWithoutPrimaryIndexHasNoKeyText) {
-    CreateTable("LOG", {{"Text", ftString, 20}}, "");
+    create("LOG", {{"Text", ftString, 20}}, "");
     TTable *t = Table("LOG");
-    Fill(t, {{"a"}});
+    fill(*t, {{"a"}});
     EXPECT_FALSE(GetPrimaryIndexDef(t).has_value());
     EXPECT_EQ(GetPrimaryKeyStr(t), "");
     EXPECT_FALSE(LocatePrimaryKeyStr(t, "a;"));
@@ -110,10 +112,10 @@ TEST_F(KeysTest, TableWithoutPrimaryIndexHasNoKeyText) {
 }
 
 TEST_F(KeysTest, RecordPositionIsFoundAgainAfterReopening) {
-    CreateTable("LADRESY.DB", {{"Kod", ftString, 10}, {"Nazev", ftString, 20}}, "Kod");
+    create("LADRESY.DB", {{"Kod", ftString, 10}, {"Nazev", ftString, 20}}, "Kod");
     {
         TTable *t = Table("LADRESY.DB");
-        Fill(t, {{"A;1", "první"}, {"B\\2", "druhý"}, {"C", "třetí"}});
+        fill(*t, {{"A;1", "první"}, {"B\\2", "druhý"}, {"C", "třetí"}});
         ASSERT_TRUE(t->Locate("Nazev", "druhý"));
         TExIniFile ini(Path("uziv.ini"));
         ini.WriteString("PosLADRESY", "Jiny", "smazat"); // the section is written anew
@@ -121,7 +123,9 @@ TEST_F(KeysTest, RecordPositionIsFoundAgainAfterReopening) {
         ini.UpdateFile();
         t->Close();
     }
-    EXPECT_EQ(QString::fromLatin1(Bytes("uziv.ini")), "[PosLADRESY]\r\nPK=B\\\\2;\r\n");
+    QFile written(Path("uziv.ini"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("[PosLADRESY]\r\nPK=B\\\\2;\r\n"));
 
     TTable *again = Table("LADRESY.DB");
     TExIniFile ini(Path("uziv.ini"));
@@ -131,12 +135,12 @@ TEST_F(KeysTest, RecordPositionIsFoundAgainAfterReopening) {
 }
 
 TEST_F(KeysTest, MarksTravelAsKeysPastFilterAndMasterLink) {
-    CreateTable("HLAV", {{"Id", ftInteger}}, "Id");
-    CreateTable("POL", {{"Doklad", ftInteger}, {"Rad", ftInteger}, {"Text", ftString, 10}}, "Doklad;Rad");
+    create("HLAV", {{"Id", ftInteger}}, "Id");
+    create("POL", {{"Doklad", ftInteger}, {"Rad", ftInteger}, {"Text", ftString, 10}}, "Doklad;Rad");
     TTable *master = Table("HLAV");
-    Fill(master, {{1}, {2}});
+    fill(*master, {{1}, {2}});
     TTable *detail = Table("POL");
-    Fill(detail, {{1, 1, "a"}, {1, 2, "b"}, {2, 1, "c"}, {2, 2, "d"}});
+    fill(*detail, {{1, 1, "a"}, {1, 2, "b"}, {2, 1, "c"}, {2, 2, "d"}});
 
     // Bookmarks taken over the whole table, before the view narrows.
     QList<TBookmark> marks;
@@ -160,7 +164,7 @@ TEST_F(KeysTest, MarksTravelAsKeysPastFilterAndMasterLink) {
     EXPECT_EQ(detail->GetBookmark(), current);
     EXPECT_EQ(detail->MasterSource(), &ds);
     EXPECT_TRUE(detail->Filtered());
-    EXPECT_EQ(Column(detail, "Text"), QStringList({"b"}));
+    EXPECT_EQ(column(*detail, "Text"), QStringList({"b"}));
     EXPECT_EQ(detail->DisableCount(), 0);
 
     // A mark that no longer leads anywhere spoils the whole list.
@@ -173,11 +177,11 @@ TEST_F(KeysTest, MarksTravelAsKeysPastFilterAndMasterLink) {
                                         [&] { marked << detail->FieldByName("Text")->AsString(); });
     EXPECT_EQ(found, 2);
     EXPECT_EQ(marked, QStringList({"d", "a"}));
-    EXPECT_EQ(Column(detail, "Text"), QStringList({"b"}));
+    EXPECT_EQ(column(*detail, "Text"), QStringList({"b"}));
 }
 
 TEST_F(KeysTest, IndexFactsOfATable) {
-    CreateTable("IDX", {{"A", ftInteger}, {"B", ftString, 5}, {"C", ftString, 10}, {"D", ftInteger}}, "A;B",
+    create("IDX", {{"A", ftInteger}, {"B", ftString, 5}, {"C", ftString, 10}, {"D", ftInteger}}, "A;B",
                 {{"ByC", "C", ixCaseInsensitive}, {"ByD", "D", ixUnique}, {"ByCD", "C;D"}});
     TTable *t = Table("IDX");
     std::vector<TField *> fields;
@@ -206,8 +210,8 @@ TEST_F(KeysTest, IndexFactsOfATable) {
 }
 
 TEST_F(KeysTest, MasterLinkFieldsAreTheLeadingIndexFields) {
-    CreateTable("HLAV", {{"Rada", ftString, 5}, {"Cislo", ftInteger}}, "Rada;Cislo");
-    CreateTable("POL", {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Rad", ftInteger}}, "Rada;Cislo;Rad");
+    create("HLAV", {{"Rada", ftString, 5}, {"Cislo", ftInteger}}, "Rada;Cislo");
+    create("POL", {{"Rada", ftString, 5}, {"Cislo", ftInteger}, {"Rad", ftInteger}}, "Rada;Cislo;Rad");
     TTable *master = Table("HLAV");
     TTable *detail = Table("POL");
     std::vector<TField *> fields;
@@ -223,9 +227,9 @@ TEST_F(KeysTest, MasterLinkFieldsAreTheLeadingIndexFields) {
 }
 
 TEST_F(KeysTest, FieldValueTextsOfEveryKind) {
-    CreateTable("TYPY", {{"Id", ftInteger}, {"L", ftBoolean}, {"M", ftCurrency}, {"T", ftString, 10}}, "Id");
+    create("TYPY", {{"Id", ftInteger}, {"L", ftBoolean}, {"M", ftCurrency}, {"T", ftString, 10}}, "Id");
     TTable *t = Table("TYPY");
-    Fill(t, {{1, true, 1234.5, "x"}, {2, false}});
+    fill(*t, {{1, true, 1234.5, "x"}, {2, false}});
     t->First();
     EXPECT_EQ(FieldValueText(t->FieldByName("L")), "1");
     EXPECT_EQ(FieldValueText(t->FieldByName("M")), "1234.5");

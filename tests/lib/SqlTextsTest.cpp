@@ -52,12 +52,12 @@ TEST(SqlStatementTextsTest, InsertUpdateDelete) {
 class SqlTextsTest : public TableFixture {
 protected:
     TTable *Journal() {
-        CreateTable("CDENIK.DB",
+        create("CDENIK.DB",
                     {{"Rada", ftString, 5}, {"Datum", ftDate}, {"Kurz", ftFloat}, {"Cislo", ftInteger},
                      {"Castka", ftFloat}, {"Zmeneno", ftDateTime}},
                     "Rada;Datum;Kurz;Cislo");
         TTable *t = Table("CDENIK.DB");
-        Fill(t, {
+        fill(*t, {
                     {"P'1", QDate(2002, 3, 5), 25.125, 1, 100.0, QDateTime(QDate(2002, 3, 5), QTime(14, 5, 9), Qt::UTC)},
                     {"P'1", QDate(2002, 5, 3), 25.125, 1, 200.5},
                     {"B", QDate(2003, 1, 31), 1.0, 2},
@@ -69,7 +69,7 @@ protected:
         TQuery q;
         q.SQL().SetText(text);
         q.Open();
-        return Column(&q, field);
+        return column(q, field);
     }
 };
 
@@ -101,48 +101,48 @@ TEST_F(SqlTextsTest, KeyConditionsFindTheirRecordInFiltersAndInSql) {
 }
 
 TEST_F(SqlTextsTest, NullKeyFieldsAndTablesWithoutKey) {
-    CreateTable("DVA", {{"A", ftInteger}, {"B", ftString, 5}}, "A;B");
+    create("DVA", {{"A", ftInteger}, {"B", ftString, 5}}, "A;B");
     TTable *t = Table("DVA");
-    Fill(t, {{1}});
+    fill(*t, {{1}});
     EXPECT_EQ(PrimaryKeyWhere(t), "(A=1)and(B IS NULL)");
-    CreateTable("BEZ", {{"A", ftInteger}}, "");
+    create("BEZ", {{"A", ftInteger}}, "");
     TTable *bez = Table("BEZ");
-    Fill(bez, {{1}});
+    fill(*bez, {{1}});
     EXPECT_EQ(PrimaryKeyWhere(bez), "");
     EXPECT_EQ(PrimaryKeyWhereAlias("x", bez), "");
 }
 
 TEST_F(SqlTextsTest, TableReferencesInTheThreeForms) {
     TTable *t = Journal();
-    const QString folder = m_dir.path();
-    EXPECT_EQ(SQLTableName(t), "'" + folder + "/CDENIK.DB'");
+    const QString dir = folder();
+    EXPECT_EQ(SQLTableName(t), "'" + dir + "/CDENIK.DB'");
     EXPECT_EQ(SQLTableNameInDir("/jinde", t), "'/jinde/CDENIK.DB'");
-    EXPECT_EQ(TableFilePath(t), folder + "/CDENIK.DB");
-    EXPECT_EQ(SQLTableFilePath(t), "'" + folder + "/CDENIK.DB'");
+    EXPECT_EQ(TableFilePath(t), dir + "/CDENIK.DB");
+    EXPECT_EQ(SQLTableFilePath(t), "'" + dir + "/CDENIK.DB'");
 
     TTable byPath;
-    byPath.SetTableName(folder + "/CDENIK.DB");
+    byPath.SetTableName(dir + "/CDENIK.DB");
     byPath.SetDatabaseName("NIKDE");
-    EXPECT_EQ(SQLTableName(&byPath), "'" + folder + "/CDENIK.DB'");
+    EXPECT_EQ(SQLTableName(&byPath), "'" + dir + "/CDENIK.DB'");
 
-    const TDatabaseResolver previous = SetDatabaseResolver([folder](const QString &name) {
-        return name.compare(QStringLiteral("FIRMA"), Qt::CaseInsensitive) == 0 ? folder : name;
+    const TDatabaseResolver previous = SetDatabaseResolver([dir](const QString &name) {
+        return name.compare(QStringLiteral("FIRMA"), Qt::CaseInsensitive) == 0 ? dir : name;
     });
     const auto restore = qScopeGuard([&] { SetDatabaseResolver(previous); });
     TTable onAlias;
     onAlias.SetDatabaseName("FIRMA");
     onAlias.SetTableName("CDENIK.DB");
     EXPECT_EQ(SQLTableName(&onAlias), "':FIRMA:CDENIK.DB'");
-    EXPECT_EQ(TableFilePath(&onAlias), folder + "/CDENIK.DB");
+    EXPECT_EQ(TableFilePath(&onAlias), dir + "/CDENIK.DB");
     // Each form names the same table for the engine.
     for (const TTable *table : std::vector<const TTable *>{t, &byPath, &onAlias})
         EXPECT_EQ(SQLRecordCount(table), 3) << SQLTableName(table).toStdString();
 
     // A quote in a folder name stays inside the reference.
-    ASSERT_TRUE(QDir().mkpath(folder + "/O'Brien"));
-    ASSERT_TRUE(QFile::copy(Path("CDENIK.DB"), folder + "/O'Brien/CDENIK.DB"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/O'Brien"));
+    ASSERT_TRUE(QFile::copy(Path("CDENIK.DB"), dir + "/O'Brien/CDENIK.DB"));
     TTable quoted;
-    quoted.SetDatabaseName(folder + "/O'Brien");
+    quoted.SetDatabaseName(dir + "/O'Brien");
     quoted.SetTableName("CDENIK.DB");
     EXPECT_EQ(SQLRecordCount(&quoted), 3);
 }
@@ -154,7 +154,7 @@ TEST_F(SqlTextsTest, CountsMaximaAndSums) {
     EXPECT_EQ(SQLMaxInteger("Cislo", t), 2);
     EXPECT_DOUBLE_EQ(SQLSumFloat("Castka", t), 300.5);
 
-    CreateTable("PRAZDNA", {{"Datum", ftDate}, {"Cislo", ftInteger}, {"Castka", ftFloat}}, "");
+    create("PRAZDNA", {{"Datum", ftDate}, {"Cislo", ftInteger}, {"Castka", ftFloat}}, "");
     TTable *empty = Table("PRAZDNA");
     EXPECT_EQ(SQLRecordCount(empty), 0);
     EXPECT_EQ(SQLMaxDate("Datum", empty), TDateTime(0));
@@ -177,8 +177,8 @@ TEST_F(SqlTextsTest, TryExecSqlBindsValuesAndReportsOnlySuccess) {
 
 TEST_F(SqlTextsTest, CreateTableFromSqlTypesTheFieldsAndReplacesOnlyOnSuccess) {
     TTable *t = Journal();
-    const QString folder = m_dir.path();
-    const int rows = CreateTableFromSQL(folder, "SOUHRN.DB",
+    const QString dir = folder();
+    const int rows = CreateTableFromSQL(dir, "SOUHRN.DB",
                                         "SELECT Rada, MAX(Datum) AS Posledni, SUM(Castka) AS Celkem FROM " +
                                             SQLTableName(t) + " WHERE Cislo = :Cislo GROUP BY Rada",
                                         {1});
@@ -192,7 +192,7 @@ TEST_F(SqlTextsTest, CreateTableFromSqlTypesTheFieldsAndReplacesOnlyOnSuccess) {
     result->Close();
 
     // A SELECT that fails leaves the table of that name as it was.
-    EXPECT_THROW(CreateTableFromSQL(folder, "SOUHRN.DB", "SELECT Neni FROM " + SQLTableName(t)), EDatabaseError);
+    EXPECT_THROW(CreateTableFromSQL(dir, "SOUHRN.DB", "SELECT Neni FROM " + SQLTableName(t)), EDatabaseError);
     result->Open();
     EXPECT_EQ(result->RecordCount(), 1);
 }

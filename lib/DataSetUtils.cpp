@@ -93,8 +93,8 @@ bool IsNullValue(const QVariant &value) {
 
 // --- extended locate and lookup --------------------------------------------------------------------
 
-bool LocateExStart(TTable *table, const QString &keyFields, const QVariant &keyValues, TLocateExParams &params,
-                   TLocateOptions options) {
+bool LocateExStart(TTable *table, const QString &keyFields, const QVariant &keyValues,
+                   TLocateExParams &params, TLocateOptions options) {
     const auto refuse = [&](const char16_t *text) {
         params.DropMasterSource = params.DropFilter = params.DisableControls = params.RestorePosition = false;
         throw ELocateEx(Msg(text).arg(table->Name()));
@@ -141,8 +141,9 @@ void LocateExEnd(TTable *table, TLocateExParams &params) {
         table->EnableControls();
 }
 
-QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyValues, const QString &resultFields,
-                  const QVariant &defaultValue, bool dropFilter, bool dropMaster) {
+QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyValues,
+                  const QString &resultFields, const QVariant &defaultValue, bool dropFilter,
+                  bool dropMaster) {
     if (!table->Active())
         throw ELookupEx(Msg(ClosedTableMsg).arg(table->Name()));
     const bool editing = IsEditing(table);
@@ -155,8 +156,9 @@ QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyVa
     }
     QVariant value;
     try {
-        value = editing ? LookupOnSecondCursor(table, keyFields, keyValues, resultFields, dropFilter, dropMaster)
-                        : LookupInPlace(table, keyFields, keyValues, resultFields, dropFilter, dropMaster);
+        value = editing
+                    ? LookupOnSecondCursor(table, keyFields, keyValues, resultFields, dropFilter, dropMaster)
+                    : LookupInPlace(table, keyFields, keyValues, resultFields, dropFilter, dropMaster);
     } catch (const std::exception &e) {
         throw ELookupEx(QStringLiteral("LookupEx on ") + keyFields + u'\n' + MessageOf(e));
     }
@@ -247,7 +249,8 @@ void ZeroNullFields(TTable *table, const QStringList &fieldNames) {
     }
 }
 
-void ZeroNullFieldsOfTable(const QString &databaseName, const QString &tableName, const QStringList &fieldNames) {
+void ZeroNullFieldsOfTable(const QString &databaseName, const QString &tableName,
+                           const QStringList &fieldNames) {
     std::unique_ptr<TTable> table = OpenTempTable(databaseName, tableName);
     if (!table)
         return;

@@ -55,8 +55,8 @@ struct TLocateExParams {
 };
 
 // Locate (options as TDataSet::Locate) after switching off what the flags ask.
-bool LocateExStart(TTable *table, const QString &keyFields, const QVariant &keyValues, TLocateExParams &params,
-                   TLocateOptions options = {});
+bool LocateExStart(TTable *table, const QString &keyFields, const QVariant &keyValues,
+                   TLocateExParams &params, TLocateOptions options = {});
 // Puts back what LocateExStart switched off; for a finally path, so it raises nothing.
 void LocateExEnd(TTable *table, TLocateExParams &params);
 
@@ -65,8 +65,9 @@ void LocateExEnd(TTable *table, TLocateExParams &params);
 // and the master link take part unless dropFilter / dropMaster. The table's position, filter,
 // master link and index stay as they were; a record being edited stays untouched (the search then
 // runs on a second cursor of the table, so it sees posted records only). Failures raise ELookupEx.
-QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyValues, const QString &resultFields,
-                  const QVariant &defaultValue, bool dropFilter, bool dropMaster);
+QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyValues,
+                  const QString &resultFields, const QVariant &defaultValue, bool dropFilter,
+                  bool dropMaster);
 
 // Every field's value in field order.
 QVariantList RecordToVariant(const TDataSet *dataSet);

@@ -34,7 +34,8 @@ bool HasFolder(const QString &tableName) {
     return tableName.contains(u'/') || tableName.contains(u'\\');
 }
 
-QString JoinPairs(const SqlPairs &pairs, const std::function<QString(const std::pair<QString, QString> &)> &item) {
+QString JoinPairs(const SqlPairs &pairs,
+                  const std::function<QString(const std::pair<QString, QString> &)> &item) {
     QStringList items;
     for (const auto &pair : pairs)
         items << item(pair);
@@ -55,7 +56,8 @@ struct KeyLiterals {
 };
 
 // "(name=literal)" for each primary-key field, joined by "and".
-QString KeyCondition(TTable *table, const std::function<QString(const TField *)> &nameOf, const KeyLiterals &lit) {
+QString KeyCondition(TTable *table, const std::function<QString(const TField *)> &nameOf,
+                     const KeyLiterals &lit) {
     if (!table)
         return QString();
     std::vector<TField *> fields;
@@ -100,8 +102,7 @@ QString KeyCondition(TTable *table, const std::function<QString(const TField *)>
 }
 
 // The first column of a SELECT on the table's database.
-template <typename T>
-T FirstValue(const TTable *table, const QString &select, T (TField::*read)() const) {
+template <typename T> T FirstValue(const TTable *table, const QString &select, T (TField::*read)() const) {
     TQuery query;
     query.SetDatabaseName(table->DatabaseName());
     query.SQL().SetText(select);
@@ -110,7 +111,8 @@ T FirstValue(const TTable *table, const QString &select, T (TField::*read)() con
 }
 
 QString Aggregate(const char *function, const QString &fieldName, const TTable *table) {
-    return QStringLiteral("SELECT %1(%2) FROM %3").arg(QLatin1String(function), fieldName, SQLTableName(table));
+    return QStringLiteral("SELECT %1(%2) FROM %3")
+        .arg(QLatin1String(function), fieldName, SQLTableName(table));
 }
 
 } // namespace
@@ -187,16 +189,21 @@ QString SQLDeleteText(const QString &table, const QString &condition) {
 }
 
 QString PrimaryKeyWhere(TTable *table) {
-    static const KeyLiterals literals{StrToCond, DateToCond, DateTimeToCond, TimeToCond, BoolToCond, FloatToCond};
-    return KeyCondition(table, [](const TField *f) { return f->FieldName(); }, literals);
+    static const KeyLiterals literals{StrToCond,  DateToCond, DateTimeToCond,
+                                      TimeToCond, BoolToCond, FloatToCond};
+    return KeyCondition(
+        table, [](const TField *f) { return f->FieldName(); }, literals);
 }
 
 QString PrimaryKeyWhereAlias(const QString &alias, TTable *table) {
-    static const KeyLiterals literals{StrToSQL, DateToSQL, DateTimeToSQL, TimeToSQL, BoolToSQL,
-                                      [](double v) { return FormatFloatDot(SqlKeyFloatFormat, v); }};
+    static const KeyLiterals literals{
+        StrToSQL,  DateToSQL, DateTimeToSQL,
+        TimeToSQL, BoolToSQL, [](double v) { return FormatFloatDot(SqlKeyFloatFormat, v); }};
     return KeyCondition(
         table,
-        [&alias](const TField *f) { return alias.isEmpty() ? f->FieldName() : alias + u'.' + QuoteText(f->FieldName()); },
+        [&alias](const TField *f) {
+            return alias.isEmpty() ? f->FieldName() : alias + u'.' + QuoteText(f->FieldName());
+        },
         literals);
 }
 
@@ -227,7 +234,8 @@ QString SQLTableFilePath(const TTable *table) {
 // --- queries ---------------------------------------------------------------------------------------
 
 int SQLRecordCount(const TTable *table) {
-    return FirstValue(table, QStringLiteral("SELECT Count(*) FROM ") + SQLTableName(table), &TField::AsInteger);
+    return FirstValue(table, QStringLiteral("SELECT Count(*) FROM ") + SQLTableName(table),
+                      &TField::AsInteger);
 }
 
 TDateTime SQLMaxDate(const QString &fieldName, const TTable *table) {

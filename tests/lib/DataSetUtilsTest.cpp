@@ -19,14 +19,16 @@ class LinkedTablesTest : public TableFixture {
 protected:
     void SetUp() override {
         create("HLAV", {{"Id", ftInteger}}, "Id");
-        create("POL", {{"Doklad", ftInteger}, {"Rad", ftInteger}, {"Text", ftString, 10}, {"Castka", ftFloat}},
-                    "Doklad;Rad");
+        create("POL",
+               {{"Doklad", ftInteger}, {"Rad", ftInteger}, {"Text", ftString, 10}, {"Castka", ftFloat}},
+               "Doklad;Rad");
         master = Table("HLAV");
         fill(*master, {{1}, {2}});
         detail = Table("POL", false);
         detail->setObjectName("taPol");
         detail->Open();
-        fill(*detail, {{1, 1, "a", 10.0}, {1, 2, "b", 0.0}, {1, 3, "c", 30.0}, {2, 1, "d", 40.0}, {2, 2, "e", 0.0}});
+        fill(*detail,
+             {{1, 1, "a", 10.0}, {1, 2, "b", 0.0}, {1, 3, "c", 30.0}, {2, 1, "d", 40.0}, {2, 2, "e", 0.0}});
         source.SetDataSet(master);
         master->First();
         detail->SetMasterFields("Id");
@@ -113,9 +115,12 @@ TEST_F(LinkedTablesTest, LookupExInBrowseStateLeavesTheViewAlone) {
     int calcRuns = 0;
     detail->OnCalcFields = [&](TDataSet *) { ++calcRuns; };
     EXPECT_EQ(LookupEx(detail, "Doklad;Rad", QVariantList{2, 2}, "Text", "nic", true, true), "e");
-    EXPECT_EQ(LookupEx(detail, "Doklad;Rad", QVariantList{2, 2}, "Text", "nic", false, true), "nic"); // filtered
-    EXPECT_EQ(LookupEx(detail, "Doklad;Rad", QVariantList{2, 1}, "Text", "nic", true, false), "nic"); // master
-    EXPECT_EQ(LookupEx(detail, "Rad", 1, "Text;Castka", QVariant(), false, false), QVariant(QVariantList{"a", 10.0}));
+    EXPECT_EQ(LookupEx(detail, "Doklad;Rad", QVariantList{2, 2}, "Text", "nic", false, true),
+              "nic"); // filtered
+    EXPECT_EQ(LookupEx(detail, "Doklad;Rad", QVariantList{2, 1}, "Text", "nic", true, false),
+              "nic"); // master
+    EXPECT_EQ(LookupEx(detail, "Rad", 1, "Text;Castka", QVariant(), false, false),
+              QVariant(QVariantList{"a", 10.0}));
     ExpectViewUnchanged();
 
     try {
@@ -177,9 +182,15 @@ TEST_F(DataSetUtilsTest, LookupExOfACalculatedFieldIsRefusedWhileEditing) {
 }
 
 TEST_F(DataSetUtilsTest, NextFieldValueByType) {
-    create("NEXT", {{"S", ftString, 3}, {"I", ftInteger}, {"L", ftBoolean}, {"N", ftFloat}, {"D", ftDate},
-                         {"DT", ftDateTime}, {"M", ftMemo, 10}},
-                "");
+    create("NEXT",
+           {{"S", ftString, 3},
+            {"I", ftInteger},
+            {"L", ftBoolean},
+            {"N", ftFloat},
+            {"D", ftDate},
+            {"DT", ftDateTime},
+            {"M", ftMemo, 10}},
+           "");
     TTable *t = Table("NEXT");
     const QDate thisYear(CurrentYear(), 1, 1);
     const struct {
@@ -199,7 +210,8 @@ TEST_F(DataSetUtilsTest, NextFieldValueByType) {
         {"N", QVariant(), 0.0},
         {"D", QDate(2002, 12, 31), QDate(2003, 1, 1)},
         {"D", QVariant(), thisYear},
-        {"DT", QDateTime(QDate(2002, 2, 28), QTime(10, 0), Qt::UTC), QDateTime(QDate(2002, 3, 1), QTime(10, 0), Qt::UTC)},
+        {"DT", QDateTime(QDate(2002, 2, 28), QTime(10, 0), Qt::UTC),
+         QDateTime(QDate(2002, 3, 1), QTime(10, 0), Qt::UTC)},
         {"DT", QVariant(), QDateTime(thisYear, QTime(0, 0), Qt::UTC)},
     };
     for (const auto &c : cases) {
@@ -214,7 +226,7 @@ TEST_F(DataSetUtilsTest, NextFieldValueByType) {
 
 TEST_F(DataSetUtilsTest, RecordValuesCopyBetweenTables) {
     create("ZDROJ", {{"Id", ftInteger}, {"Nazev", ftString, 20}, {"Castka", ftFloat}, {"Jen", ftString, 5}},
-                "Id");
+           "Id");
     create("CIL", {{"Id", ftInteger}, {"Castka", ftFloat}, {"Nazev", ftString, 20}}, "Id");
     TTable *source = Table("ZDROJ");
     fill(*source, {{1, "Adam", 12.5, "x"}, {2, QVariant(), 3.0}});
@@ -240,8 +252,9 @@ TEST_F(DataSetUtilsTest, RecordValuesCopyBetweenTables) {
 }
 
 TEST_F(DataSetUtilsTest, ZeroNullFieldsWritesOnlyRecordsThatChange) {
-    create("NULY", {{"Id", ftInteger}, {"L", ftBoolean}, {"N", ftFloat}, {"I", ftSmallint}, {"S", ftString, 5}},
-                "Id");
+    create("NULY",
+           {{"Id", ftInteger}, {"L", ftBoolean}, {"N", ftFloat}, {"I", ftSmallint}, {"S", ftString, 5}},
+           "Id");
     TTable *t = Table("NULY");
     fill(*t, {{1}, {2, true, 1.5, 3, "x"}, {3, QVariant(), 2.0}});
     int posts = 0;
@@ -318,7 +331,8 @@ TEST_F(DataSetUtilsTest, EngineErrorsTellKeyViolationsAndLockHolders) {
     };
     for (const auto &c : cases) {
         QString user = "předchozí";
-        EXPECT_EQ(GetLockUser(EDBEngineError(c.entries), user), c.locked) << c.entries.front().Message.toStdString();
+        EXPECT_EQ(GetLockUser(EDBEngineError(c.entries), user), c.locked)
+            << c.entries.front().Message.toStdString();
         EXPECT_EQ(user, QString::fromUtf8(c.user));
     }
     QString user;
@@ -326,9 +340,14 @@ TEST_F(DataSetUtilsTest, EngineErrorsTellKeyViolationsAndLockHolders) {
 }
 
 TEST_F(DataSetUtilsTest, FieldTests) {
-    create("POLE", {{"I", ftInteger}, {"N", ftFloat}, {"S", ftString, 10}, {"D", ftDate}, {"M", ftMemo, 10},
-                         {"L", ftBoolean}},
-                "");
+    create("POLE",
+           {{"I", ftInteger},
+            {"N", ftFloat},
+            {"S", ftString, 10},
+            {"D", ftDate},
+            {"M", ftMemo, 10},
+            {"L", ftBoolean}},
+           "");
     TTable *t = Table("POLE");
     EXPECT_TRUE(IsTableEmpty(t));
     fill(*t, {{5, 2.5, "12,5"}, {QVariant(), QVariant(), "abc"}});

@@ -13,16 +13,24 @@ class KeysTest : public TableFixture {
 protected:
     // One table with a key over every kind of value the key texts carry.
     TTable *MixedKeyTable() {
-        create("MIX", {{"Datum", ftDate}, {"Cas", ftTime}, {"Okamzik", ftDateTime}, {"Castka", ftFloat},
-                            {"Cislo", ftInteger}, {"Kod", ftString, 12}, {"Pozn", ftString, 20}},
-                    "Datum;Cas;Okamzik;Castka;Cislo;Kod");
+        create("MIX",
+               {{"Datum", ftDate},
+                {"Cas", ftTime},
+                {"Okamzik", ftDateTime},
+                {"Castka", ftFloat},
+                {"Cislo", ftInteger},
+                {"Kod", ftString, 12},
+                {"Pozn", ftString, 20}},
+               "Datum;Cas;Okamzik;Castka;Cislo;Kod");
         TTable *t = Table("MIX");
         const QDate d(2002, 3, 5);
-        fill(*t, {
-                    {d, QTime(9, 5, 3), QDateTime(d, QTime(14, 30, 0), Qt::UTC), 12.5, 7, "a;b\\c", "první"},
-                    {d, QTime(9, 5, 3), QDateTime(d, QTime(0, 0), Qt::UTC), -0.125, 7, QVariant(), "bez kódu"},
-                    {QDate(2002, 5, 3), QTime(0, 0), QDateTime(d, QTime(0, 0, 1), Qt::UTC), 1e20, -3, "x", "třetí"},
-                });
+        fill(*t,
+             {
+                 {d, QTime(9, 5, 3), QDateTime(d, QTime(14, 30, 0), Qt::UTC), 12.5, 7, "a;b\\c", "první"},
+                 {d, QTime(9, 5, 3), QDateTime(d, QTime(0, 0), Qt::UTC), -0.125, 7, QVariant(), "bez kódu"},
+                 {QDate(2002, 5, 3), QTime(0, 0), QDateTime(d, QTime(0, 0, 1), Qt::UTC), 1e20, -3, "x",
+                  "třetí"},
+             });
         return t;
     }
 };
@@ -49,12 +57,12 @@ TEST_F(KeysTest, KeyTextsThatCannotNameARecordLeaveTheTableAlone) {
     t->Last();
     const TBookmark before = t->GetBookmark();
     const char *bad[] = {
-        "03.05.2002;09:05:03;03.05.2002;12.5;7;",          // one value short
-        "03.05.2002;09:05:03;03.05.2002;12.5;7;x;y;",      // one value too many
-        "03.05.2002;09:05:03;03.05.2002;12.5;7;x",         // the last value not ended
+        "03.05.2002;09:05:03;03.05.2002;12.5;7;",            // one value short
+        "03.05.2002;09:05:03;03.05.2002;12.5;7;x;y;",        // one value too many
+        "03.05.2002;09:05:03;03.05.2002;12.5;7;x",           // the last value not ended
         "03.05.2002;09:05:03;03.05.2002;12,5;7;a\\;b\\\\c;", // a decimal comma is not the key form
-        "13.05.2002;09:05:03;03.05.2002;12.5;7;x;",        // no 13th month
-        "03.05.2002;09:05:03;03.05.2002;12.5;sedm;x;",     // text in an integer
+        "13.05.2002;09:05:03;03.05.2002;12.5;7;x;",          // no 13th month
+        "03.05.2002;09:05:03;03.05.2002;12.5;sedm;x;",       // text in an integer
         "03.05.2002;09:05:03;03.05.2002;12.5;8;a\\;b\\\\c;", // a key nobody has
         "",
     };
@@ -80,7 +88,7 @@ TEST_F(KeysTest, UnescapingDropsUnknownEscapes) {
 
 TEST_F(KeysTest, LocatingKeepsTheOrderInForce) {
     create("ADR", {{"Cislo", ftInteger}, {"Nazev", ftString, 20}}, "Cislo",
-                {{"ByName", "Nazev", ixCaseInsensitive}});
+           {{"ByName", "Nazev", ixCaseInsensitive}});
     TTable *t = Table("ADR");
     fill(*t, {{1, "Cyril"}, {2, "Adam"}, {3, "Bořek"}});
     const QString key = "3;";
@@ -182,7 +190,7 @@ TEST_F(KeysTest, MarksTravelAsKeysPastFilterAndMasterLink) {
 
 TEST_F(KeysTest, IndexFactsOfATable) {
     create("IDX", {{"A", ftInteger}, {"B", ftString, 5}, {"C", ftString, 10}, {"D", ftInteger}}, "A;B",
-                {{"ByC", "C", ixCaseInsensitive}, {"ByD", "D", ixUnique}, {"ByCD", "C;D"}});
+           {{"ByC", "C", ixCaseInsensitive}, {"ByD", "D", ixUnique}, {"ByCD", "C;D"}});
     TTable *t = Table("IDX");
     std::vector<TField *> fields;
     GetPrimaryKeyFields(t, fields);

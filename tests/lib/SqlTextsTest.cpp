@@ -42,7 +42,8 @@ TEST(SqlLiteralsTest, EachFamilyHasItsFixedForm) {
 
 TEST(SqlStatementTextsTest, InsertUpdateDelete) {
     EXPECT_EQ(SQLInsertText("T", {{"A", "1"}}), "insert into T (A) values (1)");
-    EXPECT_EQ(SQLInsertText("'/d/T.DB'", {{"A", "1"}, {"B", "'x'"}}), "insert into '/d/T.DB' (A,B) values (1,'x')");
+    EXPECT_EQ(SQLInsertText("'/d/T.DB'", {{"A", "1"}, {"B", "'x'"}}),
+              "insert into '/d/T.DB' (A,B) values (1,'x')");
     EXPECT_EQ(SQLUpdateText("T", {{"A", "1"}, {"B", "'x'"}}, "C=2"), "update T set A=1,B='x' where C=2");
     EXPECT_EQ(SQLUpdateText("T", {{"A", "1"}}, ""), "update T set A=1");
     EXPECT_EQ(SQLDeleteText("T", "(A=1)"), "delete from T where (A=1)");
@@ -53,15 +54,20 @@ class SqlTextsTest : public TableFixture {
 protected:
     TTable *Journal() {
         create("CDENIK.DB",
-                    {{"Rada", ftString, 5}, {"Datum", ftDate}, {"Kurz", ftFloat}, {"Cislo", ftInteger},
-                     {"Castka", ftFloat}, {"Zmeneno", ftDateTime}},
-                    "Rada;Datum;Kurz;Cislo");
+               {{"Rada", ftString, 5},
+                {"Datum", ftDate},
+                {"Kurz", ftFloat},
+                {"Cislo", ftInteger},
+                {"Castka", ftFloat},
+                {"Zmeneno", ftDateTime}},
+               "Rada;Datum;Kurz;Cislo");
         TTable *t = Table("CDENIK.DB");
         fill(*t, {
-                    {"P'1", QDate(2002, 3, 5), 25.125, 1, 100.0, QDateTime(QDate(2002, 3, 5), QTime(14, 5, 9), Qt::UTC)},
-                    {"P'1", QDate(2002, 5, 3), 25.125, 1, 200.5},
-                    {"B", QDate(2003, 1, 31), 1.0, 2},
-                });
+                     {"P'1", QDate(2002, 3, 5), 25.125, 1, 100.0,
+                      QDateTime(QDate(2002, 3, 5), QTime(14, 5, 9), Qt::UTC)},
+                     {"P'1", QDate(2002, 5, 3), 25.125, 1, 200.5},
+                     {"B", QDate(2003, 1, 31), 1.0, 2},
+                 });
         return t;
     }
 
@@ -95,7 +101,8 @@ TEST_F(SqlTextsTest, KeyConditionsFindTheirRecordInFiltersAndInSql) {
     }
     t->First();
     EXPECT_EQ(PrimaryKeyWhere(t), "(Rada='B')and(Datum='31.01.2003')and(Kurz=1)and(Cislo=2)");
-    EXPECT_EQ(PrimaryKeyWhereAlias("d", t), "(d.'Rada'='B')and(d.'Datum'='01/31/2003')and(d.'Kurz'=1.0000)and(d.'Cislo'=2)");
+    EXPECT_EQ(PrimaryKeyWhereAlias("d", t),
+              "(d.'Rada'='B')and(d.'Datum'='01/31/2003')and(d.'Kurz'=1.0000)and(d.'Cislo'=2)");
     EXPECT_EQ(PrimaryKeyWhereAlias("", t), "(Rada='B')and(Datum='01/31/2003')and(Kurz=1.0000)and(Cislo=2)");
     EXPECT_EQ(PrimaryKeyWhere(nullptr), "");
 }

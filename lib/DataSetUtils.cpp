@@ -315,7 +315,7 @@ double FieldAsFloat(const TField *field) {
     return TryStrToFloat(field->AsString(), value) ? double(value) : 0;
 }
 
-bool CanDuplicateField(const TField *field) {
+bool CanDuplicateField(TField *field) {
     return field && field->CanModify();
 }
 

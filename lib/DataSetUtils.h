@@ -107,7 +107,7 @@ bool NextFieldValue(const TField *field, const QVariant &value, QVariant &result
 // 0 for Null; a number field's value; else the text read as a number (0 when it is none).
 double FieldAsFloat(const TField *field);
 // Whether F4 may copy a value into the field: it exists and can be modified.
-bool CanDuplicateField(const TField *field);
+bool CanDuplicateField(TField *field);
 // A stored (not calculated, not lookup) field that is not a BLOB.
 bool IsDataNonBlobField(const TField *field);
 // Fields whose values take quotes in condition texts: texts, dates, times, memos.

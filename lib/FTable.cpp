@@ -95,7 +95,7 @@ void TFTable::SetAppendMode(bool on) {
             Append();
         } catch (const EAbort &) { // a refusal: no continuous entry, nothing to say
             m_appendMode = State() == dsInsert;
-        } catch (...) {            // a real error: the user must learn why
+        } catch (...) { // a real error: the user must learn why
             m_appendMode = State() == dsInsert;
             throw;
         }

@@ -254,11 +254,13 @@ QString TMarkedRows::BuildCondition(const QString &alias, bool sql) {
             result += sql ? QStringLiteral("or\r\n") : QStringLiteral("or");
         QStringList terms;
         for (TField *f : fields) {
-            const QString name = sql && !alias.isEmpty() ? alias + u'.' + QuoteText(f->FieldName()) : f->FieldName();
+            const QString name =
+                sql && !alias.isEmpty() ? alias + u'.' + QuoteText(f->FieldName()) : f->FieldName();
             if (f->IsNull())
                 terms << QStringLiteral("(%1 IS NULL)").arg(name);
             else
-                terms << QStringLiteral("(%1=%2)").arg(name, IsQuotedKind(f) ? QuoteText(f->AsString()) : f->AsString());
+                terms << QStringLiteral("(%1=%2)").arg(name, IsQuotedKind(f) ? QuoteText(f->AsString())
+                                                                             : f->AsString());
         }
         result += terms.size() == 1 ? terms.front() : u'(' + terms.join(QStringLiteral("and")) + u')';
     }

@@ -79,14 +79,17 @@ void TStoreEvents::DetachFields(unsigned flags) {
         return;
     const bool all = flags & se::AllFieldEvents;
     if (all || (flags & se::OnGetText))
-        DetachFieldEvent(ds, m_onGetText, &TField::OnGetText, "FOnGetTextList neni nil, duplicitni volani Detach");
+        DetachFieldEvent(ds, m_onGetText, &TField::OnGetText,
+                         "FOnGetTextList neni nil, duplicitni volani Detach");
     if (all || (flags & se::OnValidate))
         DetachFieldEvent(ds, m_onValidate, &TField::OnValidate,
                          "FOnValidateList neni nil, duplicitni volani Detach");
     if (all || (flags & se::OnSetText))
-        DetachFieldEvent(ds, m_onSetText, &TField::OnSetText, "FOnSetTextList neni nil, duplicitni volani Detach");
+        DetachFieldEvent(ds, m_onSetText, &TField::OnSetText,
+                         "FOnSetTextList neni nil, duplicitni volani Detach");
     if (all || (flags & se::OnChange))
-        DetachFieldEvent(ds, m_onChange, &TField::OnChange, "FOnChangeList neni nil, duplicitni volani Detach");
+        DetachFieldEvent(ds, m_onChange, &TField::OnChange,
+                         "FOnChangeList neni nil, duplicitni volani Detach");
 }
 
 void TStoreEvents::AttachFields() {

@@ -24,7 +24,11 @@ class FTableTest : public DbTest {
 protected:
     void SetUp() override {
         create("ZAK.DB",
-               {{"Id", ftInteger}, {"Name", ftString, 20}, {"Qty", ftInteger}, {"Ok", ftBoolean}, {"Day", ftDate}},
+               {{"Id", ftInteger},
+                {"Name", ftString, 20},
+                {"Qty", ftInteger},
+                {"Ok", ftBoolean},
+                {"Day", ftDate}},
                "Id");
         TTable *plain = table("ZAK.DB");
         plain->Open();

@@ -1,8 +1,8 @@
 // Marked records: marking by click, Ctrl and range, the order of the marks, navigation over
 // marks whose records went away, deleting the marked records, and their filter and SQL texts.
 
-#include "lib/FTable.h"
 #include "lib/MarkedRows.h"
+#include "lib/FTable.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/MessageService.h"
@@ -104,8 +104,8 @@ TEST_F(MarkedRowsTest, ClickCtrlClickAndRange) {
         bool ctrl;
         const char *expected;
     } clicks[] = {
-        {"", "B", false, "B"},       {"B", "B", false, ""},      {"B", "D", false, "D"},
-        {"B D", "D", false, "D"},    {"B", "D", true, "B D"},    {"B D", "D", true, "B"},
+        {"", "B", false, "B"},    {"B", "B", false, ""},   {"B", "D", false, "D"},
+        {"B D", "D", false, "D"}, {"B", "D", true, "B D"}, {"B D", "D", true, "B"},
     };
     for (const Click &c : clicks) {
         SCOPED_TRACE(std::string(c.marked) + " / " + c.current);
@@ -122,10 +122,10 @@ TEST_F(MarkedRowsTest, ClickCtrlClickAndRange) {
         const char *b;
         const char *expected;
     } ranges[] = {
-        {"B", "B", "D", "B C D"},         // downwards from a marked record
-        {"D", "D", "B", "B C D"},         // upwards
-        {"A C D E", "B", "D", "A E"},     // from an unmarked record: the range is unmarked
-        {"A B C E", "D", "B", "A E"},     // the same upwards
+        {"B", "B", "D", "B C D"},                   // downwards from a marked record
+        {"D", "D", "B", "B C D"},                   // upwards
+        {"A C D E", "B", "D", "A E"},               // from an unmarked record: the range is unmarked
+        {"A B C E", "D", "B", "A E"},               // the same upwards
         {"A", "A", "O'Brien", "A B C D E O'Brien"}, // to the last record
     };
     for (const Range &r : ranges) {

@@ -1,6 +1,7 @@
 #include "lib/DataSetUtils.h"
 
 #include "lib/DateUtils.h"
+#include "lib/FTable.h"
 #include "lib/NumberUtils.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -316,7 +317,13 @@ double FieldAsFloat(const TField *field) {
 }
 
 bool CanDuplicateField(TField *field) {
-    return field && field->CanModify();
+    if (!field || !field->CanModify())
+        return false;
+    bool canDuplicate = true;
+    auto *table = qobject_cast<TFTable *>(field->DataSet());
+    if (table && table->OnAskCanDuplicate)
+        table->OnAskCanDuplicate(table, field, canDuplicate);
+    return canDuplicate;
 }
 
 bool IsDataNonBlobField(const TField *field) {

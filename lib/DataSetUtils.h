@@ -106,7 +106,8 @@ bool SaveTableChanges(TDataSet *dataSet);
 bool NextFieldValue(const TField *field, const QVariant &value, QVariant &result);
 // 0 for Null; a number field's value; else the text read as a number (0 when it is none).
 double FieldAsFloat(const TField *field);
-// Whether F4 may copy a value into the field: it exists and can be modified.
+// Whether F4 may copy a value into the field: it exists, can be modified, and the program's
+// table class, when the field belongs to one, does not refuse it (OnAskCanDuplicate).
 bool CanDuplicateField(TField *field);
 // A stored (not calculated, not lookup) field that is not a BLOB.
 bool IsDataNonBlobField(const TField *field);

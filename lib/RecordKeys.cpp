@@ -1,8 +1,10 @@
 #include "lib/RecordKeys.h"
 
+#include "lib/FTable.h"
 #include "lib/FieldTexts.h"
 #include "lib/FilePaths.h"
 #include "lib/IniFiles.h"
+#include "lib/MarkedRows.h"
 #include "lib/TextUtils.h"
 #include "lib/WholeTableView.h"
 #include "platform/db/TTable.h"
@@ -140,27 +142,29 @@ bool LocatePrimaryKeyStr(TTable *table, const QString &keyText) {
     return table->GotoKey();
 }
 
-bool GetMarkedRowsKeys(TTable *table, const QList<TBookmark> &bookmarks, QStringList &keys) {
+bool GetMarkedRowsKeys(TFTable *table, QStringList &keys) {
     keys.clear();
+    TMarkedRows *marks = table->MarkedRows();
     try {
         WholeTableView view(table);
-        for (const TBookmark &bookmark : bookmarks) {
-            table->GotoBookmark(bookmark);
+        for (int i = 0; i < marks->Count(); ++i) {
+            table->GotoBookmark(marks->Bookmarks(i));
             keys << GetPrimaryKeyStr(table);
         }
         return true;
     } catch (const std::exception &) {
         keys.clear();
+        marks->Clear();
         return false;
     }
 }
 
-int SetMarkedRowsKeys(TTable *table, const QStringList &keys, const std::function<void()> &markCurrent) {
+int SetMarkedRowsKeys(TFTable *table, const QStringList &keys) {
     WholeTableView view(table);
     int found = 0;
     for (const QString &key : keys) {
         if (LocatePrimaryKeyStr(table, key)) {
-            markCurrent();
+            table->MarkedRows()->SetCurrentMarked(true);
             ++found;
         }
     }

@@ -10,20 +10,18 @@
 // The field list of an index is split at ";"; an entry of digits only selects the field at that
 // position of the dataset's fields (from 0), any other the field of that name.
 
-#include "platform/db/DbTypes.h"
 #include "platform/db/TIndexDefs.h"
 
-#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 class TDataSet;
 class TExIniFile;
 class TField;
+class TFTable;
 class TTable;
 
 // The first index definition of a table (read anew from the table) whose options contain
@@ -45,14 +43,15 @@ QString GetPrimaryKeyStr(TTable *table);
 // The table's index (IndexName or IndexFieldNames) and its controls are as before afterwards.
 bool LocatePrimaryKeyStr(TTable *table, const QString &keyText);
 
-// The key texts of the records at the bookmarks, in their order, read with the table's filter
-// and master link switched off (marked records may lie outside them). On any error the list is
-// emptied and the result is false; the caller then drops its marks. Filter, master link,
-// position and controls are as before in every case.
-bool GetMarkedRowsKeys(TTable *table, const QList<TBookmark> &bookmarks, QStringList &keys);
-// For each listed key text whose record exists (filter and master link off, as above), makes it
-// current and calls markCurrent; returns how many were found.
-int SetMarkedRowsKeys(TTable *table, const QStringList &keys, const std::function<void()> &markCurrent);
+// The key texts of the marked records, in the order of the marks, read with the table's filter
+// and master link switched off (marked records may lie outside them). These carry the marks
+// through a change that makes bookmarks useless (a re-ordering). On any error the marks and the
+// list are cleared and the result is false. Filter, master link, position and controls are as
+// before in every case.
+bool GetMarkedRowsKeys(TFTable *table, QStringList &keys);
+// Marks each record whose key text is listed (filter and master link off, as above; a marked
+// record stays marked); returns how many were found.
+int SetMarkedRowsKeys(TFTable *table, const QStringList &keys);
 
 // Section <prefix><table name without extension>, key "PK": the key text of the current record.
 // The section is erased first.

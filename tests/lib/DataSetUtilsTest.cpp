@@ -2,6 +2,7 @@
 
 #include "lib/DataSetUtils.h"
 #include "lib/DateUtils.h"
+#include "lib/FTable.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
@@ -339,6 +340,30 @@ TEST_F(DataSetUtilsTest, EngineErrorsTellKeyViolationsAndLockHolders) {
     EXPECT_FALSE(GetLockUser(EDatabaseError("user: x"), user));
 }
 
+TEST_F(DataSetUtilsTest, DuplicationAsksTheTableOnlyForFieldsThatCanChange) {
+    create("DUP", {{"Id", ftInteger}, {"Text", ftString, 10}, {"Pozn", ftString, 10}}, "Id");
+    TFTable t;
+    t.SetDatabaseName(folder());
+    t.SetTableName("DUP");
+    t.Open();
+    QStringList asked;
+    t.OnAskCanDuplicate = [&](TFTable *, TField *field, bool &can) {
+        asked << field->FieldName();
+        can = field->FieldName() != "Pozn";
+    };
+    t.FieldByName("Id")->SetReadOnly(true);
+    EXPECT_FALSE(CanDuplicateField(t.FieldByName("Id")));
+    EXPECT_TRUE(CanDuplicateField(t.FieldByName("Text")));
+    EXPECT_FALSE(CanDuplicateField(t.FieldByName("Pozn")));
+    EXPECT_EQ(asked, QStringList({"Text", "Pozn"}));
+
+    TTable plain;
+    plain.SetDatabaseName(folder());
+    plain.SetTableName("DUP");
+    plain.Open();
+    EXPECT_TRUE(CanDuplicateField(plain.FieldByName("Pozn")));
+}
+
 TEST_F(DataSetUtilsTest, FieldTests) {
     create("POLE",
            {{"I", ftInteger},
@@ -367,9 +392,6 @@ TEST_F(DataSetUtilsTest, FieldTests) {
     EXPECT_FALSE(IsDataNonBlobField(t->FieldByName("M")));
     EXPECT_FALSE(IsDataNonBlobField(nullptr));
 
-    EXPECT_TRUE(CanDuplicateField(t->FieldByName("S")));
-    t->FieldByName("S")->SetReadOnly(true);
-    EXPECT_FALSE(CanDuplicateField(t->FieldByName("S")));
     EXPECT_FALSE(CanDuplicateField(nullptr));
     EXPECT_TRUE(IsAssigned(t));
     EXPECT_FALSE(IsAssigned(nullptr));

@@ -1,7 +1,9 @@
 #include "TableFixture.h"
 
+#include "lib/FTable.h"
 #include "lib/FieldTexts.h"
 #include "lib/IniFiles.h"
+#include "lib/MarkedRows.h"
 #include "lib/RecordKeys.h"
 #include "platform/db/TDataSource.h"
 
@@ -147,45 +149,61 @@ TEST_F(KeysTest, MarksTravelAsKeysPastFilterAndMasterLink) {
     create("POL", {{"Doklad", ftInteger}, {"Rad", ftInteger}, {"Text", ftString, 10}}, "Doklad;Rad");
     TTable *master = Table("HLAV");
     fill(*master, {{1}, {2}});
-    TTable *detail = Table("POL");
-    fill(*detail, {{1, 1, "a"}, {1, 2, "b"}, {2, 1, "c"}, {2, 2, "d"}});
-
-    // Bookmarks taken over the whole table, before the view narrows.
-    QList<TBookmark> marks;
-    for (detail->First(); !detail->Eof(); detail->Next())
-        if (detail->FieldByName("Text")->AsString() != "b")
-            marks << detail->GetBookmark();
+    fill(*Table("POL"), {{1, 1, "a"}, {1, 2, "b"}, {2, 1, "c"}, {2, 2, "d"}});
+    TFTable detail;
+    detail.SetDatabaseName(folder());
+    detail.SetTableName("POL");
+    detail.Open();
+    // Marks taken over the whole table, before the view narrows.
+    for (detail.First(); !detail.Eof(); detail.Next())
+        if (detail.FieldByName("Text")->AsString() != "b")
+            detail.MarkedRows()->SetCurrentMarked(true);
 
     TDataSource ds;
     ds.SetDataSet(master);
     master->First();
-    detail->SetMasterFields("Id");
-    detail->SetMasterSource(&ds);
-    detail->SetFilter("Text<>'a'");
-    detail->SetFiltered(true);
-    detail->First(); // 1/2 "b": the only record shown
-    const TBookmark current = detail->GetBookmark();
+    detail.SetMasterFields("Id");
+    detail.SetMasterSource(&ds);
+    detail.SetFilter("Text<>'a'");
+    detail.SetFiltered(true);
+    detail.First(); // 1/2 "b": the only record shown
+    const TBookmark current = detail.GetBookmark();
+    const auto expectViewUnchanged = [&] {
+        EXPECT_EQ(detail.GetBookmark(), current);
+        EXPECT_EQ(detail.MasterSource(), &ds);
+        EXPECT_TRUE(detail.Filtered());
+        EXPECT_EQ(column(detail, "Text"), QStringList({"b"}));
+        EXPECT_EQ(detail.DisableCount(), 0);
+    };
 
     QStringList keys;
-    ASSERT_TRUE(GetMarkedRowsKeys(detail, marks, keys));
+    ASSERT_TRUE(GetMarkedRowsKeys(&detail, keys));
     EXPECT_EQ(keys, QStringList({"1;1;", "2;1;", "2;2;"}));
-    EXPECT_EQ(detail->GetBookmark(), current);
-    EXPECT_EQ(detail->MasterSource(), &ds);
-    EXPECT_TRUE(detail->Filtered());
-    EXPECT_EQ(column(*detail, "Text"), QStringList({"b"}));
-    EXPECT_EQ(detail->DisableCount(), 0);
+    expectViewUnchanged();
 
-    // A mark that no longer leads anywhere spoils the whole list.
-    marks << QByteArray("\xFF\xFF\xFF\xFF");
-    EXPECT_FALSE(GetMarkedRowsKeys(detail, marks, keys));
+    // After a re-ordering the same records are marked again by their keys.
+    detail.MarkedRows()->Clear();
+    EXPECT_EQ(SetMarkedRowsKeys(&detail, {"2;2;", "9;9;", "1;1;", "2;2;"}), 3);
+    EXPECT_EQ(detail.MarkedRows()->Count(), 2);
+    ASSERT_TRUE(GetMarkedRowsKeys(&detail, keys));
+    EXPECT_EQ(keys, QStringList({"1;1;", "2;2;"}));
+    expectViewUnchanged();
+
+    // A mark whose record another user deleted spoils the list, and the marks go with it.
+    TTable *other = Table("POL");
+    fill(*other, {{3, 1, "e"}});
+    detail.SetMasterSource(nullptr);
+    detail.SetFiltered(false);
+    ASSERT_TRUE(detail.Locate("Text", "e"));
+    detail.MarkedRows()->SetCurrentMarked(true);
+    detail.SetFiltered(true);
+    detail.SetMasterSource(&ds);
+    ASSERT_TRUE(other->Locate("Text", "e"));
+    other->Delete();
+    EXPECT_EQ(detail.MarkedRows()->Count(), 3);
+    EXPECT_FALSE(GetMarkedRowsKeys(&detail, keys));
     EXPECT_TRUE(keys.isEmpty());
-
-    QStringList marked;
-    const int found = SetMarkedRowsKeys(detail, {"2;2;", "9;9;", "1;1;"},
-                                        [&] { marked << detail->FieldByName("Text")->AsString(); });
-    EXPECT_EQ(found, 2);
-    EXPECT_EQ(marked, QStringList({"d", "a"}));
-    EXPECT_EQ(column(*detail, "Text"), QStringList({"b"}));
+    EXPECT_EQ(detail.MarkedRows()->Count(), 0);
 }
 
 TEST_F(KeysTest, IndexFactsOfATable) {

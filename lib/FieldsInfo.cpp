@@ -55,8 +55,9 @@ std::vector<QPointer<TTable>> &OrderedTables() {
 
 void RememberOrdered(TTable *table) {
     auto &tables = OrderedTables();
-    tables.erase(std::remove_if(tables.begin(), tables.end(), [](const QPointer<TTable> &t) { return t.isNull(); }),
-                 tables.end());
+    tables.erase(
+        std::remove_if(tables.begin(), tables.end(), [](const QPointer<TTable> &t) { return t.isNull(); }),
+        tables.end());
     if (std::find(tables.begin(), tables.end(), table) == tables.end())
         tables.emplace_back(table);
 }
@@ -89,7 +90,8 @@ bool UsedByAnotherTable(TTable *self, const QString &fileKey, const QString &nam
 QString FreeWorkIndexName(TTable *table) {
     const TIndexDefs &defs = *table->IndexDefs();
     for (int n = 0;; ++n) {
-        const QString name = n == 0 ? TFFieldsInfo::WorkIndexName : TFFieldsInfo::WorkIndexName + QString::number(n);
+        const QString name =
+            n == 0 ? TFFieldsInfo::WorkIndexName : TFFieldsInfo::WorkIndexName + QString::number(n);
         if (!defs.Find(name))
             return name;
     }
@@ -103,8 +105,8 @@ void DropUnusedWorkIndexes(TTable *table) {
         names << table->IndexDefs()->Items(i).Name;
     const QString key = FileKey(table);
     for (const QString &name : names) {
-        if (!TFFieldsInfo::IsWorkIndexName(name) || !table->IsTemporaryIndex(name) || StandsOnIndex(table, name) ||
-            UsedByAnotherTable(table, key, name))
+        if (!TFFieldsInfo::IsWorkIndexName(name) || !table->IsTemporaryIndex(name) ||
+            StandsOnIndex(table, name) || UsedByAnotherTable(table, key, name))
             continue;
         try {
             table->DeleteIndex(name);
@@ -215,12 +217,14 @@ void TFFieldsInfo::UnregisterLabel(TFieldsInfoLabel *label) {
 }
 
 void TFFieldsInfo::ForgetClient(TFieldsInfoClient *client) {
-    m_grids.erase(std::remove_if(m_grids.begin(), m_grids.end(),
-                                 [&](TFieldsInfoGrid *g) { return static_cast<TFieldsInfoClient *>(g) == client; }),
-                  m_grids.end());
-    m_labels.erase(std::remove_if(m_labels.begin(), m_labels.end(),
-                                  [&](TFieldsInfoLabel *l) { return static_cast<TFieldsInfoClient *>(l) == client; }),
-                   m_labels.end());
+    m_grids.erase(
+        std::remove_if(m_grids.begin(), m_grids.end(),
+                       [&](TFieldsInfoGrid *g) { return static_cast<TFieldsInfoClient *>(g) == client; }),
+        m_grids.end());
+    m_labels.erase(
+        std::remove_if(m_labels.begin(), m_labels.end(),
+                       [&](TFieldsInfoLabel *l) { return static_cast<TFieldsInfoClient *>(l) == client; }),
+        m_labels.end());
 }
 
 // --- items -----------------------------------------------------------------------------------
@@ -324,7 +328,8 @@ void TFFieldsInfo::SetDuplicateQuiet(const QString &fieldName, bool value) {
 }
 
 int TFFieldsInfo::TabStopCount() const {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const TFFieldsInfoItem &i) { return i.TabStop; }));
+    return int(
+        std::count_if(m_items.begin(), m_items.end(), [](const TFFieldsInfoItem &i) { return i.TabStop; }));
 }
 
 bool TFFieldsInfo::HasDuplicateMarks() const {
@@ -448,7 +453,8 @@ void TFFieldsInfo::BuildSortText(QString &indexFields, TIndexOptions &options, Q
     for (int i = 0; i < m_sortCount; ++i) {
         const TFFieldsInfoItem &item = m_items[std::size_t(i)];
         names << item.FieldName;
-        parts << item.FieldName + (item.SortState == ssDescending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        parts << item.FieldName +
+                     (item.SortState == ssDescending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
     indexFields = names.join(u';');
     description = parts.join(u',');
@@ -546,7 +552,8 @@ void TFFieldsInfo::ReOrderDataSet() {
     if (!dataSet)
         return;
     {
-        // The post's and the switch's own notifications must not overwrite the request.
+        // The items are not rebuilt halfway (the post and the switch notify the link); the
+        // request is taken before the post, and the index in force is read once at the end.
         const QScopedValueRollback guard(m_reordering, true);
         QString indexFields, description;
         TIndexOptions options;

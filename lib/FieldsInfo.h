@@ -18,9 +18,9 @@
 // ("PracIndex", or "PracIndex1", "PracIndex2", ... when that name is taken) is added to the
 // table in this process's engine memory only, so that sorting in one window never changes the
 // table files under other programs or stations. An index the table defines is never deleted or
-// replaced, even one that happens to be called "PracIndex"; a temporary index is dropped once
-// no table this hub family has sorted stands on it any more. Re-ordering keeps the current
-// record and the marked records.
+// replaced, even one that happens to be called "PracIndex". A temporary index is dropped once
+// no table that a hub has ordered stands on it any more (every dataset of the process on that
+// file sees it). Re-ordering keeps the current record and the marked records.
 //
 // Typical use: a sort command calls SetSortField(field, state, false) and ReOrderDataSet; a
 // click on a grid title calls NextSortState, SetSortField with the Add flag of the click

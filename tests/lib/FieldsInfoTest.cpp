@@ -37,7 +37,10 @@ class FieldsInfoTest : public TableFixture {
 protected:
     void SetUp() override {
         create("ADR.DB",
-               {{"Kod", ftString, 10}, {"Nazev", ftString, 20}, {"Mesto", ftString, 20}, {"Cislo", ftInteger},
+               {{"Kod", ftString, 10},
+                {"Nazev", ftString, 20},
+                {"Mesto", ftString, 20},
+                {"Cislo", ftInteger},
                 {"Pozn", ftMemo, 10}},
                "Kod", {{"IxMesto", "Mesto;Nazev"}});
         TTable *t = Table("ADR.DB");
@@ -96,14 +99,14 @@ TEST_F(FieldsInfoTest, SortStatesCycleAsATitleClickLeadsThem) {
         TSortState expected;
     };
     const Case cases[] = {
-        {"", false, false, ssAscending},          // nothing sorted: ascending
-        {"Nazev+", false, false, ssDescending},   // the one sort field: ascending -> descending
-        {"Nazev-", false, false, ssNotSorted},    // descending -> none
-        {"Mesto+", false, false, ssAscending},    // another field is the one sort field
+        {"", false, false, ssAscending},              // nothing sorted: ascending
+        {"Nazev+", false, false, ssDescending},       // the one sort field: ascending -> descending
+        {"Nazev-", false, false, ssNotSorted},        // descending -> none
+        {"Mesto+", false, false, ssAscending},        // another field is the one sort field
         {"Nazev+ Mesto+", false, false, ssAscending}, // two sort fields: always ascending
         {"Nazev- Mesto+", false, true, ssNotSorted},  // add on a sorted field removes it
-        {"Mesto+", false, true, ssAscending},     // add on an unsorted field
-        {"", true, false, ssAscending},           // three-state cycle
+        {"Mesto+", false, true, ssAscending},         // add on an unsorted field
+        {"", true, false, ssAscending},               // three-state cycle
         {"Nazev+", true, false, ssDescending},
         {"Nazev- Mesto+", true, true, ssNotSorted},
     };
@@ -112,7 +115,8 @@ TEST_F(FieldsInfoTest, SortStatesCycleAsATitleClickLeadsThem) {
         for (const QString &part : QString::fromLatin1(c.setup).split(u' ', Qt::SkipEmptyParts))
             hub.SetSortField(part.chopped(1), part.endsWith(u'-') ? ssDescending : ssAscending, true);
         hub.SetUseWrkQuery(c.wrk);
-        EXPECT_EQ(hub.NextSortState("Nazev", c.add), c.expected) << c.setup << " wrk " << c.wrk << " add " << c.add;
+        EXPECT_EQ(hub.NextSortState("Nazev", c.add), c.expected)
+            << c.setup << " wrk " << c.wrk << " add " << c.add;
     }
 }
 
@@ -144,12 +148,14 @@ TEST_F(FieldsInfoTest, TheFirstSortFieldDecidesTheDirectionOfTheWholeIndex) {
     Sort(hub, "Nazev", ssAscending);
     Sort(hub, "Cislo", ssDescending, true);
     EXPECT_TRUE(TFFieldsInfo::IsWorkIndexName(b.table->IndexName()));
-    EXPECT_EQ(column(*b.table, "Kod"), QStringList({"D", "B", "C", "A", "E"})) << "Nazev, then Cislo ascending";
+    EXPECT_EQ(column(*b.table, "Kod"), QStringList({"D", "B", "C", "A", "E"}))
+        << "Nazev, then Cislo ascending";
     EXPECT_EQ(SortText(hub), "Nazev;Cislo | Nazev ASC,Cislo ASC") << "the marks show the index in force";
 
     Sort(hub, "Nazev", ssDescending);
     Sort(hub, "Cislo", ssAscending, true);
-    EXPECT_EQ(column(*b.table, "Kod"), QStringList({"E", "A", "C", "B", "D"})) << "the whole index descending";
+    EXPECT_EQ(column(*b.table, "Kod"), QStringList({"E", "A", "C", "B", "D"}))
+        << "the whole index descending";
     EXPECT_EQ(SortText(hub), "Nazev;Cislo | Nazev DESC,Cislo DESC | desc");
 }
 
@@ -233,12 +239,14 @@ TEST_F(FieldsInfoTest, TablesOnOneFileKeepTheirOwnTemporaryOrders) {
 TEST_F(FieldsInfoTest, DetailTablesKeepTheirLinkFieldsFirst) {
     create("DOK.DB", {{"Cislo", ftInteger}}, "Cislo");
     // Items keyed by their own number, linked through a secondary index.
-    create("POL.DB", {{"Klic", ftInteger}, {"Doklad", ftInteger}, {"Text", ftString, 10}, {"Castka", ftFloat}},
-           "Klic", {{"IxDoklad", "Doklad"}});
+    create("POL.DB",
+           {{"Klic", ftInteger}, {"Doklad", ftInteger}, {"Text", ftString, 10}, {"Castka", ftFloat}}, "Klic",
+           {{"IxDoklad", "Doklad"}});
     TTable *docs = Table("DOK.DB");
     fill(*docs, {{1}, {2}});
     TTable *items = Table("POL.DB");
-    fill(*items, {{1, 1, "a", 10.0}, {2, 2, "b", 50.0}, {3, 1, "c", 30.0}, {4, 1, "d", 20.0}, {5, 2, "e", 40.0}});
+    fill(*items,
+         {{1, 1, "a", 10.0}, {2, 2, "b", 50.0}, {3, 1, "c", 30.0}, {4, 1, "d", 20.0}, {5, 2, "e", 40.0}});
     items->Close();
     docs->First();
     TDataSource docSource;

@@ -188,32 +188,34 @@ TDataSet *TFFieldsInfo::GetDataSet() const {
     return DataSource() ? DataSource()->DataSet() : nullptr;
 }
 
-void TFFieldsInfo::RegisterGrid(TFieldsInfoGrid *grid) {
-    if (!grid || std::find(m_grids.begin(), m_grids.end(), grid) != m_grids.end())
+template <class Client> void TFFieldsInfo::AddClient(std::vector<Client *> &list, Client *client) {
+    if (!client || std::find(list.begin(), list.end(), client) != list.end())
         return;
-    m_grids.push_back(grid);
-    grid->m_hubs.push_back(this);
+    list.push_back(client);
+    client->m_hubs.push_back(this);
+}
+
+template <class Client> void TFFieldsInfo::RemoveClient(std::vector<Client *> &list, Client *client) {
+    if (!client || std::find(list.begin(), list.end(), client) == list.end())
+        return;
+    EraseAll(list, client);
+    EraseOne(client->m_hubs, this);
+}
+
+void TFFieldsInfo::RegisterGrid(TFieldsInfoGrid *grid) {
+    AddClient(m_grids, grid);
 }
 
 void TFFieldsInfo::UnregisterGrid(TFieldsInfoGrid *grid) {
-    if (!grid || std::find(m_grids.begin(), m_grids.end(), grid) == m_grids.end())
-        return;
-    EraseAll(m_grids, grid);
-    EraseOne(grid->m_hubs, this);
+    RemoveClient(m_grids, grid);
 }
 
 void TFFieldsInfo::RegisterLabel(TFieldsInfoLabel *label) {
-    if (!label || std::find(m_labels.begin(), m_labels.end(), label) != m_labels.end())
-        return;
-    m_labels.push_back(label);
-    label->m_hubs.push_back(this);
+    AddClient(m_labels, label);
 }
 
 void TFFieldsInfo::UnregisterLabel(TFieldsInfoLabel *label) {
-    if (!label || std::find(m_labels.begin(), m_labels.end(), label) == m_labels.end())
-        return;
-    EraseAll(m_labels, label);
-    EraseOne(label->m_hubs, this);
+    RemoveClient(m_labels, label);
 }
 
 void TFFieldsInfo::ForgetClient(TFieldsInfoClient *client) {
@@ -551,6 +553,7 @@ void TFFieldsInfo::ReOrderDataSet() {
     TDataSet *dataSet = GetDataSet();
     if (!dataSet)
         return;
+    bool changed = false;
     {
         // The items are not rebuilt halfway (the post and the switch notify the link); the
         // request is taken before the post, and the index in force is read once at the end.
@@ -558,23 +561,25 @@ void TFFieldsInfo::ReOrderDataSet() {
         QString indexFields, description;
         TIndexOptions options;
         BuildSortText(indexFields, options, description);
-        if (PostPending(dataSet, description) && dataSet->State() == dsBrowse)
-            ApplyOrder(dataSet, indexFields, options, description);
+        const TDataSetState state = dataSet->State();
+        const bool editing = state == dsEdit || state == dsInsert || state == dsSetKey;
+        // A failed post keeps the edit and the order; the silent abort (a confirmation answered
+        // No, a failed check) has been explained already.
+        if ((!editing || TrySortStep(description, [&] { dataSet->Post(); })) && dataSet->State() == dsBrowse)
+            changed = ApplyOrder(dataSet, indexFields, options, description);
     }
     LoadSortFromIndex(); // the sort state shows the index actually in force
     RepaintClients();
+    // Last, so that the handler sees the marks and the sort state of the new order.
+    if (changed && OnReOrderDataSet)
+        OnReOrderDataSet(this);
 }
 
-bool TFFieldsInfo::PostPending(TDataSet *dataSet, const QString &description) {
-    const TDataSetState state = dataSet->State();
-    if (state != dsEdit && state != dsInsert && state != dsSetKey)
-        return true;
+bool TFFieldsInfo::TrySortStep(const QString &description, const std::function<void()> &step) {
     try {
-        dataSet->Post();
+        step();
         return true;
     } catch (const EAbort &) {
-        // Refused and already explained (a confirmation answered No, a failed check): the
-        // record stays in edit, the order stays.
     } catch (const Exception &e) {
         ShowSortError(description, e.Message());
     } catch (const std::exception &e) {
@@ -583,7 +588,7 @@ bool TFFieldsInfo::PostPending(TDataSet *dataSet, const QString &description) {
     return false;
 }
 
-void TFFieldsInfo::ApplyOrder(TDataSet *dataSet, const QString &indexFields, TIndexOptions options,
+bool TFFieldsInfo::ApplyOrder(TDataSet *dataSet, const QString &indexFields, TIndexOptions options,
                               const QString &description) {
     WaitCursor wait;
     // The marks are kept as bookmarks in the table's order, which is about to change: they
@@ -594,21 +599,16 @@ void TFFieldsInfo::ApplyOrder(TDataSet *dataSet, const QString &indexFields, TIn
         GetMarkedRowsKeys(ftable, keys);
         ftable->MarkedRows()->Clear();
     }
-    try {
+    bool applied = false, changed = false;
+    TrySortStep(description, [&] {
         auto *table = qobject_cast<TTable *>(dataSet);
-        bool changed = false;
-        if (!table || !ApplySortIndex(table, indexFields, changed, options))
+        applied = table && ApplySortIndex(table, indexFields, changed, options);
+        if (!applied)
             ShowSortError(description, QString());
-        else if (changed && OnReOrderDataSet)
-            OnReOrderDataSet(this);
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        ShowSortError(description, e.Message());
-    } catch (const std::exception &e) {
-        ShowSortError(description, QString::fromUtf8(e.what()));
-    }
+    });
     if (ftable && !keys.isEmpty())
         SetMarkedRowsKeys(ftable, keys);
+    return applied && changed;
 }
 
 // --- clients ---------------------------------------------------------------------------------

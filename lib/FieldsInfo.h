@@ -206,10 +206,14 @@ private:
     bool IsMasterLinkField(const QString &fieldName) const;
     void LinkChanged(bool rebuildAlways);
     void ShowSortError(const QString &description, const QString &message);
-    // Posts a pending edit; false (after showing why, unless silent) when it failed.
-    bool PostPending(TDataSet *dataSet, const QString &description);
-    void ApplyOrder(TDataSet *dataSet, const QString &indexFields, TIndexOptions options,
+    // Runs one step of a re-ordering; false, after showing why (the silent abort silently),
+    // when it raised.
+    bool TrySortStep(const QString &description, const std::function<void()> &step);
+    // Switches the index, carrying the marks; true when the index in force changed.
+    bool ApplyOrder(TDataSet *dataSet, const QString &indexFields, TIndexOptions options,
                     const QString &description);
+    template <class Client> void AddClient(std::vector<Client *> &list, Client *client);
+    template <class Client> void RemoveClient(std::vector<Client *> &list, Client *client);
     void ForgetClient(TFieldsInfoClient *client);
 
     std::unique_ptr<TFieldsInfoDataLink> m_dataLink;

@@ -283,6 +283,8 @@ TEST_F(FieldsInfoTest, MarksAndTheCurrentRecordSurviveAReordering) {
         marks.SetCurrentMarked(true);
     }
     ASSERT_TRUE(b.table->Locate("Kod", "D"));
+    int markedWhenTold = 0;
+    b.hub->OnReOrderDataSet = [&](TFFieldsInfo *) { markedWhenTold = marks.Count(); };
     auto markedInOrder = [&] {
         QStringList out;
         for (bool on = marks.First(); on; on = marks.Next())
@@ -296,6 +298,7 @@ TEST_F(FieldsInfoTest, MarksAndTheCurrentRecordSurviveAReordering) {
         EXPECT_EQ(marks.Count(), 3) << field;
     }
     EXPECT_EQ(markedInOrder(), QStringList({"C", "E", "A"})) << "the marks follow the new order";
+    EXPECT_EQ(markedWhenTold, 3) << "the re-order event comes after the marks are back";
 }
 
 TEST_F(FieldsInfoTest, AFailedReorderingShowsWhyAndKeepsTheOrder) {

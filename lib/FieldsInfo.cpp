@@ -73,15 +73,27 @@ QString FileKey(TTable *table) {
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
 }
 
+// The name of the index the table is ordered by (IndexFieldNames resolved as the table does).
+QString IndexInForce(TTable *table) {
+    if (table->IndexFieldNames().isEmpty())
+        return table->IndexName();
+    const TIndexDef *def = table->IndexDefs()->GetIndexForFields(table->IndexFieldNames());
+    return def ? def->Name : QString();
+}
+
+// Whether the table is ordered by the index (a closed one: whether it will open on it).
 bool StandsOnIndex(TTable *table, const QString &name) {
-    if (!table->IndexFieldNames().isEmpty())
-        return false;
-    return SameName(table->IndexName(), name);
+    if (table->IndexFieldNames().isEmpty())
+        return SameName(table->IndexName(), name);
+    if (!table->Active())
+        return false; // its fields are resolved again when it opens
+    table->UpdateIndexDefs();
+    return SameName(IndexInForce(table), name);
 }
 
 bool UsedByAnotherTable(TTable *self, const QString &fileKey, const QString &name) {
     for (const QPointer<TTable> &t : OrderedTables())
-        if (t && t != self && StandsOnIndex(t, name) && FileKey(t) == fileKey)
+        if (t && t != self && FileKey(t) == fileKey && StandsOnIndex(t, name))
             return true;
     return false;
 }
@@ -115,14 +127,6 @@ void DropUnusedWorkIndexes(TTable *table) {
             // at the next re-ordering of the file.
         }
     }
-}
-
-// The name of the index the table is ordered by (IndexFieldNames resolved as the table does).
-QString IndexInForce(TTable *table) {
-    if (table->IndexFieldNames().isEmpty())
-        return table->IndexName();
-    const TIndexDef *def = table->IndexDefs()->GetIndexForFields(table->IndexFieldNames());
-    return def ? def->Name : QString();
 }
 
 bool FieldsBeginWith(const QStringList &fields, const QStringList &wanted) {

@@ -10,8 +10,9 @@
 //
 // Items: one per dataset field. The first SortCount() items are the sort fields in sort order
 // (each ascending or descending); every later item is not sorted. Items are found by their
-// field name compared exactly. The marks survive a rebuild of the items (by field name, letter
-// case ignored); the sort state is always read back from the index in force.
+// field name compared exactly. The marks survive a rebuild of the items while the link stays
+// active (by field name, letter case ignored; closing the dataset drops them); the sort state
+// is always read back from the index in force.
 //
 // Sorting works through the table's indexes: an index whose fields begin with the sort fields
 // and whose direction is that of the first sort field is selected; otherwise a temporary index

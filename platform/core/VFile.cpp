@@ -12,8 +12,28 @@
 namespace vfs {
 namespace {
 
+// The system's reason in Czech for the failures a user can do something about; others in the
+// system's own words.
 QString systemText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
+    switch (err) {
+    case ENOSPC:
+        return QStringLiteral("na disku není volné místo");
+    case EDQUOT:
+        return QStringLiteral("byla překročena disková kvóta");
+    case EFBIG:
+        return QStringLiteral("soubor by překročil největší povolenou velikost");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("přístup byl odepřen");
+    case EROFS:
+        return QStringLiteral("disk je jen pro čtení");
+    case ENOENT:
+        return QStringLiteral("soubor nebo složka neexistuje");
+    case EIO:
+        return QStringLiteral("chyba vstupu/výstupu zařízení");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
 }
 
 [[noreturn]] void fail(const QString &what, const QString &path, int err) {
@@ -70,7 +90,7 @@ public:
     }
 
     void sync() override {
-        if (::fsync(m_fd) != 0)
+        if (::fdatasync(m_fd) != 0)
             fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, errno);
     }
 
@@ -107,6 +127,13 @@ public:
     bool exists(const QString &path) override {
         struct stat st;
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    qint64 sizeOf(const QString &path) override {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return -1;
+        return st.st_size;
     }
 
     void remove(const QString &path) override {
@@ -154,6 +181,12 @@ QString matchName(const QStringList &names, const QString &name) {
 }
 
 } // namespace
+
+qint64 FileSystem::sizeOf(const QString &path) {
+    if (!exists(path))
+        return -1;
+    return open(path, OpenMode::ReadOnly)->size();
+}
 
 FileSystem &defaultFileSystem() {
     static PosixFileSystem fs;

@@ -56,6 +56,8 @@ public:
     virtual ~FileSystem() = default;
     virtual std::unique_ptr<File> open(const QString &path, OpenMode mode) = 0;
     virtual bool exists(const QString &path) = 0;
+    // The length of a file; -1 when there is none. (Cheaper than opening it.)
+    virtual qint64 sizeOf(const QString &path);
     // Removing a file that does not exist is not an error.
     virtual void remove(const QString &path) = 0;
     // Atomically replaces `to` with `from`.

@@ -1,5 +1,7 @@
 #include "platform/db/DatabasePath.h"
 
+#include "platform/db/TSession.h"
+
 #include <QtCore/QFileInfo>
 
 namespace {
@@ -16,7 +18,7 @@ TDatabaseResolver SetDatabaseResolver(TDatabaseResolver resolver) {
 }
 
 QString ResolveDatabasePath(const QString &databaseName) {
-    QString folder = resolverSlot() ? resolverSlot()(databaseName) : databaseName;
+    QString folder = resolverSlot() ? resolverSlot()(databaseName) : Session().DatabaseFolder(databaseName);
     if (folder.isEmpty())
         folder = QStringLiteral(".");
     while (folder.size() > 1 && folder.endsWith(u'/'))
@@ -26,9 +28,18 @@ QString ResolveDatabasePath(const QString &databaseName) {
 
 QString TablePath(const QString &databaseName, const QString &tableName) {
     QString name = tableName;
+    QString database = databaseName;
+    // ":ALIAS:FILE.DB" names the alias's folder.
+    if (name.startsWith(u':')) {
+        const qsizetype end = name.indexOf(u':', 1);
+        if (end > 1) {
+            database = name.mid(1, end - 1);
+            name = name.mid(end + 1);
+        }
+    }
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".DB");
     if (name.contains(u'/'))
         return name;
-    return ResolveDatabasePath(databaseName) + u'/' + name;
+    return ResolveDatabasePath(database) + u'/' + name;
 }

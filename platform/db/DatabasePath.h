@@ -1,6 +1,7 @@
 #pragma once
-// Where the tables of a DatabaseName lie. For now a DatabaseName is the folder itself (empty:
-// the current folder); the session layer installs a resolver that also knows aliases.
+// Where the tables of a DatabaseName lie: the session (TSession.h) resolves a database name,
+// an alias or a folder path to a folder; a resolver installed here stands in for it (tests,
+// tools).
 
 #include <QtCore/QString>
 
@@ -8,12 +9,14 @@
 
 using TDatabaseResolver = std::function<QString(const QString &databaseName)>;
 
-// Installs a resolver (an empty one restores the default) and returns the previous one.
+// Installs a resolver (an empty one restores the session's) and returns the previous one.
 TDatabaseResolver SetDatabaseResolver(TDatabaseResolver resolver);
 
-// The folder of a DatabaseName (without a trailing "/").
+// The folder of a DatabaseName (without a trailing "/"; "." for an empty name). EDBEngineError
+// for a name that is neither a database, an alias nor a folder.
 QString ResolveDatabasePath(const QString &databaseName);
 
-// The path of a table file: TableName when it holds a folder, else the folder of the
-// DatabaseName joined with it; ".DB" is added when the name has no extension.
+// The path of a table file: TableName when it holds a folder, the alias's folder for
+// ":ALIAS:FILE.DB", else the folder of the DatabaseName joined with it; ".DB" is added when the
+// name has no extension.
 QString TablePath(const QString &databaseName, const QString &tableName);

@@ -1,10 +1,13 @@
 #include "platform/db/SharedTable.h"
 
 #include "platform/db/DbConsts.h"
+#include "platform/db/TDatabase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,22 +36,29 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     const QString key = keyOf(path);
     auto it = registry().find(key);
     if (it != registry().end()) {
-        if (std::shared_ptr<SharedTable> existing = it->lock()) {
+        if (std::shared_ptr<SharedTable> existing = it->lock(); existing && existing->m_pid == ::getpid()) {
             if (existing->m_exclusive)
                 EngineError(dbierr::TableBusy,
                             DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
             if (exclusive)
                 EngineError(dbierr::NeedExclusive,
                             DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
+            // A new user of the table (a dataset opening, a statement) starts from what other
+            // programs have committed.
+            if (!existing->m_table->inTransaction())
+                existing->m_table->catchUp();
+            TDatabase::JoinTransaction(existing);
             return existing;
         }
     }
     std::shared_ptr<SharedTable> shared(new SharedTable());
     shared->m_key = key;
+    shared->m_pid = ::getpid();
     shared->m_exclusive = exclusive;
     // A file the process may not write, or one marked read-only (no write permission for
     // anybody), is opened for reading; the datasets on it then refuse changes.
     px::OpenOptions options;
+    options.exclusive = exclusive;
     const QString found = px::Table::findTableFile(path);
     if (!found.isEmpty()) {
         const QFileInfo fi(found);
@@ -59,10 +69,26 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     }
     shared->m_table = px::Table::open(path, options);
     registry().insert(key, shared);
+    TDatabase::JoinTransaction(shared);
     return shared;
+}
+
+std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
+    std::vector<std::shared_ptr<SharedTable>> out;
+    for (const auto &w : std::as_const(registry()))
+        if (auto t = w.lock(); t && t->m_pid == ::getpid())
+            out.push_back(std::move(t));
+    return out;
+}
+
+QString SharedTable::folder() const {
+    return QFileInfo(m_key).path();
 }
 
 bool SharedTable::isOpen(const QString &path) {
     auto it = registry().find(keyOf(path));
-    return it != registry().end() && !it->expired();
+    if (it == registry().end())
+        return false;
+    const auto t = it->lock();
+    return t && t->m_pid == ::getpid();
 }

@@ -1,14 +1,15 @@
 #pragma once
 // One open engine table per file in this process, shared by every TTable on that file: they
 // see each other's posted rows at once and use one cache. A TTable opened Exclusive is the only
-// user of its file in this process. (Other processes are kept apart by file locks of the
-// session layer.)
+// user of its file, in this process and in others (the engine's open lock). A table opened in
+// the folder of a database whose transaction runs joins that transaction.
 
 #include "platform/paradox/Table.h"
 
 #include <QtCore/QString>
 
 #include <memory>
+#include <vector>
 
 class SharedTable {
 public:
@@ -22,10 +23,15 @@ public:
     static std::shared_ptr<SharedTable> acquire(const QString &path, bool exclusive);
     // Whether a TTable of this process holds the file open.
     static bool isOpen(const QString &path);
+    // Every table open in this process.
+    static std::vector<std::shared_ptr<SharedTable>> openTables();
+    // The folder of the table (canonical, as key() names the file).
+    QString folder() const;
 
 private:
     SharedTable() = default;
     QString m_key;
+    qint64 m_pid = 0; // a child made by fork() opens its own tables
     std::unique_ptr<px::Table> m_table;
     bool m_exclusive = false;
 };

@@ -8,6 +8,8 @@
 #include "platform/db/SharedTable.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 
@@ -251,8 +253,15 @@ void TTable::OpenIndex(const QString &engineName) {
 }
 
 void TTable::InternalOpen() {
+    if (!m_databaseName.isEmpty())
+        m_database = Session().OpenDatabase(m_databaseName);
     const QString path = TableFilePath();
-    m_shared = engineCall([&] { return SharedTable::acquire(path, m_exclusive); });
+    try {
+        m_shared = engineCall([&] { return SharedTable::acquire(path, m_exclusive); });
+    } catch (...) {
+        m_database = nullptr;
+        throw;
+    }
     try {
         px::Table &t = m_shared->table();
         FillFieldDefs(t);
@@ -266,6 +275,8 @@ void TTable::InternalOpen() {
         InternalClose();
         throw;
     }
+    if (m_database)
+        m_database->RegisterDataSet(this);
 }
 
 void TTable::InternalClose() {
@@ -280,7 +291,17 @@ void TTable::InternalClose() {
     m_rangeLow.clear();
     m_rangeHigh.clear();
     m_editBookmark.clear();
+    if (m_shared)
+        m_shared->table().unlockAll(this);
     m_shared.reset();
+    if (TDatabase *db = m_database) {
+        m_database = nullptr;
+        db->UnregisterDataSet(this);
+    }
+}
+
+TDatabase *TTable::Database() const {
+    return m_database;
 }
 
 // --- the storage interface -----------------------------------------------------------------
@@ -359,12 +380,24 @@ std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
 
 std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
     const TBookmark bm = InternalBookmark();
-    m_viewDirty = true;
-    // Read the record anew: another table object may have changed it since it was shown.
-    if (bm.isEmpty() || !engineCall([&] { return m_cursor->gotoBookmark(bm); }))
+    if (bm.isEmpty())
         throw EDBEngineError(kRecNotFound, DbMessage(dbmsg::RecordNotFound));
-    m_editBookmark = bm;
-    return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
+    px::Table &t = Engine();
+    // The record is locked first, then read as it is now: another program may have changed it
+    // since it was shown, and nobody can change it until Post or Cancel.
+    engineCall([&] { t.lockRecord(bm, this); });
+    try {
+        m_viewDirty = true;
+        if (!t.inTransaction())
+            engineCall([&] { return t.catchUp(); });
+        if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
+            throw EDBEngineError(kRecNotFound, DbMessage(dbmsg::RecordNotFound));
+        m_editBookmark = bm;
+        return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
+    } catch (...) {
+        t.unlockRecord(bm, this);
+        throw;
+    }
 }
 
 void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
@@ -372,19 +405,27 @@ void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
     px::Table &t = Engine();
     TBookmark bm;
     try {
-        bm = engineCall([&] { return inserting ? t.insert(r) : t.update(m_editBookmark, r); });
+        bm = engineCall([&] { return inserting ? t.insert(r) : t.update(m_editBookmark, r, this); });
     } catch (const EConvertError &e) {
         DatabaseError(e.Message());
     }
     m_viewDirty = true;
+    if (!inserting) // (a record written in a transaction stays locked by the transaction)
+        t.unlockRecord(m_editBookmark, this);
     m_editBookmark.clear();
     // The new record becomes current when it lies in the range; else the position stays.
     engineCall([&] { return m_cursor->gotoBookmark(bm); });
 }
 
+void TTable::InternalCancel() {
+    if (!m_editBookmark.isEmpty() && m_shared)
+        m_shared->table().unlockRecord(m_editBookmark, this);
+    m_editBookmark.clear();
+}
+
 void TTable::InternalDelete() {
     const TBookmark bm = InternalBookmark();
-    engineCall([&] { Engine().remove(bm); });
+    engineCall([&] { Engine().remove(bm, this); });
     m_viewDirty = true;
     m_editBookmark.clear();
     // The cursor stands where the record was; step onto the record that followed it.
@@ -973,4 +1014,14 @@ void TTable::DeleteTable() {
 void TTable::FlushBuffers() {
     if (m_shared)
         engineCall([&] { m_shared->table().flush(); });
+}
+
+void TTable::LockTable(TLockType type) {
+    CheckActive();
+    engineCall([&] { Engine().lockTable(type == ltWriteLock); });
+}
+
+void TTable::UnlockTable(TLockType type) {
+    CheckActive();
+    Engine().unlockTable(type == ltWriteLock);
 }

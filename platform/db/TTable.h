@@ -1,16 +1,23 @@
 #pragma once
 // TTable: a Paradox table as a dataset (see TDataSet.h for states, events and edits).
 //
-// Where: DatabaseName (a folder for now; see DatabasePath.h for the resolver the session layer
-// installs) and TableName ("GBANKY.DB", "CPOKL"; ".DB" is added when missing; a name with a
-// folder ignores DatabaseName). The file is found without regard to letter case.
+// Where: DatabaseName (a TDatabase of the session, an alias or a folder; TSession.h) and
+// TableName ("GBANKY.DB", "CPOKL"; ".DB" is added when missing; a name with a folder ignores
+// DatabaseName, ":ALIAS:FILE.DB" names the alias's folder). The file is found without regard
+// to letter case. An open table is one of its database's DataSets.
 //
 // Sharing: every TTable of this process on one file uses one engine table, so a second TTable
 // sees the first one's posted rows at once (the record it shows is read anew by its Refresh)
 // and never its pending edit; Refresh also re-reads what other programs committed.
-// Exclusive: no other TTable of this process may have the file open (other processes: the
-// session layer's locks). ReadOnly, or a file nobody may write: the dataset refuses changes.
-// Writes go through the engine one record at a time, so the file is whole after every post.
+// Exclusive: nobody else, in this process or another, may have the file open meanwhile.
+// ReadOnly, or a file nobody may write: the dataset refuses changes. Writes go through the
+// engine one record at a time, so the file is whole after every post.
+//
+// Other users: Edit locks the record (another station's lock: EDBEngineError 10241 whose last
+// entry is "User: <name>"; another dataset of this program: 10247) and reads it as it is now;
+// Post and Cancel release the lock (a record written inside a database transaction stays
+// locked until the transaction ends). LockTable(ltWriteLock) keeps other programs from writing
+// the table, LockTable(ltReadLock) from write-locking it, until UnlockTable.
 //
 // Order: IndexName (a secondary index; empty = the primary key, or the physical order of an
 // unkeyed table) or IndexFieldNames ("A;B": the first index, primary first, whose fields begin
@@ -60,6 +67,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TIndexDefs.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 
 #include <memory>
@@ -76,6 +84,10 @@ namespace pxadapt {
 class ViewBuffer;
 class RecordBuffer;
 } // namespace pxadapt
+
+enum TLockType { ltReadLock, ltWriteLock };
+
+class TDatabase;
 
 class TTable : public TDataSet {
     Q_OBJECT
@@ -121,6 +133,11 @@ public:
     void EmptyTable();
     void DeleteTable();
     void FlushBuffers();
+    void LockTable(TLockType type);
+    void UnlockTable(TLockType type);
+    // The database the open table belongs to (null for a closed table or an empty
+    // DatabaseName).
+    TDatabase *Database() const;
 
     // --- keys --------------------------------------------------------------------------------
     void SetKey();
@@ -169,6 +186,7 @@ protected:
     std::unique_ptr<TRecordBuffer> InternalNewRecord() override;
     std::unique_ptr<TRecordBuffer> InternalEdit() override;
     void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalCancel() override;
     void InternalDelete() override;
     void InternalRefresh() override;
     bool InternalCanModify() const override;
@@ -218,6 +236,7 @@ private:
     std::unique_ptr<TMasterDataLink> m_masterLink;
 
     std::shared_ptr<SharedTable> m_shared;
+    QPointer<TDatabase> m_database;
     std::unique_ptr<px::Cursor> m_cursor;
     std::unique_ptr<px::IndexDef> m_index; // the index in force
     QString m_engineIndexName;

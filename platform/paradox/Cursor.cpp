@@ -5,8 +5,42 @@
 
 namespace px {
 
+namespace {
+// A reading operation of a cursor: a stale view of the table (another program committed)
+// puts the cursor back where it was, refreshes the view and repeats the operation.
+template <class F> auto reading(CursorState &d, F &&body) -> decltype(body()) {
+    return guardIo(err::ReadFailure, [&] {
+        return d.t->retrying([&] {
+            const CursorState::Position p = d.position();
+            try {
+                return body();
+            } catch (const EStaleView &) {
+                d.restore(p);
+                throw;
+            }
+        });
+    });
+}
+} // namespace
+
 // ----------------------------------------------------------------------------------------
 // CursorState
+
+CursorState::Position CursorState::position() const {
+    return {at, pos, ghost, current, key, primaryKey, version, lo, hi};
+}
+
+void CursorState::restore(const Position &p) {
+    at = p.at;
+    pos = p.pos;
+    ghost = p.ghost;
+    current = p.current;
+    key = p.key;
+    primaryKey = p.primaryKey;
+    version = p.version;
+    lo = p.lo;
+    hi = p.hi;
+}
 
 CursorState::CursorState(std::shared_ptr<TableImpl> table, const QString &name)
     : t(std::move(table)), indexName(name) {
@@ -100,11 +134,12 @@ void CursorState::setOn(qint64 p) {
     if (SecondaryIndex *ix = index()) {
         key = keyAt(p);
         primaryKey = ix->primaryKey(toIndexOrder(p));
-    } else if (codec) {
-        // The record as read is enough to find it again after a change: its sort key costs a
-        // collation call per alpha field, so sync() makes it only when the table changed.
-        current = t->viewAt(t->slotOf(toIndexOrder(p)));
     }
+    // The record's block is read with the move, so that a view of the files another program
+    // changed meanwhile is found (and the move repeated) now, not when the record is read. For
+    // the primary index the record as read is also enough to find it again after a change: its
+    // sort key costs a collation call per alpha field, so sync() makes it only when needed.
+    current = t->viewAt(slotAt(p));
 }
 
 void CursorState::sync() {
@@ -178,7 +213,7 @@ const IndexDef &Cursor::index() const {
 }
 
 bool Cursor::first() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->lo < d->hi) {
             d->setOn(d->lo);
@@ -190,7 +225,7 @@ bool Cursor::first() {
 }
 
 bool Cursor::last() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->lo < d->hi) {
             d->setOn(d->hi - 1);
@@ -202,7 +237,7 @@ bool Cursor::last() {
 }
 
 bool Cursor::next() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->at == CursorState::At::Bof)
             return first();
@@ -219,7 +254,7 @@ bool Cursor::next() {
 }
 
 bool Cursor::prior() {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (d->at == CursorState::At::Eof)
             return last();
@@ -236,22 +271,28 @@ bool Cursor::prior() {
 }
 
 bool Cursor::bof() const {
-    d->sync();
-    return d->at == CursorState::At::Bof || d->lo >= d->hi;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::Bof || d->lo >= d->hi;
+    });
 }
 
 bool Cursor::eof() const {
-    d->sync();
-    return d->at == CursorState::At::Eof || d->lo >= d->hi;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::Eof || d->lo >= d->hi;
+    });
 }
 
 bool Cursor::hasRecord() const {
-    d->sync();
-    return d->at == CursorState::At::On && !d->ghost;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::On && !d->ghost;
+    });
 }
 
 bool Cursor::seek(const KeyValues &key, SeekMode mode) {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (!d->codec)
             raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; hledat podle klíče nelze.")
@@ -281,7 +322,7 @@ bool Cursor::seek(const KeyValues &key, SeekMode mode) {
 }
 
 void Cursor::setRange(const KeyValues &low, const KeyValues &high, bool lowExclusive, bool highExclusive) {
-    guardIo(err::ReadFailure, [&] {
+    reading(*d, [&] {
         d->sync();
         if (!d->codec)
             raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; rozsah nelze nastavit.")
@@ -299,9 +340,11 @@ void Cursor::setRange(const KeyValues &low, const KeyValues &high, bool lowExclu
 }
 
 void Cursor::clearRange() {
-    d->sync();
-    d->ranged = false;
-    d->computeRange();
+    reading(*d, [&] {
+        d->sync();
+        d->ranged = false;
+        d->computeRange();
+    });
 }
 
 bool Cursor::hasRange() const {
@@ -309,19 +352,21 @@ bool Cursor::hasRange() const {
 }
 
 qint64 Cursor::recordCount() const {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         return d->hi - d->lo;
     });
 }
 
 qint64 Cursor::recNo() const {
-    d->sync();
-    return d->at == CursorState::At::On && !d->ghost ? d->pos - d->lo + 1 : 0;
+    return reading(*d, [&] {
+        d->sync();
+        return d->at == CursorState::At::On && !d->ghost ? d->pos - d->lo + 1 : 0;
+    });
 }
 
 bool Cursor::moveTo(qint64 recNo) {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         if (recNo < 1) {
             d->at = CursorState::At::Bof;
@@ -338,7 +383,7 @@ bool Cursor::moveTo(qint64 recNo) {
 }
 
 Bookmark Cursor::bookmark() const {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         if (!hasRecord())
             return Bookmark();
         return d->t->bookmarkAt(d->slotAt(d->pos));
@@ -346,7 +391,7 @@ Bookmark Cursor::bookmark() const {
 }
 
 bool Cursor::gotoBookmark(const Bookmark &bookmark) {
-    return guardIo(err::ReadFailure, [&] {
+    return reading(*d, [&] {
         d->sync();
         Slot s;
         if (!d->t->locate(bookmark, s))
@@ -366,7 +411,7 @@ bool Cursor::gotoBookmark(const Bookmark &bookmark) {
 }
 
 RecordView Cursor::view() const {
-    return guardIo(err::ReadFailure, [&] { return d->view(); });
+    return reading(*d, [&] { return d->view(); });
 }
 
 Record Cursor::record() const {

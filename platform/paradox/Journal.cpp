@@ -37,10 +37,14 @@ struct Entry {
     QByteArray bytes;
 };
 
-// The complete segments of a journal's bytes; false when the header is not valid.
+const QString kSuperMagic = QStringLiteral("VarnelSuperJournal 1");
+
+// The complete segments of a journal's bytes; false when the header is not valid. `super`
+// gets the super-journal an 'M' entry names.
 bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::vector<Entry> &entries,
-                  int &segments) {
+                  int &segments, QString *super = nullptr) {
     segments = 0;
+    QString segmentSuper;
     if (data.size() < kHeaderLen || std::memcmp(data.constData(), kMagic, kMagicLen) != 0)
         return false;
     const char *p = data.constData();
@@ -65,6 +69,15 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
                 break;
             segment.push_back({file, offset, QByteArray(p + at + 14, qsizetype(len))});
             at += 14 + len;
+        } else if (tag == 'M') {
+            if (at + 5 > size)
+                break;
+            const quint32 len = codec::le32(p + at + 1);
+            if (qint64(len) > size - (at + 5))
+                break;
+            segmentSuper = QString::fromUtf8(p + at + 5, qsizetype(len));
+            segment.push_back({-1, 0, {}});
+            at += 5 + len;
         } else if (tag == 'T') {
             if (at + 9 > size)
                 break;
@@ -73,8 +86,12 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
             if (count != segment.size() || crc != crc32(p + segmentStart, at - segmentStart))
                 break;
             for (Entry &e : segment)
-                entries.push_back(std::move(e));
+                if (e.file >= 0)
+                    entries.push_back(std::move(e));
             segment.clear();
+            if (super && !segmentSuper.isEmpty())
+                *super = segmentSuper;
+            segmentSuper.clear();
             ++segments;
             at += 9;
             segmentStart = at;
@@ -83,6 +100,42 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
         }
     }
     return true;
+}
+
+// The super-journal an 'M' entry names, resolved against the journal's folder.
+QString resolveSuper(const QString &journalPath, const QString &super) {
+    if (super.isEmpty() || super.contains(u'/'))
+        return super;
+    return QFileInfo(journalPath).path() + u'/' + super;
+}
+
+QByteArray readAll(vfs::FileSystem &fs, const QString &path, qint64 limit) {
+    auto file = fs.open(path, vfs::OpenMode::ReadOnly);
+    const qint64 size = file->size();
+    if (size > limit)
+        return {};
+    QByteArray data(qsizetype(size), '\0');
+    data.resize(qsizetype(file->readAt(0, data.data(), size)));
+    return data;
+}
+
+// The journals a complete super-journal lists; empty when it is not complete.
+QStringList readSuperJournal(vfs::FileSystem &fs, const QString &path) {
+    if (!fs.exists(path))
+        return {};
+    const QByteArray bytes = readAll(fs, path, 1024 * 1024);
+    const qsizetype end = bytes.lastIndexOf("END ");
+    if (end < 0)
+        return {};
+    const QByteArray body = bytes.left(end);
+    bool ok = false;
+    const quint32 crc = QString::fromLatin1(bytes.mid(end + 4).trimmed()).toUInt(&ok, 16);
+    if (!ok || crc != crc32(body.constData(), body.size()))
+        return {};
+    QStringList lines = QString::fromUtf8(body).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.takeFirst() != kSuperMagic)
+        return {};
+    return lines;
 }
 
 } // namespace
@@ -123,9 +176,12 @@ void Journal::remember(int file, quint32 page, qint64 offset, QByteArray origina
     m_images.emplace(std::make_pair(file, page), Image{offset, std::move(original), false});
 }
 
-void Journal::writePending(bool sync) {
+void Journal::writePending(bool sync, const QString &superJournal) {
     QByteArray out;
     if (m_end == 0) {
+        // A fresh file for every transaction: another program may have removed or replaced the
+        // one this object wrote last time.
+        m_file.reset();
         out.append(kMagic, kMagicLen);
         putLe64(out, quint64(m_dbSize));
         putLe64(out, m_mbSize < 0 ? ~quint64(0) : quint64(m_mbSize));
@@ -143,6 +199,16 @@ void Journal::writePending(bool sync) {
         out.append(image.bytes);
         ++count;
     }
+    if (!superJournal.isEmpty()) {
+        const QString dir = QFileInfo(m_path).path();
+        const QString shown =
+            QFileInfo(superJournal).path() == dir ? QFileInfo(superJournal).fileName() : superJournal;
+        const QByteArray name = shown.toUtf8();
+        out.append('M');
+        putLe32(out, quint32(name.size()));
+        out.append(name);
+        ++count;
+    }
     if (count == 0 && m_end != 0)
         return;
     const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
@@ -151,8 +217,8 @@ void Journal::writePending(bool sync) {
     putLe32(out, crc);
     bool created = false;
     if (!m_file) {
+        created = !m_fs.exists(m_path); // a new name in the folder must reach the disk too
         m_file = m_fs.open(m_path, vfs::OpenMode::Truncate);
-        created = true;
     }
     m_file->writeAt(m_end, out.constData(), out.size());
     if (sync) {
@@ -203,7 +269,12 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
     int segments = 0;
-    const bool hot = parseJournal(data, dbSize, mbSize, entries, segments) && segments > 0;
+    QString super;
+    bool hot = parseJournal(data, dbSize, mbSize, entries, segments, &super) && segments > 0;
+    super = resolveSuper(journalPath, super);
+    // The transaction of several tables committed when its super-journal was removed.
+    if (hot && !super.isEmpty() && !fs.exists(super))
+        hot = false;
     if (readOnly) {
         if (hot)
             raise(err::TableReadOnly,
@@ -234,7 +305,39 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     }
     fs.remove(journalPath);
     fs.syncDir(QFileInfo(journalPath).path());
+    // The super-journal goes with the last of its tables that is rolled back.
+    if (hot && !super.isEmpty()) {
+        bool pending = false;
+        for (const QString &other : readSuperJournal(fs, super))
+            pending = pending || (other != journalPath && references(fs, other, super));
+        if (!pending) {
+            fs.remove(super);
+            fs.syncDir(QFileInfo(super).path());
+        }
+    }
     return true;
+}
+
+void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals) {
+    const QByteArray body = (kSuperMagic + u'\n' + journals.join(u'\n') + u'\n').toUtf8();
+    const QByteArray bytes = body + "END " + QByteArray::number(crc32(body.constData(), body.size()), 16) + '\n';
+    auto file = fs.open(path, vfs::OpenMode::CreateNew);
+    file->writeAt(0, bytes.constData(), bytes.size());
+    file->sync();
+    fs.syncDir(QFileInfo(path).path());
+}
+
+bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal) {
+    if (fs.sizeOf(journalPath) <= 0)
+        return false;
+    const QByteArray data = readAll(fs, journalPath, qint64(1) << 31);
+    qint64 dbSize = 0, mbSize = -1;
+    std::vector<Entry> entries;
+    int segments = 0;
+    QString super;
+    if (!parseJournal(data, dbSize, mbSize, entries, segments, &super) || segments == 0)
+        return false;
+    return resolveSuper(journalPath, super) == superJournal;
 }
 
 } // namespace px

@@ -8,6 +8,13 @@
 // a segment is a run of entries 'E', u8 file (0 .DB, 1 .MB), u64 offset, u32 length, bytes,
 // closed by 'T', u32 number of entries, u32 CRC-32 of the segment's entry bytes. All integers
 // little-endian. Only segments with a valid trailer count.
+//
+// A transaction over several tables (TransactionGroup) first writes a super-journal that names
+// the tables' journals, then adds to each journal a segment with an entry 'M', u32 length, the
+// super-journal's path (UTF-8; a bare file name lies in the journal's folder). Removing the
+// super-journal commits all tables at once: a journal whose 'M' names a super-journal that is
+// gone belongs to a committed transaction and is discarded; one whose super-journal exists is
+// rolled back like any other.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -34,8 +41,9 @@ public:
     void begin(qint64 dbSize, qint64 mbSize);
     bool contains(int file, quint32 page) const;
     void remember(int file, quint32 page, qint64 offset, QByteArray original);
-    // Appends the images not yet in the file as one segment; syncs it when asked (W3).
-    void writePending(bool sync);
+    // Appends the images not yet in the file as one segment; syncs it when asked (W3). A
+    // non-empty `superJournal` adds its 'M' entry to the segment.
+    void writePending(bool sync, const QString &superJournal = QString());
     // Whether any segment went to the file in this transaction.
     bool written() const { return m_written; }
     // Ends the transaction: the file is emptied (W5).
@@ -57,6 +65,12 @@ public:
     // existed. readOnly: a journal with content raises an error instead.
     static bool recover(vfs::FileSystem &fs, const QString &journalPath, const QString &dbPath,
                         const QString &mbPath, bool readOnly);
+
+    // Super-journals of transactions over several tables: the file lists the journals of the
+    // tables ("VarnelSuperJournal 1", one path a line, "END <crc32>"), written and synced.
+    static void writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals);
+    // Whether a journal's segments name this super-journal.
+    static bool references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal);
 
 private:
     vfs::FileSystem &m_fs;

@@ -50,7 +50,23 @@ QVariant RecordView::value(int field) const {
     const FieldSlot &f = slotOf(m_table, field);
     if (isBlobType(f.def.type)) {
         m_table->checkOpen();
-        return guardIo(err::ReadFailure, [&] { return m_table->blobValue(data(), field); });
+        return guardIo(err::ReadFailure, [&] {
+            try {
+                return m_table->blobValue(data(), field);
+            } catch (const EStaleView &) {
+                // Another program committed meanwhile. When the record is still the same (its
+                // blob descriptors too), its blob is read from the files as they are now; a
+                // record changed meanwhile is never mixed with its old fields.
+                TableImpl &t = *m_table;
+                t.refreshView();
+                Slot s;
+                if (!t.keyed() || !t.locate(rawRecord().left(t.keySize), s) || t.viewAt(s).rawRecord() != rawRecord())
+                    raise(err::RecordChanged,
+                          QStringLiteral("Záznam tabulky %1 byl mezitím změněn jiným uživatelem; obnovte zobrazení.")
+                              .arg(shownName(t.paths.db)));
+                return t.blobValue(t.viewAt(s).data(), field);
+            }
+        });
     }
     return codec::decode(f.def, data() + f.offset);
 }

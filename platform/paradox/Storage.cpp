@@ -8,7 +8,6 @@
 #include <vector>
 
 namespace px {
-namespace {} // namespace
 
 Storage::Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBytes)
     : m_fs(fs), m_journal(fs, journalPath), m_cacheLimit(std::max<qint64>(cacheBytes, 64 * 1024)) {}
@@ -32,7 +31,7 @@ void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize,
     f.file = std::move(file);
 }
 
-void Storage::readPage(FileId id, quint32 page, QByteArray &data) const {
+void Storage::readBytes(FileId id, quint32 page, QByteArray &data) const {
     const FileState &f = m_files[id];
     const qint64 got = f.file->readAt(offsetOf(id, page), data.data(), data.size());
     if (got == data.size())
@@ -52,19 +51,36 @@ int Storage::lengthOf(FileId id, quint32 page) const {
     return page == 0 ? m_files[id].headerSize : m_files[id].pageSize;
 }
 
+QByteArray Storage::readPage(FileId id, quint32 page, int len) {
+    FileState &f = m_files[id];
+    // Outside a transaction another program may be writing the files: the table checks first
+    // that what is on disk is still what its view was made of.
+    const bool guarded = m_hooks && !m_active;
+    if (guarded)
+        m_hooks->beforeDiskRead();
+    struct After {
+        StorageHooks *h;
+        ~After() {
+            if (h)
+                h->afterDiskRead();
+        }
+    } after{guarded ? m_hooks : nullptr};
+    if (page > f.pages)
+        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
+    QByteArray data(len, Qt::Uninitialized);
+    readBytes(id, page, data);
+    return data;
+}
+
 Storage::Page &Storage::load(FileId id, quint32 page) {
     const auto it = m_cache.find(key(id, page));
     if (it != m_cache.end()) {
         it->second.used = ++m_clock;
         return it->second;
     }
-    FileState &f = m_files[id];
-    if (page > f.pages)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
     trimCache();
     const int len = lengthOf(id, page);
-    QByteArray data(len, Qt::Uninitialized);
-    readPage(id, page, data);
+    QByteArray data = readPage(id, page, len);
     m_cacheBytes += len;
     Page &p = m_cache[key(id, page)];
     p.data = std::move(data);
@@ -84,17 +100,33 @@ QByteArray Storage::peek(FileId id, quint32 page, int len) {
     const auto it = m_cache.find(key(id, page));
     if (it != m_cache.end())
         return it->second.data.left(len);
-    FileState &f = m_files[id];
-    if (page > f.pages)
-        raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
-    len = std::min(len, lengthOf(id, page));
-    QByteArray data(len, Qt::Uninitialized);
-    readPage(id, page, data);
-    return data;
+    return readPage(id, page, std::min(len, lengthOf(id, page)));
 }
 
 qint64 Storage::fileSize(FileId id) const {
     return m_files[id].file ? m_files[id].file->size() : 0;
+}
+
+QByteArray Storage::readDisk(FileId id, qint64 offset, int len) {
+    QByteArray data(len, '\0');
+    data.resize(qsizetype(m_files[id].file->readAt(offset, data.data(), len)));
+    return data;
+}
+
+void Storage::startWriting() {
+    if (m_writing)
+        return;
+    if (m_hooks)
+        m_hooks->beginPhysicalWrite();
+    m_writing = true;
+}
+
+void Storage::stopWriting() noexcept {
+    if (!m_writing)
+        return;
+    m_writing = false;
+    if (m_hooks)
+        m_hooks->endPhysicalWrite();
 }
 
 char *Storage::modify(FileId id, quint32 page) {
@@ -141,6 +173,7 @@ void Storage::begin() {
     }
     m_journal.begin(m_files[Db].sizeAtBegin, m_files[Mb].file ? m_files[Mb].sizeAtBegin : -1);
     m_active = true;
+    m_written[Db] = m_written[Mb] = false;
     m_spilled = false;
 }
 
@@ -158,6 +191,7 @@ void Storage::writeDirty() {
     });
     for (auto &[k, p] : dirty) {
         const auto id = FileId(k >> 32);
+        m_written[id] = true;
         const auto page = quint32(k & 0xFFFFFFFF);
         m_files[id].file->writeAt(offsetOf(id, page), p->data.constData(), p->data.size());
         p->dirty = false;
@@ -171,26 +205,59 @@ void Storage::maybeSpill() {
         return;
     if (qint64(m_dirtyPages) * m_files[Db].pageSize < m_cacheLimit / 2)
         return;
+    startWriting(); // held until the transaction ends: the files now hold unfinished work
     m_journal.writePending(m_sync);
     m_spilled = true;
     writeDirty();
 }
 
 void Storage::commit() {
+    prepareCommit(QString());
+    writeCommit();
+    finishCommit();
+}
+
+void Storage::prepareCommit(const QString &superJournal) {
     if (!m_active)
         throw EAssertionFailed(QStringLiteral("Commit mimo transakci"));
-    if (m_dirtyPages > 0 || m_spilled) {
-        m_journal.writePending(m_sync); // W3: originals first
+    if (m_dirtyPages > 0 || m_spilled || !superJournal.isEmpty()) {
+        startWriting();
+        m_journal.writePending(m_sync, superJournal); // W3: originals first
         m_spilled = true;
-        writeDirty(); // W4
-        if (m_sync)
-            for (FileState &f : m_files)
-                if (f.file)
-                    f.file->sync();
     }
-    m_journal.finish(); // W5
+}
+
+void Storage::writeCommit() {
+    if (m_dirtyPages > 0)
+        writeDirty(); // W4
+    if (m_sync) // the files this transaction wrote, spills included
+        for (int id : {Mb, Db})
+            if (m_written[id] && m_files[id].file)
+                m_files[id].file->sync();
+}
+
+void Storage::finishCommit(bool committed) {
+    if (committed) {
+        try {
+            m_journal.finish();
+        } catch (...) {
+        }
+    } else {
+        m_journal.finish(); // W5
+    }
     m_active = false;
     m_spilled = false;
+    stopWriting();
+}
+
+void Storage::endUnchanged() {
+    if (changed()) {
+        rollback();
+        return;
+    }
+    m_journal.finish();
+    m_active = false;
+    stopWriting();
 }
 
 void Storage::rollback() {
@@ -219,6 +286,7 @@ void Storage::rollback() {
         }
     }
     m_journal.finish();
+    stopWriting();
 }
 
 void Storage::dropCache() {
@@ -242,7 +310,7 @@ void Storage::flush() {
             f.file->sync();
 }
 
-void Storage::close() {
+void Storage::close(bool removeJournal) {
     m_cache.clear();
     m_cacheBytes = 0;
     m_dirtyPages = 0;
@@ -250,8 +318,9 @@ void Storage::close() {
     const bool hadFiles = bool(m_files[Db].file);
     for (FileState &f : m_files)
         f.file.reset();
-    if (hadFiles && m_writable)
+    if (hadFiles && m_writable && removeJournal)
         m_journal.remove();
+    stopWriting();
 }
 
 void Storage::trimCache() {

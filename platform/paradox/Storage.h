@@ -17,6 +17,20 @@
 
 namespace px {
 
+// What the table does around the storage's disk work when other processes share the files:
+// reads of pages from disk outside a transaction are checked against the table's view of the
+// files, and pages are written only while no other process reads them.
+class StorageHooks {
+public:
+    virtual ~StorageHooks() = default;
+    virtual void beforeDiskRead() = 0;
+    virtual void afterDiskRead() = 0;
+    // Before the first journal or page write of a transaction (a spill or the commit) ...
+    virtual void beginPhysicalWrite() = 0;
+    // ... and after the transaction ended (committed or rolled back).
+    virtual void endPhysicalWrite() = 0;
+};
+
 class Storage {
 public:
     enum FileId { Db = 0, Mb = 1 };
@@ -30,6 +44,7 @@ public:
     // (other programs leave the last block of a .MB unpadded); otherwise it is ignored.
     void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
                 bool shortLastPage = false);
+    void setHooks(StorageHooks *hooks) { m_hooks = hooks; }
     bool has(FileId id) const { return bool(m_files[id].file); }
     const QString &path(FileId id) const { return m_files[id].path; }
     int pageSize(FileId id) const { return m_files[id].pageSize; }
@@ -50,6 +65,8 @@ public:
     bool pastShortEnd(FileId id, qint64 end) const {
         return m_files[id].shortEnd >= 0 && end > m_files[id].shortEnd;
     }
+    // Bytes as they are on disk now, past the cache.
+    QByteArray readDisk(FileId id, qint64 offset, int len);
     // The page's bytes to change in place (inside a transaction only).
     char *modify(FileId id, quint32 page);
     // A new zero-filled page after the last one; returns its number.
@@ -60,10 +77,23 @@ public:
     // from modify() are not valid across it).
     void maybeSpill();
     void commit();
+    // The commit in three steps, for a transaction over several tables: the journal segment
+    // (naming the super-journal when one is given) written and synced; the changed pages
+    // written and synced; the journal emptied and the transaction ended.
+    void prepareCommit(const QString &superJournal);
+    void writeCommit();
+    // committed: the transaction is committed already (its super-journal is gone), so a journal
+    // that cannot be emptied is only left behind (it is discarded when the table next opens).
+    void finishCommit(bool committed = false);
     // Restores the state of begin(); throws when the files cannot be restored (the table
     // must then be reopened, which replays the journal).
     void rollback();
     bool active() const { return m_active; }
+    // Whether the transaction changed anything; endUnchanged() ends one that did not.
+    bool changed() const { return m_dirtyPages > 0 || m_spilled; }
+    void endUnchanged();
+    // Gives up the physical write phase of a transaction that could not be rolled back.
+    void releaseWriting() noexcept { stopWriting(); }
 
     // Forgets every cached page and re-reads the files' lengths (outside a transaction), so that
     // changes another process committed are seen.
@@ -74,8 +104,10 @@ public:
     void flush();
     // Whether the journal belongs to this opening (read-write); close() then removes it.
     void setWritable(bool on) { m_writable = on; }
-    // Closes the files.
-    void close();
+    const QString &journalPath() const { return m_journal.path(); }
+    // Closes the files; removeJournal: the journal file goes too (only when no other program
+    // can be writing the table).
+    void close(bool removeJournal = true);
 
 private:
     struct Page {
@@ -98,9 +130,12 @@ private:
     qint64 offsetOf(FileId id, quint32 page) const;
     int lengthOf(FileId id, quint32 page) const;
     Page &load(FileId id, quint32 page);
-    void readPage(FileId id, quint32 page, QByteArray &data) const;
     void writeDirty();
     void trimCache();
+    void startWriting();
+    void stopWriting() noexcept;
+    QByteArray readPage(FileId id, quint32 page, int len);
+    void readBytes(FileId id, quint32 page, QByteArray &data) const;
 
     vfs::FileSystem &m_fs;
     Journal m_journal;
@@ -115,6 +150,9 @@ private:
     bool m_spilled = false;
     bool m_sync = true;
     bool m_writable = false;
+    bool m_writing = false; // between beginPhysicalWrite and endPhysicalWrite
+    bool m_written[2] = {false, false}; // files this transaction has written pages to
+    StorageHooks *m_hooks = nullptr;
 };
 
 } // namespace px

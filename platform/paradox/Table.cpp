@@ -2,9 +2,12 @@
 
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
+#include "platform/paradox/LockFile.h"
 #include "platform/paradox/TableImpl.h"
 
 #include <QtCore/QFileInfo>
+
+#include <atomic>
 
 namespace px {
 namespace {
@@ -18,7 +21,56 @@ bool hasBlobFields(const TableDef &def) {
                        [](const FieldDef &f) { return isBlobType(f.type); });
 }
 
+// Sole use of a table that is not open here, for replacing or deleting its files: its open
+// lock held exclusively while the files change. Nothing when the folder has no lock file to
+// take (a read-only medium, where the change fails anyway).
+class SoleUse {
+public:
+    explicit SoleUse(const QString &dbPath) {
+        try {
+            m_file = lock::LockFile::open(QFileInfo(dbPath).path() + QStringLiteral("/PDOXUSRS.LCK"));
+        } catch (const EDBEngineError &) {
+            return;
+        }
+        m_res = lock::tableResource(dbPath, lock::OpenRes);
+        lock::Conflict conflict;
+        if (!m_file->tryLock(m_res, lock::Mode::Exclusive, this, &conflict)) {
+            const QString name = shownName(QFileInfo(dbPath).fileName());
+            std::vector<DBErrorEntry> entries{
+                {dbierr::TableBusy,
+                 conflict.here || conflict.user.isEmpty()
+                     ? QStringLiteral("Tabulka %1 je otevřena; nelze ji nahradit ani smazat.").arg(name)
+                     : QStringLiteral("Tabulku %1 má otevřenou uživatel %2; nelze ji nahradit ani smazat.")
+                           .arg(name, conflict.user)}};
+            if (!conflict.here && !conflict.user.isEmpty())
+                entries.push_back({dbierr::TableBusy, QStringLiteral("User: %1").arg(conflict.user)});
+            m_file.reset();
+            throw EDBEngineError(std::move(entries));
+        }
+    }
+    ~SoleUse() {
+        if (m_file)
+            m_file->unlock(m_res, this);
+    }
+    SoleUse(const SoleUse &) = delete;
+    SoleUse &operator=(const SoleUse &) = delete;
+
+private:
+    std::shared_ptr<lock::LockFile> m_file;
+    quint64 m_res = 0;
+};
+
+std::atomic<qint64> g_cacheBytes{32 * 1024 * 1024};
+
 } // namespace
+
+qint64 defaultCacheBytes() {
+    return g_cacheBytes;
+}
+
+void setDefaultCacheBytes(qint64 bytes) {
+    g_cacheBytes = bytes > 0 ? bytes : 32 * 1024 * 1024;
+}
 
 Table::Table(std::shared_ptr<TableImpl> impl) : m_impl(std::move(impl)) {}
 
@@ -60,6 +112,7 @@ std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, C
             if (mode == CreateMode::IfMissing)
                 return open(existing, options);
             validateDef(def, existing);
+            const SoleUse sole(existing);
             FamilyPaths live = FamilyPaths::of(existing);
             for (QString *p : {&live.mb, &live.ixd}) {
                 const QString found = vfs::findNoCase(f, *p);
@@ -106,6 +159,7 @@ void Table::deleteTable(const QString &path, vfs::FileSystem *fs) {
         const QString existing = findTableFile(path, &f);
         if (existing.isEmpty())
             raise(err::NoSuchTable, QStringLiteral("Tabulka %1 neexistuje.").arg(shownName(path)));
+        const SoleUse sole(existing);
         const QStringList files = FamilyPaths::members(f, existing, false);
         for (const QString &file : files)
             f.remove(file);
@@ -121,6 +175,10 @@ void Table::close() {
 
 bool Table::isOpen() const {
     return m_impl && m_impl->isOpen;
+}
+
+bool Table::exclusive() const {
+    return m_impl->exclusiveOpen;
 }
 
 QString Table::path() const {
@@ -185,7 +243,7 @@ const IndexDef *Table::findIndex(const QString &name) const {
 }
 
 void Table::addIndex(const IndexDef &def, bool persistent) {
-    guardIo(err::WriteFailure, [&] { m_impl->addIndex(def, persistent); });
+    guardIo(err::WriteFailure, [&] { m_impl->retrying([&] { m_impl->addIndex(def, persistent); }); });
 }
 
 void Table::deleteIndex(const QString &name) {
@@ -204,11 +262,13 @@ Record Table::newRecord() const {
 bool Table::fetch(const Bookmark &bookmark, Record &out) const {
     return guardIo(err::ReadFailure, [&] {
         m_impl->checkOpen();
-        Slot s;
-        if (!m_impl->locate(bookmark, s))
-            return false;
-        out = Record(m_impl->viewAt(s));
-        return true;
+        return m_impl->retrying([&] {
+            Slot s;
+            if (!m_impl->locate(bookmark, s))
+                return false;
+            out = Record(m_impl->viewAt(s));
+            return true;
+        });
     });
 }
 
@@ -216,12 +276,32 @@ Bookmark Table::insert(Record &record) {
     return guardIo(err::WriteFailure, [&] { return m_impl->insert(record); });
 }
 
-Bookmark Table::update(const Bookmark &bookmark, const Record &record) {
-    return guardIo(err::WriteFailure, [&] { return m_impl->update(bookmark, record); });
+Bookmark Table::update(const Bookmark &bookmark, const Record &record, const void *owner) {
+    return guardIo(err::WriteFailure, [&] { return m_impl->update(bookmark, record, owner); });
 }
 
-void Table::remove(const Bookmark &bookmark) {
-    guardIo(err::WriteFailure, [&] { m_impl->remove(bookmark); });
+void Table::remove(const Bookmark &bookmark, const void *owner) {
+    guardIo(err::WriteFailure, [&] { m_impl->remove(bookmark, owner); });
+}
+
+void Table::lockRecord(const Bookmark &bookmark, const void *owner) {
+    m_impl->lockRecord(bookmark, owner);
+}
+
+void Table::unlockRecord(const Bookmark &bookmark, const void *owner) {
+    m_impl->unlockRecord(bookmark, owner);
+}
+
+void Table::unlockAll(const void *owner) {
+    m_impl->unlockAll(owner);
+}
+
+void Table::lockTable(bool write) {
+    guardIo(err::ReadFailure, [&] { m_impl->lockTable(write); });
+}
+
+void Table::unlockTable(bool write) {
+    m_impl->unlockTable(write);
 }
 
 void Table::beginTransaction() {
@@ -255,6 +335,10 @@ void Table::flush() {
 
 bool Table::refresh() {
     return guardIo(err::ReadFailure, [&] { return m_impl->refresh(); });
+}
+
+bool Table::catchUp() {
+    return guardIo(err::ReadFailure, [&] { return m_impl->catchUp(); });
 }
 
 void Table::restructure(const TableDef &newDef) {

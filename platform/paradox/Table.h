@@ -82,9 +82,15 @@
 //     outside CP1250, NaN, infinities and out-of-range numbers raise EConvertError; a duplicate
 //     primary key or unique secondary key raises EDBEngineError dbierr::KeyViol. Nothing is
 //     written then.
-// W11 Another process detects a committed change by the change counter at 0x74 and by the file
-//     lengths; refresh() then drops the cached blocks and rebuilds the indexes. (File locks come
-//     with the multi-user layer; until then one writer per table is assumed.)
+// W11 Another process detects a committed change by the change counter at 0x74; refresh() then
+//     drops the cached blocks and rebuilds the indexes.
+// W13 Several processes share a table through advisory locks on the folder's "PDOXUSRS.LCK"
+//     (LockFile.h, TableSharing.cpp): one writer at a time, from its first change to the end of
+//     its transaction, which first re-reads what others committed; pages reach the files only
+//     while no other process reads them; a page read from disk outside a transaction checks the
+//     change counter first, so a view never mixes two states of the files (a stale view is
+//     refreshed and the reading repeated). The journal is replayed only by a process that holds
+//     the write lock, so a live writer's journal is never taken for a crashed one.
 // W12 Secondary index definitions (NAME.IXD) are replaced whole: written beside, synced and
 //     renamed over the old file.
 //
@@ -130,12 +136,18 @@ enum class CreateMode {
     Replace,      // an existing table family is replaced (new files renamed over the old)
 };
 
+// The cache size tables get when their opener does not choose one (32 MB).
+qint64 defaultCacheBytes();
+void setDefaultCacheBytes(qint64 bytes);
+
 struct OpenOptions {
     AccessMode access = AccessMode::ReadWrite;
     vfs::FileSystem *fileSystem = nullptr; // null: the real file system
     // Memory for cached blocks; a transaction whose changes pass half of it writes them early
     // (journaled first, W3).
-    qint64 cacheBytes = 32 * 1024 * 1024;
+    qint64 cacheBytes = defaultCacheBytes();
+    // No other opening of the table, in this process or another, while this one is open.
+    bool exclusive = false;
 };
 
 class Table {
@@ -156,7 +168,8 @@ public:
                                          vfs::FileSystem *fs = nullptr, bool *created = nullptr);
 
     // Deletes the table and its whole family (.MB, .PX, .Xnn/.Ynn/.XGn/.YGn, .VAL, our .IXD
-    // and journal files). The table must not be open in this process.
+    // and journal files). The table must not be open, in this process or another (replacing
+    // one with CreateMode::Replace asks the same).
     static void deleteTable(const QString &path, vfs::FileSystem *fs = nullptr);
 
     ~Table(); // an open transaction is rolled back
@@ -167,6 +180,7 @@ public:
     // then raise an error when used.
     void close();
     bool isOpen() const;
+    bool exclusive() const;
 
     // --- structure ---------------------------------------------------------------------------
     QString path() const;
@@ -210,12 +224,31 @@ public:
     // `record`). Returns the new record's bookmark. KeyViol for a duplicate key.
     Bookmark insert(Record &record);
     // Replaces the record of `bookmark` (a changed key moves it). Returns its new bookmark.
-    Bookmark update(const Bookmark &bookmark, const Record &record);
-    // Deletes the record of `bookmark`; an error when there is none.
-    void remove(const Bookmark &bookmark);
+    // The record's lock is taken for the write (kept to the end of an explicit transaction);
+    // a lock held by another owner raises 10247 (this process) or 10241 (another). `owner`: the
+    // holder of the record's lock that writes it (see lockRecord).
+    Bookmark update(const Bookmark &bookmark, const Record &record, const void *owner = nullptr);
+    // Deletes the record of `bookmark`; an error when there is none. Locks as update().
+    void remove(const Bookmark &bookmark, const void *owner = nullptr);
+
+    // --- locks of other users ----------------------------------------------------------------
+    // Record locks (pessimistic, as an edit takes them): `owner` is the holder in this process
+    // (a dataset). Another owner's or another process's lock raises EDBEngineError 10247
+    // (dbierr::AlreadyLocked) or 10241 (dbierr::Locked); the latter's last entry is
+    // "User: <name>" of a holder. A record lock does not count (a second lock is a no-op).
+    void lockRecord(const Bookmark &bookmark, const void *owner);
+    void unlockRecord(const Bookmark &bookmark, const void *owner);
+    void unlockAll(const void *owner);
+    // Table locks for bulk work: a write lock lets no other process write the table (their
+    // writes wait, then raise TableBusy); a read lock lets no other process take a write lock.
+    // Refused locks raise dbierr::FileLocked naming a holder.
+    void lockTable(bool write);
+    void unlockTable(bool write);
 
     // Groups many writes: each block is journaled once, the disk is synced once at commit.
     // Transactions do not nest. rollback() restores the table as it was at beginTransaction.
+    // The write lock (W13) is taken at the first change and held to the end. A transaction over
+    // several tables: TransactionGroup.
     void beginTransaction();
     void commit();
     void rollback();
@@ -228,12 +261,16 @@ public:
     // After flush() returns, every committed change is on the disk (.DB and .MB synced).
     void flush();
     // Drops every cached block and re-reads the header (outside a transaction). When another
-    // process committed a change since (change counter, record count or file lengths differ),
-    // the in-memory indexes are rebuilt and true is returned; cursors then find their records
-    // again as after any change (W11).
+    // process committed a change since (change counter or record count differ), the in-memory
+    // indexes are rebuilt and true is returned; cursors then find their records again as after
+    // any change (W11).
     bool refresh();
+    // As refresh(), but the cache stays when nothing changed (a look at the header on disk).
+    bool catchUp();
 
     // --- whole table -------------------------------------------------------------------------
+    // Restructure, pack and emptyTable need that no other opening of the table exists (in this
+    // process or another): else EDBEngineError dbierr::NeedExclusive naming a user.
     // Gives the table a new structure keeping its rows (W9): fields are matched by name
     // (case-insensitive), added fields are blank, removed ones dropped, changed types
     // converted where sensible; new key, indexes, block size and language driver. A value that

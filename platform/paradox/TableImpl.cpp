@@ -5,6 +5,8 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/IndexDefFile.h"
+#include "platform/paradox/Journal.h"
+#include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QFileInfo>
 
@@ -105,16 +107,16 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
         if (!found.isEmpty())
             *p = found;
     }
-    const bool readOnly = options.access == AccessMode::ReadOnly;
-    if (!readOnly)
-        recoverStaged(fs, paths);
-    else if (fs.exists(paths.marker))
-        raise(err::TableReadOnly,
-              QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
-                  .arg(shownName(resolved)));
-    Journal::recover(fs, paths.journal, paths.db, paths.mb, readOnly);
-    auto impl = std::make_shared<TableImpl>(fs, paths, readOnly, options.cacheBytes);
-    impl->load();
+    auto impl = std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
+    impl->attachLocks(options.exclusive);
+    impl->withConsistentFiles([&] {
+        if (impl->readOnly && fs.exists(paths.marker))
+            raise(err::TableReadOnly,
+                  QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
+                      .arg(shownName(resolved)));
+        Journal::recover(fs, paths.journal, paths.db, paths.mb, impl->readOnly);
+        impl->load();
+    });
     return impl;
 }
 
@@ -150,6 +152,8 @@ void TableImpl::load() {
 
     storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
     storage->setWritable(!readOnly);
+    if (lockFile)
+        storage->setHooks(this);
     storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize());
     if (hasBlobs) {
         if (!fs.exists(paths.mb))
@@ -211,8 +215,10 @@ void TableImpl::loadChain() {
 }
 
 void TableImpl::close() {
-    if (!storage)
+    if (!storage) {
+        detachLocks();
         return;
+    }
     if (storage->active()) {
         try {
             storage->rollback();
@@ -220,8 +226,19 @@ void TableImpl::close() {
             // The journal stays and the next open replays it.
         }
     }
+    endStorageTransaction();
+    if (group)
+        group->memberClosed(this);
+    group = nullptr;
+    explicitTransaction = false;
+    // The journal file is shared by every program that writes the table: it goes only when
+    // none of them can be in the middle of a write.
+    lock::Conflict conflict;
+    const bool removeJournal =
+        !lockFile || (lockFile->writable() && lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive,
+                                                               this, &conflict));
     try {
-        storage->close();
+        storage->close(removeJournal);
     } catch (...) {
     }
     storage.reset();
@@ -230,6 +247,7 @@ void TableImpl::close() {
     chain.clear();
     isOpen = false;
     ++version;
+    detachLocks();
 }
 
 void TableImpl::checkOpen() const {
@@ -372,30 +390,53 @@ bool TableImpl::locate(const Bookmark &bookmark, Slot &out) {
 // Transactions
 
 template <class F> void TableImpl::change(F &&body) {
-    checkWritable();
-    const bool implicit = !storage->active();
-    if (implicit)
-        storage->begin();
+    // prepareWrite() has run: the storage transaction is open and the write lock held.
     try {
         body();
         ++version;
-        if (implicit)
+        if (!explicitTransaction)
             commitInternal();
         else
             storage->maybeSpill();
     } catch (...) {
         // W8: the whole transaction goes back, in memory and on disk.
         rollbackInternal();
-        explicitTransaction = false;
+        failedInTransaction();
         throw;
     }
 }
 
-void TableImpl::commitInternal() {
+void TableImpl::failedInTransaction() noexcept {
+    if (group)
+        group->doom(); // the other tables of the transaction must not commit without this one
+    else
+        explicitTransaction = false;
+}
+
+void TableImpl::bumpHeader() {
     ++header.changeCounter;
     header.storeCounts();
     std::memcpy(storage->modify(Storage::Db, 0), header.raw.constData(), std::size_t(header.headerSize));
+}
+
+void TableImpl::commitInternal() {
+    bumpHeader();
     storage->commit();
+    endStorageTransaction();
+}
+
+void TableImpl::commitPrepare(const QString &superJournal) {
+    bumpHeader();
+    storage->prepareCommit(superJournal);
+}
+
+void TableImpl::commitWrite() {
+    storage->writeCommit();
+}
+
+void TableImpl::commitFinish(bool committed) {
+    storage->finishCommit(committed);
+    endStorageTransaction();
 }
 
 void TableImpl::rollbackInternal() noexcept {
@@ -405,7 +446,9 @@ void TableImpl::rollbackInternal() noexcept {
         reload();
     } catch (...) {
         broken = true;
+        storage->releaseWriting(); // the journal stays for whoever opens the table next
     }
+    endStorageTransaction();
 }
 
 void TableImpl::reload() {
@@ -420,10 +463,10 @@ void TableImpl::reload() {
 
 void TableImpl::beginTransaction() {
     checkWritable();
-    if (storage->active())
+    if (explicitTransaction || storage->active())
         raise(err::TransactionActive,
               QStringLiteral("Transakce nad tabulkou %1 již probíhá.").arg(shownName(paths.db)));
-    storage->begin();
+    // The storage transaction (and the write lock) begins with the first change.
     explicitTransaction = true;
 }
 
@@ -434,9 +477,18 @@ void TableImpl::endTransaction() {
     explicitTransaction = false;
 }
 
+static void checkOwnTransaction(const TableImpl &t) {
+    if (t.group)
+        raise(err::InvalidParam, QStringLiteral("Tabulka %1 patří do transakce databáze; ukončuje ji databáze.")
+                                     .arg(shownName(t.paths.db)));
+}
+
 void TableImpl::commit() {
-    checkWritable();
+    checkOpen();
+    checkOwnTransaction(*this);
     endTransaction();
+    if (!storage->active())
+        return; // nothing was written
     try {
         commitInternal();
     } catch (...) {
@@ -447,8 +499,10 @@ void TableImpl::commit() {
 
 void TableImpl::rollback() {
     checkOpen();
+    checkOwnTransaction(*this);
     endTransaction();
-    rollbackInternal();
+    if (storage->active())
+        rollbackInternal();
     if (broken)
         checkOpen();
 }
@@ -457,18 +511,45 @@ bool TableImpl::refresh() {
     checkOpen();
     if (storage->active())
         return false;
-    const quint32 counter = header.changeCounter;
-    const qint64 dbSize = storage->fileSize(Storage::Db), mbSize = storage->fileSize(Storage::Mb);
-    storage->dropCache();
-    m_blockKeys.clear();
-    const QByteArray bytes = storage->read(Storage::Db, 0);
-    const DbHeader fresh = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
-    if (fresh.changeCounter == counter && storage->fileSize(Storage::Db) == dbSize &&
-        storage->fileSize(Storage::Mb) == mbSize && fresh.numRecords == header.numRecords)
+    bool changed = false;
+    withConsistentFiles([&] {
+        const quint32 counter = header.changeCounter;
+        storage->dropCache();
+        m_blockKeys.clear();
+        const QByteArray bytes = storage->read(Storage::Db, 0);
+        const DbHeader fresh = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
+        if (fresh.changeCounter == counter && fresh.numRecords == header.numRecords)
+            return;
+        reload();
+        ++version;
+        changed = true;
+    });
+    stale = false;
+    return changed;
+}
+
+bool TableImpl::catchUp() {
+    checkOpen();
+    if (storage->active())
         return false;
-    reload();
-    ++version;
-    return true;
+    bool changed = false;
+    withConsistentFiles([&] {
+        quint32 counter = 0, records = 0;
+        if (!readDiskHeader(counter, records) || (counter == header.changeCounter && records == header.numRecords))
+            return;
+        storage->dropCache();
+        m_blockKeys.clear();
+        reload();
+        ++version;
+        changed = true;
+    });
+    stale = false;
+    return changed;
+}
+
+void TableImpl::refreshView() {
+    stale = false;
+    refresh();
 }
 
 void TableImpl::flush() {
@@ -811,9 +892,20 @@ Slot TableImpl::locateOrRaise(const Bookmark &bookmark) {
     return at;
 }
 
+namespace {
+// Ends the storage transaction of a single change that its checks refused before anything
+// changed (an explicit transaction stays open, W10).
+struct WriteScope {
+    explicit WriteScope(TableImpl &t) : t(t) { t.prepareWrite(); }
+    ~WriteScope() { t.endUnchanged(); }
+    TableImpl &t;
+};
+} // namespace
+
 Bookmark TableImpl::insert(Record &record) {
     checkWritable();
     checkRecord(*this, record);
+    WriteScope scope(*this);
     QByteArray bytes = record.bytes();
     quint32 autoInc = header.autoInc;
     assignAutoInc(bytes, autoInc);
@@ -839,10 +931,23 @@ Bookmark TableImpl::insert(Record &record) {
     return keyed() ? bytes.left(keySize) : QByteArray(ordinalBookmark(recordCount() - 1));
 }
 
-Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
+// An unkeyed table's bookmark is a position: after rows another program wrote were read anew,
+// it may name another record.
+static void checkPositionsKept(const TableImpl &t, quint64 versionBefore) {
+    if (!t.keyed() && t.version != versionBefore)
+        raise(err::RecordChanged, QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení "
+                                                 "a změnu opakujte.")
+                                      .arg(shownName(t.paths.db)));
+}
+
+Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const void *owner) {
     checkWritable();
     checkRecord(*this, record);
+    const quint64 before = version;
+    WriteScope scope(*this);
+    checkPositionsKept(*this, before);
     const Slot at = locateOrRaise(bookmark);
+    claimRecord(bookmark, owner);
     const QByteArray old = viewAt(at).rawRecord();
     QByteArray bytes = record.bytes();
     for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
@@ -878,9 +983,13 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record) {
     return keyed() ? bytes.left(keySize) : bookmark;
 }
 
-void TableImpl::remove(const Bookmark &bookmark) {
+void TableImpl::remove(const Bookmark &bookmark, const void *owner) {
     checkWritable();
+    const quint64 before = version;
+    WriteScope scope(*this);
+    checkPositionsKept(*this, before);
     const Slot at = locateOrRaise(bookmark);
+    claimRecord(bookmark, owner);
     const QByteArray old = viewAt(at).rawRecord();
     const qint64 ordinal = ordinalOf(at);
     change([&] {

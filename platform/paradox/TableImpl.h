@@ -8,16 +8,19 @@
 // binary search over the blocks, then inside the block. Ordinal positions (record numbers)
 // come from the running totals of the counts.
 
+#include "platform/core/Exceptions.h"
 #include "platform/paradox/BlobFile.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/KeyCodec.h"
+#include "platform/paradox/LockFile.h"
 #include "platform/paradox/Record.h"
 #include "platform/paradox/RecordLayout.h"
 #include "platform/paradox/SecondaryIndex.h"
 #include "platform/paradox/Storage.h"
 #include "platform/paradox/Table.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +30,16 @@ class FileSystem;
 }
 
 namespace px {
+
+class TransactionGroup;
+
+// A page read from disk found the files changed by another program since this table's view of
+// them was made (or a write that a crashed program left unfinished): the view is refreshed and
+// the operation repeated. Should it ever reach a caller, it reads as an engine error.
+class EStaleView : public EDBEngineError {
+public:
+    using EDBEngineError::EDBEngineError;
+};
 
 // The files of one table.
 struct FamilyPaths {
@@ -46,10 +59,10 @@ struct Slot {
     int slot = 0;
 };
 
-class TableImpl : public std::enable_shared_from_this<TableImpl> {
+class TableImpl : public std::enable_shared_from_this<TableImpl>, private StorageHooks {
 public:
     TableImpl(vfs::FileSystem &fs, const FamilyPaths &paths, bool readOnly, qint64 cacheBytes);
-    ~TableImpl();
+    ~TableImpl() override;
 
     static std::shared_ptr<TableImpl> open(const QString &path, const OpenOptions &options);
     // Writes a new empty table family at `paths` (no checks of existing files).
@@ -84,6 +97,7 @@ public:
     std::vector<std::unique_ptr<SecondaryIndex>> secondary; // persistent first, then runtime
     quint64 version = 0;                                    // bumped by every change; cursors compare it
     bool explicitTransaction = false;
+    TransactionGroup *group = nullptr; // the transaction over several tables this one belongs to
     // Unkeyed tables: positions of deleted records by the version that deleted them, so that
     // cursors can keep their place (recent deletes only).
     std::vector<std::pair<quint64, qint64>> deletions;
@@ -125,6 +139,7 @@ public:
     SecondaryIndex &built(SecondaryIndex &index);
     void addIndex(const IndexDef &def, bool persistent);
     void deleteIndex(const QString &name);
+    void writeIndexDefs(const std::vector<IndexDef> &defs);
 
     // --- blobs
     QByteArray blobStored(const char *record, int field);
@@ -132,13 +147,69 @@ public:
 
     // --- changes
     Bookmark insert(Record &record);
-    Bookmark update(const Bookmark &bookmark, const Record &record);
-    void remove(const Bookmark &bookmark);
+    Bookmark update(const Bookmark &bookmark, const Record &record, const void *owner = nullptr);
+    void remove(const Bookmark &bookmark, const void *owner = nullptr);
     void beginTransaction();
     void commit();
     void rollback();
     void flush();
     bool refresh();
+    // Re-reads the table when another program committed a change since the view was made;
+    // cheap when none did. Outside a transaction only.
+    bool catchUp();
+    // The steps of a commit over several tables (TransactionGroup).
+    bool writing() const { return storage && storage->active(); }
+    void commitPrepare(const QString &superJournal);
+    void commitWrite();
+    void commitFinish(bool committed);
+    void rollbackInternal() noexcept;
+
+    // --- sharing with other programs (TableSharing.cpp) --------------------------------------
+    // The folder's lock file; null for files the engine writes for itself and in a folder
+    // where no lock file can be made (the table is then read-only).
+    std::shared_ptr<lock::LockFile> lockFile;
+    bool exclusiveOpen = false;
+    bool stale = false; // a read found the files changed: refresh before the next operation
+    // Takes the lock file and the open lock (shared or exclusive); raises when refused.
+    void attachLocks(bool exclusive);
+    void detachLocks() noexcept;
+    quint64 resource(quint32 sub) const;
+    // Runs `body` (a load of the view) while no other program writes the files, after the
+    // recovery of what a crashed writer left.
+    void withConsistentFiles(const std::function<void()> &body);
+    // Runs a reading operation, refreshing the view and repeating it when it met a stale view.
+    template <class F> auto retrying(F &&body) -> decltype(body()) {
+        for (int attempt = 0;; ++attempt) {
+            if (stale)
+                refreshView();
+            try {
+                return body();
+            } catch (const EStaleView &) {
+                if (attempt >= 4)
+                    throw;
+            }
+        }
+    }
+    void refreshView();
+    // Before a change and its checks: the write lock, the recovery of a crashed writer's
+    // journal, the view brought up to date, the storage transaction begun.
+    void prepareWrite();
+    // Ends a storage transaction that changed nothing (a change refused by its checks).
+    void endUnchanged() noexcept;
+    // Record locks: `owner` is the holder within this process (a dataset).
+    void lockRecord(const Bookmark &bookmark, const void *owner);
+    void unlockRecord(const Bookmark &bookmark, const void *owner);
+    void unlockAll(const void *owner);
+    // Before a write of an existing record: its lock, kept until the transaction ends.
+    void claimRecord(const Bookmark &bookmark, const void *owner);
+    // Table locks for bulk work.
+    void lockTable(bool write);
+    void unlockTable(bool write);
+    // Whole-table operations need that no other program has the table open.
+    void requireSoleUser();
+    void endSoleUser() noexcept;
+    // Raises the engine error of a refused lock (entries: the message, then "User: name").
+    [[noreturn]] void raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const;
 
     // --- whole table
     void restructure(const TableDef &newDef, bool keepRows);
@@ -150,8 +221,32 @@ private:
     void commitInternal();
     void endTransaction();
     Slot locateOrRaise(const Bookmark &bookmark);
-    void rollbackInternal() noexcept;
     void reload();
+    void bumpHeader();
+    void endStorageTransaction() noexcept;
+    void failedInTransaction() noexcept;
+
+    // Sharing.
+    void beforeDiskRead() override;
+    void afterDiskRead() override;
+    void beginPhysicalWrite() override;
+    void endPhysicalWrite() override;
+    // Whether a crashed writer left a journal or a restructure (staged: also its stray files).
+    bool needsRecovery(bool staged = false);
+    void recoverLeftovers();
+    bool readDiskHeader(quint32 &counter, quint32 &records);
+    void takeReadLock();
+    void releaseReadLock() noexcept;
+    void acquireWrite();
+    void releaseWrite() noexcept;
+    const QString &tableName() const;
+    int m_readDepth = 0;
+    bool m_readLocked = false;
+    bool m_holdsWrite = false;
+    bool m_soleUser = false;
+    int m_tableLock = 0;    // 0 none, 1 read lock, 2 write lock
+    char m_txnOwner = 0;    // its address owns the record locks of the current transaction
+    std::vector<std::pair<quint64, const void *>> m_recordLocks; // taken through this table
 
     quint16 allocateBlock();
     void freeBlock(quint16 block);
@@ -177,6 +272,19 @@ private:
     mutable std::vector<qint64> m_starts;
     mutable bool m_startsValid = false;
     std::unordered_map<quint16, std::vector<QByteArray>> m_blockKeys;
+    friend class ReadSection;
+};
+
+// A consistent view of the files for the time of a load: no other program writes them.
+class ReadSection {
+public:
+    explicit ReadSection(TableImpl &t);
+    ~ReadSection();
+    ReadSection(const ReadSection &) = delete;
+    ReadSection &operator=(const ReadSection &) = delete;
+
+private:
+    TableImpl &m_t;
 };
 
 // Cursor state (the pimpl of px::Cursor).
@@ -206,6 +314,19 @@ public:
     bool lowExclusive = false, highExclusive = false;
     QByteArray lowKey, highKey;
     qint64 lo = 0, hi = 0; // range in index order: [lo, hi)
+
+    // The place of the cursor, kept across an operation that has to be repeated.
+    struct Position {
+        At at;
+        qint64 pos;
+        bool ghost;
+        RecordView current;
+        QByteArray key, primaryKey;
+        quint64 version;
+        qint64 lo, hi;
+    };
+    Position position() const;
+    void restore(const Position &p);
 
     SecondaryIndex *index(); // null for the primary/physical order
     qint64 total();

@@ -109,7 +109,7 @@ void TableImpl::addIndex(const IndexDef &ixDef, bool persistent) {
     if (persistent) {
         std::vector<IndexDef> defs = def.secondary;
         defs.push_back(ixDef);
-        indexfile::write(fs, paths.ixd, def.fields, defs);
+        writeIndexDefs(defs);
         def.secondary = std::move(defs);
         const auto firstRuntime = std::find_if(secondary.begin(), secondary.end(),
                                                [](const auto &ix) { return !ix->persistent(); });
@@ -118,6 +118,22 @@ void TableImpl::addIndex(const IndexDef &ixDef, bool persistent) {
         secondary.push_back(std::move(index));
     }
     ++version;
+}
+
+void TableImpl::writeIndexDefs(const std::vector<IndexDef> &defs) {
+    // Under the write lock: an opening elsewhere clears a stray temporary file only then.
+    const bool had = storage->active();
+    if (!had)
+        prepareWrite();
+    try {
+        indexfile::write(fs, paths.ixd, def.fields, defs);
+    } catch (...) {
+        if (!had)
+            endUnchanged();
+        throw;
+    }
+    if (!had)
+        endUnchanged();
 }
 
 void TableImpl::deleteIndex(const QString &name) {
@@ -134,7 +150,7 @@ void TableImpl::deleteIndex(const QString &name) {
         for (const IndexDef &d : def.secondary)
             if (d.name.compare(name, Qt::CaseInsensitive) != 0)
                 defs.push_back(d);
-        indexfile::write(fs, paths.ixd, def.fields, defs);
+        writeIndexDefs(defs);
         def.secondary = std::move(defs);
     }
     secondary.erase(it);
@@ -203,10 +219,17 @@ void TableImpl::swapStaged(vfs::FileSystem &fs, const FamilyPaths &live, bool ha
 
 void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     checkWritable();
-    if (storage->active())
+    if (storage->active() || explicitTransaction)
         raise(err::TransactionActive,
               QStringLiteral("Strukturu tabulky %1 nelze měnit během transakce.").arg(shownName(paths.db)));
     validateDef(newDef, paths.db);
+    // The files are replaced: nobody else may have them open meanwhile.
+    requireSoleUser();
+    struct SoleUse {
+        TableImpl &t;
+        ~SoleUse() { t.endSoleUser(); }
+    } sole{*this};
+    const ReadSection section(*this);
 
     // Which old field feeds each new field, and whether its type can be converted.
     std::vector<int> source(newDef.fields.size(), -1);

@@ -12,11 +12,13 @@ using namespace pxtest;
 
 namespace {
 
-// Every file of a folder with its bytes (an empty journal only marks an open table).
+// Every file of a folder with its bytes (an empty journal only marks an open table, the lock
+// file an open folder).
 std::map<QString, QByteArray> snapshot(const QString &dir) {
     std::map<QString, QByteArray> files;
     for (const QString &name : QDir(dir).entryList(QDir::Files))
-        if (!name.endsWith(QLatin1String("-journal")) || !readFile(dir + u'/' + name).isEmpty())
+        if (name != QLatin1String("PDOXUSRS.LCK") &&
+            (!name.endsWith(QLatin1String("-journal")) || !readFile(dir + u'/' + name).isEmpty()))
             files[name] = readFile(dir + u'/' + name);
     return files;
 }

@@ -10,7 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <memory>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+    *os << "[\n  " << l.join(QStringLiteral("\n  ")).toStdString() << "\n]";
+}
 
 namespace pxtest {
 

@@ -1,0 +1,373 @@
+#include "platform/db/TSession.h"
+
+#include "platform/db/DbConsts.h"
+#include "platform/db/SharedTable.h"
+#include "platform/db/TDatabase.h"
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/LockFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStorageInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDatabasesNode = QStringLiteral("\\DATABASES\\");
+constexpr int kSystemFileError = 0x2101; // a system file of the engine cannot be opened
+const QString kDbInfo = QStringLiteral("\\DB INFO\\");
+
+QString aliasNode(const QString &name) {
+    return kDatabasesNode + name + kDbInfo;
+}
+
+QString paramValue(const QStringList &params, const QString &name) {
+    for (const QString &p : params) {
+        const qsizetype eq = p.indexOf(u'=');
+        if (eq > 0 && p.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return p.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+bool looksLikeFolder(const QString &name) {
+    return name.contains(u'/') || name.contains(u'\\') || name.contains(u':');
+}
+
+} // namespace
+
+TSession &Session() {
+    return TSession::Default();
+}
+
+TSession &TSession::Default() {
+    // Never destroyed: tables and databases may still be closed from other static destructors.
+    static TSession *session = new TSession();
+    return *session;
+}
+
+TSession::TSession() {
+    LoadAliases();
+}
+
+TSession::~TSession() = default;
+
+void TSession::CheckInactive() const {
+    if (m_active)
+        DatabaseError(QStringLiteral("Tuto vlastnost relace databázového stroje nelze měnit, když je relace otevřena."));
+}
+
+void TSession::SetNetFileDir(const QString &folder) {
+    if (folder == m_netFileDir)
+        return;
+    CheckInactive();
+    m_netFileDir = folder;
+}
+
+void TSession::SetPrivateDir(const QString &folder) {
+    if (folder == m_privateDir)
+        return;
+    CheckInactive();
+    m_privateDir = folder;
+}
+
+QString TSession::NetUserName() const {
+    return m_userName.isEmpty() ? px::lock::userName() : m_userName;
+}
+
+void TSession::SetNetUserName(const QString &name) {
+    m_userName = name;
+    px::lock::setUserName(name);
+}
+
+void TSession::SetKeepConnections(bool keep) {
+    m_keepConnections = keep;
+    if (!keep)
+        DropConnections();
+}
+
+void TSession::SetActive(bool active) {
+    if (active == m_active)
+        return;
+    if (!active) {
+        // Databases from the last to the first, their datasets with them.
+        for (auto it = m_databases.rbegin(); it != m_databases.rend(); ++it)
+            (*it)->Close();
+        std::vector<TDatabase *> temporary;
+        for (TDatabase *db : m_databases)
+            if (db->Temporary())
+                temporary.push_back(db);
+        for (TDatabase *db : temporary)
+            delete db;
+        m_netFile.reset();
+        m_privateLock.reset();
+        m_active = false;
+        return;
+    }
+    // The engine cannot start without its configuration: an error of the system category.
+    if (!m_config.LoadError().isEmpty())
+        EngineError(kSystemFileError, m_config.LoadError());
+    if (!m_userName.isEmpty())
+        px::lock::setUserName(m_userName);
+    std::shared_ptr<px::lock::LockFile> netFile, privateLock;
+    if (!m_netFileDir.isEmpty()) {
+        if (!QFileInfo(m_netFileDir).isDir())
+            EngineError(px::err::LockFileError, QStringLiteral("Sdílená řídicí složka %1 neexistuje.")
+                                                    .arg(QDir::toNativeSeparators(m_netFileDir)));
+        netFile = px::lock::LockFile::open(m_netFileDir + QStringLiteral("/PDOXUSRS.NET"));
+    }
+    if (!m_privateDir.isEmpty()) {
+        if (!QFileInfo(m_privateDir).isDir())
+            EngineError(px::err::InvalidDir,
+                        QStringLiteral("Soukromá složka %1 neexistuje.").arg(QDir::toNativeSeparators(m_privateDir)));
+        privateLock = px::lock::LockFile::open(m_privateDir + QStringLiteral("/PARADOX.LCK"));
+        px::lock::Conflict conflict;
+        if (!privateLock->tryLock(px::lock::tableResource(QStringLiteral("PARADOX.LCK"), 0), px::lock::Mode::Exclusive,
+                                  this, &conflict))
+            EngineError(dbierr::DirLocked,
+                        QStringLiteral("Soukromou složku %1 již používá jiný program (%2).")
+                            .arg(QDir::toNativeSeparators(m_privateDir), conflict.user));
+    }
+    m_netFile = std::move(netFile);
+    m_privateLock = std::move(privateLock);
+    m_active = true;
+}
+
+// --- aliases -------------------------------------------------------------------------------
+
+void TSession::LoadAliases() {
+    std::erase_if(m_aliases, [](const Alias &a) { return a.persistent; });
+    for (const QString &node : m_config.Nodes(kDatabasesNode)) {
+        if (!node.endsWith(kDbInfo, Qt::CaseInsensitive))
+            continue;
+        Alias alias;
+        alias.name = node.mid(kDatabasesNode.size(), node.size() - kDatabasesNode.size() - kDbInfo.size());
+        alias.persistent = true;
+        for (const QString &name : m_config.Names(node)) {
+            const QString value = m_config.Value(node, name);
+            if (name.compare(QStringLiteral("TYPE"), Qt::CaseInsensitive) == 0)
+                alias.driver = value;
+            else
+                alias.params << name + u'=' + value;
+        }
+        if (!alias.name.isEmpty() && !FindAlias(alias.name))
+            m_aliases.push_back(std::move(alias));
+    }
+}
+
+const TSession::Alias *TSession::FindAlias(const QString &name) const {
+    for (const Alias &a : m_aliases)
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &a;
+    return nullptr;
+}
+
+TSession::Alias *TSession::FindAlias(const QString &name) {
+    return const_cast<Alias *>(std::as_const(*this).FindAlias(name));
+}
+
+void TSession::AddAlias(const QString &name, const QString &driver, const QStringList &params) {
+    if (name.trimmed().isEmpty() || looksLikeFolder(name))
+        EngineError(px::err::InvalidParam, QStringLiteral("Název aliasu '%1' není platný.").arg(name));
+    if (FindAlias(name))
+        EngineError(px::err::InvalidParam, QStringLiteral("Alias %1 již existuje.").arg(name));
+    m_aliases.push_back({name, driver, params, (m_configMode & cfmPersistent) != 0});
+    m_deletedPersistent.removeAll(name);
+}
+
+void TSession::AddStandardAlias(const QString &name, const QString &path, const QString &defaultDriver) {
+    QStringList params{QStringLiteral("PATH=") + path};
+    if (!defaultDriver.isEmpty())
+        params << QStringLiteral("DEFAULT DRIVER=") + defaultDriver;
+    AddAlias(name, QStringLiteral("STANDARD"), params);
+}
+
+void TSession::ModifyAlias(const QString &name, const QStringList &params) {
+    Alias *alias = FindAlias(name);
+    if (!alias)
+        EngineError(px::err::UnknownDatabase, QStringLiteral("Alias %1 neexistuje.").arg(name));
+    for (const QString &p : params) {
+        const QString key = p.section(u'=', 0, 0).trimmed();
+        alias->params.removeIf([&](const QString &old) {
+            return old.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0;
+        });
+        alias->params << p;
+    }
+}
+
+void TSession::DeleteAlias(const QString &name) {
+    const Alias *alias = FindAlias(name);
+    if (!alias)
+        return; // nothing to delete
+    if (alias->persistent)
+        m_deletedPersistent << alias->name;
+    std::erase_if(m_aliases, [&](const Alias &a) { return a.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool TSession::IsAlias(const QString &name) const {
+    const Alias *a = FindAlias(name);
+    if (!a)
+        return false;
+    return (m_configMode & cfmVirtual) || (a->persistent ? (m_configMode & cfmPersistent) : (m_configMode & cfmSession));
+}
+
+QStringList TSession::GetAliasNames() const {
+    QStringList names;
+    for (const Alias &a : m_aliases)
+        if (IsAlias(a.name))
+            names << a.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString TSession::GetAliasDriverName(const QString &name) const {
+    const Alias *a = FindAlias(name);
+    if (!a)
+        EngineError(px::err::UnknownDatabase, QStringLiteral("Alias %1 neexistuje.").arg(name));
+    return a->driver;
+}
+
+QStringList TSession::GetAliasParams(const QString &name) const {
+    const Alias *a = FindAlias(name);
+    if (!a)
+        EngineError(px::err::UnknownDatabase, QStringLiteral("Alias %1 neexistuje.").arg(name));
+    return a->params;
+}
+
+void TSession::SaveConfigFile() {
+    for (const QString &name : std::as_const(m_deletedPersistent))
+        m_config.RemoveNode(kDatabasesNode + name + u'\\');
+    for (const Alias &a : m_aliases) {
+        if (!a.persistent)
+            continue;
+        m_config.RemoveNode(kDatabasesNode + a.name + u'\\');
+        m_config.SetValue(aliasNode(a.name), QStringLiteral("TYPE"), a.driver);
+        for (const QString &p : a.params) {
+            const qsizetype eq = p.indexOf(u'=');
+            if (eq > 0)
+                m_config.SetValue(aliasNode(a.name), p.left(eq).trimmed(), p.mid(eq + 1).trimmed());
+        }
+    }
+    m_config.Save();
+    m_deletedPersistent.clear();
+}
+
+// --- databases -----------------------------------------------------------------------------
+
+void TSession::AddDatabase(TDatabase *database) {
+    m_databases.push_back(database);
+}
+
+void TSession::RemoveDatabase(TDatabase *database) {
+    std::erase(m_databases, database);
+}
+
+TDatabase *TSession::FindDatabase(const QString &name) const {
+    for (TDatabase *db : m_databases)
+        if (db->DatabaseName().compare(name, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+TDatabase *TSession::OpenDatabase(const QString &name) {
+    Open();
+    TDatabase *db = FindDatabase(name);
+    if (!db) {
+        const QString folder = DatabaseFolder(name); // raises for an unknown name
+        db = new TDatabase(this);
+        db->m_temporary = true;
+        db->SetDatabaseName(name);
+        if (FindAlias(name))
+            db->SetAliasName(name);
+        else
+            db->SetParams({QStringLiteral("PATH=") + folder});
+    }
+    try {
+        db->Open();
+    } catch (...) {
+        if (db->Temporary())
+            delete db;
+        throw;
+    }
+    return db;
+}
+
+void TSession::CloseDatabase(TDatabase *database) {
+    if (!database)
+        return;
+    database->Close();
+    if (database->Temporary() && database->DataSetCount() == 0)
+        delete database;
+}
+
+void TSession::DropConnections() {
+    std::vector<TDatabase *> unused;
+    for (TDatabase *db : m_databases)
+        if (db->Temporary() && db->DataSetCount() == 0)
+            unused.push_back(db);
+    for (TDatabase *db : unused)
+        CloseDatabase(db);
+}
+
+QStringList TSession::GetDatabaseNames() const {
+    QStringList names = GetAliasNames();
+    for (const TDatabase *db : m_databases)
+        if (!db->Temporary() && !names.contains(db->DatabaseName(), Qt::CaseInsensitive))
+            names << db->DatabaseName();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString TSession::DatabaseFolder(const QString &name) const {
+    if (name.isEmpty())
+        return {};
+    if (const TDatabase *db = FindDatabase(name))
+        return db->Directory();
+    if (const Alias *a = FindAlias(name))
+        return paramValue(a->params, QStringLiteral("PATH"));
+    if (looksLikeFolder(name) || QFileInfo(name).isDir())
+        return name;
+    EngineError(px::err::UnknownDatabase,
+                QStringLiteral("Databáze %1 neexistuje (není to databáze, alias ani složka).").arg(name));
+}
+
+// --- the engine ----------------------------------------------------------------------------
+
+TEngineVersion TSession::GetEngineVersion() const {
+    return {100, 100, QDate(2025, 1, 1), QTime(0, 0)};
+}
+
+TEngineSysConfig TSession::GetSysConfig() const {
+    TEngineSysConfig c;
+    c.LocalShare = m_config.Value(QStringLiteral("\\SYSTEM\\INIT\\"), QStringLiteral("LOCAL SHARE"))
+                       .compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+    const QStorageInfo storage(m_netFileDir.isEmpty() ? QDir::currentPath() : m_netFileDir);
+    c.NetType = QString::fromLatin1(storage.fileSystemType());
+    static const QStringList network = {QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"),
+                                        QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"),
+                                        QStringLiteral("9p"), QStringLiteral("afs"), QStringLiteral("ceph")};
+    c.NetShare = network.contains(c.NetType, Qt::CaseInsensitive);
+    c.UserName = NetUserName();
+    c.IniFile = m_config.FileName();
+    c.LangDriver = m_config.Value(QStringLiteral("\\DRIVERS\\PARADOX\\INIT\\"), QStringLiteral("LANGDRIVER"));
+    return c;
+}
+
+TEngineSysInfo TSession::GetSysInfo() const {
+    TEngineSysInfo i;
+    i.BufSpace = 32 * 1024;
+    i.HeapSpace = 0;
+    i.Drivers = 1;
+    i.Clients = 1;
+    i.Sessions = 1;
+    i.Databases = int(std::count_if(m_databases.begin(), m_databases.end(), [](const TDatabase *db) { return db->Connected(); }));
+    i.Cursors = int(SharedTable::openTables().size());
+    return i;
+}
+
+QStringList TSession::GetNetUserList() const {
+    if (!m_netFile)
+        return {NetUserName()};
+    return m_netFile->users();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Locks between the programs (and stations) that use one folder: advisory file locks on a lock
+// file of the folder, which a stale file never fakes and a live holder never loses.
+//
+// A lock file ("PDOXUSRS.LCK" of a data folder, "PDOXUSRS.NET" of the control folder,
+// "PARADOX.LCK" of a private folder) is opened once per process and path. Every lock is an
+// fcntl open-file-description lock (F_OFD_SETLK), which the kernel drops when the process
+// ends, however it ends: a lock file whose locks nobody holds is stale and may be deleted.
+//
+// File layout (our own; nothing else reads it):
+//   station slots   [0, 256 KiB): slot i is bytes [256*i, 256*i + 256). A process claims a slot
+//                   by an exclusive lock on its first byte and writes its identity after it:
+//                   "VXS1", u16 length, UTF-8 "user\x1Fhost\x1Fpid", u32 CRC-32. A slot whose
+//                   first byte nobody locks is free, whatever it still contains.
+//   resources       from 4 GiB: resource r has a mutex byte at 2^32 + 2048*r (the lock itself,
+//                   shared or exclusive) and a tag area of 1024 bytes after it, where each holder
+//                   also read-locks the byte of its slot, so that a refused caller can name a
+//                   holder. Locks beyond the end of the file take no disk space.
+//
+// Within one process all locks on one file go through one file description, so the kernel sees
+// one holder: the class keeps the holders of this process (owners, opaque pointers) itself and
+// refuses a conflict between two owners here ("held here") as the kernel refuses one between
+// processes ("held elsewhere").
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace px::lock {
+
+enum class Mode { Shared, Exclusive };
+
+// The name under which this process appears to others (lock messages, user lists). Default:
+// the login name. Changing it rewrites the identity in every lock file the process holds.
+void setUserName(const QString &name);
+QString userName();
+
+// How long a lock worth waiting for (a table another program is writing) is waited for.
+void setWaitMilliseconds(int ms);
+int waitMilliseconds();
+
+// Who holds what a request was refused for.
+struct Conflict {
+    bool here = false; // another owner of this process
+    QString user;      // a holder's user name, when it could be found
+};
+
+// Resources of a table: its mutex bytes are derived from the table's file name.
+enum TableResource : quint32 {
+    OpenRes = 0,   // shared while open, exclusive for an exclusive open
+    WriteRes = 1,  // exclusive while a transaction writes the table
+    ReadRes = 2,   // shared while a page is read from disk, exclusive while pages are written
+    TableRes = 3,  // table locks for bulk work (read lock shared, write lock exclusive)
+    RecordBase = 16,
+};
+quint64 tableResource(const QString &tableFileName, quint32 sub);
+// The resource of one record lock (by the record's bookmark bytes).
+quint64 recordResource(const QString &tableFileName, const QByteArray &bookmark);
+
+class LockFile {
+public:
+    // The lock file at `path` for this process: opened (created when missing) and given a
+    // station slot. Read-write when the folder allows it, else read-only (shared locks only).
+    // Throws EDBEngineError when the file can be neither created nor opened.
+    static std::shared_ptr<LockFile> open(const QString &path);
+    ~LockFile(); // unlocks everything; deletes the file when no other process uses it
+
+    LockFile(const LockFile &) = delete;
+    LockFile &operator=(const LockFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    bool writable() const { return m_writable; }
+
+    // Takes a lock on `res` for `owner`; false (and `conflict` filled) when an incompatible
+    // lock is held by another owner of this process or by another process. A second lock of
+    // one owner on one resource changes its mode (no counting).
+    bool tryLock(quint64 res, Mode mode, const void *owner, Conflict *conflict = nullptr);
+    // The same, waiting up to `ms` while another process holds the conflicting lock.
+    bool lock(quint64 res, Mode mode, const void *owner, int ms, Conflict *conflict = nullptr);
+    void unlock(quint64 res, const void *owner);
+    // Hands a lock from one owner of this process to another (the new owner keeps the stronger
+    // mode when it held the resource already).
+    void transfer(quint64 res, const void *from, const void *to);
+    void unlockAll(const void *owner);
+    bool holds(quint64 res, const void *owner) const;
+    // Whether a lock of `mode` on `res` would conflict with one of another process.
+    bool heldElsewhere(quint64 res, Mode mode, Conflict *conflict = nullptr);
+
+    // The user names of the live stations of this file, this process included.
+    QStringList users();
+    // Rewrites this process's identity in its slot.
+    void writeIdentity();
+
+private:
+    friend void setUserName(const QString &name);
+    explicit LockFile(QString path);
+    struct Res {
+        std::map<const void *, Mode> owners;
+        int os = 0; // 0 none, 1 shared, 2 exclusive
+    };
+    bool setOs(quint64 res, Res &r, int wanted, Conflict *conflict);
+    QString holderOf(quint64 res);
+    QString slotUser(int slot);
+
+    QString m_path;
+    qint64 m_pid = 0; // a child made by fork() does not use its parent's descriptions
+    int m_fd = -1;
+    bool m_writable = false;
+    int m_slot = -1;
+    std::map<quint64, Res> m_res;
+    mutable std::recursive_mutex m_mutex;
+};
+
+// Whether a process holds any lock on the file (false when it does not exist).
+bool isHeld(const QString &path);
+// Deletes the file when no process holds a lock on it; true when it is gone (or was not there).
+// A file held by a live process, or one the folder does not let us delete, stays (false).
+bool removeIfStale(const QString &path);
+
+} // namespace px::lock

@@ -1,0 +1,145 @@
+#include "platform/paradox/TransactionGroup.h"
+
+#include "platform/core/VFile.h"
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/Journal.h"
+#include "platform/paradox/Table.h"
+#include "platform/paradox/TableImpl.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+
+#include <algorithm>
+
+namespace px {
+
+TransactionGroup::TransactionGroup() = default;
+
+TransactionGroup::~TransactionGroup() {
+    if (m_active)
+        rollback();
+}
+
+void TransactionGroup::add(Table &table) {
+    const std::shared_ptr<TableImpl> &t = table.impl();
+    if (!m_active)
+        raise(err::NoTransaction, QStringLiteral("Transakce již skončila."));
+    if (contains(table))
+        return;
+    guardIo(err::WriteFailure, [&] { t->beginTransaction(); });
+    t->group = this;
+    m_members.push_back(t);
+}
+
+bool TransactionGroup::contains(const Table &table) const {
+    return std::find(m_members.begin(), m_members.end(), table.impl()) != m_members.end();
+}
+
+void TransactionGroup::memberClosed(TableImpl *member) {
+    // Closing rolled the member's changes back: the others must not commit alone.
+    if (member->writing() || member->explicitTransaction)
+        m_doomed = true;
+    std::erase_if(m_members, [&](const auto &t) { return t.get() == member; });
+}
+
+void TransactionGroup::end() noexcept {
+    for (const auto &t : m_members) {
+        t->group = nullptr;
+        t->explicitTransaction = false;
+    }
+    m_members.clear();
+    m_active = false;
+}
+
+void TransactionGroup::rollback() {
+    if (!m_active)
+        return;
+    bool failed = false;
+    for (const auto &t : m_members) {
+        if (t->isOpen && t->writing())
+            t->rollbackInternal();
+        failed = failed || t->broken;
+    }
+    end();
+    if (failed)
+        raise(err::WriteFailure,
+              QStringLiteral("Transakci se nepodařilo úplně odvolat; tabulky se vrátí do původního stavu při "
+                             "příštím otevření."));
+}
+
+void TransactionGroup::commit() {
+    if (!m_active)
+        raise(err::NoTransaction, QStringLiteral("Neprobíhá žádná transakce."));
+    if (m_doomed) {
+        rollback();
+        raise(err::TransactionAborted,
+              QStringLiteral("Transakce byla po chybě zápisu zrušena; žádná z jejích změn nebyla uložena."));
+    }
+    std::vector<std::shared_ptr<TableImpl>> writers;
+    for (const auto &t : m_members)
+        if (t->isOpen && t->writing())
+            writers.push_back(t);
+    try {
+        guardIo(err::WriteFailure, [&] { commitAll(writers); });
+    } catch (...) {
+        for (const auto &t : writers)
+            if (t->isOpen && t->writing())
+                t->rollbackInternal();
+        end();
+        throw;
+    }
+    end();
+}
+
+void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writers) {
+    if (writers.empty())
+        return;
+    if (writers.size() == 1) {
+        TableImpl &t = *writers.front();
+        t.commitPrepare(QString());
+        t.commitWrite();
+        t.commitFinish(false);
+        return;
+    }
+    vfs::FileSystem &fs = writers.front()->fs;
+    const QString super = writers.front()->paths.db +
+                          QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    QStringList journals;
+    for (const auto &t : writers)
+        journals << t->storage->journalPath();
+    Journal::writeSuperJournal(fs, super, journals);
+    bool removed = false;
+    try {
+        for (const auto &t : writers)
+            t->commitPrepare(super);
+        for (const auto &t : writers)
+            t->commitWrite();
+        fs.remove(super); // the moment of commit
+        removed = true;
+        fs.syncDir(QFileInfo(super).path());
+    } catch (...) {
+        if (removed)
+            throw; // committed; only the sync of the folder failed
+        // Rolled back by the caller; the super-journal goes only when every table is restored,
+        // else the journals that name it roll their tables back on the next open.
+        bool restored = true;
+        for (const auto &t : writers) {
+            if (t->isOpen && t->writing())
+                t->rollbackInternal();
+            restored = restored && !t->broken;
+        }
+        if (restored) {
+            try {
+                fs.remove(super);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    // Committed: a journal that cannot be emptied names a removed super-journal and is
+    // discarded when its table is next opened.
+    for (const auto &t : writers)
+        t->commitFinish(true);
+}
+
+} // namespace px

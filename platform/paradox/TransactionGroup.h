@@ -1,0 +1,60 @@
+#pragma once
+// One transaction over several tables (the tables of a database): every change of a member
+// table belongs to it, is seen at once by this process, and is committed or rolled back with
+// all the others.
+//
+// Commit of more than one changed table: a super-journal naming the tables' journals is written
+// and synced next to the first table; each table's journal gets its original pages and a
+// reference to the super-journal (synced); the tables' pages are written and synced; removing
+// the super-journal is the moment of commit; then the journals are emptied. A crash before that
+// moment rolls every table back when it is next opened, a crash after it keeps every change
+// (Journal.h). A commit of one changed table is that table's own commit.
+//
+// A failed write of a member rolls that table back at once (write rule W8) and dooms the group:
+// further changes are refused and commit() rolls everything back and raises. Closing a member
+// table during the transaction dooms it too.
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <vector>
+
+namespace px {
+
+class Table;
+class TableImpl;
+
+class TransactionGroup {
+public:
+    TransactionGroup();
+    ~TransactionGroup(); // rolls back when still active
+    TransactionGroup(const TransactionGroup &) = delete;
+    TransactionGroup &operator=(const TransactionGroup &) = delete;
+
+    // Makes the table a member: its writes from now on belong to the group. The table must be
+    // writable and not in a transaction of its own.
+    void add(Table &table);
+    bool contains(const Table &table) const;
+    bool active() const { return m_active; }
+    bool doomed() const { return m_doomed; }
+
+    // Commits every member (see above); on failure everything is rolled back and the error
+    // raised. Ends the group either way.
+    void commit();
+    // Restores every member as it was when it joined. Ends the group.
+    void rollback();
+
+    // Engine use: a member failed or was closed.
+    void doom() { m_doomed = true; }
+    void memberClosed(TableImpl *member);
+
+private:
+    void end() noexcept;
+    void commitAll(std::vector<std::shared_ptr<TableImpl>> &writers);
+
+    std::vector<std::shared_ptr<TableImpl>> m_members;
+    bool m_active = true;
+    bool m_doomed = false;
+};
+
+} // namespace px

@@ -1,0 +1,333 @@
+// Several processes on one folder (W13): open and record locks naming their holder, writers
+// one at a time, readers that never mix two states of the files, a crashed writer rolled back
+// by the next process, stale lock files.
+
+#include "TestSupport.h"
+
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/LockFile.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QtCore/QFile>
+
+using namespace px;
+using namespace pxtest;
+
+namespace {
+
+TableDef stockDef() {
+    TableDef def = makeDef({{"Id", FieldType::Long}, {"Kontrola", FieldType::Long}, {"Text", FieldType::Alpha, 40},
+                            {"Memo", FieldType::Memo, 10}},
+                           1, 1);
+    def.secondary.push_back(makeIndex(QStringLiteral("ixKontrola"), {1}));
+    return def;
+}
+
+// A row whose fields all follow from its id and a round, so that a torn read shows.
+Record stockRow(Table &t, int id, int round) {
+    Record r = t.newRecord();
+    r.setValue(0, id);
+    r.setValue(1, id * 7 + round);
+    r.setValue(2, QStringLiteral("řádek %1 kolo %2").arg(id).arg(round));
+    r.setValue(3, QString(200 + (id % 5) * 100, QChar(u'a' + round % 26)));
+    return r;
+}
+
+Bookmark keyOf(Table &t, int id) {
+    Cursor c = t.cursor();
+    return c.seek({id}) ? c.bookmark() : Bookmark();
+}
+
+int errorCode(const std::function<void()> &f, QString *message = nullptr, QString *lastEntry = nullptr) {
+    try {
+        f();
+    } catch (const EDBEngineError &e) {
+        if (message)
+            *message = e.Message();
+        if (lastEntry)
+            *lastEntry = e.Errors(e.ErrorCount() - 1).Message;
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+class SharingTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        lock::setUserName(QStringLiteral("alice"));
+        lock::setWaitMilliseconds(3000);
+        auto t = Table::create(path("Sklad.DB"), stockDef());
+        t->beginTransaction();
+        for (int id = 1; id <= 300; ++id) {
+            Record r = stockRow(*t, id, 0);
+            t->insert(r);
+        }
+        t->commit();
+    }
+    void TearDown() override { lock::setWaitMilliseconds(10000); }
+};
+
+} // namespace
+
+TEST_F(SharingTest, OpenLocksBetweenProcesses) {
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        {
+            auto t = Table::open(path("Sklad.DB"));
+            link.tell('o');
+            link.await();
+        }
+        link.tell('c');
+        link.await();
+        const int code = errorCode([&] { Table::open(path("Sklad.DB")); });
+        return code == dbierr::TableBusy ? 0 : 1;
+    });
+    ASSERT_EQ(bob.await(), 'o');
+    QString message, user;
+    OpenOptions exclusive;
+    exclusive.exclusive = true;
+    EXPECT_EQ(errorCode([&] { Table::open(path("Sklad.DB"), exclusive); }, &message, &user), dbierr::NeedExclusive);
+    EXPECT_TRUE(message.contains(QLatin1String("bob"))) << message.toStdString();
+    EXPECT_EQ(user, QStringLiteral("User: bob"));
+    // Whole-table work needs the table to itself.
+    EXPECT_EQ(errorCode([&] { Table::deleteTable(path("Sklad.DB")); }), dbierr::TableBusy);
+    EXPECT_EQ(errorCode([&] { Table::create(path("Sklad.DB"), stockDef(), CreateMode::Replace); }), dbierr::TableBusy);
+    {
+        auto shared = Table::open(path("Sklad.DB"));
+        EXPECT_EQ(errorCode([&] { shared->pack(); }), dbierr::NeedExclusive);
+        EXPECT_EQ(shared->recordCount(), 300);
+    }
+    bob.tell('x');
+    ASSERT_EQ(bob.await(), 'c');
+    auto mine = Table::open(path("Sklad.DB"), exclusive);
+    EXPECT_TRUE(mine->exclusive());
+    bob.tell('y');
+    EXPECT_EQ(bob.wait(), 0); // its plain open was refused while the table was ours alone
+    mine->pack();
+    EXPECT_EQ(mine->recordCount(), 300);
+}
+
+TEST_F(SharingTest, RecordLockNamesItsHolderAndWritesRespectIt) {
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        auto t = Table::open(path("Sklad.DB"));
+        int owner = 0;
+        t->lockRecord(keyOf(*t, 5), &owner);
+        link.tell('l');
+        link.await();
+        t->unlockRecord(keyOf(*t, 5), &owner);
+        link.tell('u');
+        link.await();
+        return 0;
+    });
+    ASSERT_EQ(bob.await(), 'l');
+    auto t = Table::open(path("Sklad.DB"));
+    int editor = 0, other = 0;
+    QString message, user;
+    EXPECT_EQ(errorCode([&] { t->lockRecord(keyOf(*t, 5), &editor); }, &message, &user), dbierr::Locked);
+    EXPECT_TRUE(message.contains(QLatin1String("bob"))) << message.toStdString();
+    EXPECT_EQ(user, QStringLiteral("User: bob")); // what the program's lock-holder lookup reads
+    Record r = stockRow(*t, 5, 1);
+    EXPECT_EQ(errorCode([&] { t->update(keyOf(*t, 5), r); }), dbierr::Locked);
+    EXPECT_EQ(errorCode([&] { t->remove(keyOf(*t, 5)); }), dbierr::Locked);
+    EXPECT_EQ(dump(*t).size(), 300);
+
+    // Other records are free; two owners of one process conflict as "this session".
+    t->lockRecord(keyOf(*t, 7), &editor);
+    EXPECT_EQ(errorCode([&] { t->lockRecord(keyOf(*t, 7), &other); }), dbierr::AlreadyLocked);
+    Record seven = stockRow(*t, 7, 1);
+    EXPECT_EQ(errorCode([&] { t->update(keyOf(*t, 7), seven); }), dbierr::AlreadyLocked);
+    t->update(keyOf(*t, 7), seven, &editor); // the holder writes
+    t->unlockRecord(keyOf(*t, 7), &editor);
+
+    bob.tell('x');
+    ASSERT_EQ(bob.await(), 'u');
+    t->lockRecord(keyOf(*t, 5), &editor);
+    t->update(keyOf(*t, 5), r, &editor);
+    t->unlockRecord(keyOf(*t, 5), &editor);
+    bob.tell('y');
+    EXPECT_EQ(bob.wait(), 0);
+}
+
+TEST_F(SharingTest, ChangedRecordsStayLockedUntilTheTransactionEnds) {
+    auto t = Table::open(path("Sklad.DB"));
+    int editor = 0;
+    t->beginTransaction();
+    t->lockRecord(keyOf(*t, 9), &editor);
+    Record r = stockRow(*t, 9, 2);
+    t->update(keyOf(*t, 9), r, &editor);
+    t->unlockRecord(keyOf(*t, 9), &editor); // the dataset is done, the transaction is not
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        lock::setWaitMilliseconds(200);
+        auto other = Table::open(path("Sklad.DB"));
+        int owner = 0;
+        const int during = errorCode([&] { other->lockRecord(keyOf(*other, 9), &owner); });
+        link.tell('1');
+        link.await();
+        other->refresh();
+        other->lockRecord(keyOf(*other, 9), &owner);
+        Record seen;
+        other->fetch(keyOf(*other, 9), seen);
+        return during == dbierr::Locked && seen.value(1).toInt() == 9 * 7 + 2 ? 0 : 1;
+    });
+    ASSERT_EQ(bob.await(), '1');
+    t->commit();
+    bob.tell('x');
+    EXPECT_EQ(bob.wait(), 0);
+}
+
+TEST_F(SharingTest, ReadersNeverMixTwoStatesOfTheFiles) {
+    // Bob rewrites the table in rounds: every row changes, rows come and go, blocks split and
+    // merge. Our view, with a cache too small to hold the table, keeps reading meanwhile.
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        auto t = Table::open(path("Sklad.DB"));
+        link.tell('s');
+        for (int round = 1; round <= 12; ++round) {
+            t->beginTransaction();
+            for (int id = 1; id <= 300; ++id) {
+                Record r = stockRow(*t, id, round);
+                t->update(keyOf(*t, id), r);
+            }
+            for (int id = 1000 + round * 40; id < 1000 + round * 40 + 40; ++id) {
+                Record r = stockRow(*t, id, round);
+                t->insert(r);
+            }
+            if (round > 1)
+                for (int id = 1000 + (round - 1) * 40; id < 1000 + round * 40; id += 2)
+                    t->remove(keyOf(*t, id));
+            t->commit();
+        }
+        return 0;
+    });
+    ASSERT_EQ(bob.await(), 's');
+    OpenOptions small;
+    small.cacheBytes = 16 * 1024;
+    auto t = Table::open(path("Sklad.DB"), small);
+    int scans = 0, refusedMemos = 0;
+    do {
+        for (const QString &index : {QString(), QStringLiteral("ixKontrola")}) {
+            Cursor c = t->cursor(index);
+            qint64 previous = -1;
+            for (bool ok = c.first(); ok; ok = c.next()) {
+                const RecordView v = c.view();
+                const int id = v.value(0).toInt();
+                const int check = v.value(1).toInt();
+                const int round = check - id * 7;
+                ASSERT_TRUE(round >= 0 && round <= 12) << id << " " << check;
+                ASSERT_EQ(v.value(2).toString(), QStringLiteral("řádek %1 kolo %2").arg(id).arg(round));
+                // The memo lies in other pages: read after a commit elsewhere, it is the record's
+                // own or refused, never another round's.
+                try {
+                    ASSERT_EQ(v.value(3).toString(), QString(200 + (id % 5) * 100, QChar(u'a' + round % 26)));
+                } catch (const EDBEngineError &e) {
+                    ASSERT_EQ(e.ErrorCode(), err::RecordChanged) << e.Message().toStdString();
+                    ++refusedMemos;
+                }
+                const qint64 order = index.isEmpty() ? id : check;
+                ASSERT_GE(order, previous);
+                previous = order;
+            }
+        }
+        ++scans;
+    } while (bob.running() || scans < 3);
+    EXPECT_EQ(bob.wait(), 0);
+    t->refresh();
+    QStringList rows = dump(*t);
+    ASSERT_EQ(rows.size(), 300 + 40 + 11 * 20);
+    EXPECT_TRUE(rows.first().startsWith(QLatin1String("1|19|"))) << rows.first().toStdString(); // round 12
+}
+
+TEST_F(SharingTest, OneWriterAtATimeAndTheNextSeesTheFirstOnesRows) {
+    auto t = Table::open(path("Sklad.DB"));
+    t->beginTransaction();
+    Record r = stockRow(*t, 5000, 0);
+    t->insert(r);
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setWaitMilliseconds(100);
+        auto other = Table::open(path("Sklad.DB"));
+        Record mine = stockRow(*other, 6000, 0);
+        const int busy = errorCode([&] { other->insert(mine); });
+        link.tell('1');
+        link.await();
+        lock::setWaitMilliseconds(5000);
+        other->insert(mine); // its view is brought up to date before the write
+        Record dup = stockRow(*other, 5000, 0);
+        const int dupCode = errorCode([&] { other->insert(dup); });
+        return busy == dbierr::TableBusy && dupCode == dbierr::KeyViol && other->recordCount() == 302 ? 0 : 1;
+    });
+    ASSERT_EQ(bob.await(), '1');
+    t->commit();
+    bob.tell('x');
+    EXPECT_EQ(bob.wait(), 0);
+    t->refresh();
+    EXPECT_EQ(t->recordCount(), 302);
+}
+
+TEST_F(SharingTest, AKilledWritersTransactionIsRolledBackByTheNextProcess) {
+    const QStringList before = [&] {
+        auto t = Table::open(path("Sklad.DB"));
+        return dump(*t);
+    }();
+    auto reader = Table::open(path("Sklad.DB"));
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        OpenOptions small;
+        small.cacheBytes = 16 * 1024; // the changes reach the files before the commit
+        auto t = Table::open(path("Sklad.DB"), small);
+        t->beginTransaction();
+        for (int id = 1; id <= 300; ++id) {
+            Record r = stockRow(*t, id, 5);
+            t->update(keyOf(*t, id), r);
+        }
+        link.tell('w');
+        link.await();
+        return 0;
+    });
+    ASSERT_EQ(bob.await(), 'w');
+    EXPECT_GT(QFile(path("Sklad.DB-journal")).size(), 0);
+    // While the writer lives, its journal is its own: nobody rolls it back, readers wait.
+    lock::setWaitMilliseconds(200);
+    EXPECT_EQ(errorCode([&] { Table::open(path("Sklad.DB")); }), dbierr::TableBusy);
+    EXPECT_EQ(errorCode([&] { reader->refresh(); }), dbierr::TableBusy);
+    bob.kill();
+    bob.wait();
+    lock::setWaitMilliseconds(3000);
+    reader->refresh(); // finds the dead writer's journal and rolls it back
+    EXPECT_EQ(dump(*reader), before);
+    auto again = Table::open(path("Sklad.DB"));
+    EXPECT_EQ(dump(*again), before);
+    EXPECT_EQ(QFile(path("Sklad.DB-journal")).size(), 0);
+}
+
+TEST_F(SharingTest, StaleLockFilesGoLiveOnesStay) {
+    const QString lck = path("PDOXUSRS.LCK");
+    // Left over by a program that ended: nobody holds it.
+    writeFile(lck, QByteArray("zbytek"));
+    EXPECT_FALSE(lock::isHeld(lck));
+    EXPECT_TRUE(lock::removeIfStale(lck));
+    EXPECT_FALSE(QFile::exists(lck));
+
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        auto t = Table::open(path("Sklad.DB"));
+        link.tell('o');
+        link.await();
+        return 0;
+    });
+    ASSERT_EQ(bob.await(), 'o');
+    EXPECT_TRUE(lock::isHeld(lck));
+    EXPECT_FALSE(lock::removeIfStale(lck));
+    EXPECT_TRUE(QFile::exists(lck));
+    {
+        // Its users: the live station and this process, once it uses the folder too.
+        auto t = Table::open(path("Sklad.DB"));
+        QStringList users = lock::LockFile::open(lck)->users();
+        users.sort();
+        EXPECT_EQ(users, QStringList({QStringLiteral("alice"), QStringLiteral("bob")}));
+    }
+    bob.kill();
+    bob.wait();
+    EXPECT_FALSE(lock::isHeld(lck)); // the kernel dropped the killed program's locks
+    EXPECT_TRUE(lock::removeIfStale(lck));
+    EXPECT_FALSE(QFile::exists(lck));
+}

@@ -90,7 +90,7 @@ public:
     }
 
     void sync() override {
-        if (::fsync(m_fd) != 0)
+        if (::fdatasync(m_fd) != 0)
             fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, errno);
     }
 

@@ -7,6 +7,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
+#include <unistd.h>
+
 namespace {
 
 QHash<QString, std::weak_ptr<SharedTable>> &registry() {
@@ -34,7 +36,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     const QString key = keyOf(path);
     auto it = registry().find(key);
     if (it != registry().end()) {
-        if (std::shared_ptr<SharedTable> existing = it->lock()) {
+        if (std::shared_ptr<SharedTable> existing = it->lock(); existing && existing->m_pid == ::getpid()) {
             if (existing->m_exclusive)
                 EngineError(dbierr::TableBusy,
                             DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
@@ -47,6 +49,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     }
     std::shared_ptr<SharedTable> shared(new SharedTable());
     shared->m_key = key;
+    shared->m_pid = ::getpid();
     shared->m_exclusive = exclusive;
     // A file the process may not write, or one marked read-only (no write permission for
     // anybody), is opened for reading; the datasets on it then refuse changes.
@@ -69,7 +72,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
 std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
     std::vector<std::shared_ptr<SharedTable>> out;
     for (const auto &w : std::as_const(registry()))
-        if (auto t = w.lock())
+        if (auto t = w.lock(); t && t->m_pid == ::getpid())
             out.push_back(std::move(t));
     return out;
 }
@@ -80,5 +83,8 @@ QString SharedTable::folder() const {
 
 bool SharedTable::isOpen(const QString &path) {
     auto it = registry().find(keyOf(path));
-    return it != registry().end() && !it->expired();
+    if (it == registry().end())
+        return false;
+    const auto t = it->lock();
+    return t && t->m_pid == ::getpid();
 }

@@ -31,6 +31,7 @@ public:
 private:
     SharedTable() = default;
     QString m_key;
+    qint64 m_pid = 0; // a child made by fork() opens its own tables
     std::unique_ptr<px::Table> m_table;
     bool m_exclusive = false;
 };

@@ -217,8 +217,8 @@ void Journal::writePending(bool sync, const QString &superJournal) {
     putLe32(out, crc);
     bool created = false;
     if (!m_file) {
+        created = !m_fs.exists(m_path); // a new name in the folder must reach the disk too
         m_file = m_fs.open(m_path, vfs::OpenMode::Truncate);
-        created = true;
     }
     m_file->writeAt(m_end, out.constData(), out.size());
     if (sync) {

@@ -153,6 +153,7 @@ void Storage::begin() {
     }
     m_journal.begin(m_files[Db].sizeAtBegin, m_files[Mb].file ? m_files[Mb].sizeAtBegin : -1);
     m_active = true;
+    m_written[Db] = m_written[Mb] = false;
     m_spilled = false;
 }
 
@@ -170,6 +171,7 @@ void Storage::writeDirty() {
     });
     for (auto &[k, p] : dirty) {
         const auto id = FileId(k >> 32);
+        m_written[id] = true;
         const auto page = quint32(k & 0xFFFFFFFF);
         m_files[id].file->writeAt(offsetOf(id, page), p->data.constData(), p->data.size());
         p->dirty = false;
@@ -206,13 +208,12 @@ void Storage::prepareCommit(const QString &superJournal) {
 }
 
 void Storage::writeCommit() {
-    if (m_dirtyPages > 0) {
+    if (m_dirtyPages > 0)
         writeDirty(); // W4
-        if (m_sync)
-            for (FileState &f : m_files)
-                if (f.file)
-                    f.file->sync();
-    }
+    if (m_sync) // the files this transaction wrote, spills included
+        for (int id : {Mb, Db})
+            if (m_written[id] && m_files[id].file)
+                m_files[id].file->sync();
 }
 
 void Storage::finishCommit(bool committed) {

@@ -140,6 +140,7 @@ private:
     bool m_sync = true;
     bool m_writable = false;
     bool m_writing = false; // between beginPhysicalWrite and endPhysicalWrite
+    bool m_written[2] = {false, false}; // files this transaction has written pages to
     StorageHooks *m_hooks = nullptr;
 };
 

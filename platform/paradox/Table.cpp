@@ -7,6 +7,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <atomic>
+
 namespace px {
 namespace {
 
@@ -58,7 +60,17 @@ private:
     quint64 m_res = 0;
 };
 
+std::atomic<qint64> g_cacheBytes{32 * 1024 * 1024};
+
 } // namespace
+
+qint64 defaultCacheBytes() {
+    return g_cacheBytes;
+}
+
+void setDefaultCacheBytes(qint64 bytes) {
+    g_cacheBytes = bytes > 0 ? bytes : 32 * 1024 * 1024;
+}
 
 Table::Table(std::shared_ptr<TableImpl> impl) : m_impl(std::move(impl)) {}
 

@@ -136,12 +136,16 @@ enum class CreateMode {
     Replace,      // an existing table family is replaced (new files renamed over the old)
 };
 
+// The cache size tables get when their opener does not choose one (32 MB).
+qint64 defaultCacheBytes();
+void setDefaultCacheBytes(qint64 bytes);
+
 struct OpenOptions {
     AccessMode access = AccessMode::ReadWrite;
     vfs::FileSystem *fileSystem = nullptr; // null: the real file system
     // Memory for cached blocks; a transaction whose changes pass half of it writes them early
     // (journaled first, W3).
-    qint64 cacheBytes = 32 * 1024 * 1024;
+    qint64 cacheBytes = defaultCacheBytes();
     // No other opening of the table, in this process or another, while this one is open.
     bool exclusive = false;
 };

@@ -1,0 +1,306 @@
+// Transactions of databases and the locks of datasets, in one process and between two: rollback
+// of two tables of two databases (also after a failure in the middle), changes seen by the own
+// program at once and by others after the commit, record locks that name their holder,
+// exclusive opening, Refresh.
+
+#include "DbTestSupport.h"
+
+#include "platform/db/TSession.h"
+#include "platform/paradox/Errors.h"
+#include "platform/paradox/LockFile.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DocumentTables.h"
+
+using namespace dbtest;
+using doctest::DocumentPosting;
+
+namespace {
+
+// What the program's lock-holder lookup does with an engine error: a lock conflict, and the
+// name after the first ":" of a "user" entry of the other-user code.
+bool lockUser(const EDBEngineError &e, QString &user) {
+    bool locked = false;
+    user.clear();
+    for (const DBErrorEntry &entry : e.Entries()) {
+        if (entry.ErrorCode == dbierr::Locked || entry.ErrorCode == dbierr::AlreadyLocked)
+            locked = true;
+        if (entry.ErrorCode == dbierr::Locked && entry.Message.contains(QLatin1String("user"), Qt::CaseInsensitive))
+            user = entry.Message.mid(entry.Message.indexOf(u':') + 1).trimmed();
+    }
+    return locked;
+}
+
+// Every row of the four tables, through tables of their own.
+QStringList everything(const QString &root) {
+    QStringList rows;
+    for (const char *name : {"L/LDOKLADY.DB", "C/CPOKL.DB", "C/CPOKLSD.DB", "C/CDENIK.DB"}) {
+        TTable t;
+        t.SetTableName(root + u'/' + QString::fromUtf8(name));
+        t.Open();
+        rows << QString::fromUtf8(name);
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList cells;
+            for (TField *f : t.Fields())
+                cells << f->AsString();
+            rows << cells.join(u'|');
+        }
+        if (t.IndexDefs()->Count() > 1) { // the secondary index's order too
+            t.SetIndexName(t.IndexDefs()->Items(1).Name);
+            for (t.First(); !t.Eof(); t.Next())
+                rows << QStringLiteral("ix ") + t.Fields()[0]->AsString();
+        }
+    }
+    return rows;
+}
+
+class TransactionTest : public DbTest {
+protected:
+    void SetUp() override {
+        px::lock::setUserName(QStringLiteral("alice"));
+        px::lock::setWaitMilliseconds(3000);
+        doctest::createDocumentTables(folder());
+        DocumentPosting station(folder());
+        for (int n = 1; n <= 20; ++n)
+            station.post(n);
+    }
+    void TearDown() override { Session().Close(); }
+};
+
+} // namespace
+
+TEST_F(TransactionTest, RollbackRestoresTwoTablesOfTwoDatabasesAlsoAfterAFailureInTheMiddle) {
+    const QStringList before = everything(folder());
+    DocumentPosting s(folder());
+    s.dbL.StartTransaction();
+    s.dbC.StartTransaction();
+    EXPECT_THROW(s.dbC.StartTransaction(), EDBEngineError); // no nesting
+    s.head.Append();
+    s.head.Fields()[0]->SetAsInteger(500);
+    s.head.Fields()[5]->SetAsString(QString(3000, u'm'));
+    s.head.Post();
+    ASSERT_TRUE(s.head.FindKey({5}));
+    s.head.Edit();
+    s.head.Fields()[4]->SetAsString(QStringLiteral("přepsáno"));
+    s.head.Fields()[5]->SetAsString(QString(5000, u'n'));
+    s.head.Post();
+    ASSERT_TRUE(s.items.FindKey({7, 1}));
+    s.items.Delete();
+    ASSERT_TRUE(s.series.FindKey({QStringLiteral("PP")}));
+    s.series.Edit();
+    s.series.Fields()[1]->SetAsFloat(-1);
+    s.series.Post();
+    {
+        // A table object made, used and freed inside the transaction (as an update of a master
+        // record does while the master is being edited) belongs to it too.
+        TTable second;
+        second.SetDatabaseName(s.dbC.DatabaseName());
+        second.SetTableName(QStringLiteral("CDENIK.DB"));
+        second.Open();
+        ASSERT_TRUE(second.FindKey({3, 1}));
+        second.Edit();
+        second.Fields()[3]->SetAsFloat(12345);
+        second.Post();
+        // Seen at once by the program's other tables.
+        ASSERT_TRUE(s.journal.FindKey({3, 1}));
+        s.journal.Refresh();
+        EXPECT_EQ(s.journal.Fields()[3]->AsFloat(), 12345);
+    }
+    // A key violation is refused and changes nothing; the transaction goes on.
+    s.items.Append();
+    s.items.Fields()[0]->SetAsInteger(1);
+    s.items.Fields()[1]->SetAsInteger(1);
+    try {
+        s.items.Post();
+        ADD_FAILURE() << "duplicate key accepted";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), dbierr::KeyViol);
+    }
+    s.items.Cancel();
+    EXPECT_TRUE(s.dbC.InTransaction());
+    // Rolled back as the posting frame does after a failure: L, then C.
+    s.dbL.Rollback();
+    s.dbC.Rollback();
+    EXPECT_FALSE(s.dbL.InTransaction() || s.dbC.InTransaction());
+    s.head.Refresh();
+    ASSERT_TRUE(s.head.FindKey({5}));
+    EXPECT_EQ(s.head.Fields()[4]->AsString(), QStringLiteral("Příjmový doklad č. 5"));
+    EXPECT_FALSE(s.head.FindKey({500}));
+    EXPECT_EQ(everything(folder()), before);
+}
+
+TEST_F(TransactionTest, AFailedDocumentLeavesNothingOfItself) {
+    DocumentPosting s(folder());
+    s.post(21);
+    const QStringList afterGood = everything(folder());
+    // Document 7 exists: the header's key violation fails the posting half-way, after the
+    // series total was read; the rollback takes every table back.
+    EXPECT_THROW(s.post(7), EDBEngineError);
+    EXPECT_FALSE(s.dbC.InTransaction() || s.dbL.InTransaction());
+    EXPECT_EQ(everything(folder()), afterGood);
+    s.post(22); // and the station goes on
+    EXPECT_EQ(everything(folder()).size(), afterGood.size() + 1 + 2 + 4 + 1);
+}
+
+TEST_F(TransactionTest, OtherProgramsSeeCommitsOnlyAndCannotEditLockedRecords) {
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        px::lock::setUserName(QStringLiteral("bob"));
+        px::lock::setWaitMilliseconds(200);
+        TTable head;
+        head.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        head.Open();
+        link.tell('o');
+        link.await(); // alice has changed document 5 in a transaction
+        int failures = 0;
+        head.Refresh();
+        if (!head.FindKey({5}) || head.Fields()[4]->AsString() != QStringLiteral("Příjmový doklad č. 5"))
+            ++failures; // the uncommitted change must not show
+        try {
+            head.Edit();
+            ++failures;
+        } catch (const EDBEngineError &e) {
+            QString user;
+            if (!lockUser(e, user) || user != QStringLiteral("alice") || e.ErrorCode() != dbierr::Locked)
+                ++failures;
+        }
+        link.tell('e');
+        link.await(); // committed
+        head.Refresh();
+        if (!head.FindKey({5}) || head.Fields()[4]->AsString() != QStringLiteral("změněno"))
+            ++failures;
+        head.Edit(); // free now
+        head.Fields()[4]->SetAsString(QStringLiteral("od Boba"));
+        head.Post();
+        return failures;
+    });
+    ASSERT_EQ(bob.await(), 'o');
+    DocumentPosting s(folder());
+    s.dbC.StartTransaction();
+    ASSERT_TRUE(s.head.FindKey({5}));
+    s.head.Edit();
+    s.head.Fields()[4]->SetAsString(QStringLiteral("změněno"));
+    s.head.Post(); // posted, and locked until the commit
+    bob.tell('1');
+    ASSERT_EQ(bob.await(), 'e');
+    s.dbC.Commit();
+    bob.tell('2');
+    EXPECT_EQ(bob.wait(), 0);
+    s.head.Refresh();
+    ASSERT_TRUE(s.head.FindKey({5}));
+    EXPECT_EQ(s.head.Fields()[4]->AsString(), QStringLiteral("od Boba")); // seen after Refresh
+}
+
+TEST_F(TransactionTest, LockedRecordNamesItsHolderAndExclusiveOpeningsExcludeEachOther) {
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        px::lock::setUserName(QStringLiteral("bob"));
+        TTable head;
+        head.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        head.Open();
+        head.FindKey({3});
+        head.Edit();
+        link.tell('e');
+        link.await();
+        head.Cancel();
+        head.Close();
+        link.tell('c');
+        link.await();
+        TTable again;
+        again.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        try {
+            again.Open();
+            return 1;
+        } catch (const EDBEngineError &e) {
+            return e.ErrorCode() == dbierr::TableBusy && e.Message().contains(QLatin1String("alice")) ? 0 : 2;
+        }
+    });
+    ASSERT_EQ(bob.await(), 'e');
+    TTable *head = table(QStringLiteral("C/CPOKL.DB"));
+    head->SetDatabaseName(QString());
+    head->SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+    head->Open();
+    ASSERT_TRUE(head->FindKey({3}));
+    try {
+        head->Edit();
+        ADD_FAILURE() << "edited a record locked elsewhere";
+    } catch (const EDBEngineError &e) {
+        QString user;
+        EXPECT_TRUE(lockUser(e, user));
+        EXPECT_EQ(user, QStringLiteral("bob"));
+        EXPECT_TRUE(e.Message().contains(QLatin1String("bob"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(head->State(), dsBrowse);
+    // Two datasets of this program: the second gets "already locked by this session".
+    ASSERT_TRUE(head->FindKey({4}));
+    head->Edit();
+    TTable *other = table(QStringLiteral("x"));
+    other->SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+    other->Open();
+    ASSERT_TRUE(other->FindKey({4}));
+    try {
+        other->Edit();
+        ADD_FAILURE() << "two datasets edit one record";
+    } catch (const EDBEngineError &e) {
+        QString user;
+        EXPECT_TRUE(lockUser(e, user));
+        EXPECT_EQ(e.ErrorCode(), dbierr::AlreadyLocked);
+        EXPECT_TRUE(user.isEmpty());
+    }
+    head->Cancel();
+    other->Edit(); // released by Cancel
+    other->Cancel();
+    // Exclusive while bob has the table open: refused.
+    TTable *mine = table(QStringLiteral("y"));
+    mine->SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+    mine->SetExclusive(true);
+    head->Close();
+    other->Close();
+    EXPECT_THROW(mine->Open(), EDBEngineError);
+    bob.tell('x');
+    ASSERT_EQ(bob.await(), 'c');
+    mine->Open(); // bob closed it
+    bob.tell('y');
+    EXPECT_EQ(bob.wait(), 0); // and bob cannot open it while it is ours alone
+}
+
+TEST_F(TransactionTest, TableLocksForBulkWork) {
+    TTable *head = table(QStringLiteral("h"));
+    head->SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+    head->Open();
+    head->LockTable(ltWriteLock);
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        px::lock::setUserName(QStringLiteral("bob"));
+        px::lock::setWaitMilliseconds(150);
+        TTable t;
+        t.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        t.Open(); // reading is allowed
+        const int rows = t.RecordCount();
+        int refused = 0;
+        try {
+            t.LockTable(ltReadLock);
+        } catch (const EDBEngineError &e) {
+            refused += e.ErrorCode() == dbierr::FileLocked && e.Message().contains(QLatin1String("alice"));
+        }
+        try {
+            t.Append();
+            t.Fields()[0]->SetAsInteger(900);
+            t.Post();
+        } catch (const EDBEngineError &e) {
+            refused += e.ErrorCode() == dbierr::TableBusy;
+            t.Cancel();
+        }
+        link.tell('1');
+        link.await();
+        t.Append();
+        t.Fields()[0]->SetAsInteger(900);
+        t.Post(); // after the unlock
+        return rows == 20 && refused == 2 ? 0 : 1;
+    });
+    ASSERT_EQ(bob.await(), '1');
+    head->Append();
+    head->Fields()[0]->SetAsInteger(901);
+    head->Post(); // the lock's holder writes
+    head->UnlockTable(ltWriteLock);
+    bob.tell('x');
+    EXPECT_EQ(bob.wait(), 0);
+    head->Refresh();
+    EXPECT_EQ(head->RecordCount(), 22);
+}

@@ -25,8 +25,8 @@ void TBdeInfo::ListLibraries() {
     Libraries.clear();
     if (DllPath.isEmpty())
         return;
-    const QStringList names = QDir(DllPath).entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")},
-                                                      QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(DllPath).entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         QString shown = name.toLower();
         shown[0] = shown[0].toUpper();
@@ -35,6 +35,7 @@ void TBdeInfo::ListLibraries() {
 }
 
 TDateTime TBdeInfo::GetVersionDateTime() const {
-    const QTime time = Version.Time.isValid() ? QTime(Version.Time.hour(), Version.Time.minute()) : QTime(0, 0);
+    const QTime time =
+        Version.Time.isValid() ? QTime(Version.Time.hour(), Version.Time.minute()) : QTime(0, 0);
     return TDateTime::fromDateTime(Version.Date, time);
 }

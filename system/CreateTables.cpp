@@ -2,9 +2,9 @@
 
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
-#include "platform/core/VFile.h"
 #include "platform/paradox/Table.h"
 
 #include <QtCore/QDir>

@@ -50,7 +50,8 @@ TEST_F(EngineConfigTest, SettingsAreReadAndWrittenThroughThePersistentConfigurat
     // Saved at once: a configuration read anew from the file has them.
     TEngineConfig reread;
     reread.SetFileName(GetBdeConfigFile());
-    EXPECT_EQ(reread.Value(QStringLiteral("\\SYSTEM\\INIT\\"), QStringLiteral("LOCAL SHARE")), QStringLiteral("FALSE"));
+    EXPECT_EQ(reread.Value(QStringLiteral("\\SYSTEM\\INIT\\"), QStringLiteral("LOCAL SHARE")),
+              QStringLiteral("FALSE"));
     EXPECT_EQ(reread.Value(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\"), QStringLiteral("LEVEL")),
               QStringLiteral("5"));
     EXPECT_FALSE(GetBdeLocalShare());
@@ -72,17 +73,22 @@ TEST_F(EngineConfigTest, MissingEntriesAndBadNamesGiveTheirMessages) {
               missing + QStringLiteral(" entry was not found in configuration file"));
     // Names are compared exactly, and a write never adds an entry.
     EXPECT_THROW(GetBdeConfigValue(QStringLiteral("\\SYSTEM\\INIT\\;local share")), EDatabaseError);
-    EXPECT_TRUE(Session().Config().Names(QStringLiteral("\\SYSTEM\\INIT\\")).indexOf(QStringLiteral("NO SUCH ENTRY")) < 0);
-    EXPECT_EQ(messageOf([] { GetBdeConfigValue(QStringLiteral("\\SYSTEM\\INIT\\LOCAL SHARE")); }),
-              QStringLiteral("Invalid parameter passed to function.  There must be a semi-colon delimited sting passed"));
+    EXPECT_TRUE(Session()
+                    .Config()
+                    .Names(QStringLiteral("\\SYSTEM\\INIT\\"))
+                    .indexOf(QStringLiteral("NO SUCH ENTRY")) < 0);
+    EXPECT_EQ(
+        messageOf([] { GetBdeConfigValue(QStringLiteral("\\SYSTEM\\INIT\\LOCAL SHARE")); }),
+        QStringLiteral(
+            "Invalid parameter passed to function.  There must be a semi-colon delimited sting passed"));
 }
 
 TEST(EngineSettings, DirectoryNamesAndAliasPaths) {
     const struct {
         const char *name;
         bool folder;
-    } cases[] = {{"", true}, {"VarnelCS", false}, {"C:", true}, {"DATA\\CS", true}, {"/data/cs", true},
-                 {":VarnelCS:", true}, {"Účetnictví", false}};
+    } cases[] = {{"", true},         {"VarnelCS", false},  {"C:", true},         {"DATA\\CS", true},
+                 {"/data/cs", true}, {":VarnelCS:", true}, {"Účetnictví", false}};
     for (const auto &c : cases)
         EXPECT_EQ(IsDirectoryName(QString::fromUtf8(c.name)), c.folder) << c.name;
 
@@ -156,7 +162,8 @@ TEST(LockFiles, ALockHeldByAnotherProcessIsInUseAndNeverDeleted) {
 TEST(EngineSettings, LanguageDriverIsSetByARestructureOfAnExclusiveTable) {
     QTemporaryDir dir;
     px::TableDef def;
-    def.fields = {{QStringLiteral("Kod"), px::FieldType::Alpha, 10}, {QStringLiteral("Nazev"), px::FieldType::Alpha, 30}};
+    def.fields = {{QStringLiteral("Kod"), px::FieldType::Alpha, 10},
+                  {QStringLiteral("Nazev"), px::FieldType::Alpha, 30}};
     def.keyFieldCount = 1;
     const QString path = dir.filePath(QStringLiteral("Ltest.DB"));
     {
@@ -166,11 +173,27 @@ TEST(EngineSettings, LanguageDriverIsSetByARestructureOfAnExclusiveTable) {
         r.setValue(1, QStringLiteral("Žluťoučký kůň"));
         table->insert(r);
     }
+    // As an older program left it: another sort order named in the header.
+    QByteArray bytes;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    const qsizetype at = bytes.indexOf(QByteArrayLiteral("anczechw\0"));
+    ASSERT_GT(at, 0);
+    bytes.replace(at, 9, QByteArrayLiteral("nordan40\0"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     TTable table;
     table.SetDatabaseName(dir.path());
     table.SetTableName(QStringLiteral("Ltest.DB"));
     table.Open();
-    EXPECT_EQ(messageOf([&] { SetCzechLanguageDriver(&table); }), QStringLiteral("Table must be opened Exclusive"));
+    EXPECT_EQ(messageOf([&] { SetCzechLanguageDriver(&table); }),
+              QStringLiteral("Table must be opened Exclusive"));
     EXPECT_TRUE(table.Active());
     table.Close();
 
@@ -185,6 +208,7 @@ TEST(EngineSettings, LanguageDriverIsSetByARestructureOfAnExclusiveTable) {
     ASSERT_TRUE(table.Active());
     EXPECT_EQ(table.RecordCount(), 1);
     table.Close();
+    EXPECT_EQ(px::Table::open(path)->def().sortOrder, QStringLiteral("anczechw"));
     EXPECT_THROW(SetCzechLanguageDriver(&table), EDatabaseError);
 }
 

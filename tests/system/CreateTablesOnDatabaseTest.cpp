@@ -39,23 +39,43 @@ protected:
     TTable m_table;
 };
 
-TEST_F(CreateOnDatabase, OpenDatasetsAreClosedForTheRunAndReopenedAfterIt) {
+TEST_F(CreateOnDatabase, OpenDatasetsOfEveryDatabaseAreClosedForTheRunAndReopenedAfterIt) {
+    // A second database of the session, on another folder, with a table open too.
+    QTemporaryDir listDir;
+    CreateLLTables(listDir.path());
+    TDatabase lists;
+    lists.SetDatabaseName(QStringLiteral("VarnelLLTest"));
+    lists.SetParams({QStringLiteral("PATH=") + listDir.path()});
+    TTable listTable;
+    listTable.SetDatabaseName(QStringLiteral("VarnelLLTest"));
+    listTable.SetTableName(QLatin1String(LevelTables(TableLevel::LL)[0].fileName));
+    listTable.Open();
+
+    QStringList opened;
+    m_table.AfterOpen = [&](TDataSet *) { opened << QStringLiteral("Kcesty"); };
+    listTable.AfterOpen = [&](TDataSet *) { opened << QStringLiteral("list"); };
     bool closedDuring = false;
     bool disabledDuring = false;
     CreateKSTables(&m_db, [&](int step, int, const QString &) {
         if (step == 1) {
-            closedDuring = !m_table.Active();
-            disabledDuring = m_table.ControlsDisabled();
+            closedDuring = !m_table.Active() && !listTable.Active();
+            disabledDuring = m_table.ControlsDisabled() && listTable.ControlsDisabled();
         }
         return true;
     });
     EXPECT_TRUE(closedDuring);
     EXPECT_TRUE(disabledDuring);
+    // Closed from the last database to the first, reopened in the opposite order.
+    EXPECT_EQ(opened, QStringList({QStringLiteral("Kcesty"), QStringLiteral("list")}));
     ASSERT_TRUE(m_table.Active());
+    EXPECT_TRUE(listTable.Active());
     EXPECT_FALSE(m_table.ControlsDisabled());
+    EXPECT_FALSE(listTable.ControlsDisabled());
     m_table.First();
     EXPECT_EQ(m_table.RecordCount(), 1);
     EXPECT_EQ(m_table.FieldByName(QStringLiteral("Cesta"))->AsString(), QStringLiteral("PRAHA"));
+    listTable.Close();
+    lists.Close();
 }
 
 TEST_F(CreateOnDatabase, AnErrorInTheRunStillReopensTheDatasets) {

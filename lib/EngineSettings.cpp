@@ -177,6 +177,7 @@ void CheckDatabaseNotInUse(const QString &dir) {
 }
 
 void GetBdeList(QStringList &list) {
+    list.clear();
     for (const QString &user : Session().GetNetUserList())
         list << user.left(15);
 }

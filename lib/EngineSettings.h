@@ -65,7 +65,7 @@ bool IsDirTreeInUse(const QString &dir);
 // is held.
 void CheckDatabaseNotInUse(const QString &dir);
 
-// The user names (at most 15 characters each) of the sessions that use the shared control
+// Fills the list with the user names (at most 15 characters each) of the sessions that use the shared control
 // folder now; more than one means that others work with the data.
 void GetBdeList(QStringList &list);
 int GetBdeListCount();

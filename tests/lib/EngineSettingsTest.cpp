@@ -227,8 +227,9 @@ TEST(EngineSettings, UsersOfTheControlFolderAndEngineInformation) {
         return 0;
     });
     ASSERT_EQ(other.await(), 'r');
-    QStringList users;
+    QStringList users{QStringLiteral("old entry")};
     GetBdeList(users);
+    EXPECT_EQ(users.size(), 2);
     EXPECT_EQ(GetBdeListCount(), 2);
     EXPECT_TRUE(users.contains(QStringLiteral("ucetni-s-dlouhy"))) << users.join(u',').toStdString();
     EXPECT_TRUE(IsDirInUse(dir.path()));

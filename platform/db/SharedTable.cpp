@@ -43,6 +43,10 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
             if (exclusive)
                 EngineError(dbierr::NeedExclusive,
                             DbMessage(dbmsg::TableExclusive, QDir::toNativeSeparators(path)));
+            // A new user of the table (a dataset opening, a statement) starts from what other
+            // programs have committed.
+            if (!existing->m_table->inTransaction())
+                existing->m_table->catchUp();
             TDatabase::JoinTransaction(existing);
             return existing;
         }

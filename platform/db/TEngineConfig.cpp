@@ -58,8 +58,12 @@ void TEngineConfig::SetDefaults() {
 
 void TEngineConfig::Load() {
     m_nodes.clear();
+    m_loadError.clear();
     QFile file(m_fileName);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.exists() && !file.open(QIODevice::ReadOnly))
+        m_loadError = QStringLiteral("Konfigurační soubor databázového stroje %1 nelze číst: %2")
+                          .arg(QDir::toNativeSeparators(m_fileName), file.errorString());
+    if (file.isOpen()) {
         const QString text = cp1250::decode(file.readAll());
         Node *current = nullptr;
         for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {

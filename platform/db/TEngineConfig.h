@@ -28,8 +28,11 @@ public:
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString &fileName);
     static QString DefaultFileName();
-    // Reads the file again (a missing or unreadable file gives the defaults).
+    // Reads the file again (a missing one gives the defaults).
     void Load();
+    // Why the file could not be read at the last Load (it exists but is unreadable); empty
+    // when it was read or is missing. The session refuses to open then.
+    const QString &LoadError() const { return m_loadError; }
     // Writes the file. EDBEngineError in the engine's system category (0x21xx) when it cannot
     // be written; the old file stays.
     void Save() const;
@@ -55,5 +58,6 @@ private:
     void SetDefaults();
 
     QString m_fileName;
+    QString m_loadError;
     std::vector<Node> m_nodes;
 };

@@ -15,6 +15,7 @@
 namespace {
 
 const QString kDatabasesNode = QStringLiteral("\\DATABASES\\");
+constexpr int kSystemFileError = 0x2101; // a system file of the engine cannot be opened
 const QString kDbInfo = QStringLiteral("\\DB INFO\\");
 
 QString aliasNode(const QString &name) {
@@ -104,6 +105,9 @@ void TSession::SetActive(bool active) {
         m_active = false;
         return;
     }
+    // The engine cannot start without its configuration: an error of the system category.
+    if (!m_config.LoadError().isEmpty())
+        EngineError(kSystemFileError, m_config.LoadError());
     if (!m_userName.isEmpty())
         px::lock::setUserName(m_userName);
     std::shared_ptr<px::lock::LockFile> netFile, privateLock;

@@ -93,6 +93,20 @@ TEST_F(SessionTest, ConfigurationEntriesAreKeptInTheProgramsOwnFile) {
     }
     QFile::setPermissions(folder() + QStringLiteral("/cfg"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // A configuration that cannot be read: the session does not start, with the system error
+    // category the start-up looks for.
+    QDir(folder()).mkpath(QStringLiteral("slozka.cfg"));
+    cfg.SetFileName(folder() + QStringLiteral("/slozka.cfg"));
+    Session().Close();
+    try {
+        Session().Open();
+        ADD_FAILURE() << "started without a readable configuration";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Errors(0).Category(), dbierr::SystemCategory);
+    }
+    cfg.SetFileName(folder() + QStringLiteral("/cfg/DbEngine.cfg"));
+    Session().Open();
 }
 
 TEST_F(SessionTest, AliasesByConfigurationModeAndTheirPersistence) {

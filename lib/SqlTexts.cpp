@@ -1,5 +1,7 @@
 #include "lib/SqlTexts.h"
 
+#include "lib/EngineSettings.h"
+
 #include "lib/FilePaths.h"
 #include "lib/RecordKeys.h"
 #include "lib/TextUtils.h"
@@ -24,11 +26,6 @@ const QString SqlDateFormat = QStringLiteral("mm'/'dd'/'yyyy");
 const QString SqlTimeFormat = QStringLiteral("hh':'mm':'ss AM/PM");
 // Floats in SQL key conditions.
 const QString SqlKeyFloatFormat = QStringLiteral("0.0000");
-
-// A database name that is a folder rather than an alias: empty, or a path.
-bool IsFolderDatabaseName(const QString &name) {
-    return name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(u':');
-}
 
 bool HasFolder(const QString &tableName) {
     return tableName.contains(u'/') || tableName.contains(u'\\');
@@ -214,7 +211,7 @@ QString SQLTableName(const TTable *table) {
     if (HasFolder(name))
         return QuoteText(name);
     const QString &database = table->DatabaseName();
-    if (IsFolderDatabaseName(database))
+    if (IsDirectoryName(database))
         return QuoteText(AddBackslash(database) + name);
     return QuoteText(u':' + database + u':' + name);
 }

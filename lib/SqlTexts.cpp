@@ -1,7 +1,6 @@
 #include "lib/SqlTexts.h"
 
 #include "lib/EngineSettings.h"
-
 #include "lib/FilePaths.h"
 #include "lib/RecordKeys.h"
 #include "lib/TextUtils.h"

@@ -1,14 +1,20 @@
 #include "system/CreateTables.h"
 
+#include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/VFile.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "platform/paradox/Table.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 
 #include <cerrno>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -115,6 +121,70 @@ void CreateLevelTables(TableLevel level, const TablesFolderSource &folderSource,
 
 void CreateLevelTables(TableLevel level, const QString &folder, const TCreateTablesProgress &progress) {
     CreateLevelTables(level, TablesFolderSource([&folder] { return folder; }), progress);
+}
+
+void CreateLevelTables(TableLevel level, TDatabase *database, const TCreateTablesProgress &progress) {
+    std::optional<WaitCursor> waitCursor;
+    std::vector<QPointer<TDataSet>> closed;
+    const auto folderOfDatabase = [&]() -> QString {
+        waitCursor.emplace();
+        TSession &session = Session();
+        for (int i = session.DatabaseCount() - 1; i >= 0; --i) {
+            TDatabase *db = session.Databases(i);
+            while (db->DataSetCount() > 0) {
+                TDataSet *dataSet = db->DataSets(0);
+                closed.emplace_back(dataSet);
+                dataSet->DisableControls();
+                dataSet->Close();
+                if (db->DataSetCount() > 0 && db->DataSets(0) == dataSet)
+                    break; // did not leave the list; never loop on it
+            }
+        }
+        if (!database->Connected())
+            database->Open();
+        return database->Directory();
+    };
+    const auto reopen = [&]() noexcept {
+        for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+            TDataSet *dataSet = it->data();
+            if (!dataSet)
+                continue;
+            try {
+                dataSet->Open();
+            } catch (...) {
+                // Stays closed; the run's own result matters more.
+            }
+            dataSet->EnableControls();
+        }
+        closed.clear();
+        waitCursor.reset();
+    };
+    try {
+        CreateLevelTables(level, TablesFolderSource(folderOfDatabase), progress);
+    } catch (...) {
+        reopen();
+        throw;
+    }
+    reopen();
+}
+
+void CreateGLTables(TDatabase *database, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::GL, database, progress);
+}
+void CreateGSTables(TDatabase *database, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::GS, database, progress);
+}
+void CreateLLTables(TDatabase *database, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::LL, database, progress);
+}
+void CreateLSTables(TDatabase *database, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::LS, database, progress);
+}
+void CreateCSTables(TDatabase *database, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::CS, database, progress);
+}
+void CreateKSTables(TDatabase *database, const TCreateTablesProgress &progress) {
+    CreateLevelTables(TableLevel::KS, database, progress);
 }
 
 void CreateGLTables(const QString &folder, const TCreateTablesProgress &progress) {

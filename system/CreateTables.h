@@ -19,6 +19,8 @@
 
 #include <functional>
 
+class TDatabase;
+
 // Progress of a run: called with (0, count, "") before anything is done, then with
 // (i, count, file name) for table i = 1..count before it is made or repaired. Answering false
 // stops the run: at step 0 nothing is touched, at table i the tables before it stay done.
@@ -39,6 +41,21 @@ void CreateLLTables(const QString &folder, const TCreateTablesProgress &progress
 void CreateLSTables(const QString &folder, const TCreateTablesProgress &progress = {});
 void CreateCSTables(const QString &folder, const TCreateTablesProgress &progress = {});
 void CreateKSTables(const QString &folder, const TCreateTablesProgress &progress = {});
+
+// The same on the folder of a database of the session: the session's open datasets (of every
+// database, from the last database to the first, their controls disabled) are closed before
+// the first table is touched, since the tables must be free; the database is connected when
+// it is not. Afterwards, also after an error, they are opened again from the last closed to
+// the first and their controls enabled; one that fails to open stays closed. The wait cursor
+// shows meanwhile. A run stopped at step 0 touches nothing.
+void CreateLevelTables(TableLevel level, TDatabase *database, const TCreateTablesProgress &progress = {});
+
+void CreateGLTables(TDatabase *database, const TCreateTablesProgress &progress = {});
+void CreateGSTables(TDatabase *database, const TCreateTablesProgress &progress = {});
+void CreateLLTables(TDatabase *database, const TCreateTablesProgress &progress = {});
+void CreateLSTables(TDatabase *database, const TCreateTablesProgress &progress = {});
+void CreateCSTables(TDatabase *database, const TCreateTablesProgress &progress = {});
+void CreateKSTables(TDatabase *database, const TCreateTablesProgress &progress = {});
 
 // Makes, empty, those of the level's installation tables (InstalledTables) that the folder
 // lacks; present ones are not touched.

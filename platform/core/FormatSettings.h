@@ -15,6 +15,10 @@ constexpr char16_t ThousandSeparator = u'\u00A0'; // non-breaking space
 constexpr char16_t DateSeparator = u'.';
 // The short date format: the order of the parts a typed date is read in.
 constexpr QStringView ShortDateFormat = u"d.M.yyyy";
+constexpr char16_t TimeSeparator = u':';
+// Time formats of the format strings ("n" is minutes).
+constexpr QStringView LongTimeFormat = u"h:nn:ss";
+constexpr QStringView ShortTimeFormat = u"h:nn";
 // A two-digit year typed by the user falls within the 100 years that begin this many
 // years before the current year.
 constexpr int TwoDigitYearCenturyWindow = 30;

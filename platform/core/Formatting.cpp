@@ -112,7 +112,7 @@ QVector<Token> tokenize(const QString &section) {
     return tokens;
 }
 
-QString formatSection(const QString &section, double value, bool withSign) {
+QString formatSection(const QString &section, double value, bool withSign, QChar decimalSeparator) {
     const QVector<Token> tokens = tokenize(section);
     qsizetype point = -1, firstDigit = -1, lastDigit = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -172,7 +172,7 @@ QString formatSection(const QString &section, double value, bool withSign) {
     QString intText;
     for (qsizetype i = 0; i < intDigits.size(); ++i) {
         if (thousands && i > 0 && (intDigits.size() - i) % 3 == 0)
-            intText += fmt::ThousandSeparator;
+            intText += FormatSettings::ThousandSeparator;
         intText += intDigits[i];
     }
     Q_UNUSED(intSlots);
@@ -189,7 +189,7 @@ QString formatSection(const QString &section, double value, bool withSign) {
         if (tokens[i].kind == Token::Literal)
             out += tokens[i].text;
     if (!frac.isEmpty())
-        out += fmt::DecimalSeparator + frac;
+        out += decimalSeparator + frac;
     for (qsizetype i = intEnd; i < tokens.size(); ++i)
         if (tokens[i].kind == Token::Literal)
             out += tokens[i].text;
@@ -198,31 +198,31 @@ QString formatSection(const QString &section, double value, bool withSign) {
 
 } // namespace
 
-QString FloatToStrGeneral(double value) {
+QString FloatToStrGeneral(double value, QChar decimalSeparator) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     QString s = QString::number(value, 'g', 15);
-    s.replace(u'.', fmt::DecimalSeparator);
+    s.replace(u'.', decimalSeparator);
     s.replace(QStringLiteral("e+"), QStringLiteral("E"));
     s.replace(u'e', u'E');
     return s;
 }
 
-QString FormatFloat(const QString &format, double value) {
+QString FormatFloat(const QString &format, double value, QChar decimalSeparator) {
     if (format.isEmpty() || std::isnan(value) || std::isinf(value))
-        return FloatToStrGeneral(value);
+        return FloatToStrGeneral(value, decimalSeparator);
     const QStringList secs = sections(format);
     if (value < 0 && secs.size() >= 2 && !secs[1].isEmpty())
-        return formatSection(secs[1], -value, false);
+        return formatSection(secs[1], -value, false, decimalSeparator);
     if (secs.size() >= 3) {
         // The zero section applies to values that show as zero in the positive section.
-        const QString positive = formatSection(secs[0], std::fabs(value), false);
+        const QString positive = formatSection(secs[0], std::fabs(value), false, decimalSeparator);
         if (!positive.contains(QRegularExpression(QStringLiteral("[1-9]"))))
-            return formatSection(secs[2], 0.0, false);
+            return formatSection(secs[2], 0.0, false, decimalSeparator);
     }
-    return formatSection(secs[0], value, true);
+    return formatSection(secs[0], value, true, decimalSeparator);
 }
 
 namespace {
@@ -242,8 +242,29 @@ qsizetype runLength(const QString &f, qsizetype i, QChar c) {
     return n;
 }
 
+bool isAmPmAt(const QString &format, qsizetype i) {
+    return QStringView(format).mid(i, 5).compare(u"am/pm", Qt::CaseInsensitive) == 0;
+}
+
+// Whether the format shows AM/PM outside its quoted literals (the hours then count 1 .. 12).
+bool hasAmPm(const QString &format) {
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = format.indexOf(c, i + 1);
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (isAmPmAt(format, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void appendFormatted(QString &out, const QString &format, const QDate &date, const QTime &time, int depth) {
     bool lastWasHour = false;
+    const bool twelveHours = hasAmPm(format);
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format[i];
         const QChar lc = c.toLower();
@@ -254,13 +275,21 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
             i = stop + 1;
             continue;
         }
+        if (lc == u'a' && isAmPmAt(format, i)) {
+            const bool pm = time.hour() >= 12;
+            const QString text = pm ? QStringLiteral("PM") : QStringLiteral("AM");
+            out += c.isUpper() ? text : text.toLower();
+            i += 5;
+            lastWasHour = false;
+            continue;
+        }
         if (c == u'/') {
-            out += fmt::DateSeparator;
+            out += FormatSettings::DateSeparator;
             ++i;
             continue;
         }
         if (c == u':') {
-            out += fmt::TimeSeparator;
+            out += FormatSettings::TimeSeparator;
             ++i;
             continue;
         }
@@ -276,7 +305,7 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
             else if (n == 4)
                 out += QString::fromUtf16(kLongDays[dow]);
             else if (depth == 0)
-                appendFormatted(out, QString::fromUtf16(fmt::ShortDateFormat), date, time, depth + 1);
+                appendFormatted(out, FormatSettings::ShortDateFormat.toString(), date, time, depth + 1);
             i += n;
         } else if (lc == u'm') {
             if (lastWasHour && n <= 2) {
@@ -299,8 +328,8 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
                           : QString::number(date.year());
             i += n;
         } else if (lc == u'h') {
-            out += n == 1 ? QString::number(time.hour())
-                          : QStringLiteral("%1").arg(time.hour(), 2, 10, QLatin1Char('0'));
+            const int hour = twelveHours ? (time.hour() + 11) % 12 + 1 : time.hour();
+            out += n == 1 ? QString::number(hour) : QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
             i += n;
             lastWasHour = true;
             continue;
@@ -317,14 +346,14 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
                           : QString::number(time.msec());
             i += n;
         } else if (lc == u't' && depth == 0) {
-            appendFormatted(out, QString::fromUtf16(n >= 2 ? fmt::LongTimeFormat : fmt::ShortTimeFormat),
+            appendFormatted(out, (n >= 2 ? FormatSettings::LongTimeFormat : FormatSettings::ShortTimeFormat).toString(),
                             date, time, depth + 1);
             i += n;
         } else if (lc == u'c' && depth == 0) {
-            appendFormatted(out, QString::fromUtf16(fmt::ShortDateFormat), date, time, depth + 1);
+            appendFormatted(out, FormatSettings::ShortDateFormat.toString(), date, time, depth + 1);
             if (time.msecsSinceStartOfDay() != 0) {
                 out += u' ';
-                appendFormatted(out, QString::fromUtf16(fmt::LongTimeFormat), date, time, depth + 1);
+                appendFormatted(out, FormatSettings::LongTimeFormat.toString(), date, time, depth + 1);
             }
             i += n;
         } else {

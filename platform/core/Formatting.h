@@ -7,31 +7,25 @@
 // The separators are the program's fixed Czech ones (decimal comma, non-breaking space between
 // thousands, "." in dates, ":" in times), never the machine's locale.
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 
 #include <QtCore/QString>
 
-namespace fmt {
-inline constexpr char16_t DecimalSeparator = u',';
-inline constexpr char16_t ThousandSeparator = u'\u00A0';
-inline constexpr char16_t DateSeparator = u'.';
-inline constexpr char16_t TimeSeparator = u':';
-// The platform's default date and time formats of the Czech settings.
-inline constexpr const char16_t *ShortDateFormat = u"d.m.yyyy";
-inline constexpr const char16_t *LongTimeFormat = u"h:nn:ss";
-inline constexpr const char16_t *ShortTimeFormat = u"h:nn";
-} // namespace fmt
 
 // Placeholders: 0 (digit), # (optional digit), . (decimal point), , (thousands), "..." and
 // '...' (literal text); other characters stand for themselves. An empty format gives the
 // general form (FloatToStrGeneral). Values round half away from zero at the shown decimals,
 // after reduction to 15 significant digits so that binary noise never decides (2.675 -> 2,68).
-QString FormatFloat(const QString &format, double value);
+// Texts for the engine (filter and SQL literals, key texts) pass "." as the decimal separator.
+QString FormatFloat(const QString &format, double value,
+                    QChar decimalSeparator = FormatSettings::DecimalSeparator);
 
 // Up to 15 significant digits, decimal comma, no thousands separator ("12,5", "-0,001").
-QString FloatToStrGeneral(double value);
+QString FloatToStrGeneral(double value, QChar decimalSeparator = FormatSettings::DecimalSeparator);
 
 // Specifiers: d dd ddd dddd (day, short/long day name), m mm mmm mmmm (month, names), yy yyyy,
 // h hh, n nn (minutes), s ss, z zzz, c (date and time), ddddd (short date), t tt (short/long
-// time), / and : (separators), "..." and '...' literal. An empty format means "c".
+// time), / and : (separators), AM/PM (or am/pm: the hours then count 1 .. 12), "..." and '...'
+// literal. An empty format means "c".
 QString FormatDateTime(const QString &format, TDateTime value);

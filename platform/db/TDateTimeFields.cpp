@@ -95,8 +95,8 @@ QString TDateTimeField::GetText(bool displayText) const {
     if (displayText && !m_displayFormat.isEmpty())
         format = m_displayFormat;
     else if (DataType() == ftDate)
-        format = QString::fromUtf16(fmt::ShortDateFormat);
+        format = FormatSettings::ShortDateFormat.toString();
     else if (DataType() == ftTime)
-        format = QString::fromUtf16(fmt::LongTimeFormat);
+        format = FormatSettings::LongTimeFormat.toString();
     return FormatDateTime(format, AsDateTime());
 }

@@ -891,6 +891,28 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
 // --- whole table ---------------------------------------------------------------------------
 
 void TTable::AddIndex(const QString &name, const QString &fields, TIndexOptions options) {
+    AddEngineIndex(name, fields, options, true);
+}
+
+void TTable::AddTemporaryIndex(const QString &name, const QString &fields, TIndexOptions options) {
+    CheckActive();
+    AddEngineIndex(name, fields, options, false);
+}
+
+bool TTable::IsTemporaryIndex(const QString &name) const {
+    if (name.isEmpty() || !m_shared)
+        return false;
+    const px::Table &t = m_shared->table();
+    if (!t.findIndex(name))
+        return false;
+    for (const px::IndexDef &ix : t.def().secondary)
+        if (ix.name.compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+void TTable::AddEngineIndex(const QString &name, const QString &fields, TIndexOptions options,
+                            bool persistent) {
     if (options.testFlag(ixPrimary))
         DatabaseError(dbmsg::BadPrimaryIndex);
     WithEngineTable([&](px::Table &t) {
@@ -905,7 +927,7 @@ void TTable::AddIndex(const QString &name, const QString &fields, TIndexOptions 
         def.unique = options.testFlag(ixUnique);
         def.descending = options.testFlag(ixDescending);
         def.caseInsensitive = options.testFlag(ixCaseInsensitive);
-        t.addIndex(def, true);
+        t.addIndex(def, persistent);
         FillIndexDefs(t);
     });
 }

@@ -45,7 +45,10 @@
 //
 // Whole table: CreateTable (from FieldDefs and IndexDefs; replaces an existing table, which
 // must not be open in this process), EmptyTable, DeleteTable (closed table), AddIndex,
-// DeleteIndex, FlushBuffers (committed changes on the disk).
+// DeleteIndex, FlushBuffers (committed changes on the disk). AddTemporaryIndex adds an index
+// that lives only in this process's engine table (never in the files, never seen by other
+// programs) for as long as a TTable of this process holds the file open; IsTemporaryIndex
+// tells such an index from one the table defines.
 //
 // Errors: EDBEngineError with the engine's code (9729 key violation: the dataset stays in
 // edit or insert state with the typed values; nothing was written), EDatabaseError for misuse.
@@ -118,6 +121,9 @@ public:
     int IndexFieldCount() const;
     TField *IndexFields(int index) const;
     void AddIndex(const QString &name, const QString &fields, TIndexOptions options);
+    // The table must be open (a closed table would drop the index with the engine table).
+    void AddTemporaryIndex(const QString &name, const QString &fields, TIndexOptions options);
+    bool IsTemporaryIndex(const QString &name) const;
     void DeleteIndex(const QString &name);
     // Fills IndexDefs from the table (open or closed).
     void UpdateIndexDefs();
@@ -200,6 +206,7 @@ private:
     px::Table &Engine() const;
     void FillFieldDefs(const px::Table &table);
     void FillIndexDefs(const px::Table &table);
+    void AddEngineIndex(const QString &name, const QString &fields, TIndexOptions options, bool persistent);
     // Runs f with the engine table of the file, opening it for the call when the dataset is
     // closed.
     void WithEngineTable(const std::function<void(px::Table &)> &f);

@@ -94,7 +94,8 @@ QByteArray BlobFile::read(const char *field, int leader) {
                                .arg(le32(p + 3))
                                .arg(ref.length));
         if (blocks == 0 || qint64(blocks) * BlockSize < qint64(ref.length) + kBigHeader ||
-            block + blocks - 1 > m_storage.pageCount(Storage::Mb))
+            block + blocks - 1 > m_storage.pageCount(Storage::Mb) ||
+            m_storage.pastShortEnd(Storage::Mb, qint64(offset) + kBigHeader + ref.length))
             corrupt(block, QStringLiteral("blob přesahuje konec souboru."));
         QByteArray data;
         data.reserve(qsizetype(ref.length));
@@ -118,6 +119,8 @@ QByteArray BlobFile::read(const char *field, int leader) {
     if (length != ref.length)
         corrupt(block,
                 QStringLiteral("délka blobu %1 nesouhlasí se záznamem (%2).").arg(length).arg(ref.length));
+    if (m_storage.pastShortEnd(Storage::Mb, qint64(offset) + first * 16 + length))
+        corrupt(block, QStringLiteral("blob přesahuje konec souboru."));
     return QByteArray(p + first * 16, qsizetype(length));
 }
 

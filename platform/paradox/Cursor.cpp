@@ -126,9 +126,11 @@ void CursorState::setOn(qint64 p) {
     // Everything is read first and assigned after, so that a read that finds the view stale
     // leaves the cursor as it was. The record's block is read with the move: a view of files
     // another program changed meanwhile is found (and the move repeated) now, not when the
-    // record is read.
-    QByteArray newKey = codec ? keyAt(p) : QByteArray();
+    // record is read. For the primary index the record as read is also enough to find it again
+    // after a change: its sort key costs a collation call per alpha field, so sync() makes it
+    // only when needed.
     SecondaryIndex *ix = index();
+    QByteArray newKey = ix ? keyAt(p) : QByteArray();
     QByteArray newPrimary = ix ? ix->primaryKey(toIndexOrder(p)) : primaryKey;
     RecordView record = t->viewAt(slotAt(p));
     at = At::On;
@@ -145,6 +147,8 @@ void CursorState::sync() {
         return;
     const quint64 seen = version;
     version = t->version;
+    if (codec && key.isEmpty() && current.isValid())
+        key = codec->fromRecord(current.data()); // the page a view holds never changes
     current = RecordView();
     computeRange();
     if (at != At::On)

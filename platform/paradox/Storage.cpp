@@ -4,6 +4,7 @@
 #include "platform/paradox/Errors.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace px {
@@ -13,14 +14,32 @@ Storage::Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBy
 
 Storage::~Storage() = default;
 
-void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize) {
+void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
+                     bool shortLastPage) {
     FileState &f = m_files[id];
     f.path = file->path();
     f.headerSize = headerSize;
     f.pageSize = pageSize;
     const qint64 size = file->size();
-    f.pages = size > headerSize ? quint32(std::min<qint64>((size - headerSize) / pageSize, 0xFFFFFFF)) : 0;
+    const qint64 rounding = shortLastPage ? pageSize - 1 : 0;
+    f.pages = size > headerSize
+                  ? quint32(std::min<qint64>((size - headerSize + rounding) / pageSize, 0xFFFFFFF))
+                  : 0;
+    const bool cutShort = shortLastPage && size > headerSize && (size - headerSize) % pageSize != 0;
+    f.shortPage = cutShort ? f.pages : 0;
+    f.shortEnd = cutShort ? size : -1;
     f.file = std::move(file);
+}
+
+void Storage::readBytes(FileId id, quint32 page, QByteArray &data) const {
+    const FileState &f = m_files[id];
+    const qint64 got = f.file->readAt(offsetOf(id, page), data.data(), data.size());
+    if (got == data.size())
+        return;
+    if (page != f.shortPage || got <= 0)
+        raiseCorrupt(err::FileCorrupt, f.path,
+                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+    std::memset(data.data() + got, 0, size_t(data.size() - got));
 }
 
 qint64 Storage::offsetOf(FileId id, quint32 page) const {
@@ -49,9 +68,7 @@ QByteArray Storage::readPage(FileId id, quint32 page, int len) {
     if (page > f.pages)
         raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
     QByteArray data(len, Qt::Uninitialized);
-    if (f.file->readAt(offsetOf(id, page), data.data(), len) != len)
-        raiseCorrupt(err::FileCorrupt, f.path,
-                     QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
+    readBytes(id, page, data);
     return data;
 }
 
@@ -117,6 +134,8 @@ char *Storage::modify(FileId id, quint32 page) {
         throw EAssertionFailed(QStringLiteral("Zapis mimo transakci"));
     Page &p = load(id, page);
     const qint64 offset = offsetOf(id, page);
+    if (page == m_files[id].shortPage)
+        m_files[id].shortEnd = -1; // written back whole
     if (!p.dirty) {
         if (offset < m_files[id].sizeAtBegin && !m_journal.contains(id, page))
             m_journal.remember(id, page, offset, p.data);
@@ -131,6 +150,7 @@ quint32 Storage::append(FileId id) {
     if (!m_active)
         throw EAssertionFailed(QStringLiteral("Zapis mimo transakci"));
     FileState &f = m_files[id];
+    f.shortEnd = -1; // the page before is written back whole or lies in the file
     const quint32 page = ++f.pages;
     Page &p = m_cache[key(id, page)];
     p.data = QByteArray(f.pageSize, '\0');

@@ -40,7 +40,10 @@ public:
     Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBytes);
     ~Storage();
 
-    void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize);
+    // shortLastPage: a last page cut short counts as a page whose missing tail reads as zeros
+    // (other programs leave the last block of a .MB unpadded); otherwise it is ignored.
+    void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
+                bool shortLastPage = false);
     void setHooks(StorageHooks *hooks) { m_hooks = hooks; }
     bool has(FileId id) const { return bool(m_files[id].file); }
     const QString &path(FileId id) const { return m_files[id].path; }
@@ -57,6 +60,11 @@ public:
     QByteArray peek(FileId id, quint32 page, int len);
     // The file's length on disk now.
     qint64 fileSize(FileId id) const;
+    // Whether file offset `end` lies past the end of a last page that is cut short on disk
+    // (attach with shortLastPage); such bytes read as zeros but hold no data.
+    bool pastShortEnd(FileId id, qint64 end) const {
+        return m_files[id].shortEnd >= 0 && end > m_files[id].shortEnd;
+    }
     // Bytes as they are on disk now, past the cache.
     QByteArray readDisk(FileId id, qint64 offset, int len);
     // The page's bytes to change in place (inside a transaction only).
@@ -112,7 +120,9 @@ private:
         QString path;
         int headerSize = 0;
         int pageSize = 0;
-        quint32 pages = 0; // pages now
+        quint32 pages = 0;     // pages now
+        quint32 shortPage = 0; // the last page when attach found it cut short, else 0
+        qint64 shortEnd = -1;  // the file's length while that page is cut short, else -1
         quint32 pagesAtBegin = 0;
         qint64 sizeAtBegin = 0;
     };
@@ -125,6 +135,7 @@ private:
     void startWriting();
     void stopWriting() noexcept;
     QByteArray readPage(FileId id, quint32 page, int len);
+    void readBytes(FileId id, quint32 page, QByteArray &data) const;
 
     vfs::FileSystem &m_fs;
     Journal m_journal;

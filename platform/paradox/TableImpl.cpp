@@ -165,7 +165,7 @@ void TableImpl::load() {
         QByteArray head(BlobFile::BlockSize, '\0');
         head.resize(qsizetype(mb->readAt(0, head.data(), head.size())));
         BlobFile::checkHeader(head, mbSize, paths.mb);
-        storage->attach(Storage::Mb, std::move(mb), BlobFile::BlockSize, BlobFile::BlockSize);
+        storage->attach(Storage::Mb, std::move(mb), BlobFile::BlockSize, BlobFile::BlockSize, true);
         blobs = std::make_unique<BlobFile>(*storage, paths.mb);
     }
     loadChain();

@@ -308,7 +308,8 @@ public:
     qint64 pos = 0;        // ordinal in index order while On
     bool ghost = false;    // the current record is gone; pos is the record that followed it
     RecordView current;    // the current record, read once
-    QByteArray key;        // sort key of the current entry (keyed) for finding it again
+    QByteArray key;        // sort key of the current entry (keyed) for finding it again;
+                           // primary index: made from `current` when first needed
     QByteArray primaryKey; // secondary index: the current record's primary sort key
     quint64 version = 0;
 

@@ -34,6 +34,10 @@ TEST(FormattingTest, FormatFloat) {
     for (const Case &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), c.expected)
             << c.format << " " << c.value;
+    // Engine texts take a decimal point; the thousands stay as they are.
+    EXPECT_EQ(FormatFloat("0.0000", 12.5, u'.'), "12.5000");
+    EXPECT_EQ(FormatFloat(",0.00", -1234.5, u'.'), "-1" + nb + "234.50");
+    EXPECT_EQ(FormatFloat("", 0.125, u'.'), "0.125");
 }
 
 TEST(FormattingTest, FormatDateTime) {
@@ -58,6 +62,24 @@ TEST(FormattingTest, FormatDateTime) {
     for (const Case &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), dt), QString::fromUtf8(c.expected)) << c.format;
     EXPECT_EQ(FormatDateTime("c", TDateTime::fromDate(QDate(2002, 3, 5))), "5.3.2002");
+
+    // AM/PM counts the hours 1 .. 12, wherever it stands in the format.
+    const QDate d(2002, 3, 5);
+    const struct {
+        QTime time;
+        const char *format;
+        const char *expected;
+    } amPm[] = {
+        {QTime(0, 5, 0), "hh':'mm':'ss AM/PM", "12:05:00 AM"},
+        {QTime(8, 4, 9), "hh':'mm':'ss AM/PM", "08:04:09 AM"},
+        {QTime(12, 0, 0), "hh':'mm':'ss AM/PM", "12:00:00 PM"},
+        {QTime(23, 59, 59), "h:nn am/pm", "11:59 pm"},
+        {QTime(23, 0, 0), "'AM/PM' hh", "AM/PM 23"}, // quoted: a literal, 24 hours
+    };
+    for (const auto &c : amPm)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), TDateTime::fromDateTime(d, c.time)),
+                  QString::fromUtf8(c.expected))
+            << c.format;
 }
 
 } // namespace

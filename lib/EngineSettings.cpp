@@ -1,0 +1,187 @@
+#include "lib/EngineSettings.h"
+
+#include "lib/FilePaths.h"
+#include "lib/FileUtils.h"
+#include "platform/db/DbConsts.h"
+#include "platform/db/TSession.h"
+#include "platform/db/TTable.h"
+#include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+const QString kLocalShare = QStringLiteral("\\SYSTEM\\INIT\\;LOCAL SHARE");
+const QString kLevel = QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\;LEVEL");
+const QString kSharedMemSize = QStringLiteral("\\SYSTEM\\INIT\\;SHAREDMEMSIZE");
+
+struct EntryName {
+    QString node;
+    QString name;
+};
+
+EntryName SplitEntry(const QString &entry) {
+    const qsizetype semi = entry.indexOf(u';');
+    if (semi < 0)
+        DatabaseError(QStringLiteral(
+            "Invalid parameter passed to function.  There must be a semi-colon delimited sting passed"));
+    return {entry.left(semi), entry.mid(semi + 1)};
+}
+
+[[noreturn]] void EntryNotFound(const QString &entry) {
+    DatabaseError(entry + QStringLiteral(" entry was not found in configuration file"));
+}
+
+int IntegerValue(const QString &entry) {
+    bool ok = false;
+    const int value = GetBdeConfigValue(entry).trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QString GetBdeConfigValue(const QString &entry) {
+    const EntryName e = SplitEntry(entry);
+    bool found = false;
+    const QString value = Session().Config().Value(e.node, e.name, &found);
+    if (!found)
+        EntryNotFound(entry);
+    return value;
+}
+
+void SetBdeConfigValue(const QString &entry, const QString &value) {
+    const EntryName e = SplitEntry(entry);
+    TEngineConfig &config = Session().Config();
+    bool found = false;
+    const QString old = config.Value(e.node, e.name, &found);
+    if (!found)
+        EntryNotFound(entry);
+    config.SetValue(e.node, e.name, value);
+    try {
+        config.Save();
+    } catch (...) {
+        config.SetValue(e.node, e.name, old); // memory stays as the file is
+        throw;
+    }
+}
+
+bool GetBdeLocalShare() {
+    return GetBdeConfigValue(kLocalShare).compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+void SetBdeLocalShare(bool on) {
+    SetBdeConfigValue(kLocalShare, on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+int GetBdeParadoxLevel() {
+    return IntegerValue(kLevel);
+}
+
+void SetBdeParadoxLevel(int level) {
+    SetBdeConfigValue(kLevel, QString::number(level));
+}
+
+int GetBdeSharedMemSize() {
+    return IntegerValue(kSharedMemSize);
+}
+
+void SetBdeSharedMemSize(int size) {
+    SetBdeConfigValue(kSharedMemSize, QString::number(size));
+}
+
+QString GetBdeConfigFile() {
+    return Session().Config().FileName();
+}
+
+QString GetBdeConfigDir() {
+    const QString file = GetBdeConfigFile();
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
+
+void SetTableLanguageDriver(TTable *table, const QString &driver) {
+    if (!table || !table->Active() || !table->Exclusive())
+        DatabaseError(QStringLiteral("Table must be opened Exclusive"));
+    const QString path = table->TableFilePath();
+    table->Close();
+    try {
+        const std::unique_ptr<px::Table> engine = px::Table::open(path);
+        px::TableDef def = engine->def();
+        def.sortOrder = driver;
+        engine->restructure(def);
+    } catch (...) {
+        table->Open();
+        throw;
+    }
+    table->Open();
+}
+
+void SetCzechLanguageDriver(TTable *table) {
+    SetTableLanguageDriver(table, QStringLiteral("anczechw"));
+}
+
+QString GetAliasPath(const QString &alias) {
+    TSession &session = Session();
+    const QString driver = session.GetAliasDriverName(alias); // raises for an unknown alias
+    const QString wanted = driver.compare(QStringLiteral("STANDARD"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("PATH")
+                               : QStringLiteral("SERVER NAME");
+    for (const QString &param : session.GetAliasParams(alias)) {
+        const qsizetype eq = param.indexOf(u'=');
+        if (eq > 0 && param.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return param.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+bool IsDirectoryName(const QString &databaseName) {
+    return databaseName.isEmpty() || databaseName.contains(u':') || databaseName.contains(u'\\') ||
+           databaseName.contains(u'/');
+}
+
+bool IsLockFileHeld(const QString &path) {
+    const QString file = ExpandLongPath(path);
+    if (!QFileInfo::exists(file))
+        return false;
+    if (px::lock::isHeld(file))
+        return true;
+    if (px::lock::removeIfStale(file))
+        return false;
+    // Not removed: a process took it meanwhile, or the folder does not let us delete (a
+    // read-only medium). Only a held lock means that someone uses the data.
+    return px::lock::isHeld(file);
+}
+
+bool IsDirInUse(const QString &dir) {
+    for (const char *name : {"PDOXUSRS.LCK", "PDOXUSRS.NET", "PARADOX.LCK"})
+        if (IsLockFileHeld(QDir(dir).filePath(QLatin1String(name))))
+            return true;
+    return false;
+}
+
+bool IsDirTreeInUse(const QString &dir) {
+    if (IsDirInUse(dir))
+        return true;
+    QStringList subdirs;
+    ListSubdirs(dir, subdirs, true);
+    for (const QString &subdir : std::as_const(subdirs))
+        if (IsDirInUse(subdir))
+            return true;
+    return false;
+}
+
+void CheckDatabaseNotInUse(const QString &dir) {
+    if (IsLockFileHeld(QDir(dir).filePath(QStringLiteral("PDOXUSRS.LCK"))))
+        throw EDatabaseInUse(QStringLiteral("Databáze %1 je právě používána").arg(dir));
+}
+
+void GetBdeList(QStringList &list) {
+    list.clear();
+    for (const QString &user : Session().GetNetUserList())
+        list << user.left(15);
+}
+
+int GetBdeListCount() {
+    return int(Session().GetNetUserList().size());
+}

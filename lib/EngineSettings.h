@@ -1,0 +1,71 @@
+#pragma once
+// The database engine's settings, lock files and aliases as the program uses them.
+//
+// Settings: entries of the engine's persistent configuration (TEngineConfig of the session),
+// named "path;name" ("\SYSTEM\INIT\;LOCAL SHARE"). Reading or writing an entry the
+// configuration does not hold raises EDatabaseError "<entry> entry was not found in
+// configuration file"; a name without ";" raises EDatabaseError too. A write is saved at once.
+//
+// Lock files: "PDOXUSRS.LCK" (tables of a data folder), "PDOXUSRS.NET" (the shared control
+// folder) and "PARADOX.LCK" (a private folder), found whatever their letter case. A lock file
+// is in use while a live process holds a lock on it; such a file is never deleted. One that
+// nobody holds is stale: the tests delete it and report the folder free.
+
+#include "platform/core/Exceptions.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class TTable;
+
+// A database folder that another program is using.
+class EDatabaseInUse : public Exception {
+public:
+    using Exception::Exception;
+};
+
+QString GetBdeConfigValue(const QString &entry);
+void SetBdeConfigValue(const QString &entry, const QString &value);
+
+// "\SYSTEM\INIT\;LOCAL SHARE": true when the value is "TRUE" in any letter case.
+bool GetBdeLocalShare();
+void SetBdeLocalShare(bool on);
+// "\DRIVERS\PARADOX\TABLE CREATE\;LEVEL": 0 when the value is not a whole number.
+int GetBdeParadoxLevel();
+void SetBdeParadoxLevel(int level);
+// "\SYSTEM\INIT\;SHAREDMEMSIZE": 0 when the value is not a whole number.
+int GetBdeSharedMemSize();
+void SetBdeSharedMemSize(int size);
+
+// The engine's configuration file, and its folder (no trailing separator).
+QString GetBdeConfigFile();
+QString GetBdeConfigDir();
+
+// Gives an open, exclusively opened table another language driver by a restructure of the
+// engine; the table is open again afterwards, also when the restructure fails (its error then
+// propagates). EDatabaseError "Table must be opened Exclusive" for a closed or shared table.
+void SetTableLanguageDriver(TTable *table, const QString &driver);
+void SetCzechLanguageDriver(TTable *table);
+
+// The folder of a "STANDARD" alias, or the "SERVER NAME" parameter of another one.
+// EDBEngineError for an unknown alias.
+QString GetAliasPath(const QString &alias);
+
+// True for an empty name or one with ":", "\" or "/" (a folder); false for an alias name.
+bool IsDirectoryName(const QString &databaseName);
+
+// True while a process holds the lock file; a stale one is deleted and gives false.
+bool IsLockFileHeld(const QString &path);
+// Whether the folder's "PDOXUSRS.LCK", "PDOXUSRS.NET" or "PARADOX.LCK" is held.
+bool IsDirInUse(const QString &dir);
+// IsDirInUse of the folder and of every subfolder at any depth (names beginning with "."
+// skipped; a linked folder is tested, not entered).
+bool IsDirTreeInUse(const QString &dir);
+// Raises EDatabaseInUse "Databáze <dir> je právě používána" while the folder's "PDOXUSRS.LCK"
+// is held.
+void CheckDatabaseNotInUse(const QString &dir);
+
+// Fills the list with the user names (at most 15 characters each) of the sessions that use the shared control
+// folder now; more than one means that others work with the data.
+void GetBdeList(QStringList &list);
+int GetBdeListCount();

@@ -1,0 +1,311 @@
+#include "lib/MarkedRows.h"
+
+#include "lib/FTable.h"
+#include "lib/RecordKeys.h"
+#include "lib/TextUtils.h"
+#include "lib/WaitCursor.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/MessageService.h"
+
+namespace {
+
+// Keeps the table's controls quiet for the lifetime of the guard.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TDataSet *ds) : m_ds(ds) { m_ds->DisableControls(); }
+    ~ControlsDisabled() { m_ds->EnableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    TDataSet *m_ds;
+};
+
+bool IsQuotedKind(const TField *f) {
+    switch (f->DataType()) {
+    case ftString:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TMarkedRows::TMarkedRows(QObject *owner) : QObject(owner), m_table(qobject_cast<TFTable *>(owner)) {
+    if (!m_table)
+        throw EAssertionFailed(QStringLiteral("AOwner is not of TFTable type"));
+}
+
+TMarkedRows::~TMarkedRows() = default;
+
+void TMarkedRows::Changed() {
+    ResetCache();
+    m_table->DataEvent(deLayoutChange);
+}
+
+void TMarkedRows::ResetCache() const {
+    m_cacheBookmark.clear();
+    m_cachePos = -1;
+    m_cacheFound = false;
+}
+
+bool TMarkedRows::FindBookmark(const TBookmark &bookmark, int &index) const {
+    if (m_cachePos >= 0 && bookmark == m_cacheBookmark) {
+        index = m_cachePos;
+        return m_cacheFound;
+    }
+    int lo = 0;
+    int hi = Count() - 1;
+    bool found = false;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = m_table->CompareBookmarks(m_list.at(mid), bookmark);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                lo = mid;
+                found = true;
+            }
+        }
+    }
+    index = lo;
+    m_cacheBookmark = bookmark;
+    m_cachePos = lo;
+    m_cacheFound = found;
+    return found;
+}
+
+bool TMarkedRows::IsCurrentMarked() const {
+    int index;
+    return FindBookmark(m_table->GetBookmark(), index);
+}
+
+void TMarkedRows::SetCurrentMarked(bool value) {
+    const TBookmark current = m_table->GetBookmark();
+    if (current.isEmpty())
+        return;
+    int index;
+    if (FindBookmark(current, index) == value)
+        return;
+    if (value)
+        m_list.insert(index, current);
+    else
+        m_list.removeAt(index);
+    Changed();
+}
+
+void TMarkedRows::ToggleCurrent() {
+    SetCurrentMarked(!IsCurrentMarked());
+}
+
+void TMarkedRows::Clear() {
+    if (m_list.isEmpty())
+        return;
+    m_list.clear();
+    m_bof = false;
+    m_eof = true;
+    Changed();
+}
+
+void TMarkedRows::ClearIfAny() {
+    if (Count() > 0)
+        Clear();
+}
+
+void TMarkedRows::SelectOnClick(Qt::KeyboardModifiers shift) {
+    ControlsDisabled quiet(m_table);
+    if (shift.testFlag(Qt::ControlModifier)) {
+        ToggleCurrent();
+    } else if (Count() == 1 && IsCurrentMarked()) {
+        ToggleCurrent();
+    } else {
+        Clear();
+        SetCurrentMarked(true);
+        m_bof = true;
+        m_eof = false;
+    }
+}
+
+void TMarkedRows::MarkRange(const TBookmark &a, const TBookmark &b) {
+    ControlsDisabled quiet(m_table);
+    if (m_table->CompareBookmarks(a, b) == 0) {
+        ToggleCurrent();
+        return;
+    }
+    const bool aFirst = m_table->CompareBookmarks(a, b) < 0;
+    const TBookmark &low = aFirst ? a : b;
+    const TBookmark &high = aFirst ? b : a;
+    m_table->GotoBookmark(a);
+    const bool state = IsCurrentMarked(); // record a decides for the whole range
+    m_table->GotoBookmark(low);
+    SetCurrentMarked(state);
+    while (m_table->CompareBookmarks(m_table->GetBookmark(), high) < 0) {
+        m_table->Next();
+        SetCurrentMarked(state);
+        if (m_table->CompareBookmarks(m_table->GetBookmark(), high) == 0 || m_table->Eof())
+            break;
+    }
+    m_table->GotoBookmark(b);
+}
+
+// --- navigation ----------------------------------------------------------------------------
+
+void TMarkedRows::LeaveEditing() {
+    // A pending edit is posted here, so that its errors are not mistaken for a lost mark.
+    if (!m_list.isEmpty())
+        m_table->CheckBrowseMode();
+}
+
+bool TMarkedRows::TryGoto(const TBookmark &bookmark) {
+    try {
+        m_table->GotoBookmark(bookmark);
+        return true;
+    } catch (const EDatabaseError &) { // the record is gone or outside the range or filter
+        return false;
+    }
+}
+
+int TMarkedRows::ClampedCurrentPos() const {
+    int p;
+    FindBookmark(m_table->GetBookmark(), p);
+    return qBound(0, p, Count() - 1);
+}
+
+bool TMarkedRows::First() {
+    LeaveEditing();
+    for (int i = 0; i < Count(); ++i) {
+        if (TryGoto(m_list.at(i))) {
+            m_bof = true;
+            m_eof = false;
+            return true;
+        }
+    }
+    m_eof = true;
+    return false;
+}
+
+bool TMarkedRows::Last() {
+    LeaveEditing();
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (TryGoto(m_list.at(i))) {
+            m_bof = false;
+            m_eof = true;
+            return true;
+        }
+    }
+    m_bof = true;
+    return false;
+}
+
+bool TMarkedRows::Next() {
+    LeaveEditing();
+    const TBookmark current = m_table->GetBookmark();
+    for (int i = ClampedCurrentPos(); i < Count(); ++i) {
+        const TBookmark mark = m_list.at(i);
+        if (m_table->CompareBookmarks(mark, current) > 0 && TryGoto(mark)) {
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    m_bof = false;
+    m_eof = true;
+    return false;
+}
+
+bool TMarkedRows::Prior() {
+    LeaveEditing();
+    const TBookmark current = m_table->GetBookmark();
+    for (int i = ClampedCurrentPos(); i >= 0 && i < Count(); --i) {
+        const TBookmark mark = m_list.at(i);
+        if (m_table->CompareBookmarks(mark, current) < 0 && TryGoto(mark)) {
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    m_bof = true;
+    m_eof = false;
+    return false;
+}
+
+// --- texts of the marks --------------------------------------------------------------------
+
+QString TMarkedRows::BuildCondition(const QString &alias, bool sql) {
+    const std::optional<TIndexDef> primary = GetPrimaryIndexDef(m_table);
+    if (!primary)
+        return {};
+    WaitCursor wait;
+    ControlsDisabled quiet(m_table);
+    std::vector<TField *> fields;
+    for (const QString &name : primary->Fields.split(u';', Qt::SkipEmptyParts)) {
+        TField *f = sql ? m_table->FindField(name) : m_table->FieldByName(name);
+        if (!f)
+            throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
+        fields.push_back(f);
+    }
+    QString result;
+    for (First(); !Eof(); Next()) {
+        if (!result.isEmpty())
+            result += sql ? QStringLiteral("or\r\n") : QStringLiteral("or");
+        QStringList terms;
+        for (TField *f : fields) {
+            const QString name =
+                sql && !alias.isEmpty() ? alias + u'.' + QuoteText(f->FieldName()) : f->FieldName();
+            if (f->IsNull())
+                terms << QStringLiteral("(%1 IS NULL)").arg(name);
+            else
+                terms << QStringLiteral("(%1=%2)").arg(name, IsQuotedKind(f) ? QuoteText(f->AsString())
+                                                                             : f->AsString());
+        }
+        result += terms.size() == 1 ? terms.front() : u'(' + terms.join(QStringLiteral("and")) + u')';
+    }
+    return result;
+}
+
+QString TMarkedRows::GetSQLCondition(const QString &alias) {
+    return BuildCondition(alias, true);
+}
+
+QString TMarkedRows::GetFilterText() {
+    return BuildCondition(QString(), false);
+}
+
+// --- deleting ------------------------------------------------------------------------------
+
+void TMarkedRows::DeleteMarked() {
+    if (m_table->ConfirmUsrDelete() &&
+        MessageService::show(QStringLiteral("Smazat označené záznamy?"), m_table->DisplayLabel(),
+                             mb::YESNO | mb::ICONQUESTION) != IDYES)
+        return;
+    // Each record was confirmed by the question above.
+    const bool confirm = m_table->ConfirmUsrDelete();
+    m_table->SetConfirmUsrDelete(false);
+    try {
+        for (int i = Count() - 1; i >= 0; --i) {
+            m_table->GotoBookmark(m_list.at(i));
+            m_table->Delete();
+            m_list.removeAt(i);
+            ResetCache();
+        }
+    } catch (...) {
+        m_table->SetConfirmUsrDelete(confirm);
+        m_bof = false;
+        m_eof = true;
+        throw;
+    }
+    m_table->SetConfirmUsrDelete(confirm);
+    m_bof = false;
+    m_eof = true;
+}
+
+// --- adapter -------------------------------------------------------------------------------
+
+TMarkedRows *TInterfaceToMarkedRows::MarkedRowsOf(const TDataSource *source) {
+    auto *table = source ? qobject_cast<TFTable *>(source->DataSet()) : nullptr;
+    return table ? table->MarkedRows() : nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A guard that lets code search or walk a table beyond what it shows: for its lifetime the
+// table's controls are disabled and its master link and filter are switched off (as asked);
+// afterwards the master link, the filter, the current record and the controls are back, also
+// when the work in between failed.
+
+#include "platform/db/DbTypes.h"
+
+#include <QtCore/QPointer>
+
+class TDataSource;
+class TTable;
+
+class WholeTableView {
+public:
+    explicit WholeTableView(TTable *table, bool dropMaster = true, bool dropFilter = true);
+    ~WholeTableView();
+    WholeTableView(const WholeTableView &) = delete;
+    WholeTableView &operator=(const WholeTableView &) = delete;
+
+private:
+    void Restore() noexcept;
+
+    TTable *m_table;
+    TBookmark m_bookmark;
+    QPointer<TDataSource> m_master;
+    bool m_filtered = false;
+};

@@ -1,0 +1,291 @@
+// Marked records: marking by click, Ctrl and range, the order of the marks, navigation over
+// marks whose records went away, deleting the marked records, and their filter and SQL texts.
+
+#include "lib/MarkedRows.h"
+#include "lib/FTable.h"
+#include "platform/db/TDataLink.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/MessageService.h"
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <functional>
+
+using namespace dbtest;
+
+namespace {
+
+// Counts the repaints the marks ask for.
+class LayoutCounter : public TDataLink {
+public:
+    int layouts = 0;
+
+protected:
+    void LayoutChanged() override { ++layouts; }
+};
+
+class MarkedRowsTest : public DbTest {
+protected:
+    void SetUp() override {
+        create("ADR.DB", {{"Kod", ftString, 10}, {"Cislo", ftInteger}}, "Kod");
+        TTable *plain = table("ADR.DB");
+        plain->Open();
+        fill(*plain, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}, {"O'Brien", 6}});
+        plain->Close();
+        t.SetDatabaseName(folder());
+        t.SetTableName("ADR.DB");
+        t.SetDisplayLabel("Adresář");
+        t.Open();
+        source.SetDataSet(&t);
+        counter.SetDataSource(&source);
+    }
+    void Go(const QString &kod) { ASSERT_TRUE(t.Locate("Kod", kod)); }
+    TBookmark Bm(const QString &kod) {
+        Go(kod);
+        return t.GetBookmark();
+    }
+    void Mark(const QString &kods) {
+        for (const QString &k : kods.split(u' ', Qt::SkipEmptyParts)) {
+            Go(k);
+            m().SetCurrentMarked(true);
+        }
+    }
+    // The marked records' keys in the order of the marks.
+    QString Marked() {
+        QStringList out;
+        for (int i = 0; i < m().Count(); ++i) {
+            t.GotoBookmark(m().Bookmarks(i));
+            out << t.FieldByName("Kod")->AsString();
+        }
+        return out.join(u' ');
+    }
+    QString Current() { return t.FieldByName("Kod")->AsString(); }
+    // Deletes a record through another table, as another window would.
+    void DeleteElsewhere(const QString &kod) {
+        TTable *other = table("ADR.DB");
+        other->Open();
+        ASSERT_TRUE(other->Locate("Kod", kod));
+        other->Delete();
+        other->Close();
+    }
+    TMarkedRows &m() { return *t.MarkedRows(); }
+
+    TFTable t;
+    TDataSource source;
+    LayoutCounter counter;
+};
+
+TEST_F(MarkedRowsTest, MarksStayInTableOrderWithoutDuplicates) {
+    Mark("E A C A");
+    EXPECT_EQ(Marked(), "A C E");
+    Go("A");
+    EXPECT_TRUE(m().IsCurrentMarked());
+    Go("B");
+    EXPECT_FALSE(m().IsCurrentMarked());
+
+    counter.layouts = 0;
+    m().SetCurrentMarked(false); // B was not marked: nothing changes, nothing repaints
+    Go("A");
+    m().SetCurrentMarked(true);
+    EXPECT_EQ(counter.layouts, 0);
+    m().ToggleCurrent();
+    EXPECT_EQ(counter.layouts, 1);
+    EXPECT_EQ(Marked(), "C E");
+    m().Clear();
+    m().Clear();
+    EXPECT_EQ(counter.layouts, 2);
+    EXPECT_EQ(m().Count(), 0);
+    EXPECT_TRUE(m().Eof());
+}
+
+TEST_F(MarkedRowsTest, ClickCtrlClickAndRange) {
+    struct Click {
+        const char *marked;
+        const char *current;
+        bool ctrl;
+        const char *expected;
+    } clicks[] = {
+        {"", "B", false, "B"},    {"B", "B", false, ""},   {"B", "D", false, "D"},
+        {"B D", "D", false, "D"}, {"B", "D", true, "B D"}, {"B D", "D", true, "B"},
+    };
+    for (const Click &c : clicks) {
+        SCOPED_TRACE(std::string(c.marked) + " / " + c.current);
+        m().Clear();
+        Mark(c.marked);
+        Go(c.current);
+        m().SelectOnClick(c.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(Marked(), c.expected);
+    }
+
+    struct Range {
+        const char *marked;
+        const char *a;
+        const char *b;
+        const char *expected;
+    } ranges[] = {
+        {"B", "B", "D", "B C D"},                   // downwards from a marked record
+        {"D", "D", "B", "B C D"},                   // upwards
+        {"A C D E", "B", "D", "A E"},               // from an unmarked record: the range is unmarked
+        {"A B C E", "D", "B", "A E"},               // the same upwards
+        {"A", "A", "O'Brien", "A B C D E O'Brien"}, // to the last record
+    };
+    for (const Range &r : ranges) {
+        SCOPED_TRACE(std::string(r.a) + " .. " + r.b);
+        m().Clear();
+        Mark(r.marked);
+        m().MarkRange(Bm(r.a), Bm(r.b));
+        EXPECT_EQ(Current(), r.b);
+        EXPECT_EQ(Marked(), r.expected);
+    }
+    m().Clear();
+    Go("C");
+    m().MarkRange(Bm("C"), Bm("C")); // one record: it toggles
+    EXPECT_EQ(Marked(), "C");
+    EXPECT_FALSE(t.ControlsDisabled());
+}
+
+TEST_F(MarkedRowsTest, NavigationSkipsMarksWhoseRecordsWereDeletedElsewhere) {
+    Mark("A C E");
+    DeleteElsewhere("A");
+    DeleteElsewhere("C");
+
+    ASSERT_TRUE(m().First());
+    EXPECT_EQ(Current(), "E");
+    EXPECT_TRUE(m().Bof());
+    EXPECT_FALSE(m().Next());
+    EXPECT_TRUE(m().Eof());
+    EXPECT_EQ(Current(), "E");
+    EXPECT_FALSE(m().Prior());
+    EXPECT_TRUE(m().Bof());
+    EXPECT_EQ(m().Count(), 3); // unreachable marks stay until cleared
+
+    QStringList visited;
+    for (t.WorkFirst(); !t.WorkEof(); t.WorkNext())
+        visited << Current();
+    EXPECT_EQ(visited, QStringList({"E"}));
+
+    m().Clear(); // without marks the work records are all records
+    visited.clear();
+    for (t.WorkFirst(); !t.WorkEof(); t.WorkNext())
+        visited << Current();
+    EXPECT_EQ(visited, QStringList({"B", "D", "E", "O'Brien"}));
+    EXPECT_EQ(t.WorkRecordCount(), 4);
+}
+
+TEST_F(MarkedRowsTest, NavigationInBothDirections) {
+    Mark("B D O'Brien");
+    EXPECT_EQ(t.WorkRecordCount(), 3);
+    ASSERT_TRUE(m().Last());
+    EXPECT_EQ(Current(), "O'Brien");
+    EXPECT_TRUE(m().Eof());
+    ASSERT_TRUE(m().Prior());
+    EXPECT_EQ(Current(), "D");
+    Go("C"); // from an unmarked record the neighbours are found by order
+    ASSERT_TRUE(m().Prior());
+    EXPECT_EQ(Current(), "B");
+    EXPECT_FALSE(m().Prior());
+    EXPECT_TRUE(m().Bof());
+    Go("C");
+    ASSERT_TRUE(m().Next());
+    EXPECT_EQ(Current(), "D");
+}
+
+TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndStopsAtTheFirstError) {
+    Mark("A C E");
+    {
+        ScriptedResponder responder{IDNO};
+        m().DeleteMarked();
+        ASSERT_EQ(responder.shown().size(), 1u);
+        EXPECT_EQ(responder.shown()[0].text, "Smazat označené záznamy?");
+        EXPECT_EQ(responder.shown()[0].caption, "Adresář");
+        EXPECT_EQ(responder.shown()[0].flags, mb::YESNO | mb::ICONQUESTION);
+    }
+    EXPECT_EQ(t.RecordCount(), 6);
+
+    QStringList sysDeletes;
+    t.OnSysBeforeDelete = [&](TDataSet *) { sysDeletes << Current(); };
+    t.BeforeDelete = [&](TDataSet *) {
+        if (Current() == "C")
+            throw EDatabaseError("Záznam je použit v dokladech.");
+    };
+    {
+        ScriptedResponder responder{IDYES}; // one question for all, none per record
+        EXPECT_THROW(m().DeleteMarked(), EDatabaseError);
+    }
+    EXPECT_EQ(sysDeletes, QStringList({"E", "C"})); // from the last mark, each by the table's rules
+    EXPECT_EQ(column(t, "Kod"), QStringList({"A", "B", "C", "D", "O'Brien"}));
+    EXPECT_EQ(Marked(), "A C");
+    EXPECT_TRUE(t.ConfirmUsrDelete());
+
+    t.BeforeDelete = nullptr;
+    t.SetConfirmUsrDelete(false);
+    {
+        ScriptedResponder responder; // no question at all
+        m().DeleteMarked();
+    }
+    EXPECT_EQ(column(t, "Kod"), QStringList({"B", "D", "O'Brien"}));
+    EXPECT_EQ(m().Count(), 0);
+    EXPECT_FALSE(t.ConfirmUsrDelete());
+}
+
+TEST_F(MarkedRowsTest, FilterAndSqlTextsQuoteTheKeys) {
+    Mark("A O'Brien");
+    EXPECT_EQ(m().GetFilterText(), "(Kod='A')or(Kod='O''Brien')");
+    EXPECT_EQ(m().GetSQLCondition(""), "(Kod='A')or\r\n(Kod='O''Brien')");
+    EXPECT_EQ(m().GetSQLCondition("a"), "(a.'Kod'='A')or\r\n(a.'Kod'='O''Brien')");
+    EXPECT_EQ(Current(), "O'Brien"); // left on the last mark
+
+    // The filter selects exactly the marked records, the apostrophe included.
+    t.SetFilter(m().GetFilterText());
+    t.SetFiltered(true);
+    EXPECT_EQ(column(t, "Kod"), QStringList({"A", "O'Brien"}));
+}
+
+TEST_F(MarkedRowsTest, TextsOfACompositeKeyAndOfAnUnkeyedTable) {
+    create("RADY.DB", {{"Rada", ftString, 4}, {"Cislo", ftInteger}, {"Text", ftString, 10}}, "Rada;Cislo");
+    create("LOG.DB", {{"Text", ftString, 10}}, "");
+    TFTable rady;
+    rady.SetDatabaseName(folder());
+    rady.SetTableName("RADY.DB");
+    rady.SetConfirmUsrPost(false);
+    rady.Open();
+    fill(rady, {{"PO", 1, "x"}, {"PO", 2, "y"}, {"VY", 1, "z"}});
+    for (rady.First(); !rady.Eof(); rady.Next())
+        if (rady.FieldByName("Rada")->AsString() == "PO")
+            rady.MarkedRows()->SetCurrentMarked(true);
+    EXPECT_EQ(rady.MarkedRows()->GetFilterText(), "((Rada='PO')and(Cislo=1))or((Rada='PO')and(Cislo=2))");
+    EXPECT_EQ(rady.MarkedRows()->GetSQLCondition("r"),
+              "((r.'Rada'='PO')and(r.'Cislo'=1))or\r\n((r.'Rada'='PO')and(r.'Cislo'=2))");
+
+    TFTable log;
+    log.SetDatabaseName(folder());
+    log.SetTableName("LOG.DB");
+    log.SetConfirmUsrPost(false);
+    log.Open();
+    fill(log, {{"a"}});
+    log.MarkedRows()->SetCurrentMarked(true);
+    EXPECT_EQ(log.MarkedRows()->GetFilterText(), "");
+    EXPECT_EQ(log.MarkedRows()->GetSQLCondition(""), "");
+}
+
+TEST_F(MarkedRowsTest, AdapterFindsTheMarksOfATableUnderItsDataSource) {
+    struct Adapter : TInterfaceToMarkedRows {
+        explicit Adapter(TDataSource *s) : source(s) { ResolveMarkedRows(); }
+        TMarkedRows *ResolveMarkedRows() override { return m_markedRows = MarkedRowsOf(source); }
+        TDataSource *source;
+    };
+    Adapter onMarks(&source);
+    EXPECT_TRUE(onMarks.HasMarkedRows());
+    EXPECT_EQ(onMarks.ResolveMarkedRows(), t.MarkedRows());
+
+    TTable *plain = table("ADR.DB");
+    TDataSource plainSource;
+    plainSource.SetDataSet(plain);
+    Adapter onPlain(&plainSource);
+    EXPECT_FALSE(onPlain.HasMarkedRows());
+    EXPECT_TRUE(onPlain.Eof()); // the base answers "no marks"
+
+    QObject notATable;
+    EXPECT_THROW(TMarkedRows{&notATable}, EAssertionFailed);
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// What local SQL must do as Paradox does it: Czech order, blank values, writes through the
+// engine (key checks, transactions, nothing changed by a failed statement), tables made by SQL,
+// parameters, table references and clear errors.
+
+#include "SqlFixture.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/SharedTable.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+using namespace sqltest;
+using px::FieldType;
+
+namespace {
+
+class Semantics : public SqlTest {};
+
+// --- order and blanks -------------------------------------------------------------------------
+
+TEST_F(Semantics, TextsSortAndCompareInCzechOrder) {
+    createTable(path("SLOVA.DB"), makeDef({{"Slovo", FieldType::Alpha, 10}}, 0),
+                {{"ihned"}, {"hora"}, {"Čas"}, {"chata"}, {"cena"}, {"čas"}, {"Cena"}});
+    EXPECT_EQ(query("SELECT Slovo FROM SLOVA ORDER BY Slovo").join(u' '),
+              QStringLiteral("cena Cena čas Čas hora chata ihned"));
+    EXPECT_EQ(query("SELECT Slovo FROM SLOVA WHERE Slovo > 'hora' ORDER BY 1 DESC").join(u' '),
+              QStringLiteral("ihned chata"));
+    EXPECT_EQ(query("SELECT Slovo FROM SLOVA WHERE Slovo BETWEEN 'c' AND 'd' ORDER BY Slovo").join(u' '),
+              QStringLiteral("cena Cena čas Čas"));
+    EXPECT_EQ(query("SELECT MAX(Slovo), COUNT(*) FROM SLOVA WHERE Slovo < 'i'"), QStringList{"chata|6"});
+}
+
+TEST_F(Semantics, BlankTextIsNullAndMatchesEmptyText) {
+    createTable(path("B.DB"), makeDef({{"K", FieldType::Long}, {"T", FieldType::Alpha, 5}}, 1),
+                {{1, QVariant()}, {2, "   "}, {3, "x"}});
+    EXPECT_EQ(query("SELECT K FROM B WHERE T = ''").join(u','), QStringLiteral("1,2"));
+    EXPECT_EQ(query("SELECT K FROM B WHERE T <> ''").join(u','), QStringLiteral("3"));
+    EXPECT_EQ(query("SELECT K FROM B WHERE T IS NULL").join(u','), QStringLiteral("1"));
+    EXPECT_EQ(query("SELECT K FROM B WHERE T = :t", {QString()}).join(u','), QStringLiteral("1,2"));
+    EXPECT_EQ(query("SELECT K FROM B WHERE T = :t", {QStringLiteral("x")}).join(u','), QStringLiteral("3"));
+    // Blank is not equal to blank between two columns: an empty key matches nothing.
+    EXPECT_EQ(query("SELECT a.K FROM B a, B b WHERE a.T = b.T AND a.K = 1").size(), 0);
+}
+
+TEST_F(Semantics, JoinsOnFieldsWithoutAnIndexFindExactlyTheEqualRows) {
+    // Work tables have no key; a join on them is answered by looking rows up by value.
+    std::vector<std::vector<QVariant>> a, b;
+    for (int i = 0; i < 60; ++i)
+        a.push_back({i, QStringLiteral("K%1").arg(i % 7), QDate(2002, 1, 1 + i % 3)});
+    a.push_back({100, QVariant(), QDate(2002, 1, 1)});
+    a.push_back({101, QStringLiteral("k1"), QDate(2002, 1, 1)});
+    a.push_back({102, QStringLiteral("K1 "), QDate(2002, 1, 1)});
+    for (int g = 0; g < 5; ++g)
+        b.push_back(
+            {QStringLiteral("K%1").arg(g), QDate(2002, 1, 1 + g % 3), QStringLiteral("Skupina %1").arg(g)});
+    b.push_back({QVariant(), QDate(2002, 1, 1), QStringLiteral("Prázdná")});
+    createTable(path("A.DB"),
+                makeDef({{"N", FieldType::Long}, {"G", FieldType::Alpha, 5}, {"D", FieldType::Date}}, 0), a);
+    createTable(
+        path("G.DB"),
+        makeDef({{"G", FieldType::Alpha, 5}, {"D", FieldType::Date}, {"Nazev", FieldType::Alpha, 20}}, 0), b);
+    // K0..K4 of the 60 rows: 9+9+9+9+8 on G alone; G and D together where i % 7 and i % 3 fit.
+    EXPECT_EQ(query("SELECT COUNT(*), SUM(a.N) FROM A a JOIN G g ON a.G = g.G"), QStringList{"44|1290"});
+    EXPECT_EQ(query("SELECT COUNT(g.Nazev) FROM A a LEFT OUTER JOIN G g ON a.G = g.G AND a.D = g.D"),
+              QStringList{"15"});
+    EXPECT_EQ(
+        query("SELECT a.N, g.Nazev FROM A a LEFT OUTER JOIN G g ON a.G = g.G WHERE a.N >= 100 ORDER BY a.N"),
+        (QStringList{"100|∅", "101|∅", "102|∅"}));
+}
+
+// --- writes -----------------------------------------------------------------------------------
+
+TEST_F(Semantics, InsertUpdateDeleteWriteThroughTheEngine) {
+    EXPECT_EQ(exec("INSERT INTO CDENIK (DoklRada, DoklCislo, Klic, KdyUcPripad, Celkem, Stornovano, Zmeneno) "
+                   "VALUES ('PP', '0003', 1, '05/31/2002', 12.5, 'TRUE', '05/31/2002 01:15:00 PM')"),
+              1);
+    EXPECT_EQ(query("SELECT KdyUcPripad, Celkem, Stornovano, Zmeneno FROM CDENIK WHERE DoklCislo = '0003'"),
+              QStringList{"2002-05-31|12.5|T|2002-05-31 13:15:00"});
+    // A key field changes: both items of the document move to the new number.
+    EXPECT_EQ(exec("UPDATE CDENIK SET DoklCislo = '0009', Doklad = 'PP0009' WHERE (DoklRada = "
+                   "'PP')AND(DoklCislo = '0001')"),
+              2);
+    EXPECT_EQ(
+        query("SELECT DoklCislo, Klic, Text FROM CDENIK WHERE DoklRada = 'PP' ORDER BY DoklCislo, Klic"),
+        (QStringList{"0002|1|Tržba", "0003|1|∅", "0009|1|Nákup papíru", "0009|2|Čaj"}));
+    EXPECT_EQ(exec("UPDATE LROZVRH SET PSMD = PSMD * 2 WHERE TypUctu = 'A'"), 3);
+    EXPECT_EQ(query("SELECT SUM(PSMD) FROM LROZVRH WHERE TypUctu = 'A'"), QStringList{"120"});
+    EXPECT_EQ(exec("DELETE FROM CDENIK WHERE KdyUcPripad < '01/01/2002'"), 1);
+    EXPECT_EQ(tableRows(path("CDENIK.DB")).size(), 5);
+    EXPECT_EQ(exec("INSERT INTO LADRESY SELECT 'F9', Nazev, Titul, Prijmeni FROM LADRESY WHERE Firma = 'F2'"),
+              1);
+    EXPECT_EQ(query("SELECT Nazev, Prijmeni FROM LADRESY WHERE Firma = 'F9'"), QStringList{"Beta|Černý"});
+}
+
+TEST_F(Semantics, DeletesFromAnUnkeyedTableHitTheRightRows) {
+    createTable(path("U.DB"), makeDef({{"N", FieldType::Long}}, 0), {{1}, {2}, {3}, {4}, {5}, {6}, {7}});
+    EXPECT_EQ(exec("DELETE FROM U WHERE N IN (2, 3, 5, 7)"), 4);
+    EXPECT_EQ(tableRows(path("U.DB")), (QStringList{"1", "4", "6"}));
+    EXPECT_EQ(exec("UPDATE U SET N = N * 10 WHERE N > 1"), 2);
+    EXPECT_EQ(tableRows(path("U.DB")), (QStringList{"1", "40", "60"}));
+}
+
+TEST_F(Semantics, DuplicateKeyGivesKeyViolationAndChangesNothing) {
+    const QStringList before = tableRows(path("LADRESY.DB"));
+    const auto expectKeyViol = [&](const char *statement) {
+        try {
+            exec(QString::fromUtf8(statement));
+            ADD_FAILURE() << statement << " ran";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), dbierr::KeyViol) << statement;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Příkaz:"))) << qPrintable(e.Message());
+        }
+        EXPECT_EQ(tableRows(path("LADRESY.DB")), before) << statement;
+    };
+    expectKeyViol("INSERT INTO LADRESY (Firma, Nazev) VALUES ('F1', 'Znovu')");
+    // The first rows of the statement are in before the duplicate comes: they go back too.
+    expectKeyViol("INSERT INTO LADRESY (Firma, Nazev) SELECT Firma || 'x', Nazev FROM LADRESY UNION ALL "
+                  "SELECT 'F2', 'dup' FROM LADRESY WHERE Firma = 'F1'");
+    expectKeyViol("UPDATE LADRESY SET Firma = 'F2' WHERE Firma = 'F4'");
+}
+
+TEST_F(Semantics, StatementsJoinTheTablesTransaction) {
+    // The datasets' shared table, as a transaction of the session holds it.
+    auto shared = SharedTable::acquire(path("LADRESY.DB"), false);
+    px::Table &t = shared->table();
+    const QStringList before = tableRows(path("LADRESY.DB"));
+    t.beginTransaction();
+    EXPECT_EQ(exec("UPDATE LADRESY SET Nazev = 'Změna' WHERE Firma = 'F1'"), 1);
+    // A failing statement undoes only its own rows; the transaction goes on.
+    EXPECT_THROW(exec("UPDATE LADRESY SET Firma = 'F4' WHERE Firma IN ('F1', 'F2')"), EDBEngineError);
+    ASSERT_TRUE(t.inTransaction());
+    EXPECT_EQ(query("SELECT Firma, Nazev FROM LADRESY ORDER BY Firma"),
+              (QStringList{"F1|Změna", "F2|Beta", "F4|Chata"}));
+    t.rollback();
+    EXPECT_EQ(tableRows(path("LADRESY.DB")), before);
+}
+
+TEST_F(Semantics, SqlSeesRowsPostedByADatasetAtOnce) {
+    auto shared = SharedTable::acquire(path("LADRESY.DB"), false);
+    px::Record r = shared->table().newRecord();
+    r.setValue(0, QStringLiteral("F7"));
+    r.setValue(1, QStringLiteral("Nová"));
+    shared->table().insert(r);
+    EXPECT_EQ(query("SELECT Nazev FROM LADRESY WHERE Firma = 'F7'"), QStringList{"Nová"});
+}
+
+// --- tables made by SQL ---------------------------------------------------------------------------
+
+TEST_F(Semantics, CreateTableMakesParadoxFieldsOfTheDeclaredTypes) {
+    exec("CREATE TABLE \"" + path("_1234 (2).DB") +
+         "\" (Datum DATE, Doklad CHARACTER (12), Castka FLOAT(12,2), Pocet INTEGER, Maly SMALLINT, Ano "
+         "BOOLEAN,"
+         " Cislo FLOAT, Presne DECIMAL(15,2), Kurz NUMERIC(10,3), Cas TIME, Zmeneno TIMESTAMP, Data BYTES(8),"
+         " Kod CHAR(3))");
+    EXPECT_EQ(tableFields(path("_1234 (2).DB")),
+              QStringLiteral("Datum:D0,Doklad:A12,Castka:N0,Pocet:I0,Maly:S0,Ano:L0,Cislo:N0,"
+                             "Presne:#2,Kurz:#3,Cas:T0,Zmeneno:@0,Data:Y8,Kod:A3"));
+    EXPECT_EQ(px::Table::open(path("_1234 (2).DB"))->def().sortOrder, QStringLiteral("anczechw"));
+    EXPECT_EQ(exec("INSERT INTO \"" + path("_1234 (2).DB") +
+                   "\" VALUES('12/30/1899', 'X', 1.5, 2, 3, FALSE, 0.25, 10.125, 1.0006, '08:05:00 PM', "
+                   "'01/02/2003 04:05:06', NULL, 'K')"),
+              1);
+    EXPECT_EQ(tableRows(path("_1234 (2).DB")),
+              QStringList{"1899-12-30|X|1.5|2|3|F|0.25|10.13|1.001|20:05:00|2003-01-02 04:05:06|∅|K"});
+    try {
+        exec("CREATE TABLE '" + path("_1234 (2).DB") + "' (A INTEGER)");
+        ADD_FAILURE() << "created over an existing table";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), dbierr::FileExists);
+    }
+    exec("DROP TABLE '" + path("_1234 (2).db") + "'");
+    EXPECT_FALSE(px::Table::exists(path("_1234 (2).DB")));
+}
+
+TEST_F(Semantics, QueryResultBecomesATableWithTheResultsTypes) {
+    const QString target = path("_VYSL.DB");
+    createTable(target, makeDef({{"Stare", FieldType::Long}}, 0), {{1}}); // replaced
+    const qint64 n = sql::copyQueryToTable(engine,
+                                           "SELECT DoklRada, MAX(KdyUcPripad), SUM(Celkem), COUNT(*) AS "
+                                           "Pocet, CAST(MIN(Text) AS CHAR(3)) AS Zkr, "
+                                           "SUM(DPH), MAX(Stornovano) FROM CDENIK GROUP BY DoklRada",
+                                           dir.path(), {}, target);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(tableFields(target),
+              QStringLiteral("DoklRada:A4,MAX OF KdyUcPripad:D0,SUM OF Celkem:N0,Pocet:I0,Zkr:A3,"
+                             "SUM OF DPH:$0,MAX OF Stornovano:L0"));
+    EXPECT_EQ(tableRows(target), (QStringList{"BA|2002-04-15|500|1|Úhr|∅|T", "ID|2001-12-31|250.25|1|Pře|∅|F",
+                                              "PP|2002-04-10|1150.5|3|Čaj|231|F"}));
+    // A table that a dataset holds open is not replaced.
+    auto shared = SharedTable::acquire(target, false);
+    EXPECT_THROW(sql::copyQueryToTable(engine, "SELECT * FROM LADRESY", dir.path(), {}, target),
+                 EDBEngineError);
+    EXPECT_EQ(shared->table().recordCount(), 3);
+}
+
+TEST_F(Semantics, CopyOfATableOntoItselfKeepsItsRows) {
+    EXPECT_EQ(sql::copyQueryToTable(engine, "SELECT Firma, Nazev FROM LADRESY WHERE Firma <> 'F4'",
+                                    dir.path(), {}, path("LADRESY.DB")),
+              2);
+    EXPECT_EQ(tableRows(path("LADRESY.DB")), (QStringList{"F1|Alfa s.r.o.", "F2|Beta"}));
+    // Statements see the new structure.
+    EXPECT_EQ(query("SELECT * FROM LADRESY WHERE Firma = 'F2'"), QStringList{"F2|Beta"});
+    EXPECT_THROW(query("SELECT Titul FROM LADRESY"), EDatabaseError);
+}
+
+// --- parameters -------------------------------------------------------------------------------
+
+TEST_F(Semantics, ParametersByNameAndPositionAreBound) {
+    const QString byName = "SELECT Doklad FROM CDENIK WHERE KdyUcPripad >= :Od AND KdyUcPripad <= :Do AND "
+                           "(:Do - KdyUcPripad) < 400 ORDER BY Doklad";
+    sql::SqlStatement st(engine, byName, dir.path());
+    ASSERT_EQ(st.params().size(), 2u);
+    EXPECT_EQ(st.params()[0].name, QStringLiteral("Od"));
+    EXPECT_EQ(query(byName, {QDate(2002, 4, 1), QDate(2002, 4, 30)}), (QStringList{"BA0001", "PP0002"}));
+    // Texts are taken as the field wants them: a date, a number, a logical value.
+    EXPECT_EQ(query(byName, {QStringLiteral("04/01/2002"), QStringLiteral("04/11/2002")}),
+              QStringList{"PP0002"});
+    EXPECT_EQ(query("SELECT Doklad FROM CDENIK WHERE Celkem > ? AND Stornovano = ? AND Klic = ?",
+                    {QStringLiteral("200"), QStringLiteral("FALSE"), 1}),
+              (QStringList{"ID0001", "PP0002"}));
+    // A value that is not what the field holds is an error naming the parameter.
+    try {
+        query(byName, {QStringLiteral("32/13/2002"), QDate(2002, 1, 1)});
+        ADD_FAILURE() << "bad date accepted";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Od"))) << qPrintable(e.Message());
+    }
+    // Values never become SQL text.
+    EXPECT_EQ(query("SELECT COUNT(*) FROM LADRESY WHERE Nazev = :n", {QStringLiteral("x' OR '1'='1")}),
+              QStringList{"0"});
+    // One prepared INSERT run for many rows.
+    sql::SqlStatement ins(engine, "INSERT INTO 'LADRESY.DB'VALUES(:AFirma, :ANazev, :ATitul, :APrijmeni)",
+                          dir.path());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ins.execute({QStringLiteral("N%1").arg(i), QStringLiteral("Název %1").arg(i), QVariant(),
+                               QString()}),
+                  1);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM LADRESY WHERE Firma LIKE 'N%'"), QStringList{"5"});
+}
+
+// --- table references -------------------------------------------------------------------------------
+
+TEST_F(Semantics, TableReferencesByPathAliasAndLetterCase) {
+    QDir(dir.path()).mkpath(QStringLiteral("LDATA/S"));
+    createTable(path("LDATA/S/LFIRMAUC.DB"),
+                makeDef({{"NazevUctu", FieldType::Alpha, 20}, {"Hlavni", FieldType::Logical}}, 1),
+                {{"Hlavní", true}, {"Druhý", false}});
+    // A Windows path relative to the database folder, quoted in single and in double quotes.
+    EXPECT_EQ(query("SELECT NazevUctu FROM 'LDATA\\S\\LFIRMAUC.DB' WHERE Hlavni = TRUE"),
+              QStringList{"Hlavní"});
+    EXPECT_EQ(query("SELECT COUNT(*) FROM \"ldata\\s\\lfirmauc.db\""), QStringList{"2"});
+    // An alias names the other folder; tables of the two folders join.
+    engine.setAliasResolver([&](const QString &alias) {
+        return alias.compare(QStringLiteral("VarnelLS"), Qt::CaseInsensitive) == 0 ? path("LDATA/S")
+                                                                                   : QString();
+    });
+    EXPECT_EQ(query("SELECT NazevUctu FROM :VarnelLS:LFIRMAUC.DB ORDER BY NazevUctu"),
+              (QStringList{"Druhý", "Hlavní"}));
+    EXPECT_EQ(rows(engine, "SELECT COUNT(*) FROM ':VarnelLS:lfirmauc'"), QStringList{"2"});
+    EXPECT_EQ(rows(engine, "SELECT a.Nazev, u.NazevUctu FROM '" + path("LADRESY.DB") +
+                               "' a, ':VARNELLS:LFIRMAUC.DB' u WHERE a.Firma = 'F2' AND u.Hlavni = 'TRUE'"),
+              QStringList{"Beta|Hlavní"});
+    EXPECT_EQ(rows(engine, "SELECT COUNT(*) FROM LFIRMAUC", QStringLiteral("VarnelLS")), QStringList{"2"});
+    EXPECT_THROW(rows(engine, "SELECT * FROM :Nikde:X.DB"), EDatabaseError);
+}
+
+// --- errors -------------------------------------------------------------------------------------
+
+TEST_F(Semantics, BadStatementsGiveClearErrorsNamingTheStatement) {
+    struct Bad {
+        const char *statement;
+        const char *says;
+    };
+    const Bad bad[] = {
+        {"SELECT FROM CDENIK", "očekává se výraz"},
+        {"SELECT * FROM CDENIK WHERE (Klic = 1", "očekává se „)“"},
+        {"SELECT * FROM NENI", "Tabulka NENI neexistuje"},
+        {"SELECT Nic FROM CDENIK", "neznámé pole „Nic“"},
+        {"SELECT t9.Klic FROM CDENIK t1", "neznámý alias tabulky „t9“"},
+        {"SELECT * FROM CDENIK WHERE KdyUcPripad = '31/12/2002'", "není platné datum"},
+        {"SELECT * FROM CDENIK WHERE Stornovano = 'ANO'", "není logická hodnota"},
+        {"INSERT INTO LADRESY (Firma) VALUES ('A', 'B')", "počet hodnot"},
+        {"SELECT Klic FROM CDENIK UNION ALL SELECT Klic, Doklad FROM CDENIK", "různý počet sloupců"},
+        {"SELECT SOUNDEX(Text) FROM CDENIK", "neznámá funkce"},
+        {"SELECT 'abc FROM CDENIK", "neukončený řetězec"},
+    };
+    for (const Bad &b : bad) {
+        try {
+            sql::SqlStatement st(engine, QString::fromUtf8(b.statement), dir.path());
+            st.execute();
+            ADD_FAILURE() << b.statement << " ran";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.says))) << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.statement).simplified()))
+                << qPrintable(e.Message());
+        }
+    }
+}
+
+} // namespace

@@ -8,4 +8,6 @@ scripts/build.sh
 BUILD_DIR="${VARNEL_BUILD_DIR:-build}"
 ROOT="${1:-$PWD/data}"
 mkdir -p "$ROOT"
+# Without a display (a server, a container) the program still prepares its data root.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
 exec "$BUILD_DIR/app/varnel/varnel" "$ROOT"

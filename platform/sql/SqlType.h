@@ -66,7 +66,7 @@ SqlType widen(const SqlType &a, const SqlType &b);
 // Day numbers and milliseconds of the storage above.
 qint64 dayNumber(const QDate &date);
 QDate dateOfDayNumber(qint64 days);
-double timestampNumber(const QDateTime &dt); // the wall-clock fields of dt, any time spec
+double timestampNumber(const QDateTime &dt); // the wall-clock fields of dt, whatever its time zone
 QDateTime dateTimeOfNumber(double value);    // UTC carrier of the wall-clock fields
 
 // Literals of the dialect. Dates: "mm/dd/yyyy" (month first, as the dialect writes them),

@@ -88,9 +88,9 @@ int MessageService::showWidget(const MessageRequest &request) {
     }
     const auto specs = buttonsFor(request.flags & mb::TYPEMASK);
     std::vector<QAbstractButton *> buttons;
-    for (const auto &spec : specs) {
-        QPushButton *b = box.addButton(spec.button);
-        b->setText(czechText(spec.button));
+    for (const auto &choice : specs) {
+        QPushButton *b = box.addButton(choice.button);
+        b->setText(czechText(choice.button));
         buttons.push_back(b);
     }
     const std::size_t def = (request.flags & mb::DEFMASK) >> 8;
@@ -105,8 +105,8 @@ int MessageService::showWidget(const MessageRequest &request) {
         if (box.clickedButton() == buttons[i])
             return specs[i].id;
     // Closed without a button: Cancel when offered, else the first button.
-    for (const auto &spec : specs)
-        if (spec.id == IDCANCEL)
+    for (const auto &choice : specs)
+        if (choice.id == IDCANCEL)
             return IDCANCEL;
     return specs.front().id;
 }

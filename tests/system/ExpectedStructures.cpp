@@ -311,10 +311,10 @@ ExpectedTable parseHead(const QString &line) {
 void addFields(ExpectedTable &t, const QString &text) {
     for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
         const QStringList parts = item.trimmed().split(u' ');
-        const QString spec = parts.value(1);
-        if (parts.size() != 2 || spec.isEmpty())
+        const QString typeAndSize = parts.value(1);
+        if (parts.size() != 2 || typeAndSize.isEmpty())
             throw std::logic_error("bad field in listing");
-        t.fields.push_back({parts[0], char(spec[0].unicode()), spec.mid(1).toInt()});
+        t.fields.push_back({parts[0], char(typeAndSize[0].unicode()), typeAndSize.mid(1).toInt()});
     }
 }
 

@@ -1,4 +1,5 @@
 # Helpers shared by every folder of the project.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(VARNEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
@@ -8,6 +9,13 @@ function(varnel_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  varnel_layer_rank(${target} own_rank)
+  foreach(dep IN LISTS ARG_DEPS)
+    varnel_layer_rank(${dep} dep_rank)
+    if(dep_rank GREATER own_rank)
+      message(FATAL_ERROR "${target} must not link ${dep}: it is a library of a higher layer")
+    endif()
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
@@ -34,5 +42,5 @@ function(varnel_tests name)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS ${name})
 endfunction()

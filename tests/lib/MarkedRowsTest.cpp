@@ -230,8 +230,8 @@ TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndStopsAtTheFirstError) {
 TEST_F(MarkedRowsTest, FilterAndSqlTextsQuoteTheKeys) {
     Mark("A O'Brien");
     EXPECT_EQ(m().GetFilterText(), "(Kod='A')or(Kod='O''Brien')");
-    EXPECT_EQ(m().GetSQLCondition(""), "(Kod='A')or\r\n(Kod='O''Brien')");
-    EXPECT_EQ(m().GetSQLCondition("a"), "(a.'Kod'='A')or\r\n(a.'Kod'='O''Brien')");
+    EXPECT_EQ(m().GetSQLCondition(""), "(Kod IN ('A',\r\n'O''Brien'))");
+    EXPECT_EQ(m().GetSQLCondition("a"), "(a.'Kod' IN ('A',\r\n'O''Brien'))");
     EXPECT_EQ(Current(), "O'Brien"); // left on the last mark
 
     // The filter selects exactly the marked records, the apostrophe included.

@@ -60,13 +60,14 @@ TEST_F(Semantics, JoinsOnFieldsWithoutAnIndexFindExactlyTheEqualRows) {
     createTable(
         path("G.DB"),
         makeDef({{"G", FieldType::Alpha, 5}, {"D", FieldType::Date}, {"Nazev", FieldType::Alpha, 20}}, 0), b);
-    // K0..K4 of the 60 rows: 9+9+9+9+8 on G alone; G and D together where i % 7 and i % 3 fit.
-    EXPECT_EQ(query("SELECT COUNT(*), SUM(a.N) FROM A a JOIN G g ON a.G = g.G"), QStringList{"44|1290"});
+    // K0..K4 of the 60 rows: 9+9+9+9+8 on G alone, and "K1 " (trailing blanks do not count);
+    // G and D together where i % 7 and i % 3 fit.
+    EXPECT_EQ(query("SELECT COUNT(*), SUM(a.N) FROM A a JOIN G g ON a.G = g.G"), QStringList{"45|1392"});
     EXPECT_EQ(query("SELECT COUNT(g.Nazev) FROM A a LEFT OUTER JOIN G g ON a.G = g.G AND a.D = g.D"),
               QStringList{"15"});
     EXPECT_EQ(
         query("SELECT a.N, g.Nazev FROM A a LEFT OUTER JOIN G g ON a.G = g.G WHERE a.N >= 100 ORDER BY a.N"),
-        (QStringList{"100|∅", "101|∅", "102|∅"}));
+        (QStringList{"100|∅", "101|∅", "102|Skupina 1"}));
 }
 
 // --- writes -----------------------------------------------------------------------------------

@@ -40,7 +40,8 @@ struct Operand {
 // records) evaluate without recursion.
 class ChainNode : public Node {
 public:
-    ChainNode(bool isAnd, std::vector<std::unique_ptr<Node>> terms) : m_and(isAnd), m_terms(std::move(terms)) {}
+    ChainNode(bool isAnd, std::vector<std::unique_ptr<Node>> terms)
+        : m_and(isAnd), m_terms(std::move(terms)) {}
     bool Eval(const TRecordBuffer &rec) const override {
         for (const auto &t : m_terms)
             if (t->Eval(rec) != m_and)
@@ -98,8 +99,9 @@ public:
         if (isTextType(m_type)) {
             // A blank text is Null and equals ''; trailing blanks do not count.
             const QString x = fieldconv::WithoutTrailingBlanks(a.isValid() ? a.toString() : QString());
-            const QString y = m_prefix ? (b.isValid() ? b.toString() : QString())
-                                       : fieldconv::WithoutTrailingBlanks(b.isValid() ? b.toString() : QString());
+            const QString y = m_prefix
+                                  ? (b.isValid() ? b.toString() : QString())
+                                  : fieldconv::WithoutTrailingBlanks(b.isValid() ? b.toString() : QString());
             if (m_prefix) {
                 const bool starts = x.startsWith(y, m_ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
                 return m_op == Op::Eq ? starts : !starts;
@@ -259,13 +261,15 @@ private:
     struct Nested {
         explicit Nested(Parser &p) : parser(p) {
             if (++parser.m_depth > kMaxDepth)
-                parser.fail(QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
+                parser.fail(
+                    QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
         }
         ~Nested() { --parser.m_depth; }
         Parser &parser;
     };
 
-    std::unique_ptr<Node> parseChain(const char *keyword, bool isAnd, std::unique_ptr<Node> (Parser::*term)()) {
+    std::unique_ptr<Node> parseChain(const char *keyword, bool isAnd,
+                                     std::unique_ptr<Node> (Parser::*term)()) {
         auto first = (this->*term)();
         if (!isKeyword(keyword))
             return first;

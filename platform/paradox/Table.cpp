@@ -179,9 +179,9 @@ void Table::moveTable(const QString &from, const QString &to, vfs::FileSystem *f
         for (QString *p : {&moved.mb, &moved.ixd})
             *p = vfs::findNoCase(f, *p);
         const QString existing = findTableFile(to, &f);
-        const QString target =
-            !existing.isEmpty() ? existing
-                                : (QFileInfo(to).suffix().isEmpty() ? to + QStringLiteral(".DB") : to);
+        const QString target = !existing.isEmpty()
+                                   ? existing
+                                   : (QFileInfo(to).suffix().isEmpty() ? to + QStringLiteral(".DB") : to);
         FamilyPaths live = FamilyPaths::of(target);
         for (QString *p : {&live.mb, &live.ixd}) {
             const QString found = vfs::findNoCase(f, *p);

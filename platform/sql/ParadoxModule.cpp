@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FieldConvert.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Scanner.h"
@@ -381,7 +382,8 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
     // Equal alpha values are sought in several spellings (trailing blanks), each its own run.
     bool alphaEq = false;
     for (int k = 0; order && k < nEq; ++k)
-        alphaEq = alphaEq || t->def.fields[std::size_t(order->fields[std::size_t(k)])].type == px::FieldType::Alpha;
+        alphaEq =
+            alphaEq || t->def.fields[std::size_t(order->fields[std::size_t(k)])].type == px::FieldType::Alpha;
     if (order && best.hashColumns.empty() && info->nOrderBy > 0 && !alphaEq) {
         bool ok = int(order->fields.size()) >= nEq + info->nOrderBy;
         for (int k = 0; ok && k < info->nOrderBy; ++k) {
@@ -456,14 +458,6 @@ QString textValue(sqlite3_value *v) {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-QString withoutTrailingBlanks(QString text) {
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == u' ')
-        --n;
-    text.truncate(n);
-    return text;
-}
-
 // The bytes a record holds in the hash columns (alpha: the text up to its end, then zeros).
 void recordKey(const RegisteredTable &t, const std::vector<int> &columns, const char *record,
                QByteArray &out) {
@@ -514,7 +508,7 @@ bool valueKey(const RegisteredTable &t, const std::vector<int> &columns, const s
             if (!value.isValid())
                 return false;
             if (f.type == px::FieldType::Alpha)
-                value = withoutTrailingBlanks(value.toString());
+                value = fieldconv::WithoutTrailingBlanks(value.toString());
             buf.fill('\0', f.recordBytes());
             px::codec::encode(f, value, buf.data());
         } catch (const EConvertError &) {
@@ -644,7 +638,7 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
             QVariant key;
             try {
                 if (f.type == px::FieldType::Alpha && sqlite3_value_type(v) == SQLITE_TEXT)
-                    key = withoutTrailingBlanks(textValue(v));
+                    key = fieldconv::WithoutTrailingBlanks(textValue(v));
                 else
                     key = keyValue(v, f, 0);
             } catch (const EConvertError &) {
@@ -657,7 +651,7 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
                     p.push_back(key);
                 continue;
             }
-            const QString text = withoutTrailingBlanks(key.toString());
+            const QString text = fieldconv::WithoutTrailingBlanks(key.toString());
             if (text.size() > f.size)
                 return SQLITE_OK;
             const std::size_t spellings = std::size_t(f.size - text.size()) + 1;
@@ -675,9 +669,8 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
             probes = std::move(more);
         }
         const std::size_t nEq = probes.front().size();
-        const px::FieldDef *next = whole && nEq < index.fields.size()
-                                       ? &t->def.fields[std::size_t(index.fields[nEq])]
-                                       : nullptr;
+        const px::FieldDef *next =
+            whole && nEq < index.fields.size() ? &t->def.fields[std::size_t(index.fields[nEq])] : nullptr;
         px::KeyValues lowBound, highBound;
         c->lowExclusive = c->highExclusive = false;
         const auto bound = [&](int op, int arg, int widen, px::KeyValues &key, bool &exclusive) {
@@ -730,8 +723,7 @@ int xNext(sqlite3_vtab_cursor *cc) {
                 on = openRange(c);
             }
             settle(c, on);
-        }
-        else
+        } else
             settle(c, false);
         return SQLITE_OK;
     });

@@ -370,7 +370,8 @@ private:
     struct Nested {
         explicit Nested(Parser &p) : parser(p) {
             if (++parser.m_depth > kMaxDepth)
-                parser.fail(QStringLiteral("výraz je vnořen příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
+                parser.fail(
+                    QStringLiteral("výraz je vnořen příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
         }
         ~Nested() { --parser.m_depth; }
         Parser &parser;
@@ -381,7 +382,8 @@ private:
         void add() {
             ++count;
             if (++parser.m_depth > kMaxDepth)
-                parser.fail(QStringLiteral("výraz je vnořen příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
+                parser.fail(
+                    QStringLiteral("výraz je vnořen příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
         }
         ~Links() { parser.m_depth -= count; }
         Parser &parser;

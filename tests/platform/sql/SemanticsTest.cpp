@@ -212,18 +212,20 @@ TEST_F(Semantics, AFailingRowLeavesTheOldTableAsItWas) {
     createTable(path("CISLA.DB"), makeDef({{"K", FieldType::Long}, {"N", FieldType::Number}}, 1),
                 {{1, 1.0}, {2, 2.0}, {3, 1e300}});
     // The third row overflows to infinity, which no number field holds.
-    EXPECT_THROW(sql::copyQueryToTable(engine, "SELECT K, N * 1E10 AS X FROM CISLA ORDER BY K", dir.path(), {},
-                                       target),
+    EXPECT_THROW(sql::copyQueryToTable(engine, "SELECT K, N * 1E10 AS X FROM CISLA ORDER BY K", dir.path(),
+                                       {}, target),
                  EConvertError);
     EXPECT_EQ(tableFields(target), QStringLiteral("Stare:I0"));
     EXPECT_EQ(tableRows(target), (QStringList{"1", "2"}));
     // A copy of a table onto itself that fails keeps its rows too.
-    EXPECT_THROW(sql::copyQueryToTable(engine, "SELECT K, N * 1E10 AS N FROM CISLA", dir.path(), {},
-                                       path("CISLA.DB")),
-                 EConvertError);
+    EXPECT_THROW(
+        sql::copyQueryToTable(engine, "SELECT K, N * 1E10 AS N FROM CISLA", dir.path(), {}, path("CISLA.DB")),
+        EConvertError);
     EXPECT_EQ(tableRows(path("CISLA.DB")).size(), 3);
     // Nothing of the attempts stays in the folder.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("~")),
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .filter(QStringLiteral("~")),
               QStringList());
     EXPECT_EQ(sql::copyQueryToTable(engine, "SELECT K FROM CISLA WHERE K < 3", dir.path(), {}, target), 2);
     EXPECT_EQ(tableFields(target), QStringLiteral("K:I0"));
@@ -237,17 +239,21 @@ TEST_F(Semantics, TrailingBlanksDoNotCountInComparisonsGroupsAndJoins) {
     for (int keyFields : {1, 0}) {
         SCOPED_TRACE(keyFields);
         const QString name = QStringLiteral("UCTY%1.DB").arg(keyFields);
-        createTable(path(name), makeDef({{"Ucet", FieldType::Alpha, 6}, {"Suma", FieldType::Long}}, keyFields),
+        createTable(path(name),
+                    makeDef({{"Ucet", FieldType::Alpha, 6}, {"Suma", FieldType::Long}}, keyFields),
                     {{"311", 1}, {"321  ", 2}, {"3211", 4}, {"A", 8}});
         const QString t = tableBaseName(name);
         EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet = '311   '"), QStringList{"1"});
         EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet = '321'"), QStringList{"2"});
-        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet = :u", {QStringLiteral("321 ")}), QStringList{"2"});
+        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet = :u", {QStringLiteral("321 ")}),
+                  QStringList{"2"});
         EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet IN ('311 ', '321') ORDER BY Suma"),
                   (QStringList{"1", "2"}));
-        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet > '321 ' ORDER BY Suma"), (QStringList{"4", "8"}));
+        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet > '321 ' ORDER BY Suma"),
+                  (QStringList{"4", "8"}));
         EXPECT_EQ(exec("UPDATE " + t + " SET Suma = 10 WHERE Ucet = '311   '"), 1);
-        EXPECT_EQ(query("SELECT COUNT(*) FROM " + t + " a, " + t + " b WHERE a.Ucet = b.Ucet"), QStringList{"4"});
+        EXPECT_EQ(query("SELECT COUNT(*) FROM " + t + " a, " + t + " b WHERE a.Ucet = b.Ucet"),
+                  QStringList{"4"});
     }
     createTable(path("POHYBY.DB"), makeDef({{"Ucet", FieldType::Alpha, 6}, {"Castka", FieldType::Long}}, 0),
                 {{"321", 100}, {"321 ", 20}, {"311  ", 3}});
@@ -262,9 +268,10 @@ TEST_F(Semantics, TrailingBlanksDoNotCountInComparisonsGroupsAndJoins) {
 // --- double quotes, long and deep conditions -----------------------------------------------------
 
 TEST_F(Semantics, DoubleQuotedTextIsAFieldWhenItNamesOneElseAText) {
-    createTable(path("JIZDY.DB"),
-                makeDef({{"Vozidlo", FieldType::Alpha, 8}, {"1AB", FieldType::Long}, {"Km", FieldType::Long}}, 0),
-                {{"1AB", 5, 10}, {"2CD", 7, 20}});
+    createTable(
+        path("JIZDY.DB"),
+        makeDef({{"Vozidlo", FieldType::Alpha, 8}, {"1AB", FieldType::Long}, {"Km", FieldType::Long}}, 0),
+        {{"1AB", 5, 10}, {"2CD", 7, 20}});
     // "1AB" names a field of JIZDY; "2CD" names none and is a text.
     EXPECT_EQ(query("SELECT Km FROM JIZDY WHERE Vozidlo = \"2CD\""), QStringList{"20"});
     EXPECT_EQ(query("SELECT Km FROM JIZDY WHERE \"Vozidlo\" = '1AB'"), QStringList{"10"});
@@ -285,10 +292,13 @@ TEST_F(Semantics, LongChainsOfConditionsRun) {
         ors << QStringLiteral("(K=%1)").arg(i * 2);
         ands << QStringLiteral("((R='R%1')and(K=%2))").arg(i % 3).arg(i);
     }
-    EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + ors.join(QStringLiteral("or\r\n"))), QStringList{"150"});
-    EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + ands.join(QStringLiteral(" OR "))), QStringList{"150"});
-    EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE K >= 0 AND " + QStringList(120, "R <> 'X'").join(" AND ")),
-              QStringList{"300"});
+    EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + ors.join(QStringLiteral("or\r\n"))),
+              QStringList{"150"});
+    EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + ands.join(QStringLiteral(" OR "))),
+              QStringList{"150"});
+    EXPECT_EQ(
+        query("SELECT COUNT(*) FROM MNOHO WHERE K >= 0 AND " + QStringList(120, "R <> 'X'").join(" AND ")),
+        QStringList{"300"});
 }
 
 TEST_F(Semantics, DeepNestingIsRefusedWithAClearError) {
@@ -298,19 +308,22 @@ TEST_F(Semantics, DeepNestingIsRefusedWithAClearError) {
         "SELECT * FROM LADRESY WHERE " + QStringList(10000, "NOT").join(u' ') + " Firma = 'F1'",
         "SELECT " + QStringList(10000, "1").join(u'+') + " FROM LADRESY",
         "SELECT " + QStringList(10000, "-").join(u' ') + " 1 FROM LADRESY",
-        "SELECT * FROM LADRESY WHERE EXISTS " + QStringList(300, "(SELECT * FROM LADRESY WHERE EXISTS ").join(QString()),
+        "SELECT * FROM LADRESY WHERE EXISTS " +
+            QStringList(300, "(SELECT * FROM LADRESY WHERE EXISTS ").join(QString()),
     };
     for (const QString &text : cases) {
         try {
             sql::SqlStatement st(engine, text, dir.path());
             ADD_FAILURE() << "accepted: " << text.left(60).toStdString();
         } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("příliš hluboko"))) << e.Message().left(200).toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("příliš hluboko")))
+                << e.Message().left(200).toStdString();
         }
     }
     // Nesting within the limit still runs.
-    EXPECT_EQ(query("SELECT Firma FROM LADRESY WHERE " + QString(30, u'(') + "Firma = 'F1'" + QString(30, u')')),
-              QStringList{"F1"});
+    EXPECT_EQ(
+        query("SELECT Firma FROM LADRESY WHERE " + QString(30, u'(') + "Firma = 'F1'" + QString(30, u')')),
+        QStringList{"F1"});
 }
 
 TEST_F(Semantics, SumsAndProductsOfIntegersBeyond32BitsAreExact) {
@@ -318,14 +331,17 @@ TEST_F(Semantics, SumsAndProductsOfIntegersBeyond32BitsAreExact) {
     for (int i = 0; i < 5; ++i)
         rows.push_back({i, 2000000000});
     createTable(path("VELKE.DB"), makeDef({{"K", FieldType::Long}, {"V", FieldType::Long}}, 1), rows);
-    sql::SqlStatement st(engine, "SELECT SUM(V), COUNT(*) * 3000000000, MAX(V) * 3, K + 1 FROM VELKE GROUP BY K "
-                                 "HAVING K = 4", dir.path());
+    sql::SqlStatement st(engine,
+                         "SELECT SUM(V), COUNT(*) * 3000000000, MAX(V) * 3, K + 1 FROM VELKE GROUP BY K "
+                         "HAVING K = 4",
+                         dir.path());
     auto cursor = st.open();
     EXPECT_EQ(columnSpec(cursor->columns()), QStringLiteral("SUM OF V:N,EXPR:N,EXPR_1:N,EXPR_2:I"));
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(cursor->value(0).toDouble(), 2000000000.0);
     cursor.reset();
-    EXPECT_EQ(query("SELECT SUM(V), COUNT(*) * 3000000000 FROM VELKE"), QStringList{"10000000000|15000000000"});
+    EXPECT_EQ(query("SELECT SUM(V), COUNT(*) * 3000000000 FROM VELKE"),
+              QStringList{"10000000000|15000000000"});
     // An integer column never wraps: a value beyond 32 bits is an error.
     EXPECT_THROW(query("SELECT MAX(V) + MAX(V) FROM VELKE"), EDatabaseError);
 }

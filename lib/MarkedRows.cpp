@@ -249,6 +249,26 @@ QString TMarkedRows::BuildCondition(const QString &alias, bool sql) {
         fields.push_back(f);
     }
     QString result;
+    // One key field in SQL: one IN list however many marks there are (an OR term per mark
+    // would nest too deep for the SQL parser). Null keys keep their own test.
+    if (sql && fields.size() == 1) {
+        TField *f = fields.front();
+        const QString name = !alias.isEmpty() ? alias + u'.' + QuoteText(f->FieldName()) : f->FieldName();
+        QStringList values;
+        bool hasNull = false;
+        for (First(); !Eof(); Next()) {
+            if (f->IsNull())
+                hasNull = true;
+            else
+                values << (IsQuotedKind(f) ? QuoteText(f->AsString()) : f->AsString());
+        }
+        if (!values.isEmpty())
+            result = QStringLiteral("(%1 IN (%2))").arg(name, values.join(QStringLiteral(",\r\n")));
+        if (hasNull)
+            result += (result.isEmpty() ? QString() : QStringLiteral("or\r\n")) +
+                      QStringLiteral("(%1 IS NULL)").arg(name);
+        return result;
+    }
     for (First(); !Eof(); Next()) {
         if (!result.isEmpty())
             result += sql ? QStringLiteral("or\r\n") : QStringLiteral("or");

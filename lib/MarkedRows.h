@@ -13,6 +13,7 @@
 //
 // GetSQLCondition and GetFilterText select the marked records by their primary keys:
 //   one-field key:   (Id=5)or(Id=7)                     (filter)
+//                    (Id IN (5,\r\n7))                  (SQL: one list for any number of marks)
 //   two-field key:   ((Rada='PO')and(Cislo=1))or\r\n((Rada='PO')and(Cislo=2))  (SQL)
 // Texts, dates and times go through QuoteText (inner quotes doubled), so a value never changes
 // the condition; a Null key value gives (Name IS NULL).

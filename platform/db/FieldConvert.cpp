@@ -3,7 +3,6 @@
 #include "platform/core/TDateTime.h"
 #include "platform/paradox/Collation.h"
 
-
 #include <cmath>
 
 namespace fieldconv {
@@ -252,12 +251,20 @@ QVariant ToFieldType(const QVariant &value, TFieldType type) {
     return {};
 }
 
+QString WithoutTrailingBlanks(const QString &text) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == u' ')
+        --n;
+    return n == text.size() ? text : text.left(n);
+}
+
 bool SameValue(const QVariant &have, const QVariant &want, TFieldType type, Qt::CaseSensitivity cs,
                bool prefix) {
     if (type == ftString || type == ftMemo || type == ftFmtMemo) {
         const QString h = have.isValid() ? have.toString() : QString();
         const QString w = want.isValid() ? want.toString() : QString();
-        return prefix ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+        return prefix ? h.startsWith(w, cs)
+                      : WithoutTrailingBlanks(h).compare(WithoutTrailingBlanks(w), cs) == 0;
     }
     const bool haveNull = !have.isValid() || have.isNull();
     const bool wantNull = !want.isValid() || want.isNull();

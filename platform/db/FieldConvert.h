@@ -38,9 +38,13 @@ int CompareText(const QString &a, const QString &b, bool caseInsensitive);
 // `ok` is false when a value cannot be read as the type.
 int CompareValues(const QVariant &a, const QVariant &b, TFieldType type, bool caseInsensitive, bool *ok);
 
+// A text without its trailing blanks: fixed-length text is padded with blanks, so "311" and
+// "311   " are the same value in comparisons (filters, Locate, SQL).
+QString WithoutTrailingBlanks(const QString &text);
+
 // Whether a stored value equals a wanted one: Null only equals Null, except that a blank text
-// is Null; texts compare with the given case sensitivity, wholly or (prefix) at their start;
-// other values by CompareValues.
+// is Null; texts compare with the given case sensitivity, wholly (trailing blanks ignored) or
+// (prefix) at their start; other values by CompareValues.
 bool SameValue(const QVariant &have, const QVariant &want, TFieldType type, Qt::CaseSensitivity cs,
                bool prefix = false);
 

@@ -36,22 +36,22 @@ struct Operand {
 
 // --- nodes ---------------------------------------------------------------------------------
 
-class AndNode : public Node {
+// A whole chain of AND (or of OR) in one node: long chains (the conditions of many marked
+// records) evaluate without recursion.
+class ChainNode : public Node {
 public:
-    AndNode(std::unique_ptr<Node> l, std::unique_ptr<Node> r) : m_l(std::move(l)), m_r(std::move(r)) {}
-    bool Eval(const TRecordBuffer &rec) const override { return m_l->Eval(rec) && m_r->Eval(rec); }
+    ChainNode(bool isAnd, std::vector<std::unique_ptr<Node>> terms)
+        : m_and(isAnd), m_terms(std::move(terms)) {}
+    bool Eval(const TRecordBuffer &rec) const override {
+        for (const auto &t : m_terms)
+            if (t->Eval(rec) != m_and)
+                return !m_and;
+        return m_and;
+    }
 
 private:
-    std::unique_ptr<Node> m_l, m_r;
-};
-
-class OrNode : public Node {
-public:
-    OrNode(std::unique_ptr<Node> l, std::unique_ptr<Node> r) : m_l(std::move(l)), m_r(std::move(r)) {}
-    bool Eval(const TRecordBuffer &rec) const override { return m_l->Eval(rec) || m_r->Eval(rec); }
-
-private:
-    std::unique_ptr<Node> m_l, m_r;
+    bool m_and;
+    std::vector<std::unique_ptr<Node>> m_terms;
 };
 
 class NotNode : public Node {
@@ -97,9 +97,11 @@ public:
         QVariant a = m_l.value(rec, m_type);
         QVariant b = m_r.value(rec, m_type);
         if (isTextType(m_type)) {
-            // A blank text is Null and equals ''.
-            const QString x = a.isValid() ? a.toString() : QString();
-            const QString y = b.isValid() ? b.toString() : QString();
+            // A blank text is Null and equals ''; trailing blanks do not count.
+            const QString x = fieldconv::WithoutTrailingBlanks(a.isValid() ? a.toString() : QString());
+            const QString y = m_prefix
+                                  ? (b.isValid() ? b.toString() : QString())
+                                  : fieldconv::WithoutTrailingBlanks(b.isValid() ? b.toString() : QString());
             if (m_prefix) {
                 const bool starts = x.startsWith(y, m_ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
                 return m_op == Op::Eq ? starts : !starts;
@@ -253,26 +255,40 @@ private:
         m_tok = t;
     }
 
-    std::unique_ptr<Node> parseOr() {
-        auto left = parseAnd();
-        while (isKeyword("or")) {
-            advance();
-            left = std::make_unique<OrNode>(std::move(left), parseAnd());
+    // Parentheses and NOT nest at most this deep, so that a text of thousands of parentheses
+    // gets an error instead of exhausting the stack.
+    static constexpr int kMaxDepth = 200;
+    struct Nested {
+        explicit Nested(Parser &p) : parser(p) {
+            if (++parser.m_depth > kMaxDepth)
+                parser.fail(
+                    QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
         }
-        return left;
+        ~Nested() { --parser.m_depth; }
+        Parser &parser;
+    };
+
+    std::unique_ptr<Node> parseChain(const char *keyword, bool isAnd,
+                                     std::unique_ptr<Node> (Parser::*term)()) {
+        auto first = (this->*term)();
+        if (!isKeyword(keyword))
+            return first;
+        std::vector<std::unique_ptr<Node>> terms;
+        terms.push_back(std::move(first));
+        while (isKeyword(keyword)) {
+            advance();
+            terms.push_back((this->*term)());
+        }
+        return std::make_unique<ChainNode>(isAnd, std::move(terms));
     }
 
-    std::unique_ptr<Node> parseAnd() {
-        auto left = parseNot();
-        while (isKeyword("and")) {
-            advance();
-            left = std::make_unique<AndNode>(std::move(left), parseNot());
-        }
-        return left;
-    }
+    std::unique_ptr<Node> parseOr() { return parseChain("or", false, &Parser::parseAnd); }
+
+    std::unique_ptr<Node> parseAnd() { return parseChain("and", true, &Parser::parseNot); }
 
     std::unique_ptr<Node> parseNot() {
         if (isKeyword("not")) {
+            const Nested nested(*this);
             advance();
             return std::make_unique<NotNode>(parseNot());
         }
@@ -283,6 +299,7 @@ private:
     Operand parseOperand(std::unique_ptr<Node> &condition) {
         Operand o;
         if (m_tok.kind == Token::LParen) {
+            const Nested nested(*this);
             advance();
             condition = parseOr();
             if (m_tok.kind != Token::RParen)
@@ -458,6 +475,7 @@ private:
     const TFields &m_fields;
     TFilterOptions m_options;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     Token m_tok;
 };
 

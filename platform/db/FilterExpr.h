@@ -15,13 +15,16 @@
 //
 // A literal compared with a field takes the field's type: text, number (decimal comma or
 // point), 'TRUE'/'FALSE', a date 'dd.mm.yyyy' (also with "/"), a time 'hh:mm:ss', a date-time
-// 'dd.mm.yyyy hh:mm:ss'. Texts compare in Czech order, ignoring letter case with the filter
-// option foCaseInsensitive; a text ending in * matches every text that begins with the rest
+// 'dd.mm.yyyy hh:mm:ss'. Texts compare in Czech order without their trailing blanks, ignoring
+// letter case with the filter option foCaseInsensitive; a text ending in * matches every text
+// that begins with the rest
 // (= and <>) unless foNoPartialCompare is set. A blank text field is Null and equals ''; ''
 // compared with a field of another type tests for Null. Any other comparison with Null fails.
 // Only stored fields may be named.
 //
-// Errors (unknown field, a value the field's type cannot hold, syntax) raise EDBEngineError
+// Parentheses and NOT nest at most 200 deep; chains of AND or OR may be of any length.
+//
+// Errors (unknown field, a value the field's type cannot hold, syntax, nesting) raise EDBEngineError
 // with the code dbierr::InvalidFilter (10756) and a Czech message quoting the text.
 
 #include "platform/db/DbTypes.h"

@@ -825,6 +825,12 @@ void TTable::SetIndexFieldNames(const QString &names) {
 
 // --- Locate through an index ---------------------------------------------------------------
 
+namespace {
+// Most keys one Locate seeks for the spellings of alpha values with trailing blanks; beyond
+// them the records are scanned.
+constexpr std::size_t kMaxKeySpellings = 256;
+} // namespace
+
 TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariantList &values,
                              TLocateOptions options) {
     px::Table &t = Engine();
@@ -839,7 +845,7 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
     for (const px::IndexDef &ix : candidates) {
         if (ix.fields.size() < fields.size())
             continue;
-        QVariantList key;
+        std::vector<QVariantList> keys(1); // the key in each spelling of its alpha values
         bool usable = true;
         bool hasText = false;
         for (std::size_t i = 0; i < fields.size() && usable; ++i) {
@@ -850,12 +856,31 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
                 break;
             }
             const px::FieldDef &def = t.field(ix.fields[i]);
-            hasText = hasText || def.type == px::FieldType::Alpha;
-            try {
-                key << pxadapt::ToEngineValue(def, values[qsizetype(it - fields.begin())]);
-            } catch (const EConvertError &) {
-                usable = false;
+            const QVariant &wanted = values[qsizetype(it - fields.begin())];
+            if (def.type != px::FieldType::Alpha || !wanted.isValid()) {
+                try {
+                    const QVariant v = pxadapt::ToEngineValue(def, wanted);
+                    for (QVariantList &k : keys)
+                        k << v;
+                } catch (const EConvertError &) {
+                    usable = false;
+                }
+                continue;
             }
+            // Trailing blanks do not count: a stored "311  " equals "311", and each spelling
+            // is its own key in the index.
+            hasText = true;
+            const QString text = fieldconv::WithoutTrailingBlanks(wanted.toString());
+            const std::size_t spellings = std::size_t(std::max<qsizetype>(0, def.size - text.size() + 1));
+            if (spellings == 0 || keys.size() * spellings > kMaxKeySpellings) {
+                usable = false;
+                break;
+            }
+            std::vector<QVariantList> more;
+            for (const QVariantList &k : keys)
+                for (std::size_t blanks = 0; blanks < spellings; ++blanks)
+                    more.push_back(k + QVariantList{text + QString(qsizetype(blanks), u' ')});
+            keys = std::move(more);
         }
         if (!usable)
             continue;
@@ -870,18 +895,20 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
             inRange = std::make_unique<TableScan>(t, m_engineIndexName, true, m_rangeLow, m_rangeHigh);
         const TLocateOptions loose =
             options | (ix.caseInsensitive ? TLocateOptions(loCaseInsensitive) : TLocateOptions());
-        for (bool on = engineCall([&] { return scan.Seek(key); }); on; on = scan.Next()) {
-            const TRecordBuffer *record = scan.Current();
-            if (!RecordMatches(record, fields, values, loose))
-                break; // past the records with this key
-            if (!RecordMatches(record, fields, values, options))
-                continue;
-            const TBookmark bm = scan.Bookmark();
-            if (inRange && !inRange->GotoBookmark(bm))
-                continue;
-            if (IsFiltering() && !AcceptRecord(record))
-                continue;
-            return bm;
+        for (const QVariantList &key : keys) {
+            for (bool on = engineCall([&] { return scan.Seek(key); }); on; on = scan.Next()) {
+                const TRecordBuffer *record = scan.Current();
+                if (!RecordMatches(record, fields, values, loose))
+                    break; // past the records with this key
+                if (!RecordMatches(record, fields, values, options))
+                    continue;
+                const TBookmark bm = scan.Bookmark();
+                if (inRange && !inRange->GotoBookmark(bm))
+                    continue;
+                if (IsFiltering() && !AcceptRecord(record))
+                    continue;
+                return bm;
+            }
         }
         return {};
     }

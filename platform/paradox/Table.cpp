@@ -8,6 +8,7 @@
 #include <QtCore/QFileInfo>
 
 #include <atomic>
+#include <optional>
 
 namespace px {
 namespace {
@@ -165,6 +166,45 @@ void Table::deleteTable(const QString &path, vfs::FileSystem *fs) {
             f.remove(file);
         f.remove(existing);
         f.syncDir(QFileInfo(existing).path());
+    });
+}
+
+void Table::moveTable(const QString &from, const QString &to, vfs::FileSystem *fs) {
+    vfs::FileSystem &f = fileSystem(fs);
+    guardIo(err::WriteFailure, [&] {
+        const QString source = findTableFile(from, &f);
+        if (source.isEmpty())
+            raise(err::NoSuchTable, QStringLiteral("Tabulka %1 neexistuje.").arg(shownName(from)));
+        FamilyPaths moved = FamilyPaths::of(source);
+        for (QString *p : {&moved.mb, &moved.ixd})
+            *p = vfs::findNoCase(f, *p);
+        const QString existing = findTableFile(to, &f);
+        const QString target = !existing.isEmpty()
+                                   ? existing
+                                   : (QFileInfo(to).suffix().isEmpty() ? to + QStringLiteral(".DB") : to);
+        FamilyPaths live = FamilyPaths::of(target);
+        for (QString *p : {&live.mb, &live.ixd}) {
+            const QString found = vfs::findNoCase(f, *p);
+            if (!found.isEmpty())
+                *p = found;
+        }
+        std::optional<SoleUse> sole;
+        if (!existing.isEmpty())
+            sole.emplace(existing);
+        TableImpl::recoverStaged(f, live);
+        const QStringList stale = existing.isEmpty() ? QStringList() : [&] {
+            QStringList m = FamilyPaths::members(f, existing, false);
+            m.removeAll(live.mb);
+            m.removeAll(live.ixd);
+            return m;
+        }();
+        const FamilyPaths staged = live.staged();
+        if (!moved.mb.isEmpty())
+            f.rename(moved.mb, staged.mb);
+        if (!moved.ixd.isEmpty())
+            f.rename(moved.ixd, staged.ixd);
+        f.rename(moved.db, staged.db);
+        TableImpl::swapStaged(f, live, !moved.mb.isEmpty(), !moved.ixd.isEmpty(), stale);
     });
 }
 

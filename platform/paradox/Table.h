@@ -172,6 +172,12 @@ public:
     // one with CreateMode::Replace asks the same).
     static void deleteTable(const QString &path, vfs::FileSystem *fs = nullptr);
 
+    // Moves a closed table family (.DB, .MB, .IXD) over `to` in the same folder, replacing the
+    // table there (which must not be open, as for deleteTable) through the staged renames of
+    // W9: a crash leaves either the old or the new table whole. A table is thus written under
+    // another name and takes the place of the old one only when it is complete.
+    static void moveTable(const QString &from, const QString &to, vfs::FileSystem *fs = nullptr);
+
     ~Table(); // an open transaction is rolled back
     Table(const Table &) = delete;
     Table &operator=(const Table &) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FieldConvert.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Scanner.h"
@@ -150,6 +151,8 @@ struct Plan {
 constexpr qint64 kHashBytes = 64 * 1024 * 1024;
 // Lookups done the ordinary way before a hash is built (one lookup does not pay for a scan).
 constexpr int kLookupsBeforeHash = 2;
+// Most key ranges one index lookup walks for the spellings of alpha values with trailing blanks.
+constexpr std::size_t kMaxProbes = 256;
 
 struct PxCursor {
     sqlite3_vtab_cursor base;
@@ -164,6 +167,11 @@ struct PxCursor {
     std::size_t hashPos = 0;
     const RegisteredTable::Hash *hash = nullptr;
     QByteArray wanted;
+    // Index plans: the key ranges still to walk (one per spelling of alpha values with trailing
+    // blanks), the current one at rangePos.
+    std::vector<std::pair<px::KeyValues, px::KeyValues>> ranges;
+    std::size_t rangePos = 0;
+    bool lowExclusive = false, highExclusive = false;
     const char *record = nullptr;
     bool eof = true;
     QByteArray text; // UTF-8 of the last alpha value handed out
@@ -371,7 +379,12 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
         best.index ? &t->indexes[std::size_t(best.index - 1)]
                    : (!t->indexes.empty() && t->indexes[0].primary ? &t->indexes[0] : nullptr);
     const int nEq = int(best.eqArgs.size());
-    if (order && best.hashColumns.empty() && info->nOrderBy > 0) {
+    // Equal alpha values are sought in several spellings (trailing blanks), each its own run.
+    bool alphaEq = false;
+    for (int k = 0; order && k < nEq; ++k)
+        alphaEq =
+            alphaEq || t->def.fields[std::size_t(order->fields[std::size_t(k)])].type == px::FieldType::Alpha;
+    if (order && best.hashColumns.empty() && info->nOrderBy > 0 && !alphaEq) {
         bool ok = int(order->fields.size()) >= nEq + info->nOrderBy;
         for (int k = 0; ok && k < info->nOrderBy; ++k) {
             const auto &ob = info->aOrderBy[k];
@@ -441,6 +454,10 @@ QVariant keyValue(sqlite3_value *v, const px::FieldDef &f, int widen) {
     return fieldValue(v, f);
 }
 
+QString textValue(sqlite3_value *v) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
 // The bytes a record holds in the hash columns (alpha: the text up to its end, then zeros).
 void recordKey(const RegisteredTable &t, const std::vector<int> &columns, const char *record,
                QByteArray &out) {
@@ -450,7 +467,9 @@ void recordKey(const RegisteredTable &t, const std::vector<int> &columns, const 
         const char *p = record + t.offsets[std::size_t(col)];
         const int bytes = f.recordBytes();
         if (f.type == px::FieldType::Alpha) {
-            const int n = int(qstrnlen(p, uint(bytes)));
+            int n = int(qstrnlen(p, uint(bytes)));
+            while (n > 0 && p[n - 1] == ' ') // trailing blanks do not count
+                --n;
             out.append(p, n);
             out.append(bytes - n, '\0');
         } else {
@@ -472,7 +491,9 @@ bool valueKey(const RegisteredTable &t, const std::vector<int> &columns, const s
         if (f.type == px::FieldType::Alpha && sqlite3_value_type(v) == SQLITE_TEXT) {
             // ASCII text is its own CP1250 form.
             const auto *u = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            const int n = sqlite3_value_bytes(v);
+            int n = sqlite3_value_bytes(v);
+            while (n > 0 && u[n - 1] == ' ')
+                --n;
             bool ascii = n <= f.size;
             for (int i = 0; ascii && i < n; ++i)
                 ascii = uchar(u[i]) < 0x80 && u[i] != 0;
@@ -483,9 +504,11 @@ bool valueKey(const RegisteredTable &t, const std::vector<int> &columns, const s
             }
         }
         try {
-            const QVariant value = keyValue(v, f, 0);
+            QVariant value = keyValue(v, f, 0);
             if (!value.isValid())
                 return false;
+            if (f.type == px::FieldType::Alpha)
+                value = fieldconv::WithoutTrailingBlanks(value.toString());
             buf.fill('\0', f.recordBytes());
             px::codec::encode(f, value, buf.data());
         } catch (const EConvertError &) {
@@ -527,6 +550,26 @@ bool nextWanted(PxCursor *c) {
     while (c->scanner->next()) {
         recordKey(*c->t, c->plan.hashColumns, c->scanner->data(), key);
         if (key == c->wanted)
+            return true;
+    }
+    return false;
+}
+
+// Puts an index cursor on the first record of its ranges, from rangePos on; false past the last.
+bool openRange(PxCursor *c) {
+    for (; c->rangePos < c->ranges.size(); ++c->rangePos) {
+        const auto &[low, high] = c->ranges[c->rangePos];
+        if (low.empty() && high.empty()) {
+            if (c->cursor->first())
+                return true;
+            continue;
+        }
+        try {
+            c->cursor->setRange(low, high, c->lowExclusive, c->highExclusive);
+        } catch (const EConvertError &) {
+            continue; // a key the index cannot hold matches nothing
+        }
+        if (c->cursor->hasRecord())
             return true;
     }
     return false;
@@ -581,27 +624,55 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
             return SQLITE_OK;
         }
         const px::IndexDef &index = t->indexes[std::size_t(plan.index - 1)];
-        px::KeyValues eq;
-        for (std::size_t k = 0; k < plan.eqArgs.size(); ++k) {
+        // Each combination of the equal values; an alpha value is sought with every number of
+        // trailing blanks its field can hold, as a stored "311  " equals "311". When the
+        // combinations grow too many, only the fields before stay in the key (SQLite checks
+        // every condition again).
+        std::vector<px::KeyValues> probes(1);
+        bool whole = true;
+        for (std::size_t k = 0; k < plan.eqArgs.size() && whole; ++k) {
             sqlite3_value *v = argAt(plan.eqArgs[k]);
             if (!v || sqlite3_value_type(v) == SQLITE_NULL)
                 return SQLITE_OK; // = NULL matches nothing
             const px::FieldDef &f = t->def.fields[std::size_t(index.fields[k])];
             QVariant key;
             try {
-                key = keyValue(v, f, 0);
+                if (f.type == px::FieldType::Alpha && sqlite3_value_type(v) == SQLITE_TEXT)
+                    key = fieldconv::WithoutTrailingBlanks(textValue(v));
+                else
+                    key = keyValue(v, f, 0);
             } catch (const EConvertError &) {
                 return SQLITE_OK; // a value the field cannot hold matches nothing
             }
             if (!key.isValid())
                 return SQLITE_OK;
-            eq.push_back(key);
+            if (f.type != px::FieldType::Alpha) {
+                for (px::KeyValues &p : probes)
+                    p.push_back(key);
+                continue;
+            }
+            const QString text = fieldconv::WithoutTrailingBlanks(key.toString());
+            if (text.size() > f.size)
+                return SQLITE_OK;
+            const std::size_t spellings = std::size_t(f.size - text.size()) + 1;
+            if (probes.size() * spellings > kMaxProbes) {
+                whole = false;
+                break;
+            }
+            std::vector<px::KeyValues> more;
+            more.reserve(probes.size() * spellings);
+            for (const px::KeyValues &p : probes)
+                for (std::size_t blanks = 0; blanks < spellings; ++blanks) {
+                    more.push_back(p);
+                    more.back().push_back(text + QString(qsizetype(blanks), u' '));
+                }
+            probes = std::move(more);
         }
-        px::KeyValues low = eq, high = eq;
-        const std::size_t nEq = eq.size();
+        const std::size_t nEq = probes.front().size();
         const px::FieldDef *next =
-            nEq < index.fields.size() ? &t->def.fields[std::size_t(index.fields[nEq])] : nullptr;
-        bool lowExclusive = false, highExclusive = false;
+            whole && nEq < index.fields.size() ? &t->def.fields[std::size_t(index.fields[nEq])] : nullptr;
+        px::KeyValues lowBound, highBound;
+        c->lowExclusive = c->highExclusive = false;
         const auto bound = [&](int op, int arg, int widen, px::KeyValues &key, bool &exclusive) {
             sqlite3_value *v = argAt(arg);
             if (!op || !v || !next)
@@ -621,21 +692,19 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
                 op == 1 && !(sqlite3_value_type(v) == SQLITE_FLOAT && SqlType::of(*next).kind != Kind::Float);
             return true;
         };
-        if (!bound(plan.lowOp, plan.lowArg, -1, low, lowExclusive) ||
-            !bound(plan.highOp, plan.highArg, 1, high, highExclusive))
+        if (!bound(plan.lowOp, plan.lowArg, -1, lowBound, c->lowExclusive) ||
+            !bound(plan.highOp, plan.highArg, 1, highBound, c->highExclusive))
             return SQLITE_OK;
         c->cursor.emplace(t->table->cursor(index.name));
-        if (low.empty() && high.empty()) {
-            settle(c, c->cursor->first());
-            return SQLITE_OK;
+        c->ranges.clear();
+        for (const px::KeyValues &p : probes) {
+            px::KeyValues low = p, high = p;
+            low.insert(low.end(), lowBound.begin(), lowBound.end());
+            high.insert(high.end(), highBound.begin(), highBound.end());
+            c->ranges.emplace_back(std::move(low), std::move(high));
         }
-        try {
-            c->cursor->setRange(low, high, lowExclusive, highExclusive);
-        } catch (const EConvertError &) {
-            c->cursor.reset();
-            return SQLITE_OK;
-        }
-        settle(c, c->cursor->hasRecord());
+        c->rangePos = 0;
+        settle(c, openRange(c));
         return SQLITE_OK;
     });
 }
@@ -647,9 +716,14 @@ int xNext(sqlite3_vtab_cursor *cc) {
             settle(c, ++c->hashPos < c->hashRows->size());
         else if (c->scanner)
             settle(c, c->wanted.isEmpty() ? c->scanner->next() : nextWanted(c));
-        else if (c->cursor)
-            settle(c, c->cursor->next());
-        else
+        else if (c->cursor) {
+            bool on = c->cursor->next();
+            if (!on) {
+                ++c->rangePos;
+                on = openRange(c);
+            }
+            settle(c, on);
+        } else
             settle(c, false);
         return SQLITE_OK;
     });

@@ -23,8 +23,8 @@ enum class ExprKind {
     Negate,    // unary minus (args[0])
     Arith,     // op in + - * / || (args[0], args[1])
     Compare,   // op in = <> < <= > >= (args[0], args[1])
-    And,       // args[0] AND args[1]
-    Or,        // args[0] OR args[1]
+    And,       // args[0] AND args[1] AND ... (a whole chain, two or more operands)
+    Or,        // args[0] OR args[1] OR ... (a whole chain, two or more operands)
     Not,       // NOT args[0]
     IsNull,    // args[0] IS [NOT] NULL
     In,        // args[0] [NOT] IN (args[1..]) or (query)
@@ -57,6 +57,9 @@ struct Expr {
     LiteralKind literal = LiteralKind::Null;
     bool negated = false;  // NOT IN, IS NOT NULL, NOT BETWEEN, NOT LIKE, NOT EXISTS
     bool distinct = false; // COUNT(DISTINCT x)
+    // A Column written as "text" without a qualifier: a field when a table of the statement
+    // has a field of that name, else a string literal (resolveQuotedNames decides).
+    bool quoted = false;
     TypeSpec castType;
     std::vector<ExprPtr> args;
     std::shared_ptr<Select> query;

@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -220,6 +221,7 @@ SqlStatement::Prepared &SqlStatement::prepared(const std::vector<QVariant> &para
             return TableInfo{t.sqlName, t.path, &t.def};
         };
         try {
+            resolveQuotedNames(m_parsed, lookup);
             p->translation = translate(m_parsed, lookup, kinds);
         } catch (const EDBEngineError &e) {
             rethrowWithStatement(e, m_parsed.text);
@@ -376,7 +378,15 @@ QVariant SqlCursor::value(int column) const {
     const auto &cols = m_prepared.translation.columns;
     if (column < 0 || std::size_t(column) >= cols.size() || m_done)
         return {};
-    return readValue(sqlite3_column_value(m_prepared.stmt, column), cols[std::size_t(column)].type);
+    const ResultColumn &c = cols[std::size_t(column)];
+    QVariant v = readValue(sqlite3_column_value(m_prepared.stmt, column), c.type);
+    // An integer column is a 32-bit field: a value beyond it is refused, never cut short.
+    if (c.type.kind == Kind::Integer && v.typeId() == QMetaType::LongLong)
+        throwStatementError(m_statement.text(),
+                            QStringLiteral("Hodnota %1 ve sloupci %2 přesahuje rozsah celého čísla.")
+                                .arg(v.toLongLong())
+                                .arg(c.name));
+    return v;
 }
 
 // --- copyQueryToTable --------------------------------------------------------------------------------
@@ -389,6 +399,8 @@ qint64 copyQueryToTable(SqlEngine &engine, const QString &select, const QString 
     TableRef target;
     target.name = targetPath;
     const QString path = engine.tablePath(target, engine.databaseFolder(databaseName), false);
+
+    checkNotInUse(path);
 
     auto cursor = st.open(params);
     const std::vector<ResultColumn> columns = cursor->columns();
@@ -403,56 +415,35 @@ qint64 copyQueryToTable(SqlEngine &engine, const QString &select, const QString 
     }
     def.blockSizeKB = blockSizeFor(def);
 
-    // The first row shows that the statement runs; a SELECT over the target table itself is
-    // read whole before the table is replaced.
-    std::vector<std::vector<QVariant>> rows;
-    bool hasRow = cursor->next();
-    const std::vector<QString> sources = st.tablePaths();
-    if (std::find(sources.begin(), sources.end(), path) != sources.end()) {
-        while (hasRow) {
-            std::vector<QVariant> row;
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                row.push_back(cursor->value(int(i)));
-            rows.push_back(std::move(row));
-            hasRow = cursor->next();
-        }
-        cursor.reset();
-    }
-
-    std::unique_ptr<px::Table> table;
+    // The new table is written whole in a folder of its own beside the old one (the same file
+    // system, the same file name) and renamed over it only then: a row that fails leaves the
+    // old table as it was. A SELECT over the target itself reads the old table meanwhile.
+    QTemporaryDir staging(QFileInfo(path).path() + QStringLiteral("/.~copy-XXXXXX"));
+    if (!staging.isValid())
+        throwStatementError(select, QStringLiteral("Nelze vytvořit pracovní složku pro tabulku %1: %2")
+                                        .arg(QDir::toNativeSeparators(path), staging.errorString()));
+    const QString building = QDir(staging.path()).filePath(QFileInfo(path).fileName());
     qint64 written = 0;
     try {
-        checkNotInUse(path);
-        engine.releaseTable(path);
-        table = px::Table::create(path, def, px::CreateMode::Replace);
+        std::unique_ptr<px::Table> table = px::Table::create(building, def, px::CreateMode::FailIfExists);
         table->beginTransaction();
         px::Record r = table->newRecord();
-        const auto write = [&](const auto &valueOf) {
+        while (cursor->next()) {
             r.clear();
             for (std::size_t i = 0; i < columns.size(); ++i)
-                r.setValue(int(i), valueOf(i));
+                r.setValue(int(i), cursor->value(int(i)));
             table->insert(r);
             ++written;
-        };
-        for (const auto &row : rows)
-            write([&](std::size_t i) { return row[i]; });
-        if (cursor) {
-            while (hasRow) {
-                write([&](std::size_t i) { return cursor->value(int(i)); });
-                hasRow = cursor->next();
-            }
         }
         table->commit();
+        table->close();
+        cursor.reset();
+        checkNotInUse(path);
+        engine.releaseTable(path);
+        px::Table::moveTable(building, path);
     } catch (const EDBEngineError &e) {
-        if (table && table->inTransaction())
-            table->rollback();
         rethrowWithStatement(e, select);
-    } catch (...) {
-        if (table && table->inTransaction())
-            table->rollback();
-        throw;
     }
-    table->close();
     return written;
 }
 

@@ -137,8 +137,9 @@ private:
 
 // Runs a SELECT and writes its rows into a new Paradox table at `targetPath` (".DB" added when
 // missing), fields named and typed as the result's columns (names longer than a Paradox field
-// name shortened), the Czech language driver. An existing table of that name is replaced, but
-// only once the SELECT has run without error. Returns the number of rows written.
+// name shortened), the Czech language driver. The table is built under another name and
+// replaces an existing table of that name only once every row is in: a failure on any row
+// leaves the old table as it was. Returns the number of rows written.
 qint64 copyQueryToTable(SqlEngine &engine, const QString &select, const QString &databaseName,
                         const std::vector<QVariant> &params, const QString &targetPath);
 

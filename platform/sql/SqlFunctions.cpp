@@ -184,12 +184,18 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 }
 
 // The Czech order of alpha keys. Sort keys of the texts seen are kept (the same few values are
-// compared many times by a sort or a grouping), bounded in number.
+// compared many times by a sort or a grouping), bounded in number. Trailing blanks do not count
+// (fixed-length text is padded with blanks): "311" and "311   " are equal in comparisons,
+// joins, groups and order.
 class CzechCollation {
 public:
     int compare(int n1, const void *p1, int n2, const void *p2) {
         const auto *a = static_cast<const char *>(p1);
         const auto *b = static_cast<const char *>(p2);
+        while (n1 > 0 && a[n1 - 1] == ' ')
+            --n1;
+        while (n2 > 0 && b[n2 - 1] == ' ')
+            --n2;
         // Texts of digits and blanks (account numbers, codes) sort in Czech as their bytes do.
         if (digitsOrBlanks(a, n1) && digitsOrBlanks(b, n2))
             return bytes(a, n1, b, n2);

@@ -237,6 +237,7 @@ private:
 
     // --- SELECT -----------------------------------------------------------------------------
     std::shared_ptr<Select> select() {
+        const Nested nested(*this);
         auto s = std::make_shared<Select>();
         s->cores.push_back(core());
         while (acceptWord("UNION")) {
@@ -363,30 +364,59 @@ private:
         return e;
     }
 
-    ExprPtr expr() { return orExpr(); }
-
-    ExprPtr orExpr() {
-        ExprPtr e = andExpr();
-        while (isWord("OR")) {
-            const int pos = cur().pos;
-            next();
-            e = binary(ExprKind::Or, QStringLiteral("OR"), std::move(e), andExpr(), pos);
+    // Nesting (parentheses, NOT, signs, subqueries) is limited, so that a text of thousands of
+    // parentheses gets an error instead of exhausting the stack.
+    static constexpr int kMaxDepth = 200;
+    struct Nested {
+        explicit Nested(Parser &p) : parser(p) {
+            if (++parser.m_depth > kMaxDepth)
+                parser.fail(
+                    QStringLiteral("výraz je vnořen příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
         }
+        ~Nested() { --parser.m_depth; }
+        Parser &parser;
+    };
+    // Each further operator of an arithmetic chain nests the tree one level deeper.
+    struct Links {
+        explicit Links(Parser &p) : parser(p) {}
+        void add() {
+            ++count;
+            if (++parser.m_depth > kMaxDepth)
+                parser.fail(
+                    QStringLiteral("výraz je vnořen příliš hluboko (nejvýše %1 úrovní)").arg(kMaxDepth));
+        }
+        ~Links() { parser.m_depth -= count; }
+        Parser &parser;
+        int count = 0;
+    };
+
+    ExprPtr expr() {
+        const Nested nested(*this);
+        return orExpr();
+    }
+
+    // A chain of one operator is one node with all its operands, so that long chains (the
+    // conditions of many marked records) need no nesting.
+    ExprPtr chain(ExprKind kind, const char *word, ExprPtr first, ExprPtr (Parser::*operand)()) {
+        if (!isWord(word))
+            return first;
+        auto e = std::make_unique<Expr>();
+        e->kind = kind;
+        e->op = QLatin1String(word);
+        e->pos = cur().pos;
+        e->args.push_back(std::move(first));
+        while (acceptWord(word))
+            e->args.push_back((this->*operand)());
         return e;
     }
 
-    ExprPtr andExpr() {
-        ExprPtr e = notExpr();
-        while (isWord("AND")) {
-            const int pos = cur().pos;
-            next();
-            e = binary(ExprKind::And, QStringLiteral("AND"), std::move(e), notExpr(), pos);
-        }
-        return e;
-    }
+    ExprPtr orExpr() { return chain(ExprKind::Or, "OR", andExpr(), &Parser::andExpr); }
+
+    ExprPtr andExpr() { return chain(ExprKind::And, "AND", notExpr(), &Parser::notExpr); }
 
     ExprPtr notExpr() {
         if (isWord("NOT") && !isWordAt(1, "EXISTS")) {
+            const Nested nested(*this);
             ExprPtr e = makeExpr(ExprKind::Not);
             next();
             e->args.push_back(notExpr());
@@ -460,12 +490,14 @@ private:
 
     ExprPtr additive() {
         ExprPtr e = multiplicative();
+        Links links(*this);
         for (;;) {
             const Token &t = cur();
             if (t.kind == TokenKind::Symbol && (t.text == u"+" || t.text == u"-" || t.text == u"||")) {
                 const QString op = t.text;
                 const int pos = t.pos;
                 next();
+                links.add();
                 e = binary(ExprKind::Arith, op, std::move(e), multiplicative(), pos);
             } else {
                 return e;
@@ -475,12 +507,14 @@ private:
 
     ExprPtr multiplicative() {
         ExprPtr e = unary();
+        Links links(*this);
         for (;;) {
             const Token &t = cur();
             if (t.kind == TokenKind::Symbol && (t.text == u"*" || t.text == u"/")) {
                 const QString op = t.text;
                 const int pos = t.pos;
                 next();
+                links.add();
                 e = binary(ExprKind::Arith, op, std::move(e), unary(), pos);
             } else {
                 return e;
@@ -489,14 +523,15 @@ private:
     }
 
     ExprPtr unary() {
-        if (isSymbol("-")) {
+        if (isSymbol("-") || isSymbol("+")) {
+            const Nested nested(*this);
+            if (acceptSymbol("+"))
+                return unary();
             ExprPtr e = makeExpr(ExprKind::Negate);
             next();
             e->args.push_back(unary());
             return e;
         }
-        if (acceptSymbol("+"))
-            return unary();
         return primary();
     }
 
@@ -661,8 +696,10 @@ private:
     ExprPtr columnRef() {
         ExprPtr e = makeExpr(ExprKind::Column);
         e->text = cur().text;
+        e->quoted = cur().kind == TokenKind::QuotedName;
         next();
         if (isSymbol(".")) {
+            e->quoted = false; // a qualifier, then always a field
             next();
             e->qualifier = e->text;
             if (isSymbol("*")) {
@@ -722,6 +759,7 @@ private:
     const QString &m_text;
     std::vector<Token> m_tokens;
     std::size_t m_i = 0;
+    int m_depth = 0;
     std::vector<ParamSlot> m_params;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 
 #include <map>
 #include <unordered_map>
@@ -330,7 +331,7 @@ private:
         if (e.op == u"/")
             return SqlType::floating();
         if (a.kind == Kind::Integer && b.kind == Kind::Integer)
-            return SqlType::integer();
+            return e.op == u"*" ? SqlType::floating() : SqlType::integer(); // a product passes 32 bits
         const bool money = a.field == px::FieldType::Money || b.field == px::FieldType::Money;
         const bool number = (a.kind == Kind::Float && a.field != px::FieldType::Money) ||
                             (b.kind == Kind::Float && b.field != px::FieldType::Money);
@@ -348,8 +349,9 @@ private:
         if (e.op == u"AVG")
             return SqlType::floating();
         if (e.op == u"SUM") {
+            // A sum of integers passes 32 bits easily; a float column holds it exactly.
             if (a.kind == Kind::Integer || a.kind == Kind::Logical)
-                return SqlType::integer();
+                return SqlType::floating();
             if (a.field == px::FieldType::Money)
                 return SqlType::money();
             return SqlType::floating();
@@ -515,8 +517,16 @@ private:
         case ExprKind::Compare:
             return compare(e, scope);
         case ExprKind::And:
-        case ExprKind::Or:
-            return QStringLiteral("(%1 %2 %3)").arg(expr(*e.args[0], scope), e.op, expr(*e.args[1], scope));
+        case ExprKind::Or: {
+            // One flat chain: SQLite's parser nests nothing for it, however long it is.
+            QString s = QStringLiteral("(");
+            for (std::size_t i = 0; i < e.args.size(); ++i) {
+                if (i)
+                    s += u' ' + e.op + u' ';
+                s += expr(*e.args[i], scope);
+            }
+            return s + u')';
+        }
         case ExprKind::Not:
             return QStringLiteral("(NOT %1)").arg(expr(*e.args[0], scope));
         case ExprKind::IsNull:
@@ -1104,6 +1114,91 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// Visits every expression and every table reference of a statement, subqueries included.
+struct Walker {
+    std::function<void(Expr &)> onExpr;
+    std::function<void(const TableRef &)> onTable;
+    std::function<void(const QString &)> onAlias;
+
+    void walk(Expr &e) {
+        onExpr(e);
+        for (ExprPtr &a : e.args)
+            if (a)
+                walk(*a);
+        if (e.query)
+            walk(*e.query);
+    }
+    void walk(ExprPtr &e) {
+        if (e)
+            walk(*e);
+    }
+    void walk(Select &s) {
+        for (SelectCore &c : s.cores) {
+            for (FromTerm &t : c.from) {
+                onTable(t.table);
+                walk(t.on);
+            }
+            for (SelectItem &item : c.items) {
+                walk(item.expr);
+                if (!item.alias.isEmpty())
+                    onAlias(item.alias);
+            }
+            walk(c.where);
+            for (ExprPtr &g : c.groupBy)
+                walk(g);
+            walk(c.having);
+        }
+        for (OrderItem &o : s.orderBy)
+            walk(o.expr);
+    }
+    void walk(Statement &st) {
+        if (st.select)
+            walk(*st.select);
+        for (auto &row : st.rows)
+            for (ExprPtr &v : row)
+                walk(v);
+        for (Assignment &a : st.assignments)
+            walk(a.value);
+        walk(st.where);
+    }
+};
+
+} // namespace
+
+void resolveQuotedNames(Statement &statement, const TableLookup &lookup) {
+    QSet<QString> names; // upper case: fields of the statement's tables, result column aliases
+    Walker collect;
+    collect.onExpr = [](Expr &) {};
+    collect.onTable = [&](const TableRef &ref) {
+        for (const px::FieldDef &f : lookup(ref, false).def->fields)
+            names.insert(f.name.toUpper());
+    };
+    collect.onAlias = [&](const QString &alias) { names.insert(alias.toUpper()); };
+    const bool writes = statement.kind == StatementKind::Insert || statement.kind == StatementKind::Update ||
+                        statement.kind == StatementKind::Delete;
+    if (writes)
+        for (const px::FieldDef &f : lookup(statement.target, true).def->fields)
+            names.insert(f.name.toUpper());
+    collect.walk(statement);
+
+    Walker resolve;
+    resolve.onExpr = [&](Expr &e) {
+        if (!e.quoted)
+            return;
+        if (names.contains(e.text.toUpper())) {
+            e.kind = ExprKind::Column;
+        } else {
+            e.kind = ExprKind::Literal;
+            e.literal = LiteralKind::String;
+        }
+    };
+    resolve.onTable = [](const TableRef &) {};
+    resolve.onAlias = [](const QString &) {};
+    resolve.walk(statement);
+}
 
 Translation translate(const Statement &statement, const TableLookup &lookup,
                       const std::vector<ParamKind> &paramKinds) {

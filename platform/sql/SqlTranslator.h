@@ -72,6 +72,12 @@ struct Translation {
     px::TableDef tableDef;
 };
 
+// Decides what each "quoted text" of the statement is where a value may stand: a field when a
+// table of the statement has a field of that name (or a result column is so named), else a
+// string literal ("Vozidlo = "1AB""). After a qualifier (t."Name") it is always a field. Run
+// before each translate: the answer depends on the tables' fields at that time.
+void resolveQuotedNames(Statement &statement, const TableLookup &lookup);
+
 // Translates a statement. `paramKinds` (may be shorter than the parameter list) tells what the
 // parameters hold. Throws EDatabaseError naming the statement for unknown fields, wrong
 // literals and shapes SQLite cannot run; the lookup's errors pass through.

@@ -5,6 +5,7 @@
 #include "lib/FTable.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
+#include "platform/sql/TQuery.h"
 #include "platform/ui/MessageService.h"
 #include "tests/platform/db/DbTestSupport.h"
 
@@ -230,8 +231,8 @@ TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndStopsAtTheFirstError) {
 TEST_F(MarkedRowsTest, FilterAndSqlTextsQuoteTheKeys) {
     Mark("A O'Brien");
     EXPECT_EQ(m().GetFilterText(), "(Kod='A')or(Kod='O''Brien')");
-    EXPECT_EQ(m().GetSQLCondition(""), "(Kod='A')or\r\n(Kod='O''Brien')");
-    EXPECT_EQ(m().GetSQLCondition("a"), "(a.'Kod'='A')or\r\n(a.'Kod'='O''Brien')");
+    EXPECT_EQ(m().GetSQLCondition(""), "(Kod IN ('A',\r\n'O''Brien'))");
+    EXPECT_EQ(m().GetSQLCondition("a"), "(a.'Kod' IN ('A',\r\n'O''Brien'))");
     EXPECT_EQ(Current(), "O'Brien"); // left on the last mark
 
     // The filter selects exactly the marked records, the apostrophe included.
@@ -265,6 +266,34 @@ TEST_F(MarkedRowsTest, TextsOfACompositeKeyAndOfAnUnkeyedTable) {
     log.MarkedRows()->SetCurrentMarked(true);
     EXPECT_EQ(log.MarkedRows()->GetFilterText(), "");
     EXPECT_EQ(log.MarkedRows()->GetSQLCondition(""), "");
+}
+
+TEST_F(MarkedRowsTest, ConditionsOfManyMarksRunAsSql) {
+    create("RADY.DB", {{"Rada", ftString, 4}, {"Cislo", ftInteger}}, "Rada;Cislo");
+    TFTable rady;
+    rady.SetDatabaseName(folder());
+    rady.SetTableName("RADY.DB");
+    rady.SetConfirmUsrPost(false);
+    rady.Open();
+    for (int i = 0; i < 150; ++i)
+        fill(rady, {{"PO", i}});
+    t.SetConfirmUsrPost(false);
+    for (int i = 0; i < 120; ++i)
+        fill(t, {{QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')), i}});
+    for (TFTable *table : {&t, &rady})
+        for (table->First(); !table->Eof(); table->Next())
+            if (table->FieldByName("Cislo")->AsInteger() < 120)
+                table->MarkedRows()->SetCurrentMarked(true);
+    ASSERT_EQ(m().Count(), 126);
+    TQuery q;
+    q.SetDatabaseName(folder());
+    q.SQL().SetText("SELECT COUNT(*) FROM ADR a WHERE " + m().GetSQLCondition("a"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0]->AsInteger(), 126);
+    q.Close();
+    q.SQL().SetText("SELECT COUNT(*) FROM RADY WHERE " + rady.MarkedRows()->GetSQLCondition(""));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0]->AsInteger(), 120);
 }
 
 TEST_F(MarkedRowsTest, AdapterFindsTheMarksOfATableUnderItsDataSource) {

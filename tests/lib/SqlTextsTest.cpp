@@ -198,10 +198,16 @@ TEST_F(SqlTextsTest, CreateTableFromSqlTypesTheFieldsAndReplacesOnlyOnSuccess) {
     EXPECT_DOUBLE_EQ(result->FieldByName("Celkem")->AsFloat(), 300.5);
     result->Close();
 
-    // A SELECT that fails leaves the table of that name as it was.
+    // A SELECT that fails leaves the table of that name as it was, also when the failure comes
+    // with a later row (Cislo 2 makes the value infinite, which no field holds).
     EXPECT_THROW(CreateTableFromSQL(dir, "SOUHRN.DB", "SELECT Neni FROM " + SQLTableName(t)), EDatabaseError);
+    EXPECT_THROW(CreateTableFromSQL(dir, "SOUHRN.DB",
+                                    "SELECT Cislo, 1E308 * Cislo * Cislo AS X FROM " + SQLTableName(t) +
+                                        " ORDER BY Cislo"),
+                 EConvertError);
     result->Open();
     EXPECT_EQ(result->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(result->FieldByName("Celkem")->AsFloat(), 300.5);
 }
 
 } // namespace

@@ -164,4 +164,51 @@ TEST_F(FilterTest, LocateAndLookup) {
     t->Cancel();
 }
 
+TEST_F(FilterTest, TrailingBlanksDoNotCountInFiltersAndLocate) {
+    create("U.DB", {{"Ucet", ftString, 6}, {"Rada", ftString, 4}, {"N", ftInteger}}, "Ucet;Rada");
+    TTable *u = table("U.DB");
+    u->Open();
+    fill(*u, {{"311", "PP", 1}, {"321  ", "PP ", 2}, {"321", "BA", 3}, {"3211", "PP", 4}});
+    u->SetFiltered(true);
+    const std::pair<const char *, const char *> cases[] = {
+        {"Ucet='311   '", "1"}, {"Ucet='321'", "3,2"}, {"(Ucet='321 ')and(Rada='PP')", "2"},
+        {"Ucet<>'321'", "1,4"}, {"Ucet>'321 '", "4"},
+    };
+    for (const auto &[filter, expected] : cases) {
+        SCOPED_TRACE(filter);
+        u->SetFilter(QString::fromUtf8(filter));
+        EXPECT_EQ(column(*u, "N").join(u','), QString::fromLatin1(expected));
+    }
+    u->SetFiltered(false);
+    // Through the primary index (stored blanks, wanted blanks) and by a scan.
+    EXPECT_TRUE(u->Locate("Ucet;Rada", QVariantList{"321", "PP"}));
+    EXPECT_EQ(u->FieldByName("N")->AsInteger(), 2);
+    EXPECT_TRUE(u->Locate("Ucet;Rada", QVariantList{"311   ", "PP  "}));
+    EXPECT_EQ(u->FieldByName("N")->AsInteger(), 1);
+    EXPECT_TRUE(u->Locate("Rada;N", QVariantList{"PP", 2}));
+    EXPECT_EQ(u->FieldByName("Ucet")->AsString(), "321  "); // stored as it was
+    EXPECT_FALSE(u->Locate("Ucet;Rada", QVariantList{"32", "PP"}));
+}
+
+TEST_F(FilterTest, LongChainsWorkAndDeepNestingIsRefused) {
+    QStringList ors;
+    for (int i = 0; i < 5000; ++i)
+        ors << QStringLiteral("(Id=%1)").arg(i % 2 ? i : 1000 + i);
+    t->SetFilter(ors.join(QStringLiteral("or")));
+    t->SetFiltered(true);
+    EXPECT_EQ(ids(), "1,3");
+    t->SetFilter("Id>2");
+    for (const QString &deep : {QString(10000, u'(') + "Id=1" + QString(10000, u')'),
+                                QStringList(10000, "not").join(u' ') + " Id=1"}) {
+        try {
+            t->SetFilter(deep);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), 10756);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("příliš hluboko")));
+        }
+        EXPECT_EQ(ids(), "3,4");
+    }
+}
+
 } // namespace

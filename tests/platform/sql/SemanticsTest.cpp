@@ -12,6 +12,7 @@
 
 using namespace sqltest;
 using px::FieldType;
+using sql::tableBaseName;
 
 namespace {
 
@@ -60,13 +61,14 @@ TEST_F(Semantics, JoinsOnFieldsWithoutAnIndexFindExactlyTheEqualRows) {
     createTable(
         path("G.DB"),
         makeDef({{"G", FieldType::Alpha, 5}, {"D", FieldType::Date}, {"Nazev", FieldType::Alpha, 20}}, 0), b);
-    // K0..K4 of the 60 rows: 9+9+9+9+8 on G alone; G and D together where i % 7 and i % 3 fit.
-    EXPECT_EQ(query("SELECT COUNT(*), SUM(a.N) FROM A a JOIN G g ON a.G = g.G"), QStringList{"44|1290"});
+    // K0..K4 of the 60 rows: 9+9+9+9+8 on G alone, and "K1 " (trailing blanks do not count);
+    // G and D together where i % 7 and i % 3 fit.
+    EXPECT_EQ(query("SELECT COUNT(*), SUM(a.N) FROM A a JOIN G g ON a.G = g.G"), QStringList{"45|1392"});
     EXPECT_EQ(query("SELECT COUNT(g.Nazev) FROM A a LEFT OUTER JOIN G g ON a.G = g.G AND a.D = g.D"),
               QStringList{"15"});
     EXPECT_EQ(
         query("SELECT a.N, g.Nazev FROM A a LEFT OUTER JOIN G g ON a.G = g.G WHERE a.N >= 100 ORDER BY a.N"),
-        (QStringList{"100|∅", "101|∅", "102|∅"}));
+        (QStringList{"100|∅", "101|∅", "102|Skupina 1"}));
 }
 
 // --- writes -----------------------------------------------------------------------------------
@@ -202,6 +204,146 @@ TEST_F(Semantics, CopyOfATableOntoItselfKeepsItsRows) {
     // Statements see the new structure.
     EXPECT_EQ(query("SELECT * FROM LADRESY WHERE Firma = 'F2'"), QStringList{"F2|Beta"});
     EXPECT_THROW(query("SELECT Titul FROM LADRESY"), EDatabaseError);
+}
+
+TEST_F(Semantics, AFailingRowLeavesTheOldTableAsItWas) {
+    const QString target = path("_VYSL.DB");
+    createTable(target, makeDef({{"Stare", FieldType::Long}}, 0), {{1}, {2}});
+    createTable(path("CISLA.DB"), makeDef({{"K", FieldType::Long}, {"N", FieldType::Number}}, 1),
+                {{1, 1.0}, {2, 2.0}, {3, 1e300}});
+    // The third row overflows to infinity, which no number field holds.
+    EXPECT_THROW(sql::copyQueryToTable(engine, "SELECT K, N * 1E10 AS X FROM CISLA ORDER BY K", dir.path(),
+                                       {}, target),
+                 EConvertError);
+    EXPECT_EQ(tableFields(target), QStringLiteral("Stare:I0"));
+    EXPECT_EQ(tableRows(target), (QStringList{"1", "2"}));
+    // A copy of a table onto itself that fails keeps its rows too.
+    EXPECT_THROW(
+        sql::copyQueryToTable(engine, "SELECT K, N * 1E10 AS N FROM CISLA", dir.path(), {}, path("CISLA.DB")),
+        EConvertError);
+    EXPECT_EQ(tableRows(path("CISLA.DB")).size(), 3);
+    // Nothing of the attempts stays in the folder.
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .filter(QStringLiteral("~")),
+              QStringList());
+    EXPECT_EQ(sql::copyQueryToTable(engine, "SELECT K FROM CISLA WHERE K < 3", dir.path(), {}, target), 2);
+    EXPECT_EQ(tableFields(target), QStringLiteral("K:I0"));
+}
+
+// --- texts with trailing blanks ------------------------------------------------------------------
+
+TEST_F(Semantics, TrailingBlanksDoNotCountInComparisonsGroupsAndJoins) {
+    // Keyed (lookups through the index) and unkeyed (scans and hashes) alike; stored values
+    // keep their blanks.
+    for (int keyFields : {1, 0}) {
+        SCOPED_TRACE(keyFields);
+        const QString name = QStringLiteral("UCTY%1.DB").arg(keyFields);
+        createTable(path(name),
+                    makeDef({{"Ucet", FieldType::Alpha, 6}, {"Suma", FieldType::Long}}, keyFields),
+                    {{"311", 1}, {"321  ", 2}, {"3211", 4}, {"A", 8}});
+        const QString t = tableBaseName(name);
+        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet = '311   '"), QStringList{"1"});
+        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet = '321'"), QStringList{"2"});
+        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet = :u", {QStringLiteral("321 ")}),
+                  QStringList{"2"});
+        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet IN ('311 ', '321') ORDER BY Suma"),
+                  (QStringList{"1", "2"}));
+        EXPECT_EQ(query("SELECT Suma FROM " + t + " WHERE Ucet > '321 ' ORDER BY Suma"),
+                  (QStringList{"4", "8"}));
+        EXPECT_EQ(exec("UPDATE " + t + " SET Suma = 10 WHERE Ucet = '311   '"), 1);
+        EXPECT_EQ(query("SELECT COUNT(*) FROM " + t + " a, " + t + " b WHERE a.Ucet = b.Ucet"),
+                  QStringList{"4"});
+    }
+    createTable(path("POHYBY.DB"), makeDef({{"Ucet", FieldType::Alpha, 6}, {"Castka", FieldType::Long}}, 0),
+                {{"321", 100}, {"321 ", 20}, {"311  ", 3}});
+    EXPECT_EQ(query("SELECT p.Ucet, SUM(p.Castka), MAX(u.Suma) FROM POHYBY p JOIN UCTY1 u ON p.Ucet = u.Ucet "
+                    "GROUP BY p.Ucet ORDER BY 2"),
+              (QStringList{"311  |3|10", "321|120|2"}));
+    EXPECT_EQ(query("SELECT DISTINCT Ucet FROM POHYBY").size(), 2);
+    EXPECT_EQ(tableRows(path("UCTY1.DB")).front(), QStringLiteral("311|10"));
+    EXPECT_EQ(tableRows(path("UCTY1.DB"))[1], QStringLiteral("321  |2"));
+}
+
+// --- double quotes, long and deep conditions -----------------------------------------------------
+
+TEST_F(Semantics, DoubleQuotedTextIsAFieldWhenItNamesOneElseAText) {
+    createTable(
+        path("JIZDY.DB"),
+        makeDef({{"Vozidlo", FieldType::Alpha, 8}, {"1AB", FieldType::Long}, {"Km", FieldType::Long}}, 0),
+        {{"1AB", 5, 10}, {"2CD", 7, 20}});
+    // "1AB" names a field of JIZDY; "2CD" names none and is a text.
+    EXPECT_EQ(query("SELECT Km FROM JIZDY WHERE Vozidlo = \"2CD\""), QStringList{"20"});
+    EXPECT_EQ(query("SELECT Km FROM JIZDY WHERE \"Vozidlo\" = '1AB'"), QStringList{"10"});
+    EXPECT_EQ(query("SELECT \"1AB\" FROM JIZDY WHERE Km = 10"), QStringList{"5"});
+    EXPECT_EQ(query("SELECT j.\"Km\" FROM JIZDY j WHERE j.\"Vozidlo\" = \"1AB \""), QStringList{"10"});
+    EXPECT_EQ(exec("UPDATE JIZDY SET Km = 30 WHERE Vozidlo = \"2CD\""), 1);
+    // After a qualifier it is always a field.
+    EXPECT_THROW(query("SELECT Km FROM JIZDY j WHERE j.\"Neni\" = 1"), EDatabaseError);
+}
+
+TEST_F(Semantics, LongChainsOfConditionsRun) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({i, QStringLiteral("R%1").arg(i % 3)});
+    createTable(path("MNOHO.DB"), makeDef({{"K", FieldType::Long}, {"R", FieldType::Alpha, 2}}, 1), rows);
+    QStringList ors, ands;
+    for (int i = 0; i < 150; ++i) {
+        ors << QStringLiteral("(K=%1)").arg(i * 2);
+        ands << QStringLiteral("((R='R%1')and(K=%2))").arg(i % 3).arg(i);
+    }
+    EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + ors.join(QStringLiteral("or\r\n"))),
+              QStringList{"150"});
+    EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + ands.join(QStringLiteral(" OR "))),
+              QStringList{"150"});
+    EXPECT_EQ(
+        query("SELECT COUNT(*) FROM MNOHO WHERE K >= 0 AND " + QStringList(120, "R <> 'X'").join(" AND ")),
+        QStringList{"300"});
+}
+
+TEST_F(Semantics, DeepNestingIsRefusedWithAClearError) {
+    const QString deep = QString(10000, u'(') + QStringLiteral("K=1") + QString(10000, u')');
+    const QString cases[] = {
+        "SELECT * FROM LADRESY WHERE " + deep,
+        "SELECT * FROM LADRESY WHERE " + QStringList(10000, "NOT").join(u' ') + " Firma = 'F1'",
+        "SELECT " + QStringList(10000, "1").join(u'+') + " FROM LADRESY",
+        "SELECT " + QStringList(10000, "-").join(u' ') + " 1 FROM LADRESY",
+        "SELECT * FROM LADRESY WHERE EXISTS " +
+            QStringList(300, "(SELECT * FROM LADRESY WHERE EXISTS ").join(QString()),
+    };
+    for (const QString &text : cases) {
+        try {
+            sql::SqlStatement st(engine, text, dir.path());
+            ADD_FAILURE() << "accepted: " << text.left(60).toStdString();
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("příliš hluboko")))
+                << e.Message().left(200).toStdString();
+        }
+    }
+    // Nesting within the limit still runs.
+    EXPECT_EQ(
+        query("SELECT Firma FROM LADRESY WHERE " + QString(30, u'(') + "Firma = 'F1'" + QString(30, u')')),
+        QStringList{"F1"});
+}
+
+TEST_F(Semantics, SumsAndProductsOfIntegersBeyond32BitsAreExact) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back({i, 2000000000});
+    createTable(path("VELKE.DB"), makeDef({{"K", FieldType::Long}, {"V", FieldType::Long}}, 1), rows);
+    sql::SqlStatement st(engine,
+                         "SELECT SUM(V), COUNT(*) * 3000000000, MAX(V) * 3, K + 1 FROM VELKE GROUP BY K "
+                         "HAVING K = 4",
+                         dir.path());
+    auto cursor = st.open();
+    EXPECT_EQ(columnSpec(cursor->columns()), QStringLiteral("SUM OF V:N,EXPR:N,EXPR_1:N,EXPR_2:I"));
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->value(0).toDouble(), 2000000000.0);
+    cursor.reset();
+    EXPECT_EQ(query("SELECT SUM(V), COUNT(*) * 3000000000 FROM VELKE"),
+              QStringList{"10000000000|15000000000"});
+    // An integer column never wraps: a value beyond 32 bits is an error.
+    EXPECT_THROW(query("SELECT MAX(V) + MAX(V) FROM VELKE"), EDatabaseError);
 }
 
 // --- parameters -------------------------------------------------------------------------------

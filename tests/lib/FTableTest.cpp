@@ -28,7 +28,11 @@ protected:
                 {"Name", ftString, 20},
                 {"Qty", ftInteger},
                 {"Ok", ftBoolean},
-                {"Day", ftDate}},
+                {"Day", ftDate},
+                {"Small", ftSmallint},
+                {"Castka", ftFloat},
+                {"Cena", ftCurrency},
+                {"Kurs", ftBCD, 2}},
                "Id");
         TTable *plain = table("ZAK.DB");
         plain->Open();
@@ -174,7 +178,10 @@ TEST_F(FTableTest, EmptyFieldsAreFilledBeforeThePostUnlessSwitchedOff) {
         TTable *other = table("ZAK.DB");
         other->Open();
         ASSERT_TRUE(other->Locate("Id", id));
-        EXPECT_EQ(other->FieldByName("Qty")->AsVariant(), fill ? QVariant(0) : QVariant());
+        for (const char *numeric : {"Qty", "Small"})
+            EXPECT_EQ(other->FieldByName(numeric)->AsVariant(), fill ? QVariant(0) : QVariant()) << numeric;
+        for (const char *numeric : {"Castka", "Cena", "Kurs"})
+            EXPECT_EQ(other->FieldByName(numeric)->AsVariant(), fill ? QVariant(0.0) : QVariant()) << numeric;
         EXPECT_EQ(other->FieldByName("Ok")->AsVariant(), fill ? QVariant(false) : QVariant());
         EXPECT_EQ(other->FieldByName("Name")->AsString(), ""); // blank text is Null in the file
         EXPECT_TRUE(other->FieldByName("Day")->IsNull());      // dates are never filled

@@ -211,7 +211,8 @@ bool TFTable::OpenExclusive() {
             break;
         }
     }
-    return Active();
+    // Giving up may leave the table open again, but shared: that is no success.
+    return Active() && Exclusive();
 }
 
 bool TFTable::OpenForBatch(bool exclusive) {

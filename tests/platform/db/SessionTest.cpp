@@ -120,13 +120,16 @@ TEST_F(SessionTest, ConfigurationRefusesTextsItsFileCannotHold) {
         QString node, name, value, reason;
     };
     const std::vector<Case> cases = {
-        {init, QStringLiteral("LOCAL SHARE"), QStringLiteral("/data/Účetnictví/Данные"), QStringLiteral("'Д'")},
-        {init, QStringLiteral("LOCAL SHARE"), QStringLiteral("TRUE\r\n[\\X\\]\r\nY=1"), QStringLiteral("konec řádku")},
+        {init, QStringLiteral("LOCAL SHARE"), QStringLiteral("/data/Účetnictví/Данные"),
+         QStringLiteral("'Д'")},
+        {init, QStringLiteral("LOCAL SHARE"), QStringLiteral("TRUE\r\n[\\X\\]\r\nY=1"),
+         QStringLiteral("konec řádku")},
         {init, QStringLiteral("LOCAL\nSHARE"), QStringLiteral("TRUE"), QStringLiteral("konec řádku")},
-        {QStringLiteral("\\DATABASES\\Ω\\"), QStringLiteral("PATH"), QStringLiteral("/x"), QStringLiteral("'Ω'")},
+        {QStringLiteral("\\DATABASES\\Ω\\"), QStringLiteral("PATH"), QStringLiteral("/x"),
+         QStringLiteral("'Ω'")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.value.toStdString());
+        SCOPED_TRACE((c.node + c.name + u'=' + c.value).toStdString());
         try {
             cfg.SetValue(c.node, c.name, c.value);
             ADD_FAILURE() << "accepted";

@@ -26,18 +26,28 @@ function(varnel_library target)
 endfunction()
 
 # varnel_tests(<folder-name> LIBS <targets>...)
-# One GoogleTest executable of every .cpp in the calling folder, registered with CTest.
+# One GoogleTest executable of every .cpp in the calling folder, registered with CTest. Its
+# main() (tests/support/TestMain.cpp, unless the folder has a main.cpp) gives the run a
+# configuration folder of its own (tests/support/TestConfigFolder.h).
 function(varnel_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(NOT TARGET varnel_test_main)
+    add_library(varnel_test_main STATIC
+      ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
+      ${CMAKE_SOURCE_DIR}/tests/support/TestConfigFolder.cpp
+      ${CMAKE_SOURCE_DIR}/tests/support/TestConfigFolder.h)
+    target_include_directories(varnel_test_main PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(varnel_test_main PRIVATE ${VARNEL_WARNINGS})
+    target_link_libraries(varnel_test_main PUBLIC Qt6::Core GTest::gtest)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target test_${name})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
-  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-    target_link_libraries(${target} PRIVATE GTest::gtest_main)
-  endif()
+  # The main() in the library is taken only when the folder's own objects have none.
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} varnel_test_main GTest::gtest GTest::gmock
+    Threads::Threads)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QtCore/QString> <QtCore/QVariant>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -143,7 +143,7 @@ void TFTable::FillNullFields() {
         if (f->FieldKind() != fkData || !f->IsNull() || !f->CanModify())
             continue; // the autoincrement field belongs to the engine
         if (qobject_cast<TNumericField *>(f))
-            f->SetAsInteger(0);
+            f->SetAsVariant(0); // the integer 0 in every numeric kind (float, money, BCD, ...)
         else if (qobject_cast<TStringField *>(f))
             f->SetAsString(QString());
         else if (qobject_cast<TBooleanField *>(f))
@@ -211,7 +211,8 @@ bool TFTable::OpenExclusive() {
             break;
         }
     }
-    return Active();
+    // Giving up may leave the table open again, but shared: that is no success.
+    return Active() && Exclusive();
 }
 
 bool TFTable::OpenForBatch(bool exclusive) {

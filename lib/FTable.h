@@ -119,7 +119,7 @@ public:
     bool OpenForBatch(bool exclusive);
     void CloseForBatch();
     // Reopens the table exclusively, asking "Zkusit znovu ?" after each refusal; on giving up
-    // the former Exclusive and Active come back. Returns whether the table is open.
+    // the former Exclusive and Active come back. Returns whether the table is open exclusively.
     bool OpenExclusive();
 
     int WorkRecordCount() const;

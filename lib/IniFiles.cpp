@@ -4,6 +4,7 @@
 #include "lib/FileUtils.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SettingsText.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QDir>
@@ -93,16 +94,6 @@ QStringList SplitLines(const QString &text) {
     if (start < text.size())
         lines << text.mid(start);
     return lines;
-}
-
-// Text that goes into a line of the file: it must fit the code page and must not break the
-// line, or the file would read back differently (or gain lines nobody wrote).
-void CheckIniText(const QString &text) {
-    if (text.contains(u'\r') || text.contains(u'\n'))
-        throw EConvertError(
-            QStringLiteral("Text „%1“ nelze uložit do souboru nastavení: obsahuje konec řádku.")
-                .arg(QString(text).replace(u'\r', u' ').replace(u'\n', u' ')));
-    cp1250::encode(text); // throws EConvertError naming the character
 }
 
 bool AllOf(QStringView text, bool (*pred)(QChar)) {
@@ -384,9 +375,9 @@ void TUniqueIniFile::WriteValue(const QString &section, const QString &ident, co
         UpdateFile();
         return;
     }
-    CheckIniText(section);
-    CheckIniText(ident);
-    CheckIniText(value);
+    CheckSettingsText(section);
+    CheckSettingsText(ident);
+    CheckSettingsText(value);
 
     int s = FindSection(section);
     if (ident.isEmpty()) {

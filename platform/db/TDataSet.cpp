@@ -29,8 +29,7 @@ TDataSet::TDataSet(QObject *owner) : QObject(owner), m_fieldDefs(this) {}
 
 TDataSet::~TDataSet() {
     // A descendant closes while its storage exists (CloseForDestroy); here only the links go.
-    for (TDataSource *ds : std::vector<TDataSource *>(m_dataSources))
-        ds->SetDataSet(nullptr);
+    ForEachDataSource([](TDataSource *ds) { ds->SetDataSet(nullptr); });
     for (TField *f : std::vector<TField *>(m_fields.m_list)) {
         f->m_dataSet = nullptr;
         f->m_fieldNo = -1;
@@ -1027,6 +1026,11 @@ void TDataSet::DataEvent(TDataEvent event, TField *field) {
             m_enableEvent = deLayoutChange;
         return;
     }
+    ForEachDataSource([&](TDataSource *ds) { ds->DataEvent(event, field); });
+}
+
+void TDataSet::ForEachDataSource(const std::function<void(TDataSource *)> &f) {
     for (TDataSource *ds : std::vector<TDataSource *>(m_dataSources))
-        ds->DataEvent(event, field);
+        if (std::find(m_dataSources.begin(), m_dataSources.end(), ds) != m_dataSources.end())
+            f(ds);
 }

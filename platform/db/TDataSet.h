@@ -329,6 +329,9 @@ private:
     void SetFieldData(TField *field, const QVariant &value);
     void StoreValue(TRecordBuffer *buffer, TField *field, const QVariant &value);
     void FieldDestroyed(TField *field);
+    // Calls `f` for each data source, skipping those that an earlier call deleted or detached
+    // (their handlers may close windows and with them other data sources).
+    void ForEachDataSource(const std::function<void(TDataSource *)> &f);
 
     void OpenCursor();
     void CloseCursor();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SettingsText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -99,9 +100,9 @@ void TEngineConfig::Save() const {
         for (const auto &[name, value] : node.entries)
             text += name + u'=' + value + QStringLiteral("\r\n");
     }
+    const QByteArray bytes = cp1250::encode(text); // SetValue let in only what fits
     QDir().mkpath(QFileInfo(m_fileName).path());
     QSaveFile file(m_fileName);
-    const QByteArray bytes = cp1250::encodeLossy(text);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EDBEngineError(kConfigWriteError,
                              QStringLiteral("Konfiguraci databázového stroje nelze uložit do souboru %1: %2")
@@ -142,6 +143,9 @@ QString TEngineConfig::Value(const QString &node, const QString &name, bool *fou
 }
 
 void TEngineConfig::SetValue(const QString &node, const QString &name, const QString &value) {
+    CheckSettingsText(node);
+    CheckSettingsText(name);
+    CheckSettingsText(value);
     Node *n = FindNode(node);
     if (!n) {
         m_nodes.push_back({normalNode(node), {}});

@@ -42,6 +42,8 @@ public:
     // An entry's value; `found` tells whether the node holds it.
     QString Value(const QString &node, const QString &name, bool *found = nullptr) const;
     // Sets an entry in memory (the node and the entry are added when new); Save() keeps it.
+    // A text with a line break or a character outside Windows-1250 is refused (EConvertError)
+    // and changes nothing.
     void SetValue(const QString &node, const QString &name, const QString &value);
     // Removes a node with every node below it.
     void RemoveNode(const QString &node);

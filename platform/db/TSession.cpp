@@ -239,20 +239,23 @@ QStringList TSession::GetAliasParams(const QString &name) const {
 }
 
 void TSession::SaveConfigFile() {
+    // Built on a copy: an alias the file cannot hold leaves the configuration as the file is.
+    TEngineConfig config = m_config;
     for (const QString &name : std::as_const(m_deletedPersistent))
-        m_config.RemoveNode(kDatabasesNode + name + u'\\');
+        config.RemoveNode(kDatabasesNode + name + u'\\');
     for (const Alias &a : m_aliases) {
         if (!a.persistent)
             continue;
-        m_config.RemoveNode(kDatabasesNode + a.name + u'\\');
-        m_config.SetValue(aliasNode(a.name), QStringLiteral("TYPE"), a.driver);
+        config.RemoveNode(kDatabasesNode + a.name + u'\\');
+        config.SetValue(aliasNode(a.name), QStringLiteral("TYPE"), a.driver);
         for (const QString &p : a.params) {
             const qsizetype eq = p.indexOf(u'=');
             if (eq > 0)
-                m_config.SetValue(aliasNode(a.name), p.left(eq).trimmed(), p.mid(eq + 1).trimmed());
+                config.SetValue(aliasNode(a.name), p.left(eq).trimmed(), p.mid(eq + 1).trimmed());
         }
     }
-    m_config.Save();
+    config.Save();
+    m_config = std::move(config);
     m_deletedPersistent.clear();
 }
 

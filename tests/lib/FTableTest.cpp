@@ -10,6 +10,7 @@
 #include "platform/db/TStringField.h"
 #include "platform/ui/MessageService.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include <functional>
 
@@ -28,7 +29,11 @@ protected:
                 {"Name", ftString, 20},
                 {"Qty", ftInteger},
                 {"Ok", ftBoolean},
-                {"Day", ftDate}},
+                {"Day", ftDate},
+                {"Small", ftSmallint},
+                {"Castka", ftFloat},
+                {"Cena", ftCurrency},
+                {"Kurs", ftBCD, 2}},
                "Id");
         TTable *plain = table("ZAK.DB");
         plain->Open();
@@ -174,7 +179,10 @@ TEST_F(FTableTest, EmptyFieldsAreFilledBeforeThePostUnlessSwitchedOff) {
         TTable *other = table("ZAK.DB");
         other->Open();
         ASSERT_TRUE(other->Locate("Id", id));
-        EXPECT_EQ(other->FieldByName("Qty")->AsVariant(), fill ? QVariant(0) : QVariant());
+        for (const char *numeric : {"Qty", "Small"})
+            EXPECT_EQ(other->FieldByName(numeric)->AsVariant(), fill ? QVariant(0) : QVariant()) << numeric;
+        for (const char *numeric : {"Castka", "Cena", "Kurs"})
+            EXPECT_EQ(other->FieldByName(numeric)->AsVariant(), fill ? QVariant(0.0) : QVariant()) << numeric;
         EXPECT_EQ(other->FieldByName("Ok")->AsVariant(), fill ? QVariant(false) : QVariant());
         EXPECT_EQ(other->FieldByName("Name")->AsString(), ""); // blank text is Null in the file
         EXPECT_TRUE(other->FieldByName("Day")->IsNull());      // dates are never filled
@@ -393,6 +401,35 @@ TEST_F(BatchTest, RefusedExclusiveReopenRestoresEverything) {
     EXPECT_TRUE(t.Exclusive());
     t.CloseForBatch();
     ExpectRestored(false, false); // closed and shared, as before
+}
+
+// The table is open here and another program has it open too: the exclusive reopen is refused,
+// and giving up must not pass for success with the table still shared.
+TEST_F(BatchTest, RefusedExclusiveReopenOfAnOpenTableReportsFailure) {
+    ChildProcess other([&](const ChildProcess::Link &link) {
+        TTable held;
+        held.SetTableName(folder() + QStringLiteral("/ZAK.DB"));
+        held.Open();
+        link.tell('o');
+        link.await();
+        return 0;
+    });
+    ASSERT_EQ(other.await(), 'o');
+    {
+        ScriptedResponder responder{IDCANCEL};
+        EXPECT_FALSE(t.OpenForBatch(true));
+        EXPECT_EQ(responder.shown().size(), 1u);
+    }
+    ExpectRestored(true, false);
+    EXPECT_EQ(t.RecordCount(), 2); // open and filtered as before
+    {
+        ScriptedResponder responder{IDCANCEL};
+        EXPECT_FALSE(t.OpenExclusive());
+    }
+    EXPECT_TRUE(t.Active());
+    EXPECT_FALSE(t.Exclusive());
+    other.tell('q');
+    EXPECT_EQ(other.wait(), 0);
 }
 
 TEST_F(BatchTest, ExclusiveReopenOfAnOpenTableGoesBackToShared) {

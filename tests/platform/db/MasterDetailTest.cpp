@@ -191,4 +191,42 @@ TEST_F(MasterDetailTest, DataSourcesAndLinksFollowTheDataSet) {
     EXPECT_FALSE(link.Active());
 }
 
+// Windows close their detail windows from a data source's handler: a data source that such a
+// handler deletes, or moves to another dataset, hears nothing more from the first dataset.
+TEST_F(MasterDetailTest, AHandlerMayDeleteOrMoveAwayAnotherDataSource) {
+    TTable *other = table("HLAV.DB");
+    other->Open();
+    for (bool deletes : {true, false}) {
+        SCOPED_TRACE(deletes ? "deletes" : "moves away");
+        TDataSource first;
+        auto second = std::make_unique<TDataSource>();
+        int heard = 0;
+        second->OnDataChange = [&](TDataSource *, TField *) { ++heard; };
+        first.SetDataSet(master);
+        second->SetDataSet(master);
+        first.OnDataChange = [&](TDataSource *, TField *) {
+            if (deletes)
+                second.reset();
+            else if (second)
+                second->SetDataSet(other);
+        };
+        master->Next();
+        EXPECT_EQ(heard, 0);
+        EXPECT_EQ(second ? second->DataSet() : nullptr, deletes ? nullptr : other);
+    }
+    // The same while a dataset closes on its way out.
+    auto doomed = std::make_unique<TTable>();
+    doomed->SetDatabaseName(folder());
+    doomed->SetTableName("HLAV.DB");
+    doomed->Open();
+    TDataSource first;
+    auto second = std::make_unique<TDataSource>();
+    first.SetDataSet(doomed.get());
+    second->SetDataSet(doomed.get());
+    first.OnStateChange = [&](TDataSource *) { second.reset(); };
+    doomed.reset();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(first.DataSet(), nullptr);
+}
+
 } // namespace

@@ -104,6 +104,58 @@ TEST_F(SessionTest, ConfigurationEntriesAreKeptInTheProgramsOwnFile) {
     Session().Open();
 }
 
+// A text the file cannot hold is refused with the reason, instead of being saved as "????" or
+// breaking into entries nobody wrote; memory and file stay as they were.
+TEST_F(SessionTest, ConfigurationRefusesTextsItsFileCannotHold) {
+    TEngineConfig &cfg = Session().Config();
+    const QString init = QStringLiteral("\\SYSTEM\\INIT\\");
+    cfg.Save();
+    const auto fileBytes = [&] {
+        QFile f(cfg.FileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    const QStringList nodes = cfg.Nodes();
+    struct Case {
+        QString node, name, value, reason;
+    };
+    const std::vector<Case> cases = {
+        {init, QStringLiteral("LOCAL SHARE"), QStringLiteral("/data/Účetnictví/Данные"),
+         QStringLiteral("'Д'")},
+        {init, QStringLiteral("LOCAL SHARE"), QStringLiteral("TRUE\r\n[\\X\\]\r\nY=1"),
+         QStringLiteral("konec řádku")},
+        {init, QStringLiteral("LOCAL\nSHARE"), QStringLiteral("TRUE"), QStringLiteral("konec řádku")},
+        {QStringLiteral("\\DATABASES\\Ω\\"), QStringLiteral("PATH"), QStringLiteral("/x"),
+         QStringLiteral("'Ω'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.node + c.name + u'=' + c.value).toStdString());
+        try {
+            cfg.SetValue(c.node, c.name, c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.Message().contains(c.reason)) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(cfg.Value(init, QStringLiteral("LOCAL SHARE")), QStringLiteral("TRUE"));
+    EXPECT_EQ(cfg.Nodes(), nodes);
+    cfg.Save();
+    EXPECT_EQ(fileBytes(), before);
+
+    // A persistent alias on such a folder: the save fails and the alias saved before stays,
+    // in the file and in memory.
+    TSession &s = Session();
+    s.AddStandardAlias(QStringLiteral("VarnelLL"), sub(QStringLiteral("L")), QStringLiteral("PARADOX"));
+    s.SaveConfigFile();
+    const QByteArray saved = fileBytes();
+    s.DeleteAlias(QStringLiteral("VarnelLL"));
+    s.AddStandardAlias(QStringLiteral("VarnelLL"), sub(QStringLiteral("Данные")), QStringLiteral("PARADOX"));
+    EXPECT_THROW(s.SaveConfigFile(), EConvertError);
+    EXPECT_EQ(fileBytes(), saved);
+    EXPECT_EQ(cfg.Value(QStringLiteral("\\DATABASES\\VarnelLL\\DB INFO\\"), QStringLiteral("PATH")),
+              sub(QStringLiteral("L")));
+}
+
 TEST_F(SessionTest, AliasesByConfigurationModeAndTheirPersistence) {
     TSession &s = Session();
     s.SetConfigMode(cmAll);

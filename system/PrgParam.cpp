@@ -391,7 +391,7 @@ QString TBoPrgParam::GetDataVersion(const QString &folder) const {
         ExpandLongPath(join(folder, QStringLiteral("DATAPRG/GDATA/S/")) + QStringLiteral("GVERSION.DB"));
     if (!QFileInfo(source).isFile())
         return {};
-    const QString work = GetWrkDir();
+    const QString work = ExpandLongPath(GetWrkDir());
     if (!ForceFolders(work)) {
         qCWarning(lcSystem) << "work folder cannot be made" << work;
         return {};

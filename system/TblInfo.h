@@ -30,7 +30,7 @@ struct TTblIndexInfo {
 
 class TTblInfo {
 public:
-    TTblInfo(const QString &databaseName, const QString &tableName)
+    explicit TTblInfo(const QString &databaseName = {}, const QString &tableName = {})
         : DatabaseName(databaseName), TableName(tableName) {}
 
     QString DatabaseName; // folder or alias; may be empty

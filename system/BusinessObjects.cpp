@@ -2,8 +2,8 @@
 
 #include "lib/FilePaths.h"
 #include "platform/db/TTable.h"
-#include "system/IdList.h"
 #include "platform/paradox/Table.h"
+#include "system/IdList.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 

@@ -30,7 +30,8 @@ TSubjectKind SubjectOfUnit(bool unitOpen, const QString &typOrganizace) {
 QString TextPodleJednotky(const QString &firma, const QString &domacnost, const QString &poplatnik) {
     const TFormsServices &forms = SystemApp().Forms;
     const bool open = IsFirmaOpen();
-    const QString typ = open && forms.CurrentFirmaTypOrganizace ? forms.CurrentFirmaTypOrganizace() : QString();
+    const QString typ =
+        open && forms.CurrentFirmaTypOrganizace ? forms.CurrentFirmaTypOrganizace() : QString();
     return TextForSubject(SubjectOfUnit(open, typ), firma, domacnost, poplatnik);
 }
 
@@ -42,15 +43,15 @@ struct Nouns {
 
 // Singular and plural, cases 1 to 7.
 constexpr Nouns kSingular[7] = {
-    {u"firma", u"domácnost", u"poplatník"},        {u"firmy", u"domácnosti", u"poplatníka"},
-    {u"firmě", u"domácnosti", u"poplatníkovi"},    {u"firmu", u"domácnost", u"poplatníka"},
-    {u"firmo", u"domácnosti", u"poplatníku"},      {u"firmě", u"domácnosti", u"poplatníkovi"},
+    {u"firma", u"domácnost", u"poplatník"},     {u"firmy", u"domácnosti", u"poplatníka"},
+    {u"firmě", u"domácnosti", u"poplatníkovi"}, {u"firmu", u"domácnost", u"poplatníka"},
+    {u"firmo", u"domácnosti", u"poplatníku"},   {u"firmě", u"domácnosti", u"poplatníkovi"},
     {u"firmou", u"domácností", u"poplatníkem"},
 };
 constexpr Nouns kPlural[7] = {
-    {u"firmy", u"domácnosti", u"poplatníci"},      {u"firem", u"domácností", u"poplatníků"},
-    {u"firmám", u"domácnostem", u"poplatníkům"},   {u"firmy", u"domácnosti", u"poplatníky"},
-    {u"firmy", u"domácnosti", u"poplatníci"},      {u"firmách", u"domácnostech", u"poplatnících"},
+    {u"firmy", u"domácnosti", u"poplatníci"},    {u"firem", u"domácností", u"poplatníků"},
+    {u"firmám", u"domácnostem", u"poplatníkům"}, {u"firmy", u"domácnosti", u"poplatníky"},
+    {u"firmy", u"domácnosti", u"poplatníci"},    {u"firmách", u"domácnostech", u"poplatnících"},
     {u"firmami", u"domácnostmi", u"poplatníky"},
 };
 
@@ -65,7 +66,8 @@ QString UnitNoun(TSubjectKind kind, int pad, bool plural) {
 }
 
 QString NazevUJ(int pad) {
-    return TextPodleJednotky(UnitNoun(TSubjectKind::Firma, pad, false), UnitNoun(TSubjectKind::Domacnost, pad, false),
+    return TextPodleJednotky(UnitNoun(TSubjectKind::Firma, pad, false),
+                             UnitNoun(TSubjectKind::Domacnost, pad, false),
                              UnitNoun(TSubjectKind::Poplatnik, pad, false));
 }
 

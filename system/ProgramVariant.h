@@ -15,15 +15,33 @@ constexpr int BuildKind = 2;
 constexpr bool PartnerFunctions = false;
 } // namespace variant
 
-constexpr bool IsDanovaKancelar() { return variant::Edition == TEdition::DanovaKancelar; }
-constexpr bool IsDomaciUcetnictvi() { return variant::Edition == TEdition::DomaciUcetnictvi; }
-constexpr bool IsEkonomickySoftware() { return variant::Edition == TEdition::EkonomickySoftware; }
-constexpr bool IsVariantaDomacnost() { return variant::Subject == TSubjectKind::Domacnost; }
-constexpr bool IsVariantaPoplatnik() { return variant::Subject == TSubjectKind::Poplatnik; }
-constexpr int GetBuildKind() { return variant::BuildKind; }
-constexpr bool IsZilmoBuild() { return variant::PartnerFunctions; }
-constexpr bool IsInternalBuild() { return variant::BuildKind == 0; }
-constexpr bool IsReleaseBuild() { return variant::BuildKind == 2; }
+constexpr bool IsDanovaKancelar() {
+    return variant::Edition == TEdition::DanovaKancelar;
+}
+constexpr bool IsDomaciUcetnictvi() {
+    return variant::Edition == TEdition::DomaciUcetnictvi;
+}
+constexpr bool IsEkonomickySoftware() {
+    return variant::Edition == TEdition::EkonomickySoftware;
+}
+constexpr bool IsVariantaDomacnost() {
+    return variant::Subject == TSubjectKind::Domacnost;
+}
+constexpr bool IsVariantaPoplatnik() {
+    return variant::Subject == TSubjectKind::Poplatnik;
+}
+constexpr int GetBuildKind() {
+    return variant::BuildKind;
+}
+constexpr bool IsZilmoBuild() {
+    return variant::PartnerFunctions;
+}
+constexpr bool IsInternalBuild() {
+    return variant::BuildKind == 0;
+}
+constexpr bool IsReleaseBuild() {
+    return variant::BuildKind == 2;
+}
 
 // The text of the subject kind.
 QString TextForSubject(TSubjectKind kind, const QString &firma, const QString &domacnost,

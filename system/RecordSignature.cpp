@@ -76,8 +76,7 @@ qint32 RecordSignature(const QVariantList &values, qint32 seed) {
         text += SignText(value);
     QByteArray key(4, '\0');
     qToBigEndian(seed, key.data());
-    const QByteArray mac =
-        QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256);
+    const QByteArray mac = QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256);
     return qFromBigEndian<qint32>(mac.constData());
 }
 

@@ -110,14 +110,16 @@ protected:
         QLocalServer server;
         server.setSocketOptions(QLocalServer::UserAccessOption);
         if (!server.listen(m_serverName)) {
-            qCWarning(lcSystem) << "single-instance server cannot listen" << m_serverName << server.errorString();
+            qCWarning(lcSystem) << "single-instance server cannot listen" << m_serverName
+                                << server.errorString();
             m_ready.set_value(false);
             return;
         }
         QObject::connect(&server, &QLocalServer::newConnection, &server, [&] {
             while (QLocalSocket *socket = server.nextPendingConnection()) {
                 QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { answer(*socket); });
+                QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                                 [this, socket] { answer(*socket); });
             }
         });
         m_ready.set_value(true);
@@ -154,8 +156,9 @@ private:
 TInstanceManager::TInstanceManager(const QString &programFile, const QString &instanceName,
                                    const QString &socketFolder)
     : m_instanceName(instanceName.isEmpty() ? DefaultInstanceName() : instanceName) {
-    QString folder = socketFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                                            : socketFolder;
+    QString folder = socketFolder.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                         : socketFolder;
     if (folder.isEmpty())
         folder = QDir::tempPath();
     m_serverName = QDir(folder).filePath(m_instanceName);

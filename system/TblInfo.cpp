@@ -21,9 +21,10 @@ px::TableDef engineDef(const TTblInfo &info, const QString &tableName) {
     for (const TTblFieldInfo &f : info.Fields()) {
         const std::optional<px::FieldType> type = pxadapt::ToEngineType(f.DataType);
         if (!type)
-            throw EDBEngineError(px::err::InvalidFieldDesc,
-                                 QStringLiteral("Tabulku %1 nelze vytvořit: pole %2 má typ %3, který Paradox neumí.")
-                                     .arg(tableName, f.Name, FieldTypeName(f.DataType)));
+            throw EDBEngineError(
+                px::err::InvalidFieldDesc,
+                QStringLiteral("Tabulku %1 nelze vytvořit: pole %2 má typ %3, který Paradox neumí.")
+                    .arg(tableName, f.Name, FieldTypeName(f.DataType)));
         px::FieldDef field;
         field.name = f.Name;
         field.type = *type;
@@ -44,10 +45,11 @@ px::TableDef engineDef(const TTblInfo &info, const QString &tableName) {
         if (ix.Options.testFlag(ixPrimary)) {
             for (std::size_t k = 0; k < positions.size(); ++k)
                 if (positions[k] != int(k))
-                    throw EDBEngineError(px::err::InvalidIndexDesc,
-                                         QStringLiteral("Tabulku %1 nelze vytvořit: primární klíč musí být na "
-                                                        "prvních polích.")
-                                             .arg(tableName));
+                    throw EDBEngineError(
+                        px::err::InvalidIndexDesc,
+                        QStringLiteral("Tabulku %1 nelze vytvořit: primární klíč musí být na "
+                                       "prvních polích.")
+                            .arg(tableName));
             def.keyFieldCount = int(positions.size());
             continue;
         }

@@ -3,6 +3,9 @@
 
 #include "platform/core/Exceptions.h"
 #include "system/CreateTables.h"
+#include "system/PrgParam.h"
+#include "system/SingleInstance.h"
+#include "system/SystemApp.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTextStream>
@@ -23,8 +26,12 @@ private:
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnel"));
+    QApplication::setApplicationName(TBoPrgParam::GetProductName());
+    QApplication::setApplicationDisplayName(TBoPrgParam::GetProductName());
+    // The program-wide objects go before the application object does.
+    const struct AppObjectsRelease {
+        ~AppObjectsRelease() { SetSystemApp(nullptr); }
+    } releaseAppObjects;
 
     const QStringList args = QCoreApplication::arguments();
     const QString root = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath();
@@ -33,6 +40,11 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     try {
+        // The program-wide objects: the single-instance manager first, then the parameters.
+        SetSystemApp(std::make_unique<TSystemApp>(root, QCoreApplication::applicationFilePath()));
+        SystemApp().SetInstanceManager(
+            std::make_unique<TInstanceManager>(QCoreApplication::applicationFilePath()));
+        SystemApp().PrgParam().Load();
         // The empty database images are built once, when the installation has none yet.
         if (!QDir(root).exists(QStringLiteral("DATAPRG/OBRAZY/GDATA"))) {
             QTextStream(stdout) << "Vytvářím prázdné databáze...\n";

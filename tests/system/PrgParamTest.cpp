@@ -104,7 +104,8 @@ TEST_F(PrgParamTest, MissingStationIdIsWrittenAtOnce) {
     EXPECT_EQ(Param().GetNetFileDir(), m_root.path()); // missing key: default
     // On disk before any Save, the rest of the file as it was.
     EXPECT_EQ(iniValue(Root(kCfg), QStringLiteral("DataConnect"), QStringLiteral("IdStanice")), id);
-    EXPECT_EQ(iniValue(Root(kCfg), QStringLiteral("Logon"), QStringLiteral("LastUser")), QStringLiteral("Jan"));
+    EXPECT_EQ(iniValue(Root(kCfg), QStringLiteral("Logon"), QStringLiteral("LastUser")),
+              QStringLiteral("Jan"));
     EXPECT_FALSE(QFile::exists(Root(QStringLiteral("DATAPRG/Varnel 1.bak"))));
 
     // A run that ends abnormally after this does not change the station.
@@ -158,7 +159,8 @@ TEST_F(PrgParamTest, UnusableFileIsKeptAsABackupAndTheDefaultsUsed) {
         m_boxes.push(IDOK);
         Param().Load();
         ASSERT_EQ(m_boxes.shown().size(), shown + 1);
-        EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Varnel 1.bak"))) << qPrintable(m_boxes.texts().back());
+        EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Varnel 1.bak")))
+            << qPrintable(m_boxes.texts().back());
         EXPECT_EQ(m_boxes.shown().back().flags & mb::ICONMASK, mb::ICONWARNING);
         // Nothing of the file is lost; the defaults are in force and written.
         EXPECT_EQ(Bytes(QStringLiteral("DATAPRG/Varnel 1.bak")), c.bytes);

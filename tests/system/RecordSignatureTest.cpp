@@ -24,7 +24,7 @@ TEST(RecordSignature, TextForms) {
         {QStringLiteral("Správce"), "Správce"},
         {true, "11"},
         {QVariant(QMetaType(QMetaType::Int)), "1"}, // Null
-        {QVariant(), "0"},                         // empty
+        {QVariant(), "0"},                          // empty
     };
     for (const auto &c : cases)
         EXPECT_EQ(SignText(c.value), QString::fromUtf8(c.text)) << c.text;
@@ -39,7 +39,8 @@ TEST(RecordSignature, KeyedHashOfTheJoinedTexts) {
 
     EXPECT_EQ(RecordSignature(row, 12345), RecordSignature(row, 12345));
     EXPECT_NE(RecordSignature(row, 12345), RecordSignature(row, 12346));
-    EXPECT_NE(RecordSignature(row, 12345), RecordSignature(QVariantList{1, QStringLiteral("Spravce"), kStamp}, 12345));
+    EXPECT_NE(RecordSignature(row, 12345),
+              RecordSignature(QVariantList{1, QStringLiteral("Spravce"), kStamp}, 12345));
     // Date-times enter only to the second.
     EXPECT_EQ(RecordSignature(row, 12345),
               RecordSignature(QVariantList{1, QStringLiteral("Správce"), kStamp.addMSecs(999)}, 12345));

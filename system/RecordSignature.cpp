@@ -8,6 +8,9 @@
 #include <QtCore/QMessageAuthenticationCode>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The variant type numbers of the original platform, for the values that have no text form.
@@ -26,6 +29,11 @@ int variantTypeNumber(const QVariant &value) {
     }
 }
 
+// Signed integers and the unsigned ones that a 64-bit signed integer holds.
+constexpr int kIntegerTypes[] = {QMetaType::Int,   QMetaType::UInt,  QMetaType::LongLong, QMetaType::Long,
+                                 QMetaType::ULong, QMetaType::Short, QMetaType::UShort,   QMetaType::Char,
+                                 QMetaType::SChar, QMetaType::UChar};
+
 TDateTime dateTimeOf(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::QDate:
@@ -42,18 +50,10 @@ TDateTime dateTimeOf(const QVariant &value) {
 QString SignText(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return QString::number(variantTypeNumber(value));
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
+    if (std::find(std::begin(kIntegerTypes), std::end(kIntegerTypes), value.typeId()) !=
+        std::end(kIntegerTypes))
         return QString::number(value.toLongLong());
+    switch (value.typeId()) {
     case QMetaType::ULongLong:
         return QString::number(value.toULongLong());
     case QMetaType::Double:

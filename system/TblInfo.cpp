@@ -120,30 +120,23 @@ void TTblInfo::MakeTable(const QString &databaseName, const QString &tableName) 
 std::unique_ptr<TTblInfo> TblInfoOf(const TableDefinition &definition) {
     const px::TableDef def = ToTableDef(definition);
     auto info = std::make_unique<TTblInfo>(QString(), QLatin1String(definition.fileName));
-    // Types and sizes as TTable reports them for the table made from the definition.
+    // Types, sizes and options as TTable reports them for the table made from the definition.
     for (const px::FieldDef &f : def.fields) {
-        const bool sized = f.type == px::FieldType::Alpha || f.type == px::FieldType::Bytes ||
-                           f.type == px::FieldType::BCD || px::isBlobType(f.type);
-        info->AddField(f.name, pxadapt::ToFieldType(f.type), sized ? f.size : 0);
+        const TFieldDef field = pxadapt::ToFieldDef(f);
+        info->AddField(field.Name, field.DataType, field.Size);
     }
+    std::vector<px::IndexDef> indexes;
     if (def.keyFieldCount > 0) {
-        QStringList key;
+        px::IndexDef primary;
+        primary.primary = true;
         for (int i = 0; i < def.keyFieldCount; ++i)
-            key << def.fields[std::size_t(i)].name;
-        info->AddIndex(QString(), key.join(u';'), ixPrimary | ixUnique);
+            primary.fields.push_back(i);
+        indexes.push_back(primary);
     }
-    for (const px::IndexDef &ix : def.secondary) {
-        QStringList names;
-        for (int pos : ix.fields)
-            names << def.fields[std::size_t(pos)].name;
-        TIndexOptions options;
-        if (ix.unique)
-            options |= ixUnique;
-        if (ix.descending)
-            options |= ixDescending;
-        if (ix.caseInsensitive)
-            options |= ixCaseInsensitive;
-        info->AddIndex(ix.name, names.join(u';'), options);
+    indexes.insert(indexes.end(), def.secondary.begin(), def.secondary.end());
+    for (const px::IndexDef &ix : indexes) {
+        const TIndexDef index = pxadapt::ToIndexDef(def.fields, ix);
+        info->AddIndex(index.Name, index.Fields, index.Options);
     }
     return info;
 }

@@ -9,6 +9,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/Table.h"
+#include "system/FolderLayout.h"
 #include "system/ProgramVariant.h"
 #include "system/SystemApp.h"
 #include "system/SystemLog.h"
@@ -39,10 +40,6 @@ const QString kSpravce = QStringLiteral("Správce");
 // Keys of the data groups in the sections of the stamps.
 const char *const kGroupKeys[dgCount] = {"Sestavy", "SeznamyProgramu", "SystemoveTabulky", "PohledyAFiltry",
                                          "UzivatelskaNastaveni"};
-
-QString join(const QString &folder, const QString &name) {
-    return AddBackslash(folder) + name;
-}
 
 QString newStationId() {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
@@ -83,11 +80,11 @@ TBoPrgParam::TBoPrgParam(TSystemApp &app) : m_app(app) {}
 // ---- parameters files ------------------------------------------------------------------------
 
 QString TBoPrgParam::GetCfgFileName() const {
-    return join(GetDataPrgDir(), kCfgName);
+    return JoinPath(GetDataPrgDir(), kCfgName);
 }
 
 QString TBoPrgParam::GetNetCfgFileName() const {
-    return join(GetNetDataPrgDir(), kCfgName);
+    return JoinPath(GetNetDataPrgDir(), kCfgName);
 }
 
 bool TBoPrgParam::CheckCfgFile(const QString &fileName, QStringList &messages, bool &keep) {
@@ -257,23 +254,47 @@ QString TBoPrgParam::GetProgramDir() const {
 }
 
 QString TBoPrgParam::GetDataPrgDir() const {
-    return join(GetRootDir(), QStringLiteral("DATAPRG"));
+    return JoinPath(GetRootDir(), QStringLiteral("DATAPRG"));
 }
 
 QString TBoPrgParam::GetNetDataPrgDir() const {
-    return join(m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir, QStringLiteral("DATAPRG"));
+    return JoinPath(m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir, QStringLiteral("DATAPRG"));
+}
+
+QString TBoPrgParam::GetGDataLDir() const {
+    return JoinPath(GetDataPrgDir(), QStringLiteral("GDATA/L"));
 }
 
 QString TBoPrgParam::GetGDataSDir() const {
-    return join(GetNetDataPrgDir(), QStringLiteral("GDATA/S"));
+    return JoinPath(GetNetDataPrgDir(), QStringLiteral("GDATA/S"));
+}
+
+QString TBoPrgParam::GetFiltryDir() const {
+    return JoinPath(GetGDataSDir(), QStringLiteral("Filtry"));
+}
+
+QString TBoPrgParam::GetLocalDataDir() const {
+    return JoinPath(GetRootDir(), QStringLiteral("DATA"));
+}
+
+QString TBoPrgParam::GetNetDataDir() const {
+    return JoinPath(m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir, QStringLiteral("DATA"));
+}
+
+QString TBoPrgParam::GetExportyDir() const {
+    return JoinPath(GetRootDir(), QStringLiteral("Exporty"));
+}
+
+QString TBoPrgParam::GetPriDir() const {
+    return JoinPath(GetDataPrgDir(), QStringLiteral("WORK/Pri") + QString::number(m_connectTick));
 }
 
 QString TBoPrgParam::GetWrkDir() const {
-    return join(GetDataPrgDir(), QStringLiteral("WORK/Wrk") + QString::number(m_connectTick));
+    return JoinPath(GetDataPrgDir(), QStringLiteral("WORK/Wrk") + QString::number(m_connectTick));
 }
 
 QString TBoPrgParam::GetHelpDir() const {
-    return join(GetRootDir(), QStringLiteral("HELP"));
+    return JoinPath(GetRootDir(), QStringLiteral("HELP"));
 }
 
 // ---- versions and texts ----------------------------------------------------------------------
@@ -376,7 +397,7 @@ QString TBoPrgParam::GetHelpFile() const {
         name = QStringLiteral("vdu.hlp");
     else
         name = QStringLiteral("v.chm");
-    return join(GetHelpDir(), name);
+    return JoinPath(GetHelpDir(), name);
 }
 
 QString TBoPrgParam::GetUmisteniDatText() const {
@@ -388,10 +409,10 @@ QString TBoPrgParam::GetUmisteniDatText() const {
 
 QString TBoPrgParam::GetDataVersion(const QString &folder) const {
     const QString source =
-        ExpandLongPath(join(folder, QStringLiteral("DATAPRG/GDATA/S/")) + QStringLiteral("GVERSION.DB"));
+        JoinPath(folder, QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB"));
     if (!QFileInfo(source).isFile())
         return {};
-    const QString work = ExpandLongPath(GetWrkDir());
+    const QString work = GetWrkDir();
     if (!ForceFolders(work)) {
         qCWarning(lcSystem) << "work folder cannot be made" << work;
         return {};
@@ -436,7 +457,7 @@ qint32 TBoPrgParam::SeedOfStamp(TDateTime stamp) {
 
 bool TBoPrgParam::StampDataCreated(bool force) {
     TTable table;
-    table.SetTableName(join(GetGDataSDir(), QStringLiteral("GVERSION.DB")));
+    table.SetTableName(JoinPath(GetGDataSDir(), QStringLiteral("GVERSION.DB")));
     table.Open();
     table.First();
     TField *stamp = table.FieldByName(QStringLiteral("KdyZalozeno"));

@@ -89,11 +89,18 @@ public:
     }
 
     // ---- folders -------------------------------------------------------------------------
+    // (FolderLayout.h has the rest of the layout.)
     QString GetRootDir() const;
     QString GetProgramDir() const;
     QString GetDataPrgDir() const;    // root/DATAPRG
     QString GetNetDataPrgDir() const; // shared data root/DATAPRG
+    QString GetGDataLDir() const;     // root/DATAPRG/GDATA/L
     QString GetGDataSDir() const;     // shared data root/DATAPRG/GDATA/S
+    QString GetFiltryDir() const;     // shared data root/DATAPRG/GDATA/S/Filtry
+    QString GetLocalDataDir() const;  // root/DATA: the local accounting units
+    QString GetNetDataDir() const;    // shared data root/DATA: the network accounting units
+    QString GetExportyDir() const;    // root/Exporty
+    QString GetPriDir() const;        // root/DATAPRG/WORK/Pri<ConnectTick>
     QString GetWrkDir() const;        // root/DATAPRG/WORK/Wrk<ConnectTick>
     QString GetHelpDir() const;       // root/HELP
     qint64 ConnectTick() const { return m_connectTick; }

@@ -18,6 +18,8 @@ struct TFormsServices {
     std::function<bool()> IsFirmaOpen;
     // The open unit's organisation type letter ("H" a household, ...).
     std::function<QString()> CurrentFirmaTypOrganizace;
+    // The open unit's folder of record templates.
+    std::function<QString()> CurrentFirmaVzoryDir;
 };
 
 class TSystemApp {
@@ -38,6 +40,8 @@ public:
     void SetInstanceManager(std::unique_ptr<TInstanceManager> manager);
 
     TFormsServices Forms;
+    // The text log's file; empty while the log is off.
+    QString LogFile;
 
 private:
     QString m_rootDir;

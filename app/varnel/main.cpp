@@ -1,8 +1,10 @@
 // Varnel: the accounting program. The root folder of the installation is the first
-// command-line argument, else the program's own folder.
+// command-line argument, else the program's own folder, else (an installed program that cannot
+// write there) the user's data folder.
 
 #include "platform/core/Exceptions.h"
 #include "system/CreateTables.h"
+#include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
 #include "system/SystemApp.h"
@@ -34,7 +36,7 @@ int main(int argc, char *argv[]) {
     } releaseAppObjects;
 
     const QStringList args = QCoreApplication::arguments();
-    const QString root = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath();
+    const QString root = ResolveRootDir(args.mid(1), QCoreApplication::applicationFilePath());
     if (!QDir().mkpath(root)) {
         QTextStream(stderr) << "Nelze vytvořit kořenovou složku " << root << "\n";
         return 1;

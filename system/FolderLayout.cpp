@@ -1,5 +1,6 @@
 #include "system/FolderLayout.h"
 
+#include "lib/EngineSettings.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "system/PrgParam.h"
@@ -178,11 +179,24 @@ QString GetVzoryDir() {
 }
 
 QString GetDefaultZalohyDir() {
-    return JoinPath(QDir::homePath(), QStringLiteral("ZALOHY/VARNELv") + TBoPrgParam::GetVersion2().remove(u'.'));
+    return JoinPath(QDir::homePath(),
+                    QStringLiteral("ZALOHY/VARNELv") + TBoPrgParam::GetVersion2().remove(u'.'));
 }
 
 QString GetVarnel58Dir() {
     return JoinPath(QDir::homePath(), QStringLiteral("Varnel 5.8"));
+}
+
+void RemoveStaleRunFolders() {
+    const QString work = GetWorkDir();
+    const QDir dir(work);
+    for (const QString &name : dir.entryList({QStringLiteral("Pri*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString lock = JoinPath(dir.filePath(name), QStringLiteral("PARADOX.LCK"));
+        if (!EntryExists(lock) || IsLockFileHeld(lock))
+            continue;
+        DeleteDirTree(dir.filePath(name));
+        DeleteDirTree(JoinPath(work, QStringLiteral("Wrk") + name.mid(3)));
+    }
 }
 
 QString GetTypUcetnictviText(const QString &typOrganizace) {

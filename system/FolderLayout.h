@@ -57,6 +57,11 @@ QString GetVzoryDir();
 QString GetDefaultZalohyDir();
 QString GetVarnel58Dir();
 
+// Removes the private and work folders that crashed runs left in the work folder: a run's
+// "Pri<tick>" whose "PARADOX.LCK" nobody holds, with its "Wrk<tick>". A folder that a running
+// copy uses (its lock held), or that shows no lock file at all, stays.
+void RemoveStaleRunFolders();
+
 // Organisation types of accounting units by their type letter.
 QString GetTypUcetnictviText(const QString &typOrganizace); // by the first character
 bool IsJednoducheUcetnictvi(const QString &typOrganizace);  // "J", "C"

@@ -5,8 +5,10 @@
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "lib/VersionInfo.h"
+#include "lib/WaitCursor.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TField.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/Table.h"
 #include "system/FolderLayout.h"
@@ -18,6 +20,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
@@ -297,6 +300,85 @@ QString TBoPrgParam::GetHelpDir() const {
     return JoinPath(GetRootDir(), QStringLiteral("HELP"));
 }
 
+void TBoPrgParam::RemovePrivateDirs() {
+    TSession::Default().Close();
+    for (const QString &folder : {GetPriDir(), GetWrkDir()}) {
+        if (!DirectoryExistsEx(folder))
+            continue;
+        if (DeleteFilesByMask(folder, QStringLiteral("*.*")) < 0)
+            throw EInOutError(QStringLiteral("Složku %1 nelze vyprázdnit: některý soubor nelze smazat.")
+                                  .arg(QDir::toNativeSeparators(folder)));
+        // A folder that still holds a subfolder stays.
+        QDir().rmdir(folder);
+    }
+}
+
+bool TBoPrgParam::IsNetworkData() const {
+    return IsNetworkDrive(m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir);
+}
+
+void TBoPrgParam::FillSharedFolder(const QString &folder) {
+    const WaitCursor wait;
+    const QString source = JoinPath(GetDataPrgDir(), QStringLiteral("GDATA/S"));
+    const QString target = JoinPath(folder, QStringLiteral("DataPrg/GDATA/S"));
+    if (!ForceFolders(target))
+        throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(QDir::toNativeSeparators(target)));
+    QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString name = it.fileName();
+        // A new shared data root starts without users, accounting units and locks.
+        if (MatchesMask(name, QStringLiteral("*.lck")) || MatchesMask(name, QStringLiteral("GUSR*.*")) ||
+            MatchesMask(name, QStringLiteral("GFIRM*.*")))
+            continue;
+        const QString copy = JoinPath(target, QDir(source).relativeFilePath(file));
+        if (EntryExists(copy))
+            continue;
+        if (!ForceFolders(QFileInfo(copy).path()) || !QFile::copy(file, copy))
+            throw EInOutError(QStringLiteral("Soubor %1 nelze zkopírovat do %2.")
+                                  .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(copy)));
+    }
+}
+
+bool TBoPrgParam::CheckSharedFolder(const QString &folder, bool &filled) {
+    filled = false;
+    const QString shown = QDir::toNativeSeparators(folder);
+    try {
+        if (DirectoryExistsEx(folder)) {
+            const QString version = GetDataVersion(folder);
+            if (version == GetVersion2())
+                return true;
+            if (!version.isEmpty()) {
+                MsgError(QString(),
+                         QStringLiteral("Složka %1 již obsahuje data\npro verzi programu %2,\nale vaše verze "
+                                        "programu je %3.")
+                                 .arg(shown, version, GetVersion2()) +
+                             QStringLiteral("\n\nVyberte prosím jinou složku pro sdílená dat programu."));
+                return false;
+            }
+            if (MsgQuestion(QString(),
+                            QStringLiteral(
+                                "Složka %1 neobsahuje data programu.\nChcete naplnit složku daty programu?")
+                                .arg(shown),
+                            mb::YESNO) != IDYES)
+                return false;
+        } else {
+            if (MsgQuestion(QString(),
+                            QStringLiteral("Složka %1 neexistuje.\nChcete složku vytvořit?").arg(shown),
+                            mb::YESNO) != IDYES)
+                return false;
+            if (!ForceFolders(folder))
+                throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(shown));
+        }
+        FillSharedFolder(folder);
+        filled = true;
+        return true;
+    } catch (const Exception &e) {
+        MsgError(QString(), e.Message());
+        return false;
+    }
+}
+
 // ---- versions and texts ----------------------------------------------------------------------
 
 int TBoPrgParam::GetVersionMajor() {
@@ -408,8 +490,7 @@ QString TBoPrgParam::GetUmisteniDatText() const {
 }
 
 QString TBoPrgParam::GetDataVersion(const QString &folder) const {
-    const QString source =
-        JoinPath(folder, QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB"));
+    const QString source = JoinPath(folder, QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB"));
     if (!QFileInfo(source).isFile())
         return {};
     const QString work = GetWrkDir();

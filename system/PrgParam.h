@@ -104,6 +104,22 @@ public:
     QString GetWrkDir() const;        // root/DATAPRG/WORK/Wrk<ConnectTick>
     QString GetHelpDir() const;       // root/HELP
     qint64 ConnectTick() const { return m_connectTick; }
+
+    // Closes the engine session and removes this run's private and work folders: their files,
+    // then the folders (a subfolder, or a file that cannot go, keeps its folder). EInOutError
+    // when a file cannot be deleted.
+    void RemovePrivateDirs();
+    // The shared data root lies on a network file system.
+    bool IsNetworkData() const;
+    bool IsLocalData() const { return !IsNetworkData(); }
+    // Whether the folder can serve as the shared data root: data of this program version, or
+    // an empty or missing folder that the user lets fill (filled := true). Every refusal and
+    // error is reported in a box.
+    bool CheckSharedFolder(const QString &folder, bool &filled);
+    // Fills a new shared data root with the global tables of the installation
+    // (root/DATAPRG/GDATA/S into folder/DataPrg/GDATA/S), without users, accounting units and
+    // lock files. Files the folder has already are kept as they are. EInOutError on failure.
+    void FillSharedFolder(const QString &folder);
     void SetConnectTick(qint64 tick) { m_connectTick = tick; }
 
     // ---- versions and texts --------------------------------------------------------------

@@ -24,7 +24,8 @@ TEST(RootFolder, ArgumentThenProgramFolderThenUserDataFolder) {
     EXPECT_EQ(ResolveRootDir({}, program), dir.path() + QStringLiteral("/bin/"));
     // A program folder that cannot be written (here: one that does not exist).
     EXPECT_EQ(ResolveRootDir({}, dir.path() + QStringLiteral("/chybi/varnel")),
-              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Varnel/"));
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  QStringLiteral("/Varnel/"));
 }
 
 using FolderLayoutTest = SystemAppTest;
@@ -85,9 +86,12 @@ TEST_F(FolderLayoutTest, PathsOfTheLayout) {
 }
 
 TEST(OrganisationTypes, CaptionsAndKindsOfBookKeeping) {
-    EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("J")), QStringLiteral("Jednoduché účetnictví pro podnikatele"));
-    EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("JX")), QStringLiteral("Jednoduché účetnictví pro podnikatele"));
-    EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("V")), QStringLiteral("Podvojné účetnictví pro příspěvkové organizace"));
+    EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("J")),
+              QStringLiteral("Jednoduché účetnictví pro podnikatele"));
+    EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("JX")),
+              QStringLiteral("Jednoduché účetnictví pro podnikatele"));
+    EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("V")),
+              QStringLiteral("Podvojné účetnictví pro příspěvkové organizace"));
     EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("H")), QStringLiteral("Domácí účetnictví"));
     EXPECT_EQ(GetTypUcetnictviText(QString()), QStringLiteral("Neznámý typ účetnictví"));
     EXPECT_EQ(GetTypUcetnictviText(QStringLiteral("j")), QStringLiteral("Neznámý typ účetnictví"));

@@ -7,6 +7,8 @@
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 
+#include <algorithm>
+
 // ---- TBo -----------------------------------------------------------------------------------
 
 std::unique_ptr<TBo> TBo::Clone() const {
@@ -177,4 +179,11 @@ void TBoList::LoadAll() {
     }
     if (m_db)
         m_db->EndLoad();
+}
+
+void TBoList::SortItems(const std::function<bool(const TBoListItem &, const TBoListItem &)> &less) {
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&](const std::unique_ptr<TBoListItem> &a, const std::unique_ptr<TBoListItem> &b) {
+                         return less(*a, *b);
+                     });
 }

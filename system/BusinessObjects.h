@@ -152,6 +152,10 @@ public:
     TDbList *DbList() const { return m_dbList; }
     TDb *Db() const { return m_db; }
 
+protected:
+    // Orders the items (their objects go with them); `less` compares two items.
+    void SortItems(const std::function<bool(const TBoListItem &, const TBoListItem &)> &less);
+
 private:
     int IndexOfID(qint32 id);
 

@@ -13,6 +13,7 @@
 #include "platform/paradox/Table.h"
 #include "system/FolderLayout.h"
 #include "system/ProgramVariant.h"
+#include "system/Sessions.h"
 #include "system/SystemApp.h"
 #include "system/SystemLog.h"
 #include "system/TableDefinitions.h"
@@ -78,7 +79,10 @@ bool isWindows1250Text(const QByteArray &bytes) {
 
 } // namespace
 
-TBoPrgParam::TBoPrgParam(TSystemApp &app) : m_app(app) {}
+TBoPrgParam::TBoPrgParam(TSystemApp &app)
+    : m_app(app), m_sessions(std::make_unique<TBoSeznamSession>(&app.DbSession(), &app.DbSeznamSession())) {}
+
+TBoPrgParam::~TBoPrgParam() = default;
 
 // ---- parameters files ------------------------------------------------------------------------
 
@@ -244,6 +248,29 @@ QString TBoPrgParam::GetAppStarted() const {
     if (m_keepLocal || !EntryExists(GetCfgFileName()))
         return {};
     return TExIniFile(GetCfgFileName()).ReadString(kAppStarted, kKdy, QString());
+}
+
+// ---- session of this run -------------------------------------------------------------------
+
+void TBoPrgParam::OpenSession(qint32 userId, const QString &userName, const QString &iniFileName) {
+    m_lastUser = userName;
+    m_lastIni = iniFileName;
+    m_session = m_sessions->NewSession(userId, m_idStanice.left(255), TDateTime::now());
+    m_session->Save();
+}
+
+void TBoPrgParam::CloseSession() {
+    if (!m_session)
+        return;
+    m_session->Fields.CasOdhlaseni = TDateTime::now();
+    m_session->Save();
+    m_session.reset();
+    if (OnSessionClosed)
+        OnSessionClosed();
+}
+
+int TBoPrgParam::GetSessionId() const {
+    return m_session && m_session->HasID() ? m_session->ID() : -1;
 }
 
 // ---- folders ---------------------------------------------------------------------------------

@@ -20,7 +20,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class TBoSeznamSession;
+class TBoSession;
 class TSystemApp;
 
 // The program-level data groups whose use and backup the backup window follows.
@@ -36,6 +39,7 @@ enum TDataGroup {
 class TBoPrgParam {
 public:
     explicit TBoPrgParam(TSystemApp &app);
+    ~TBoPrgParam();
     TBoPrgParam(const TBoPrgParam &) = delete;
     TBoPrgParam &operator=(const TBoPrgParam &) = delete;
 
@@ -77,8 +81,16 @@ public:
     bool IsAppStarted() const { return !GetAppStarted().isEmpty(); }
 
     // ---- session of this run and callbacks of the main window ----------------------------
-    // The log-on session of this run; -1 while there is none.
-    int GetSessionId() const { return m_sessionId; }
+    // The log-on step of the current user: records the last user and settings file, then
+    // opens the session of this run (a new row in the shared sessions table).
+    void OpenSession(qint32 userId, const QString &userName, const QString &iniFileName);
+    // The log-off step: the session gets its end time, is saved and freed; OnSessionClosed
+    // fires. Nothing without a session.
+    void CloseSession();
+    // The log-on session of this run; -1 while there is none (or its row could not be written).
+    int GetSessionId() const;
+    TBoSession *Session() const { return m_session.get(); }
+    TBoSeznamSession &Sessions() { return *m_sessions; }
     std::function<void()> OnSessionClosed;
     std::function<void(const QString &folder)> OnDataDirChanged;
     std::function<void(const QString &oldFolder, const QString &newFolder)> OnBeforeDataDirChange;
@@ -165,7 +177,8 @@ private:
 
     TSystemApp &m_app;
     qint32 m_dataSecondOfDay = 0;
-    int m_sessionId = -1;
+    std::unique_ptr<TBoSession> m_session;
+    std::unique_ptr<TBoSeznamSession> m_sessions;
     qint64 m_connectTick = 0;
     QString m_netFileDir;
     QString m_idStanice;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "system/PrgParam.h"
+#include "system/Sessions.h"
 #include "system/SingleInstance.h"
 #include "system/SystemLog.h"
 
@@ -13,7 +14,9 @@ std::unique_ptr<TSystemApp> g_app;
 } // namespace
 
 TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
-    : m_rootDir(rootDir), m_programFile(programFile), m_prgParam(std::make_unique<TBoPrgParam>(*this)) {}
+    : m_rootDir(rootDir), m_programFile(programFile), m_dbSession(std::make_unique<TDbSession>()),
+      m_dbSeznamSession(std::make_unique<TdbSeznamSession>()),
+      m_prgParam(std::make_unique<TBoPrgParam>(*this)) {}
 
 TSystemApp::~TSystemApp() = default;
 

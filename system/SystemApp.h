@@ -10,7 +10,9 @@
 #include <memory>
 
 class TBoPrgParam;
+class TDbSession;
 class TInstanceManager;
+class TdbSeznamSession;
 
 // Services of the forms framework and main window. Unset: no accounting unit is open.
 struct TFormsServices {
@@ -33,6 +35,9 @@ public:
 
     const QString &RootDir() const { return m_rootDir; }
     const QString &ProgramFile() const { return m_programFile; }
+    // The database objects of the log-on sessions, made before the parameters that use them.
+    TDbSession &DbSession() { return *m_dbSession; }
+    TdbSeznamSession &DbSeznamSession() { return *m_dbSeznamSession; }
     TBoPrgParam &PrgParam() { return *m_prgParam; }
 
     // Null until the start-up made it.
@@ -46,6 +51,8 @@ public:
 private:
     QString m_rootDir;
     QString m_programFile;
+    std::unique_ptr<TDbSession> m_dbSession;
+    std::unique_ptr<TdbSeznamSession> m_dbSeznamSession;
     std::unique_ptr<TBoPrgParam> m_prgParam;
     std::unique_ptr<TInstanceManager> m_instanceManager;
 };

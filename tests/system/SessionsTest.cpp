@@ -113,3 +113,30 @@ TEST_F(SessionsTest, SortedByComputerThenLaterLogOnFirst) {
 }
 
 } // namespace
+
+namespace {
+
+using RunSessionTest = SessionsTest;
+
+TEST_F(RunSessionTest, LogOnOpensAndLogOffClosesTheRunsSession) {
+    Param().Load();
+    EXPECT_EQ(Param().GetSessionId(), -1);
+    int closed = 0;
+    Param().SetOnSessionClosed([&] { ++closed; });
+    Param().OpenSession(1, QStringLiteral("Správce"), QStringLiteral("Varnel.ini"));
+    EXPECT_EQ(Param().GetSessionId(), 1);
+    EXPECT_EQ(Param().LastUser(), QStringLiteral("Správce"));
+    EXPECT_EQ(Param().LastIni(), QStringLiteral("Varnel.ini"));
+    const std::unique_ptr<TBoSession> row = Param().Sessions().LoadSession(1);
+    EXPECT_EQ(row->Fields.IDStanice, Param().IdStanice());
+    EXPECT_EQ(row->Fields.CasOdhlaseni, TDateTime(0));
+
+    Param().CloseSession();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(Param().GetSessionId(), -1);
+    EXPECT_NE(Param().Sessions().LoadSession(1)->Fields.CasOdhlaseni, TDateTime(0));
+    Param().CloseSession(); // no session: nothing
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace

@@ -1,8 +1,13 @@
 // Varnel: the accounting program. The root folder of the installation is the first
-// command-line argument, else the program's own folder.
+// command-line argument, else the program's own folder, else (an installed program that cannot
+// write there) the user's data folder.
 
 #include "platform/core/Exceptions.h"
 #include "system/CreateTables.h"
+#include "system/FolderLayout.h"
+#include "system/PrgParam.h"
+#include "system/SingleInstance.h"
+#include "system/SystemApp.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTextStream>
@@ -23,16 +28,25 @@ private:
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnel"));
+    QApplication::setApplicationName(TBoPrgParam::GetProductName());
+    QApplication::setApplicationDisplayName(TBoPrgParam::GetProductName());
+    // The program-wide objects go before the application object does.
+    const struct AppObjectsRelease {
+        ~AppObjectsRelease() { SetSystemApp(nullptr); }
+    } releaseAppObjects;
 
     const QStringList args = QCoreApplication::arguments();
-    const QString root = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath();
+    const QString root = ResolveRootDir(args.mid(1), QCoreApplication::applicationFilePath());
     if (!QDir().mkpath(root)) {
         QTextStream(stderr) << "Nelze vytvořit kořenovou složku " << root << "\n";
         return 1;
     }
     try {
+        // The program-wide objects: the single-instance manager first, then the parameters.
+        SetSystemApp(std::make_unique<TSystemApp>(root, QCoreApplication::applicationFilePath()));
+        SystemApp().SetInstanceManager(
+            std::make_unique<TInstanceManager>(QCoreApplication::applicationFilePath()));
+        SystemApp().PrgParam().Load();
         // The empty database images are built once, when the installation has none yet.
         if (!QDir(root).exists(QStringLiteral("DATAPRG/OBRAZY/GDATA"))) {
             QTextStream(stdout) << "Vytvářím prázdné databáze...\n";

@@ -50,6 +50,30 @@ TFieldType ToFieldType(px::FieldType type) {
     return ftUnknown;
 }
 
+TFieldDef ToFieldDef(const px::FieldDef &field) {
+    int size = 0;
+    if (field.type == px::FieldType::Alpha || field.type == px::FieldType::Bytes ||
+        field.type == px::FieldType::BCD || px::isBlobType(field.type))
+        size = field.size;
+    return TFieldDef(field.name, ToFieldType(field.type), size, false);
+}
+
+TIndexDef ToIndexDef(const std::vector<px::FieldDef> &fields, const px::IndexDef &index) {
+    QStringList names;
+    for (int pos : index.fields)
+        names << fields.at(std::size_t(pos)).name;
+    TIndexOptions options;
+    if (index.primary)
+        options |= ixPrimary | ixUnique;
+    if (index.unique)
+        options |= ixUnique;
+    if (index.descending)
+        options |= ixDescending;
+    if (index.caseInsensitive)
+        options |= ixCaseInsensitive;
+    return TIndexDef(index.name, names.join(u';'), options);
+}
+
 std::optional<px::FieldType> ToEngineType(TFieldType type) {
     switch (type) {
     case ftString:

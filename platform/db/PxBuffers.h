@@ -7,6 +7,8 @@
 // + AutoInc, # BCD (Size = decimals), Y Bytes. A new table stores Word as I.
 
 #include "platform/db/DbTypes.h"
+#include "platform/db/TFieldDefs.h"
+#include "platform/db/TIndexDefs.h"
 #include "platform/db/TRecordBuffer.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Record.h"
@@ -17,6 +19,11 @@
 namespace pxadapt {
 
 TFieldType ToFieldType(px::FieldType type);
+// How a dataset describes an engine field (size: characters, decimals or bytes kept in the
+// record for A, #, Y and blobs; 0 for fixed-size types) and an engine index of a table with
+// these fields (key fields by name joined by ";"; the primary index is primary and unique).
+TFieldDef ToFieldDef(const px::FieldDef &field);
+TIndexDef ToIndexDef(const std::vector<px::FieldDef> &fields, const px::IndexDef &index);
 // The engine type of a new field; nullopt for a type Paradox cannot store.
 std::optional<px::FieldType> ToEngineType(TFieldType type);
 // A value in the form the engine takes for a field type (int for S I +, double for N $,

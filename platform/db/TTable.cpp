@@ -185,32 +185,16 @@ void TTable::WithEngineTable(const std::function<void(px::Table &)> &f) {
 void TTable::FillFieldDefs(const px::Table &table) {
     FieldDefs()->Clear();
     for (int i = 0; i < table.fieldCount(); ++i) {
-        const px::FieldDef &f = table.field(i);
-        const TFieldType type = pxadapt::ToFieldType(f.type);
-        int size = 0;
-        if (f.type == px::FieldType::Alpha || f.type == px::FieldType::Bytes ||
-            f.type == px::FieldType::BCD || px::isBlobType(f.type))
-            size = f.size;
-        FieldDefs()->Add(f.name, type, size, false);
+        const TFieldDef def = pxadapt::ToFieldDef(table.field(i));
+        FieldDefs()->Add(def.Name, def.DataType, def.Size, def.Required);
     }
 }
 
 void TTable::FillIndexDefs(const px::Table &table) {
     m_indexDefs.Clear();
     for (const px::IndexDef &ix : table.indexes()) {
-        QStringList names;
-        for (int pos : ix.fields)
-            names << table.field(pos).name;
-        TIndexOptions options;
-        if (ix.primary)
-            options |= ixPrimary | ixUnique;
-        if (ix.unique)
-            options |= ixUnique;
-        if (ix.descending)
-            options |= ixDescending;
-        if (ix.caseInsensitive)
-            options |= ixCaseInsensitive;
-        m_indexDefs.Add(ix.name, names.join(u';'), options);
+        const TIndexDef def = pxadapt::ToIndexDef(table.def().fields, ix);
+        m_indexDefs.Add(def.Name, def.Fields, def.Options);
     }
 }
 

@@ -1,0 +1,89 @@
+#include "system/RecordSignature.h"
+
+#include "platform/core/Formatting.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMessageAuthenticationCode>
+#include <QtCore/QtEndian>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The variant type numbers of the original platform, for the values that have no text form.
+int variantTypeNumber(const QVariant &value) {
+    if (!value.isValid())
+        return 0; // empty
+    if (value.isNull())
+        return 1; // null
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return 11;
+    case QMetaType::QByteArray:
+        return 0x2011; // array of bytes
+    default:
+        return 12; // variant
+    }
+}
+
+// Signed integers and the unsigned ones that a 64-bit signed integer holds.
+constexpr int kIntegerTypes[] = {QMetaType::Int,   QMetaType::UInt,  QMetaType::LongLong, QMetaType::Long,
+                                 QMetaType::ULong, QMetaType::Short, QMetaType::UShort,   QMetaType::Char,
+                                 QMetaType::SChar, QMetaType::UChar};
+
+TDateTime dateTimeOf(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return TDateTime::fromDate(value.toDate());
+    case QMetaType::QTime:
+        return TDateTime::fromTime(value.toTime());
+    default:
+        return TDateTime::fromQDateTime(value.toDateTime());
+    }
+}
+
+} // namespace
+
+QString SignText(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return QString::number(variantTypeNumber(value));
+    if (std::find(std::begin(kIntegerTypes), std::end(kIntegerTypes), value.typeId()) !=
+        std::end(kIntegerTypes))
+        return QString::number(value.toLongLong());
+    switch (value.typeId()) {
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormatFloat(QStringLiteral("0.00"), value.toDouble(), u'.');
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return FormatDateTime(QStringLiteral("yymmddhhnnss"), dateTimeOf(value));
+    case QMetaType::QString:
+        return value.toString();
+    default:
+        return QString::number(variantTypeNumber(value));
+    }
+}
+
+qint32 RecordSignature(const QVariantList &values, qint32 seed) {
+    QString text;
+    for (const QVariant &value : values)
+        text += SignText(value);
+    QByteArray key(4, '\0');
+    qToBigEndian(seed, key.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256);
+    return qFromBigEndian<qint32>(mac.constData());
+}
+
+qint32 RecordSignature(const QVariant &value, qint32 seed) {
+    return RecordSignature(QVariantList{value}, seed);
+}
+
+qint32 RecordSignature(const QVariantList &values) {
+    return RecordSignature(values, SystemApp().PrgParam().DataSecondOfDay());
+}

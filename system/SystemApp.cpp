@@ -1,0 +1,44 @@
+#include "system/SystemApp.h"
+
+#include "platform/core/Exceptions.h"
+#include "system/PrgParam.h"
+#include "system/Sessions.h"
+#include "system/SingleInstance.h"
+#include "system/SystemLog.h"
+
+Q_LOGGING_CATEGORY(lcSystem, "varnel.system")
+
+namespace {
+// The one application object; owned here, replaced only through SetSystemApp.
+std::unique_ptr<TSystemApp> g_app;
+} // namespace
+
+TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
+    : m_rootDir(rootDir), m_programFile(programFile), m_dbSession(std::make_unique<TDbSession>()),
+      m_dbSeznamSession(std::make_unique<TdbSeznamSession>()),
+      m_prgParam(std::make_unique<TBoPrgParam>(*this)) {}
+
+TSystemApp::~TSystemApp() = default;
+
+void TSystemApp::SetInstanceManager(std::unique_ptr<TInstanceManager> manager) {
+    m_instanceManager = std::move(manager);
+}
+
+TSystemApp &SystemApp() {
+    if (!g_app)
+        throw EAssertionFailed(QStringLiteral("Aplikacni objekt systemu neexistuje"));
+    return *g_app;
+}
+
+bool HasSystemApp() {
+    return g_app != nullptr;
+}
+
+std::unique_ptr<TSystemApp> SetSystemApp(std::unique_ptr<TSystemApp> app) {
+    std::swap(app, g_app);
+    return app;
+}
+
+bool IsFirmaOpen() {
+    return g_app && g_app->Forms.IsFirmaOpen && g_app->Forms.IsFirmaOpen();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A fixture that installs an application object of its own: the installation root is a fresh
+// temporary folder, the executable "varnel" in it. Every message box must be expected (a
+// scripted responder answers them and fails the test on one too many).
+
+#include "platform/ui/MessageService.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class SystemAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        m_previous = SetSystemApp(NewApp());
+    }
+    void TearDown() override { SetSystemApp(std::move(m_previous)); }
+
+    // A new application object on the same root, as the next start of the program makes it.
+    std::unique_ptr<TSystemApp> NewApp() const {
+        return std::make_unique<TSystemApp>(m_root.path(), m_root.path() + QStringLiteral("/varnel"));
+    }
+    void Restart() { SetSystemApp(NewApp()); }
+
+    TBoPrgParam &Param() { return SystemApp().PrgParam(); }
+    QString Root(const QString &relative) const { return m_root.path() + u'/' + relative; }
+    QByteArray Bytes(const QString &relative) const {
+        QFile file(Root(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void Write(const QString &relative, const QByteArray &bytes) const {
+        QDir().mkpath(QFileInfo(Root(relative)).path());
+        QFile file(Root(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir m_root;
+    ScriptedResponder m_boxes;
+    std::unique_ptr<TSystemApp> m_previous;
+};

@@ -8,7 +8,7 @@
 #include "platform/db/TDateTimeFields.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
-#include "platform/ui/MessageService.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/platform/db/DbTestSupport.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "lib/FTable.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
-#include "platform/ui/MessageService.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/platform/db/DbTestSupport.h"
 
 #include <functional>

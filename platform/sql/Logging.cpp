@@ -1,0 +1,3 @@
+#include "platform/sql/Logging.h"
+
+Q_LOGGING_CATEGORY(lcSql, "varnel.sql")

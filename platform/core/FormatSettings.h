@@ -73,9 +73,10 @@ using YearExpander = int (*)(int year);
 // TwoDigitYearCenturyWindow years before the current year. Used by every date conversion
 // except the format-driven reader of exchange files.
 int ExpandYearByWindow(int year);
-// The rule of the format-driven date reader of exchange files: with the same window, the 100
-// years run from 69 years back to 30 years ahead of the current year ("97" in 2026 is 2097).
-// A year of 100 or more (or negative) stays as written.
+// The rule of the format-driven date reader of exchange files: a two-digit year falls within
+// the current century, except that from the year xx70 on the smallest ones move into the
+// next, so that the 100 years reach at least TwoDigitYearCenturyWindow years ahead ("97" in
+// 2026 is 2097). A year of 100 or more (or negative) stays as written.
 int ExpandTwoDigitYear(int year);
 
 struct DateSyntax {

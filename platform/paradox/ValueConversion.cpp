@@ -54,7 +54,7 @@ QString asText(const QVariant &v) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
     case QMetaType::Double:
-        return FloatToStr(v.toDouble());
+        return FloatToStr(v.toDouble(), u'.');
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case QMetaType::QTime:

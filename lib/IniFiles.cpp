@@ -444,7 +444,7 @@ double TExIniFile::ReadFloat(const QString &section, const QString &ident, doubl
 TDateTime TExIniFile::ReadDate(const QString &section, const QString &ident, TDateTime defaultValue) const {
     QDate date;
     return ScanDate(ReadString(section, ident, QString()), ProgramDates, date) ? TDateTime::fromDate(date)
-                                                                     : defaultValue;
+                                                                               : defaultValue;
 }
 
 TDateTime TExIniFile::ReadTime(const QString &section, const QString &ident, TDateTime defaultValue) const {

@@ -46,7 +46,8 @@ void WholeTableView::Restore() noexcept {
     // A step that fails (the master gone meanwhile, the record deleted by another station) must
     // not keep the others from running; each failure leaves a warning.
     const auto warn = [this](const char *step, std::exception_ptr error) {
-        qCWarning(lcLib).noquote() << "WholeTableView:" << step << m_table->TableName() << ":" << ErrorText(error);
+        qCWarning(lcLib).noquote() << "WholeTableView:" << step << m_table->TableName() << ":"
+                                   << ErrorText(error);
     };
     try {
         if (m_master && !m_table->MasterSource())

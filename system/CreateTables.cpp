@@ -154,9 +154,11 @@ void CreateLevelTables(TableLevel level, TDatabase *database, const TCreateTable
                 dataSet->Open();
             } catch (const std::exception &e) {
                 // Stays closed; the run's own result matters more.
-                qCWarning(lcSystem).noquote() << "reopening" << dataSet->DescriptiveName() << "after creating tables:" << e.what();
+                qCWarning(lcSystem).noquote()
+                    << "reopening" << dataSet->DescriptiveName() << "after creating tables:" << e.what();
             } catch (...) {
-                qCWarning(lcSystem).noquote() << "reopening" << dataSet->DescriptiveName() << "after creating tables failed";
+                qCWarning(lcSystem).noquote()
+                    << "reopening" << dataSet->DescriptiveName() << "after creating tables failed";
             }
             dataSet->EnableControls();
         }

@@ -322,7 +322,8 @@ bool ScanDateTime(QStringView text, const DateSyntax &syntax, QDate &date, QTime
     const qsizetype blank = colon < 0 ? -1 : t.left(colon).lastIndexOf(u' ');
     QDate d;
     QTime tm(0, 0);
-    if (!ScanDate(blank < 0 ? t : t.left(blank), syntax, d) || (blank >= 0 && !TryStrToTime(t.mid(blank + 1), tm)))
+    if (!ScanDate(blank < 0 ? t : t.left(blank), syntax, d) ||
+        (blank >= 0 && !TryStrToTime(t.mid(blank + 1), tm)))
         return false;
     date = d;
     time = tm;

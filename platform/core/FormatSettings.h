@@ -6,9 +6,9 @@
 #include "platform/core/TDateTime.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QTime>
 #include <QtCore/QString>
 #include <QtCore/QStringView>
+#include <QtCore/QTime>
 
 namespace FormatSettings {
 constexpr char16_t DecimalSeparator = u',';
@@ -81,7 +81,7 @@ int ExpandTwoDigitYear(int year);
 
 struct DateSyntax {
     DateOrder order = DateOrder::DMY;
-    QStringView separators;        // characters accepted between the numbers
+    QStringView separators;            // characters accepted between the numbers
     YearExpander expandYear = nullptr; // none: a two-digit year stays as written
 };
 // The program's dates (date edits, fields, ini files): day.month.year and the window.

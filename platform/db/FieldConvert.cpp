@@ -4,7 +4,6 @@
 #include "platform/core/TDateTime.h"
 #include "platform/paradox/Collation.h"
 
-
 #include <cmath>
 
 namespace fieldconv {

@@ -425,8 +425,9 @@ private:
         }
         bool prefix = false;
         if (isTextType(type)) {
-            QString s = right.literal.typeId() == QMetaType::Double ? FloatToStr(right.literal.toDouble(), u'.')
-                                                                    : right.literal.toString();
+            QString s = right.literal.typeId() == QMetaType::Double
+                            ? FloatToStr(right.literal.toDouble(), u'.')
+                            : right.literal.toString();
             if (!m_options.testFlag(foNoPartialCompare) && (op == Op::Eq || op == Op::Ne) &&
                 s.endsWith(u'*')) {
                 s.chop(1);
@@ -442,7 +443,6 @@ private:
         }
         return std::make_unique<CompareNode>(std::move(left), op, std::move(right), type, ci, prefix);
     }
-
 
     static const TRecordBuffer &NullRecord() {
         struct Empty : TRecordBuffer {

@@ -262,9 +262,9 @@ void LockFile::writeIdentity() {
     // Without it another station's refusal names no holder; the lock itself still works.
     const ssize_t n = ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(m_slot * kSlotSize + 1));
     if (n != ssize_t(bytes.size()))
-        qCWarning(lcParadox).noquote() << "the lock holder's name cannot be written to"
-                                       << QDir::toNativeSeparators(m_path) << ":"
-                                       << (n < 0 ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("short write"));
+        qCWarning(lcParadox).noquote()
+            << "the lock holder's name cannot be written to" << QDir::toNativeSeparators(m_path) << ":"
+            << (n < 0 ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("short write"));
 }
 
 QString LockFile::slotUser(int slot) {

@@ -322,7 +322,8 @@ TEST_F(DataSetUtilsTest, SaveTableChangesPostsAndReportsFailureQuietly) {
     {
         LogCapture log;
         EXPECT_FALSE(SaveTableChanges(t));
-        EXPECT_TRUE(log.has("varnel.lib", "SaveTableChanges ULOZ")) << log.warnings().join('\n').toStdString();
+        EXPECT_TRUE(log.has("varnel.lib", "SaveTableChanges ULOZ"))
+            << log.warnings().join('\n').toStdString();
     }
     t->Cancel();
 

@@ -8,8 +8,8 @@
 #include "platform/db/TDateTimeFields.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
-#include "tests/support/ScriptedResponder.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 #include "lib/FTable.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
-#include "tests/support/ScriptedResponder.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <functional>
 

@@ -67,10 +67,10 @@ protected:
 
 TEST_F(TextReadingTest, NumbersInTheProgramsFormReadAlikeEverywhere) {
     const std::pair<const char *, std::optional<double>> cases[] = {
-        {"12,5", 12.5},   {" -0,25 ", -0.25},  {"+7", 7},         {"1,5E3", 1500},
-        {"5E-5", 0.00005}, {",5", 0.5},         {"abc", {}},       {"1,2,3", {}},
-        {"1,5E", {}},     {"nan", {}},         {"inf", {}},       {"1e400", {}},
-        {"--1", {}},      {"0x10", {}},        {"12,5 Kč", {}},   {"1,,5", {}},
+        {"12,5", 12.5},    {" -0,25 ", -0.25}, {"+7", 7},       {"1,5E3", 1500},
+        {"5E-5", 0.00005}, {",5", 0.5},        {"abc", {}},     {"1,2,3", {}},
+        {"1,5E", {}},      {"nan", {}},        {"inf", {}},     {"1e400", {}},
+        {"--1", {}},       {"0x10", {}},       {"12,5 Kč", {}}, {"1,,5", {}},
     };
     for (const auto &[text, expected] : cases) {
         const QString s = QString::fromUtf8(text);
@@ -90,7 +90,8 @@ TEST_F(TextReadingTest, NumbersInTheProgramsFormReadAlikeEverywhere) {
 }
 
 TEST_F(TextReadingTest, NumbersAreWrittenOneWay) {
-    for (const auto &[value, text] : {std::pair{0.00005, "5E-5"}, {1e20, "1E20"}, {-0.0, "0"}, {1234.5, "1234,5"}}) {
+    for (const auto &[value, text] :
+         {std::pair{0.00005, "5E-5"}, {1e20, "1E20"}, {-0.0, "0"}, {1234.5, "1234,5"}}) {
         EXPECT_EQ(FloatToStr(value), text) << value;
         ini->WriteFloat("S", "v", value);
         EXPECT_EQ(ini->ReadString("S", "v", ""), text) << value;
@@ -106,7 +107,8 @@ TEST_F(TextReadingTest, DatesReadAlikeEverywhere) {
     const int year = QDate::currentDate().year();
     const int windowStart = year - FormatSettings::TwoDigitYearCenturyWindow;
     const QString firstOfWindow = QStringLiteral("1.1.%1").arg(windowStart % 100, 2, 10, QLatin1Char('0'));
-    const QString lastOfWindow = QStringLiteral("1.1.%1").arg((windowStart + 99) % 100, 2, 10, QLatin1Char('0'));
+    const QString lastOfWindow =
+        QStringLiteral("1.1.%1").arg((windowStart + 99) % 100, 2, 10, QLatin1Char('0'));
     const std::pair<QString, std::optional<QDate>> cases[] = {
         {"5.3.2002", QDate(2002, 3, 5)},
         {" 05 . 03 . 2002 ", QDate(2002, 3, 5)},

@@ -33,7 +33,8 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
         LogCapture *self = instance();
         if (self && type == QtWarningMsg)
-            self->m_warnings << QString::fromUtf8(context.category ? context.category : "default") + QStringLiteral(": ") + text;
+            self->m_warnings << QString::fromUtf8(context.category ? context.category : "default") +
+                                    QStringLiteral(": ") + text;
         if (self && self->m_previous)
             self->m_previous(type, context, text);
     }

@@ -135,7 +135,7 @@ TEST(FormatSettings, TheSyntaxOfAPlaceDecidesSeparatorsAndGroups) {
         {"1 234,5", {}, {}, 1234.5},
         {"1\u00A0234\u00A0567", {}, {}, 1234567},
         {" -12 345 ", {}, {}, -12345},
-        {"1 ,5", {}, {}, {}},  // a group blank only between digits
+        {"1 ,5", {}, {}, {}}, // a group blank only between digits
         {"- 5", {}, {}, {}},
         {"1,5.2", {}, {}, {}}, // one decimal separator
         {"1e999", {}, {}, {}}, // beyond a double
@@ -173,8 +173,14 @@ TEST(FormatSettings, WholeNumbers) {
     EXPECT_EQ(grouped, -1234);
 
     const std::pair<double, bool> whole[] = {
-        {3, true},  {-0.0, true},  {2.5, false}, {9007199254740991.0, true}, {9007199254740992.0, false},
-        {1e300, false}, {std::numeric_limits<double>::infinity(), false}, {std::numeric_limits<double>::quiet_NaN(), false},
+        {3, true},
+        {-0.0, true},
+        {2.5, false},
+        {9007199254740991.0, true},
+        {9007199254740992.0, false},
+        {1e300, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
     };
     for (const auto &[value, expected] : whole)
         EXPECT_EQ(IsWholeNumber(value), expected) << value;
@@ -182,9 +188,11 @@ TEST(FormatSettings, WholeNumbers) {
 
 TEST(FormatSettings, TimesAndTheTwoYearRules) {
     const std::pair<const char *, QTime> times[] = {
-        {"9:05", QTime(9, 5)},          {" 09:05:03 ", QTime(9, 5, 3)}, {"9:5:3", QTime(9, 5, 3)},
-        {"23:59:59.5", QTime(23, 59, 59, 500)}, {"25:00", QTime()},    {"9", QTime()},
-        {"9:05:", QTime()},             {"9:005", QTime()},             {"9.05", QTime()},
+        {"9:05", QTime(9, 5)},     {" 09:05:03 ", QTime(9, 5, 3)},
+        {"9:5:3", QTime(9, 5, 3)}, {"23:59:59.5", QTime(23, 59, 59, 500)},
+        {"25:00", QTime()},        {"9", QTime()},
+        {"9:05:", QTime()},        {"9:005", QTime()},
+        {"9.05", QTime()},
     };
     for (const auto &[text, expected] : times) {
         QTime t;

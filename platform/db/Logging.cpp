@@ -1,3 +1,0 @@
-#include "platform/db/Logging.h"
-
-Q_LOGGING_CATEGORY(lcDb, "varnel.db")

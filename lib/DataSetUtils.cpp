@@ -2,6 +2,7 @@
 
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
+#include "lib/Logging.h"
 #include "lib/NumberUtils.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -213,7 +214,8 @@ std::unique_ptr<TTable> OpenTempTable(const QString &databaseName, const QString
         table->SetTableName(tableName);
         table->Open();
         return table;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcLib).noquote() << "OpenTempTable" << databaseName << tableName << ":" << e.what();
         return nullptr;
     }
 }
@@ -257,8 +259,9 @@ void ZeroNullFieldsOfTable(const QString &databaseName, const QString &tableName
         return;
     try {
         ZeroNullFields(table.get(), fieldNames);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A record that cannot be written (locked by another station) keeps its Nulls.
+        qCWarning(lcLib).noquote() << "ZeroNullFieldsOfTable" << databaseName << tableName << ":" << e.what();
         if (table->State() == dsEdit)
             table->Cancel();
     }
@@ -274,7 +277,8 @@ bool SaveTableChanges(TDataSet *dataSet) {
         table->FlushBuffers();
         table->Refresh();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcLib).noquote() << "SaveTableChanges" << table->TableName() << ":" << e.what();
         return false;
     }
 }

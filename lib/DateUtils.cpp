@@ -149,17 +149,6 @@ int MonthByName(const QString &text, int count) {
 
 namespace {
 
-// A year below 100 in the current century; from the year xx70 on, the small ones in the
-// next. A year that is not a number (negative) stays invalid.
-int ExpandTwoDigitYear(int year) {
-    if (year >= 100 || year < 0)
-        return year;
-    const int current = CurrentYear();
-    const int century = current / 100 * 100;
-    const int threshold = (current - century) + 30 - 100;
-    return threshold < year ? century + year : century + 100 + year;
-}
-
 bool IsValidYMD(int year, int month, int day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
            day <= MonthDayCount(year, month);

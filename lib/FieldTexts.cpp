@@ -42,7 +42,7 @@ QString FieldValueText(const TField *field) {
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-        return FloatToStrGeneral(field->AsFloat(), u'.');
+        return FloatToStr(field->AsFloat(), u'.');
     default:
         return field->AsString();
     }
@@ -82,9 +82,8 @@ void SetFieldValueText(TField *field, const QString &text) {
     case ftCurrency:
     case ftBCD: {
         // Only the key form: a decimal comma here would be a different number.
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        if (!ok || text.contains(u','))
+        double value = 0;
+        if (!TryStrToFloat(text, value, EngineNumbers))
             InvalidText(field, dbmsg::InvalidFloat, text);
         field->SetAsFloat(value);
         return;

@@ -4,6 +4,7 @@
 #include "lib/IniFiles.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileSystems.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -40,16 +41,6 @@ QStorageInfo StorageOf(const QString &path) {
         p = slash > 0 ? p.left(slash) : QStringLiteral("/");
     }
     return QStorageInfo(p);
-}
-
-bool IsNetworkFileSystem(const QByteArray &type) {
-    static const QList<QByteArray> network = {
-        "nfs",           "nfs4",           "cifs",       "smb",        "smb2",           "smb3",
-        "smbfs",         "ncpfs",          "afs",        "9p",         "ceph",           "glusterfs",
-        "lustre",        "davfs",          "fuse.sshfs", "fuse.davfs", "fuse.glusterfs", "fuse.rclone",
-        "fuse.smbnetfs", "fuse.curlftpfs", "fuse.s3fs"};
-    const QByteArray lower = type.toLower();
-    return network.contains(lower) || lower == "sshfs";
 }
 
 // The kernel's "removable" flag of the block device under the file system (of the whole

@@ -4,18 +4,16 @@
 #include "lib/FileUtils.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/core/SettingsText.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcIni, "varnel.lib.ini")
@@ -108,93 +106,12 @@ bool IsHexDigit(QChar c) {
     return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// Decimal integer as the platform converts it: leading blanks, a sign, digits, nothing after.
-bool ParseInteger(const QString &text, int &value) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    const QStringView digits = QStringView(text).mid(i);
-    if (digits.isEmpty() || !AllOf(digits, IsDigit))
-        return false;
-    qint64 result = 0;
-    for (QChar c : digits) {
-        result = result * 10 + (c.unicode() - u'0');
-        if (result > qint64(INT_MAX) + 1)
-            return false;
-    }
-    result = negative ? -result : result;
-    if (result > INT_MAX || result < INT_MIN)
-        return false;
-    value = int(result);
-    return true;
-}
-
 // Up to eight hexadecimal digits, taken as 32 bits (0xFFFFFFFF is -1).
 bool ParseHex(QStringView digits, int &value) {
     if (digits.isEmpty() || digits.size() > 8 || !AllOf(digits, IsHexDigit))
         return false;
     value = int(digits.toUInt(nullptr, 16));
     return true;
-}
-
-// The shortest general form with up to 15 significant digits and "," as decimal separator:
-// fixed while the integer part has at most 15 digits and the value is at least 0,00001,
-// else scientific ("1,5E-7", "1E20").
-QString FormatIniFloat(double value) {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    const QString sci = QString::number(value, 'e', 14); // "-d.dddddddddddddde+XX"
-    const bool negative = sci.startsWith(u'-');
-    const qsizetype ePos = sci.indexOf(u'e');
-    const int exponent = sci.mid(ePos + 1).toInt();
-    QString digits = sci.mid(negative ? 1 : 0, ePos - (negative ? 1 : 0)).remove(u'.');
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
-
-    QString result;
-    if (exponent >= 15 || exponent < -5) {
-        result = digits.left(1);
-        if (digits.size() > 1)
-            result += u',' + digits.mid(1);
-        result += u'E' + QString::number(exponent);
-    } else if (exponent >= 0) {
-        const QString whole = digits.left(exponent + 1).leftJustified(exponent + 1, u'0');
-        const QString fraction = digits.mid(exponent + 1);
-        result = fraction.isEmpty() ? whole : whole + u',' + fraction;
-    } else {
-        result = QStringLiteral("0,") + QString(-exponent - 1, u'0') + digits;
-    }
-    return negative ? u'-' + result : result;
-}
-
-bool ParseIniFloat(const QString &text, double &value) {
-    static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (!form.match(trimmed).hasMatch())
-        return false;
-    bool ok = false;
-    value = QString(trimmed).replace(u',', u'.').toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
-// Parts of a date or time: 1 to 4 digits each, separated by `separator`; empty when the
-// text has another form.
-QStringList SplitNumbers(const QString &text, QChar separator, int minParts, int maxParts) {
-    const QStringList parts = text.trimmed().split(separator);
-    if (parts.size() < minParts || parts.size() > maxParts)
-        return {};
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 4 || !AllOf(part, IsDigit))
-            return {};
-    }
-    return parts;
 }
 
 QString FormatIniDate(TDateTime value) {
@@ -205,31 +122,6 @@ QString FormatIniDate(TDateTime value) {
 QString FormatIniTime(TDateTime value) {
     const QTime t = value.toTime();
     return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-}
-
-// Day, month and year with "." between; without the year the current one, a two-digit year
-// in the current century unless that lies more than fifty years back.
-bool ParseIniDate(const QString &text, QDate &date) {
-    const QStringList parts = SplitNumbers(text, u'.', 2, 3);
-    if (parts.isEmpty())
-        return false;
-    const int currentYear = QDate::currentDate().year();
-    int year = parts.size() == 3 ? parts[2].toInt() : currentYear;
-    if (parts.size() == 3 && parts[2].size() <= 2) {
-        year += currentYear / 100 * 100;
-        if (year < currentYear - 50)
-            year += 100;
-    }
-    date = QDate(year, parts[1].toInt(), parts[0].toInt());
-    return date.isValid() && year >= 1 && year <= 9999;
-}
-
-bool ParseIniTime(const QString &text, QTime &time) {
-    const QStringList parts = SplitNumbers(text, u':', 2, 3);
-    if (parts.isEmpty())
-        return false;
-    time = QTime(parts[0].toInt(), parts[1].toInt(), parts.size() == 3 ? parts[2].toInt() : 0);
-    return time.isValid();
 }
 
 void ReportWriteError(const QString &message) {
@@ -407,7 +299,7 @@ int TUniqueIniFile::ReadInteger(const QString &section, const QString &ident, in
     int value = 0;
     if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
         return ParseHex(QStringView(text).mid(2), value) ? value : defaultValue;
-    return ParseInteger(text, value) ? value : defaultValue;
+    return TryStrToInt(text, value) ? value : defaultValue;
 }
 
 void TUniqueIniFile::WriteInteger(const QString &section, const QString &ident, int value) {
@@ -537,36 +429,32 @@ bool TExIniFile::ValueExists(const QString &section, const QString &ident) const
 
 double TExIniFile::ReadFloat(const QString &section, const QString &ident, double defaultValue) const {
     double value = 0;
-    return ParseIniFloat(ReadString(section, ident, QString()), value) ? value : defaultValue;
+    return TryStrToFloat(ReadString(section, ident, QString()), value, ProgramNumbers) ? value : defaultValue;
 }
 
 TDateTime TExIniFile::ReadDate(const QString &section, const QString &ident, TDateTime defaultValue) const {
     QDate date;
-    return ParseIniDate(ReadString(section, ident, QString()), date) ? TDateTime::fromDate(date)
-                                                                     : defaultValue;
+    return ScanDate(ReadString(section, ident, QString()), ProgramDates, date) ? TDateTime::fromDate(date)
+                                                                               : defaultValue;
 }
 
 TDateTime TExIniFile::ReadTime(const QString &section, const QString &ident, TDateTime defaultValue) const {
     QTime time;
-    return ParseIniTime(ReadString(section, ident, QString()), time) ? TDateTime::fromTime(time)
+    return TryStrToTime(ReadString(section, ident, QString()), time) ? TDateTime::fromTime(time)
                                                                      : defaultValue;
 }
 
 TDateTime TExIniFile::ReadDateTime(const QString &section, const QString &ident,
                                    TDateTime defaultValue) const {
-    const QString text = ReadString(section, ident, QString()).trimmed();
-    const qsizetype blank = text.indexOf(u' ');
     QDate date;
-    QTime time(0, 0);
-    if (!ParseIniDate(blank < 0 ? text : text.left(blank), date))
-        return defaultValue;
-    if (blank >= 0 && !ParseIniTime(text.mid(blank + 1), time))
-        return defaultValue;
-    return TDateTime::fromDateTime(date, time);
+    QTime time;
+    return ScanDateTime(ReadString(section, ident, QString()), ProgramDates, date, time)
+               ? TDateTime::fromDateTime(date, time)
+               : defaultValue;
 }
 
 void TExIniFile::WriteFloat(const QString &section, const QString &ident, double value) {
-    WriteString(section, ident, FormatIniFloat(value));
+    WriteString(section, ident, FloatToStr(value));
 }
 
 void TExIniFile::WriteDate(const QString &section, const QString &ident, TDateTime value) {

@@ -2,6 +2,7 @@
 
 #include "lib/EngineSettings.h"
 #include "lib/FilePaths.h"
+#include "lib/Logging.h"
 #include "lib/RecordKeys.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -136,7 +137,7 @@ QString BoolToSQL(bool value) {
 }
 
 QString FloatToCond(double value) {
-    return FloatToStrGeneral(value, u'.');
+    return FloatToStr(value, u'.');
 }
 
 QString FormatFloatDot(const QString &format, double value) {
@@ -258,7 +259,8 @@ bool TryExecSQL(const QString &statement, const QVariantList &params) {
             query.Params()[int(i)].SetValue(params[i]);
         query.ExecSQL();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcLib).noquote() << "TryExecSQL" << statement << ":" << e.what();
         return false;
     }
 }

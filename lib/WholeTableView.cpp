@@ -1,7 +1,11 @@
 #include "lib/WholeTableView.h"
 
+#include "lib/Logging.h"
+#include "lib/MessageBoxes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
+
+#include <exception>
 
 WholeTableView::WholeTableView(TTable *table, bool dropMaster, bool dropFilter) : m_table(table) {
     m_table->DisableControls();
@@ -24,22 +28,60 @@ WholeTableView::~WholeTableView() {
     Restore();
 }
 
+namespace {
+
+QString ErrorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("neznámá chyba");
+    }
+}
+
+} // namespace
+
 void WholeTableView::Restore() noexcept {
     // A step that fails (the master gone meanwhile, the record deleted by another station) must
-    // not keep the others from running.
+    // not keep the others from running; each failure leaves a warning.
+    const auto warn = [this](const char *step, std::exception_ptr error) {
+        qCWarning(lcLib).noquote() << "WholeTableView:" << step << m_table->TableName() << ":"
+                                   << ErrorText(error);
+    };
     try {
         if (m_master && !m_table->MasterSource())
             m_table->SetMasterSource(m_master);
     } catch (...) {
+        warn("master link", std::current_exception());
     }
-    try {
-        if (m_filtered)
+    if (m_filtered) {
+        try {
             m_table->SetFiltered(true);
-    } catch (...) {
+        } catch (...) {
+            // Left open, the table would show every record as if it were the filtered view.
+            const QString error = ErrorText(std::current_exception());
+            warn("filter", std::current_exception());
+            try {
+                m_table->Close();
+            } catch (...) {
+                warn("close", std::current_exception());
+            }
+            m_table->EnableControls();
+            try {
+                MsgError(QString(), QStringLiteral("Výběr záznamů tabulky %1 nelze obnovit, tabulka byla "
+                                                   "uzavřena.\n%2")
+                                        .arg(m_table->TableName(), error));
+            } catch (...) {
+                warn("report", std::current_exception());
+            }
+            return;
+        }
     }
     try {
         m_table->GotoBookmark(m_bookmark);
     } catch (...) {
+        warn("current record", std::current_exception());
     }
     m_table->EnableControls();
 }

@@ -2,7 +2,9 @@
 // A guard that lets code search or walk a table beyond what it shows: for its lifetime the
 // table's controls are disabled and its master link and filter are switched off (as asked);
 // afterwards the master link, the filter, the current record and the controls are back, also
-// when the work in between failed.
+// when the work in between failed. A step of that restore that fails leaves a warning; when the
+// filter cannot be switched back on, the table is closed (never left showing every record) and
+// the error is shown.
 
 #include "platform/db/DbTypes.h"
 

@@ -6,6 +6,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Table.h"
+#include "system/Logging.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -151,8 +152,13 @@ void CreateLevelTables(TableLevel level, TDatabase *database, const TCreateTable
                 continue;
             try {
                 dataSet->Open();
-            } catch (...) {
+            } catch (const std::exception &e) {
                 // Stays closed; the run's own result matters more.
+                qCWarning(lcSystem).noquote()
+                    << "reopening" << dataSet->DescriptiveName() << "after creating tables:" << e.what();
+            } catch (...) {
+                qCWarning(lcSystem).noquote()
+                    << "reopening" << dataSet->DescriptiveName() << "after creating tables failed";
             }
             dataSet->EnableControls();
         }

@@ -3,6 +3,7 @@
 #include "platform/core/FloatDecimal.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -19,7 +20,7 @@ QString LongMonthName(int month) {
 
 } // namespace FormatSettings
 
-QString FloatToStr(long double value) {
+QString FloatToStr(long double value, QChar decimalSeparator) {
     constexpr int Precision = 15;
     const FloatDecimal d = FloatDecimal::of(value, Precision);
     if (d.exponent == FloatDecimal::NanExponent)
@@ -36,57 +37,87 @@ QString FloatToStr(long double value) {
     if (d.exponent > Precision || d.exponent < -3) {
         out += digits.front();
         if (d.count > 1)
-            out += FormatSettings::DecimalSeparator + digits.mid(1);
+            out += decimalSeparator + digits.mid(1);
         out += u'E' + QString::number(d.exponent - 1);
     } else if (d.exponent <= 0) {
         out += u'0';
-        out += FormatSettings::DecimalSeparator;
+        out += decimalSeparator;
         out += QString(-d.exponent, u'0') + digits;
     } else {
         out += digits.left(d.exponent);
         if (d.count < d.exponent)
             out += QString(d.exponent - d.count, u'0');
         else if (d.count > d.exponent)
-            out += FormatSettings::DecimalSeparator + digits.mid(d.exponent);
+            out += decimalSeparator + digits.mid(d.exponent);
     }
     return out;
 }
 
-bool TryStrToFloat(QStringView text, long double &value) {
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == FormatSettings::ThousandSeparator;
+}
+
+bool isDigit(QStringView text, qsizetype k) {
+    return k >= 0 && k < text.size() && text[k] >= u'0' && text[k] <= u'9';
+}
+
+// The text without what the syntax allows around and between the digits: blanks around
+// (leading ones always; trailing ones when `trailing`), with digit groups also the blanks
+// that stand between two digits. Empty when a blank stands anywhere else.
+QString withoutBlanks(QStringView text, NumberSyntax syntax, bool trailing) {
+    qsizetype first = 0, last = text.size();
+    const auto blank = [&](qsizetype k) { return syntax.digitGroups ? isBlank(text[k]) : text[k] == u' '; };
+    while (first < last && blank(first))
+        ++first;
+    if (trailing || syntax.digitGroups)
+        while (last > first && blank(last - 1))
+            --last;
+    QString s;
+    s.reserve(last - first);
+    for (qsizetype i = first; i < last; ++i) {
+        if (isBlank(text[i])) {
+            if (!syntax.digitGroups || !isDigit(text, i - 1) || !isDigit(text, i + 1))
+                return QString();
+            continue;
+        }
+        s += text[i];
+    }
+    return s;
+}
+
+} // namespace
+
+bool TryStrToFloat(QStringView text, long double &value, NumberSyntax syntax) {
+    const QString t = withoutBlanks(text, syntax, true);
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto skipBlanks = [&] {
-        while (i < n && text[i] == u' ')
-            ++i;
-    };
-    auto isDigit = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+    const qsizetype n = t.size();
 
     // Rebuilt in the C form that from_chars reads.
     std::string c;
-    skipBlanks();
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        c += char(text[i++].unicode());
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        c += char(t[i++].unicode());
     int mantissaDigits = 0;
-    for (; isDigit(i); ++i, ++mantissaDigits)
-        c += char(text[i].unicode());
-    if (i < n && text[i] == FormatSettings::DecimalSeparator) {
+    for (; isDigit(t, i); ++i, ++mantissaDigits)
+        c += char(t[i].unicode());
+    if (i < n && syntax.decimalSeparators.contains(t[i])) {
         c += '.';
-        for (++i; isDigit(i); ++i, ++mantissaDigits)
-            c += char(text[i].unicode());
+        for (++i; isDigit(t, i); ++i, ++mantissaDigits)
+            c += char(t[i].unicode());
     }
     if (mantissaDigits == 0)
         return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
         c += 'e';
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            c += char(text[i++].unicode());
-        if (!isDigit(i))
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            c += char(t[i++].unicode());
+        if (!isDigit(t, i))
             return false;
-        for (; isDigit(i); ++i)
-            c += char(text[i].unicode());
+        for (; isDigit(t, i); ++i)
+            c += char(t[i].unicode());
     }
-    skipBlanks();
     if (i != n)
         return false;
     // from_chars takes no leading '+'.
@@ -99,36 +130,62 @@ bool TryStrToFloat(QStringView text, long double &value) {
     return true;
 }
 
-bool TryStrToInt(QStringView text, int &value) {
+bool TryStrToFloat(QStringView text, double &value, NumberSyntax syntax) {
+    long double v = 0;
+    if (!TryStrToFloat(text, v, syntax) || !std::isfinite(double(v)))
+        return false;
+    value = double(v);
+    return true;
+}
+
+bool TryStrToInt64(QStringView text, qint64 &value, NumberSyntax syntax) {
+    const QString t = withoutBlanks(text, syntax, false);
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
+    const qsizetype n = t.size();
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
     if (i == n)
         return false;
+    // Counted as a negative number, whose range reaches one further.
+    constexpr qint64 Min = std::numeric_limits<qint64>::min();
     qint64 v = 0;
     for (; i < n; ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
+        if (!isDigit(t, i))
             return false;
-        v = v * 10 + (text[i].unicode() - u'0');
-        if (v > qint64(std::numeric_limits<int>::max()) + 1)
+        const int digit = t[i].unicode() - u'0';
+        if (v < (Min + digit) / 10)
             return false;
+        v = v * 10 - digit;
     }
-    if (negative)
+    if (!negative) {
+        if (v == Min)
+            return false;
         v = -v;
-    if (v > std::numeric_limits<int>::max())
+    }
+    value = v;
+    return true;
+}
+
+bool TryStrToInt(QStringView text, int &value, NumberSyntax syntax) {
+    qint64 v = 0;
+    if (!TryStrToInt64(text, v, syntax) || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max())
         return false;
     value = int(v);
     return true;
+}
+
+bool IsWholeNumber(double value) {
+    constexpr double Exact = 9007199254740992.0; // 2^53
+    return std::isfinite(value) && std::floor(value) == value && std::fabs(value) < Exact;
 }
 
 namespace {
 
 struct DateScanner {
     QStringView text;
+    QStringView separators;
     qsizetype pos = 0;
 
     void skipBlanks() {
@@ -150,7 +207,7 @@ struct DateScanner {
     }
     bool separator() {
         skipBlanks();
-        if (pos < text.size() && text[pos] == FormatSettings::DateSeparator) {
+        if (pos < text.size() && separators.contains(text[pos])) {
             ++pos;
             return true;
         }
@@ -160,8 +217,10 @@ struct DateScanner {
 
 } // namespace
 
-bool ScanDate(QStringView text, DateOrder order, YearExpander expandYear, QDate &date) {
-    DateScanner s{text};
+bool ScanDate(QStringView text, const DateSyntax &syntax, QDate &date) {
+    const DateOrder order = syntax.order;
+    const YearExpander expandYear = syntax.expandYear;
+    DateScanner s{text, syntax.separators};
     int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
     if (!s.number(n1, l1) || !s.separator() || !s.number(n2, l2))
         return false;
@@ -209,10 +268,64 @@ int ExpandYearByWindow(int year) {
     return year;
 }
 
+int ExpandTwoDigitYear(int year) {
+    if (year >= 100 || year < 0)
+        return year;
+    const int current = QDate::currentDate().year();
+    const int century = current / 100 * 100;
+    const int threshold = (current - century) + FormatSettings::TwoDigitYearCenturyWindow - 100;
+    return threshold < year ? century + year : century + 100 + year;
+}
+
 bool TryStrToDate(QStringView text, TDateTime &date) {
     QDate d;
-    if (!ScanDate(text, DateOrder::DMY, ExpandYearByWindow, d))
+    if (!ScanDate(text, ProgramDates, d))
         return false;
     date = TDateTime::fromDate(d);
+    return true;
+}
+
+bool TryStrToTime(QStringView text, QTime &time) {
+    const QStringView t = text.trimmed();
+    int parts[4] = {0, 0, 0, 0};
+    int digits[4] = {0, 0, 0, 0};
+    int n = 0;
+    for (const QChar c : t) {
+        if (c >= u'0' && c <= u'9') {
+            if (++digits[n] > (n == 3 ? 3 : 2))
+                return false;
+            parts[n] = parts[n] * 10 + (c.unicode() - u'0');
+        } else if ((c == FormatSettings::TimeSeparator && n < 2) || (c == u'.' && n == 2)) {
+            if (digits[n] == 0)
+                return false;
+            ++n;
+        } else {
+            return false;
+        }
+    }
+    if (n < 1 || digits[n] == 0)
+        return false;
+    int msec = parts[3];
+    for (int k = digits[3]; k > 0 && k < 3; ++k)
+        msec *= 10; // ".5" is half a second
+    const QTime result(parts[0], parts[1], parts[2], msec);
+    if (!result.isValid())
+        return false;
+    time = result;
+    return true;
+}
+
+bool ScanDateTime(QStringView text, const DateSyntax &syntax, QDate &date, QTime &time) {
+    const QStringView t = text.trimmed();
+    // The time follows the date after a blank; blanks inside the date are the date's own.
+    const qsizetype colon = t.indexOf(FormatSettings::TimeSeparator);
+    const qsizetype blank = colon < 0 ? -1 : t.left(colon).lastIndexOf(u' ');
+    QDate d;
+    QTime tm(0, 0);
+    if (!ScanDate(blank < 0 ? t : t.left(blank), syntax, d) ||
+        (blank >= 0 && !TryStrToTime(t.mid(blank + 1), tm)))
+        return false;
+    date = d;
+    time = tm;
     return true;
 }

@@ -198,21 +198,9 @@ QString formatSection(const QString &section, double value, bool withSign, QChar
 
 } // namespace
 
-QString FloatToStrGeneral(double value, QChar decimalSeparator) {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    QString s = QString::number(value, 'g', 15);
-    s.replace(u'.', decimalSeparator);
-    s.replace(QStringLiteral("e+"), QStringLiteral("E"));
-    s.replace(u'e', u'E');
-    return s;
-}
-
 QString FormatFloat(const QString &format, double value, QChar decimalSeparator) {
     if (format.isEmpty() || std::isnan(value) || std::isinf(value))
-        return FloatToStrGeneral(value, decimalSeparator);
+        return FloatToStr(value, decimalSeparator);
     const QStringList secs = sections(format);
     if (value < 0 && secs.size() >= 2 && !secs[1].isEmpty())
         return formatSection(secs[1], -value, false, decimalSeparator);

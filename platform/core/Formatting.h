@@ -15,14 +15,12 @@
 
 // Placeholders: 0 (digit), # (optional digit), . (decimal point), , (thousands), "..." and
 // '...' (literal text); other characters stand for themselves. An empty format gives the
-// general form (FloatToStrGeneral). Values round half away from zero at the shown decimals,
+// general form (FloatToStr). Values round half away from zero at the shown decimals,
 // after reduction to 15 significant digits so that binary noise never decides (2.675 -> 2,68).
 // Texts for the engine (filter and SQL literals, key texts) pass "." as the decimal separator.
 QString FormatFloat(const QString &format, double value,
                     QChar decimalSeparator = FormatSettings::DecimalSeparator);
 
-// Up to 15 significant digits, decimal comma, no thousands separator ("12,5", "-0,001").
-QString FloatToStrGeneral(double value, QChar decimalSeparator = FormatSettings::DecimalSeparator);
 
 // Specifiers: d dd ddd dddd (day, short/long day name), m mm mmm mmmm (month, names), yy yyyy,
 // h hh, n nn (minutes), s ss, z zzz, c (date and time), ddddd (short date), t tt (short/long

@@ -1,5 +1,6 @@
 #include "platform/db/FieldConvert.h"
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 #include "platform/paradox/Collation.h"
 
@@ -7,129 +8,32 @@
 
 namespace fieldconv {
 
-namespace {
-
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\u00A0' || c == u'\t';
-}
-
-// The text without surrounding blanks and without blanks between digits.
-QString compact(QStringView text) {
-    QString s;
-    s.reserve(text.size());
-    const QStringView t = text.trimmed();
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (isBlank(t[i])) {
-            const bool between = i > 0 && t[i - 1].isDigit() && i + 1 < t.size() && t[i + 1].isDigit();
-            if (!between)
-                return QStringLiteral("\x01"); // a blank elsewhere: not a number
-            continue;
-        }
-        s += t[i];
-    }
-    return s;
-}
-
-int expandYear(int year, int digits) {
-    if (digits > 2)
-        return year;
-    const int current = QDate::currentDate().year();
-    const int start = current - 30;
-    int y = (start / 100) * 100 + year;
-    if (y < start)
-        y += 100;
-    return y;
-}
-
-} // namespace
-
 bool ParseInteger(QStringView text, qint64 &value) {
-    const QString s = compact(text);
-    if (s.isEmpty())
-        return false;
-    bool ok = false;
-    value = s.toLongLong(&ok, 10);
-    return ok;
+    return TryStrToInt64(text, value, TypedNumbers);
 }
 
 bool ParseFloat(QStringView text, double &value) {
-    QString s = compact(text);
-    if (s.isEmpty() || s.count(u',') + s.count(u'.') > 1)
-        return false;
-    s.replace(u',', u'.');
-    for (QChar c : s)
-        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
-            return false;
-    bool ok = false;
-    value = s.toDouble(&ok);
-    return ok && std::isfinite(value);
+    return TryStrToFloat(text, value, TypedNumbers);
 }
 
-bool ParseDate(QStringView text, QDate &value) {
-    const QStringView t = text.trimmed();
-    int parts[3] = {0, 0, 0};
-    int digits[3] = {0, 0, 0};
-    int n = 0;
-    QChar sep;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.isDigit()) {
-            if (digits[n] >= 4)
-                return false;
-            parts[n] = parts[n] * 10 + c.digitValue();
-            ++digits[n];
-        } else if (c == u'.' || c == u'/' || c == u'-') {
-            if (digits[n] == 0 || (!sep.isNull() && c != sep))
-                return false;
-            sep = c;
-            if (++n > 2) {
-                // a trailing separator after the year ("5.3.2002.") is tolerated
-                if (i == t.size() - 1)
-                    break;
-                return false;
-            }
-        } else {
-            return false;
-        }
-    }
-    if (n < 2 || n > 3 || digits[2] == 0)
-        return false;
-    const QDate d(expandYear(parts[2], digits[2]), parts[1], parts[0]);
-    if (!d.isValid())
-        return false;
-    value = d;
-    return true;
+bool ParseDate(QStringView text, QDate &value, const DateSyntax &syntax) {
+    return ScanDate(text, syntax, value);
 }
 
 bool ParseTime(QStringView text, QTime &value) {
-    const QString s = text.trimmed().toString();
-    QTime t = QTime::fromString(s, QStringLiteral("H:mm:ss.zzz"));
-    if (!t.isValid())
-        t = QTime::fromString(s, QStringLiteral("H:mm:ss"));
-    if (!t.isValid())
-        t = QTime::fromString(s, QStringLiteral("H:mm"));
-    if (!t.isValid())
-        return false;
-    value = t;
-    return true;
+    return TryStrToTime(text, value);
 }
 
-bool ParseDateTime(QStringView text, QDateTime &value) {
-    const QStringView t = text.trimmed();
-    const qsizetype blank = t.indexOf(u' ');
+bool ParseDateTime(QStringView text, QDateTime &value, const DateSyntax &syntax) {
     QDate d;
-    QTime tm(0, 0);
-    if (blank < 0) {
-        if (!ParseDate(t, d))
-            return false;
-    } else if (!ParseDate(t.left(blank), d) || !ParseTime(t.mid(blank + 1), tm)) {
+    QTime tm;
+    if (!ScanDateTime(text, syntax, d, tm))
         return false;
-    }
     value = QDateTime(d, tm, Qt::UTC);
     return true;
 }
 
-bool ToDateTime(const QVariant &value, TDateTime &out) {
+bool ToDateTime(const QVariant &value, TDateTime &out, const DateSyntax &syntax) {
     switch (value.typeId()) {
     case QMetaType::QDate:
         out = TDateTime::fromDate(value.toDate());
@@ -152,7 +56,7 @@ bool ToDateTime(const QVariant &value, TDateTime &out) {
         const QString s = value.toString();
         QDateTime dt;
         QTime tm;
-        if (ParseDateTime(s, dt)) {
+        if (ParseDateTime(s, dt, syntax)) {
             out = TDateTime::fromDateTime(dt.date(), dt.time());
             return true;
         }
@@ -178,7 +82,7 @@ int CompareText(const QString &a, const QString &b, bool caseInsensitive) {
     return a < b ? -1 : (b < a ? 1 : 0); // distinct texts never compare equal
 }
 
-QVariant ToFieldType(const QVariant &value, TFieldType type) {
+QVariant ToFieldType(const QVariant &value, TFieldType type, const DateSyntax &syntax) {
     if (!value.isValid() || value.isNull())
         return {};
     const bool isText = value.typeId() == QMetaType::QString;
@@ -195,7 +99,7 @@ QVariant ToFieldType(const QVariant &value, TFieldType type) {
             return {};
         bool ok = false;
         const double d = value.toDouble(&ok);
-        if (!ok || d != std::floor(d))
+        if (!ok || !IsWholeNumber(d))
             return {};
         return QVariant(qint64(d));
     }
@@ -228,7 +132,7 @@ QVariant ToFieldType(const QVariant &value, TFieldType type) {
     case ftTime:
     case ftDateTime: {
         TDateTime dt;
-        if (!ToDateTime(value, dt))
+        if (!ToDateTime(value, dt, syntax))
             return {};
         if (type == ftDate)
             return dt.toDate();

@@ -3,6 +3,7 @@
 // day.month.year), and the comparison of values that filters and Locate use. One place for
 // these rules in the dataset family.
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/DbTypes.h"
 
@@ -14,21 +15,20 @@
 
 namespace fieldconv {
 
-// Whole number: optional blanks, sign, digits; blanks or non-breaking spaces between digit
-// groups are allowed ("1 234").
+// The readers of platform/core in the syntax of typed input (TypedNumbers: decimal comma or
+// point, blanks between digit groups: "12,5", "12.5", "-1 234,50", "1E3").
 bool ParseInteger(QStringView text, qint64 &value);
-// Number with a decimal comma or point ("12,5", "12.5", "-1 234,50", "1E3").
 bool ParseFloat(QStringView text, double &value);
-// Date day.month.year (also with "/" or "-"); a year of one or two digits falls within the
-// hundred years that begin 30 years before the current year.
-bool ParseDate(QStringView text, QDate &value);
+// Date day.month.year, or day.month of the current year, a two-digit year by the window
+// (ProgramDates); filter literals pass FilterDates.
+bool ParseDate(QStringView text, QDate &value, const DateSyntax &syntax = ProgramDates);
 // Time h:mm, h:mm:ss or h:mm:ss.zzz.
 bool ParseTime(QStringView text, QTime &value);
 // Date, optionally followed by a blank and a time.
-bool ParseDateTime(QStringView text, QDateTime &value);
+bool ParseDateTime(QStringView text, QDateTime &value, const DateSyntax &syntax = ProgramDates);
 
 // A stored value (any of the forms QVariant carries) as a TDateTime; false when it is none.
-bool ToDateTime(const QVariant &value, TDateTime &out);
+bool ToDateTime(const QVariant &value, TDateTime &out, const DateSyntax &syntax = ProgramDates);
 
 // Czech alphabetical comparison of texts (negative, zero, positive), optionally ignoring case.
 int CompareText(const QString &a, const QString &b, bool caseInsensitive);
@@ -50,6 +50,6 @@ bool SameValue(const QVariant &have, const QVariant &want, TFieldType type, Qt::
 
 // The value converted to the natural type of a field type (int, double, bool, QDate, QTime,
 // QDateTime, QString, QByteArray); an invalid QVariant when it cannot be converted.
-QVariant ToFieldType(const QVariant &value, TFieldType type);
+QVariant ToFieldType(const QVariant &value, TFieldType type, const DateSyntax &syntax = ProgramDates);
 
 } // namespace fieldconv

@@ -424,8 +424,8 @@ private:
             if (left.literal.typeId() == QMetaType::Bool || right.literal.typeId() == QMetaType::Bool)
                 t = ftBoolean;
             Operand l = left, r = right;
-            l.literal = fieldconv::ToFieldType(l.literal, t);
-            r.literal = fieldconv::ToFieldType(r.literal, t);
+            l.literal = fieldconv::ToFieldType(l.literal, t, FilterDates);
+            r.literal = fieldconv::ToFieldType(r.literal, t, FilterDates);
             CompareNode n(l, op, r, t, ci, false);
             return std::make_unique<ConstNode>(n.Eval(NullRecord()));
         }
@@ -442,8 +442,9 @@ private:
         }
         bool prefix = false;
         if (isTextType(type)) {
-            QString s = right.literal.typeId() == QMetaType::Double ? FloatText(right.literal.toDouble())
-                                                                    : right.literal.toString();
+            QString s = right.literal.typeId() == QMetaType::Double
+                            ? FloatToStr(right.literal.toDouble(), u'.')
+                            : right.literal.toString();
             if (!m_options.testFlag(foNoPartialCompare) && (op == Op::Eq || op == Op::Ne) &&
                 s.endsWith(u'*')) {
                 s.chop(1);
@@ -451,7 +452,7 @@ private:
             }
             right.literal = s;
         } else {
-            const QVariant converted = fieldconv::ToFieldType(right.literal, type);
+            const QVariant converted = fieldconv::ToFieldType(right.literal, type, FilterDates);
             if (!converted.isValid())
                 fail(QStringLiteral("hodnota '%1' neodpovídá typu údaje '%2'")
                          .arg(right.literal.toString(), left.field->FieldName()));
@@ -459,8 +460,6 @@ private:
         }
         return std::make_unique<CompareNode>(std::move(left), op, std::move(right), type, ci, prefix);
     }
-
-    static QString FloatText(double v) { return QString::number(v, 'g', 15); }
 
     static const TRecordBuffer &NullRecord() {
         struct Empty : TRecordBuffer {

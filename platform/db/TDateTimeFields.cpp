@@ -29,7 +29,7 @@ TDateTime TDateTimeField::AsDateTime() const {
 
 void TDateTimeField::SetAsDateTime(TDateTime value) {
     if (!std::isfinite(value.value()) || std::fabs(value.value()) > 2958465.0) // 31 Dec 9999
-        ConvertError(dbmsg::InvalidDate, FloatToStrGeneral(value.value()));
+        ConvertError(dbmsg::InvalidDate, FloatToStr(value.value()));
     switch (DataType()) {
     case ftDate:
         SetData(value.toDate());

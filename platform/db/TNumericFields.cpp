@@ -94,7 +94,7 @@ double TIntegerField::AsFloat() const {
 
 void TIntegerField::SetAsFloat(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9.0e15)
-        DatabaseError(dbmsg::OutOfRange, FloatToStrGeneral(value), DisplayName(), QString::number(m_min),
+        DatabaseError(dbmsg::OutOfRange, FloatToStr(value), DisplayName(), QString::number(m_min),
                       QString::number(m_max));
     SetInteger(qint64(std::round(value)));
 }
@@ -158,13 +158,13 @@ double TFloatField::AsFloat() const {
 
 void TFloatField::SetAsFloat(double value) {
     if (!std::isfinite(value))
-        ConvertError(dbmsg::InvalidFloat, FloatToStrGeneral(value));
+        ConvertError(dbmsg::InvalidFloat, FloatToStr(value));
     SetData(value);
 }
 
 QString TFloatField::AsString() const {
     const QVariant v = GetData();
-    return v.isValid() ? FloatToStrGeneral(v.toDouble()) : QString();
+    return v.isValid() ? FloatToStr(v.toDouble()) : QString();
 }
 
 void TFloatField::SetAsString(const QString &value) {
@@ -196,5 +196,5 @@ QString TFloatField::GetText(bool displayText) const {
                            : FormatFloat(QStringLiteral("0.00"), d);
     if (DataType() == ftBCD)
         return FormatFloat(QStringLiteral("0.") + QString(qMax(0, Size()), u'#'), d);
-    return FloatToStrGeneral(d);
+    return FloatToStr(d);
 }

@@ -1,5 +1,6 @@
 #include "platform/db/TSession.h"
 
+#include "platform/core/FileSystems.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TDatabase.h"
@@ -350,11 +351,7 @@ TEngineSysConfig TSession::GetSysConfig() const {
                        .compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
     const QStorageInfo storage(m_netFileDir.isEmpty() ? QDir::currentPath() : m_netFileDir);
     c.NetType = QString::fromLatin1(storage.fileSystemType());
-    static const QStringList network = {
-        QStringLiteral("nfs"),  QStringLiteral("nfs4"),  QStringLiteral("cifs"),
-        QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"),
-        QStringLiteral("9p"),   QStringLiteral("afs"),   QStringLiteral("ceph")};
-    c.NetShare = network.contains(c.NetType, Qt::CaseInsensitive);
+    c.NetShare = IsNetworkFileSystem(storage.fileSystemType());
     c.UserName = NetUserName();
     c.IniFile = m_config.FileName();
     c.LangDriver = m_config.Value(QStringLiteral("\\DRIVERS\\PARADOX\\INIT\\"), QStringLiteral("LANGDRIVER"));

@@ -50,7 +50,7 @@ double TStringField::AsFloat() const {
 }
 
 void TStringField::SetAsFloat(double value) {
-    SetAsString(FloatToStrGeneral(value));
+    SetAsString(FloatToStr(value));
 }
 
 bool TStringField::AsBoolean() const {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMetaType>
@@ -66,10 +67,9 @@ qint64 wholeNumber(const FieldDef &field, const QVariant &v) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             refuse(field, QStringLiteral("hodnota není konečné číslo."));
-        if (d != std::trunc(d))
-            refuse(field, QStringLiteral("pole přijímá jen celá čísla (%1).").arg(d));
-        if (std::fabs(d) > 9.0e15)
-            refuse(field, QStringLiteral("číslo je mimo rozsah pole."));
+        if (!IsWholeNumber(d))
+            refuse(field, d == std::trunc(d) ? QStringLiteral("číslo je mimo rozsah pole.")
+                                             : QStringLiteral("pole přijímá jen celá čísla (%1).").arg(d));
         return qint64(d);
     }
     if (v.typeId() == QMetaType::Bool)

@@ -3,6 +3,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/Logging.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -258,8 +259,12 @@ void LockFile::writeIdentity() {
     if (!m_writable || m_slot < 0)
         return;
     const QByteArray bytes = identityBytes();
-    [[maybe_unused]] const ssize_t n =
-        ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(m_slot * kSlotSize + 1));
+    // Without it another station's refusal names no holder; the lock itself still works.
+    const ssize_t n = ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(m_slot * kSlotSize + 1));
+    if (n != ssize_t(bytes.size()))
+        qCWarning(lcParadox).noquote()
+            << "the lock holder's name cannot be written to" << QDir::toNativeSeparators(m_path) << ":"
+            << (n < 0 ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("short write"));
 }
 
 QString LockFile::slotUser(int slot) {

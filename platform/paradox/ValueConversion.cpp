@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
@@ -53,7 +54,7 @@ QString asText(const QVariant &v) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
+        return FloatToStr(v.toDouble(), u'.');
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case QMetaType::QTime:
@@ -68,23 +69,20 @@ QString asText(const QVariant &v) {
 }
 
 double parseNumber(const FieldDef &to, const QString &text) {
-    QString t = text.trimmed();
-    t.remove(u' ');
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok)
+    double d = 0;
+    if (!TryStrToFloat(text.trimmed(), d, TypedNumbers))
         refuse(to, QStringLiteral("'%1' není číslo.").arg(text));
     return d;
 }
 
 QDate parseDate(const FieldDef &to, const QString &text) {
     const QString t = text.trimmed();
-    for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd")}) {
-        const QDate d = QDate::fromString(t, format);
-        if (d.isValid())
-            return d;
-    }
+    QDate d;
+    if (ScanDate(t, ProgramDates, d))
+        return d;
+    d = QDate::fromString(t, Qt::ISODate);
+    if (d.isValid())
+        return d;
     refuse(to, QStringLiteral("'%1' není datum.").arg(text));
 }
 

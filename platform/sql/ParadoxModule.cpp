@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/FieldCodec.h"
@@ -443,7 +444,7 @@ QVariant keyValue(sqlite3_value *v, const px::FieldDef &f, int widen) {
         (t.kind == Kind::Integer || t.kind == Kind::Date || t.kind == Kind::Time)) {
         const double d = sqlite3_value_double(v);
         const double r = widen < 0 ? std::floor(d) : widen > 0 ? std::ceil(d) : d;
-        if (widen == 0 && r != std::floor(r))
+        if (widen == 0 && !IsWholeNumber(r))
             return QVariant(); // an integral field never equals it
         if (t.kind == Kind::Integer)
             return QVariant(qlonglong(r));

@@ -1,6 +1,7 @@
 #include "platform/sql/SqlFunctions.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/paradox/Collation.h"
 #include "platform/sql/SqlType.h"
 #include "platform/sql/SqlValue.h"
@@ -63,7 +64,7 @@ void pxText(sqlite3_context *ctx, int, sqlite3_value **argv) {
             return;
         default:
             if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
-                resultText(ctx, QString::number(sqlite3_value_double(argv[0]), 'g', 15));
+                resultText(ctx, FloatToStr(sqlite3_value_double(argv[0]), u'.'));
             else
                 sqlite3_result_text(ctx, reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
                                     sqlite3_value_bytes(argv[0]), SQLITE_TRANSIENT);

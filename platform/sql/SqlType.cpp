@@ -1,5 +1,6 @@
 #include "platform/sql/SqlType.h"
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 
 #include <QtCore/QRegularExpression>
@@ -240,12 +241,8 @@ std::optional<QDateTime> parseTimestampLiteral(QStringView text) {
 }
 
 std::optional<double> parseNumberLiteral(QStringView text) {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!re.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    double v = 0;
+    if (!TryStrToFloat(text.trimmed(), v, EngineNumbers))
         return std::nullopt;
     return v;
 }

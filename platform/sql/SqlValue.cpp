@@ -1,6 +1,7 @@
 #include "platform/sql/SqlValue.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/sql/SqlTranslator.h"
 
 #include <sqlite3.h>
@@ -111,7 +112,7 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &value, const SqlType
         if (!n)
             notA(s, "číslo");
         const double d = *n;
-        if (std::floor(d) == d && std::fabs(d) < 9e15)
+        if (IsWholeNumber(d))
             sqlite3_bind_int64(st, index, qint64(d));
         else
             sqlite3_bind_double(st, index, d);
@@ -234,7 +235,7 @@ QVariant readValue(sqlite3_value *v, const SqlType &type) {
     switch (type.kind) {
     case Kind::Text: {
         if (storage == SQLITE_FLOAT)
-            return QString::number(sqlite3_value_double(v), 'g', 15);
+            return FloatToStr(sqlite3_value_double(v), u'.');
         QString s = textOf(v);
         if (s.isEmpty())
             return {};

@@ -5,6 +5,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -109,26 +110,4 @@ int MessageService::showWidget(const MessageRequest &request) {
         if (choice.id == IDCANCEL)
             return IDCANCEL;
     return specs.front().id;
-}
-
-ScriptedResponder::ScriptedResponder(std::initializer_list<int> answers) : m_answers(answers) {
-    m_previous = MessageService::setHandler([this](const MessageRequest &r) {
-        m_shown.push_back(r);
-        if (m_answers.empty())
-            throw std::logic_error("unexpected message box: " + r.text.toStdString());
-        const int a = m_answers.front();
-        m_answers.pop_front();
-        return a;
-    });
-}
-
-ScriptedResponder::~ScriptedResponder() {
-    MessageService::setHandler(std::move(m_previous));
-}
-
-QStringList ScriptedResponder::texts() const {
-    QStringList out;
-    for (const auto &r : m_shown)
-        out << r.text;
-    return out;
 }

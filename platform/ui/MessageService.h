@@ -1,18 +1,15 @@
 #pragma once
 // The one door through which the program shows message boxes and asks modal questions.
 //
-// In the program the handler shows a QMessageBox. Tests install a ScriptedResponder that
-// answers in order and records every box; a box nobody expected throws, which fails the
-// test. Logic never needs a display.
+// In the program the handler shows a QMessageBox. Tests install their own handler (the
+// scripted responder of the test support answers in order and records every box; a box nobody
+// expected fails the test). Logic never needs a display.
 //
 // Flags and answers use the Windows message-box numbers, which callers test for.
 
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
-#include <deque>
 #include <functional>
-#include <vector>
 
 namespace mb {
 // Button sets
@@ -26,7 +23,7 @@ constexpr unsigned TYPEMASK = 0xF;
 // Icons
 constexpr unsigned ICONERROR = 0x10; // also MB_ICONHAND, MB_ICONSTOP
 constexpr unsigned ICONQUESTION = 0x20;
-constexpr unsigned ICONWARNING = 0x30; // also MB_ICONEXCLAMATION
+constexpr unsigned ICONWARNING = 0x30;     // also MB_ICONEXCLAMATION
 constexpr unsigned ICONINFORMATION = 0x40; // also MB_ICONASTERISK
 constexpr unsigned ICONMASK = 0xF0;
 // Default button
@@ -67,24 +64,4 @@ public:
 
     // The QMessageBox handler used by the program.
     static int showWidget(const MessageRequest &request);
-};
-
-// Test responder: answers boxes from a queue and records them; restores the previous
-// handler when destroyed. A box beyond the queue throws std::logic_error.
-class ScriptedResponder {
-public:
-    explicit ScriptedResponder(std::initializer_list<int> answers = {});
-    ~ScriptedResponder();
-    ScriptedResponder(const ScriptedResponder &) = delete;
-    ScriptedResponder &operator=(const ScriptedResponder &) = delete;
-
-    void push(int answer) { m_answers.push_back(answer); }
-    const std::vector<MessageRequest> &shown() const { return m_shown; }
-    QStringList texts() const;
-    bool exhausted() const { return m_answers.empty(); }
-
-private:
-    std::deque<int> m_answers;
-    std::vector<MessageRequest> m_shown;
-    MessageService::Handler m_previous;
 };

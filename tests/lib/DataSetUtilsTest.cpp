@@ -3,10 +3,13 @@
 #include "lib/DataSetUtils.h"
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
+#include "lib/WholeTableView.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
 #include "platform/sql/TQuery.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <stdexcept>
 
@@ -110,6 +113,22 @@ TEST_F(LinkedTablesTest, LocateExRefusesClosedAndEditedTables) {
         EXPECT_EQ(e.Message(), "Nelze provést hledání nad zavřenou tabulkou (taPol).");
     }
     EXPECT_FALSE(p.DropMasterSource);
+}
+
+TEST_F(LinkedTablesTest, WholeTableViewClosesATableWhoseFilterCannotComeBack) {
+    ScriptedResponder responder{IDOK};
+    LogCapture log;
+    {
+        WholeTableView view(detail);
+        EXPECT_FALSE(detail->Filtered());
+        EXPECT_EQ(detail->MasterSource(), nullptr);
+        detail->SetFilter("Neni>0"); // taken while the filter is off, refused when it comes back
+    }
+    EXPECT_FALSE(detail->Active()); // never left open showing every record
+    ASSERT_EQ(responder.texts().size(), 1);
+    EXPECT_TRUE(responder.texts()[0].contains("POL")) << responder.texts()[0].toStdString();
+    EXPECT_TRUE(log.has("varnel.lib", "filter")) << log.warnings().join('\n').toStdString();
+    EXPECT_EQ(detail->MasterSource(), &source); // the steps before the filter still ran
 }
 
 TEST_F(LinkedTablesTest, LookupExInBrowseStateLeavesTheViewAlone) {
@@ -272,8 +291,12 @@ TEST_F(DataSetUtilsTest, ZeroNullFieldsWritesOnlyRecordsThatChange) {
     EXPECT_EQ(column(*t, "I"), QStringList({"0", "3", "0"}));
     EXPECT_EQ(column(*t, "S"), QStringList({"", "x", ""}));
 
-    ZeroNullFieldsOfTable(folder(), "NENI"); // nothing to open, nothing raised
-    EXPECT_EQ(OpenTempTable(folder(), "NENI"), nullptr);
+    {
+        LogCapture log;
+        ZeroNullFieldsOfTable(folder(), "NENI"); // nothing to open, nothing raised
+        EXPECT_EQ(OpenTempTable(folder(), "NENI"), nullptr);
+        EXPECT_TRUE(log.has("varnel.lib", "OpenTempTable")) << log.warnings().join('\n').toStdString();
+    }
     std::unique_ptr<TTable> opened = OpenTempTable(folder(), "NULY");
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->Active());
@@ -296,7 +319,12 @@ TEST_F(DataSetUtilsTest, SaveTableChangesPostsAndReportsFailureQuietly) {
 
     t->Append();
     t->FieldByName("Id")->SetAsInteger(1); // a key that exists
-    EXPECT_FALSE(SaveTableChanges(t));
+    {
+        LogCapture log;
+        EXPECT_FALSE(SaveTableChanges(t));
+        EXPECT_TRUE(log.has("varnel.lib", "SaveTableChanges ULOZ"))
+            << log.warnings().join('\n').toStdString();
+    }
     t->Cancel();
 
     TQuery query;

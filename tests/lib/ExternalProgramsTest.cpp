@@ -1,6 +1,6 @@
 #include "lib/ExternalPrograms.h"
 #include "FileTestFolder.h"
-#include "platform/ui/MessageService.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QFile>
 #include <gtest/gtest.h>

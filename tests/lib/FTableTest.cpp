@@ -8,9 +8,9 @@
 #include "platform/db/TDateTimeFields.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
-#include "platform/ui/MessageService.h"
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <functional>
 

@@ -10,7 +10,7 @@
 #include "lib/MarkedRows.h"
 #include "platform/db/TDataSource.h"
 #include "platform/paradox/Table.h"
-#include "platform/ui/MessageService.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QFile>
 

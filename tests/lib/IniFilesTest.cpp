@@ -2,7 +2,7 @@
 #include "FileTestFolder.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/MessageService.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -133,7 +133,7 @@ TEST_F(IniFilesTest, TypedValuesHaveFixedFormsWhateverTheLocale) {
     const FloatCase floats[] = {
         {1234.5, "1234,5"},
         {0.1, "0,1"},
-        {-0.00001, "-0,00001"},
+        {-0.00001, "-1E-5"},
         {1e20, "1E20"},
         {1.5e-6, "1,5E-6"},
         {100, "100"},

@@ -8,6 +8,7 @@
 #include "platform/sql/TQuery.h"
 #include "platform/ui/MessageService.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <functional>
 

@@ -1,4 +1,5 @@
 #include "lib/MessageBoxes.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/support/WidgetApp.h"
 
 #include "tests/support/QtPrinters.h"

@@ -3,6 +3,7 @@
 #include "lib/SqlTexts.h"
 #include "platform/db/DatabasePath.h"
 #include "platform/sql/TQuery.h"
+#include "tests/support/LogCapture.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
@@ -177,8 +178,12 @@ TEST_F(SqlTextsTest, TryExecSqlBindsValuesAndReportsOnlySuccess) {
     EXPECT_TRUE(TryExecSQL(SQLUpdateText(table, {{"Rada", ":Nova"}}, "Rada=:Stara"), {"a' or", "B"}));
     EXPECT_EQ(Select("SELECT Rada FROM " + table + " WHERE Cislo=2", "Rada"), QStringList({"a' or"}));
     EXPECT_TRUE(TryExecSQL(SQLDeleteText(table, "Cislo=" + IntToSQL(2))));
-    EXPECT_FALSE(TryExecSQL("delete from " + table + " where Neni=1"));
-    EXPECT_FALSE(TryExecSQL("this is no statement"));
+    {
+        LogCapture log; // a refused statement is no error to the caller, but it leaves a trace
+        EXPECT_FALSE(TryExecSQL("delete from " + table + " where Neni=1"));
+        EXPECT_FALSE(TryExecSQL("this is no statement"));
+        EXPECT_TRUE(log.has("varnel.lib", "this is no statement")) << log.warnings().join('\n').toStdString();
+    }
     EXPECT_EQ(SQLRecordCount(t), 2);
 }
 

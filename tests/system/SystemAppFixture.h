@@ -6,6 +6,7 @@
 #include "platform/ui/MessageService.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

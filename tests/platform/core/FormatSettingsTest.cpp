@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 TEST(FloatDecimal, DigitsAndExponent) {
@@ -119,6 +121,105 @@ TEST(FormatSettings, DatesOfTheShortFormat) {
     EXPECT_EQ(d.toDate().year(), year - 30);
     ASSERT_TRUE(TryStrToDate(u"1.1.0003", d)); // four digits: taken as written
     EXPECT_EQ(d.toDate().year(), 3);
+}
+
+TEST(FormatSettings, TheSyntaxOfAPlaceDecidesSeparatorsAndGroups) {
+    struct Case {
+        const char *text;
+        std::optional<double> program, engine, typed;
+    };
+    const Case cases[] = {
+        {"1,5", 1.5, {}, 1.5},
+        {"1.5", {}, 1.5, 1.5},
+        {" 2,5E-3 ", 0.0025, {}, 0.0025},
+        {"1 234,5", {}, {}, 1234.5},
+        {"1\u00A0234\u00A0567", {}, {}, 1234567},
+        {" -12 345 ", {}, {}, -12345},
+        {"1 ,5", {}, {}, {}}, // a group blank only between digits
+        {"- 5", {}, {}, {}},
+        {"1,5.2", {}, {}, {}}, // one decimal separator
+        {"1e999", {}, {}, {}}, // beyond a double
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const std::pair<NumberSyntax, std::optional<double>> expected[] = {
+            {ProgramNumbers, c.program}, {EngineNumbers, c.engine}, {TypedNumbers, c.typed}};
+        for (const auto &[syntax, value] : expected) {
+            double v = 0;
+            const bool ok = TryStrToFloat(text, v, syntax);
+            EXPECT_EQ(ok ? std::optional(v) : std::nullopt, value)
+                << c.text << " with separators " << syntax.decimalSeparators.toString().toStdString();
+        }
+    }
+    EXPECT_EQ(FloatToStr(-0.00005L, u'.'), "-5E-5");
+    EXPECT_EQ(FloatToStr(1234.5L, u'.'), "1234.5");
+}
+
+TEST(FormatSettings, WholeNumbers) {
+    const std::pair<const char *, std::optional<qint64>> ints[] = {
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", {}},
+        {"-9223372036854775809", {}},
+        {"1 234", {}},
+    };
+    for (const auto &[text, value] : ints) {
+        qint64 v = 0;
+        const bool ok = TryStrToInt64(QString::fromUtf8(text), v);
+        EXPECT_EQ(ok ? std::optional(v) : std::nullopt, value) << text;
+    }
+    qint64 grouped = 0;
+    EXPECT_TRUE(TryStrToInt64(u" -1 234 ", grouped, TypedNumbers));
+    EXPECT_EQ(grouped, -1234);
+
+    const std::pair<double, bool> whole[] = {
+        {3, true},
+        {-0.0, true},
+        {2.5, false},
+        {9007199254740991.0, true},
+        {9007199254740992.0, false},
+        {1e300, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto &[value, expected] : whole)
+        EXPECT_EQ(IsWholeNumber(value), expected) << value;
+}
+
+TEST(FormatSettings, TimesAndTheTwoYearRules) {
+    const std::pair<const char *, QTime> times[] = {
+        {"9:05", QTime(9, 5)},     {" 09:05:03 ", QTime(9, 5, 3)},
+        {"9:5:3", QTime(9, 5, 3)}, {"23:59:59.5", QTime(23, 59, 59, 500)},
+        {"25:00", QTime()},        {"9", QTime()},
+        {"9:05:", QTime()},        {"9:005", QTime()},
+        {"9.05", QTime()},
+    };
+    for (const auto &[text, expected] : times) {
+        QTime t;
+        EXPECT_EQ(TryStrToTime(QString::fromUtf8(text), t), expected.isValid()) << text;
+        if (expected.isValid()) {
+            EXPECT_EQ(t, expected) << text;
+        }
+    }
+
+    // The window of the platform's conversions reaches 30 years back; the rule of the exchange
+    // file reader stays in the current century until it must reach 30 years ahead. Both keep
+    // a year written with more digits.
+    const int year = QDate::currentDate().year();
+    const int start = std::max(year / 100 * 100, year - 69);
+    for (int yy = 0; yy < 100; ++yy) {
+        const int ahead = ExpandTwoDigitYear(yy);
+        EXPECT_EQ(ahead % 100, yy);
+        EXPECT_GE(ahead, start);
+        EXPECT_LT(ahead, start + 100);
+    }
+    EXPECT_EQ(ExpandTwoDigitYear(2003), 2003);
+
+    // Filter literals also take the engine's "/".
+    QDate d;
+    EXPECT_TRUE(ScanDate(u"15/03/2003", FilterDates, d));
+    EXPECT_EQ(d, QDate(2003, 3, 15));
+    EXPECT_FALSE(ScanDate(u"15/03/2003", ProgramDates, d));
 }
 
 TEST(FormatSettings, CzechMonthNames) {

@@ -1,9 +1,11 @@
 #include "platform/ui/MessageService.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/support/WidgetApp.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,4 +107,30 @@ TEST(MessageService, WindowsFlagsMapToButtonsIconAndAnswer) {
         EXPECT_EQ(MessageService::showWidget({"Řádek 1\r\nŘádek 2\r\n", "Titulek", c.flags}), c.answer);
         EXPECT_TRUE(seen);
     }
+}
+
+// The responder is what every other test relies on to notice a box: it must fail the test
+// even when the code under test swallows the exception that ends the box.
+TEST(ScriptedResponder, FailsOnAnUnexpectedBoxEvenInsideACatchBlock) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedResponder responder{IDYES};
+            EXPECT_EQ(MessageService::show("První otázka", QString(), mb::YESNO), IDYES);
+            try {
+                MessageService::show("Nečekaná chyba", QString(), mb::OK);
+            } catch (const std::exception &) {
+                // code that reports nothing further
+            }
+        },
+        "unexpected message box: Nečekaná chyba");
+}
+
+TEST(ScriptedResponder, FailsWhenScriptedAnswersAreLeftUnused) {
+    EXPECT_NONFATAL_FAILURE({ ScriptedResponder responder({IDOK, IDNO}); }, "2 scripted answer(s) unused");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedResponder responder({IDOK, IDNO});
+            MessageService::show("Jediná", QString(), mb::OK);
+        },
+        "1 scripted answer(s) unused; boxes shown: Jediná");
 }

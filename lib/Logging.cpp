@@ -1,0 +1,3 @@
+#include "lib/Logging.h"
+
+Q_LOGGING_CATEGORY(lcLib, "varnel.lib")

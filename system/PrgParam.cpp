@@ -12,10 +12,10 @@
 #include "platform/db/TTable.h"
 #include "platform/paradox/Table.h"
 #include "system/FolderLayout.h"
+#include "system/Logging.h"
 #include "system/ProgramVariant.h"
 #include "system/Sessions.h"
 #include "system/SystemApp.h"
-#include "system/SystemLog.h"
 #include "system/TableDefinitions.h"
 #include "system/TblInfo.h"
 

@@ -3,8 +3,8 @@
 #include "lib/FilePaths.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "system/Logging.h"
 #include "system/SystemApp.h"
-#include "system/SystemLog.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSysInfo>

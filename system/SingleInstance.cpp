@@ -1,7 +1,7 @@
 #include "system/SingleInstance.h"
 
 #include "lib/VersionInfo.h"
-#include "system/SystemLog.h"
+#include "system/Logging.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>

@@ -1,12 +1,10 @@
 #include "system/SystemApp.h"
 
 #include "platform/core/Exceptions.h"
+#include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
 #include "system/SingleInstance.h"
-#include "system/SystemLog.h"
-
-Q_LOGGING_CATEGORY(lcSystem, "varnel.system")
 
 namespace {
 // The one application object; owned here, replaced only through SetSystemApp.

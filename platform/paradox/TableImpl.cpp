@@ -169,6 +169,8 @@ void TableImpl::load() {
         blobs = std::make_unique<BlobFile>(*storage, paths.mb);
     }
     loadChain();
+    if (blobs && !readOnly)
+        blobs->scan();
 
     def.secondary = indexfile::read(fs, paths.ixd, def.fields);
     secondary.clear();

@@ -250,3 +250,46 @@ TEST_F(TypesTest, ChangedAndDeletedBlobsFreeTheirSpaceForReuse) {
     ASSERT_TRUE(table->fetch(copied, back));
     EXPECT_EQ(back.value(1).toString(), QString(120, QChar(u'A' + 1)));
 }
+
+// The free space of the .MB is learnt when the table opens: a later memo write goes straight to
+// a block with room, without walking the file, however many blocks it has.
+TEST_F(TypesTest, MemoWritesDoNotWalkTheBlobFile) {
+    const TableDef def = makeDef({{"Klic", FieldType::Long}, {"Poznamka", FieldType::Memo, 1}}, 1, 2);
+    auto memo = [](int i) { return QString(300, QChar(u'a' + i % 26)); };
+    {
+        auto table = Table::create(path("Bloby.DB"), def);
+        table->beginTransaction();
+        for (int i = 0; i < 600; ++i) {
+            Record r = table->newRecord();
+            r.setValue(0, i);
+            r.setValue(1, memo(i));
+            table->insert(r);
+        }
+        table->commit();
+    }
+    ASSERT_GT(readFile(path("Bloby.MB")).size(), 40 * 4096);
+    FaultyFileSystem fs;
+    OpenOptions options;
+    options.fileSystem = &fs;
+    auto table = Table::open(path("Bloby.DB"), options);
+    fs.readsOf.clear();
+    Cursor c = table->cursor();
+    ASSERT_TRUE(c.next());
+    table->remove(c.bookmark()); // a slot in the first small-blob block frees up
+    for (int i = 1000; i < 1003; ++i) {
+        Record r = table->newRecord();
+        r.setValue(0, i);
+        r.setValue(1, memo(i));
+        table->insert(r);
+    }
+    // The .MB header and the one block changed, nothing else.
+    EXPECT_LE(fs.readsOf.value(QStringLiteral("MB")), 2);
+    table->close();
+    auto reopened = Table::open(path("Bloby.DB"));
+    Cursor back = reopened->cursor();
+    ASSERT_TRUE(back.next());
+    EXPECT_EQ(back.value(1).toString(), memo(1));
+    ASSERT_TRUE(back.last());
+    EXPECT_EQ(back.value(1).toString(), memo(1002));
+    EXPECT_EQ(reopened->recordCount(), 602);
+}

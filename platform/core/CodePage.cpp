@@ -80,12 +80,10 @@ int CodePage::fromUnicode(char16_t ch) const {
 }
 
 QString CodePage::decode(QByteArrayView bytes) const {
-    if (!m_map)
-        return cp1250::decode(bytes);
     QString s(bytes.size(), Qt::Uninitialized);
     QChar *out = s.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(m_map->chars[static_cast<unsigned char>(bytes[i])]);
+        out[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
     return s;
 }
 
@@ -97,8 +95,6 @@ QString CodePage::decodeZ(QByteArrayView bytes) const {
 }
 
 bool CodePage::tryEncode(QStringView text, QByteArray &out, qsizetype *badPos) const {
-    if (!m_map)
-        return cp1250::tryEncode(text, out, badPos);
     out.resize(text.size());
     char *p = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -114,8 +110,6 @@ bool CodePage::tryEncode(QStringView text, QByteArray &out, qsizetype *badPos) c
 }
 
 QByteArray CodePage::encodeLossy(QStringView text) const {
-    if (!m_map)
-        return cp1250::encodeLossy(text);
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int b = fromUnicode(text[i].unicode());

@@ -1,8 +1,8 @@
 #pragma once
 // The single-byte code page of a file's text: Windows-1250 (the code page of every file this
 // program writes), or another one that a foreign file names (DOS 852, Windows-1252, ...).
-// Every conversion between such bytes and QString goes through here or through the Windows-1250
-// functions of Cp1250.h, which this class uses for 1250. Other code pages come from the system's
+// Every conversion between such bytes and QString goes through here (the Windows-1250 functions
+// of Cp1250.h are this class for 1250). Other code pages come from the system's
 // converters (ICU through Qt), turned into a table of 256 characters when the code page is made,
 // so that converting text costs the same as for 1250.
 //

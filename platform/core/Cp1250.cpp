@@ -1,6 +1,6 @@
 #include "platform/core/Cp1250.h"
 
-#include "platform/core/Exceptions.h"
+#include "platform/core/CodePage.h"
 
 #include <array>
 
@@ -57,51 +57,23 @@ int fromUnicode(char16_t ch) {
 }
 
 QString decode(QByteArrayView bytes) {
-    QString s(bytes.size(), Qt::Uninitialized);
-    QChar *out = s.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
-    return s;
+    return CodePage().decode(bytes);
 }
 
 QString decodeZ(QByteArrayView bytes) {
-    qsizetype n = 0;
-    while (n < bytes.size() && bytes[n] != '\0')
-        ++n;
-    return decode(bytes.first(n));
+    return CodePage().decodeZ(bytes);
 }
 
 bool tryEncode(QStringView text, QByteArray &out, qsizetype *badPos) {
-    out.resize(text.size());
-    char *p = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = fromUnicode(text[i].unicode());
-        if (b < 0) {
-            if (badPos)
-                *badPos = i;
-            return false;
-        }
-        p[i] = static_cast<char>(b);
-    }
-    return true;
+    return CodePage().tryEncode(text, out, badPos);
 }
 
 QByteArray encodeLossy(QStringView text) {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = fromUnicode(text[i].unicode());
-        out[i] = b < 0 ? '?' : static_cast<char>(b);
-    }
-    return out;
+    return CodePage().encodeLossy(text);
 }
 
 QByteArray encode(QStringView text) {
-    QByteArray out;
-    qsizetype bad = 0;
-    if (!tryEncode(text, out, &bad))
-        throw EConvertError(QStringLiteral("Znak '%1' nelze zapsat v kódové stránce Windows-1250.")
-                                .arg(text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
-    return out;
+    return CodePage().encode(text);
 }
 
 } // namespace cp1250

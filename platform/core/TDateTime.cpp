@@ -5,8 +5,23 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+// Days of a date since day 0; an invalid date or one outside the years 1..9999 (which no
+// stored value or typed date can be) raises EConvertError instead of overflowing.
+qint64 daysOf(const QDate &date) {
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        throw EConvertError(
+            date.isValid()
+                ? QStringLiteral("Datum %1 je mimo rozsah let 1 až 9999.").arg(date.toString(Qt::ISODate))
+                : QStringLiteral("Neplatné datum."));
+    return date.toJulianDay() - TDateTime::JulianDayOfZero;
+}
+
+} // namespace
+
 TDateTime TDateTime::fromDate(const QDate &date) {
-    return TDateTime(double(date.toJulianDay() - JulianDayOfZero));
+    return TDateTime(double(daysOf(date)));
 }
 
 TDateTime TDateTime::fromTime(const QTime &time) {
@@ -14,7 +29,7 @@ TDateTime TDateTime::fromTime(const QTime &time) {
 }
 
 TDateTime TDateTime::fromDateTime(const QDate &date, const QTime &time) {
-    const double d = double(date.toJulianDay() - JulianDayOfZero);
+    const double d = double(daysOf(date));
     const double t = time.isValid() ? double(time.msecsSinceStartOfDay()) / double(MSecsPerDay) : 0.0;
     return TDateTime(d >= 0 ? d + t : d - t);
 }

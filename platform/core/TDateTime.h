@@ -21,6 +21,8 @@ public:
     constexpr double value() const { return m_value; }
     constexpr operator double() const { return m_value; }
 
+    // From a date (and time); an invalid date or one outside the years 1..9999 raises
+    // EConvertError.
     static TDateTime fromDate(const QDate &date);
     static TDateTime fromTime(const QTime &time);
     static TDateTime fromDateTime(const QDate &date, const QTime &time);

@@ -138,10 +138,14 @@ void BlobFile::scan() {
         return;
     m_free.clear();
     m_subs.clear();
+    m_byRoom.assign(kChunks - kFirstChunk + 1, {});
     const quint32 pages = m_storage.pageCount(Storage::Mb);
     quint32 k = 1;
     while (k <= pages) {
-        const QByteArray head = m_storage.read(Storage::Mb, k);
+        // Only the block header and the slot table are looked at, past the page cache.
+        QByteArray head = m_storage.peek(Storage::Mb, k, kSlotTable + 5 * kSlots);
+        if (head.size() < kSlotTable + 5 * kSlots) // a last block cut short reads as zeros
+            head.append(kSlotTable + 5 * kSlots - head.size(), '\0');
         const char *p = head.constData();
         const quint8 type = quint8(p[0]);
         const quint32 blocks = le16(p + 1);
@@ -152,7 +156,7 @@ void BlobFile::scan() {
                 m_free[k] = blocks;
             k += blocks;
         } else if (type == kTypeSmall) {
-            SubBlock sub;
+            SubBlock &sub = m_subs[k];
             for (int s = 0; s < kSlots; ++s) {
                 const char *e = p + kSlotTable + 5 * s;
                 const int first = quint8(e[0]), chunks = quint8(e[1]);
@@ -163,7 +167,7 @@ void BlobFile::scan() {
                 for (int c = first; c < first + chunks && c < kChunks; ++c)
                     sub.used.set(std::size_t(c));
             }
-            m_subs[k] = sub;
+            setRoom(k, sub);
             ++k;
         } else {
             ++k; // unknown content: left alone
@@ -176,6 +180,33 @@ void BlobFile::reset() {
     m_scanned = false;
     m_free.clear();
     m_subs.clear();
+    m_byRoom.clear();
+}
+
+void BlobFile::setRoom(quint32 block, SubBlock &sub) {
+    int room = 0;
+    if (sub.freeSlots > 0) {
+        int run = 0;
+        for (int c = kFirstChunk; c < kChunks; ++c) {
+            run = sub.used.test(std::size_t(c)) ? 0 : run + 1;
+            room = std::max(room, run);
+        }
+    }
+    if (room == sub.room)
+        return;
+    if (sub.room > 0)
+        m_byRoom[std::size_t(sub.room)].erase(block);
+    if (room > 0)
+        m_byRoom[std::size_t(room)].insert(block);
+    sub.room = room;
+}
+
+// The block whose room fits `chunks` most tightly (the first such block of the file), or 0.
+quint32 BlobFile::blockWithRoom(int chunks) const {
+    for (std::size_t r = std::size_t(chunks); r < m_byRoom.size(); ++r)
+        if (!m_byRoom[r].empty())
+            return *m_byRoom[r].begin();
+    return 0;
 }
 
 quint32 BlobFile::allocate(quint32 blocks) {
@@ -209,25 +240,17 @@ BlobRef BlobFile::write(const QByteArray &stored) {
     ref.length = length;
     if (length <= SmallLimit) {
         const int chunks = int((length + 15) / 16);
-        quint32 block = 0;
+        quint32 block = blockWithRoom(chunks);
         int firstChunk = -1;
-        for (auto &[b, sub] : m_subs) {
-            if (sub.freeSlots == 0)
-                continue;
+        if (block != 0) {
+            const SubBlock &sub = m_subs[block];
             int run = 0;
-            for (int c = kFirstChunk; c < kChunks; ++c) {
+            for (int c = kFirstChunk; c < kChunks && firstChunk < 0; ++c) {
                 run = sub.used.test(std::size_t(c)) ? 0 : run + 1;
-                if (run == chunks) {
+                if (run == chunks)
                     firstChunk = c - chunks + 1;
-                    break;
-                }
             }
-            if (firstChunk >= 0) {
-                block = b;
-                break;
-            }
-        }
-        if (firstChunk < 0) {
+        } else {
             block = allocate(1);
             char *p = m_storage.modify(Storage::Mb, block);
             p[0] = char(kTypeSmall);
@@ -256,6 +279,7 @@ BlobRef BlobFile::write(const QByteArray &stored) {
         for (int c = firstChunk; c < firstChunk + chunks; ++c)
             sub.used.set(std::size_t(c));
         --sub.freeSlots;
+        setRoom(block, sub);
         ref.pointer = block * BlockSize | quint32(slot);
         return ref;
     }
@@ -346,9 +370,13 @@ void BlobFile::release(const BlobRef &ref) {
     for (int c = first; c < first + chunks; ++c)
         it->second.used.reset(std::size_t(c));
     if (++it->second.freeSlots == kSlots) {
+        if (it->second.room > 0)
+            m_byRoom[std::size_t(it->second.room)].erase(block);
         m_subs.erase(it);
         markFree(block, 1);
+        return;
     }
+    setRoom(block, it->second);
 }
 
 } // namespace px

@@ -11,6 +11,8 @@
 
 #include <bitset>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace px {
 
@@ -43,15 +45,21 @@ public:
     BlobRef write(const QByteArray &stored);
     // Frees a blob written earlier. A descriptor that does not match the file is left alone.
     void release(const BlobRef &ref);
-    // Forgets what was learnt about free space (after a rollback).
+    // Learns the free blocks and the free space of every small-blob block (once; the table
+    // does it when it opens for writing, a write does it after reset()). From then on a write
+    // finds room without walking the file, so it costs the same at any size of the file.
+    void scan();
+    // Forgets what was learnt about free space (after a rollback or another program's change).
     void reset();
 
 private:
     struct SubBlock {
         std::bitset<256> used; // chunk numbers 21..255 hold data
         int freeSlots = 0;
+        int room = 0; // longest run of free chunks; 0 when no slot is free
     };
-    void scan();
+    void setRoom(quint32 block, SubBlock &sub);
+    quint32 blockWithRoom(int chunks) const;
     quint16 nextMod();
     quint32 allocate(quint32 blocks);
     void addFree(quint32 start, quint32 blocks);
@@ -63,6 +71,9 @@ private:
     bool m_scanned = false;
     std::map<quint32, quint32> m_free; // first block -> blocks
     std::map<quint32, SubBlock> m_subs;
+    // Small-blob blocks by their room: m_byRoom[r] holds the blocks whose longest free run is r
+    // chunks (r > 0), so the block for a new blob is found in a bounded number of steps.
+    std::vector<std::set<quint32>> m_byRoom;
 };
 
 } // namespace px

@@ -170,6 +170,17 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
     p = h.raw.constData();
     const int size = h.headerSize;
 
+    // Every text of the table (field names too) is in its code page.
+    h.codePage = le16(p + oCodePage);
+    const std::optional<CodePage> charset = CodePage::fromNumber(h.codePage);
+    if (!charset)
+        raise(err::NoLanguageDriver,
+              QStringLiteral("Tabulka %1 je v kódové stránce %2, kterou program neumí převést; tabulku nelze "
+                             "otevřít.")
+                  .arg(shownName(path))
+                  .arg(h.codePage));
+    h.charset = *charset;
+
     // Field descriptors and the record size.
     const int descriptors = FixedSize;
     if (descriptors + 2 * numFields > size)
@@ -212,7 +223,7 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
         corrupt(path, QStringLiteral("jméno řazení není ukončeno."));
     if (realSize != sortNameAt + sortNameLen + 1)
         corrupt(path, QStringLiteral("délka platné části hlavičky nesouhlasí (%1).").arg(realSize));
-    h.sortOrderName = cp1250::decode(QByteArrayView(p + sortNameAt, sortNameLen));
+    h.sortOrderName = h.charset.decode(QByteArrayView(p + sortNameAt, sortNameLen));
 
     // Table name and field names lie between the pointers and the field numbers.
     const int tableNameLen = h.version >= Level7 ? kTableNameLevel7 : kTableNameOld;
@@ -220,17 +231,16 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
     int at = tableNameAt + tableNameLen;
     if (at > numbersAt)
         corrupt(path, QStringLiteral("jména polí přesahují svou část hlavičky."));
-    h.tableName = cp1250::decodeZ(QByteArrayView(p + tableNameAt, tableNameLen));
+    h.tableName = h.charset.decodeZ(QByteArrayView(p + tableNameAt, tableNameLen));
     QSet<QString> seen;
     for (int i = 0; i < numFields; ++i) {
         const int len = int(qstrnlen(p + at, uint(numbersAt - at)));
         if (at + len >= numbersAt)
             corrupt(path, QStringLiteral("jméno pole č. %1 není ukončeno.").arg(i + 1));
-        h.fields[std::size_t(i)].name = cp1250::decode(QByteArrayView(p + at, len));
+        h.fields[std::size_t(i)].name = h.charset.decode(QByteArrayView(p + at, len));
         at += len + 1;
     }
 
-    h.codePage = le16(p + oCodePage);
     h.numRecords = le32(p + oNumRecords);
     h.blocksInUse = le16(p + oBlocksInUse);
     h.fileBlocks = le16(p + oFileBlocks);

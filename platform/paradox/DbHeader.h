@@ -3,6 +3,7 @@
 // outside the bytes held), writing a fresh level-7 header, and keeping the counts current.
 // The raw bytes are kept, so bytes the engine does not interpret survive every rewrite.
 
+#include "platform/core/CodePage.h"
 #include "platform/paradox/TableDef.h"
 
 #include <QtCore/QByteArray>
@@ -34,6 +35,7 @@ struct DbHeader {
     quint16 firstFree = 0;
     quint32 changeCounter = 0;
     int codePage = 0;
+    CodePage charset; // the code page's converter: names and text of the table
     QString sortOrderName;
     QString tableName;
     std::vector<FieldDef> fields;
@@ -43,7 +45,7 @@ struct DbHeader {
 
     // Parses and checks a header. `bytes` holds what the file has from offset 0 (at least
     // the header if the file is sound); fileSize is the file's length. Throws EDBEngineError
-    // (HeaderCorrupt, OlderVersion, PasswordRequired) naming `path`.
+    // (HeaderCorrupt, OlderVersion, PasswordRequired, NoLanguageDriver) naming `path`.
     static DbHeader parse(const QByteArray &bytes, qint64 fileSize, const QString &path);
     // The header size a file declares, or 0 when `first` is too short to tell.
     static int declaredHeaderSize(const QByteArray &first);

@@ -37,7 +37,8 @@ constexpr int NotIndexed = 0x2A05;
 constexpr int TableReadOnly = 0x2A0B;
 constexpr int OlderVersion = 0x2F03; // a format version the engine does not read
 constexpr int TableClosed = 0x2A0D;
-constexpr int LockFileError = 0x2C01; // a lock file cannot be made or used
+constexpr int LockFileError = 0x2C01;    // a lock file cannot be made or used
+constexpr int NoLanguageDriver = 0x3E09; // the table's code page cannot be converted
 } // namespace err
 
 // Raises EDBEngineError(code, message).

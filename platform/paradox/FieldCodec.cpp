@@ -1,8 +1,8 @@
 #include "platform/paradox/FieldCodec.h"
 
-#include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/paradox/Errors.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMetaType>
@@ -104,7 +104,7 @@ qint64 checkedDays(const FieldDef &field, const QDate &date) {
     return days;
 }
 
-void encodeAlpha(const FieldDef &field, const QVariant &v, char *out) {
+void encodeAlpha(const FieldDef &field, const QVariant &v, char *out, const CodePage &codePage) {
     QString text;
     if (v.typeId() == QMetaType::QString)
         text = v.toString();
@@ -116,9 +116,8 @@ void encodeAlpha(const FieldDef &field, const QVariant &v, char *out) {
         refuse(field, QStringLiteral("text nesmí obsahovat znak s kódem 0."));
     QByteArray bytes;
     qsizetype bad = 0;
-    if (!cp1250::tryEncode(text, bytes, &bad))
-        refuse(field, QStringLiteral("znak '%1' nelze zapsat v kódové stránce Windows-1250.")
-                          .arg(text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
+    if (!codePage.tryEncode(text, bytes, &bad))
+        refuse(field, codePage.unwritable(text, bad));
     if (bytes.size() > field.size)
         refuse(field, QStringLiteral("text je příliš dlouhý (%1 znaků, nejvýše %2).")
                           .arg(bytes.size())
@@ -206,6 +205,20 @@ QDate dateOfDays(qint64 days) {
     return QDate::fromJulianDay(days + kJulianOfDayZero);
 }
 
+void damaged(const FieldDef &field, const QString &detail) {
+    raise(err::FileCorrupt,
+          QStringLiteral("%1 obsahuje poškozenou hodnotu: %2").arg(fieldLabel(field), detail));
+}
+
+QDate storedDate(const FieldDef &field, const char *p) {
+    if (allZero(p, 4))
+        return {};
+    const qint64 days = getFlipped(p, 4);
+    if (days < 1 || days > kMaxDays)
+        damaged(field, QStringLiteral("datum mimo roky 1 až 9999."));
+    return dateOfDays(days);
+}
+
 bool isBlank(const FieldDef &field, const char *p) {
     switch (field.type) {
     case FieldType::BCD:
@@ -215,14 +228,14 @@ bool isBlank(const FieldDef &field, const char *p) {
     }
 }
 
-QVariant decode(const FieldDef &field, const char *p) {
+QVariant decode(const FieldDef &field, const char *p, const CodePage &codePage) {
     if (isBlank(field, p))
         return {};
     switch (field.type) {
     case FieldType::Alpha:
-        return cp1250::decodeZ(QByteArrayView(p, field.size));
+        return codePage.decodeZ(QByteArrayView(p, field.size));
     case FieldType::Date:
-        return dateOfDays(getFlipped(p, 4));
+        return storedDate(field, p);
     case FieldType::Short:
         return int(getFlipped(p, 2));
     case FieldType::Long:
@@ -237,8 +250,9 @@ QVariant decode(const FieldDef &field, const char *p) {
         return QTime::fromMSecsSinceStartOfDay(int(getFlipped(p, 4)));
     case FieldType::Timestamp: {
         const double total = getNumber(p);
-        if (!std::isfinite(total))
-            return {};
+        // Milliseconds since 0001-01-00: day 1 (1.1.0001) up to the end of 31.12.9999.
+        if (!std::isfinite(total) || total < double(kMsPerDay) || total >= double((kMaxDays + 1) * kMsPerDay))
+            damaged(field, QStringLiteral("časový údaj mimo roky 1 až 9999."));
         qint64 ms = qint64(std::llround(total));
         const qint64 days = ms / kMsPerDay;
         ms -= days * kMsPerDay;
@@ -253,7 +267,7 @@ QVariant decode(const FieldDef &field, const char *p) {
     }
 }
 
-void encode(const FieldDef &field, const QVariant &value, char *out) {
+void encode(const FieldDef &field, const QVariant &value, char *out, const CodePage &codePage) {
     const int bytes = field.recordBytes();
     const bool null = !value.isValid() || value.isNull();
     if (null && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray) {
@@ -262,7 +276,7 @@ void encode(const FieldDef &field, const QVariant &value, char *out) {
     }
     switch (field.type) {
     case FieldType::Alpha:
-        encodeAlpha(field, value, out);
+        encodeAlpha(field, value, out, codePage);
         return;
     case FieldType::Date:
         putFlipped(out, 4, checkedDays(field, dateOf(field, value)));

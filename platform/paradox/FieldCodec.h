@@ -41,13 +41,19 @@ void putNumber(char *p, double value);
 qint64 daysOf(const QDate &date);
 QDate dateOfDays(qint64 days);
 
+// Raises FileCorrupt: a stored value of `field` that no write can have made.
+[[noreturn]] void damaged(const FieldDef &field, const QString &detail);
+// The date of a Date field's bytes (invalid QDate for blank); a day outside the years
+// 1..9999 is damaged.
+QDate storedDate(const FieldDef &field, const char *p);
+
 // Whether a non-blob field holds its blank value.
 bool isBlank(const FieldDef &field, const char *p);
-// The value of a non-blob field (invalid QVariant for blank).
-QVariant decode(const FieldDef &field, const char *p);
+// The value of a non-blob field (invalid QVariant for blank); text in `codePage`.
+QVariant decode(const FieldDef &field, const char *p, const CodePage &codePage);
 // Encodes a value of a non-blob field into its bytes. Throws EConvertError naming the field;
 // `out` is untouched then.
-void encode(const FieldDef &field, const QVariant &value, char *out);
+void encode(const FieldDef &field, const QVariant &value, char *out, const CodePage &codePage);
 
 // BCD (#) as decimal text with exactly `decimals` decimals; empty for blank.
 QString bcdToText(const char *p, int decimals);

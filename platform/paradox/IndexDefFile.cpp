@@ -1,9 +1,11 @@
 #include "platform/paradox/IndexDefFile.h"
 
 #include "platform/core/VFile.h"
+#include "platform/paradox/DbHeader.h"
 #include "platform/paradox/Errors.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 
 namespace px::indexfile {
 namespace {
@@ -18,37 +20,27 @@ int fieldNumber(const std::vector<FieldDef> &fields, const QString &name) {
     return -1;
 }
 
-[[noreturn]] void damaged(const QString &path, int line) {
-    raise(dbierr::HeaderCorrupt,
-          QStringLiteral(
-              "Soubor definic indexů %1 je poškozen (řádek %2). Smažte jej a indexy znovu vytvořte změnou "
-              "struktury tabulky.")
-              .arg(shownName(path))
-              .arg(line));
+// Why a file's content cannot be used.
+struct Invalid {
+    QString why;
+};
+
+[[noreturn]] void damaged(int line) {
+    throw Invalid{QStringLiteral("řádek %1 je poškozen").arg(line)};
 }
 
-} // namespace
-
-std::vector<IndexDef> read(vfs::FileSystem &fs, const QString &path, const std::vector<FieldDef> &fields) {
+std::vector<IndexDef> parse(const QByteArray &bytes, const std::vector<FieldDef> &fields) {
     std::vector<IndexDef> defs;
-    if (!fs.exists(path))
-        return defs;
-    auto file = fs.open(path, vfs::OpenMode::ReadOnly);
-    const qint64 size = file->size();
-    if (size > kMaxSize)
-        damaged(path, 1);
-    QByteArray bytes(qsizetype(size), '\0');
-    bytes.resize(qsizetype(file->readAt(0, bytes.data(), size)));
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     if (lines.isEmpty() || lines.front().trimmed() != kMagic)
-        damaged(path, 1);
+        damaged(1);
     for (int i = 1; i < lines.size(); ++i) {
         const QString line = lines[i].endsWith(u'\r') ? lines[i].chopped(1) : lines[i];
         if (line.isEmpty())
             continue;
         const QStringList parts = line.split(u'\t');
         if (parts.size() != 3 || parts[0].trimmed().isEmpty() || parts[1].isEmpty())
-            damaged(path, i + 1);
+            damaged(i + 1);
         IndexDef ix;
         ix.name = parts[0];
         ix.maintained = false;
@@ -74,13 +66,52 @@ std::vector<IndexDef> read(vfs::FileSystem &fs, const QString &path, const std::
                 ix.maintained = true;
                 break;
             default:
-                damaged(path, i + 1);
+                damaged(i + 1);
             }
         }
         if (known)
             defs.push_back(std::move(ix));
     }
     return defs;
+}
+
+} // namespace
+
+Q_LOGGING_CATEGORY(lcIndexDefs, "varnel.paradox")
+
+std::vector<IndexDef> read(vfs::FileSystem &fs, const QString &path, const std::vector<FieldDef> &fields,
+                           bool keyed) {
+    if (!fs.exists(path))
+        return {};
+    auto file = fs.open(path, vfs::OpenMode::ReadOnly);
+    try {
+        const qint64 size = file->size();
+        if (size > kMaxSize)
+            throw Invalid{QStringLiteral("soubor je příliš velký")};
+        QByteArray bytes(qsizetype(size), '\0');
+        bytes.resize(qsizetype(file->readAt(0, bytes.data(), size)));
+        std::vector<IndexDef> defs = parse(bytes, fields);
+        // The same checks as a definition given in code.
+        QStringList used;
+        for (const IndexDef &ix : defs) {
+            if (!keyed)
+                throw Invalid{QStringLiteral("tabulka bez primárního klíče nemá sekundární indexy")};
+            try {
+                validateIndex(ix, fields, used, path);
+            } catch (const EDBEngineError &e) {
+                throw Invalid{e.Message()};
+            }
+            used << ix.name;
+        }
+        return defs;
+    } catch (const Invalid &invalid) {
+        qCWarning(lcIndexDefs).noquote()
+            << QStringLiteral(
+                   "Soubor definic indexů %1 je neplatný (%2); tabulka se otevírá bez sekundárních "
+                   "indexů. Indexy znovu vytvoří změna struktury tabulky.")
+                   .arg(shownName(path), invalid.why);
+        return {};
+    }
 }
 
 void write(vfs::FileSystem &fs, const QString &path, const std::vector<FieldDef> &fields,

@@ -18,8 +18,12 @@ class FileSystem;
 namespace px::indexfile {
 
 // The definitions in the file (none when it does not exist). A definition naming a field the
-// table no longer has is dropped. A damaged file raises HeaderCorrupt naming it.
-std::vector<IndexDef> read(vfs::FileSystem &fs, const QString &path, const std::vector<FieldDef> &fields);
+// table no longer has is dropped. A file that is damaged, or holds a definition that a table
+// definition given in code could not have (validateIndex; any index of an unkeyed table),
+// gives no definitions at all and a logged warning: the table still opens, and the indexes
+// are derived data that a restructure makes again.
+std::vector<IndexDef> read(vfs::FileSystem &fs, const QString &path, const std::vector<FieldDef> &fields,
+                           bool keyed);
 // Replaces the file; with no definitions the file is removed.
 void write(vfs::FileSystem &fs, const QString &path, const std::vector<FieldDef> &fields,
            const std::vector<IndexDef> &defs);

@@ -1,6 +1,5 @@
 #include "platform/paradox/KeyCodec.h"
 
-#include "platform/core/Cp1250.h"
 #include "platform/paradox/Collation.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
@@ -9,8 +8,9 @@
 
 namespace px {
 
-KeyCodec::KeyCodec(const RecordLayout &layout, const std::vector<int> &fields, bool caseInsensitive)
-    : m_caseInsensitive(caseInsensitive) {
+KeyCodec::KeyCodec(const RecordLayout &layout, const std::vector<int> &fields, bool caseInsensitive,
+                   KeyOrder order)
+    : m_caseInsensitive(caseInsensitive), m_order(order), m_codePage(layout.codePage) {
     for (int f : fields) {
         const FieldSlot &slot = layout.fields.at(std::size_t(f));
         const bool alpha = slot.def.type == FieldType::Alpha;
@@ -20,7 +20,13 @@ KeyCodec::KeyCodec(const RecordLayout &layout, const std::vector<int> &fields, b
 }
 
 void KeyCodec::appendAlpha(QByteArray &out, QStringView text, const QByteArray &raw) const {
-    collation::appendSortKey(out, text, m_caseInsensitive);
+    if (m_order == KeyOrder::Czech) {
+        collation::appendSortKey(out, text, m_caseInsensitive);
+    } else if (m_caseInsensitive) {
+        // Byte order of the upper-case text: equal for texts that differ only in case.
+        out.append(m_codePage.encodeLossy(text.toString().toUpper()));
+        out.append('\0');
+    }
     if (!m_caseInsensitive) {
         out.append(raw);
         out.append('\0');
@@ -33,7 +39,11 @@ void KeyCodec::fromRecord(const char *record, QByteArray &out, int *equalityLeng
         const char *v = record + p.offset;
         if (p.alpha) {
             const int n = int(qstrnlen(v, uint(p.bytes)));
-            appendAlpha(out, cp1250::decode(QByteArrayView(v, n)), QByteArray::fromRawData(v, n));
+            appendAlpha(out,
+                        m_order == KeyOrder::Czech || m_caseInsensitive
+                            ? m_codePage.decode(QByteArrayView(v, n))
+                            : QString(),
+                        QByteArray::fromRawData(v, n));
         } else {
             out.append(v, p.bytes);
         }
@@ -64,10 +74,10 @@ QByteArray KeyCodec::fromValues(const KeyValues &values) const {
             const QString text = v.isValid() ? v.toString() : QString();
             const int nul = int(text.indexOf(QChar(0)));
             const QString cut = nul >= 0 ? text.left(nul) : text;
-            appendAlpha(out, cut, cp1250::encodeLossy(cut));
+            appendAlpha(out, cut, m_codePage.encodeLossy(cut));
         } else {
             QByteArray buf(p.bytes, '\0');
-            codec::encode(p.def, v, buf.data());
+            codec::encode(p.def, v, buf.data(), m_codePage);
             out.append(buf);
         }
     }

@@ -2,8 +2,10 @@
 // Sort keys of index entries: the index fields of a record turned into one byte string whose
 // byte order is the index order, so that every comparison in an index is a memcmp.
 //
-// Per field, case-sensitive index: alpha = ICU Czech key + raw CP1250 bytes + 0 (the raw bytes
-// break ties, so distinct texts never compare equal); other types = their stored bytes, which
+// Alpha fields compare in the table's sort order: Czech (ICU's Czech rules) or the plain byte
+// order of the stored text. Per field, case-sensitive index: alpha = the order's key (the ICU
+// Czech key; nothing for byte order) + raw bytes + 0 (the raw bytes break ties, so distinct
+// texts never compare equal); other types = their stored bytes, which
 // already compare like values (blank first). A case-insensitive index first puts the keys of
 // all fields at secondary strength (this part decides equality and seeks), then the raw alpha
 // bytes as tie-break. Every field's part is prefix-free, so the key of the first n fields is
@@ -18,13 +20,21 @@
 
 namespace px {
 
+// How alpha keys compare.
+enum class KeyOrder {
+    Czech, // "anczechw"
+    Bytes, // the plain ASCII orders: byte by byte
+};
+
 class KeyCodec {
 public:
     KeyCodec() = default;
-    KeyCodec(const RecordLayout &layout, const std::vector<int> &fields, bool caseInsensitive);
+    KeyCodec(const RecordLayout &layout, const std::vector<int> &fields, bool caseInsensitive,
+             KeyOrder order = KeyOrder::Czech);
 
     int fieldCount() const { return int(m_parts.size()); }
     bool caseInsensitive() const { return m_caseInsensitive; }
+    KeyOrder order() const { return m_order; }
 
     // The key of a stored record (or of a buffer holding at least the key fields' bytes at
     // their record offsets). *equalityLength = the leading bytes that decide equality.
@@ -55,6 +65,8 @@ private:
     void appendAlpha(QByteArray &out, QStringView text, const QByteArray &raw) const;
     std::vector<Part> m_parts;
     bool m_caseInsensitive = false;
+    KeyOrder m_order = KeyOrder::Czech;
+    CodePage m_codePage;
     bool m_hasAlpha = false;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/paradox/Record.h"
 
-#include "platform/core/Cp1250.h"
 #include "platform/paradox/BlobFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
@@ -70,16 +69,16 @@ QVariant RecordView::value(int field) const {
             }
         });
     }
-    return codec::decode(f.def, data() + f.offset);
+    return codec::decode(f.def, data() + f.offset, m_table->layout.codePage);
 }
 
 QString RecordView::asString(int field) const {
     const FieldSlot &f = slotOf(m_table, field);
     if (f.def.type == FieldType::Alpha)
-        return cp1250::decodeZ(QByteArrayView(data() + f.offset, f.bytes));
+        return m_table->layout.codePage.decodeZ(QByteArrayView(data() + f.offset, f.bytes));
     const QVariant v = value(field);
     if (v.typeId() == QMetaType::QByteArray)
-        return cp1250::decode(v.toByteArray());
+        return m_table->layout.codePage.decode(v.toByteArray());
     return v.toString();
 }
 
@@ -120,8 +119,7 @@ double RecordView::asFloat(int field) const {
 QDate RecordView::asDate(int field) const {
     const FieldSlot &f = slotOf(m_table, field);
     if (f.def.type == FieldType::Date) {
-        const char *p = data() + f.offset;
-        return codec::allZero(p, 4) ? QDate() : codec::dateOfDays(codec::getFlipped(p, 4));
+        return codec::storedDate(f.def, data() + f.offset);
     }
     if (f.def.type == FieldType::Timestamp)
         return value(field).toDateTime().date();
@@ -173,7 +171,7 @@ QVariant Record::value(int field) const {
     if (it->second.isEmpty())
         return {};
     if (slotOf(m_table, field).def.type == FieldType::Memo)
-        return cp1250::decode(it->second);
+        return m_table->layout.codePage.decode(it->second);
     return it->second;
 }
 
@@ -181,7 +179,7 @@ void Record::setValue(int field, const QVariant &value) {
     const FieldSlot &f = slotOf(m_table, field);
     if (!isBlobType(f.def.type)) {
         QByteArray buf(f.bytes, '\0');
-        codec::encode(f.def, value, buf.data());
+        codec::encode(f.def, value, buf.data(), m_table->layout.codePage);
         std::memcpy(m_bytes.data() + f.offset, buf.constData(), std::size_t(f.bytes));
         m_blobs.erase(field);
         return;
@@ -193,10 +191,10 @@ void Record::setValue(int field, const QVariant &value) {
         } else if (f.def.type == FieldType::Memo && value.typeId() == QMetaType::QString) {
             const QString text = value.toString();
             qsizetype bad = 0;
-            if (!cp1250::tryEncode(text, data, &bad))
+            const CodePage &codePage = m_table->layout.codePage;
+            if (!codePage.tryEncode(text, data, &bad))
                 throw EConvertError(
-                    QStringLiteral("%1: znak '%2' nelze zapsat v kódové stránce Windows-1250.")
-                        .arg(codec::fieldLabel(f.def), text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
+                    QStringLiteral("%1: %2").arg(codec::fieldLabel(f.def), codePage.unwritable(text, bad)));
         } else {
             throw EConvertError(
                 QStringLiteral("%1: hodnotu typu %2 nelze uložit do pole typu %3.")

@@ -1,6 +1,7 @@
 #pragma once
 // Where each field of a table's record lies: offsets and sizes computed once from the fields.
 
+#include "platform/core/CodePage.h"
 #include "platform/paradox/TableDef.h"
 
 #include <vector>
@@ -19,6 +20,7 @@ struct RecordLayout {
 
     std::vector<FieldSlot> fields;
     int recordSize = 0;
+    CodePage codePage; // of the alpha and memo text
     int fieldCount() const { return int(fields.size()); }
 };
 

@@ -10,8 +10,8 @@ constexpr std::size_t kChunk = 512; // entries per chunk after a build or a spli
 
 SecondaryIndex::SecondaryIndex(IndexDef def, bool persistent, const RecordLayout &layout,
                                const KeyCodec &primary)
-    : m_def(std::move(def)), m_persistent(persistent), m_codec(layout, m_def.fields, m_def.caseInsensitive),
-      m_primary(primary) {}
+    : m_def(std::move(def)), m_persistent(persistent),
+      m_codec(layout, m_def.fields, m_def.caseInsensitive, primary.order()), m_primary(primary) {}
 
 void SecondaryIndex::clear() {
     m_built = false;

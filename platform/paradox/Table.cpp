@@ -224,8 +224,12 @@ bool Table::exclusive() const {
 QString Table::path() const {
     return m_impl->paths.db;
 }
+const CodePage &Table::codePage() const {
+    return m_impl->layout.codePage;
+}
+
 bool Table::readOnly() const {
-    return m_impl->readOnly;
+    return m_impl->writeRefused();
 }
 
 const TableDef &Table::def() const {

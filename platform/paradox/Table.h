@@ -110,6 +110,7 @@
 // NoSuchIndex; 0x2401/0x2402 for a failed read/write with the system's message) and
 // EConvertError for values. Messages are Czech.
 
+#include "platform/core/CodePage.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Record.h"
 #include "platform/paradox/TableDef.h"
@@ -193,6 +194,8 @@ public:
     bool readOnly() const;
     // Fields, key field count, persistent secondary indexes, block size, sort order, code page.
     const TableDef &def() const;
+    // The converter of the table's text (its code page).
+    const CodePage &codePage() const;
     int fieldCount() const;
     const FieldDef &field(int i) const;
     int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent

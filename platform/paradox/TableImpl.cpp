@@ -1,6 +1,5 @@
 #include "platform/paradox/TableImpl.h"
 
-#include "platform/core/Cp1250.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
@@ -138,13 +137,24 @@ void TableImpl::load() {
     def.sortOrder = header.sortOrderName;
     def.codePage = header.codePage;
     layout = RecordLayout(def.fields);
+    layout.codePage = header.charset;
+    const QString order = header.sortOrderName.toLower();
+    foreignOrder = false;
+    KeyOrder keyOrder = KeyOrder::Czech;
+    if (order == QLatin1String("ascii") || order == QLatin1String("dbwinus0"))
+        keyOrder = KeyOrder::Bytes;
     std::vector<int> keyFields;
     keySize = 0;
     for (int i = 0; i < header.keyFields; ++i) {
         keyFields.push_back(i);
         keySize += layout.fields[std::size_t(i)].bytes;
     }
-    primary = KeyCodec(layout, keyFields, false);
+    // Another order of alpha keys is read as Czech; a write could misplace its keys. (Secondary
+    // indexes live in memory only, so their order is the engine's own.)
+    foreignOrder = keyOrder == KeyOrder::Czech && order != QLatin1String("anczechw") &&
+                   std::any_of(keyFields.begin(), keyFields.end(),
+                               [&](int f) { return def.fields[std::size_t(f)].type == FieldType::Alpha; });
+    primary = KeyCodec(layout, keyFields, false, keyOrder);
     primaryIndex = IndexDef();
     primaryIndex.fields = keyFields;
     primaryIndex.primary = primaryIndex.unique = keyed();
@@ -169,8 +179,10 @@ void TableImpl::load() {
         blobs = std::make_unique<BlobFile>(*storage, paths.mb);
     }
     loadChain();
+    if (blobs && !readOnly)
+        blobs->scan();
 
-    def.secondary = indexfile::read(fs, paths.ixd, def.fields);
+    def.secondary = indexfile::read(fs, paths.ixd, def.fields, keyed());
     secondary.clear();
     for (const IndexDef &ix : def.secondary)
         secondary.push_back(std::make_unique<SecondaryIndex>(ix, true, layout, primary));
@@ -262,11 +274,16 @@ void TableImpl::checkOpen() const {
                   .arg(shownName(paths.db)));
 }
 
-void TableImpl::checkWritable() const {
+void TableImpl::checkWritable(bool restructuring) const {
     checkOpen();
     if (readOnly)
         raise(err::TableReadOnly,
               QStringLiteral("Tabulka %1 je otevřena jen pro čtení.").arg(shownName(paths.db)));
+    if (foreignOrder && !restructuring)
+        raise(err::TableReadOnly,
+              QStringLiteral("Tabulka %1 má řazení \"%2\", které program nezná, a lze ji jen číst. Změňte "
+                             "její strukturu na řazení \"anczechw\".")
+                  .arg(shownName(paths.db), header.sortOrderName));
 }
 
 // ----------------------------------------------------------------------------------------
@@ -763,7 +780,7 @@ QVariant TableImpl::blobValue(const char *record, int field) {
     if (stored.isEmpty())
         return {};
     if (def.type == FieldType::Memo)
-        return cp1250::decode(stored);
+        return layout.codePage.decode(stored);
     if (def.type == FieldType::Graphic)
         return stored.mid(8);
     return stored;

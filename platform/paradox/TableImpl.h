@@ -76,12 +76,16 @@ public:
 
     void close();
     void checkOpen() const;
-    void checkWritable() const;
+    // restructuring: a restructure, the one change a table of a foreign sort order takes.
+    void checkWritable(bool restructuring = false) const;
+    // Read-only opening, or a sort order whose key order the engine cannot keep.
+    bool writeRefused() const { return readOnly || foreignOrder; }
 
     // --- structure
     vfs::FileSystem &fs;
     FamilyPaths paths;
     bool readOnly;
+    bool foreignOrder = false; // alpha keys in a sort order the engine does not know
     qint64 cacheBytes;
     bool isOpen = false;
     bool broken = false;

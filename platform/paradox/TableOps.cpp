@@ -196,7 +196,7 @@ void TableImpl::swapStaged(vfs::FileSystem &fs, const FamilyPaths &live, bool ha
 // Restructure, pack, empty
 
 void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
-    checkWritable();
+    checkWritable(true);
     if (storage->active() || explicitTransaction)
         raise(err::TransactionActive,
               QStringLiteral("Strukturu tabulky %1 nelze měnit během transakce.").arg(shownName(paths.db)));
@@ -258,14 +258,15 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
                             continue;
                         const FieldSlot &of = layout.fields[std::size_t(from)];
                         const FieldSlot &nf = target->layout.fields[i];
-                        if (of.def.type == nf.def.type && of.bytes == nf.bytes) {
+                        if (of.def.type == nf.def.type && of.bytes == nf.bytes &&
+                            (of.def.type != FieldType::Alpha || layout.codePage == target->layout.codePage)) {
                             copied.push_back(i); // same encoding: the bytes move as they are
                             continue;
                         }
                         try {
                             const QVariant v = isBlobType(of.def.type)
                                                    ? blobValue(old, from)
-                                                   : codec::decode(of.def, old + of.offset);
+                                                   : codec::decode(of.def, old + of.offset, layout.codePage);
                             rec.setValue(int(i), conversion::convert(of.def, nf.def, v));
                         } catch (const Exception &e) {
                             raise(err::InvalidFieldXform,
@@ -310,7 +311,8 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
                         isBlobType(def.fields[std::size_t(from)].type)
                             ? blobValue(row.old.constData(), from)
                             : codec::decode(def.fields[std::size_t(from)],
-                                            row.old.constData() + layout.fields[std::size_t(from)].offset);
+                                            row.old.constData() + layout.fields[std::size_t(from)].offset,
+                                            layout.codePage);
                     rec.setValue(int(i),
                                  conversion::convert(def.fields[std::size_t(from)], newDef.fields[i], v));
                 }

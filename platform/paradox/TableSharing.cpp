@@ -452,7 +452,7 @@ void TableImpl::unlockTable(bool write) {
 }
 
 void TableImpl::requireSoleUser() {
-    checkWritable();
+    checkWritable(true); // only a restructure asks
     if (!lockFile || exclusiveOpen || m_soleUser)
         return;
     lock::Conflict conflict;

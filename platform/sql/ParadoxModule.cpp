@@ -511,7 +511,7 @@ bool valueKey(const RegisteredTable &t, const std::vector<int> &columns, const s
             if (f.type == px::FieldType::Alpha)
                 value = fieldconv::WithoutTrailingBlanks(value.toString());
             buf.fill('\0', f.recordBytes());
-            px::codec::encode(f, value, buf.data());
+            px::codec::encode(f, value, buf.data(), t.codePage);
         } catch (const EConvertError &) {
             return false; // a value the field cannot hold equals no stored value
         }
@@ -765,6 +765,11 @@ int xColumn(sqlite3_vtab_cursor *cc, sqlite3_context *ctx, int i) {
             sqlite3_result_null(ctx);
             return SQLITE_OK;
         }
+        if (t->codePage.number() != 1250) {
+            const QByteArray text = t->codePage.decode(QByteArrayView(p, n)).toUtf8();
+            sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            return SQLITE_OK;
+        }
         const Utf8Table &u = utf8Table();
         c->text.resize(n * 3);
         char *out = c->text.data();
@@ -821,7 +826,7 @@ int xColumn(sqlite3_vtab_cursor *cc, sqlite3_context *ctx, int i) {
                 return SQLITE_OK; // an UPDATE that does not change this field
             v = currentView(c).value(i);
         } else {
-            v = px::codec::decode(f, p);
+            v = px::codec::decode(f, p, t->codePage);
         }
         if (f.type == FieldType::BCD && v.isValid())
             sqlite3_result_double(ctx, v.toString().toDouble());
@@ -1085,6 +1090,7 @@ void TableRegistry::declare(RegisteredTable &t) {
     t.id = m_nextId++;
     t.sqlName = QStringLiteral("temp.\"px_%1\"").arg(t.id);
     t.def = t.table->def();
+    t.codePage = t.table->codePage();
     t.offsets.clear();
     int offset = 0;
     for (const px::FieldDef &f : t.def.fields) {

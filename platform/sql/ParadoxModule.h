@@ -37,6 +37,7 @@ struct RegisteredTable {
     std::vector<px::IndexDef> indexes; // indexes usable for lookups (ascending)
     std::vector<int> offsets;          // byte offset of each field in a record
     int keyBytes = 0;                  // bytes of the primary key at the start of a record
+    CodePage codePage;                 // of the table's text
 
     // Lookups by = on a small table, answered from a hash of its records (per statement;
     // dropped when the table is written).

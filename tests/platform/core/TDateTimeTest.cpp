@@ -1,15 +1,17 @@
-#include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 TEST(TDateTime, KnownSerials) {
     struct Case {
         QDate date;
         double serial;
     } cases[] = {
-        {QDate(1899, 12, 30), 0},    {QDate(1900, 1, 1), 2},       {QDate(2000, 1, 1), 36526},
-        {QDate(2024, 1, 31), 45322}, {QDate(1899, 12, 29), -1},    {QDate(1, 1, 1), -693593},
+        {QDate(1899, 12, 30), 0},       {QDate(1900, 1, 1), 2},    {QDate(2000, 1, 1), 36526},
+        {QDate(2024, 1, 31), 45322},    {QDate(1899, 12, 29), -1}, {QDate(1, 1, 1), -693593},
         {QDate(9999, 12, 31), 2958465},
     };
     for (const auto &c : cases) {
@@ -42,4 +44,14 @@ TEST(TDateTime, EncodeRejectsImpossibleValues) {
     EXPECT_THROW(TDateTime::encodeDate(2023, 2, 29), EConvertError);
     EXPECT_THROW(TDateTime::encodeTime(24, 0, 0, 0), EConvertError);
     EXPECT_EQ(TDateTime::encodeDate(2024, 2, 29).toDate(), QDate(2024, 2, 29));
+}
+
+TEST(TDateTime, DatesOutsideTheYearsOneToNineThousandAreRefused) {
+    for (const QDate &d : {QDate(), QDate(0, 12, 31), QDate(-4713, 1, 2), QDate(10000, 1, 1),
+                           QDate::fromJulianDay(std::numeric_limits<qint64>::max() / 2)}) {
+        EXPECT_THROW(TDateTime::fromDate(d), EConvertError) << d.toJulianDay();
+        EXPECT_THROW(TDateTime::fromDateTime(d, QTime(12, 0)), EConvertError) << d.toJulianDay();
+        EXPECT_THROW(TDateTime::fromQDateTime(QDateTime(d, QTime(12, 0), Qt::UTC)), EConvertError);
+    }
+    EXPECT_EQ(TDateTime::fromDateTime(QDate(9999, 12, 31), QTime(23, 59)).toDate(), QDate(9999, 12, 31));
 }

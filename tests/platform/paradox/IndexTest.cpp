@@ -342,3 +342,57 @@ TEST_F(IndexTest, RefreshSeesChangesCommittedElsewhere) {
     EXPECT_EQ(c.value(1).toString(), QStringLiteral("Aš"));
     EXPECT_THROW(reader->insert(r), EDBEngineError); // read-only
 }
+
+namespace {
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text) {
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+} // namespace
+
+// Definitions in the .IXD pass the checks of a definition given in code; a file that fails them
+// leaves the table without secondary indexes (and says so in the log), never with a wrong one.
+TEST_F(IndexTest, InvalidIndexDefinitionFilesAreIgnoredWithAWarning) {
+    TableDef def = makeDef(
+        {{"PSC", FieldType::Alpha, 5}, {"Obec", FieldType::Alpha, 30}, {"Poznamka", FieldType::Memo, 5}}, 1,
+        1);
+    {
+        auto table = Table::create(path("Obce.DB"), def);
+        for (const char *town : {"Brno", "Aš", "Cheb"}) {
+            Record r = table->newRecord();
+            r.setValue(0, QString::fromUtf8(town).left(2));
+            r.setValue(1, QString::fromUtf8(town));
+            r.setValue(2, QStringLiteral("poznámka"));
+            table->insert(r);
+        }
+    }
+    QByteArray manyOfOneName = "VarnelIndexDefs 1\n";
+    for (int i = 0; i < 300; ++i)
+        manyOfOneName += "ixObec\tObec\t\n";
+    struct Case {
+        const char *what;
+        QByteArray text;
+        std::size_t indexes; // the primary index included
+    };
+    const std::vector<Case> cases = {
+        {"valid", "VarnelIndexDefs 1\nixObec\tObec\tC\n", 2},
+        {"300 indexes of one name", manyOfOneName, 1},
+        {"a field twice", "VarnelIndexDefs 1\nixObec\tObec;Obec\t\n", 1},
+        {"a memo field", "VarnelIndexDefs 1\nixObec\tObec\t\nixPozn\tPoznamka\t\n", 1},
+        {"unknown option", "VarnelIndexDefs 1\nixObec\tObec\tX\n", 1},
+        {"not an index file", "<html>\n", 1},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    for (const Case &c : cases) {
+        g_warnings.clear();
+        writeFile(path("Obce.IXD"), c.text);
+        auto table = Table::open(path("Obce.DB"));
+        EXPECT_EQ(table->indexes().size(), c.indexes) << c.what;
+        EXPECT_EQ(g_warnings.size(), c.indexes == 1 ? 1 : 0) << c.what;
+        if (!g_warnings.isEmpty())
+            EXPECT_TRUE(g_warnings.front().contains(QStringLiteral("Obce.IXD"))) << c.what;
+        EXPECT_EQ(column(*table, QString(), 1), QStringList({"Aš", "Brno", "Cheb"})) << c.what;
+    }
+    qInstallMessageHandler(previous);
+}

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 namespace pxtest {
 
@@ -66,6 +67,7 @@ public:
     QString path() const override { return m_inner->path(); }
     qint64 size() override { return m_inner->size(); }
     qint64 readAt(qint64 offset, char *buffer, qint64 len) override {
+        ++m_fs.readsOf[QFileInfo(path()).suffix().toUpper()];
         return m_inner->readAt(offset, buffer, len);
     }
     void writeAt(qint64 offset, const char *data, qint64 len) override {

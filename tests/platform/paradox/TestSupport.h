@@ -5,6 +5,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Table.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
     QTemporaryDir dir;
 };
 
-// Counts writes (writeAt, truncate, rename, remove) and syncs; fails the chosen one. A failing
+// Counts reads, writes (writeAt, truncate, rename, remove) and syncs; fails the chosen one. A failing
 // write stores only half of its bytes (a torn write). After the failure every further change
 // fails too, as if the machine had stopped; reads still work.
 class FaultyFileSystem : public vfs::FileSystem {
@@ -58,6 +59,7 @@ public:
     int writes = 0;
     int syncs = 0;
     bool crashed = false;
+    QHash<QString, int> readsOf; // reads by file suffix in upper case ("MB")
 
     void hitWrite(const QString &path);
     void hitSync(const QString &path);

@@ -2,9 +2,12 @@
 
 #include "TestSupport.h"
 
+#include "platform/paradox/FieldCodec.h"
+
 #include <QtCore/QDateTime>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace px;
@@ -249,4 +252,96 @@ TEST_F(TypesTest, ChangedAndDeletedBlobsFreeTheirSpaceForReuse) {
     Record back;
     ASSERT_TRUE(table->fetch(copied, back));
     EXPECT_EQ(back.value(1).toString(), QString(120, QChar(u'A' + 1)));
+}
+
+// The free space of the .MB is learnt when the table opens: a later memo write goes straight to
+// a block with room, without walking the file, however many blocks it has.
+TEST_F(TypesTest, MemoWritesDoNotWalkTheBlobFile) {
+    const TableDef def = makeDef({{"Klic", FieldType::Long}, {"Poznamka", FieldType::Memo, 1}}, 1, 2);
+    auto memo = [](int i) { return QString(300, QChar(u'a' + i % 26)); };
+    {
+        auto table = Table::create(path("Bloby.DB"), def);
+        table->beginTransaction();
+        for (int i = 0; i < 600; ++i) {
+            Record r = table->newRecord();
+            r.setValue(0, i);
+            r.setValue(1, memo(i));
+            table->insert(r);
+        }
+        table->commit();
+    }
+    ASSERT_GT(readFile(path("Bloby.MB")).size(), 40 * 4096);
+    FaultyFileSystem fs;
+    OpenOptions options;
+    options.fileSystem = &fs;
+    auto table = Table::open(path("Bloby.DB"), options);
+    fs.readsOf.clear();
+    Cursor c = table->cursor();
+    ASSERT_TRUE(c.next());
+    table->remove(c.bookmark()); // a slot in the first small-blob block frees up
+    for (int i = 1000; i < 1003; ++i) {
+        Record r = table->newRecord();
+        r.setValue(0, i);
+        r.setValue(1, memo(i));
+        table->insert(r);
+    }
+    // The .MB header and the one block changed, nothing else.
+    EXPECT_LE(fs.readsOf.value(QStringLiteral("MB")), 2);
+    table->close();
+    auto reopened = Table::open(path("Bloby.DB"));
+    Cursor back = reopened->cursor();
+    ASSERT_TRUE(back.next());
+    EXPECT_EQ(back.value(1).toString(), memo(1));
+    ASSERT_TRUE(back.last());
+    EXPECT_EQ(back.value(1).toString(), memo(1002));
+    EXPECT_EQ(reopened->recordCount(), 602);
+}
+
+// A stored date or timestamp outside the years 1..9999 cannot come from a write: it is a
+// damaged value, refused with a message naming the field, while the rest of the record reads.
+TEST_F(TypesTest, DatesOutsideYearsOneToNineThousandAreDamagedValues) {
+    const TableDef def = makeDef(
+        {{"Klic", FieldType::Long}, {"Datum", FieldType::Date}, {"Okamzik", FieldType::Timestamp}}, 1, 1);
+    {
+        auto table = Table::create(path("Data.DB"), def);
+        Record r = table->newRecord();
+        r.setValue(0, 1);
+        r.setValue(1, QDate(2024, 1, 31));
+        r.setValue(2, utc(2024, 1, 31, 13, 30, 15, 0));
+        table->insert(r);
+    }
+    const QByteArray good = readFile(path("Data.DB"));
+    const int record = 0x800 + 6;
+    constexpr double msPerDay = 86400000.0;
+    struct Case {
+        const char *what;
+        int field;
+        std::function<void(char *)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"date after 9999", 1, [](char *p) { codec::putFlipped(p, 4, 3652060); }},
+        {"date before year 1", 1, [](char *p) { codec::putFlipped(p, 4, -5); }},
+        {"timestamp after 9999", 2, [](char *p) { codec::putNumber(p, 3652060.0 * msPerDay); }},
+        {"timestamp in year 100000", 2, [](char *p) { codec::putNumber(p, 4.0e7 * msPerDay); }},
+        {"timestamp before year 1", 2, [](char *p) { codec::putNumber(p, -msPerDay); }},
+        {"timestamp not a number", 2,
+         [](char *p) { codec::putNumber(p, std::numeric_limits<double>::quiet_NaN()); }},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = good;
+        c.damage(bytes.data() + record + (c.field == 1 ? 4 : 8));
+        writeFile(path("Vadna.DB"), bytes);
+        auto table = Table::open(path("Vadna.DB"));
+        Cursor cur = table->cursor();
+        ASSERT_TRUE(cur.first()) << c.what;
+        EXPECT_EQ(cur.value(0).toInt(), 1) << c.what;
+        try {
+            cur.value(c.field);
+            ADD_FAILURE() << c.what << ": read as " << cur.value(c.field).toString().toStdString();
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), 0x2302) << c.what;
+            EXPECT_TRUE(e.Message().contains(def.fields[std::size_t(c.field)].name)) << c.what;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("poškozen"))) << e.Message().toStdString();
+        }
+    }
 }

@@ -410,7 +410,7 @@ void TFDBEdit::keyPressEvent(QKeyEvent *event) {
 
 void TFDBEdit::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);
-    if (IsWindowSwitch(event))
+    if (!m_entry.Enters())
         return;
     m_focusByClick = event->reason() == Qt::MouseFocusReason;
     ShowField();
@@ -422,7 +422,7 @@ void TFDBEdit::focusInEvent(QFocusEvent *event) {
 
 void TFDBEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (IsWindowSwitch(event))
+    if (!m_entry.Leaves(event))
         return;
     m_focusByClick = false;
     SetFrame(false);
@@ -585,7 +585,7 @@ void TFDBCheckBox::keyPressEvent(QKeyEvent *event) {
 
 void TFDBCheckBox::focusInEvent(QFocusEvent *event) {
     QCheckBox::focusInEvent(event);
-    if (IsWindowSwitch(event))
+    if (!m_entry.Enters())
         return;
     m_entryState = checkState();
     m_changed = false;
@@ -596,7 +596,7 @@ void TFDBCheckBox::focusInEvent(QFocusEvent *event) {
 
 void TFDBCheckBox::focusOutEvent(QFocusEvent *event) {
     QCheckBox::focusOutEvent(event);
-    if (!IsWindowSwitch(event))
+    if (m_entry.Leaves(event))
         CommitInput();
 }
 
@@ -784,7 +784,7 @@ bool TFDBRadioGroup::eventFilter(QObject *watched, QEvent *event) {
         return HandleKey(key);
     }
     case QEvent::FocusIn:
-        if (!m_inside && !IsWindowSwitch(static_cast<QFocusEvent *>(event))) {
+        if (!m_inside) {
             m_inside = true;
             Entered();
         }
@@ -802,8 +802,7 @@ bool TFDBRadioGroup::eventFilter(QObject *watched, QEvent *event) {
 
 void TFDBRadioGroup::focusInEvent(QFocusEvent *event) {
     QGroupBox::focusInEvent(event);
-    if (!IsWindowSwitch(event))
-        FocusSelectedButton();
+    FocusSelectedButton();
 }
 
 void TFDBRadioGroup::keyPressEvent(QKeyEvent *event) {

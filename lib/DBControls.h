@@ -85,6 +85,7 @@ private:
 
     bool m_frame = false;
     bool m_focusByClick = false;
+    TEntryTracker m_entry;
     int m_lastTextLen = 0;
     EditColors m_colors;
     int m_savedCursor = 0;
@@ -120,6 +121,7 @@ private:
 
     Qt::CheckState m_entryState = Qt::Unchecked;
     bool m_changed = false;
+    TEntryTracker m_entry;
 };
 
 class TFDBRadioGroup : public QGroupBox, public TFDataControl {

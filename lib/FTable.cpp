@@ -143,7 +143,7 @@ void TFTable::FillNullFields() {
         if (f->FieldKind() != fkData || !f->IsNull() || !f->CanModify())
             continue; // the autoincrement field belongs to the engine
         if (qobject_cast<TNumericField *>(f))
-            f->SetAsInteger(0);
+            f->SetAsFloat(0); // every numeric field takes a float; a float field no integer
         else if (qobject_cast<TStringField *>(f))
             f->SetAsString(QString());
         else if (qobject_cast<TBooleanField *>(f))

@@ -181,16 +181,10 @@ bool DuplicateFieldValue(TDataSet *dataSet, TField *field, const TDuplicateQuery
         const QVariantList typed = RecordToVariant(dataSet);
         bool wasEdit = dataSet->State() == dsEdit;
         const bool wasInsert = dataSet->State() == dsInsert;
-        const bool wasAtEnd = wasInsert && dataSet->Eof();
+        const bool atEnd = wasInsert && (dataSet->Eof() || dataSet->Appending());
         dataSet->Cancel();
-        // An appended record: the previous record is the last one (the cancel leaves the
-        // dataset where the record was started, which need not be the end).
-        bool atEnd = wasAtEnd;
-        if (wasInsert && !atEnd && dataSet->MoveBy(1) == 0)
-            atEnd = true;
-        else if (wasInsert && !atEnd)
-            dataSet->MoveBy(-1);
         if (atEnd) {
+            // The cancel leaves the dataset where the record was started.
             dataSet->Last();
             if (!dataSet->IsEmpty())
                 value = field->Value();

@@ -60,3 +60,24 @@ template <class F> KeyOutcome Guarded(F &&action) {
 inline bool IsWindowSwitch(const QFocusEvent *event) {
     return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
 }
+
+// Tells a control's entry and exit apart from focus changes that only switch windows: the
+// first focus of a newly activated window is an entry, the return from a message box is not.
+class TEntryTracker {
+public:
+    bool Enters() {
+        if (m_entered)
+            return false;
+        m_entered = true;
+        return true;
+    }
+    bool Leaves(const QFocusEvent *event) {
+        if (IsWindowSwitch(event) || !m_entered)
+            return false;
+        m_entered = false;
+        return true;
+    }
+
+private:
+    bool m_entered = false;
+};

@@ -576,7 +576,7 @@ void TFEdit::keyPressEvent(QKeyEvent *event) {
 
 void TFEdit::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);
-    if (IsWindowSwitch(event))
+    if (!m_entry.Enters())
         return;
     m_focusByClick = event->reason() == Qt::MouseFocusReason;
     if (!m_defaulted && text().isEmpty()) {
@@ -588,7 +588,7 @@ void TFEdit::focusInEvent(QFocusEvent *event) {
 
 void TFEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (IsWindowSwitch(event))
+    if (!m_entry.Leaves(event))
         return;
     SetFrame(false);
 }
@@ -698,9 +698,14 @@ void TFCheckBox::keyPressEvent(QKeyEvent *event) {
 
 void TFCheckBox::focusInEvent(QFocusEvent *event) {
     QCheckBox::focusInEvent(event);
-    if (IsWindowSwitch(event))
+    if (!m_entry.Enters())
         return;
     m_entryState = checkState();
     m_changed = false;
     DoDefaultValue();
+}
+
+void TFCheckBox::focusOutEvent(QFocusEvent *event) {
+    QCheckBox::focusOutEvent(event);
+    m_entry.Leaves(event);
 }

@@ -163,6 +163,7 @@ private:
 
     bool m_frame = false;
     bool m_focusByClick = false;
+    TEntryTracker m_entry;
     bool m_defaulted = false;
     bool m_recolouring = false;
     TEditValueType m_valueType = evtText;
@@ -191,8 +192,10 @@ protected:
     void nextCheckState() override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Qt::CheckState m_entryState = Qt::Unchecked;
     bool m_changed = false;
+    TEntryTracker m_entry;
 };

@@ -71,7 +71,7 @@ TfmAskValue::TfmAskValue(const QString &caption, TMsgDlgButtons buttons, TMsgDlg
     QWidget *previous = nullptr;
     std::vector<QPushButton *> row;
     for (TMsgDlgBtn kind : CreationOrder) {
-        if (!buttons.testFlag(kind))
+        if (!(buttons & MsgDlgButton(kind)))
             continue;
         const ButtonKind &spec = ButtonKinds[kind];
         auto *button = new QPushButton(QString::fromUtf16(spec.caption), this);
@@ -112,6 +112,7 @@ TfmAskValue::TfmAskValue(const QString &caption, TMsgDlgButtons buttons, TMsgDlg
     m_edit->resize(m_edit->width() + grow, m_edit->height());
     setFixedSize(maxRight + 9 + grow, maxBottom + 8);
 
+    m_edit->installEventFilter(this);
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
@@ -130,22 +131,33 @@ void TfmAskValue::Place(int x, int y) {
     move(left, top);
 }
 
-void TfmAskValue::keyPressEvent(QKeyEvent *event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter || event->key() == Qt::Key_Escape) {
-        QPushButton *target = nullptr;
-        if (enter) {
-            for (QPushButton *button : m_buttons)
-                if (button && button->isDefault())
-                    target = button;
-        } else {
-            target = m_buttons[m_cancelButton];
-        }
-        if (target)
-            target->click();
-        return;
+bool TfmAskValue::DialogKey(int key) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Escape)
+        return false;
+    QPushButton *target = nullptr;
+    if (enter) {
+        for (QPushButton *button : m_buttons)
+            if (button && button->isDefault())
+                target = button;
+    } else {
+        target = m_buttons[m_cancelButton];
     }
-    TfmAbsDialog::keyPressEvent(event);
+    if (target)
+        target->click();
+    return true;
+}
+
+bool TfmAskValue::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress &&
+        DialogKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return TfmAbsDialog::eventFilter(watched, event);
+}
+
+void TfmAskValue::keyPressEvent(QKeyEvent *event) {
+    if (!DialogKey(event->key()))
+        TfmAbsDialog::keyPressEvent(event);
 }
 
 void TfmAskValue::reject() {

@@ -3,7 +3,6 @@
 // current value and a row of buttons chosen by the caller, built at run time because its
 // buttons and size follow the call.
 
-#include <QtCore/QFlags>
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
 
@@ -25,9 +24,10 @@ enum TMsgDlgBtn {
     mbYesToAll,
     mbHelp
 };
-Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
-inline TMsgDlgButtons MsgDlgButton(TMsgDlgBtn button) {
-    return TMsgDlgButtons::fromInt(1 << int(button));
+// A set of button kinds: bit k for kind k.
+using TMsgDlgButtons = unsigned;
+constexpr TMsgDlgButtons MsgDlgButton(TMsgDlgBtn button) {
+    return 1u << unsigned(button);
 }
 
 // Modal results.
@@ -51,10 +51,13 @@ public:
     void Place(int x, int y);
 
 protected:
+    // Enter and Esc press the default and the cancel button, also from the edit.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:
+    bool DialogKey(int key);
     // "ed", "la" or "bt" followed by the running number.
     QString NextName(const char *prefix);
 

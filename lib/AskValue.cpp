@@ -19,14 +19,15 @@ struct ButtonKind {
 
 // By kind: caption and modal result (0: the button does not close the dialog).
 const ButtonKind ButtonKinds[] = {
-    {u"&Ano", mrYes},           {u"&Ne", mrNo},         {u"&OK", mrOk},        {u"&Storno", mrCancel},
-    {u"&Přerušit", mrAbort},     {u"O&pakovat", mrRetry}, {u"&Ignorovat", mrIgnore}, {u"&Vše", mrAll},
-    {u"N&e všem", mrNoToAll},    {u"Ano v&šem", mrYesToAll}, {u"N&ápověda", mrNone},
+    {u"&Ano", mrYes},           {u"&Ne", mrNo},          {u"&OK", mrOk},
+    {u"&Storno", mrCancel},     {u"&Přerušit", mrAbort}, {u"O&pakovat", mrRetry},
+    {u"&Ignorovat", mrIgnore},  {u"&Vše", mrAll},        {u"N&e všem", mrNoToAll},
+    {u"Ano v&šem", mrYesToAll}, {u"N&ápověda", mrNone},
 };
 
 // Created from right to left, so that the row reads in the table's order.
-const TMsgDlgBtn CreationOrder[] = {mbHelp, mbYesToAll, mbNoToAll, mbAll,  mbAbort, mbRetry,
-                                    mbCancel, mbIgnore,  mbOK,      mbNo, mbYes};
+const TMsgDlgBtn CreationOrder[] = {mbHelp,   mbYesToAll, mbNoToAll, mbAll, mbAbort, mbRetry,
+                                    mbCancel, mbIgnore,   mbOK,      mbNo,  mbYes};
 
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
@@ -164,8 +165,8 @@ void TfmAskValue::reject() {
     done(mrCancel);
 }
 
-int AskValue(const QString &caption, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn cancelButton,
-             const QString &prompt, int &value, int x, int y) {
+int AskValue(const QString &caption, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+             TMsgDlgBtn cancelButton, const QString &prompt, int &value, int x, int y) {
     TfmAskValue dialog(caption, buttons, defaultButton, cancelButton, prompt, value);
     dialog.Place(x, y);
     const int result = DialogService::exec(dialog);

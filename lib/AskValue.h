@@ -31,7 +31,19 @@ constexpr TMsgDlgButtons MsgDlgButton(TMsgDlgBtn button) {
 }
 
 // Modal results.
-enum TModalResult { mrNone = 0, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrYes, mrNo, mrAll, mrNoToAll, mrYesToAll };
+enum TModalResult {
+    mrNone = 0,
+    mrOk,
+    mrCancel,
+    mrAbort,
+    mrRetry,
+    mrIgnore,
+    mrYes,
+    mrNo,
+    mrAll,
+    mrNoToAll,
+    mrYesToAll
+};
 
 // The base of the library's run-time dialogs.
 class TfmAbsDialog : public QDialog {
@@ -70,5 +82,5 @@ private:
 // Shows the dialog; Value takes the typed number whenever the edit holds a whole number,
 // whichever button closed the dialog. Returns the modal result (closing the window gives
 // mrCancel).
-int AskValue(const QString &caption, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn cancelButton,
-             const QString &prompt, int &value, int x = -1, int y = -1);
+int AskValue(const QString &caption, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+             TMsgDlgBtn cancelButton, const QString &prompt, int &value, int x = -1, int y = -1);

@@ -20,7 +20,8 @@
 namespace {
 
 bool IsFloatField(const TField *field) {
-    return field && (field->DataType() == ftFloat || field->DataType() == ftCurrency || field->DataType() == ftBCD);
+    return field &&
+           (field->DataType() == ftFloat || field->DataType() == ftCurrency || field->DataType() == ftBCD);
 }
 
 // Keys that change the text of an edit when the widget handles them.
@@ -108,7 +109,8 @@ template <class C> KeyOutcome Down(C &c, KeyMods m) {
     return Ctrl(m) ? KeyOutcome::Platform : Focus(c, fdBelow);
 }
 // Ctrl+key runs the command; otherwise `plain`.
-template <class C> KeyOutcome CtrlCommand(C &c, KeyMods m, void (TFDataControl::*command)(), KeyOutcome plain) {
+template <class C>
+KeyOutcome CtrlCommand(C &c, KeyMods m, void (TFDataControl::*command)(), KeyOutcome plain) {
     return Ctrl(m) ? Do(c, command) : plain;
 }
 template <class C> KeyOutcome CtrlNewRecord(C &c, KeyMods m, bool append, KeyOutcome plain) {
@@ -327,7 +329,8 @@ KeyOutcome TFDBEdit::TextEnter(KeyMods mods) {
 }
 
 KeyOutcome TFDBEdit::ShowContextMenu() {
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, height()), mapToGlobal(QPoint(0, height())));
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, height()),
+                           mapToGlobal(QPoint(0, height())));
     QCoreApplication::sendEvent(this, &menu);
     return KeyOutcome::Consumed;
 }
@@ -380,7 +383,8 @@ void TFDBEdit::PlatformKey(QKeyEvent *event, bool typeOver) {
         return;
     if (event->text().size() == 1 && IsFloatField(m_link.Field()) &&
         (event->text() == QLatin1String(".") || event->text() == QLatin1String(","))) {
-        QKeyEvent decimal(event->type(), event->key(), event->modifiers(), QString(QChar(FormatSettings::DecimalSeparator)));
+        QKeyEvent decimal(event->type(), event->key(), event->modifiers(),
+                          QString(QChar(FormatSettings::DecimalSeparator)));
         QLineEdit::keyPressEvent(&decimal);
         return;
     }
@@ -639,7 +643,8 @@ TFDBRadioGroup::TFDBRadioGroup(QWidget *parent) : QGroupBox(parent) {
         if (m_itemIndex < 0)
             field->Clear();
         else
-            field->SetText(m_itemIndex < m_values.size() ? m_values.at(m_itemIndex) : m_items.at(m_itemIndex));
+            field->SetText(m_itemIndex < m_values.size() ? m_values.at(m_itemIndex)
+                                                         : m_items.at(m_itemIndex));
     };
     m_link.OnFocusControl = [this] { FocusSelectedButton(); };
 }
@@ -790,7 +795,8 @@ bool TFDBRadioGroup::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     case QEvent::FocusOut:
-        if (!IsWindowSwitch(static_cast<QFocusEvent *>(event)) && !isAncestorOf(QApplication::focusWidget())) {
+        if (!IsWindowSwitch(static_cast<QFocusEvent *>(event)) &&
+            !isAncestorOf(QApplication::focusWidget())) {
             m_inside = false;
             CommitInput();
         }

@@ -188,8 +188,8 @@ bool TFLabel::IsLookupLabel() const {
     if (!m_lkpModeByFieldTag)
         return false;
     TField *field = nullptr;
-    if (auto *control = dynamic_cast<TFDataControl *>(buddy()); control && (buddy()->inherits("QLineEdit") ||
-                                                                            buddy()->inherits("TFDBCheckBox")))
+    if (auto *control = dynamic_cast<TFDataControl *>(buddy());
+        control && (buddy()->inherits("QLineEdit") || buddy()->inherits("TFDBCheckBox")))
         field = control->ControlField();
     return field && field->Tag() != 0;
 }
@@ -211,8 +211,8 @@ QSize TFLabel::sizeHint() const {
 
 void TFLabel::AdjustBounds() {
     updateGeometry();
-    if (m_autoSize && !(parentWidget() && parentWidget()->layout() &&
-                        parentWidget()->layout()->indexOf(this) >= 0)) {
+    if (m_autoSize &&
+        !(parentWidget() && parentWidget()->layout() && parentWidget()->layout()->indexOf(this) >= 0)) {
         const QSize size = sizeHint();
         // A right-aligned label keeps its right edge.
         const int right = geometry().right();
@@ -251,7 +251,8 @@ void TFLabel::paintEvent(QPaintEvent *) {
     lookup.setColor(foregroundRole(), m_lkpColor);
     const QRect prefixRect(left, textRect.top(), textRect.right() - left + 1, textRect.height());
     const int prefixFlags = (flags & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
-    style()->drawItemText(&painter, prefixRect, prefixFlags, lookup, true, LookupPrefix(text()), foregroundRole());
+    style()->drawItemText(&painter, prefixRect, prefixFlags, lookup, true, LookupPrefix(text()),
+                          foregroundRole());
 }
 
 // --- TFEdit ---------------------------------------------------------------------------------
@@ -374,7 +375,8 @@ QString TFEdit::NormalisedFloatText(QString text) const {
 
 bool TFEdit::FloatTextConverts(const QString &text, double *value) const {
     for (const QChar c : text) {
-        if (!c.isDigit() && c != u'+' && c != u'-' && c != u'E' && c != u'e' && c != FormatSettings::DecimalSeparator)
+        if (!c.isDigit() && c != u'+' && c != u'-' && c != u'E' && c != u'e' &&
+            c != FormatSettings::DecimalSeparator)
             return false;
     }
     long double v = 0;
@@ -453,10 +455,12 @@ QString TFEdit::DisplayText() const {
     switch (m_valueType) {
     case evtFloat: {
         double value = 0;
-        return FloatTextConverts(NormalisedFloatText(text()), &value) ? FormatFloat(m_displayFormat, value) : text();
+        return FloatTextConverts(NormalisedFloatText(text()), &value) ? FormatFloat(m_displayFormat, value)
+                                                                      : text();
     }
     case evtDate:
-        return !m_displayFormat.isEmpty() && IsValidDateTime() ? FormatDateTime(m_displayFormat, AsDateTime()) : text();
+        return !m_displayFormat.isEmpty() && IsValidDateTime() ? FormatDateTime(m_displayFormat, AsDateTime())
+                                                               : text();
     default:
         return text();
     }

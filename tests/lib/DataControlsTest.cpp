@@ -26,14 +26,12 @@ TEST_F(DataControlsTest, FindNextControlFollowsTabOrderAndPositionAndSkipsButton
         const char *expected;
     };
     const Case cases[] = {
-        {"edNazev", fdFirst, "edNazev"},   {"edCastka", fdLast, "edDatum"},
-        {"edNazev", fdNext, "edCastka"},   {"edCastka", fdNext, "cbOk"},
-        {"edDatum", fdNext, "edDatum"}, // the last stop: no wrap-around, the button is skipped
-        {"edNazev", fdPrior, "edNazev"},   {"cbOk", fdPrior, "edCastka"},
-        {"cbOk", fdAbove, "edNazev"},      {"edNazev", fdBelow, "cbOk"},
-        {"edDatum", fdAbove, "cbOk"},      {"rgTyp", fdAbove, "edCastka"},
-        {"edCastka", fdBelow, "rgTyp"},    {"edNazev", 6, "edNazev"},
-        {"edNazev", -1, "edNazev"},
+        {"edNazev", fdFirst, "edNazev"}, {"edCastka", fdLast, "edDatum"}, {"edNazev", fdNext, "edCastka"},
+        {"edCastka", fdNext, "cbOk"},    {"edDatum", fdNext, "edDatum"}, // the last stop: no wrap-around, the
+                                                                         // button is skipped
+        {"edNazev", fdPrior, "edNazev"}, {"cbOk", fdPrior, "edCastka"},   {"cbOk", fdAbove, "edNazev"},
+        {"edNazev", fdBelow, "cbOk"},    {"edDatum", fdAbove, "cbOk"},    {"rgTyp", fdAbove, "edCastka"},
+        {"edCastka", fdBelow, "rgTyp"},  {"edNazev", 6, "edNazev"},       {"edNazev", -1, "edNazev"},
     };
     for (const Case &c : cases) {
         QWidget *from = form->findChild<QWidget *>(c.from);
@@ -365,9 +363,9 @@ TEST_F(DataControlsTest, CheckBoxKeys) {
         bool checked;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, true},      {Qt::Key_F, Qt::NoModifier, false},
-        {Qt::Key_T, Qt::NoModifier, true},      {Qt::Key_N, Qt::NoModifier, false},
-        {Qt::Key_Y, Qt::NoModifier, true},      {Qt::Key_Minus, Qt::KeypadModifier, false},
+        {Qt::Key_A, Qt::NoModifier, true},        {Qt::Key_F, Qt::NoModifier, false},
+        {Qt::Key_T, Qt::NoModifier, true},        {Qt::Key_N, Qt::NoModifier, false},
+        {Qt::Key_Y, Qt::NoModifier, true},        {Qt::Key_Minus, Qt::KeypadModifier, false},
         {Qt::Key_Plus, Qt::KeypadModifier, true}, {Qt::Key_Space, Qt::NoModifier, false},
         {Qt::Key_Delete, Qt::NoModifier, true},
     };

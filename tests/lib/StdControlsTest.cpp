@@ -1,16 +1,16 @@
 // The plain controls and dialogs of the forms: the typed edit, the check box, the field
 // label, the question for one number, the memo editor, and the menu and screen helpers.
 
+#include "lib/StdControls.h"
 #include "lib/AskValue.h"
 #include "lib/ControlHelpers.h"
 #include "lib/DBControls.h"
 #include "lib/Environment.h"
+#include "lib/FTable.h"
 #include "lib/FieldsInfo.h"
 #include "lib/MemoEdit.h"
-#include "lib/StdControls.h"
-#include "lib/FTable.h"
-#include "platform/db/TDataSource.h"
 #include "platform/core/Formatting.h"
+#include "platform/db/TDataSource.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/WidgetApp.h"
 
@@ -181,8 +181,24 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
         {"Enter on OK", ok, mbOK, mbOK, "12", Qt::Key_Return, mrOk, 12, {"&OK"}},
         {"Esc on OK", ok, mbOK, mbOK, "13", Qt::Key_Escape, mrOk, 13, {"&OK"}},
         {"not a number", ok, mbOK, mbOK, "x1", Qt::Key_Return, mrOk, 7, {"&OK"}},
-        {"Esc cancels", yesNoCancel, mbYes, mbCancel, "5", Qt::Key_Escape, mrCancel, 5, {"&Ano", "&Ne", "&Storno"}},
-        {"Enter says yes", yesNoCancel, mbYes, mbCancel, "6", Qt::Key_Return, mrYes, 6, {"&Ano", "&Ne", "&Storno"}},
+        {"Esc cancels",
+         yesNoCancel,
+         mbYes,
+         mbCancel,
+         "5",
+         Qt::Key_Escape,
+         mrCancel,
+         5,
+         {"&Ano", "&Ne", "&Storno"}},
+        {"Enter says yes",
+         yesNoCancel,
+         mbYes,
+         mbCancel,
+         "6",
+         Qt::Key_Return,
+         mrYes,
+         6,
+         {"&Ano", "&Ne", "&Storno"}},
     };
     for (const Case &c : cases) {
         QStringList captions;
@@ -220,7 +236,8 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
         return dialog.result();
     });
     int value = 1;
-    EXPECT_EQ(AskValue("Zadejte", MsgDlgButton(mbOK) | MsgDlgButton(mbHelp), mbOK, mbOK, "Číslo:", value), mrCancel);
+    EXPECT_EQ(AskValue("Zadejte", MsgDlgButton(mbOK) | MsgDlgButton(mbHelp), mbOK, mbOK, "Číslo:", value),
+              mrCancel);
     DialogService::setHandler(previous);
 }
 
@@ -278,11 +295,11 @@ TEST(EnvironmentTest, TaskbarAreaBySide) {
         int left, top, width, height;
     };
     const Case cases[] = {
-        {QRect(0, 30, 1000, 770), 0, 30, 0, 30},  // top
-        {QRect(50, 0, 950, 800), 50, 0, 50, 0},   // left
-        {QRect(0, 0, 960, 800), 0, 0, 40, 0},     // right
-        {QRect(0, 0, 1000, 760), 0, 0, 0, 40},    // bottom
-        {screen, 0, 0, 0, 0},                     // none
+        {QRect(0, 30, 1000, 770), 0, 30, 0, 30}, // top
+        {QRect(50, 0, 950, 800), 50, 0, 50, 0},  // left
+        {QRect(0, 0, 960, 800), 0, 0, 40, 0},    // right
+        {QRect(0, 0, 1000, 760), 0, 0, 0, 40},   // bottom
+        {screen, 0, 0, 0, 0},                    // none
     };
     for (const Case &c : cases) {
         const TaskbarArea a = TaskbarAreaOf(screen, c.available);

@@ -73,9 +73,11 @@ int main(int argc, char **argv) {
     ui.setupUi(&form);
     BindDataControls(&form, &dataModule);
     // Labels show their field's marks: Název stops the Tab key, Odběratel is duplicated.
-    const std::pair<TFLabel *, QWidget *> labels[] = {
-        {ui.laNazev, ui.fedNazev}, {ui.laCastka, ui.fedCastka}, {ui.laOdberatel, ui.fedOdberatel},
-        {ui.laZaloha, ui.fedZaloha}, {ui.laDatum, ui.fedDatum}};
+    const std::pair<TFLabel *, QWidget *> labels[] = {{ui.laNazev, ui.fedNazev},
+                                                      {ui.laCastka, ui.fedCastka},
+                                                      {ui.laOdberatel, ui.fedOdberatel},
+                                                      {ui.laZaloha, ui.fedZaloha},
+                                                      {ui.laDatum, ui.fedDatum}};
     for (const auto &[label, control] : labels) {
         label->SetFocusControl(control);
         label->SetFieldsInfo(&fieldsInfo);

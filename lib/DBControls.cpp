@@ -440,13 +440,7 @@ void TFDBEdit::focusOutEvent(QFocusEvent *event) {
 
 void TFDBEdit::mousePressEvent(QMouseEvent *event) {
     QLineEdit::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_focusByClick) {
-        m_focusByClick = false;
-        return;
-    }
-    if (m_frame) {
+    if (ClickEndsFrame(event->button(), m_focusByClick, m_frame)) {
         SetFrame(false);
         selectAll();
     }
@@ -504,7 +498,7 @@ const KeyRow<CB> CheckBoxKeys[] = {
     {Qt::Key_Plus,     [](CB &c, KeyMods m) { return Keypad(m) ? Check(c, true) : KeyOutcome::Platform; }},
     {Qt::Key_F,        [](CB &c, KeyMods) { return Check(c, false); }},
     {Qt::Key_Minus,    [](CB &c, KeyMods m) { return Keypad(m) ? Check(c, false) : KeyOutcome::Platform; }},
-    {Qt::Key_N,        [](CB &c, KeyMods m) { return CtrlNewRecord(c, m, false, Check(c, false)); }},
+    {Qt::Key_N,        [](CB &c, KeyMods m) { return Ctrl(m) ? CtrlNewRecord(c, m, false, KeyOutcome::Consumed) : Check(c, false); }},
     {Qt::Key_U,        [](CB &c, KeyMods m) { return CtrlCommand(c, m, &TFDataControl::CancelAndRefresh, KeyOutcome::Platform); }},
     {KeyBackslash,     [](CB &c, KeyMods m) { return CtrlCommand(c, m, &TFDataControl::NextRecordFirstControl, KeyOutcome::Platform); }},
     {Qt::Key_F4,       [](CB &c, KeyMods m) { return F4(c, m, KeyOutcome::Platform); }},
@@ -820,8 +814,6 @@ void TFDBRadioGroup::keyPressEvent(QKeyEvent *event) {
 
 TFScrollBox::TFScrollBox(QWidget *parent) : QScrollArea(parent) {
     SetFullRepaint(false);
-    m_fullRepaint = false;
-    viewport()->setAttribute(Qt::WA_StaticContents, true);
 }
 
 void TFScrollBox::SetFullRepaint(bool on) {

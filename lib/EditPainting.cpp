@@ -63,6 +63,16 @@ void CycleAccentAtCaret(QLineEdit *edit, const std::function<bool()> &canEdit) {
     edit->setCursorPosition(caret);
 }
 
+bool ClickEndsFrame(Qt::MouseButton button, bool &focusByClick, bool framed) {
+    if (button != Qt::LeftButton)
+        return false;
+    if (focusByClick) {
+        focusByClick = false;
+        return false;
+    }
+    return framed;
+}
+
 Qt::Alignment HorizontalAlignment(int fieldAlignment) {
     switch (fieldAlignment) {
     case taRightJustify:

@@ -35,5 +35,10 @@ struct EditColors {
 // false when the text may not change); the caret returns to where it was.
 void CycleAccentAtCaret(QLineEdit *edit, const std::function<bool()> &canEdit);
 
+// The click rule of the frame state: the click that gave the edit the focus keeps the frame
+// state (and is forgotten); a left click on an edit already framed ends the frame state, and
+// the whole text is then selected. True when the frame state is to end.
+bool ClickEndsFrame(Qt::MouseButton button, bool &focusByClick, bool framed);
+
 // The Qt alignment of a field's alignment.
 Qt::Alignment HorizontalAlignment(int fieldAlignment);

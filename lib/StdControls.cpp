@@ -599,13 +599,7 @@ void TFEdit::focusOutEvent(QFocusEvent *event) {
 
 void TFEdit::mousePressEvent(QMouseEvent *event) {
     QLineEdit::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_focusByClick) {
-        m_focusByClick = false;
-        return;
-    }
-    if (m_frame) {
+    if (ClickEndsFrame(event->button(), m_focusByClick, m_frame)) {
         SetFrame(false);
         selectAll();
     }

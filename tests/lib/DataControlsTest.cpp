@@ -26,12 +26,21 @@ TEST_F(DataControlsTest, FindNextControlFollowsTabOrderAndPositionAndSkipsButton
         const char *expected;
     };
     const Case cases[] = {
-        {"edNazev", fdFirst, "edNazev"}, {"edCastka", fdLast, "edDatum"}, {"edNazev", fdNext, "edCastka"},
-        {"edCastka", fdNext, "cbOk"},    {"edDatum", fdNext, "edDatum"}, // the last stop: no wrap-around, the
-                                                                         // button is skipped
-        {"edNazev", fdPrior, "edNazev"}, {"cbOk", fdPrior, "edCastka"},   {"cbOk", fdAbove, "edNazev"},
-        {"edNazev", fdBelow, "cbOk"},    {"edDatum", fdAbove, "cbOk"},    {"rgTyp", fdAbove, "edCastka"},
-        {"edCastka", fdBelow, "rgTyp"},  {"edNazev", 6, "edNazev"},       {"edNazev", -1, "edNazev"},
+        {"edNazev", fdFirst, "edNazev"},
+        {"edCastka", fdLast, "edDatum"},
+        {"edNazev", fdNext, "edCastka"},
+        {"edCastka", fdNext, "cbOk"},
+        {"edDatum", fdNext, "edDatum"}, // the last stop: no wrap-around, the
+                                        // button is skipped
+        {"edNazev", fdPrior, "edNazev"},
+        {"cbOk", fdPrior, "edCastka"},
+        {"cbOk", fdAbove, "edNazev"},
+        {"edNazev", fdBelow, "cbOk"},
+        {"edDatum", fdAbove, "cbOk"},
+        {"rgTyp", fdAbove, "edCastka"},
+        {"edCastka", fdBelow, "rgTyp"},
+        {"edNazev", 6, "edNazev"},
+        {"edNazev", -1, "edNazev"},
     };
     for (const Case &c : cases) {
         QWidget *from = form->findChild<QWidget *>(c.from);
@@ -385,6 +394,15 @@ TEST_F(DataControlsTest, CheckBoxKeys) {
     EXPECT_EQ(notify.count, 0) << "posted, not sent";
     QCoreApplication::processEvents();
     EXPECT_EQ(notify.count, 1);
+    // Ctrl+N starts a new record and leaves the box of the record before alone.
+    t.Cancel();
+    Goto(1);
+    cbOk->setFocus();
+    Press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(t.State(), dsInsert);
+    EXPECT_EQ(Focused(), "edNazev");
+    t.Cancel();
+    EXPECT_EQ(Stored("Ok").first(), "True");
 }
 
 TEST_F(DataControlsTest, RadioGroupMovesThroughRecordsWithTheArrows) {

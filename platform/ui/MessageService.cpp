@@ -23,8 +23,7 @@ std::vector<ButtonSpec> buttonsFor(unsigned type) {
     case mb::OKCANCEL:
         return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case mb::ABORTRETRYIGNORE:
-        return {
-            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
     case mb::YESNOCANCEL:
         return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
     case mb::YESNO:
@@ -38,22 +37,14 @@ std::vector<ButtonSpec> buttonsFor(unsigned type) {
 
 QString czechText(QMessageBox::StandardButton b) {
     switch (b) {
-    case QMessageBox::Ok:
-        return QStringLiteral("OK");
-    case QMessageBox::Cancel:
-        return QStringLiteral("Storno");
-    case QMessageBox::Abort:
-        return QStringLiteral("Přerušit");
-    case QMessageBox::Retry:
-        return QStringLiteral("Opakovat");
-    case QMessageBox::Ignore:
-        return QStringLiteral("Ignorovat");
-    case QMessageBox::Yes:
-        return QStringLiteral("Ano");
-    case QMessageBox::No:
-        return QStringLiteral("Ne");
-    default:
-        return QString();
+    case QMessageBox::Ok: return QStringLiteral("OK");
+    case QMessageBox::Cancel: return QStringLiteral("Storno");
+    case QMessageBox::Abort: return QStringLiteral("Přerušit");
+    case QMessageBox::Retry: return QStringLiteral("Opakovat");
+    case QMessageBox::Ignore: return QStringLiteral("Ignorovat");
+    case QMessageBox::Yes: return QStringLiteral("Ano");
+    case QMessageBox::No: return QStringLiteral("Ne");
+    default: return QString();
     }
 }
 
@@ -89,21 +80,11 @@ int MessageService::showWidget(const MessageRequest &request) {
     if (request.flags & mb::SYSTEMMODAL)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (request.flags & mb::ICONMASK) {
-    case mb::ICONERROR:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case mb::ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case mb::ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case mb::ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
+    case mb::ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case mb::ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case mb::ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case mb::ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
     }
     const auto specs = buttonsFor(request.flags & mb::TYPEMASK);
     std::vector<QAbstractButton *> buttons;

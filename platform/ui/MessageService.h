@@ -26,7 +26,7 @@ constexpr unsigned TYPEMASK = 0xF;
 // Icons
 constexpr unsigned ICONERROR = 0x10; // also MB_ICONHAND, MB_ICONSTOP
 constexpr unsigned ICONQUESTION = 0x20;
-constexpr unsigned ICONWARNING = 0x30;     // also MB_ICONEXCLAMATION
+constexpr unsigned ICONWARNING = 0x30; // also MB_ICONEXCLAMATION
 constexpr unsigned ICONINFORMATION = 0x40; // also MB_ICONASTERISK
 constexpr unsigned ICONMASK = 0xF0;
 // Default button

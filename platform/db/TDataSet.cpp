@@ -730,11 +730,13 @@ void TDataSet::BeginInsertAppend() {
 }
 
 void TDataSet::Insert() {
+    m_appending = false;
     BeginInsertAppend();
 }
 
 void TDataSet::Append() {
     // Records of a keyed table take their place by key; a new record is shown after the last.
+    m_appending = true;
     BeginInsertAppend();
 }
 

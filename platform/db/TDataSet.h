@@ -121,6 +121,8 @@ public:
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     bool IsEmpty() const { return !m_hasCurrent && m_state != dsInsert; }
+    // Whether the record being inserted was started by Append (it follows the last record).
+    bool Appending() const { return m_state == dsInsert && m_appending; }
     // 1-based number of the current record among those the dataset shows (after range and
     // filter); -1 when there is none (empty, inactive, or a new record being inserted).
     int RecNo() const;
@@ -353,6 +355,7 @@ private:
 
     TDataSetState m_state = dsInactive;
     bool m_modified = false;
+    bool m_appending = false;
     bool m_bof = true;
     bool m_eof = true;
     bool m_hasCurrent = false;

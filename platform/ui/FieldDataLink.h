@@ -1,0 +1,79 @@
+#pragma once
+// TFieldDataLink: the link between one control and one field of a data source. It finds the
+// field by name whenever the dataset opens or its layout changes, follows the dataset's state
+// and current record, and tells the control through its callbacks:
+//   OnDataChange     the field's value (or the whole record) changed: show it again
+//   OnEditingChange  the dataset entered or left edit/insert state
+//   OnActiveChange   the dataset opened or closed
+//   OnUpdateData     the dataset is about to post: write the typed text into the field
+//   OnFocusControl   the field asked its control to take the focus
+// A control marks typed input with Modified(); the mark is dropped whenever the field shows a
+// new value, so OnUpdateData runs only for input the user actually typed.
+
+#include "platform/db/TDataLink.h"
+#include "platform/db/TField.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <functional>
+
+class TFieldDataLink : public TDataLink {
+public:
+    const QString &FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString &name);
+    // The field of the open dataset; nullptr when closed or when no field has the name.
+    TField *Field() const { return m_field; }
+    // Whether typed input can reach the field now or after an automatic Edit.
+    bool CanModify() const;
+    // Puts the dataset into edit state (AutoEdit of the data source) when input begins;
+    // true when the field can then take the value.
+    bool Edit();
+    bool IsModified() const { return m_modified; }
+    // The control's input differs from the field.
+    void Modified() { m_modified = true; }
+    // Shows the field again and forgets typed input.
+    void Reset();
+
+    std::function<void()> OnDataChange;
+    std::function<void()> OnEditingChange;
+    std::function<void()> OnActiveChange;
+    std::function<void()> OnUpdateData;
+    std::function<void()> OnFocusControl;
+
+protected:
+    void ActiveChanged() override;
+    void EditingChanged() override;
+    void LayoutChanged() override;
+    void RecordChanged(TField *field) override;
+    void UpdateData() override;
+    void FocusControl(TField *field) override;
+
+private:
+    void UpdateField();
+    static void Fire(const std::function<void()> &handler) {
+        if (handler)
+            handler();
+    }
+
+    QString m_fieldName;
+    QPointer<TField> m_field;
+    bool m_modified = false;
+};
+
+// A widget that shows a field: the form's binding (BindDataControls) reaches its link through
+// this interface. The widget's "dataSource" property names the data source, "dataField" the
+// field.
+class TDataAwareControl {
+public:
+    virtual ~TDataAwareControl() = default;
+    virtual TFieldDataLink &DataLink() = 0;
+};
+
+class QObject;
+class QWidget;
+
+// Binds every data-aware control under a form to the data source its "dataSource" property
+// names: a TDataSource among the children of the data module (found by object name). A name
+// that matches nothing leaves the control unbound. Returns the number of controls bound.
+int BindDataControls(QWidget *form, const QObject *dataModule);

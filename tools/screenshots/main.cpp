@@ -1,0 +1,106 @@
+// Renders the demo data form (the data controls over a small table) and the memo editor into
+// PNG files, for people to see the controls: varnel_screenshots <output folder>.
+
+#include "lib/FTable.h"
+#include "lib/FieldsInfo.h"
+#include "lib/MemoEdit.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/FieldDataLink.h"
+
+#include "ui_DemoForm.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPlainTextEdit>
+
+#include <cstdio>
+
+namespace {
+
+void CreateDemoTable(const QString &folder) {
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName("ZAK.DB");
+    t.FieldDefs()->Add("Id", ftInteger, 0);
+    t.FieldDefs()->Add("Nazev", ftString, 30);
+    t.FieldDefs()->Add("Castka", ftFloat, 0);
+    t.FieldDefs()->Add("Odberatel", ftString, 30);
+    t.FieldDefs()->Add("Ok", ftBoolean, 0);
+    t.FieldDefs()->Add("Typ", ftString, 1);
+    t.IndexDefs()->Add(QString(), "Id", ixPrimary);
+    t.CreateTable();
+    t.Open();
+    t.Append();
+    t.FieldByName("Id")->SetAsInteger(1);
+    t.FieldByName("Nazev")->SetAsString("Oprava střechy");
+    t.FieldByName("Castka")->SetAsFloat(48250.5);
+    t.FieldByName("Odberatel")->SetAsString("Stavby Liberec s.r.o.");
+    t.FieldByName("Ok")->SetAsBoolean(true);
+    t.FieldByName("Typ")->SetAsString("S");
+    t.Post();
+    t.Close();
+}
+
+bool Save(QWidget *widget, const QString &path) {
+    const bool ok = widget->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(out);
+    QTemporaryDir data;
+    CreateDemoTable(data.path());
+
+    QObject dataModule;
+    auto *table = new TFTable(&dataModule);
+    table->SetDatabaseName(data.path());
+    table->SetTableName("ZAK.DB");
+    table->Open();
+    auto *dsZak = new TDataSource(&dataModule);
+    dsZak->setObjectName("dsZak");
+    dsZak->SetDataSet(table);
+    TFFieldsInfo fieldsInfo;
+    fieldsInfo.SetDataSource(dsZak);
+
+    QWidget form;
+    Ui::fmDemo ui;
+    ui.setupUi(&form);
+    BindDataControls(&form, &dataModule);
+    // Labels show their field's marks: Název stops the Tab key, Odběratel is duplicated.
+    const std::pair<TFLabel *, QWidget *> labels[] = {{ui.laNazev, ui.fedNazev},
+                                                      {ui.laCastka, ui.fedCastka},
+                                                      {ui.laOdberatel, ui.fedOdberatel},
+                                                      {ui.laZaloha, ui.fedZaloha},
+                                                      {ui.laDatum, ui.fedDatum}};
+    for (const auto &[label, control] : labels) {
+        label->SetFocusControl(control);
+        label->SetFieldsInfo(&fieldsInfo);
+    }
+    for (TFDBEdit *edit : {ui.fedNazev, ui.fedCastka, ui.fedOdberatel})
+        edit->SetFieldsInfo(&fieldsInfo);
+    fieldsInfo.SetTabStop("Nazev", true);
+    fieldsInfo.SetDuplicate("Odberatel", true);
+    table->FieldByName("Odberatel")->SetTag(1); // a lookup field: its label's first letter in blue
+    ui.laOdberatel->UpdateMarkImage();
+
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ui.fedNazev->setFocus(); // the frame state of the focused edit
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    bool ok = Save(&form, out + "/data-controls.png");
+
+    TMemoEdit memo;
+    memo.SetupText("Oprava střechy nad dílnou:\n- výměna krytiny\n- nové okapy", QString(), false, false);
+    memo.show();
+    QApplication::processEvents();
+    ok = Save(&memo, out + "/memo-editor.png") && ok;
+    return ok ? 0 : 1;
+}

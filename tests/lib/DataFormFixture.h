@@ -12,6 +12,7 @@
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/MessageService.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/support/WidgetApp.h"
 
 #include <QtTest/QTest>

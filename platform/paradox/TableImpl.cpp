@@ -118,6 +118,8 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
         Journal::recover(fs, paths.journal, paths.db, paths.mb, impl->readOnly);
         impl->load();
     });
+    if (!impl->readOnly)
+        impl->removeLeftSupers();
     return impl;
 }
 

@@ -1,0 +1,3 @@
+#include "platform/paradox/Log.h"
+
+Q_LOGGING_CATEGORY(lcParadox, "varnel.paradox")

@@ -20,7 +20,7 @@ constexpr int kStartRows = 2000;
 
 // Every transaction of a writer adds two rows: a reader that mixed two states of the table
 // could count an odd number.
-int writer(const QString &table, int id, int ms) {
+int writer(const QString &table, int id, int ms) try {
     auto t = px::Table::open(table);
     QElapsedTimer clock;
     clock.start();
@@ -36,6 +36,9 @@ int writer(const QString &table, int id, int ms) {
         t->commit();
     }
     return 0;
+} catch (const Exception &e) {
+    fprintf(stderr, "writer: %s\n", e.Message().toUtf8().constData());
+    return 1;
 }
 
 // Runs the generators' query until the writers are done; the exit status counts the queries

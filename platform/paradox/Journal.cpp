@@ -3,7 +3,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
-#include "platform/paradox/Log.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/SealedFile.h"
 
 #include <QtCore/QDir>

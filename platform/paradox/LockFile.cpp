@@ -3,7 +3,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
-#include "platform/paradox/Log.h"
+#include "platform/paradox/Logging.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

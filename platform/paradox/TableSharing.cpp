@@ -20,7 +20,7 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Journal.h"
-#include "platform/paradox/Log.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QFileInfo>

@@ -1,3 +1,3 @@
-#include "platform/paradox/Log.h"
+#include "platform/paradox/Logging.h"
 
 Q_LOGGING_CATEGORY(lcParadox, "varnel.paradox")

@@ -230,7 +230,7 @@ void TDatabase::EndWith(bool commit) {
         return;
     }
     if (tx->parts > 0)
-        return; // the last database's Commit commits every part at once
+        return;     // the last database's Commit commits every part at once
     group.commit(); // a failed commit has rolled everything back
 }
 

@@ -119,7 +119,8 @@ QString canonicalDir(const QString &dir) {
 // mount point, a moved folder, a symbolic link).
 QString relativeName(const QString &referrer, const QString &target) {
     const QFileInfo t(target);
-    return QDir(canonicalDir(QFileInfo(referrer).path())).relativeFilePath(canonicalDir(t.path()) + u'/' + t.fileName());
+    return QDir(canonicalDir(QFileInfo(referrer).path()))
+        .relativeFilePath(canonicalDir(t.path()) + u'/' + t.fileName());
 }
 
 // A name written by relativeName, read back beside `referrer`. The folder is joined as it is
@@ -136,7 +137,8 @@ bool sameFile(vfs::FileSystem &fs, const QString &a, const QString &b) {
     const vfs::FileIdentity ia = fs.identityOf(a), ib = fs.identityOf(b);
     if (ia.known() && ib.known())
         return ia == ib;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 // The bytes of a journal of another table; empty when it is not there (any more). Another

@@ -258,7 +258,8 @@ void LockFile::followReplacedFile() {
         m_slot = oldSlot;
         throw;
     }
-    qCWarning(lcParadox) << "lock file" << m_path << "was deleted or replaced by another program; opened again";
+    qCWarning(lcParadox) << "lock file" << m_path
+                         << "was deleted or replaced by another program; opened again";
     writeIdentity();
     for (auto &[res, r] : m_res) {
         if (r.os == 0)

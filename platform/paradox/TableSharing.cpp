@@ -342,9 +342,10 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
         releaseAll();
         if (conflict.here ||
             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(lock::waitMilliseconds()))
-            refused->raiseConflict(dbierr::TableBusy,
-                                   QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
-                                   conflict);
+            refused->raiseConflict(
+                dbierr::TableBusy,
+                QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
+                conflict);
         QThread::msleep(std::min(1 + attempt, 10));
     }
 }

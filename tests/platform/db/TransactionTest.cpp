@@ -313,24 +313,29 @@ TEST_F(TransactionTest, TableLocksForBulkWork) {
 
 TEST_F(TransactionTest, ADocumentPostedIntoTwoDatabasesIsSavedInBothOrInNeither) {
     const QStringList before = everything(folder());
-    {
-        DocumentPosting s(folder());
+    // A header in C and the series count in L; C's Commit ends only C's part.
+    const auto postAndCommitC = [](DocumentPosting &s, int number) {
         s.dbL.StartTransaction();
         s.dbC.StartTransaction();
         s.head.Append();
-        s.head.Fields()[0]->SetAsInteger(500);
+        s.head.Fields()[0]->SetAsInteger(number);
         s.head.Post();
         ASSERT_TRUE(s.series.FindKey({QStringLiteral("PP")}));
         s.series.Edit();
         s.series.Fields()[2]->SetAsInteger(s.series.Fields()[2]->AsInteger() + 1);
         s.series.Post();
-        s.dbC.Commit(); // ends C's part; the document is committed with L's part
+        s.dbC.Commit();
         EXPECT_FALSE(s.dbC.InTransaction());
         EXPECT_TRUE(s.dbL.InTransaction());
+    };
+    {
+        DocumentPosting s(folder());
+        postAndCommitC(s, 500);
         // L's commit fails: another program has replaced its table file meanwhile.
         const QString l = folder() + QStringLiteral("/L/LDOKLADY.DB");
         ASSERT_TRUE(QFile::copy(l, l + QStringLiteral(".x")));
-        ASSERT_EQ(::rename(QFile::encodeName(l + QStringLiteral(".x")).constData(), QFile::encodeName(l).constData()),
+        ASSERT_EQ(::rename(QFile::encodeName(l + QStringLiteral(".x")).constData(),
+                           QFile::encodeName(l).constData()),
                   0);
         EXPECT_EQ(engineErrorCode([&] { s.dbL.Commit(); }), px::err::WriteFailure);
         EXPECT_FALSE(s.dbL.InTransaction());
@@ -340,12 +345,7 @@ TEST_F(TransactionTest, ADocumentPostedIntoTwoDatabasesIsSavedInBothOrInNeither)
 
     // A Rollback of one database takes back the parts of both.
     DocumentPosting s(folder());
-    s.dbL.StartTransaction();
-    s.dbC.StartTransaction();
-    s.head.Append();
-    s.head.Fields()[0]->SetAsInteger(501);
-    s.head.Post();
-    s.dbC.Commit();
+    postAndCommitC(s, 501);
     s.dbL.Rollback();
     EXPECT_EQ(everything(folder()), before);
 }

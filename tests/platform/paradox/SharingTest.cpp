@@ -339,7 +339,8 @@ TEST_F(SharingTest, AFileReplacedDeletedOrCutShortUnderAWriterIsNotWrittenInto) 
         {"replaced",
          [](const QString &p) {
              QFile::copy(p, p + QStringLiteral(".x"));
-             ::rename(QFile::encodeName(p + QStringLiteral(".x")).constData(), QFile::encodeName(p).constData());
+             ::rename(QFile::encodeName(p + QStringLiteral(".x")).constData(),
+                      QFile::encodeName(p).constData());
          },
          "smazán nebo nahrazen"},
         {"deleted", [](const QString &p) { QFile::remove(p); }, "smazán nebo nahrazen"},

@@ -269,7 +269,8 @@ TEST_F(TransactionGroupTest, TheMarkOfACommitIsOnTheDiskWhenTheCommitReturns) {
         const QString journal = headPath(dir.path()) + QStringLiteral("-journal");
         const qsizetype emptied = ops.lastIndexOf(QStringLiteral("truncate %1 0").arg(journal));
         ASSERT_GE(emptied, 0) << ops.join(u'\n').toStdString();
-        EXPECT_TRUE(ops.mid(emptied).contains(QStringLiteral("sync ") + journal)) << ops.join(u'\n').toStdString();
+        EXPECT_TRUE(ops.mid(emptied).contains(QStringLiteral("sync ") + journal))
+            << ops.join(u'\n').toStdString();
     }
     // Several tables: the removed super-journal marks the commit; its folder is synced.
     FaultyFileSystem disk;
@@ -284,7 +285,8 @@ TEST_F(TransactionGroupTest, TheMarkOfACommitIsOnTheDiskWhenTheCommitReturns) {
     group.commit();
     const qsizetype removed = disk.log.indexOf(QRegularExpression(QStringLiteral("remove .*-mj.*")));
     ASSERT_GE(removed, 0) << disk.log.join(u'\n').toStdString();
-    EXPECT_TRUE(disk.log.mid(removed).contains(QStringLiteral("syncdir ") + path(QStringLiteral("C")))) << disk.log.join(u'\n').toStdString();
+    EXPECT_TRUE(disk.log.mid(removed).contains(QStringLiteral("syncdir ") + path(QStringLiteral("C"))))
+        << disk.log.join(u'\n').toStdString();
 }
 
 TEST_F(TransactionGroupTest, RecoveryGoesOnWhenAnotherStationFinishesTheSameTransactionMeanwhile) {
@@ -304,7 +306,8 @@ TEST_F(TransactionGroupTest, RecoveryGoesOnWhenAnotherStationFinishesTheSameTran
     FaultyFileSystem disk;
     bool raced = false;
     disk.before = [&](const QString &op) {
-        if (!raced && op.startsWith(QLatin1String("open ")) && op.endsWith(QLatin1String("/Soucty.DB-journal"))) {
+        if (!raced && op.startsWith(QLatin1String("open ")) &&
+            op.endsWith(QLatin1String("/Soucty.DB-journal"))) {
             raced = true;
             Table::open(totalPath(dir.path())); // the other station
         }

@@ -9,6 +9,7 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -57,9 +58,13 @@ int reader(const QString &folder, const ChildProcess::Link &link) {
             q.Open();
             const int max = q.Fields()[0]->AsInteger();
             const int count = q.Fields()[1]->AsInteger();
-            failures += count % 2 != 0 || count < kStartRows || max < lastMax;
+            if (count % 2 != 0 || count < kStartRows || max < lastMax) {
+                fprintf(stderr, "reader: %d rows, max %d after %d\n", count, max, lastMax);
+                ++failures;
+            }
             lastMax = max;
-        } catch (const Exception &) {
+        } catch (const Exception &e) {
+            fprintf(stderr, "reader: %s\n", e.Message().toUtf8().constData());
             ++failures;
         }
         q.Close();
@@ -77,7 +82,9 @@ TEST(Readers, EightReadersRunSelectMaxWhileTwoWritersCommitAndNoneFails) {
     for (int i = 1; i <= kStartRows; ++i)
         rows.push_back({i, i % 10, QStringLiteral("řádek %1").arg(i)});
     createTable(table,
-                makeDef({{"Id", px::FieldType::Long}, {"Skupina", px::FieldType::Long}, {"Text", px::FieldType::Alpha, 30}},
+                makeDef({{"Id", px::FieldType::Long},
+                         {"Skupina", px::FieldType::Long},
+                         {"Text", px::FieldType::Alpha, 30}},
                         1),
                 rows);
     std::vector<std::unique_ptr<ChildProcess>> readers;

@@ -297,6 +297,8 @@ Table::ReadHold::~ReadHold() {
 void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables) {
     // All or nothing: holding some while waiting for another could stall a writer that holds
     // that one and waits for ours.
+    for (const auto &t : tables)
+        t->checkOpen();
     const auto start = std::chrono::steady_clock::now();
     for (int attempt = 0;; ++attempt) {
         std::vector<TableImpl *> held;
@@ -308,7 +310,6 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
         TableImpl *refused = nullptr;
         lock::Conflict conflict;
         for (const auto &t : tables) {
-            t->checkOpen();
             if (t->lockFile && !t->m_holdsWrite && t->m_readDepth == 0 &&
                 !t->lockFile->tryLock(t->resource(lock::ReadRes), lock::Mode::Shared, t.get(), &conflict)) {
                 refused = t.get();

@@ -292,7 +292,14 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
             return !p.isEmpty() && fs.exists(p) ? fs.open(p, vfs::OpenMode::ReadOnly)->size() : 0;
         };
         const qint64 limit = 2 * (sizeOf(dbPath) + sizeOf(mbPath)) + 1024 * 1024;
-        auto file = fs.open(journalPath, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
+        std::unique_ptr<vfs::File> file;
+        try {
+            file = fs.open(journalPath, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
+        } catch (const vfs::EInOutError &e) {
+            if (e.errorNumber() == ENOENT)
+                return false; // removed meanwhile by the program that owned it
+            throw;
+        }
         const qint64 size = file->size();
         if (size <= limit) {
             data.resize(qsizetype(size));

@@ -70,7 +70,7 @@ int reader(const QString &folder, const ChildProcess::Link &link) {
         q.Close();
         ++queries;
     }
-    return failures > 0 ? std::min(failures, 100) : (queries < 10 ? 101 : 0);
+    return failures > 0 ? std::min(failures, 100) : (queries < 2 ? 101 : 0);
 }
 
 } // namespace

@@ -94,6 +94,13 @@ public:
             fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, errno);
     }
 
+    FileIdentity identity() override {
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0)
+            return {};
+        return {quint64(st.st_dev), quint64(st.st_ino)};
+    }
+
 private:
     QString m_path;
     int m_fd;
@@ -134,6 +141,13 @@ public:
         if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             return -1;
         return st.st_size;
+    }
+
+    FileIdentity identityOf(const QString &path) override {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return {quint64(st.st_dev), quint64(st.st_ino)};
     }
 
     void remove(const QString &path) override {
@@ -186,6 +200,10 @@ qint64 FileSystem::sizeOf(const QString &path) {
     if (!exists(path))
         return -1;
     return open(path, OpenMode::ReadOnly)->size();
+}
+
+FileIdentity FileSystem::identityOf(const QString &) {
+    return {};
 }
 
 FileSystem &defaultFileSystem() {

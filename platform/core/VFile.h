@@ -29,6 +29,15 @@ private:
     int m_errno;
 };
 
+// Which file a path or an open file is: device and inode. Unknown (all zero) when the file
+// system cannot tell, or when no file is at the path.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool known() const { return inode != 0; }
+    bool operator==(const FileIdentity &) const = default;
+};
+
 enum class OpenMode {
     ReadOnly,  // the file must exist
     ReadWrite, // the file must exist
@@ -49,6 +58,9 @@ public:
     virtual void truncate(qint64 size) = 0;
     // After sync() returns, what was written is on the disk.
     virtual void sync() = 0;
+    // The file this handle writes, which another program may meanwhile have deleted or
+    // replaced at its path.
+    virtual FileIdentity identity() { return {}; }
 };
 
 class FileSystem {
@@ -58,6 +70,8 @@ public:
     virtual bool exists(const QString &path) = 0;
     // The length of a file; -1 when there is none. (Cheaper than opening it.)
     virtual qint64 sizeOf(const QString &path);
+    // The file now at `path` (unknown when there is none).
+    virtual FileIdentity identityOf(const QString &path);
     // Removing a file that does not exist is not an error.
     virtual void remove(const QString &path) = 0;
     // Atomically replaces `to` with `from`.

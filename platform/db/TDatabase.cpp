@@ -21,6 +21,13 @@ QString canonicalFolder(const QString &folder) {
 
 } // namespace
 
+// One transaction over every database of the session that is in a transaction (see the header).
+struct TDatabase::SharedTransaction {
+    std::vector<std::shared_ptr<SharedTable>> tables; // kept open to the end (the group goes first)
+    px::TransactionGroup group;
+    int parts = 0; // databases whose part has not ended
+};
+
 TDatabase::TDatabase(QObject *owner) : QObject(owner) {
     Session().AddDatabase(this);
 }
@@ -93,7 +100,7 @@ void TDatabase::SetConnected(bool connected) {
         if (m_transaction) {
             // A transaction left open goes back: nothing half-done is kept.
             try {
-                m_transaction->rollback();
+                m_transaction->group.rollback();
             } catch (...) {
             }
             EndTransaction();
@@ -154,20 +161,26 @@ void TDatabase::StartTransaction() {
         EngineError(px::err::TransactionActive,
                     QStringLiteral("Transakce databáze %1 již probíhá.").arg(m_databaseName));
     const QString folder = canonicalFolder(m_folder);
+    std::shared_ptr<SharedTransaction> running;
     for (int i = 0; i < Session().DatabaseCount(); ++i) {
         const TDatabase *other = Session().Databases(i);
-        if (other != this && other->m_transaction && canonicalFolder(other->m_folder) == folder)
+        if (other == this || !other->m_transaction)
+            continue;
+        if (canonicalFolder(other->m_folder) == folder)
             EngineError(px::err::TransactionActive,
                         QStringLiteral("Nad složkou databáze %1 již probíhá transakce databáze %2.")
                             .arg(m_databaseName, other->m_databaseName));
+        if (other->m_transaction->group.active())
+            running = other->m_transaction;
     }
-    m_transaction = std::make_unique<px::TransactionGroup>();
+    m_transaction = running ? running : std::make_shared<SharedTransaction>();
+    ++m_transaction->parts;
     try {
         for (const auto &shared : SharedTable::openTables())
             if (shared->folder() == folder)
                 Join(shared);
     } catch (...) {
-        m_transaction->rollback();
+        m_transaction->group.rollback();
         EndTransaction();
         throw;
     }
@@ -175,10 +188,11 @@ void TDatabase::StartTransaction() {
 
 void TDatabase::Join(const std::shared_ptr<SharedTable> &shared) {
     px::Table &t = shared->table();
-    if (t.readOnly() || m_transaction->contains(t) || t.inTransaction())
+    px::TransactionGroup &group = m_transaction->group;
+    if (!group.active() || t.readOnly() || group.contains(t) || t.inTransaction())
         return;
-    m_transaction->add(t);
-    m_transactionTables.push_back(shared);
+    group.add(t);
+    m_transaction->tables.push_back(shared);
 }
 
 void TDatabase::JoinTransaction(const std::shared_ptr<SharedTable> &shared) {
@@ -201,19 +215,29 @@ void TDatabase::EndWith(bool commit) {
     if (!m_transaction)
         EngineError(px::err::NoTransaction,
                     QStringLiteral("Nad databází %1 neprobíhá transakce.").arg(m_databaseName));
-    try {
-        if (commit)
-            m_transaction->commit(); // a failed commit has rolled everything back
-        else
-            m_transaction->rollback();
-    } catch (...) {
-        EndTransaction();
-        throw;
-    }
+    const std::shared_ptr<SharedTransaction> tx = m_transaction;
     EndTransaction();
+    px::TransactionGroup &group = tx->group;
+    if (!group.active()) { // rolled back already by another database's Rollback or commit
+        if (commit)
+            EngineError(px::err::TransactionAborted,
+                        QStringLiteral("Transakce databáze %1 byla odvolána; její změny nebyly uloženy.")
+                            .arg(m_databaseName));
+        return;
+    }
+    if (!commit) {
+        group.rollback();
+        return;
+    }
+    if (tx->parts > 0)
+        return;     // the last database's Commit commits every part at once
+    group.commit(); // a failed commit has rolled everything back
 }
 
+// Ends this database's part; the tables close with the last part (when nobody else holds them).
 void TDatabase::EndTransaction() noexcept {
+    if (!m_transaction)
+        return;
+    --m_transaction->parts;
     m_transaction.reset();
-    m_transactionTables.clear(); // tables nobody else holds close now
 }

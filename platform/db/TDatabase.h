@@ -20,6 +20,14 @@
 // Rollback restores every table, rows, blobs and indexes, also after a failed write in the
 // middle (which dooms the transaction: further changes and Commit are refused, Commit then
 // rolls back). Transactions do not nest; a second StartTransaction raises.
+//
+// Several databases: while one database of the session is in a transaction, StartTransaction
+// of another joins the same transaction, so that a document posted into two databases is saved
+// in both or in neither, also after a crash. Each database's Commit then only ends its part: the
+// changes of all of them are committed at once by the Commit of the last one. A Rollback, or a
+// failed commit, rolls back the changes of every database of the transaction (the others then
+// still end their part with Commit, which raises, or Rollback). A table of a database whose part
+// has ended stays in the transaction until the last part ends.
 
 #include "platform/db/TDataSet.h"
 
@@ -96,6 +104,6 @@ private:
     bool m_closing = false;
     QString m_folder; // resolved at Open
     std::vector<TDataSet *> m_dataSets;
-    std::unique_ptr<px::TransactionGroup> m_transaction;
-    std::vector<std::shared_ptr<SharedTable>> m_transactionTables; // kept open to the end
+    struct SharedTransaction;
+    std::shared_ptr<SharedTransaction> m_transaction; // shared by the databases in it
 };

@@ -3,9 +3,13 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/SealedFile.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+
+#include <cerrno>
 
 #include <array>
 #include <vector>
@@ -103,21 +107,56 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
     return true;
 }
 
-// The super-journal an 'M' entry names, resolved against the journal's folder.
-QString resolveSuper(const QString &journalPath, const QString &super) {
-    if (super.isEmpty() || super.contains(u'/'))
-        return super;
-    return QFileInfo(journalPath).path() + u'/' + super;
+// A folder as the kernel sees it, so that names relative to it survive symbolic links.
+QString canonicalDir(const QString &dir) {
+    const QFileInfo info(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-QByteArray readAll(vfs::FileSystem &fs, const QString &path, qint64 limit) {
-    auto file = fs.open(path, vfs::OpenMode::ReadOnly);
-    const qint64 size = file->size();
-    if (size > limit)
-        return {};
-    QByteArray data(qsizetype(size), '\0');
-    data.resize(qsizetype(file->readAt(0, data.data(), size)));
-    return data;
+// The name under which a file in one folder refers to another file: relative to the referring
+// file's folder (W15), so that the reference holds however the shared folder is reached (another
+// mount point, a moved folder, a symbolic link).
+QString relativeName(const QString &referrer, const QString &target) {
+    const QFileInfo t(target);
+    return QDir(canonicalDir(QFileInfo(referrer).path()))
+        .relativeFilePath(canonicalDir(t.path()) + u'/' + t.fileName());
+}
+
+// A name written by relativeName, read back beside `referrer`. The folder is joined as it is
+// (not cleaned): ".." must follow the kernel's resolution of a linked folder. Absolute names
+// (written by earlier versions) stay as they are.
+QString resolveName(const QString &referrer, const QString &name) {
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return QFileInfo(referrer).path() + u'/' + name;
+}
+
+// Whether two paths name one file: by identity when the file system tells it, else by name.
+bool sameFile(vfs::FileSystem &fs, const QString &a, const QString &b) {
+    const vfs::FileIdentity ia = fs.identityOf(a), ib = fs.identityOf(b);
+    if (ia.known() && ib.known())
+        return ia == ib;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+// The bytes of a journal of another table; empty when it is not there (any more). Another
+// program may finish that table's recovery and remove the journal at any moment (W15).
+QByteArray readOther(vfs::FileSystem &fs, const QString &path, qint64 limit) {
+    try {
+        auto file = fs.open(path, vfs::OpenMode::ReadOnly);
+        const qint64 size = file->size();
+        if (size > limit)
+            return {};
+        QByteArray data(qsizetype(size), '\0');
+        data.resize(qsizetype(file->readAt(0, data.data(), size)));
+        return data;
+    } catch (const vfs::EInOutError &e) {
+        if (e.errorNumber() == ENOENT)
+            return {};
+        throw;
+    }
 }
 
 } // namespace
@@ -182,10 +221,7 @@ void Journal::writePending(bool sync, const QString &superJournal) {
         ++count;
     }
     if (!superJournal.isEmpty()) {
-        const QString dir = QFileInfo(m_path).path();
-        const QString shown =
-            QFileInfo(superJournal).path() == dir ? QFileInfo(superJournal).fileName() : superJournal;
-        const QByteArray name = shown.toUtf8();
+        const QByteArray name = relativeName(m_path, superJournal).toUtf8();
         out.append('M');
         putLe32(out, quint32(name.size()));
         out.append(name);
@@ -214,9 +250,20 @@ void Journal::writePending(bool sync, const QString &superJournal) {
     m_written = true;
 }
 
-void Journal::finish() {
-    if (m_file && m_end > 0)
-        m_file->truncate(0);
+void Journal::finish(bool sync) {
+    if (m_file && m_end > 0) {
+        m_file->truncate(0); // the moment of commit: the change is in place for every program
+        if (sync) {
+            // The empty journal marks the commit; synced, it survives a power failure. A sync
+            // that fails leaves a commit that stays in place unless the power fails too: it is
+            // logged, not reported as a failed change.
+            try {
+                m_file->sync();
+            } catch (const vfs::EInOutError &e) {
+                qCWarning(lcParadox) << "commit of" << m_path << "not synced:" << e.Message();
+            }
+        }
+    }
     m_end = 0;
     m_images.clear();
     m_written = false;
@@ -226,6 +273,10 @@ void Journal::remove() {
     m_file.reset();
     if (m_written)
         return; // a transaction that could not be rolled back: the next open replays it
+    // A journal with content that this opening did not write was left by a program that
+    // crashed: only the recovery may remove it (W15).
+    if (m_fs.sizeOf(m_path) > 0)
+        return;
     m_fs.remove(m_path);
 }
 
@@ -241,7 +292,14 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
             return !p.isEmpty() && fs.exists(p) ? fs.open(p, vfs::OpenMode::ReadOnly)->size() : 0;
         };
         const qint64 limit = 2 * (sizeOf(dbPath) + sizeOf(mbPath)) + 1024 * 1024;
-        auto file = fs.open(journalPath, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
+        std::unique_ptr<vfs::File> file;
+        try {
+            file = fs.open(journalPath, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
+        } catch (const vfs::EInOutError &e) {
+            if (e.errorNumber() == ENOENT)
+                return false; // removed meanwhile by the program that owned it
+            throw;
+        }
         const qint64 size = file->size();
         if (size <= limit) {
             data.resize(qsizetype(size));
@@ -253,7 +311,7 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     int segments = 0;
     QString super;
     bool hot = parseJournal(data, dbSize, mbSize, entries, segments, &super) && segments > 0;
-    super = resolveSuper(journalPath, super);
+    super = resolveName(journalPath, super);
     // The transaction of several tables committed when its super-journal was removed.
     if (hot && !super.isEmpty() && !fs.exists(super))
         hot = false;
@@ -287,38 +345,60 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     }
     fs.remove(journalPath);
     fs.syncDir(QFileInfo(journalPath).path());
-    // The super-journal goes with the last of its tables that is rolled back.
-    if (hot && !super.isEmpty()) {
-        bool pending = false;
-        for (const QString &other : sealed::read(fs, super, kSuperMagic))
-            pending = pending || (other != journalPath && references(fs, other, super));
-        if (!pending) {
-            fs.remove(super);
-            fs.syncDir(QFileInfo(super).path());
-        }
-    }
+    // The super-journal goes with the last of its tables that is rolled back (W16); this
+    // table's journal is gone already, so it no longer counts.
+    if (hot && !super.isEmpty())
+        removeSuperIfFinished(fs, super);
     return true;
 }
 
+bool Journal::removeSuperIfFinished(vfs::FileSystem &fs, const QString &super) {
+    for (const QString &member : sealed::read(fs, super, kSuperMagic))
+        if (references(fs, resolveName(super, member), super))
+            return false;
+    fs.remove(super);
+    fs.syncDir(QFileInfo(super).path());
+    return true;
+}
+
+void Journal::removeLeftSupers(vfs::FileSystem &fs, const QString &dbPath) {
+    const QFileInfo db(dbPath);
+    const QString prefix = db.fileName() + QStringLiteral("-mj");
+    for (const QString &name : fs.fileNames(db.path()))
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            removeSuperIfFinished(fs, db.path() + u'/' + name);
+}
+
 void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals) {
-    const QByteArray bytes = sealed::bytes(kSuperMagic, journals);
+    QStringList names;
+    for (const QString &journal : journals)
+        names << relativeName(path, journal);
+    const QByteArray bytes = sealed::bytes(kSuperMagic, names);
     auto file = fs.open(path, vfs::OpenMode::CreateNew);
-    file->writeAt(0, bytes.constData(), bytes.size());
-    file->sync();
-    fs.syncDir(QFileInfo(path).path());
+    try {
+        file->writeAt(0, bytes.constData(), bytes.size());
+        file->sync();
+        fs.syncDir(QFileInfo(path).path());
+    } catch (...) {
+        // No journal names it yet: a super-journal that could not be written goes at once.
+        file.reset();
+        try {
+            fs.remove(path);
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal) {
-    if (fs.sizeOf(journalPath) <= 0)
-        return false;
-    const QByteArray data = readAll(fs, journalPath, qint64(1) << 31);
+    const QByteArray data = readOther(fs, journalPath, qint64(1) << 31);
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
     int segments = 0;
     QString super;
-    if (!parseJournal(data, dbSize, mbSize, entries, segments, &super) || segments == 0)
+    if (!parseJournal(data, dbSize, mbSize, entries, segments, &super) || segments == 0 || super.isEmpty())
         return false;
-    return resolveSuper(journalPath, super) == superJournal;
+    return sameFile(fs, resolveName(journalPath, super), superJournal);
 }
 
 } // namespace px

@@ -10,8 +10,10 @@
 // little-endian. Only segments with a valid trailer count.
 //
 // A transaction over several tables (TransactionGroup) first writes a super-journal that names
-// the tables' journals, then adds to each journal a segment with an entry 'M', u32 length, the
-// super-journal's path (UTF-8; a bare file name lies in the journal's folder). Removing the
+// the tables' journals (each relative to the super-journal's folder), then adds to each journal
+// a segment with an entry 'M', u32 length, the super-journal's path relative to the journal's
+// folder (UTF-8; a bare file name lies in that folder; absolute paths of older journals are
+// still read). Removing the
 // super-journal commits all tables at once: a journal whose 'M' names a super-journal that is
 // gone belongs to a committed transaction and is discarded; one whose super-journal exists is
 // rolled back like any other.
@@ -46,8 +48,8 @@ public:
     void writePending(bool sync, const QString &superJournal = QString());
     // Whether any segment went to the file in this transaction.
     bool written() const { return m_written; }
-    // Ends the transaction: the file is emptied (W5).
-    void finish();
+    // Ends the transaction: the file is emptied (W5), and synced when asked.
+    void finish(bool sync = false);
     // Removes the file (table closed), unless it still holds images of a transaction that was
     // neither finished nor rolled back.
     void remove();
@@ -69,8 +71,14 @@ public:
     // Super-journals of transactions over several tables: the file lists the journals of the
     // tables ("VarnelSuperJournal 1", one path a line, "END <crc32>"), written and synced.
     static void writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals);
-    // Whether a journal's segments name this super-journal.
+    // Whether a journal's segments name this super-journal (false when the journal is gone).
     static bool references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal);
+    // Removes a super-journal that no journal of its members names any more; true when removed.
+    static bool removeSuperIfFinished(vfs::FileSystem &fs, const QString &superJournal);
+    // Removes the super-journals left beside a table (named after it) that no member names: of
+    // a commit that failed or crashed before any journal referred to it. Only for a holder of
+    // the table's write lock (W16).
+    static void removeLeftSupers(vfs::FileSystem &fs, const QString &dbPath);
 
 private:
     vfs::FileSystem &m_fs;

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace px::lock {
@@ -192,48 +193,87 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
 
     std::shared_ptr<LockFile> file(new LockFile(key));
     file->m_pid = ::getpid();
-    const QByteArray native = QFile::encodeName(key);
+    file->attachFile(g.waitMs);
+    file->writeIdentity();
+    g.files.insert(key, file);
+    return file;
+}
+
+// Opens the file at m_path (created when missing) and claims a station slot in it.
+void LockFile::attachFile(int waitMs) {
+    const QByteArray native = QFile::encodeName(m_path);
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(g.waitMs, 1000));
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 1000));
     for (int attempt = 0;; ++attempt) {
         bool created = false;
         int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-        file->m_writable = fd >= 0;
+        m_writable = fd >= 0;
         if (fd < 0 && errno == ENOENT) {
             fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             created = fd >= 0;
-            file->m_writable = fd >= 0;
+            m_writable = fd >= 0;
             if (fd < 0 && errno == EEXIST)
                 continue; // another process made it just now
         }
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
             fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            file->m_writable = false;
+            m_writable = false;
         }
         if (fd < 0)
-            failOpen(key, errno);
+            failOpen(m_path, errno);
         if (created)
             ::fchmod(fd, 0666); // every user of the shared folder must be able to lock it
         int slot = -1;
         for (int i = 0; i < kSlots && slot < 0; ++i)
-            if (ofd(fd, F_OFD_SETLK, file->m_writable ? F_WRLCK : F_RDLCK, i * kSlotSize, 1))
+            if (ofd(fd, F_OFD_SETLK, m_writable ? F_WRLCK : F_RDLCK, i * kSlotSize, 1))
                 slot = i;
-        if (slot >= 0 && sameFile(fd, key)) {
-            file->m_fd = fd;
-            file->m_slot = slot;
-            break;
+        if (slot >= 0 && sameFile(fd, m_path)) {
+            m_fd = fd;
+            m_slot = slot;
+            return;
         }
         // Being deleted as stale by another process, replaced, or full: start again.
         ::close(fd);
         if (std::chrono::steady_clock::now() > deadline)
             raise(err::LockFileError,
                   QStringLiteral("Soubor zámků %1 nelze použít (příliš mnoho současných uživatelů).")
-                      .arg(QDir::toNativeSeparators(key)));
+                      .arg(QDir::toNativeSeparators(m_path)));
         QThread::msleep(std::min(2 + attempt, 20));
     }
-    file->writeIdentity();
-    g.files.insert(key, file);
-    return file;
+}
+
+// W17: someone deleted or replaced the lock file while this process held locks in it, so
+// other processes now lock a different file and would not see ours. The file at the path is
+// opened anew and every lock held is taken again there.
+void LockFile::followReplacedFile() {
+    if (m_fd < 0 || sameFile(m_fd, m_path))
+        return;
+    const int old = m_fd;
+    const int oldSlot = m_slot;
+    m_fd = -1;
+    try {
+        attachFile(waitMilliseconds());
+    } catch (...) {
+        m_fd = old;
+        m_slot = oldSlot;
+        throw;
+    }
+    qCWarning(lcParadox) << "lock file" << m_path
+                         << "was deleted or replaced by another program; opened again";
+    writeIdentity();
+    for (auto &[res, r] : m_res) {
+        if (r.os == 0)
+            continue;
+        const qint64 at = mutexOffset(res);
+        if (m_slot >= 0)
+            ofd(m_fd, F_OFD_SETLK, F_RDLCK, at + kTagOffset + m_slot, 1);
+        if (!ofd(m_fd, F_OFD_SETLK, r.os == 2 ? F_WRLCK : F_RDLCK, at, 1))
+            qCWarning(lcParadox) << "lock" << res << "in" << m_path
+                                 << "was taken by another program while the lock file was missing";
+    }
+    // The old file stays open with our locks in it, and new locks are checked against it too,
+    // until every process has moved: one that has not yet still locks only there.
+    m_oldFds.push_back(old);
 }
 
 LockFile::~LockFile() {
@@ -252,6 +292,8 @@ LockFile::~LockFile() {
     if (m_writable && ofd(m_fd, F_OFD_SETLK, F_WRLCK, 0, 0) && sameFile(m_fd, m_path))
         ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd); // releases every lock of the description
+    for (const int old : m_oldFds)
+        ::close(old);
 }
 
 void LockFile::writeIdentity() {
@@ -296,6 +338,8 @@ QString LockFile::holderOf(quint64 res) {
 bool LockFile::setOs(quint64 res, Res &r, int wanted, Conflict *conflict) {
     if (wanted == r.os)
         return true;
+    if (wanted > r.os)
+        followReplacedFile();
     const qint64 at = mutexOffset(res);
     const qint64 tag = at + kTagOffset + m_slot;
     if (r.os == 0 && m_slot >= 0)
@@ -315,6 +359,16 @@ bool LockFile::setOs(quint64 res, Res &r, int wanted, Conflict *conflict) {
             ofd(m_fd, F_OFD_SETLK, F_UNLCK, tag, 1);
         return false;
     }
+    if (wanted > r.os)
+        for (const int old : m_oldFds)
+            if (probe(old, type, at, 1).l_type != F_UNLCK) {
+                ofd(m_fd, F_OFD_SETLK, r.os == 2 ? F_WRLCK : r.os == 1 ? F_RDLCK : F_UNLCK, at, 1);
+                if (conflict)
+                    *conflict = Conflict{false, {}};
+                if (r.os == 0 && m_slot >= 0)
+                    ofd(m_fd, F_OFD_SETLK, F_UNLCK, tag, 1);
+                return false;
+            }
     if (wanted == 0 && m_slot >= 0)
         ofd(m_fd, F_OFD_SETLK, F_UNLCK, tag, 1);
     r.os = wanted;
@@ -433,6 +487,14 @@ QStringList LockFile::users() {
 
 // ----------------------------------------------------------------------------------------
 // Stale files
+
+bool readOnlyFolder(const QString &dir) {
+    const QByteArray native = QFile::encodeName(dir);
+    struct statvfs st;
+    if (::statvfs(native.constData(), &st) == 0 && (st.f_flag & ST_RDONLY))
+        return true;
+    return ::access(native.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
 
 bool isHeld(const QString &path) {
     const QByteArray native = QFile::encodeName(path);

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace px::lock {
 
@@ -102,6 +103,8 @@ private:
         int os = 0; // 0 none, 1 shared, 2 exclusive
     };
     bool setOs(quint64 res, Res &r, int wanted, Conflict *conflict);
+    void attachFile(int waitMs);
+    void followReplacedFile();
     QString holderOf(quint64 res);
     QString slotUser(int slot);
 
@@ -110,9 +113,14 @@ private:
     int m_fd = -1;
     bool m_writable = false;
     int m_slot = -1;
+    std::vector<int> m_oldFds; // files that were at the path before it was replaced (W17)
     std::map<quint64, Res> m_res;
     mutable std::recursive_mutex m_mutex;
 };
+
+// Whether nobody can write in the folder from here: it lies on a medium mounted read-only, or
+// this user may not write in it.
+bool readOnlyFolder(const QString &dir);
 
 // Whether a process holds any lock on the file (false when it does not exist).
 bool isHeld(const QString &path);

@@ -7,6 +7,8 @@ namespace px {
 
 Scanner::Scanner(const Table &table) : m_t(table.impl()) {
     m_t->checkOpen();
+    if (m_t->stale) // an earlier reading found the files changed: the walk starts on their new state
+        guardIo(err::ReadFailure, [&] { m_t->refreshView(); });
     m_version = m_t->version;
     m_recordSize = m_t->header.recordSize;
 }

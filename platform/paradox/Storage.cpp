@@ -121,6 +121,27 @@ void Storage::startWriting() {
     m_writing = true;
 }
 
+// W14: the open files must still be the table's files. A file deleted or replaced by another
+// program would take the commit into a file nobody reads again, and one cut short has lost pages
+// this view relies on: the commit is refused (and the transaction rolled back) instead.
+void Storage::checkFilesIntact() {
+    for (FileState &f : m_files) {
+        if (!f.file)
+            continue;
+        const vfs::FileIdentity own = f.file->identity();
+        if (own.known() && m_fs.identityOf(f.path) != own)
+            raise(err::WriteFailure,
+                  QStringLiteral("Soubor %1 byl mezitím smazán nebo nahrazen jiným programem; změny nebyly "
+                                 "uloženy. Zavřete tabulku a otevřete ji znovu.")
+                      .arg(shownName(f.path)));
+        if (f.file->size() < f.knownEnd)
+            raise(err::WriteFailure,
+                  QStringLiteral("Soubor %1 byl mezitím zkrácen jiným programem; změny nebyly uloženy. "
+                                 "Zavřete tabulku a otevřete ji znovu.")
+                      .arg(shownName(f.path)));
+    }
+}
+
 void Storage::stopWriting() noexcept {
     if (!m_writing)
         return;
@@ -170,6 +191,7 @@ void Storage::begin() {
             continue;
         f.sizeAtBegin = f.file->size();
         f.pagesAtBegin = f.pages;
+        f.knownEnd = f.shortEnd >= 0 ? f.shortEnd : f.headerSize + qint64(f.pages) * f.pageSize;
     }
     m_journal.begin(m_files[Db].sizeAtBegin, m_files[Mb].file ? m_files[Mb].sizeAtBegin : -1);
     m_active = true;
@@ -205,6 +227,7 @@ void Storage::maybeSpill() {
         return;
     if (qint64(m_dirtyPages) * m_files[Db].pageSize < m_cacheLimit / 2)
         return;
+    checkFilesIntact();
     startWriting(); // held until the transaction ends: the files now hold unfinished work
     m_journal.writePending(m_sync);
     m_spilled = true;
@@ -221,6 +244,7 @@ void Storage::prepareCommit(const QString &superJournal) {
     if (!m_active)
         throw EAssertionFailed(QStringLiteral("Commit mimo transakci"));
     if (m_dirtyPages > 0 || m_spilled || !superJournal.isEmpty()) {
+        checkFilesIntact();
         startWriting();
         m_journal.writePending(m_sync, superJournal); // W3: originals first
         m_spilled = true;
@@ -243,7 +267,7 @@ void Storage::finishCommit(bool committed) {
         } catch (...) {
         }
     } else {
-        m_journal.finish(); // W5
+        m_journal.finish(m_sync); // W5
     }
     m_active = false;
     m_spilled = false;

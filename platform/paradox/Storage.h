@@ -125,6 +125,7 @@ private:
         qint64 shortEnd = -1;  // the file's length while that page is cut short, else -1
         quint32 pagesAtBegin = 0;
         qint64 sizeAtBegin = 0;
+        qint64 knownEnd = 0; // where the pages this view knows end, at begin()
     };
     static quint64 key(FileId id, quint32 page) { return (quint64(id) << 32) | page; }
     qint64 offsetOf(FileId id, quint32 page) const;
@@ -134,6 +135,7 @@ private:
     void trimCache();
     void startWriting();
     void stopWriting() noexcept;
+    void checkFilesIntact();
     QByteArray readPage(FileId id, quint32 page, int len);
     void readBytes(FileId id, quint32 page, QByteArray &data) const;
 

@@ -59,8 +59,12 @@
 // W4  Then the changed .MB blocks, the changed .DB blocks and last the .DB header (with the
 //     change counter at 0x74 bumped once per commit) are written; in synchronous mode .MB and
 //     .DB are then synced.
-// W5  Only then the journal is emptied (truncated to zero length); on close it is removed,
-//     except when a transaction could neither commit nor roll back: then it stays for W6.
+// W5  Only then the journal is emptied (truncated to zero length) and, in synchronous mode,
+//     synced: the empty journal is the mark of the commit (a failed sync of the mark leaves the
+//     commit in place, as every program sees it, and is logged). A journal created for a transaction
+//     is made durable in its folder (the folder synced) before the files are written. On close
+//     the journal is removed, except when a transaction could neither commit nor roll back
+//     (then it stays for W6) or when it holds content this opening did not write (W15).
 // W6  Opening a table whose journal holds at least one complete segment rolls the table back:
 //     every original image is written back, .DB and .MB are cut to their original lengths and
 //     synced, the journal is removed. A journal without a complete first segment was never
@@ -93,6 +97,38 @@
 //     the write lock, so a live writer's journal is never taken for a crashed one.
 // W12 Secondary index definitions (NAME.IXD) are replaced whole: written beside, synced and
 //     renamed over the old file.
+// W14 Before the first write of a transaction (a spill or the commit) the open .DB and .MB
+//     must still be the files at their paths (same device and inode) and no shorter than the
+//     pages the view knows; a file another program deleted, replaced or cut short refuses the
+//     commit (WriteFailure, "... smazán nebo nahrazen ..." / "... zkrácen ..."), and the
+//     transaction is rolled back (W8). Nothing is written into the file now at the path.
+// W15 A transaction over several tables (TransactionGroup; the databases of a session that are
+//     in a transaction at the same time share one, so a document in two databases is committed
+//     once) writes a super-journal beside its first changed table naming the member journals,
+//     each relative to the super-journal's folder; each member journal's 'M' entry names the
+//     super-journal relative to the journal's folder. Removing the super-journal (and syncing
+//     its folder) is the moment of commit. Recovery resolves both names against the folder the
+//     tables are opened in now, so a second mount point, a moved folder or a symbolic link
+//     recovers the same way. A journal is read for recovery only under its table's write lock
+//     (W13); the members' journals that a recovery looks at to decide about the super-journal
+//     may vanish meanwhile (another station finished that member) and then count as finished.
+//     A journal with content is removed only by the recovery, never by a close.
+// W16 Every super-journal goes: at commit; at rollback once every member is restored; at
+//     recovery with the last member rolled back; and one left by a crashed or failed commit
+//     that no member journal names is removed by the next opening of its first table while no
+//     program writes that table (or by its recovery). A super-journal whose writing fails is
+//     removed at once.
+// W17 Before a lock is taken, the lock file this process holds must still be the file at
+//     "PDOXUSRS.LCK"; if someone deleted or replaced it, it is opened anew, every held lock is
+//     taken again there (logged under varnel.paradox), and new locks are checked against the
+//     old file too, for processes that have not moved yet.
+// W18 A lock file that cannot be opened is an error (LockFileError naming the file), except in
+//     a folder nobody can write from here (a read-only medium or no permission): then the table
+//     is opened only for reading, without locks.
+// W19 A reading that must see one state of several tables (a SQL SELECT) is run again from the
+//     start when it met another program's commit; the last time it holds ReadRes shared on all
+//     its tables at once (all or none, waiting while a writer writes), after bringing each view
+//     up to date, so no commit can reach the files until it ends (Table::ReadHold).
 //
 // Bookmarks have a stable byte form that survives closing and reopening the table:
 //   keyed table:   the raw primary-key bytes of the record (the key fields as stored);
@@ -290,6 +326,21 @@ public:
     void pack();
     // Deletes every record (W9); the structure, indexes and autoincrement counter stay.
     void emptyTable();
+
+    // A consistent view of several tables for the time of one reading (a query): while it lives
+    // no other program writes their pages (their commits wait for its end), and each table's
+    // view is first brought up to date (W19). Taking it waits while another program writes;
+    // after the wait time of the lock file, EDBEngineError TableBusy naming a writer.
+    class ReadHold {
+    public:
+        explicit ReadHold(const std::vector<Table *> &tables);
+        ~ReadHold();
+        ReadHold(const ReadHold &) = delete;
+        ReadHold &operator=(const ReadHold &) = delete;
+
+    private:
+        std::vector<std::shared_ptr<TableImpl>> m_tables;
+    };
 
     // Engine internals (cursors and records reach the table through it).
     const std::shared_ptr<TableImpl> &impl() const { return m_impl; }

@@ -114,9 +114,14 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
             raise(err::TableReadOnly,
                   QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
                       .arg(shownName(resolved)));
-        Journal::recover(fs, paths.journal, paths.db, paths.mb, impl->readOnly);
+        // With locks the journal is read only under the write lock (recoverLeftovers, W15):
+        // here it is known to be empty, and another program may remove it at any moment.
+        if (!impl->lockFile)
+            Journal::recover(fs, paths.journal, paths.db, paths.mb, impl->readOnly);
         impl->load();
     });
+    if (!impl->readOnly)
+        impl->removeLeftSupers();
     return impl;
 }
 

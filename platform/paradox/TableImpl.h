@@ -195,6 +195,13 @@ public:
         }
     }
     void refreshView();
+    // Removes super-journals a failed or crashed commit left beside the table (W16), when no
+    // program writes it now.
+    void removeLeftSupers() noexcept;
+    // Read holds (W19): while held, no other program writes the table's pages, and the view is
+    // brought up to date when the hold begins (Table::ReadHold).
+    static void holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables);
+    void releaseHeldReads() noexcept;
     // Before a change and its checks: the write lock, the recovery of a crashed writer's
     // journal, the view brought up to date, the storage transaction begun.
     void prepareWrite();

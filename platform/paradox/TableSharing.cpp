@@ -20,9 +20,14 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+
+#include <algorithm>
+#include <chrono>
 
 namespace px {
 namespace {
@@ -66,8 +71,10 @@ void TableImpl::attachLocks(bool exclusive) {
     try {
         lockFile = lock::LockFile::open(lockFileOf(paths.db));
     } catch (const EDBEngineError &) {
-        // No lock file can be made here (a read-only medium): the table is only read.
-        if (exclusive)
+        // W18: in a folder this station cannot write (a read-only medium, no permission) no lock
+        // file can be made and the table is only read. Any other failure is reported: a table
+        // without locks must never be written beside other stations.
+        if (exclusive || !lock::readOnlyFolder(QFileInfo(paths.db).path()))
             throw;
         readOnly = true;
         return;
@@ -239,6 +246,7 @@ void TableImpl::recoverLeftovers() {
         try {
             recoverStaged(fs, paths);
             Journal::recover(fs, paths.journal, paths.db, paths.mb, false);
+            Journal::removeLeftSupers(fs, paths.db);
         } catch (...) {
             lockFile->unlock(resource(lock::ReadRes), this);
             throw;
@@ -251,6 +259,101 @@ void TableImpl::recoverLeftovers() {
     }
     if (!had)
         releaseWrite();
+}
+
+void TableImpl::removeLeftSupers() noexcept {
+    // A super-journal named after this table belongs to a commit whose first table is this one,
+    // and such a commit holds the table's write lock to its end: with the lock free, any such
+    // file is a leftover.
+    const bool take = lockFile && !m_holdsWrite;
+    if (take && !lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive, this))
+        return;
+    try {
+        Journal::removeLeftSupers(fs, paths.db);
+    } catch (const Exception &e) {
+        qCWarning(lcParadox) << "leftover super-journal of" << paths.db << "not removed:" << e.Message();
+    } catch (...) {
+        qCWarning(lcParadox) << "leftover super-journal of" << paths.db << "not removed";
+    }
+    if (take)
+        lockFile->unlock(resource(lock::WriteRes), this);
+}
+
+// ----------------------------------------------------------------------------------------
+// Read holds
+
+Table::ReadHold::ReadHold(const std::vector<Table *> &tables) {
+    for (Table *t : tables)
+        if (t && t->isOpen() && std::find(m_tables.begin(), m_tables.end(), t->impl()) == m_tables.end())
+            m_tables.push_back(t->impl());
+    guardIo(err::ReadFailure, [&] { TableImpl::holdReads(m_tables); });
+}
+
+Table::ReadHold::~ReadHold() {
+    for (const auto &t : m_tables)
+        t->releaseHeldReads();
+}
+
+void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables) {
+    // All or nothing: holding some while waiting for another could stall a writer that holds
+    // that one and waits for ours.
+    for (const auto &t : tables)
+        t->checkOpen();
+    const auto start = std::chrono::steady_clock::now();
+    for (int attempt = 0;; ++attempt) {
+        std::vector<TableImpl *> held;
+        const auto releaseAll = [&] {
+            for (TableImpl *t : held)
+                t->releaseHeldReads();
+            held.clear();
+        };
+        TableImpl *refused = nullptr;
+        lock::Conflict conflict;
+        for (const auto &t : tables) {
+            if (t->lockFile && !t->m_holdsWrite && t->m_readDepth == 0 &&
+                !t->lockFile->tryLock(t->resource(lock::ReadRes), lock::Mode::Shared, t.get(), &conflict)) {
+                refused = t.get();
+                break;
+            }
+            if (t->lockFile && !t->m_holdsWrite && t->m_readDepth == 0)
+                t->m_readLocked = true;
+            ++t->m_readDepth;
+            held.push_back(t.get());
+        }
+        if (!refused) {
+            // A journal a crashed writer left needs a recovery, which cannot run under the hold.
+            TableImpl *crashed = nullptr;
+            for (const auto &t : tables)
+                if (t->lockFile && !t->m_holdsWrite && t->needsRecovery())
+                    crashed = t.get();
+            if (!crashed) {
+                try {
+                    for (const auto &t : tables)
+                        t->catchUp(); // nobody writes now: the view becomes the files' one state
+                } catch (...) {
+                    releaseAll();
+                    throw;
+                }
+                return;
+            }
+            releaseAll();
+            crashed->refresh();
+            continue;
+        }
+        releaseAll();
+        if (conflict.here ||
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(lock::waitMilliseconds()))
+            refused->raiseConflict(
+                dbierr::TableBusy,
+                QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
+                conflict);
+        QThread::msleep(std::min(1 + attempt, 10));
+    }
+}
+
+void TableImpl::releaseHeldReads() noexcept {
+    if (m_readDepth > 0 && --m_readDepth == 0)
+        releaseReadLock();
 }
 
 // ----------------------------------------------------------------------------------------

@@ -296,16 +296,29 @@ void SqlStatement::step(Prepared &p, bool *row) {
     raise(rc);
 }
 
-std::unique_ptr<SqlCursor> SqlStatement::open(const std::vector<QVariant> &params) {
+std::unique_ptr<SqlCursor> SqlStatement::open(const std::vector<QVariant> &params, bool holdFiles) {
     if (m_running)
         throwStatementError(m_parsed.text, QStringLiteral("Dotaz je již otevřen."));
     if (!isSelect())
         throwStatementError(m_parsed.text, QStringLiteral("Příkaz nevrací záznamy (použijte ExecSQL)."));
     Running running(m_engine.registry());
     Prepared &p = prepared(params);
+    std::unique_ptr<px::Table::ReadHold> hold;
+    if (holdFiles) {
+        std::vector<px::Table *> tables;
+        for (const auto &[path, written] : p.tables)
+            tables.push_back(m_engine.registry().use(path, written).table.get());
+        try {
+            hold = std::make_unique<px::Table::ReadHold>(tables);
+        } catch (const EDBEngineError &e) {
+            rethrowWithStatement(e, m_parsed.text);
+        }
+    }
     bind(p, params);
     running.active = false; // the cursor ends the statement
-    return std::unique_ptr<SqlCursor>(new SqlCursor(*this, p));
+    std::unique_ptr<SqlCursor> cursor(new SqlCursor(*this, p));
+    cursor->m_hold = std::move(hold);
+    return cursor;
 }
 
 qint64 SqlStatement::execute(const std::vector<QVariant> &params) {
@@ -356,6 +369,7 @@ SqlCursor::SqlCursor(SqlStatement &statement, SqlStatement::Prepared &prepared)
 }
 
 SqlCursor::~SqlCursor() {
+    m_hold.reset(); // before the statement lets its tables go
     sqlite3_reset(m_prepared.stmt);
     m_statement.m_running = false;
     m_statement.m_engine.registry().statementEnded();

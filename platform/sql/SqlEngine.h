@@ -93,8 +93,10 @@ public:
     void prepare(const std::vector<QVariant> &params = {});
     const std::vector<ResultColumn> &columns() const;
 
-    // Runs a SELECT; the cursor must be destroyed before the statement runs again.
-    std::unique_ptr<SqlCursor> open(const std::vector<QVariant> &params = {});
+    // Runs a SELECT; the cursor must be destroyed before the statement runs again. holdFiles:
+    // the tables' files are held still while the cursor lives (px::Table::ReadHold), so that
+    // the rows come from one state of every table even while other programs write.
+    std::unique_ptr<SqlCursor> open(const std::vector<QVariant> &params = {}, bool holdFiles = false);
     // Runs any statement to its end; rows inserted, changed or deleted (0 for the others).
     qint64 execute(const std::vector<QVariant> &params = {});
 
@@ -132,6 +134,7 @@ private:
     SqlCursor(SqlStatement &statement, SqlStatement::Prepared &prepared);
     SqlStatement &m_statement;
     SqlStatement::Prepared &m_prepared;
+    std::unique_ptr<px::Table::ReadHold> m_hold;
     bool m_done = false;
 };
 

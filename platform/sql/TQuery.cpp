@@ -4,6 +4,7 @@
 #include "platform/db/PxBuffers.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TRecordBuffer.h"
+#include "platform/paradox/Errors.h"
 #include "platform/sql/ParadoxModule.h"
 #include "platform/sql/SqlEngine.h"
 #include "platform/sql/SqlLexer.h"
@@ -212,19 +213,32 @@ void TQuery::FillFieldDefs() {
 
 void TQuery::RunSelect() {
     sql::SqlStatement &st = Statement();
-    auto cursor = st.open(ParamValues());
-    m_prepared = true;
-    m_columns = cursor->columns();
-    std::vector<Row> rows;
-    while (cursor->next()) {
-        Row row;
-        row.reserve(m_columns.size());
-        for (std::size_t i = 0; i < m_columns.size(); ++i)
-            row.push_back(cursor->value(int(i)));
-        rows.push_back(std::move(row));
+    // A reading that meets another program's commit is read again from the start; the last
+    // time the tables' files are held still for the reading, so it cannot meet one.
+    constexpr int kFreeRuns = 2;
+    for (int run = 0;; ++run) {
+        try {
+            auto cursor = st.open(ParamValues(), run == kFreeRuns);
+            m_prepared = true;
+            m_columns = cursor->columns();
+            std::vector<Row> rows;
+            while (cursor->next()) {
+                Row row;
+                row.reserve(m_columns.size());
+                for (std::size_t i = 0; i < m_columns.size(); ++i)
+                    row.push_back(cursor->value(int(i)));
+                rows.push_back(std::move(row));
+            }
+            m_rows = std::move(rows);
+            m_pos = -1;
+            return;
+        } catch (const EDBEngineError &e) {
+            const bool changedMeanwhile =
+                e.ErrorCode() == px::err::RecordChanged || e.ErrorCode() == px::err::RecNotFound;
+            if (run == kFreeRuns || !changedMeanwhile)
+                throw;
+        }
     }
-    m_rows = std::move(rows);
-    m_pos = -1;
 }
 
 void TQuery::InternalOpen() {

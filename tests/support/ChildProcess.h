@@ -24,6 +24,15 @@ public:
             char c = 0;
             return ::read(m_in, &c, 1) == 1 ? c : 0;
         }
+        // Whether the test has sent a byte (which is taken) or went away; does not wait.
+        bool told() const {
+            pollfd p{m_in, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0)
+                return false;
+            char c = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_in, &c, 1);
+            return true;
+        }
 
     private:
         int m_in, m_out;

@@ -1,7 +1,8 @@
 // A station killed at random moments of a long run of postings (transactions over two databases),
 // of single posts and of packs of the journal table: after every kill each table opens, every
-// document whose commits had returned is whole, an interrupted one is wholly absent from each
-// database, and the next run goes on where the last one stopped.
+// document whose commits had returned is whole in both databases, an interrupted one is wholly
+// absent from both, and the next run goes on where the last one stopped. Each run reaches the
+// folders through a symbolic link of its own that is gone when the next station recovers them.
 
 #include "DbTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DocumentTables.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
 
@@ -105,7 +107,9 @@ TEST_F(KillTest, AStationKilledAtRandomMomentsLosesNothingCommittedAndLeavesNoth
     int reported = 0; // the last document whose commits and single post returned
     int total = 0;
     for (int round = 0; round < 12; ++round) {
-        ChildProcess child([&](const ChildProcess::Link &link) { return station(folder(), link); });
+        const QString mount = folder() + QStringLiteral("/station%1").arg(round);
+        ASSERT_TRUE(QFile::link(folder(), mount));
+        ChildProcess child([&](const ChildProcess::Link &link) { return station(mount, link); });
         ASSERT_TRUE(child.started());
         int done = 0; // the run starts with document present + 1
         // Every other run is killed only after its first document, so that a slow machine
@@ -115,6 +119,7 @@ TEST_F(KillTest, AStationKilledAtRandomMomentsLosesNothingCommittedAndLeavesNoth
         QThread::msleep(30 + random.bounded(250));
         child.kill();
         child.wait();
+        ASSERT_TRUE(QFile::remove(mount));
         for (char c; (c = child.await(0)) != 0;)
             done += c == 'd';
         if (done > 0)
@@ -137,25 +142,11 @@ TEST_F(KillTest, AStationKilledAtRandomMomentsLosesNothingCommittedAndLeavesNoth
         EXPECT_EQ(s.rows.size(), s.headers.size());
         EXPECT_DOUBLE_EQ(s.itemSum, sum);
         EXPECT_NEAR(s.rowSum, 0, 1e-6);
-        // Module L commits after module C: its total lacks at most the last document.
-        EXPECT_TRUE(s.seriesCount == headers ||
-                    (s.seriesCount == headers - 1 && headers > std::max(reported, present)))
-            << s.seriesCount << " of " << headers;
-        const double expected = s.seriesCount == headers ? sum : sum - doctest::amountOf(headers);
-        EXPECT_DOUBLE_EQ(s.seriesTotal, expected);
+        // The series total in module L holds exactly the documents of module C.
+        EXPECT_EQ(s.seriesCount, headers) << "round " << round;
+        EXPECT_DOUBLE_EQ(s.seriesTotal, sum) << "round " << round;
         EXPECT_GE(s.lastSingle, reported);
         total = headers;
-        if (s.seriesCount != headers) {
-            // What the maintenance run does: the total is recomputed from the documents.
-            TTable series;
-            series.SetTableName(folder() + QStringLiteral("/L/LDOKLADY.DB"));
-            series.Open();
-            ASSERT_TRUE(series.FindKey({QStringLiteral("PP")}));
-            series.Edit();
-            series.Fields()[1]->SetAsFloat(sum);
-            series.Fields()[2]->SetAsInteger(headers);
-            series.Post();
-        }
         present = headers; // the next run continues after the last document present
     }
     EXPECT_GE(total, 6) << "the station hardly ran";

@@ -10,6 +10,11 @@
 #include "platform/paradox/LockFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DocumentTables.h"
+#include "tests/support/EngineErrors.h"
+
+#include <QtCore/QFile>
+
+#include <cstdio>
 
 using namespace dbtest;
 using doctest::DocumentPosting;
@@ -304,4 +309,43 @@ TEST_F(TransactionTest, TableLocksForBulkWork) {
     EXPECT_EQ(bob.wait(), 0);
     head->Refresh();
     EXPECT_EQ(head->RecordCount(), 22);
+}
+
+TEST_F(TransactionTest, ADocumentPostedIntoTwoDatabasesIsSavedInBothOrInNeither) {
+    const QStringList before = everything(folder());
+    // A header in C and the series count in L; C's Commit ends only C's part.
+    const auto postAndCommitC = [](DocumentPosting &s, int number) {
+        s.dbL.StartTransaction();
+        s.dbC.StartTransaction();
+        s.head.Append();
+        s.head.Fields()[0]->SetAsInteger(number);
+        s.head.Post();
+        ASSERT_TRUE(s.series.FindKey({QStringLiteral("PP")}));
+        s.series.Edit();
+        s.series.Fields()[2]->SetAsInteger(s.series.Fields()[2]->AsInteger() + 1);
+        s.series.Post();
+        s.dbC.Commit();
+        EXPECT_FALSE(s.dbC.InTransaction());
+        EXPECT_TRUE(s.dbL.InTransaction());
+    };
+    {
+        DocumentPosting s(folder());
+        postAndCommitC(s, 500);
+        // L's commit fails: another program has replaced its table file meanwhile.
+        const QString l = folder() + QStringLiteral("/L/LDOKLADY.DB");
+        ASSERT_TRUE(QFile::copy(l, l + QStringLiteral(".x")));
+        ASSERT_EQ(::rename(QFile::encodeName(l + QStringLiteral(".x")).constData(),
+                           QFile::encodeName(l).constData()),
+                  0);
+        EXPECT_EQ(engineErrorCode([&] { s.dbL.Commit(); }), px::err::WriteFailure);
+        EXPECT_FALSE(s.dbL.InTransaction());
+    }
+    Session().DropConnections();
+    EXPECT_EQ(everything(folder()), before) << "the document is in neither database";
+
+    // A Rollback of one database takes back the parts of both.
+    DocumentPosting s(folder());
+    postAndCommitC(s, 501);
+    s.dbL.Rollback();
+    EXPECT_EQ(everything(folder()), before);
 }

@@ -9,7 +9,11 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineErrors.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cstdio>
 
 using namespace px;
 using namespace pxtest;
@@ -323,4 +327,70 @@ TEST_F(SharingTest, StaleLockFilesGoLiveOnesStay) {
     EXPECT_FALSE(lock::isHeld(lck)); // the kernel dropped the killed program's locks
     EXPECT_TRUE(lock::removeIfStale(lck));
     EXPECT_FALSE(QFile::exists(lck));
+}
+
+TEST_F(SharingTest, AFileReplacedDeletedOrCutShortUnderAWriterIsNotWrittenInto) {
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> act;
+        const char *message;
+    };
+    const std::vector<Case> cases{
+        {"replaced",
+         [](const QString &p) {
+             QFile::copy(p, p + QStringLiteral(".x"));
+             ::rename(QFile::encodeName(p + QStringLiteral(".x")).constData(),
+                      QFile::encodeName(p).constData());
+         },
+         "smazán nebo nahrazen"},
+        {"deleted", [](const QString &p) { QFile::remove(p); }, "smazán nebo nahrazen"},
+        {"cut short", [](const QString &p) { QFile::resize(p, QFileInfo(p).size() - 1024); }, "zkrácen"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString db = path(QStringLiteral("Kopie%1.DB").arg(++n));
+        QFile::copy(path("Sklad.DB"), db);
+        QFile::copy(path("Sklad.MB"), path(QStringLiteral("Kopie%1.MB").arg(n)));
+        auto t = Table::open(db);
+        Record first = stockRow(*t, 1000, 1);
+        t->insert(first);
+        c.act(db);
+        const QByteArray theirs = readFile(db);
+        Record second = stockRow(*t, 301, 1);
+        QString message;
+        EXPECT_EQ(engineErrorCode([&] { t->insert(second); }, &message), err::WriteFailure);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+        EXPECT_EQ(readFile(db), theirs) << "nothing written into the file now at the path";
+        t.reset();
+    }
+}
+
+TEST_F(SharingTest, ALockFileThatCannotBeOpenedIsReportedNotIgnored) {
+    // Not a read-only medium: the table must not silently be read without locks.
+    ASSERT_FALSE(QFile::exists(path("PDOXUSRS.LCK")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("PDOXUSRS.LCK")));
+    QString message;
+    EXPECT_EQ(engineErrorCode([&] { Table::open(path("Sklad.DB")); }, &message), err::LockFileError);
+    EXPECT_TRUE(message.contains(QStringLiteral("PDOXUSRS.LCK"))) << message.toStdString();
+}
+
+TEST_F(SharingTest, ALockFileDeletedByHandIsOpenedAgainWhenALockIsTaken) {
+    auto t = Table::open(path("Sklad.DB"));
+    ASSERT_TRUE(QFile::remove(path("PDOXUSRS.LCK")));
+    // A station started after the deletion makes a new lock file and locks a record in it.
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        auto mine = Table::open(path("Sklad.DB"));
+        mine->lockRecord(keyOf(*mine, 5), &link);
+        link.tell('l');
+        link.await();
+        return 0;
+    });
+    ASSERT_EQ(bob.await(), 'l');
+    QString holder;
+    EXPECT_EQ(engineErrorCode([&] { t->lockRecord(keyOf(*t, 5), this); }, nullptr, &holder), dbierr::Locked);
+    EXPECT_EQ(holder, QStringLiteral("User: bob"));
+    bob.tell('q');
+    EXPECT_EQ(bob.wait(), 0);
 }

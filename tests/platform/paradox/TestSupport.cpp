@@ -71,6 +71,7 @@ public:
         return m_inner->readAt(offset, buffer, len);
     }
     void writeAt(qint64 offset, const char *data, qint64 len) override {
+        m_fs.record(QStringLiteral("write ") + path());
         m_fs.checkAlive(path());
         if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite) {
             m_inner->writeAt(offset, data, len / 2); // torn
@@ -80,6 +81,7 @@ public:
         m_inner->writeAt(offset, data, len);
     }
     void truncate(qint64 size) override {
+        m_fs.record(QStringLiteral("truncate %1 %2").arg(path()).arg(size));
         m_fs.checkAlive(path());
         if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite)
             m_fs.hitWrite(path());
@@ -87,11 +89,13 @@ public:
         m_inner->truncate(size);
     }
     void sync() override {
+        m_fs.record(QStringLiteral("sync ") + path());
         m_fs.checkAlive(path());
         if (m_fs.failSync != 0 && m_fs.syncs + 1 == m_fs.failSync)
             m_fs.hitSync(path());
         ++m_fs.syncs; // counted only: the test's "disk" is the page cache
     }
+    vfs::FileIdentity identity() override { return m_inner->identity(); }
 
 private:
     FaultyFileSystem &m_fs;
@@ -99,6 +103,18 @@ private:
 };
 
 } // namespace
+
+void FaultyFileSystem::record(const QString &operation) {
+    if (before)
+        before(operation);
+    log << operation;
+}
+
+bool FaultyFileSystem::exists(const QString &path) {
+    if (before)
+        before(QStringLiteral("exists ") + path);
+    return real().exists(path);
+}
 
 void FaultyFileSystem::checkAlive(const QString &path) const {
     if (crashed)
@@ -118,12 +134,15 @@ void FaultyFileSystem::hitSync(const QString &path) {
 }
 
 std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::OpenMode mode) {
+    if (before)
+        before(QStringLiteral("open ") + path);
     if (mode != vfs::OpenMode::ReadOnly && mode != vfs::OpenMode::ReadWrite)
         checkAlive(path);
     return std::make_unique<FaultyFile>(*this, real().open(path, mode));
 }
 
 void FaultyFileSystem::remove(const QString &path) {
+    record(QStringLiteral("remove ") + path);
     if (crashed && removeAfterCrash) {
         real().remove(path);
         return;
@@ -136,6 +155,7 @@ void FaultyFileSystem::remove(const QString &path) {
 }
 
 void FaultyFileSystem::rename(const QString &from, const QString &to) {
+    record(QStringLiteral("rename %1 %2").arg(from, to));
     checkAlive(from);
     if (failWrite != 0 && writes + 1 == failWrite)
         hitWrite(from);
@@ -144,6 +164,7 @@ void FaultyFileSystem::rename(const QString &from, const QString &to) {
 }
 
 void FaultyFileSystem::syncDir(const QString &dir) {
+    record(QStringLiteral("syncdir ") + dir);
     checkAlive(dir);
 }
 

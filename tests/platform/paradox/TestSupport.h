@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -60,13 +61,21 @@ public:
     int syncs = 0;
     bool crashed = false;
     QHash<QString, int> readsOf; // reads by file suffix in upper case ("MB")
+    // Every change and sync in order: "write <path>", "truncate <path> <size>", "sync <path>",
+    // "remove <path>", "rename <from> <to>", "syncdir <dir>".
+    QStringList log;
+    // Called before each operation of the log (and each exists() and open() as "exists <path>",
+    // "open <path>"): a test lets another station act, or the disk fail, at an exact moment.
+    std::function<void(const QString &operation)> before;
 
     void hitWrite(const QString &path);
     void hitSync(const QString &path);
     void checkAlive(const QString &path) const;
+    void record(const QString &operation);
 
     std::unique_ptr<vfs::File> open(const QString &path, vfs::OpenMode mode) override;
-    bool exists(const QString &path) override { return real().exists(path); }
+    bool exists(const QString &path) override;
+    vfs::FileIdentity identityOf(const QString &path) override { return real().identityOf(path); }
     void remove(const QString &path) override;
     void rename(const QString &from, const QString &to) override;
     void syncDir(const QString &dir) override;

@@ -1,12 +1,16 @@
-// A transaction over several tables: committed all at once (a crash at any write or sync leaves
-// every table old or every table new), rolled back all at once, also after a failed write in
-// the middle.
+// A transaction over several tables in two folders (as over two databases): committed all at
+// once (a crash at any write or sync leaves every table old or every table new, also when the
+// folders are next reached under another path), rolled back all at once, also after a failed
+// write in the middle; the commit marks reach the disk; no super-journal stays behind.
 
 #include "TestSupport.h"
 
 #include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+
+#include <cerrno>
 
 #include <map>
 
@@ -39,19 +43,29 @@ void addDocument(Table &head, Table &total, int number) {
     total.update(c.bookmark(), t);
 }
 
-QStringList state(const QString &dir, vfs::FileSystem *fs = nullptr) {
+// The head table lies in root/C, the totals in root/L.
+QString headPath(const QString &root) {
+    return root + QStringLiteral("/C/Hlava.DB");
+}
+QString totalPath(const QString &root) {
+    return root + QStringLiteral("/L/Soucty.DB");
+}
+
+QStringList state(const QString &root, vfs::FileSystem *fs = nullptr) {
     OpenOptions o;
     o.fileSystem = fs;
-    auto head = Table::open(dir + QStringLiteral("/Hlava.DB"), o);
-    auto total = Table::open(dir + QStringLiteral("/Soucty.DB"), o);
+    auto head = Table::open(headPath(root), o);
+    auto total = Table::open(totalPath(root), o);
     return dump(*head) + dump(*head, QStringLiteral("ixText")) + dump(*total);
 }
 
 class TransactionGroupTest : public TempDirTest {
 protected:
     void SetUp() override {
-        auto head = Table::create(path("Hlava.DB"), headDef());
-        auto total = Table::create(path("Soucty.DB"), totalDef());
+        QDir(dir.path()).mkpath(QStringLiteral("C"));
+        QDir(dir.path()).mkpath(QStringLiteral("L"));
+        auto head = Table::create(headPath(dir.path()), headDef());
+        auto total = Table::create(totalPath(dir.path()), totalDef());
         for (int i = 1; i <= 40; ++i) {
             Record h = head->newRecord();
             h.setValue(0, i);
@@ -65,23 +79,42 @@ protected:
         total->insert(t);
         head.reset();
         total.reset();
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        for (const QString &name : files())
             original[name] = readFile(path(name));
         oldState = state(dir.path());
     }
+    // Every file of both folders ("C/Hlava.DB").
+    QStringList files() const {
+        QStringList out;
+        for (const QString &sub : {QStringLiteral("C"), QStringLiteral("L")})
+            for (const QString &name : QDir(path(sub)).entryList(QDir::Files))
+                out << sub + u'/' + name;
+        return out;
+    }
+    // Journals with content and super-journals: what a finished transaction must not leave.
+    QStringList leftovers() const {
+        QStringList out;
+        for (const QString &name : files())
+            if (name.contains(QLatin1String("-mj")) ||
+                (name.endsWith(QLatin1String("-journal")) && !readFile(path(name)).isEmpty()))
+                out << name;
+        return out;
+    }
     void restore() {
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        for (const QString &name : files())
             QFile::remove(path(name));
         for (const auto &[name, bytes] : original)
             writeFile(path(name), bytes);
     }
-    // Documents 100..119 in one transaction of both tables.
-    void run(vfs::FileSystem *fs, qint64 cache = 32 * 1024 * 1024) {
+    // Documents 100..119 in one transaction of both tables, the folders reached through `root`.
+    void run(vfs::FileSystem *fs, qint64 cache = 32 * 1024 * 1024, QString root = QString()) {
+        if (root.isEmpty())
+            root = dir.path();
         OpenOptions o;
         o.fileSystem = fs;
         o.cacheBytes = cache;
-        auto head = Table::open(path("Hlava.DB"), o);
-        auto total = Table::open(path("Soucty.DB"), o);
+        auto head = Table::open(headPath(root), o);
+        auto total = Table::open(totalPath(root), o);
         TransactionGroup group;
         group.add(*head);
         group.add(*total);
@@ -96,25 +129,31 @@ protected:
 
 } // namespace
 
-TEST_F(TransactionGroupTest, CrashAtAnyWriteOrSyncLeavesBothTablesOldOrBothNew) {
+TEST_F(TransactionGroupTest, CrashAtAnyWriteOrSyncLeavesBothTablesOldOrBothNewUnderAnyPath) {
     restore();
     run(nullptr);
     const QStringList newState = state(dir.path());
     ASSERT_NE(newState, oldState);
+    // The crashing station reaches the folders through a symbolic link that the recovering
+    // one does not have (another mount point, a moved folder).
+    const QString link = path(QStringLiteral("station"));
     for (const bool syncs : {false, true}) {
         bool sawOld = false;
         for (int failAt = 1;; ++failAt) {
             restore();
+            ASSERT_TRUE(QFile::link(dir.path(), link));
             FaultyFileSystem faulty;
             (syncs ? faulty.failSync : faulty.failWrite) = failAt;
             bool committed = false;
             try {
-                run(&faulty, 16 * 1024); // small cache: pages reach the files before the commit
+                run(&faulty, 16 * 1024, link); // small cache: pages reach the files before the commit
                 committed = true;
             } catch (const EDBEngineError &) {
             }
+            ASSERT_TRUE(QFile::remove(link));
             FaultyFileSystem restarted;
             const QStringList now = state(dir.path(), &restarted);
+            EXPECT_EQ(leftovers(), QStringList()) << (syncs ? "sync " : "write ") << failAt;
             if (committed) {
                 // Also when the failure came after the moment of commit: the journals left
                 // behind name a super-journal that is gone and are discarded.
@@ -128,16 +167,11 @@ TEST_F(TransactionGroupTest, CrashAtAnyWriteOrSyncLeavesBothTablesOldOrBothNew) 
         }
         EXPECT_TRUE(sawOld);
     }
-    // No journal or super-journal stays behind.
-    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
-        EXPECT_FALSE(name.contains(QLatin1String("-mj")) ||
-                     (name.endsWith(QLatin1String("-journal")) && !readFile(path(name)).isEmpty()))
-            << name.toStdString();
 }
 
 TEST_F(TransactionGroupTest, RollbackRestoresRowsBlobsAndIndexesOfEveryTable) {
-    auto head = Table::open(path("Hlava.DB"));
-    auto total = Table::open(path("Soucty.DB"));
+    auto head = Table::open(headPath(dir.path()));
+    auto total = Table::open(totalPath(dir.path()));
     {
         TransactionGroup group;
         group.add(*head);
@@ -173,8 +207,8 @@ TEST_F(TransactionGroupTest, AFailedWriteInTheMiddleDoomsTheWholeTransaction) {
         OpenOptions o;
         o.cacheBytes = 16 * 1024;
         o.fileSystem = &disk;
-        head = Table::open(path("Hlava.DB"), o);
-        total = Table::open(path("Soucty.DB"));
+        head = Table::open(headPath(dir.path()), o);
+        total = Table::open(totalPath(dir.path()));
         group.add(*head);
         group.add(*total);
     };
@@ -218,4 +252,82 @@ TEST_F(TransactionGroupTest, AFailedWriteInTheMiddleDoomsTheWholeTransaction) {
         total.reset();
         EXPECT_EQ(state(dir.path()), oldState) << failAt;
     }
+}
+
+TEST_F(TransactionGroupTest, TheMarkOfACommitIsOnTheDiskWhenTheCommitReturns) {
+    // One table: the emptied journal marks its commit, so the emptying is synced.
+    {
+        FaultyFileSystem disk;
+        OpenOptions o;
+        o.fileSystem = &disk;
+        auto head = Table::open(headPath(dir.path()), o);
+        Record r = head->newRecord();
+        r.setValue(0, 500);
+        const int from = int(disk.log.size());
+        head->insert(r);
+        const QStringList ops = disk.log.mid(from);
+        const QString journal = headPath(dir.path()) + QStringLiteral("-journal");
+        const qsizetype emptied = ops.lastIndexOf(QStringLiteral("truncate %1 0").arg(journal));
+        ASSERT_GE(emptied, 0) << ops.join(u'\n').toStdString();
+        EXPECT_TRUE(ops.mid(emptied).contains(QStringLiteral("sync ") + journal))
+            << ops.join(u'\n').toStdString();
+    }
+    // Several tables: the removed super-journal marks the commit; its folder is synced.
+    FaultyFileSystem disk;
+    OpenOptions o;
+    o.fileSystem = &disk;
+    auto head = Table::open(headPath(dir.path()), o);
+    auto total = Table::open(totalPath(dir.path()), o);
+    TransactionGroup group;
+    group.add(*head);
+    group.add(*total);
+    addDocument(*head, *total, 501);
+    group.commit();
+    const qsizetype removed = disk.log.indexOf(QRegularExpression(QStringLiteral("remove .*-mj.*")));
+    ASSERT_GE(removed, 0) << disk.log.join(u'\n').toStdString();
+    EXPECT_TRUE(disk.log.mid(removed).contains(QStringLiteral("syncdir ") + path(QStringLiteral("C"))))
+        << disk.log.join(u'\n').toStdString();
+}
+
+TEST_F(TransactionGroupTest, RecoveryGoesOnWhenAnotherStationFinishesTheSameTransactionMeanwhile) {
+    // A crash at the moment of commit: both journals roll back and name the super-journal.
+    {
+        FaultyFileSystem faulty;
+        faulty.before = [&](const QString &op) {
+            if (op.startsWith(QLatin1String("remove ")) && op.contains(QLatin1String("-mj"))) {
+                faulty.crashed = true;
+                faulty.checkAlive(op);
+            }
+        };
+        EXPECT_THROW(run(&faulty), EDBEngineError);
+    }
+    // The head table's recovery reads the other table's journal just when another station has
+    // finished recovering that table and removed it.
+    FaultyFileSystem disk;
+    bool raced = false;
+    disk.before = [&](const QString &op) {
+        if (!raced && op.startsWith(QLatin1String("open ")) &&
+            op.endsWith(QLatin1String("/Soucty.DB-journal"))) {
+            raced = true;
+            Table::open(totalPath(dir.path())); // the other station
+        }
+    };
+    OpenOptions o;
+    o.fileSystem = &disk;
+    EXPECT_NO_THROW(Table::open(headPath(dir.path()), o));
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(state(dir.path()), oldState);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(TransactionGroupTest, ASuperJournalThatCannotBeWrittenIsRemovedAtOnce) {
+    FaultyFileSystem full;
+    full.stopAfterFailure = false;
+    full.before = [&](const QString &op) {
+        if (op.startsWith(QLatin1String("write ")) && op.contains(QLatin1String("-mj")))
+            throw vfs::EInOutError(QStringLiteral("disk full"), op, ENOSPC);
+    };
+    EXPECT_THROW(run(&full), EDBEngineError);
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(state(dir.path()), oldState);
 }

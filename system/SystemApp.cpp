@@ -5,6 +5,7 @@
 #include "system/Sessions.h"
 #include "system/SingleInstance.h"
 #include "system/SystemLog.h"
+#include "system/Users.h"
 
 Q_LOGGING_CATEGORY(lcSystem, "varnel.system")
 
@@ -15,10 +16,16 @@ std::unique_ptr<TSystemApp> g_app;
 
 TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
     : m_rootDir(rootDir), m_programFile(programFile), m_dbSession(std::make_unique<TDbSession>()),
-      m_dbSeznamSession(std::make_unique<TdbSeznamSession>()),
-      m_prgParam(std::make_unique<TBoPrgParam>(*this)) {}
+      m_dbSeznamSession(std::make_unique<TdbSeznamSession>()), m_dbUser(std::make_unique<TDbUser>()),
+      m_dbUsers(std::make_unique<TdbUsers>()), m_prgParam(std::make_unique<TBoPrgParam>(*this)),
+      m_boUser(std::make_unique<TBoUser>(m_dbUser.get())) {}
 
 TSystemApp::~TSystemApp() = default;
+
+std::unique_ptr<TBoUser> TSystemApp::SetBoUser(std::unique_ptr<TBoUser> user) {
+    std::swap(user, m_boUser);
+    return user;
+}
 
 void TSystemApp::SetInstanceManager(std::unique_ptr<TInstanceManager> manager) {
     m_instanceManager = std::move(manager);

@@ -1,5 +1,6 @@
 #include "system/Users.h"
 
+#include "PxlibReader.h"
 #include "SystemAppFixture.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
@@ -77,6 +78,13 @@ TEST_F(UsersTest, SaveAndLoadKeepEverythingUnderSignatures) {
     EXPECT_EQ(admin.Save(), 1);
     EXPECT_EQ(saveNew(QStringLiteral("Eva"), {3, 5}), 2);
     EXPECT_EQ(rowCount(QStringLiteral("GUSRFI.DB")), 2);
+    if (HavePxlib()) { // an independent reader sees the rows the transaction committed
+        for (const auto &[table, rows] : {std::pair{"GUSR.DB", 2}, std::pair{"GUSRFI.DB", 2}}) {
+            const auto read = ReadWithPxlib(Param().GetGDataSDir() + u'/' + QLatin1String(table));
+            ASSERT_TRUE(read.has_value()) << table;
+            EXPECT_EQ(read->records, rows) << table;
+        }
+    }
 
     const auto eva = user(2);
     EXPECT_TRUE(eva->Load());

@@ -457,9 +457,7 @@ void TdbUsers::ReSignAll(qint32 oldSeed) {
 
 TBoUser::TBoUser(TDb *db) : TBo(db) {}
 
-TBoUser::~TBoUser() {
-    sodium_memzero(m_pendingPassword.data(), std::size_t(m_pendingPassword.size()) * sizeof(QChar));
-}
+TBoUser::~TBoUser() = default;
 
 TDbUser *TBoUser::DbUser() const {
     auto *db = dynamic_cast<TDbUser *>(Db());

@@ -118,6 +118,13 @@ TEST_F(UsersTest, SaveAndLoadKeepEverythingUnderSignatures) {
     EXPECT_EQ(ids, (QList<qint32>{1, 2}));
     EXPECT_EQ(users.FindByName(QStringLiteral("Eva"))->ID(), 2);
 
+    // Only a missing user table is made; the others keep their rows.
+    QFile::remove(Param().GetGDataSDir() + QStringLiteral("/GUSRRI.DB"));
+    EXPECT_FALSE(db().TablesExist());
+    db().CreateTables();
+    EXPECT_TRUE(db().TablesExist());
+    EXPECT_EQ(rowCount(QStringLiteral("GUSR.DB")), 2);
+
     eva->Delete();
     EXPECT_EQ(rowCount(QStringLiteral("GUSRFI.DB")), 0);
     EXPECT_FALSE(user(2)->Load());
@@ -255,6 +262,15 @@ TEST_F(UsersTest, RightsRowsStopAtTheFirstThatFailsItsSignature) {
     EXPECT_FALSE(stored->RightsFor(kFirmaSpolecne).GetState(110, 666, state));
     EXPECT_EQ(state, 1);
     EXPECT_TRUE(stored->RightsFor(4).GetState(100, 1, state));
+
+    // A copy takes the units and the rights that were read, all marked to be written.
+    TBoUser copy(&db());
+    copy.TakeRightsFrom(*stored);
+    EXPECT_EQ(copy.Companies().IndexOf(4), 0);
+    ASSERT_EQ(copy.RightsCache().size(), 2u);
+    for (const auto &[firmaId, rights] : copy.RightsCache())
+        EXPECT_TRUE(rights->Modified) << firmaId;
+    EXPECT_TRUE(copy.RightsFor(4).GetState(100, 1, state));
 }
 
 TEST_F(UsersTest, LogOnOfTheCurrentUserOpensOneSession) {

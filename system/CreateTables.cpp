@@ -217,6 +217,20 @@ void CreateMissingInstalledTables(TableLevel level, const QString &folder) {
         createIfMissing(folder, definition, ToTableDef(definition));
 }
 
+void CreateMissingLevelTables(TableLevel level, const QString &folder) {
+    for (const TableDefinition &definition : LevelTables(level))
+        createIfMissing(folder, definition, ToTableDef(definition));
+}
+
+void CreateMissingTables(const QString &folder, const QStringList &fileNames) {
+    for (const QString &name : fileNames) {
+        const TableDefinition *definition = FindTableDefinition(name);
+        if (!definition)
+            throw EAssertionFailed(QStringLiteral("Tabulka %1 nema definici").arg(name));
+        createIfMissing(folder, *definition, ToTableDef(*definition));
+    }
+}
+
 void DeleteIndexFiles(const QString &folder, const QString &tableFileName) {
     vfs::FileSystem &fs = vfs::defaultFileSystem();
     const QString stem = QFileInfo(tableFileName).completeBaseName() + u'.';

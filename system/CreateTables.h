@@ -16,6 +16,7 @@
 #include "system/TableDefinitions.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 
@@ -60,6 +61,10 @@ void CreateKSTables(TDatabase *database, const TCreateTablesProgress &progress =
 // Makes, empty, those of the level's installation tables (InstalledTables) that the folder
 // lacks; present ones are not touched.
 void CreateMissingInstalledTables(TableLevel level, const QString &folder);
+// Makes, empty, those of the level's tables that the folder lacks; present ones are not touched.
+void CreateMissingLevelTables(TableLevel level, const QString &folder);
+// Makes, empty, those of the named tables (each with a definition) that the folder lacks.
+void CreateMissingTables(const QString &folder, const QStringList &fileNames);
 
 // Deletes the index and validity files that older installations kept beside a table: the
 // table's name with ".PX" and ".VAL", and every file named like it with an extension that

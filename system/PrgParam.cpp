@@ -1,5 +1,6 @@
 #include "system/PrgParam.h"
 
+#include "lib/EngineSettings.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
@@ -11,6 +12,7 @@
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/Table.h"
+#include "system/CreateTables.h"
 #include "system/FolderLayout.h"
 #include "system/Logging.h"
 #include "system/ProgramVariant.h"
@@ -18,8 +20,10 @@
 #include "system/SystemApp.h"
 #include "system/TableDefinitions.h"
 #include "system/TblInfo.h"
+#include "system/Users.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -279,6 +283,10 @@ QString TBoPrgParam::GetRootDir() const {
     return m_app.RootDir();
 }
 
+QString TBoPrgParam::GetNetRootDir() const {
+    return m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir;
+}
+
 QString TBoPrgParam::GetProgramDir() const {
     return AddBackslash(QFileInfo(m_app.ProgramFile()).absolutePath());
 }
@@ -288,7 +296,7 @@ QString TBoPrgParam::GetDataPrgDir() const {
 }
 
 QString TBoPrgParam::GetNetDataPrgDir() const {
-    return JoinPath(m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir, QStringLiteral("DATAPRG"));
+    return JoinPath(GetNetRootDir(), QStringLiteral("DATAPRG"));
 }
 
 QString TBoPrgParam::GetGDataLDir() const {
@@ -308,7 +316,7 @@ QString TBoPrgParam::GetLocalDataDir() const {
 }
 
 QString TBoPrgParam::GetNetDataDir() const {
-    return JoinPath(m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir, QStringLiteral("DATA"));
+    return JoinPath(GetNetRootDir(), QStringLiteral("DATA"));
 }
 
 QString TBoPrgParam::GetExportyDir() const {
@@ -340,8 +348,145 @@ void TBoPrgParam::RemovePrivateDirs() {
     }
 }
 
+namespace {
+
+// The folder, or when it does not exist yet the nearest existing folder above it: where a new
+// folder would be made.
+QString existingFolderOf(const QString &folder) {
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
+// Deletes the lock files of the folder that no running program holds.
+void removeStaleLockFiles(const QString &folder) {
+    QStringList locks;
+    FindFilesByMask(folder, QStringLiteral("*.lck"), false, locks);
+    for (const QString &lock : locks)
+        IsLockFileHeld(lock); // a lock nobody holds is deleted on the way
+}
+
+} // namespace
+
+void TBoPrgParam::ConnectData(bool fresh) {
+    TSession &session = TSession::Default();
+    session.Close();
+    const QString shared = GetNetRootDir();
+    if (!ForceFolders(shared))
+        throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(QDir::toNativeSeparators(shared)));
+    session.SetNetFileDir(shared);
+    // A new tick for every connection; one that an earlier run of this millisecond took is skipped.
+    qint64 tick = QDateTime::currentMSecsSinceEpoch();
+    do {
+        m_connectTick = tick++;
+    } while (EntryExists(GetPriDir()) || EntryExists(GetWrkDir()));
+    for (const QString &folder : {GetPriDir(), GetWrkDir()})
+        if (!ForceFolders(folder))
+            throw EInOutError(
+                QStringLiteral("Nelze vytvořit adresář %1").arg(QDir::toNativeSeparators(folder)));
+    session.SetPrivateDir(GetPriDir());
+    session.Open();
+    removeStaleLockFiles(GetGDataLDir());
+    removeStaleLockFiles(GetGDataSDir());
+
+    // Only what is missing is made: users, units and every other shared table stay as they are.
+    const QString tables = GetGDataSDir();
+    if (!ForceFolders(tables))
+        throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(QDir::toNativeSeparators(tables)));
+    CreateMissingLevelTables(TableLevel::GS, tables);
+    const qint32 oldSeed = StoredSeed();
+    if (StampDataCreated(fresh))
+        m_app.DbUsers().ReSignAll(oldSeed);
+    if (m_app.DbUser().IsUserTableEmpty()) {
+        TBoUser admin(&m_app.DbUser());
+        admin.MakeDefaultAdmin();
+        if (admin.Save() < 0)
+            throw EDatabaseError(
+                QStringLiteral("Výchozího správce %1 nelze uložit do tabulky uživatelů.").arg(SpravceName()));
+    }
+}
+
+void TBoPrgParam::ResetDataCreated() {
+    const qint32 oldSeed = StoredSeed();
+    StampDataCreated(true);
+    m_app.DbUsers().ReSignAll(oldSeed);
+}
+
+bool TBoPrgParam::ChangeSharedFolder(const QString &folder) {
+    bool result = false;
+    if (!IsDirWritable(existingFolderOf(folder))) {
+        MsgError(QString(),
+                 QStringLiteral("Nemáte právo zápisu do adresáře %1.\n\nAdresář s daty programu musíte "
+                                "mít přístupný pro zápis.")
+                     .arg(QDir::toNativeSeparators(folder)));
+    } else {
+        // The current user object may be replaced by the log-on window: always asked anew.
+        const qint32 previousUser = m_app.BoUser().ID();
+        m_app.BoUser().SetPrihlasen(false);
+        const QString old = m_netFileDir;
+        bool filled = false;
+        if (!CheckSharedFolder(folder, filled)) {
+            m_app.BoUser().SetPrihlasen(true);
+        } else {
+            if (OnBeforeDataDirChange)
+                OnBeforeDataDirChange(old, folder);
+            try {
+                RemovePrivateDirs();
+                m_netFileDir = folder;
+                ConnectData(filled);
+                if (m_app.Forms.ConnectGlobalData)
+                    m_app.Forms.ConnectGlobalData();
+                m_app.BoUser().Load();
+                if (!PrihlaseniUzivatele(0))
+                    throw Exception(QStringLiteral("Uživatel nebyl přihlášen."));
+                result = true;
+            } catch (const Exception &e) {
+                MsgError(QString(), QStringLiteral("Chyba při připojování dat %1\r\r%2")
+                                        .arg(QDir::toNativeSeparators(folder), e.Message()));
+                ReconnectSharedFolder(old, previousUser);
+            }
+        }
+        if (OnDataDirChanged)
+            OnDataDirChanged(GetNetRootDir());
+    }
+    if (!m_app.BoUser().Prihlasen()) {
+        if (m_app.Forms.Terminate)
+            m_app.Forms.Terminate();
+        else
+            QCoreApplication::quit();
+    }
+    return result;
+}
+
+void TBoPrgParam::ReconnectSharedFolder(const QString &old, qint32 previousUser) {
+    try {
+        m_app.BoUser().SetPrihlasen(false);
+        if (TSession::Default().Active())
+            RemovePrivateDirs();
+        m_netFileDir = old;
+        ConnectData(false);
+        if (m_app.Forms.ConnectGlobalData)
+            m_app.Forms.ConnectGlobalData();
+        // The user who worked before the change, when the old data still trust that user;
+        // else the log-on window. Never somebody without a password check.
+        TBoUser &user = m_app.BoUser();
+        user.SetID(previousUser);
+        if (previousUser > 0 && user.Load())
+            user.SetPrihlasen(true);
+        else
+            PrihlaseniUzivatele(0);
+    } catch (const Exception &e) {
+        MsgError(QString(), e.Message());
+    }
+}
+
 bool TBoPrgParam::IsNetworkData() const {
-    return IsNetworkDrive(m_netFileDir.isEmpty() ? GetRootDir() : m_netFileDir);
+    return IsNetworkDrive(GetNetRootDir());
 }
 
 void TBoPrgParam::FillSharedFolder(const QString &folder) {
@@ -561,6 +706,20 @@ QString TBoPrgParam::GetDataVersion(const QString &folder) const {
 qint32 TBoPrgParam::SeedOfStamp(TDateTime stamp) {
     const auto ms = quint64(std::llround(stamp.value() * double(TDateTime::MSecsPerDay)));
     return qint32(quint32(ms) ^ quint32(ms >> 32));
+}
+
+qint32 TBoPrgParam::StoredSeed() const {
+    const QString path = JoinPath(GetGDataSDir(), QStringLiteral("GVERSION.DB"));
+    if (!px::Table::exists(path))
+        return 0;
+    TTable table;
+    table.SetTableName(path);
+    table.Open();
+    table.First();
+    if (table.IsEmpty())
+        return 0;
+    TField *stamp = table.FieldByName(QStringLiteral("KdyZalozeno"));
+    return stamp->IsNull() ? 0 : SeedOfStamp(stamp->AsDateTime());
 }
 
 bool TBoPrgParam::StampDataCreated(bool force) {

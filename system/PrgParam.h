@@ -103,6 +103,8 @@ public:
     // ---- folders -------------------------------------------------------------------------
     // (FolderLayout.h has the rest of the layout.)
     QString GetRootDir() const;
+    // The shared data root: NetFileDir, the root folder while that is empty.
+    QString GetNetRootDir() const;
     QString GetProgramDir() const;
     QString GetDataPrgDir() const;    // root/DATAPRG
     QString GetNetDataPrgDir() const; // shared data root/DATAPRG
@@ -116,6 +118,21 @@ public:
     QString GetWrkDir() const;        // root/DATAPRG/WORK/Wrk<ConnectTick>
     QString GetHelpDir() const;       // root/HELP
     qint64 ConnectTick() const { return m_connectTick; }
+
+    // Connects the engine session for this run: the shared data root is its control folder,
+    // new private and work folders (a new tick), stale lock files of the global folders gone.
+    // The shared global tables that are missing are made (existing ones are never replaced);
+    // the creation stamp is written when fresh or missing, and then the trusted user rows are
+    // re-sealed under the new seed; an empty user table gets the administrator "Správce"
+    // (ID 1, no password). Errors propagate.
+    void ConnectData(bool fresh);
+    // Renews the creation stamp and re-seals the user rows that held under the old one.
+    void ResetDataCreated();
+    // Switches the running program to another shared data root: the current user is logged
+    // off, the folder checked (and filled), the data connected and the log-on run. When that
+    // fails the old root is connected again and the previous user logged back on (or the
+    // log-on window asked); with nobody logged on at the end the program is told to end.
+    bool ChangeSharedFolder(const QString &folder);
 
     // Closes the engine session and removes this run's private and work folders: their files,
     // then the folders (a subfolder, or a file that cannot go, keeps its folder). EInOutError
@@ -174,6 +191,9 @@ private:
     bool CheckCfgFile(const QString &fileName, QStringList &messages, bool &keep);
     void LoadLocal();
     void LoadShared();
+    // The signature seed of the creation stamp the shared data hold now (0 without one).
+    qint32 StoredSeed() const;
+    void ReconnectSharedFolder(const QString &old, qint32 previousUser);
 
     TSystemApp &m_app;
     qint32 m_dataSecondOfDay = 0;

@@ -5,6 +5,7 @@
 #include "platform/db/TTable.h"
 #include "system/Logging.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSysInfo>
@@ -196,4 +197,11 @@ QString LocalIPv4Address() {
                 return entry.ip().toString();
     }
     return {};
+}
+
+QString TBoSeznamSession::GetSessionUserName(const TBoSession &session) {
+    TBoUser user(&SystemApp().DbUser());
+    user.SetID(session.Fields.IDUser);
+    user.Load();
+    return user.UserName();
 }

@@ -73,6 +73,8 @@ public:
     // Loads every session, then orders them by computer name (by character code) and, for one
     // computer, the later log-on first.
     void LoadAllSorted();
+    // The user name of the session's user (as its row holds it); empty when there is no such user.
+    static QString GetSessionUserName(const TBoSession &session);
 
 private:
     TDbSession *m_dbSession;

@@ -5,6 +5,7 @@
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
 #include "system/SingleInstance.h"
+#include "system/Users.h"
 
 namespace {
 // The one application object; owned here, replaced only through SetSystemApp.
@@ -13,10 +14,16 @@ std::unique_ptr<TSystemApp> g_app;
 
 TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
     : m_rootDir(rootDir), m_programFile(programFile), m_dbSession(std::make_unique<TDbSession>()),
-      m_dbSeznamSession(std::make_unique<TdbSeznamSession>()),
-      m_prgParam(std::make_unique<TBoPrgParam>(*this)) {}
+      m_dbSeznamSession(std::make_unique<TdbSeznamSession>()), m_dbUser(std::make_unique<TDbUser>()),
+      m_dbUsers(std::make_unique<TdbUsers>()), m_prgParam(std::make_unique<TBoPrgParam>(*this)),
+      m_boUser(std::make_unique<TBoUser>(m_dbUser.get())) {}
 
 TSystemApp::~TSystemApp() = default;
+
+std::unique_ptr<TBoUser> TSystemApp::SetBoUser(std::unique_ptr<TBoUser> user) {
+    std::swap(user, m_boUser);
+    return user;
+}
 
 void TSystemApp::SetInstanceManager(std::unique_ptr<TInstanceManager> manager) {
     m_instanceManager = std::move(manager);

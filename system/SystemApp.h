@@ -10,7 +10,11 @@
 #include <memory>
 
 class TBoPrgParam;
+class TBoUser;
 class TDbSession;
+class TDbUser;
+class TOpravneni;
+class TdbUsers;
 class TInstanceManager;
 class TdbSeznamSession;
 
@@ -22,7 +26,17 @@ struct TFormsServices {
     std::function<QString()> CurrentFirmaTypOrganizace;
     // The open unit's folder of record templates.
     std::function<QString()> CurrentFirmaVzoryDir;
+    // The log-on window (mode 0: the log-on of a run or of a new shared data root).
+    std::function<void(int mode)> PrihlaseniUzivatele;
+    // Connects the global data module to the folders now in force; raises on failure.
+    std::function<void()> ConnectGlobalData;
+    // Ends the program (the main loop quits when unset).
+    std::function<void()> Terminate;
 };
+
+// Fills a rights list with a preset of the access rights: full (the administrator's) or that
+// of a new user. Registered by the access-rights module; unset, the presets grant nothing.
+using TRightsPreset = std::function<void(TOpravneni &rights, bool full)>;
 
 class TSystemApp {
 public:
@@ -38,13 +52,20 @@ public:
     // The database objects of the log-on sessions, made before the parameters that use them.
     TDbSession &DbSession() { return *m_dbSession; }
     TdbSeznamSession &DbSeznamSession() { return *m_dbSeznamSession; }
+    TDbUser &DbUser() { return *m_dbUser; }
+    TdbUsers &DbUsers() { return *m_dbUsers; }
     TBoPrgParam &PrgParam() { return *m_prgParam; }
+    // The current user: empty (ID 0, not logged on) until the log-on.
+    TBoUser &BoUser() { return *m_boUser; }
+    // Replaces the current user (the log-on of another user); returns the previous one.
+    std::unique_ptr<TBoUser> SetBoUser(std::unique_ptr<TBoUser> user);
 
     // Null until the start-up made it.
     TInstanceManager *InstanceManager() const { return m_instanceManager.get(); }
     void SetInstanceManager(std::unique_ptr<TInstanceManager> manager);
 
     TFormsServices Forms;
+    TRightsPreset RightsPreset;
     // The text log's file; empty while the log is off.
     QString LogFile;
 
@@ -53,7 +74,10 @@ private:
     QString m_programFile;
     std::unique_ptr<TDbSession> m_dbSession;
     std::unique_ptr<TdbSeznamSession> m_dbSeznamSession;
+    std::unique_ptr<TDbUser> m_dbUser;
+    std::unique_ptr<TdbUsers> m_dbUsers;
     std::unique_ptr<TBoPrgParam> m_prgParam;
+    std::unique_ptr<TBoUser> m_boUser;
     std::unique_ptr<TInstanceManager> m_instanceManager;
 };
 

@@ -8,6 +8,7 @@
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTextStream>
@@ -53,6 +54,16 @@ int main(int argc, char *argv[]) {
             ConsoleProgress progress;
             BuildDatabaseImages(root, progress);
         }
+        // The data connection of this run and the log-on; at the end the user is logged off and
+        // the run's folders (and those of crashed runs) go.
+        TBoPrgParam &param = SystemApp().PrgParam();
+        param.ConnectData(false);
+        if (!PrihlaseniUzivatele(0))
+            QTextStream(stderr) << "Přihlášení vyžaduje heslo správce; okno přihlášení zatím chybí.\n";
+        SystemApp().BoUser().SetPrihlasen(false);
+        param.RemovePrivateDirs();
+        RemoveStaleRunFolders();
+        param.Save();
     } catch (const Exception &e) {
         QTextStream(stderr) << e.Message() << "\n";
         return 1;

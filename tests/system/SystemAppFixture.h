@@ -3,6 +3,7 @@
 // temporary folder, the executable "varnel" in it. Every message box must be expected (a
 // scripted responder answers them and fails the test on one too many).
 
+#include "platform/db/TSession.h"
 #include "platform/ui/MessageService.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
@@ -20,8 +21,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
         m_previous = SetSystemApp(NewApp());
+        m_sessionNetDir = TSession::Default().NetFileDir();
+        m_sessionPrivateDir = TSession::Default().PrivateDir();
     }
-    void TearDown() override { SetSystemApp(std::move(m_previous)); }
+    // The engine session goes back to its folders: a data connection of the test pointed it
+    // into the temporary root.
+    void TearDown() override {
+        TSession::Default().Close();
+        TSession::Default().SetNetFileDir(m_sessionNetDir);
+        TSession::Default().SetPrivateDir(m_sessionPrivateDir);
+        SetSystemApp(std::move(m_previous));
+    }
 
     // A new application object on the same root, as the next start of the program makes it.
     std::unique_ptr<TSystemApp> NewApp() const {
@@ -45,4 +55,6 @@ protected:
     QTemporaryDir m_root;
     ScriptedResponder m_boxes;
     std::unique_ptr<TSystemApp> m_previous;
+    QString m_sessionNetDir;
+    QString m_sessionPrivateDir;
 };

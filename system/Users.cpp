@@ -1,0 +1,675 @@
+#include "system/Users.h"
+
+#include "lib/FilePaths.h"
+#include "lib/WaitCursor.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TTable.h"
+#include "platform/paradox/Table.h"
+#include "system/CreateTables.h"
+#include "system/FolderLayout.h"
+#include "system/Logging.h"
+#include "system/PrgParam.h"
+#include "system/RecordSignature.h"
+#include "system/Sessions.h"
+#include "system/SystemApp.h"
+#include "system/TableDefinitions.h"
+#include "system/TblInfo.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QtEndian>
+
+#include <sodium.h>
+
+namespace {
+
+const QString kUsr = QStringLiteral("GUSR.DB");
+const QString kUsrFi = QStringLiteral("GUSRFI.DB");
+const QString kUsrRi = QStringLiteral("GUSRRI.DB");
+const QString kID = QStringLiteral("ID");
+const QString kUserName = QStringLiteral("UserName");
+const QString kDisplayName = QStringLiteral("DisplayName");
+const QString kPohledy = QStringLiteral("Pohledy");
+const QString kPwdSign = QStringLiteral("PwdSign");
+const QString kUserID = QStringLiteral("UserID");
+const QString kFirmaID = QStringLiteral("FirmaID");
+const QString kEntitaID = QStringLiteral("EntitaID");
+const QString kRightID = QStringLiteral("RightID");
+const QString kRightState = QStringLiteral("RightState");
+const QString kKdyEdit = QStringLiteral("KdyEdit");
+const QString kSign = QStringLiteral("Sign");
+
+QString tablePath(const QString &name) {
+    return JoinPath(SharedGlobalFolder(), name);
+}
+
+// One table of the shared global folder, open.
+class UserTable {
+public:
+    explicit UserTable(const QString &name) {
+        m_table.SetTableName(tablePath(name));
+        m_table.Open();
+    }
+    TTable *operator->() { return &m_table; }
+    TTable &table() { return m_table; }
+    TField *f(const QString &name) { return m_table.FieldByName(name); }
+    qint32 i(const QString &name) { return f(name)->AsInteger(); }
+    QDateTime dt(const QString &name) { return f(name)->AsDateTime().toQDateTime(); }
+    // Cut to the field's size, as the table keeps it.
+    void setText(const QString &name, const QString &text) {
+        TField *field = f(name);
+        field->SetAsString(field->Size() > 0 && field->DataType() == ftString ? text.left(field->Size())
+                                                                              : text);
+    }
+    void deleteRange(const QVariantList &key) {
+        m_table.SetRange(key, key);
+        m_table.First();
+        while (!m_table.Eof())
+            m_table.Delete();
+        m_table.CancelRange();
+    }
+
+private:
+    TTable m_table;
+};
+
+// The writes of one user, or of a re-sealing, in one transaction of the shared global folder:
+// rolled back unless committed.
+class UsersTransaction {
+public:
+    UsersTransaction() {
+        m_db.SetDatabaseName(QStringLiteral("VarnelUsersWrite"));
+        m_db.SetParams({QStringLiteral("PATH=") + SharedGlobalFolder()});
+        m_db.Open();
+        m_db.StartTransaction();
+    }
+    ~UsersTransaction() {
+        if (m_db.InTransaction()) {
+            try {
+                m_db.Rollback();
+            } catch (const Exception &e) {
+                qCWarning(lcSystem) << "rollback of the user tables failed" << e.Message();
+            }
+        }
+    }
+    UsersTransaction(const UsersTransaction &) = delete;
+    UsersTransaction &operator=(const UsersTransaction &) = delete;
+    void Commit() { m_db.Commit(); }
+
+private:
+    TDatabase m_db;
+};
+
+// Now, to the second: the signature sees whole seconds, so the stored time must not round
+// across one.
+QDateTime editTime() {
+    QDateTime now = QDateTime::currentDateTime();
+    return now.addMSecs(-now.time().msec());
+}
+
+QVariantList userValues(qint32 id, const QString &name, const QString &display, qint32 pwdSign,
+                        const QDateTime &kdy) {
+    return {id, name, display, pwdSign, kdy};
+}
+QVariantList firmaValues(qint32 firmaId, qint32 userId, const QDateTime &kdy) {
+    return {firmaId, userId, kdy};
+}
+QVariantList rightValues(qint32 userId, qint32 firmaId, qint32 entitaId, qint32 rightId, int state,
+                         const QDateTime &kdy) {
+    return {userId, firmaId, entitaId, rightId, state & 0x7F, kdy};
+}
+
+qint32 passwordMask(qint32 userId, qint32 seed) {
+    return RecordSignature(QVariantList{kPwdSign, userId}, seed);
+}
+
+// The first 32 bits of Argon2id over the password, salted with the user's ID.
+qint32 passwordTrace(const QString &password, qint32 userId) {
+    if (sodium_init() < 0)
+        throw Exception(QStringLiteral("Knihovnu pro otisky hesel nelze spustit."));
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    const QByteArray context = QByteArrayLiteral("Varnel.GUSR.") + QByteArray::number(userId);
+    crypto_generichash(salt, sizeof salt, reinterpret_cast<const unsigned char *>(context.constData()),
+                       std::size_t(context.size()), nullptr, 0);
+    QByteArray utf8 = password.toUtf8();
+    unsigned char out[16];
+    const int rc = crypto_pwhash(out, sizeof out, utf8.constData(), std::size_t(utf8.size()), salt,
+                                 crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                                 crypto_pwhash_ALG_ARGON2ID13);
+    sodium_memzero(utf8.data(), std::size_t(utf8.size()));
+    if (rc != 0)
+        throw Exception(QStringLiteral("Pro výpočet otisku hesla není dost paměti."));
+    return qFromBigEndian<qint32>(out);
+}
+
+qint32 nonZero(qint32 sign) {
+    return sign == 0 ? 1 : sign;
+}
+
+qint32 currentSeed() {
+    return SystemApp().PrgParam().DataSecondOfDay();
+}
+
+} // namespace
+
+const QString &SpravceName() {
+    static const QString name = QStringLiteral("Správce");
+    return name;
+}
+
+// ---- passwords -------------------------------------------------------------------------------
+
+qint32 PasswordSignature(const QString &password, qint32 userId, qint32 seed) {
+    if (password.isEmpty())
+        return 0;
+    return nonZero(passwordTrace(password, userId) ^ passwordMask(userId, seed));
+}
+
+qint32 PasswordSignature(const QString &password, qint32 userId) {
+    return PasswordSignature(password, userId, currentSeed());
+}
+
+qint32 ReMaskPwdSign(qint32 pwdSign, qint32 userId, qint32 oldSeed, qint32 newSeed) {
+    if (pwdSign == 0)
+        return 0;
+    return nonZero(pwdSign ^ passwordMask(userId, oldSeed) ^ passwordMask(userId, newSeed));
+}
+
+// ---- TOpravneni ------------------------------------------------------------------------------
+
+QString TOpravneni::MakeKey(qint32 entitaId, qint32 rightId) {
+    return QString::number(entitaId) + u'.' + QString::number(rightId);
+}
+
+void TOpravneni::SetState(qint32 entitaId, qint32 rightId, int state) {
+    const QString key = MakeKey(entitaId, rightId);
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end()) {
+        m_entries.insert(key, state);
+        Modified = true;
+    } else if (it.value() != state) {
+        it.value() = state;
+        Modified = true;
+    }
+}
+
+void TOpravneni::Remove(qint32 entitaId, qint32 rightId) {
+    if (m_entries.remove(MakeKey(entitaId, rightId)) > 0)
+        Modified = true;
+}
+
+bool TOpravneni::GetState(qint32 entitaId, qint32 rightId, int &state) const {
+    const auto it = m_entries.constFind(MakeKey(entitaId, rightId));
+    state = it == m_entries.cend() ? 1 : it.value();
+    return it != m_entries.cend();
+}
+
+std::unique_ptr<TOpravneni> TOpravneni::Clone(bool modified) const {
+    auto copy = std::make_unique<TOpravneni>(FirmaID);
+    copy->m_entries = m_entries;
+    copy->Modified = modified;
+    return copy;
+}
+
+// ---- TDbUser ---------------------------------------------------------------------------------
+
+qint32 TDbUser::NewId() {
+    UserTable t(kUsr);
+    t->Last();
+    return t->IsEmpty() ? 1 : std::max(t.i(kID), 0) + 1;
+}
+
+void TDbUser::DeleteId(qint32 id) {
+    UsersTransaction tx;
+    {
+        UserTable users(kUsr);
+        if (users->FindKey({id}))
+            users->Delete();
+        UserTable(kUsrRi).deleteRange({id});
+        UserTable(kUsrFi).deleteRange({id});
+    }
+    tx.Commit();
+}
+
+std::unique_ptr<TTblInfo> TDbUser::GetTblInfo() {
+    return TblInfoOf(*FindTableDefinition(kUsr));
+}
+
+bool TDbUser::TablesExist() {
+    for (const QString &name : {kUsr, kUsrRi, kUsrFi})
+        if (!px::Table::exists(tablePath(name)))
+            return false;
+    return true;
+}
+
+void TDbUser::CreateTables() {
+    CreateMissingTables(DatabasePath(), {kUsrRi, kUsrFi, kUsr});
+}
+
+bool TDbUser::IsUserTableEmpty() {
+    UserTable t(kUsr);
+    return t->IsEmpty();
+}
+
+bool TDbUser::TakeUserRow(TTable &table, TBoUser &user) {
+    user.SetID(table.FieldByName(kID)->AsInteger());
+    user.m_userName = table.FieldByName(kUserName)->AsString();
+    user.m_displayName = table.FieldByName(kDisplayName)->AsString();
+    user.m_values = table.FieldByName(kPohledy)->AsString().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    user.m_pwdSign = table.FieldByName(kPwdSign)->AsInteger();
+    const QDateTime kdy = table.FieldByName(kKdyEdit)->AsDateTime().toQDateTime();
+    if (RecordSignature(userValues(user.ID(), user.m_userName, user.m_displayName, user.m_pwdSign, kdy)) !=
+        table.FieldByName(kSign)->AsInteger()) {
+        qCWarning(lcSystem) << "user row fails its signature" << user.ID();
+        user.m_untrusted = true;
+        return false;
+    }
+    return LoadCompanies(user.ID(), user.m_companies);
+}
+
+bool TDbUser::LoadUserById(TBoUser &user) {
+    user.m_rightsCache.clear();
+    user.m_userName.clear();
+    user.m_displayName.clear();
+    user.m_untrusted = false;
+    UserTable t(kUsr);
+    return t->FindKey({user.ID()}) && TakeUserRow(t.table(), user);
+}
+
+bool TDbUser::LoadUserByName(TBoUser &user) {
+    user.m_rightsCache.clear();
+    user.m_displayName.clear();
+    user.m_untrusted = false;
+    user.SetID(0);
+    UserTable t(kUsr);
+    t->SetIndexName(QStringLiteral("ixUserName"));
+    return t->FindKey({user.m_userName}) && TakeUserRow(t.table(), user);
+}
+
+bool TDbUser::LoadCompanies(qint32 userId, TIdList &companies) {
+    companies.Clear();
+    bool ok = true;
+    UserTable t(kUsrFi);
+    t->SetRange({userId}, {userId});
+    for (t->First(); !t->Eof(); t->Next()) {
+        const qint32 firmaId = t.i(kFirmaID);
+        if (RecordSignature(firmaValues(firmaId, userId, t.dt(kKdyEdit))) == t.i(kSign)) {
+            companies.Add(firmaId);
+        } else {
+            qCWarning(lcSystem) << "unit row of a user fails its signature" << userId << firmaId;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool TDbUser::LoadRights(qint32 userId, TOpravneni &rights) {
+    UserTable t(kUsrRi);
+    t->SetRange({userId, rights.FirmaID}, {userId, rights.FirmaID});
+    for (t->First(); !t->Eof(); t->Next()) {
+        const qint32 entita = t.i(kEntitaID);
+        const qint32 right = t.i(kRightID);
+        const int state = t.i(kRightState);
+        if (RecordSignature(rightValues(userId, rights.FirmaID, entita, right, state, t.dt(kKdyEdit))) !=
+            t.i(kSign)) {
+            // Fewer rights, never more: this row and the rest are left out.
+            qCWarning(lcSystem) << "rights row fails its signature" << userId << rights.FirmaID << entita
+                                << right;
+            return false;
+        }
+        rights.SetState(entita, right, state & 0x7F);
+    }
+    return true;
+}
+
+qint32 TDbUser::SaveUser(TBoUser &user) {
+    const WaitCursor wait;
+    try {
+        UsersTransaction tx;
+        qint32 rowId = 0;
+        {
+            rowId = user.HasID() ? user.ID() : NewId();
+            qint32 pwdSign = user.m_pwdSign;
+            if (!user.m_pendingPassword.isEmpty())
+                pwdSign = PasswordSignature(user.m_pendingPassword, rowId);
+            const QDateTime kdy = editTime();
+            UserTable t(kUsr);
+            if (t->FindKey({rowId})) {
+                t->Edit();
+            } else {
+                t->Append();
+                t.f(kID)->SetAsInteger(rowId);
+            }
+            t.setText(kUserName, user.m_userName);
+            t.setText(kDisplayName, user.m_displayName);
+            t.f(kPohledy)->SetAsString(user.m_values.join(QStringLiteral("\r\n")));
+            t.f(kPwdSign)->SetAsInteger(pwdSign);
+            t.f(kKdyEdit)->SetAsDateTime(TDateTime::fromQDateTime(kdy));
+            // Signed over what the row holds (texts cut to their fields).
+            t.f(kSign)->SetAsInteger(RecordSignature(
+                userValues(rowId, t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(), pwdSign, kdy)));
+            t->Post();
+            user.m_pwdSign = pwdSign;
+
+            UserTable fi(kUsrFi);
+            fi.deleteRange({rowId});
+            for (int i = 0; i < user.m_companies.Count(); ++i) {
+                const qint32 firmaId = user.m_companies.GetId(i);
+                fi->Append();
+                fi.f(kUserID)->SetAsInteger(rowId);
+                fi.f(kFirmaID)->SetAsInteger(firmaId);
+                fi.f(kKdyEdit)->SetAsDateTime(TDateTime::fromQDateTime(kdy));
+                fi.f(kSign)->SetAsInteger(RecordSignature(firmaValues(firmaId, rowId, kdy)));
+                fi->Post();
+            }
+
+            UserTable ri(kUsrRi);
+            for (const auto &[firmaId, rights] : user.m_rightsCache) {
+                if (!rights->Modified)
+                    continue;
+                ri.deleteRange({rowId, rights->FirmaID});
+                for (auto it = rights->Entries().cbegin(); it != rights->Entries().cend(); ++it) {
+                    const qsizetype dot = it.key().indexOf(u'.');
+                    const qint32 entita = it.key().left(dot).trimmed().toInt();
+                    const qint32 right = it.key().mid(dot + 1).trimmed().toInt();
+                    const int state = it.value() & 0x7F;
+                    ri->Append();
+                    ri.f(kUserID)->SetAsInteger(rowId);
+                    ri.f(kFirmaID)->SetAsInteger(rights->FirmaID);
+                    ri.f(kEntitaID)->SetAsInteger(entita);
+                    ri.f(kRightID)->SetAsInteger(right);
+                    ri.f(kRightState)->SetAsInteger(state);
+                    ri.f(kKdyEdit)->SetAsDateTime(TDateTime::fromQDateTime(kdy));
+                    ri.f(kSign)->SetAsInteger(
+                        RecordSignature(rightValues(rowId, rights->FirmaID, entita, right, state, kdy)));
+                    ri->Post();
+                }
+            }
+        }
+        tx.Commit();
+        return rowId;
+    } catch (const Exception &e) {
+        qCWarning(lcSystem) << "user not saved" << user.m_userName << e.Message();
+        return -1;
+    }
+}
+
+// ---- TdbUsers --------------------------------------------------------------------------------
+
+std::unique_ptr<TIdList> TdbUsers::GetIdList() {
+    auto ids = std::make_unique<TIdList>();
+    UserTable t(kUsr);
+    for (t->First(); !t->Eof(); t->Next())
+        ids->Add(t.i(kID));
+    return ids;
+}
+
+void TdbUsers::ReSignAll(qint32 oldSeed) {
+    const qint32 seed = currentSeed();
+    UsersTransaction tx;
+    {
+        if (px::Table::exists(tablePath(kUsr))) {
+            UserTable t(kUsr);
+            for (t->First(); !t->Eof(); t->Next()) {
+                const qint32 id = t.i(kID);
+                const QString name = t.f(kUserName)->AsString();
+                const QString display = t.f(kDisplayName)->AsString();
+                const qint32 pwd = t.i(kPwdSign);
+                const QDateTime kdy = t.dt(kKdyEdit);
+                if (RecordSignature(userValues(id, name, display, pwd, kdy), oldSeed) != t.i(kSign))
+                    continue; // untrusted before, untrusted after
+                const qint32 newPwd = ReMaskPwdSign(pwd, id, oldSeed, seed);
+                t->Edit();
+                t.f(kPwdSign)->SetAsInteger(newPwd);
+                t.f(kSign)->SetAsInteger(RecordSignature(userValues(id, name, display, newPwd, kdy), seed));
+                t->Post();
+            }
+        }
+        if (px::Table::exists(tablePath(kUsrFi))) {
+            UserTable t(kUsrFi);
+            for (t->First(); !t->Eof(); t->Next()) {
+                const QVariantList values = firmaValues(t.i(kFirmaID), t.i(kUserID), t.dt(kKdyEdit));
+                if (RecordSignature(values, oldSeed) != t.i(kSign))
+                    continue;
+                t->Edit();
+                t.f(kSign)->SetAsInteger(RecordSignature(values, seed));
+                t->Post();
+            }
+        }
+        if (px::Table::exists(tablePath(kUsrRi))) {
+            UserTable t(kUsrRi);
+            for (t->First(); !t->Eof(); t->Next()) {
+                const QVariantList values = rightValues(t.i(kUserID), t.i(kFirmaID), t.i(kEntitaID),
+                                                        t.i(kRightID), t.i(kRightState), t.dt(kKdyEdit));
+                if (RecordSignature(values, oldSeed) != t.i(kSign))
+                    continue;
+                t->Edit();
+                t.f(kSign)->SetAsInteger(RecordSignature(values, seed));
+                t->Post();
+            }
+        }
+    }
+    tx.Commit();
+}
+
+// ---- TBoUser ---------------------------------------------------------------------------------
+
+TBoUser::TBoUser(TDb *db) : TBo(db) {}
+
+TBoUser::~TBoUser() = default;
+
+TDbUser *TBoUser::DbUser() const {
+    auto *db = dynamic_cast<TDbUser *>(Db());
+    if (!db)
+        throw EAssertionFailed(QStringLiteral("Uzivatel nema databazovy objekt uzivatelu"));
+    return db;
+}
+
+bool TBoUser::Load() {
+    return DbUser()->LoadUserById(*this);
+}
+
+bool TBoUser::LoadByName() {
+    return DbUser()->LoadUserByName(*this);
+}
+
+qint32 TBoUser::Save() {
+    const qint32 id = DbUser()->SaveUser(*this);
+    if (id < 0)
+        return -1;
+    SetID(id);
+    m_untrusted = false;
+    m_pendingPassword.clear();
+    return id;
+}
+
+void TBoUser::SetPassword(const QString &password) {
+    m_pwdSign = PasswordSignature(password, ID());
+    // The salt needs the ID, which a new user gets only when it is saved.
+    m_pendingPassword = HasID() ? QString() : password;
+}
+
+bool TBoUser::CheckPassword(const QString &password) const {
+    if (m_untrusted)
+        return false;
+    return PasswordSignature(password, ID()) == m_pwdSign;
+}
+
+void TBoUser::SetPrihlasen(bool value) {
+    if (m_prihlasen == value)
+        return;
+    m_prihlasen = value;
+    if (HasSystemApp() && &SystemApp().BoUser() == this) {
+        if (value)
+            SystemApp().PrgParam().OpenSession(ID(), m_userName, GetIniFileName());
+        else
+            SystemApp().PrgParam().CloseSession();
+    }
+    DoChange();
+}
+
+void TBoUser::DoChange() {
+    if (OnChange)
+        OnChange();
+}
+
+bool TBoUser::HasHeslo() {
+    if (IsSpravce())
+        return m_untrusted || m_pwdSign != 0;
+    TBoUser admin(Db());
+    admin.SetID(1);
+    admin.Load();
+    return admin.Untrusted() || admin.PwdSign() != 0;
+}
+
+bool TBoUser::LogOnAsAdmin() {
+    SetID(1);
+    m_pwdSign = 0;
+    const bool loaded = Load();
+    // The unit rows do not matter here; the user row must be there and hold.
+    if (m_untrusted || m_userName.isEmpty()) {
+        if (!loaded)
+            qCWarning(lcSystem) << "administrator cannot be logged on without a dialog";
+        return false;
+    }
+    SetPrihlasen(true);
+    return true;
+}
+
+void TBoUser::MakeDefaultAdmin() {
+    m_userName = SpravceName();
+    m_displayName = OsUserName();
+    m_values.clear();
+    m_rightsCache.clear();
+    m_companies.Clear();
+    m_pwdSign = 0;
+    GrantFullRights(kFirmaSpolecne);
+}
+
+QString TBoUser::GetIniFileName() const {
+    const QString name = QStringLiteral("Varnel") +
+                         (m_prihlasen ? EscapeFileNameChars(m_userName) : QString()) + QStringLiteral(".ini");
+    return JoinPath(SystemApp().PrgParam().GetNetRootDir(), name);
+}
+
+QString TBoUser::GetValue(const QString &name) const {
+    const QString prefix = name + u'=';
+    for (const QString &line : m_values)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size());
+    return {};
+}
+
+void TBoUser::SetValue(const QString &name, const QString &value) {
+    const QString prefix = name + u'=';
+    for (QString &line : m_values)
+        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+            line = prefix + value;
+            return;
+        }
+    m_values << prefix + value;
+}
+
+void TBoUser::TakeRightsFrom(TBoUser &other) {
+    m_rightsCache.clear();
+    m_companies.Clear();
+    for (int i = 0; i < other.m_companies.Count(); ++i) {
+        const qint32 firmaId = other.m_companies.GetId(i);
+        m_companies.Add(firmaId);
+        AddRights(other.RightsFor(firmaId).Clone(true));
+    }
+    AddRights(other.RightsFor(kFirmaSpolecne).Clone(true));
+}
+
+void TBoUser::Assign(TBoUser &other) {
+    TakeRightsFrom(other);
+    SetID(other.ID());
+    m_userName = other.m_userName;
+    m_displayName = other.m_displayName;
+    m_pwdSign = other.m_pwdSign;
+    m_untrusted = other.m_untrusted;
+    SetPrihlasen(other.m_prihlasen);
+    OnChange = other.OnChange;
+}
+
+void TBoUser::StampUID(TDataSet *dataSet) const {
+    if (TField *uid = dataSet->FindField(QStringLiteral("UID")))
+        uid->SetAsInteger(ID());
+}
+
+TOpravneni &TBoUser::RightsFor(qint32 firmaId) {
+    const auto it = m_rightsCache.find(firmaId);
+    if (it != m_rightsCache.end())
+        return *it->second;
+    auto rights = std::make_unique<TOpravneni>(firmaId);
+    if (HasID())
+        DbUser()->LoadRights(ID(), *rights);
+    rights->Modified = false;
+    TOpravneni &ref = *rights;
+    m_rightsCache[firmaId] = std::move(rights);
+    return ref;
+}
+
+void TBoUser::AddRights(std::unique_ptr<TOpravneni> rights) {
+    const qint32 firmaId = rights->FirmaID;
+    m_rightsCache[firmaId] = std::move(rights);
+}
+
+void TBoUser::GrantPreset(qint32 firmaId, bool full) {
+    if (firmaId != kFirmaSpolecne)
+        m_companies.Add(firmaId);
+    auto rights = std::make_unique<TOpravneni>(firmaId);
+    if (HasSystemApp() && SystemApp().RightsPreset)
+        SystemApp().RightsPreset(*rights, full);
+    rights->Modified = true;
+    AddRights(std::move(rights));
+}
+
+void TBoUser::GrantFullRights(qint32 firmaId) {
+    GrantPreset(firmaId, true);
+}
+
+void TBoUser::GrantDefaultRights(qint32 firmaId) {
+    GrantPreset(firmaId, false);
+}
+
+// ---- TBoUsers --------------------------------------------------------------------------------
+
+TBoUsers::TBoUsers(TDbUser *db, TdbUsers *dbList)
+    : TBoList(BoFactory<TBoUser>(), dbList, db), m_dbUsers(dbList) {}
+
+void TBoUsers::Reload() {
+    Clear();
+    const std::unique_ptr<TIdList> ids = m_dbUsers->GetIdList();
+    for (int i = 0; i < ids->Count(); ++i)
+        Add(ids->GetId(i));
+}
+
+void TBoUsers::FillNames(QStringList &names, QList<qint32> &ids) {
+    names.clear();
+    ids.clear();
+    for (int i = 0; i < Count(); ++i) {
+        TBoUser *user = GetUser(i);
+        names << user->UserName();
+        ids << user->ID();
+    }
+}
+
+std::unique_ptr<TBoUser> TBoUsers::FindByName(const QString &name) {
+    auto user = std::make_unique<TBoUser>(Db());
+    user->SetUserName(name);
+    user->LoadByName();
+    return user;
+}
+
+// ---- log-on ----------------------------------------------------------------------------------
+
+bool PrihlaseniUzivatele(int mode) {
+    TSystemApp &app = SystemApp();
+    if (app.Forms.PrihlaseniUzivatele)
+        app.Forms.PrihlaseniUzivatele(mode);
+    else if (!app.BoUser().HasHeslo())
+        app.BoUser().LogOnAsAdmin();
+    return app.BoUser().Prihlasen();
+}

@@ -1,0 +1,195 @@
+#pragma once
+// Users: "GUSR.DB" (one row per user), "GUSRFI.DB" (the accounting units a user may open) and
+// "GUSRRI.DB" (granted rights), all in the shared global folder. Every row carries a record
+// signature; a row whose signature fails is never trusted: it logs nobody on, it does not
+// switch the log-on off, and the administrator's log-on without a dialog refuses it.
+//
+// Passwords are never stored. PwdSign holds a 32-bit trace of a slow salted hash (Argon2id,
+// salt from the user's ID), bound to the installation by a mask keyed with the signature seed;
+// 0 means "no password". When the seed is renewed, the trusted rows are re-sealed and their
+// PwdSign re-masked, so passwords survive it.
+//
+// Writes of a user (the user row, its units, its rights) run in one transaction of the shared
+// global folder: a refused write (a user name another user has, an engine error) leaves every
+// stored row as it was.
+//
+// The catalogue of rights and the tree of secured entities come from the access-rights module,
+// which registers its presets in the application object (TSystemApp::RightsPreset); here the
+// users keep and store their rights lists.
+
+#include "system/BusinessObjects.h"
+#include "system/IdList.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class TDataSet;
+class TTable;
+
+// The FirmaID of the common settings (accounting units start at 2).
+constexpr qint32 kFirmaSpolecne = 1;
+// The administrator made with the tables.
+const QString &SpravceName();
+
+// One user's rights in one accounting unit (or the common settings): key "EntitaID.RightID"
+// in decimal, value the state (0 granted, 2 partly granted; a missing key reads as 1).
+class TOpravneni {
+public:
+    explicit TOpravneni(qint32 firmaId = kFirmaSpolecne) : FirmaID(firmaId) {}
+    qint32 FirmaID;
+    bool Modified = false;
+
+    static QString MakeKey(qint32 entitaId, qint32 rightId);
+    // Sets Modified when the state changes or the key is new.
+    void SetState(qint32 entitaId, qint32 rightId, int state);
+    void Remove(qint32 entitaId, qint32 rightId);
+    // Whether the key is stored; state 1 when it is not.
+    bool GetState(qint32 entitaId, qint32 rightId, int &state) const;
+    std::unique_ptr<TOpravneni> Clone(bool modified) const;
+    const QMap<QString, int> &Entries() const { return m_entries; }
+
+private:
+    QMap<QString, int> m_entries;
+};
+
+// The 32-bit password trace for a user ID under a seed; 0 for the empty password.
+qint32 PasswordSignature(const QString &password, qint32 userId, qint32 seed);
+qint32 PasswordSignature(const QString &password, qint32 userId);
+// The same trace re-masked from one seed to another (0 stays 0).
+qint32 ReMaskPwdSign(qint32 pwdSign, qint32 userId, qint32 oldSeed, qint32 newSeed);
+
+class TBoUser;
+
+class TDbUser : public TDb {
+public:
+    QString TableName() override { return QStringLiteral("GUSR.DB"); }
+    // The highest ID plus one; 1 for an empty table.
+    qint32 NewId() override;
+    // The user's rows in "GUSR.DB", "GUSRRI.DB" and "GUSRFI.DB", in one transaction.
+    void DeleteId(qint32 id) override;
+    std::unique_ptr<TTblInfo> GetTblInfo() override;
+
+    // All three tables exist.
+    bool TablesExist();
+    // Makes those of the three tables that are missing; existing ones stay as they are.
+    void CreateTables();
+    // Whether "GUSR.DB" holds no row.
+    bool IsUserTableEmpty();
+
+    bool LoadUserById(TBoUser &user);
+    bool LoadUserByName(TBoUser &user);
+    // Writes the user row, its units and its modified rights lists in one transaction; the
+    // row's ID, or -1 (nothing written) when the engine refused any of it.
+    qint32 SaveUser(TBoUser &user);
+    // The trusted unit rows of the user; false when a row failed its signature.
+    bool LoadCompanies(qint32 userId, TIdList &companies);
+    // The trusted rights rows of the user and the list's unit, up to the first that fails its
+    // signature; false then.
+    bool LoadRights(qint32 userId, TOpravneni &rights);
+
+private:
+    // The user row the table stands on into the user; whether it (and its units) hold.
+    bool TakeUserRow(TTable &table, TBoUser &user);
+};
+
+class TdbUsers : public TDbList {
+public:
+    QString TableName() override { return QStringLiteral("GUSR.DB"); }
+    std::unique_ptr<TIdList> GetIdList();
+    // Re-seals the rows of the three tables with the current seed: every row that holds under
+    // oldSeed gets its signature (and PwdSign) anew; a row that does not hold stays as it is and
+    // so stays untrusted. One transaction; engine errors pass to the caller.
+    void ReSignAll(qint32 oldSeed);
+};
+
+class TBoUser : public TBo {
+public:
+    explicit TBoUser(TDb *db);
+    ~TBoUser() override;
+
+    const QString &UserName() const { return m_userName; }
+    void SetUserName(const QString &name) { m_userName = name; }
+    const QString &DisplayName() const { return m_displayName; }
+    void SetDisplayName(const QString &name) { m_displayName = name; }
+    qint32 PwdSign() const { return m_pwdSign; }
+    void SetPwdSign(qint32 sign) { m_pwdSign = sign; }
+    bool Prihlasen() const { return m_prihlasen; }
+    TIdList &Companies() { return m_companies; }
+    QStringList &Values() { return m_values; }
+    // The last load found a row whose signature failed.
+    bool Untrusted() const { return m_untrusted; }
+    std::function<void()> OnChange;
+    void SetOnChange(std::function<void()> f) { OnChange = std::move(f); }
+
+    bool Load() override;
+    bool LoadByName();
+    qint32 Save() override;
+
+    // A user not stored yet keeps the password until the save gives it its ID.
+    void SetPassword(const QString &password);
+    // False for an untrusted user whatever the password.
+    bool CheckPassword(const QString &password) const;
+    void SetPrihlasen(bool value);
+    void DoChange();
+    bool IsSpravce() const { return m_userName == SpravceName(); }
+    // Whether log-on is switched on: the administrator has a password, or its row cannot be
+    // trusted.
+    bool HasHeslo();
+    // Logs on as user 1 when its row is there and trusted; whether it did.
+    bool LogOnAsAdmin();
+    void MakeDefaultAdmin();
+    QString GetIniFileName() const;
+    QString GetValue(const QString &name) const;
+    void SetValue(const QString &name, const QString &value);
+    void ClearValues() { m_values.clear(); }
+    void Assign(TBoUser &other);
+    using TBo::Assign;
+    void TakeRightsFrom(TBoUser &other);
+    // Sets the dataset's field "UID" to the user's ID; nothing without that field.
+    void StampUID(TDataSet *dataSet) const;
+
+    // Rights lists by FirmaID, read on first use.
+    TOpravneni &RightsFor(qint32 firmaId);
+    // Caches the list under its FirmaID, in place of a cached one.
+    void AddRights(std::unique_ptr<TOpravneni> rights);
+    void GrantFullRights(qint32 firmaId);
+    void GrantDefaultRights(qint32 firmaId);
+    const std::map<qint32, std::unique_ptr<TOpravneni>> &RightsCache() const { return m_rightsCache; }
+    void ClearRightsCache() { m_rightsCache.clear(); }
+
+private:
+    friend class TDbUser;
+    TDbUser *DbUser() const;
+    void GrantPreset(qint32 firmaId, bool full);
+
+    QString m_userName;
+    QString m_displayName;
+    qint32 m_pwdSign = 0;
+    bool m_prihlasen = false;
+    bool m_untrusted = false;
+    QString m_pendingPassword;
+    TIdList m_companies;
+    std::map<qint32, std::unique_ptr<TOpravneni>> m_rightsCache;
+    QStringList m_values;
+};
+
+class TBoUsers : public TBoList {
+public:
+    TBoUsers(TDbUser *db, TdbUsers *dbList);
+    void Reload();
+    TBoUser *GetUser(int index) { return static_cast<TBoUser *>(GetBo(index)); }
+    // User names with the IDs, in list order.
+    void FillNames(QStringList &names, QList<qint32> &ids);
+    std::unique_ptr<TBoUser> FindByName(const QString &name);
+
+private:
+    TdbUsers *m_dbUsers;
+};
+
+// The log-on of the program: the log-on window when the forms framework registered one, else
+// the administrator without a dialog while log-on is off. Whether a user is logged on.
+bool PrihlaseniUzivatele(int mode);

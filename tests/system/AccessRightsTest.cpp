@@ -20,13 +20,7 @@ class AccessRightsTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
-        QDir().mkpath(Param().GetGDataSDir());
-        CreateGSTables(Param().GetGDataSDir());
-        Param().StampDataCreated(false);
-        QDir().mkpath(Root(QStringLiteral("pri")));
-        TSession::Default().Close();
-        TSession::Default().SetNetFileDir(m_root.path());
-        TSession::Default().SetPrivateDir(Root(QStringLiteral("pri")));
+        MakeGlobalFolder();
     }
     void openUnit(qint32 firmaId, int druh = 1) {
         TFormsServices &forms = SystemApp().Forms;

@@ -14,6 +14,7 @@ class TBoUser;
 class TDbSession;
 class TDbUser;
 class TOpravneni;
+struct TAccessModel;
 class TdbUsers;
 class TInstanceManager;
 class TdbSeznamSession;
@@ -24,6 +25,10 @@ struct TFormsServices {
     std::function<bool()> IsFirmaOpen;
     // The open unit's organisation type letter ("H" a household, ...).
     std::function<QString()> CurrentFirmaTypOrganizace;
+    // The open unit's FirmaID and kind of book-keeping (0 single-entry, 1 double-entry,
+    // 2 household).
+    std::function<qint32()> CurrentFirmaID;
+    std::function<int()> CurrentFirmaDruh;
     // The open unit's folder of record templates.
     std::function<QString()> CurrentFirmaVzoryDir;
     // The log-on window (mode 0: the log-on of a run or of a new shared data root).
@@ -35,7 +40,8 @@ struct TFormsServices {
 };
 
 // Fills a rights list with a preset of the access rights: full (the administrator's) or that
-// of a new user. Registered by the access-rights module; unset, the presets grant nothing.
+// of a new user. The application object registers the presets of the entity tree; unset, the
+// presets grant nothing.
 using TRightsPreset = std::function<void(TOpravneni &rights, bool full)>;
 
 class TSystemApp {
@@ -64,6 +70,9 @@ public:
     TInstanceManager *InstanceManager() const { return m_instanceManager.get(); }
     void SetInstanceManager(std::unique_ptr<TInstanceManager> manager);
 
+    // The catalogue of rights and the tree of secured entities.
+    const TAccessModel &AccessModel() const { return *m_accessModel; }
+
     TFormsServices Forms;
     TRightsPreset RightsPreset;
     // The text log's file; empty while the log is off.
@@ -79,6 +88,7 @@ private:
     std::unique_ptr<TBoPrgParam> m_prgParam;
     std::unique_ptr<TBoUser> m_boUser;
     std::unique_ptr<TInstanceManager> m_instanceManager;
+    std::unique_ptr<TAccessModel> m_accessModel;
 };
 
 // The application object; EAssertionFailed when none is installed.

@@ -26,7 +26,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
+class TAccessEntity;
 class TDataSet;
 class TTable;
 
@@ -158,6 +160,38 @@ public:
     void AddRights(std::unique_ptr<TOpravneni> rights);
     void GrantFullRights(qint32 firmaId);
     void GrantDefaultRights(qint32 firmaId);
+
+    // ---- Checks on the rights (AccessRights.cpp) ----
+    // 0 granted, 1 not granted, 2 partly granted.
+    int GetRightState(qint32 firmaId, qint32 entitaId, qint32 rightId);
+    // Granted stores state 0; not granted removes the entry.
+    void SetRight(qint32 firmaId, qint32 entitaId, bool granted, qint32 rightId);
+    // States 0 and 2 are stored; any other removes the entry.
+    void SetRightState(qint32 firmaId, qint32 entitaId, int state, qint32 rightId);
+    bool HasFirma(qint32 firmaId) const { return m_companies.IndexOf(firmaId) >= 0; }
+    // Adds the unit (caching a copy of the list, when given, for that unit, marked modified) or
+    // takes it out with its cached list (its stored rows stay).
+    void SetFirma(qint32 firmaId, bool add, const TOpravneni *rights = nullptr);
+    // The FirmaID of the unit open in the main window, 0 when none is open.
+    qint32 GetCurrentFirma() const;
+    bool IsAccessForAll();
+    // False for an entity the tree lacks.
+    bool HasRight(qint32 entitaId, qint32 rightId);
+    bool HasRightFor(qint32 firmaId, qint32 entitaId, qint32 rightId);
+    // Guards: return when allowed; else an error box naming the missing right and the entity,
+    // then EAbort. A dataset without the field "UID" counts as another user's record.
+    void CheckInsert(qint32 entitaId);
+    void CheckEdit(qint32 entitaId, TDataSet *dataSet);
+    void CheckDelete(qint32 entitaId);
+    // Level (index of the level image) and text of an entity's rights in a unit; the common
+    // settings are (1, 0).
+    std::pair<int, QString> GetRightsSummary(qint32 firmaId, int druh, const TAccessEntity &entity);
+    int GetRightsLevel(qint32 firmaId, int druh, const TAccessEntity &entity);
+    QString GetRightsText(qint32 firmaId, int druh, const TAccessEntity &entity);
+    int GetRightsLevelForCurrent(const TAccessEntity &entity);
+    QString GetRightsTextForCurrent(const TAccessEntity &entity);
+    bool HasAllRights(qint32 firmaId, const TAccessEntity &entity);
+    bool HasAnyRight(qint32 firmaId, const TAccessEntity &entity);
     const std::map<qint32, std::unique_ptr<TOpravneni>> &RightsCache() const { return m_rightsCache; }
     void ClearRightsCache() { m_rightsCache.clear(); }
 

@@ -5,6 +5,7 @@
 
 #include "platform/db/TSession.h"
 #include "platform/ui/MessageService.h"
+#include "system/CreateTables.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "tests/support/ScriptedResponder.h"
@@ -40,6 +41,17 @@ protected:
     void Restart() { SetSystemApp(NewApp()); }
 
     TBoPrgParam &Param() { return SystemApp().PrgParam(); }
+    // The shared global folder with its tables made and stamped, and the engine session of the
+    // run as the data connection leaves it.
+    void MakeGlobalFolder() {
+        QDir().mkpath(Param().GetGDataSDir());
+        CreateGSTables(Param().GetGDataSDir());
+        Param().StampDataCreated(false);
+        QDir().mkpath(Root(QStringLiteral("pri")));
+        TSession::Default().Close();
+        TSession::Default().SetNetFileDir(m_root.path());
+        TSession::Default().SetPrivateDir(Root(QStringLiteral("pri")));
+    }
     QString Root(const QString &relative) const { return m_root.path() + u'/' + relative; }
     QByteArray Bytes(const QString &relative) const {
         QFile file(Root(relative));

@@ -22,14 +22,7 @@ class UsersTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
-        QDir().mkpath(Param().GetGDataSDir());
-        CreateGSTables(Param().GetGDataSDir());
-        Param().StampDataCreated(false);
-        // The engine session of the run, as the data connection leaves it.
-        QDir().mkpath(Root(QStringLiteral("pri")));
-        TSession::Default().Close();
-        TSession::Default().SetNetFileDir(m_root.path());
-        TSession::Default().SetPrivateDir(Root(QStringLiteral("pri")));
+        MakeGlobalFolder();
         SystemApp().RightsPreset = [](TOpravneni &rights, bool full) {
             rights.SetState(100, 1, 0);
             if (full)

@@ -6,6 +6,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Table.h"
+#include "system/TableEngineDef.h"
 #include "system/Logging.h"
 
 #include <QtCore/QDir>

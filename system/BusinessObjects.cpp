@@ -1,8 +1,8 @@
 #include "system/BusinessObjects.h"
 
 #include "lib/FilePaths.h"
-#include "platform/db/TTable.h"
 #include "platform/db/TSession.h"
+#include "platform/db/TTable.h"
 #include "system/IdList.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"

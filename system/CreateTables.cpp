@@ -6,8 +6,8 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Table.h"
-#include "system/TableEngineDef.h"
 #include "system/Logging.h"
+#include "system/TableEngineDef.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -5,8 +5,6 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/LockFile.h"
-#include "platform/paradox/Table.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -103,13 +101,9 @@ QString GetBdeConfigDir() {
 void SetTableLanguageDriver(TTable *table, const QString &driver) {
     if (!table || !table->Active() || !table->Exclusive())
         DatabaseError(QStringLiteral("Table must be opened Exclusive"));
-    const QString path = table->TableFilePath();
     table->Close();
     try {
-        const std::unique_ptr<px::Table> engine = px::Table::open(path);
-        px::TableDef def = engine->def();
-        def.sortOrder = driver;
-        engine->restructure(def);
+        table->SetLanguageDriver(driver);
     } catch (...) {
         table->Open();
         throw;
@@ -144,13 +138,14 @@ bool IsLockFileHeld(const QString &path) {
     const QString file = ExpandLongPath(path);
     if (!QFileInfo::exists(file))
         return false;
-    if (px::lock::isHeld(file))
+    TSession &session = Session();
+    if (session.IsLockFileHeld(file))
         return true;
-    if (px::lock::removeIfStale(file))
+    if (session.RemoveStaleLockFile(file))
         return false;
     // Not removed: a process took it meanwhile, or the folder does not let us delete (a
     // read-only medium). Only a held lock means that someone uses the data.
-    return px::lock::isHeld(file);
+    return session.IsLockFileHeld(file);
 }
 
 bool IsDirInUse(const QString &dir) {

@@ -7,8 +7,8 @@
 #include "lib/WaitCursor.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/Table.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -67,7 +67,7 @@ QString FileKey(TTable *table) {
     if (table->TableName().isEmpty())
         return {};
     const QString path = table->TableFilePath();
-    const QString found = px::Table::findTableFile(path);
+    const QString found = Session().FindTableFile(path);
     const QFileInfo fi(found.isEmpty() ? path : found);
     const QString canonical = fi.canonicalFilePath();
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;

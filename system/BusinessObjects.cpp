@@ -1,8 +1,8 @@
 #include "system/BusinessObjects.h"
 
 #include "lib/FilePaths.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/Table.h"
 #include "system/IdList.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
@@ -55,7 +55,7 @@ std::unique_ptr<TTblInfo> TDb::GetTblInfo() {
 }
 
 bool TDb::TableExists() {
-    return px::Table::exists(FullTableFileName());
+    return Session().TableFileExists(FullTableFileName());
 }
 
 bool TDb::CheckTable() {

@@ -7,6 +7,7 @@
 #include "platform/db/TSession.h"
 #include "platform/paradox/Table.h"
 #include "system/Logging.h"
+#include "system/TableEngineDef.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -11,7 +11,6 @@
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/Table.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
 #include "system/Logging.h"
@@ -694,7 +693,7 @@ QString TBoPrgParam::GetDataVersion(const QString &folder) const {
         version.clear();
     }
     try {
-        px::Table::deleteTable(copy);
+        ::Session().DeleteTableFiles(copy);
     } catch (const Exception &e) {
         qCWarning(lcSystem) << "copy of the version table stays" << copy << e.Message();
     }
@@ -710,7 +709,7 @@ qint32 TBoPrgParam::SeedOfStamp(TDateTime stamp) {
 
 qint32 TBoPrgParam::StoredSeed() const {
     const QString path = JoinPath(GetGDataSDir(), QStringLiteral("GVERSION.DB"));
-    if (!px::Table::exists(path))
+    if (!::Session().TableFileExists(path))
         return 0;
     TTable table;
     table.SetTableName(path);

@@ -1,4 +1,4 @@
-#include "system/TableDefinitions.h"
+#include "system/TableEngineDef.h"
 
 #include "platform/core/Exceptions.h"
 #include "system/TableDefinitionLists.h"

@@ -10,8 +10,6 @@
 // the engine's index identifier and key length) and the index block size. Every table uses
 // the language driver "anczechw"; no table has a password or validity checks.
 
-#include "platform/paradox/TableDef.h"
-
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 
@@ -68,7 +66,3 @@ const TableDefinition *FindTableDefinition(const QString &fileName);
 
 // Position (0-based) of a field by its exact name; -1 when the table has none.
 int FieldPosition(const TableDefinition &def, const QString &fieldName);
-
-// The engine's structure of a definition. A key field that the table lacks or a type letter
-// the engine does not know is a fault of the definition: EAssertionFailed.
-px::TableDef ToTableDef(const TableDefinition &def);

@@ -5,6 +5,7 @@
 #include "platform/db/TTable.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Table.h"
+#include "system/TableEngineDef.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "lib/WaitCursor.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/Table.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
 #include "system/Logging.h"
@@ -238,7 +238,7 @@ std::unique_ptr<TTblInfo> TDbUser::GetTblInfo() {
 
 bool TDbUser::TablesExist() {
     for (const QString &name : {kUsr, kUsrRi, kUsrFi})
-        if (!px::Table::exists(tablePath(name)))
+        if (!Session().TableFileExists(tablePath(name)))
             return false;
     return true;
 }
@@ -409,7 +409,7 @@ void TdbUsers::ReSignAll(qint32 oldSeed) {
     const qint32 seed = currentSeed();
     UsersTransaction tx;
     {
-        if (px::Table::exists(tablePath(kUsr))) {
+        if (Session().TableFileExists(tablePath(kUsr))) {
             UserTable t(kUsr);
             for (t->First(); !t->Eof(); t->Next()) {
                 const qint32 id = t.i(kID);
@@ -426,7 +426,7 @@ void TdbUsers::ReSignAll(qint32 oldSeed) {
                 t->Post();
             }
         }
-        if (px::Table::exists(tablePath(kUsrFi))) {
+        if (Session().TableFileExists(tablePath(kUsrFi))) {
             UserTable t(kUsrFi);
             for (t->First(); !t->Eof(); t->Next()) {
                 const QVariantList values = firmaValues(t.i(kFirmaID), t.i(kUserID), t.dt(kKdyEdit));
@@ -437,7 +437,7 @@ void TdbUsers::ReSignAll(qint32 oldSeed) {
                 t->Post();
             }
         }
-        if (px::Table::exists(tablePath(kUsrRi))) {
+        if (Session().TableFileExists(tablePath(kUsrRi))) {
             UserTable t(kUsrRi);
             for (t->First(); !t->Eof(); t->Next()) {
                 const QVariantList values = rightValues(t.i(kUserID), t.i(kFirmaID), t.i(kEntitaID),

@@ -6,6 +6,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -375,4 +376,24 @@ QStringList TSession::GetNetUserList() const {
     if (!m_netFile)
         return {NetUserName()};
     return m_netFile->users();
+}
+
+QString TSession::FindTableFile(const QString &path) const {
+    return px::Table::findTableFile(path);
+}
+
+bool TSession::TableFileExists(const QString &path) const {
+    return px::Table::exists(path);
+}
+
+void TSession::DeleteTableFiles(const QString &path) {
+    px::Table::deleteTable(path);
+}
+
+bool TSession::IsLockFileHeld(const QString &path) const {
+    return px::lock::isHeld(path);
+}
+
+bool TSession::RemoveStaleLockFile(const QString &path) {
+    return px::lock::removeIfStale(path);
 }

@@ -130,6 +130,17 @@ public:
     // The user names of the sessions that use the control folder now, this one included.
     QStringList GetNetUserList() const;
 
+    // --- table files and lock files, for code above the engine ---------------------------------
+    // The existing file of a table path, found without regard to letter case; empty when none.
+    QString FindTableFile(const QString &path) const;
+    bool TableFileExists(const QString &path) const;
+    // Deletes the table with its index, memo and other companion files.
+    void DeleteTableFiles(const QString &path);
+    // Whether a running program holds the lock file.
+    bool IsLockFileHeld(const QString &path) const;
+    // Removes the lock file when no running program holds it; false when it stays.
+    bool RemoveStaleLockFile(const QString &path);
+
     // The dataset family's side.
     void AddDatabase(TDatabase *database);
     void RemoveDatabase(TDatabase *database);

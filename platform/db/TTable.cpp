@@ -158,6 +158,14 @@ bool TTable::Exists() const {
     return !m_tableName.isEmpty() && px::Table::exists(TableFilePath());
 }
 
+void TTable::SetLanguageDriver(const QString &driver) {
+    CheckInactive();
+    const std::unique_ptr<px::Table> engine = px::Table::open(TableFilePath());
+    px::TableDef def = engine->def();
+    def.sortOrder = driver;
+    engine->restructure(def);
+}
+
 QString TTable::DescriptiveName() const {
     if (!m_tableName.isEmpty())
         return QLatin1Char(' ') + m_tableName;

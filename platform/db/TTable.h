@@ -133,6 +133,9 @@ public:
     void EmptyTable();
     void DeleteTable();
     void FlushBuffers();
+    // Rewrites the closed table's file with another language driver (its sort order); the
+    // records and indexes stay. A failure leaves the old file as it was.
+    void SetLanguageDriver(const QString &driver);
     void LockTable(TLockType type);
     void UnlockTable(TLockType type);
     // The database the open table belongs to (null for a closed table or an empty

@@ -4,6 +4,7 @@
 #include "PxlibReader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/paradox/Table.h"
+#include "system/TableEngineDef.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake: ROOT is not set")
 endif()
+# A relative root is taken from the current folder; the globs below need it whole.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 set(faults)
 set(rank 0)

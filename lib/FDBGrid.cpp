@@ -9,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 
@@ -17,8 +18,9 @@ TFDBGrid::TFDBGrid(QWidget *parent) : TCustomDBGrid(parent) {
     horizontalHeader()->setSortIndicatorShown(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { TitleClicked(column, QApplication::keyboardModifiers()); });
-    connect(verticalHeader(), &QHeaderView::sectionPressed, this,
-            [this](int row) { IndicatorPressed(row, QApplication::keyboardModifiers()); });
+    // The indicator marks instead of selecting rows: its presses are taken before the header
+    // sees them (it would turn Shift and Ctrl into row selection).
+    verticalHeader()->viewport()->installEventFilter(this);
 }
 
 TFDBGrid::~TFDBGrid() {
@@ -94,7 +96,6 @@ void TFDBGrid::IndicatorPressed(int row, Qt::KeyboardModifiers shift) {
     if (!ds || !ds->Active())
         return;
     const TBookmark before = ds->GetBookmark();
-    SetSelectedIndex(SelectedIndex());
     setCurrentIndex(GridModel()->index(row, SelectedIndex()));
     if (!marks)
         return;
@@ -103,6 +104,20 @@ void TFDBGrid::IndicatorPressed(int row, Qt::KeyboardModifiers shift) {
     else
         marks->SelectOnClick(shift);
     viewport()->update();
+}
+
+bool TFDBGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == verticalHeader()->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const int row = verticalHeader()->logicalIndexAt(mouse->position().toPoint());
+        if (row >= 0)
+            IndicatorPressed(row, mouse->modifiers());
+        return true;
+    }
+    return TCustomDBGrid::eventFilter(watched, event);
 }
 
 bool TFDBGrid::focusNextPrevChild(bool next) {
@@ -212,7 +227,7 @@ bool TFDBGrid::HandleKey(int key, Qt::KeyboardModifiers shift) {
     case Qt::Key_Y:
         if (!ctrl)
             return false;
-        if (!GridModel()->Link().ReadOnly() && !ds->IsEmpty() && ds->CanModify()) {
+        if (!GridModel()->DataLink().ReadOnly() && !ds->IsEmpty() && ds->CanModify()) {
             if (marks && marks->Count() > 0)
                 marks->DeleteMarked();
             else

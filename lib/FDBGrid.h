@@ -38,6 +38,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     // Sorts by the field of a clicked title (Shift: a further sort field).
     void TitleClicked(int column, Qt::KeyboardModifiers shift);

@@ -33,7 +33,7 @@ public:
     void SetDataSource(TDataSource *source);
     TDataSet *DataSet() const { return m_link->DataSet(); }
     bool Active() const { return m_link->Active(); }
-    TDataLink &Link() { return *m_link; }
+    TDataLink &DataLink() { return *m_link; }
 
     // The fields shown, by name; empty: every visible field of the dataset.
     void SetColumns(const QStringList &fieldNames);
@@ -68,7 +68,7 @@ private:
     QString CachedText(int row, int column) const;
     void Fetch(int row) const;
 
-    std::unique_ptr<Link> m_link;
+    std::unique_ptr<TDataLink> m_link;
     QStringList m_columnNames;
     std::vector<TField *> m_fields;
     int m_rowCount = 0;

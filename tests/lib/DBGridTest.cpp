@@ -123,7 +123,7 @@ TEST_F(DBGridTest, TitleClicksCycleTheSortAndShiftAddsAField) {
     hub.ClearSort();
     auto click = [&](int column, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QHeaderView *titles = grid->horizontalHeader();
-        QTest::mouseClick(titles->viewport(), mods == Qt::NoModifier ? Qt::LeftButton : Qt::LeftButton, mods,
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, mods,
                           QPoint(titles->sectionViewportPosition(column) + 5, titles->height() / 2));
     };
     int pos = 0;

@@ -12,8 +12,30 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
+
+namespace {
+
+// Paints marked rows in the mark colour of the table.
+class MarkedRowDelegate : public QStyledItemDelegate {
+public:
+    explicit MarkedRowDelegate(TFDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_grid->IsRowMarked(index.row()))
+            option->backgroundBrush = m_grid->MarkedRows()->MarkColor();
+    }
+
+private:
+    TFDBGrid *m_grid;
+};
+
+} // namespace
 
 TFDBGrid::TFDBGrid(QWidget *parent) : TCustomDBGrid(parent) {
+    setItemDelegate(new MarkedRowDelegate(this));
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -42,6 +64,12 @@ void TFDBGrid::SetFieldsInfo(TFFieldsInfo *hub) {
 TMarkedRows *TFDBGrid::MarkedRows() const {
     auto *table = qobject_cast<TFTable *>(DataSet());
     return table ? table->MarkedRows() : nullptr;
+}
+
+bool TFDBGrid::IsRowMarked(int row) const {
+    TMarkedRows *marks = MarkedRows();
+    int position = 0;
+    return marks && marks->Count() > 0 && marks->FindBookmark(GridModel()->RowBookmark(row), position);
 }
 
 bool TFDBGrid::IsTabStop(int column) const {

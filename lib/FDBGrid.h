@@ -31,6 +31,8 @@ public:
     bool CanSortOnTitleClick() const { return m_sortOnTitleClick && m_fieldsInfo && m_fieldsInfo->IsLinkActive(); }
     // The marks of the grid's table (nullptr when the dataset is not a TFTable).
     TMarkedRows *MarkedRows() const;
+    // Whether the record of a row is marked (its cells take the mark colour).
+    bool IsRowMarked(int row) const;
 
     void RepaintTitles() override;
     void RepaintFieldTitles(const QString &fieldName) override;

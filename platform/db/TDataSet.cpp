@@ -645,7 +645,7 @@ int TDataSet::RecordCount() const {
     return n;
 }
 
-int TDataSet::ReadRecords(int firstRecNo, int count, const std::function<void(int recNo)> &visit) {
+int TDataSet::ReadRecords(int firstRecNo, int count, const std::function<void(int recNo, const TBookmark &bookmark)> &visit) {
     if (m_state == dsInactive || firstRecNo < 1 || count <= 0)
         return 0;
     const bool hadRecord = InternalHasRecord();
@@ -675,7 +675,7 @@ int TDataSet::ReadRecords(int firstRecNo, int count, const std::function<void(in
             const TRecordBuffer *record = InternalCurrent();
             if (!IsFiltering() || AcceptRecord(record)) {
                 m_filterBuffer = record;
-                visit(n++);
+                visit(n++, InternalBookmark());
                 ++visited;
             }
             on = InternalNext();

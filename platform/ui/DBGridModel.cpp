@@ -132,25 +132,40 @@ void TDBGridModel::Fetch(int recNo) const {
         std::erase_if(m_cache, [&](const auto &e) { return e.first < keepFrom || e.first > keepTo; });
     }
     TDataSet *ds = DataSet();
-    ds->ReadRecords(first, WindowRows, [&](int n) {
-        QStringList texts;
-        texts.reserve(ColumnCount());
+    ds->ReadRecords(first, WindowRows, [&](int n, const TBookmark &bookmark) {
+        CachedRow &row = m_cache[n];
+        row.bookmark = bookmark;
+        row.texts.clear();
+        row.texts.reserve(ColumnCount());
         for (TField *f : m_fields)
-            texts << f->DisplayText();
-        m_cache[n] = std::move(texts);
+            row.texts << f->DisplayText();
     });
 }
 
-QString TDBGridModel::CachedText(int row, int column) const {
+const TDBGridModel::CachedRow *TDBGridModel::Cached(int row) const {
     const int recNo = m_insertRow >= 0 && row > m_insertRow ? row : row + 1;
     auto it = m_cache.find(recNo);
     if (it == m_cache.end()) {
         Fetch(recNo);
         it = m_cache.find(recNo);
         if (it == m_cache.end())
-            return {};
+            return nullptr;
     }
-    return it->second.value(column);
+    return &it->second;
+}
+
+TBookmark TDBGridModel::RowBookmark(int row) const {
+    if (row < 0 || row >= m_rowCount || row == m_insertRow)
+        return {};
+    if (row == m_currentRow)
+        return DataSet()->GetBookmark();
+    const CachedRow *cached = Cached(row);
+    return cached ? cached->bookmark : TBookmark();
+}
+
+QString TDBGridModel::CachedText(int row, int column) const {
+    const CachedRow *cached = Cached(row);
+    return cached ? cached->texts.value(column) : QString();
 }
 
 QVariant TDBGridModel::data(const QModelIndex &index, int role) const {

@@ -44,6 +44,9 @@ public:
     // Rows cached now (for the memory check of tests and benchmarks).
     int CachedRows() const { return int(m_cache.size()); }
 
+    // The bookmark of a row's record (empty for a new record and outside the rows).
+    TBookmark RowBookmark(int row) const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -74,7 +77,12 @@ private:
     int m_rowCount = 0;
     int m_currentRow = -1;
     int m_insertRow = -1;
-    mutable std::map<int, QStringList> m_cache;
+    struct CachedRow {
+        TBookmark bookmark;
+        QStringList texts;
+    };
+    const CachedRow *Cached(int row) const;
+    mutable std::map<int, CachedRow> m_cache;
 };
 
 class TCustomDBGrid : public QTableView {

@@ -55,6 +55,8 @@ TEST_F(DBGridTest, KeysMoveMarkAndNeverAppendAtTheEnd) {
     Key(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(Marked(), 3);
     EXPECT_EQ(Id(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(grid->IsRowMarked(row), row < 3) << row;
     Key(Qt::Key_Up, Qt::ShiftModifier);
     Key(Qt::Key_Up, Qt::ShiftModifier);
     Key(Qt::Key_Up, Qt::ShiftModifier);

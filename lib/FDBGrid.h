@@ -28,7 +28,9 @@ public:
     int NextTabStopColumn(int dataCol) const;
     // Selects the first tab stop at or after dataCol.
     void SelectColumnFrom(int dataCol);
-    bool CanSortOnTitleClick() const { return m_sortOnTitleClick && m_fieldsInfo && m_fieldsInfo->IsLinkActive(); }
+    bool CanSortOnTitleClick() const {
+        return m_sortOnTitleClick && m_fieldsInfo && m_fieldsInfo->IsLinkActive();
+    }
     // The marks of the grid's table (nullptr when the dataset is not a TFTable).
     TMarkedRows *MarkedRows() const;
     // Whether the record of a row is marked (its cells take the mark colour).

@@ -645,7 +645,8 @@ int TDataSet::RecordCount() const {
     return n;
 }
 
-int TDataSet::ReadRecords(int firstRecNo, int count, const std::function<void(int recNo, const TBookmark &bookmark)> &visit) {
+int TDataSet::ReadRecords(int firstRecNo, int count,
+                          const std::function<void(int recNo, const TBookmark &bookmark)> &visit) {
     if (m_state == dsInactive || firstRecNo < 1 || count <= 0)
         return 0;
     const bool hadRecord = InternalHasRecord();

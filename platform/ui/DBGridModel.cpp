@@ -5,6 +5,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/MessageService.h"
 
+#include <QtCore/QMetaProperty>
 #include <QtWidgets/QHeaderView>
 
 #include <algorithm>
@@ -15,7 +16,8 @@ public:
 
 protected:
     void ActiveChanged() override { m_model->Reload(); }
-    void EditingChanged() override { m_model->Reload(); }
+    // Edit keeps the rows (and an open cell editor); Insert and its end change them.
+    void EditingChanged() override { m_model->Scrolled(); }
     void DataSetChanged() override { m_model->Scrolled(); }
     void DataSetScrolled(int) override { m_model->Scrolled(); }
     void LayoutChanged() override { m_model->Reload(); }
@@ -30,7 +32,8 @@ private:
     TDBGridModel *m_model;
 };
 
-TDBGridModel::TDBGridModel(QObject *parent) : QAbstractTableModel(parent), m_link(std::make_unique<Link>(this)) {}
+TDBGridModel::TDBGridModel(QObject *parent)
+    : QAbstractTableModel(parent), m_link(std::make_unique<Link>(this)) {}
 
 TDBGridModel::~TDBGridModel() = default;
 
@@ -240,7 +243,8 @@ TCustomDBGrid::TCustomDBGrid(QWidget *parent) : QTableView(parent), m_model(new 
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     connect(m_model, &TDBGridModel::CurrentRowChanged, this, [this](int row) { FollowCurrentRow(row); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { FollowCurrentRow(m_model->CurrentRow()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { FollowCurrentRow(m_model->CurrentRow()); });
 }
 
 TField *TCustomDBGrid::SelectedField() const {
@@ -261,6 +265,26 @@ void TCustomDBGrid::FollowCurrentRow(int row) {
     setCurrentIndex(m_model->index(row, column));
     scrollTo(currentIndex());
     m_following = false;
+}
+
+void TCustomDBGrid::commitData(QWidget *editor) {
+    // The editor's text goes to the model directly: the delegate would not tell a refusal.
+    const QModelIndex index = currentIndex();
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    const QVariant typed = editor->property(property.constData());
+    m_refused = index.isValid() && !m_model->setData(index, typed, Qt::EditRole);
+    if (m_refused) // the record's notifications may have shown the field again meanwhile
+        editor->setProperty(property.constData(), typed);
+}
+
+void TCustomDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (m_refused && hint != QAbstractItemDelegate::RevertModelCache) {
+        m_refused = false;
+        editor->setFocus();
+        return;
+    }
+    m_refused = false;
+    QTableView::closeEditor(editor, hint);
 }
 
 void TCustomDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {

@@ -52,6 +52,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Writes typed text into the current record's field; a refused value shows its message and
+    // answers false.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // The whole dataset changed: rows counted again, cache dropped.
@@ -94,6 +96,8 @@ public:
     TDataSource *DataSource() const { return m_model->DataSource(); }
     void SetDataSource(TDataSource *source) { m_model->SetDataSource(source); }
     TDataSet *DataSet() const { return m_model->DataSet(); }
+    // Whether the last typed value was refused (the cell editor then stays open).
+    bool LastEditRefused() const { return m_refused; }
     // The field of the selected column (nullptr without one).
     TField *SelectedField() const;
     int SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
@@ -101,10 +105,14 @@ public:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // A value the field refuses leaves the cell editor open with the typed text.
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     // Keeps the dataset's row selected after the model moved it.
     virtual void FollowCurrentRow(int row);
 
 private:
     TDBGridModel *m_model;
     bool m_following = false;
+    bool m_refused = false;
 };

@@ -147,3 +147,26 @@ TEST_F(DBGridTest, TitleClicksCycleTheSortAndShiftAddsAField) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
+    grid->setCurrentIndex(grid->GridModel()->index(0, 2)); // Castka
+    grid->edit(grid->currentIndex());
+    QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("12x");
+    boxes.push(IDOK);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits after the key
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->text(), "12x");
+    editor->setText("7,5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits after the key
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 7.5);
+}
+
+} // namespace

@@ -4,8 +4,8 @@
 
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
-#include "lib/MarkedRows.h"
 #include "lib/FieldsInfo.h"
+#include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/FieldDataLink.h"
@@ -42,7 +42,7 @@ void CreateDemoTable(const QString &folder) {
     t.FieldByName("Ok")->SetAsBoolean(true);
     t.FieldByName("Typ")->SetAsString("S");
     t.Post();
-    const char *names[] = {"Fasáda domu", "Výměna oken", "Rekonstrukce koupelny", "Nová kuchyň",
+    const char *names[] = {"Fasáda domu",    "Výměna oken",  "Rekonstrukce koupelny", "Nová kuchyň",
                            "Zateplení půdy", "Oprava plotu", "Malování kanceláří"};
     int id = 2;
     for (const char *name : names) {

@@ -645,6 +645,50 @@ int TDataSet::RecordCount() const {
     return n;
 }
 
+int TDataSet::ReadRecords(int firstRecNo, int count,
+                          const std::function<void(int recNo, const TBookmark &bookmark)> &visit) {
+    if (m_state == dsInactive || firstRecNo < 1 || count <= 0)
+        return 0;
+    const bool hadRecord = InternalHasRecord();
+    const TBookmark home = hadRecord ? InternalBookmark() : TBookmark();
+    const TRecordBuffer *saved = m_filterBuffer;
+    int visited = 0;
+    auto restore = [&] {
+        m_filterBuffer = saved;
+        if (!hadRecord || !InternalGotoBookmark(home)) {
+            InternalLast();
+            InternalNext();
+        }
+    };
+    try {
+        TempState temp(m_state, dsFilter);
+        bool on = false;
+        int n = firstRecNo;
+        if (!IsFiltering()) {
+            on = InternalMoveTo(firstRecNo);
+        } else {
+            int seen = 0;
+            for (on = InternalFirst(); on; on = InternalNext())
+                if (AcceptRecord(InternalCurrent()) && ++seen == firstRecNo)
+                    break;
+        }
+        while (on && visited < count) {
+            const TRecordBuffer *record = InternalCurrent();
+            if (!IsFiltering() || AcceptRecord(record)) {
+                m_filterBuffer = record;
+                visit(n++, InternalBookmark());
+                ++visited;
+            }
+            on = InternalNext();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return visited;
+}
+
 void TDataSet::Resync(bool checkFilter) {
     if (InternalHasRecord() && (!checkFilter || !IsFiltering() || AcceptRecord(InternalCurrent()))) {
         m_hasCurrent = true;

@@ -129,6 +129,12 @@ public:
     void SetRecNo(int recNo);
     // The number of records the dataset shows (after range and filter).
     int RecordCount() const;
+    // For grids: runs `visit` (with the record number and bookmark) for up to `count` records from record
+    // number `firstRecNo` on (1-based, filter respected) while the data fields read that record. The dataset
+    // does not move and no one is told; calculated and lookup fields read Null meanwhile. Returns how many
+    // records were visited.
+    int ReadRecords(int firstRecNo, int count,
+                    const std::function<void(int recNo, const TBookmark &bookmark)> &visit);
 
     // --- editing -----------------------------------------------------------------------------
     void Insert();

@@ -1,8 +1,11 @@
-// Renders the demo data form (the data controls over a small table) and the memo editor into
+// Renders the demo data form (the data controls over a small table), the data grid and the memo
+// editor into
 // PNG files, for people to see the controls: varnel_screenshots <output folder>.
 
+#include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "lib/FieldsInfo.h"
+#include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/FieldDataLink.h"
@@ -39,6 +42,20 @@ void CreateDemoTable(const QString &folder) {
     t.FieldByName("Ok")->SetAsBoolean(true);
     t.FieldByName("Typ")->SetAsString("S");
     t.Post();
+    const char *names[] = {"Fasáda domu",    "Výměna oken",  "Rekonstrukce koupelny", "Nová kuchyň",
+                           "Zateplení půdy", "Oprava plotu", "Malování kanceláří"};
+    int id = 2;
+    for (const char *name : names) {
+        t.Append();
+        t.FieldByName("Id")->SetAsInteger(id);
+        t.FieldByName("Nazev")->SetAsString(QString::fromUtf8(name));
+        t.FieldByName("Castka")->SetAsFloat(1250.0 * id * id);
+        t.FieldByName("Odberatel")->SetAsString(id % 2 ? "Stavby Liberec s.r.o." : "Jan Novák");
+        t.FieldByName("Ok")->SetAsBoolean(id % 3 == 0);
+        t.FieldByName("Typ")->SetAsString(id % 2 ? "S" : "O");
+        t.Post();
+        ++id;
+    }
     t.Close();
 }
 
@@ -96,6 +113,26 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
     bool ok = Save(&form, out + "/data-controls.png");
+
+    // The grid: two records marked, sorted by Název through the field information.
+    table->First();
+    TFDBGrid grid;
+    grid.setObjectName("FDBGrid1");
+    grid.resize(560, 240);
+    grid.GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel", "Typ"});
+    grid.SetDataSource(dsZak);
+    grid.SetFieldsInfo(&fieldsInfo);
+    table->MoveBy(2);
+    table->MarkedRows()->ToggleCurrent();
+    table->MoveBy(2);
+    table->MarkedRows()->ToggleCurrent();
+    table->MoveBy(1);
+    grid.SetSelectedIndex(1);
+    grid.resizeColumnsToContents();
+    grid.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    ok = Save(&grid, out + "/data-grid.png") && ok;
 
     TMemoEdit memo;
     memo.SetupText("Oprava střechy nad dílnou:\n- výměna krytiny\n- nové okapy", QString(), false, false);

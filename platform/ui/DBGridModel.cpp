@@ -1,0 +1,310 @@
+#include "platform/ui/DBGridModel.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/ui/MessageService.h"
+
+#include <QtCore/QMetaProperty>
+#include <QtWidgets/QHeaderView>
+
+#include <algorithm>
+
+class TDBGridModel::Link : public TDataLink {
+public:
+    explicit Link(TDBGridModel *model) : m_model(model) {}
+
+protected:
+    void ActiveChanged() override { m_model->Reload(); }
+    // Edit keeps the rows (and an open cell editor); Insert and its end change them.
+    void EditingChanged() override { m_model->Scrolled(); }
+    void DataSetChanged() override { m_model->Scrolled(); }
+    void DataSetScrolled(int) override { m_model->Scrolled(); }
+    void LayoutChanged() override { m_model->Reload(); }
+    void RecordChanged(TField *field) override {
+        if (field)
+            m_model->RecordChanged();
+        else
+            m_model->Scrolled();
+    }
+
+private:
+    TDBGridModel *m_model;
+};
+
+TDBGridModel::TDBGridModel(QObject *parent)
+    : QAbstractTableModel(parent), m_link(std::make_unique<Link>(this)) {}
+
+TDBGridModel::~TDBGridModel() = default;
+
+void TDBGridModel::SetDataSource(TDataSource *source) {
+    m_link->SetDataSource(source);
+    Reload();
+}
+
+void TDBGridModel::SetColumns(const QStringList &fieldNames) {
+    m_columnNames = fieldNames;
+    Reload();
+}
+
+TField *TDBGridModel::ColumnField(int column) const {
+    return column >= 0 && column < ColumnCount() ? m_fields[std::size_t(column)] : nullptr;
+}
+
+void TDBGridModel::BindFields() {
+    m_fields.clear();
+    TDataSet *ds = DataSet();
+    if (!ds || !m_link->Active())
+        return;
+    if (m_columnNames.isEmpty()) {
+        for (TField *f : ds->Fields())
+            if (f->Visible())
+                m_fields.push_back(f);
+        return;
+    }
+    for (const QString &name : m_columnNames)
+        if (TField *f = ds->FindField(name))
+            m_fields.push_back(f);
+}
+
+int TDBGridModel::ComputeCurrentRow() const {
+    TDataSet *ds = DataSet();
+    if (!ds || !m_link->Active())
+        return -1;
+    if (ds->State() == dsInsert)
+        return m_insertRow;
+    const int recNo = ds->RecNo();
+    return recNo >= 1 ? recNo - 1 : -1;
+}
+
+void TDBGridModel::Reload() {
+    beginResetModel();
+    m_cache.clear();
+    BindFields();
+    TDataSet *ds = DataSet();
+    const bool active = ds && m_link->Active();
+    const int count = active ? ds->RecordCount() : 0;
+    if (active && ds->State() == dsInsert) {
+        if (m_insertRow < 0)
+            m_insertRow = ds->Appending() ? count : std::clamp(m_currentRow, 0, count);
+        m_rowCount = count + 1;
+    } else {
+        m_insertRow = -1;
+        m_rowCount = count;
+    }
+    m_currentRow = ComputeCurrentRow();
+    endResetModel();
+    emit CurrentRowChanged(m_currentRow);
+}
+
+void TDBGridModel::Scrolled() {
+    TDataSet *ds = DataSet();
+    const int count = ds && m_link->Active() ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
+    if (count != m_rowCount || (ds && ds->State() == dsInsert) != (m_insertRow >= 0)) {
+        Reload();
+        return;
+    }
+    m_cache.clear();
+    const int row = ComputeCurrentRow();
+    if (m_rowCount > 0 && !m_fields.empty())
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, ColumnCount() - 1));
+    if (row != m_currentRow) {
+        m_currentRow = row;
+        emit CurrentRowChanged(row);
+    }
+}
+
+void TDBGridModel::RecordChanged() {
+    if (m_currentRow >= 0 && !m_fields.empty())
+        emit dataChanged(index(m_currentRow, 0), index(m_currentRow, ColumnCount() - 1));
+}
+
+int TDBGridModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int TDBGridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount();
+}
+
+void TDBGridModel::Fetch(int recNo) const {
+    const int first = std::max(1, recNo - WindowRows / 4);
+    if (int(m_cache.size()) + WindowRows > MaxCachedRows) {
+        // Drop what lies farthest from the rows asked for now.
+        const int keepFrom = first - MaxCachedRows / 2, keepTo = first + MaxCachedRows / 2;
+        std::erase_if(m_cache, [&](const auto &e) { return e.first < keepFrom || e.first > keepTo; });
+    }
+    TDataSet *ds = DataSet();
+    ds->ReadRecords(first, WindowRows, [&](int n, const TBookmark &bookmark) {
+        CachedRow &row = m_cache[n];
+        row.bookmark = bookmark;
+        row.texts.clear();
+        row.texts.reserve(ColumnCount());
+        for (TField *f : m_fields)
+            row.texts << f->DisplayText();
+    });
+}
+
+const TDBGridModel::CachedRow *TDBGridModel::Cached(int row) const {
+    const int recNo = m_insertRow >= 0 && row > m_insertRow ? row : row + 1;
+    auto it = m_cache.find(recNo);
+    if (it == m_cache.end()) {
+        Fetch(recNo);
+        it = m_cache.find(recNo);
+        if (it == m_cache.end())
+            return nullptr;
+    }
+    return &it->second;
+}
+
+TBookmark TDBGridModel::RowBookmark(int row) const {
+    if (row < 0 || row >= m_rowCount || row == m_insertRow)
+        return {};
+    if (row == m_currentRow)
+        return DataSet()->GetBookmark();
+    const CachedRow *cached = Cached(row);
+    return cached ? cached->bookmark : TBookmark();
+}
+
+QString TDBGridModel::CachedText(int row, int column) const {
+    const CachedRow *cached = Cached(row);
+    return cached ? cached->texts.value(column) : QString();
+}
+
+QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
+    TField *field = ColumnField(index.column());
+    if (!field || index.row() < 0 || index.row() >= m_rowCount)
+        return {};
+    const bool live = index.row() == m_currentRow;
+    switch (role) {
+    case Qt::DisplayRole:
+        try {
+            return live ? field->DisplayText() : CachedText(index.row(), index.column());
+        } catch (const Exception &) {
+            return QStringLiteral("(Memo)");
+        }
+    case Qt::EditRole:
+        return live ? field->Text() : CachedText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        switch (field->Alignment()) {
+        case taRightJustify:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case taCenter:
+            return int(Qt::AlignCenter);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    default:
+        return {};
+    }
+}
+
+QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        if (TField *f = ColumnField(section))
+            return f->DisplayLabel();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TDBGridModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    TField *field = ColumnField(index.column());
+    TDataSet *ds = DataSet();
+    if (field && ds && !field->ReadOnly() && !field->IsBlob() && field->FieldKind() == fkData &&
+        !m_link->ReadOnly() && ds->CanModify())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TDBGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    TField *field = ColumnField(index.column());
+    if (role != Qt::EditRole || !field || index.row() != m_currentRow)
+        return false;
+    try {
+        if (!m_link->Edit())
+            return false;
+        field->SetText(value.toString());
+    } catch (const EAbort &) {
+        return false;
+    } catch (const Exception &e) {
+        MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+// --- the view ------------------------------------------------------------------------------
+
+TCustomDBGrid::TCustomDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDBGridModel(this)) {
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    connect(m_model, &TDBGridModel::CurrentRowChanged, this, [this](int row) { FollowCurrentRow(row); });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { FollowCurrentRow(m_model->CurrentRow()); });
+}
+
+TField *TCustomDBGrid::SelectedField() const {
+    return m_model->ColumnField(SelectedIndex());
+}
+
+void TCustomDBGrid::SetSelectedIndex(int column) {
+    const int row = std::max(0, m_model->CurrentRow());
+    if (column >= 0 && column < m_model->ColumnCount() && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row, column));
+}
+
+void TCustomDBGrid::FollowCurrentRow(int row) {
+    if (row < 0 || row >= m_model->rowCount() || m_following)
+        return;
+    m_following = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(m_model->index(row, column));
+    scrollTo(currentIndex());
+    m_following = false;
+}
+
+void TCustomDBGrid::commitData(QWidget *editor) {
+    // The editor's text goes to the model directly: the delegate would not tell a refusal.
+    const QModelIndex index = currentIndex();
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    const QVariant typed = editor->property(property.constData());
+    m_refused = index.isValid() && !m_model->setData(index, typed, Qt::EditRole);
+    if (m_refused) // the record's notifications may have shown the field again meanwhile
+        editor->setProperty(property.constData(), typed);
+}
+
+void TCustomDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (m_refused && hint != QAbstractItemDelegate::RevertModelCache) {
+        m_refused = false;
+        editor->setFocus();
+        return;
+    }
+    m_refused = false;
+    QTableView::closeEditor(editor, hint);
+}
+
+void TCustomDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_following || !current.isValid())
+        return;
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || current.row() == m_model->CurrentRow())
+        return;
+    m_following = true;
+    try {
+        ds->MoveBy(current.row() - m_model->CurrentRow());
+    } catch (const Exception &e) {
+        m_following = false;
+        if (!dynamic_cast<const EAbort *>(&e))
+            MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
+        FollowCurrentRow(m_model->CurrentRow());
+        return;
+    }
+    m_following = false;
+    if (m_model->CurrentRow() != current.row())
+        FollowCurrentRow(m_model->CurrentRow());
+}

@@ -1,0 +1,118 @@
+#pragma once
+// TDBGridModel: the records of a data source as a table model. Only a window of records around
+// the rows asked for is kept (read through TDataSet::ReadRecords without moving the dataset), so
+// a grid over a million rows opens at once and its memory does not grow with the table. The
+// current record is read live from the fields, so an edit or a new record shows as it is typed.
+//
+// TCustomDBGrid: a QTableView over that model that follows the dataset's current record both
+// ways: moving the dataset selects its row, selecting a row moves the dataset.
+
+#include "platform/db/TDataLink.h"
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QStringList>
+#include <QtWidgets/QTableView>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class TField;
+
+class TDBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Rows read around a missing row at once; the cache holds at most a few such windows.
+    static constexpr int WindowRows = 128;
+    static constexpr int MaxCachedRows = 4 * WindowRows;
+
+    explicit TDBGridModel(QObject *parent = nullptr);
+    ~TDBGridModel() override;
+
+    TDataSource *DataSource() const { return m_link->DataSource(); }
+    void SetDataSource(TDataSource *source);
+    TDataSet *DataSet() const { return m_link->DataSet(); }
+    bool Active() const { return m_link->Active(); }
+    TDataLink &DataLink() { return *m_link; }
+
+    // The fields shown, by name; empty: every visible field of the dataset.
+    void SetColumns(const QStringList &fieldNames);
+    int ColumnCount() const { return int(m_fields.size()); }
+    TField *ColumnField(int column) const;
+    // The row of the current record (-1 when there is none) and of a new record being inserted.
+    int CurrentRow() const { return m_currentRow; }
+    // Rows cached now (for the memory check of tests and benchmarks).
+    int CachedRows() const { return int(m_cache.size()); }
+
+    // The bookmark of a row's record (empty for a new record and outside the rows).
+    TBookmark RowBookmark(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Writes typed text into the current record's field; a refused value shows its message and
+    // answers false.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The whole dataset changed: rows counted again, cache dropped.
+    void Reload();
+
+signals:
+    // The dataset's current record moved to another row.
+    void CurrentRowChanged(int row);
+
+private:
+    class Link;
+    friend class Link;
+    void RecordChanged();
+    void Scrolled();
+    void BindFields();
+    int ComputeCurrentRow() const;
+    QString CachedText(int row, int column) const;
+    void Fetch(int row) const;
+
+    std::unique_ptr<TDataLink> m_link;
+    QStringList m_columnNames;
+    std::vector<TField *> m_fields;
+    int m_rowCount = 0;
+    int m_currentRow = -1;
+    int m_insertRow = -1;
+    struct CachedRow {
+        TBookmark bookmark;
+        QStringList texts;
+    };
+    const CachedRow *Cached(int row) const;
+    mutable std::map<int, CachedRow> m_cache;
+};
+
+class TCustomDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TCustomDBGrid(QWidget *parent = nullptr);
+
+    TDBGridModel *GridModel() const { return m_model; }
+    TDataSource *DataSource() const { return m_model->DataSource(); }
+    void SetDataSource(TDataSource *source) { m_model->SetDataSource(source); }
+    TDataSet *DataSet() const { return m_model->DataSet(); }
+    // Whether the last typed value was refused (the cell editor then stays open).
+    bool LastEditRefused() const { return m_refused; }
+    // The field of the selected column (nullptr without one).
+    TField *SelectedField() const;
+    int SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+    void SetSelectedIndex(int column);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // A value the field refuses leaves the cell editor open with the typed text.
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Keeps the dataset's row selected after the model moved it.
+    virtual void FollowCurrentRow(int row);
+
+private:
+    TDBGridModel *m_model;
+    bool m_following = false;
+    bool m_refused = false;
+};

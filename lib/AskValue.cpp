@@ -74,15 +74,15 @@ TfmAskValue::TfmAskValue(const QString &caption, TMsgDlgButtons buttons, TMsgDlg
     for (TMsgDlgBtn kind : CreationOrder) {
         if (!(buttons & MsgDlgButton(kind)))
             continue;
-        const ButtonKind &spec = ButtonKinds[kind];
-        auto *button = new QPushButton(QString::fromUtf16(spec.caption), this);
+        const ButtonKind &buttonKind = ButtonKinds[kind];
+        auto *button = new QPushButton(QString::fromUtf16(buttonKind.caption), this);
         button->setObjectName(NextName("bt"));
         const int width = std::max(ButtonWidth, button->sizeHint().width());
         button->setGeometry(right - width, top, width, ButtonHeight);
         right = button->x() - 8;
         button->setAutoDefault(false);
         button->setDefault(kind == defaultButton);
-        const int result = spec.modalResult;
+        const int result = buttonKind.modalResult;
         connect(button, &QPushButton::clicked, this, [this, result] {
             if (result != mrNone)
                 done(result);

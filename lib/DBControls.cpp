@@ -574,10 +574,7 @@ KeyOutcome TFDBCheckBox::Escape() {
 }
 
 void TFDBCheckBox::keyPressEvent(QKeyEvent *event) {
-    KeyOutcome outcome = KeyOutcome::Platform;
-    if (const KeyRow<CB> *row = FindKeyRow(CheckBoxKeys, event->key()))
-        outcome = Guarded([&] { return row->action(*this, event->modifiers()); });
-    if (outcome != KeyOutcome::Consumed)
+    if (RunKeyRow(CheckBoxKeys, *this, event) != KeyOutcome::Consumed)
         QCheckBox::keyPressEvent(event);
 }
 
@@ -750,10 +747,7 @@ KeyOutcome TFDBRadioGroup::Page(bool down, KeyMods mods) {
 }
 
 bool TFDBRadioGroup::HandleKey(QKeyEvent *event) {
-    const KeyRow<RG> *row = FindKeyRow(RadioGroupKeys, event->key());
-    if (!row)
-        return false;
-    return Guarded([&] { return row->action(*this, event->modifiers()); }) == KeyOutcome::Consumed;
+    return RunKeyRow(RadioGroupKeys, *this, event) == KeyOutcome::Consumed;
 }
 
 bool TFDBRadioGroup::eventFilter(QObject *watched, QEvent *event) {

@@ -7,6 +7,7 @@
 
 #include <QtCore/Qt>
 #include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 
 #include <cstddef>
 
@@ -53,6 +54,16 @@ template <class F> KeyOutcome Guarded(F &&action) {
     if (!RunGuarded([&] { outcome = action(); }))
         return KeyOutcome::Consumed;
     return outcome;
+}
+
+// Runs the row of a one-state table for the key of `event`, guarded; a key without a row goes to
+// the platform.
+template <class Control, std::size_t N>
+KeyOutcome RunKeyRow(const KeyRow<Control> (&table)[N], Control &control, const QKeyEvent *event) {
+    const KeyRow<Control> *row = FindKeyRow(table, event->key());
+    if (!row)
+        return KeyOutcome::Platform;
+    return Guarded([&] { return row->action(control, event->modifiers()); });
 }
 
 // Focus changes that are not the user leaving or entering a control: another window (a

@@ -687,10 +687,7 @@ void TFCheckBox::FocusTo(TFocusDirection direction) {
 }
 
 void TFCheckBox::keyPressEvent(QKeyEvent *event) {
-    KeyOutcome outcome = KeyOutcome::Platform;
-    if (const KeyRow<FC> *row = FindKeyRow(FCheckBoxKeys, event->key()))
-        outcome = Guarded([&] { return row->action(*this, event->modifiers()); });
-    if (outcome != KeyOutcome::Consumed)
+    if (RunKeyRow(FCheckBoxKeys, *this, event) != KeyOutcome::Consumed)
         QCheckBox::keyPressEvent(event);
 }
 

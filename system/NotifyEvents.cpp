@@ -5,6 +5,8 @@
 #include "platform/db/TDataSource.h"
 #include "system/Logging.h"
 
+#include <QtCore/QScopedValueRollback>
+
 namespace {
 
 [[noreturn]] void Violation(const QString &text) {
@@ -14,19 +16,6 @@ namespace {
 const char *const kCountTexts[5] = {"FliDataChange.Count<>0", "FliStateChange.Count<>0",
                                     "FliAfterScroll.Count<>0", "FliAfterInsert.Count<>0",
                                     "FliAfterDelete.Count<>0"};
-
-// Marks a list as being forwarded for the length of one walk.
-class ForwardingGuard {
-public:
-    explicit ForwardingGuard(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~ForwardingGuard() { m_flag = m_was; }
-    ForwardingGuard(const ForwardingGuard &) = delete;
-    ForwardingGuard &operator=(const ForwardingGuard &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
 
 } // namespace
 
@@ -145,52 +134,46 @@ void TNotifyEvents::RemoveHook(TNotifySubscriber *form, int hookType) {
     list.Delete(index);
 }
 
-bool TNotifyEvents::WindowsListen() const {
-    const TDataSet *ds = m_dataSource ? m_dataSource->DataSet() : nullptr;
-    return ds && !ds->ControlsDisabled();
+void TNotifyEvents::Forward(int hookType, bool listen, const std::function<void(TNotifySubscriber *)> &call) {
+    if (!listen)
+        return;
+    const QScopedValueRollback<bool> guard(m_forwarding[std::size_t(hookType)], true);
+    const TFormList &list = m_lists[std::size_t(hookType)];
+    for (int i = 0; i < list.Count(); ++i)
+        call(list.Items(i));
+}
+
+TDataSet *TNotifyEvents::RequireDataSet() const {
+    TDataSet *ds = m_dataSource ? m_dataSource->DataSet() : nullptr;
+    if (!ds)
+        Violation(QStringLiteral("FDataSource.DataSet je nil v NotifyEvents"));
+    return ds;
 }
 
 void TNotifyEvents::HookDataChange(TDataSource *sender, TField *field) {
-    if (!m_dataSource || !m_dataSource->DataSet())
-        Violation(QStringLiteral("FDataSource.DataSet je nil v NotifyEvents"));
-    if (WindowsListen()) {
-        ForwardingGuard guard(m_forwarding[nh::htDataChange]);
-        const TFormList &list = m_lists[nh::htDataChange];
-        for (int i = 0; i < list.Count(); ++i)
-            list.Items(i)->DataChange(sender, field);
-    }
+    const bool listen = !RequireDataSet()->ControlsDisabled();
+    Forward(nh::htDataChange, listen, [&](TNotifySubscriber *form) { form->DataChange(sender, field); });
     if (m_oldDataChange)
         m_oldDataChange(sender, field);
 }
 
 void TNotifyEvents::HookStateChange(TDataSource *sender) {
-    if (!m_dataSource || !m_dataSource->DataSet())
-        Violation(QStringLiteral("FDataSource.DataSet je nil v NotifyEvents"));
-    if (WindowsListen()) {
-        ForwardingGuard guard(m_forwarding[nh::htStateChange]);
-        const TFormList &list = m_lists[nh::htStateChange];
-        for (int i = 0; i < list.Count(); ++i)
-            list.Items(i)->StateChange(sender);
-    }
+    const bool listen = !RequireDataSet()->ControlsDisabled();
+    Forward(nh::htStateChange, listen, [&](TNotifySubscriber *form) { form->StateChange(sender); });
     if (m_oldStateChange)
         m_oldStateChange(sender);
 }
 
 void TNotifyEvents::HookDataSetEvent(int hookType, TDataSet *dataSet) {
-    const std::size_t type = std::size_t(hookType);
-    if (dataSet && !dataSet->ControlsDisabled()) {
-        ForwardingGuard guard(m_forwarding[type]);
-        const TFormList &list = m_lists[type];
-        for (int i = 0; i < list.Count(); ++i) {
-            TNotifySubscriber *form = list.Items(i);
-            if (hookType == nh::htAfterScroll)
-                form->AfterScroll(dataSet);
-            else if (hookType == nh::htAfterInsert)
-                form->AfterInsert(dataSet);
-            else
-                form->AfterDelete(dataSet);
-        }
-    }
+    const bool listen = dataSet && !dataSet->ControlsDisabled();
+    Forward(hookType, listen, [&](TNotifySubscriber *form) {
+        if (hookType == nh::htAfterScroll)
+            form->AfterScroll(dataSet);
+        else if (hookType == nh::htAfterInsert)
+            form->AfterInsert(dataSet);
+        else
+            form->AfterDelete(dataSet);
+    });
     const TDataSetNotifyEvent &former = hookType == nh::htAfterScroll   ? m_oldAfterScroll
                                         : hookType == nh::htAfterInsert ? m_oldAfterInsert
                                                                         : m_oldAfterDelete;

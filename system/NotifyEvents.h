@@ -22,6 +22,7 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class TDataSet;
@@ -107,8 +108,10 @@ private:
     void HookDataChange(TDataSource *sender, TField *field);
     void HookStateChange(TDataSource *sender);
     void HookDataSetEvent(int hookType, TDataSet *dataSet);
-    // Whether windows hear events now (the dataset's controls are not disabled).
-    bool WindowsListen() const;
+    // Calls every subscriber of the list when listen (the dataset's controls are not disabled).
+    void Forward(int hookType, bool listen, const std::function<void(TNotifySubscriber *)> &call);
+    // The data source's dataset; EAssertionFailed when it has none.
+    TDataSet *RequireDataSet() const;
     void Restore();
 
     QPointer<TDataSource> m_dataSource;

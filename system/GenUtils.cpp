@@ -115,6 +115,8 @@ QString FullBankAccount(const QString &account, const QString &bankCode) {
 // ---- Filter ------------------------------------------------------------------------------
 
 bool ApplyFilterText(TDataSet *table, const QString &filterText, TFilterOptions options) {
+    const QString formerText = table->Filter();
+    const TFilterOptions formerOptions = table->FilterOptions();
     try {
         if (filterText.isEmpty()) {
             table->SetFiltered(false);
@@ -125,6 +127,12 @@ bool ApplyFilterText(TDataSet *table, const QString &filterText, TFilterOptions 
             table->SetFiltered(true);
         }
     } catch (const EDBEngineError &e) {
+        // An unfiltered table takes the text without checking it and refuses it only when
+        // filtering goes on: the former text comes back so that nothing of the failed step stays.
+        if (!table->Filtered()) {
+            table->SetFilter(formerText);
+            table->SetFilterOptions(formerOptions);
+        }
         if (e.ErrorCode() == dbierr::InvalidFilter)
             MsgError(
                 QString(),

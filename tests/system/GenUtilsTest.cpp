@@ -172,6 +172,13 @@ TEST_F(GenDataTest, ApplyFilterTextSetsRemovesAndRefusesBadConditions) {
     EXPECT_FALSE(m_table->Filtered());
     EXPECT_TRUE(m_table->Filter().isEmpty());
     EXPECT_EQ(m_table->RecordCount(), 4);
+
+    // An unfiltered table keeps no trace of a refused condition.
+    m_boxes.push(IDOK);
+    EXPECT_FALSE(ApplyFilterText(m_table, QStringLiteral("Odberatel=="), TFilterOptions(foCaseInsensitive)));
+    EXPECT_FALSE(m_table->Filtered());
+    EXPECT_TRUE(m_table->Filter().isEmpty());
+    EXPECT_EQ(m_table->FilterOptions(), TFilterOptions());
 }
 
 TEST_F(GenDataTest, DataSourcesKeepAFilterInfoPerSource) {

@@ -39,6 +39,15 @@ struct TFormsServices {
     std::function<void()> Terminate;
 };
 
+// Company settings of the open accounting unit that the core reads on every call (the registers
+// register them). Unset: false, as for a unit without the setting.
+struct TCompanyServices {
+    // VAT is rounded by the Slovak rule (to tenths, half away from zero).
+    std::function<bool()> DPHSlovensko;
+    // VAT is rounded up to tenths where the optional rule applies.
+    std::function<bool()> ZaokDPHNahoru;
+};
+
 // Fills a rights list with a preset of the access rights: full (the administrator's) or that
 // of a new user. The application object registers the presets of the entity tree; unset, the
 // presets grant nothing.
@@ -74,6 +83,7 @@ public:
     const TAccessModel &AccessModel() const { return *m_accessModel; }
 
     TFormsServices Forms;
+    TCompanyServices Company;
     TRightsPreset RightsPreset;
     // The text log's file; empty while the log is off.
     QString LogFile;

@@ -181,7 +181,8 @@ bool TDataFiles::CopyTo(const QString &target, bool overwrite) const {
         std::vector<std::pair<QString, QString>> files; // source, relative target
         for (const Entry *entry : table) {
             files.emplace_back(JoinPath(entry->Source, entry->Relative), entry->Relative);
-            const QString ixd = ExpandLongPath(JoinPath(entry->Source, CutFileExt(entry->Relative) + QStringLiteral(".IXD")));
+            const QString ixd =
+                ExpandLongPath(JoinPath(entry->Source, CutFileExt(entry->Relative) + QStringLiteral(".IXD")));
             if (extensionOf(entry->Relative) == u"DB" && QFileInfo::exists(ixd))
                 files.emplace_back(ixd, QFileInfo(entry->Relative).path() + u'/' + QFileInfo(ixd).fileName());
         }
@@ -219,7 +220,8 @@ void EnsureSampleData(const QString &kind) {
     if (DirectoryExistsEx(folder))
         return;
     // Built beside and renamed into place, so a half-built sample is never taken for one.
-    const QString building = JoinPath(GetPrikladyDir(), QStringLiteral(".") + TypFolderWord(kind) + QStringLiteral(".new"));
+    const QString building =
+        JoinPath(GetPrikladyDir(), QStringLiteral(".") + TypFolderWord(kind) + QStringLiteral(".new"));
     DeleteDirTree(building);
     const auto make = [&](const QString &sub) {
         const QString dir = JoinPath(building, sub);
@@ -322,8 +324,8 @@ bool TDbFirma::CreateListData(const QString &listFolder, bool overwrite) {
            CreateUnitTables(listFolder, QString());
 }
 
-bool TDbFirma::CreateFromTemplates(const QString &kind, int year, bool overwrite, const QString &companyFolder,
-                                   const QString &listFolder) {
+bool TDbFirma::CreateFromTemplates(const QString &kind, int year, bool overwrite,
+                                   const QString &companyFolder, const QString &listFolder) {
     return copyFiles(templateFiles(kind, year, false), listFolder, overwrite) &&
            copyFiles(templateFiles(kind, year, true), companyFolder, overwrite) &&
            CreateUnitTables(listFolder, companyFolder);
@@ -381,12 +383,13 @@ bool TBoFirma::FolderHasFiles(const QString &folder) {
 }
 
 bool TBoFirma::AskOverwriteFolder(const QString &folder, bool &overwrite) {
-    const int answer = MsgQuestion(QString(),
-                                   QStringLiteral("Složka %1 pro data již existuje.\nChcete složku přepsat?\n\n"
-                                                  "Ano, obsah složky bude přepsán novými daty\nNe, obsah složky "
-                                                  "zůstane zachován\nStorno, návrat beze změny")
-                                       .arg(QDir::toNativeSeparators(folder)),
-                                   mb::YESNOCANCEL);
+    const int answer =
+        MsgQuestion(QString(),
+                    QStringLiteral("Složka %1 pro data již existuje.\nChcete složku přepsat?\n\n"
+                                   "Ano, obsah složky bude přepsán novými daty\nNe, obsah složky "
+                                   "zůstane zachován\nStorno, návrat beze změny")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    mb::YESNOCANCEL);
     overwrite = answer == IDYES;
     return answer == IDYES || answer == IDNO;
 }
@@ -441,14 +444,16 @@ bool TBoFirma::DeleteFirma(TBoFirmy *list) {
 
     Stanice = remaining;
     if (Save() <= 0) {
-        MsgError(QString(), QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(Oznaceni, DbFirma()->LastError()));
+        MsgError(QString(),
+                 QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(Oznaceni, DbFirma()->LastError()));
         return false;
     }
     const auto deleteFolder = [&](const std::pair<QString, QString> &folder) {
         if (!DirectoryExistsEx(folder.first))
             return;
         if (!IsPathInside(folder.first, folder.second)) {
-            MsgError(QString(), QStringLiteral("Složka %1 neleží ve složce dat; nebyla smazána.").arg(folder.first));
+            MsgError(QString(),
+                     QStringLiteral("Složka %1 neleží ve složce dat; nebyla smazána.").arg(folder.first));
             return;
         }
         if (!DeleteDirTree(folder.first))
@@ -477,12 +482,11 @@ void TBoFirma::RemoveFirma(TBoFirmy *list) {
 
 // ---- TBoFirmy: creation, attachment and deletion ---------------------------------------------
 
-std::unique_ptr<TBoFirma> TBoFirmy::NovaFirma(const QString &oznaceni, const QString &nazev, const QString &adresar,
-                                              const QString &kind, TDateTime openingDate, bool sitovaData) {
+std::unique_ptr<TBoFirma> TBoFirmy::NovaFirma(const QString &oznaceni, const QString &nazev,
+                                              const QString &adresar, const QString &kind,
+                                              TDateTime openingDate, bool sitovaData) {
     auto nova = std::make_unique<TBoFirma>(m_dbFirma);
-    nova->Oznaceni = !oznaceni.isEmpty() ? oznaceni
-                     : !nazev.isEmpty()  ? nazev
-                                         : tickText();
+    nova->Oznaceni = !oznaceni.isEmpty() ? oznaceni : !nazev.isEmpty() ? nazev : tickText();
     nova->Nazev = nazev;
     nova->Adresar = adresar;
     nova->TypOrganizace = kind;
@@ -538,41 +542,45 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
 }
 
 qint32 TBoFirmy::NovaFirmaZeSablony(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
-                                    const TFirmaProgress &progress, QString &msg, bool askFolders, bool sitovaData,
-                                    TDateTime openingDate, const QString &kind, const QString &adresar) {
-    return Create(NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind, openingDate, sitovaData),
-                  uniqueFolder, progress, QStringLiteral("Chyba při přípravě dat."), msg, askFolders,
-                  [this](TBoFirma &nova, bool overwrite) {
-                      return m_dbFirma->CreateFromTemplates(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite,
-                                                            nova.GetDataDir(), nova.GetLocalDataDir());
-                  });
+                                    const TFirmaProgress &progress, QString &msg, bool askFolders,
+                                    bool sitovaData, TDateTime openingDate, const QString &kind,
+                                    const QString &adresar) {
+    return Create(
+        NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind, openingDate, sitovaData),
+        uniqueFolder, progress, QStringLiteral("Chyba při přípravě dat."), msg, askFolders,
+        [this](TBoFirma &nova, bool overwrite) {
+            return m_dbFirma->CreateFromTemplates(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite,
+                                                  nova.GetDataDir(), nova.GetLocalDataDir());
+        });
 }
 
 qint32 TBoFirmy::NovaFirmaZPrikladu(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
-                                    const TFirmaProgress &progress, QString &msg, bool askFolders, bool sitovaData,
-                                    const QString &kind, const QString &adresar) {
-    return Create(NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind, TDateTime(0), sitovaData),
-                  uniqueFolder, progress, QStringLiteral("Chyba při přípravě dat podle příkladu."), msg, askFolders,
-                  [this](TBoFirma &nova, bool overwrite) {
-                      return m_dbFirma->CreateFromSample(nova.TypOrganizace, nova.GetLocalDataDir(), overwrite,
-                                                         nova.GetDataDir());
-                  });
+                                    const TFirmaProgress &progress, QString &msg, bool askFolders,
+                                    bool sitovaData, const QString &kind, const QString &adresar) {
+    return Create(
+        NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind, TDateTime(0), sitovaData),
+        uniqueFolder, progress, QStringLiteral("Chyba při přípravě dat podle příkladu."), msg, askFolders,
+        [this](TBoFirma &nova, bool overwrite) {
+            return m_dbFirma->CreateFromSample(nova.TypOrganizace, nova.GetLocalDataDir(), overwrite,
+                                               nova.GetDataDir());
+        });
 }
 
 qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                                     const TFirmaProgress &progress, QString &msg, bool askFolders,
                                     const QStringList *filter, const TBoFirma &source, bool sitovaData,
                                     const QString &kind, const QString &adresar) {
-    auto nova = NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind, source.DatumOtevUcetKnih,
-                          sitovaData);
+    auto nova = NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind,
+                          source.DatumOtevUcetKnih, sitovaData);
     nova->CopyIdentityFrom(source);
     const QString sourceFolder = source.GetDataDir();
     return Create(std::move(nova), uniqueFolder, progress,
                   QStringLiteral("Chyba při přípravě dat podle jiného subjektu."), msg, askFolders,
                   [this, filter, sourceFolder](TBoFirma &nova, bool overwrite) {
                       return !sourceFolder.isEmpty() &&
-                             m_dbFirma->CreateFromFirma(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite, filter,
-                                                        nova.GetDataDir(), nova.GetLocalDataDir(), sourceFolder);
+                             m_dbFirma->CreateFromFirma(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite,
+                                                        filter, nova.GetDataDir(), nova.GetLocalDataDir(),
+                                                        sourceFolder);
                   });
 }
 
@@ -581,8 +589,8 @@ qint32 TBoFirmy::NovaFirmaPodleJineId(const QString &oznaceni, const QString &na
                                       const QStringList *filter, qint32 sourceId, bool sitovaData,
                                       const QString &kind, const QString &adresar) {
     const auto source = CreateFirma(sourceId);
-    return NovaFirmaPodleJine(oznaceni, nazev, uniqueFolder, progress, msg, askFolders, filter, *source, sitovaData,
-                              kind, adresar);
+    return NovaFirmaPodleJine(oznaceni, nazev, uniqueFolder, progress, msg, askFolders, filter, *source,
+                              sitovaData, kind, adresar);
 }
 
 std::unique_ptr<TBoFirma> TBoFirmy::NovaFirmaProObnovu(const QString &oznaceni, const QString &adresar,

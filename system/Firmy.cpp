@@ -93,7 +93,8 @@ void setText(TTable &t, const QString &field, const QString &text) {
 
 QStringList splitStations(const QString &text) {
     QStringList result;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
         const QString id = line.left(kStationIdLength);
         if (!result.contains(id))
             result << id;
@@ -277,8 +278,8 @@ bool TDbFirma::IsUnitDataFolder(const QString &folder) {
 
 // ---- TdbFirmy --------------------------------------------------------------------------------
 
-void TdbFirmy::GetSeznam(bool local, bool networkRegistered, const QString &stationId, bool networkNotRegistered,
-                         QStringList &names, QList<qint32> &ids) {
+void TdbFirmy::GetSeznam(bool local, bool networkRegistered, const QString &stationId,
+                         bool networkNotRegistered, QStringList &names, QList<qint32> &ids) {
     names.clear();
     ids.clear();
     const QString station = stationId.left(kStationIdLength);
@@ -300,7 +301,8 @@ void TdbFirmy::GetSeznam(bool local, bool networkRegistered, const QString &stat
     {
         const auto t = openTable(kFirmy);
         for (t->First(); !t->Eof(); t->Next())
-            rows.push_back({t->FieldByName(kId)->AsInteger(), t->FieldByName(QStringLiteral("Oznaceni"))->AsString(),
+            rows.push_back({t->FieldByName(kId)->AsInteger(),
+                            t->FieldByName(QStringLiteral("Oznaceni"))->AsString(),
                             t->FieldByName(QStringLiteral("SitovaData"))->AsBoolean()});
     }
     const auto take = [&](bool sitova, bool isRegistered) {
@@ -581,7 +583,8 @@ void TBoFirma::ListDataFiles(QStringList &list, bool allFiles) const {
         }
     };
     add(JoinPath(local, QStringLiteral("LDATA/L")));
-    for (const QString &sub : {QStringLiteral("LDATA/S"), QStringLiteral("CDATA/S"), QStringLiteral("KDATA/S")})
+    for (const QString &sub :
+         {QStringLiteral("LDATA/S"), QStringLiteral("CDATA/S"), QStringLiteral("KDATA/S")})
         add(JoinPath(data, sub));
     FindFilesByMask(GetVzoryDir(), QStringLiteral("*.txt"), false, list);
     if (QFileInfo::exists(GetLogoFile()))
@@ -689,8 +692,8 @@ void TBoFirmy::LoadAllSorted() {
 
 void TBoFirmy::FillSeznam(bool local, bool networkRegistered, QStringList &names, QList<qint32> &ids,
                           bool networkNotRegistered) {
-    m_dbFirmy->GetSeznam(local, networkRegistered, SystemApp().PrgParam().IdStanice(), networkNotRegistered, names,
-                         ids);
+    m_dbFirmy->GetSeznam(local, networkRegistered, SystemApp().PrgParam().IdStanice(), networkNotRegistered,
+                         names, ids);
 }
 
 bool TBoFirmy::IsBackupDue() {

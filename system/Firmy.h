@@ -111,7 +111,8 @@ public:
     // A filter (table names without extension) takes only those company tables from the
     // source and the rest from the templates; none takes every company table of the source.
     bool CreateFromFirma(const QString &kind, int year, bool overwrite, const QStringList *filter,
-                         const QString &companyFolder, const QString &listFolder, const QString &sourceFolder);
+                         const QString &companyFolder, const QString &listFolder,
+                         const QString &sourceFolder);
 
 private:
     bool Report(int step, int tableIndex, const QString &tableName, int count);
@@ -150,7 +151,9 @@ public:
     bool Load() override;
 
 #define VARNEL_FIRMA_SETTER(type, name)                                                                      \
-    void Set##name(const type &value) { name = value; }
+    void Set##name(const type &value) {                                                                      \
+        name = value;                                                                                        \
+    }
     VARNEL_FIRMA_SETTER(QString, Oznaceni)
     VARNEL_FIRMA_SETTER(QString, Nazev)
     VARNEL_FIRMA_SETTER(bool, SitovaData)
@@ -204,18 +207,34 @@ public:
 
     bool IsJednoduche() const;
     bool IsPodvojne() const;
-    bool IsDomaci() const { return TypOrganizace == u"H"; }
-    bool IsTypJ() const { return TypOrganizace == u"J"; }
-    bool IsTypC() const { return TypOrganizace == u"C"; }
-    bool IsTypP() const { return TypOrganizace == u"P"; }
-    bool IsTypN() const { return TypOrganizace == u"N"; }
-    bool IsTypR() const { return TypOrganizace == u"R"; }
-    bool IsTypV() const { return TypOrganizace == u"V"; }
+    bool IsDomaci() const {
+        return TypOrganizace == u"H";
+    }
+    bool IsTypJ() const {
+        return TypOrganizace == u"J";
+    }
+    bool IsTypC() const {
+        return TypOrganizace == u"C";
+    }
+    bool IsTypP() const {
+        return TypOrganizace == u"P";
+    }
+    bool IsTypN() const {
+        return TypOrganizace == u"N";
+    }
+    bool IsTypR() const {
+        return TypOrganizace == u"R";
+    }
+    bool IsTypV() const {
+        return TypOrganizace == u"V";
+    }
     // 2 household, 0 single-entry, else 1.
     int GetDruh() const;
     QString GetTypOrganizaceText() const;
     int GetRokOtevreni() const;
-    bool IsSlovensko() const { return Stat == u"SK"; }
+    bool IsSlovensko() const {
+        return Stat == u"SK";
+    }
     bool IsRegisteredHere() const;
     void RemoveStation(const QString &stationId);
     // Used later than the backup interval of the program parameters after its last backup.
@@ -225,7 +244,9 @@ public:
     bool IsEqualTo(const TBoFirma &other) const;
     void CopyIdentityFrom(const TBoFirma &other);
     void WriteToIni(int n, TExIniFile &ini) const;
-    void WriteToIniOwn(TExIniFile &ini) const { WriteToIni(ID(), ini); }
+    void WriteToIniOwn(TExIniFile &ini) const {
+        WriteToIni(ID(), ini);
+    }
     void ReadFromIni(int n, const TExIniFile &ini, bool identityOnly);
     // "Firma.cfg" of the sample data of the unit's kind.
     QString GetFirmaCfgFile() const;

@@ -48,8 +48,8 @@ protected:
     qint32 fromTemplates(const QString &oznaceni, const QString &adresar, bool sitova, bool unique = false,
                          bool ask = true) {
         QString msg;
-        const qint32 id =
-            list->NovaFirmaZeSablony(oznaceni, oznaceni, unique, {}, msg, ask, sitova, kOpening, kKind, adresar);
+        const qint32 id = list->NovaFirmaZeSablony(oznaceni, oznaceni, unique, {}, msg, ask, sitova, kOpening,
+                                                   kKind, adresar);
         EXPECT_EQ(id > 0, msg.isEmpty()) << msg.toStdString();
         return id;
     }
@@ -66,6 +66,8 @@ TEST_F(FirmaDataTest, UnitFromTheTemplatesGetsItsTablesAndTheNewestTemplateWins)
     templateFile(GetNovaTypRokDir(kKind, 2024), QStringLiteral("LDATA/S/Zkouska.db"), "year");
     templateFile(GetNovaTypDir(kKind), QStringLiteral("Vzory/dopis.txt"), "dopis");
 
+    int disconnects = 0;
+    SystemApp().Firmy.DisconnectUnitDatabases = [&] { ++disconnects; };
     QList<std::tuple<int, int, int>> reports;
     QString msg;
     const qint32 id = list->NovaFirmaZeSablony(
@@ -84,18 +86,30 @@ TEST_F(FirmaDataTest, UnitFromTheTemplatesGetsItsTablesAndTheNewestTemplateWins)
     EXPECT_TRUE(firma->HasUnitData());
     EXPECT_EQ(read(JoinPath(firma->GetDataDir(), QStringLiteral("LDATA/S/Zkouska.db"))), "year");
     EXPECT_EQ(read(JoinPath(firma->GetVzoryDir(), QStringLiteral("dopis.txt"))), "dopis");
-    for (const QString &sub : {QStringLiteral("LDATA/L"), QStringLiteral("CDATA/S"), QStringLiteral("KDATA/S")}) {
+    for (const QString &sub :
+         {QStringLiteral("LDATA/L"), QStringLiteral("CDATA/S"), QStringLiteral("KDATA/S")}) {
         QStringList tables;
-        EXPECT_GT(FindFilesByMask(JoinPath(firma->GetDataDir(), sub), QStringLiteral("*.db"), false, tables), 0)
+        EXPECT_GT(FindFilesByMask(JoinPath(firma->GetDataDir(), sub), QStringLiteral("*.db"), false, tables),
+                  0)
             << sub.toStdString();
     }
     // Four step reports (0 of 4 .. 4 of 4) around the table reports.
     EXPECT_EQ(std::count_if(reports.cbegin(), reports.cend(), [](auto r) { return std::get<0>(r) >= 0; }), 5);
     EXPECT_EQ(reports.front(), std::tuple(0, 0, 4));
 
+    EXPECT_EQ(disconnects, 1);
+
     // The creator holds every right in the new unit; the list shows it.
     EXPECT_TRUE(SystemApp().BoUser().HasFirma(id));
     EXPECT_EQ(list->Count(), 1);
+
+    // Stopped at the first table: a failure, and no unit is registered.
+    const auto stop = [](int step, int, const QString &, int) { return step == 0; };
+    EXPECT_EQ(list->NovaFirmaZeSablony(QStringLiteral("Stop"), {}, false, stop, msg, true, false, kOpening,
+                                       kKind, QStringLiteral("stop")),
+              -1);
+    EXPECT_EQ(msg, QStringLiteral("Chyba při přípravě dat."));
+    EXPECT_EQ(rowCount(QStringLiteral("GFIRMY.DB")), 1);
 }
 
 TEST_F(FirmaDataTest, AnExistingFolderIsAskedAboutOnce) {
@@ -141,8 +155,8 @@ TEST_F(FirmaDataTest, UnitFromAnotherUnitWholeOrByChosenTables) {
     templateFile(source->GetDataDir(), QStringLiteral("CDATA/S/POKLADNA.DB"), "source pokladna");
 
     QString msg;
-    const qint32 whole = list->NovaFirmaPodleJine(QStringLiteral("Celá"), {}, false, {}, msg, true, nullptr, *source,
-                                                  false, kKind, QStringLiteral("cela"));
+    const qint32 whole = list->NovaFirmaPodleJine(QStringLiteral("Celá"), {}, false, {}, msg, true, nullptr,
+                                                  *source, false, kKind, QStringLiteral("cela"));
     ASSERT_GT(whole, 0) << msg.toStdString();
     const auto copy = load(whole);
     EXPECT_EQ(read(JoinPath(copy->GetDataDir(), QStringLiteral("CDATA/S/POKLADNA.DB"))), "source pokladna");
@@ -151,8 +165,8 @@ TEST_F(FirmaDataTest, UnitFromAnotherUnitWholeOrByChosenTables) {
     EXPECT_EQ(double(copy->DatumOtevUcetKnih), double(source->DatumOtevUcetKnih));
 
     const QStringList filter{QStringLiteral("adresy")};
-    const qint32 chosen = list->NovaFirmaPodleJineId(QStringLiteral("Část"), {}, false, {}, msg, true, &filter,
-                                                     sourceId, false, kKind, QStringLiteral("cast"));
+    const qint32 chosen = list->NovaFirmaPodleJineId(QStringLiteral("Část"), {}, false, {}, msg, true,
+                                                     &filter, sourceId, false, kKind, QStringLiteral("cast"));
     ASSERT_GT(chosen, 0) << msg.toStdString();
     const auto part = load(chosen);
     EXPECT_EQ(read(JoinPath(part->GetDataDir(), QStringLiteral("LDATA/S/ADRESY.DB"))), "source adresy");
@@ -242,8 +256,8 @@ TEST_F(FirmaDataTest, DeletingAtOneOfTwoStationsThenAtTheLast) {
 TEST_F(FirmaDataTest, AFolderNameThatIsNotPlainIsRefusedAndNothingIsDeleted) {
     templateFile(Param().GetLocalDataDir(), QStringLiteral("keep.txt"), "keep");
     templateFile(Root(QStringLiteral("outside")), QStringLiteral("keep.txt"), "keep");
-    for (const QString &adresar : {QStringLiteral(".."), QStringLiteral("/"), QStringLiteral("a/b"), QString(),
-                                   QStringLiteral("../outside")}) {
+    for (const QString &adresar : {QStringLiteral(".."), QStringLiteral("/"), QStringLiteral("a/b"),
+                                   QString(), QStringLiteral("../outside")}) {
         const qint32 id = unit(QStringLiteral("X"), adresar, false)->ID();
         m_boxes.push(IDOK);
         EXPECT_FALSE(list->DeleteFirmaById(id)) << adresar.toStdString();

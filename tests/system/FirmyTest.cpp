@@ -85,8 +85,8 @@ TEST_F(FirmyTest, KindsOfBookKeeping) {
         bool jednoduche, podvojne;
         int druh;
     } cases[] = {
-        {u"J", true, false, 0}, {u"C", true, false, 0}, {u"P", false, true, 1}, {u"N", false, true, 1},
-        {u"R", false, true, 1}, {u"V", false, true, 1}, {u"H", false, false, 2}, {u"", false, false, 1},
+        {u"J", true, false, 0},  {u"C", true, false, 0},  {u"P", false, true, 1},  {u"N", false, true, 1},
+        {u"R", false, true, 1},  {u"V", false, true, 1},  {u"H", false, false, 2}, {u"", false, false, 1},
         {u"X", false, false, 1}, {u"p", false, false, 1},
     };
     TBoFirma firma(&SystemApp().DbFirma());
@@ -147,7 +147,7 @@ TEST_F(FirmyTest, IniRoundTripAndIdentityOnly) {
     const QByteArray bytes = Bytes(QStringLiteral("firma.ini"));
     EXPECT_TRUE(bytes.contains("[2.NaStanicich]"));
     EXPECT_TRUE(bytes.contains("BaUcet=12345")); // the company settings' account, not the field
-    EXPECT_FALSE(bytes.contains("Fax="));         // empty values are left out
+    EXPECT_FALSE(bytes.contains("Fax="));        // empty values are left out
 
     TExIniFile ini(file);
     TBoFirma read(&SystemApp().DbFirma());

@@ -524,7 +524,16 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
             nova->MakeUniqueAdresar();
         m_dbFirma->SetProgressCallback(progress);
         const WaitCursor wait;
-        if ((!askFolders || nova->PrepareFolders(overwrite, true, true)) && prepare(*nova, overwrite)) {
+        if (askFolders && !nova->PrepareFolders(overwrite, true, true))
+            return -1;
+        // Files are written over only where no one works with the tables.
+        const QString busy =
+            overwrite ? tableInUse(nova->GetDataDir()) + tableInUse(nova->GetLocalDataDir()) : QString();
+        if (!busy.isEmpty()) {
+            msg += u' ' + busy;
+            return -1;
+        }
+        if (prepare(*nova, overwrite)) {
             const qint32 id = nova->Save();
             if (id > 0) {
                 result = id;
@@ -618,8 +627,14 @@ qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
     }
     try {
         const WaitCursor wait;
-        if (!firma.PrepareFolders(overwrite, false, true) ||
-            !m_dbFirma->CreateListData(firma.GetLocalDataDir(), overwrite))
+        if (!firma.PrepareFolders(overwrite, false, true))
+            return -1;
+        const QString busy = overwrite ? tableInUse(firma.GetLocalDataDir()) : QString();
+        if (!busy.isEmpty()) {
+            msg += u' ' + busy;
+            return -1;
+        }
+        if (!m_dbFirma->CreateListData(firma.GetLocalDataDir(), overwrite))
             return -1;
         const QString station = SystemApp().PrgParam().IdStanice();
         if (!firma.Stanice.contains(station))

@@ -6,6 +6,7 @@
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "system/AccessRights.h"
+#include "system/CreateTables.h"
 #include "system/FirmaData.h"
 #include "system/Users.h"
 
@@ -99,6 +100,16 @@ TEST_F(FirmaDataTest, UnitFromTheTemplatesGetsItsTablesAndTheNewestTemplateWins)
 
     EXPECT_EQ(disconnects, 1);
 
+    // What a backup takes: tables and memo files of the four folders, the text templates.
+    QStringList files;
+    firma->ListDataFiles(files, false);
+    EXPECT_TRUE(files.contains(JoinPath(firma->GetDataDir(), QStringLiteral("LDATA/S/Zkouska.db"))));
+    EXPECT_TRUE(files.contains(JoinPath(firma->GetVzoryDir(), QStringLiteral("dopis.txt"))));
+    EXPECT_TRUE(std::all_of(files.cbegin(), files.cend(), [](const QString &f) {
+        return f.endsWith(QStringLiteral(".txt")) || f.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive) ||
+               f.endsWith(QStringLiteral(".mb"), Qt::CaseInsensitive);
+    }));
+
     // The creator holds every right in the new unit; the list shows it.
     EXPECT_TRUE(SystemApp().BoUser().HasFirma(id));
     EXPECT_EQ(list->Count(), 1);
@@ -126,11 +137,27 @@ TEST_F(FirmaDataTest, AnExistingFolderIsAskedAboutOnce) {
     EXPECT_EQ(rowCount(QStringLiteral("GFIRMY.DB")), 0);
     EXPECT_FALSE(EntryExists(JoinPath(localData(QStringLiteral("f")), QStringLiteral("LDATA/S/NOVA.DB"))));
 
+    // Overwriting is refused while a table of the folder is open.
+    const QString existing = JoinPath(localData(QStringLiteral("f")), QStringLiteral("LDATA/S/LFirmaUc.DB"));
+    CreateMissingTables(QFileInfo(existing).path(), {QStringLiteral("LFirmaUc.DB")});
+    {
+        TTable open;
+        open.SetTableName(existing);
+        open.Open();
+        m_boxes.push(IDYES);
+        EXPECT_EQ(list->NovaFirmaZeSablony(QStringLiteral("F"), {}, false, {}, msg, true, false, kOpening,
+                                           kKind, QStringLiteral("f")),
+                  -1);
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("Chyba při přípravě dat. Tabulka"))) << msg.toStdString();
+        EXPECT_EQ(read(JoinPath(localData(QStringLiteral("f")), QStringLiteral("LDATA/S/ZKOUSKA.DB"))),
+                  "mine");
+    }
+
     m_boxes.push(IDNO);
     ASSERT_EQ(fromTemplates(QStringLiteral("F"), QStringLiteral("f"), false), 2);
     EXPECT_EQ(read(JoinPath(localData(QStringLiteral("f")), QStringLiteral("LDATA/S/ZKOUSKA.DB"))), "mine");
     EXPECT_EQ(read(JoinPath(localData(QStringLiteral("f")), QStringLiteral("LDATA/S/NOVA.DB"))), "new");
-    ASSERT_EQ(m_boxes.shown().size(), 2u);
+    ASSERT_EQ(m_boxes.shown().size(), 3u);
     EXPECT_TRUE(m_boxes.texts().at(0).startsWith(QStringLiteral("Složka ")));
 }
 

@@ -122,7 +122,7 @@ TDataFiles::TDataFiles(const QString &folder, const QStringList *filter, bool co
         const QString ext = extensionOf(path);
         if (ext == u"LCK" || ext == u"NET")
             continue;
-        if (filter && ext != u"TXT") {
+        if (filter) {
             const QString base = QFileInfo(path).completeBaseName();
             if (!filter->contains(base, Qt::CaseInsensitive))
                 continue;

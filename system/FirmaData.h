@@ -24,7 +24,7 @@ public:
     };
 
     // Collects the files of the folder (nothing when it is missing); with a filter only the
-    // tables named in it (names without extension, letter case ignored).
+    // files whose name without extension is in it (letter case ignored).
     TDataFiles(const QString &folder, const QStringList *filter, bool company);
 
     const std::vector<Entry> &Entries() const { return m_entries; }

@@ -4,6 +4,8 @@
 // program parameters, the single-instance manager, and the services of higher subsystems that
 // the core calls (registered by them at start-up; the core never includes them).
 
+#include "system/FirmaServices.h"
+
 #include <QtCore/QString>
 
 #include <functional>
@@ -18,6 +20,8 @@ struct TAccessModel;
 class TdbUsers;
 class TInstanceManager;
 class TdbSeznamSession;
+class TDbFirma;
+class TdbFirmy;
 
 // Services of the forms framework and main window. Unset: no accounting unit is open.
 struct TFormsServices {
@@ -69,6 +73,8 @@ public:
     TdbSeznamSession &DbSeznamSession() { return *m_dbSeznamSession; }
     TDbUser &DbUser() { return *m_dbUser; }
     TdbUsers &DbUsers() { return *m_dbUsers; }
+    TDbFirma &DbFirma() { return *m_dbFirma; }
+    TdbFirmy &DbFirmy() { return *m_dbFirmy; }
     TBoPrgParam &PrgParam() { return *m_prgParam; }
     // The current user: empty (ID 0, not logged on) until the log-on.
     TBoUser &BoUser() { return *m_boUser; }
@@ -85,6 +91,7 @@ public:
     TFormsServices Forms;
     TCompanyServices Company;
     TRightsPreset RightsPreset;
+    TFirmaServices Firmy;
     // The text log's file; empty while the log is off.
     QString LogFile;
 
@@ -95,6 +102,8 @@ private:
     std::unique_ptr<TdbSeznamSession> m_dbSeznamSession;
     std::unique_ptr<TDbUser> m_dbUser;
     std::unique_ptr<TdbUsers> m_dbUsers;
+    std::unique_ptr<TDbFirma> m_dbFirma;
+    std::unique_ptr<TdbFirmy> m_dbFirmy;
     std::unique_ptr<TBoPrgParam> m_prgParam;
     std::unique_ptr<TBoUser> m_boUser;
     std::unique_ptr<TInstanceManager> m_instanceManager;

@@ -8,6 +8,7 @@
 #include "platform/db/TTable.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
+#include "system/GlobalTransaction.h"
 #include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/RecordSignature.h"
@@ -74,32 +75,8 @@ private:
     TTable m_table;
 };
 
-// The writes of one user, or of a re-sealing, in one transaction of the shared global folder:
-// rolled back unless committed.
-class UsersTransaction {
-public:
-    UsersTransaction() {
-        m_db.SetDatabaseName(QStringLiteral("VarnelUsersWrite"));
-        m_db.SetParams({QStringLiteral("PATH=") + SharedGlobalFolder()});
-        m_db.Open();
-        m_db.StartTransaction();
-    }
-    ~UsersTransaction() {
-        if (m_db.InTransaction()) {
-            try {
-                m_db.Rollback();
-            } catch (const Exception &e) {
-                qCWarning(lcSystem) << "rollback of the user tables failed" << e.Message();
-            }
-        }
-    }
-    UsersTransaction(const UsersTransaction &) = delete;
-    UsersTransaction &operator=(const UsersTransaction &) = delete;
-    void Commit() { m_db.Commit(); }
-
-private:
-    TDatabase m_db;
-};
+// The writes of one user, or of a re-sealing, in one transaction of the shared global folder.
+using UsersTransaction = TGlobalTransaction;
 
 // Now, to the second: the signature sees whole seconds, so the stored time must not round
 // across one.

@@ -1,0 +1,338 @@
+#pragma once
+// The register of accounting units: "GFIRMY.DB" (one row per unit) and "GFIRMAST.DB" (the
+// stations at which a unit is registered, one row per unit and station), both in the shared
+// global folder. A unit keeps its data in a folder of its own named by Adresar: below the
+// local "DATA" folder, or below the shared one for a network unit (SitovaData); its list data
+// always lie in the local folder.
+//
+// Writes of a unit (its row and its station rows, or the deletion of every row of it) run in
+// one transaction of the shared global folder: a refused write leaves the stored rows as they
+// were. A saved unit's row is updated in place, never deleted and inserted anew.
+//
+// Adresar is a plain folder name. A unit whose Adresar is empty, ".", "..", or holds a
+// separator is refused wherever its folder would be made, filled or deleted, and data folders
+// are deleted only inside the "DATA" folders.
+//
+// The making of a unit's data (templates, sample, another unit, attaching, deleting) is in
+// FirmaData.cpp.
+
+#include "platform/core/TDateTime.h"
+#include "system/BusinessObjects.h"
+#include "system/IdList.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+#include <span>
+
+class TExIniFile;
+class TTable;
+class TBoFirmy;
+
+// The stored fields of a unit (the columns of "GFIRMY.DB" but Id).
+struct TFirmaFields {
+    QString Oznaceni;
+    QString Nazev;
+    bool SitovaData = false;
+    QString Adresar;
+    QString TypOrganizace;
+    TDateTime DatumOtevUcetKnih;
+    bool PlatDPH = false;
+    bool CtvrtletniPlatceDPH = false;
+    bool PravnickaOsoba = false;
+    QString SpecSym, Oddeleni, KodBanky, RodneCislo, RodnePrijmeni, Telefon;
+    QString UTO; // never read from the table
+    QString CisloPopisne, WWW, DIC, Prijmeni, POBox, PSC;
+    QString Poznamka;
+    QString CisloOP, Email, Titul, Mobil, Fax, Jmeno, DodatekObJmena, Misto, Stat, BaUcet, ObchJmeno, Ulice,
+        Okres, ICO, StatniPrislusnost, NazevBaUctu, MistoBaUctu;
+    TDateTime KdyZaloha;
+    TDateTime KdyPouziti;
+};
+
+// The descriptive texts in the order of the ini layout, with their names.
+struct TFirmaText {
+    const char16_t *name;
+    QString TFirmaFields::*field;
+};
+std::span<const TFirmaText> FirmaDescriptiveTexts();
+
+// Progress of the making of a unit's tables: a step report (step 0, 1, ... of count steps,
+// tableIndex 0, no name) or a table report (step -1, the table's position, its name and the
+// count of the folder's tables). False stops the making, which then reports failure.
+using TFirmaProgress = std::function<bool(int step, int tableIndex, const QString &tableName, int count)>;
+
+class TDbFirma : public TDb {
+public:
+    TDbFirma();
+    ~TDbFirma() override;
+
+    // MAX(Id) + 1; 2 for an empty register (1 stands for the common settings).
+    qint32 NewId() override;
+    // The unit's rows in "GFIRMY.DB" and "GFIRMAST.DB" and its rows in the users' units and
+    // rights, in one transaction.
+    void DeleteId(qint32 id) override;
+    std::unique_ptr<TTblInfo> GetTblInfo() override;
+    QString TableName() override { return QStringLiteral("GFIRMY.DB"); }
+    // Keep both tables open until EndLoad.
+    void BeginLoad() override;
+    void EndLoad() override;
+
+    // The row of the ID into the fields (all cleared first; UTO stays empty), and the unit's
+    // stations joined by CR. False when the register has no such row; the stations are read
+    // either way.
+    bool LoadFirma(qint32 id, TFirmaFields &fields, QString &stations);
+    // Writes the unit: its row in place (ID > 0) or as a new one under NewId, then its station
+    // rows (one per line of the text). The ID, or -1 when the engine refused any of it; then
+    // nothing is changed and LastError() tells why.
+    qint32 SaveFirma(qint32 id, const TFirmaFields &fields, const QString &stations);
+    const QString &LastError() const { return m_lastError; }
+
+    std::unique_ptr<TTblInfo> GetStaniceTblInfo();
+    // Makes whichever of the two tables is missing.
+    void CreateTables();
+    bool TablesExist();
+    // Whether the folder holds a unit's data ("LDATA/S/LFirmaUc.db").
+    static bool IsUnitDataFolder(const QString &folder);
+
+    // ---- making a unit's data (FirmaData.cpp) ----
+    void SetProgressCallback(TFirmaProgress callback) { m_progress = std::move(callback); }
+    // Makes the missing tables of the list folder (list level) and of the company folder
+    // (company levels of all modules); either may be empty. False when a progress report
+    // said stop.
+    bool CreateUnitTables(const QString &listFolder, const QString &companyFolder);
+    bool CreateListData(const QString &listFolder, bool overwrite);
+    bool CreateFromTemplates(const QString &kind, int year, bool overwrite, const QString &companyFolder,
+                             const QString &listFolder);
+    bool CreateFromSample(const QString &kind, const QString &listFolder, bool overwrite,
+                          const QString &companyFolder);
+    // A filter (table names without extension) takes only those company tables from the
+    // source and the rest from the templates; none takes every company table of the source.
+    bool CreateFromFirma(const QString &kind, int year, bool overwrite, const QStringList *filter,
+                         const QString &companyFolder, const QString &listFolder,
+                         const QString &sourceFolder);
+
+private:
+    bool Report(int step, int tableIndex, const QString &tableName, int count);
+
+    std::unique_ptr<TTable> m_firmy;
+    std::unique_ptr<TTable> m_stanice;
+    QString m_lastError;
+    TFirmaProgress m_progress;
+    bool m_cancelled = false;
+};
+
+class TdbFirmy : public TDbList {
+public:
+    QString TableName() override { return QStringLiteral("GFIRMY.DB"); }
+    // The designations and IDs of the selected units, for the station: network units not
+    // registered there, then network units registered there, then local units registered
+    // there, each group in table order.
+    void GetSeznam(bool local, bool networkRegistered, const QString &stationId, bool networkNotRegistered,
+                   QStringList &names, QList<qint32> &ids);
+    std::unique_ptr<TIdList> GetIdList(bool local, bool networkRegistered, const QString &stationId,
+                                       bool networkNotRegistered);
+    // Whether a listed unit was used later than Days after its last backup.
+    bool IsBackupDueAny(const TIdList &ids, int days);
+};
+
+class TBoFirma : public TBo, public TFirmaFields {
+public:
+    explicit TBoFirma(TDb *db);
+    ~TBoFirma() override;
+
+    QStringList Stanice;
+
+    void Assign(const TBo &other) override;
+    bool IsEqual(const TBo &other) const override;
+    qint32 Save() override;
+    bool Load() override;
+
+#define VARNEL_FIRMA_SETTER(type, name)                                                                      \
+    void Set##name(const type &value) {                                                                      \
+        name = value;                                                                                        \
+    }
+    VARNEL_FIRMA_SETTER(QString, Oznaceni)
+    VARNEL_FIRMA_SETTER(QString, Nazev)
+    VARNEL_FIRMA_SETTER(bool, SitovaData)
+    VARNEL_FIRMA_SETTER(QString, Adresar)
+    VARNEL_FIRMA_SETTER(QString, TypOrganizace)
+    VARNEL_FIRMA_SETTER(TDateTime, DatumOtevUcetKnih)
+    VARNEL_FIRMA_SETTER(bool, PlatDPH)
+    VARNEL_FIRMA_SETTER(bool, CtvrtletniPlatceDPH)
+    VARNEL_FIRMA_SETTER(bool, PravnickaOsoba)
+    VARNEL_FIRMA_SETTER(QString, SpecSym)
+    VARNEL_FIRMA_SETTER(QString, Oddeleni)
+    VARNEL_FIRMA_SETTER(QString, KodBanky)
+    VARNEL_FIRMA_SETTER(QString, RodneCislo)
+    VARNEL_FIRMA_SETTER(QString, RodnePrijmeni)
+    VARNEL_FIRMA_SETTER(QString, Telefon)
+    VARNEL_FIRMA_SETTER(QString, CisloPopisne)
+    VARNEL_FIRMA_SETTER(QString, WWW)
+    VARNEL_FIRMA_SETTER(QString, DIC)
+    VARNEL_FIRMA_SETTER(QString, Prijmeni)
+    VARNEL_FIRMA_SETTER(QString, POBox)
+    VARNEL_FIRMA_SETTER(QString, PSC)
+    VARNEL_FIRMA_SETTER(QString, Poznamka)
+    VARNEL_FIRMA_SETTER(QString, CisloOP)
+    VARNEL_FIRMA_SETTER(QString, Email)
+    VARNEL_FIRMA_SETTER(QString, Titul)
+    VARNEL_FIRMA_SETTER(QString, Mobil)
+    VARNEL_FIRMA_SETTER(QString, Fax)
+    VARNEL_FIRMA_SETTER(QString, Jmeno)
+    VARNEL_FIRMA_SETTER(QString, DodatekObJmena)
+    VARNEL_FIRMA_SETTER(QString, Misto)
+    VARNEL_FIRMA_SETTER(QString, Stat)
+    VARNEL_FIRMA_SETTER(QString, BaUcet)
+    VARNEL_FIRMA_SETTER(QString, ObchJmeno)
+    VARNEL_FIRMA_SETTER(QString, Ulice)
+    VARNEL_FIRMA_SETTER(QString, Okres)
+    VARNEL_FIRMA_SETTER(QString, ICO)
+    VARNEL_FIRMA_SETTER(QString, StatniPrislusnost)
+    VARNEL_FIRMA_SETTER(QString, NazevBaUctu)
+    VARNEL_FIRMA_SETTER(QString, MistoBaUctu)
+    VARNEL_FIRMA_SETTER(TDateTime, KdyZaloha)
+    VARNEL_FIRMA_SETTER(TDateTime, KdyPouziti)
+#undef VARNEL_FIRMA_SETTER
+
+    TDbFirma *DbFirma() const;
+
+    // Folders and files. Empty while Adresar is not a plain folder name.
+    QString GetLocalDataDir() const;
+    QString GetDataDir() const;
+    QString GetVzoryDir() const;
+    QString GetLogoFile() const;
+
+    bool IsJednoduche() const;
+    bool IsPodvojne() const;
+    bool IsDomaci() const {
+        return TypOrganizace == u"H";
+    }
+    bool IsTypJ() const {
+        return TypOrganizace == u"J";
+    }
+    bool IsTypC() const {
+        return TypOrganizace == u"C";
+    }
+    bool IsTypP() const {
+        return TypOrganizace == u"P";
+    }
+    bool IsTypN() const {
+        return TypOrganizace == u"N";
+    }
+    bool IsTypR() const {
+        return TypOrganizace == u"R";
+    }
+    bool IsTypV() const {
+        return TypOrganizace == u"V";
+    }
+    // 2 household, 0 single-entry, else 1.
+    int GetDruh() const;
+    QString GetTypOrganizaceText() const;
+    int GetRokOtevreni() const;
+    bool IsSlovensko() const {
+        return Stat == u"SK";
+    }
+    bool IsRegisteredHere() const;
+    void RemoveStation(const QString &stationId);
+    // Used later than the backup interval of the program parameters after its last backup.
+    bool IsBackupDue() const;
+    // The main account number of the unit's company settings; empty when none is found.
+    QString GetHlavniBaUcet() const;
+    bool IsEqualTo(const TBoFirma &other) const;
+    void CopyIdentityFrom(const TBoFirma &other);
+    void WriteToIni(int n, TExIniFile &ini) const;
+    void WriteToIniOwn(TExIniFile &ini) const {
+        WriteToIni(ID(), ini);
+    }
+    void ReadFromIni(int n, const TExIniFile &ini, bool identityOnly);
+    // "Firma.cfg" of the sample data of the unit's kind.
+    QString GetFirmaCfgFile() const;
+    void LoadFromSampleCfg();
+    void SaveToSampleCfg() const;
+    // Appends the unit's data files (every file, or its tables and memo files), its text
+    // templates and its logo.
+    void ListDataFiles(QStringList &list, bool allFiles) const;
+    bool HasUnitData() const;
+    void UdrzbaDat(int mode, int left, int top) const;
+    std::unique_ptr<TBoFirma> CloneFirma() const;
+
+    // ---- the unit's folders (FirmaData.cpp) ----
+    // Whether Adresar is a plain folder name (not empty, ".", "..", no separator).
+    bool HasValidAdresar() const;
+    void MakeUniqueAdresar();
+    bool PrepareFolders(bool &overwrite, bool checkDataFolder, bool checkLocalFolder);
+    bool AskOverwriteFolder(const QString &folder, bool &overwrite);
+    static bool FolderHasFiles(const QString &folder);
+    bool AskDeleteData() const;
+    // Deletes the unit at this station (see FirmaData.cpp); false when it was refused, with
+    // the reason shown.
+    bool DeleteFirma(TBoFirmy *list = nullptr);
+    // Takes the unit from the current user's units and deletes it from the register and,
+    // when given, from the list.
+    void RemoveFirma(TBoFirmy *list = nullptr);
+};
+
+class TBoFirmy : public TBoList {
+public:
+    TBoFirmy(TDbFirma *db, TdbFirmy *dbList);
+
+    void SetFilter(bool local, bool networkRegistered, bool loadObjects, const QString &stationId,
+                   bool networkNotRegistered);
+    void SetDefaultFilter();
+    void Reload(bool loadObjects);
+    std::unique_ptr<TBoFirma> CreateFirma(qint32 id) const;
+    TBoFirma *GetFirma(int index) { return static_cast<TBoFirma *>(GetBo(index)); }
+    TBoFirma *FindByOznaceni(const QString &text);
+    TBoFirma *FindByOznaceniCI(const QString &text);
+    QString MakeUniqueOznaceni(const QString &text);
+    QStringList GetOznaceniList();
+    void LoadAllSorted();
+    void FillSeznam(bool local, bool networkRegistered, QStringList &names, QList<qint32> &ids,
+                    bool networkNotRegistered);
+    bool IsBackupDue();
+
+    // ---- creation, attachment and deletion (FirmaData.cpp) ----
+    // Each returns the new unit's ID, or -1 with the reason in msg (empty on success).
+    std::unique_ptr<TBoFirma> NovaFirma(const QString &oznaceni, const QString &nazev, const QString &adresar,
+                                        const QString &kind, TDateTime openingDate, bool sitovaData);
+    qint32 NovaFirmaZeSablony(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
+                              const TFirmaProgress &progress, QString &msg, bool askFolders, bool sitovaData,
+                              TDateTime openingDate, const QString &kind, const QString &adresar);
+    qint32 NovaFirmaZPrikladu(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
+                              const TFirmaProgress &progress, QString &msg, bool askFolders, bool sitovaData,
+                              const QString &kind, const QString &adresar);
+    qint32 NovaFirmaPodleJine(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
+                              const TFirmaProgress &progress, QString &msg, bool askFolders,
+                              const QStringList *filter, const TBoFirma &source, bool sitovaData,
+                              const QString &kind, const QString &adresar);
+    qint32 NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
+                                const TFirmaProgress &progress, QString &msg, bool askFolders,
+                                const QStringList *filter, qint32 sourceId, bool sitovaData,
+                                const QString &kind, const QString &adresar);
+    std::unique_ptr<TBoFirma> NovaFirmaProObnovu(const QString &oznaceni, const QString &adresar,
+                                                 bool sitovaData);
+    qint32 PripojitData(TBoFirma &firma, QString &msg);
+    qint32 PripojitDataById(qint32 id, QString &msg);
+    bool DeleteFirmaById(qint32 id);
+
+    TDbFirma *DbFirma() const { return m_dbFirma; }
+    TdbFirmy *DbFirmy() const { return m_dbFirmy; }
+
+private:
+    using Preparation = std::function<bool(TBoFirma &nova, bool overwrite)>;
+    qint32 Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const TFirmaProgress &progress,
+                  const QString &failure, QString &msg, bool askFolders, const Preparation &prepare);
+    // Grants a unit just made or attached to the current user, unless the user may open every
+    // unit anyway.
+    void GrantToUser(qint32 id);
+
+    TDbFirma *m_dbFirma;
+    TdbFirmy *m_dbFirmy;
+    bool m_local = true;
+    bool m_networkRegistered = true;
+    bool m_networkNotRegistered = false;
+    QString m_stationId;
+};

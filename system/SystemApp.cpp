@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "system/AccessRights.h"
+#include "system/DataModules.h"
 #include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
@@ -17,7 +18,8 @@ TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
     : m_rootDir(rootDir), m_programFile(programFile), m_dbSession(std::make_unique<TDbSession>()),
       m_dbSeznamSession(std::make_unique<TdbSeznamSession>()), m_dbUser(std::make_unique<TDbUser>()),
       m_dbUsers(std::make_unique<TdbUsers>()), m_prgParam(std::make_unique<TBoPrgParam>(*this)),
-      m_boUser(std::make_unique<TBoUser>(m_dbUser.get())), m_accessModel(std::make_unique<TAccessModel>()) {
+      m_boUser(std::make_unique<TBoUser>(m_dbUser.get())), m_accessModel(std::make_unique<TAccessModel>()),
+      m_dataModules(std::make_unique<TDataModules>()) {
     RightsPreset = [this](TOpravneni &rights, bool full) {
         FillRightsPreset(*m_accessModel->Tree, rights, full);
     };

@@ -17,6 +17,7 @@ class TOpravneni;
 struct TAccessModel;
 class TdbUsers;
 class TInstanceManager;
+class TDataModules;
 class TdbSeznamSession;
 
 // Services of the forms framework and main window. Unset: no accounting unit is open.
@@ -73,6 +74,9 @@ public:
     // The catalogue of rights and the tree of secured entities.
     const TAccessModel &AccessModel() const { return *m_accessModel; }
 
+    // The program-wide data modules (dmG, dmLsys, dmL, dmC, dmK) and their services.
+    TDataModules &DataModules() { return *m_dataModules; }
+
     TFormsServices Forms;
     TRightsPreset RightsPreset;
     // The text log's file; empty while the log is off.
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<TBoUser> m_boUser;
     std::unique_ptr<TInstanceManager> m_instanceManager;
     std::unique_ptr<TAccessModel> m_accessModel;
+    // Last, so that the modules go first: their tables use the objects above.
+    std::unique_ptr<TDataModules> m_dataModules;
 };
 
 // The application object; EAssertionFailed when none is installed.

@@ -16,6 +16,7 @@
 #include "platform/db/TSession.h"
 #include "system/DataModules.h"
 #include "system/Users.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -28,18 +29,6 @@
 
 namespace {
 
-void MakeTable(const QString &path, const std::vector<std::tuple<const char *, TFieldType, int>> &fields,
-               const QString &key, const QString &index = QString()) {
-    TTable t;
-    t.SetTableName(path);
-    for (const auto &[name, type, size] : fields)
-        t.FieldDefs()->Add(QString::fromUtf8(name), type, size);
-    t.IndexDefs()->Add(QString(), key, ixPrimary);
-    if (!index.isEmpty())
-        t.IndexDefs()->Add(QStringLiteral("ixText"), index, {});
-    t.CreateTable();
-}
-
 // A module of the tests: a series register in the list database, documents and their items
 // (a master-detail pair) in the company database.
 class TdmZkouska : public TdmAbsSL {
@@ -48,9 +37,9 @@ public:
     explicit TdmZkouska(const QString &suffix = QString()) {
         dbL->SetDatabaseName(QStringLiteral("ZkouskaL") + suffix);
         dbS->SetDatabaseName(QStringLiteral("ZkouskaS") + suffix);
-        tblRady = MakeTable(QStringLiteral("tblRady"), dbL, QStringLiteral("LRADY.DB"));
-        tblDoklady = MakeTable(QStringLiteral("tblDoklady"), dbS, QStringLiteral("CDOKL.DB"));
-        tblPolozky = MakeTable(QStringLiteral("tblPolozky"), dbS, QStringLiteral("CPOLOZ.DB"));
+        tblRady = NewTable(QStringLiteral("tblRady"), dbL, QStringLiteral("LRADY.DB"));
+        tblDoklady = NewTable(QStringLiteral("tblDoklady"), dbS, QStringLiteral("CDOKL.DB"));
+        tblPolozky = NewTable(QStringLiteral("tblPolozky"), dbS, QStringLiteral("CPOLOZ.DB"));
         dsDoklady = new TDataSource(this);
         dsDoklady->setObjectName(QStringLiteral("dsDoklady"));
         dsDoklady->SetDataSet(tblDoklady);
@@ -71,7 +60,7 @@ public:
     TDataSource *dsDoklady;
 
 private:
-    TFTable *MakeTable(const QString &name, TDatabase *db, const QString &file) {
+    TFTable *NewTable(const QString &name, TDatabase *db, const QString &file) {
         auto *table = new TFTable(this);
         table->setObjectName(name);
         table->SetDatabaseName(db->DatabaseName());
@@ -101,19 +90,19 @@ protected:
     static void MakeModuleTables(const QString &folder) {
         QDir().mkpath(folder + QStringLiteral("/CDATA/L"));
         QDir().mkpath(folder + QStringLiteral("/CDATA/S"));
-        MakeTable(folder + QStringLiteral("/CDATA/L/LRADY.DB"),
-                  {{"Rada", ftString, 4}, {"Text", ftString, 20}}, QStringLiteral("Rada"));
-        MakeTable(folder + QStringLiteral("/CDATA/S/CDOKL.DB"),
-                  {{"Cislo", ftInteger, 0},
-                   {"Datum", ftDate, 0},
-                   {"Text", ftString, 20},
-                   {"UID", ftInteger, 0},
-                   {"Uzivatel", ftString, 10},
-                   {"Zmeneno", ftDateTime, 0}},
-                  QStringLiteral("Cislo"), QStringLiteral("Text"));
-        MakeTable(folder + QStringLiteral("/CDATA/S/CPOLOZ.DB"),
-                  {{"Cislo", ftInteger, 0}, {"Poradi", ftSmallint, 0}, {"Castka", ftFloat, 0}},
-                  QStringLiteral("Cislo;Poradi"));
+        MakeTestTable(folder + QStringLiteral("/CDATA/L/LRADY.DB"),
+                      {{"Rada", ftString, 4}, {"Text", ftString, 20}}, QStringLiteral("Rada"));
+        MakeTestTable(folder + QStringLiteral("/CDATA/S/CDOKL.DB"),
+                      {{"Cislo", ftInteger, 0},
+                       {"Datum", ftDate, 0},
+                       {"Text", ftString, 20},
+                       {"UID", ftInteger, 0},
+                       {"Uzivatel", ftString, 10},
+                       {"Zmeneno", ftDateTime, 0}},
+                      QStringLiteral("Cislo"), QStringLiteral("Text"));
+        MakeTestTable(folder + QStringLiteral("/CDATA/S/CPOLOZ.DB"),
+                      {{"Cislo", ftInteger, 0}, {"Poradi", ftSmallint, 0}, {"Castka", ftFloat, 0}},
+                      QStringLiteral("Cislo;Poradi"));
     }
     // The test module, made and initialized as the start-up makes a module.
     TdmZkouska &Module() {

@@ -10,23 +10,12 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TNumericFields.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QDate>
 #include <gtest/gtest.h>
 
 namespace {
-
-void MakeTable(const QString &path, const std::vector<std::tuple<const char *, TFieldType, int>> &fields,
-               const QString &key, const QString &index = QString()) {
-    TTable t;
-    t.SetTableName(path);
-    for (const auto &[name, type, size] : fields)
-        t.FieldDefs()->Add(QString::fromUtf8(name), type, size);
-    t.IndexDefs()->Add(QString(), key, ixPrimary);
-    if (!index.isEmpty())
-        t.IndexDefs()->Add(QStringLiteral("ix") + index, index, {});
-    t.CreateTable();
-}
 
 const QDate kDay(2024, 3, 15);
 
@@ -37,11 +26,11 @@ protected:
         MakeGlobalFolder();
         folder = Root(QStringLiteral("data"));
         QDir().mkpath(folder);
-        MakeTable(
+        MakeTestTable(
             folder + QStringLiteral("/LRADY.DB"),
             {{"Rada", ftString, 4}, {"Typ", ftInteger, 0}, {"Prijem", ftFloat, 0}, {"Datum", ftDate, 0}},
             QStringLiteral("Rada"), QStringLiteral("Typ"));
-        MakeTable(
+        MakeTestTable(
             folder + QStringLiteral("/CPOKL.DB"),
             {{"Cislo", ftInteger, 0}, {"Rada", ftString, 4}, {"Castka", ftFloat, 0}, {"Datum", ftDate, 0}},
             QStringLiteral("Cislo"));
@@ -178,7 +167,7 @@ TEST_F(MasterUpdateTest, MissingMasterIsAnErrorOnlyWhenItMustExist) {
 
 TEST_F(MasterUpdateTest, MasterSettingsComeBackAfterSuccessAndFailure) {
     TTable types;
-    MakeTable(folder + QStringLiteral("/LTYPY.DB"), {{"Typ", ftInteger, 0}}, QStringLiteral("Typ"));
+    MakeTestTable(folder + QStringLiteral("/LTYPY.DB"), {{"Typ", ftInteger, 0}}, QStringLiteral("Typ"));
     types.SetDatabaseName(folder);
     types.SetTableName(QStringLiteral("LTYPY.DB"));
     types.Open();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "system/AccessRights.h"
+#include "system/DataModules.h"
 #include "system/Firmy.h"
 #include "system/Logging.h"
 #include "system/PrgParam.h"
@@ -19,7 +20,8 @@ TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
       m_dbSeznamSession(std::make_unique<TdbSeznamSession>()), m_dbUser(std::make_unique<TDbUser>()),
       m_dbUsers(std::make_unique<TdbUsers>()), m_dbFirma(std::make_unique<TDbFirma>()),
       m_dbFirmy(std::make_unique<TdbFirmy>()), m_prgParam(std::make_unique<TBoPrgParam>(*this)),
-      m_boUser(std::make_unique<TBoUser>(m_dbUser.get())), m_accessModel(std::make_unique<TAccessModel>()) {
+      m_boUser(std::make_unique<TBoUser>(m_dbUser.get())), m_accessModel(std::make_unique<TAccessModel>()),
+      m_dataModules(std::make_unique<TDataModules>()) {
     RightsPreset = [this](TOpravneni &rights, bool full) {
         FillRightsPreset(*m_accessModel->Tree, rights, full);
     };

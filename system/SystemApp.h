@@ -19,6 +19,7 @@ class TOpravneni;
 struct TAccessModel;
 class TdbUsers;
 class TInstanceManager;
+class TDataModules;
 class TdbSeznamSession;
 class TDbFirma;
 class TdbFirmy;
@@ -88,6 +89,9 @@ public:
     // The catalogue of rights and the tree of secured entities.
     const TAccessModel &AccessModel() const { return *m_accessModel; }
 
+    // The program-wide data modules (dmG, dmLsys, dmL, dmC, dmK) and their services.
+    TDataModules &DataModules() { return *m_dataModules; }
+
     TFormsServices Forms;
     TCompanyServices Company;
     TRightsPreset RightsPreset;
@@ -108,6 +112,8 @@ private:
     std::unique_ptr<TBoUser> m_boUser;
     std::unique_ptr<TInstanceManager> m_instanceManager;
     std::unique_ptr<TAccessModel> m_accessModel;
+    // Last, so that the modules go first: their tables use the objects above.
+    std::unique_ptr<TDataModules> m_dataModules;
 };
 
 // The application object; EAssertionFailed when none is installed.

@@ -724,7 +724,13 @@ void TTable::SetMasterFields(const QString &names) {
 }
 
 bool TTable::TakeMasterRange() {
-    if (!m_masterLink->Active() || m_masterLink->fields.empty())
+    // The master may have been closed or reopened while its controls were disabled: the link
+    // heard nothing of it, so its fields are looked up anew from the master as it is now.
+    TDataSet *master = m_masterLink->DataSet();
+    if (!m_masterLink->Active() || !master || !master->Active())
+        return false;
+    m_masterLink->fields = FieldsByNames(master->Fields(), m_masterFields);
+    if (m_masterLink->fields.empty())
         return false;
     if (IndexFieldCount() < int(m_masterLink->fields.size()))
         DatabaseError(dbmsg::MasterFieldCount, m_tableName);

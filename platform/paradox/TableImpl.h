@@ -262,6 +262,10 @@ private:
     int m_tableLock = 0; // 0 none, 1 read lock, 2 write lock
     char m_txnOwner = 0; // its address owns the record locks of the current transaction
     std::vector<std::pair<quint64, const void *>> m_recordLocks; // taken through this table
+    // Locks of the transaction that a dataset borrowed to edit such a record once more; they go
+    // back to the transaction when that dataset posts or cancels.
+    std::vector<quint64> m_borrowedLocks;
+    bool giveBackBorrowed(quint64 res, const void *owner);
 
     quint16 allocateBlock();
     void freeBlock(quint16 block);

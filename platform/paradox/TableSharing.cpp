@@ -112,6 +112,7 @@ void TableImpl::detachLocks() noexcept {
     m_recordLocks.clear();
     lockFile->unlockAll(this);
     lockFile->unlockAll(&m_txnOwner);
+    m_borrowedLocks.clear();
     m_readDepth = 0;
     m_readLocked = false;
     m_holdsWrite = false;
@@ -427,6 +428,7 @@ void TableImpl::endStorageTransaction() noexcept {
         return;
     lockFile->unlockAll(&m_txnOwner);
     std::erase_if(m_recordLocks, [&](const auto &l) { return l.second == &m_txnOwner; });
+    m_borrowedLocks.clear(); // a dataset still editing such a record keeps its lock as its own
     releaseWrite();
 }
 
@@ -454,6 +456,16 @@ void TableImpl::lockRecord(const Bookmark &bookmark, const void *owner) {
     if (!lockFile)
         return;
     const quint64 res = lock::recordResource(paths.db, bookmark);
+    // A record changed earlier in this program's transaction stays locked by the transaction;
+    // a dataset that edits it again borrows that lock.
+    if (owner != &m_txnOwner && lockFile->holds(res, &m_txnOwner)) {
+        lockFile->transfer(res, &m_txnOwner, owner);
+        for (auto &l : m_recordLocks)
+            if (l == std::make_pair(res, static_cast<const void *>(&m_txnOwner)))
+                l.second = owner;
+        m_borrowedLocks.push_back(res);
+        return;
+    }
     lock::Conflict conflict;
     if (!lockFile->tryLock(res, lock::Mode::Exclusive, owner, &conflict)) {
         if (conflict.here)
@@ -475,6 +487,8 @@ void TableImpl::unlockRecord(const Bookmark &bookmark, const void *owner) {
     if (!lockFile)
         return;
     const quint64 res = lock::recordResource(paths.db, bookmark);
+    if (giveBackBorrowed(res, owner))
+        return;
     lockFile->unlock(res, owner);
     const auto it = std::find(m_recordLocks.begin(), m_recordLocks.end(), std::make_pair(res, owner));
     if (it != m_recordLocks.end())
@@ -484,10 +498,26 @@ void TableImpl::unlockRecord(const Bookmark &bookmark, const void *owner) {
 void TableImpl::unlockAll(const void *owner) {
     if (!lockFile)
         return;
+    std::vector<quint64> owned;
     for (const auto &[res, o] : m_recordLocks)
         if (o == owner)
-            lockFile->unlock(res, o);
+            owned.push_back(res);
+    for (const quint64 res : owned)
+        if (!giveBackBorrowed(res, owner))
+            lockFile->unlock(res, owner);
     std::erase_if(m_recordLocks, [&](const auto &l) { return l.second == owner; });
+}
+
+bool TableImpl::giveBackBorrowed(quint64 res, const void *owner) {
+    const auto it = std::find(m_borrowedLocks.begin(), m_borrowedLocks.end(), res);
+    if (it == m_borrowedLocks.end() || !lockFile->holds(res, owner))
+        return false;
+    m_borrowedLocks.erase(it);
+    lockFile->transfer(res, owner, &m_txnOwner);
+    for (auto &l : m_recordLocks)
+        if (l == std::make_pair(res, owner))
+            l.second = &m_txnOwner;
+    return true;
 }
 
 void TableImpl::claimRecord(const Bookmark &bookmark, const void *owner) {
@@ -495,7 +525,8 @@ void TableImpl::claimRecord(const Bookmark &bookmark, const void *owner) {
         return;
     const quint64 res = lock::recordResource(paths.db, bookmark);
     if (owner && lockFile->holds(res, owner)) {
-        if (explicitTransaction) { // a changed record stays locked until the transaction ends
+        std::erase(m_borrowedLocks, res); // written: the transaction keeps it
+        if (explicitTransaction) {        // a changed record stays locked until the transaction ends
             lockFile->transfer(res, owner, &m_txnOwner);
             for (auto &l : m_recordLocks)
                 if (l == std::make_pair(res, owner))

@@ -6,6 +6,7 @@
 
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>
@@ -22,34 +23,25 @@ inline double amountOf(int number) {
 inline void createDocumentTables(const QString &root) {
     QDir(root).mkpath(QStringLiteral("L"));
     QDir(root).mkpath(QStringLiteral("C"));
-    const auto make = [&](const QString &path,
-                          const std::vector<std::tuple<const char *, TFieldType, int>> &fields,
-                          const QString &key, const QString &index = QString()) {
-        TTable t;
-        t.SetTableName(path);
-        for (const auto &[name, type, size] : fields)
-            t.FieldDefs()->Add(QString::fromUtf8(name), type, size);
-        t.IndexDefs()->Add(QString(), key, ixPrimary);
-        if (!index.isEmpty())
-            t.IndexDefs()->Add(QStringLiteral("ix") + index, index, {});
-        t.CreateTable();
-    };
-    make(root + QStringLiteral("/L/LDOKLADY.DB"),
-         {{"Rada", ftString, 4}, {"Prijem", ftFloat, 0}, {"Pocet", ftInteger, 0}}, QStringLiteral("Rada"));
-    make(root + QStringLiteral("/C/CPOKL.DB"),
-         {{"Cislo", ftInteger, 0},
-          {"Rada", ftString, 4},
-          {"Datum", ftDate, 0},
-          {"Castka", ftFloat, 0},
-          {"Text", ftString, 40},
-          {"Poznamka", ftMemo, 20}},
-         QStringLiteral("Cislo"), QStringLiteral("Text"));
-    make(root + QStringLiteral("/C/CPOKLSD.DB"),
-         {{"Cislo", ftInteger, 0}, {"Poradi", ftSmallint, 0}, {"Castka", ftFloat, 0}, {"Text", ftString, 30}},
-         QStringLiteral("Cislo;Poradi"));
-    make(root + QStringLiteral("/C/CDENIK.DB"),
-         {{"Cislo", ftInteger, 0}, {"Radek", ftSmallint, 0}, {"Ucet", ftString, 6}, {"Castka", ftFloat, 0}},
-         QStringLiteral("Cislo;Radek"));
+    MakeTestTable(root + QStringLiteral("/L/LDOKLADY.DB"),
+                  {{"Rada", ftString, 4}, {"Prijem", ftFloat, 0}, {"Pocet", ftInteger, 0}},
+                  QStringLiteral("Rada"));
+    MakeTestTable(root + QStringLiteral("/C/CPOKL.DB"),
+                  {{"Cislo", ftInteger, 0},
+                   {"Rada", ftString, 4},
+                   {"Datum", ftDate, 0},
+                   {"Castka", ftFloat, 0},
+                   {"Text", ftString, 40},
+                   {"Poznamka", ftMemo, 20}},
+                  QStringLiteral("Cislo"), QStringLiteral("Text"));
+    MakeTestTable(
+        root + QStringLiteral("/C/CPOKLSD.DB"),
+        {{"Cislo", ftInteger, 0}, {"Poradi", ftSmallint, 0}, {"Castka", ftFloat, 0}, {"Text", ftString, 30}},
+        QStringLiteral("Cislo;Poradi"));
+    MakeTestTable(
+        root + QStringLiteral("/C/CDENIK.DB"),
+        {{"Cislo", ftInteger, 0}, {"Radek", ftSmallint, 0}, {"Ucet", ftString, 6}, {"Castka", ftFloat, 0}},
+        QStringLiteral("Cislo;Radek"));
     TTable series;
     series.SetTableName(root + QStringLiteral("/L/LDOKLADY.DB"));
     series.Open();

@@ -124,6 +124,24 @@ TEST_F(MasterDetailTest, DisabledMasterControlsStopTheDetail) {
     EXPECT_THROW(master->SetMasterSource(&detailSource), EDatabaseError);
 }
 
+TEST_F(MasterDetailTest, DetailOpensWhileTheMasterIsClosedOrReopenedBehindDisabledControls) {
+    // Closing everything with the controls disabled: the link hears nothing of the master's
+    // fields going away and coming back.
+    master->DisableControls();
+    master->Close();
+    detail->Close();
+    detail->Open(); // the master is closed: no range
+    EXPECT_EQ(detail->RecordCount(), 5);
+    detail->Close();
+    master->Open();
+    master->Next();
+    detail->Open();
+    EXPECT_EQ(texts(), "d,e");
+    master->EnableControls();
+    master->First();
+    EXPECT_EQ(texts(), "a,b,c");
+}
+
 // What a control or grid sees through a data link.
 class RecordingLink : public TDataLink {
 public:

@@ -349,3 +349,32 @@ TEST_F(TransactionTest, ADocumentPostedIntoTwoDatabasesIsSavedInBothOrInNeither)
     s.dbL.Rollback();
     EXPECT_EQ(everything(folder()), before);
 }
+
+TEST_F(TransactionTest, ARecordChangedInTheTransactionIsEditedAgainByOneDatasetAtATime) {
+    // A document with several items adds each of them to its series in one transaction.
+    DocumentPosting s(folder());
+    TTable other;
+    other.SetTableName(folder() + QStringLiteral("/L/LDOKLADY.DB"));
+    other.Open();
+    ASSERT_TRUE(other.FindKey({QStringLiteral("PP")}));
+    s.dbL.StartTransaction();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(s.series.FindKey({QStringLiteral("PP")}));
+        s.series.Edit();
+        EXPECT_EQ(engineErrorCode([&] { other.Edit(); }), dbierr::AlreadyLocked);
+        s.series.Fields()[2]->SetAsInteger(s.series.Fields()[2]->AsInteger() + 1);
+        if (i == 1)
+            s.series.Cancel();
+        else
+            s.series.Post();
+    }
+    other.Edit(); // nobody edits it now: another dataset of the transaction may (reading it anew)
+    other.Fields()[2]->SetAsInteger(other.Fields()[2]->AsInteger() + 1);
+    other.Post();
+    s.dbL.Commit();
+    s.series.Refresh();
+    ASSERT_TRUE(s.series.FindKey({QStringLiteral("PP")}));
+    EXPECT_EQ(s.series.Fields()[2]->AsInteger(), 23);
+    s.series.Edit(); // the transaction's locks are gone
+    s.series.Cancel();
+}

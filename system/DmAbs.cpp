@@ -1,0 +1,548 @@
+#include "system/DmAbs.h"
+
+#include "lib/DataSetUtils.h"
+#include "lib/EngineSettings.h"
+#include "lib/FTable.h"
+#include "lib/FileUtils.h"
+#include "lib/IniFiles.h"
+#include "lib/MarkedRows.h"
+#include "lib/MessageBoxes.h"
+#include "platform/db/DbConsts.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TNumericFields.h"
+#include "platform/db/TSession.h"
+#include "platform/paradox/Errors.h"
+#include "platform/sql/TQuery.h"
+#include "system/DataModules.h"
+#include "system/FolderLayout.h"
+#include "system/Logging.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+QString ExceptionText(const std::exception &e) {
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// Shows the refusal of the period guard and stops the operation silently.
+void RefuseOutsidePeriod(const QString &text) {
+    MsgInfo(QString(), text);
+    throw EAbort();
+}
+
+QString DatabaseNameOf(const TDataSet *dataSet) {
+    if (const auto *table = qobject_cast<const TTable *>(dataSet))
+        return table->DatabaseName();
+    if (const auto *query = qobject_cast<const TQuery *>(dataSet))
+        return query->DatabaseName();
+    return {};
+}
+
+} // namespace
+
+// ---- TdmAbs -----------------------------------------------------------------------------
+
+TdmAbs::TdmAbs(QObject *parent) : QObject(parent) {}
+
+TdmAbs::~TdmAbs() = default;
+
+void TdmAbs::Initialize() {
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    m_periodCheck = true;
+    // The global module answers for every table; the one made while there is none is it.
+    TdmAbs *global = HasSystemApp() ? SystemApp().DataModules().dmG() : nullptr;
+    const QPointer<TdmAbs> guard(global ? global : this);
+    const auto bind = [guard](void (TdmAbs::*op)(TDataSet *)) {
+        return [guard, op](TDataSet *dataSet) {
+            if (guard)
+                (guard.data()->*op)(dataSet);
+        };
+    };
+    for (TFTable *table : FTables()) {
+        table->OnSysBeforeEdit = bind(&TdmAbs::DoSysBeforeEdit);
+        table->OnSysBeforeDelete = bind(&TdmAbs::DoSysBeforeDelete);
+        table->OnSysBeforePost = bind(&TdmAbs::DoSysBeforePost);
+        table->OnSysNewRecord = bind(&TdmAbs::DoSysNewRecord);
+    }
+    InstallPostErrorHandlers();
+    InstallAskCanDuplicate();
+}
+
+QList<TFTable *> TdmAbs::FTables() const {
+    return findChildren<TFTable *>();
+}
+
+QList<TTable *> TdmAbs::Tables() const {
+    return findChildren<TTable *>();
+}
+
+const TDataModuleServices *TdmAbs::Services() {
+    return HasSystemApp() ? &SystemApp().DataModules().Services : nullptr;
+}
+
+QString TdmAbs::GetSection() const {
+    return QString::fromLatin1(metaObject()->className());
+}
+
+bool TdmAbs::IsInPeriod(TDataSet *dataSet) const {
+    auto *table = qobject_cast<TFTable *>(dataSet);
+    if (!table || table->DoIsInDTInterval())
+        return true;
+    return !m_periodCheck;
+}
+
+void TdmAbs::DoSysBeforeEdit(TDataSet *dataSet) {
+    if (!IsInPeriod(dataSet))
+        RefuseOutsidePeriod(QStringLiteral("Záznam nelze editovat, protože není ve zpracovávaném období"));
+}
+
+void TdmAbs::DoSysBeforeDelete(TDataSet *dataSet) {
+    if (!IsInPeriod(dataSet))
+        RefuseOutsidePeriod(QStringLiteral("Záznam nelze smazat, protože není ve zpracovávaném období"));
+}
+
+void TdmAbs::DoSysBeforePost(TDataSet *dataSet) {
+    if (!IsInPeriod(dataSet))
+        RefuseOutsidePeriod(QStringLiteral("Záznam nelze uložit, protože není ve zpracovávaném období"));
+    DoWriteSysInfo(dataSet);
+}
+
+void TdmAbs::DoWriteSysInfo(TDataSet *dataSet) {
+    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert)
+        return;
+    try {
+        if (TField *user = dataSet->FindField(QStringLiteral("Uzivatel")))
+            user->SetAsString(QString::number(SystemApp().BoUser().ID()));
+        if (TField *changed = dataSet->FindField(QStringLiteral("Zmeneno")))
+            changed->SetAsDateTime(TDateTime::now());
+    } catch (const std::exception &e) {
+        MsgError(QStringLiteral("Chyba v DoWriteSysInfo ") + dataSet->Name(), ExceptionText(e));
+    }
+}
+
+void TdmAbs::DoSysNewRecord(TDataSet *dataSet) {
+    SystemApp().BoUser().StampUID(dataSet);
+}
+
+void TdmAbs::SetPeriodCheck(bool value) {
+    if (value != m_periodCheck)
+        m_periodCheck = value;
+}
+
+void TdmAbs::SetPeriodFrom(TDateTime value) {
+    if (value != m_periodFrom)
+        m_periodFrom = value;
+}
+
+void TdmAbs::SetPeriodTo(TDateTime value) {
+    if (value != m_periodTo)
+        m_periodTo = value;
+}
+
+void TdmAbs::SetPeriod(TDateTime from, TDateTime to) {
+    if (from != m_periodFrom || to != m_periodTo) {
+        m_periodFrom = from;
+        m_periodTo = to;
+    }
+}
+
+QString TdmAbs::GetIniFileName() const {
+    return SystemApp().BoUser().GetIniFileName();
+}
+
+void TdmAbs::NastavAktivni(bool value) {
+    if (value == m_thousandSeparator)
+        return;
+    ApplySepThousand(value);
+    m_thousandSeparator = value;
+}
+
+void TdmAbs::ApplySepThousand(bool value) {
+    for (TNumericField *field : findChildren<TNumericField *>()) {
+        const QString format = field->DisplayFormat();
+        if (format.isEmpty())
+            continue;
+        const bool hasComma = format.startsWith(u',');
+        if (value && !hasComma)
+            field->SetDisplayFormat(u',' + format);
+        else if (!value && hasComma)
+            field->SetDisplayFormat(format.mid(1));
+    }
+}
+
+void TdmAbs::GenUniqueValues(TTable *table, TGenUniqueFields &fields) {
+    TQuery query;
+    query.SetDatabaseName(table->DatabaseName());
+    for (TGenUniqueField &item : fields) {
+        query.SQL().SetText(
+            QStringLiteral("SELECT MAX(%1) FROM %2").arg(item.Field->FieldName(), table->TableName()));
+        query.Open();
+        const QVariant greatest = query.Fields()[0]->AsVariant();
+        NextFieldValue(item.Field, greatest, item.Next);
+        item.Value = item.Next;
+        query.Close();
+    }
+}
+
+bool TdmAbs::NextUniqueValues(TTable *, TGenUniqueFields &fields, bool all) {
+    for (TGenUniqueField &item : fields) {
+        if (!all && item.Supplied)
+            continue;
+        if (!NextFieldValue(item.Field, item.Next, item.Next) || item.Next == item.Value)
+            return false;
+    }
+    return true;
+}
+
+void TdmAbs::InstallPostErrorHandlers() {
+    for (TTable *table : Tables())
+        table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
+            DoPostError(dataSet, error, action);
+        };
+}
+
+void TdmAbs::DoPostError(TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
+    const TDataModuleServices *services = Services();
+    if (services && services->HandleKeyViolation)
+        services->HandleKeyViolation(dataSet, error, action);
+}
+
+void TdmAbs::InstallAskCanDuplicate() {
+    for (TFTable *table : FTables())
+        table->OnAskCanDuplicate = [this](TFTable *sender, TField *field, bool &canDuplicate) {
+            DoAskCanDuplicate(sender, field, canDuplicate);
+        };
+}
+
+void TdmAbs::DoAskCanDuplicate(TFTable *, TField *field, bool &canDuplicate) {
+    const TDataModuleServices *services = Services();
+    canDuplicate = !(services && services->PoleJenProCteni && services->PoleJenProCteni(field));
+}
+
+void TdmAbs::WriteOCHECKRules(TExIniFile &ini) {
+    for (TTable *table : Tables())
+        if (table->MasterSource())
+            ZapisVazbuOCHECK(ini, table, nullptr, 1, QString(), QString());
+}
+
+void TdmAbs::ZapisVazbuOCHECK(TExIniFile &ini, TTable *detail, TTable *master, int n, QString masterFields,
+                              QString detailFields) {
+    const QString section = QFileInfo(detail->TableName()).completeBaseName();
+    if (!master && detail->MasterSource())
+        master = qobject_cast<TTable *>(detail->MasterSource()->DataSet());
+    if (masterFields.isEmpty())
+        masterFields = detail->MasterFields();
+    if (detailFields.isEmpty())
+        detailFields = detail->IndexFieldNames();
+    if (!master || masterFields.isEmpty() || detailFields.isEmpty())
+        return;
+    ini.WriteString(section, QStringLiteral("MASTER%1").arg(n), master->TableName());
+    ini.WriteString(section, QStringLiteral("MFIELDS%1").arg(n), masterFields);
+    ini.WriteString(section, QStringLiteral("DFIELDS%1").arg(n), detailFields);
+}
+
+void TdmAbs::WriteOCHECK(const QString &folder) {
+    // The rules are rewritten into the file's image and the image replaces the file whole
+    // (beside it, then renamed over), so a failed write leaves the former rules in place.
+    TExIniFile ini(JoinPath(folder, QStringLiteral("OCHECK.INI")));
+    WriteOCHECKRules(ini);
+    ini.UpdateFile();
+}
+
+bool TdmAbs::Connect(const QString &, const QString &, bool, QString &msg) {
+    msg.clear();
+    return false;
+}
+
+void TdmAbs::FirmaChanged() {
+    ApplyDisplayLabels();
+}
+
+void TdmAbs::ApplyDisplayLabels() {
+    const TDataModuleServices *services = Services();
+    if (!services || !services->PopisTabulky)
+        return;
+    for (TFTable *table : FTables()) {
+        const QString label = services->PopisTabulky(table);
+        if (!label.isEmpty())
+            table->SetDisplayLabel(label);
+    }
+}
+
+void TdmAbs::NastavPotvrzovani(bool confirmPost, bool confirmDelete) {
+    for (TFTable *table : FTables()) {
+        table->SetConfirmUsrPost(confirmPost);
+        table->SetConfirmUsrDelete(confirmDelete);
+    }
+}
+
+void TdmAbs::LoadSettings() {
+    TExIniFile ini(GetIniFileName());
+    ReadSettings(ini);
+}
+
+void TdmAbs::SaveSettings() {
+    const QString fileName = GetIniFileName();
+    TExIniFile ini(fileName);
+    WriteSettings(ini);
+    FlushIniFileCache(fileName);
+}
+
+void TdmAbs::ReadSettings(TExIniFile &ini) {
+    m_thousandSeparator = ini.ReadBool(GetSection(), QStringLiteral("SepThousand"), true);
+    ApplySepThousand(m_thousandSeparator);
+}
+
+void TdmAbs::WriteSettings(TExIniFile &ini) {
+    ini.WriteBool(GetSection(), QStringLiteral("SepThousand"), m_thousandSeparator);
+}
+
+bool TdmAbs::GetLookupValues(TField *, QStringList &, const QVariant &) {
+    return false;
+}
+
+void TdmAbs::ImportZorv(const QString &, int, const QString &, const QString &, const QString &, bool,
+                        const TImportProgress &progress, const TImportProgress &, int) {
+    if (progress)
+        progress(0, 0, QString());
+}
+
+void TdmAbs::ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
+                            const TImportProgress &progress, const TImportProgress &, int) {
+    if (progress)
+        progress(0, 0, QString());
+}
+
+void TdmAbs::OtevriTabulku(TTable *table) {
+    try {
+        table->Open();
+    } catch (const std::exception &) {
+        if (table->IndexName().compare(QStringLiteral("PracIndex"), Qt::CaseInsensitive) != 0)
+            throw;
+        // The working index is made by the program on demand; without it the table opens in
+        // the order of its master link or its primary key.
+        if (!table->MasterFields().isEmpty())
+            table->SetIndexFieldNames(table->MasterFields());
+        else
+            table->SetIndexName(QString());
+        OtevriTabulku(table);
+    }
+}
+
+// ---- TdmAbsS ----------------------------------------------------------------------------
+
+TdmAbsS::TdmAbsS(QObject *parent) : TdmAbs(parent), dbS(new TDatabase(this)) {
+    dbS->setObjectName(QStringLiteral("dbS"));
+    dbS->SetDriverName(QStringLiteral("STANDARD"));
+}
+
+TdmAbsS::~TdmAbsS() = default;
+
+QString TdmAbsS::GetDatabaseName() const {
+    return dbS->DatabaseName();
+}
+
+QString TdmAbsS::ModuleFolder(const QString &dataFolder, const QString &sub) const {
+    return JoinPath(JoinPath(dataFolder, GetModuleDirName()), sub);
+}
+
+void TdmAbsS::RemoveStaleLocks(const QString &folder) {
+    QStringList files;
+    FindFilesByMask(folder, QStringLiteral("*.lck"), false, files);
+    for (const QString &file : files)
+        IsLockFileHeld(file); // deletes the file when nobody holds it
+}
+
+void TdmAbsS::CheckWritable(const QString &folder) {
+    if (DirectoryExistsEx(folder) && !IsDirWritable(folder))
+        EngineError(px::err::InvalidDir,
+                    QStringLiteral("Do složky %1 nelze zapisovat.").arg(QDir::toNativeSeparators(folder)));
+}
+
+void TdmAbsS::SetDatabasePath(TDatabase *database, const QString &path) {
+    database->Close();
+    database->SetParams({QStringLiteral("PATH=") + QDir::toNativeSeparators(path),
+                         QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")});
+    database->Open();
+}
+
+void TdmAbsS::RegisterSessionAlias(TDatabase *database) {
+    TSession &session = Session();
+    const TConfigMode mode = session.ConfigMode();
+    session.SetConfigMode(cfmSession);
+    try {
+        session.DeleteAlias(database->DatabaseName());
+        session.AddStandardAlias(database->DatabaseName(),
+                                 ParamValue(database->Params(), QStringLiteral("PATH")),
+                                 QStringLiteral("PARADOX"));
+    } catch (...) {
+        session.SetConfigMode(mode);
+        throw;
+    }
+    session.SetConfigMode(mode);
+}
+
+void TdmAbsS::RegisterAliases() {
+    RegisterSessionAlias(dbS);
+}
+
+bool TdmAbsS::Connect(const QString &listFolder, const QString &companyFolder, bool noOpen, QString &msg) {
+    msg.clear();
+    try {
+        DoConnect(listFolder, companyFolder, noOpen);
+        return true;
+    } catch (const std::exception &e) {
+        msg = ExceptionText(e);
+        qCWarning(lcSystem).noquote() << "Connect" << metaObject()->className() << ":" << msg;
+        return false;
+    }
+}
+
+void TdmAbsS::DoConnect(const QString &, const QString &companyFolder, bool noOpen) {
+    ClearMarks();
+    const QString sPath = ModuleFolder(companyFolder, QStringLiteral("S"));
+    RemoveStaleLocks(sPath);
+    SetDatabasePath(dbS, sPath);
+    CheckWritable(sPath);
+    if (!noOpen)
+        OpenDatasets();
+    RegisterAliases();
+}
+
+void TdmAbsS::Disconnect() {
+    dbS->SetConnected(false);
+}
+
+bool TdmAbsS::IsConnected() const {
+    return dbS->Connected();
+}
+
+bool TdmAbsS::OwnsDataSet(TDataSet *dataSet) const {
+    return dataSet && DatabaseNameOf(dataSet).compare(dbS->DatabaseName(), Qt::CaseInsensitive) == 0;
+}
+
+void TdmAbsS::CloseDatasetsOf(TDatabase *database, std::optional<std::vector<QPointer<TDataSet>>> &closed) {
+    closed.emplace();
+    for (int i = database->DataSetCount() - 1; i >= 0; --i)
+        closed->push_back(database->DataSets(i));
+    while (database->DataSetCount() > 0) {
+        TDataSet *first = database->DataSets(0);
+        first->DisableControls();
+        first->Close();
+    }
+}
+
+bool TdmAbsS::ReopenDatasets(std::optional<std::vector<QPointer<TDataSet>>> &closed) {
+    bool ok = true;
+    if (closed) {
+        for (auto it = closed->rbegin(); it != closed->rend(); ++it) {
+            TDataSet *dataSet = *it;
+            if (!dataSet)
+                continue;
+            try {
+                dataSet->Open();
+            } catch (const std::exception &e) {
+                qCWarning(lcSystem).noquote() << "Reopen" << dataSet->Name() << ":" << ExceptionText(e);
+                ok = false;
+            }
+            // Also a dataset that stays closed gets its controls back: they show it closed.
+            if (dataSet->ControlsDisabled())
+                dataSet->EnableControls();
+        }
+    }
+    closed.reset();
+    return ok;
+}
+
+void TdmAbsS::CloseCompanyDatasets() {
+    CloseDatasetsOf(dbS, m_closedCompany);
+}
+
+bool TdmAbsS::ReopenCompanyDatasets() {
+    return ReopenDatasets(m_closedCompany);
+}
+
+void TdmAbsS::CloseAllDatasets() {
+    CloseCompanyDatasets();
+}
+
+bool TdmAbsS::ReopenAllDatasets() {
+    return ReopenCompanyDatasets();
+}
+
+void TdmAbsS::ClearMarksOf(TDatabase *database) {
+    for (int i = 0; i < database->DataSetCount(); ++i)
+        if (auto *table = qobject_cast<TFTable *>(database->DataSets(i)))
+            table->MarkedRows()->Clear();
+}
+
+void TdmAbsS::ClearMarks() {
+    ClearMarksOf(dbS);
+}
+
+// ---- TdmAbsSL ---------------------------------------------------------------------------
+
+TdmAbsSL::TdmAbsSL(QObject *parent) : TdmAbsS(parent), dbL(new TDatabase(this)) {
+    dbL->setObjectName(QStringLiteral("dbL"));
+    dbL->SetDriverName(QStringLiteral("STANDARD"));
+}
+
+TdmAbsSL::~TdmAbsSL() = default;
+
+void TdmAbsSL::RegisterAliases() {
+    RegisterSessionAlias(dbL);
+    RegisterSessionAlias(dbS);
+}
+
+void TdmAbsSL::DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) {
+    ClearMarks();
+    const QString lPath = ModuleFolder(listFolder, QStringLiteral("L"));
+    const QString sPath = ModuleFolder(companyFolder, QStringLiteral("S"));
+    RemoveStaleLocks(lPath);
+    RemoveStaleLocks(sPath);
+    SetDatabasePath(dbL, lPath);
+    SetDatabasePath(dbS, sPath);
+    CheckWritable(lPath);
+    CheckWritable(sPath);
+    RegisterAliases();
+    if (!noOpen)
+        OpenDatasets();
+}
+
+void TdmAbsSL::Disconnect() {
+    TdmAbsS::Disconnect();
+    dbL->SetConnected(false);
+}
+
+void TdmAbsSL::CloseListDatasets() {
+    CloseDatasetsOf(dbL, m_closedList);
+}
+
+bool TdmAbsSL::ReopenListDatasets() {
+    return ReopenDatasets(m_closedList);
+}
+
+void TdmAbsSL::CloseAllDatasets() {
+    CloseCompanyDatasets();
+    CloseListDatasets();
+}
+
+bool TdmAbsSL::ReopenAllDatasets() {
+    const bool list = ReopenListDatasets();
+    const bool company = ReopenCompanyDatasets();
+    return list && company;
+}
+
+void TdmAbsSL::ClearMarks() {
+    TdmAbsS::ClearMarks();
+    ClearMarksOf(dbL);
+}

@@ -1,0 +1,262 @@
+#pragma once
+// The base classes of every data module: TdmAbs (tables and the services every module has),
+// TdmAbsS (adds the company database dbS) and TdmAbsSL (adds the list database dbL).
+//
+// A module is a QObject that owns its datasets, data sources and databases as children under
+// their component names; "the tables of the module" are its TFTable (or TTable) children.
+// Every module class declares Q_OBJECT: its class name names its section in the user's
+// settings file ("TdmC").
+//
+// Making a module: the subclass's constructor makes its components (and may connect and make
+// its notification hubs); then Initialize() runs once (TDataModules::Install does it for the
+// program-wide modules):
+//   1. PeriodCheck := true;
+//   2. the system events of every TFTable go to the global module (SystemApp's dmG; a module
+//      made while there is none, dmG itself, takes them): OnSysBeforeEdit, OnSysBeforeDelete,
+//      OnSysBeforePost and OnSysNewRecord call its DoSys... operations, so the period guard of
+//      every table consults the global module's PeriodCheck;
+//   3. InstallPostErrorHandlers: OnPostError of every TTable to DoPostError;
+//   4. OnAskCanDuplicate of every TFTable to DoAskCanDuplicate.
+//
+// Period guard: editing, deleting or saving a record that IsInPeriod refuses shows an
+// information box with the operation's text, then aborts silently (EAbort).
+//
+// Stamps: a saved record gets "Uzivatel" (the logged-on user's ID as text) and "Zmeneno" (the
+// time of the save); a new record "UID" (the user's ID). Tables without those fields are saved
+// unchanged.
+//
+// Databases: connecting a module points dbL at <list folder>/<module folder>/L and dbS at
+// <company folder>/<module folder>/S (parameters "PATH=...", "DEFAULT DRIVER=PARADOX",
+// "ENABLE BCD=FALSE") and registers both names as aliases of this process's session only, so
+// two copies of the program with different units open never redirect each other. Lock files
+// ("*.lck") of those folders are removed only when no running program holds them. Connect never
+// raises: a missing or read-only folder gives false and the reason.
+//
+// Integrity rules: "OCHECK.INI" of a data folder holds, per detail table (section: its file name
+// without extension), "MASTER<n>", "MFIELDS<n>" and "DFIELDS<n>" of rule n.
+
+#include "platform/core/TDateTime.h"
+#include "platform/db/DbTypes.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class EDatabaseError;
+class TDatabase;
+class TDataSet;
+class TExIniFile;
+class TField;
+class TFTable;
+class TTable;
+struct TDataModuleServices;
+// An item of the maintenance run (subsystem 10); the base modules only pass it on.
+struct TUdrzbaItem;
+
+// One unique field of a table: the value the caller supplied or the module proposed, and the
+// next proposal.
+struct TGenUniqueField {
+    TField *Field = nullptr;
+    QVariant Value;
+    QVariant Next;
+    bool Supplied = false; // the caller gave Value
+};
+using TGenUniqueFields = std::vector<TGenUniqueField>;
+
+// Progress of an import: position, total, text.
+using TImportProgress = std::function<void(int position, int total, const QString &text)>;
+
+class TdmAbs : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmAbs(QObject *parent = nullptr);
+    ~TdmAbs() override;
+
+    // The steps after the subclass made its components (see above); a second call does
+    // nothing.
+    void Initialize();
+    bool Initialized() const { return m_initialized; }
+
+    TDateTime PeriodFrom() const { return m_periodFrom; }
+    TDateTime PeriodTo() const { return m_periodTo; }
+    bool PeriodCheck() const { return m_periodCheck; }
+    bool ThousandSeparator() const { return m_thousandSeparator; }
+
+    // ---- operations every module has ----
+    virtual void OpenDatasets() {}
+    virtual void DoWriteSysInfo(TDataSet *dataSet);
+    virtual void DoSysBeforeEdit(TDataSet *dataSet);
+    virtual void DoSysBeforeDelete(TDataSet *dataSet);
+    virtual void DoSysBeforePost(TDataSet *dataSet);
+    virtual void DoSysNewRecord(TDataSet *dataSet);
+    virtual void SetPeriodCheck(bool value);
+    virtual void SetPeriodFrom(TDateTime value);
+    virtual void SetPeriodTo(TDateTime value);
+    virtual void SetPeriod(TDateTime from, TDateTime to);
+    // The logged-on user's settings file.
+    virtual QString GetIniFileName() const;
+    // Sets ThousandSeparator; a change is applied to the display formats first.
+    virtual void NastavAktivni(bool value);
+    // For each item in order: the next value after the table's greatest (SELECT MAX), as both
+    // Next and Value. Query errors propagate.
+    virtual void GenUniqueValues(TTable *table, TGenUniqueFields &fields);
+    // Advances Next of each item (all of them, or those the caller did not supply); false at
+    // once when an item has no next value or its next value equals its Value.
+    virtual bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all);
+
+    virtual void SetDatabasePath(TDatabase *, const QString &) {}
+    virtual void InstallPostErrorHandlers();
+    // Rule 1 of every table that has a master source.
+    virtual void WriteOCHECKRules(TExIniFile &ini);
+    // False with an empty message in the base (a module without databases).
+    virtual bool Connect(const QString &listFolder, const QString &companyFolder, bool noOpen, QString &msg);
+    virtual void Disconnect() {}
+    // The accounting unit changed: ApplyDisplayLabels.
+    virtual void FirmaChanged();
+    virtual bool IsConnected() const { return false; }
+    // "GDATA", "LDATA", "CDATA", "KDATA"; empty in the base.
+    virtual QString GetModuleDirName() const { return {}; }
+    virtual bool OwnsDataSet(TDataSet *) const { return false; }
+    virtual void RunMaintenance(TUdrzbaItem *) {}
+    virtual void CloseAllDatasets() {}
+    virtual void CloseListDatasets() {}
+    // Whether every closed dataset opened again.
+    virtual bool ReopenAllDatasets() { return true; }
+    virtual void CloseCompanyDatasets() {}
+    virtual bool ReopenListDatasets() { return true; }
+    virtual bool ReopenCompanyDatasets() { return true; }
+    virtual void LoadSettings();
+    virtual void SaveSettings();
+    // Section GetSection(), key "SepThousand" (0/1, default 1).
+    virtual void ReadSettings(TExIniFile &ini);
+    virtual void WriteSettings(TExIniFile &ini);
+    // DisplayLabel of every TFTable from the table dictionary (unchanged when it knows none).
+    virtual void ApplyDisplayLabels();
+    virtual void NastavPotvrzovani(bool confirmPost, bool confirmDelete);
+    // False and the list untouched in the base.
+    virtual bool GetLookupValues(TField *field, QStringList &list, const QVariant &extra);
+    // Import hooks of older installations: the base imports nothing and reports progress once
+    // as (0, 0, "").
+    virtual void ImportZorv(const QString &catalog, int kind, const QString &text1, const QString &text2,
+                            const QString &text3, bool flag, const TImportProgress &progress,
+                            const TImportProgress &progress2, int number);
+    virtual void ImportVarnel5x(const QString &catalog, int kind, const QString &text1, const QString &text2,
+                                const QString &text3, bool flag, const TImportProgress &progress,
+                                const TImportProgress &progress2, int number);
+    // Whether the current record may be changed: the dataset's interval test says it lies in
+    // the period (a dataset without one always does), else PeriodCheck is off.
+    virtual bool IsInPeriod(TDataSet *dataSet) const;
+    virtual void ClearMarks() {}
+
+    // Opens a table; when that fails on the working index "PracIndex", once more on the master
+    // fields (or the primary index). Any other failure propagates.
+    void OtevriTabulku(TTable *table);
+    // Rule n of a detail table. No master: the dataset of the detail's master source; empty
+    // field lists: its MasterFields and IndexFieldNames. Written only when all three are known.
+    static void ZapisVazbuOCHECK(TExIniFile &ini, TTable *detail, TTable *master, int n, QString masterFields,
+                                 QString detailFields);
+    // Rewrites the rules of "OCHECK.INI" in the folder; keys of the former file that this run
+    // does not rewrite stay. Write errors propagate.
+    void WriteOCHECK(const QString &folder);
+
+protected:
+    // The module's class name: its section in the settings file.
+    QString GetSection() const;
+    // A comma in front of (true) or dropped from (false) every non-empty numeric display format.
+    void ApplySepThousand(bool value);
+    void InstallAskCanDuplicate();
+    void DoPostError(TDataSet *dataSet, EDatabaseError &error, TDataAction &action);
+    void DoAskCanDuplicate(TFTable *table, TField *field, bool &canDuplicate);
+    // The module's tables, in the order they were made.
+    QList<TFTable *> FTables() const;
+    QList<TTable *> Tables() const;
+    // The services of higher subsystems; null without an application object.
+    static const TDataModuleServices *Services();
+
+private:
+    TDateTime m_periodFrom;
+    TDateTime m_periodTo;
+    bool m_periodCheck = false;
+    bool m_thousandSeparator = false;
+    bool m_initialized = false;
+};
+
+// A module with a company database.
+class TdmAbsS : public TdmAbs {
+    Q_OBJECT
+public:
+    explicit TdmAbsS(QObject *parent = nullptr);
+    ~TdmAbsS() override;
+
+    TDatabase *dbS; // a child of the module; its DatabaseName (alias) is set by the module
+
+    virtual QString GetDatabaseName() const;
+    // Registers the database names as session aliases of their folders.
+    virtual void RegisterAliases();
+
+    // Closes the database, gives it the folder and opens it.
+    void SetDatabasePath(TDatabase *database, const QString &path) override;
+    bool Connect(const QString &listFolder, const QString &companyFolder, bool noOpen, QString &msg) override;
+    void Disconnect() override;
+    bool IsConnected() const override;
+    bool OwnsDataSet(TDataSet *dataSet) const override;
+    void CloseAllDatasets() override;
+    bool ReopenAllDatasets() override;
+    void CloseCompanyDatasets() override;
+    bool ReopenCompanyDatasets() override;
+    void ClearMarks() override;
+
+    // The datasets CloseCompanyDatasets closed, absent when none are closed.
+    const std::optional<std::vector<QPointer<TDataSet>>> &ClosedCompanyDatasets() const {
+        return m_closedCompany;
+    }
+
+protected:
+    // The module's folder for one database: <data folder>/<module folder>/<sub>.
+    QString ModuleFolder(const QString &dataFolder, const QString &sub) const;
+    // Removes the stale lock files of a folder; a lock a running program holds stays.
+    static void RemoveStaleLocks(const QString &folder);
+    // A folder the module cannot write to refuses the connection.
+    static void CheckWritable(const QString &folder);
+    static void RegisterSessionAlias(TDatabase *database);
+    static void CloseDatasetsOf(TDatabase *database, std::optional<std::vector<QPointer<TDataSet>>> &closed);
+    static bool ReopenDatasets(std::optional<std::vector<QPointer<TDataSet>>> &closed);
+    static void ClearMarksOf(TDatabase *database);
+    // The connect steps; Connect wraps them so that nothing is raised.
+    virtual void DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen);
+
+private:
+    std::optional<std::vector<QPointer<TDataSet>>> m_closedCompany;
+};
+
+// A module with a company and a list database.
+class TdmAbsSL : public TdmAbsS {
+    Q_OBJECT
+public:
+    explicit TdmAbsSL(QObject *parent = nullptr);
+    ~TdmAbsSL() override;
+
+    TDatabase *dbL; // a child of the module; its DatabaseName (alias) is set by the module
+
+    void RegisterAliases() override;
+    void Disconnect() override;
+    void CloseAllDatasets() override;
+    void CloseListDatasets() override;
+    // The list database's datasets first, then the company's; true only when both reopened.
+    bool ReopenAllDatasets() override;
+    bool ReopenListDatasets() override;
+    void ClearMarks() override;
+
+    const std::optional<std::vector<QPointer<TDataSet>>> &ClosedListDatasets() const { return m_closedList; }
+
+protected:
+    void DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) override;
+
+private:
+    std::optional<std::vector<QPointer<TDataSet>>> m_closedList;
+};

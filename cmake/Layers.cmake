@@ -8,7 +8,7 @@ set(VARNEL_LAYERS
 
 # "folder>layer" pairs refused although the layer is lower: the folder goes through a layer in
 # between.
-set(VARNEL_LAYER_BYPASSES "lib>platform/paradox")
+set(VARNEL_LAYER_BYPASSES "lib>platform/paradox" "system>platform/paradox")
 
 # varnel_layer_rank(<folder, header path or target name> <out>): the index of its layer, -1 for
 # none (programs, tools, tests, outside libraries).

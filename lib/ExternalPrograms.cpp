@@ -1,6 +1,7 @@
 #include "lib/ExternalPrograms.h"
 
 #include "lib/FilePaths.h"
+#include "platform/core/Application.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QCoreApplication>
@@ -19,14 +20,18 @@ namespace {
 // command running while the mail program is open is left running after this.
 constexpr int MailHandOverMs = 10000;
 
+// The programs set for this run (empty: the desktop's own), kept by the application object.
+struct ProgramSettings {
+    QString mail;
+    QString kelm;
+};
+
 QString &MailProgramSetting() {
-    static QString program;
-    return program;
+    return CurrentApplication().State<ProgramSettings>().mail;
 }
 
 QString &KelmProgramSetting() {
-    static QString program;
-    return program;
+    return CurrentApplication().State<ProgramSettings>().kelm;
 }
 
 // The meaning of the exit codes of the xdg-email hand-over.

@@ -5,6 +5,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/RecordKeys.h"
 #include "lib/WaitCursor.h"
+#include "platform/core/Application.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
@@ -48,9 +49,12 @@ QStringList SplitNames(const QString &names) {
 // ordered are remembered here (any hub: a table outlives the windows that sort it), so that a
 // temporary index is dropped only when none of them stands on it.
 
+struct OrderedTablesSlot {
+    std::vector<QPointer<TTable>> tables;
+};
+
 std::vector<QPointer<TTable>> &OrderedTables() {
-    static std::vector<QPointer<TTable>> tables;
-    return tables;
+    return CurrentApplication().State<OrderedTablesSlot>().tables;
 }
 
 void RememberOrdered(TTable *table) {

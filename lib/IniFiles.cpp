@@ -2,6 +2,7 @@
 
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
+#include "platform/core/Application.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
@@ -18,17 +19,18 @@
 
 Q_LOGGING_CATEGORY(lcIni, "varnel.lib.ini")
 
-// The global list of live images. An image leaves it when its last handle goes.
+// The list of live images, kept by the application object. An image leaves it when its last
+// handle goes.
 struct IniImageList {
     struct Deleter {
         void operator()(TUniqueIniFile *image) const { IniImageList::Destroy(image); }
     };
     using Ptr = std::unique_ptr<TUniqueIniFile, Deleter>;
 
-    static std::vector<Ptr> &Images() {
-        static std::vector<Ptr> images;
-        return images;
-    }
+    struct Slot {
+        std::vector<Ptr> images;
+    };
+    static std::vector<Ptr> &Images() { return CurrentApplication().State<Slot>().images; }
     static Ptr Create(const QString &fileName) { return Ptr(new TUniqueIniFile(fileName)); }
     static void Destroy(TUniqueIniFile *image) { delete image; }
 
@@ -54,9 +56,13 @@ struct IniImageList {
 
 namespace {
 
+// The configuration folder set for this run, kept by the application object.
+struct ConfigFolderSlot {
+    QString folder;
+};
+
 QString &ConfigFolderOverride() {
-    static QString folder;
-    return folder;
+    return CurrentApplication().State<ConfigFolderSlot>().folder;
 }
 
 // The absolute path under which an ini file is shared.

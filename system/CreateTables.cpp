@@ -5,7 +5,6 @@
 #include "platform/core/VFile.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
-#include "platform/paradox/Table.h"
 #include "system/Logging.h"
 #include "system/TableEngineDef.h"
 
@@ -45,61 +44,19 @@ QString existingSpelling(const QString &path) {
     return current;
 }
 
-// The engine's structure for repairing an existing table: its own fields (and block size)
-// stay, the key, the indexes and the language driver come from the definition. Index fields
-// are found by name in the existing table.
-px::TableDef repairedDef(const px::TableDef &existing, const TableDefinition &definition,
-                         const px::TableDef &wanted) {
-    px::TableDef def = existing;
-    def.keyFieldCount = definition.keyFields;
-    def.secondary.clear();
-    for (const px::IndexDef &index : wanted.secondary) {
-        px::IndexDef mapped = index;
-        mapped.fields.clear();
-        for (int pos : index.fields) {
-            const QString &name = wanted.fields[std::size_t(pos)].name;
-            const int at = existing.fieldIndex(name);
-            if (at < 0)
-                throw EDBEngineError(dbierr::InvalidFieldName,
-                                     QStringLiteral("Tabulku %1 nelze opravit: chybí pole %2 indexu %3.")
-                                         .arg(QLatin1String(definition.fileName), name, index.name));
-            mapped.fields.push_back(at);
-        }
-        def.secondary.push_back(mapped);
-    }
-    def.sortOrder = wanted.sortOrder;
-    def.codePage = wanted.codePage;
-    return def;
-}
-
 // Makes the table when the folder has none of its name (in any letter case). Returns the
-// path of the existing table, or an empty string when it was made now. Any failure of the
-// engine but "file exists" propagates.
-QString createIfMissing(const QString &folder, const TableDefinition &definition, const px::TableDef &def) {
-    const QString path = joinPath(folder, QLatin1String(definition.fileName));
-    QString existing = px::Table::findTableFile(path);
-    if (!existing.isEmpty())
-        return existing;
-    try {
-        px::Table::create(path, def, px::CreateMode::FailIfExists);
-        return {};
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCode() != dbierr::FileExists)
-            throw;
-    }
-    // Made meanwhile by someone else: treat it as an existing table.
-    existing = px::Table::findTableFile(path);
-    return existing.isEmpty() ? path : existing;
+// path of the existing table, or an empty string when it was made now.
+QString createIfMissing(const QString &folder, const TableDefinition &definition,
+                        const TTableStructure &structure) {
+    return Session().CreateTableIfMissing(joinPath(folder, QLatin1String(definition.fileName)), structure);
 }
 
-void makeOrRepair(const QString &folder, const TableDefinition &definition, const px::TableDef &def) {
-    const QString existing = createIfMissing(folder, definition, def);
+void makeOrRepair(const QString &folder, const TableDefinition &definition,
+                  const TTableStructure &structure) {
+    const QString existing = createIfMissing(folder, definition, structure);
     if (existing.isEmpty())
         return;
-    {
-        const std::unique_ptr<px::Table> table = px::Table::open(existing);
-        table->restructure(repairedDef(table->def(), definition, def));
-    }
+    Session().RepairTable(existing, structure);
     DeleteIndexFiles(folder, QFileInfo(existing).fileName());
 }
 
@@ -114,7 +71,7 @@ void CreateLevelTables(TableLevel level, const TablesFolderSource &folderSource,
     const QString folder = folderSource();
     for (int i = 0; i < count; ++i) {
         const TableDefinition &definition = definitions[std::size_t(i)];
-        const px::TableDef def = ToTableDef(definition);
+        const TTableStructure def = ToTableDef(definition);
         if (progress && !progress(i + 1, count, QLatin1String(definition.fileName)))
             break;
         makeOrRepair(folder, definition, def);

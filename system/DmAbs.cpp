@@ -12,7 +12,6 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TSession.h"
-#include "platform/paradox/Errors.h"
 #include "platform/sql/TQuery.h"
 #include "system/DataModules.h"
 #include "system/FolderLayout.h"
@@ -364,7 +363,7 @@ void TdmAbsS::RemoveStaleLocks(const QString &folder) {
 
 void TdmAbsS::CheckWritable(const QString &folder) {
     if (DirectoryExistsEx(folder) && !IsDirWritable(folder))
-        EngineError(px::err::InvalidDir,
+        EngineError(dbierr::InvalidDir,
                     QStringLiteral("Do složky %1 nelze zapisovat.").arg(QDir::toNativeSeparators(folder)));
 }
 

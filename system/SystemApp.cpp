@@ -16,18 +16,42 @@ std::unique_ptr<TSystemApp> g_app;
 } // namespace
 
 TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
-    : m_rootDir(rootDir), m_programFile(programFile), m_dbSession(std::make_unique<TDbSession>()),
-      m_dbSeznamSession(std::make_unique<TdbSeznamSession>()), m_dbUser(std::make_unique<TDbUser>()),
-      m_dbUsers(std::make_unique<TdbUsers>()), m_dbFirma(std::make_unique<TDbFirma>()),
-      m_dbFirmy(std::make_unique<TdbFirmy>()), m_prgParam(std::make_unique<TBoPrgParam>(*this)),
-      m_boUser(std::make_unique<TBoUser>(m_dbUser.get())), m_accessModel(std::make_unique<TAccessModel>()),
-      m_dataModules(std::make_unique<TDataModules>()) {
+    : m_rootDir(rootDir), m_programFile(programFile) {
+    // Its objects are made, and later freed, with this object current: what they reach of the
+    // layers below is this object's own.
+    const TApplicationScope current(this);
+    m_dbSession = std::make_unique<TDbSession>();
+    m_dbSeznamSession = std::make_unique<TdbSeznamSession>();
+    m_dbUser = std::make_unique<TDbUser>();
+    m_dbUsers = std::make_unique<TdbUsers>();
+    m_dbFirma = std::make_unique<TDbFirma>();
+    m_dbFirmy = std::make_unique<TdbFirmy>();
+    m_prgParam = std::make_unique<TBoPrgParam>(*this);
+    m_boUser = std::make_unique<TBoUser>(m_dbUser.get());
+    m_accessModel = std::make_unique<TAccessModel>();
+    m_dataModules = std::make_unique<TDataModules>();
     RightsPreset = [this](TOpravneni &rights, bool full) {
         FillRightsPreset(*m_accessModel->Tree, rights, full);
     };
 }
 
-TSystemApp::~TSystemApp() = default;
+TSystemApp::~TSystemApp() {
+    {
+        const TApplicationScope current(this);
+        m_dataModules.reset();
+        m_accessModel.reset();
+        m_instanceManager.reset();
+        m_boUser.reset();
+        m_prgParam.reset();
+        m_dbFirmy.reset();
+        m_dbFirma.reset();
+        m_dbUsers.reset();
+        m_dbUser.reset();
+        m_dbSeznamSession.reset();
+        m_dbSession.reset();
+    }
+    DestroyStates();
+}
 
 std::unique_ptr<TBoUser> TSystemApp::SetBoUser(std::unique_ptr<TBoUser> user) {
     std::swap(user, m_boUser);
@@ -50,6 +74,7 @@ bool HasSystemApp() {
 
 std::unique_ptr<TSystemApp> SetSystemApp(std::unique_ptr<TSystemApp> app) {
     std::swap(app, g_app);
+    InstallApplication(g_app.get());
     return app;
 }
 

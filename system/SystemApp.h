@@ -1,8 +1,14 @@
 #pragma once
-// The program-wide objects of the system core, held by one application object that main()
-// makes and a test replaces as a whole: the installation's root folder and executable, the
-// program parameters, the single-instance manager, and the services of higher subsystems that
-// the core calls (registered by them at start-up; the core never includes them).
+// The program's application object (platform/core/Application.h), which main() makes and a test
+// replaces as a whole: besides the state of every layer below it holds the program-wide objects
+// of the system core: the installation's root folder and executable, the program parameters,
+// the single-instance manager, and the services of higher subsystems that the core calls
+// (registered by them at start-up; the core never includes them).
+//
+// Threads: as every application object, it is used from the main thread only; the instance
+// manager's listener thread is the one exception (system/SingleInstance.h).
+
+#include "platform/core/Application.h"
 
 #include "system/FirmaServices.h"
 
@@ -58,12 +64,12 @@ struct TCompanyServices {
 // presets grant nothing.
 using TRightsPreset = std::function<void(TOpravneni &rights, bool full)>;
 
-class TSystemApp {
+class TSystemApp : public TApplication {
 public:
     // rootDir: the installation's root folder (the first command-line parameter, else the
     // executable's folder); programFile: the executable's full path.
     TSystemApp(const QString &rootDir, const QString &programFile);
-    ~TSystemApp();
+    ~TSystemApp() override;
     TSystemApp(const TSystemApp &) = delete;
     TSystemApp &operator=(const TSystemApp &) = delete;
 
@@ -119,7 +125,8 @@ private:
 // The application object; EAssertionFailed when none is installed.
 TSystemApp &SystemApp();
 bool HasSystemApp();
-// Installs the application object (null removes it) and returns the previous one.
+// Installs the application object and makes it the current one of every layer (null removes
+// it: the layers go back to their fallback state); returns the previous one.
 std::unique_ptr<TSystemApp> SetSystemApp(std::unique_ptr<TSystemApp> app);
 
 // The forms framework's answer; false while it has registered none.

@@ -65,37 +65,32 @@ int FieldPosition(const TableDefinition &def, const QString &fieldName) {
     return -1;
 }
 
-px::TableDef ToTableDef(const TableDefinition &def) {
-    px::TableDef table;
-    table.fields.reserve(def.fields.size());
+TTableStructure ToTableDef(const TableDefinition &def) {
+    TTableStructure table;
+    table.Name = QLatin1String(def.fileName);
+    table.Fields.reserve(def.fields.size());
     for (const FieldDefinition &f : def.fields) {
-        const std::optional<px::FieldType> type = px::typeFromLetter(f.type);
-        if (!type)
+        if (!IsTableTypeLetter(f.type))
             throw EAssertionFailed(QStringLiteral("Neznamy typ pole %1 tabulky %2")
                                        .arg(QLatin1String(f.name), QLatin1String(def.fileName)));
-        px::FieldDef field;
-        field.name = QLatin1String(f.name);
-        field.type = *type;
-        if (f.type == 'A' || f.type == 'M')
-            field.size = f.size;
-        table.fields.push_back(field);
+        const int size = f.type == 'A' || f.type == 'M' ? f.size : 0;
+        table.Fields.push_back({QLatin1String(f.name), f.type, size});
     }
-    table.keyFieldCount = def.keyFields;
+    table.KeyFieldCount = def.keyFields;
     for (const IndexDefinition &ix : def.indexes) {
-        px::IndexDef index;
-        index.name = QLatin1String(ix.name);
+        TStructureIndex index;
+        index.Name = QLatin1String(ix.name);
         for (const QString &name : QString::fromLatin1(ix.fields).split(u';')) {
-            const int pos = FieldPosition(def, name);
-            if (pos < 0)
+            if (FieldPosition(def, name) < 0)
                 throw EAssertionFailed(QStringLiteral("Index %1 tabulky %2: chybi pole %3")
-                                           .arg(index.name, QLatin1String(def.fileName), name));
-            index.fields.push_back(pos);
+                                           .arg(index.Name, QLatin1String(def.fileName), name));
+            index.Fields << name;
         }
-        index.unique = ix.options & idx::Unique;
-        index.descending = ix.options & idx::Descending;
-        index.caseInsensitive = ix.options & idx::CaseInsensitive;
-        index.maintained = ix.options & idx::Maintained;
-        table.secondary.push_back(index);
+        index.Unique = ix.options & idx::Unique;
+        index.Descending = ix.options & idx::Descending;
+        index.CaseInsensitive = ix.options & idx::CaseInsensitive;
+        index.Maintained = ix.options & idx::Maintained;
+        table.Indexes.push_back(index);
     }
     return table;
 }

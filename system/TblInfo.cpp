@@ -1,10 +1,8 @@
 #include "system/TblInfo.h"
 
-#include "platform/db/PxBuffers.h"
 #include "platform/db/TFieldDefs.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/Errors.h"
-#include "platform/paradox/Table.h"
 #include "system/TableEngineDef.h"
 
 namespace {
@@ -16,51 +14,44 @@ template <class T> const T *findByName(const std::vector<T> &items, const QStrin
     return nullptr;
 }
 
-// The engine's structure of a descriptor: the primary index must name the leading fields.
-px::TableDef engineDef(const TTblInfo &info, const QString &tableName) {
-    px::TableDef def;
+// The structure of a descriptor: the primary index must name the leading fields.
+TTableStructure structureOf(const TTblInfo &info, const QString &tableName) {
+    TTableStructure def;
+    def.Name = tableName;
     for (const TTblFieldInfo &f : info.Fields()) {
-        const std::optional<px::FieldType> type = pxadapt::ToEngineType(f.DataType);
+        const char type = TableTypeLetter(f.DataType);
         if (!type)
             throw EDBEngineError(
-                px::err::InvalidFieldDesc,
+                dbierr::InvalidFieldDesc,
                 QStringLiteral("Tabulku %1 nelze vytvořit: pole %2 má typ %3, který Paradox neumí.")
                     .arg(tableName, f.Name, FieldTypeName(f.DataType)));
-        px::FieldDef field;
-        field.name = f.Name;
-        field.type = *type;
-        field.size = f.Size;
-        def.fields.push_back(field);
+        def.Fields.push_back({f.Name, type, f.Size});
     }
     for (const TTblIndexInfo &ix : info.Indexes()) {
         const QStringList names = ix.Fields.split(u';', Qt::SkipEmptyParts);
-        std::vector<int> positions;
-        for (const QString &name : names) {
-            const int pos = def.fieldIndex(name);
-            if (pos < 0)
-                throw EDBEngineError(px::err::InvalidIndexDesc,
+        for (const QString &name : names)
+            if (def.FieldIndex(name) < 0)
+                throw EDBEngineError(dbierr::InvalidIndexDesc,
                                      QStringLiteral("Tabulku %1 nelze vytvořit: index %2 má neznámé pole %3.")
                                          .arg(tableName, ix.Name, name));
-            positions.push_back(pos);
-        }
         if (ix.Options.testFlag(ixPrimary)) {
-            for (std::size_t k = 0; k < positions.size(); ++k)
-                if (positions[k] != int(k))
+            for (qsizetype k = 0; k < names.size(); ++k)
+                if (def.FieldIndex(names[k]) != int(k))
                     throw EDBEngineError(
-                        px::err::InvalidIndexDesc,
+                        dbierr::InvalidIndexDesc,
                         QStringLiteral("Tabulku %1 nelze vytvořit: primární klíč musí být na "
                                        "prvních polích.")
                             .arg(tableName));
-            def.keyFieldCount = int(positions.size());
+            def.KeyFieldCount = int(names.size());
             continue;
         }
-        px::IndexDef index;
-        index.name = ix.Name;
-        index.fields = positions;
-        index.unique = ix.Options.testFlag(ixUnique);
-        index.descending = ix.Options.testFlag(ixDescending);
-        index.caseInsensitive = ix.Options.testFlag(ixCaseInsensitive);
-        def.secondary.push_back(index);
+        TStructureIndex index;
+        index.Name = ix.Name;
+        index.Fields = names;
+        index.Unique = ix.Options.testFlag(ixUnique);
+        index.Descending = ix.Options.testFlag(ixDescending);
+        index.CaseInsensitive = ix.Options.testFlag(ixCaseInsensitive);
+        def.Indexes.push_back(index);
     }
     return def;
 }
@@ -115,29 +106,16 @@ void TTblInfo::MakeTable(const QString &databaseName, const QString &tableName) 
     table.SetTableName(tableName.isEmpty() ? TableName : tableName);
     const QString path = table.TableFilePath();
     // The default language driver of a new table is "anczechw".
-    px::Table::create(path, engineDef(*this, table.TableName()), px::CreateMode::FailIfExists)->close();
+    Session().CreateTable(path, structureOf(*this, table.TableName()));
 }
 
 std::unique_ptr<TTblInfo> TblInfoOf(const TableDefinition &definition) {
-    const px::TableDef def = ToTableDef(definition);
+    const TTableStructure structure = ToTableDef(definition);
     auto info = std::make_unique<TTblInfo>(QString(), QLatin1String(definition.fileName));
     // Types, sizes and options as TTable reports them for the table made from the definition.
-    for (const px::FieldDef &f : def.fields) {
-        const TFieldDef field = pxadapt::ToFieldDef(f);
+    for (const TFieldDef &field : FieldDefsOf(structure))
         info->AddField(field.Name, field.DataType, field.Size);
-    }
-    std::vector<px::IndexDef> indexes;
-    if (def.keyFieldCount > 0) {
-        px::IndexDef primary;
-        primary.primary = true;
-        for (int i = 0; i < def.keyFieldCount; ++i)
-            primary.fields.push_back(i);
-        indexes.push_back(primary);
-    }
-    indexes.insert(indexes.end(), def.secondary.begin(), def.secondary.end());
-    for (const px::IndexDef &ix : indexes) {
-        const TIndexDef index = pxadapt::ToIndexDef(def.fields, ix);
+    for (const TIndexDef &index : IndexDefsOf(structure))
         info->AddIndex(index.Name, index.Fields, index.Options);
-    }
     return info;
 }

@@ -106,5 +106,6 @@ constexpr int ValFileInvalid = 0x2F04;
 constexpr int FileExists = 0x3301;         // 13057
 constexpr int BlobModified = 0x3302;
 constexpr int InvalidFilter = 0x2A04;      // 10756
+constexpr int InvalidDir = 0x2722;         // folder missing or unusable
 constexpr int SystemCategory = 0x21;       // category of operating-system errors
 } // namespace dbierr

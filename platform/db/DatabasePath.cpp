@@ -1,13 +1,18 @@
 #include "platform/db/DatabasePath.h"
 
+#include "platform/core/Application.h"
 #include "platform/db/TSession.h"
 
 #include <QtCore/QFileInfo>
 
 namespace {
+// The resolver installed in the application object (empty: the session resolves).
+struct ResolverSlot {
+    TDatabaseResolver resolver;
+};
+
 TDatabaseResolver &resolverSlot() {
-    static TDatabaseResolver resolver;
-    return resolver;
+    return CurrentApplication().State<ResolverSlot>().resolver;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // The records of the Paradox engine as the dataset layer sees them (TRecordBuffer), and the
-// mapping between engine field types and dataset field types. Used by TTable only.
+// mapping between engine field types and dataset field types. Used by the dataset family only
+// (and by tests that look at the engine's side).
 //
 // Engine type -> field type:  A String, D Date, S Smallint, I Integer, $ Currency, N Float,
 // L Boolean, M Memo, B Blob, F FmtMemo, O ParadoxOle, G Graphic, T Time, @ DateTime,
@@ -10,6 +11,7 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TIndexDefs.h"
 #include "platform/db/TRecordBuffer.h"
+#include "platform/db/TableStructure.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Record.h"
 
@@ -24,6 +26,9 @@ TFieldType ToFieldType(px::FieldType type);
 // these fields (key fields by name joined by ";"; the primary index is primary and unique).
 TFieldDef ToFieldDef(const px::FieldDef &field);
 TIndexDef ToIndexDef(const std::vector<px::FieldDef> &fields, const px::IndexDef &index);
+// The engine's structure of a table described above it (TableStructure.h). EDBEngineError
+// (InvalidFieldDesc, InvalidIndexDesc) for an unknown type letter or index field.
+px::TableDef ToEngineDef(const TTableStructure &structure);
 // The engine type of a new field; nullopt for a type Paradox cannot store.
 std::optional<px::FieldType> ToEngineType(TFieldType type);
 // A value in the form the engine takes for a field type (int for S I +, double for N $,

@@ -1,5 +1,6 @@
 #include "platform/db/SharedTable.h"
 
+#include "platform/core/Application.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDatabase.h"
 
@@ -11,9 +12,13 @@
 
 namespace {
 
+// The tables open in this process, one per file, kept by the application object.
+struct Registry {
+    QHash<QString, std::weak_ptr<SharedTable>> tables;
+};
+
 QHash<QString, std::weak_ptr<SharedTable>> &registry() {
-    static QHash<QString, std::weak_ptr<SharedTable>> r;
-    return r;
+    return CurrentApplication().State<Registry>().tables;
 }
 
 // One key per file: the existing file found without regard to letter case, made absolute.

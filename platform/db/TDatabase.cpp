@@ -28,8 +28,12 @@ struct TDatabase::SharedTransaction {
     int parts = 0; // databases whose part has not ended
 };
 
-TDatabase::TDatabase(QObject *owner) : QObject(owner) {
-    Session().AddDatabase(this);
+TDatabase::TDatabase(QObject *owner) : QObject(owner), m_session(&Session()) {
+    m_session->AddDatabase(this);
+}
+
+TSession &TDatabase::OwnSession() const {
+    return m_session ? *m_session : Session();
 }
 
 TDatabase::~TDatabase() {
@@ -38,11 +42,11 @@ TDatabase::~TDatabase() {
     } catch (...) {
     }
     EndTransaction();
-    Session().RemoveDatabase(this);
+    OwnSession().RemoveDatabase(this);
 }
 
 QString TDatabase::SessionName() const {
-    return Session().SessionName();
+    return OwnSession().SessionName();
 }
 
 void TDatabase::CheckInactive() const {
@@ -79,7 +83,7 @@ QString TDatabase::Directory() const {
         return m_folder;
     QString folder;
     if (!m_aliasName.isEmpty())
-        folder = ParamValue(Session().GetAliasParams(m_aliasName), QStringLiteral("PATH"));
+        folder = ParamValue(OwnSession().GetAliasParams(m_aliasName), QStringLiteral("PATH"));
     else
         folder = ParamValue(m_params, QStringLiteral("PATH"));
     while (folder.size() > 1 && folder.endsWith(u'/'))
@@ -109,11 +113,11 @@ void TDatabase::SetConnected(bool connected) {
         m_folder.clear();
         return;
     }
-    Session().Open();
+    OwnSession().Open();
     if (m_databaseName.isEmpty())
         DatabaseError(QStringLiteral("Databáze nemá název."));
-    for (int i = 0; i < Session().DatabaseCount(); ++i) {
-        const TDatabase *other = Session().Databases(i);
+    for (int i = 0; i < OwnSession().DatabaseCount(); ++i) {
+        const TDatabase *other = OwnSession().Databases(i);
         if (other != this && other->Connected() &&
             other->DatabaseName().compare(m_databaseName, Qt::CaseInsensitive) == 0)
             DatabaseError(QStringLiteral("Databáze %1 je již připojena.").arg(m_databaseName));
@@ -149,8 +153,8 @@ void TDatabase::RegisterDataSet(TDataSet *dataSet) {
 
 void TDatabase::UnregisterDataSet(TDataSet *dataSet) {
     std::erase(m_dataSets, dataSet);
-    if (m_temporary && m_dataSets.empty() && !m_closing && !Session().KeepConnections())
-        Session().CloseDatabase(this);
+    if (m_temporary && m_dataSets.empty() && !m_closing && !OwnSession().KeepConnections())
+        OwnSession().CloseDatabase(this);
 }
 
 // --- transactions --------------------------------------------------------------------------
@@ -162,8 +166,8 @@ void TDatabase::StartTransaction() {
                     QStringLiteral("Transakce databáze %1 již probíhá.").arg(m_databaseName));
     const QString folder = canonicalFolder(m_folder);
     std::shared_ptr<SharedTransaction> running;
-    for (int i = 0; i < Session().DatabaseCount(); ++i) {
-        const TDatabase *other = Session().Databases(i);
+    for (int i = 0; i < OwnSession().DatabaseCount(); ++i) {
+        const TDatabase *other = OwnSession().Databases(i);
         if (other == this || !other->m_transaction)
             continue;
         if (canonicalFolder(other->m_folder) == folder)

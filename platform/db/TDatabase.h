@@ -32,6 +32,7 @@
 #include "platform/db/TDataSet.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -93,7 +94,11 @@ private:
     void EndTransaction() noexcept;
     void EndWith(bool commit);
     void Join(const std::shared_ptr<SharedTable> &table);
+    // The session it was made in (that of the application object then current); the current
+    // one after that session is gone.
+    TSession &OwnSession() const;
 
+    QPointer<TSession> m_session;
     QString m_databaseName;
     QString m_aliasName;
     QString m_driverName = QStringLiteral("STANDARD");

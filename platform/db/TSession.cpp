@@ -1,9 +1,12 @@
 #include "platform/db/TSession.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/FileSystems.h"
 #include "platform/db/DbConsts.h"
+#include "platform/db/PxBuffers.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TableStructure.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
@@ -43,9 +46,17 @@ TSession &Session() {
     return TSession::Default();
 }
 
+namespace {
+// The session of the current application object, made on first use.
+struct SessionSlot {
+    std::unique_ptr<TSession> session;
+};
+} // namespace
+
 TSession &TSession::Default() {
-    // Never destroyed: tables and databases may still be closed from other static destructors.
-    static TSession *session = new TSession();
+    std::unique_ptr<TSession> &session = CurrentApplication().State<SessionSlot>().session;
+    if (!session)
+        session.reset(new TSession());
     return *session;
 }
 
@@ -53,7 +64,13 @@ TSession::TSession() {
     LoadAliases();
 }
 
-TSession::~TSession() = default;
+TSession::~TSession() {
+    // Its databases close and its lock files go with it (a test's application object ends).
+    try {
+        Close();
+    } catch (...) {
+    }
+}
 
 void TSession::CheckInactive() const {
     if (m_active)
@@ -396,4 +413,49 @@ bool TSession::IsLockFileHeld(const QString &path) const {
 
 bool TSession::RemoveStaleLockFile(const QString &path) {
     return px::lock::removeIfStale(path);
+}
+
+void TSession::CreateTable(const QString &path, const TTableStructure &structure) {
+    px::Table::create(path, pxadapt::ToEngineDef(structure), px::CreateMode::FailIfExists);
+}
+
+QString TSession::CreateTableIfMissing(const QString &path, const TTableStructure &structure) {
+    QString existing = px::Table::findTableFile(path);
+    if (!existing.isEmpty())
+        return existing;
+    try {
+        CreateTable(path, structure);
+        return {};
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != dbierr::FileExists)
+            throw;
+    }
+    // Made meanwhile by someone else: treat it as an existing table.
+    existing = px::Table::findTableFile(path);
+    return existing.isEmpty() ? path : existing;
+}
+
+void TSession::RepairTable(const QString &path, const TTableStructure &structure) {
+    const px::TableDef wanted = pxadapt::ToEngineDef(structure);
+    const std::unique_ptr<px::Table> table = px::Table::open(path);
+    px::TableDef def = table->def();
+    def.keyFieldCount = wanted.keyFieldCount;
+    def.secondary.clear();
+    for (const px::IndexDef &index : wanted.secondary) {
+        px::IndexDef mapped = index;
+        mapped.fields.clear();
+        for (int pos : index.fields) {
+            const QString &name = wanted.fields[std::size_t(pos)].name;
+            const int at = table->def().fieldIndex(name);
+            if (at < 0)
+                throw EDBEngineError(dbierr::InvalidFieldName,
+                                     QStringLiteral("Tabulku %1 nelze opravit: chybí pole %2 indexu %3.")
+                                         .arg(structure.Name, name, index.name));
+            mapped.fields.push_back(at);
+        }
+        def.secondary.push_back(mapped);
+    }
+    def.sortOrder = wanted.sortOrder;
+    def.codePage = wanted.codePage;
+    table->restructure(def);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// TSession: the one database session of the program ("Default", Session()): its folders, the
-// aliases, the databases, the engine's configuration and information, and the users of the
-// shared control folder.
+// TSession: the database session of the program ("Default", Session(), kept by the application
+// object of platform/core/Application.h): its folders, the aliases, the databases, the engine's
+// configuration and information, and the users of the shared control folder.
 //
 // Folders: NetFileDir is the control folder shared by every station of the data (its
 // "PDOXUSRS.NET" lists the sessions that use it); PrivateDir the run's own folder for temporary
@@ -31,6 +31,7 @@
 #include <vector>
 
 class TDatabase;
+struct TTableStructure;
 namespace px::lock {
 class LockFile;
 }
@@ -136,6 +137,18 @@ public:
     bool TableFileExists(const QString &path) const;
     // Deletes the table with its index, memo and other companion files.
     void DeleteTableFiles(const QString &path);
+    // Makes a table of the structure; an existing one is never replaced (EDBEngineError
+    // dbierr::FileExists).
+    void CreateTable(const QString &path, const TTableStructure &structure);
+    // Makes the table when none of its name exists (in any letter case). Returns the path of
+    // the existing table, or an empty string when it was made now (also when another program
+    // made it meanwhile: then its path). Any other failure of the engine propagates.
+    QString CreateTableIfMissing(const QString &path, const TTableStructure &structure);
+    // Repairs an existing table from the structure: its own fields (and block size) stay, the
+    // key, the indexes and the language driver come from the structure; index fields are found
+    // by name in the table (EDBEngineError dbierr::InvalidFieldName when one is missing). The
+    // records are rewritten beside the old file, which stays as it was on a failure.
+    void RepairTable(const QString &path, const TTableStructure &structure);
     // Whether a running program holds the lock file.
     bool IsLockFileHeld(const QString &path) const;
     // Removes the lock file when no running program holds it; false when it stays.

@@ -1,5 +1,6 @@
 #include "platform/paradox/LockFile.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
@@ -29,16 +30,16 @@ constexpr qint64 kResourceSize = 2048;
 constexpr qint64 kTagOffset = 1024;
 constexpr char kSlotMagic[] = "VXS1";
 
+// The lock files open in this process and the name they give their holder, kept by the
+// application object (used from the main thread only).
 struct Globals {
-    std::recursive_mutex mutex;
     QString user;
     int waitMs = 10000;
     QHash<QString, std::weak_ptr<LockFile>> files;
 };
 
 Globals &globals() {
-    static Globals g;
-    return g;
+    return CurrentApplication().State<Globals>();
 }
 
 QString loginName() {
@@ -134,7 +135,6 @@ void setUserName(const QString &name) {
     std::vector<std::shared_ptr<LockFile>> live;
     {
         Globals &g = globals();
-        std::lock_guard guard(g.mutex);
         g.user = name.trimmed();
         for (const auto &w : std::as_const(g.files))
             if (auto f = w.lock(); f && f->m_pid == ::getpid())
@@ -146,7 +146,6 @@ void setUserName(const QString &name) {
 
 QString userName() {
     Globals &g = globals();
-    std::lock_guard guard(g.mutex);
     if (g.user.isEmpty())
         g.user = loginName();
     return g.user;
@@ -178,7 +177,6 @@ LockFile::LockFile(QString path) : m_path(std::move(path)) {}
 
 std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
     Globals &g = globals();
-    std::lock_guard guard(g.mutex);
     QString path = vfs::findNoCase(vfs::defaultFileSystem(), requested);
     if (path.isEmpty())
         path = requested;
@@ -279,7 +277,6 @@ void LockFile::followReplacedFile() {
 LockFile::~LockFile() {
     {
         Globals &g = globals();
-        std::lock_guard guard(g.mutex);
         const auto it = g.files.find(m_path);
         if (it != g.files.end() && it->expired())
             g.files.erase(it);

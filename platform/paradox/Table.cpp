@@ -1,5 +1,6 @@
 #include "platform/paradox/Table.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
@@ -7,7 +8,6 @@
 
 #include <QtCore/QFileInfo>
 
-#include <atomic>
 #include <optional>
 
 namespace px {
@@ -61,16 +61,21 @@ private:
     quint64 m_res = 0;
 };
 
-std::atomic<qint64> g_cacheBytes{32 * 1024 * 1024};
+constexpr qint64 kDefaultCacheBytes = 32 * 1024 * 1024;
+
+// The cache size given to tables opened from now on, kept by the application object.
+struct CacheSetting {
+    qint64 bytes = kDefaultCacheBytes;
+};
 
 } // namespace
 
 qint64 defaultCacheBytes() {
-    return g_cacheBytes;
+    return CurrentApplication().State<CacheSetting>().bytes;
 }
 
 void setDefaultCacheBytes(qint64 bytes) {
-    g_cacheBytes = bytes > 0 ? bytes : 32 * 1024 * 1024;
+    CurrentApplication().State<CacheSetting>().bytes = bytes > 0 ? bytes : kDefaultCacheBytes;
 }
 
 Table::Table(std::shared_ptr<TableImpl> impl) : m_impl(std::move(impl)) {}

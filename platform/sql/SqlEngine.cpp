@@ -1,5 +1,6 @@
 #include "platform/sql/SqlEngine.h"
 
+#include "platform/core/Application.h"
 #include "platform/db/DatabasePath.h"
 #include "platform/db/SharedTable.h"
 
@@ -46,7 +47,16 @@ int blockSizeFor(const px::TableDef &def) {
     return 32;
 }
 
-SqlEngine *g_engine = nullptr;
+// The engine that queries use, kept by the application object: one installed by the program or
+// a test, else one of its own made on first use.
+struct EngineSlot {
+    SqlEngine *installed = nullptr;
+    std::unique_ptr<SqlEngine> builtIn;
+};
+
+EngineSlot &engineSlot() {
+    return CurrentApplication().State<EngineSlot>();
+}
 
 // A statement running on the connection (see TableRegistry::statementStarted).
 struct Running {
@@ -136,14 +146,16 @@ QString SqlEngine::tablePath(const TableRef &ref, const QString &folder, bool mu
 }
 
 SqlEngine &defaultEngine() {
-    if (g_engine)
-        return *g_engine;
-    static SqlEngine builtIn;
-    return builtIn;
+    EngineSlot &slot = engineSlot();
+    if (slot.installed)
+        return *slot.installed;
+    if (!slot.builtIn)
+        slot.builtIn = std::make_unique<SqlEngine>();
+    return *slot.builtIn;
 }
 
 void setDefaultEngine(SqlEngine *engine) {
-    g_engine = engine;
+    engineSlot().installed = engine;
 }
 
 // --- SqlStatement ---------------------------------------------------------------------------------

@@ -1,11 +1,17 @@
 #include "platform/ui/DialogService.h"
 
+#include "platform/core/Application.h"
+
 #include <QtWidgets/QDialog>
 
 namespace {
+// The handler installed in the application object (empty: the dialog runs itself).
+struct HandlerSlot {
+    DialogService::Handler handler;
+};
+
 DialogService::Handler &currentHandler() {
-    static DialogService::Handler handler;
-    return handler;
+    return CurrentApplication().State<HandlerSlot>().handler;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageService.h"
 
+#include "platform/core/Application.h"
+
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -9,9 +11,13 @@
 
 namespace {
 
+// The handler installed in the application object (empty: real message boxes).
+struct HandlerSlot {
+    MessageService::Handler handler;
+};
+
 MessageService::Handler &currentHandler() {
-    static MessageService::Handler handler;
-    return handler;
+    return CurrentApplication().State<HandlerSlot>().handler;
 }
 
 struct ButtonSpec {
@@ -24,7 +30,8 @@ std::vector<ButtonSpec> buttonsFor(unsigned type) {
     case mb::OKCANCEL:
         return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case mb::ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        return {
+            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
     case mb::YESNOCANCEL:
         return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
     case mb::YESNO:
@@ -38,14 +45,22 @@ std::vector<ButtonSpec> buttonsFor(unsigned type) {
 
 QString czechText(QMessageBox::StandardButton b) {
     switch (b) {
-    case QMessageBox::Ok: return QStringLiteral("OK");
-    case QMessageBox::Cancel: return QStringLiteral("Storno");
-    case QMessageBox::Abort: return QStringLiteral("Přerušit");
-    case QMessageBox::Retry: return QStringLiteral("Opakovat");
-    case QMessageBox::Ignore: return QStringLiteral("Ignorovat");
-    case QMessageBox::Yes: return QStringLiteral("Ano");
-    case QMessageBox::No: return QStringLiteral("Ne");
-    default: return QString();
+    case QMessageBox::Ok:
+        return QStringLiteral("OK");
+    case QMessageBox::Cancel:
+        return QStringLiteral("Storno");
+    case QMessageBox::Abort:
+        return QStringLiteral("Přerušit");
+    case QMessageBox::Retry:
+        return QStringLiteral("Opakovat");
+    case QMessageBox::Ignore:
+        return QStringLiteral("Ignorovat");
+    case QMessageBox::Yes:
+        return QStringLiteral("Ano");
+    case QMessageBox::No:
+        return QStringLiteral("Ne");
+    default:
+        return QString();
     }
 }
 
@@ -81,11 +96,21 @@ int MessageService::showWidget(const MessageRequest &request) {
     if (request.flags & mb::SYSTEMMODAL)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (request.flags & mb::ICONMASK) {
-    case mb::ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case mb::ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case mb::ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case mb::ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case mb::ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mb::ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case mb::ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mb::ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     const auto specs = buttonsFor(request.flags & mb::TYPEMASK);
     std::vector<QAbstractButton *> buttons;

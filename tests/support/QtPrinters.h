@@ -3,6 +3,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <ostream>
 
@@ -12,4 +13,8 @@ inline void PrintTo(const QString &s, std::ostream *os) {
 
 inline void PrintTo(const QByteArray &b, std::ostream *os) {
     *os << "bytes \"" << b.toHex(' ').toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+    *os << "[\n  " << l.join(QStringLiteral("\n  ")).toStdString() << "\n]";
 }

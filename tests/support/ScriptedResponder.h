@@ -15,17 +15,11 @@
 class ScriptedResponder {
 public:
     explicit ScriptedResponder(std::initializer_list<int> answers = {}) : m_answers(answers) {
-        m_previous = MessageService::setHandler([this](const MessageRequest &r) {
-            m_shown.push_back(r);
-            if (m_answers.empty()) {
-                ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
-                throw std::logic_error("unexpected message box: " + r.text.toStdString());
-            }
-            const int a = m_answers.front();
-            m_answers.pop_front();
-            return a;
-        });
+        m_previous = MessageService::setHandler(handler());
     }
+    // Answers the boxes of the application object now current too (one installed after this
+    // responder was made starts without a handler).
+    void install() { MessageService::setHandler(handler()); }
     ~ScriptedResponder() {
         MessageService::setHandler(std::move(m_previous));
         if (!m_answers.empty())
@@ -46,6 +40,19 @@ public:
     bool exhausted() const { return m_answers.empty(); }
 
 private:
+    MessageService::Handler handler() {
+        return [this](const MessageRequest &r) {
+            m_shown.push_back(r);
+            if (m_answers.empty()) {
+                ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
+                throw std::logic_error("unexpected message box: " + r.text.toStdString());
+            }
+            const int a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        };
+    }
+
     std::deque<int> m_answers;
     std::vector<MessageRequest> m_shown;
     MessageService::Handler m_previous;

@@ -3,6 +3,7 @@
 #include "ExpectedStructures.h"
 #include "PxlibReader.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/PxBuffers.h"
 #include "platform/paradox/Table.h"
 #include "system/TableEngineDef.h"
 
@@ -236,7 +237,7 @@ TEST(CreateTables, FailedRepairLeavesTheTableAsItWasAndIsReported) {
     // Document series kept unkeyed by an older program, with one series twice: the key of
     // the definition cannot be put on it.
     {
-        px::TableDef old = ToTableDef(*FindTableDefinition("Ldoklady.DB"));
+        px::TableDef old = pxadapt::ToEngineDef(ToTableDef(*FindTableDefinition("Ldoklady.DB")));
         old.keyFieldCount = 0;
         old.secondary.clear();
         const std::unique_ptr<px::Table> t = px::Table::create(folder + "/Ldoklady.DB", old);

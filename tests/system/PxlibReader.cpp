@@ -2,71 +2,30 @@
 
 #ifdef VARNEL_HAVE_PXLIB
 
-#include <QtCore/QFile>
+#include "tests/support/PxlibOracle.h"
 
-extern "C" {
-#include <paradox.h>
-}
-
-namespace {
-
-char letterOf(char type) {
-    switch (type) {
-    case pxfAlpha:
-        return 'A';
-    case pxfDate:
-        return 'D';
-    case pxfShort:
-        return 'S';
-    case pxfLong:
-        return 'I';
-    case pxfNumber:
-        return 'N';
-    case pxfLogical:
-        return 'L';
-    case pxfMemoBLOb:
-        return 'M';
-    case pxfTime:
-        return 'T';
-    case pxfTimestamp:
-        return '@';
-    default:
-        return '?';
-    }
-}
-
-void quiet(pxdoc_t *, int, const char *, void *) {}
-
-} // namespace
+#include <stdexcept>
 
 bool HavePxlib() {
     return true;
 }
 
 std::optional<PxlibTable> ReadWithPxlib(const QString &path) {
-    static const bool booted = (PX_boot(), true);
-    (void)booted;
-    pxdoc_t *doc = PX_new2(quiet, nullptr, nullptr, nullptr);
-    if (!doc)
+    pxoracle::PxlibTable read;
+    try {
+        read = pxoracle::readWithPxlib(path);
+    } catch (const std::runtime_error &) {
         return std::nullopt;
-    std::optional<PxlibTable> result;
-    if (PX_open_file(doc, QFile::encodeName(path).constData()) == 0) {
-        const pxhead_t *head = doc->px_head;
-        PxlibTable t;
-        t.keyFields = head->px_primarykeyfields;
-        t.records = head->px_numrecords;
-        t.codePage = head->px_doscodepage;
-        for (int i = 0; i < head->px_numfields; ++i) {
-            const pxfield_t &f = head->px_fields[i];
-            const char letter = letterOf(f.px_ftype);
-            const int size = letter == 'A' ? f.px_flen : letter == 'M' ? f.px_flen - 10 : 0;
-            t.fields.push_back({QString::fromLatin1(f.px_fname), letter, size});
-        }
-        result = t;
-        PX_close(doc);
     }
-    PX_delete(doc);
-    return result;
+    PxlibTable t;
+    t.keyFields = read.dump.keyFieldCount;
+    t.records = read.dump.recordCount;
+    t.codePage = read.dump.codePage;
+    for (const dump::Field &f : read.dump.fields) {
+        const int size = f.letter == 'A' ? f.size : f.letter == 'M' ? f.size - 10 : 0;
+        t.fields.push_back({f.name, f.letter, size});
+    }
+    return t;
 }
 
 #else

@@ -1,6 +1,7 @@
 #pragma once
-// Reads the header of a Paradox table through pxlib, a library nobody here wrote, so that
-// the files our engine makes are checked by an independent reader.
+// The structure of a Paradox table as pxlib, a library nobody here wrote, reads it (through the
+// test-support library's pxlib oracle), in the terms of the expected structures, so that the
+// files our engine makes are checked by an independent reader.
 
 #include "ExpectedStructures.h"
 

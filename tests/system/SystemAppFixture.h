@@ -19,26 +19,19 @@
 
 class SystemAppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_root.isValid());
-        m_previous = SetSystemApp(NewApp());
-        m_sessionNetDir = TSession::Default().NetFileDir();
-        m_sessionPrivateDir = TSession::Default().PrivateDir();
-    }
-    // The engine session goes back to its folders: a data connection of the test pointed it
-    // into the temporary root.
-    void TearDown() override {
-        TSession::Default().Close();
-        TSession::Default().SetNetFileDir(m_sessionNetDir);
-        TSession::Default().SetPrivateDir(m_sessionPrivateDir);
-        SetSystemApp(std::move(m_previous));
-    }
+    void SetUp() override { ASSERT_TRUE(m_root.isValid()); }
+    // The test's application object goes, with its engine session and its tables.
+    void TearDown() override { SetSystemApp(std::move(m_previous)); }
 
     // A new application object on the same root, as the next start of the program makes it.
     std::unique_ptr<TSystemApp> NewApp() const {
         return std::make_unique<TSystemApp>(m_root.path(), m_root.path() + QStringLiteral("/varnel"));
     }
-    void Restart() { SetSystemApp(NewApp()); }
+    // The next start of the program: a new application object, the same scripted boxes.
+    void Restart() {
+        SetSystemApp(NewApp());
+        m_boxes.install();
+    }
 
     TBoPrgParam &Param() { return SystemApp().PrgParam(); }
     // The shared global folder with its tables made and stamped, and the engine session of the
@@ -64,9 +57,8 @@ protected:
         file.write(bytes);
     }
 
+    // In this order: the application object is installed before the responder answers in it.
     QTemporaryDir m_root;
+    std::unique_ptr<TSystemApp> m_previous = SetSystemApp(NewApp());
     ScriptedResponder m_boxes;
-    std::unique_ptr<TSystemApp> m_previous;
-    QString m_sessionNetDir;
-    QString m_sessionPrivateDir;
 };

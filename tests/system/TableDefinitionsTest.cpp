@@ -2,6 +2,7 @@
 
 #include "ExpectedStructures.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/PxBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST(TableDefinitions, LevelsHoldTheirTablesInCreationOrder) {
                 const ExpectedTable &e = *expected[i];
                 SCOPED_TRACE(e.fileName.toStdString());
                 EXPECT_EQ(QLatin1String(defs[i].fileName), e.fileName);
-                const px::TableDef table = ToTableDef(defs[i]);
+                const px::TableDef table = pxadapt::ToEngineDef(ToTableDef(defs[i]));
                 EXPECT_EQ(table.keyFieldCount, e.keyFields);
                 EXPECT_EQ(table.sortOrder, QStringLiteral("anczechw"));
                 ASSERT_EQ(table.fields.size(), e.fields.size());

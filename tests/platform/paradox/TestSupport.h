@@ -4,6 +4,8 @@
 
 #include "platform/core/VFile.h"
 #include "platform/paradox/Table.h"
+#include "tests/support/FileTestFolder.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
@@ -14,14 +16,6 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-    *os << "[\n  " << l.join(QStringLiteral("\n  ")).toStdString() << "\n]";
-}
 
 namespace pxtest {
 
@@ -42,10 +36,10 @@ QStringList dump(px::Table &table, const QString &index = QString());
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 
-class TempDirTest : public ::testing::Test {
+class TempDirTest : public FileTestFolder {
 protected:
-    QString path(const QString &name) const { return dir.path() + u'/' + name; }
-    QTemporaryDir dir;
+    QString path(const QString &name) const { return Path(name); }
+    QTemporaryDir &dir = m_dir;
 };
 
 // Counts reads, writes (writeAt, truncate, rename, remove) and syncs; fails the chosen one. A failing

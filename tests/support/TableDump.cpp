@@ -1,4 +1,4 @@
-#include "TableDump.h"
+#include "tests/support/TableDump.h"
 
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"

@@ -14,7 +14,7 @@
 // - It writes keyed tables correctly only when the records come in ascending key order, and
 //   # values wrongly: writeWithPxlib sorts nothing and refuses #.
 
-#include "TableDump.h"
+#include "tests/support/TableDump.h"
 
 #include <QtCore/QStringList>
 

@@ -1,4 +1,4 @@
-#include "PxlibOracle.h"
+#include "tests/support/PxlibOracle.h"
 
 extern "C" {
 #include <paradox.h>

@@ -1,4 +1,4 @@
-#include "DbTestSupport.h"
+#include "tests/support/DbTestSupport.h"
 
 namespace dbtest {
 

@@ -4,15 +4,13 @@
 // memory after the scroll should be that of the open table, not of its rows.
 
 #include "bench/BigTable.h"
-#include "platform/db/TDataSource.h"
+#include "bench/PaintedGrid.h"
 #include "platform/db/TTable.h"
-#include "platform/ui/DBGridModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -34,22 +32,15 @@ void BM_GridOpenAndScroll(benchmark::State &state) {
         table.SetDatabaseName(dir.path());
         table.SetTableName("ZAZNAMY.DB");
         table.Open();
-        TDataSource source;
-        source.SetDataSet(&table);
-        TCustomDBGrid grid;
-        grid.resize(800, 600);
-        grid.SetDataSource(&source);
-        grid.show();
-        QImage canvas(grid.size(), QImage::Format_RGB32);
-        grid.render(&canvas);
+        bench::PaintedGrid painted(table);
+        TCustomDBGrid &grid = painted.grid;
         const double openMs = double(timer.nsecsElapsed()) / 1e6;
 
         timer.restart();
-        QScrollBar *bar = grid.verticalScrollBar();
+        QScrollBar *bar = painted.bar();
         int pages = 0;
         for (int v = bar->minimum(); v <= bar->maximum(); v += bar->pageStep()) {
-            bar->setValue(v);
-            grid.render(&canvas);
+            painted.scrollTo(v);
             ++pages;
         }
         const double scrollMs = double(timer.nsecsElapsed()) / 1e6;

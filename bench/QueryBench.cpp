@@ -5,17 +5,14 @@
 // query keeps only a window of its rows, so the peak should not grow with the rows.
 
 #include "bench/BigTable.h"
-#include "platform/db/TDataSource.h"
+#include "bench/PaintedGrid.h"
 #include "platform/sql/TQuery.h"
-#include "platform/ui/DBGridModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,21 +34,36 @@ void Report(benchmark::State &state, const char *what, double openMs, double rea
                 what, records, openMs, readMs, peak, base);
 }
 
-// Reads every row through the fields, moving with Next; unidirectional: as a report reads.
-void ReadAll(benchmark::State &state, bool uniDirectional) {
-    for (auto _ : state) {
+// Opens the query on the big table from a fresh peak of memory; the time it took and that
+// memory before are kept for Report.
+struct OpenedQuery {
+    explicit OpenedQuery(bool uniDirectional) {
         bench::resetPeakMemory();
-        const double base = bench::peakMegabytes();
-        QElapsedTimer timer;
+        base = bench::peakMegabytes();
         timer.start();
-        TQuery query;
         query.SetDatabaseName(g_folder);
         query.SQL().SetText(QString::fromLatin1(kSelect));
         query.SetUniDirectional(uniDirectional);
         query.Open();
-        const int records = query.RecordCount();
-        const double openMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+    // The time since the last lap (or the opening).
+    double lapMs() {
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
+        return ms;
+    }
+    double base = 0;
+    QElapsedTimer timer;
+    TQuery query;
+};
+
+// Reads every row through the fields, moving with Next; unidirectional: as a report reads.
+void ReadAll(benchmark::State &state, bool uniDirectional) {
+    for (auto _ : state) {
+        OpenedQuery opened(uniDirectional);
+        TQuery &query = opened.query;
+        const int records = query.RecordCount();
+        const double openMs = opened.lapMs();
         double sum = 0;
         qint64 textChars = 0;
         for (; !query.Eof(); query.Next()) {
@@ -61,8 +73,8 @@ void ReadAll(benchmark::State &state, bool uniDirectional) {
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(textChars);
-        Report(state, uniDirectional ? "unidirectional query read" : "query read", openMs,
-               double(timer.nsecsElapsed()) / 1e6, base, records);
+        Report(state, uniDirectional ? "unidirectional query read" : "query read", openMs, opened.lapMs(),
+               opened.base, records);
     }
 }
 void BM_QueryReadAll(benchmark::State &state) {
@@ -75,43 +87,23 @@ void BM_QueryReadUniDirectional(benchmark::State &state) {
 }
 BENCHMARK(BM_QueryReadUniDirectional)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A grid over the query, scrolled page by page to the end, then back to the top in a few jumps.
+// A grid over the query, scrolled window by window to the end, then back to the top in a few
+// jumps.
 void BM_QueryGridScroll(benchmark::State &state) {
     for (auto _ : state) {
-        bench::resetPeakMemory();
-        const double base = bench::peakMegabytes();
-        QElapsedTimer timer;
-        timer.start();
-        TQuery query;
-        query.SetDatabaseName(g_folder);
-        query.SQL().SetText(QString::fromLatin1(kSelect));
-        query.Open();
-        TDataSource source;
-        source.SetDataSet(&query);
-        TCustomDBGrid grid;
-        grid.resize(800, 600);
-        grid.SetDataSource(&source);
-        grid.show();
-        QImage canvas(grid.size(), QImage::Format_RGB32);
-        grid.render(&canvas);
-        const double openMs = double(timer.nsecsElapsed()) / 1e6;
-
-        timer.restart();
-        QScrollBar *bar = grid.verticalScrollBar();
+        OpenedQuery opened(false);
+        bench::PaintedGrid painted(opened.query);
+        const double openMs = opened.lapMs();
+        QScrollBar *bar = painted.bar();
         // A step of the grid's window of rows: every row is read, a few pages are painted per window.
         const int step = std::max(bar->pageStep(), TDBGridModel::WindowRows);
-        for (int v = bar->minimum(); v <= bar->maximum(); v += step) {
-            bar->setValue(v);
-            grid.render(&canvas);
-        }
-        for (int v = bar->maximum(); v >= bar->minimum(); v -= std::max(1, bar->maximum() / 8)) {
-            bar->setValue(v);
-            grid.render(&canvas);
-        }
-        bar->setValue(bar->minimum());
-        grid.render(&canvas);
-        state.counters["cached_rows"] = grid.GridModel()->CachedRows();
-        Report(state, "query grid", openMs, double(timer.nsecsElapsed()) / 1e6, base, query.RecordCount());
+        for (int v = bar->minimum(); v <= bar->maximum(); v += step)
+            painted.scrollTo(v);
+        for (int v = bar->maximum(); v >= bar->minimum(); v -= std::max(1, bar->maximum() / 8))
+            painted.scrollTo(v);
+        painted.scrollTo(bar->minimum());
+        state.counters["cached_rows"] = painted.grid.GridModel()->CachedRows();
+        Report(state, "query grid", openMs, opened.lapMs(), opened.base, opened.query.RecordCount());
     }
 }
 BENCHMARK(BM_QueryGridScroll)->Iterations(1)->Unit(benchmark::kMillisecond);

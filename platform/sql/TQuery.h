@@ -42,7 +42,6 @@ namespace sql {
 class SqlEngine;
 class SqlStatement;
 class QueryRows;
-struct RowRef;
 } // namespace sql
 class TQueryMasterLink;
 

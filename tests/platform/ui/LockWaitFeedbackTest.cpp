@@ -2,10 +2,15 @@
 // the tries (timers fire, the window paints) and the wait cursor shows until the wait ends.
 
 #include "platform/ui/LockWaitFeedback.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TTable.h"
 #include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
+#include "platform/ui/DBGridModel.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WidgetApp.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
@@ -74,6 +79,50 @@ TEST(LockWaitFeedback, TimersRunAndTheWaitCursorShowsWhileAnotherProcessHoldsThe
         file->unlockAll(&owner);
         holder.tell('E');
     }
+}
+
+// Code that events run during a wait must keep out of the engine: the grid paints rows it has
+// not read yet as blank and reads them once the wait is over.
+TEST(LockWaitFeedback, TheGridDoesNotReadRowsDuringAWaitAndReadsThemAfterIt) {
+    if (!widgetApp())
+        GTEST_SKIP() << "no GUI application in this process";
+    QTemporaryDir dir;
+    px::TableDef def;
+    def.fields = {{"Id", px::FieldType::Long, 0}};
+    def.keyFieldCount = 1;
+    {
+        auto t = px::Table::create(dir.path() + QStringLiteral("/RADKY.DB"), def);
+        t->beginTransaction();
+        px::Record r = t->newRecord();
+        for (int i = 1; i <= 300; ++i) {
+            r.setValue(0, i);
+            t->insert(r);
+        }
+        t->commit();
+    }
+    TTable table;
+    table.SetDatabaseName(dir.path());
+    table.SetTableName(QStringLiteral("RADKY"));
+    table.Open();
+    TDataSource source;
+    source.SetDataSet(&table);
+    TDBGridModel model;
+    model.SetDataSource(&source);
+    ASSERT_EQ(model.rowCount(), 300);
+    const QModelIndex far = model.index(250, 0);
+    {
+        lock::Wait wait;
+        wait.pause(0);
+        ASSERT_TRUE(lock::waiting());
+        EXPECT_EQ(model.data(far).toString(), QString());
+        EXPECT_EQ(model.CachedRows(), 0);
+    }
+    QEventLoop loop;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(model.data(far).toString(), QStringLiteral("251"));
+    EXPECT_GT(model.CachedRows(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // write there) the user's data folder.
 
 #include "platform/core/Exceptions.h"
+#include "platform/ui/LockWaitFeedback.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
@@ -31,6 +32,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(TBoPrgParam::GetProductName());
     QApplication::setApplicationDisplayName(TBoPrgParam::GetProductName());
+    // Waits for other stations' locks keep the window painting and show the wait cursor.
+    const TLockWaitFeedback lockWaitFeedback;
     // The program-wide objects go before the application object does.
     const struct AppObjectsRelease {
         ~AppObjectsRelease() { SetSystemApp(nullptr); }

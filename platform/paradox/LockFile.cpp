@@ -4,13 +4,13 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/LockWait.h"
 #include "platform/paradox/Logging.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QThread>
 
 #include <cerrno>
 #include <chrono>
@@ -202,6 +202,7 @@ void LockFile::attachFile(int waitMs) {
     const QByteArray native = QFile::encodeName(m_path);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 1000));
+    Wait wait;
     for (int attempt = 0;; ++attempt) {
         bool created = false;
         int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
@@ -236,7 +237,7 @@ void LockFile::attachFile(int waitMs) {
             raise(err::LockFileError,
                   QStringLiteral("Soubor zámků %1 nelze použít (příliš mnoho současných uživatelů).")
                       .arg(QDir::toNativeSeparators(m_path)));
-        QThread::msleep(std::min(2 + attempt, 20));
+        wait.pause(std::min(2 + attempt, 20));
     }
 }
 
@@ -397,6 +398,7 @@ bool LockFile::tryLock(quint64 res, Mode mode, const void *owner, Conflict *conf
 
 bool LockFile::lock(quint64 res, Mode mode, const void *owner, int ms, Conflict *conflict) {
     const auto start = std::chrono::steady_clock::now();
+    Wait wait;
     for (int attempt = 0;; ++attempt) {
         Conflict c;
         if (tryLock(res, mode, owner, &c))
@@ -407,7 +409,7 @@ bool LockFile::lock(quint64 res, Mode mode, const void *owner, int ms, Conflict 
                 *conflict = c;
             return false;
         }
-        QThread::msleep(std::min(1 + attempt, 10));
+        wait.pause(std::min(1 + attempt, 10));
     }
 }
 

@@ -20,11 +20,11 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/LockWait.h"
 #include "platform/paradox/Logging.h"
 #include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -301,6 +301,7 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
     for (const auto &t : tables)
         t->checkOpen();
     const auto start = std::chrono::steady_clock::now();
+    lock::Wait wait;
     for (int attempt = 0;; ++attempt) {
         std::vector<TableImpl *> held;
         const auto releaseAll = [&] {
@@ -348,7 +349,7 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
                 dbierr::TableBusy,
                 QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
                 conflict);
-        QThread::msleep(std::min(1 + attempt, 10));
+        wait.pause(std::min(1 + attempt, 10));
     }
 }
 

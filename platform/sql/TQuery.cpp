@@ -6,6 +6,7 @@
 #include "platform/db/TRecordBuffer.h"
 #include "platform/paradox/Errors.h"
 #include "platform/sql/ParadoxModule.h"
+#include "platform/sql/QueryRows.h"
 #include "platform/sql/SqlEngine.h"
 #include "platform/sql/SqlLexer.h"
 #include "platform/sql/SqlParser.h"
@@ -15,10 +16,12 @@
 class TQuery::RowBuffer : public TRecordBuffer {
 public:
     explicit RowBuffer(const TQuery *query) : m_query(query) {}
-    const Row *row = nullptr;
+    sql::RowRef ref; // keeps the row's block while the buffer reads it
     QVariant GetValue(int fieldNo) const override {
-        return row && fieldNo >= 0 && std::size_t(fieldNo) < row->size() ? (*row)[std::size_t(fieldNo)]
-                                                                         : QVariant();
+        if (!ref || fieldNo < 0)
+            return {};
+        const sql::ResultRow &row = ref.row();
+        return std::size_t(fieldNo) < row.size() ? row[std::size_t(fieldNo)] : QVariant();
     }
     void SetValue(int, const QVariant &) override { m_query->ReadOnlyError(); }
 
@@ -211,24 +214,49 @@ void TQuery::FillFieldDefs() {
     }
 }
 
+void TQuery::SetUniDirectional(bool on) {
+    CheckInactive();
+    m_uniDirectional = on;
+}
+
+int TQuery::HeldRows() const {
+    return m_rows ? m_rows->heldRows() : 0;
+}
+
 void TQuery::RunSelect() {
     sql::SqlStatement &st = Statement();
+    const std::vector<QVariant> params = ParamValues();
     // A reading that meets another program's commit is read again from the start; the last
-    // time the tables' files are held still for the reading, so it cannot meet one.
+    // time the tables' files are held still for the reading, so it cannot meet one. A
+    // unidirectional query reads later, as it moves, and its reading is never held still.
     constexpr int kFreeRuns = 2;
     for (int run = 0;; ++run) {
         try {
-            auto cursor = st.open(ParamValues(), run == kFreeRuns);
-            m_prepared = true;
-            m_columns = cursor->columns();
-            std::vector<Row> rows;
-            while (cursor->next()) {
-                Row row;
-                row.reserve(m_columns.size());
-                for (std::size_t i = 0; i < m_columns.size(); ++i)
-                    row.push_back(cursor->value(int(i)));
-                rows.push_back(std::move(row));
+            std::unique_ptr<sql::QueryRows> rows;
+            if (m_uniDirectional) {
+                st.prepare(params);
+                m_prepared = true;
+                m_columns = st.columns();
+                auto live = std::make_unique<sql::LiveRows>(Engine(), m_sql.Text(), m_databaseName, params);
+                live->at(0);
+                rows = std::move(live);
+            } else {
+                auto cursor = st.open(params, run == kFreeRuns);
+                m_prepared = true;
+                m_columns = cursor->columns();
+                auto spooled = std::make_unique<sql::SpooledRows>(int(m_columns.size()));
+                while (cursor->next()) {
+                    sql::ResultRow row;
+                    row.reserve(m_columns.size());
+                    for (std::size_t i = 0; i < m_columns.size(); ++i)
+                        row.push_back(cursor->value(int(i)));
+                    spooled->append(std::move(row));
+                }
+                spooled->finish();
+                rows = std::move(spooled);
             }
+            // Only a whole new result replaces the former one (a failed Refresh keeps it).
+            m_current->ref = {};
             m_rows = std::move(rows);
             m_pos = -1;
             return;
@@ -241,15 +269,25 @@ void TQuery::RunSelect() {
     }
 }
 
+// Makes the row at `pos` current; false (and nothing changed) beyond the rows.
+bool TQuery::MoveTo(qint64 pos) {
+    sql::RowRef ref = m_rows ? m_rows->at(pos) : sql::RowRef();
+    if (!ref)
+        return false;
+    m_pos = pos;
+    m_current->ref = std::move(ref);
+    return true;
+}
+
 void TQuery::InternalOpen() {
     RunSelect();
     FillFieldDefs();
 }
 
 void TQuery::InternalClose() {
-    m_rows.clear();
+    m_current->ref = {};
+    m_rows.reset();
     m_pos = -1;
-    m_current->row = nullptr;
 }
 
 void TQuery::InternalInitFieldDefs() {
@@ -260,33 +298,47 @@ void TQuery::InternalInitFieldDefs() {
 }
 
 bool TQuery::InternalHasRecord() {
-    return m_pos >= 0 && std::size_t(m_pos) < m_rows.size();
+    return bool(m_current->ref);
 }
 
 bool TQuery::InternalFirst() {
+    if (MoveTo(0))
+        return true;
     m_pos = 0; // an empty result: after the end
-    return InternalHasRecord();
+    m_current->ref = {};
+    return false;
 }
 
 bool TQuery::InternalLast() {
-    m_pos = m_rows.empty() ? -1 : qint64(m_rows.size()) - 1;
-    return InternalHasRecord();
+    const qint64 count = m_rows ? m_rows->count() : 0;
+    if (MoveTo(count - 1))
+        return true;
+    m_pos = -1;
+    m_current->ref = {};
+    return false;
 }
 
 bool TQuery::InternalNext() {
-    if (m_pos < qint64(m_rows.size()))
-        ++m_pos;
-    return InternalHasRecord();
+    if (m_pos >= 0 && !InternalHasRecord())
+        return false; // after the last row
+    if (MoveTo(m_pos + 1))
+        return true;
+    ++m_pos;
+    m_current->ref = {};
+    return false;
 }
 
 bool TQuery::InternalPrior() {
-    if (m_pos >= 0)
-        --m_pos;
-    return InternalHasRecord();
+    if (m_pos < 0)
+        return false;
+    if (MoveTo(m_pos - 1))
+        return true;
+    m_pos = -1;
+    m_current->ref = {};
+    return false;
 }
 
 const TRecordBuffer *TQuery::InternalCurrent() {
-    m_current->row = InternalHasRecord() ? &m_rows[std::size_t(m_pos)] : nullptr;
     return m_current.get();
 }
 
@@ -296,10 +348,7 @@ TBookmark TQuery::InternalBookmark() {
 
 bool TQuery::InternalGotoBookmark(const TBookmark &bookmark) {
     const qint64 row = bookmarkRow(bookmark);
-    if (row < 0 || std::size_t(row) >= m_rows.size())
-        return false;
-    m_pos = row;
-    return true;
+    return row >= 0 && MoveTo(row);
 }
 
 int TQuery::InternalCompareBookmarks(const TBookmark &a, const TBookmark &b) {
@@ -308,7 +357,7 @@ int TQuery::InternalCompareBookmarks(const TBookmark &a, const TBookmark &b) {
 }
 
 qint64 TQuery::InternalRecordCount() {
-    return qint64(m_rows.size());
+    return m_rows ? m_rows->count() : 0;
 }
 
 qint64 TQuery::InternalRecNo() {
@@ -316,31 +365,30 @@ qint64 TQuery::InternalRecNo() {
 }
 
 bool TQuery::InternalMoveTo(qint64 recNo) {
-    if (recNo < 1 || std::size_t(recNo) > m_rows.size())
-        return false;
-    m_pos = recNo - 1;
-    return true;
+    return recNo >= 1 && MoveTo(recNo - 1);
 }
 
 std::unique_ptr<TRecordScan> TQuery::InternalScan() {
-    // An independent walk over the rows (record count under a filter, Locate, Lookup).
+    // An independent walk over the rows (record count under a filter, Locate, Lookup): over the
+    // same window of a read result, or over a run of its own of a unidirectional statement.
     class Scan : public TRecordScan {
     public:
-        explicit Scan(TQuery *q) : m_rows(q->m_rows), m_buffer(q) {}
+        explicit Scan(TQuery *q)
+            : m_own(q->m_rows->independent()), m_rows(m_own ? *m_own : *q->m_rows), m_buffer(q) {}
         bool First() override { return at(0); }
         bool Next() override { return at(m_pos + 1); }
         bool GotoBookmark(const TBookmark &bookmark) override { return at(bookmarkRow(bookmark)); }
-        const TRecordBuffer *Current() override { return m_buffer.row ? &m_buffer : nullptr; }
-        TBookmark Bookmark() override { return m_buffer.row ? rowBookmark(m_pos) : TBookmark(); }
+        const TRecordBuffer *Current() override { return m_buffer.ref ? &m_buffer : nullptr; }
+        TBookmark Bookmark() override { return m_buffer.ref ? rowBookmark(m_pos) : TBookmark(); }
 
     private:
         bool at(qint64 pos) {
             m_pos = pos;
-            const bool on = pos >= 0 && std::size_t(pos) < m_rows.size();
-            m_buffer.row = on ? &m_rows[std::size_t(pos)] : nullptr;
-            return on;
+            m_buffer.ref = pos >= 0 ? m_rows.at(pos) : sql::RowRef();
+            return bool(m_buffer.ref);
         }
-        const std::vector<Row> &m_rows;
+        std::unique_ptr<sql::QueryRows> m_own;
+        sql::QueryRows &m_rows;
         RowBuffer m_buffer;
         qint64 m_pos = -1;
     };
@@ -366,7 +414,8 @@ void TQuery::InternalDelete() {
 void TQuery::InternalRefresh() {
     const qint64 pos = m_pos;
     RunSelect();
-    m_pos = std::min<qint64>(pos, qint64(m_rows.size()));
+    if (pos >= 0 && !MoveTo(pos))
+        m_pos = m_rows->count(); // the row is gone: after the end
 }
 
 void TQuery::MasterChanged() {

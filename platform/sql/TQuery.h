@@ -11,7 +11,12 @@
 //                 appearance; ParamByName, Params()[i]
 //   Open          runs a SELECT and reads its rows: a read-only dataset whose fields are typed
 //                 like table fields (a MAX of a date field is a date field, a SUM of a number
-//                 field a float field, CHARACTER(n) a string of size n)
+//                 field a float field, CHARACTER(n) a string of size n). Only a window of the
+//                 rows stays in memory (see QueryRows.h); the others wait in a temporary file,
+//                 so a result of millions of rows opens without filling memory
+//   UniDirectional  rows are read from the running statement as the query moves forward
+//                 (reports that go through once): no temporary file, nothing read ahead; a
+//                 move back runs the statement again, RecordCount runs it once more to count
 //   ExecSQL       runs any other statement; RowsAffected tells the rows inserted, changed or
 //                 deleted
 //   Prepare       checks the statement (syntax, tables, fields) once; Open/ExecSQL prepare
@@ -21,7 +26,8 @@
 //
 // Errors: EDatabaseError / EDBEngineError naming the statement (syntax, unknown table or field,
 // key violation 9729 from a write). The rows are read at Open, so changing the tables while the
-// query is open does not disturb it; Refresh runs it again.
+// query is open does not disturb it; Refresh runs it again. A UniDirectional query reads while
+// it moves and so sees what was written meanwhile; it holds its tables while it is open.
 
 #include "platform/db/TDataSet.h"
 #include "platform/sql/SqlTranslator.h"
@@ -35,6 +41,7 @@
 namespace sql {
 class SqlEngine;
 class SqlStatement;
+class QueryRows;
 } // namespace sql
 class TQueryMasterLink;
 
@@ -86,6 +93,11 @@ public:
     // The result columns of the open query (names and Paradox types).
     const std::vector<sql::ResultColumn> &ResultColumns() const { return m_columns; }
 
+    bool UniDirectional() const { return m_uniDirectional; }
+    void SetUniDirectional(bool on);
+    // Rows held in memory now (the window of the result, for tests and benchmarks).
+    int HeldRows() const;
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -112,13 +124,13 @@ protected:
 private:
     friend class TQueryMasterLink;
     class RowBuffer;
-    using Row = std::vector<QVariant>;
 
     void SqlChanged();
     sql::SqlStatement &Statement();
     std::vector<QVariant> ParamValues() const;
     void FillFieldDefs();
     void RunSelect();
+    bool MoveTo(qint64 pos);
     void MasterChanged();
     [[noreturn]] void ReadOnlyError() const;
 
@@ -132,7 +144,8 @@ private:
     std::unique_ptr<TQueryMasterLink> m_master;
 
     std::vector<sql::ResultColumn> m_columns;
-    std::vector<Row> m_rows;
-    qint64 m_pos = -1; // -1 before the first row, m_rows.size() after the last
+    bool m_uniDirectional = false;
+    std::unique_ptr<sql::QueryRows> m_rows;
+    qint64 m_pos = -1; // -1 before the first row, the row count after the last
     std::unique_ptr<RowBuffer> m_current;
 };

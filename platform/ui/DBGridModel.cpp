@@ -3,9 +3,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/paradox/LockWait.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QMetaProperty>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHeaderView>
 
 #include <algorithm>
@@ -148,6 +150,21 @@ void TDBGridModel::Fetch(int recNo) const {
 const TDBGridModel::CachedRow *TDBGridModel::Cached(int row) const {
     const int recNo = m_insertRow >= 0 && row > m_insertRow ? row : row + 1;
     auto it = m_cache.find(recNo);
+    if (it == m_cache.end() && px::lock::waiting()) {
+        // The engine waits for another station's lock and must not be entered now: the row
+        // shows blank and is asked for again once the wait is over.
+        if (!m_refetchPending) {
+            m_refetchPending = true;
+            auto *self = const_cast<TDBGridModel *>(this);
+            QTimer::singleShot(100, self, [self] {
+                self->m_refetchPending = false;
+                if (self->m_rowCount > 0 && self->ColumnCount() > 0)
+                    emit self->dataChanged(self->index(0, 0),
+                                           self->index(self->m_rowCount - 1, self->ColumnCount() - 1));
+            });
+        }
+        return nullptr;
+    }
     if (it == m_cache.end()) {
         Fetch(recNo);
         it = m_cache.find(recNo);

@@ -85,6 +85,7 @@ private:
     };
     const CachedRow *Cached(int row) const;
     mutable std::map<int, CachedRow> m_cache;
+    mutable bool m_refetchPending = false;
 };
 
 class TCustomDBGrid : public QTableView {

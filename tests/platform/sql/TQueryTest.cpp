@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
+#include "platform/sql/QueryRows.h"
 #include "platform/sql/TQuery.h"
 
 using namespace sqltest;
@@ -146,6 +147,138 @@ TEST_F(Query, QuerySeesWhatATablePosted) {
     t.Refresh();
     ASSERT_TRUE(t.Locate(QStringLiteral("Firma"), QStringLiteral("F5")));
     EXPECT_EQ(t.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Změněná"));
+}
+
+// --- results larger than the window of rows held ----------------------------------------------
+
+// A table of more rows than a query keeps in memory, with a value of every kind a result has
+// (and blanks) so that rows read back from the temporary file can be compared with the engine's.
+class BigQuery : public Query {
+protected:
+    static constexpr int kRows = sql::SpooledRows::BlockRows * (sql::SpooledRows::MaxBlocks + 3) + 17;
+    void SetUp() override {
+        Query::SetUp();
+        std::vector<std::vector<QVariant>> data;
+        for (int i = 0; i < kRows; ++i) {
+            const bool blank = i % 7 == 3;
+            data.push_back({i, blank ? QVariant() : QVariant(QStringLiteral("Řádek č. %1").arg(i)),
+                            blank ? QVariant() : QVariant(i * 0.25), QDate(2024, 1, 1).addDays(i % 400),
+                            blank ? QVariant() : QVariant(i % 2 == 0), QTime(0, 0).addSecs(i * 7),
+                            QDateTime(QDate(2023, 5, 1), QTime(8, 30)).addSecs(i * 61),
+                            blank ? QVariant() : QVariant(QStringLiteral("poznámka %1").arg(i)),
+                            blank ? QVariant() : QVariant(QStringLiteral("%1.5").arg(i))});
+        }
+        sqltest::createTable(path(QStringLiteral("VELKA.DB")),
+                             makeDef({{"Id", px::FieldType::Long},
+                                      {"Text", px::FieldType::Alpha, 30},
+                                      {"Castka", px::FieldType::Number},
+                                      {"Datum", px::FieldType::Date},
+                                      {"Priznak", px::FieldType::Logical},
+                                      {"Cas", px::FieldType::Time},
+                                      {"Kdy", px::FieldType::Timestamp},
+                                      {"Pozn", px::FieldType::Memo, 10},
+                                      {"Presne", px::FieldType::BCD, 2}},
+                                     1),
+                             data);
+        q.SQL().SetText(QStringLiteral("SELECT * FROM VELKA ORDER BY Id"));
+        expected = query(q.SQL().Text());
+        // The BCD column comes as text with its decimals; its field gives the number.
+        for (QString &row : expected) {
+            QStringList values = row.split(u'|');
+            if (values.last() != QStringLiteral("∅"))
+                values.last() = show(values.last().toDouble());
+            row = values.join(u'|');
+        }
+    }
+    // The current row as the engine's own reading shows it.
+    QString current() {
+        QStringList values;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            values << show(q.Fields()[i]->AsVariant());
+        return values.join(u'|');
+    }
+    static constexpr int kMaxHeld = sql::SpooledRows::BlockRows * sql::SpooledRows::MaxBlocks;
+    QStringList expected;
+};
+
+TEST_F(BigQuery, EveryMoveReadsTheRightRowWhileTheWindowStaysBounded) {
+    for (const bool uniDirectional : {false, true}) {
+        SCOPED_TRACE(uniDirectional ? "unidirectional" : "windowed");
+        q.Close();
+        q.SetUniDirectional(uniDirectional);
+        q.Open();
+        ASSERT_EQ(expected.size(), kRows);
+        EXPECT_EQ(q.RecordCount(), kRows);
+        int n = 0;
+        for (q.First(); !q.Eof(); q.Next(), ++n) {
+            ASSERT_EQ(current(), expected[n]) << "row " << n;
+            ASSERT_LE(q.HeldRows(), uniDirectional ? 1 : kMaxHeld);
+        }
+        EXPECT_EQ(n, kRows);
+        // Backwards, and jumps across the window in both directions.
+        q.Last();
+        EXPECT_EQ(q.RecNo(), kRows);
+        for (int i = kRows - 1; i >= kRows - 300; --i, q.Prior())
+            ASSERT_EQ(current(), expected[i]) << "row " << i;
+        for (const int recNo : {5, kRows - 3, 700, 1, kRows / 2}) {
+            q.SetRecNo(recNo);
+            EXPECT_EQ(q.RecNo(), recNo);
+            EXPECT_EQ(current(), expected[recNo - 1]);
+        }
+        const TBookmark mark = q.GetBookmark();
+        q.First();
+        q.GotoBookmark(mark);
+        EXPECT_EQ(current(), expected[kRows / 2 - 1]);
+        EXPECT_EQ(q.CompareBookmarks(mark, q.GetBookmark()), 0);
+        ASSERT_TRUE(q.Locate(QStringLiteral("Id"), kRows - 10));
+        EXPECT_EQ(q.RecNo(), kRows - 9);
+        EXPECT_EQ(q.Lookup(QStringLiteral("Id"), 42, QStringLiteral("Text")).toString(),
+                  QStringLiteral("Řádek č. 42"));
+        EXPECT_LE(q.HeldRows(), uniDirectional ? 1 : kMaxHeld);
+        // A filter counts and numbers what passes.
+        q.SetFilter(QStringLiteral("Priznak = TRUE"));
+        q.SetFiltered(true);
+        const int passing = int(std::count_if(expected.begin(), expected.end(), [](const QString &row) {
+            return row.section(u'|', 4, 4) == "T";
+        }));
+        EXPECT_EQ(q.RecordCount(), passing);
+        q.Last();
+        EXPECT_EQ(q.RecNo(), passing);
+        q.SetFiltered(false);
+    }
+}
+
+TEST_F(BigQuery, TheGridReadsWindowsAnywhereWithoutMovingTheQuery) {
+    q.Open();
+    q.SetRecNo(300);
+    for (const int first : {kRows - 50, 1, kRows / 2, 2}) {
+        QStringList seen;
+        const int read = q.ReadRecords(first, 40, [&](int recNo, const TBookmark &) {
+            EXPECT_EQ(current(), expected[recNo - 1]);
+            seen << current();
+        });
+        EXPECT_EQ(read, std::min(40, kRows - first + 1));
+        EXPECT_EQ(seen, expected.mid(first - 1, read));
+    }
+    EXPECT_EQ(q.RecNo(), 300);
+    EXPECT_EQ(current(), expected[299]);
+}
+
+TEST_F(BigQuery, AnOpenResultKeepsItsRowsWhileTheTableChangesUntilRefresh) {
+    q.Open();
+    q.SetRecNo(kRows - 1);
+    EXPECT_EQ(exec(QStringLiteral("DELETE FROM VELKA WHERE Id < 1000")), 1000);
+    EXPECT_EQ(exec(QStringLiteral("UPDATE VELKA SET Text = 'nový' WHERE Id >= 1000")), kRows - 1000);
+    EXPECT_EQ(q.RecordCount(), kRows);
+    q.First();
+    EXPECT_EQ(current(), expected[0]);
+    q.SetRecNo(kRows - 1);
+    EXPECT_EQ(current(), expected[kRows - 2]);
+    // Refresh reads the new rows and stays on the same row number.
+    q.Refresh();
+    EXPECT_EQ(q.RecordCount(), kRows - 1000);
+    EXPECT_EQ(q.RecNo(), kRows - 1000);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Text"))->AsString(), QStringLiteral("nový"));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
 
+#include <optional>
+
 namespace {
 // Until the splash window exists, the image builder reports to the console.
 class ConsoleProgress : public ImageProgressBar {
@@ -32,12 +34,13 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(TBoPrgParam::GetProductName());
     QApplication::setApplicationDisplayName(TBoPrgParam::GetProductName());
-    // Waits for other stations' locks keep the window painting and show the wait cursor.
-    const TLockWaitFeedback lockWaitFeedback;
     // The program-wide objects go before the application object does.
     const struct AppObjectsRelease {
         ~AppObjectsRelease() { SetSystemApp(nullptr); }
     } releaseAppObjects;
+    // Waits for other stations' locks keep the window painting and show the wait cursor; set
+    // into the application object once it is installed.
+    std::optional<TLockWaitFeedback> lockWaitFeedback;
 
     const QStringList args = QCoreApplication::arguments();
     const QString root = ResolveRootDir(args.mid(1), QCoreApplication::applicationFilePath());
@@ -48,6 +51,7 @@ int main(int argc, char *argv[]) {
     try {
         // The program-wide objects: the single-instance manager first, then the parameters.
         SetSystemApp(std::make_unique<TSystemApp>(root, QCoreApplication::applicationFilePath()));
+        lockWaitFeedback.emplace();
         SystemApp().SetInstanceManager(
             std::make_unique<TInstanceManager>(QCoreApplication::applicationFilePath()));
         SystemApp().PrgParam().Load();

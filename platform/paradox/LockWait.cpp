@@ -1,33 +1,43 @@
 #include "platform/paradox/LockWait.h"
 
+#include "platform/core/Application.h"
+
 #include <QtCore/QThread>
 
 namespace px::lock {
 namespace {
 
-WaitHandler *g_handler = nullptr;
-thread_local int t_waits = 0;
+struct WaitState {
+    WaitHandler *handler = nullptr;
+    // Waits running now (one inside another when code run by a wait's events waits too).
+    int waits = 0;
+};
+
+WaitState &state() {
+    return CurrentApplication().State<WaitState>();
+}
 
 } // namespace
 
 void setWaitHandler(WaitHandler *handler) {
-    g_handler = handler;
+    state().handler = handler;
 }
 
 WaitHandler *waitHandler() {
-    return g_handler;
+    return state().handler;
 }
 
 bool waiting() {
-    return t_waits > 0;
+    return state().waits > 0;
 }
 
 void Wait::pause(int ms) {
     if (!m_started) {
         m_started = true;
         // A wait inside another one (from code its events ran) only sleeps.
-        m_handler = t_waits == 0 ? g_handler : nullptr;
-        ++t_waits;
+        WaitState &st = state();
+        m_handler = st.waits == 0 ? st.handler : nullptr;
+        ++st.waits;
         if (m_handler)
             m_handler->waitStarted();
     }
@@ -40,7 +50,7 @@ void Wait::pause(int ms) {
 Wait::~Wait() {
     if (!m_started)
         return;
-    --t_waits;
+    --state().waits;
     if (m_handler)
         m_handler->waitEnded();
 }

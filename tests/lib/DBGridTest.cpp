@@ -9,6 +9,7 @@
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QtWidgets/QPlainTextEdit>
 
@@ -428,6 +429,39 @@ TEST_F(DBGridMemoTest, AMemoCellIsEditedInTheMemoEditor) {
     EXPECT_EQ(shown, "první\nřádek");
     EXPECT_EQ(t.FieldByName("Text")->AsString(), "nový text");
     t.Post();
+}
+
+
+TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsThatRecord) {
+    const QString dir = folder();
+    ChildProcess station([dir](const ChildProcess::Link &link) {
+        TTable other;
+        other.SetDatabaseName(dir);
+        other.SetTableName("ZAK.DB");
+        other.Open();
+        other.Locate("Id", 2);
+        other.Edit(); // holds the record lock of record 2
+        link.tell('L');
+        link.await();
+        other.Cancel();
+        return 0;
+    });
+    ASSERT_EQ(station.await(), 'L');
+    t.SetConfirmUsrDelete(true);
+    Goto(2);
+    t.MarkedRows()->ToggleCurrent();
+    Goto(1);
+    t.MarkedRows()->ToggleCurrent();
+    boxes.push(IDYES); // "Smazat označené záznamy?"
+    boxes.push(IDOK);  // the lock message
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    station.tell('Q');
+    EXPECT_EQ(station.wait(), 0);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.texts().at(1).contains("je uzamčen")) << boxes.texts().at(1).toStdString();
+    EXPECT_TRUE(boxes.texts().at(1).contains("uživatel")) << boxes.texts().at(1).toStdString();
+    EXPECT_EQ(Stored("Id"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(Marked(), 2); // the records not deleted keep their marks
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 
 namespace {
 
-const char *const GlyphNames[] = {"FIRST", "PRIOR", "NEXT", "LAST", "INSERT", "DELETE", "EDIT", "POST", "CANCEL", "REFRESH"};
+const char *const GlyphNames[] = {"FIRST",  "PRIOR", "NEXT", "LAST",   "INSERT",
+                                  "DELETE", "EDIT",  "POST", "CANCEL", "REFRESH"};
 
 bool IsQuery(const TDataSet *ds) {
     return ds && ds->inherits("TQuery");
@@ -20,7 +21,8 @@ bool IsQuery(const TDataSet *ds) {
 TNavButton97::TNavButton97(TNavigateBtn kind, QWidget *parent) : TFTimerSpeedButton(parent), m_kind(kind) {
     setAutoRaise(true);
     SetAllowTimer(kind == nbPrior || kind == nbNext);
-    setIcon(LoadGlyph(QStringLiteral("dbn_%1").arg(QString::fromLatin1(GlyphNames[kind]).toLower()) + QStringLiteral("97")));
+    setIcon(LoadGlyph(QStringLiteral("dbn_%1").arg(QString::fromLatin1(GlyphNames[kind]).toLower()) +
+                      QStringLiteral("97")));
     setObjectName(QStringLiteral("nb%1").arg(QString::fromLatin1(GlyphNames[kind]).toLower()));
 }
 
@@ -59,9 +61,9 @@ TDBNavigator97::~TDBNavigator97() {
 }
 
 QString TDBNavigator97::DefaultHint(TNavigateBtn kind) {
-    static const char *const hints[] = {"První záznam",     "Předchozí záznam", "Další záznam",    "Poslední záznam",
-                                        "Vložit záznam",    "Vymazat záznam",   "Editovat záznam", "Odeslat editaci",
-                                        "Zrušit editaci",   "Obnovit data"};
+    static const char *const hints[] = {
+        "První záznam",   "Předchozí záznam", "Další záznam",    "Poslední záznam", "Vložit záznam",
+        "Vymazat záznam", "Editovat záznam",  "Odeslat editaci", "Zrušit editaci",  "Obnovit data"};
     return QString::fromUtf8(hints[kind]);
 }
 
@@ -212,9 +214,8 @@ void TDBNavigator97::BtnClick(TNavigateBtn kind) {
         ds->Insert();
         break;
     case nbDelete:
-        if (m_confirmDelete &&
-            MessageService::show(QStringLiteral("Vymazat záznam?"), QString(), mb::OKCANCEL | mb::ICONQUESTION) !=
-                IDOK)
+        if (m_confirmDelete && MessageService::show(QStringLiteral("Vymazat záznam?"), QString(),
+                                                    mb::OKCANCEL | mb::ICONQUESTION) != IDOK)
             return;
         ds->Delete();
         break;
@@ -239,13 +240,15 @@ void TDBNavigator97::UpdateButtons() {
     ActiveChanged();
 }
 
+void TDBNavigator97::SetButtonEnabled(TNavigateBtn kind, bool on) {
+    m_buttons[std::size_t(kind)]->setEnabled(on && (m_enabled & NavButton(kind)));
+}
+
 void TDBNavigator97::DataChanged() {
     TDataSet *ds = m_link->DataSet();
     const bool active = isEnabled() && m_link->Active();
     const bool bof = active && ds->Bof(), eof = active && ds->Eof();
-    auto set = [&](TNavigateBtn kind, bool on) {
-        m_buttons[std::size_t(kind)]->setEnabled(on && (m_enabled & NavButton(kind)));
-    };
+    auto set = [this](TNavigateBtn kind, bool on) { SetButtonEnabled(kind, on); };
     set(nbFirst, active && !bof);
     set(nbPrior, active && !bof);
     set(nbNext, active && !eof);
@@ -257,9 +260,7 @@ void TDBNavigator97::EditingChanged() {
     TDataSet *ds = m_link->DataSet();
     const bool active = isEnabled() && m_link->Active();
     const bool canModify = active && ds->CanModify();
-    auto set = [&](TNavigateBtn kind, bool on) {
-        m_buttons[std::size_t(kind)]->setEnabled(on && (m_enabled & NavButton(kind)));
-    };
+    auto set = [this](TNavigateBtn kind, bool on) { SetButtonEnabled(kind, on); };
     set(nbInsert, canModify);
     set(nbEdit, canModify && !m_link->Editing());
     set(nbPost, canModify && m_link->Editing());

@@ -15,7 +15,18 @@
 #include <functional>
 #include <memory>
 
-enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+enum TNavigateBtn {
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh
+};
 using TButtonSet = unsigned; // bit i: TNavigateBtn i
 constexpr TButtonSet AllNavButtons = (1u << 10) - 1;
 constexpr TButtonSet NavButton(TNavigateBtn kind) {
@@ -75,6 +86,8 @@ protected:
 
 private:
     class Link;
+    // Enabled when the rule allows it and EnabledButtons has the kind.
+    void SetButtonEnabled(TNavigateBtn kind, bool on);
     void DataChanged();
     void EditingChanged();
     void ActiveChanged();

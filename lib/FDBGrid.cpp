@@ -40,18 +40,12 @@ bool IsBoolean(const TField *field) {
 }
 
 bool IsFloat(const TField *field) {
-    return field && (field->DataType() == ftFloat || field->DataType() == ftCurrency || field->DataType() == ftBCD);
+    return field &&
+           (field->DataType() == ftFloat || field->DataType() == ftCurrency || field->DataType() == ftBCD);
 }
 
 Qt::Alignment FieldAlignment(const TField *field) {
-    switch (field->Alignment()) {
-    case taRightJustify:
-        return Qt::AlignRight;
-    case taCenter:
-        return Qt::AlignHCenter;
-    default:
-        return Qt::AlignLeft;
-    }
+    return HorizontalAlignment(field->Alignment());
 }
 
 // A raised edge inside a fixed cell.
@@ -70,19 +64,21 @@ class TFDBGridDelegate : public QStyledItemDelegate {
 public:
     explicit TFDBGridDelegate(TFDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         TField *field = m_grid->GridModel()->ColumnField(index.column());
         const bool selected = opt.state & QStyle::State_Selected;
         bool highlighted = selected;
         QColor color = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
-                                                                   : opt.palette.color(QPalette::Base);
+                                                                  : opt.palette.color(QPalette::Base);
         const bool marked = m_grid->IsRowMarked(index.row());
         if (marked)
             color = m_grid->MarkedRows()->MarkColor();
         if (m_grid->OnCalcCellColor)
-            m_grid->OnCalcCellColor(m_grid, index.column(), index.row(), opt.state, highlighted, color, marked);
+            m_grid->OnCalcCellColor(m_grid, index.column(), index.row(), opt.state, highlighted, color,
+                                    marked);
         if (highlighted)
             color = opt.palette.color(QPalette::Highlight);
         const QColor text = opt.palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text);
@@ -97,11 +93,13 @@ public:
         painter->fillRect(opt.rect, color);
         const QVariant value = index.data(TDBGridModel::FieldValueRole);
         if (IsBoolean(field)) {
-            DrawCheckGlyph(*painter, opt.rect, value.isValid() && value.toBool(), text, FieldAlignment(field));
+            DrawCheckGlyph(*painter, opt.rect, value.isValid() && value.toBool(), text,
+                           FieldAlignment(field));
         } else if (IsMemo(field)) {
             painter->setPen(text);
             painter->setClipRect(opt.rect);
-            painter->drawText(opt.rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+            painter->drawText(opt.rect.adjusted(2, 2, -2, 0),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                               opt.text.section(QLatin1Char('\n'), 0, 0));
         } else {
             QImage image;
@@ -118,7 +116,8 @@ public:
         painter->restore();
     }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
         TField *field = m_grid->GridModel()->ColumnField(index.column());
         if (IsBoolean(field) || (field && field->IsBlob()))
             return nullptr;
@@ -223,9 +222,10 @@ void TFDBGridTitles::paintSection(QPainter *painter, const QRect &rect, int logi
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     const QPixmap sort = m_grid->SortGlyph(logicalIndex);
     const QPixmap mark = m_grid->MarkGlyph(logicalIndex);
-    const TTitleGlyphPlan plan = PlanTitleGlyphs(cell.width(), sort.isNull() ? 0 : sort.width(),
-                                                 mark.isNull() ? 0 : mark.width());
-    const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const TTitleGlyphPlan plan =
+        PlanTitleGlyphs(cell.width(), sort.isNull() ? 0 : sort.width(), mark.isNull() ? 0 : mark.width());
+    const QString caption =
+        model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     TField *field = m_grid->GridModel()->ColumnField(logicalIndex);
     Qt::Alignment align = field ? FieldAlignment(field) : Qt::AlignLeft;
     const QRect textRect = QRect(cell.left() + margin + 1, cell.top() + margin, plan.textWidth - margin - 2,
@@ -466,8 +466,8 @@ QPixmap TFDBGrid::MarkGlyph(int column) const {
     TField *field = GridModel()->ColumnField(column);
     if (!field || !m_fieldsInfo || !m_fieldsInfo->IsLinkActive())
         return {};
-    const bool tab = m_fieldsInfo->GetTabStop(field->FieldName());
-    const bool dupl = m_fieldsInfo->GetDuplicate(field->FieldName());
+    bool dupl = false, tab = false;
+    m_fieldsInfo->GetFieldMarks(field->FieldName(), dupl, tab);
     if (tab && dupl)
         return LoadGlyph(QStringLiteral("tabdupl"));
     if (dupl)
@@ -478,7 +478,8 @@ QPixmap TFDBGrid::MarkGlyph(int column) const {
 }
 
 void TFDBGrid::LayoutTitles() {
-    int tallest = std::max(LoadGlyph(QStringLiteral("tab")).height(), LoadGlyph(QStringLiteral("ascorder")).height());
+    int tallest =
+        std::max(LoadGlyph(QStringLiteral("tab")).height(), LoadGlyph(QStringLiteral("ascorder")).height());
     const QFontMetrics metrics(m_titles->font());
     for (int c = 0; c < GridModel()->ColumnCount(); ++c) {
         const QPixmap sort = SortGlyph(c), mark = MarkGlyph(c);
@@ -486,7 +487,8 @@ void TFDBGrid::LayoutTitles() {
                                          mark.isNull() ? 0 : mark.width());
         const QString caption = GridModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const int flags = m_multiLineHeader ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine);
-        tallest = std::max(tallest, metrics.boundingRect(QRect(0, 0, std::max(1, width), 10000), flags, caption).height());
+        tallest = std::max(
+            tallest, metrics.boundingRect(QRect(0, 0, std::max(1, width), 10000), flags, caption).height());
     }
     m_titles->SetRowHeight(TitleRowHeight(tallest, m_multiLineHeader));
     updateGeometries();
@@ -514,8 +516,8 @@ void TFDBGrid::InvalidateCurrentRows() {
     if (row < 0)
         return;
     for (int r = std::max(0, row - 1); r <= std::min(GridModel()->rowCount() - 1, row + 1); ++r)
-        viewport()->update(visualRect(GridModel()->index(r, 0)).united(
-            visualRect(GridModel()->index(r, GridModel()->ColumnCount() - 1))));
+        viewport()->update(visualRect(GridModel()->index(r, 0))
+                               .united(visualRect(GridModel()->index(r, GridModel()->ColumnCount() - 1))));
 }
 
 bool TFDBGrid::IsTabStop(int column) const {
@@ -571,7 +573,8 @@ void TFDBGrid::HideCheckBox() {
 }
 
 void TFDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
-    if (m_checkBox->Attached() && (current.column() != m_checkBox->Column() || current.row() != previous.row()))
+    if (m_checkBox->Attached() &&
+        (current.column() != m_checkBox->Column() || current.row() != previous.row()))
         RunGuarded([this] { HideCheckBox(); });
     TCustomDBGrid::currentChanged(current, previous);
     if (current.column() != previous.column()) {
@@ -802,7 +805,8 @@ void TFDBGrid::ShowContextMenuAtCell() {
 }
 
 bool TFDBGrid::eventFilter(QObject *watched, QEvent *event) {
-    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (watched == m_indicator->viewport() && (press || event->type() == QEvent::MouseButtonRelease)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)
@@ -837,7 +841,8 @@ void TFDBGrid::OpenMemoEditor(const QString &typed, bool selectAll) {
     m_memoRow = currentIndex().row();
     m_memoColumn = currentIndex().column();
     const QString text = field->AsString();
-    const QRect cell(viewport()->mapToGlobal(visualRect(currentIndex()).topLeft()), visualRect(currentIndex()).size());
+    const QRect cell(viewport()->mapToGlobal(visualRect(currentIndex()).topLeft()),
+                     visualRect(currentIndex()).size());
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
     TMemoEdit editor(this);
     editor.setGeometry(PlaceMemoEditor(cell, screen, m_memoEditWidth, m_memoEditHeight));
@@ -968,8 +973,8 @@ bool TFDBGrid::HandleKey(int key, Qt::KeyboardModifiers shift) {
             m_insertInProgress = true;
             edit(currentIndex());
             m_insertInProgress = false;
-            if (auto *editor = qobject_cast<QLineEdit *>(indexWidget(currentIndex()) ? indexWidget(currentIndex())
-                                                                                      : focusWidget()))
+            if (auto *editor = qobject_cast<QLineEdit *>(
+                    indexWidget(currentIndex()) ? indexWidget(currentIndex()) : focusWidget()))
                 editor->home(false);
         }
         return true;
@@ -1080,7 +1085,8 @@ void TFDBGrid::keyPressEvent(QKeyEvent *event) {
     }
     TField *field = SelectedField();
     const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier);
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(event->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier);
     if (printable && event->key() != Qt::Key_Space && IsMemo(field)) {
         RunGuarded([&] { OpenMemoEditor(text, false); });
         return;
@@ -1369,7 +1375,8 @@ void TFInplaceCkBox::keyPressEvent(QKeyEvent *event) {
         case Qt::Key_F4:
             if (m_selected && CanDuplicateField(m_field) && !m_grid->IsReadOnly()) {
                 if (mods == Qt::NoModifier)
-                    ReloadAndMoveNext(DuplicateFieldValue(m_field->DataSet(), m_field, m_grid->OnDuplicateQuery));
+                    ReloadAndMoveNext(
+                        DuplicateFieldValue(m_field->DataSet(), m_field, m_grid->OnDuplicateQuery));
                 else if (mods == Qt::ShiftModifier)
                     m_grid->DoDefaultDBValue(m_field);
             }
@@ -1410,7 +1417,8 @@ void TFInplaceCkBox::mousePressEvent(QMouseEvent *event) {
 }
 
 void TFInplaceCkBox::contextMenuEvent(QContextMenuEvent *event) {
-    QContextMenuEvent forwarded(event->reason(), m_grid->mapFromGlobal(event->globalPos()), event->globalPos());
+    QContextMenuEvent forwarded(event->reason(), m_grid->mapFromGlobal(event->globalPos()),
+                                event->globalPos());
     QCoreApplication::sendEvent(m_grid, &forwarded);
 }
 
@@ -1421,7 +1429,8 @@ void TFInplaceCkBox::paintEvent(QPaintEvent *) {
         return;
     }
     painter.fillRect(rect(), palette().color(m_selected ? QPalette::Highlight : QPalette::Base));
-    DrawCheckGlyph(painter, rect(), Value(), palette().color(m_selected ? QPalette::HighlightedText : QPalette::Text),
+    DrawCheckGlyph(painter, rect(), Value(),
+                   palette().color(m_selected ? QPalette::HighlightedText : QPalette::Text),
                    FieldAlignment(m_field));
     QStyleOptionFocusRect focus;
     focus.initFrom(this);

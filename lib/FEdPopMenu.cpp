@@ -40,9 +40,9 @@ TFEdPopMenu::TFEdPopMenu(QWidget *parent) : QMenu(parent) {
     QMenu *field = addMenu(QStringLiteral("Ú&daj"));
     field->menuAction()->setObjectName(QStringLiteral("miUdaj"));
     auto *order = new QActionGroup(this);
-    for (const auto &[caption, name] : {std::pair{"Třídit &vzestupně", "miAZorder"},
-                                        std::pair{"Třídit &sestupně", "miZAorder"},
-                                        std::pair{"&Netřídit", "miNOorder"}}) {
+    for (const auto &[caption, name] :
+         {std::pair{"Třídit &vzestupně", "miAZorder"}, std::pair{"Třídit &sestupně", "miZAorder"},
+          std::pair{"&Netřídit", "miNOorder"}}) {
         QAction *a = Add(field, QString::fromUtf8(caption), name);
         a->setCheckable(true);
         order->addAction(a);
@@ -63,13 +63,15 @@ TFEdPopMenu::TFEdPopMenu(QWidget *parent) : QMenu(parent) {
     Add(exchange, QStringLiteral("&Import z textu"), "miImportZTetxu");
 }
 
-QAction *TFEdPopMenu::Add(QMenu *menu, const QString &caption, const char *name, const QKeySequence &shortcut) {
+QAction *TFEdPopMenu::Add(QMenu *menu, const QString &caption, const char *name,
+                          const QKeySequence &shortcut) {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
     // The shortcut is only shown: the controls' own keys do the work.
     action->setShortcutContext(Qt::WidgetShortcut);
-    connect(action, &QAction::triggered, this, [this, action] { RunGuarded([&] { MenuItemClick(action); }); });
+    connect(action, &QAction::triggered, this,
+            [this, action] { RunGuarded([&] { MenuItemClick(action); }); });
     return action;
 }
 
@@ -107,7 +109,8 @@ void TFEdPopMenu::UpdateItems() {
     mark->setEnabled(marking);
     all->setEnabled(marking);
     if (marking) {
-        mark->setText(adapter->IsCurrentMarked() ? QStringLiteral("Zrušit &označení") : QStringLiteral("&Označit"));
+        mark->setText(adapter->IsCurrentMarked() ? QStringLiteral("Zrušit &označení")
+                                                 : QStringLiteral("&Označit"));
         all->setText(adapter->Count() <= 0 ? QStringLiteral("Označit &všechny")
                                            : QStringLiteral("Zrušit označení &všech"));
     }

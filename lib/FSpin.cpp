@@ -50,7 +50,8 @@ void TFTimerSpeedButton::paintEvent(QPaintEvent *event) {
 // --- TFSpinButton ---------------------------------------------------------------------------
 
 TFSpinButton::TFSpinButton(QWidget *parent)
-    : QWidget(parent), m_up(new TFTimerSpeedButton(this)), m_down(new TFTimerSpeedButton(this)), m_focused(m_up) {
+    : QWidget(parent), m_up(new TFTimerSpeedButton(this)), m_down(new TFTimerSpeedButton(this)),
+      m_focused(m_up) {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);

@@ -175,7 +175,6 @@ TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
     EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 7.5);
 }
 
-
 TEST(TitleLayout, GlyphsGiveWayToTheCaptionAndTheRowFollowsTheTallestTitle) {
     // The glyphs are drawn at the sizes the arithmetic assumes.
     EXPECT_EQ(LoadGlyph("ascorder").size(), QSize(12, 13));
@@ -187,11 +186,9 @@ TEST(TitleLayout, GlyphsGiveWayToTheCaptionAndTheRowFollowsTheTallestTitle) {
         TTitleGlyphPlan plan;
     };
     const Case cases[] = {
-        {38, 12, 9, {29, false, true}}, // a 40-pixel cell less its lines: the mark only
-        {18, 12, 9, {18, false, false}},             // a 20-pixel cell: no glyph
-        {80, 12, 9, {59, true, true}},
-        {80, 0, 9, {71, false, true}},
-        {30, 12, 0, {30, false, false}},
+        {38, 12, 9, {29, false, true}},  // a 40-pixel cell less its lines: the mark only
+        {18, 12, 9, {18, false, false}}, // a 20-pixel cell: no glyph
+        {80, 12, 9, {59, true, true}},   {80, 0, 9, {71, false, true}}, {30, 12, 0, {30, false, false}},
     };
     for (const Case &c : cases) {
         const TTitleGlyphPlan plan = PlanTitleGlyphs(c.cell, c.sort, c.mark);
@@ -259,8 +256,8 @@ TEST_F(DBGridFormTest, TitlesShowSortAndMarkGlyphsAndGrowWithLongCaptions) {
 TEST_F(DBGridFormTest, TheWheelMarksWithShiftAndCtrlOnlyAddsMarks) {
     auto roll = [&](int steps, Qt::KeyboardModifiers mods) {
         const QPoint at = grid->viewport()->rect().center();
-        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
-                          mods, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps),
+                          Qt::NoButton, mods, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid->viewport(), &wheel);
     };
     Goto(2);
@@ -430,7 +427,6 @@ TEST_F(DBGridMemoTest, AMemoCellIsEditedInTheMemoEditor) {
     EXPECT_EQ(t.FieldByName("Text")->AsString(), "nový text");
     t.Post();
 }
-
 
 TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsThatRecord) {
     const QString dir = folder();

@@ -19,8 +19,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 
 #include <cstdio>
@@ -133,7 +133,8 @@ int main(int argc, char **argv) {
     gridUi.DBNavigator1->SetBounds(3, 3, 240, 22);
     gridUi.sbMain->SetShowAppHint(true);
     gridUi.sbMain->SetPanels({430, 35, 35, 35, 95});
-    gridUi.sbMain->Panel(0)->setText(QStringLiteral("Seznam zakázek: Enter přechází mezi sloupci, F8 označí záznam"));
+    gridUi.sbMain->Panel(0)->setText(
+        QStringLiteral("Seznam zakázek: Enter přechází mezi sloupci, F8 označí záznam"));
     gridUi.sbMain->ShowLockKeys({false, false, true});
     TFEdPopMenu menu(&grid);
     grid.SetPopupMenu(&menu);
@@ -165,8 +166,9 @@ int main(int argc, char **argv) {
     menu.UpdateItems();
     const QPoint at = grid.viewport()->mapToGlobal(grid.visualRect(grid.currentIndex()).bottomRight());
     menu.popup(at);
-    QMenu *record = menu.Item("miOznacZaznam")->parent() ? qobject_cast<QMenu *>(menu.Item("miOznacZaznam")->parent())
-                                                         : nullptr;
+    QMenu *record = menu.Item("miOznacZaznam")->parent()
+                        ? qobject_cast<QMenu *>(menu.Item("miOznacZaznam")->parent())
+                        : nullptr;
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
     if (record) {
@@ -179,13 +181,15 @@ int main(int argc, char **argv) {
         const QPixmap window = gridForm.grab();
         const QPixmap main = menu.grab();
         const QPixmap sub = record ? record->grab() : QPixmap();
-        QPixmap picture(window.width() + main.width() + sub.width() + 20, std::max({window.height(), main.height(), sub.height()}));
+        QPixmap picture(window.width() + main.width() + sub.width() + 20,
+                        std::max({window.height(), main.height(), sub.height()}));
         picture.fill(QColor(0xE8, 0xE8, 0xE8));
         QPainter painter(&picture);
         painter.drawPixmap(0, 0, window);
         painter.drawPixmap(window.width() + 10, 0, main);
         if (record)
-            painter.drawPixmap(window.width() + main.width() + 10, menu.actionGeometry(record->menuAction()).top(), sub);
+            painter.drawPixmap(window.width() + main.width() + 10,
+                               menu.actionGeometry(record->menuAction()).top(), sub);
         painter.end();
         const QString path = out + "/data-grid-menu.png";
         const bool saved = picture.save(path);

@@ -920,6 +920,8 @@ bool TFDBGrid::HandleKey(int key, Qt::KeyboardModifiers shift) {
     case Qt::Key_Space:
         HandleKey(Qt::Key_Insert, shift);
         DefaultOfSelected();
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            editor->selectAll();
         return true;
     case Qt::Key_Up:
         if (ctrl)

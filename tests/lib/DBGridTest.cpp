@@ -372,6 +372,11 @@ TEST_F(DBGridFormTest, InsertEditsTheCellFromItsStartAndAltVTypesAnAt) {
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "@alfa");
     EXPECT_EQ(grid->SelectedIndex(), 2); // Enter went on to the next column
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Space); // the editor with its text selected, the space itself swallowed
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), "@alfa");
 }
 
 TEST_F(DBGridFormTest, TheGridIsBoundByTheDataSourceNamedInItsForm) {

@@ -141,9 +141,12 @@ void TDBGridModel::Fetch(int recNo) const {
         CachedRow &row = m_cache[n];
         row.bookmark = bookmark;
         row.texts.clear();
+        row.values.clear();
         row.texts.reserve(ColumnCount());
-        for (TField *f : m_fields)
-            row.texts << f->DisplayText();
+        for (TField *f : m_fields) {
+            row.texts << CellText(f);
+            row.values << (IsValueColumn(f) ? f->Value() : QVariant());
+        }
     });
 }
 
@@ -188,6 +191,25 @@ QString TDBGridModel::CachedText(int row, int column) const {
     return cached ? cached->texts.value(column) : QString();
 }
 
+QVariant TDBGridModel::CachedValue(int row, int column) const {
+    const CachedRow *cached = Cached(row);
+    return cached ? cached->values.value(column) : QVariant();
+}
+
+bool TDBGridModel::IsValueColumn(const TField *field) {
+    return field && (field->DataType() == ftBoolean || field->DataType() == ftGraphic);
+}
+
+QString TDBGridModel::CellText(TField *field) {
+    try {
+        if (field->DataType() == ftMemo || field->DataType() == ftFmtMemo)
+            return field->AsString().left(512);
+        return field->DisplayText();
+    } catch (const Exception &) {
+        return QStringLiteral("(Memo)");
+    }
+}
+
 QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
     TField *field = ColumnField(index.column());
     if (!field || index.row() < 0 || index.row() >= m_rowCount)
@@ -195,11 +217,11 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
     const bool live = index.row() == m_currentRow;
     switch (role) {
     case Qt::DisplayRole:
-        try {
-            return live ? field->DisplayText() : CachedText(index.row(), index.column());
-        } catch (const Exception &) {
-            return QStringLiteral("(Memo)");
-        }
+        return live ? CellText(field) : CachedText(index.row(), index.column());
+    case FieldValueRole:
+        if (!IsValueColumn(field))
+            return {};
+        return live ? field->Value() : CachedValue(index.row(), index.column());
     case Qt::EditRole:
         return live ? field->Text() : CachedText(index.row(), index.column());
     case Qt::TextAlignmentRole:

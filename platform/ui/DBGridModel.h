@@ -22,6 +22,9 @@ class TField;
 class TDBGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The field's value in a cell of a Boolean or picture column (painted, not written as text).
+    static constexpr int FieldValueRole = Qt::UserRole + 1;
+
     // Rows read around a missing row at once; the cache holds at most a few such windows.
     static constexpr int WindowRows = 128;
     static constexpr int MaxCachedRows = 4 * WindowRows;
@@ -56,6 +59,12 @@ public:
     // answers false.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // The text a cell shows: a memo its text, any other field its display text; "(Memo)"
+    // when the field cannot be read.
+    static QString CellText(TField *field);
+    // Whether a column's cells are painted from the value (Boolean, picture).
+    static bool IsValueColumn(const TField *field);
+
     // The whole dataset changed: rows counted again, cache dropped.
     void Reload();
 
@@ -71,6 +80,7 @@ private:
     void BindFields();
     int ComputeCurrentRow() const;
     QString CachedText(int row, int column) const;
+    QVariant CachedValue(int row, int column) const;
     void Fetch(int row) const;
 
     std::unique_ptr<TDataLink> m_link;
@@ -82,6 +92,7 @@ private:
     struct CachedRow {
         TBookmark bookmark;
         QStringList texts;
+        QVariantList values; // Boolean and picture columns only
     };
     const CachedRow *Cached(int row) const;
     mutable std::map<int, CachedRow> m_cache;

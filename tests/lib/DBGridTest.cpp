@@ -5,7 +5,13 @@
 
 #include "lib/FDBGrid.h"
 #include "lib/FieldsInfo.h"
+#include "lib/Glyphs.h"
 #include "lib/MarkedRows.h"
+#include "lib/MemoEdit.h"
+#include "platform/ui/DialogService.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QtWidgets/QPlainTextEdit>
 
 #include <QtWidgets/QHeaderView>
 
@@ -167,6 +173,296 @@ TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
     QApplication::processEvents(); // the delegate commits after the key
     EXPECT_TRUE(!editor || !editor->isVisible());
     EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 7.5);
+}
+
+TEST(TitleLayout, GlyphsGiveWayToTheCaptionAndTheRowFollowsTheTallestTitle) {
+    // The glyphs are drawn at the sizes the arithmetic assumes.
+    EXPECT_EQ(LoadGlyph("ascorder").size(), QSize(12, 13));
+    EXPECT_EQ(LoadGlyph("tabdupl").size(), QSize(9, 14));
+    EXPECT_EQ(LoadGlyph("arrow").size(), QSize(9, 11));
+    EXPECT_EQ(LoadGlyph("checkboxtbw").size(), QSize(11, 12));
+    struct Case {
+        int cell, sort, mark;
+        TTitleGlyphPlan plan;
+    };
+    const Case cases[] = {
+        {38, 12, 9, {29, false, true}},  // a 40-pixel cell less its lines: the mark only
+        {18, 12, 9, {18, false, false}}, // a 20-pixel cell: no glyph
+        {80, 12, 9, {59, true, true}},   {80, 0, 9, {71, false, true}}, {30, 12, 0, {30, false, false}},
+    };
+    for (const Case &c : cases) {
+        const TTitleGlyphPlan plan = PlanTitleGlyphs(c.cell, c.sort, c.mark);
+        EXPECT_EQ(plan.textWidth, c.plan.textWidth) << c.cell;
+        EXPECT_EQ(plan.sort, c.plan.sort) << c.cell;
+        EXPECT_EQ(plan.mark, c.plan.mark) << c.cell;
+    }
+    EXPECT_EQ(TitleRowHeight(3 * 13, true), 43);
+    EXPECT_EQ(TitleRowHeight(14, true), 17);
+    EXPECT_EQ(TitleRowHeight(3 * 13, false), 42);
+    EXPECT_EQ(TitleTextWidth(40, true, 12, 9), 28);
+    EXPECT_EQ(TitleTextWidth(100, true, 12, 9), 76);
+}
+
+TEST(MemoEditorPlace, BelowOrAboveTheCellAndInsideTheScreen) {
+    const QRect screen(0, 0, 800, 600);
+    EXPECT_EQ(PlaceMemoEditor(QRect(100, 100, 50, 20), screen, 120, 45), QRect(100, 120, 120, 45));
+    // No room below: above the cell.
+    EXPECT_EQ(PlaceMemoEditor(QRect(100, 570, 50, 20), screen, 120, 45), QRect(100, 525, 120, 45));
+    // No room to the right: ending at the cell's right edge.
+    EXPECT_EQ(PlaceMemoEditor(QRect(740, 100, 50, 20), screen, 120, 45), QRect(670, 120, 120, 45));
+}
+
+namespace {
+
+class DBGridFormTest : public DBGridTest {
+protected:
+    void SetUp() override {
+        DBGridTest::SetUp();
+        if (IsSkipped())
+            return;
+        grid->SetColumns({"Id", "Nazev", "Ok", "Typ"});
+        hub.SetDataSource(&source);
+        grid->SetFieldsInfo(&hub);
+        hub.ClearSort();
+        form->installEventFilter(&notify);
+    }
+    void TearDown() override {
+        grid->SetFieldsInfo(nullptr);
+        DBGridTest::TearDown();
+    }
+    TFFieldsInfo hub;
+};
+
+TEST_F(DBGridFormTest, TitlesShowSortAndMarkGlyphsAndGrowWithLongCaptions) {
+    EXPECT_TRUE(grid->SortGlyph(1).isNull());
+    hub.SetSortField("Nazev", ssDescending, false);
+    hub.SetTabStop("Typ", true);
+    hub.SetDuplicate("Typ", true);
+    EXPECT_EQ(grid->SortGlyph(1).toImage(), LoadGlyph("descorder").toImage());
+    EXPECT_EQ(grid->MarkGlyph(3).toImage(), LoadGlyph("tabdupl").toImage());
+    const int oneLine = grid->TitleHeight();
+    t.FieldByName("Nazev")->SetDisplayLabel("Název zakázky pro odběratele ve třech řádcích");
+    grid->horizontalHeader()->resizeSection(1, 60);
+    grid->LayoutTitles();
+    EXPECT_GT(grid->TitleHeight(), oneLine + grid->fontMetrics().height());
+    grid->SetMultiLineHeader(false);
+    EXPECT_EQ(grid->TitleHeight(), oneLine);
+    // A lookup title (a field with a tag) takes the lookup colour for its first letter.
+    EXPECT_FALSE(grid->IsLookupColumn(1));
+    t.FieldByName("Nazev")->SetTag(1);
+    EXPECT_TRUE(grid->IsLookupColumn(1));
+}
+
+TEST_F(DBGridFormTest, TheWheelMarksWithShiftAndCtrlOnlyAddsMarks) {
+    auto roll = [&](int steps, Qt::KeyboardModifiers mods) {
+        const QPoint at = grid->viewport()->rect().center();
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps),
+                          Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+    };
+    Goto(2);
+    t.MarkedRows()->ToggleCurrent();
+    Goto(1);
+    roll(3, Qt::ControlModifier); // over 1, 2 (marked), 3
+    EXPECT_EQ(Id(), 4);
+    EXPECT_EQ(Marked(), 3);
+    roll(-3, Qt::ShiftModifier); // back: 3, 2, 1 toggled
+    EXPECT_EQ(Id(), 1);
+    EXPECT_EQ(Marked(), 0);
+    roll(1, Qt::NoModifier);
+    EXPECT_EQ(Id(), 2);
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(DBGridFormTest, TheCheckBoxInvertsRestoresAndCancelsByItsKeys) {
+    Goto(2); // Ok is false
+    grid->SelectColumnFrom(2);
+    TFInplaceCkBox *box = grid->InplaceCheckBox();
+    ASSERT_TRUE(box->Attached());
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_TRUE(box->Selected());
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(box->Value());
+    EXPECT_FALSE(box->Selected());
+    EXPECT_EQ(t.State(), dsEdit);
+    Press(Qt::Key_Escape); // the entry value again
+    EXPECT_FALSE(box->Value());
+    EXPECT_TRUE(box->Selected());
+    Press(Qt::Key_Escape); // the record's edit is cancelled; the box starts afresh
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_FALSE(box->Value());
+    EXPECT_TRUE(box->Selected());
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    Press(Qt::Key_T);
+    Press(Qt::Key_Down); // ends the edit, writes the field, moves on
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Stored("Ok").value(1), "True");
+    // The box follows to the next record's cell.
+    EXPECT_TRUE(box->Attached());
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    Press(Qt::Key_N);
+    Press(Qt::Key_Return); // ends the edit, then Enter moves on to the next column
+    EXPECT_EQ(grid->SelectedIndex(), 3);
+    EXPECT_FALSE(t.FieldByName("Ok")->AsBoolean());
+}
+
+TEST_F(DBGridFormTest, ANewRecordTakesTheMarkedFieldsOfThePreviousOneAndKeepsItsDefaults) {
+    hub.SetDuplicate("Typ", true);
+    hub.SetTabStop("Nazev", true);
+    t.OnNewRecord = [](TDataSet *ds) { ds->FieldByName("Nazev")->SetAsString("nový"); };
+    Goto(3);
+    Press(Qt::Key_Insert, Qt::ControlModifier); // append after the last record (Typ "C")
+    ASSERT_EQ(t.State(), dsInsert);
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "C");
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "nový");
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    t.Cancel();
+    Goto(2);
+    Press(Qt::Key_N, Qt::ControlModifier); // insert before record 2: duplicates record 1 (Typ "A")
+    ASSERT_EQ(t.State(), dsInsert);
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "A");
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "nový");
+    t.Cancel();
+}
+
+TEST_F(DBGridFormTest, FunctionKeysDuplicateSaveEnterContinuousEntryAndMoveToTheFirstColumn) {
+    Goto(2);
+    grid->SetSelectedIndex(3);
+    Press(Qt::Key_F4); // Typ of record 1 into record 2
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "A");
+    EXPECT_EQ(t.State(), dsEdit);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(Stored("Typ").value(1), "A");
+
+    notify.count = 0;
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(notify.count, 1);
+    EXPECT_EQ(notify.lastControl, grid);
+
+    grid->SetSelectedIndex(3);
+    Press(Qt::Key_Backslash, Qt::ControlModifier);
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+
+    Press(Qt::Key_F2); // continuous entry on, the indicator shows it
+    EXPECT_TRUE(t.AppendMode());
+    Press(Qt::Key_F2);
+    EXPECT_FALSE(t.AppendMode());
+
+    // Ctrl+Enter saves the record being edited.
+    t.Edit();
+    t.FieldByName("Nazev")->SetAsString("uloženo");
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_TRUE(Stored("Nazev").contains("uloženo"));
+}
+
+TEST_F(DBGridFormTest, InsertEditsTheCellFromItsStartAndAltVTypesAnAt) {
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Insert);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "alfa");
+    EXPECT_EQ(editor->cursorPosition(), 0);
+    QTest::keyClick(editor, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(editor->text(), "@alfa");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "@alfa");
+    EXPECT_EQ(grid->SelectedIndex(), 2); // Enter went on to the next column
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Space); // the editor with its text selected, the space itself swallowed
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), "@alfa");
+}
+
+TEST_F(DBGridFormTest, TheGridIsBoundByTheDataSourceNamedInItsForm) {
+    QObject dataModule;
+    TDataSource dsZak(&dataModule);
+    dsZak.setObjectName("dsZak");
+    dsZak.SetDataSet(&t);
+    auto *other = new TFDBGrid(form.get());
+    other->setProperty("dataSource", "dsZak");
+    EXPECT_GE(BindDataControls(form.get(), &dataModule), 1);
+    EXPECT_EQ(other->DataSource(), &dsZak);
+    EXPECT_EQ(other->GridModel()->rowCount(), 4);
+    delete other;
+}
+
+} // namespace
+
+class DBGridMemoTest : public dbtest::DbTest {};
+
+TEST_F(DBGridMemoTest, AMemoCellIsEditedInTheMemoEditor) {
+    if (!widgetApp())
+        GTEST_SKIP() << "no widget application";
+    create("POZN.DB", {{"Id", ftInteger}, {"Text", ftMemo, 10}}, "Id");
+    TTable *plain = table("POZN.DB");
+    plain->Open();
+    fill(*plain, {{1, "první\nřádek"}, {2, "druhá"}});
+    plain->Close();
+    TFTable t;
+    t.SetDatabaseName(folder());
+    t.SetTableName("POZN.DB");
+    t.SetConfirmUsrPost(false);
+    t.Open();
+    TDataSource source;
+    source.SetDataSet(&t);
+    TFDBGrid grid;
+    grid.resize(300, 200);
+    grid.SetDataSource(&source);
+    grid.show();
+    EXPECT_EQ(grid.GridModel()->index(0, 1).data().toString(), "první\nřádek");
+    grid.SetSelectedIndex(1);
+    QString shown;
+    const auto previous = DialogService::setHandler([&](QDialog &dialog) {
+        auto &memo = static_cast<TMemoEdit &>(dialog);
+        shown = memo.RichEdit1()->toPlainText();
+        memo.RichEdit1()->selectAll();
+        memo.RichEdit1()->insertPlainText("nový text");
+        return int(QDialog::Accepted);
+    });
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    DialogService::setHandler(previous);
+    EXPECT_EQ(shown, "první\nřádek");
+    EXPECT_EQ(t.FieldByName("Text")->AsString(), "nový text");
+    t.Post();
+}
+
+TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsThatRecord) {
+    const QString dir = folder();
+    ChildProcess station([dir](const ChildProcess::Link &link) {
+        TTable other;
+        other.SetDatabaseName(dir);
+        other.SetTableName("ZAK.DB");
+        other.Open();
+        other.Locate("Id", 2);
+        other.Edit(); // holds the record lock of record 2
+        link.tell('L');
+        link.await();
+        other.Cancel();
+        return 0;
+    });
+    ASSERT_EQ(station.await(), 'L');
+    t.SetConfirmUsrDelete(true);
+    Goto(2);
+    t.MarkedRows()->ToggleCurrent();
+    Goto(1);
+    t.MarkedRows()->ToggleCurrent();
+    boxes.push(IDYES); // "Smazat označené záznamy?"
+    boxes.push(IDOK);  // the lock message
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    station.tell('Q');
+    EXPECT_EQ(station.wait(), 0);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.texts().at(1).contains("je uzamčen")) << boxes.texts().at(1).toStdString();
+    EXPECT_TRUE(boxes.texts().at(1).contains("uživatel")) << boxes.texts().at(1).toStdString();
+    EXPECT_EQ(Stored("Id"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(Marked(), 2); // the records not deleted keep their marks
 }
 
 } // namespace

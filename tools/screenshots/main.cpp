@@ -1,8 +1,12 @@
-// Renders the demo data form (the data controls over a small table), the data grid and the memo
-// editor into
-// PNG files, for people to see the controls: varnel_screenshots <output folder>.
+// Renders the demo data form (the data controls over a small table), the data grid window (with
+// its navigator, spin edit, status bar and context menu) and the memo editor into PNG files, for
+// people to see the controls: varnel_screenshots <output folder>.
 
+#include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
+#include "lib/FEdPopMenu.h"
+#include "lib/FMainStatusBar.h"
+#include "lib/FSpin.h"
 #include "lib/FTable.h"
 #include "lib/FieldsInfo.h"
 #include "lib/MarkedRows.h"
@@ -11,9 +15,11 @@
 #include "platform/ui/FieldDataLink.h"
 
 #include "ui_DemoForm.h"
+#include "ui_GridForm.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -114,25 +120,85 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
     bool ok = Save(&form, out + "/data-controls.png");
 
-    // The grid: two records marked, sorted by Název through the field information.
+    // The grid window: two records marked, sorted by Název through the field information, the
+    // Boolean column edited in place, the navigator on the top panel, the status bar below.
     table->First();
-    TFDBGrid grid;
-    grid.setObjectName("FDBGrid1");
-    grid.resize(560, 240);
-    grid.GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel", "Typ"});
-    grid.SetDataSource(dsZak);
+    QWidget gridForm;
+    Ui::fmGrid gridUi;
+    gridUi.setupUi(&gridForm);
+    BindDataControls(&gridForm, &dataModule);
+    TFDBGrid &grid = *gridUi.FDBGrid1;
     grid.SetFieldsInfo(&fieldsInfo);
+    gridUi.DBNavigator1->SetDataSource(dsZak);
+    gridUi.DBNavigator1->SetBounds(3, 3, 240, 22);
+    gridUi.sbMain->SetShowAppHint(true);
+    gridUi.sbMain->SetPanels({430, 35, 35, 35, 95});
+    gridUi.sbMain->Panel(0)->setText(
+        QStringLiteral("Seznam zakázek: Enter přechází mezi sloupci, F8 označí záznam"));
+    gridUi.sbMain->ShowLockKeys({false, false, true});
+    TFEdPopMenu menu(&grid);
+    grid.SetPopupMenu(&menu);
+    fieldsInfo.SetSortField("Nazev", ssAscending, false);
+    fieldsInfo.ReOrderDataSet();
+    table->First();
     table->MoveBy(2);
     table->MarkedRows()->ToggleCurrent();
     table->MoveBy(2);
     table->MarkedRows()->ToggleCurrent();
-    table->MoveBy(1);
-    grid.SetSelectedIndex(1);
+    table->MoveBy(2);
+    gridForm.resize(680, 330);
+    gridForm.show();
+    gridForm.activateWindow();
+    QApplication::setActiveWindow(&gridForm);
+    table->FieldByName("Castka")->SetDisplayLabel(QStringLiteral("Částka bez DPH"));
+    table->FieldByName("Nazev")->SetDisplayLabel(QStringLiteral("Název"));
     grid.resizeColumnsToContents();
-    grid.show();
+    grid.horizontalHeader()->resizeSection(2, 64);
+    grid.LayoutTitles();
+    grid.setFocus();
+    grid.SetSelectedIndex(4); // the Boolean column: the in-place check box
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    ok = Save(&grid, out + "/data-grid.png") && ok;
+    ok = Save(&gridForm, out + "/data-grid.png") && ok;
+
+    // The context menu of the grid, opened on its record submenu, drawn beside the window.
+    grid.setFocus();
+    menu.UpdateItems();
+    const QPoint at = grid.viewport()->mapToGlobal(grid.visualRect(grid.currentIndex()).bottomRight());
+    menu.popup(at);
+    QMenu *record = menu.Item("miOznacZaznam")->parent()
+                        ? qobject_cast<QMenu *>(menu.Item("miOznacZaznam")->parent())
+                        : nullptr;
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    if (record) {
+        menu.setActiveAction(record->menuAction());
+        record->popup(menu.mapToGlobal(menu.actionGeometry(record->menuAction()).topRight()));
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+    }
+    {
+        const QPixmap window = gridForm.grab();
+        const QPixmap main = menu.grab();
+        const QPixmap sub = record ? record->grab() : QPixmap();
+        QPixmap picture(window.width() + main.width() + sub.width() + 20,
+                        std::max({window.height(), main.height(), sub.height()}));
+        picture.fill(QColor(0xE8, 0xE8, 0xE8));
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, window);
+        painter.drawPixmap(window.width() + 10, 0, main);
+        if (record)
+            painter.drawPixmap(window.width() + main.width() + 10,
+                               menu.actionGeometry(record->menuAction()).top(), sub);
+        painter.end();
+        const QString path = out + "/data-grid-menu.png";
+        const bool saved = picture.save(path);
+        std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+        ok = saved && ok;
+    }
+    if (record)
+        record->close();
+    menu.close();
 
     TMemoEdit memo;
     memo.SetupText("Oprava střechy nad dílnou:\n- výměna krytiny\n- nové okapy", QString(), false, false);

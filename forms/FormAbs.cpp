@@ -104,6 +104,14 @@ void TfmAbs::Construct() {
     m_creating = false;
 }
 
+void TfmAbs::DiscardFailed() {
+    QWidget *placed = PlacementWidget();
+    if (placed != this)
+        delete placed; // the sub-window takes the form with it
+    else
+        delete this;
+}
+
 void TfmAbs::FormCreate() {
     try {
         if (m_designWidth == 0) {

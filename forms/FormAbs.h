@@ -44,6 +44,8 @@ public:
 
     // Runs the construction protocol (see above); called by CreateForm.
     void Construct();
+    // Deletes a window whose construction failed, with the sub-window it may already have.
+    void DiscardFailed();
 
     // --- virtual operations -------------------------------------------------------------------
     virtual void SetBaseCaption(const QString &text) { m_baseCaption = text; }
@@ -209,7 +211,7 @@ template <class T, class... Args> T *CreateForm(Args &&...args) {
     try {
         form->Construct();
     } catch (...) {
-        delete form;
+        form->DiscardFailed();
         throw;
     }
     return form;

@@ -3,6 +3,7 @@
 #include "forms/FormColors.h"
 #include "forms/FormsHost.h"
 #include "forms/Logging.h"
+#include "forms/StatusPanels.h"
 #include "lib/ControlHelpers.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
@@ -35,6 +36,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QTabBar>
 
 #include <cmath>
@@ -134,6 +136,12 @@ void TfmAbsDb::SetupDesign() {
     m_ui->StatusPanel0->installEventFilter(this);
     m_ui->StatusPanel0->setCursor(Qt::PointingHandCursor);
     m_ui->TabSet1->hide();
+    connect(m_ui->TabSet1, &QTabBar::currentChanged, this, [this] {
+        if (!IsCreatingOrDestroying())
+            RefreshStatus();
+    });
+    // The main window's view commands show the current layout.
+    connect(m_ui->Splitter1, &QSplitter::splitterMoved, this, [] { FormsHost().RefreshWindowMenu(); });
     m_ui->paFastSearch->hide();
     m_ui->ProgressBar1->hide();
     SetupDetail(m_ui->ScrollBox1Contents);
@@ -235,6 +243,9 @@ void TfmAbsDb::WireEditors() {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [this, grid](const QPoint &p) { m_pmEditor->popup(grid->viewport()->mapToGlobal(p)); });
+        grid->OnCellColor = [this, grid](int row, bool highlighted, QStyleOptionViewItem &option) {
+            CalcCellColor(grid, row, highlighted, option);
+        };
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this] { RunGuarded([this] { GridDblClick(); }); });
     }
@@ -469,6 +480,24 @@ void TfmAbsDb::SetSelColor(const QColor &color) {
         return;
     m_selColor = color;
     m_ui->FDBGrid1->viewport()->update();
+}
+
+// ---- grid colours --------------------------------------------------------------------------------------
+
+void TfmAbsDb::CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QStyleOptionViewItem &option) {
+    const bool current = row == grid->GridModel()->CurrentRow();
+    auto paint = [&option](const QColor &background, const QColor &text) {
+        option.backgroundBrush = background;
+        option.palette.setColor(QPalette::Text, text);
+    };
+    // The period test of the data module asks about the table's current record: the grid reads
+    // the other rows without making them current, so only the current row is tested.
+    auto *table = qobject_cast<TFTable *>(grid->DataSet());
+    if (!highlighted && current && table && table->Active() && !table->DoIsInDTInterval() &&
+        !IsEditState(table))
+        paint(m_readOnlyColor, m_readOnlyFontColor);
+    if (m_highlightCurrent && current)
+        paint(m_selColor, m_selFontColor);
 }
 
 // ---- calculator and pick lists --------------------------------------------------------------------------
@@ -757,20 +786,16 @@ QString TfmAbsDb::SelectionStateText() const {
 }
 
 void TfmAbsDb::InvalidateStatusBar() {
-    QLabel *panel = m_ui->StatusPanel0;
     const bool filtered = SelectionFiltered();
-    if (filtered)
-        panel->setText(QStringLiteral("&nbsp;<span style=\"color:red\">%1</span>")
-                           .arg(SelectionStateText().toHtmlEscaped()));
-    else
-        panel->setText(QStringLiteral("&nbsp;") + SelectionStateText().toHtmlEscaped());
+    m_ui->StatusPanel0->SetState(SelectionStateText(), filtered);
     TDataSet *ds = ActiveDataSet() ? ActiveDataSet() : MainDataSet();
     QString tip = QStringLiteral("Všechny záznamy.");
-    if (filtered && FormsHost().FilterInWords)
-        tip = QStringLiteral("Podmínka: %1.").arg(FormsHost().FilterInWords(ds));
+    if (filtered)
+        tip = QStringLiteral("Podmínka: %1.")
+                  .arg(FormsHost().FilterInWords ? FormsHost().FilterInWords(ds) : ds->Filter());
     if (ds)
         tip += QStringLiteral("\nKlepnutím zjistíte počet záznamů v tabulce %1.").arg(GetDataSetCaption(ds));
-    panel->setToolTip(tip);
+    m_ui->StatusPanel0->setToolTip(tip);
     if (m_entity && FormsHost().RightsText)
         m_ui->StatusPanel1->setToolTip(FormsHost().RightsText(*m_entity));
     else

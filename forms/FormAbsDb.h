@@ -21,6 +21,7 @@
 #include <memory>
 
 class QLabel;
+class QStyleOptionViewItem;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -91,6 +92,10 @@ public:
     void SaveToIni(TExIniFile &ini) override;
     QColor DesignGridColor() const override { return m_designGridColor; }
 
+    // The colours of a grid row: outside the processed period the read-only colours (the
+    // current record keeps its own while it is edited), the current record in the selection
+    // colours while the highlight is on.
+    virtual void CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QStyleOptionViewItem &option);
     // Writes a calculator result into the field: false when nothing was written.
     virtual bool CalcToField(TField *field);
     virtual QWidget *DetailControlOfField(TField *field) const;

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Paints marked rows in the mark colour of the table.
+// Paints marked rows in the mark colour of the table, then lets the form colour the cell.
 class MarkedRowDelegate : public QStyledItemDelegate {
 public:
     explicit MarkedRowDelegate(TFDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -26,6 +26,8 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (m_grid->IsRowMarked(index.row()))
             option->backgroundBrush = m_grid->MarkedRows()->MarkColor();
+        if (m_grid->OnCellColor)
+            m_grid->OnCellColor(index.row(), option->state.testFlag(QStyle::State_Selected), *option);
     }
 
 private:

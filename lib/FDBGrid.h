@@ -11,7 +11,15 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
+
+class QStyleOptionViewItem;
 class TMarkedRows;
+
+// The cell-colour event: the row being drawn, whether the grid itself highlights the cell (the
+// selected cell), and the cell's option whose background brush and text colour the form may
+// change. Marked rows already have the mark colour.
+using TCellColorEvent = std::function<void(int row, bool highlighted, QStyleOptionViewItem &option)>;
 
 class TFDBGrid : public TCustomDBGrid, public TFieldsInfoGrid {
     Q_OBJECT
@@ -35,6 +43,8 @@ public:
     TMarkedRows *MarkedRows() const;
     // Whether the record of a row is marked (its cells take the mark colour).
     bool IsRowMarked(int row) const;
+
+    TCellColorEvent OnCellColor;
 
     void RepaintTitles() override;
     void RepaintFieldTitles(const QString &fieldName) override;

@@ -4,6 +4,7 @@
 
 #include "FormsFixture.h"
 
+#include "forms/StatusPanels.h"
 #include "lib/MarkedRows.h"
 #include "platform/db/TNumericFields.h"
 
@@ -11,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyleOptionViewItem>
 
 TEST_F(FormsTest, ViewModesAndF11) {
     TfmTestData *f = OpenFaktury();
@@ -167,12 +169,18 @@ TEST_F(FormsTest, StatusLineShowsSelectionStateAndCounts) {
     f->Table()->MarkedRows()->ToggleCurrent();
     f->InvalidateStatusBar();
     EXPECT_EQ(f->SelectionStateText(), "Vše (2)");
-    EXPECT_FALSE(f->StatusPanel(0)->text().contains("color:red"));
+    auto *panel = qobject_cast<TSelectionPanel *>(f->StatusPanel(0));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), "Vše (2)");
+    EXPECT_FALSE(panel->Filtered());
+    EXPECT_EQ(panel->toolTip(), "Všechny záznamy.\nKlepnutím zjistíte počet záznamů v tabulce FAK.");
     f->Table()->SetFilter("Castka > 50");
     f->Table()->SetFiltered(true);
     f->InvalidateStatusBar();
     EXPECT_EQ(f->SelectionStateText(), "Výběr (2)");
-    EXPECT_TRUE(f->StatusPanel(0)->text().contains("color:red"));
+    EXPECT_EQ(panel->text(), "Výběr (2)");
+    EXPECT_TRUE(panel->Filtered());
+    EXPECT_EQ(panel->toolTip(), "Podmínka: Castka > 50.\nKlepnutím zjistíte počet záznamů v tabulce FAK.");
 
     f->StatusPanelClick(QPoint(300, 300));
     ASSERT_NE(f->HintWindow(), nullptr);
@@ -188,4 +196,41 @@ TEST_F(FormsTest, PostingTableNameIsFreeInThePrivateFolder) {
     EXPECT_EQ(f->GetPostingTableName(), "ZauctAgd.DB");
     QFile(folder() + "/ZAUCTAGD.DB").open(QIODevice::WriteOnly);
     EXPECT_EQ(f->GetPostingTableName(), "ZauctAgd1.DB");
+}
+
+TEST_F(FormsTest, CurrentRowTakesReadOnlyAndSelectionColours) {
+    TfmTestData *f = OpenFaktury();
+    TFDBGrid *grid = f->FDBGrid1();
+    bool inPeriod = false;
+    f->Table()->OnIsInDTInterval = [&inPeriod](TFTable *, bool &isIn) { isIn = inPeriod; };
+    auto background = [&](int row, bool highlighted = false) {
+        QStyleOptionViewItem option;
+        option.backgroundBrush = QColor(Qt::white);
+        f->CalcCellColor(grid, row, highlighted, option);
+        return option.backgroundBrush.color();
+    };
+    const int current = grid->GridModel()->CurrentRow();
+    EXPECT_EQ(background(current), f->ReadOnlyColor()) << "outside the processed period";
+    EXPECT_EQ(background(current + 1), QColor(Qt::white));
+    EXPECT_EQ(background(current, true), QColor(Qt::white)) << "the grid's own highlight stays";
+    f->Table()->Edit();
+    EXPECT_EQ(background(current), QColor(Qt::white)) << "the edited record keeps its colours";
+    f->Table()->Cancel();
+    inPeriod = true;
+    EXPECT_EQ(background(current), QColor(Qt::white));
+    f->SetHighlightCurrent(true);
+    EXPECT_EQ(background(current), f->SelColor());
+    EXPECT_EQ(background(current + 1), QColor(Qt::white));
+}
+
+TEST_F(FormsTest, EscInTheGridsCellEditorDoesNotClose) {
+    TfmTestData *f = OpenFaktury();
+    TFDBGrid *grid = f->FDBGrid1();
+    grid->setFocus();
+    grid->SetSelectedIndex(2);
+    grid->edit(grid->currentIndex());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    ASSERT_TRUE(grid->isAncestorOf(editor));
+    EXPECT_FALSE(f->CanCloseByEsc());
 }

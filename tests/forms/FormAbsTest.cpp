@@ -10,6 +10,8 @@
 #include "platform/db/TNumericFields.h"
 #include "system/AccessRights.h"
 
+#include <QtWidgets/QMenu>
+
 TEST(FormSectionName, CutsTheLeadingFmAndKeepsEightCharacters) {
     const std::pair<const char *, const char *> cases[] = {
         {"fmCBanka", "CBanka"},
@@ -154,4 +156,29 @@ TEST_F(FormsTest, CommonFormColourReachesOnlyWindowsThatFollowIt) {
     host->SetCommonFormColor(QColor(Qt::red));
     EXPECT_EQ(common->GetFormColor(), QColor(Qt::red));
     EXPECT_EQ(own->GetFormColor(), QColor(0, 0xFF, 0));
+}
+
+TEST_F(FormsTest, FailedConstructionIsReportedAndLeavesNoWindow) {
+    TestModule missing(folder(), "NENI.DB", "dsFaktury");
+    boxes.push(IDOK);
+    EXPECT_ANY_THROW(CreateForm<TfmTestFaktury>(QStringLiteral("fmFaktury"), &missing, QStringList{"Id"}));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().front().startsWith("TfmTestFaktury.Create <fmFaktury>: "))
+        << boxes.texts().front().toStdString();
+    Settle();
+    EXPECT_TRUE(host->area->subWindowList().isEmpty());
+}
+
+TEST_F(FormsTest, SystemMenuOffersTheColourDialog) {
+    TfmTestData *f = OpenFaktury();
+    QString opened;
+    host->ShowDataColorDialog = [&opened](TfmAbs &form) { opened = form.objectName(); };
+    QAction *item = nullptr;
+    for (QAction *a : f->SubWindow()->systemMenu()->actions())
+        if (a->data().toInt() == kColorDialogCommand)
+            item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Z&měnit barvu ...");
+    item->trigger();
+    EXPECT_EQ(opened, "fmFaktury");
 }

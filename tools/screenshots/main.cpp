@@ -20,8 +20,8 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
-#include <QtWidgets/QSplitter>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QSplitter>
 
 #include <cstdio>
 

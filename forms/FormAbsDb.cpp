@@ -324,8 +324,10 @@ void TfmAbsDb::SaveToIni(TExIniFile &ini) {
     ini.WriteInteger(section, QStringLiteral("SplA"), DetailHeight());
     ini.WriteInteger(section, QStringLiteral("VM"), m_viewMode);
     QWidget *active = GetActiveControl();
-    if (auto *grid = active ? qobject_cast<TCustomDBGrid *>(active->parentWidget()) : nullptr)
-        active = grid; // the grid's viewport or in-place editor counts as the grid
+    // The grid's viewport or in-place editor counts as the grid.
+    for (QWidget *w = active; w && w != this; w = w->parentWidget())
+        if (qobject_cast<TCustomDBGrid *>(w))
+            active = w;
     if (active && !active->objectName().isEmpty())
         ini.WriteString(section, QStringLiteral("ActCtrl"), active->objectName());
     if (TField *field = ActiveField())
@@ -470,6 +472,11 @@ void TfmAbsDb::AccessChanged() {
     RefreshStatus();
 }
 
+void TfmAbsDb::CompanyChanged() {
+    if (FormsHost().ReapplyCurrentLayout)
+        FormsHost().ReapplyCurrentLayout(*this);
+}
+
 void TfmAbsDb::SetCaption(const QString &text) {
     SetBaseCaption(text);
     BuildViewsMenu();
@@ -598,6 +605,14 @@ void TfmAbsDb::SwitchGridDetail() {
     } else {
         FocusGridField(ActiveField());
     }
+}
+
+QWidget *TfmAbsDb::FirstTabControl() const {
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (dynamic_cast<TFDataControl *>(w) || qobject_cast<TCustomDBGrid *>(w)) &&
+            w->focusPolicy() & Qt::TabFocus)
+            return w;
+    return nullptr;
 }
 
 void TfmAbsDb::FocusFirst() {

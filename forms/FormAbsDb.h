@@ -80,6 +80,7 @@ public:
     bool CanPrint() const override { return true; }
     void AccessChanged() override;
     bool CalcForActiveField() override;
+    void CompanyChanged() override;
     bool TextHelperForActiveField() override;
     void SetCaption(const QString &text) override;
     void BecomeLookupSource(TfmAbsMdiData *target) override;
@@ -102,6 +103,8 @@ public:
     virtual void FocusGridField(TField *field);
     virtual void SwitchGridDetail();
     virtual void FocusFirst();
+    // The first data control of the window in tab order.
+    virtual QWidget *FirstTabControl() const;
     virtual void PrintGridList();
     virtual void DataExport();
     virtual void DataImport();

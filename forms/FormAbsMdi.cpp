@@ -251,6 +251,14 @@ void TfmAbsMdiData::AfterConstruction() {
     WireLookups();
 }
 
+void TfmAbsMdiData::FormDestroy() {
+    if (m_lookup.source && m_lookup.source->m_lookupTarget == this) {
+        m_lookup.source->m_lookupTarget = nullptr;
+        FormsHost().SetLookupMode(false);
+    }
+    TfmAbsMdi::FormDestroy();
+}
+
 void TfmAbsMdiData::SetHighlightCurrent(bool on) {
     if (on == m_highlightCurrent)
         return;
@@ -596,8 +604,11 @@ void TfmAbsMdiData::LocateMain(const QString &keyFields, const QVariant &keyValu
 
 void TfmAbsMdiData::LookupReturn(bool chosen) {
     TfmAbsMdiData *target = m_lookupTarget;
-    if (!target)
+    if (!target) {
+        // The window that asked is gone: nothing waits for the value any more.
+        FormsHost().SetLookupMode(false);
         return;
+    }
     target->m_lookup.recordChosen = chosen;
     {
         FlagGuard returning(FormsHost().Returning);

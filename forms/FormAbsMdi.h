@@ -151,6 +151,8 @@ protected:
     void FormCreate() override;
     void FormActivate() override;
     void AfterConstruction() override;
+    // A window that waits for a value ends the lookup of its register window when it closes.
+    void FormDestroy() override;
     void keyPressEvent(QKeyEvent *event) override;
     // Confirms the lookup marks of the fields and wires hints, read-only flags and lookup
     // labels (the last step of construction).

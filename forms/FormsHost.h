@@ -127,6 +127,9 @@ public:
     std::function<bool(TfmAbs &, const QString &)> ApplyView;
     std::function<void(TfmAbs &)> ToggleViewFilter;
     std::function<QString(class TDataSet *)> FilterInWords;
+    // Captures the grid's columns, order and filter into a temporary view and applies it again
+    // (after the accounting unit changed).
+    std::function<void(TfmAbs &)> ReapplyCurrentLayout;
     // The run's private work folder (temporary tables of the windows).
     std::function<QString()> PrivateDir;
     // The import folder ("DirIE") and the open-file dialog of the import.

@@ -182,3 +182,14 @@ TEST_F(FormsTest, SystemMenuOffersTheColourDialog) {
     item->trigger();
     EXPECT_EQ(opened, "fmFaktury");
 }
+
+TEST_F(FormsTest, ShowExistingRestoresAMinimisedChild) {
+    TfmTestData *f = OpenFaktury();
+    TfmTestData *other = OpenAdresar();
+    f->SubWindow()->showMinimized();
+    f->ShowExisting();
+    EXPECT_FALSE(f->SubWindow()->isMinimized());
+    EXPECT_EQ(host->area->activeSubWindow(), f->SubWindow());
+    other->ShowExisting();
+    EXPECT_EQ(host->area->activeSubWindow(), other->SubWindow());
+}

@@ -146,3 +146,15 @@ TEST_F(LookupTest, LookupFromTheGridMovesToTheNextTabStopColumn) {
     EXPECT_EQ(Value("Odberatel"), "BETA");
     EXPECT_EQ(grid->SelectedIndex(), castka);
 }
+
+TEST_F(LookupTest, TargetClosedDuringTheLookupEndsLookupMode) {
+    TfmTestData *f = OpenFaktury();
+    f->Edit("Odberatel")->setFocus();
+    ASSERT_TRUE(f->OpenListForActiveControl());
+    TfmTestData *reg = Register("TfmTestAdresar");
+    ASSERT_NE(reg, nullptr);
+    Close(f);
+    reg->GridDblClick();
+    EXPECT_FALSE(host->LookupMode());
+    EXPECT_EQ(Value("Odberatel"), "ALFA");
+}

@@ -76,12 +76,14 @@ public:
         const bool marked = m_grid->IsRowMarked(index.row());
         if (marked)
             color = m_grid->MarkedRows()->MarkColor();
+        QColor text = opt.palette.color(QPalette::Text);
         if (m_grid->OnCalcCellColor)
-            m_grid->OnCalcCellColor(m_grid, index.column(), index.row(), opt.state, highlighted, color,
+            m_grid->OnCalcCellColor(m_grid, index.column(), index.row(), opt.state, highlighted, color, text,
                                     marked);
-        if (highlighted)
+        if (highlighted) {
             color = opt.palette.color(QPalette::Highlight);
-        const QColor text = opt.palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text);
+            text = opt.palette.color(QPalette::HighlightedText);
+        }
         if (!field || (!IsBoolean(field) && !IsMemo(field) && field->DataType() != ftGraphic)) {
             opt.backgroundBrush = color;
             opt.state &= ~QStyle::State_Selected;

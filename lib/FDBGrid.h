@@ -47,9 +47,11 @@ int TitleRowHeight(int tallest, bool multiLine);
 // fits, else above; from the cell's left edge when it fits, else ending at its right edge.
 QRect PlaceMemoEditor(const QRect &cell, const QRect &screen, int width, int height);
 
-// Last word on the colour of a data cell.
-using TCalcCellColorEvent = std::function<void(TFDBGrid *grid, int dataCol, int dataRow, QStyle::State state,
-                                               bool &highlighted, QColor &color, bool currentRowMarked)>;
+// Last word on the colours of a data cell: whether the grid highlights it, its background and
+// its font colour (a highlighted cell takes the palette's highlight colours afterwards).
+using TCalcCellColorEvent =
+    std::function<void(TFDBGrid *grid, int dataCol, int dataRow, QStyle::State state, bool &highlighted,
+                       QColor &color, QColor &fontColor, bool currentRowMarked)>;
 using TUpperLeftClickEvent = std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift)>;
 
 // The title row: captions word-wrapped, the sort glyph after the caption, the mark glyph at

@@ -4,17 +4,30 @@
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QMdiSubWindow>
+
+namespace {
+
+// The control's form: the widget inside an MDI sub-window, else the top-level window.
+QWidget *FormOf(QWidget *control) {
+    for (QWidget *w = control; w; w = w->parentWidget())
+        if (qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            return w;
+    return control->window();
+}
+
+} // namespace
 
 void SendEnterNotify(QWidget *control) {
     if (!control)
         return;
     TEnterNotifyEvent event(control);
-    QCoreApplication::sendEvent(control->window(), &event);
+    QCoreApplication::sendEvent(FormOf(control), &event);
 }
 
 void PostEnterNotify(QWidget *control) {
     if (control)
-        QCoreApplication::postEvent(control->window(), new TEnterNotifyEvent(control));
+        QCoreApplication::postEvent(FormOf(control), new TEnterNotifyEvent(control));
 }
 
 void ShowException(const std::exception &error) {

@@ -22,7 +22,8 @@ private:
     QPointer<QWidget> m_control;
 };
 
-// The form that receives the notification: the control's top-level window.
+// The form that receives the notification: the window inside the control's MDI sub-window, else
+// the control's top-level window.
 void SendEnterNotify(QWidget *control);
 void PostEnterNotify(QWidget *control);
 

@@ -1,7 +1,10 @@
 // Renders the demo data form (the data controls over a small table), the data grid window (with
-// its navigator, spin edit, status bar and context menu) and the memo editor into PNG files, for
-// people to see the controls: varnel_screenshots <output folder>.
+// its navigator, spin edit, status bar and context menu), the memo editor and a data window in
+// the workspace of a main window (split view, filtered records) into PNG files, for people to see
+// them: varnel_screenshots <output folder>.
 
+#include "forms/FormAbsDb.h"
+#include "forms/FormsHost.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
@@ -21,7 +24,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QSplitter>
 
 #include <cstdio>
 
@@ -68,6 +75,67 @@ void CreateDemoTable(const QString &folder) {
 bool Save(QWidget *widget, const QString &path) {
     const bool ok = widget->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// The orders of the demo table as a data window: the demo form's controls in the detail panel.
+class TfmZakazky : public TfmAbsDb {
+public:
+    explicit TfmZakazky(TDataSource *source) : m_source(source) {
+        setObjectName(QStringLiteral("fmZakazky"));
+        setWindowTitle(QStringLiteral("Zakázky"));
+    }
+
+protected:
+    void SetupDesign() override {
+        TfmAbsDb::SetupDesign();
+        resize(760, 470);
+        SetSplitPos(200);
+    }
+    void SetupDetail(QWidget *contents) override {
+        const QString name = contents->objectName();
+        m_detail.setupUi(contents);
+        contents->setObjectName(name);
+        contents->setMinimumSize(430, 250);
+    }
+    void FormCreate() override {
+        AddDataSource(m_source);
+        TfmAbsDb::FormCreate();
+    }
+
+private:
+    TDataSource *m_source;
+    Ui::fmDemo m_detail;
+};
+
+// A main window with its workspace: the host of the data window.
+bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Varnel"));
+    auto *area = new QMdiArea(&frame);
+    area->setBackground(QColor(0x80, 0x80, 0x80));
+    frame.setCentralWidget(area);
+    frame.resize(820, 560);
+    frame.show();
+    TFormsHost host;
+    host.SetWorkspace(area);
+    host.IsLoggedOn = [] { return false; };
+    host.UserIniFileName = [] { return QString(); };
+    TFormsHost *previous = SetFormsHost(&host);
+
+    // The two records marked for the grid's picture stay marked; the filter keeps both.
+    table->SetFilter(QStringLiteral("Castka > 10000"));
+    table->SetFiltered(true);
+    table->First();
+    auto *window = CreateForm<TfmZakazky>(source);
+    window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel", "Typ"});
+    window->FDBGrid1()->resizeColumnsToContents();
+    window->SubWindow()->move(10, 10);
+    window->InvalidateStatusBar();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const bool ok = Save(&frame, path);
+    SetFormsHost(previous);
     return ok;
 }
 
@@ -205,5 +273,8 @@ int main(int argc, char **argv) {
     memo.show();
     QApplication::processEvents();
     ok = Save(&memo, out + "/memo-editor.png") && ok;
+    memo.close();
+
+    ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
     return ok ? 0 : 1;
 }

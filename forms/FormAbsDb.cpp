@@ -1,0 +1,884 @@
+#include "forms/FormAbsDb.h"
+
+#include "forms/FormColors.h"
+#include "forms/FormsHost.h"
+#include "forms/Logging.h"
+#include "forms/StatusPanels.h"
+#include "lib/ControlHelpers.h"
+#include "lib/DBControls.h"
+#include "lib/FDBGrid.h"
+#include "lib/FTable.h"
+#include "lib/FieldsInfo.h"
+#include "lib/IniFiles.h"
+#include "lib/MarkedRows.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/RecordKeys.h"
+#include "lib/StdControls.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDataLink.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TNumericFields.h"
+#include "platform/db/TTable.h"
+#include "platform/ui/ControlEvents.h"
+#include "platform/ui/FieldDataLink.h"
+#include "system/AccessRights.h"
+
+#include "ui_FormAbsDb.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+
+#include <cmath>
+
+
+namespace {
+
+bool IsEditState(TDataSet *ds) {
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert || ds->State() == dsSetKey);
+}
+
+bool IsFloatField(TField *field) {
+    return field && (field->DataType() == ftFloat || field->DataType() == ftCurrency);
+}
+
+} // namespace
+
+TfmAbsDb::TfmAbsDb(QWidget *parent) : TfmAbsMdiData(parent), m_ui(std::make_unique<Ui::fmAbsDb>()) {}
+
+TfmAbsDb::~TfmAbsDb() = default;
+
+QWidget *TfmAbsDb::paTop() const {
+    return m_ui->paTop;
+}
+TFScrollBox *TfmAbsDb::ScrollBox1() const {
+    return m_ui->ScrollBox1;
+}
+QSplitter *TfmAbsDb::Splitter1() const {
+    return m_ui->Splitter1;
+}
+QWidget *TfmAbsDb::paGrid() const {
+    return m_ui->paGrid;
+}
+TFDBGrid *TfmAbsDb::FDBGrid1() const {
+    return m_ui->FDBGrid1;
+}
+QTabBar *TfmAbsDb::TabSet1() const {
+    return m_ui->TabSet1;
+}
+QWidget *TfmAbsDb::paStatusBar() const {
+    return m_ui->paStatusBar;
+}
+QStatusBar *TfmAbsDb::StatusBar1() const {
+    return m_ui->StatusBar1;
+}
+
+QLabel *TfmAbsDb::StatusPanel(int index) const {
+    switch (index) {
+    case 0:
+        return m_ui->StatusPanel0;
+    case 1:
+        return m_ui->StatusPanel1;
+    default:
+        return m_ui->StatusPanel2;
+    }
+}
+
+void TfmAbsDb::SetupDesign() {
+    const QString name = objectName();
+    m_ui->setupUi(this);
+    setObjectName(name.isEmpty() ? QStringLiteral("fmAbsDb") : name);
+    m_ui->StatusBar1->addWidget(m_ui->StatusPanel0);
+    m_ui->StatusBar1->addWidget(m_ui->StatusPanel1);
+    m_ui->StatusBar1->addWidget(m_ui->StatusPanel2, 1);
+    m_ui->StatusPanel0->installEventFilter(this);
+    m_ui->StatusPanel0->setCursor(Qt::PointingHandCursor);
+    m_ui->TabSet1->hide();
+    connect(m_ui->TabSet1, &QTabBar::currentChanged, this, [this] {
+        if (!IsCreatingOrDestroying())
+            RefreshStatus();
+    });
+    // The main window's view commands show the current layout.
+    connect(m_ui->Splitter1, &QSplitter::splitterMoved, this, [] { FormsHost().RefreshWindowMenu(); });
+    m_ui->paFastSearch->hide();
+    m_ui->ProgressBar1->hide();
+    SetupDetail(m_ui->ScrollBox1Contents);
+
+    m_pmEditor = new QMenu(this);
+    m_pmEditor->setObjectName(QStringLiteral("pmEditor"));
+    m_miVyber = m_pmEditor->addMenu(QStringLiteral("&Výběr záznamů"));
+    m_miPohledy = m_pmEditor->addMenu(QStringLiteral("&Pohledy"));
+    m_fiMaster = std::make_unique<TFFieldsInfo>();
+    m_fiMaster->setObjectName(QStringLiteral("fiMaster"));
+    m_ui->FDBGrid1->setFocus();
+}
+
+void TfmAbsDb::BindControls() {
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString name = w->property("dataSource").toString();
+        TDataSource *found = nullptr;
+        for (const auto &source : m_dataSources)
+            if (source && !name.isEmpty() && source->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                found = source;
+        if (auto *control = dynamic_cast<TDataAwareControl *>(w)) {
+            if (found)
+                control->DataLink().SetDataSource(found);
+        } else if (auto *grid = qobject_cast<TCustomDBGrid *>(w)) {
+            if (found)
+                grid->SetDataSource(found);
+            else if (grid == m_ui->FDBGrid1 && !grid->DataSource())
+                grid->SetDataSource(MainDataSource());
+        }
+    }
+}
+
+void TfmAbsDb::FormCreate() {
+    m_fiMaster->OnReOrderDataSet = [this](TFFieldsInfo *) {
+        qCDebug(lcForms) << "main table of" << objectName() << "re-ordered";
+    };
+    m_fiMaster->SetDataSource(MainDataSource());
+    m_designGridColor = m_ui->FDBGrid1->palette().color(QPalette::Base);
+    BindControls();
+    TfmAbsMdiData::FormCreate();
+    for (const auto &source : m_dataSources)
+        if (source && source->DataSet() && !source->DataSet()->Active())
+            source->DataSet()->Open();
+    m_editTimer = false;
+    WireEditors();
+    SetCaption(windowTitle());
+}
+
+void TfmAbsDb::AfterConstruction() {
+    TfmAbsMdiData::AfterConstruction();
+    for (const auto &source : m_dataSources) {
+        if (!source || !IsEditState(source->DataSet()))
+            continue;
+        try {
+            source->DataSet()->Cancel();
+        } catch (const EAbort &) {
+        }
+    }
+    if (FormsHost().CurrentViewName && FormsHost().ApplyView)
+        FormsHost().ApplyView(*this, FormsHost().CurrentViewName(*this));
+    if (layout())
+        layout()->activate();
+    SetViewMode(m_loadedViewMode >= 1 && m_loadedViewMode <= 5 ? m_loadedViewMode : DefaultViewMode());
+    RestoreActiveControl();
+    BuildViewsMenu();
+    if (auto *table = qobject_cast<TTable *>(MainDataSet()); table && table->Active()) {
+        const QString file = GetUserIniFileName();
+        if (!file.isEmpty()) {
+            TExIniFile ini(file);
+            // A stored key that no longer exists leaves the table where the view put it.
+            RestoreRecordPosition(table, ini, RecordPositionSection());
+        }
+    }
+    RefreshStatus();
+}
+
+void TfmAbsDb::WireEditors() {
+    for (auto *edit : findChildren<TFDBEdit *>()) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this,
+                [this, edit](const QPoint &p) { m_pmEditor->popup(edit->mapToGlobal(p)); });
+        if (edit->DataSource() == MainDataSource())
+            edit->SetFieldsInfo(m_fiMaster.get());
+    }
+    for (auto *box : findChildren<TFDBCheckBox *>())
+        if (box->DataSource() == MainDataSource())
+            box->SetFieldsInfo(m_fiMaster.get());
+    for (auto *label : findChildren<TFLabel *>()) {
+        auto *edit = qobject_cast<TFDBEdit *>(label->FocusControl());
+        label->SetFieldsInfo(edit ? edit->FieldsInfo() : nullptr);
+    }
+    for (auto *grid : findChildren<TFDBGrid *>()) {
+        if (grid->DataSource() == MainDataSource())
+            grid->SetFieldsInfo(m_fiMaster.get());
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint &p) { m_pmEditor->popup(grid->viewport()->mapToGlobal(p)); });
+        grid->OnCalcCellColor = [this](TFDBGrid *g, int, int row, QStyle::State, bool &highlighted,
+                                       QColor &color, QColor &fontColor, bool) {
+            CalcCellColor(g, row, highlighted, color, fontColor);
+        };
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [this] { RunGuarded([this] { GridDblClick(); }); });
+    }
+}
+
+void TfmAbsDb::FormDestroy() {
+    m_editTimer = false;
+    if (auto *table = qobject_cast<TTable *>(MainDataSet()); table && table->Active()) {
+        if (FormsHost().IsLoggedOn && FormsHost().IsLoggedOn()) {
+            const QString file = GetUserIniFileName();
+            if (!file.isEmpty()) {
+                TExIniFile ini(file);
+                SaveRecordPosition(table, ini, RecordPositionSection());
+            }
+        }
+    }
+    TfmAbsMdiData::FormDestroy();
+}
+
+void TfmAbsDb::FormActivate() {
+    TfmAbsMdiData::FormActivate();
+    BuildViewsMenu();
+    SelectReportGroup();
+}
+
+QString TfmAbsDb::RecordPositionSection() const {
+    QString section = GetIniSection();
+    const qint32 firma = FormsHost().CurrentFirmaId ? FormsHost().CurrentFirmaId() : 0;
+    if (firma != 0)
+        section += u'.' + QString::number(firma);
+    return section;
+}
+
+// ---- settings ------------------------------------------------------------------------------------
+
+void TfmAbsDb::LoadFromIni(TExIniFile &ini) {
+    TfmAbsMdiData::LoadFromIni(ini);
+    const QString section = GetIniSection();
+    m_splitPos = ini.ReadInteger(section, QStringLiteral("SplA"), -1);
+    for (auto *grid : findChildren<TFDBGrid *>())
+        grid->setProperty("multiLineHeader",
+                          ini.ReadBool(section, QStringLiteral("%1MLH").arg(grid->objectName()), true));
+    // The view mode and the active control take effect once the window is laid out and its
+    // tables are open (AfterConstruction).
+    m_loadedViewMode = ini.ReadInteger(section, QStringLiteral("VM"), DefaultViewMode());
+    m_loadedActCtrl = ini.ReadString(section, QStringLiteral("ActCtrl"), QString());
+    m_loadedActFld = ini.ReadString(section, QStringLiteral("ActFld"), QString());
+}
+
+void TfmAbsDb::RestoreActiveControl() {
+    if (m_loadedActCtrl.isEmpty())
+        return;
+    auto *control = findChild<QWidget *>(m_loadedActCtrl);
+    if (!control || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+        return;
+    control->setFocus();
+    if (auto *grid = qobject_cast<TCustomDBGrid *>(control)) {
+        for (int c = 0; c < grid->GridModel()->ColumnCount(); ++c)
+            if (TField *f = grid->GridModel()->ColumnField(c); f && f->FieldName() == m_loadedActFld)
+                grid->SetSelectedIndex(c);
+    }
+}
+
+void TfmAbsDb::SaveToIni(TExIniFile &ini) {
+    TfmAbsMdiData::SaveToIni(ini);
+    const QString section = GetIniSection();
+    ini.WriteInteger(section, QStringLiteral("clCalc"), ColorToInt(m_calcColor));
+    ini.WriteInteger(section, QStringLiteral("clGrid"), ColorToInt(m_gridColor));
+    ini.WriteInteger(section, QStringLiteral("clLkp"), ColorToInt(m_lookupColor));
+    ini.WriteInteger(section, QStringLiteral("clSel"), ColorToInt(m_markColor));
+    for (auto *grid : findChildren<TFDBGrid *>())
+        ini.WriteBool(section, QStringLiteral("%1MLH").arg(grid->objectName()),
+                      grid->property("multiLineHeader").isValid() ? grid->property("multiLineHeader").toBool()
+                                                                  : true);
+    ini.WriteInteger(section, QStringLiteral("SplA"), DetailHeight());
+    ini.WriteInteger(section, QStringLiteral("VM"), m_viewMode);
+    QWidget *active = GetActiveControl();
+    // The grid's viewport or in-place editor counts as the grid.
+    for (QWidget *w = active; w && w != this; w = w->parentWidget())
+        if (qobject_cast<TCustomDBGrid *>(w))
+            active = w;
+    if (active && !active->objectName().isEmpty())
+        ini.WriteString(section, QStringLiteral("ActCtrl"), active->objectName());
+    if (TField *field = ActiveField())
+        ini.WriteString(section, QStringLiteral("ActFld"), field->FieldName());
+}
+
+// ---- view modes ------------------------------------------------------------------------------------
+
+int TfmAbsDb::DetailHeight() const {
+    const QList<int> sizes = m_ui->Splitter1->sizes();
+    return m_ui->paTop->isVisible() || !sizes.isEmpty() ? sizes.value(0) : 0;
+}
+
+void TfmAbsDb::ApplyViewSizes(int detail) {
+    QSplitter *s = m_ui->Splitter1;
+    const int total = std::max(s->height(), detail + 1);
+    s->setSizes({detail, std::max(1, total - detail - s->handleWidth())});
+}
+
+void TfmAbsDb::SetViewMode(int mode) {
+    const int previous = m_viewMode;
+    if (mode == previous && (mode < 3 || mode > 5)) {
+        FormsHost().RefreshWindowMenu();
+        return;
+    }
+    QSplitter *splitter = m_ui->Splitter1;
+    const int splitterMin = 1;
+    const int statusHeight = m_ui->paStatusBar->isVisible() ? m_ui->paStatusBar->height() : 0;
+    const int clientHeight = height();
+    if (mode == 1 || mode == 2) {
+        m_ui->paTop->setVisible(mode == 1);
+        m_ui->paGrid->setVisible(mode == 2);
+        splitter->setHandleWidth(0);
+        m_viewMode = mode;
+        FormsHost().RefreshWindowMenu();
+        return;
+    }
+    if (mode < 3 || mode > 5)
+        return;
+    int size = 0;
+    bool gridActive = false;
+    if (QWidget *active = GetActiveControl())
+        gridActive = active == m_ui->FDBGrid1 || m_ui->FDBGrid1->isAncestorOf(active);
+    if (mode == 3) {
+        size = clientHeight - statusHeight - splitterMin - 3;
+        if (previous == 4 || (previous == 5 && gridActive))
+            SwitchGridDetail();
+    } else if (mode == 4) {
+        size = splitterMin;
+        if (previous == 3 || (previous == 5 && !gridActive))
+            SwitchGridDetail();
+    } else {
+        if (m_splitPos >= 0) {
+            size = m_splitPos;
+            m_splitPos = -1;
+        } else if (m_designSplit >= 0) {
+            size = m_designSplit;
+        } else {
+            size = (clientHeight - statusHeight - 3) / 2;
+        }
+    }
+    size = std::max(splitterMin, size);
+    if (previous == 1 || previous == 2) {
+        m_ui->paTop->setVisible(true);
+        m_ui->paGrid->setVisible(true);
+        splitter->setHandleWidth(3);
+    }
+    ApplyViewSizes(size);
+    m_viewMode = mode;
+    FormsHost().RefreshWindowMenu();
+}
+
+bool TfmAbsDb::IsDetailMaximized() const {
+    const int statusHeight = m_ui->paStatusBar->height();
+    return DetailHeight() >= height() - statusHeight - 1 - 3;
+}
+
+bool TfmAbsDb::IsGridMaximized() const {
+    return DetailHeight() <= 1;
+}
+
+bool TfmAbsDb::IsSplitDefault() const {
+    if (m_designSplit >= 0)
+        return DetailHeight() == m_designSplit;
+    return DetailHeight() == (height() - m_ui->paStatusBar->height() - 3) / 2;
+}
+
+void TfmAbsDb::SetSplitPos(int height) {
+    m_designSplit = height;
+    m_splitPos = height;
+}
+
+// ---- protocol ---------------------------------------------------------------------------------------
+
+void TfmAbsDb::ShowColorDialog() {
+    if (FormsHost().ShowDataColorDialog)
+        FormsHost().ShowDataColorDialog(*this);
+}
+
+bool TfmAbsDb::CanCloseByEsc() const {
+    if (m_ui->paFastSearch->isVisible())
+        return false;
+    TDataSource *source = ActiveDataSource();
+    QWidget *active = GetActiveControl();
+    if (!source || !active)
+        return true;
+    const bool inPlaceEditor =
+        qobject_cast<TCustomDBGrid *>(active->parentWidget() ? active->parentWidget()->parentWidget()
+                                                             : nullptr) &&
+        !qobject_cast<TCustomDBGrid *>(active);
+    return source->DataSet() && source->DataSet()->State() == dsBrowse && !inPlaceEditor;
+}
+
+void TfmAbsDb::ActiveControlChanged() {
+    TfmAbsMdiData::ActiveControlChanged();
+    ShowFieldHint();
+}
+
+void TfmAbsDb::PreviewDefaultReport() {
+    const QString group = GetReportGroup();
+    TFormsHost &host = FormsHost();
+    if (host.JeZakladniSestava && host.JeZakladniSestava(group) && host.TiskZakladniSestavy)
+        host.TiskZakladniSestavy(group, true);
+    else
+        PrintGridList();
+}
+
+void TfmAbsDb::PrintDefaultReport() {
+    if (FormsHost().TiskZakladniSestavy)
+        FormsHost().TiskZakladniSestavy(GetReportGroup(), false);
+}
+
+void TfmAbsDb::AccessChanged() {
+    if (m_entity && FormsHost().HasNoAccess && FormsHost().HasNoAccess(*m_entity)) {
+        if (!IsCreatingOrDestroying()) {
+            MsgError(QString(),
+                     QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(m_entity->GetCaption()));
+            QTimer::singleShot(0, this, [this] { CloseForm(); });
+        }
+        return;
+    }
+    RefreshStatus();
+}
+
+void TfmAbsDb::CompanyChanged() {
+    if (FormsHost().ReapplyCurrentLayout)
+        FormsHost().ReapplyCurrentLayout(*this);
+}
+
+void TfmAbsDb::SetCaption(const QString &text) {
+    SetBaseCaption(text);
+    BuildViewsMenu();
+}
+
+void TfmAbsDb::SetSelColor(const QColor &color) {
+    if (color == m_selColor)
+        return;
+    m_selColor = color;
+    m_ui->FDBGrid1->viewport()->update();
+}
+
+// ---- grid colours --------------------------------------------------------------------------------------
+
+void TfmAbsDb::CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &color, QColor &fontColor) {
+    const bool current = row == grid->GridModel()->CurrentRow();
+    auto paint = [&color, &fontColor](const QColor &background, const QColor &text) {
+        color = background;
+        fontColor = text;
+    };
+    // The period test of the data module asks about the table's current record: the grid reads
+    // the other rows without making them current, so only the current row is tested.
+    auto *table = qobject_cast<TFTable *>(grid->DataSet());
+    if (!highlighted && current && table && table->Active() && !table->DoIsInDTInterval() &&
+        !IsEditState(table))
+        paint(m_readOnlyColor, m_readOnlyFontColor);
+    if (m_highlightCurrent && current)
+        paint(m_selColor, m_selFontColor);
+}
+
+// ---- calculator and pick lists --------------------------------------------------------------------------
+
+bool TfmAbsDb::CalcToField(TField *field) {
+    if (!field || !FormsHost().Calculator)
+        return false;
+    double value = field->IsNull() ? 0.0 : field->AsFloat();
+    if (!FormsHost().Calculator(value))
+        return false;
+    TDataSet *ds = field->DataSet();
+    const bool dictionaryReadOnly = FormsHost().PoleJenProCteni && FormsHost().PoleJenProCteni(field);
+    if (field->ReadOnly() || dictionaryReadOnly || (!ds || !ds->CanModify()) ||
+        (!IsEditable() && ds == MainDataSet())) {
+        MsgInfo(QString(), QStringLiteral("Údaj %1 nelze změnit").arg(field->DisplayLabel()));
+        return false;
+    }
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    if (IsFloatField(field)) {
+        auto *numeric = qobject_cast<TNumericField *>(field);
+        if (numeric && numeric->DisplayFormat().endsWith(QLatin1String(".00")))
+            value = double(RoundEx(-2, value));
+    }
+    field->SetAsFloat(value);
+    return true;
+}
+
+bool TfmAbsDb::CalcForActiveField() {
+    TField *field = ActiveField();
+    if (!field)
+        return false;
+    auto [control, next] = GetActiveCell();
+    if (CalcToField(field))
+        FocusCell(control, next);
+    return true;
+}
+
+bool TfmAbsDb::TextHelperForActiveField() {
+    TField *field = ActiveField();
+    TFormsHost &host = FormsHost();
+    if (!field || field->DataType() != ftString || !host.FillLookupList)
+        return false;
+    QStringList list;
+    int index = -1;
+    if (!host.FillLookupList(field, list, index))
+        return false;
+    const int chosen =
+        host.ShowMsgListChoice ? host.ShowMsgListChoice(field->DisplayName(), list, index) : -1;
+    if (chosen >= 0 && chosen < list.size()) {
+        auto [control, next] = GetActiveCell();
+        TDataSet *ds = field->DataSet();
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
+        field->SetAsString(list[chosen].left(field->Size()));
+        FocusCell(control, next);
+    }
+    return true;
+}
+
+// ---- focus helpers ------------------------------------------------------------------------------------
+
+QWidget *TfmAbsDb::DetailControlOfField(TField *field) const {
+    QWidget *best = nullptr;
+    QWidget *bound = nullptr;
+    // Tab order: the order of the focus chain inside the scroll box.
+    QWidget *start = m_ui->ScrollBox1;
+    for (QWidget *w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (!m_ui->ScrollBox1->isAncestorOf(w))
+            continue;
+        auto *data = dynamic_cast<TFDataControl *>(w);
+        if (!data || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (!best)
+            best = w;
+        if (!bound && field && data->DataLink().Field() == field)
+            bound = w;
+    }
+    return bound ? bound : best;
+}
+
+void TfmAbsDb::FocusGridField(TField *field) {
+    TFDBGrid *grid = m_ui->FDBGrid1;
+    if (!grid->isVisible() || !grid->isEnabled())
+        return;
+    grid->setFocus();
+    for (int c = 0; c < grid->GridModel()->ColumnCount(); ++c)
+        if (grid->GridModel()->ColumnField(c) == field)
+            grid->SetSelectedIndex(c);
+}
+
+void TfmAbsDb::SwitchGridDetail() {
+    QWidget *active = GetActiveControl();
+    TFDBGrid *grid = m_ui->FDBGrid1;
+    if (active && (active == grid || grid->isAncestorOf(active))) {
+        if (QWidget *control = DetailControlOfField(grid->SelectedField()))
+            control->setFocus();
+    } else {
+        FocusGridField(ActiveField());
+    }
+}
+
+QWidget *TfmAbsDb::FirstTabControl() const {
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (dynamic_cast<TFDataControl *>(w) || qobject_cast<TCustomDBGrid *>(w)) &&
+            w->focusPolicy() & Qt::TabFocus)
+            return w;
+    return nullptr;
+}
+
+void TfmAbsDb::FocusFirst() {
+    QWidget *active = GetActiveControl();
+    if (auto *grid = active ? qobject_cast<TCustomDBGrid *>(active) : nullptr)
+        grid->SetSelectedIndex(0);
+    else if (QWidget *control = DetailControlOfField(nullptr))
+        control->setFocus();
+}
+
+// ---- lookup additions ------------------------------------------------------------------------------------
+
+void TfmAbsDb::BecomeLookupSource(TfmAbsMdiData *target) {
+    TfmAbsMdiData::BecomeLookupSource(target);
+    SetHighlightCurrent(true);
+    TFDBGrid *grid = m_ui->FDBGrid1;
+    grid->SetSelectedIndex(0);
+    if (grid->isVisible() && grid->isEnabled())
+        grid->setFocus();
+}
+
+void TfmAbsDb::GridDblClick() {
+    for (const auto &source : m_dataSources)
+        if (source && IsEditState(source->DataSet()))
+            return;
+    TfmAbsMdiData::GridDblClick();
+}
+
+void TfmAbsDb::ResetLookup() {
+    TfmAbsMdiData::ResetLookup();
+    m_lookup.sourceFields.clear();
+    m_lookup.targetFields.clear();
+    m_lookup.targetDataSet = nullptr;
+    SetHighlightCurrent(false);
+}
+
+void TfmAbsDb::LockEditors() {
+    LockControls(m_ui->paTop);
+}
+
+// ---- reports, export, import, views
+// ------------------------------------------------------------------------
+
+void TfmAbsDb::PrintGridList() {
+    TDataSource *source = ActiveDataSource() ? ActiveDataSource() : MainDataSource();
+    TFDBGrid *grid = FindGridOfSource(source);
+    if (!grid || !FormsHost().TiskSeznamuMrizky)
+        return;
+    QString title = GetDataSetCaption(source->DataSet());
+    if (title.isEmpty())
+        title = windowTitle();
+    FormsHost().TiskSeznamuMrizky(grid, title, QStringLiteral("sestava je prázdná"));
+}
+
+void TfmAbsDb::DataExport() {
+    TDataSource *source = ActiveDataSource();
+    if (source && source->DataSet() && FormsHost().SpustExportCSV)
+        FormsHost().SpustExportCSV(this, source, FindGridOfSource(source));
+}
+
+void TfmAbsDb::DataImport() {
+    TDataSource *source = ActiveDataSource();
+    TFormsHost &host = FormsHost();
+    if (!source || !qobject_cast<TTable *>(source->DataSet()) || !host.GetOpenFileName ||
+        !host.SpustImportCSV)
+        return;
+    const QString file = host.GetOpenFileName(
+        QStringLiteral(
+            "Textové CSV soubory (*.csv)|*.csv|Textové soubory (*.txt)|*.txt|Všechny soubory (*.*)|*.*"),
+        host.DirIE);
+    if (file.isEmpty())
+        return;
+    host.DirIE = QFileInfo(file).absolutePath();
+    host.SpustImportCSV(file, this, source, FindGridOfSource(source));
+}
+
+void TfmAbsDb::DoNastavitPohled(const QString &viewName) {
+    if (viewName.isEmpty() || !FormsHost().ApplyView)
+        return;
+    FormsHost().ApplyView(*this, viewName);
+    RefreshStatus();
+}
+
+QString TfmAbsDb::GetPostingTableName() const {
+    // The run's private folder: the process's current folder says nothing on Linux.
+    const QString folder = FormsHost().PrivateDir ? FormsHost().PrivateDir() : QDir::tempPath();
+    const QDir dir(folder);
+    auto exists = [&dir](const QString &name) { return !dir.entryList({name}, QDir::Files).isEmpty(); };
+    QString name = QStringLiteral("ZauctAgd");
+    for (int n = 1; exists(name + QStringLiteral(".DB")); ++n)
+        name = QStringLiteral("ZauctAgd") + QString::number(n);
+    return name + QStringLiteral(".DB");
+}
+
+void TfmAbsDb::BuildViewsMenu() {
+    if (!m_miPohledy)
+        return;
+    m_miPohledy->clear();
+    TFormsHost &host = FormsHost();
+    const QStringList names = host.ViewNames ? host.ViewNames(*this) : QStringList();
+    const QString current = host.CurrentViewName ? host.CurrentViewName(*this) : QString();
+    QString previous;
+    bool checkedCurrent = false;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
+        if (i > 0 && name == previous)
+            break;
+        previous = name;
+        const QChar key = i < 10 ? QChar(u'0' + i) : QChar(char16_t(65 + i));
+        QAction *item = m_miPohledy->addAction(QStringLiteral("&%1. %2").arg(key, name));
+        item->setData(name);
+        const bool isCurrent =
+            name == current && current.compare(QStringLiteral("Základní"), Qt::CaseInsensitive) != 0;
+        if (isCurrent) {
+            item->setCheckable(true);
+            item->setChecked(true);
+            checkedCurrent = true;
+        }
+        connect(item, &QAction::triggered, this, [this, name] {
+            RunGuarded([&] {
+                DoNastavitPohled(name);
+                BuildViewsMenu();
+            });
+        });
+    }
+    if (!names.isEmpty())
+        m_miPohledy->addSeparator();
+    setWindowTitle(checkedCurrent ? QStringLiteral("%1 - %2").arg(m_baseCaption, current) : m_baseCaption);
+}
+
+// ---- data events
+// --------------------------------------------------------------------------------------------
+
+QString TfmAbsDb::SubscriberName() const {
+    return objectName();
+}
+
+void TfmAbsDb::DataChange(TDataSource *, TField *) {
+    InvalidateStatusBar();
+}
+
+void TfmAbsDb::StateChange(TDataSource *source) {
+    if (!source || !source->DataSet() || source->DataSet()->State() != dsEdit)
+        m_editTimer = false;
+    InvalidateStatusBar();
+}
+
+void TfmAbsDb::AfterScroll(TDataSet *) {
+    if (m_highlightCurrent)
+        m_ui->FDBGrid1->viewport()->update();
+    InvalidateStatusBar();
+}
+
+bool TfmAbsDb::AnyDataSetInState(std::initializer_list<int> states) const {
+    for (const auto &source : m_dataSources) {
+        TDataSet *ds = source ? source->DataSet() : nullptr;
+        if (ds && std::find(states.begin(), states.end(), int(ds->State())) != states.end())
+            return true;
+    }
+    return false;
+}
+
+void TfmAbsDb::ShowFieldHint() {
+    if (IsDestroying())
+        return;
+    TField *field = ActiveField();
+    QString hint;
+    if (field)
+        hint = FormsHost().NapovedaPole ? FormsHost().NapovedaPole(field) : field->DisplayLabel();
+    m_ui->StatusPanel2->setText(hint);
+}
+
+// ---- status line
+// ----------------------------------------------------------------------------------------------
+
+bool TfmAbsDb::SelectionFiltered() const {
+    TDataSet *ds = ActiveDataSet() ? ActiveDataSet() : MainDataSet();
+    return ds && ds->Active() && DataSetHasFilter(ds);
+}
+
+QString TfmAbsDb::SelectionStateText() const {
+    TDataSet *ds = ActiveDataSet() ? ActiveDataSet() : MainDataSet();
+    if (!ds || !ds->Active())
+        return QString();
+    QString text = DataSetHasFilter(ds) ? QStringLiteral("Výběr") : QStringLiteral("Vše");
+    if (auto *table = qobject_cast<TFTable *>(ds);
+        table && table->MarkedRows() && table->MarkedRows()->Count() > 0)
+        text += QStringLiteral(" (%1)").arg(table->MarkedRows()->Count());
+    return text;
+}
+
+void TfmAbsDb::InvalidateStatusBar() {
+    const bool filtered = SelectionFiltered();
+    m_ui->StatusPanel0->SetState(SelectionStateText(), filtered);
+    TDataSet *ds = ActiveDataSet() ? ActiveDataSet() : MainDataSet();
+    QString tip = QStringLiteral("Všechny záznamy.");
+    if (filtered)
+        tip = QStringLiteral("Podmínka: %1.")
+                  .arg(FormsHost().FilterInWords ? FormsHost().FilterInWords(ds) : ds->Filter());
+    if (ds)
+        tip += QStringLiteral("\nKlepnutím zjistíte počet záznamů v tabulce %1.").arg(GetDataSetCaption(ds));
+    m_ui->StatusPanel0->setToolTip(tip);
+    if (m_entity && FormsHost().RightsText)
+        m_ui->StatusPanel1->setToolTip(FormsHost().RightsText(*m_entity));
+    else
+        m_ui->StatusPanel1->setToolTip(QStringLiteral("Entita nemá definována přístupová práva"));
+}
+
+void TfmAbsDb::RefreshStatus() {
+    InvalidateStatusBar();
+    ShowFieldHint();
+}
+
+void TfmAbsDb::StatusPanelClick(const QPoint &globalPos) {
+    if (m_hintWindow) {
+        m_hintWindow->close();
+        return;
+    }
+    auto *table = qobject_cast<TFTable *>(ActiveDataSet() ? ActiveDataSet() : MainDataSet());
+    if (!table || !table->Active())
+        return;
+    QString text;
+    {
+        WaitCursor wait;
+        const int count = table->RecordCount();
+        text = GetDataSetCaption(table) + u'\n' +
+               (DataSetHasFilter(table) ? QStringLiteral("vybraných: %1") : QStringLiteral("všech: %1"))
+                   .arg(count) +
+               u'\n' +
+               QStringLiteral("označených: %1").arg(table->MarkedRows() ? table->MarkedRows()->Count() : 0);
+    }
+    auto *hint = new QLabel(text, this, Qt::ToolTip | Qt::FramelessWindowHint);
+    hint->setObjectName(QStringLiteral("HintWindow"));
+    hint->setAttribute(Qt::WA_DeleteOnClose);
+    hint->setAttribute(Qt::WA_ShowWithoutActivating);
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(100);
+    hint->setAutoFillBackground(true);
+    hint->adjustSize();
+    // Its lower right corner 2 pixels left of and 2 pixels below the click.
+    hint->move(globalPos.x() - 2 - hint->width(), globalPos.y() + 2 - hint->height());
+    hint->show();
+    hint->installEventFilter(this);
+    m_hintWindow = hint;
+    QTimer::singleShot(3000, hint, &QWidget::close);
+}
+
+// ---- keys and events
+// --------------------------------------------------------------------------------------------
+
+void TfmAbsDb::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    const auto mods = event->modifiers();
+    if (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_Up)) {
+        bool handled = false;
+        RunGuarded([&] { handled = OpenListForActiveControl(); });
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
+    if (key == Qt::Key_F11 && mods == Qt::NoModifier) {
+        if (m_viewMode == 4)
+            SetViewMode(5);
+        else if (m_viewMode == 5)
+            SetViewMode(4);
+        FormsHost().RefreshWindowMenu();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        event->accept();
+        if (!CanCloseByEsc())
+            return;
+        if (m_lookupTarget && FormsHost().LookupMode())
+            RunGuarded([this] { LookupReturn(false); });
+        else
+            CloseForm();
+        return;
+    }
+    TfmAbsMdiData::keyPressEvent(event);
+}
+
+bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_ui->StatusPanel0) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                StatusPanelClick(mouse->globalPosition().toPoint());
+            else if (mouse->button() == Qt::RightButton && m_miVyber)
+                m_miVyber->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            if (FormsHost().ToggleViewFilter)
+                FormsHost().ToggleViewFilter(*this);
+            InvalidateStatusBar();
+            return true;
+        }
+    }
+    if (watched == m_hintWindow && event->type() == QEvent::MouseButtonPress) {
+        m_hintWindow->close();
+        return true;
+    }
+    return TfmAbsMdiData::eventFilter(watched, event);
+}

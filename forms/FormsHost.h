@@ -1,0 +1,148 @@
+#pragma once
+// TFormsHost: what the windows of the form family ask of the main window and of the subsystems
+// above the forms (reports, import and export, views, the calculator, the pick-list dialog, the
+// register windows). The main window installs its own host; until then the default host gives
+// harmless answers: no workspace (the primary screen's work area stands in), no lookup, no
+// calculator, no report, no views. Higher subsystems fill the hooks at start-up.
+//
+// The three lookup flags of the main window live here: lookup mode (a register window serves a
+// lookup), opening (a lookup source is being opened) and returning (the target is being brought
+// back to the front).
+
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QStringList>
+#include <QtGui/QColor>
+#include <QtWidgets/QMdiArea>
+
+#include <functional>
+#include <vector>
+
+class QMdiArea;
+class QWidget;
+class TAccessEntity;
+class TDataSource;
+class TField;
+class TFDBGrid;
+class TfmAbs;
+class TfmAbsMdiData;
+
+class TFormsHost {
+public:
+    TFormsHost() = default;
+    virtual ~TFormsHost() = default;
+    TFormsHost(const TFormsHost &) = delete;
+    TFormsHost &operator=(const TFormsHost &) = delete;
+
+    // The main window's workspace; null when there is none (no main window yet).
+    virtual QMdiArea *Workspace() const { return m_workspace; }
+    void SetWorkspace(QMdiArea *area) { m_workspace = area; }
+    // The workspace in global screen coordinates; without one the primary screen's work area.
+    QRect WorkspaceScreenRect() const;
+    // The windows of the family that are open (MDI children of the workspace first, then the
+    // top-level ones).
+    std::vector<TfmAbs *> OpenForms() const;
+
+    // The main window refreshes its window menu and tool bar buttons (size, position or view of
+    // a child changed), or re-evaluates its menus (activation, destruction).
+    virtual void RefreshWindowMenu() {}
+    virtual void RefreshMenus() {}
+    // The active data source of the active window (the main window's current one).
+    virtual void SetActiveDataSource(TDataSource *) {}
+    // Whether the main window is being destroyed (children then refresh nothing).
+    bool Destroying = false;
+
+    // --- program-wide user settings of the main window ----------------------------------------
+    QColor CommonFormColor = QColor(0xF0, 0xF0, 0xF0); // "clRForm"
+    QColor CommonCalcColor = QColor(0x00, 0x00, 0x80); // "clRCalc"
+    QColor CommonGridColor = QColor(Qt::white);        // "clRGrid"
+    QColor CommonLookupColor = QColor(Qt::blue);       // "clRLkp"
+    QColor CommonMarkColor = QColor(Qt::yellow);       // "clRSel"
+    int InterfaceMode = 0;                             // "IM"
+    bool SepThousand = false;                          // "SepThousand"
+    bool ShowHints = true;
+    // A new common form colour: every window that follows the common colours takes it.
+    void SetCommonFormColor(const QColor &color);
+
+    // --- the lookup flags ---------------------------------------------------------------------
+    bool LookupMode() const { return m_lookupMode; }
+    // Leaving lookup mode resets the lookup state of every open data window.
+    void SetLookupMode(bool on);
+    bool Opening = false;
+    bool Returning = false;
+
+    // --- the user -----------------------------------------------------------------------------
+    // The current user's settings file; whether somebody is logged on; the station id; the open
+    // accounting unit's id (0 when none). Defaults: the application object's.
+    std::function<QString()> UserIniFileName;
+    std::function<bool()> IsLoggedOn;
+    std::function<QString()> StationId;
+    std::function<qint32()> CurrentFirmaId;
+    // Whether the user has the no-access level on the entity; its rights in words.
+    std::function<bool(const TAccessEntity &)> HasNoAccess;
+    std::function<QString(const TAccessEntity &)> RightsText;
+
+    // --- the field dictionary and pick lists of the global data module -------------------------
+    // The lookup form's class name and key fields of a field; false without an entry.
+    std::function<bool(TField *, QString &formClass, QString &keyFields)> LookupPole;
+    // The field's short hint (default: its display label) and read-only flag (default: false).
+    std::function<QString(TField *)> NapovedaPole;
+    std::function<bool(TField *)> PoleJenProCteni;
+    // The allowed values of a coded field and the index of the current one; false when the
+    // field's data module has no list for it.
+    std::function<bool(TField *, QStringList &list, int &index)> FillLookupList;
+    // The pick-list dialog: the chosen line's index, or -1 when cancelled.
+    std::function<int(const QString &caption, const QStringList &list, int index)> ShowMsgListChoice;
+
+    // --- register windows ---------------------------------------------------------------------
+    // Makes a register or agenda window by its class name (the window registers its opener).
+    using TFormFactory = std::function<TfmAbs *()>;
+    void RegisterAgendaForm(const QString &className, TFormFactory factory);
+    // The open window of the class; with open, a known class not open yet is opened. known
+    // tells whether any opener has the class name, alreadyOpen whether it was open before.
+    TfmAbs *FindAgendaForm(const QString &className, bool open, bool *alreadyOpen = nullptr,
+                           bool *known = nullptr);
+
+    // --- services of higher subsystems ----------------------------------------------------------
+    // The calculator: starts with the value, true with the result when confirmed.
+    std::function<bool(double &value)> Calculator;
+    // The colour dialogs of a window (plain and of a data window).
+    std::function<void(TfmAbs &)> ShowColorDialog;
+    std::function<void(TfmAbs &)> ShowDataColorDialog;
+    // Reports: whether a report group has a default report; preview (true) or print it; the
+    // automatic list report of a grid.
+    std::function<bool(const QString &group)> JeZakladniSestava;
+    std::function<void(const QString &group, bool preview)> TiskZakladniSestavy;
+    std::function<void(TFDBGrid *, const QString &title, const QString &emptyText)> TiskSeznamuMrizky;
+    // The report manager shows the group (when it is open).
+    std::function<void(const QString &group)> SelectReportGroup;
+    // CSV export and import wizards.
+    std::function<void(QWidget *form, TDataSource *, TFDBGrid *)> SpustExportCSV;
+    std::function<void(const QString &fileName, QWidget *form, TDataSource *, TFDBGrid *)> SpustImportCSV;
+    // The views of a data window: their names in list order, the current one, applying one by
+    // name (true when applied), switching the current view's filter off or back on, and the
+    // condition of a filtered dataset in words.
+    std::function<QStringList(TfmAbs &)> ViewNames;
+    std::function<QString(TfmAbs &)> CurrentViewName;
+    std::function<bool(TfmAbs &, const QString &)> ApplyView;
+    std::function<void(TfmAbs &)> ToggleViewFilter;
+    std::function<QString(class TDataSet *)> FilterInWords;
+    // Captures the grid's columns, order and filter into a temporary view and applies it again
+    // (after the accounting unit changed).
+    std::function<void(TfmAbs &)> ReapplyCurrentLayout;
+    // The run's private work folder (temporary tables of the windows).
+    std::function<QString()> PrivateDir;
+    // The import folder ("DirIE") and the open-file dialog of the import.
+    QString DirIE;
+    std::function<QString(const QString &filter, const QString &folder)> GetOpenFileName;
+
+private:
+    QPointer<QMdiArea> m_workspace;
+    bool m_lookupMode = false;
+    std::vector<std::pair<QString, TFormFactory>> m_factories;
+};
+
+// The host of the program; the default host until one is installed.
+TFormsHost &FormsHost();
+// Installs a host (null: the default one again) and returns the previous one (not owned).
+TFormsHost *SetFormsHost(TFormsHost *host);

@@ -1,0 +1,3 @@
+#include "forms/Logging.h"
+
+Q_LOGGING_CATEGORY(lcForms, "varnel.forms")

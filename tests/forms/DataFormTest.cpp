@@ -1,0 +1,237 @@
+// The data form: view modes and F11, the split of a first opening, the views menu, the
+// calculator's rounding, Esc while editing, the layout and record restored at reopening, the
+// status line and the posting table's name.
+
+#include "FormsFixture.h"
+
+#include "forms/StatusPanels.h"
+#include "lib/MarkedRows.h"
+#include "platform/db/TNumericFields.h"
+
+#include <QtCore/QFile>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSplitter>
+
+TEST_F(FormsTest, ViewModesAndF11) {
+    TfmTestData *f = OpenFaktury();
+    EXPECT_EQ(f->ViewMode(), 5);
+    f->SetViewMode(1);
+    EXPECT_TRUE(f->paTop()->isVisible());
+    EXPECT_FALSE(f->paGrid()->isVisible());
+    f->SetViewMode(2);
+    EXPECT_FALSE(f->paTop()->isVisible());
+    EXPECT_TRUE(f->paGrid()->isVisible());
+
+    f->SetViewMode(3);
+    EXPECT_TRUE(f->paTop()->isVisible() && f->paGrid()->isVisible());
+    EXPECT_TRUE(f->IsDetailMaximized());
+    QTest::keyClick(f, Qt::Key_F11);
+    EXPECT_EQ(f->ViewMode(), 3) << "F11 does nothing in mode 3";
+    f->SetViewMode(4);
+    EXPECT_TRUE(f->IsGridMaximized());
+    QTest::keyClick(f, Qt::Key_F11);
+    EXPECT_EQ(f->ViewMode(), 5);
+    EXPECT_FALSE(f->IsGridMaximized());
+    QTest::keyClick(f, Qt::Key_F11);
+    EXPECT_EQ(f->ViewMode(), 4);
+}
+
+TEST_F(FormsTest, StoredSplitIsUsedByTheFirstSplitOnly) {
+    WriteIni("Faktury", "SplA", "77");
+    TfmTestData *f = OpenFaktury();
+    EXPECT_EQ(f->DetailHeight(), 77);
+    f->SetViewMode(4);
+    f->SetViewMode(5);
+    EXPECT_NE(f->DetailHeight(), 77);
+    EXPECT_TRUE(f->IsSplitDefault());
+    f->SetSplitPos(120);
+    f->SetViewMode(4);
+    f->SetViewMode(5);
+    EXPECT_EQ(f->DetailHeight(), 120);
+}
+
+TEST_F(FormsTest, ViewsMenuNumbersTwelveViewsAndNamesTheCurrentOne) {
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("Pohled %1").arg(i);
+    QString current = "Pohled 3";
+    host->ViewNames = [&names](TfmAbs &) { return names; };
+    host->CurrentViewName = [&current](TfmAbs &) { return current; };
+    TfmTestData *f = OpenFaktury();
+    QStringList captions;
+    QStringList checked;
+    for (QAction *a : f->ViewsMenu()->actions())
+        if (!a->isSeparator()) {
+            captions << a->text().section(u'.', 0, 0);
+            if (a->isChecked())
+                checked << a->data().toString();
+        }
+    EXPECT_EQ(captions,
+              (QStringList{"&0", "&1", "&2", "&3", "&4", "&5", "&6", "&7", "&8", "&9", "&K", "&L"}));
+    EXPECT_EQ(checked, QStringList{"Pohled 3"});
+    EXPECT_EQ(f->windowTitle(), "Faktury - Pohled 3");
+
+    names[3] = current = "ZÁKLADNÍ";
+    f->BuildViewsMenu();
+    EXPECT_EQ(f->windowTitle(), "Faktury");
+    for (QAction *a : f->ViewsMenu()->actions())
+        EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+}
+
+TEST_F(FormsTest, CalculatorRoundsToHundredthsOnlyForTwoDecimalFormats) {
+    struct Case {
+        const char *format;
+        double result;
+        double stored;
+    } cases[] = {
+        {"0.00", 12.346, 12.35}, {"0.00", -12.346, -12.35}, {"", 12.346, 12.346}, {"0.000", 1.2345, 1.2345}};
+    TfmTestData *f = OpenFaktury();
+    TField *castka = f->Table()->FieldByName("Castka");
+    for (const Case &c : cases) {
+        qobject_cast<TNumericField *>(castka)->SetDisplayFormat(c.format);
+        host->Calculator = [&c](double &value) {
+            value = c.result;
+            return true;
+        };
+        f->Edit("Castka")->setFocus();
+        ASSERT_TRUE(f->OpenListForActiveControl()) << "a numeric field opens the calculator";
+        EXPECT_DOUBLE_EQ(castka->AsFloat(), c.stored) << c.format << " " << c.result;
+        f->Table()->Cancel();
+    }
+    // The calculator cancelled: nothing changes.
+    host->Calculator = [](double &) { return false; };
+    f->Edit("Castka")->setFocus();
+    EXPECT_TRUE(f->CalcForActiveField());
+    EXPECT_EQ(f->Table()->State(), dsBrowse);
+    // A locked window refuses the result for its main table.
+    host->Calculator = [](double &value) {
+        value = 5;
+        return true;
+    };
+    f->LockEditors();
+    boxes.push(IDOK);
+    EXPECT_FALSE(f->CalcToField(castka));
+    EXPECT_EQ(boxes.texts(), QStringList{"Údaj Castka nelze změnit"});
+}
+
+TEST_F(FormsTest, EscInEditStateDoesNotClose) {
+    TfmTestData *f = OpenFaktury();
+    f->Edit("Poznamka")->setFocus();
+    f->Table()->Edit();
+    EXPECT_FALSE(f->CanCloseByEsc());
+    QTest::keyClick(f, Qt::Key_Escape);
+    Settle();
+    ASSERT_EQ(host->area->subWindowList().size(), 1);
+    f->Table()->Cancel();
+    EXPECT_TRUE(f->CanCloseByEsc());
+    QTest::keyClick(f, Qt::Key_Escape);
+    Settle();
+    EXPECT_TRUE(host->area->subWindowList().isEmpty());
+}
+
+TEST_F(FormsTest, LayoutAndRecordAreRestoredAtReopening) {
+    host->firmaId = 5;
+    TfmTestData *f = OpenFaktury();
+    f->SetViewMode(4);
+    ASSERT_TRUE(f->Table()->Locate("Id", 2));
+    f->FDBGrid1()->setFocus();
+    f->FDBGrid1()->SetSelectedIndex(2); // Poznamka
+    Close(f);
+    EXPECT_EQ(IniValue("Faktury.5FAK", "PK"), "2;");
+    EXPECT_EQ(IniValue("Faktury", "VM"), "4");
+    EXPECT_EQ(IniValue("Faktury", "ActCtrl"), "FDBGrid1");
+    EXPECT_EQ(IniValue("Faktury", "ActFld"), "Poznamka");
+    fak->table->Close();
+
+    f = OpenFaktury();
+    EXPECT_EQ(f->ViewMode(), 4);
+    EXPECT_EQ(f->Table()->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_EQ(f->FDBGrid1()->SelectedField()->FieldName(), "Poznamka");
+    Close(f);
+    fak->table->Close();
+
+    // A stored key that is gone, or a damaged layout, leaves the defaults.
+    WriteIni("Faktury.5FAK", "PK", "99;");
+    WriteIni("Faktury", "VM", "x");
+    WriteIni("Faktury", "ActCtrl", "fedNeni");
+    f = OpenFaktury();
+    EXPECT_EQ(f->ViewMode(), 5);
+    EXPECT_EQ(f->Table()->FieldByName("Id")->AsInteger(), 1);
+}
+
+TEST_F(FormsTest, StatusLineShowsSelectionStateAndCounts) {
+    TfmTestData *f = OpenFaktury();
+    EXPECT_EQ(f->SelectionStateText(), "Vše");
+    f->Table()->MarkedRows()->ToggleCurrent();
+    f->Table()->Next();
+    f->Table()->MarkedRows()->ToggleCurrent();
+    f->InvalidateStatusBar();
+    EXPECT_EQ(f->SelectionStateText(), "Vše (2)");
+    auto *panel = qobject_cast<TSelectionPanel *>(f->StatusPanel(0));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), "Vše (2)");
+    EXPECT_FALSE(panel->Filtered());
+    EXPECT_EQ(panel->toolTip(), "Všechny záznamy.\nKlepnutím zjistíte počet záznamů v tabulce FAK.");
+    f->Table()->SetFilter("Castka > 50");
+    f->Table()->SetFiltered(true);
+    f->InvalidateStatusBar();
+    EXPECT_EQ(f->SelectionStateText(), "Výběr (2)");
+    EXPECT_EQ(panel->text(), "Výběr (2)");
+    EXPECT_TRUE(panel->Filtered());
+    EXPECT_EQ(panel->toolTip(), "Podmínka: Castka > 50.\nKlepnutím zjistíte počet záznamů v tabulce FAK.");
+
+    f->StatusPanelClick(QPoint(300, 300));
+    ASSERT_NE(f->HintWindow(), nullptr);
+    EXPECT_EQ(f->HintWindow()->text(), "FAK\nvybraných: 2\noznačených: 2");
+    f->StatusPanelClick(QPoint(300, 300)); // a second click closes it
+    Settle();
+    EXPECT_EQ(f->HintWindow(), nullptr);
+}
+
+TEST_F(FormsTest, PostingTableNameIsFreeInThePrivateFolder) {
+    host->PrivateDir = [this] { return folder(); };
+    TfmTestData *f = OpenFaktury();
+    EXPECT_EQ(f->GetPostingTableName(), "ZauctAgd.DB");
+    QFile(folder() + "/ZAUCTAGD.DB").open(QIODevice::WriteOnly);
+    EXPECT_EQ(f->GetPostingTableName(), "ZauctAgd1.DB");
+}
+
+TEST_F(FormsTest, CurrentRowTakesReadOnlyAndSelectionColours) {
+    TfmTestData *f = OpenFaktury();
+    TFDBGrid *grid = f->FDBGrid1();
+    bool inPeriod = false;
+    f->Table()->OnIsInDTInterval = [&inPeriod](TFTable *, bool &isIn) { isIn = inPeriod; };
+    auto background = [&](int row, bool highlighted = false) {
+        // Through the grid's own colour event, which the window wires at its creation.
+        QColor color(Qt::white);
+        QColor font(Qt::black);
+        bool highlight = highlighted;
+        grid->OnCalcCellColor(grid, 0, row, QStyle::State_None, highlight, color, font, false);
+        return color;
+    };
+    const int current = grid->GridModel()->CurrentRow();
+    EXPECT_EQ(background(current), f->ReadOnlyColor()) << "outside the processed period";
+    EXPECT_EQ(background(current + 1), QColor(Qt::white));
+    EXPECT_EQ(background(current, true), QColor(Qt::white)) << "the grid's own highlight stays";
+    f->Table()->Edit();
+    EXPECT_EQ(background(current), QColor(Qt::white)) << "the edited record keeps its colours";
+    f->Table()->Cancel();
+    inPeriod = true;
+    EXPECT_EQ(background(current), QColor(Qt::white));
+    f->SetHighlightCurrent(true);
+    EXPECT_EQ(background(current), f->SelColor());
+    EXPECT_EQ(background(current + 1), QColor(Qt::white));
+}
+
+TEST_F(FormsTest, EscInTheGridsCellEditorDoesNotClose) {
+    TfmTestData *f = OpenFaktury();
+    TFDBGrid *grid = f->FDBGrid1();
+    grid->setFocus();
+    grid->SetSelectedIndex(2);
+    grid->edit(grid->currentIndex());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    ASSERT_TRUE(grid->isAncestorOf(editor));
+    EXPECT_FALSE(f->CanCloseByEsc());
+}

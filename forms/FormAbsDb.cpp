@@ -129,14 +129,18 @@ void TfmAbsDb::BindControls() {
         for (const auto &source : m_dataSources)
             if (source && !name.isEmpty() && source->objectName().compare(name, Qt::CaseInsensitive) == 0)
                 found = source;
-        if (auto *control = dynamic_cast<TDataAwareControl *>(w)) {
+        // A grid first: it is a data control of the window too, but reads its source itself.
+        if (auto *grid = qobject_cast<TCustomDBGrid *>(w)) {
+            if (!found && grid == m_ui->FDBGrid1 && !grid->DataSource())
+                found = MainDataSource();
+            // The system's grid keeps its own link beside the model's.
+            if (auto *fgrid = qobject_cast<TFDBGrid *>(grid); fgrid && found)
+                fgrid->SetDataSource(found);
+            else if (found)
+                grid->SetDataSource(found);
+        } else if (auto *control = dynamic_cast<TDataAwareControl *>(w)) {
             if (found)
                 control->DataLink().SetDataSource(found);
-        } else if (auto *grid = qobject_cast<TCustomDBGrid *>(w)) {
-            if (found)
-                grid->SetDataSource(found);
-            else if (grid == m_ui->FDBGrid1 && !grid->DataSource())
-                grid->SetDataSource(MainDataSource());
         }
     }
 }

@@ -1217,8 +1217,10 @@ void TFInplaceCkBox::EndEdit() {
     hide();
     // The grid takes the focus back only after the value is written: on entering it places a
     // box over its Boolean cell again, which reads the field.
+    // A toggle puts the dataset in edit; once it is back in browse (the edit was posted or
+    // cancelled meanwhile) the box's value is stale and is not written.
     TDataSet *ds = field ? field->DataSet() : nullptr;
-    if (ds && ds->CanModify()) {
+    if (ds && ds->CanModify() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
         const bool differs = value.isValid() != field->Value().isValid() ||
                              (value.isValid() && value.toBool() != field->AsBoolean());
         if (differs) {

@@ -17,6 +17,8 @@
 // a list while it is being forwarded) raise EAssertionFailed. Main thread only.
 
 #include "platform/db/DbTypes.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -25,8 +27,6 @@
 #include <functional>
 #include <vector>
 
-class TDataSet;
-class TDataSource;
 class TField;
 
 // A window that listens to hubs (the data windows of the forms framework implement it). The

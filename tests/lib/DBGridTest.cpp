@@ -307,6 +307,20 @@ TEST_F(DBGridFormTest, TheCheckBoxInvertsRestoresAndCancelsByItsKeys) {
     EXPECT_FALSE(t.FieldByName("Ok")->AsBoolean());
 }
 
+TEST_F(DBGridFormTest, AToggleCancelledOutsideTheBoxIsNotWrittenWhenTheBoxCloses) {
+    Goto(2); // Ok is false
+    grid->SelectColumnFrom(2);
+    TFInplaceCkBox *box = grid->InplaceCheckBox();
+    ASSERT_TRUE(box->Attached());
+    Press(Qt::Key_Space);
+    ASSERT_EQ(t.State(), dsEdit);
+    t.Cancel(); // by a command of the window, not by the box
+    box->EndEdit();
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_FALSE(t.FieldByName("Ok")->AsBoolean());
+    EXPECT_EQ(Stored("Ok").value(1), "False");
+}
+
 TEST_F(DBGridFormTest, ANewRecordTakesTheMarkedFieldsOfThePreviousOneAndKeepsItsDefaults) {
     hub.SetDuplicate("Typ", true);
     hub.SetTabStop("Nazev", true);

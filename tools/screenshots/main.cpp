@@ -275,6 +275,8 @@ int main(int argc, char **argv) {
     ok = Save(&memo, out + "/memo-editor.png") && ok;
     memo.close();
 
+    // The grid's pictures leave the check box's record in edit: the data window starts browsing.
+    table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
     return ok ? 0 : 1;
 }

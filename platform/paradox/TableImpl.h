@@ -10,6 +10,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/paradox/BlobFile.h"
+#include "platform/paradox/ChainCache.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/KeyCodec.h"
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +45,7 @@ public:
 
 // The files of one table.
 struct FamilyPaths {
-    QString db, mb, ixd, journal, marker;
+    QString db, mb, ixd, journal, marker, index;
     // The family of a .DB path (names of new files follow the case of its extension).
     static FamilyPaths of(const QString &dbPath);
     // The same names with ".new" appended (files written by a restructure).
@@ -110,11 +112,7 @@ public:
     qint64 recordCount() const { return header.numRecords; }
 
     // --- chain
-    struct Link {
-        quint16 block;
-        int count;
-        QByteArray firstKey; // keyed tables: sort key of the first record
-    };
+    using Link = ChainLink;
     std::vector<Link> chain;
     std::vector<bool> inChain; // by block number
 
@@ -231,6 +229,19 @@ public:
 private:
     void load();
     void loadChain();
+    // The chain from the cache beside the table, when it fits the file; false: build it.
+    bool loadCachedChain(const vfs::FileStamp &stamp);
+    // Whether a block's header and first record agree with link `i` of `links`.
+    bool linkMatches(const std::vector<Link> &links, std::size_t i, const char *page) const;
+    // A block of a chain taken from the cache, read for the first time: compared with its link;
+    // a difference distrusts the cache and the view is refreshed (EStaleView).
+    void checkCachedLink(int link, const char *page);
+    // Before a change: a chain taken from the cache is replaced by one built from the data.
+    void trustChain();
+    // At close: the cache written for the chain, when it is not there already and the file is
+    // still the one the view was made of.
+    void saveChainCache() noexcept;
+    [[noreturn]] void raiseStale();
     template <class F> void change(F &&body);
     void commitInternal();
     void endTransaction();
@@ -283,6 +294,11 @@ private:
     void invalidateKeys(quint16 block);
     void indexInsert(const char *record);
     void indexErase(const char *record);
+
+    vfs::FileStamp m_viewStamp; // the .DB when the view was made or this table last wrote it
+    std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds
+    std::vector<bool> m_linkUnchecked; // chain from the cache: links not yet compared with the file
+    bool m_chainDistrusted = false;    // the cache differed from the file: rebuild at refresh
 
     mutable std::vector<qint64> m_starts;
     mutable bool m_startsValid = false;

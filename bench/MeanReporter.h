@@ -2,6 +2,8 @@
 // The console reporter of the benchmarks, keeping the mean real time of each benchmark (by its
 // function name, "scan/TTable") so that a closing line can give ratios between them.
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -10,7 +12,7 @@
 class MeanReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(peakmem::withPeak(runs));
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;

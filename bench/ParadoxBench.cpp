@@ -16,6 +16,8 @@
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -614,7 +616,7 @@ public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(peakmem::withPeak(runs));
         for (const Run &run : runs) {
             if (run.error_occurred || run.iterations <= 0)
                 continue;
@@ -657,16 +659,14 @@ private:
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::RegisterBenchmark("insert/ours", bmInsertOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("insert/sqlite", bmInsertSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("scan/ours", bmScanOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("scan/sqlite", bmScanSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("seek/ours", bmSeekOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("seek/sqlite", bmSeekSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("open/ours", bmOpenOurs)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("open/sqlite", bmOpenSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    peakmem::measured("insert/ours", bmInsertOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("insert/sqlite", bmInsertSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("scan/ours", bmScanOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("scan/sqlite", bmScanSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("seek/ours", bmSeekOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("seek/sqlite", bmSeekSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("open/ours", bmOpenOurs)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    peakmem::measured("open/sqlite", bmOpenSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -16,6 +16,8 @@
 #include "platform/sql/SqlEngine.h"
 #include "platform/sql/SqlFunctions.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -247,7 +249,7 @@ const char *const Figures[] = {"groupby", "leftjoin"};
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(peakmem::withPeak(runs));
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
                 auto &t = m_times[run.run_name.function_name];
@@ -282,14 +284,10 @@ private:
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::RegisterBenchmark("groupby/ours", bmGroupOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("groupby/sqlite", bmGroupSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("leftjoin/ours", bmJoinOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("leftjoin/sqlite", bmJoinSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    peakmem::measured("groupby/ours", bmGroupOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("groupby/sqlite", bmGroupSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("leftjoin/ours", bmJoinOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("leftjoin/sqlite", bmJoinSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

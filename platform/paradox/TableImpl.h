@@ -339,6 +339,10 @@ public:
                            // primary index: made from `current` when first needed
     QByteArray primaryKey; // secondary index: the current record's primary sort key
     quint64 version = 0;
+    // Where the current record lies, valid while slotPos == pos and the table's version is
+    // `version`: the next record of the same block is then reached without a search.
+    Slot slot;
+    qint64 slotPos = -1;
 
     bool ranged = false;
     KeyValues low, high;
@@ -367,6 +371,9 @@ public:
     qint64 ascBound(const QByteArray &prefix, bool upper);
     qint64 toIndexOrder(qint64 asc) { return descending ? total() - 1 - asc : asc; }
     void setOn(qint64 p);
+    // Moves to the next record when it lies in the current record's block (primary index in
+    // ascending order or physical order, nothing changed since); false: take the long way.
+    bool stepInBlock();
     QByteArray keyAt(qint64 p);
     Slot slotAt(qint64 p);
     RecordView view();

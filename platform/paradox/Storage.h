@@ -57,6 +57,8 @@ public:
     // The cached bytes of a page for a short look inside the engine: valid only until the next
     // call on this Storage.
     const char *data(FileId id, quint32 page) { return load(id, page).data.constData(); }
+    // Whether a page is in the cache (reading it needs no disk).
+    bool cached(FileId id, quint32 page) const { return m_cache.count(key(id, page)) != 0; }
     // The first `len` bytes of a page, without keeping the page in the cache.
     QByteArray peek(FileId id, quint32 page, int len);
     // The file's length on disk now.

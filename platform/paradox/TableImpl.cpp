@@ -20,6 +20,7 @@ using codec::putLe16;
 
 constexpr int kBlockHeader = 6;
 constexpr std::size_t kKeyCacheBlocks = 4096;
+constexpr int kReadAhead = 8; // blocks read at once by a walk along the chain
 
 QString sibling(const QString &path, const QString &name) {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -417,7 +418,26 @@ Slot TableImpl::slotOf(qint64 ordinal) const {
 }
 
 QByteArray TableImpl::blockBytes(int link) {
-    QByteArray page = storage->read(Storage::Db, chain[std::size_t(link)].block);
+    const quint16 block = chain[std::size_t(link)].block;
+    if (lockFile && !storage->active() && !storage->cached(Storage::Db, block)) {
+        // Reading the chain in order (a scan): this block and the ones that follow are read under
+        // one check of the files instead of one for each block. A single read (a seek) stays
+        // single.
+        const bool inOrder = link == m_lastDiskLink + 1;
+        m_lastDiskLink = link;
+        if (inOrder) {
+            beforeDiskRead();
+            struct After {
+                TableImpl *t;
+                ~After() { t->afterDiskRead(); }
+            } after{this};
+            const int end = std::min(int(chain.size()), link + kReadAhead);
+            for (int l = link; l < end; ++l)
+                storage->read(Storage::Db, chain[std::size_t(l)].block);
+            m_lastDiskLink = end - 1;
+        }
+    }
+    QByteArray page = storage->read(Storage::Db, block);
     checkCachedLink(link, page.constData());
     return page;
 }

@@ -299,6 +299,7 @@ private:
     std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds
     std::vector<bool> m_linkUnchecked; // chain from the cache: links not yet compared with the file
     bool m_chainDistrusted = false;    // the cache differed from the file: rebuild at refresh
+    int m_lastDiskLink = -2;           // the last link read from disk outside a transaction
 
     mutable std::vector<qint64> m_starts;
     mutable bool m_startsValid = false;

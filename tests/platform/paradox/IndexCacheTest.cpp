@@ -18,52 +18,6 @@ using namespace pxtest;
 
 namespace {
 
-// The real file system, counting the reads of .DB files.
-class CountingFileSystem : public vfs::FileSystem {
-public:
-    int dbReads = 0;
-
-    std::unique_ptr<vfs::File> open(const QString &path, vfs::OpenMode mode) override {
-        return std::make_unique<CountedFile>(*this, real().open(path, mode));
-    }
-    bool exists(const QString &path) override { return real().exists(path); }
-    qint64 sizeOf(const QString &path) override { return real().sizeOf(path); }
-    vfs::FileIdentity identityOf(const QString &path) override { return real().identityOf(path); }
-    void remove(const QString &path) override { real().remove(path); }
-    void rename(const QString &from, const QString &to) override { real().rename(from, to); }
-    void syncDir(const QString &dir) override { real().syncDir(dir); }
-    QStringList fileNames(const QString &dir) override { return real().fileNames(dir); }
-    bool dirExists(const QString &dir) override { return real().dirExists(dir); }
-    QStringList dirNames(const QString &dir) override { return real().dirNames(dir); }
-
-private:
-    static vfs::FileSystem &real() { return vfs::defaultFileSystem(); }
-
-    class CountedFile : public vfs::File {
-    public:
-        CountedFile(CountingFileSystem &fs, std::unique_ptr<vfs::File> inner)
-            : m_fs(fs), m_inner(std::move(inner)) {}
-        QString path() const override { return m_inner->path(); }
-        qint64 size() override { return m_inner->size(); }
-        qint64 readAt(qint64 offset, char *buffer, qint64 len) override {
-            if (path().endsWith(QLatin1String(".DB")))
-                ++m_fs.dbReads;
-            return m_inner->readAt(offset, buffer, len);
-        }
-        void writeAt(qint64 offset, const char *data, qint64 len) override {
-            m_inner->writeAt(offset, data, len);
-        }
-        void truncate(qint64 size) override { m_inner->truncate(size); }
-        void sync() override { m_inner->sync(); }
-        vfs::FileIdentity identity() override { return m_inner->identity(); }
-        vfs::FileStamp stamp() override { return m_inner->stamp(); }
-
-    private:
-        CountingFileSystem &m_fs;
-        std::unique_ptr<vfs::File> m_inner;
-    };
-};
-
 constexpr int kRows = 6000;
 
 quint16 le16(const QByteArray &b, qint64 at) {
@@ -121,11 +75,11 @@ protected:
 
     // Opens the table through a counting file system, reads it whole and seeks keys all over it.
     int openAndCheck() {
-        CountingFileSystem fs;
+        FaultyFileSystem fs; // failing nothing: it counts the reads
         auto t = Table::open(table, {AccessMode::ReadOnly, &fs});
         Cursor first = t->cursor();
         EXPECT_TRUE(first.first());
-        const int readsToFirst = fs.dbReads;
+        const int readsToFirst = fs.readsOf.value(QStringLiteral("DB"));
         for (int i = 1; i < kRows; i += 211) {
             Cursor c = t->cursor();
             const bool present = i % 7 != 3 && !(i >= 100 && (i - 100) % 97 == 0);

@@ -19,6 +19,9 @@ using codec::le16;
 using codec::putLe16;
 
 constexpr int kBlockHeader = 6;
+// Sort keys computed in blocks are kept for this many blocks, or for every block of a longer
+// chain (a block's keys cost less than its records: only the slots a search probed are made), so
+// that random seeks over a large table do not keep throwing the keys away.
 constexpr std::size_t kKeyCacheBlocks = 4096;
 constexpr int kReadAhead = 8; // blocks read at once by a walk along the chain
 
@@ -450,7 +453,7 @@ QByteArray TableImpl::keyAt(const Slot &s) {
     const Link &link = chain[std::size_t(s.link)];
     auto it = m_blockKeys.find(link.block);
     if (it == m_blockKeys.end()) {
-        if (m_blockKeys.size() >= kKeyCacheBlocks)
+        if (m_blockKeys.size() >= std::max(kKeyCacheBlocks, chain.size()))
             m_blockKeys.clear();
         it = m_blockKeys.emplace(link.block, std::vector<QByteArray>()).first;
     }

@@ -294,12 +294,12 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::RegisterBenchmark("scan/TTable", bmScanTable)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("scan/engine", bmScanEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("scan/sqlite", bmScanSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("seek/TTable", bmSeekTable)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("seek/engine", bmSeekEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("seek/sqlite", bmSeekSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("scan/TTable", bmScanTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("scan/engine", bmScanEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("scan/sqlite", bmScanSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("seek/TTable", bmSeekTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("seek/engine", bmSeekEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("seek/sqlite", bmSeekSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

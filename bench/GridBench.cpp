@@ -7,6 +7,8 @@
 #include "bench/PaintedGrid.h"
 #include "platform/db/TTable.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
@@ -54,7 +56,11 @@ void BM_GridOpenAndScroll(benchmark::State &state) {
                     grid.GridModel()->CachedRows());
     }
 }
-BENCHMARK(BM_GridOpenAndScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridOpenAndScroll)
+    ->Setup(peakmem::reset)
+    ->Teardown(peakmem::record)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -63,7 +69,8 @@ int main(int argc, char **argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    peakmem::Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

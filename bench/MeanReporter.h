@@ -1,6 +1,9 @@
 #pragma once
-// The console reporter of the benchmarks, keeping the mean real time of each benchmark (by its
-// function name, "scan/TTable") so that a closing line can give ratios between them.
+// The console reporter of the benchmarks, keeping the real time of each benchmark (by its
+// function name, "scan/TTable") so that a closing line can give ratios between them: the
+// median of the repetitions when they are reported as aggregates, else the mean per iteration.
+
+#include "bench/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,24 +12,31 @@
 
 class MeanReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(peakmem::withPeak(runs));
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+            if (run.error_occurred || run.iterations == 0)
                 continue;
-            auto &m = m_means[run.run_name.function_name];
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            auto &m = (median ? m_medians : m_means)[run.run_name.function_name];
             m.first += run.real_accumulated_time / double(run.iterations);
             m.second += 1;
         }
     }
 
 protected:
-    // The mean time of a benchmark in seconds; 0 when it did not run.
+    // The time of a benchmark in seconds; 0 when it did not run.
     double mean(const std::string &name) const {
-        const auto it = m_means.find(name);
-        return it == m_means.end() ? 0 : it->second.first / it->second.second;
+        for (const auto *times : {&m_medians, &m_means})
+            if (const auto it = times->find(name); it != times->end())
+                return it->second.first / it->second.second;
+        return 0;
     }
 
 private:
-    std::map<std::string, std::pair<double, int>> m_means;
+    std::map<std::string, std::pair<double, int>> m_means, m_medians;
 };

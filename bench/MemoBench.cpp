@@ -134,9 +134,8 @@ int main(int argc, char **argv) {
     const std::vector<qint64> sizes = {1000, largeSize()};
     Tables tables;
     for (qint64 rows : sizes)
-        benchmark::RegisterBenchmark(
-            ("memo_insert/" + std::to_string(rows)).c_str(),
-            [&tables, rows](benchmark::State &state) { bmMemoInsert(state, tables, rows); })
+        peakmem::measured(("memo_insert/" + std::to_string(rows)).c_str(),
+                          [&tables, rows](benchmark::State &state) { bmMemoInsert(state, tables, rows); })
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     benchmark::Initialize(&argc, argv);

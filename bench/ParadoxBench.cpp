@@ -16,6 +16,8 @@
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 
+#include "bench/MeanReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -606,27 +608,12 @@ struct Figure {
     const char *name;
     const char *aim; // empty: no aim
 };
-constexpr Figure Figures[] = {{"insert", "2"}, {"scan", "1"}, {"seek", "1.5"}, {"open", ""}};
+constexpr Figure Figures[] = {{"insert", "2"}, {"scan", "0.7"}, {"seek", "1"}, {"open", ""}};
 
-// Prints as the console reporter does and keeps each benchmark's mean time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints as the console reporter does and closes with the ratios (and the time of opening).
+class RatioReporter : public MeanReporter {
 public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.iterations <= 0)
-                continue;
-            // Single runs, or only the means when repetitions report aggregates only.
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Iteration || mean) {
-                auto &t = (mean ? m_means : m_times)[run.run_name.function_name];
-                t.first += run.real_accumulated_time / double(run.iterations);
-                t.second += 1;
-            }
-        }
-    }
+    RatioReporter() : MeanReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -641,32 +628,26 @@ public:
                           *f.aim ? " (aim <= " : "", f.aim, *f.aim ? ")" : "");
             line += text;
         }
+        if (const double open = mean("open/ours"); open > 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "; open ours %.2f ms (aim <= 5)", open * 1000);
+            line += text;
+        }
         GetOutputStream() << line << std::endl;
     }
-
-private:
-    double mean(const std::string &name) const {
-        for (const auto *times : {&m_times, &m_means})
-            if (const auto it = times->find(name); it != times->end())
-                return it->second.first / it->second.second;
-        return 0;
-    }
-    std::map<std::string, std::pair<double, int>> m_times, m_means;
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::RegisterBenchmark("insert/ours", bmInsertOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("insert/sqlite", bmInsertSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("scan/ours", bmScanOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("scan/sqlite", bmScanSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("seek/ours", bmSeekOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("seek/sqlite", bmSeekSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("open/ours", bmOpenOurs)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("open/sqlite", bmOpenSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    peakmem::measured("insert/ours", bmInsertOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("insert/sqlite", bmInsertSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("scan/ours", bmScanOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("scan/sqlite", bmScanSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("seek/ours", bmSeekOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("seek/sqlite", bmSeekSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("open/ours", bmOpenOurs)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    peakmem::measured("open/sqlite", bmOpenSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -3,6 +3,8 @@
 
 #include "system/Users.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -13,8 +15,20 @@ void BM_PasswordSignature(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(PasswordSignature(password, id++, 12345));
 }
-BENCHMARK(BM_PasswordSignature)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PasswordSignature)
+    ->Setup(peakmem::reset)
+    ->Teardown(peakmem::record)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    peakmem::Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,6 +16,8 @@
 #include "platform/sql/SqlEngine.h"
 #include "platform/sql/SqlFunctions.h"
 
+#include "bench/MeanReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -241,55 +243,38 @@ void bmJoinSqlite(benchmark::State &s) {
     run(s, drainNative, JoinNative);
 }
 
-const char *const Figures[] = {"groupby", "leftjoin"};
+struct Figure {
+    const char *name;
+    const char *aim;
+};
+constexpr Figure Figures[] = {{"groupby", "1.5"}, {"leftjoin", "2"}};
 
-// Prints as the console reporter does and keeps each benchmark's mean time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints as the console reporter does and closes with the ratios.
+class RatioReporter : public MeanReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                auto &t = m_times[run.run_name.function_name];
-                t.first += run.real_accumulated_time / double(run.iterations);
-                t.second += 1;
-            }
-    }
-
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::string line = "ours/SQLite:";
-        for (const char *f : Figures) {
-            const double ours = mean(std::string(f) + "/ours");
-            const double theirs = mean(std::string(f) + "/sqlite");
+        for (const Figure &f : Figures) {
+            const double ours = mean(std::string(f.name) + "/ours");
+            const double theirs = mean(std::string(f.name) + "/sqlite");
             if (ours <= 0 || theirs <= 0)
                 continue;
             char text[96];
-            std::snprintf(text, sizeof text, " %s %.2f (aim <= 3)", f, ours / theirs);
+            std::snprintf(text, sizeof text, " %s %.2f (aim <= %s)", f.name, ours / theirs, f.aim);
             line += text;
         }
         GetOutputStream() << line << std::endl;
     }
-
-private:
-    double mean(const std::string &name) const {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? 0 : it->second.first / it->second.second;
-    }
-    std::map<std::string, std::pair<double, int>> m_times;
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::RegisterBenchmark("groupby/ours", bmGroupOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("groupby/sqlite", bmGroupSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("leftjoin/ours", bmJoinOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("leftjoin/sqlite", bmJoinSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    peakmem::measured("groupby/ours", bmGroupOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("groupby/sqlite", bmGroupSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("leftjoin/ours", bmJoinOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    peakmem::measured("leftjoin/sqlite", bmJoinSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

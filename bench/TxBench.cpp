@@ -207,7 +207,7 @@ public:
 int main(int argc, char **argv) {
     for (const auto &[name, fn] : {std::pair{"tx/TTable", &bmTable}, std::pair{"tx/engine", &bmEngine},
                                    std::pair{"tx/sqlite", &bmSqlite}})
-        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        peakmem::measured(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

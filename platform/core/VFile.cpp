@@ -101,6 +101,14 @@ public:
         return {quint64(st.st_dev), quint64(st.st_ino)};
     }
 
+    FileStamp stamp() override {
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0)
+            return {};
+        const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        return {{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+    }
+
 private:
     QString m_path;
     int m_fd;

@@ -38,6 +38,18 @@ struct FileIdentity {
     bool operator==(const FileIdentity &) const = default;
 };
 
+// A file's identity, length and times of its last change, as the file system tells them: any
+// write by any program changes at least one of them. Unknown (inode 0) when the file system
+// cannot tell.
+struct FileStamp {
+    FileIdentity identity;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool known() const { return identity.known(); }
+    bool operator==(const FileStamp &) const = default;
+};
+
 enum class OpenMode {
     ReadOnly,  // the file must exist
     ReadWrite, // the file must exist
@@ -61,6 +73,8 @@ public:
     // The file this handle writes, which another program may meanwhile have deleted or
     // replaced at its path.
     virtual FileIdentity identity() { return {}; }
+    // The open file's stamp now (unknown when the file system cannot tell).
+    virtual FileStamp stamp() { return {}; }
 };
 
 class FileSystem {

@@ -132,13 +132,29 @@ void CursorState::setOn(qint64 p) {
     SecondaryIndex *ix = index();
     QByteArray newKey = ix ? keyAt(p) : QByteArray();
     QByteArray newPrimary = ix ? ix->primaryKey(toIndexOrder(p)) : primaryKey;
-    RecordView record = t->viewAt(slotAt(p));
+    const Slot s = slotAt(p);
+    RecordView record = t->viewAt(s);
+    slot = s;
+    slotPos = p;
     at = At::On;
     ghost = false;
     pos = p;
     key = std::move(newKey);
     primaryKey = std::move(newPrimary);
     current = std::move(record);
+}
+
+bool CursorState::stepInBlock() {
+    if (version != t->version || at != At::On || ghost || secondary || descending || slotPos != pos ||
+        pos + 1 >= hi || !current.isValid() || t->stale || !t->isOpen || t->broken ||
+        slot.slot + 1 >= t->chain[std::size_t(slot.link)].count)
+        return false;
+    ++pos;
+    ++slot.slot;
+    slotPos = pos;
+    key.clear();
+    current.moveBy(t->header.recordSize);
+    return true;
 }
 
 void CursorState::sync() {
@@ -236,6 +252,8 @@ bool Cursor::last() {
 }
 
 bool Cursor::next() {
+    if (d->stepInBlock())
+        return true;
     return reading(*d, [&] {
         d->sync();
         if (d->at == CursorState::At::Bof)
@@ -299,6 +317,15 @@ bool Cursor::seek(const KeyValues &key, SeekMode mode) {
         const QByteArray prefix = d->codec->fromValues(key);
         const qint64 n = d->total();
         const qint64 lower = d->ascBound(prefix, false);
+        if (mode == SeekMode::Exact && !d->descending) {
+            // Keys ascend from the lower bound: the record there (or at the range's start) matches
+            // or none does, so the end of the matches is not searched.
+            const qint64 target = std::max(lower, d->lo);
+            if (target >= d->hi || KeyCodec::comparePrefix(d->keyAt(target), prefix) != 0)
+                return false;
+            d->setOn(target);
+            return true;
+        }
         const qint64 upper = d->ascBound(prefix, true);
         // Matching records in index order: [matchLo, matchHi).
         const qint64 matchLo = d->descending ? n - upper : lower;

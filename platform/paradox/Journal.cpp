@@ -6,11 +6,14 @@
 #include "platform/paradox/Logging.h"
 #include "platform/paradox/SealedFile.h"
 
+#include <zlib.h>
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <cerrno>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -162,20 +165,14 @@ QByteArray readOther(vfs::FileSystem &fs, const QString &path, qint64 limit) {
 } // namespace
 
 quint32 crc32(const char *data, qint64 len, quint32 crc) {
-    static const auto table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (qint64 i = 0; i < len; ++i)
-        crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib's CRC-32 (the same polynomial and conditioning), many times faster than a byte table.
+    while (len > 0) {
+        const uInt chunk = uInt(std::min<qint64>(len, 1 << 30));
+        crc = quint32(::crc32(uLong(crc), reinterpret_cast<const Bytef *>(data), chunk));
+        data += chunk;
+        len -= chunk;
+    }
+    return crc;
 }
 
 Journal::Journal(vfs::FileSystem &fs, QString path) : m_fs(fs), m_path(std::move(path)) {}

@@ -45,6 +45,8 @@ public:
     // The whole record as stored.
     QByteArray rawRecord() const;
     const char *data() const { return m_bytes.constData() + m_offset; }
+    // The view moved to the record `bytes` further in the same page.
+    void moveBy(int bytes) { m_offset += bytes; }
 
 private:
     friend class Record;

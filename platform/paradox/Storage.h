@@ -6,6 +6,7 @@
 // headerSize + (n-1)*pageSize. Pages handed out by read() are shared copies: a later change
 // never alters bytes a reader already holds.
 
+#include "platform/core/VFile.h"
 #include "platform/paradox/Journal.h"
 
 #include <QtCore/QByteArray>
@@ -56,10 +57,16 @@ public:
     // The cached bytes of a page for a short look inside the engine: valid only until the next
     // call on this Storage.
     const char *data(FileId id, quint32 page) { return load(id, page).data.constData(); }
+    // Whether a page is in the cache (reading it needs no disk).
+    bool cached(FileId id, quint32 page) const { return m_cache.count(key(id, page)) != 0; }
     // The first `len` bytes of a page, without keeping the page in the cache.
     QByteArray peek(FileId id, quint32 page, int len);
     // The file's length on disk now.
     qint64 fileSize(FileId id) const;
+    // The file's stamp now (unknown when not attached or the file system cannot tell).
+    vfs::FileStamp stamp(FileId id) const {
+        return m_files[id].file ? m_files[id].file->stamp() : vfs::FileStamp();
+    }
     // Whether file offset `end` lies past the end of a last page that is cut short on disk
     // (attach with shortLastPage); such bytes read as zeros but hold no data.
     bool pastShortEnd(FileId id, qint64 end) const {

@@ -40,8 +40,20 @@
 //               after a crash.
 //   NAME.DB-restructure  a restructure in progress (W9): "VarnelRestructure 1", then lines
 //               "R<TAB>from<TAB>to" (rename) and "D<TAB>path" (remove), closed by "END <crc32>".
+//   NAME.DB-index  a cache of the block chain (the primary index: block, record count and sort
+//               key of the first record, in key order), so that opening a large table (256
+//               blocks or more) need not read every block. Written when the table closes (new
+//               file + rename, not synced), never by a failed or unfinished transaction. Taken
+//               only when its checksum holds and it was made for the .DB now there (change
+//               counter, counts and chain ends of the header; inode, length, modification and
+//               change times of the file) and nine blocks spread over the chain agree with it;
+//               every other block is compared with it when first read, and a difference
+//               refreshes the view from the data (as a change by another program does). Before
+//               any change or restructure the chain is built from the data. Anything else
+//               about it is ignored and it is written anew.
 // .PX/.Xnn/.Ynn/.VAL files are neither written nor read: every index lives in memory, built
-// from the data (the primary index at open, secondary ones on first use).
+// from the data (the primary index at open unless NAME.DB-index serves, secondary ones on first
+// use).
 //
 // ============================================================================================
 // WRITE RULES (each numbered rule is relied on by the crash tests)

@@ -19,7 +19,11 @@ using codec::le16;
 using codec::putLe16;
 
 constexpr int kBlockHeader = 6;
+// Sort keys computed in blocks are kept for this many blocks, or for every block of a longer
+// chain (a block's keys cost less than its records: only the slots a search probed are made), so
+// that random seeks over a large table do not keep throwing the keys away.
 constexpr std::size_t kKeyCacheBlocks = 4096;
+constexpr int kReadAhead = 8; // blocks read at once by a walk along the chain
 
 QString sibling(const QString &path, const QString &name) {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -50,6 +54,7 @@ FamilyPaths FamilyPaths::of(const QString &dbPath) {
     p.ixd = sibling(dbPath, base + (upper ? QStringLiteral(".IXD") : QStringLiteral(".ixd")));
     p.journal = dbPath + QStringLiteral("-journal");
     p.marker = dbPath + QStringLiteral("-restructure");
+    p.index = dbPath + QStringLiteral("-index");
     return p;
 }
 
@@ -60,6 +65,7 @@ FamilyPaths FamilyPaths::staged() const {
     p.ixd = ixd + QStringLiteral(".new");
     p.journal = p.db + QStringLiteral("-journal");
     p.marker = p.db + QStringLiteral("-restructure");
+    p.index = p.db + QStringLiteral("-index");
     return p;
 }
 
@@ -78,7 +84,8 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
             ext == u"px" || ((ext.startsWith(u'x') || ext.startsWith(u'y')) && ext.size() == 3);
         const bool ours = ext == suffix + QStringLiteral("-journal") ||
                           ext == suffix + QStringLiteral("-restructure") ||
-                          ext.endsWith(QLatin1String(".new")) || ext.endsWith(QLatin1String(".tmp"));
+                          ext == suffix + QStringLiteral("-index") || ext.endsWith(QLatin1String(".new")) ||
+                          ext.endsWith(QLatin1String(".tmp"));
         if (index || (!indexesOnly && (ours || kinds.contains(ext))))
             out << sibling(dbPath, name);
     }
@@ -166,6 +173,7 @@ void TableImpl::load() {
     hasBlobs = std::any_of(def.fields.begin(), def.fields.end(),
                            [](const FieldDef &f) { return isBlobType(f.type); });
 
+    const vfs::FileStamp stamp = file->stamp();
     storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
     storage->setWritable(!readOnly);
     if (lockFile)
@@ -183,7 +191,9 @@ void TableImpl::load() {
         storage->attach(Storage::Mb, std::move(mb), BlobFile::BlockSize, BlobFile::BlockSize, true);
         blobs = std::make_unique<BlobFile>(*storage, paths.mb);
     }
-    loadChain();
+    if (!loadCachedChain(stamp))
+        loadChain();
+    m_viewStamp = stamp;
     if (blobs && !readOnly)
         blobs->scan();
 
@@ -196,6 +206,9 @@ void TableImpl::load() {
 
 void TableImpl::loadChain() {
     chain.clear();
+    m_linkUnchecked.clear();
+    m_chainDistrusted = false;
+    m_cacheValidity.reset();
     m_blockKeys.clear();
     m_startsValid = false;
     inChain.assign(std::size_t(header.fileBlocks) + 1, false);
@@ -232,12 +245,105 @@ void TableImpl::loadChain() {
                          .arg(total));
 }
 
+bool TableImpl::linkMatches(const std::vector<Link> &links, std::size_t i, const char *page) const {
+    const int rs = header.recordSize;
+    const int addData = qint16(le16(page + 4));
+    const quint16 next = i + 1 < links.size() ? links[i + 1].block : 0;
+    if (addData % rs != 0 || addData / rs + 1 != links[i].count || le16(page) != next)
+        return false;
+    return !keyed() || links[i].count == 0 || primary.fromRecord(page + kBlockHeader) == links[i].firstKey;
+}
+
+bool TableImpl::loadCachedChain(const vfs::FileStamp &stamp) {
+    if (header.blocksInUse < chaincache::MinBlocks)
+        return false;
+    const chaincache::Validity validity = chaincache::Validity::of(header, stamp);
+    std::vector<Link> links;
+    if (!chaincache::read(fs, paths.index, validity, links) || links.empty() ||
+        links.front().block != header.firstBlock || links.back().block != header.lastBlock)
+        return false;
+    std::vector<bool> seen(std::size_t(header.fileBlocks) + 1, false);
+    qint64 total = 0;
+    for (const Link &l : links) {
+        if (l.block == 0 || l.block > header.fileBlocks || seen[l.block] || l.count < 0 ||
+            l.count > header.capacity())
+            return false;
+        seen[l.block] = true;
+        total += l.count;
+    }
+    if (total != qint64(header.numRecords))
+        return false;
+    // A few blocks spread over the chain are compared with the file now (they also show that
+    // the sort keys are made as when the cache was written); every other one when first read.
+    const int head = kBlockHeader + (keyed() ? header.recordSize : 0);
+    for (int k = 0; k <= 8; ++k) {
+        const std::size_t i = (links.size() - 1) * std::size_t(k) / 8;
+        if (!linkMatches(links, i, storage->peek(Storage::Db, links[i].block, head).constData()))
+            return false;
+    }
+    chain = std::move(links);
+    inChain = std::move(seen);
+    m_blockKeys.clear();
+    m_startsValid = false;
+    m_linkUnchecked.assign(chain.size(), true);
+    m_chainDistrusted = false;
+    m_cacheValidity = validity;
+    return true;
+}
+
+void TableImpl::checkCachedLink(int link, const char *page) {
+    if (m_linkUnchecked.empty() || !m_linkUnchecked[std::size_t(link)])
+        return;
+    if (!linkMatches(chain, std::size_t(link), page)) {
+        m_chainDistrusted = true;
+        stale = true;
+        raiseStale();
+    }
+    m_linkUnchecked[std::size_t(link)] = false;
+}
+
+void TableImpl::trustChain() {
+    if (m_linkUnchecked.empty())
+        return;
+    const std::vector<Link> cached = chain;
+    loadChain();
+    if (chain != cached)
+        ++version;
+}
+
+void TableImpl::saveChainCache() noexcept {
+    try {
+        if (!isOpen || broken || chain.size() < chaincache::MinBlocks || !m_viewStamp.known())
+            return;
+        const chaincache::Validity validity = chaincache::Validity::of(header, m_viewStamp);
+        if (m_cacheValidity && *m_cacheValidity == validity)
+            return;
+        // Only for the file as this view knows it: written by nobody since, no write unfinished.
+        quint32 counter = 0, records = 0;
+        if (storage->stamp(Storage::Db) != m_viewStamp || !readDiskHeader(counter, records) ||
+            counter != header.changeCounter || records != header.numRecords || fs.sizeOf(paths.journal) > 0)
+            return;
+        chaincache::write(fs, paths.index, validity, chain);
+        m_cacheValidity = validity;
+    } catch (const std::exception &) {
+        // Without the cache the next opening reads the chain from the data.
+    }
+}
+
+void TableImpl::raiseStale() {
+    throw EStaleView(err::RecordChanged,
+                     QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení.")
+                         .arg(shownName(paths.db)));
+}
+
 void TableImpl::close() {
     if (!storage) {
         detachLocks();
         return;
     }
     const bool hadChanges = storage->active();
+    if (!hadChanges)
+        saveChainCache();
     if (hadChanges) {
         try {
             storage->rollback();
@@ -315,7 +421,28 @@ Slot TableImpl::slotOf(qint64 ordinal) const {
 }
 
 QByteArray TableImpl::blockBytes(int link) {
-    return storage->read(Storage::Db, chain[std::size_t(link)].block);
+    const quint16 block = chain[std::size_t(link)].block;
+    if (lockFile && !storage->active() && !storage->cached(Storage::Db, block)) {
+        // Reading the chain in order (a scan): this block and the ones that follow are read under
+        // one check of the files instead of one for each block. A single read (a seek) stays
+        // single.
+        const bool inOrder = link == m_lastDiskLink + 1;
+        m_lastDiskLink = link;
+        if (inOrder) {
+            beforeDiskRead();
+            struct After {
+                TableImpl *t;
+                ~After() { t->afterDiskRead(); }
+            } after{this};
+            const int end = std::min(int(chain.size()), link + kReadAhead);
+            for (int l = link; l < end; ++l)
+                storage->read(Storage::Db, chain[std::size_t(l)].block);
+            m_lastDiskLink = end - 1;
+        }
+    }
+    QByteArray page = storage->read(Storage::Db, block);
+    checkCachedLink(link, page.constData());
+    return page;
 }
 
 RecordView TableImpl::viewAt(const Slot &s) {
@@ -326,7 +453,7 @@ QByteArray TableImpl::keyAt(const Slot &s) {
     const Link &link = chain[std::size_t(s.link)];
     auto it = m_blockKeys.find(link.block);
     if (it == m_blockKeys.end()) {
-        if (m_blockKeys.size() >= kKeyCacheBlocks)
+        if (m_blockKeys.size() >= std::max(kKeyCacheBlocks, chain.size()))
             m_blockKeys.clear();
         it = m_blockKeys.emplace(link.block, std::vector<QByteArray>()).first;
     }
@@ -334,9 +461,11 @@ QByteArray TableImpl::keyAt(const Slot &s) {
     if (keys.size() != std::size_t(link.count))
         keys.assign(std::size_t(link.count), QByteArray());
     QByteArray &key = keys[std::size_t(s.slot)];
-    if (key.isEmpty()) // computed on first use only: a search touches a few slots of a block
-        key = primary.fromRecord(storage->data(Storage::Db, link.block) + kBlockHeader +
-                                 s.slot * header.recordSize);
+    if (key.isEmpty()) { // computed on first use only: a search touches a few slots of a block
+        const char *page = storage->data(Storage::Db, link.block);
+        checkCachedLink(s.link, page);
+        key = primary.fromRecord(page + kBlockHeader + s.slot * header.recordSize);
+    }
     return key;
 }
 
@@ -446,6 +575,7 @@ void TableImpl::bumpHeader() {
 void TableImpl::commitInternal() {
     bumpHeader();
     storage->commit();
+    m_viewStamp = storage->stamp(Storage::Db);
     endStorageTransaction();
 }
 
@@ -460,6 +590,7 @@ void TableImpl::commitWrite() {
 
 void TableImpl::commitFinish(bool committed) {
     storage->finishCommit(committed);
+    m_viewStamp = storage->stamp(Storage::Db);
     endStorageTransaction();
 }
 
@@ -479,6 +610,7 @@ void TableImpl::reload() {
     const QByteArray bytes = storage->read(Storage::Db, 0);
     header = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
     loadChain();
+    m_viewStamp = storage->stamp(Storage::Db);
     if (blobs)
         blobs->reset();
     for (auto &ix : secondary)
@@ -547,8 +679,8 @@ bool TableImpl::reread(bool dropCache) {
     bool changed = false;
     withConsistentFiles([&] {
         quint32 counter = 0, records = 0;
-        const bool same = readDiskHeader(counter, records) && counter == header.changeCounter &&
-                          records == header.numRecords;
+        const bool same = !m_chainDistrusted && readDiskHeader(counter, records) &&
+                          counter == header.changeCounter && records == header.numRecords;
         if (same && !dropCache)
             return;
         storage->dropCache();

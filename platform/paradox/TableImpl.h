@@ -10,6 +10,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/paradox/BlobFile.h"
+#include "platform/paradox/ChainCache.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/KeyCodec.h"
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +45,7 @@ public:
 
 // The files of one table.
 struct FamilyPaths {
-    QString db, mb, ixd, journal, marker;
+    QString db, mb, ixd, journal, marker, index;
     // The family of a .DB path (names of new files follow the case of its extension).
     static FamilyPaths of(const QString &dbPath);
     // The same names with ".new" appended (files written by a restructure).
@@ -110,11 +112,7 @@ public:
     qint64 recordCount() const { return header.numRecords; }
 
     // --- chain
-    struct Link {
-        quint16 block;
-        int count;
-        QByteArray firstKey; // keyed tables: sort key of the first record
-    };
+    using Link = ChainLink;
     std::vector<Link> chain;
     std::vector<bool> inChain; // by block number
 
@@ -231,6 +229,19 @@ public:
 private:
     void load();
     void loadChain();
+    // The chain from the cache beside the table, when it fits the file; false: build it.
+    bool loadCachedChain(const vfs::FileStamp &stamp);
+    // Whether a block's header and first record agree with link `i` of `links`.
+    bool linkMatches(const std::vector<Link> &links, std::size_t i, const char *page) const;
+    // A block of a chain taken from the cache, read for the first time: compared with its link;
+    // a difference distrusts the cache and the view is refreshed (EStaleView).
+    void checkCachedLink(int link, const char *page);
+    // Before a change: a chain taken from the cache is replaced by one built from the data.
+    void trustChain();
+    // At close: the cache written for the chain, when it is not there already and the file is
+    // still the one the view was made of.
+    void saveChainCache() noexcept;
+    [[noreturn]] void raiseStale();
     template <class F> void change(F &&body);
     void commitInternal();
     void endTransaction();
@@ -288,6 +299,12 @@ private:
     void indexInsert(const char *record);
     void indexErase(const char *record);
 
+    vfs::FileStamp m_viewStamp; // the .DB when the view was made or this table last wrote it
+    std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds
+    std::vector<bool> m_linkUnchecked; // chain from the cache: links not yet compared with the file
+    bool m_chainDistrusted = false;    // the cache differed from the file: rebuild at refresh
+    int m_lastDiskLink = -2;           // the last link read from disk outside a transaction
+
     mutable std::vector<qint64> m_starts;
     mutable bool m_startsValid = false;
     std::unordered_map<quint16, std::vector<QByteArray>> m_blockKeys;
@@ -327,6 +344,10 @@ public:
                            // primary index: made from `current` when first needed
     QByteArray primaryKey; // secondary index: the current record's primary sort key
     quint64 version = 0;
+    // Where the current record lies, valid while slotPos == pos and the table's version is
+    // `version`: the next record of the same block is then reached without a search.
+    Slot slot;
+    qint64 slotPos = -1;
 
     bool ranged = false;
     KeyValues low, high;
@@ -355,6 +376,9 @@ public:
     qint64 ascBound(const QByteArray &prefix, bool upper);
     qint64 toIndexOrder(qint64 asc) { return descending ? total() - 1 - asc : asc; }
     void setOn(qint64 p);
+    // Moves to the next record when it lies in the current record's block (primary index in
+    // ascending order or physical order, nothing changed since); false: take the long way.
+    bool stepInBlock();
     QByteArray keyAt(qint64 p);
     Slot slotAt(qint64 p);
     RecordView view();

@@ -208,6 +208,7 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
         ~SoleUse() { t.endSoleUser(); }
     } sole{*this};
     const ReadSection section(*this);
+    trustChain();
 
     // Which old field feeds each new field, and whether its type can be converted.
     std::vector<int> source(newDef.fields.size(), -1);

@@ -188,10 +188,7 @@ void TableImpl::beforeDiskRead() {
         if (!readDiskHeader(counter, records) || counter != header.changeCounter ||
             fs.sizeOf(paths.journal) > 0) {
             stale = true;
-            throw EStaleView(
-                err::RecordChanged,
-                QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení.")
-                    .arg(shownName(paths.db)));
+            raiseStale();
         }
     } catch (...) {
         --m_readDepth;
@@ -404,11 +401,14 @@ void TableImpl::prepareWrite() {
                 ++version;
                 stale = false;
             }
+            trustChain();
         } catch (...) {
             if (!had)
                 releaseWrite();
             throw;
         }
+    } else {
+        trustChain();
     }
     storage->begin();
 }

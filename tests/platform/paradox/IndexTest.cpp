@@ -189,6 +189,10 @@ TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
     EXPECT_FALSE(c.seek({QStringLiteral("PD"), 10})); // outside the range
     c.setRange({QStringLiteral("FV"), 50}, {QStringLiteral("FV"), 100}, false, true);
     EXPECT_EQ(c.recordCount(), 5);
+    // A seek whose matches begin before the range lands on the range's first match.
+    ASSERT_TRUE(c.seek({QStringLiteral("FV")}));
+    EXPECT_EQ(c.value(1).toInt(), 50);
+    EXPECT_FALSE(c.seek({QStringLiteral("FV"), 100}));
     c.setRange({QStringLiteral("FP"), 195}, {QStringLiteral("FV"), 20});
     EXPECT_EQ(c.recordCount(), 3);
     c.setRange({}, {QStringLiteral("FP")});

@@ -96,6 +96,7 @@ public:
         ++m_fs.syncs; // counted only: the test's "disk" is the page cache
     }
     vfs::FileIdentity identity() override { return m_inner->identity(); }
+    vfs::FileStamp stamp() override { return m_inner->stamp(); }
 
 private:
     FaultyFileSystem &m_fs;

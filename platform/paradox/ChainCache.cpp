@@ -1,0 +1,185 @@
+#include "platform/paradox/ChainCache.h"
+
+#include "platform/paradox/DbHeader.h"
+#include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/Journal.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstring>
+
+namespace px::chaincache {
+namespace {
+
+constexpr char kMagic[8] = {'V', 'a', 'r', 'n', 'C', 'h', 'n', '1'};
+constexpr qint64 kMaxBytes = qint64(1) << 28; // far above any real chain (65535 blocks)
+
+class Writer {
+public:
+    void u16(quint16 v) {
+        char b[2];
+        codec::putLe16(b, v);
+        m_out.append(b, 2);
+    }
+    void u32(quint32 v) {
+        char b[4];
+        codec::putLe32(b, v);
+        m_out.append(b, 4);
+    }
+    void u64(quint64 v) {
+        u32(quint32(v));
+        u32(quint32(v >> 32));
+    }
+    void bytes(const QByteArray &b) { m_out.append(b); }
+    QByteArray &out() { return m_out; }
+
+private:
+    QByteArray m_out;
+};
+
+class Reader {
+public:
+    Reader(const char *p, qint64 n) : m_p(p), m_end(p + n) {}
+    bool ok() const { return m_ok; }
+    quint16 u16() { return take(2) ? codec::le16(m_p - 2) : 0; }
+    quint32 u32() { return take(4) ? codec::le32(m_p - 4) : 0; }
+    quint64 u64() {
+        const quint64 lo = u32();
+        return lo | (quint64(u32()) << 32);
+    }
+    QByteArray bytes(int n) { return take(n) ? QByteArray(m_p - n, n) : QByteArray(); }
+    bool atEnd() const { return m_p == m_end; }
+
+private:
+    bool take(qint64 n) {
+        if (!m_ok || n < 0 || m_end - m_p < n)
+            return m_ok = false;
+        m_p += n;
+        return true;
+    }
+    const char *m_p;
+    const char *m_end;
+    bool m_ok = true;
+};
+
+void putValidity(Writer &w, const Validity &v) {
+    w.u64(v.file.identity.device);
+    w.u64(v.file.identity.inode);
+    w.u64(quint64(v.file.size));
+    w.u64(quint64(v.file.modifiedNs));
+    w.u64(quint64(v.file.changedNs));
+    w.u32(v.changeCounter);
+    w.u32(v.records);
+    w.u16(v.blocksInUse);
+    w.u16(v.fileBlocks);
+    w.u16(v.firstBlock);
+    w.u16(v.lastBlock);
+    w.u32(quint32(v.recordSize));
+    w.u32(quint32(v.keyFields));
+}
+
+Validity getValidity(Reader &r) {
+    Validity v;
+    v.file.identity.device = r.u64();
+    v.file.identity.inode = r.u64();
+    v.file.size = qint64(r.u64());
+    v.file.modifiedNs = qint64(r.u64());
+    v.file.changedNs = qint64(r.u64());
+    v.changeCounter = r.u32();
+    v.records = r.u32();
+    v.blocksInUse = r.u16();
+    v.fileBlocks = r.u16();
+    v.firstBlock = r.u16();
+    v.lastBlock = r.u16();
+    v.recordSize = int(r.u32());
+    v.keyFields = int(r.u32());
+    return v;
+}
+
+} // namespace
+
+Validity Validity::of(const DbHeader &h, const vfs::FileStamp &file) {
+    return {file,         h.changeCounter, h.numRecords, h.blocksInUse, h.fileBlocks,
+            h.firstBlock, h.lastBlock,     h.recordSize, h.keyFields};
+}
+
+QByteArray encode(const Validity &validity, const std::vector<ChainLink> &chain) {
+    Writer w;
+    w.out().append(kMagic, sizeof kMagic);
+    putValidity(w, validity);
+    w.u32(quint32(chain.size()));
+    for (const ChainLink &l : chain) {
+        w.u16(l.block);
+        w.u16(quint16(l.count));
+        w.u16(quint16(l.firstKey.size()));
+        w.bytes(l.firstKey);
+    }
+    w.u32(crc32(w.out().constData(), w.out().size()));
+    return w.out();
+}
+
+bool decode(const QByteArray &bytes, const Validity &expected, std::vector<ChainLink> &out) {
+    if (!expected.file.known() || bytes.size() < qsizetype(sizeof kMagic) + 4 ||
+        std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+        return false;
+    const qint64 body = bytes.size() - 4;
+    if (crc32(bytes.constData(), body) != codec::le32(bytes.constData() + body))
+        return false;
+    Reader r(bytes.constData() + sizeof kMagic, body - qint64(sizeof kMagic));
+    if (!(getValidity(r) == expected))
+        return false;
+    const quint32 links = r.u32();
+    if (!r.ok() || links > 65535)
+        return false;
+    out.clear();
+    out.reserve(links);
+    for (quint32 i = 0; i < links && r.ok(); ++i) {
+        ChainLink l;
+        l.block = r.u16();
+        l.count = r.u16();
+        l.firstKey = r.bytes(r.u16());
+        out.push_back(std::move(l));
+    }
+    return r.ok() && r.atEnd();
+}
+
+bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out) {
+    if (!expected.file.known())
+        return false;
+    try {
+        const qint64 size = fs.sizeOf(path);
+        if (size <= 0 || size > kMaxBytes)
+            return false;
+        auto file = fs.open(path, vfs::OpenMode::ReadOnly);
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        if (file->readAt(0, bytes.data(), size) != size)
+            return false;
+        return decode(bytes, expected, out);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void write(vfs::FileSystem &fs, const QString &path, const Validity &validity,
+           const std::vector<ChainLink> &chain) noexcept {
+    if (!validity.file.known())
+        return;
+    // A name of this process's own, so that two programs closing the table at once do not
+    // write into one file.
+    const QString temp = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    try {
+        const QByteArray bytes = encode(validity, chain);
+        {
+            auto file = fs.open(temp, vfs::OpenMode::Truncate);
+            file->writeAt(0, bytes.constData(), bytes.size());
+        }
+        fs.rename(temp, path);
+    } catch (const std::exception &) {
+        try {
+            fs.remove(temp);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+} // namespace px::chaincache

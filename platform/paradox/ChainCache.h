@@ -1,0 +1,65 @@
+#pragma once
+// The block chain of a table as the engine keeps it in memory (the primary index: each block of
+// the chain in key order with its record count and the sort key of its first record), and its
+// copy kept beside the table in NAME.DB-index so that opening a large table need not read the
+// first record of every block.
+//
+// The copy is only a cache: it is taken when it was written for exactly the file that is there
+// now (same change counter and counts in the header, same inode, length and change times of
+// the .DB) and its checksum holds; the caller then compares a few blocks with the file, and
+// every block read later is compared with its entry. Anything else is ignored and the chain is
+// built from the data (and the cache written anew when the table closes).
+
+#include "platform/core/VFile.h"
+
+#include <QtCore/QByteArray>
+
+#include <vector>
+
+namespace px {
+
+struct DbHeader;
+
+struct ChainLink {
+    quint16 block = 0;
+    int count = 0;
+    QByteArray firstKey; // keyed tables: sort key of the first record
+    bool operator==(const ChainLink &) const = default;
+};
+
+namespace chaincache {
+
+// What a cache is valid for: the .DB file as it was when the chain was read from it.
+struct Validity {
+    vfs::FileStamp file;
+    quint32 changeCounter = 0;
+    quint32 records = 0;
+    quint16 blocksInUse = 0;
+    quint16 fileBlocks = 0;
+    quint16 firstBlock = 0;
+    quint16 lastBlock = 0;
+    int recordSize = 0;
+    int keyFields = 0;
+    bool operator==(const Validity &) const = default;
+
+    static Validity of(const DbHeader &header, const vfs::FileStamp &file);
+};
+
+// Tables with fewer blocks open fast without a cache; none is written for them.
+constexpr std::size_t MinBlocks = 256;
+
+// The bytes of a cache file for `chain`.
+QByteArray encode(const Validity &validity, const std::vector<ChainLink> &chain);
+// The chain a cache file holds when it was written for `expected` and is whole; false otherwise
+// (out is then unspecified).
+bool decode(const QByteArray &bytes, const Validity &expected, std::vector<ChainLink> &out);
+
+// Reads the cache at `path`; false when there is none or it does not fit `expected`.
+bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out);
+// Writes the cache beside the table (a new file renamed over the old one, not synced: a cache
+// lost in a crash is rebuilt). Failures are ignored: the table works without it.
+void write(vfs::FileSystem &fs, const QString &path, const Validity &validity,
+           const std::vector<ChainLink> &chain) noexcept;
+
+} // namespace chaincache
+} // namespace px

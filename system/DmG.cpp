@@ -113,9 +113,14 @@ TdmG::TdmG(QObject *parent) : TdmAbsSL(parent) {
 }
 
 TdmG::~TdmG() {
+    // A destructor cannot raise: a window still subscribed is only reported.
     for (auto &[source, hub] : m_hubs)
-        if (hub)
-            hub->Destroy();
+        try {
+            if (hub)
+                hub->Destroy();
+        } catch (const std::exception &e) {
+            qCWarning(lcSystem) << "notification hub of" << source->objectName() << e.what();
+        }
 }
 
 TFTable *TdmG::NewFTable(const char *name, TDatabase *db, const char *file) {

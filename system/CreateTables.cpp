@@ -5,6 +5,7 @@
 #include "platform/core/VFile.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
+#include "system/DictionaryRows.h"
 #include "system/Logging.h"
 #include "system/TableEngineDef.h"
 
@@ -238,6 +239,8 @@ void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar) {
             SetImageFolder(joinPath(rootDir, QLatin1String(image.base)), QLatin1String(image.sub), bar);
         CreateLevelTables(image.level, folder);
         CreateMissingInstalledTables(image.level, folder);
+        if (image.level == TableLevel::GL)
+            FillDictionaryRows(folder);
     }
     bar.Step();
 }

@@ -59,7 +59,13 @@ void TdmAbs::Initialize() {
     m_periodCheck = true;
     // The global module answers for every table; the one made while there is none is it.
     TdmAbs *global = HasSystemApp() ? SystemApp().DataModules().dmG() : nullptr;
-    const QPointer<TdmAbs> guard(global ? global : this);
+    BindSystemEventsTo(global ? global : this);
+    InstallPostErrorHandlers();
+    InstallAskCanDuplicate();
+}
+
+void TdmAbs::BindSystemEventsTo(TdmAbs *handler) {
+    const QPointer<TdmAbs> guard(handler);
     const auto bind = [guard](void (TdmAbs::*op)(TDataSet *)) {
         return [guard, op](TDataSet *dataSet) {
             if (guard)
@@ -72,8 +78,6 @@ void TdmAbs::Initialize() {
         table->OnSysBeforePost = bind(&TdmAbs::DoSysBeforePost);
         table->OnSysNewRecord = bind(&TdmAbs::DoSysNewRecord);
     }
-    InstallPostErrorHandlers();
-    InstallAskCanDuplicate();
 }
 
 QList<TFTable *> TdmAbs::FTables() const {

@@ -81,6 +81,9 @@ public:
     // nothing.
     void Initialize();
     bool Initialized() const { return m_initialized; }
+    // OnSysBeforeEdit, OnSysBeforeDelete, OnSysBeforePost and OnSysNewRecord of every TFTable
+    // of this module call handler's DoSys... operations (while the handler exists).
+    void BindSystemEventsTo(TdmAbs *handler);
 
     TDateTime PeriodFrom() const { return m_periodFrom; }
     TDateTime PeriodTo() const { return m_periodTo; }

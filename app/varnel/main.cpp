@@ -5,6 +5,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/LockWaitFeedback.h"
 #include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
@@ -65,6 +67,11 @@ int main(int argc, char *argv[]) {
         // the run's folders (and those of crashed runs) go.
         TBoPrgParam &param = SystemApp().PrgParam();
         param.ConnectData(false);
+        // The global data module comes first: every later module binds its tables to it.
+        auto *dmG = static_cast<TdmG *>(
+            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+        dmG->dmGCreate();
+        dmG->RegisterServices();
         if (!PrihlaseniUzivatele(0))
             QTextStream(stderr) << "Přihlášení vyžaduje heslo správce; okno přihlášení zatím chybí.\n";
         SystemApp().BoUser().SetPrihlasen(false);

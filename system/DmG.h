@@ -1,0 +1,127 @@
+#pragma once
+// TdmG, the global data module: made once at start-up before every other module and kept to
+// the end of the run. It owns the program-wide tables that belong to no accounting unit
+// (municipalities, banks, legal forms, tax offices, calendar and holidays, VAT rates, tax
+// parameters, stored views, the table and field dictionaries) in two databases: VarnelGL
+// (<root>/DATAPRG/GDATA/L) and VarnelGS (<shared data root>/DATAPRG/GDATA/S).
+//
+// It is also the hub of the other modules: their tables' system events go to its DoSys...
+// operations (NavazSystemoveUdalosti), it connects and disconnects the accounting unit's
+// modules as a group, applies settings to all modules, and labels the tables and fields of
+// every module from the dictionaries by the open unit's kind of book-keeping.
+//
+// Dictionaries: "GZFIELDS.DB" keyed on (TableName, FieldName, ProUcto), ProUcto holding the
+// kind letters a row applies to (empty: every kind); "GZTABLES.DB" keyed on TableName with one
+// label per family of kinds. A field's row is searched general first, then for the unit's
+// kind, then for its derived kind, so a general row always wins. A missing row is normal: the
+// field keeps its declared label, no hint, not read-only, no lookup. Registering the module
+// (Install) hands the base modules PopisTabulky and PoleJenProCteni.
+
+#include "system/DmAbs.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <vector>
+
+class TDataSource;
+class TFTable;
+class TTable;
+class TNotifyEvents;
+
+class TdmG : public TdmAbsSL {
+    Q_OBJECT
+public:
+    explicit TdmG(QObject *parent = nullptr);
+    ~TdmG() override;
+
+    // Connects to the installation's local and shared program folders (the result is not
+    // tested: a failure leaves the module unconnected); then the notification hubs.
+    void dmGCreate();
+    // Registers the dictionary services of the base modules to this module.
+    void RegisterServices();
+
+    // ---- tables and data sources ----
+    TFTable *taObce, *taBanky, *taPravFrm, *taFinUrad, *taSouvz, *taKalendar, *taDph, *taZalDan, *taParRok,
+        *taParSD;
+    TTable *taSvatky, *taTables, *taFields, *taIeTables, *taIeFields, *taZalDanR, *taPohledy, *taPohlData,
+        *taPohlSloupce;
+    TDataSource *dsObce, *dsBanky, *dsPravFrm, *dsFinUrad, *dsKalendar, *dsDph, *dsZaldan, *dsParRok,
+        *dsParSD, *dsSouvz, *dsPohledy, *dsPohlData, *dsPohlSloupce, *dsTables, *dsFields, *dsIeTables,
+        *dsIeFields;
+
+    // The notification hub of one of the ten data sources that have one; null otherwise.
+    TNotifyEvents *Hub(TDataSource *source) const;
+
+    // ---- overrides of the base ----
+    QString GetModuleDirName() const override { return QStringLiteral("GDATA"); }
+    void OpenDatasets() override;
+    void InstallPostErrorHandlers() override;
+    void WriteOCHECKRules(TExIniFile &ini) override;
+    void RunMaintenance(TUdrzbaItem *) override {}
+    void NastavPotvrzovani(bool confirmPost, bool confirmDelete) override;
+    void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
+                        const TImportProgress &, const TImportProgress &, int) override {}
+
+    // ---- the modules as a group ----
+    // Binds the system events of every TFTable of the module to this module's DoSys...
+    // operations.
+    void NavazSystemoveUdalosti(TdmAbs *module);
+    // Connects dmLsys, dmL, dmC and dmK in this order, stopping at the first failure (whose
+    // message is returned; the modules connected before stay connected). Never raises. A module
+    // that is not installed has nothing to connect and is passed over. After a full success the
+    // free space of both folders is checked (a warning only).
+    bool OtevriDataFirmy(const QString &listFolder, const QString &companyFolder, bool noOpen, QString &msg);
+    // Disconnects dmK, dmC, dmL, dmLsys.
+    void ZavriDataFirmy();
+    void NastavPotvrzovaniModulu(bool confirmPost, bool confirmDelete);
+    void NastavOddelovacModulu(bool value);
+    void NactiNastaveniModulu(TExIniFile &ini);
+    // The module's first TFTable whose TableName is exactly tableName; null when none.
+    static TFTable *NajdiTabulkuModulu(TdmAbs *module, const QString &tableName);
+
+    // ---- other operations ----
+    // The greatest PohledID of the views plus 1 (1 for none).
+    int NovePohledID();
+    // Whether the calendar marks the date for a reminder; the calendar does not move.
+    bool MaUpozorneni(TDateTime date);
+    // A field of the main post office's municipality of the postcode; empty when none.
+    void UdajObce(const QString &psc, const QString &fieldName, QString &value);
+    // Trims the postcode; whether it fits the field (5 characters).
+    static bool PlatnePSC(QString &psc);
+
+    // ---- dictionaries ----
+    // The open unit's kind letter; empty with no unit open.
+    static QString TypUcetnictvi();
+    // "C" -> "J"; "N", "R", "V" -> "P"; any other kind stays.
+    static QString OdvozenyTyp(const QString &kind);
+    // Positions taFields on the field's row: general, then the unit's kind, then the derived
+    // kind.
+    bool NajdiMetadataPole(const QString &tableName, const QString &fieldName);
+    // Whether the current row of taFields applies to the open unit's kind.
+    bool PoleProTypUcetnictvi() const;
+    QString PopisPole(TField *field);
+    QString NapovedaPole(TField *field);
+    bool PoleJenProCteni(TField *field);
+    bool NapovedaACteniPole(TField *field, bool &readOnly, QString &hint);
+    bool LookupPole(TField *field, QString &lookupForm, QString &lookupFields);
+    // The table's label for the unit's kind; empty without a row.
+    QString PopisTabulky(TTable *table);
+    // Labels of every TFTable of the module (its file name when the dictionary has none) and
+    // of their fields; Tag 1 for a field with a
+    // lookup window, else 0.
+    void NastavPopiskyTabulek(TdmAbs *module);
+    // NastavPopiskyTabulek for dmL, dmLsys, dmC and dmK.
+    void NastavPopiskyModulu();
+
+private:
+    TFTable *NewFTable(const char *name, TDatabase *db, const char *file);
+    TTable *NewTable(const char *name, TDatabase *db, const char *file);
+    TDataSource *NewSource(const char *name, TTable *table);
+    bool FindFieldRow(TField *field);
+    void DeleteAll(TTable *detail);
+    // Dictionaries are opened on first use, so a lookup works before OpenDatasets.
+    bool EnsureOpen(TTable *table);
+
+    std::vector<std::pair<TDataSource *, std::unique_ptr<TNotifyEvents>>> m_hubs;
+};

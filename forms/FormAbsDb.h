@@ -96,6 +96,8 @@ public:
     // current record keeps its own while it is edited), the current record in the selection
     // colours while the highlight is on.
     virtual void CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &color, QColor &fontColor);
+    // The processed period changed: every row of the window's grids is tested again.
+    void PeriodChanged();
     // Writes a calculator result into the field: false when nothing was written.
     virtual bool CalcToField(TField *field);
     virtual QWidget *DetailControlOfField(TField *field) const;
@@ -151,6 +153,7 @@ private:
     void BindControls();
     void RestoreActiveControl();
     void ApplyViewSizes(int detail);
+    void InstallPeriodProbe(TFDBGrid *grid);
 
     std::unique_ptr<Ui::fmAbsDb> m_ui;
     std::unique_ptr<TFFieldsInfo> m_fiMaster;

@@ -12,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
+#include <vector>
 
 TEST_F(FormsTest, ViewModesAndF11) {
     TfmTestData *f = OpenFaktury();
@@ -197,11 +198,13 @@ TEST_F(FormsTest, PostingTableNameIsFreeInThePrivateFolder) {
     EXPECT_EQ(f->GetPostingTableName(), "ZauctAgd1.DB");
 }
 
-TEST_F(FormsTest, CurrentRowTakesReadOnlyAndSelectionColours) {
+TEST_F(FormsTest, RowsOutsideThePeriodTakeReadOnlyColours) {
     TfmTestData *f = OpenFaktury();
     TFDBGrid *grid = f->FDBGrid1();
-    bool inPeriod = false;
-    f->Table()->OnIsInDTInterval = [&inPeriod](TFTable *, bool &isIn) { isIn = inPeriod; };
+    TFTable *table = f->Table();
+    // The period test reads the record's own fields: invoices 2 and 3 lie outside.
+    table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() < 2; };
+    f->PeriodChanged();
     auto background = [&](int row, bool highlighted = false) {
         // Through the grid's own colour event, which the window wires at its creation.
         QColor color(Qt::white);
@@ -210,18 +213,29 @@ TEST_F(FormsTest, CurrentRowTakesReadOnlyAndSelectionColours) {
         grid->OnCalcCellColor(grid, 0, row, QStyle::State_None, highlight, color, font, false);
         return color;
     };
-    const int current = grid->GridModel()->CurrentRow();
-    EXPECT_EQ(background(current), f->ReadOnlyColor()) << "outside the processed period";
-    EXPECT_EQ(background(current + 1), QColor(Qt::white));
-    EXPECT_EQ(background(current, true), QColor(Qt::white)) << "the grid's own highlight stays";
-    f->Table()->Edit();
-    EXPECT_EQ(background(current), QColor(Qt::white)) << "the edited record keeps its colours";
-    f->Table()->Cancel();
-    inPeriod = true;
-    EXPECT_EQ(background(current), QColor(Qt::white));
+    const QColor plain(Qt::white), readOnly = f->ReadOnlyColor();
+    ASSERT_NE(readOnly, plain);
+    table->First();
+    auto colours = [&] { return std::vector<QColor>{background(0), background(1), background(2)}; };
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, readOnly, readOnly}))
+        << "every row, not only the current";
+    EXPECT_EQ(table->FieldByName("Id")->AsInteger(), 1) << "painting does not move the current record";
+    EXPECT_EQ(background(1, true), plain) << "the grid's own highlight stays";
+
+    table->Next();
+    table->Edit();
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, plain, readOnly}))
+        << "the edited record keeps its colours";
+    table->Cancel();
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, readOnly, readOnly}));
+
     f->SetHighlightCurrent(true);
-    EXPECT_EQ(background(current), f->SelColor());
-    EXPECT_EQ(background(current + 1), QColor(Qt::white));
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, f->SelColor(), readOnly}));
+
+    table->OnIsInDTInterval = [](TFTable *, bool &isIn) { isIn = true; };
+    f->PeriodChanged();
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, f->SelColor(), plain}))
+        << "a new period is tested again";
 }
 
 TEST_F(FormsTest, EscInTheGridsCellEditorDoesNotClose) {

@@ -71,7 +71,7 @@ QWidget *TfmAbsDb::paGrid() const {
 TFDBGrid *TfmAbsDb::FDBGrid1() const {
     return m_ui->FDBGrid1;
 }
-QTabBar *TfmAbsDb::TabSet1() const {
+TTabSet *TfmAbsDb::TabSet1() const {
     return m_ui->TabSet1;
 }
 QWidget *TfmAbsDb::paStatusBar() const {
@@ -102,6 +102,8 @@ void TfmAbsDb::SetupDesign() {
     m_ui->StatusPanel0->installEventFilter(this);
     m_ui->StatusPanel0->setCursor(Qt::PointingHandCursor);
     m_ui->TabSet1->hide();
+    m_ui->TabSet1->ImageIndex = [this](int tab) { return TabImageIndex(tab); };
+    m_ui->TabSet1->RefreshImages();
     connect(m_ui->TabSet1, &QTabBar::currentChanged, this, [this] {
         if (!IsCreatingOrDestroying())
             RefreshStatus();
@@ -801,6 +803,13 @@ void TfmAbsDb::InvalidateStatusBar() {
         m_ui->StatusPanel1->setToolTip(FormsHost().RightsText(*m_entity));
     else
         m_ui->StatusPanel1->setToolTip(QStringLiteral("Entita nemá definována přístupová práva"));
+    const QPixmap access = m_entity && FormsHost().RightsLevel
+                               ? AccessLevelImage(FormsHost().RightsLevel(*m_entity))
+                               : QPixmap();
+    if (access.isNull())
+        m_ui->StatusPanel1->clear();
+    else
+        m_ui->StatusPanel1->setPixmap(access);
 }
 
 void TfmAbsDb::RefreshStatus() {

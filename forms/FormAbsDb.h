@@ -25,7 +25,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QStatusBar;
-class QTabBar;
+class TTabSet;
 class QProgressBar;
 class TFDBGrid;
 class TFFieldsInfo;
@@ -50,7 +50,7 @@ public:
     QSplitter *Splitter1() const;
     QWidget *paGrid() const;
     TFDBGrid *FDBGrid1() const;
-    QTabBar *TabSet1() const;
+    TTabSet *TabSet1() const;
     QWidget *paStatusBar() const;
     QStatusBar *StatusBar1() const;
     // The three status panels (0 selection state, 1 access icon, 2 field hint).
@@ -112,6 +112,8 @@ public:
     virtual void DoNastavitPohled(const QString &viewName);
     // A unique name for the window's temporary posting table ("ZauctAgd....DB").
     virtual QString GetPostingTableName() const;
+    // The status image of a tab of TabSet1; negative: none.
+    virtual int TabImageIndex(int) const { return -1; }
     // Rebuilds the views menu and the caption.
     void BuildViewsMenu();
 

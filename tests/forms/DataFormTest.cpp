@@ -7,6 +7,7 @@
 #include "forms/StatusPanels.h"
 #include "lib/MarkedRows.h"
 #include "platform/db/TNumericFields.h"
+#include "system/AccessRights.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QLabel>
@@ -248,4 +249,44 @@ TEST_F(FormsTest, EscInTheGridsCellEditorDoesNotClose) {
     ASSERT_NE(editor, grid);
     ASSERT_TRUE(grid->isAncestorOf(editor));
     EXPECT_FALSE(f->CanCloseByEsc());
+}
+
+TEST_F(FormsTest, StatusLineShowsTheAccessLevelImage) {
+    ASSERT_EQ(StatusImages().size(), int(siCount));
+    for (const QPixmap &image : StatusImages())
+        EXPECT_EQ(image.size(), QSize(14, 14));
+    TAccessEntity entity(77, false, QStringLiteral("Banka"), 0x7, nullptr);
+    int level = 0;
+    host->RightsLevel = [&level](const TAccessEntity &) { return level; };
+    TfmTestData *f = OpenFaktury();
+    QLabel *panel = f->StatusPanel(1);
+    EXPECT_TRUE(panel->pixmap().isNull()) << "no secured entity: no image";
+    f->SetEntity(&entity);
+    QList<QImage> shown;
+    for (level = 0; level < RightImageNames().size(); ++level) {
+        f->RefreshStatus();
+        ASSERT_FALSE(panel->pixmap().isNull()) << level;
+        EXPECT_EQ(panel->pixmap().toImage(), AccessLevelImage(level).toImage()) << level;
+        EXPECT_FALSE(shown.contains(panel->pixmap().toImage())) << "level " << level << " looks like another";
+        shown << panel->pixmap().toImage();
+    }
+    level = 42;
+    f->RefreshStatus();
+    EXPECT_TRUE(panel->pixmap().isNull()) << "an unknown level shows nothing";
+    f->SetEntity(nullptr);
+}
+
+TEST_F(FormsTest, TabsShowTheirStatusImages) {
+    TfmTestData *f = OpenFaktury();
+    auto *tabs = qobject_cast<TTabSet *>(f->TabSet1());
+    ASSERT_TRUE(tabs);
+    tabs->addTab(QStringLiteral("Seznam"));
+    tabs->addTab(QStringLiteral("Položky"));
+    EXPECT_TRUE(tabs->tabIcon(0).isNull()) << "the base window gives no image";
+    tabs->ImageIndex = [](int tab) { return tab == 1 ? int(siZalPolozkyOn) : -1; };
+    tabs->RefreshImages();
+    tabs->addTab(QStringLiteral("Texty"));
+    EXPECT_TRUE(tabs->tabIcon(0).isNull());
+    EXPECT_EQ(tabs->tabIcon(1).pixmap(14, 14).toImage(), StatusImages()[siZalPolozkyOn].toImage());
+    EXPECT_TRUE(tabs->tabIcon(2).isNull());
 }

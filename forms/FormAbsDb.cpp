@@ -40,7 +40,6 @@
 
 #include <cmath>
 
-
 namespace {
 
 bool IsEditState(TDataSet *ds) {
@@ -72,7 +71,7 @@ QWidget *TfmAbsDb::paGrid() const {
 TFDBGrid *TfmAbsDb::FDBGrid1() const {
     return m_ui->FDBGrid1;
 }
-QTabBar *TfmAbsDb::TabSet1() const {
+TTabSet *TfmAbsDb::TabSet1() const {
     return m_ui->TabSet1;
 }
 QWidget *TfmAbsDb::paStatusBar() const {
@@ -103,6 +102,8 @@ void TfmAbsDb::SetupDesign() {
     m_ui->StatusPanel0->installEventFilter(this);
     m_ui->StatusPanel0->setCursor(Qt::PointingHandCursor);
     m_ui->TabSet1->hide();
+    m_ui->TabSet1->ImageIndex = [this](int tab) { return TabImageIndex(tab); };
+    m_ui->TabSet1->RefreshImages();
     connect(m_ui->TabSet1, &QTabBar::currentChanged, this, [this] {
         if (!IsCreatingOrDestroying())
             RefreshStatus();
@@ -211,9 +212,9 @@ void TfmAbsDb::WireEditors() {
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [this, grid](const QPoint &p) { m_pmEditor->popup(grid->viewport()->mapToGlobal(p)); });
         grid->OnCalcCellColor = [this](TFDBGrid *g, int, int row, QStyle::State, bool &highlighted,
-                                       QColor &color, QColor &fontColor, bool) {
-            CalcCellColor(g, row, highlighted, color, fontColor);
-        };
+                                       QColor &color, QColor &fontColor,
+                                       bool) { CalcCellColor(g, row, highlighted, color, fontColor); };
+        InstallPeriodProbe(grid);
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this] { RunGuarded([this] { GridDblClick(); }); });
     }
@@ -458,18 +459,34 @@ void TfmAbsDb::SetSelColor(const QColor &color) {
 
 // ---- grid colours --------------------------------------------------------------------------------------
 
+void TfmAbsDb::InstallPeriodProbe(TFDBGrid *grid) {
+    // Every row is tested while the grid reads it, so the period test sees that row's fields
+    // and the current record never moves for painting.
+    grid->GridModel()->SetRowProbe([grid]() -> QVariant {
+        auto *table = qobject_cast<TFTable *>(grid->DataSet());
+        if (!table || !table->Active())
+            return {};
+        return table->DoIsInDTInterval();
+    });
+}
+
+void TfmAbsDb::PeriodChanged() {
+    for (auto *grid : findChildren<TFDBGrid *>())
+        InstallPeriodProbe(grid);
+}
+
 void TfmAbsDb::CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &color, QColor &fontColor) {
     const bool current = row == grid->GridModel()->CurrentRow();
     auto paint = [&color, &fontColor](const QColor &background, const QColor &text) {
         color = background;
         fontColor = text;
     };
-    // The period test of the data module asks about the table's current record: the grid reads
-    // the other rows without making them current, so only the current row is tested.
-    auto *table = qobject_cast<TFTable *>(grid->DataSet());
-    if (!highlighted && current && table && table->Active() && !table->DoIsInDTInterval() &&
-        !IsEditState(table))
-        paint(m_readOnlyColor, m_readOnlyFontColor);
+    if (!highlighted) {
+        const QVariant inPeriod = grid->GridModel()->RowProbeValue(row);
+        // While a record is edited its own row keeps its colours; the others still show theirs.
+        if (inPeriod.isValid() && !inPeriod.toBool() && !(current && IsEditState(grid->DataSet())))
+            paint(m_readOnlyColor, m_readOnlyFontColor);
+    }
     if (m_highlightCurrent && current)
         paint(m_selColor, m_selFontColor);
 }
@@ -786,6 +803,13 @@ void TfmAbsDb::InvalidateStatusBar() {
         m_ui->StatusPanel1->setToolTip(FormsHost().RightsText(*m_entity));
     else
         m_ui->StatusPanel1->setToolTip(QStringLiteral("Entita nemá definována přístupová práva"));
+    const QPixmap access = m_entity && FormsHost().RightsLevel
+                               ? AccessLevelImage(FormsHost().RightsLevel(*m_entity))
+                               : QPixmap();
+    if (access.isNull())
+        m_ui->StatusPanel1->clear();
+    else
+        m_ui->StatusPanel1->setPixmap(access);
 }
 
 void TfmAbsDb::RefreshStatus() {

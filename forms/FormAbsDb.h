@@ -25,7 +25,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QStatusBar;
-class QTabBar;
+class TTabSet;
 class QProgressBar;
 class TFDBGrid;
 class TFFieldsInfo;
@@ -50,7 +50,7 @@ public:
     QSplitter *Splitter1() const;
     QWidget *paGrid() const;
     TFDBGrid *FDBGrid1() const;
-    QTabBar *TabSet1() const;
+    TTabSet *TabSet1() const;
     QWidget *paStatusBar() const;
     QStatusBar *StatusBar1() const;
     // The three status panels (0 selection state, 1 access icon, 2 field hint).
@@ -96,6 +96,8 @@ public:
     // current record keeps its own while it is edited), the current record in the selection
     // colours while the highlight is on.
     virtual void CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &color, QColor &fontColor);
+    // The processed period changed: every row of the window's grids is tested again.
+    void PeriodChanged();
     // Writes a calculator result into the field: false when nothing was written.
     virtual bool CalcToField(TField *field);
     virtual QWidget *DetailControlOfField(TField *field) const;
@@ -110,6 +112,8 @@ public:
     virtual void DoNastavitPohled(const QString &viewName);
     // A unique name for the window's temporary posting table ("ZauctAgd....DB").
     virtual QString GetPostingTableName() const;
+    // The status image of a tab of TabSet1; negative: none.
+    virtual int TabImageIndex(int) const { return -1; }
     // Rebuilds the views menu and the caption.
     void BuildViewsMenu();
 
@@ -151,6 +155,7 @@ private:
     void BindControls();
     void RestoreActiveControl();
     void ApplyViewSizes(int detail);
+    void InstallPeriodProbe(TFDBGrid *grid);
 
     std::unique_ptr<Ui::fmAbsDb> m_ui;
     std::unique_ptr<TFFieldsInfo> m_fiMaster;

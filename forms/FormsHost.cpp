@@ -27,6 +27,9 @@ public:
             return HasSystemApp() && SystemApp().BoUser().ID() != 0 &&
                    SystemApp().BoUser().HasRight(entity.Id, RightLevelNone);
         };
+        RightsLevel = [](const TAccessEntity &entity) {
+            return HasSystemApp() ? SystemApp().BoUser().GetRightsLevelForCurrent(entity) : -1;
+        };
         RightsText = [](const TAccessEntity &entity) {
             return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();
         };

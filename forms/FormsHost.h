@@ -81,6 +81,8 @@ public:
     // Whether the user has the no-access level on the entity; its rights in words.
     std::function<bool(const TAccessEntity &)> HasNoAccess;
     std::function<QString(const TAccessEntity &)> RightsText;
+    // The level of the user's rights on the entity (the index of its image).
+    std::function<int(const TAccessEntity &)> RightsLevel;
 
     // --- the field dictionary and pick lists of the global data module -------------------------
     // The lookup form's class name and key fields of a field; false without an entry.

@@ -1,24 +1,45 @@
 #include "forms/StatusPanels.h"
 
+#include "system/AccessRights.h"
+
+#include <QtGui/QIcon>
 #include <QtGui/QPainter>
-#include <QtGui/QPolygon>
+
+// Outside any namespace: the macro declares the resource's initialiser where it stands.
+static void InitImageResources() {
+    Q_INIT_RESOURCE(formimages);
+}
 
 namespace {
 
-constexpr int kGlyphSize = 14;
+constexpr int kImageSize = 14;
 
-// The filter glyph: a funnel, drawn rather than loaded so that it needs no picture file.
-void DrawFilterGlyph(QPainter &p, const QRect &box) {
-    const QPolygon funnel({box.topLeft() + QPoint(1, 2), box.topLeft() + QPoint(12, 2),
-                           box.topLeft() + QPoint(8, 7), box.topLeft() + QPoint(8, 12),
-                           box.topLeft() + QPoint(5, 10), box.topLeft() + QPoint(5, 7)});
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(Qt::yellow));
-    p.drawPolygon(funnel);
+QPixmap LoadImage(const QString &name) {
+    InitImageResources();
+    return QPixmap(QStringLiteral(":/formimages/%1.xpm").arg(name));
 }
 
 } // namespace
+
+const QList<QPixmap> &StatusImages() {
+    static const QList<QPixmap> images = [] {
+        static const char *const names[siCount] = {
+            "EditMode",      "InsertMode",   "BrowseMode",   "FiltrMode",
+            "AppendMode",    "ZalSeznam",    "ZalPolozkyOn", "ZalPolozkyOff",
+            "ZalDetailOn",   "ZalDetailOff", "ZalVse",       "ZauctovaniOnRucne",
+            "ZauctovaniOff", "ZalTextyOn",   "ZalTextyOff",  "ZauctovaniOnAuto"};
+        QList<QPixmap> list;
+        for (const char *name : names)
+            list << LoadImage(QLatin1String(name));
+        return list;
+    }();
+    return images;
+}
+
+QPixmap AccessLevelImage(int level) {
+    const QStringList &names = RightImageNames();
+    return level >= 0 && level < names.size() ? LoadImage(names[level]) : QPixmap();
+}
 
 void TSelectionPanel::SetState(const QString &text, bool filtered) {
     m_filtered = filtered;
@@ -30,11 +51,30 @@ void TSelectionPanel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     int x = 3;
     if (m_filtered) {
-        DrawFilterGlyph(p, QRect(2, (height() - kGlyphSize) / 2, kGlyphSize, kGlyphSize));
-        x = 2 + kGlyphSize + 3;
+        p.drawPixmap(2, (height() - kImageSize) / 2, StatusImages()[siFiltrMode]);
+        x = 2 + kImageSize + 3;
         p.setPen(QColor(Qt::red));
     } else {
         p.setPen(palette().color(QPalette::WindowText));
     }
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+TTabSet::TTabSet(QWidget *parent) : QTabBar(parent) {
+    setIconSize(QSize(kImageSize, kImageSize));
+}
+
+void TTabSet::RefreshImages() {
+    for (int i = 0; i < count(); ++i)
+        SetImage(i);
+}
+
+void TTabSet::tabInserted(int index) {
+    QTabBar::tabInserted(index);
+    SetImage(index);
+}
+
+void TTabSet::SetImage(int index) {
+    const int image = ImageIndex ? ImageIndex(index) : -1;
+    setTabIcon(index, image >= 0 && image < siCount ? QIcon(StatusImages()[image]) : QIcon());
 }

@@ -1,9 +1,47 @@
 #pragma once
-// The owner-drawn selection panel of a data window's status line: the text 3 pixels from the
-// left, or, for filtered records, the filter glyph at the left and the text in red 3 pixels
-// after it.
+// The status line of a data window and its pictures.
+//
+// StatusImages: the status image list of every data window (14 x 14, in TStatusImage order),
+// shown in the status line and the tab set. AccessLevelImage: the picture of an access level
+// (the index of TAccessRight::Level). Both are drawn for this program and kept as resources of
+// the forms.
+//
+// TSelectionPanel: the owner-drawn selection panel: the text 3 pixels from the left, or, for
+// filtered records, the filter image at the left and the text in red 3 pixels after it.
+//
+// TTabSet: a tab bar whose tabs show a status image at the left of the caption when the
+// window's image index for the tab is not negative.
 
+#include <QtCore/QList>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
+
+#include <functional>
+
+enum TStatusImage {
+    siEditMode,
+    siInsertMode,
+    siBrowseMode,
+    siFiltrMode,
+    siAppendMode,
+    siZalSeznam,
+    siZalPolozkyOn,
+    siZalPolozkyOff,
+    siZalDetailOn,
+    siZalDetailOff,
+    siZalVse,
+    siZauctovaniOnRucne,
+    siZauctovaniOff,
+    siZalTextyOn,
+    siZalTextyOff,
+    siZauctovaniOnAuto,
+    siCount
+};
+
+const QList<QPixmap> &StatusImages();
+// A null pixmap outside the levels.
+QPixmap AccessLevelImage(int level);
 
 class TSelectionPanel : public QLabel {
     Q_OBJECT
@@ -17,4 +55,20 @@ protected:
 
 private:
     bool m_filtered = false;
+};
+
+class TTabSet : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TTabSet(QWidget *parent = nullptr);
+    // The status image of a tab; negative: none.
+    std::function<int(int tab)> ImageIndex;
+    // Puts every tab's image again (after ImageIndex changed its answers).
+    void RefreshImages();
+
+protected:
+    void tabInserted(int index) override;
+
+private:
+    void SetImage(int index);
 };

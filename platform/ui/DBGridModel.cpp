@@ -147,6 +147,7 @@ void TDBGridModel::Fetch(int recNo) const {
             row.texts << CellText(f);
             row.values << (IsValueColumn(f) ? f->Value() : QVariant());
         }
+        row.probe = Probe();
     });
 }
 
@@ -184,6 +185,32 @@ TBookmark TDBGridModel::RowBookmark(int row) const {
         return DataSet()->GetBookmark();
     const CachedRow *cached = Cached(row);
     return cached ? cached->bookmark : TBookmark();
+}
+
+void TDBGridModel::SetRowProbe(TRowProbe probe) {
+    m_rowProbe = std::move(probe);
+    m_cache.clear();
+    if (m_rowCount > 0 && !m_fields.empty())
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, ColumnCount() - 1));
+}
+
+QVariant TDBGridModel::Probe() const {
+    if (!m_rowProbe)
+        return {};
+    try {
+        return m_rowProbe();
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+QVariant TDBGridModel::RowProbeValue(int row) const {
+    if (!m_rowProbe || row < 0 || row >= m_rowCount)
+        return {};
+    if (row == m_currentRow || row == m_insertRow)
+        return Probe();
+    const CachedRow *cached = Cached(row);
+    return cached ? cached->probe : QVariant();
 }
 
 QString TDBGridModel::CachedText(int row, int column) const {

@@ -13,6 +13,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QTableView>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,6 +50,16 @@ public:
 
     // The bookmark of a row's record (empty for a new record and outside the rows).
     TBookmark RowBookmark(int row) const;
+
+    // A value worked out for every row from its record, e.g. whether the record lies in the
+    // processed period. The probe runs while the row is read into the cache, when the dataset's
+    // data fields read that record (as in a filter handler: it reads fields and must not move
+    // the dataset; calculated and lookup fields read Null); the current and the new row are
+    // probed live. A probe that throws gives an invalid value. Setting a probe drops the cache.
+    using TRowProbe = std::function<QVariant()>;
+    void SetRowProbe(TRowProbe probe);
+    // The probe's value for a row; invalid without a probe or outside the rows.
+    QVariant RowProbeValue(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -93,7 +104,10 @@ private:
         TBookmark bookmark;
         QStringList texts;
         QVariantList values; // Boolean and picture columns only
+        QVariant probe;
     };
+    QVariant Probe() const;
+    TRowProbe m_rowProbe;
     const CachedRow *Cached(int row) const;
     mutable std::map<int, CachedRow> m_cache;
     mutable bool m_refetchPending = false;

@@ -7,11 +7,13 @@
 #include "forms/StatusPanels.h"
 #include "lib/MarkedRows.h"
 #include "platform/db/TNumericFields.h"
+#include "system/AccessRights.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
+#include <vector>
 
 TEST_F(FormsTest, ViewModesAndF11) {
     TfmTestData *f = OpenFaktury();
@@ -197,11 +199,13 @@ TEST_F(FormsTest, PostingTableNameIsFreeInThePrivateFolder) {
     EXPECT_EQ(f->GetPostingTableName(), "ZauctAgd1.DB");
 }
 
-TEST_F(FormsTest, CurrentRowTakesReadOnlyAndSelectionColours) {
+TEST_F(FormsTest, RowsOutsideThePeriodTakeReadOnlyColours) {
     TfmTestData *f = OpenFaktury();
     TFDBGrid *grid = f->FDBGrid1();
-    bool inPeriod = false;
-    f->Table()->OnIsInDTInterval = [&inPeriod](TFTable *, bool &isIn) { isIn = inPeriod; };
+    TFTable *table = f->Table();
+    // The period test reads the record's own fields: invoices 2 and 3 lie outside.
+    table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() < 2; };
+    f->PeriodChanged();
     auto background = [&](int row, bool highlighted = false) {
         // Through the grid's own colour event, which the window wires at its creation.
         QColor color(Qt::white);
@@ -210,18 +214,29 @@ TEST_F(FormsTest, CurrentRowTakesReadOnlyAndSelectionColours) {
         grid->OnCalcCellColor(grid, 0, row, QStyle::State_None, highlight, color, font, false);
         return color;
     };
-    const int current = grid->GridModel()->CurrentRow();
-    EXPECT_EQ(background(current), f->ReadOnlyColor()) << "outside the processed period";
-    EXPECT_EQ(background(current + 1), QColor(Qt::white));
-    EXPECT_EQ(background(current, true), QColor(Qt::white)) << "the grid's own highlight stays";
-    f->Table()->Edit();
-    EXPECT_EQ(background(current), QColor(Qt::white)) << "the edited record keeps its colours";
-    f->Table()->Cancel();
-    inPeriod = true;
-    EXPECT_EQ(background(current), QColor(Qt::white));
+    const QColor plain(Qt::white), readOnly = f->ReadOnlyColor();
+    ASSERT_NE(readOnly, plain);
+    table->First();
+    auto colours = [&] { return std::vector<QColor>{background(0), background(1), background(2)}; };
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, readOnly, readOnly}))
+        << "every row, not only the current";
+    EXPECT_EQ(table->FieldByName("Id")->AsInteger(), 1) << "painting does not move the current record";
+    EXPECT_EQ(background(1, true), plain) << "the grid's own highlight stays";
+
+    table->Next();
+    table->Edit();
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, plain, readOnly}))
+        << "the edited record keeps its colours";
+    table->Cancel();
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, readOnly, readOnly}));
+
     f->SetHighlightCurrent(true);
-    EXPECT_EQ(background(current), f->SelColor());
-    EXPECT_EQ(background(current + 1), QColor(Qt::white));
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, f->SelColor(), readOnly}));
+
+    table->OnIsInDTInterval = [](TFTable *, bool &isIn) { isIn = true; };
+    f->PeriodChanged();
+    EXPECT_EQ(colours(), (std::vector<QColor>{plain, f->SelColor(), plain}))
+        << "a new period is tested again";
 }
 
 TEST_F(FormsTest, EscInTheGridsCellEditorDoesNotClose) {
@@ -234,4 +249,44 @@ TEST_F(FormsTest, EscInTheGridsCellEditorDoesNotClose) {
     ASSERT_NE(editor, grid);
     ASSERT_TRUE(grid->isAncestorOf(editor));
     EXPECT_FALSE(f->CanCloseByEsc());
+}
+
+TEST_F(FormsTest, StatusLineShowsTheAccessLevelImage) {
+    ASSERT_EQ(StatusImages().size(), int(siCount));
+    for (const QPixmap &image : StatusImages())
+        EXPECT_EQ(image.size(), QSize(14, 14));
+    TAccessEntity entity(77, false, QStringLiteral("Banka"), 0x7, nullptr);
+    int level = 0;
+    host->RightsLevel = [&level](const TAccessEntity &) { return level; };
+    TfmTestData *f = OpenFaktury();
+    QLabel *panel = f->StatusPanel(1);
+    EXPECT_TRUE(panel->pixmap().isNull()) << "no secured entity: no image";
+    f->SetEntity(&entity);
+    QList<QImage> shown;
+    for (level = 0; level < RightImageNames().size(); ++level) {
+        f->RefreshStatus();
+        ASSERT_FALSE(panel->pixmap().isNull()) << level;
+        EXPECT_EQ(panel->pixmap().toImage(), AccessLevelImage(level).toImage()) << level;
+        EXPECT_FALSE(shown.contains(panel->pixmap().toImage())) << "level " << level << " looks like another";
+        shown << panel->pixmap().toImage();
+    }
+    level = 42;
+    f->RefreshStatus();
+    EXPECT_TRUE(panel->pixmap().isNull()) << "an unknown level shows nothing";
+    f->SetEntity(nullptr);
+}
+
+TEST_F(FormsTest, TabsShowTheirStatusImages) {
+    TfmTestData *f = OpenFaktury();
+    auto *tabs = qobject_cast<TTabSet *>(f->TabSet1());
+    ASSERT_TRUE(tabs);
+    tabs->addTab(QStringLiteral("Seznam"));
+    tabs->addTab(QStringLiteral("Položky"));
+    EXPECT_TRUE(tabs->tabIcon(0).isNull()) << "the base window gives no image";
+    tabs->ImageIndex = [](int tab) { return tab == 1 ? int(siZalPolozkyOn) : -1; };
+    tabs->RefreshImages();
+    tabs->addTab(QStringLiteral("Texty"));
+    EXPECT_TRUE(tabs->tabIcon(0).isNull());
+    EXPECT_EQ(tabs->tabIcon(1).pixmap(14, 14).toImage(), StatusImages()[siZalPolozkyOn].toImage());
+    EXPECT_TRUE(tabs->tabIcon(2).isNull());
 }

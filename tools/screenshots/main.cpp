@@ -16,6 +16,7 @@
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/FieldDataLink.h"
+#include "system/AccessRights.h"
 
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
@@ -121,6 +122,9 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
     host.SetWorkspace(area);
     host.IsLoggedOn = [] { return false; };
     host.UserIniFileName = [] { return QString(); };
+    // The user may read, add and edit own records here; the orders up to 3 lie in a closed period.
+    host.RightsLevel = [](const TAccessEntity &) { return 3; };
+    table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() > 3; };
     TFormsHost *previous = SetFormsHost(&host);
 
     // The two records marked for the grid's picture stay marked; the filter keeps both.
@@ -131,6 +135,8 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
     window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel", "Typ"});
     window->FDBGrid1()->resizeColumnsToContents();
     window->SubWindow()->move(10, 10);
+    const TAccessEntity entity(1100, false, QStringLiteral("Zakázky"), 0x7, nullptr);
+    window->SetEntity(&entity);
     window->InvalidateStatusBar();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();

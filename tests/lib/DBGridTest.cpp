@@ -8,9 +8,12 @@
 #include "lib/Glyphs.h"
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
+#include "platform/db/TStringField.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
 
 #include <QtWidgets/QHeaderView>
@@ -173,6 +176,62 @@ TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
     QApplication::processEvents(); // the delegate commits after the key
     EXPECT_TRUE(!editor || !editor->isVisible());
     EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 7.5);
+}
+
+TEST_F(DBGridTest, F7DropsTheLookupListAndAChoiceWritesTheKey) {
+    create("TYPY.DB", {{"Kod", ftString, 1}, {"Popis", ftString, 20}}, "Kod");
+    TTable *types = table("TYPY.DB");
+    types->Open();
+    fill(*types, {{"A", "Akce"}, {"B", "Běžná"}, {"C", "Celek"}});
+    types->First();
+    t.Close();
+    for (int i = 0; i < t.FieldDefs()->Count(); ++i)
+        (*t.FieldDefs())[i].CreateField(&t)->SetDataSet(&t);
+    auto *typeName = new TStringField(&t);
+    typeName->SetFieldName("TypPopis");
+    typeName->SetFieldKind(fkLookup);
+    typeName->SetLookupDataSet(types);
+    typeName->SetKeyFields("Typ");
+    typeName->SetLookupKeyFields("Kod");
+    typeName->SetLookupResultField("Popis");
+    typeName->SetSize(20);
+    typeName->SetDataSet(&t);
+    t.Open();
+    grid->GridModel()->SetColumns({"Id", "Nazev", "TypPopis"});
+    Goto(2);
+    EXPECT_EQ(Cell(1, 2), "Běžná");
+
+    grid->SetSelectedIndex(1);
+    Key(Qt::Key_F7); // not a lookup column: nothing opens
+    EXPECT_EQ(grid->viewport()->findChild<QComboBox *>(), nullptr);
+
+    grid->SetSelectedIndex(2);
+    Key(Qt::Key_F7);
+    QPointer<QComboBox> combo = grid->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->view()->isVisible()); // the list is down
+    EXPECT_EQ(combo->currentText(), "Běžná");
+    ASSERT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(0), ""); // blank clears the key
+    EXPECT_EQ(combo->itemText(3), "Celek");
+    EXPECT_EQ(types->FieldByName("Kod")->AsString(), "A"); // listing did not move the lookup table
+    combo->hidePopup();
+    combo->setCurrentIndex(3);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "C");
+    EXPECT_EQ(typeName->AsString(), "Celek");
+    EXPECT_EQ(t.State(), dsBrowse); // Enter in the last column posted the record
+    EXPECT_EQ(Stored("Typ"), (QStringList{"A", "C", "A", "C"}));
+
+    // A text no lookup record shows is refused with a message and writes nothing.
+    boxes.push(IDOK);
+    EXPECT_FALSE(grid->GridModel()->setData(grid->GridModel()->index(1, 2), "Neznámý", Qt::EditRole));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.texts().at(0).contains("není v seznamu")) << boxes.texts().at(0).toStdString();
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "C");
+    t.Close();
+    delete typeName;
 }
 
 TEST(TitleLayout, GlyphsGiveWayToTheCaptionAndTheRowFollowsTheTallestTitle) {

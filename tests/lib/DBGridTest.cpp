@@ -506,7 +506,7 @@ TEST_F(DBGridMemoTest, AMemoCellIsEditedInTheMemoEditor) {
     t.Post();
 }
 
-TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsThatRecord) {
+TEST_F(DBGridFormTest, DeletingMarkedRecordsAtAnotherStationsLockDeletesNone) {
     const QString dir = folder();
     ChildProcess station([dir](const ChildProcess::Link &link) {
         TTable other;
@@ -522,10 +522,10 @@ TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsTh
     });
     ASSERT_EQ(station.await(), 'L');
     t.SetConfirmUsrDelete(true);
-    Goto(2);
-    t.MarkedRows()->ToggleCurrent();
-    Goto(1);
-    t.MarkedRows()->ToggleCurrent();
+    for (int id : {1, 2, 3}) { // 3 goes first, then 2 is refused: 3 comes back
+        Goto(id);
+        t.MarkedRows()->ToggleCurrent();
+    }
     boxes.push(IDYES); // "Smazat označené záznamy?"
     boxes.push(IDOK);  // the lock message
     Press(Qt::Key_Delete, Qt::ControlModifier);
@@ -535,7 +535,7 @@ TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsTh
     EXPECT_TRUE(boxes.texts().at(1).contains("je uzamčen")) << boxes.texts().at(1).toStdString();
     EXPECT_TRUE(boxes.texts().at(1).contains("uživatel")) << boxes.texts().at(1).toStdString();
     EXPECT_EQ(Stored("Id"), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(Marked(), 2); // the records not deleted keep their marks
+    EXPECT_EQ(Marked(), 3); // nothing was deleted: every mark stays
 }
 
 } // namespace

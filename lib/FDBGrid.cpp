@@ -1161,20 +1161,26 @@ bool TFDBGrid::EditorKey(QWidget *editor, QKeyEvent *event) {
         viewport()->update();
         return true;
     }
-    case Qt::Key_Insert:
-        if (!ctrl)
+    case Qt::Key_Insert: {
+        // Ctrl appends; plain Insert inserts a record before the current one, but only from
+        // browse state (a record being edited or inserted keeps the editor's own Insert).
+        TDataSet *ds = DataSet();
+        if (!ctrl && (!ds || ds->State() != dsBrowse))
             return false;
-        commitData(editor);
+        commitData(editor); // the typed text is posted by the insert that follows
         if (LastEditRefused())
             return true;
         closeEditor(editor, QAbstractItemDelegate::NoHint);
         setFocus(Qt::OtherFocusReason);
-        RunGuarded([this] {
-            DataSet()->Append();
-            SelectColumnFrom(0);
-            DefaultOfSelected();
+        RunGuarded([this, ds, ctrl] {
+            ctrl ? ds->Append() : ds->Insert();
+            if (ds->State() == dsInsert) {
+                SelectColumnFrom(0);
+                DefaultOfSelected();
+            }
         });
         return true;
+    }
     case Qt::Key_F4:
         if (event->modifiers() & Qt::ShiftModifier || !line)
             return false;

@@ -452,6 +452,32 @@ TEST_F(DBGridFormTest, InsertEditsTheCellFromItsStartAndAltVTypesAnAt) {
     EXPECT_EQ(editor->selectedText(), "@alfa");
 }
 
+TEST_F(DBGridFormTest, InsertInsideTheCellEditorPostsTheTextAndInsertsARecord) {
+    grid->OnDefaultDBValue = [](QObject *, TDataSet *, TField *field) { field->SetAsInteger(99); };
+    Goto(2);
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Insert); // the cell editor, caret at the start
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_X);
+    ASSERT_EQ(t.State(), dsBrowse); // the typed text is still only in the editor
+    QTest::keyClick(editor, Qt::Key_Insert);
+    EXPECT_EQ(t.State(), dsInsert);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_EQ(t.FieldByName("Id")->AsInteger(), 99); // the default of the first column
+    EXPECT_EQ(grid->currentIndex().row(), 1);        // the new record stands where record 2 stood
+    EXPECT_TRUE(Stored("Nazev").contains("xbeta"));  // the edit was posted first
+    // Inside the new record Insert stays the editor's own key: no second record.
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Insert);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Insert);
+    EXPECT_EQ(t.State(), dsInsert);
+    EXPECT_EQ(grid->GridModel()->rowCount(), 5);
+    t.Cancel();
+}
+
 TEST_F(DBGridFormTest, TheGridIsBoundByTheDataSourceNamedInItsForm) {
     QObject dataModule;
     TDataSource dsZak(&dataModule);

@@ -22,6 +22,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
@@ -123,7 +124,24 @@ public:
         TField *field = m_grid->GridModel()->ColumnField(index.column());
         if (IsBoolean(field) || (field && field->IsBlob()))
             return nullptr;
+        if (field && field->Lookup()) {
+            // The drop-down list of the lookup: the texts the lookup dataset offers, blank first
+            // (clears the key).
+            auto *combo = new QComboBox(parent);
+            combo->addItem(QString());
+            combo->addItems(LookupChoices(field));
+            combo->setFrame(false);
+            return combo;
+        }
         return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::EditRole).toString())));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
 protected:
@@ -834,6 +852,14 @@ bool TFDBGrid::eventFilter(QObject *watched, QEvent *event) {
     return TCustomDBGrid::eventFilter(watched, event);
 }
 
+void TFDBGrid::DropLookupList() {
+    if (!currentIndex().isValid())
+        return;
+    edit(currentIndex());
+    if (auto *combo = qobject_cast<QComboBox *>(indexWidget(currentIndex())))
+        combo->showPopup();
+}
+
 // --- memo editor ----------------------------------------------------------------------------
 
 void TFDBGrid::OpenMemoEditor(const QString &typed, bool selectAll) {
@@ -1054,7 +1080,7 @@ bool TFDBGrid::HandleKey(int key, Qt::KeyboardModifiers shift) {
         // The lookup list of the cell: its editor opens (a combo editor drops its list).
         if (!field || field->FieldKind() != fkLookup)
             return false;
-        edit(currentIndex());
+        DropLookupList();
         return true;
     case Qt::Key_F8:
         if (shift == Qt::NoModifier) {
@@ -1135,25 +1161,38 @@ bool TFDBGrid::EditorKey(QWidget *editor, QKeyEvent *event) {
         viewport()->update();
         return true;
     }
-    case Qt::Key_Insert:
-        if (!ctrl)
+    case Qt::Key_Insert: {
+        // Ctrl appends; plain Insert inserts a record before the current one, but only from
+        // browse state (a record being edited or inserted keeps the editor's own Insert).
+        TDataSet *ds = DataSet();
+        if (!ctrl && (!ds || ds->State() != dsBrowse))
             return false;
-        commitData(editor);
+        commitData(editor); // the typed text is posted by the insert that follows
         if (LastEditRefused())
             return true;
         closeEditor(editor, QAbstractItemDelegate::NoHint);
         setFocus(Qt::OtherFocusReason);
-        RunGuarded([this] {
-            DataSet()->Append();
-            SelectColumnFrom(0);
-            DefaultOfSelected();
+        RunGuarded([this, ds, ctrl] {
+            ctrl ? ds->Append() : ds->Insert();
+            if (ds->State() == dsInsert) {
+                SelectColumnFrom(0);
+                DefaultOfSelected();
+            }
         });
         return true;
+    }
     case Qt::Key_F4:
         if (event->modifiers() & Qt::ShiftModifier || !line)
             return false;
         CycleAccentAtCaret(line, [] { return true; });
         return true;
+    case Qt::Key_F7:
+        // A lookup editor drops its list; other editors have none.
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->showPopup();
+            return true;
+        }
+        return false;
     case Qt::Key_F9: {
         commitData(editor);
         if (LastEditRefused())

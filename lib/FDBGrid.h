@@ -184,6 +184,8 @@ public:
     void DoDefaultDBValue(TField *field) override;
     // The context menu at the lower right corner of the current cell.
     void ShowContextMenuAtCell();
+    // Opens the lookup cell's drop-down editor with its list shown.
+    void DropLookupList();
 
     void RepaintTitles() override;
     void RepaintFieldTitles(const QString &fieldName) override;

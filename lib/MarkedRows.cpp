@@ -1,10 +1,13 @@
 #include "lib/MarkedRows.h"
 
 #include "lib/FTable.h"
+#include "lib/Logging.h"
 #include "lib/RecordKeys.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/ui/MessageService.h"
 
 namespace {
@@ -305,19 +308,37 @@ void TMarkedRows::DeleteMarked() {
     // Each record was confirmed by the question above.
     const bool confirm = m_table->ConfirmUsrDelete();
     m_table->SetConfirmUsrDelete(false);
+    // All or nothing: the deletes run in one transaction of the table's database, so a record
+    // another station holds (or any other refusal) rolls back those already deleted. Inside a
+    // transaction someone else started, that transaction decides.
+    TDatabase *db = m_table->Database();
+    const bool own = db && !db->InTransaction();
     try {
+        if (own)
+            db->StartTransaction();
         for (int i = Count() - 1; i >= 0; --i) {
             m_table->GotoBookmark(m_list.at(i));
             m_table->Delete();
-            m_list.removeAt(i);
-            ResetCache();
         }
+        if (own)
+            db->Commit();
     } catch (...) {
+        if (own && db->InTransaction()) {
+            try {
+                db->Rollback();
+                m_table->Refresh(); // the deleted records are back
+            } catch (const Exception &e) {
+                qCWarning(lcLib) << "rollback of deleting marked records failed:" << e.Message();
+            }
+        }
         m_table->SetConfirmUsrDelete(confirm);
+        ResetCache();
         m_bof = false;
         m_eof = true;
         throw;
     }
+    m_list.clear();
+    Changed();
     m_table->SetConfirmUsrDelete(confirm);
     m_bof = false;
     m_eof = true;

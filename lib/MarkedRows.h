@@ -71,8 +71,9 @@ public:
     QString GetFilterText();
 
     // Asks "Smazat označené záznamy?" (when the table confirms deletes) and deletes the marked
-    // records from the last to the first, each through every rule of the table's Delete; the
-    // first error stops it, the marks of the records already deleted are gone, the rest stay.
+    // records from the last to the first, each through every rule of the table's Delete, all or
+    // nothing: the first error (a record another station holds) undoes the deletes before it
+    // and propagates, and every mark stays.
     void DeleteMarked();
 
     QColor MarkColor() const { return m_markColor; }

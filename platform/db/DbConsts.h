@@ -50,6 +50,7 @@ inline constexpr const char16_t *BadPrimaryIndex =
     u"Primární index musí tvořit první údaje tabulky v jejich pořadí.";
 inline constexpr const char16_t *NoFieldDefs = u"Tabulka %1 nemá žádné údaje.";
 inline constexpr const char16_t *LookupNotSupported = u"Vyhledávací údaj '%1' nelze přímo měnit.";
+inline constexpr const char16_t *LookupValueMissing = u"Hodnota \"%1\" není v seznamu údaje '%2'.";
 } // namespace dbmsg
 
 // The message text with its arguments.

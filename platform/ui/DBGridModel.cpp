@@ -1,6 +1,7 @@
 #include "platform/ui/DBGridModel.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/DbConsts.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/paradox/LockWait.h"
@@ -276,7 +277,8 @@ Qt::ItemFlags TDBGridModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     TField *field = ColumnField(index.column());
     TDataSet *ds = DataSet();
-    if (field && ds && !field->ReadOnly() && !field->IsBlob() && field->FieldKind() == fkData &&
+    if (field && ds && !field->ReadOnly() && !field->IsBlob() &&
+        (field->FieldKind() == fkData || (field->Lookup() && field->LookupDataSet())) &&
         !m_link->ReadOnly() && ds->CanModify())
         f |= Qt::ItemIsEditable;
     return f;
@@ -289,7 +291,10 @@ bool TDBGridModel::setData(const QModelIndex &index, const QVariant &value, int 
     try {
         if (!m_link->Edit())
             return false;
-        field->SetText(value.toString());
+        if (field->Lookup())
+            SetLookupText(field, value.toString());
+        else
+            field->SetText(value.toString());
     } catch (const EAbort &) {
         return false;
     } catch (const Exception &e) {
@@ -373,4 +378,34 @@ void TCustomDBGrid::currentChanged(const QModelIndex &current, const QModelIndex
     m_following = false;
     if (m_model->CurrentRow() != current.row())
         FollowCurrentRow(m_model->CurrentRow());
+}
+
+// --- lookup cells ----------------------------------------------------------------------------
+
+QStringList LookupChoices(TField *lookupField) {
+    QStringList choices;
+    TDataSet *lookup = lookupField ? lookupField->LookupDataSet() : nullptr;
+    if (!lookup || !lookup->Active())
+        return choices;
+    TField *result = lookup->FieldByName(lookupField->LookupResultField());
+    lookup->ReadRecords(1, lookup->RecordCount(),
+                        [&](int, const TBookmark &) { choices << result->AsString(); });
+    return choices;
+}
+
+void SetLookupText(TField *lookupField, const QString &text) {
+    TDataSet *ds = lookupField->DataSet();
+    const QStringList keys = lookupField->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVariantList values;
+    if (!text.isEmpty()) {
+        TDataSet *lookup = lookupField->LookupDataSet();
+        const QVariant found =
+            lookup ? lookup->Lookup(lookupField->LookupResultField(), text, lookupField->LookupKeyFields())
+                   : QVariant();
+        if (!found.isValid())
+            DatabaseError(dbmsg::LookupValueMissing, text, lookupField->DisplayName());
+        values = keys.size() == 1 ? QVariantList{found} : found.toList();
+    }
+    for (int i = 0; i < keys.size(); ++i)
+        ds->FieldByName(keys[i].trimmed())->SetValue(i < values.size() ? values[i] : QVariant());
 }

@@ -20,6 +20,14 @@
 
 class TField;
 
+// The texts a lookup cell offers: the result field of every record of the lookup dataset, read
+// without moving it.
+QStringList LookupChoices(TField *lookupField);
+// Writes a lookup cell: the key fields of the record get the key of the lookup record whose
+// result field shows `text` (blank clears them). A text no lookup record shows raises, and
+// nothing is written.
+void SetLookupText(TField *lookupField, const QString &text);
+
 class TDBGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:

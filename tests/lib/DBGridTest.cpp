@@ -8,9 +8,12 @@
 #include "lib/Glyphs.h"
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
+#include "platform/db/TStringField.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
 
 #include <QtWidgets/QHeaderView>
@@ -173,6 +176,62 @@ TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
     QApplication::processEvents(); // the delegate commits after the key
     EXPECT_TRUE(!editor || !editor->isVisible());
     EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 7.5);
+}
+
+TEST_F(DBGridTest, F7DropsTheLookupListAndAChoiceWritesTheKey) {
+    create("TYPY.DB", {{"Kod", ftString, 1}, {"Popis", ftString, 20}}, "Kod");
+    TTable *types = table("TYPY.DB");
+    types->Open();
+    fill(*types, {{"A", "Akce"}, {"B", "Běžná"}, {"C", "Celek"}});
+    types->First();
+    t.Close();
+    for (int i = 0; i < t.FieldDefs()->Count(); ++i)
+        (*t.FieldDefs())[i].CreateField(&t)->SetDataSet(&t);
+    auto *typeName = new TStringField(&t);
+    typeName->SetFieldName("TypPopis");
+    typeName->SetFieldKind(fkLookup);
+    typeName->SetLookupDataSet(types);
+    typeName->SetKeyFields("Typ");
+    typeName->SetLookupKeyFields("Kod");
+    typeName->SetLookupResultField("Popis");
+    typeName->SetSize(20);
+    typeName->SetDataSet(&t);
+    t.Open();
+    grid->GridModel()->SetColumns({"Id", "Nazev", "TypPopis"});
+    Goto(2);
+    EXPECT_EQ(Cell(1, 2), "Běžná");
+
+    grid->SetSelectedIndex(1);
+    Key(Qt::Key_F7); // not a lookup column: nothing opens
+    EXPECT_EQ(grid->viewport()->findChild<QComboBox *>(), nullptr);
+
+    grid->SetSelectedIndex(2);
+    Key(Qt::Key_F7);
+    QPointer<QComboBox> combo = grid->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->view()->isVisible()); // the list is down
+    EXPECT_EQ(combo->currentText(), "Běžná");
+    ASSERT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(0), ""); // blank clears the key
+    EXPECT_EQ(combo->itemText(3), "Celek");
+    EXPECT_EQ(types->FieldByName("Kod")->AsString(), "A"); // listing did not move the lookup table
+    combo->hidePopup();
+    combo->setCurrentIndex(3);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "C");
+    EXPECT_EQ(typeName->AsString(), "Celek");
+    EXPECT_EQ(t.State(), dsBrowse); // Enter in the last column posted the record
+    EXPECT_EQ(Stored("Typ"), (QStringList{"A", "C", "A", "C"}));
+
+    // A text no lookup record shows is refused with a message and writes nothing.
+    boxes.push(IDOK);
+    EXPECT_FALSE(grid->GridModel()->setData(grid->GridModel()->index(1, 2), "Neznámý", Qt::EditRole));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.texts().at(0).contains("není v seznamu")) << boxes.texts().at(0).toStdString();
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "C");
+    t.Close();
+    delete typeName;
 }
 
 TEST(TitleLayout, GlyphsGiveWayToTheCaptionAndTheRowFollowsTheTallestTitle) {
@@ -393,6 +452,32 @@ TEST_F(DBGridFormTest, InsertEditsTheCellFromItsStartAndAltVTypesAnAt) {
     EXPECT_EQ(editor->selectedText(), "@alfa");
 }
 
+TEST_F(DBGridFormTest, InsertInsideTheCellEditorPostsTheTextAndInsertsARecord) {
+    grid->OnDefaultDBValue = [](QObject *, TDataSet *, TField *field) { field->SetAsInteger(99); };
+    Goto(2);
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Insert); // the cell editor, caret at the start
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_X);
+    ASSERT_EQ(t.State(), dsBrowse); // the typed text is still only in the editor
+    QTest::keyClick(editor, Qt::Key_Insert);
+    EXPECT_EQ(t.State(), dsInsert);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_EQ(t.FieldByName("Id")->AsInteger(), 99); // the default of the first column
+    EXPECT_EQ(grid->currentIndex().row(), 1);        // the new record stands where record 2 stood
+    EXPECT_TRUE(Stored("Nazev").contains("xbeta"));  // the edit was posted first
+    // Inside the new record Insert stays the editor's own key: no second record.
+    grid->SetSelectedIndex(1);
+    Press(Qt::Key_Insert);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Insert);
+    EXPECT_EQ(t.State(), dsInsert);
+    EXPECT_EQ(grid->GridModel()->rowCount(), 5);
+    t.Cancel();
+}
+
 TEST_F(DBGridFormTest, TheGridIsBoundByTheDataSourceNamedInItsForm) {
     QObject dataModule;
     TDataSource dsZak(&dataModule);
@@ -447,7 +532,7 @@ TEST_F(DBGridMemoTest, AMemoCellIsEditedInTheMemoEditor) {
     t.Post();
 }
 
-TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsThatRecord) {
+TEST_F(DBGridFormTest, DeletingMarkedRecordsAtAnotherStationsLockDeletesNone) {
     const QString dir = folder();
     ChildProcess station([dir](const ChildProcess::Link &link) {
         TTable other;
@@ -463,10 +548,10 @@ TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsTh
     });
     ASSERT_EQ(station.await(), 'L');
     t.SetConfirmUsrDelete(true);
-    Goto(2);
-    t.MarkedRows()->ToggleCurrent();
-    Goto(1);
-    t.MarkedRows()->ToggleCurrent();
+    for (int id : {1, 2, 3}) { // 3 goes first, then 2 is refused: 3 comes back
+        Goto(id);
+        t.MarkedRows()->ToggleCurrent();
+    }
     boxes.push(IDYES); // "Smazat označené záznamy?"
     boxes.push(IDOK);  // the lock message
     Press(Qt::Key_Delete, Qt::ControlModifier);
@@ -476,7 +561,7 @@ TEST_F(DBGridFormTest, DeletingMarkedRecordsStopsAtAnotherStationsLockAndKeepsTh
     EXPECT_TRUE(boxes.texts().at(1).contains("je uzamčen")) << boxes.texts().at(1).toStdString();
     EXPECT_TRUE(boxes.texts().at(1).contains("uživatel")) << boxes.texts().at(1).toStdString();
     EXPECT_EQ(Stored("Id"), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(Marked(), 2); // the records not deleted keep their marks
+    EXPECT_EQ(Marked(), 3); // nothing was deleted: every mark stays
 }
 
 } // namespace

@@ -191,7 +191,7 @@ TEST_F(MarkedRowsTest, NavigationInBothDirections) {
     EXPECT_EQ(Current(), "D");
 }
 
-TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndStopsAtTheFirstError) {
+TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndDeletesAllOrNothing) {
     Mark("A C E");
     {
         ScriptedResponder responder{IDNO};
@@ -214,8 +214,9 @@ TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndStopsAtTheFirstError) {
         EXPECT_THROW(m().DeleteMarked(), EDatabaseError);
     }
     EXPECT_EQ(sysDeletes, QStringList({"E", "C"})); // from the last mark, each by the table's rules
-    EXPECT_EQ(column(t, "Kod"), QStringList({"A", "B", "C", "D", "O'Brien"}));
-    EXPECT_EQ(Marked(), "A C");
+    // All or nothing: E, deleted before C refused, is back, and every mark stays.
+    EXPECT_EQ(column(t, "Kod"), QStringList({"A", "B", "C", "D", "E", "O'Brien"}));
+    EXPECT_EQ(Marked(), "A C E");
     EXPECT_TRUE(t.ConfirmUsrDelete());
 
     t.BeforeDelete = nullptr;

@@ -28,12 +28,6 @@ QString Msg(const char16_t *text) {
     return QString::fromUtf16(text);
 }
 
-QString MessageOf(const std::exception &error) {
-    if (const auto *e = dynamic_cast<const Exception *>(&error))
-        return e->Message();
-    return QString::fromUtf8(error.what());
-}
-
 bool IsEditing(const TDataSet *dataSet) {
     const TDataSetState s = dataSet->State();
     return s == dsEdit || s == dsInsert || s == dsSetKey;
@@ -353,6 +347,12 @@ bool IsTableEmpty(const TDataSet *dataSet) {
 }
 
 // --- engine errors ---------------------------------------------------------------------------------
+
+QString MessageOf(const std::exception &error) {
+    if (const auto *e = dynamic_cast<const Exception *>(&error))
+        return e->Message();
+    return QString::fromUtf8(error.what());
+}
 
 bool IsKeyViolation(const std::exception &error) {
     const auto *e = dynamic_cast<const EDBEngineError *>(&error);

@@ -119,6 +119,8 @@ inline bool IsAssigned(const void *reference) {
 // True for a closed table, and for one that is at its beginning and its end at once.
 bool IsTableEmpty(const TDataSet *dataSet);
 
+// The error's message (the Czech text of the program's own exceptions).
+QString MessageOf(const std::exception &error);
 // Whether the error is the engine's key violation (9729) among its entries.
 bool IsKeyViolation(const std::exception &error);
 // Whether the error is a lock conflict (10241 record locked, 10247 already locked). The holder is

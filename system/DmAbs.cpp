@@ -24,12 +24,6 @@
 
 namespace {
 
-QString ExceptionText(const std::exception &e) {
-    if (const auto *own = dynamic_cast<const Exception *>(&e))
-        return own->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // Shows the refusal of the period guard and stops the operation silently.
 void RefuseOutsidePeriod(const QString &text) {
     MsgInfo(QString(), text);
@@ -128,7 +122,7 @@ void TdmAbs::DoWriteSysInfo(TDataSet *dataSet) {
         if (TField *changed = dataSet->FindField(QStringLiteral("Zmeneno")))
             changed->SetAsDateTime(TDateTime::now());
     } catch (const std::exception &e) {
-        MsgError(QStringLiteral("Chyba v DoWriteSysInfo ") + dataSet->Name(), ExceptionText(e));
+        MsgError(QStringLiteral("Chyba v DoWriteSysInfo ") + dataSet->Name(), MessageOf(e));
     }
 }
 
@@ -404,7 +398,7 @@ bool TdmAbsS::Connect(const QString &listFolder, const QString &companyFolder, b
         DoConnect(listFolder, companyFolder, noOpen);
         return true;
     } catch (const std::exception &e) {
-        msg = ExceptionText(e);
+        msg = MessageOf(e);
         qCWarning(lcSystem).noquote() << "Connect" << metaObject()->className() << ":" << msg;
         return false;
     }
@@ -454,7 +448,7 @@ bool TdmAbsS::ReopenDatasets(std::optional<std::vector<QPointer<TDataSet>>> &clo
             try {
                 dataSet->Open();
             } catch (const std::exception &e) {
-                qCWarning(lcSystem).noquote() << "Reopen" << dataSet->Name() << ":" << ExceptionText(e);
+                qCWarning(lcSystem).noquote() << "Reopen" << dataSet->Name() << ":" << MessageOf(e);
                 ok = false;
             }
             // Also a dataset that stays closed gets its controls back: they show it closed.

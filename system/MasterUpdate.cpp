@@ -12,8 +12,10 @@
 #include "system/Logging.h"
 #include "system/SystemApp.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -37,20 +39,6 @@ QVariant OldValue(const QVariant &oldValues, int index) {
 // One value for a one-field key, else the list in key order.
 QVariant KeyValue(const QVariantList &values) {
     return values.size() == 1 ? values.front() : QVariant(values);
-}
-
-// The master record in edit; a lock held elsewhere names its holder.
-void EditMaster(TTable *master) {
-    try {
-        master->Edit();
-    } catch (const EDBEngineError &e) {
-        QString user;
-        if (!GetLockUser(e, user))
-            throw;
-        if (user.isEmpty()) // another window of this program holds it
-            user = Session().NetUserName();
-        throw EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user));
-    }
 }
 
 [[noreturn]] void MissingMaster(const TTable *master) {
@@ -110,6 +98,9 @@ private:
     QPointer<TDataSource> m_masterSource;
 };
 
+// Between two tries of a record lock that another station holds.
+constexpr int kLockRetryMs = 50;
+
 } // namespace
 
 int AmountDecimals(const TField *field) {
@@ -165,7 +156,7 @@ void UpdateNadrizenyZaznam(TTable *master, const QString &keyFields, const std::
 
         if (removing || keyChanged) {
             if (master->Locate(keyFields, KeyValue(oldKey))) {
-                EditMaster(master);
+                EditNamingLockHolder(master);
                 if (additive)
                     target->SetAsFloat(double(RoundEx(order, current() - oldAmount())));
                 else
@@ -179,7 +170,7 @@ void UpdateNadrizenyZaznam(TTable *master, const QString &keyFields, const std::
 
         if (!removing) {
             if (master->Locate(keyFields, KeyValue(newKey))) {
-                EditMaster(master);
+                EditNamingLockHolder(master);
                 if (additive)
                     target->SetAsFloat(double(RoundEx(order, newAmount + current() - oldAmount())));
                 else
@@ -228,4 +219,32 @@ bool AskSaveWithoutVazby(const QString &caption, const QString &tableLabel, cons
     MsgWarning(caption, QStringLiteral("Nebyla provedena aktualizace souvisejících tabulek! Pro opravu "
                                        "součtovaných údajů a vazeb spusťte údržbu dat."));
     return true;
+}
+
+void EditNamingLockHolder(TTable *table, int waitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    TLockWait wait;
+    for (;;) {
+        try {
+            table->Edit();
+            return;
+        } catch (const EDBEngineError &e) {
+            QString user;
+            if (!GetLockUser(e, user))
+                throw;
+            // Another station's lock goes away when it posts; a lock of this program does not
+            // while we wait here.
+            const bool otherStation =
+                std::any_of(e.Entries().begin(), e.Entries().end(),
+                            [](const DBErrorEntry &entry) { return entry.ErrorCode == dbierr::Locked; });
+            if (otherStation && waited.elapsed() < waitMs) {
+                wait.Pause(kLockRetryMs);
+                continue;
+            }
+            if (user.isEmpty()) // another window of this program holds it
+                user = Session().NetUserName();
+            throw EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user));
+        }
+    }
 }

@@ -56,3 +56,8 @@ bool AskSaveWithoutVazby(const QString &caption, const QString &tableLabel, cons
 
 // The decimals stored sums of the field keep.
 int AmountDecimals(const TField *field);
+
+// Puts the record in edit. A record that another station has locked is tried again for up to
+// waitMs; a lock that stays (or one held by another window of this program) raises
+// EDatabaseError "Záznam uzamčen uživatelem %s." naming the holder. Other errors pass on.
+void EditNamingLockHolder(TTable *table, int waitMs = 0);

@@ -9,6 +9,7 @@
 #include "platform/db/TableStructure.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
+#include "platform/paradox/LockWait.h"
 #include "platform/paradox/Table.h"
 
 #include <QtCore/QDir>
@@ -99,6 +100,22 @@ QString TSession::NetUserName() const {
 void TSession::SetNetUserName(const QString &name) {
     m_userName = name;
     px::lock::setUserName(name);
+}
+
+int TSession::LockWaitMilliseconds() const {
+    return px::lock::waitMilliseconds();
+}
+
+void TSession::SetLockWaitMilliseconds(int ms) {
+    px::lock::setWaitMilliseconds(ms);
+}
+
+TLockWait::TLockWait() : m_wait(std::make_unique<px::lock::Wait>()) {}
+
+TLockWait::~TLockWait() = default;
+
+void TLockWait::Pause(int ms) {
+    m_wait->pause(ms);
 }
 
 void TSession::SetKeepConnections(bool keep) {

@@ -34,7 +34,8 @@ class TDatabase;
 struct TTableStructure;
 namespace px::lock {
 class LockFile;
-}
+class Wait;
+} // namespace px::lock
 
 enum TConfigModeFlag { cfmVirtual = 0x1, cfmPersistent = 0x2, cfmSession = 0x4 };
 using TConfigMode = int;
@@ -70,6 +71,20 @@ struct TEngineSysInfo {
     int Cursors = 0;   // open tables
 };
 
+// One wait for a lock that another station holds, in pauses between tries; meanwhile the
+// window keeps painting and shows the wait cursor (when the program installed that).
+class TLockWait {
+public:
+    TLockWait();
+    ~TLockWait();
+    TLockWait(const TLockWait &) = delete;
+    TLockWait &operator=(const TLockWait &) = delete;
+    void Pause(int ms);
+
+private:
+    std::unique_ptr<px::lock::Wait> m_wait;
+};
+
 class TSession : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +105,9 @@ public:
     void SetPrivateDir(const QString &folder);
     QString NetUserName() const;
     void SetNetUserName(const QString &name);
+    // How long the engine waits for a lock that another station holds.
+    int LockWaitMilliseconds() const;
+    void SetLockWaitMilliseconds(int ms);
 
     // --- aliases -----------------------------------------------------------------------------
     TConfigMode ConfigMode() const { return m_configMode; }

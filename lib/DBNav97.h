@@ -7,6 +7,7 @@
 
 #include "lib/FSpin.h"
 #include "platform/db/TDataLink.h"
+#include "platform/ui/FieldDataLink.h"
 
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
@@ -43,8 +44,10 @@ private:
     TNavigateBtn m_kind;
 };
 
-class TDBNavigator97 : public QWidget {
+// In a form's .ui file the navigator is a promoted widget; "dataSource" names its data source.
+class TDBNavigator97 : public QWidget, public TDataSourceControl {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ dataSourceName WRITE setDataSourceName)
     Q_PROPERTY(bool confirmDelete READ ConfirmDelete WRITE SetConfirmDelete)
     Q_PROPERTY(QStringList hints READ Hints WRITE SetHints)
 public:
@@ -56,6 +59,9 @@ public:
 
     TDataSource *DataSource() const;
     void SetDataSource(TDataSource *source);
+    void BindDataSource(TDataSource *source) override { SetDataSource(source); }
+    QString dataSourceName() const { return m_dataSourceName; }
+    void setDataSourceName(const QString &name) { m_dataSourceName = name; }
     TButtonSet VisibleButtons() const { return m_visible; }
     void SetVisibleButtons(TButtonSet buttons);
     TButtonSet EnabledButtons() const { return m_enabled; }
@@ -100,6 +106,7 @@ private:
     TButtonSet m_enabled = AllNavButtons;
     bool m_confirmDelete = true;
     QStringList m_hints;
+    QString m_dataSourceName;
     QWidget *m_host = nullptr;
     bool m_fitting = false;
 };

@@ -74,12 +74,16 @@ int BindDataControls(QWidget *form, const QObject *dataModule) {
     const auto sources = dataModule->findChildren<TDataSource *>();
     for (QWidget *widget : form->findChildren<QWidget *>()) {
         auto *control = dynamic_cast<TDataAwareControl *>(widget);
+        auto *sourceControl = dynamic_cast<TDataSourceControl *>(widget);
         const QString name = widget->property("dataSource").toString();
-        if (!control || name.isEmpty())
+        if ((!control && !sourceControl) || name.isEmpty())
             continue;
         for (TDataSource *source : sources) {
             if (source->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-                control->DataLink().SetDataSource(source);
+                if (control)
+                    control->DataLink().SetDataSource(source);
+                else
+                    sourceControl->BindDataSource(source);
                 ++bound;
                 break;
             }

@@ -70,10 +70,19 @@ public:
     virtual TFieldDataLink &DataLink() = 0;
 };
 
+// A control that follows a whole data source rather than one field (a navigator); bound by
+// the name in its "dataSource" property like the data-aware controls.
+class TDataSourceControl {
+public:
+    virtual ~TDataSourceControl() = default;
+    virtual void BindDataSource(TDataSource *source) = 0;
+};
+
 class QObject;
 class QWidget;
 
-// Binds every data-aware control under a form to the data source its "dataSource" property
-// names: a TDataSource among the children of the data module (found by object name). A name
-// that matches nothing leaves the control unbound. Returns the number of controls bound.
+// Binds every data-aware control and every data-source control under a form to the data
+// source its "dataSource" property names: a TDataSource among the children of the data module
+// (found by object name). A name that matches nothing leaves the control unbound. Returns the
+// number of controls bound.
 int BindDataControls(QWidget *form, const QObject *dataModule);

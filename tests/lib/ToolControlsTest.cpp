@@ -220,4 +220,23 @@ TEST_F(NavigatorTest, TheButtonsShareTheWidthAndSitOnTheParent) {
     EXPECT_EQ(nav->Button(nbFirst)->toolTip(), "První záznam");
 }
 
+TEST_F(NavigatorTest, AFormBindsTheNavigatorByTheDataSourceItNames) {
+    // As a .ui file makes a promoted navigator: its properties set, then the form bound to the
+    // data module by name.
+    QObject dataModule;
+    TDataSource *dsZak = new TDataSource(&dataModule);
+    dsZak->setObjectName("dsZak");
+    dsZak->SetDataSet(&t);
+    QWidget designed;
+    auto *bound = new TDBNavigator97(&designed);
+    bound->setProperty("dataSource", "dsZak");
+    EXPECT_EQ(bound->dataSourceName(), "dsZak");
+    EXPECT_FALSE(bound->Button(nbNext)->isEnabled()); // nothing to navigate yet
+    EXPECT_EQ(BindDataControls(&designed, &dataModule), 1);
+    EXPECT_EQ(bound->DataSource(), dsZak);
+    EXPECT_TRUE(bound->Button(nbNext)->isEnabled());
+    bound->Button(nbNext)->click();
+    EXPECT_EQ(Id(), 2);
+}
+
 } // namespace

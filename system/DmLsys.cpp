@@ -10,6 +10,7 @@
 #include "platform/db/TSession.h"
 #include "platform/sql/TQuery.h"
 #include "system/DataModules.h"
+#include "system/DmG.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
 #include "system/NotifyEvents.h"
@@ -45,16 +46,6 @@ TDataSource *NewSource(QObject *owner, const QString &name, TDataSet *dataSet) {
 
 void ErrorBox(const QString &text) {
     MsgError(QString(), text);
-}
-
-// The first table of the module with exactly that file name, in the order it was made.
-TFTable *FindModuleTable(const TdmAbs *module, const QString &tableName) {
-    if (!module)
-        return nullptr;
-    for (TFTable *table : module->findChildren<TFTable *>(QString(), Qt::FindDirectChildrenOnly))
-        if (table->TableName() == tableName)
-            return table;
-    return nullptr;
 }
 
 // The time of a message stamp one millisecond later.
@@ -366,8 +357,8 @@ bool TdmLsys::CheckKeyGenOfTable(const QString &tableName, int &oldValue, int &n
     oldValue = newValue = -1;
     const TDataModules &modules = SystemApp().DataModules();
     TFTable *table = nullptr;
-    for (const TdmAbs *module : {modules.dmL(), modules.dmC(), modules.dmK(), static_cast<TdmAbs *>(this)})
-        if ((table = FindModuleTable(module, tableName)))
+    for (TdmAbs *module : {modules.dmL(), modules.dmC(), modules.dmK(), static_cast<TdmAbs *>(this)})
+        if ((table = TdmG::NajdiTabulkuModulu(module, tableName)))
             break;
     if (!table || !Session().TableFileExists(TableFilePath(table)))
         return false;

@@ -6,6 +6,34 @@
 
 #include <QtCore/QFileInfo>
 
+namespace {
+
+// Labels of the tables that a window of their own names; the same for every kind of
+// book-keeping. Any other table is labelled by its file name without extension.
+struct TableLabel {
+    const char *tableName;
+    const char *label;
+};
+constexpr TableLabel kTableLabels[] = {
+    {"GOBCE.DB", "Obce"},
+    {"GBANKY.DB", "Banky"},
+    {"GPRAVFRM.DB", "Právní formy"},
+    {"GKALEND.DB", "Kalendář"},
+    {"LFIRMAUC.DB", "Bankovní účty vlastní"},
+    {"LTEXTY.DB", "Texty"},
+    {"LMENY.DB", "Měny"},
+    {"LTRIDY.DB", "Třídy účtů"},
+};
+
+QString TableLabelOf(const QString &name) {
+    for (const TableLabel &entry : kTableLabels)
+        if (name == QLatin1String(entry.tableName))
+            return QString::fromUtf8(entry.label);
+    return QFileInfo(name).completeBaseName();
+}
+
+} // namespace
+
 QString DictionaryTableName(const QString &tableName) {
     return QFileInfo(tableName).fileName().toUpper();
 }
@@ -21,9 +49,13 @@ void FillDictionaryRows(const QString &folder) {
             for (const TableDefinition &def : list) {
                 const QString name = DictionaryTableName(QString::fromLatin1(def.fileName));
                 if (!tables.FindKey({name})) {
-                    const QString label = QFileInfo(name).completeBaseName();
+                    const QString label = TableLabelOf(name);
                     tables.Append();
                     tables.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
+                    // Every table the program makes exists in this edition.
+                    tables.FieldByName(QStringLiteral("DU"))->SetAsBoolean(true);
+                    tables.FieldByName(QStringLiteral("KO"))->SetAsBoolean(false);
+                    tables.FieldByName(QStringLiteral("DK"))->SetAsBoolean(false);
                     for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
                         tables.FieldByName(QLatin1String(column))->SetAsString(label);
                     tables.Post();

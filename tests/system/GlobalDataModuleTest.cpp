@@ -733,6 +733,28 @@ TEST_F(GlobalDataModuleTest, WorkAliasPointsAtTheRunsWorkFolder) {
     EXPECT_TRUE(Session()
                     .GetAliasParams(QStringLiteral("VarnelWork"))
                     .contains(QStringLiteral("PATH=") + GetWrkDir()));
+}
+
+TEST_F(GlobalDataModuleTest, UnitsOfThisStationAreCountedAndLoaded) {
+    const QString here = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    Param().SetIdStanice(here);
+    const auto unit = [this](const char *name, bool sitova, const QString &station) {
+        TBoFirma firma(&SystemApp().DbFirma());
+        firma.Oznaceni = firma.Nazev = QString::fromUtf8(name);
+        firma.Adresar = Root(QString::fromUtf8(name));
+        firma.SitovaData = sitova;
+        firma.TypOrganizace = QStringLiteral("H");
+        firma.Stanice << station;
+        return firma.Save();
+    };
+    unit("Domácnost", false, here);
+    const qint32 sit = unit("Síť", true, here);
+    unit("Cizí", true, QStringLiteral("{00000000-0000-0000-0000-00000000000B}"));
+    EXPECT_EQ(g->PocetFirem(), 2);
+    const std::unique_ptr<TBoFirma> firma = g->NactiFirmu(sit);
+    ASSERT_NE(firma, nullptr);
+    EXPECT_EQ(firma->Nazev, QStringLiteral("Síť"));
+    EXPECT_TRUE(firma->SitovaData);
     EXPECT_EQ(g->NactiFirmu(0), nullptr);
 }
 

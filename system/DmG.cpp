@@ -370,13 +370,9 @@ void TdmG::UlozOtevreneTabulky() {
         for (TDatabase *database : {withS->dbS, withL ? withL->dbL : nullptr}) {
             if (!database)
                 continue;
-            for (int i = database->DataSetCount() - 1; i >= 0; --i)
-                m_ulozeneTabulky->push_back(database->DataSets(i));
-            while (database->DataSetCount() > 0) {
-                TDataSet *first = database->DataSets(0);
-                first->DisableControls();
-                first->Close();
-            }
+            std::optional<std::vector<QPointer<TDataSet>>> closed;
+            CloseDatasetsOf(database, closed);
+            m_ulozeneTabulky->insert(m_ulozeneTabulky->end(), closed->begin(), closed->end());
         }
     }
 }

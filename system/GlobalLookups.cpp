@@ -180,6 +180,8 @@ bool JeNepracovniDen(TDateTime date) {
     TdmG *g = GlobalDataModule();
     if (!g)
         return false;
+    if (!g->taSvatky->Active())
+        g->taSvatky->Open();
     // The holidays table is shown by no window: a plain lookup on its key.
     const QVariant svatek =
         LookupEx(g->taSvatky, QStringLiteral("Mesic;Den"), QVariantList{day.month(), day.day()},

@@ -496,9 +496,11 @@ TEST_F(GlobalDataModuleTest, VatRatesValidOnADate) {
 }
 
 TEST_F(GlobalDataModuleTest, WorkingDaysAroundEasterAndHolidays) {
-    g->OpenDatasets();
-    AddRow(g->taSvatky, {10, 28, QStringLiteral("Alfréd"), true});
-    AddRow(g->taSvatky, {10, 29, QStringLiteral("Silvie"), false});
+    TTable svatky; // the global module opens its holidays table itself
+    svatky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GSVATKY.DB"));
+    svatky.Open();
+    AddRow(&svatky, {10, 28, QStringLiteral("Alfréd"), true});
+    AddRow(&svatky, {10, 29, QStringLiteral("Silvie"), false});
     const auto day = [](int y, int m, int d) { return TDateTime::fromDate(QDate(y, m, d)); };
     const struct {
         QDate from, next;

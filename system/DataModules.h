@@ -14,6 +14,7 @@
 // its label, every field may be duplicated.
 
 #include "platform/db/DbTypes.h"
+#include "system/CheckList.h"
 
 #include <QtCore/QString>
 
@@ -64,6 +65,13 @@ public:
     std::vector<TdmAbs *> All() const;
 
     TDataModuleServices Services;
+
+    // The shared lists of the record checks of every module (errors, warnings, tips): a check
+    // fills them, the module's post handler refuses or asks, and the system data module stores
+    // them with the record (TdmLsys::ReplaceSysMsgs, which empties them).
+    TCheckList Errors;
+    TCheckList Warnings;
+    TCheckList Tips;
 
     // Depth of the master-record updates running now (MasterUpdate.h).
     int VazbyUpdateDepth = 0;

@@ -6,6 +6,97 @@
 
 #include <QtCore/QFileInfo>
 
+namespace {
+
+// Labels of the tables that a window of their own names; the same for every kind of
+// book-keeping. Any other table is labelled by its file name without extension.
+struct TableLabel {
+    const char *tableName;
+    const char *label;
+};
+constexpr TableLabel kTableLabels[] = {
+    {"GOBCE.DB", "Obce"},
+    {"GBANKY.DB", "Banky"},
+    {"GPRAVFRM.DB", "Právní formy"},
+    {"GKALEND.DB", "Kalendář"},
+    {"LFIRMAUC.DB", "Bankovní účty vlastní"},
+    {"LTEXTY.DB", "Texty"},
+    {"LMENY.DB", "Měny"},
+    {"LTRIDY.DB", "Třídy účtů"},
+};
+
+// Labels of fields as the edit panels of their windows show them (the access key dropped).
+struct FieldLabel {
+    const char *tableName;
+    const char *fieldName;
+    const char *label;
+};
+constexpr FieldLabel kFieldLabels[] = {
+    {"LADRESY.DB", "Firma", "Zkratka"},
+    {"LADRESY.DB", "Kod", "Kód"},
+    {"LADRESY.DB", "Nazev", "Název"},
+    {"LADRESY.DB", "Oddeleni", "Oddělení"},
+    {"LADRESY.DB", "PravniForma", "Práv.forma"},
+    {"LADRESY.DB", "Poznamka", "Pozn."},
+    {"LADRESY.DB", "Telefon", "Telefon"},
+    {"LADRESY.DB", "Fax", "Fax"},
+    {"LADRESY.DB", "Mobil", "Mobil"},
+    {"LADRESY.DB", "Email", "E-mail"},
+    {"LADRESY.DB", "WWW", "WWW"},
+    {"LADRESY.DB", "PlatDPH", "Plátce DPH"},
+    {"LADRESY.DB", "OznamPovin", "Ozn.povinnost"},
+    {"LADRESY.DB", "Dodavatel", "Dodavatel"},
+    {"LADRESY.DB", "Odberatel", "Odběratel"},
+    {"LADRESY.DB", "TypCeny", "Typ slevy"},
+    {"LADRESY.DB", "Splatnost", "Splatnost"},
+    {"LADRESY.DB", "UrokZProdleni", "Penále %"},
+    {"CPOKL.DB", "Doklad", "Doklad"},
+    {"CPOKL.DB", "KdyVystaveno", "Datum"},
+    {"CPOKL.DB", "Text", "Text"},
+    {"CPOKL.DB", "Druh", "Druh"},
+    {"CPOKL.DB", "Firma", "Firma"},
+    {"CPOKL.DB", "CastkaVlastni", "Částka"},
+    {"CPOKL.DB", "Kurz", "Kurz"},
+    {"CPOKL.DB", "Castka", "Částka"},
+    {"CPOKL.DB", "Sloupec", "Skupina"},
+    {"CPOKL.DB", "Stredisko", "Místo"},
+    {"CPOKL.DB", "Vykon", "Činnost"},
+    {"CPOKL.DB", "Zakazka", "Osoba"},
+    {"CPOKL.DB", "DokladS", "Uhraz. doklad"},
+    {"CPZ.DB", "DokladS", "Doklad"},
+    {"CPZ.DB", "KdyVystaveno", "Datum zápisu"},
+    {"CPZ.DB", "DatumSpl", "Datum splatnosti"},
+    {"CPZ.DB", "VarSym", "Var.sym."},
+    {"CPZ.DB", "Text", "Text"},
+    {"CPZ.DB", "Druh", "Druh"},
+    {"CPZ.DB", "Firma", "Firma"},
+    {"CPZ.DB", "CelkemVlastni", "Částka"},
+    {"CPZ.DB", "UhrazVlastni", "Uhrazeno"},
+    {"CPZ.DB", "Mena", "Měna"},
+    {"CPZ.DB", "Kurz", "Kurz"},
+    {"CPZ.DB", "KurzMn", "Množství"},
+    {"CPZ.DB", "Celkem", "Částka"},
+    {"CPZ.DB", "Stredisko", "Místo"},
+    {"CPZ.DB", "Vykon", "Činnost"},
+    {"CPZ.DB", "Zakazka", "Osoba"},
+};
+
+QString TableLabelOf(const QString &name) {
+    for (const TableLabel &entry : kTableLabels)
+        if (name == QLatin1String(entry.tableName))
+            return QString::fromUtf8(entry.label);
+    return QFileInfo(name).completeBaseName();
+}
+
+QString FieldLabelOf(const QString &tableName, const QString &fieldName) {
+    for (const FieldLabel &entry : kFieldLabels)
+        if (tableName == QLatin1String(entry.tableName) && fieldName == QLatin1String(entry.fieldName))
+            return QString::fromUtf8(entry.label);
+    return fieldName.left(32);
+}
+
+} // namespace
+
 QString DictionaryTableName(const QString &tableName) {
     return QFileInfo(tableName).fileName().toUpper();
 }
@@ -21,9 +112,13 @@ void FillDictionaryRows(const QString &folder) {
             for (const TableDefinition &def : list) {
                 const QString name = DictionaryTableName(QString::fromLatin1(def.fileName));
                 if (!tables.FindKey({name})) {
-                    const QString label = QFileInfo(name).completeBaseName();
+                    const QString label = TableLabelOf(name);
                     tables.Append();
                     tables.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
+                    // Every table the program makes exists in this edition.
+                    tables.FieldByName(QStringLiteral("DU"))->SetAsBoolean(true);
+                    tables.FieldByName(QStringLiteral("KO"))->SetAsBoolean(false);
+                    tables.FieldByName(QStringLiteral("DK"))->SetAsBoolean(false);
                     for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
                         tables.FieldByName(QLatin1String(column))->SetAsString(label);
                     tables.Post();
@@ -42,7 +137,8 @@ void FillDictionaryRows(const QString &folder) {
                     fields.FieldByName(QStringLiteral("ReadOnly"))->SetAsBoolean(false);
                     fields.FieldByName(QStringLiteral("Visible"))->SetAsBoolean(true);
                     fields.FieldByName(QStringLiteral("Calculated"))->SetAsBoolean(false);
-                    fields.FieldByName(QStringLiteral("DisplayLabel"))->SetAsString(fieldName.left(32));
+                    fields.FieldByName(QStringLiteral("DisplayLabel"))
+                        ->SetAsString(FieldLabelOf(name, fieldName));
                     fields.Post();
                 }
             }

@@ -1,16 +1,24 @@
 #include "system/DmG.h"
 
 #include "lib/DataSetUtils.h"
+#include "lib/DateCompletion.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
+#include "lib/MessageBoxes.h"
 #include "lib/SqlTexts.h"
+#include "lib/StoreEvents.h"
 #include "lib/WaitCursor.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/db/TSession.h"
 #include "system/DataModules.h"
 #include "system/DictionaryRows.h"
+#include "system/DmLsys.h"
+#include "system/Firmy.h"
+#include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/KelmData.h"
 #include "system/Logging.h"
 #include "system/NotifyEvents.h"
 #include "system/PrgParam.h"
@@ -19,6 +27,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 namespace {
 
@@ -110,6 +121,53 @@ TdmG::TdmG(QObject *parent) : TdmAbsSL(parent) {
     // each detail to the row being deleted).
     taPohledy->BeforeDelete = [this](TDataSet *) { DeleteAll(taPohlData); };
     taPohlData->BeforeDelete = [this](TDataSet *) { DeleteAll(taPohlSloupce); };
+
+    taObce->BeforePost = [this](TDataSet *dataSet) { taObceBeforePost(dataSet); };
+    taObce->AfterPost = [this](TDataSet *dataSet) { taObceAfterPost(dataSet); };
+    taObce->AfterCancel = [this](TDataSet *dataSet) { taObceAfterCancel(dataSet); };
+
+    taKalendar->BeforeOpen = [this](TDataSet *) { PrepareCalendarFields(); };
+    taKalendar->OnCalcFields = [this](TDataSet *dataSet) { taKalendarCalcFields(dataSet); };
+}
+
+TdmG *GlobalDataModule() {
+    return HasSystemApp() ? qobject_cast<TdmG *>(SystemApp().DataModules().dmG()) : nullptr;
+}
+
+QString NazevDne(TDateTime date) {
+    if (double(date) == 0)
+        return {};
+    // The program's date texts are Czech whatever the machine's locale.
+    return QLocale(QLocale::Czech, QLocale::CzechRepublic)
+        .dayName(date.toDate().dayOfWeek(), QLocale::ShortFormat);
+}
+
+void TdmG::PrepareCalendarFields() {
+    // The calendar's fields are made once from the file, with the calculated day name beside
+    // them; they stay with the table when it closes.
+    if (taKalendar->Fields().Count() > 0)
+        return;
+    TFieldDefs &defs = *taKalendar->FieldDefs();
+    defs.Update();
+    for (int i = 0; i < defs.Count(); ++i)
+        defs[i].CreateField(taKalendar)->SetDataSet(taKalendar);
+    TField *nazevDne = CreateFieldOfType(ftString, taKalendar);
+    nazevDne->SetFieldName(QStringLiteral("CaNazevDne"));
+    nazevDne->SetSize(10);
+    nazevDne->SetFieldKind(fkCalculated);
+    nazevDne->SetDataSet(taKalendar);
+    taKalendar->FieldByName(QStringLiteral("Datum"))->OnSetText =
+        [this](TField *sender, const QString &text) { DatumSetText(sender, text); };
+}
+
+void TdmG::taKalendarCalcFields(TDataSet *dataSet) {
+    const TField *datum = dataSet->FieldByName(QStringLiteral("Datum"));
+    dataSet->FieldByName(QStringLiteral("CaNazevDne"))
+        ->SetAsString(datum->IsNull() ? QString() : NazevDne(datum->AsDateTime()));
+}
+
+void TdmG::DatumSetText(TField *sender, const QString &text) {
+    sender->SetAsVariant(StrToDateVar(text, TDateTime::today()));
 }
 
 TdmG::~TdmG() {
@@ -172,6 +230,26 @@ TNotifyEvents *TdmG::Hub(TDataSource *source) const {
 }
 
 // ---- overrides ----------------------------------------------------------------------------
+
+void TdmG::RegisterAliases() {
+    TdmAbsSL::RegisterAliases();
+    const QString name = QStringLiteral("VarnelWork");
+    TSession &session = Session();
+    const TConfigMode mode = session.ConfigMode();
+    try {
+        session.SetConfigMode(cmAll);
+        if (session.IsAlias(name)) {
+            session.DeleteAlias(name);
+            session.SaveConfigFile();
+        }
+        session.SetConfigMode(cfmSession);
+        session.AddStandardAlias(name, GetWrkDir(), QStringLiteral("PARADOX"));
+    } catch (...) {
+        session.SetConfigMode(mode);
+        throw;
+    }
+    session.SetConfigMode(mode);
+}
 
 void TdmG::OpenDatasets() {
     for (TTable *table :
@@ -281,7 +359,66 @@ TFTable *TdmG::NajdiTabulkuModulu(TdmAbs *module, const QString &tableName) {
     return nullptr;
 }
 
+void TdmG::UlozOtevreneTabulky() {
+    m_ulozeneTabulky.emplace();
+    const TDataModules &modules = SystemApp().DataModules();
+    for (TdmAbs *module : {modules.dmK(), modules.dmC(), modules.dmL(), modules.dmLsys(), modules.dmG()}) {
+        auto *withS = qobject_cast<TdmAbsS *>(module);
+        if (!withS)
+            continue;
+        auto *withL = qobject_cast<TdmAbsSL *>(module);
+        for (TDatabase *database : {withS->dbS, withL ? withL->dbL : nullptr}) {
+            if (!database)
+                continue;
+            std::optional<std::vector<QPointer<TDataSet>>> closed;
+            CloseDatasetsOf(database, closed);
+            m_ulozeneTabulky->insert(m_ulozeneTabulky->end(), closed->begin(), closed->end());
+        }
+    }
+}
+
+void TdmG::ObnovTabulky() {
+    if (!m_ulozeneTabulky)
+        return;
+    for (auto it = m_ulozeneTabulky->rbegin(); it != m_ulozeneTabulky->rend(); ++it) {
+        TDataSet *dataSet = *it;
+        if (!dataSet)
+            continue;
+        try {
+            TStoreEvents events(dataSet);
+            events.DetachAll();
+            try {
+                dataSet->Open();
+                if (dataSet->ControlsDisabled())
+                    dataSet->EnableControls();
+            } catch (...) {
+                events.AttachAll();
+                throw;
+            }
+            events.AttachAll();
+        } catch (const std::exception &e) {
+            qCWarning(lcSystem).noquote() << "ObnovTabulky" << dataSet->objectName() << ":" << e.what();
+        }
+    }
+    m_ulozeneTabulky.reset();
+}
+
 // ---- other operations ---------------------------------------------------------------------
+
+std::unique_ptr<TBoFirma> TdmG::NactiFirmu(int id) {
+    if (id <= 0)
+        return nullptr;
+    auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+    firma->SetID(id);
+    firma->Load();
+    return firma;
+}
+
+int TdmG::PocetFirem() {
+    TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    firmy.SetDefaultFilter();
+    return firmy.Count();
+}
 
 int TdmG::NovePohledID() {
     return SQLMaxInteger(QStringLiteral("PohledID"), taPohledy) + 1;
@@ -303,6 +440,191 @@ void TdmG::UdajObce(const QString &psc, const QString &fieldName, QString &value
 bool TdmG::PlatnePSC(QString &psc) {
     psc = psc.trimmed();
     return psc.size() <= 5;
+}
+
+// ---- municipality record checks ---------------------------------------------------------
+
+void TdmG::ZkontrolujObec(TField *field) {
+    TDataModules &modules = SystemApp().DataModules();
+    modules.Errors.clear();
+    modules.Warnings.clear();
+    modules.Tips.clear();
+    ChybyObce(field);
+    VarovaniObce(field);
+    TipyObce(field);
+}
+
+void TdmG::ChybyObce(TField *) {}
+
+void TdmG::VarovaniObce(TField *) {}
+
+void TdmG::TipyObce(TField *field) {
+    TField *obec = taObce->FieldByName(QStringLiteral("Obec"));
+    if (field && field != obec)
+        return;
+    const QString name = obec->AsString();
+    if (name.size() <= 4)
+        SystemApp().DataModules().Tips.push_back(
+            {QStringLiteral("G004 Neni to kratky nazev obce? ") + name, obec});
+}
+
+namespace {
+QStringList LinesOf(const TCheckList &list) {
+    QStringList lines;
+    for (const TCheckLine &line : list)
+        lines << line.Text;
+    return lines;
+}
+} // namespace
+
+void TdmG::taObceBeforePost(TDataSet *) {
+    ZkontrolujObec(nullptr);
+    TDataModules &modules = SystemApp().DataModules();
+    if (!modules.Errors.empty()) {
+        MsgErrorList(QString(), LinesOf(modules.Errors));
+        throw EAbort();
+    }
+    // No to the warnings keeps the record in edit, as an error would.
+    if (MsgWarningsAskSave(QString(), LinesOf(modules.Warnings)) != IDYES)
+        throw EAbort();
+}
+
+void TdmG::NahradZpravyObce() {
+    TDataModules &modules = SystemApp().DataModules();
+    auto *lsys = qobject_cast<TdmLsys *>(modules.dmLsys());
+    if (!lsys) {
+        modules.Errors.clear();
+        modules.Warnings.clear();
+        modules.Tips.clear();
+        return;
+    }
+    // The register window, when one is open, names the messages' window.
+    const QWidget *form = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->inherits("TfmGObce")) {
+            form = widget;
+            break;
+        }
+    lsys->ReplaceSysMsgs(QStringLiteral("TfmGObce"), form, taObce, nullptr, modules.Errors, modules.Warnings,
+                         modules.Tips);
+}
+
+void TdmG::taObceAfterPost(TDataSet *) {
+    NahradZpravyObce();
+}
+
+void TdmG::taObceAfterCancel(TDataSet *dataSet) {
+    // A cancelled insert into an empty register leaves no record to check.
+    if (dataSet->IsEmpty())
+        return;
+    ZkontrolujObec(nullptr);
+    NahradZpravyObce();
+}
+
+// ---- tables of older installations ------------------------------------------------------
+
+QString TdmG::KelmProgramKey(int kind) {
+    static constexpr const char *kKeys[] = {"Varnel5", "Varnel6", "Varnel7", "Varnel8",  "Varnel9",
+                                            "Zorv98",  "Zorv99",  "Zorv2K",  "Zorv2001", "Zorv2002"};
+    return kind >= 5 && kind <= 14 ? QLatin1String(kKeys[kind - 5]) : QString();
+}
+
+bool TdmG::OtevriIETabulky() {
+    try {
+        taIeTables->Open();
+        taIeFields->Open();
+    } catch (const std::exception &e) {
+        qCWarning(lcSystem).noquote() << "OtevriIETabulky:" << e.what();
+    }
+    return taIeTables->Active() && taIeFields->Active();
+}
+
+void TdmG::ZavriIETabulky() {
+    taIeFields->Close();
+    taIeTables->Close();
+}
+
+bool TdmG::JeKelmIndexovana(const QString &programKey, const QString &tableName) {
+    if (!EnsureOpen(taIeTables) || !taIeTables->FindKey({programKey, tableName}))
+        return false;
+    return taIeTables->FieldByName(QStringLiteral("Indexed"))->AsBoolean();
+}
+
+bool TdmG::NactiKelmPolozky(TKelmData &data, const QString &programKey, const QString &tableName) {
+    if (!EnsureOpen(taIeTables) || !EnsureOpen(taIeFields) || !taIeTables->FindKey({programKey, tableName}))
+        return false;
+    const auto integer = [this](const char *name) {
+        return taIeFields->FieldByName(QLatin1String(name))->AsInteger();
+    };
+    const auto text = [this](const char *name) {
+        return taIeFields->FieldByName(QLatin1String(name))->AsString();
+    };
+    for (taIeFields->First(); !taIeFields->Eof(); taIeFields->Next()) {
+        const QString typ = text("Typ");
+        TKelmFieldDef def;
+        def.Offset = integer("Offset");
+        def.Field = text("Field");
+        switch ((typ.isEmpty() ? QChar(u' ') : typ.at(0)).unicode()) {
+        case u'@':
+        case u'D':
+        case u'T':
+            def.Kind = TKelmFieldKind::Date;
+            def.Mask = text("Mask");
+            break;
+        case u'A':
+            def.Kind = TKelmFieldKind::Text;
+            def.Size = integer("Size");
+            def.Coded = taIeFields->FieldByName(QStringLiteral("Coded"))->AsBoolean();
+            break;
+        case u'B':
+            def.Kind = TKelmFieldKind::Byte;
+            break;
+        case u'F':
+            def.Kind = TKelmFieldKind::Fixed;
+            def.L1 = integer("L1");
+            def.L2 = integer("L2");
+            break;
+        case u'M':
+            def.Kind = TKelmFieldKind::Memo;
+            def.Coded = taIeFields->FieldByName(QStringLiteral("Coded"))->AsBoolean();
+            break;
+        case u'N':
+            def.Kind = TKelmFieldKind::Packed;
+            def.L1 = integer("L1");
+            break;
+        case u'R':
+            def.Kind = TKelmFieldKind::Real;
+            break;
+        default:
+            continue; // a kind the reader does not know adds no field
+        }
+        data.AddField(def);
+    }
+    return true;
+}
+
+std::unique_ptr<TKelmData> TdmG::OtevriKelmTabulku(TKelmCatalog &catalog, int kind, const QString &fileName,
+                                                   const QString &tableName, const QString &folder1,
+                                                   const QString &folder2, const QString &folder3) {
+    QString file;
+    try {
+        if (!catalog.HasEntry(tableName))
+            throw EKelmDataError(QStringLiteral("Chybí záznam o %1 v katalogu.").arg(tableName));
+        file = !fileName.isEmpty()
+                   ? fileName
+                   : QFileInfo(QString(catalog.EntryFile(tableName)).replace(u'\\', u'/')).fileName();
+        const QString key = KelmProgramKey(kind);
+        const bool indexed = JeKelmIndexovana(key, tableName);
+        std::unique_ptr<TKelmData> data =
+            catalog.CreateData(catalog.DataFolder(folder1, folder2, folder3), indexed, file);
+        if (!NactiKelmPolozky(*data, key, tableName))
+            throw EKelmDataError(QStringLiteral("Chybí popis struktury v metadatech."));
+        data->Open();
+        return data->Active() ? std::move(data) : nullptr;
+    } catch (const std::exception &e) {
+        MsgError(QString(), QStringLiteral("Chyba při převodu dat z %1.\n%2").arg(file, MessageOf(e)));
+        return nullptr;
+    }
 }
 
 // ---- dictionaries -------------------------------------------------------------------------

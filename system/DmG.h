@@ -17,6 +17,7 @@
 // field keeps its declared label, no hint, not read-only, no lookup. Registering the module
 // (Install) hands the base modules PopisTabulky and PoleJenProCteni.
 
+#include "system/CheckList.h"
 #include "system/DmAbs.h"
 
 #include <QtCore/QString>
@@ -24,8 +25,11 @@
 #include <memory>
 #include <vector>
 
+class TBoFirma;
 class TDataSource;
 class TFTable;
+class TKelmCatalog;
+class TKelmData;
 class TTable;
 class TNotifyEvents;
 
@@ -56,6 +60,11 @@ public:
     // ---- overrides of the base ----
     QString GetModuleDirName() const override { return QStringLiteral("GDATA"); }
     void OpenDatasets() override;
+    // The inherited aliases, then "VarnelWork" on the run's work folder (GetWrkDir). Like the
+    // module aliases it is an alias of this process's session: a persistent one left by an
+    // earlier run is removed from the engine's configuration first, so that two running copies
+    // never send each other's work tables into one folder.
+    void RegisterAliases() override;
     void InstallPostErrorHandlers() override;
     void WriteOCHECKRules(TExIniFile &ini) override;
     void RunMaintenance(TUdrzbaItem *) override {}
@@ -80,7 +89,19 @@ public:
     // The module's first TFTable whose TableName is exactly tableName; null when none.
     static TFTable *NajdiTabulkuModulu(TdmAbs *module, const QString &tableName);
 
+    // Around a backup or restore: closes every open dataset of the modules' databases (dmK,
+    // dmC, dmL, dmLsys, then this module; company database before list database) and
+    // remembers them; ObnovTabulky opens them again in the reverse order, each on its own (one
+    // that fails stays closed and is only logged), without firing their events.
+    void UlozOtevreneTabulky();
+    void ObnovTabulky();
+
     // ---- other operations ----
+    // The accounting unit of the ID loaded from the register; null for ID <= 0.
+    std::unique_ptr<TBoFirma> NactiFirmu(int id);
+    // How many units the station's default list holds (local units and the network units
+    // registered at this station).
+    int PocetFirem();
     // The greatest PohledID of the views plus 1 (1 for none).
     int NovePohledID();
     // Whether the calendar marks the date for a reminder; the calendar does not move.
@@ -89,6 +110,45 @@ public:
     void UdajObce(const QString &psc, const QString &fieldName, QString &value);
     // Trims the postcode; whether it fits the field (5 characters).
     static bool PlatnePSC(QString &psc);
+
+    // ---- municipality record checks (the shared check lists of DataModules()) ----
+    // Clears the three lists, then the errors, warnings and tips of the current municipality
+    // (field: the one being checked, or null for the whole record).
+    void ZkontrolujObec(TField *field);
+    void ChybyObce(TField *field);
+    void VarovaniObce(TField *field);
+    // "G004 Neni to kratky nazev obce? <name>" for a name of at most 4 characters.
+    void TipyObce(TField *field);
+    // The handlers of taObce: errors refuse the post (error box, silent abort), warnings ask
+    // whether to save anyway (No refuses it); after a post or cancel the record's stored
+    // messages are replaced by the new ones.
+    void taObceBeforePost(TDataSet *dataSet);
+    void taObceAfterPost(TDataSet *dataSet);
+    void taObceAfterCancel(TDataSet *dataSet);
+
+    // ---- calendar ----
+    // CaNazevDne := NazevDne(Datum).
+    void taKalendarCalcFields(TDataSet *dataSet);
+    // The typed text completed to a date against today (blank: Null); a text that is no date
+    // raises the conversion error and leaves the field as it was.
+    void DatumSetText(TField *sender, const QString &text);
+
+    // ---- tables of older installations ----
+    // The Program value of an older installation's kind (5..14); empty for any other kind.
+    static QString KelmProgramKey(int kind);
+    // Opens taIeTables and taIeFields; false (logged) when either cannot be opened.
+    bool OtevriIETabulky();
+    void ZavriIETabulky();
+    // Indexed of the table's row; false without one.
+    bool JeKelmIndexovana(const QString &programKey, const QString &tableName);
+    // Hands the reader one field per layout row of the table, in index order; false when the
+    // table has no row.
+    bool NactiKelmPolozky(TKelmData &data, const QString &programKey, const QString &tableName);
+    // The reader of one table of an older installation, open and with its layout; null after
+    // the conversion error box when anything fails. Never raises.
+    std::unique_ptr<TKelmData> OtevriKelmTabulku(TKelmCatalog &catalog, int kind, const QString &fileName,
+                                                 const QString &tableName, const QString &folder1,
+                                                 const QString &folder2, const QString &folder3);
 
     // ---- dictionaries ----
     // The open unit's kind letter; empty with no unit open.
@@ -119,9 +179,19 @@ private:
     TTable *NewTable(const char *name, TDatabase *db, const char *file);
     TDataSource *NewSource(const char *name, TTable *table);
     bool FindFieldRow(TField *field);
+    void NahradZpravyObce();
+    void PrepareCalendarFields();
     void DeleteAll(TTable *detail);
     // Dictionaries are opened on first use, so a lookup works before OpenDatasets.
     bool EnsureOpen(TTable *table);
 
     std::vector<std::pair<TDataSource *, std::unique_ptr<TNotifyEvents>>> m_hubs;
+    // Between UlozOtevreneTabulky and ObnovTabulky only.
+    std::optional<std::vector<QPointer<TDataSet>>> m_ulozeneTabulky;
 };
+
+// The global data module installed in the application object; null when there is none.
+TdmG *GlobalDataModule();
+
+// The locale's abbreviated name of the date's day of week; empty for the date 0.
+QString NazevDne(TDateTime date);

@@ -4,6 +4,14 @@
 
 #include "system/DmG.h"
 
+#include "platform/db/TSession.h"
+#include "system/DmLsys.h"
+#include "system/Firmy.h"
+#include "system/FolderLayout.h"
+#include "system/GlobalLookups.h"
+#include "system/KelmData.h"
+#include "system/MetaData.h"
+
 #include "SystemAppFixture.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -248,8 +256,9 @@ TEST_F(GlobalDataModuleTest, TableAndFieldLabelsOfTheModulesFollowTheUnitsKind) 
         g->NastavPopiskyModulu();
         EXPECT_EQ(t->DisplayLabel(), QString::fromUtf8(c.table));
         // Switching to a kind without the row keeps the label last given, but drops the lookup.
-        if (QByteArray(c.kind) != "J")
+        if (QByteArray(c.kind) != "J") {
             EXPECT_EQ(t->FieldByName(QStringLiteral("Firma"))->DisplayLabel(), QString::fromUtf8(c.firma));
+        }
         EXPECT_EQ(t->FieldByName(QStringLiteral("Firma"))->Tag(), c.tag);
     }
     // A table without a row is labelled by its name.
@@ -264,8 +273,11 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
     FillDictionaryRows(Param().GetGDataLDir());
     g->OpenDatasets();
     Unit(QStringLiteral("P"));
-    EXPECT_EQ(g->PopisTabulky(g->taBanky), QStringLiteral("GBANKY"));
+    EXPECT_EQ(g->PopisTabulky(g->taBanky), QStringLiteral("Banky"));
     EXPECT_EQ(g->PopisTabulky(g->taZalDanR), QStringLiteral("GZALDAN")); // one file, two spellings
+    TBoMetaData meta;                                                    // every table is one of this edition
+    ASSERT_TRUE(meta.Load());
+    EXPECT_EQ(meta.Count(), Count(g->taTables));
     EXPECT_EQ(g->PopisPole(g->taObce->FieldByName(QStringLiteral("HlavniPosta"))),
               QStringLiteral("HlavniPosta"));
     ASSERT_TRUE(g->NajdiMetadataPole(QStringLiteral("Gobce.DB"), QStringLiteral("Okres")));
@@ -389,6 +401,363 @@ TEST_F(GlobalDataModuleTest, ConfirmationsAndIntegrityRulesOfTheGlobalTables) {
               QStringLiteral("PohledID;DataID"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("GZWPDATA"), QStringLiteral("DFIELDS1"), QString()),
               QStringLiteral("PohledID"));
+}
+
+TEST_F(GlobalDataModuleTest, MunicipalityTipIsStoredWithTheRecordAndRemovedWhenFixed) {
+    const QString data = Root(QStringLiteral("data"));
+    QDir().mkpath(data + QStringLiteral("/LDATA/L"));
+    QDir().mkpath(data + QStringLiteral("/LDATA/S"));
+    CreateLLTables(data + QStringLiteral("/LDATA/L"));
+    CreateLSTables(data + QStringLiteral("/LDATA/S"));
+    auto *lsys = static_cast<TdmLsys *>(
+        SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>()));
+    QString msg;
+    ASSERT_TRUE(lsys->Connect(data, data, false, msg)) << msg.toStdString();
+    g->OpenDatasets();
+    g->taObce->BeforeInsert = nullptr; // the rights guards have their own test
+    g->taObce->BeforeEdit = nullptr;
+    g->taObce->Append();
+    g->taObce->FieldByName(QStringLiteral("PSC"))->SetAsString(QStringLiteral("35201"));
+    g->taObce->FieldByName(QStringLiteral("Obec"))->SetAsString(QStringLiteral("Aš"));
+    g->taObce->Post();
+    TTable *messages = lsys->taMsg;
+    messages->Refresh();
+    ASSERT_EQ(Count(messages), 1);
+    messages->First();
+    EXPECT_EQ(messages->FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("G004"));
+    EXPECT_EQ(messages->FieldByName(QStringLiteral("Text"))->AsString(),
+              QStringLiteral("Neni to kratky nazev obce? Aš"));
+    EXPECT_EQ(messages->FieldByName(QStringLiteral("FormClass"))->AsString(), QStringLiteral("TfmGObce"));
+    EXPECT_EQ(messages->FieldByName(QStringLiteral("FieldName"))->AsString(), QStringLiteral("Obec"));
+    EXPECT_TRUE(SystemApp().DataModules().Tips.empty());
+
+    // Cancelling an edit checks the stored record again: the tip stays, once.
+    g->taObce->Edit();
+    g->taObce->FieldByName(QStringLiteral("Obec"))->SetAsString(QStringLiteral("Cheb"));
+    g->taObce->Cancel();
+    messages->Refresh();
+    EXPECT_EQ(Count(messages), 1);
+
+    g->taObce->Edit();
+    g->taObce->FieldByName(QStringLiteral("Obec"))->SetAsString(QStringLiteral("Ašsko"));
+    g->taObce->Post();
+    messages->Refresh();
+    EXPECT_EQ(Count(messages), 0);
+}
+
+TEST_F(GlobalDataModuleTest, VatRatesValidOnADate) {
+    g->OpenDatasets();
+    g->taDph->SetConfirmUsrPost(false);
+    const auto day = [](int y, int m, int d) { return TDateTime::fromDate(QDate(y, m, d)); };
+    AddRow(g->taDph, {QDate(2013, 1, 1), 21.0, 15.0, QStringLiteral("Z21"), QStringLiteral("S15"),
+                      QStringLiteral("N0"), QStringLiteral("zd"), QStringLiteral("sn"), QStringLiteral("0")});
+    AddRow(g->taDph, {QDate(2024, 1, 1), 21.0, 12.0, QStringLiteral("Z21"), QStringLiteral("S12"),
+                      QStringLiteral("N0"), QStringLiteral("zd"), QStringLiteral("sn"), QStringLiteral("0")});
+    // A window shows the rates filtered to one row, on a row of its own.
+    g->taDph->SetFilter(QStringLiteral("SazbaDPHs = 15"));
+    g->taDph->SetFiltered(true);
+    g->taDph->First();
+    const TBookmark before = g->taDph->GetBookmark();
+
+    const struct {
+        TDateTime date;
+        bool valid;
+        double snizena;
+        const char *znacka;
+    } cases[] = {
+        {day(2024, 1, 1), true, 12, "S12"}, {day(2023, 12, 31), true, 15, "S15"},
+        {day(2030, 6, 1), true, 12, "S12"}, {day(2013, 1, 1), true, 15, "S15"},
+        {day(2012, 12, 31), false, 0, ""},
+    };
+    for (const auto &c : cases) {
+        double z = -1, s = -1;
+        QString oz = QStringLiteral("x"), os = QStringLiteral("x"), o0 = QStringLiteral("x");
+        EXPECT_EQ(GetSazbyDPH(c.date, z, s, oz, os, o0), c.valid) << c.date.toDate().toString().toStdString();
+        EXPECT_EQ(s, c.snizena);
+        EXPECT_EQ(z, c.valid ? 21.0 : 0.0);
+        EXPECT_EQ(os, QString::fromLatin1(c.znacka));
+        EXPECT_EQ(o0, c.valid ? QStringLiteral("N0") : QString());
+    }
+    EXPECT_TRUE(g->taDph->Filtered());
+    EXPECT_EQ(g->taDph->IndexName(), QStringLiteral("ixRokD"));
+    EXPECT_EQ(g->taDph->CompareBookmarks(g->taDph->GetBookmark(), before), 0);
+
+    // A changed row in a window: the stored rates are read and the change stays.
+    g->taDph->SetFiltered(false);
+    g->taDph->First();
+    g->taDph->Edit();
+    g->taDph->FieldByName(QStringLiteral("SazbaDPHs"))->SetAsFloat(10);
+    double z = 0, s = 0;
+    EXPECT_TRUE(GetHodnotySazebDPH(day(2025, 1, 1), z, s));
+    EXPECT_EQ(s, 12.0);
+    EXPECT_EQ(g->taDph->State(), dsEdit);
+    EXPECT_EQ(g->taDph->FieldByName(QStringLiteral("SazbaDPHs"))->AsFloat(), 10.0);
+    g->taDph->Cancel();
+}
+
+TEST_F(GlobalDataModuleTest, WorkingDaysAroundEasterAndHolidays) {
+    TTable svatky; // the global module opens its holidays table itself
+    svatky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GSVATKY.DB"));
+    svatky.Open();
+    AddRow(&svatky, {10, 28, QStringLiteral("Alfréd"), true});
+    AddRow(&svatky, {10, 29, QStringLiteral("Silvie"), false});
+    const auto day = [](int y, int m, int d) { return TDateTime::fromDate(QDate(y, m, d)); };
+    const struct {
+        QDate from, next;
+    } cases[] = {
+        {{2025, 4, 19}, {2025, 4, 22}},   // Saturday before Easter Monday: Tuesday
+        {{2025, 4, 18}, {2025, 4, 18}},   // Good Friday has no holiday row here
+        {{2026, 10, 28}, {2026, 10, 29}}, // a Wednesday holiday
+        {{2026, 10, 30}, {2026, 10, 30}}, // a day without a row works
+        {{2026, 10, 31}, {2026, 11, 2}},  // weekend
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DalsiPracovniDen(day(c.from.year(), c.from.month(), c.from.day())).toDate(), c.next)
+            << c.from.toString().toStdString();
+}
+
+TEST_F(GlobalDataModuleTest, TaxOfficeAndMunicipalityLookups) {
+    g->OpenDatasets();
+    g->taFinUrad->Open();
+    AddRow(g->taFinUrad,
+           {451, QStringLiteral("FÚ Cheb"), QStringLiteral("Obrněné brigády 1"), QStringLiteral("35002"),
+            QStringLiteral("Cheb"), QStringLiteral("354"), QStringLiteral("355"), QStringLiteral("M1"), 7});
+    QString nazev, ulice, psc, misto, telefon, fax, matrika;
+    int uid = -1;
+    EXPECT_TRUE(GetFinancniUrad(451, nazev, ulice, psc, misto, telefon, fax, matrika, uid));
+    EXPECT_EQ(misto, QStringLiteral("Cheb"));
+    EXPECT_EQ(uid, 7);
+    EXPECT_FALSE(GetFinancniUrad(452, nazev, ulice, psc, misto, telefon, fax, matrika, uid));
+    EXPECT_EQ(nazev, QString());
+    EXPECT_EQ(uid, 0);
+    EXPECT_EQ(GetNazevFU(451, nazev), QStringLiteral("FÚ Cheb"));
+
+    TTable obce;
+    obce.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GOBCE.DB"));
+    obce.Open();
+    AddRow(&obce, {QStringLiteral("35002"), QStringLiteral("Cheb"), QStringLiteral("3402"),
+                   QStringLiteral("Cheb"), true, 451});
+    g->taObce->Refresh();
+    const struct {
+        const char *psc, *obec, *cisloFU;
+    } cases[] = {{" 35002 ", "Cheb", "451"}, {"350020", "", ""}, {"35003", "", ""}};
+    for (const auto &c : cases) {
+        QString value = QStringLiteral("x");
+        GetObecNazev(QString::fromLatin1(c.psc), value);
+        EXPECT_EQ(value, QString::fromUtf8(c.obec)) << c.psc;
+        GetObecCisloFU(QString::fromLatin1(c.psc), value);
+        EXPECT_EQ(value, QString::fromLatin1(c.cisloFU)) << c.psc;
+    }
+}
+
+TEST_F(GlobalDataModuleTest, TableMetadataListsThisEditionsTables) {
+    g->OpenDatasets();
+    const auto add = [this](const char *name, bool du, const char *type) {
+        g->taTables->Append();
+        g->taTables->FieldByName(QStringLiteral("TableName"))->SetAsString(QLatin1String(name));
+        g->taTables->FieldByName(QStringLiteral("DU"))->SetAsBoolean(du);
+        g->taTables->FieldByName(QStringLiteral("DisplayLabelDU"))->SetAsString(QStringLiteral("Domácnost"));
+        g->taTables->FieldByName(QStringLiteral("DisplayLabelPU"))->SetAsString(QStringLiteral("Podvojné"));
+        g->taTables->FieldByName(QStringLiteral("Type"))->SetAsString(QLatin1String(type));
+        g->taTables->Post();
+    };
+    add("LUCTY.DB", true, "S");
+    add("CDOKL.DB", true, "D");
+    add("KOBJ.DB", false, "S");
+    g->taTables->Append();
+    g->taTables->FieldByName(QStringLiteral("TableName"))->SetAsString(QStringLiteral("AADR.DB"));
+    g->taTables->Post(); // DU empty
+
+    TBoMetaData meta;
+    ASSERT_TRUE(meta.Load());
+    ASSERT_EQ(meta.Count(), 2);
+    EXPECT_EQ(meta.Name(0), QStringLiteral("CDOKL.DB"));
+    TBoMetaDataTable *ucty = meta.GetTable(1);
+    ASSERT_NE(ucty, nullptr);
+    EXPECT_TRUE(ucty->IsTypeS());
+    EXPECT_EQ(ucty->GetFileNameUpper(), QStringLiteral("LUCTY"));
+    EXPECT_EQ(ucty->GetDisplayLabel(QStringLiteral("V")), QStringLiteral("Podvojné"));
+    EXPECT_EQ(ucty->GetDisplayLabel(QStringLiteral("H")), QStringLiteral("Domácnost"));
+    EXPECT_EQ(ucty->GetDisplayLabel(QStringLiteral("X")), QStringLiteral("LUCTY.DB"));
+    EXPECT_EQ(meta.GetTable(1), ucty); // kept
+
+    // The row goes after the list was read: no descriptor, nothing kept.
+    ASSERT_TRUE(g->taTables->FindKey({QStringLiteral("CDOKL.DB")}));
+    g->taTables->Delete();
+    EXPECT_EQ(meta.GetTable(0), nullptr);
+    add("CDOKL.DB", true, "D");
+    ASSERT_NE(meta.GetTable(0), nullptr);
+    EXPECT_FALSE(meta.GetTable(0)->IsTypeS());
+
+    bool ko = true, dk = true, du = false;
+    EXPECT_TRUE(GetTabulkaVerze(QStringLiteral("lucty.db"), ko, dk, du));
+    EXPECT_TRUE(du);
+    EXPECT_FALSE(ko);
+    EXPECT_FALSE(GetTabulkaVerze(QStringLiteral("NIC.DB"), ko, dk, du));
+    EXPECT_FALSE(du);
+}
+
+// The reader of an old table as the import makes it: records the fields it is given.
+struct FakeKelmData : TKelmData {
+    QStringList fields;
+    bool failOpen = false;
+    bool open = false;
+    void AddField(const TKelmFieldDef &f) override {
+        fields << QStringLiteral("%1:%2@%3 %4/%5/%6/%7")
+                      .arg(int(f.Kind))
+                      .arg(f.Field)
+                      .arg(f.Offset)
+                      .arg(f.Size)
+                      .arg(f.L1)
+                      .arg(f.L2)
+                      .arg(f.Coded ? f.Mask + QStringLiteral("*") : f.Mask);
+    }
+    void Open() override {
+        if (failOpen)
+            throw EKelmDataError(QStringLiteral("Soubor nelze číst."));
+        open = true;
+    }
+    bool Active() const override { return open; }
+};
+
+struct FakeKelmCatalog : TKelmCatalog {
+    QString made; // "folder|indexed|file" of the last reader
+    bool failOpen = false;
+    bool HasEntry(const QString &t) const override { return t != u"CHYBI"; }
+    QString EntryFile(const QString &t) const override {
+        return QStringLiteral("C:\\KELM\\DATA\\") + t + ".DAT";
+    }
+    QString DataFolder(const QString &a, const QString &b, const QString &c) const override {
+        return a + b + c;
+    }
+    std::unique_ptr<TKelmData> CreateData(const QString &folder, bool indexed, const QString &file) override {
+        made = QStringLiteral("%1|%2|%3").arg(folder).arg(indexed).arg(file);
+        auto data = std::make_unique<FakeKelmData>();
+        data->failOpen = failOpen;
+        return data;
+    }
+};
+
+TEST_F(GlobalDataModuleTest, OldDataTablesOpenWithTheirLayoutOrGiveTheConversionError) {
+    ASSERT_TRUE(g->OtevriIETabulky());
+    AddRow(g->taIeTables, {QStringLiteral("Varnel7"), QStringLiteral("ADRESY"), true});
+    AddRow(g->taIeTables, {QStringLiteral("Varnel7"), QStringLiteral("PRAZDNA"), false});
+    const QVariantList rows[] = {
+        {"Varnel7", "ADRESY", 0, "A", "Nazev", 30, 0, 0, "", true},
+        {"Varnel7", "ADRESY", 30, "D", "Datum", 0, 0, 0, "DDMMYY", false},
+        {"Varnel7", "ADRESY", 33, "F", "Castka", 0, 10, 2, "", false},
+        {"Varnel7", "ADRESY", 40, "X", "Neznamy", 0, 0, 0, "", false},
+        {"Varnel7", "ADRESY", 41, "", "Prazdny", 0, 0, 0, "", false},
+        {"Varnel7", "ADRESY", 42, "N", "Cislo", 0, 5, 0, "", false},
+    };
+    for (const QVariantList &row : rows)
+        AddRow(g->taIeFields, row);
+    EXPECT_TRUE(g->JeKelmIndexovana(QStringLiteral("Varnel7"), QStringLiteral("ADRESY")));
+    EXPECT_FALSE(g->JeKelmIndexovana(QStringLiteral("Varnel8"), QStringLiteral("ADRESY")));
+
+    FakeKelmCatalog catalog;
+    std::unique_ptr<TKelmData> data =
+        g->OtevriKelmTabulku(catalog, 7, QString(), QStringLiteral("ADRESY"), QStringLiteral("/a"),
+                             QStringLiteral("/b"), QStringLiteral("/c"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(catalog.made, QStringLiteral("/a/b/c|1|ADRESY.DAT"));
+    EXPECT_EQ(static_cast<FakeKelmData &>(*data).fields,
+              QStringList({"1:Nazev@0 30/0/0/*", "0:Datum@30 0/0/0/DDMMYY", "3:Castka@33 0/10/2/",
+                           "5:Cislo@42 0/5/0/"}));
+
+    const struct {
+        int kind;
+        const char *table, *file;
+        bool failOpen;
+        const char *box;
+    } failures[] = {
+        {12, "ADRESY", "adr.dat", false,
+         "Chyba při převodu dat z adr.dat.\nChybí popis struktury v metadatech."},
+        {3, "ADRESY", "", false, "Chyba při převodu dat z ADRESY.DAT.\nChybí popis struktury v metadatech."},
+        {7, "CHYBI", "x.dat", false, "Chyba při převodu dat z .\nChybí záznam o CHYBI v katalogu."},
+        {7, "ADRESY", "", true, "Chyba při převodu dat z ADRESY.DAT.\nSoubor nelze číst."},
+    };
+    for (const auto &f : failures) {
+        ScriptedResponder boxes{IDOK};
+        catalog.failOpen = f.failOpen;
+        EXPECT_EQ(g->OtevriKelmTabulku(catalog, f.kind, QString::fromLatin1(f.file), QLatin1String(f.table),
+                                       QString(), QString(), QString()),
+                  nullptr);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(f.box)});
+    }
+    EXPECT_EQ(TdmG::KelmProgramKey(14), QStringLiteral("Zorv2002"));
+    EXPECT_EQ(TdmG::KelmProgramKey(15), QString());
+    g->ZavriIETabulky();
+    EXPECT_FALSE(g->taIeTables->Active());
+}
+
+TEST_F(GlobalDataModuleTest, CalendarShowsTheDayNameAndCompletesTypedDates) {
+    g->OpenDatasets();
+    g->taKalendar->BeforeInsert = nullptr;
+    g->taKalendar->Append();
+    TField *datum = g->taKalendar->FieldByName(QStringLiteral("Datum"));
+    datum->SetText(QStringLiteral("14.12.2026"));
+    g->taKalendar->Post();
+    EXPECT_EQ(g->taKalendar->FieldByName(QStringLiteral("CaNazevDne"))->AsString(), QStringLiteral("po"));
+    EXPECT_EQ(NazevDne(TDateTime()), QString());
+    g->taKalendar->Close();
+    g->taKalendar->Open(); // the calculated field stays with the table
+    EXPECT_EQ(g->taKalendar->FieldByName(QStringLiteral("CaNazevDne"))->AsString(), QStringLiteral("po"));
+    g->taKalendar->BeforeEdit = nullptr;
+    g->taKalendar->Edit();
+    datum->SetText(QStringLiteral("  "));
+    EXPECT_TRUE(datum->IsNull());
+    datum->SetText(QStringLiteral("1.1."));
+    EXPECT_EQ(datum->AsDateTime().toDate(), QDate(QDate::currentDate().year(), 1, 1));
+    g->taKalendar->Cancel();
+}
+
+TEST_F(GlobalDataModuleTest, OpenTablesAreClosedAroundABackupAndReopenedQuietly) {
+    g->OpenDatasets();
+    int opened = 0;
+    g->taBanky->AfterOpen = [&opened](TDataSet *) { ++opened; };
+    g->UlozOtevreneTabulky();
+    EXPECT_FALSE(g->taObce->Active());
+    EXPECT_FALSE(g->taKalendar->Active());
+    EXPECT_FALSE(g->taFinUrad->Active()); // was never open
+    g->ObnovTabulky();
+    for (TTable *t :
+         {static_cast<TTable *>(g->taObce), static_cast<TTable *>(g->taKalendar), g->taPohlSloupce})
+        EXPECT_TRUE(t->Active()) << t->objectName().toStdString();
+    EXPECT_FALSE(g->taFinUrad->Active());
+    EXPECT_FALSE(g->taObce->ControlsDisabled());
+    EXPECT_EQ(opened, 0);
+    ASSERT_TRUE(g->taBanky->AfterOpen);
+}
+
+TEST_F(GlobalDataModuleTest, WorkAliasPointsAtTheRunsWorkFolder) {
+    ASSERT_TRUE(Session().IsAlias(QStringLiteral("VarnelWork")));
+    EXPECT_TRUE(Session()
+                    .GetAliasParams(QStringLiteral("VarnelWork"))
+                    .contains(QStringLiteral("PATH=") + GetWrkDir()));
+}
+
+TEST_F(GlobalDataModuleTest, UnitsOfThisStationAreCountedAndLoaded) {
+    const QString here = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    Param().SetIdStanice(here);
+    const auto unit = [this](const char *name, bool sitova, const QString &station) {
+        TBoFirma firma(&SystemApp().DbFirma());
+        firma.Oznaceni = firma.Nazev = QString::fromUtf8(name);
+        firma.Adresar = Root(QString::fromUtf8(name));
+        firma.SitovaData = sitova;
+        firma.TypOrganizace = QStringLiteral("H");
+        firma.Stanice << station;
+        return firma.Save();
+    };
+    unit("Domácnost", false, here);
+    const qint32 sit = unit("Síť", true, here);
+    unit("Cizí", true, QStringLiteral("{00000000-0000-0000-0000-00000000000B}"));
+    EXPECT_EQ(g->PocetFirem(), 2);
+    const std::unique_ptr<TBoFirma> firma = g->NactiFirmu(sit);
+    ASSERT_NE(firma, nullptr);
+    EXPECT_EQ(firma->Nazev, QStringLiteral("Síť"));
+    EXPECT_TRUE(firma->SitovaData);
+    EXPECT_EQ(g->NactiFirmu(0), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// What the global data module needs of the reader of an older installation's DOS-era tables:
+// those data files do not describe their record layouts, so the module hands the reader one
+// field per layout row of its metadata tables ("GZIETBLS.DB", "GZIEFLDS.DB"). The import
+// provides the reader and its catalogue of tables; the module only describes and opens.
+
+#include "platform/core/Exceptions.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+// A failure of the old-data reader or of its description.
+class EKelmDataError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The field kinds of the old format, by the layout row's Typ letter.
+enum class TKelmFieldKind {
+    Date,   // "@", "D", "T": Mask
+    Text,   // "A": Size, Coded
+    Byte,   // "B"
+    Fixed,  // "F": L1 length, L2 decimals
+    Memo,   // "M": Coded
+    Packed, // "N": L1 digits
+    Real,   // "R"
+};
+
+// One layout row: where the field lies in the record and how it is read.
+struct TKelmFieldDef {
+    TKelmFieldKind Kind = TKelmFieldKind::Text;
+    int Offset = 0;
+    QString Field;
+    QString Mask;
+    int Size = 0;
+    int L1 = 0;
+    int L2 = 0;
+    bool Coded = false;
+};
+
+// A reader of one table of an older installation.
+class TKelmData {
+public:
+    virtual ~TKelmData() = default;
+    // Appends a field to the reader's field list, in the order given.
+    virtual void AddField(const TKelmFieldDef &field) = 0;
+    virtual void Open() = 0;
+    virtual bool Active() const = 0;
+};
+
+// The catalogue of an older installation's tables.
+class TKelmCatalog {
+public:
+    virtual ~TKelmCatalog() = default;
+    virtual bool HasEntry(const QString &tableName) const = 0;
+    // The entry's file field (it may carry a folder).
+    virtual QString EntryFile(const QString &tableName) const = 0;
+    // The data folder of the installation for the three folder values of the import.
+    virtual QString DataFolder(const QString &folder1, const QString &folder2,
+                               const QString &folder3) const = 0;
+    // A new, closed reader of the file in the folder.
+    virtual std::unique_ptr<TKelmData> CreateData(const QString &folder, bool indexed,
+                                                  const QString &fileName) = 0;
+};

@@ -150,6 +150,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void WireEditors();
+    // Deletes the stored record-check messages of this window class and its tables.
+    void DeleteOwnMessages();
 
 private:
     void BindControls();

@@ -5,6 +5,7 @@
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormsHost.h"
+#include "forms/LsysMsg.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
@@ -16,7 +17,13 @@
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/FieldDataLink.h"
+#include "platform/db/TSession.h"
 #include "system/AccessRights.h"
+#include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
 
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
@@ -142,6 +149,103 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
         QApplication::processEvents();
     const bool ok = Save(&frame, path);
     SetFormsHost(previous);
+    return ok;
+}
+
+// The messages window of an accounting unit in the lower right corner of the workspace, beside
+// the data window its messages belong to: errors, warnings and tips in their colours, one
+// message whose record is gone marked not valid.
+bool SaveMessagesWindow(const QString &path) {
+    QTemporaryDir rootDir;
+    const QString root = rootDir.path();
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root, root + QStringLiteral("/varnel")));
+    bool ok = false;
+    {
+        QDir().mkpath(root + QStringLiteral("/pri"));
+        TSession::Default().Close();
+        TSession::Default().SetNetFileDir(root);
+        TSession::Default().SetPrivateDir(root + QStringLiteral("/pri"));
+        const QString data = root + QStringLiteral("/data");
+        QDir().mkpath(data + QStringLiteral("/LDATA/L"));
+        QDir().mkpath(data + QStringLiteral("/LDATA/S"));
+        CreateLLTables(data + QStringLiteral("/LDATA/L"));
+        CreateLSTables(data + QStringLiteral("/LDATA/S"));
+        auto *lsys = static_cast<TdmLsys *>(
+            SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>()));
+        QString msg;
+        if (!lsys->Connect(data, data, false, msg)) {
+            std::printf("FAILED %s: %s\n", qPrintable(path), qPrintable(msg));
+            SetSystemApp(std::move(previousApp));
+            return false;
+        }
+        CreateDemoTable(data);
+        QObject module;
+        auto *table = new TFTable(&module);
+        table->SetDatabaseName(data);
+        table->SetTableName("ZAK.DB");
+        table->Open();
+        auto *source = new TDataSource(&module);
+        source->setObjectName("dsZak");
+        source->SetDataSet(table);
+
+        QMainWindow frame;
+        frame.setWindowTitle(QStringLiteral("Varnel"));
+        auto *area = new QMdiArea(&frame);
+        area->setBackground(QColor(0x80, 0x80, 0x80));
+        frame.setCentralWidget(area);
+        frame.resize(900, 600);
+        frame.show();
+        TFormsHost host;
+        host.SetWorkspace(area);
+        host.IsLoggedOn = [] { return false; };
+        host.UserIniFileName = [] { return QString(); };
+        TFormsHost *previous = SetFormsHost(&host);
+        {
+            auto *window = CreateForm<TfmZakazky>(source);
+            window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel"});
+            window->FDBGrid1()->resizeColumnsToContents();
+            window->SubWindow()->move(10, 10);
+            const QString formClass = QStringLiteral("TfmZakazky");
+            auto add = [&](int kind, const QString &line) {
+                TCheckList list{{line, table->FieldByName("Castka")}};
+                lsys->AddSysMsgList(kind, formClass, window, table, list);
+            };
+            table->First();
+            add(0, QStringLiteral("C101 Částka zakázky je záporná."));
+            add(1, QStringLiteral("C205 Odběratel nemá vyplněné IČO."));
+            table->Next();
+            add(2, QStringLiteral("C310 Zakázku lze rozdělit na dvě etapy."));
+            add(1, QStringLiteral("C206 Datum dokončení leží mimo období."));
+            table->Next();
+            add(0, QStringLiteral("C102 Zakázka nemá středisko."));
+            lsys->taMsg->Last();
+            lsys->taMsg->Edit();
+            lsys->taMsg->FieldByName("Valid")->SetAsBoolean(false);
+            lsys->taMsg->Post();
+            table->First();
+            ShowLsysMsgForm();
+            TfmLsysMsg *messages = host.LsysMsgForm;
+            messages->SetMsgViewMode(0);
+            TFDBGrid *grid = messages->FDBGrid1();
+            grid->resizeColumnsToContents();
+            grid->setColumnWidth(0, 24);
+            messages->SubWindow()->resize(720, 200);
+            messages->SubWindow()->move(area->width() - 724, area->height() - 204);
+            lsys->taMsg->First();
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            ok = Save(&frame, path);
+            for (QMdiSubWindow *sub : area->subWindowList())
+                sub->close();
+            for (int i = 0; i < 3; ++i) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        SetFormsHost(previous);
+    }
+    SetSystemApp(std::move(previousApp));
     return ok;
 }
 
@@ -284,5 +388,6 @@ int main(int argc, char **argv) {
     // The grid's pictures leave the check box's record in edit: the data window starts browsing.
     table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
+    ok = SaveMessagesWindow(out + "/messages-window.png") && ok;
     return ok ? 0 : 1;
 }

@@ -170,7 +170,8 @@ private:
     QColor m_designGridColor = QColor(Qt::white);
     QPointer<QLabel> m_hintWindow;
     bool m_editTimer = false;
-    int m_loadedViewMode = 5;
+    // The "VM" read from the settings; 0 without a settings file (the window's default then).
+    int m_loadedViewMode = 0;
     QString m_loadedActCtrl;
     QString m_loadedActFld;
 };

@@ -252,6 +252,14 @@ TEST_F(LsysMsgTest, AMessageWhoseRecordIsGoneIsMarkedInvalidOrDeleted) {
 }
 
 TEST_F(LsysMsgTest, SettingsKeepModeKindsAndColours) {
+    // Without a settings file the window takes its own default view too: the grid alone.
+    const auto file = host->UserIniFileName;
+    host->UserIniFileName = [] { return QString(); };
+    ShowLsysMsgForm();
+    EXPECT_EQ(Messages()->ViewMode(), 2);
+    Close(Messages());
+    host->UserIniFileName = file;
+
     ShowLsysMsgForm();
     TfmLsysMsg *w = Messages();
     EXPECT_EQ(w->ViewMode(), 2) << "the grid alone";

@@ -194,7 +194,7 @@ bool SaveMessagesWindow(const QString &path) {
         auto *area = new QMdiArea(&frame);
         area->setBackground(QColor(0x80, 0x80, 0x80));
         frame.setCentralWidget(area);
-        frame.resize(900, 600);
+        frame.resize(900, 640);
         frame.show();
         TFormsHost host;
         host.SetWorkspace(area);
@@ -230,8 +230,8 @@ bool SaveMessagesWindow(const QString &path) {
             TFDBGrid *grid = messages->FDBGrid1();
             grid->resizeColumnsToContents();
             grid->setColumnWidth(0, 24);
-            messages->SubWindow()->resize(720, 200);
-            messages->SubWindow()->move(area->width() - 724, area->height() - 204);
+            messages->SubWindow()->resize(760, 230);
+            messages->SubWindow()->move(area->width() - 764, area->height() - 234);
             lsys->taMsg->First();
             for (int i = 0; i < 10; ++i)
                 QApplication::processEvents();

@@ -34,7 +34,8 @@ namespace {
 class TMsgKindDelegate : public QStyledItemDelegate {
 public:
     explicit TMsgKindDelegate(TFDBGrid *grid) : QStyledItemDelegate(grid) {}
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
         bool isKind = false;
@@ -48,8 +49,8 @@ public:
 };
 
 const QStringList &MsgColumns() {
-    static const QStringList columns{"Typ",  "FormClass", "TableName",   "FieldName", "Bookmark",
-                                     "Kod",  "Text",      "FormCaption", "Zmeneno",   "Valid"};
+    static const QStringList columns{"Typ", "FormClass", "TableName",   "FieldName", "Bookmark",
+                                     "Kod", "Text",      "FormCaption", "Zmeneno",   "Valid"};
     return columns;
 }
 
@@ -95,8 +96,10 @@ void TfmLsysMsg::SetupDesign() {
     const std::pair<QAction *, int> modeItems[] = {
         {m_design->miVse, 0}, {m_design->miForm, 1}, {m_design->miRecord, 2}};
     for (const auto &[item, mode] : modeItems)
-        connect(item, &QAction::triggered, this, [this, mode = mode] { RunGuarded([&] { SetMsgViewMode(mode); }); });
-    connect(m_design->miGoto, &QAction::triggered, this, [this] { RunGuarded([this] { miGotoHlaseniClick(); }); });
+        connect(item, &QAction::triggered, this,
+                [this, mode = mode] { RunGuarded([&] { SetMsgViewMode(mode); }); });
+    connect(m_design->miGoto, &QAction::triggered, this,
+            [this] { RunGuarded([this] { miGotoHlaseniClick(); }); });
 
     TFDBGrid *grid = FDBGrid1();
     grid->SetColumns(MsgColumns());
@@ -115,7 +118,8 @@ void TfmLsysMsg::FormCreate() {
     disconnect(grid, &QWidget::customContextMenuRequested, nullptr, nullptr);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](const QPoint &p) { m_pmAkce->popup(grid->viewport()->mapToGlobal(p)); });
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { miGotoHlaseniClick(); }); });
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this] { RunGuarded([this] { miGotoHlaseniClick(); }); });
     grid->installEventFilter(this);
     m_lsys->MsgEvents()->AddHooks(this, nh::FirstThree);
     FormsHost().LsysMsgForm = this;
@@ -239,29 +243,33 @@ void TfmLsysMsg::miGotoHlaseniClick() {
     if (!msg->Active() || msg->IsEmpty())
         return;
     try {
-        TfmAbs *form = FormsHost().FindAgendaForm(msg->FieldByName(QStringLiteral("FormClass"))->AsString(), true);
+        TfmAbs *form =
+            FormsHost().FindAgendaForm(msg->FieldByName(QStringLiteral("FormClass"))->AsString(), true);
         if (!form)
             return;
         auto *data = qobject_cast<TfmAbsMdiData *>(form);
         TDataSet *ds = data ? data->MainDataSet() : nullptr;
         if (ds && ds->State() == dsBrowse) {
-            const TBookmark bookmark = TextToBookmark(msg->FieldByName(QStringLiteral("Bookmark"))->AsString());
+            const TBookmark bookmark =
+                TextToBookmark(msg->FieldByName(QStringLiteral("Bookmark"))->AsString());
             if (bookmark.isEmpty() || !ds->BookmarkValid(bookmark))
                 throw EDatabaseError(QStringLiteral("Záznam nenalezen."));
             ds->GotoBookmark(bookmark);
             if (TField *field = ds->FindField(msg->FieldByName(QStringLiteral("FieldName"))->AsString()))
                 data->FocusField(field);
         } else if (ds && InEditState(ds)) {
-            MsgInfo(windowTitle(), QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
+            MsgInfo(windowTitle(),
+                    QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
         }
         form->ShowExisting();
     } catch (const std::exception &e) {
         qCDebug(lcForms) << "record of a message not found:" << MessageOf(e);
         if (msg->IsEmpty())
             return;
-        if (MsgQuestion(windowTitle(),
-                        QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
-                        mb::YESNO) == IDYES) {
+        if (MsgQuestion(
+                windowTitle(),
+                QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
+                mb::YESNO) == IDYES) {
             msg->Delete();
         } else {
             msg->Edit();

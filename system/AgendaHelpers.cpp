@@ -65,10 +65,11 @@ bool RefuseIfTableInEdit(TDataSet *table) {
     QString label;
     if (!AddTableInEdit(table, label))
         return false;
-    MsgError(QString(), QStringLiteral("Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy "
-                                       "[%1] obsahují rozpracované a neuložené záznamy. Uložte rozpracované "
-                                       "záznamy a pak zopakujte požadovanou operaci znovu.")
-                            .arg(label));
+    MsgError(QString(),
+             QStringLiteral("Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy "
+                            "[%1] obsahují rozpracované a neuložené záznamy. Uložte rozpracované "
+                            "záznamy a pak zopakujte požadovanou operaci znovu.")
+                 .arg(label));
     return true;
 }
 
@@ -122,7 +123,8 @@ void CopyFieldPairs(const std::vector<TField *> &sources, const std::vector<TFie
             targets[i]->SetValue(sources[i]->Value());
 }
 
-bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap, const TCopyProgress &progress) {
+bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap,
+                   const TCopyProgress &progress) {
     auto *fsource = qobject_cast<TFTable *>(source);
     auto *ftarget = qobject_cast<TFTable *>(target);
     bool sourceBatch = false, targetBatch = false;
@@ -198,8 +200,8 @@ bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap, 
     return ok;
 }
 
-bool CopyTableData(const QString &folder, const QString &subFolder, TTable *table, const TCopyProgress &progress,
-                   const QStringList &fieldMap, const QString &otherName) {
+bool CopyTableData(const QString &folder, const QString &subFolder, TTable *table,
+                   const TCopyProgress &progress, const QStringList &fieldMap, const QString &otherName) {
     const bool wasActive = table->Active();
     TTable other;
     other.SetDatabaseName(subFolder.isEmpty() ? folder : folder + u'/' + subFolder);

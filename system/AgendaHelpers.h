@@ -12,7 +12,9 @@
 //
 // Copying never empties the target before the new rows are in: the rows are replaced inside
 // one transaction of the target's database, committed only when every row was copied. On any
-// error the transaction is rolled back and the target keeps exactly the rows it had.
+// error the transaction is rolled back and the target keeps exactly the rows it had. A copy
+// into a database that is already in a transaction is refused by the engine (transactions do
+// not nest) and reported like any other error, with the target unchanged.
 
 #include "system/DmAbs.h"
 

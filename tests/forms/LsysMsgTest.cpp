@@ -57,7 +57,8 @@ protected:
     }
 
     // Stores one message of the kind about the table's current record.
-    void AddMsg(int kind, const QString &formClass, TDataSet *table, const QString &line, TField *field = nullptr) {
+    void AddMsg(int kind, const QString &formClass, TDataSet *table, const QString &line,
+                TField *field = nullptr) {
         TCheckList list{{line, field}};
         lsys->AddSysMsgList(kind, formClass, nullptr, table, list);
     }
@@ -88,9 +89,7 @@ protected:
         EXPECT_FALSE(ShowLsysMsgForm());
         ASSERT_TRUE(Messages());
     }
-    static void Go(TFTable *table, int id) {
-        ASSERT_TRUE(table->Locate(QStringLiteral("Id"), id, {}));
-    }
+    static void Go(TFTable *table, int id) { ASSERT_TRUE(table->Locate(QStringLiteral("Id"), id, {})); }
 
     std::unique_ptr<TSystemApp> previousApp;
     TdmLsys *lsys = nullptr;
@@ -187,8 +186,11 @@ TEST_F(LsysMsgTest, GoingToAMessageOpensItsWindowOnTheRecordAndTheField) {
     w->SetMsgViewMode(0);
     ASSERT_EQ(Shown(), (QStringList{"F010"}));
     lsys->taMsg->First();
-    w->miGotoHlaseniClick();
-    auto *opened = qobject_cast<TfmTestData *>(FormsHost().FindAgendaForm(QStringLiteral("TfmTestFaktury"), false));
+    // Tab in the grid goes to the message's record and goes no further.
+    w->FDBGrid1()->setFocus();
+    QTest::keyClick(w->FDBGrid1(), Qt::Key_Tab);
+    auto *opened =
+        qobject_cast<TfmTestData *>(FormsHost().FindAgendaForm(QStringLiteral("TfmTestFaktury"), false));
     ASSERT_TRUE(opened) << "the window was opened";
     EXPECT_EQ(fak->table->FieldByName(QStringLiteral("Id"))->AsInteger(), 2);
     EXPECT_EQ(opened->GetActiveControl(), opened->Edit(QStringLiteral("Poznamka")));
@@ -199,7 +201,8 @@ TEST_F(LsysMsgTest, GoingToAMessageOpensItsWindowOnTheRecordAndTheField) {
     boxes.push(IDOK);
     w->miGotoHlaseniClick();
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
+    EXPECT_EQ(boxes.texts()[0],
+              QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
     EXPECT_EQ(fak->table->FieldByName(QStringLiteral("Id"))->AsInteger(), 1);
     fak->table->Cancel();
 }
@@ -284,6 +287,23 @@ TEST_F(LsysMsgTest, SettingsKeepModeKindsAndColours) {
     EXPECT_TRUE(ShowLsysMsgForm()) << "a second opening brings the same window forward";
 }
 
+TEST_F(LsysMsgTest, StartUpRestoresTheWindowOnlyWithAUnitOpen) {
+    WriteIni(QStringLiteral("StartUp"), QStringLiteral("TfmLsysMsg"), QStringLiteral("1"));
+    {
+        TExIniFile ini(iniFile);
+        RestoreLsysMsgForm(ini);
+        EXPECT_FALSE(Messages()) << "no accounting unit open";
+        SystemApp().Forms.IsFirmaOpen = [] { return true; };
+        RestoreLsysMsgForm(ini);
+        EXPECT_TRUE(Messages());
+    }
+    Close(Messages());
+    WriteIni(QStringLiteral("StartUp"), QStringLiteral("TfmLsysMsg"), QStringLiteral("0"));
+    TExIniFile ini(iniFile);
+    RestoreLsysMsgForm(ini);
+    EXPECT_FALSE(Messages());
+}
+
 // Drives the message list: picks the row and presses the button (IDOK, IDIGNORE or IDCANCEL).
 class MsgListDriver {
 public:
@@ -291,7 +311,8 @@ public:
         m_previous = DialogService::setHandler([this, row, button](QDialog &dialog) {
             auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbMsgs"));
             for (int i = 0; i < list->count(); ++i)
-                lines << list->item(i)->text() + (list->item(i)->font().bold() ? QStringLiteral(" [b]") : QString());
+                lines << list->item(i)->text() +
+                             (list->item(i)->font().bold() ? QStringLiteral(" [b]") : QString());
             caption = dialog.windowTitle();
             ignoreEnabled = dialog.findChild<QPushButton *>(QStringLiteral("btIgnore"))->isEnabled();
             if (button == IDOK) {

@@ -22,17 +22,20 @@ protected:
         folder = Root(QStringLiteral("data"));
         QDir().mkpath(folder);
         // The target: a register keyed on Kod.
-        MakeTestTable(folder + QStringLiteral("/CIL.DB"),
-                      {{"Kod", ftString, 10}, {"Nazev", ftString, 30}, {"Castka", ftFloat, 0}, {"Pozn", ftString, 20}},
-                      QStringLiteral("Kod"));
+        MakeTestTable(
+            folder + QStringLiteral("/CIL.DB"),
+            {{"Kod", ftString, 10}, {"Nazev", ftString, 30}, {"Castka", ftFloat, 0}, {"Pozn", ftString, 20}},
+            QStringLiteral("Kod"));
         // The source: other names, one field the target lacks.
-        MakeTestTable(folder + QStringLiteral("/ZDROJ.DB"),
-                      {{"Cislo", ftString, 10}, {"Jmeno", ftString, 30}, {"Suma", ftFloat, 0}, {"Navic", ftString, 5}},
-                      QStringLiteral("Cislo"));
+        MakeTestTable(
+            folder + QStringLiteral("/ZDROJ.DB"),
+            {{"Cislo", ftString, 10}, {"Jmeno", ftString, 30}, {"Suma", ftFloat, 0}, {"Navic", ftString, 5}},
+            QStringLiteral("Cislo"));
         target = MakeTable(QStringLiteral("CIL.DB"));
         source = MakeTable(QStringLiteral("ZDROJ.DB"));
         Fill(*target, {{"OLD1", "stará 1", 1.0, "x"}, {"OLD2", "stará 2", 2.0, "y"}});
-        Fill(*source, {{"A", "Alfa", 10.0, "n1"}, {"B", QVariant(), 20.0, "n2"}, {"C", "Cé", QVariant(), "n1"}});
+        Fill(*source,
+             {{"A", "Alfa", 10.0, "n1"}, {"B", QVariant(), 20.0, "n2"}, {"C", "Cé", QVariant(), "n1"}});
     }
     std::unique_ptr<TFTable> MakeTable(const QString &name, const QString &dir = QString()) {
         auto t = std::make_unique<TFTable>();
@@ -81,7 +84,8 @@ TEST_F(AgendaHelpersTest, ConfirmationsTravelAsOneWord) {
         bool post, del;
         quint16 word;
     };
-    for (const Case &c : {Case{true, true, 257}, Case{true, false, 256}, Case{false, true, 1}, Case{false, false, 0}}) {
+    for (const Case &c :
+         {Case{true, true, 257}, Case{true, false, 256}, Case{false, true, 1}, Case{false, false, 0}}) {
         target->SetConfirmUsrPost(c.post);
         target->SetConfirmUsrDelete(c.del);
         EXPECT_EQ(SuspendConfirmations(target.get()), c.word);
@@ -194,7 +198,8 @@ TEST_F(AgendaHelpersTest, AFailingRowLeavesTheTargetAsItWas) {
     const QStringList before = Rows(*target);
     // Pozn <- Navic as the key: the third row repeats "n1", a key violation.
     m_boxes.push(IDOK);
-    EXPECT_FALSE(CopyTableRows(source.get(), target.get(), {QStringLiteral("Kod=Navic"), QStringLiteral("Nazev=Jmeno")}));
+    EXPECT_FALSE(CopyTableRows(source.get(), target.get(),
+                               {QStringLiteral("Kod=Navic"), QStringLiteral("Nazev=Jmeno")}));
     ASSERT_EQ(m_boxes.shown().size(), 1u);
     const QString text = m_boxes.texts()[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("Chyba při převodu dat z tabulky '"))) << text.toStdString();
@@ -212,9 +217,10 @@ TEST_F(AgendaHelpersTest, AFailingRowLeavesTheTargetAsItWas) {
 TEST_F(AgendaHelpersTest, CopyTableDataTakesTheSameNamedTableOfAnotherFolder) {
     const QString old = Root(QStringLiteral("old/CDATA"));
     QDir().mkpath(old);
-    MakeTestTable(old + QStringLiteral("/CIL.DB"),
-                  {{"Kod", ftString, 10}, {"Nazev", ftString, 30}, {"Stara", ftFloat, 0}, {"Pozn", ftString, 20}},
-                  QStringLiteral("Kod"));
+    MakeTestTable(
+        old + QStringLiteral("/CIL.DB"),
+        {{"Kod", ftString, 10}, {"Nazev", ftString, 30}, {"Stara", ftFloat, 0}, {"Pozn", ftString, 20}},
+        QStringLiteral("Kod"));
     TTable oldTable;
     oldTable.SetDatabaseName(old);
     oldTable.SetTableName(QStringLiteral("CIL.DB"));

@@ -16,8 +16,8 @@
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
-#include "platform/ui/FieldDataLink.h"
 #include "platform/db/TSession.h"
+#include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
@@ -116,23 +116,34 @@ private:
     Ui::fmDemo m_detail;
 };
 
-// A main window with its workspace: the host of the data window.
-bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+// A main window with its workspace, the forms host while it lives; nobody is logged on.
+struct DemoWorkspace {
+    explicit DemoWorkspace(QSize size) {
+        frame.setWindowTitle(QStringLiteral("Varnel"));
+        area = new QMdiArea(&frame);
+        area->setBackground(QColor(0x80, 0x80, 0x80));
+        frame.setCentralWidget(area);
+        frame.resize(size);
+        frame.show();
+        host.SetWorkspace(area);
+        host.IsLoggedOn = [] { return false; };
+        host.UserIniFileName = [] { return QString(); };
+        previous = SetFormsHost(&host);
+    }
+    ~DemoWorkspace() { SetFormsHost(previous); }
     QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Varnel"));
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(820, 560);
-    frame.show();
+    QMdiArea *area = nullptr;
     TFormsHost host;
-    host.SetWorkspace(area);
-    host.IsLoggedOn = [] { return false; };
-    host.UserIniFileName = [] { return QString(); };
+    TFormsHost *previous = nullptr;
+};
+
+// The data window in the workspace of a main window.
+bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+    DemoWorkspace workspace({820, 560});
+    TFormsHost &host = workspace.host;
     // The user may read, add and edit own records here; the orders up to 3 lie in a closed period.
     host.RightsLevel = [](const TAccessEntity &) { return 3; };
     table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() > 3; };
-    TFormsHost *previous = SetFormsHost(&host);
 
     // The two records marked for the grid's picture stay marked; the filter keeps both.
     table->SetFilter(QStringLiteral("Castka > 10000"));
@@ -147,9 +158,7 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
     window->InvalidateStatusBar();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    const bool ok = Save(&frame, path);
-    SetFormsHost(previous);
-    return ok;
+    return Save(&workspace.frame, path);
 }
 
 // The messages window of an accounting unit in the lower right corner of the workspace, beside
@@ -189,18 +198,8 @@ bool SaveMessagesWindow(const QString &path) {
         source->setObjectName("dsZak");
         source->SetDataSet(table);
 
-        QMainWindow frame;
-        frame.setWindowTitle(QStringLiteral("Varnel"));
-        auto *area = new QMdiArea(&frame);
-        area->setBackground(QColor(0x80, 0x80, 0x80));
-        frame.setCentralWidget(area);
-        frame.resize(900, 640);
-        frame.show();
-        TFormsHost host;
-        host.SetWorkspace(area);
-        host.IsLoggedOn = [] { return false; };
-        host.UserIniFileName = [] { return QString(); };
-        TFormsHost *previous = SetFormsHost(&host);
+        DemoWorkspace workspace({900, 640});
+        QMdiArea *area = workspace.area;
         {
             auto *window = CreateForm<TfmZakazky>(source);
             window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel"});
@@ -225,7 +224,7 @@ bool SaveMessagesWindow(const QString &path) {
             lsys->taMsg->Post();
             table->First();
             ShowLsysMsgForm();
-            TfmLsysMsg *messages = host.LsysMsgForm;
+            TfmLsysMsg *messages = workspace.host.LsysMsgForm;
             messages->SetMsgViewMode(0);
             TFDBGrid *grid = messages->FDBGrid1();
             grid->resizeColumnsToContents();
@@ -235,7 +234,7 @@ bool SaveMessagesWindow(const QString &path) {
             lsys->taMsg->First();
             for (int i = 0; i < 10; ++i)
                 QApplication::processEvents();
-            ok = Save(&frame, path);
+            ok = Save(&workspace.frame, path);
             for (QMdiSubWindow *sub : area->subWindowList())
                 sub->close();
             for (int i = 0; i < 3; ++i) {
@@ -243,7 +242,6 @@ bool SaveMessagesWindow(const QString &path) {
                 QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
-        SetFormsHost(previous);
     }
     SetSystemApp(std::move(previousApp));
     return ok;

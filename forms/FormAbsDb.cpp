@@ -3,9 +3,11 @@
 #include "forms/FormColors.h"
 #include "forms/FormsHost.h"
 #include "forms/Logging.h"
+#include "forms/LsysMsg.h"
 #include "forms/StatusPanels.h"
 #include "lib/ControlHelpers.h"
 #include "lib/DBControls.h"
+#include "lib/DataSetUtils.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "lib/FieldsInfo.h"
@@ -24,6 +26,9 @@
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/SystemApp.h"
 
 #include "ui_FormAbsDb.h"
 
@@ -231,12 +236,55 @@ void TfmAbsDb::FormDestroy() {
             }
         }
     }
+    DeleteOwnMessages();
     TfmAbsMdiData::FormDestroy();
+    TFormsHost &host = FormsHost();
+    if (host.ActiveDataForm == this) {
+        // The messages window follows another open data window, or none.
+        host.ActiveDataForm = nullptr;
+        host.ActiveMainTable = nullptr;
+        for (TfmAbs *form : host.OpenForms()) {
+            auto *other = qobject_cast<TfmAbsDb *>(form);
+            if (other && other != this && other != host.LsysMsgForm.data() && !other->IsDestroying()) {
+                host.ActiveDataForm = other;
+                host.ActiveMainTable = other->MainDataSet();
+                break;
+            }
+        }
+        if (host.LsysMsgForm && host.LsysMsgForm.data() != this)
+            host.LsysMsgForm->ActiveFormChanged();
+    }
+}
+
+void TfmAbsDb::DeleteOwnMessages() {
+    if (!HasSystemApp())
+        return;
+    auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys());
+    if (!lsys || this == FormsHost().LsysMsgForm.data())
+        return;
+    const QString formClass = QString::fromLatin1(metaObject()->className());
+    for (const auto &source : m_dataSources) {
+        if (!source || !source->DataSet())
+            continue;
+        try {
+            lsys->AddSysMsg(formClass, source->DataSet(), nullptr, false);
+        } catch (const std::exception &e) {
+            qCWarning(lcForms) << "messages of" << formClass << "not deleted:" << MessageOf(e);
+        }
+    }
 }
 
 void TfmAbsDb::FormActivate() {
     TfmAbsMdiData::FormActivate();
     BuildViewsMenu();
+    TFormsHost &host = FormsHost();
+    if (this != host.LsysMsgForm.data()) {
+        const bool changed = host.ActiveDataForm != this || host.ActiveMainTable != MainDataSet();
+        host.ActiveDataForm = this;
+        host.ActiveMainTable = MainDataSet();
+        if (changed && host.LsysMsgForm)
+            host.LsysMsgForm->ActiveFormChanged();
+    }
     SelectReportGroup();
 }
 
@@ -744,10 +792,13 @@ void TfmAbsDb::StateChange(TDataSource *source) {
     InvalidateStatusBar();
 }
 
-void TfmAbsDb::AfterScroll(TDataSet *) {
+void TfmAbsDb::AfterScroll(TDataSet *dataSet) {
     if (m_highlightCurrent)
         m_ui->FDBGrid1->viewport()->update();
     InvalidateStatusBar();
+    TfmLsysMsg *messages = FormsHost().LsysMsgForm;
+    if (messages && dataSet != messages->MainDataSet())
+        messages->ActiveRecordChanged();
 }
 
 bool TfmAbsDb::AnyDataSetInState(std::initializer_list<int> states) const {

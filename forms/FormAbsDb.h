@@ -150,6 +150,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void WireEditors();
+    // Deletes the stored record-check messages of this window class and its tables.
+    void DeleteOwnMessages();
 
 private:
     void BindControls();
@@ -168,7 +170,8 @@ private:
     QColor m_designGridColor = QColor(Qt::white);
     QPointer<QLabel> m_hintWindow;
     bool m_editTimer = false;
-    int m_loadedViewMode = 5;
+    // The "VM" read from the settings; 0 without a settings file (the window's default then).
+    int m_loadedViewMode = 0;
     QString m_loadedActCtrl;
     QString m_loadedActFld;
 };

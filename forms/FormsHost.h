@@ -26,6 +26,9 @@ class TField;
 class TFDBGrid;
 class TfmAbs;
 class TfmAbsMdiData;
+class TfmAbsDb;
+class TfmLsysMsg;
+class TDataSet;
 
 class TFormsHost {
 public:
@@ -70,6 +73,15 @@ public:
     void SetLookupMode(bool on);
     bool Opening = false;
     bool Returning = false;
+
+    // --- the messages window -------------------------------------------------------------------
+    // The last activated data window other than the messages window (none when it closed and
+    // no other data window is open), its main table, and the messages window while it exists.
+    QPointer<TfmAbsDb> ActiveDataForm;
+    QPointer<TDataSet> ActiveMainTable;
+    QPointer<TfmLsysMsg> LsysMsgForm;
+    // The colour dialog of the messages window.
+    std::function<void(TfmAbs &)> ShowMsgColorDialog;
 
     // --- the user -----------------------------------------------------------------------------
     // The current user's settings file; whether somebody is logged on; the station id; the open

@@ -36,6 +36,11 @@ const QList<QPixmap> &StatusImages() {
     return images;
 }
 
+QPixmap MessageKindImage(int kind) {
+    static const char *const names[] = {"bmpERR", "bmpWARN", "bmpTIP"};
+    return kind >= 0 && kind < 3 ? LoadImage(QLatin1String(names[kind])) : QPixmap();
+}
+
 QPixmap AccessLevelImage(int level) {
     const QStringList &names = RightImageNames();
     return level >= 0 && level < names.size() ? LoadImage(names[level]) : QPixmap();

@@ -42,6 +42,8 @@ enum TStatusImage {
 const QList<QPixmap> &StatusImages();
 // A null pixmap outside the levels.
 QPixmap AccessLevelImage(int level);
+// The picture of a record-check message kind (0 error, 1 warning, 2 tip); null for others.
+QPixmap MessageKindImage(int kind);
 
 class TSelectionPanel : public QLabel {
     Q_OBJECT

@@ -5,6 +5,7 @@
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormsHost.h"
+#include "forms/LsysMsg.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
@@ -15,8 +16,14 @@
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TSession.h"
 #include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
+#include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
 
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
@@ -109,23 +116,34 @@ private:
     Ui::fmDemo m_detail;
 };
 
-// A main window with its workspace: the host of the data window.
-bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+// A main window with its workspace, the forms host while it lives; nobody is logged on.
+struct DemoWorkspace {
+    explicit DemoWorkspace(QSize size) {
+        frame.setWindowTitle(QStringLiteral("Varnel"));
+        area = new QMdiArea(&frame);
+        area->setBackground(QColor(0x80, 0x80, 0x80));
+        frame.setCentralWidget(area);
+        frame.resize(size);
+        frame.show();
+        host.SetWorkspace(area);
+        host.IsLoggedOn = [] { return false; };
+        host.UserIniFileName = [] { return QString(); };
+        previous = SetFormsHost(&host);
+    }
+    ~DemoWorkspace() { SetFormsHost(previous); }
     QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Varnel"));
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(820, 560);
-    frame.show();
+    QMdiArea *area = nullptr;
     TFormsHost host;
-    host.SetWorkspace(area);
-    host.IsLoggedOn = [] { return false; };
-    host.UserIniFileName = [] { return QString(); };
+    TFormsHost *previous = nullptr;
+};
+
+// The data window in the workspace of a main window.
+bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+    DemoWorkspace workspace({820, 560});
+    TFormsHost &host = workspace.host;
     // The user may read, add and edit own records here; the orders up to 3 lie in a closed period.
     host.RightsLevel = [](const TAccessEntity &) { return 3; };
     table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() > 3; };
-    TFormsHost *previous = SetFormsHost(&host);
 
     // The two records marked for the grid's picture stay marked; the filter keeps both.
     table->SetFilter(QStringLiteral("Castka > 10000"));
@@ -140,8 +158,92 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
     window->InvalidateStatusBar();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    const bool ok = Save(&frame, path);
-    SetFormsHost(previous);
+    return Save(&workspace.frame, path);
+}
+
+// The messages window of an accounting unit in the lower right corner of the workspace, beside
+// the data window its messages belong to: errors, warnings and tips in their colours, one
+// message whose record is gone marked not valid.
+bool SaveMessagesWindow(const QString &path) {
+    QTemporaryDir rootDir;
+    const QString root = rootDir.path();
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root, root + QStringLiteral("/varnel")));
+    bool ok = false;
+    {
+        QDir().mkpath(root + QStringLiteral("/pri"));
+        TSession::Default().Close();
+        TSession::Default().SetNetFileDir(root);
+        TSession::Default().SetPrivateDir(root + QStringLiteral("/pri"));
+        const QString data = root + QStringLiteral("/data");
+        QDir().mkpath(data + QStringLiteral("/LDATA/L"));
+        QDir().mkpath(data + QStringLiteral("/LDATA/S"));
+        CreateLLTables(data + QStringLiteral("/LDATA/L"));
+        CreateLSTables(data + QStringLiteral("/LDATA/S"));
+        auto *lsys = static_cast<TdmLsys *>(
+            SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>()));
+        QString msg;
+        if (!lsys->Connect(data, data, false, msg)) {
+            std::printf("FAILED %s: %s\n", qPrintable(path), qPrintable(msg));
+            SetSystemApp(std::move(previousApp));
+            return false;
+        }
+        CreateDemoTable(data);
+        QObject module;
+        auto *table = new TFTable(&module);
+        table->SetDatabaseName(data);
+        table->SetTableName("ZAK.DB");
+        table->Open();
+        auto *source = new TDataSource(&module);
+        source->setObjectName("dsZak");
+        source->SetDataSet(table);
+
+        DemoWorkspace workspace({900, 640});
+        QMdiArea *area = workspace.area;
+        {
+            auto *window = CreateForm<TfmZakazky>(source);
+            window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel"});
+            window->FDBGrid1()->resizeColumnsToContents();
+            window->SubWindow()->move(10, 10);
+            const QString formClass = QStringLiteral("TfmZakazky");
+            auto add = [&](int kind, const QString &line) {
+                TCheckList list{{line, table->FieldByName("Castka")}};
+                lsys->AddSysMsgList(kind, formClass, window, table, list);
+            };
+            table->First();
+            add(0, QStringLiteral("C101 Částka zakázky je záporná."));
+            add(1, QStringLiteral("C205 Odběratel nemá vyplněné IČO."));
+            table->Next();
+            add(2, QStringLiteral("C310 Zakázku lze rozdělit na dvě etapy."));
+            add(1, QStringLiteral("C206 Datum dokončení leží mimo období."));
+            table->Next();
+            add(0, QStringLiteral("C102 Zakázka nemá středisko."));
+            lsys->taMsg->Last();
+            lsys->taMsg->Edit();
+            lsys->taMsg->FieldByName("Valid")->SetAsBoolean(false);
+            lsys->taMsg->Post();
+            table->First();
+            ShowLsysMsgForm();
+            TfmLsysMsg *messages = workspace.host.LsysMsgForm;
+            messages->SetMsgViewMode(0);
+            TFDBGrid *grid = messages->FDBGrid1();
+            grid->resizeColumnsToContents();
+            grid->setColumnWidth(0, 24);
+            messages->SubWindow()->resize(760, 230);
+            messages->SubWindow()->move(area->width() - 764, area->height() - 234);
+            lsys->taMsg->First();
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            ok = Save(&workspace.frame, path);
+            for (QMdiSubWindow *sub : area->subWindowList())
+                sub->close();
+            for (int i = 0; i < 3; ++i) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
+    SetSystemApp(std::move(previousApp));
     return ok;
 }
 
@@ -284,5 +386,6 @@ int main(int argc, char **argv) {
     // The grid's pictures leave the check box's record in edit: the data window starts browsing.
     table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
+    ok = SaveMessagesWindow(out + "/messages-window.png") && ok;
     return ok ? 0 : 1;
 }

@@ -26,6 +26,7 @@
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 
@@ -149,6 +150,15 @@ void TfmAbs::keyPressEvent(QKeyEvent *event) {
         event->accept();
         CloseForm();
         return;
+    }
+    if (m_modalRunning && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Enter that no control took presses a modal window's default button.
+        for (QPushButton *button : findChildren<QPushButton *>())
+            if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+                event->accept();
+                button->click();
+                return;
+            }
     }
     QWidget::keyPressEvent(event);
 }

@@ -101,6 +101,7 @@ void TfmUzivVlast::SetupDesign() {
     m_ui->imPrihlasovaniOn->setPixmap(AccessLevelImage(5));
     m_ui->imPrihlasovaniOff->setPixmap(AccessLevelImage(0));
     m_ui->twPrava->installEventFilter(this);
+    m_ui->fsbAccessRights->viewport()->installEventFilter(this);
     connect(m_ui->fedUzivatel, &QLineEdit::textEdited, this, [this] { NamesEdited(); });
     connect(m_ui->fedPlneJmeno, &QLineEdit::textEdited, this, [this] { NamesEdited(); });
     connect(m_ui->btHeslo, &QPushButton::clicked, this, [this] { btHesloClick(); });
@@ -350,7 +351,6 @@ void TfmUzivVlast::ShowNodeRights() {
     QWidget *contents = m_ui->fsbAccessRightsContents;
     contents->setUpdatesEnabled(false);
     const int gap = (m_ui->laPravaVetve->height() % 5) * 3;
-    const int width = qMax(m_ui->fsbAccessRights->viewport()->width() - 10, 100);
     int y = gap;
     auto place = [&](QAbstractButton *control, const TAccessRight *right, const QString &prefix, int order) {
         control->setObjectName(QStringLiteral("%1E%2Ar%3").arg(prefix).arg(entity->Id).arg(right->Code));
@@ -359,7 +359,7 @@ void TfmUzivVlast::ShowNodeRights() {
         control->setText(right->Caption);
         control->setProperty("tabOrder", order);
         const int h = control->sizeHint().height();
-        control->setGeometry(10, y, width, h);
+        control->setGeometry(10, y, control->sizeHint().width(), h);
         y += h;
         control->installEventFilter(this);
         control->show();
@@ -382,6 +382,7 @@ void TfmUzivVlast::ShowNodeRights() {
         connect(ck, &QCheckBox::clicked, this, [this, code, ck] { RightClicked(code, ck->isChecked()); });
     }
     contents->setMinimumHeight(y);
+    FitRightControls();
     RefreshControlStates();
     contents->setUpdatesEnabled(true);
 
@@ -390,6 +391,13 @@ void TfmUzivVlast::ShowNodeRights() {
     m_ui->laPravaVetve->setText(item->text(0));
     m_ui->laPravaNadpis->setText(u'&' + rootOf(item)->text(0));
     m_ui->StatusBar1->showMessage(pathText(item));
+}
+
+void TfmUzivVlast::FitRightControls() {
+    // As wide as the scroll box less the left margin, never narrower than the caption.
+    const int width = m_ui->fsbAccessRights->viewport()->width() - 10;
+    for (QAbstractButton *control : m_rightControls)
+        control->resize(qMax(width, control->sizeHint().width()), control->height());
 }
 
 void TfmUzivVlast::RefreshControlStates() {
@@ -435,6 +443,8 @@ void TfmUzivVlast::RightClicked(qint32 code, bool checked) {
 }
 
 bool TfmUzivVlast::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_ui->fsbAccessRights->viewport() && event->type() == QEvent::Resize)
+        FitRightControls();
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -75,6 +75,7 @@ private:
                              const QString &text);
     void RefreshImages(QTreeWidgetItem *item);
     void ShowNodeRights();
+    void FitRightControls();
     void RefreshControlStates();
     void RightClicked(qint32 code, bool checked);
     void SelectFirstLeaf(QTreeWidgetItem *under);

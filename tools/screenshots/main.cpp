@@ -207,7 +207,6 @@ bool SaveUserProperties(const QString &path) {
         form->SelectNode(units[0], 6100);
         tree->currentItem()->parent()->setExpanded(true);
         tree->expandItem(tree->currentItem());
-        form->resize(700, 520);
         form->show();
         form->activateWindow();
         QApplication::setActiveWindow(form);

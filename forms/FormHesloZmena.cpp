@@ -1,8 +1,8 @@
 #include "forms/FormHesloZmena.h"
 
-#include "ui_FormHesloZmena.h"
 #include "lib/AskValue.h"
 #include "lib/MessageBoxes.h"
+#include "ui_FormHesloZmena.h"
 
 TfmHesloZmena::TfmHesloZmena(QWidget *owner, QWidget *anchor)
     : TfmAbs(owner), m_ui(std::make_unique<Ui::fmHesloZmena>()), m_anchor(anchor) {
@@ -14,7 +14,6 @@ TfmHesloZmena::~TfmHesloZmena() = default;
 
 void TfmHesloZmena::SetupDesign() {
     m_ui->setupUi(this);
-    setObjectName(QStringLiteral("fmHesloZmena"));
     SetBaseCaption(windowTitle());
     connect(m_ui->btOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(m_ui->btStorno, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
@@ -42,8 +41,9 @@ int TfmHesloZmena::GetDefaultTop() const {
 bool TfmHesloZmena::CloseQuery() {
     if (ModalResult() != mrOk || m_ui->edNove->text() == m_ui->edOvereni->text())
         return true;
-    MsgError(QString(), QStringLiteral("Nové heslo neodpovídá ověření hesla.\nV hesle musíte brát ohled na velká "
-                                       "a malá písmena. Ujistěte se, že CapsLock není náhodou zapnutý."));
+    MsgError(QString(),
+             QStringLiteral("Nové heslo neodpovídá ověření hesla.\nV hesle musíte brát ohled na velká "
+                            "a malá písmena. Ujistěte se, že CapsLock není náhodou zapnutý."));
     m_ui->edOvereni->clear();
     m_ui->edNove->setFocus();
     m_ui->edNove->selectAll();

@@ -1,10 +1,10 @@
 #include "forms/FormKopieOpravneni.h"
 
-#include "ui_FormKopieOpravneni.h"
 #include "lib/AskValue.h"
 #include "system/Firmy.h"
 #include "system/ProgramVariant.h"
 #include "system/Users.h"
+#include "ui_FormKopieOpravneni.h"
 
 QString RightsBranchCommonText() {
     return QStringLiteral("Práva - společná a výchozí");
@@ -24,7 +24,6 @@ TfmKopieOpravneni::~TfmKopieOpravneni() = default;
 
 void TfmKopieOpravneni::SetupDesign() {
     m_ui->setupUi(this);
-    setObjectName(QStringLiteral("fmKopieOpravneni"));
     SetBaseCaption(windowTitle());
     m_ui->laPridatProSubjekt->setText(QStringLiteral("&Přidat práva pro %1").arg(NazevUJVarianta(4)));
     connect(m_ui->btOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });

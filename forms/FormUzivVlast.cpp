@@ -6,7 +6,6 @@
 #include "forms/Logging.h"
 #include "forms/RightsPropagation.h"
 #include "forms/StatusPanels.h"
-#include "ui_FormUzivVlast.h"
 #include "lib/AskValue.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
@@ -16,6 +15,7 @@
 #include "system/ProgramVariant.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "ui_FormUzivVlast.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
@@ -93,7 +93,6 @@ TfmUzivVlast::~TfmUzivVlast() = default;
 
 void TfmUzivVlast::SetupDesign() {
     m_ui->setupUi(this);
-    setObjectName(QStringLiteral("fmUzivVlast"));
     SetBaseCaption(windowTitle());
     addAction(m_ui->acPridatOpravneni);
     addAction(m_ui->acSmazatOpravneni);
@@ -138,8 +137,8 @@ void TfmUzivVlast::Prepare(TBoUser &user, int entityId) {
     // Another user's names are changed only by who may change users (or create them, for a user
     // not stored yet); one's own full name always.
     const bool self = user.Prihlasen() || (user.HasID() && user.ID() == loggedOnUser().ID());
-    const bool mayName = self || CanChangeUsers() ||
-                         (!user.HasID() && loggedOnUser().HasRight(EntitaUzivatele, RightZalozit));
+    const bool mayName =
+        self || CanChangeUsers() || (!user.HasID() && loggedOnUser().HasRight(EntitaUzivatele, RightZalozit));
     const bool nameEditable = mayName && !m_work->IsSpravce();
     m_ui->fedUzivatel->setEnabled(nameEditable);
     m_ui->laUzivatel->setEnabled(nameEditable);
@@ -223,7 +222,8 @@ QTreeWidgetItem *TfmUzivVlast::AddNode(QTreeWidgetItem *parent, const TAccessEnt
     return item;
 }
 
-void TfmUzivVlast::AddEntityNodes(QTreeWidgetItem *parent, const TAccessEntity &entity, qint32 firmaId, int druh) {
+void TfmUzivVlast::AddEntityNodes(QTreeWidgetItem *parent, const TAccessEntity &entity, qint32 firmaId,
+                                  int druh) {
     for (const auto &child : entity.Children) {
         if (!child->IsForFirma(firmaId, druh))
             continue;
@@ -237,7 +237,8 @@ void TfmUzivVlast::BuildTree() {
     m_ui->twPrava->setUpdatesEnabled(false);
     m_ui->twPrava->clear();
     const TAccessEntity &root = EntityTree();
-    AddEntityNodes(AddNode(nullptr, root, kFirmaSpolecne, 0, RightsBranchCommonText()), root, kFirmaSpolecne, 0);
+    AddEntityNodes(AddNode(nullptr, root, kFirmaSpolecne, 0, RightsBranchCommonText()), root, kFirmaSpolecne,
+                   0);
     TIdList &units = m_work->Companies();
     for (int i = 0; i < units.Count(); ++i) {
         const auto *firma = static_cast<TBoFirma *>(m_firmy->FindByID(units.GetId(i)));
@@ -253,8 +254,8 @@ void TfmUzivVlast::BuildTree() {
 
 void TfmUzivVlast::RefreshImages(QTreeWidgetItem *item) {
     if (const TAccessEntity *entity = entityOf(item))
-        item->setIcon(0, QIcon(AccessLevelImage(
-                             m_work->GetRightsLevel(firmaOf(item), item->data(0, kRoleDruh).toInt(), *entity))));
+        item->setIcon(0, QIcon(AccessLevelImage(m_work->GetRightsLevel(
+                             firmaOf(item), item->data(0, kRoleDruh).toInt(), *entity))));
     for (int i = 0; i < item->childCount(); ++i)
         RefreshImages(item->child(i));
 }
@@ -289,7 +290,8 @@ void TfmUzivVlast::RestoreTreeState() {
         const QString active = ini.ReadString(GetIniSection(), QStringLiteral("ActCtrl"), QString());
         if (!active.isEmpty()) {
             auto *control = findChild<QWidget *>(active);
-            focus = control && control != m_ui->btOK && control->isEnabled() && control->focusPolicy() != Qt::NoFocus
+            focus = control && control != m_ui->btOK && control->isEnabled() &&
+                            control->focusPolicy() != Qt::NoFocus
                         ? control
                         : tree;
         }
@@ -408,8 +410,8 @@ void TfmUzivVlast::RefreshControlStates() {
     const qint32 firma = firmaOf(item);
     // The administrator's common rights stay as they are: they are what lets him in.
     const bool enabled = CanChangeUsers() && !(firma == kFirmaSpolecne && m_work->IsSpravce());
-    const bool noAccess = entity->OffersRight(RightLevelNone) &&
-                          m_work->GetRightState(firma, entity->Id, RightLevelNone) == 0;
+    const bool noAccess =
+        entity->OffersRight(RightLevelNone) && m_work->GetRightState(firma, entity->Id, RightLevelNone) == 0;
     const bool wasUpdating = m_updating;
     m_updating = true;
     for (QAbstractButton *control : m_rightControls) {
@@ -493,8 +495,8 @@ void TfmUzivVlast::acSmazatOpravneniExecute() {
     if (!item || !CanChangeUsers() || firmaOf(item) == kFirmaSpolecne)
         return;
     QTreeWidgetItem *root = rootOf(item);
-    if (MsgQuestion(QString(), QStringLiteral("Opravdu chcete smazat") + u' ' + root->text(0) + u'?', mb::YESNO) ==
-        IDYES) {
+    if (MsgQuestion(QString(), QStringLiteral("Opravdu chcete smazat") + u' ' + root->text(0) + u'?',
+                    mb::YESNO) == IDYES) {
         const int index = m_ui->twPrava->indexOfTopLevelItem(root);
         m_work->SetFirma(firmaOf(root), false);
         BuildTree();
@@ -512,8 +514,8 @@ bool TfmUzivVlast::CloseQuery() {
     if (!m_ui->btOK->isEnabled())
         return false;
     if (!m_user->HasID() && !m_hesloZadano &&
-        MsgInfo(QString(), QStringLiteral("Nový uživatel nemá zadáno heslo.\nChcete zadat heslo?"), mb::YESNO) ==
-            IDYES) {
+        MsgInfo(QString(), QStringLiteral("Nový uživatel nemá zadáno heslo.\nChcete zadat heslo?"),
+                mb::YESNO) == IDYES) {
         btHesloClick();
         return false;
     }
@@ -539,8 +541,9 @@ bool TfmUzivVlast::CloseQuery() {
     }
     if (!stillThere) {
         // Another station deleted the user meanwhile: nothing is written for it.
-        MsgError(QString(), QStringLiteral("Uživatel %1 byl mezitím smazán jinou stanicí. Změny nelze uložit.")
-                                .arg(m_user->UserName()));
+        MsgError(QString(),
+                 QStringLiteral("Uživatel %1 byl mezitím smazán jinou stanicí. Změny nelze uložit.")
+                     .arg(m_user->UserName()));
         return false;
     }
     TBoUser saved(&SystemApp().DbUser());

@@ -131,8 +131,8 @@ QList<const TAccessEntity *> EntityPath(const TAccessEntity &root, qint32 entity
     return {};
 }
 
-bool ClickRight(const TRightsScope &scope, const TAccessEntity &root, const TAccessEntity &entity, qint32 right,
-                bool checked) {
+bool ClickRight(const TRightsScope &scope, const TAccessEntity &root, const TAccessEntity &entity,
+                qint32 right, bool checked) {
     ApplyRightToBranch(scope, entity, right, checked);
     const bool open = FunctionRightsOpen(scope, entity);
     QList<const TAccessEntity *> path = EntityPath(root, entity.Id);

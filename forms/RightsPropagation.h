@@ -44,5 +44,5 @@ QList<const TAccessEntity *> EntityPath(const TAccessEntity &root, qint32 entity
 // A click on a right control of the entity: applies the right to the branch, closes the
 // function rights when the entity has no access, then recomputes every ancestor up to the root.
 // Whether the entity's check boxes stay open.
-bool ClickRight(const TRightsScope &scope, const TAccessEntity &root, const TAccessEntity &entity, qint32 right,
-                bool checked);
+bool ClickRight(const TRightsScope &scope, const TAccessEntity &root, const TAccessEntity &entity,
+                qint32 right, bool checked);

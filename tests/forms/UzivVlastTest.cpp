@@ -12,8 +12,8 @@
 #include "tests/system/SystemAppFixture.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtTest/QTest>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -148,8 +148,8 @@ TEST_F(UzivVlastTest, WhoMayChangeNamesPasswordsAndRights) {
         {"a user without the right to change users edits another user", 3, "Petr", false, false, false, false,
          false},
         {"a user edits himself", 3, "Jana", true, true, true, false, false},
-        {"the administrator edits himself: his user name and common rights stay", 1, QString::fromUtf8("Správce"),
-         false, true, true, false, true},
+        {"the administrator edits himself: his user name and common rights stay", 1,
+         QString::fromUtf8("Správce"), false, true, true, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +177,8 @@ TEST_F(UzivVlastTest, AdministratorsCommonRightsAndNameStayAndLogOnStatusFollows
     auto admin = load(QString::fromUtf8("Správce"));
     TfmUzivVlast *form = open(*admin, 7030);
     // The program-level entity is selected in the common settings, and none of its controls opens.
-    EXPECT_EQ(w<QTreeWidget>(*form, "twPrava")->currentItem()->text(0), EntityTree().FindById(7030)->GetCaption());
+    EXPECT_EQ(w<QTreeWidget>(*form, "twPrava")->currentItem()->text(0),
+              EntityTree().FindById(7030)->GetCaption());
     ASSERT_NE(form->RightControl(102), nullptr);
     EXPECT_FALSE(form->RightControl(102)->isEnabled());
     EXPECT_TRUE(w<QLabel>(*form, "laPrihlasovani")->isVisibleTo(form));
@@ -239,7 +240,8 @@ TEST_F(UzivVlastTest, NewUserGetsAskedForAPasswordAndIsStoredWithItOnlyOnOk) {
         w<QPushButton>(f, "btOK")->click();
     });
     EXPECT_EQ(run(form), mrOk);
-    EXPECT_EQ(m_boxes.texts().value(0), QString::fromUtf8("Nový uživatel nemá zadáno heslo.\nChcete zadat heslo?"));
+    EXPECT_EQ(m_boxes.texts().value(0),
+              QString::fromUtf8("Nový uživatel nemá zadáno heslo.\nChcete zadat heslo?"));
     auto eva = load(QStringLiteral("Eva"));
     ASSERT_TRUE(eva);
     EXPECT_EQ(fresh.ID(), eva->ID());
@@ -260,8 +262,9 @@ TEST_F(UzivVlastTest, DuplicateNameInAnotherCaseIsRefusedAndTheEditsStay) {
         w<QPushButton>(f, "btStorno")->click();
     });
     EXPECT_EQ(run(form), mrCancel);
-    EXPECT_EQ(m_boxes.texts().value(0),
-              QString::fromUtf8("Chyba při ukládání uživatele.\nJméno uživatele je již použito, zadejte jiné."));
+    EXPECT_EQ(
+        m_boxes.texts().value(0),
+        QString::fromUtf8("Chyba při ukládání uživatele.\nJméno uživatele je již použito, zadejte jiné."));
     EXPECT_TRUE(load(QStringLiteral("Petr")));
 }
 
@@ -315,7 +318,8 @@ TEST_F(UzivVlastTest, UnitsAreAddedWithCopiedRightsAndRemovedOnlyInTheWorkingCop
     steps.push_back([](TfmAbs &f) {
         EXPECT_EQ(w<QComboBox>(f, "cbPridatKomu")->count(), 1);
         EXPECT_EQ(w<QComboBox>(f, "cbPridatKomu")->currentText(), QStringLiteral("BETA"));
-        EXPECT_EQ(w<QComboBox>(f, "cbPrevzitZ")->itemText(0), QString::fromUtf8("Práva - společná a výchozí"));
+        EXPECT_EQ(w<QComboBox>(f, "cbPrevzitZ")->itemText(0),
+                  QString::fromUtf8("Práva - společná a výchozí"));
         EXPECT_EQ(w<QComboBox>(f, "cbPrevzitZ")->itemText(1), QStringLiteral("Práva pro ALFA"));
         w<QPushButton>(f, "btOK")->click();
     });

@@ -381,4 +381,23 @@ TEST_F(UzivVlastTest, TreeStateAndActiveControlComeBackForTheSameUser) {
               QStringLiteral("twPrava"));
 }
 
+TEST_F(UzivVlastTest, StatusLineOpensTheLoggedOnUserOnTheEntityAndAnnouncesTheChange) {
+    logOn(3);
+    int changes = 0;
+    SystemApp().BoUser().SetOnChange([&] { ++changes; });
+    steps.push_back([](TfmAbs &f) {
+        auto *tree = w<QTreeWidget>(f, "twPrava");
+        EXPECT_EQ(tree->currentItem()->text(0), EntityTree().FindById(7030)->GetCaption());
+        EXPECT_EQ(tree->currentItem()->parent()->parent()->text(0),
+                  QString::fromUtf8("Práva - společná a výchozí"));
+        EXPECT_TRUE(w<QPushButton>(f, "btHeslo")->isEnabled()) << "his own password";
+        type(w<QLineEdit>(f, "fedPlneJmeno"), QStringLiteral("Jana Nova"));
+        w<QPushButton>(f, "btOK")->click();
+    });
+    EXPECT_TRUE(ShowCurrentUserProperties(7030));
+    EXPECT_EQ(SystemApp().BoUser().DisplayName(), QStringLiteral("Jana Nova"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(SystemApp().BoUser().Prihlasen());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "forms/FormAbsDb.h"
 
 #include "forms/FormColors.h"
+#include "forms/FormUzivVlast.h"
 #include "forms/FormsHost.h"
 #include "forms/Logging.h"
 #include "forms/LsysMsg.h"
@@ -105,6 +106,7 @@ void TfmAbsDb::SetupDesign() {
     m_ui->StatusBar1->addWidget(m_ui->StatusPanel1);
     m_ui->StatusBar1->addWidget(m_ui->StatusPanel2, 1);
     m_ui->StatusPanel0->installEventFilter(this);
+    m_ui->StatusPanel1->installEventFilter(this);
     m_ui->StatusPanel0->setCursor(Qt::PointingHandCursor);
     m_ui->TabSet1->hide();
     m_ui->TabSet1->ImageIndex = [this](int tab) { return TabImageIndex(tab); };
@@ -954,6 +956,11 @@ bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {
             InvalidateStatusBar();
             return true;
         }
+    }
+    if (watched == m_ui->StatusPanel1 && event->type() == QEvent::MouseButtonDblClick) {
+        // The user's rights, on this window's entity.
+        RunGuarded([this] { ShowCurrentUserProperties(m_entity ? m_entity->Id : 0); });
+        return true;
     }
     if (watched == m_hintWindow && event->type() == QEvent::MouseButtonPress) {
         m_hintWindow->close();

@@ -565,6 +565,8 @@ void TBoUser::Assign(TBoUser &other) {
     m_userName = other.m_userName;
     m_displayName = other.m_displayName;
     m_pwdSign = other.m_pwdSign;
+    // A new user's password waits for the ID that salts it: the copy that is saved needs it.
+    m_pendingPassword = other.m_pendingPassword;
     m_untrusted = other.m_untrusted;
     SetPrihlasen(other.m_prihlasen);
     OnChange = other.OnChange;

@@ -1,9 +1,11 @@
 // Renders the demo data form (the data controls over a small table), the data grid window (with
 // its navigator, spin edit, status bar and context menu), the memo editor and a data window in
 // the workspace of a main window (split view, filtered records) into PNG files, for people to see
-// them: varnel_screenshots <output folder>.
+// them: varnel_screenshots <output folder>. Then the user properties dialog on a user's rights
+// (a few of them mixed) in an installation of its own.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormUzivVlast.h"
 #include "forms/FormsHost.h"
 #include "forms/LsysMsg.h"
 #include "lib/DBNav97.h"
@@ -22,8 +24,10 @@
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
+#include "system/Firmy.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
@@ -37,6 +41,7 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTreeWidget>
 
 #include <cstdio>
 
@@ -249,6 +254,72 @@ bool SaveMessagesWindow(const QString &path) {
 
 } // namespace
 
+// An installation with two accounting units, the administrator logged on and the user "Petr"
+// with both units: his rights in the offices of ALFA are mixed (one of two lists with export).
+bool SaveUserProperties(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previous =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    TBoPrgParam &param = SystemApp().PrgParam();
+    QDir().mkpath(param.GetGDataSDir());
+    CreateGSTables(param.GetGDataSDir());
+    param.StampDataCreated(false);
+    QDir().mkpath(root.path() + QStringLiteral("/pri"));
+    TSession::Default().Close();
+    TSession::Default().SetNetFileDir(root.path());
+    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    param.SetIdStanice(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
+    QList<qint32> units;
+    for (const auto &[oznaceni, kind] : {std::pair{"ALFA", "J"}, std::pair{"BETA", "P"}}) {
+        TBoFirma firma(&SystemApp().DbFirma());
+        firma.Oznaceni = QString::fromLatin1(oznaceni);
+        firma.Nazev = firma.Oznaceni + QStringLiteral(" s.r.o.");
+        firma.Adresar = firma.Oznaceni;
+        firma.TypOrganizace = QString::fromLatin1(kind);
+        firma.Stanice << param.IdStanice();
+        units << firma.Save();
+    }
+    TBoUser admin(&SystemApp().DbUser());
+    admin.MakeDefaultAdmin();
+    admin.Save();
+    TBoUser petr(&SystemApp().DbUser());
+    petr.SetUserName(QStringLiteral("Petr"));
+    petr.SetDisplayName(QStringLiteral("Petr Novák"));
+    petr.GrantDefaultRights(kFirmaSpolecne);
+    for (qint32 unit : units)
+        petr.GrantDefaultRights(unit);
+    petr.Save();
+    SystemApp().BoUser().SetID(1);
+    SystemApp().BoUser().Load();
+    SystemApp().BoUser().SetPrihlasen(true);
+
+    bool ok = false;
+    {
+        auto *form = CreateForm<TfmUzivVlast>();
+        form->Prepare(petr);
+        auto *tree = form->findChild<QTreeWidget *>(QStringLiteral("twPrava"));
+        // Reading only in the vehicles, export of the vehicles: the lists show a mixture.
+        form->SelectNode(units[0], 6110);
+        form->RightControl(11)->click();
+        form->RightControl(251)->click();
+        form->SelectNode(units[0], 6100);
+        tree->currentItem()->parent()->setExpanded(true);
+        tree->expandItem(tree->currentItem());
+        form->show();
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        tree->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(form, path);
+        form->CloseForm();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SystemApp().BoUser().SetPrihlasen(false);
+    SetSystemApp(std::move(previous));
+    return ok;
+}
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -387,5 +458,6 @@ int main(int argc, char **argv) {
     table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
     ok = SaveMessagesWindow(out + "/messages-window.png") && ok;
+    ok = SaveUserProperties(out + "/user-properties.png") && ok;
     return ok ? 0 : 1;
 }

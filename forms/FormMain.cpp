@@ -214,7 +214,11 @@ void TfmMain::ConnectActions() {
     on("tbbZalohovaniDat", [this] { SpustZalohovani(false); });
     on("miYObnovaDat", [this] { SpustObnovu(); });
     // Opening the window menu brings its list of windows up to date.
-    connect(m_ui->miXOkno, &QMenu::aboutToShow, this, [this] { AktualizujMenuOkno(); });
+    connect(m_ui->miXOkno, &QMenu::aboutToShow, this, [this] {
+        AktualizujMenuOkno();
+        FillWindowList();
+    });
+    connect(m_ui->miYNastroje, &QMenu::aboutToShow, this, [this] { FillToolsMenu(); });
     connect(m_ui->Workspace, &QMdiArea::subWindowActivated, this, [this] {
         if (!Destroying)
             AktualizujMenu();
@@ -541,6 +545,44 @@ void TfmMain::AktualizujMenuOkno() {
         ->setText(any ? QStringLiteral("Skrýt &všechny") : QStringLiteral("Zobrazit &všechny"));
     SetAvailable(Action(QStringLiteral("miNastavitVelikost800x573")), InternalBuild);
     SetAvailable(Action(QStringLiteral("miXHlaseni")), false);
+}
+
+void TfmMain::FillWindowList() {
+    for (QAction *a : m_windowList)
+        delete a;
+    m_windowList.clear();
+    const QList<QMdiSubWindow *> subs = m_ui->Workspace->subWindowList();
+    if (subs.isEmpty())
+        return;
+    m_windowList.push_back(m_ui->miXOkno->addSeparator());
+    int number = 1;
+    for (QMdiSubWindow *sub : subs) {
+        const QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        QAction *a = m_ui->miXOkno->addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
+                                                          : caption);
+        a->setCheckable(true);
+        a->setChecked(sub == m_ui->Workspace->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                m_ui->Workspace->setActiveSubWindow(sub);
+        });
+        m_windowList.push_back(a);
+        ++number;
+    }
+}
+
+void TfmMain::FillToolsMenu() {
+    // Nástroje mirrors the editor menu of the active data window: the same actions, so their
+    // shortcuts, captions and enabling stay one.
+    // RECORD COMMANDS: the record-command table of the data windows (pmEditor) fills this menu
+    // once it exists; until then the window's own editor menu is shown as it is.
+    QMenu *menu = m_ui->miYNastroje;
+    menu->clear();
+    TfmAbsDb *data = AktivniDataForm();
+    if (!data || !data->pmEditor())
+        return;
+    for (QAction *a : data->pmEditor()->actions())
+        menu->addAction(a);
 }
 
 void TfmMain::AktualizujNavigator() {

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMainWindow;
@@ -208,12 +209,16 @@ private:
     void ApplyToolBarVisibility();
     void ToggleToolBar(QToolBar *bar);
     void LoadBackground();
+    // The list of the workspace's windows at the end of the window menu.
+    void FillWindowList();
+    void FillToolsMenu();
     QString SectionKeyPanely() const;
     QString MainIniFile() const;
 
     std::unique_ptr<Ui::fmMain> m_ui;
     QMainWindow *m_frame = nullptr;
     TDBNavigator97 *m_navigator = nullptr;
+    std::vector<QAction *> m_windowList;
     TFormsHost *m_previousHost = nullptr;
     QString m_bkgResolved;
     bool m_constructed = false;

@@ -223,11 +223,15 @@ void TfmMain::ConnectActions() {
         if (!Destroying)
             AktualizujMenu();
     });
-    // Closing the navigator bar by hand is seen by the window menu.
+    // A bar hidden or shown by hand (the tool-bar area's context menu) is a change of the
+    // settings, which the window menu then shows.
     for (QToolBar *bar : {m_ui->tbFunkce, m_ui->tbAgendy, m_ui->tbNavigator})
         connect(bar, &QToolBar::visibilityChanged, this, [this] {
-            if (!Destroying && !IsCreatingOrDestroying())
-                AktualizujMenuOkno();
+            if (Destroying || m_applyingBars || !isVisible())
+                return;
+            Settings().SetToolBarsVisible(!m_ui->tbFunkce->isHidden(), !m_ui->tbAgendy->isHidden(),
+                                          !m_ui->tbNavigator->isHidden());
+            AktualizujMenuOkno();
         });
 }
 
@@ -300,10 +304,6 @@ void TfmMain::FormDestroy() {
     }
 }
 
-void TfmMain::closeEvent(QCloseEvent *event) {
-    TfmAbs::closeEvent(event);
-}
-
 // ---- placement and settings --------------------------------------------------------------------
 
 QRect TfmMain::PlacementArea() const {
@@ -331,10 +331,6 @@ QString TfmMain::GetUserIniFileName() const {
     if (!name.isEmpty() || !HasSystemApp())
         return name;
     return SystemApp().PrgParam().LastIni();
-}
-
-QString TfmMain::GetStationIniSection() const {
-    return TfmAbs::GetStationIniSection();
 }
 
 QString TfmMain::SectionKeyPanely() const {
@@ -459,16 +455,14 @@ void TfmMain::SetFormColor(const QColor &color) {
         update();
 }
 
-void TfmMain::SetInterfaceMode(int mode) {
-    TfmAbs::SetInterfaceMode(mode);
-}
-
 // ---- tool bars ---------------------------------------------------------------------------------
 
 void TfmMain::ApplyToolBarVisibility() {
+    m_applyingBars = true;
     m_ui->tbFunkce->setVisible(Settings().TbFunkceVisible());
     m_ui->tbAgendy->setVisible(Settings().TbAgendyVisible());
     m_ui->tbNavigator->setVisible(Settings().TbNavigatorVisible());
+    m_applyingBars = false;
     AktualizujMenuOkno();
 }
 

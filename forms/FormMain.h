@@ -111,7 +111,6 @@ public:
     // --- the window ---------------------------------------------------------------------------------
     bool CanCloseByEsc() const override { return true; }
     void SetFormColor(const QColor &color) override;
-    void SetInterfaceMode(int mode) override;
     int GetDefaultTop() const override;
     int GetDefaultLeft() const override;
     int GetDefaultWidth() const override;
@@ -119,7 +118,6 @@ public:
     void LoadFromIni(TExIniFile &ini) override;
     void SaveToIni(TExIniFile &ini) override;
     QString GetUserIniFileName() const override;
-    QString GetStationIniSection() const override;
     void AccessChanged() override;
     void CompanyChanged() override;
     void SettingsChanged() override { AktualizujMenu(); }
@@ -202,7 +200,6 @@ protected:
     void SetupDesign() override;
     void FormCreate() override;
     void FormDestroy() override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void ConnectActions();
@@ -223,4 +220,5 @@ private:
     QString m_bkgResolved;
     bool m_constructed = false;
     bool m_closingAfterBackup = false;
+    bool m_applyingBars = false;
 };

@@ -193,12 +193,17 @@ TEST_F(MainWindowTest, AllToolBarsItemFollowsTheBarsAndStoredLayoutSurvives) {
     all->trigger();
     for (QToolBar *bar : {main->tbFunkce(), main->tbAgendy(), main->tbNavigator()})
         EXPECT_FALSE(bar->isHidden());
+    // A bar hidden by hand is a change of the settings.
+    main->tbAgendy()->hide();
+    Settle();
+    EXPECT_FALSE(main->Settings().TbAgendyVisible());
+    EXPECT_FALSE(main->Action("miXPanelAgend")->isChecked());
 
     // A bar moved to the left comes back there with the next start.
     main->Frame()->addToolBar(Qt::LeftToolBarArea, main->tbNavigator());
     main->close();
     Settle();
-    EXPECT_EQ(IniValue("Main", "TbAgendyVisible"), "1");
+    EXPECT_EQ(IniValue("Main", "TbAgendyVisible"), "0");
     OpenMain();
     EXPECT_EQ(main->Frame()->toolBarArea(main->tbNavigator()), Qt::LeftToolBarArea);
 }
@@ -279,4 +284,18 @@ TEST_F(MainWindowTest, TilingSplitsTheWorkspaceAmongThreeChildren) {
     EXPECT_EQ(subs[1]->geometry(), QRect(0, row, area.width(), row));
     EXPECT_EQ(subs[2]->geometry(), QRect(0, 2 * row, area.width(), area.height() - 2 * row));
     EXPECT_TRUE(main->Action("miXTileVert")->isEnabled());
+}
+
+TEST_F(MainWindowTest, PrintRangeTextsThatAreNoDatesClearTheirFlags) {
+    OpenMain();
+    TfmMain::TRozsahTisku rozsah = main->LoadRozsahTisku();
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(rozsah.OdNastaveno && rozsah.DoNastaveno);
+    EXPECT_EQ(rozsah.DatumOd.toDate(), QDate(today.year(), 1, 1));
+    EXPECT_EQ(rozsah.DatumDo.toDate(), QDate(today.year(), 12, 31));
+    main->SaveRozsahTisku("31.2.2025", "1.3.2025");
+    rozsah = main->LoadRozsahTisku();
+    EXPECT_FALSE(rozsah.OdNastaveno);
+    EXPECT_TRUE(rozsah.DoNastaveno);
+    EXPECT_EQ(rozsah.DatumDo.toDate(), QDate(2025, 3, 1));
 }

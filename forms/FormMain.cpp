@@ -639,7 +639,7 @@ void TfmMain::AccessChanged() {
 void TfmMain::CompanyChanged() {
     AktualizujMenu();
     if (HasSystemApp())
-        qApp->setProperty("helpFile", SystemApp().PrgParam().GetHelpFile());
+        m_helpFile = SystemApp().PrgParam().GetHelpFile();
 }
 
 void TfmMain::UpdateVariantTexts() {
@@ -647,7 +647,7 @@ void TfmMain::UpdateVariantTexts() {
     AktualizujMenu();
     AktualizujStatusBar();
     if (HasSystemApp())
-        qApp->setProperty("helpFile", SystemApp().PrgParam().GetHelpFile());
+        m_helpFile = SystemApp().PrgParam().GetHelpFile();
 }
 
 // ---- windows of the workspace ------------------------------------------------------------------

@@ -163,6 +163,8 @@ public:
     void SaveRozsahTisku(const QString &from, const QString &to);
     QString AktualniUzivatel() const;
     bool ModalniNahled() const { return Settings().ModalPreview(); }
+    // The program's help file, set again for every unit and variant.
+    const QString &HelpFile() const { return m_helpFile; }
     bool ClosingAfterBackup() const { return m_closingAfterBackup; }
     // The background file in use, resolved against the installation root.
     const QString &BkgFileResolved() const { return m_bkgResolved; }
@@ -218,6 +220,7 @@ private:
     std::vector<QAction *> m_windowList;
     TFormsHost *m_previousHost = nullptr;
     QString m_bkgResolved;
+    QString m_helpFile;
     bool m_constructed = false;
     bool m_closingAfterBackup = false;
     bool m_applyingBars = false;

@@ -33,11 +33,13 @@ private:
     int m_max = 0;
     int m_pos = 0;
 };
+
 bool HasDisplay() {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+// The main window, with the steps of the start-up that exist so far, until the user closes it.
 void RunMainWindow() {
     QPointer<TfmMain> fmMain = CreateForm<TfmMain>();
     fmMain->NastavTitulek();

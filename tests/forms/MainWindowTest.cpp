@@ -299,3 +299,22 @@ TEST_F(MainWindowTest, PrintRangeTextsThatAreNoDatesClearTheirFlags) {
     EXPECT_TRUE(rozsah.DoNastaveno);
     EXPECT_EQ(rozsah.DatumDo.toDate(), QDate(2025, 3, 1));
 }
+
+TEST_F(MainWindowTest, CountsAndClosesWindowsOfTheWorkspace) {
+    OpenMain();
+    OpenAdresar();
+    OpenRady();
+    TfmTestData *faktury = OpenFaktury();
+    EXPECT_EQ(main->PocetOtevrenychDat(), 3);
+    EXPECT_EQ(main->PocetOtevrenych(TfmTestRady::staticMetaObject), 1);
+    EXPECT_EQ(main->PocetAgend("fmL"), 1);
+    EXPECT_EQ(main->AktivniDataForm(), faktury);
+    main->ZavriFormulare(TfmTestRady::staticMetaObject);
+    Settle();
+    EXPECT_EQ(main->PocetOtevrenychDat(), 2);
+    EXPECT_EQ(main->PocetAgend("fmL"), 0);
+    EXPECT_TRUE(main->ZavriDatoveFormulare());
+    Settle();
+    EXPECT_EQ(main->PocetOtevrenychDat(), 0);
+    EXPECT_EQ(main->AktivniDataForm(), nullptr);
+}

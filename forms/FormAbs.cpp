@@ -102,7 +102,7 @@ void TfmAbs::Construct() {
     m_readOnlyColor = palette().color(QPalette::Inactive, QPalette::Window).darker(115);
     m_readOnlyCtrlFontColor = QColor(Qt::gray);
 
-    setToolTipDuration(FormsHost().ShowHints ? -1 : 0);
+    setToolTipDuration(FormsHost().Settings().Hints() ? -1 : 0);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && isAncestorOf(now) && now != m_activeControl && !m_destroying) {
             m_activeControl = now;
@@ -408,7 +408,7 @@ void TfmAbs::LoadSettings() {
 void TfmAbs::LoadFromIniDefaults() {
     // No settings file at all: the defaults, as from an empty file.
     m_rootColors = DefaultRootColors();
-    SetFormColor(m_rootColors ? FormsHost().CommonFormColor : GetDesignColor());
+    SetFormColor(m_rootColors ? FormsHost().Settings().clRForm() : GetDesignColor());
     QRect r = PlacementRect();
     r.moveTo(GetDefaultLeft(), GetDefaultTop());
     SetPlacementRect(r);
@@ -432,7 +432,7 @@ void TfmAbs::LoadFromIni(TExIniFile &ini) {
     const QString section = GetIniSection();
     m_rootColors = ini.ReadBool(section, QStringLiteral("RootColors"), DefaultRootColors());
     if (m_rootColors)
-        SetFormColor(FormsHost().CommonFormColor);
+        SetFormColor(FormsHost().Settings().clRForm());
     else
         SetFormColor(
             ColorFromInt(ini.ReadInteger(section, QStringLiteral("clForm"), ColorToInt(GetDesignColor()))));
@@ -521,7 +521,7 @@ void TfmAbs::CollectNumericFields(std::vector<TNumericField *> &list) const {
 }
 
 void TfmAbs::ApplyThousandSeparator() {
-    const bool on = FormsHost().SepThousand;
+    const bool on = FormsHost().Settings().SepThousand();
     std::vector<TNumericField *> fields;
     CollectNumericFields(fields);
     for (TNumericField *field : fields) {

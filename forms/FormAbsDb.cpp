@@ -716,10 +716,10 @@ void TfmAbsDb::DataImport() {
     const QString file = host.GetOpenFileName(
         QStringLiteral(
             "Textové CSV soubory (*.csv)|*.csv|Textové soubory (*.txt)|*.txt|Všechny soubory (*.*)|*.*"),
-        host.DirIE);
+        host.Settings().DirIE());
     if (file.isEmpty())
         return;
-    host.DirIE = QFileInfo(file).absolutePath();
+    host.Settings().SetDirIE(QFileInfo(file).absolutePath());
     host.SpustImportCSV(file, this, source, FindGridOfSource(source));
 }
 

@@ -247,7 +247,7 @@ void TfmAbsMdiData::FormCreate() {
 
 void TfmAbsMdiData::AfterConstruction() {
     TfmAbsMdi::AfterConstruction();
-    SetInterfaceMode(FormsHost().InterfaceMode);
+    SetInterfaceMode(FormsHost().Settings().InterfaceMode());
     WireLookups();
 }
 
@@ -285,11 +285,11 @@ void TfmAbsMdiData::SetMarkColor(const QColor &color) {
 void TfmAbsMdiData::LoadFromIni(TExIniFile &ini) {
     TfmAbsMdi::LoadFromIni(ini);
     if (m_rootColors) {
-        const TFormsHost &host = FormsHost();
-        SetCalcColor(host.CommonCalcColor);
-        SetGridColor(host.CommonGridColor);
-        SetLookupColor(host.CommonLookupColor);
-        SetMarkColor(host.CommonMarkColor);
+        const TUserSettings &settings = FormsHost().Settings();
+        SetCalcColor(settings.clRCalc());
+        SetGridColor(settings.clRGrid());
+        SetLookupColor(settings.clRLkp());
+        SetMarkColor(settings.clRSel());
         return;
     }
     const QString section = GetIniSection();

@@ -3,6 +3,8 @@
 #include "forms/FormAbs.h"
 #include "forms/FormAbsMdi.h"
 #include "system/AccessRights.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -18,22 +20,7 @@ namespace {
 // The default host: the application object's user and station, nothing else.
 class TDefaultFormsHost : public TFormsHost {
 public:
-    TDefaultFormsHost() {
-        UserIniFileName = [] { return HasSystemApp() ? SystemApp().BoUser().GetIniFileName() : QString(); };
-        IsLoggedOn = [] { return HasSystemApp() && SystemApp().BoUser().Prihlasen(); };
-        StationId = [] { return HasSystemApp() ? SystemApp().PrgParam().IdStanice() : QString(); };
-        CurrentFirmaId = [] { return HasSystemApp() ? SystemApp().BoUser().GetCurrentFirma() : 0; };
-        HasNoAccess = [](const TAccessEntity &entity) {
-            return HasSystemApp() && SystemApp().BoUser().ID() != 0 &&
-                   SystemApp().BoUser().HasRight(entity.Id, RightLevelNone);
-        };
-        RightsLevel = [](const TAccessEntity &entity) {
-            return HasSystemApp() ? SystemApp().BoUser().GetRightsLevelForCurrent(entity) : -1;
-        };
-        RightsText = [](const TAccessEntity &entity) {
-            return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();
-        };
-    }
+    TDefaultFormsHost() { UseApplicationObject(); }
 };
 
 // Not a function-local static: the program's one host object, replaced by tests as a whole.
@@ -41,6 +28,30 @@ TDefaultFormsHost g_defaultHost;
 TFormsHost *g_host = nullptr;
 
 } // namespace
+
+TFormsHost::TFormsHost() : m_settings(std::make_unique<TUserSettings>()) {
+    QObject::connect(m_settings.get(), &TUserSettings::Changed, m_settings.get(),
+                     [this](TUserSettings::TSetting setting) { SettingChanged(setting); });
+}
+
+TFormsHost::~TFormsHost() = default;
+
+void TFormsHost::UseApplicationObject() {
+    UserIniFileName = [] { return HasSystemApp() ? SystemApp().BoUser().GetIniFileName() : QString(); };
+    IsLoggedOn = [] { return HasSystemApp() && SystemApp().BoUser().Prihlasen(); };
+    StationId = [] { return HasSystemApp() ? SystemApp().PrgParam().IdStanice() : QString(); };
+    CurrentFirmaId = [] { return HasSystemApp() ? SystemApp().BoUser().GetCurrentFirma() : 0; };
+    HasNoAccess = [](const TAccessEntity &entity) {
+        return HasSystemApp() && SystemApp().BoUser().ID() != 0 &&
+               SystemApp().BoUser().HasRight(entity.Id, RightLevelNone);
+    };
+    RightsLevel = [](const TAccessEntity &entity) {
+        return HasSystemApp() ? SystemApp().BoUser().GetRightsLevelForCurrent(entity) : -1;
+    };
+    RightsText = [](const TAccessEntity &entity) {
+        return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();
+    };
+}
 
 TFormsHost &FormsHost() {
     return g_host ? *g_host : g_defaultHost;
@@ -74,11 +85,59 @@ std::vector<TfmAbs *> TFormsHost::OpenForms() const {
     return forms;
 }
 
-void TFormsHost::SetCommonFormColor(const QColor &color) {
-    CommonFormColor = color;
-    for (TfmAbs *form : OpenForms())
-        if (form->RootColors())
-            form->SetFormColor(color);
+void TFormsHost::SettingChanged(TUserSettings::TSetting setting) {
+    using S = TUserSettings;
+    const TUserSettings &st = Settings();
+    const bool all = setting == S::sAll;
+    const std::vector<TfmAbs *> forms = OpenForms();
+    if (all || setting == S::sFormColor)
+        for (TfmAbs *form : forms)
+            if (form->RootColors())
+                form->SetFormColor(st.clRForm());
+    if (all || setting == S::sHints)
+        for (TfmAbs *form : forms)
+            form->setToolTipDuration(st.Hints() ? -1 : 0);
+    for (TfmAbs *form : forms) {
+        auto *data = qobject_cast<TfmAbsMdiData *>(form);
+        if (!data)
+            continue;
+        if (data->RootColors()) {
+            if (all || setting == S::sGridColor)
+                data->SetGridColor(st.clRGrid());
+            if (all || setting == S::sCalcColor)
+                data->SetCalcColor(st.clRCalc());
+            if (all || setting == S::sLookupColor)
+                data->SetLookupColor(st.clRLkp());
+            if (all || setting == S::sMarkColor)
+                data->SetMarkColor(st.clRSel());
+        }
+        if (all || setting == S::sInterfaceMode)
+            data->SetInterfaceMode(st.InterfaceMode());
+    }
+    // The data modules: the separator first (their display formats), then the windows' fields.
+    auto *dmG = HasSystemApp() ? qobject_cast<TdmG *>(SystemApp().DataModules().dmG()) : nullptr;
+    if (dmG && (all || setting == S::sSepThousand))
+        dmG->NastavOddelovacModulu(st.SepThousand());
+    if (dmG && (all || setting == S::sConfPost || setting == S::sConfDel))
+        dmG->NastavPotvrzovaniModulu(st.ConfPost(), st.ConfDel());
+    if (setting == S::sSepThousand)
+        SaveUserSettings();
+    if (all || setting == S::sSepThousand)
+        for (TfmAbs *form : forms)
+            if (qobject_cast<TfmAbsMdiData *>(form))
+                form->ApplyThousandSeparator();
+    if (setting == S::sInterfaceMode)
+        RefreshMenus();
+    switch (setting) {
+    case S::sAskDupl:
+    case S::sZipEmail:
+    case S::sConfPost:
+    case S::sConfDel:
+        SaveUserSettings();
+        break;
+    default:
+        break;
+    }
 }
 
 void TFormsHost::SetLookupMode(bool on) {

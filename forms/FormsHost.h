@@ -15,7 +15,10 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QMdiArea>
 
+#include "forms/UserSettings.h"
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QMdiArea;
@@ -32,8 +35,8 @@ class TDataSet;
 
 class TFormsHost {
 public:
-    TFormsHost() = default;
-    virtual ~TFormsHost() = default;
+    TFormsHost();
+    virtual ~TFormsHost();
     TFormsHost(const TFormsHost &) = delete;
     TFormsHost &operator=(const TFormsHost &) = delete;
 
@@ -55,17 +58,17 @@ public:
     // Whether the main window is being destroyed (children then refresh nothing).
     bool Destroying = false;
 
-    // --- program-wide user settings of the main window ----------------------------------------
-    QColor CommonFormColor = QColor(0xF0, 0xF0, 0xF0); // "clRForm"
-    QColor CommonCalcColor = QColor(0x00, 0x00, 0x80); // "clRCalc"
-    QColor CommonGridColor = QColor(Qt::white);        // "clRGrid"
-    QColor CommonLookupColor = QColor(Qt::blue);       // "clRLkp"
-    QColor CommonMarkColor = QColor(Qt::yellow);       // "clRSel"
-    int InterfaceMode = 0;                             // "IM"
-    bool SepThousand = false;                          // "SepThousand"
-    bool ShowHints = true;
-    // A new common form colour: every window that follows the common colours takes it.
-    void SetCommonFormColor(const QColor &color);
+    // --- program-wide user settings -------------------------------------------------------------
+    // Their one owner. A change reaches the open windows and the data modules through
+    // SettingChanged, the host's answer to the settings' one notification.
+    TUserSettings &Settings() { return *m_settings; }
+    const TUserSettings &Settings() const { return *m_settings; }
+    // Hands a changed setting on: colours, hints, the F2 mode and the thousand separator to the
+    // open windows, the confirmations and the separator to the data modules; then SaveSettings
+    // for the settings that are saved at once. sAll hands everything on and saves nothing.
+    virtual void SettingChanged(TUserSettings::TSetting setting);
+    // Writes the settings to the user's file (the main window's host does; the base nothing).
+    virtual void SaveUserSettings() {}
 
     // --- the lookup flags ---------------------------------------------------------------------
     bool LookupMode() const { return m_lookupMode; }
@@ -146,11 +149,15 @@ public:
     std::function<void(TfmAbs &)> ReapplyCurrentLayout;
     // The run's private work folder (temporary tables of the windows).
     std::function<QString()> PrivateDir;
-    // The import folder ("DirIE") and the open-file dialog of the import.
-    QString DirIE;
+    // The open-file dialog of the import (its folder: the "DirIE" setting).
     std::function<QString(const QString &filter, const QString &folder)> GetOpenFileName;
 
+protected:
+    // The user, station and rights of the application object (the program's defaults).
+    void UseApplicationObject();
+
 private:
+    std::unique_ptr<TUserSettings> m_settings;
     QPointer<QMdiArea> m_workspace;
     bool m_lookupMode = false;
     std::vector<std::pair<QString, TFormFactory>> m_factories;

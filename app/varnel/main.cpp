@@ -2,6 +2,7 @@
 // command-line argument, else the program's own folder, else (an installed program that cannot
 // write there) the user's data folder.
 
+#include "forms/FormMain.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/LockWaitFeedback.h"
 #include "system/CreateTables.h"
@@ -14,7 +15,9 @@
 #include "system/Users.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QTextStream>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
 #include <optional>
@@ -30,6 +33,23 @@ private:
     int m_max = 0;
     int m_pos = 0;
 };
+
+bool HasDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// The main window, with the steps of the start-up that exist so far, until the user closes it.
+void RunMainWindow() {
+    QPointer<TfmMain> fmMain = CreateForm<TfmMain>();
+    fmMain->NastavTitulek();
+    fmMain->NactiNastaveniPanelu();
+    fmMain->PrivestDoPopredi();
+    fmMain->AktualizujMenu();
+    fmMain->PouzijPotvrzovani();
+    QApplication::exec();
+    delete fmMain.data();
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -74,6 +94,9 @@ int main(int argc, char *argv[]) {
         dmG->RegisterServices();
         if (!PrihlaseniUzivatele(0))
             QTextStream(stderr) << "Přihlášení vyžaduje heslo správce; okno přihlášení zatím chybí.\n";
+        // With a display the program runs in its main window until the user closes it.
+        if (HasDisplay())
+            RunMainWindow();
         SystemApp().BoUser().SetPrihlasen(false);
         param.RemovePrivateDirs();
         RemoveStaleRunFolders();

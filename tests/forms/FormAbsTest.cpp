@@ -138,11 +138,11 @@ TEST_F(FormsTest, ThousandSeparatorTwiceLeavesOneComma) {
     auto *castka = qobject_cast<TNumericField *>(f->Table()->FieldByName("Castka"));
     ASSERT_NE(castka, nullptr);
     castka->SetDisplayFormat("0.00");
-    host->SepThousand = true;
+    host->Settings().SetSepThousand(true);
     f->ApplyThousandSeparator();
     f->ApplyThousandSeparator();
     EXPECT_EQ(castka->DisplayFormat(), ",0.00");
-    host->SepThousand = false;
+    host->Settings().SetSepThousand(false);
     f->ApplyThousandSeparator();
     EXPECT_EQ(castka->DisplayFormat(), "0.00");
 }
@@ -153,7 +153,7 @@ TEST_F(FormsTest, CommonFormColourReachesOnlyWindowsThatFollowIt) {
     TfmTestData *own = OpenAdresar();
     TfmTestData *common = OpenFaktury();
     EXPECT_EQ(own->GetFormColor(), QColor(0, 0xFF, 0));
-    host->SetCommonFormColor(QColor(Qt::red));
+    host->Settings().SetclRForm(QColor(Qt::red));
     EXPECT_EQ(common->GetFormColor(), QColor(Qt::red));
     EXPECT_EQ(own->GetFormColor(), QColor(0, 0xFF, 0));
 }

@@ -1,13 +1,16 @@
 // Renders the demo data form (the data controls over a small table), the data grid window (with
 // its navigator, spin edit, status bar and context menu), the memo editor and a data window in
 // the workspace of a main window (split view, filtered records) into PNG files, for people to see
-// them: varnel_screenshots <output folder>. Then the user properties dialog on a user's rights
-// (a few of them mixed) in an installation of its own.
+// them, the main window with its background, empty and with two tiled data windows, the
+// messages window, and the user properties dialog on a user's rights (a few of them mixed) in an
+// installation of its own: varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormMain.h"
 #include "forms/FormUzivVlast.h"
 #include "forms/FormsHost.h"
 #include "forms/LsysMsg.h"
+#include "forms/MainWorkspace.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
@@ -252,6 +255,67 @@ bool SaveMessagesWindow(const QString &path) {
     return ok;
 }
 
+// The background picture of the workspace, drawn here: a tile of soft diagonal stripes with a
+// light ledger grid.
+QImage DrawBackgroundTile() {
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(QColor(0x5B, 0x73, 0x8C));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x66, 0x7F, 0x98), 10));
+    for (int x = -120; x < 240; x += 40)
+        painter.drawLine(x, 120, x + 120, 0);
+    painter.setPen(QPen(QColor(0x70, 0x88, 0xA0), 1));
+    for (int y = 0; y < 120; y += 20)
+        painter.drawLine(0, y, 120, y);
+    painter.setPen(QPen(QColor(0x7C, 0x94, 0xAC), 1));
+    painter.drawLine(30, 0, 30, 120);
+    painter.end();
+    return image;
+}
+
+// The main window: its menus, the three tool bars in their row, the status bar and the tiled
+// background; once empty and once with two data windows tiled side by side.
+bool SaveMainWindows(TFTable *table, TDataSource *source, const QString &folder, const QString &out) {
+    const QString picture = folder + "/Pozadi.bmp";
+    DrawBackgroundTile().save(picture, "BMP");
+    auto *fmMain = CreateForm<TfmMain>();
+    fmMain->IsLoggedOn = [] { return false; };
+    fmMain->Settings().SetBkgFile(picture);
+    fmMain->Settings().SetBkg(TUserSettings::bkgTiled);
+    fmMain->setWindowTitle(QStringLiteral("Varnel, Stavby Liberec s.r.o."));
+    fmMain->resize(960, 640);
+    fmMain->show();
+    fmMain->VychoziPolohaLisit();
+    fmMain->sbMain()->showMessage(QStringLiteral("Hlavní okno programu"));
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    bool ok = Save(fmMain, out + "/main-window.png");
+
+    table->First();
+    auto *first = CreateForm<TfmZakazky>(source);
+    auto *second = CreateForm<TfmZakazky>(source);
+    second->SetCaption(QStringLiteral("Zakázky - seznam"));
+    second->SetViewMode(4);
+    for (TfmZakazky *window : {first, second}) {
+        window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel"});
+        window->FDBGrid1()->resizeColumnsToContents();
+    }
+    fmMain->miXTileVertClick();
+    fmMain->AktualizujMenu();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    ok = Save(fmMain, out + "/main-window-tiled.png") && ok;
+    for (QMdiSubWindow *sub : fmMain->MainWorkspace()->subWindowList())
+        sub->close();
+    fmMain->close();
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return ok;
+}
+
 } // namespace
 
 // An installation with two accounting units, the administrator logged on and the user "Petr"
@@ -457,6 +521,7 @@ int main(int argc, char **argv) {
     // The grid's pictures leave the check box's record in edit: the data window starts browsing.
     table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
+    ok = SaveMainWindows(table, dsZak, data.path(), out) && ok;
     ok = SaveMessagesWindow(out + "/messages-window.png") && ok;
     ok = SaveUserProperties(out + "/user-properties.png") && ok;
     return ok ? 0 : 1;

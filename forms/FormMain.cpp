@@ -1,0 +1,895 @@
+#include "forms/FormMain.h"
+
+#include "forms/FormAbsDb.h"
+#include "forms/FormAbsMdi.h"
+#include "forms/Logging.h"
+#include "forms/MainWorkspace.h"
+#include "lib/DBNav97.h"
+#include "lib/DateUtils.h"
+#include "lib/FMainStatusBar.h"
+#include "lib/IniFiles.h"
+#include "lib/MessageBoxes.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/core/Formatting.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include "ui_FormMain.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The picture of a tool button: a rounded square in the colour with the letters on it, drawn
+// for this program.
+QIcon ToolGlyph(const QString &letters, const QColor &color) {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color.darker(150));
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 17, 17), 4, 4);
+    QFont font = painter.font();
+    font.setPixelSize(letters.size() > 1 ? 8 : 11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, letters);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+struct TGlyphDef {
+    const char *action;
+    const char *letters;
+    QRgb color;
+};
+
+constexpr TGlyphDef kGlyphs[] = {
+    {"tbbLAdresy", "A", 0x2E7D32},
+    {"tbbUUctovyRozvrh", "ÚR", 0x6A1B9A},
+    {"tbbLPZ", "PZ", 0xC62828},
+    {"tbbLPokladna", "P", 0xEF6C00},
+    {"tbbLBankaVypisy", "B", 0x1565C0},
+    {"tbbLPrevodniPrikazy", "PÚ", 0x00838F},
+    {"tbbUCDenik", "D", 0x4E342E},
+    {"tbbSVystaveneFaktury", "VF", 0xAD1457},
+    {"tbbSPrijateFaktury", "PF", 0x558B2F},
+    {"tbbLInterniDoklady", "ID", 0x5D4037},
+    {"tbbParFirmy", "NF", 0x37474F},
+    {"tbbJinaFirma", "F", 0x283593},
+    {"tbbNPohledDefault", "▤", 0x455A64},
+    {"tbbNPohledSeznam", "☰", 0x455A64},
+    {"tbbNDefaultSize", "▢", 0x455A64},
+    {"tbbSPreviewZakladniSestava", "N", 0x00695C},
+    {"tbbNastPrg", "⚙", 0x424242},
+    {"tbbZalohovaniDat", "Z", 0x1B5E20},
+    {"tbbVzory", "V", 0x827717},
+    {"tbbNSpravcePohledu", "SP", 0x455A64},
+};
+
+// The actions that belong to the commands of the program: named and disabled until the command
+// layer registers what they do.
+constexpr const char *kCommandActions[] = {
+    "miSMapaProgramu",
+    "miSFirmy",
+    "miSUzivatele",
+    "miSSestavy",
+    "miSPreviewZakladniSestava",
+    "miSTiskZakladniSestava",
+    "miLPokladna",
+    "miLBanka",
+    "miLPrevodniPrikazy",
+    "miLInterniDoklady",
+    "miLPZ",
+    "miUDenik",
+    "miLObjednavky",
+    "miLPrijateFaktury",
+    "miLVystaveneFaktury",
+    "miLCenik",
+    "miJSpustitVarnel5Majetek",
+    "miKAdresy",
+    "miYNastaveniFirmy",
+    "miXObsah",
+    "tbbLAdresy",
+    "tbbUUctovyRozvrh",
+    "tbbLPZ",
+    "tbbLPokladna",
+    "tbbLBankaVypisy",
+    "tbbLPrevodniPrikazy",
+    "tbbUCDenik",
+    "tbbSVystaveneFaktury",
+    "tbbSPrijateFaktury",
+    "tbbLInterniDoklady",
+    "tbbParFirmy",
+    "tbbSPreviewZakladniSestava",
+    "tbbVzory",
+};
+
+// Enabled and Visible always go together.
+void SetAvailable(QAction *action, bool on) {
+    action->setEnabled(on);
+    action->setVisible(on);
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fmMain>()) {
+    setObjectName(QStringLiteral("fmMain"));
+    UseApplicationObject();
+    InstallRoot = [] { return HasSystemApp() ? SystemApp().RootDir() : QDir::currentPath(); };
+    Services.UserHasHeslo = [] { return HasSystemApp() && SystemApp().BoUser().HasHeslo(); };
+    m_previousHost = SetFormsHost(this);
+}
+
+TfmMain::~TfmMain() {
+    if (&FormsHost() == this)
+        SetFormsHost(m_previousHost);
+}
+
+// ---- design ------------------------------------------------------------------------------------
+
+void TfmMain::SetupDesign() {
+    m_frame = new QMainWindow(this);
+    // A main window is a window of its own by default: here it is the form's one child.
+    m_frame->setWindowFlags(Qt::Widget);
+    m_ui->setupUi(m_frame);
+    m_frame->setObjectName(QStringLiteral("frMain"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+    resize(830, 632);
+    SetWorkspace(m_ui->Workspace);
+    setWindowTitle(QApplication::applicationDisplayName());
+
+    for (const TGlyphDef &glyph : kGlyphs)
+        if (QAction *action = Action(QString::fromLatin1(glyph.action)))
+            action->setIcon(ToolGlyph(QString::fromUtf8(glyph.letters), QColor(glyph.color)));
+    for (const char *name : kCommandActions)
+        if (QAction *action = Action(QString::fromLatin1(name)))
+            action->setEnabled(false);
+    Action(QStringLiteral("tbbNSpravcePohledu"))->setVisible(false);
+
+    // The navigator puts its buttons on its parent: a panel of its own inside the tool bar,
+    // which takes the panel (and the navigator with its buttons) when it goes.
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("paNavigator"));
+    m_navigator = new TDBNavigator97(panel);
+    m_navigator->setObjectName(QStringLiteral("DBNavigator971"));
+    m_navigator->SetBounds(0, 0, 230, 22);
+    panel->setFixedSize(m_navigator->size());
+    m_ui->tbNavigator->addWidget(panel);
+    m_frame->setDockNestingEnabled(false);
+    ConnectActions();
+}
+
+void TfmMain::ConnectActions() {
+    auto on = [this](const char *name, auto slot) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, slot);
+    };
+    on("miXTileVert", [this] { miXTileVertClick(); });
+    on("miXTileHorz", [this] { miXTileHorzClick(); });
+    on("miXTileCasc", [this] { miXTileCascClick(); });
+    on("miXZakladniVelikost", [this] { miXZakladniVelikostClick(); });
+    on("tbbNDefaultSize", [this] { miXZakladniVelikostClick(); });
+    on("miXDefault", [this] { SetViewModeOfActive(5); });
+    on("tbbNPohledDefault", [this] { SetViewModeOfActive(5); });
+    on("miXSeznam", [this] { SetViewModeOfActive(4); });
+    on("tbbNPohledSeznam", [this] { SetViewModeOfActive(4); });
+    on("miXPanelFunkci", [this] { ToggleToolBar(m_ui->tbFunkce); });
+    on("miXPanelAgend", [this] { ToggleToolBar(m_ui->tbAgendy); });
+    on("miXPanelNavigace", [this] { ToggleToolBar(m_ui->tbNavigator); });
+    on("miXPanelyVse", [this] { miXPanelyVseClick(); });
+    on("miNastavitVelikost800x573", [this] {
+        // A window that fits keeps its place; one that overflows is pulled back inside.
+        QRect r = PlacementRect();
+        r.setSize(QSize(800, 573));
+        SetPlacementRect(r);
+        KeepOnScreen();
+    });
+    on("miSKonec", [this] { close(); });
+    on("miYNastPrg", [this] { ZobrazNastaveniProgramu(-1); });
+    on("tbbNastPrg", [this] { ZobrazNastaveniProgramu(-1); });
+    on("tbbJinaFirma", [this] { ZobrazFirmy(); });
+    on("miYUdrzbaDat", [this] { SpustUdrzbu(); });
+    on("miYZalohovaniDat", [this] { SpustZalohovani(false); });
+    on("tbbZalohovaniDat", [this] { SpustZalohovani(false); });
+    on("miYObnovaDat", [this] { SpustObnovu(); });
+    // Opening the window menu brings its list of windows up to date.
+    connect(m_ui->miXOkno, &QMenu::aboutToShow, this, [this] {
+        AktualizujMenuOkno();
+        FillWindowList();
+    });
+    connect(m_ui->miYNastroje, &QMenu::aboutToShow, this, [this] { FillToolsMenu(); });
+    connect(m_ui->Workspace, &QMdiArea::subWindowActivated, this, [this] {
+        if (!Destroying)
+            AktualizujMenu();
+    });
+    // A bar hidden or shown by hand (the tool-bar area's context menu) is a change of the
+    // settings, which the window menu then shows.
+    for (QToolBar *bar : {m_ui->tbFunkce, m_ui->tbAgendy, m_ui->tbNavigator})
+        connect(bar, &QToolBar::visibilityChanged, this, [this] {
+            if (Destroying || m_applyingBars || !isVisible())
+                return;
+            Settings().SetToolBarsVisible(!m_ui->tbFunkce->isHidden(), !m_ui->tbAgendy->isHidden(),
+                                          !m_ui->tbNavigator->isHidden());
+            AktualizujMenuOkno();
+        });
+}
+
+QMenuBar *TfmMain::mmMain() const {
+    return m_ui->mmMain;
+}
+QToolBar *TfmMain::tbFunkce() const {
+    return m_ui->tbFunkce;
+}
+QToolBar *TfmMain::tbAgendy() const {
+    return m_ui->tbAgendy;
+}
+QToolBar *TfmMain::tbNavigator() const {
+    return m_ui->tbNavigator;
+}
+TFMainStatusBar *TfmMain::sbMain() const {
+    return m_ui->sbMain;
+}
+TMainWorkspace *TfmMain::MainWorkspace() const {
+    return m_ui->Workspace;
+}
+
+QAction *TfmMain::Action(const QString &name) const {
+    return m_frame ? m_frame->findChild<QAction *>(name) : nullptr;
+}
+
+QMenu *TfmMain::Menu(const QString &name) const {
+    return m_frame ? m_frame->findChild<QMenu *>(name) : nullptr;
+}
+
+// ---- creation and destruction ------------------------------------------------------------------
+
+void TfmMain::FormCreate() {
+    TfmAbs::FormCreate();
+    if (HasSystemApp()) {
+        TBoPrgParam &param = SystemApp().PrgParam();
+        param.SetOnBeforeDataDirChange([this](const QString &, const QString &) {
+            if (Services.CloseFirma)
+                Services.CloseFirma();
+        });
+        param.SetOnDataDirChanged([this](const QString &) {
+            if (Services.RefreshManagers)
+                Services.RefreshManagers();
+            CompanyChanged();
+        });
+        param.SetOnSessionClosed([this] {
+            ZavriNahledy();
+            ZavriDatoveFormulare();
+            if (Services.CloseCompanySettings)
+                Services.CloseCompanySettings();
+        });
+    }
+    UpdateVariantTexts();
+    // Without a settings file the defaults apply as they are.
+    if (GetUserIniFileName().isEmpty()) {
+        VychoziPolohaLisit();
+        SettingChanged(TUserSettings::sAll);
+    }
+    m_constructed = true;
+}
+
+void TfmMain::FormDestroy() {
+    Destroying = true;
+    TfmAbs::FormDestroy();
+    if (HasSystemApp()) {
+        TBoPrgParam &param = SystemApp().PrgParam();
+        param.SetOnBeforeDataDirChange(nullptr);
+        param.SetOnDataDirChanged(nullptr);
+        param.SetOnSessionClosed(nullptr);
+    }
+}
+
+// ---- placement and settings --------------------------------------------------------------------
+
+QRect TfmMain::PlacementArea() const {
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+// The main window fills the screen beside the task bar.
+int TfmMain::GetDefaultTop() const {
+    return PlacementArea().top();
+}
+int TfmMain::GetDefaultLeft() const {
+    return PlacementArea().left();
+}
+int TfmMain::GetDefaultWidth() const {
+    return PlacementArea().width();
+}
+int TfmMain::GetDefaultHeight() const {
+    return PlacementArea().height();
+}
+
+QString TfmMain::GetUserIniFileName() const {
+    const QString name = TfmAbs::GetUserIniFileName();
+    if (!name.isEmpty() || !HasSystemApp())
+        return name;
+    return SystemApp().PrgParam().LastIni();
+}
+
+QString TfmMain::SectionKeyPanely() const {
+    return QStringLiteral("Panely");
+}
+
+QString TfmMain::MainIniFile() const {
+    return GetUserIniFileName();
+}
+
+void TfmMain::LoadFromIni(TExIniFile &ini) {
+    // The placement is pulled back onto the screen by the inherited step.
+    TfmAbs::LoadFromIni(ini);
+    const QString section = GetIniSection();
+    if (!m_frame)
+        return;
+    // The tool bars first: a state that does not parse leaves the default row.
+    const QByteArray state =
+        QByteArray::fromBase64(ini.ReadString(section, SectionKeyPanely(), QString()).toLatin1());
+    if (state.isEmpty() || !m_frame->restoreState(state))
+        VychoziPolohaLisit();
+    Settings().Load(ini, section, GetStationIniSection());
+    for (QWidget *w : QApplication::allWidgets())
+        w->setToolTipDuration(Settings().Hints() ? -1 : 0);
+}
+
+void TfmMain::SaveToIni(TExIniFile &ini) {
+    TfmAbs::SaveToIni(ini);
+    if (!m_frame)
+        return;
+    const QString section = GetIniSection();
+    ini.WriteString(section, SectionKeyPanely(), QString::fromLatin1(m_frame->saveState().toBase64()));
+    Settings().Save(ini, section, GetStationIniSection());
+}
+
+void TfmMain::NactiNastaveniPanelu() {
+    const QString name = MainIniFile();
+    if (name.isEmpty() || !m_frame)
+        return;
+    TExIniFile ini(name);
+    const QByteArray state =
+        QByteArray::fromBase64(ini.ReadString(GetIniSection(), SectionKeyPanely(), QString()).toLatin1());
+    if (state.isEmpty() || !m_frame->restoreState(state))
+        VychoziPolohaLisit();
+    ApplyToolBarVisibility();
+}
+
+void TfmMain::UlozNastaveniPanelu() {
+    const QString name = MainIniFile();
+    if (name.isEmpty() || !m_frame)
+        return;
+    TExIniFile ini(name);
+    ini.WriteString(GetIniSection(), SectionKeyPanely(),
+                    QString::fromLatin1(m_frame->saveState().toBase64()));
+}
+
+void TfmMain::UlozNastaveni() {
+    SaveSettings();
+    const QString name = MainIniFile();
+    if (!name.isEmpty())
+        FlushIniFileCache(name);
+}
+
+void TfmMain::PouzijPotvrzovani() {
+    auto *dmG = HasSystemApp() ? qobject_cast<TdmG *>(SystemApp().DataModules().dmG()) : nullptr;
+    if (dmG)
+        dmG->NastavPotvrzovaniModulu(Settings().ConfPost(), Settings().ConfDel());
+    UlozNastaveni();
+}
+
+void TfmMain::SettingChanged(TUserSettings::TSetting setting) {
+    using S = TUserSettings;
+    TFormsHost::SettingChanged(setting);
+    if (!m_frame)
+        return;
+    const bool all = setting == S::sAll;
+    if (all || setting == S::sToolBars)
+        ApplyToolBarVisibility();
+    if (all || setting == S::sBkgFile)
+        LoadBackground();
+    if (all || setting == S::sBkg)
+        m_ui->Workspace->SetMode(Settings().Bkg());
+    if (setting == S::sBkgFile || setting == S::sBkg) {
+        m_ui->Workspace->viewport()->update();
+        if (isMinimized())
+            showNormal();
+    }
+    if ((all || setting == S::sGenerovatProtokol) && Services.SetEventJournalActive)
+        Services.SetEventJournalActive(Settings().GenerovatProtokol());
+    if (setting == S::sHints)
+        for (QWidget *w : QApplication::allWidgets())
+            w->setToolTipDuration(Settings().Hints() ? -1 : 0);
+}
+
+QString TfmMain::ResolveBkgFile(const QString &fileName, const QString &root) {
+    if (fileName.isEmpty() || QFileInfo(fileName).isAbsolute())
+        return fileName;
+    return QDir(root).absoluteFilePath(fileName);
+}
+
+void TfmMain::LoadBackground() {
+    const QString file = Settings().BkgFile();
+    m_bkgResolved = ResolveBkgFile(file, InstallRoot ? InstallRoot() : QString());
+    if (m_bkgResolved.isEmpty()) {
+        m_ui->Workspace->SetPicture(QPixmap());
+        return;
+    }
+    // A missing or damaged picture leaves the workspace without one, with no message: the
+    // program works the same without it.
+    if (!m_ui->Workspace->LoadPicture(m_bkgResolved))
+        qCWarning(lcForms) << "background picture not loaded:" << m_bkgResolved;
+}
+
+void TfmMain::SetFormColor(const QColor &color) {
+    TfmAbs::SetFormColor(color);
+    if (m_frame) {
+        QPalette p = m_frame->palette();
+        p.setColor(QPalette::Window, color);
+        m_frame->setPalette(p);
+    }
+    if (m_constructed)
+        update();
+}
+
+// ---- tool bars ---------------------------------------------------------------------------------
+
+void TfmMain::ApplyToolBarVisibility() {
+    m_applyingBars = true;
+    m_ui->tbFunkce->setVisible(Settings().TbFunkceVisible());
+    m_ui->tbAgendy->setVisible(Settings().TbAgendyVisible());
+    m_ui->tbNavigator->setVisible(Settings().TbNavigatorVisible());
+    m_applyingBars = false;
+    AktualizujMenuOkno();
+}
+
+void TfmMain::ToggleToolBar(QToolBar *bar) {
+    const TUserSettings &s = Settings();
+    Settings().SetToolBarsVisible(bar == m_ui->tbFunkce ? !s.TbFunkceVisible() : s.TbFunkceVisible(),
+                                  bar == m_ui->tbAgendy ? !s.TbAgendyVisible() : s.TbAgendyVisible(),
+                                  bar == m_ui->tbNavigator ? !s.TbNavigatorVisible()
+                                                           : s.TbNavigatorVisible());
+}
+
+void TfmMain::miXPanelyVseClick() {
+    const TUserSettings &s = Settings();
+    const bool anyVisible = s.TbFunkceVisible() || s.TbAgendyVisible() || s.TbNavigatorVisible();
+    Settings().SetToolBarsVisible(!anyVisible, !anyVisible, !anyVisible);
+}
+
+void TfmMain::VychoziPolohaLisit() {
+    // One row at the top in this order.
+    QToolBar *bars[] = {m_ui->tbFunkce, m_ui->tbAgendy, m_ui->tbNavigator};
+    for (QToolBar *bar : bars)
+        m_frame->removeToolBar(bar);
+    for (QToolBar *bar : bars) {
+        m_frame->addToolBar(Qt::TopToolBarArea, bar);
+        m_frame->removeToolBarBreak(bar);
+    }
+    ApplyToolBarVisibility();
+}
+
+// ---- menus -------------------------------------------------------------------------------------
+
+void TfmMain::AktualizujMenu() {
+    if (SuppressMenuUpdates || !m_frame)
+        return;
+    if (Services.MenuGroups)
+        Services.MenuGroups();
+    AktualizujNavigator();
+    AktualizujMenuOkno();
+}
+
+void TfmMain::AktualizujMenuOkno() {
+    if (SuppressMenuUpdates || !m_frame)
+        return;
+    if (!Destroying) {
+        TfmAbsDb *data = AktivniDataForm();
+        const bool views = data && data->ViewMode() != 1 && data->ViewMode() != 2;
+        for (const char *name : {"miXDefault", "tbbNPohledDefault"}) {
+            QAction *a = Action(QString::fromLatin1(name));
+            a->setEnabled(views);
+            a->setChecked(views && data->IsSplitDefault() && !data->IsGridMaximized());
+        }
+        for (const char *name : {"miXSeznam", "tbbNPohledSeznam"}) {
+            QAction *a = Action(QString::fromLatin1(name));
+            a->setEnabled(views);
+            a->setChecked(views && data->IsGridMaximized());
+        }
+        TfmAbs *active = AktivniForm();
+        const bool valid = active && TfmAbsMdi::IsPlacementValid(*active);
+        for (const char *name : {"miXZakladniVelikost", "tbbNDefaultSize"}) {
+            QAction *a = Action(QString::fromLatin1(name));
+            a->setEnabled(active != nullptr);
+            a->setChecked(valid);
+        }
+        m_ui->miXUsporadat->setEnabled(active != nullptr);
+        for (QAction *a : m_ui->miXUsporadat->actions())
+            a->setEnabled(active != nullptr);
+    }
+    const TUserSettings &s = Settings();
+    Action(QStringLiteral("miXPanelFunkci"))->setChecked(s.TbFunkceVisible());
+    Action(QStringLiteral("miXPanelAgend"))->setChecked(s.TbAgendyVisible());
+    Action(QStringLiteral("miXPanelNavigace"))->setChecked(s.TbNavigatorVisible());
+    const bool any = s.TbFunkceVisible() || s.TbAgendyVisible() || s.TbNavigatorVisible();
+    Action(QStringLiteral("miXPanelyVse"))
+        ->setText(any ? QStringLiteral("Skrýt &všechny") : QStringLiteral("Zobrazit &všechny"));
+    SetAvailable(Action(QStringLiteral("miNastavitVelikost800x573")), InternalBuild);
+    SetAvailable(Action(QStringLiteral("miXHlaseni")), false);
+}
+
+void TfmMain::FillWindowList() {
+    for (QAction *a : m_windowList)
+        delete a;
+    m_windowList.clear();
+    const QList<QMdiSubWindow *> subs = m_ui->Workspace->subWindowList();
+    if (subs.isEmpty())
+        return;
+    m_windowList.push_back(m_ui->miXOkno->addSeparator());
+    int number = 1;
+    for (QMdiSubWindow *sub : subs) {
+        const QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        QAction *a = m_ui->miXOkno->addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
+                                                          : caption);
+        a->setCheckable(true);
+        a->setChecked(sub == m_ui->Workspace->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                m_ui->Workspace->setActiveSubWindow(sub);
+        });
+        m_windowList.push_back(a);
+        ++number;
+    }
+}
+
+void TfmMain::FillToolsMenu() {
+    // Nástroje mirrors the editor menu of the active data window: the same actions, so their
+    // shortcuts, captions and enabling stay one.
+    // RECORD COMMANDS: the record-command table of the data windows (pmEditor) fills this menu
+    // once it exists; until then the window's own editor menu is shown as it is.
+    QMenu *menu = m_ui->miYNastroje;
+    menu->clear();
+    TfmAbsDb *data = AktivniDataForm();
+    if (!data || !data->pmEditor())
+        return;
+    for (QAction *a : data->pmEditor()->actions())
+        menu->addAction(a);
+}
+
+void TfmMain::AktualizujNavigator() {
+    if (m_navigator)
+        m_navigator->SetDataSource(NavigatorSource());
+}
+
+TDataSource *TfmMain::NavigatorSource() const {
+    QMdiSubWindow *sub = m_ui->Workspace->activeSubWindow();
+    auto *form = sub ? qobject_cast<TfmAbs *>(sub->widget()) : nullptr;
+    if (!form || form->IsDestroying())
+        return nullptr;
+    if (Services.IsCompanySettings && Services.IsCompanySettings(form)) {
+        auto *data = qobject_cast<TfmAbsMdiData *>(form);
+        TDataSource *source = data ? data->ActiveDataSource() : nullptr;
+        TDataSource *own = Services.CompanySettingsSource ? Services.CompanySettingsSource(form) : nullptr;
+        return source == own ? nullptr : source;
+    }
+    if (auto *data = qobject_cast<TfmAbsDb *>(form))
+        return data->ActiveDataSource();
+    return nullptr;
+}
+
+void TfmMain::AktualizujStatusBar() {
+    const bool heslo = Services.UserHasHeslo && Services.UserHasHeslo();
+    TFMainStatusBar *bar = m_ui->sbMain;
+    if (heslo) {
+        // The first panel takes what the 95 pixels of the second leave, at any width.
+        bar->SetPanels({0, 95});
+        if (QLabel *panel = bar->Panel(1))
+            panel->setText(AktualniUzivatel());
+    } else {
+        bar->SetPanels({0});
+    }
+}
+
+void TfmMain::NastavTitulek() {
+    QString title = QApplication::applicationDisplayName();
+    const QString unit = IsFirmaOpen() && Services.FirmaOznaceni ? Services.FirmaOznaceni() : QString();
+    if (!unit.isEmpty())
+        title += QStringLiteral(", ") + unit;
+    setWindowTitle(title);
+}
+
+void TfmMain::AccessChanged() {
+    if (!m_frame)
+        return;
+    if (HasSystemApp() && IsFirmaOpen()) {
+        TBoUser &user = SystemApp().BoUser();
+        if (!user.IsAccessForAll() && !user.HasFirma(user.GetCurrentFirma()) && Services.CloseFirma)
+            Services.CloseFirma();
+    }
+    AktualizujStatusBar();
+    AktualizujMenu();
+    for (TfmAbs *form : OpenForms())
+        if (qobject_cast<TfmAbsMdi *>(form))
+            form->AccessChanged();
+}
+
+void TfmMain::CompanyChanged() {
+    AktualizujMenu();
+    if (HasSystemApp())
+        m_helpFile = SystemApp().PrgParam().GetHelpFile();
+}
+
+void TfmMain::UpdateVariantTexts() {
+    NastavTitulek();
+    AktualizujMenu();
+    AktualizujStatusBar();
+    if (HasSystemApp())
+        m_helpFile = SystemApp().PrgParam().GetHelpFile();
+}
+
+// ---- windows of the workspace ------------------------------------------------------------------
+
+TfmAbs *TfmMain::AktivniForm() const {
+    QMdiSubWindow *sub = m_ui->Workspace->activeSubWindow();
+    return sub ? qobject_cast<TfmAbs *>(sub->widget()) : nullptr;
+}
+
+TfmAbsDb *TfmMain::AktivniDataForm() const {
+    auto *form = qobject_cast<TfmAbsDb *>(AktivniForm());
+    return form && !form->IsDestroying() ? form : nullptr;
+}
+
+int TfmMain::PocetOtevrenych(const QMetaObject &cls) const {
+    int count = 0;
+    for (QMdiSubWindow *sub : m_ui->Workspace->subWindowList())
+        if (sub->widget() && sub->widget()->metaObject()->inherits(&cls))
+            ++count;
+    return count;
+}
+
+int TfmMain::PocetOtevrenychDat() const {
+    return PocetOtevrenych(TfmAbsDb::staticMetaObject);
+}
+
+int TfmMain::PocetAgend(const QString &prefix) const {
+    int count = 0;
+    for (QMdiSubWindow *sub : m_ui->Workspace->subWindowList())
+        if (qobject_cast<TfmAbsDb *>(sub->widget()) && sub->widget()->objectName().left(3) == prefix)
+            ++count;
+    return count;
+}
+
+void TfmMain::ZavriFormulare(const QMetaObject &cls) {
+    const QList<QMdiSubWindow *> list = m_ui->Workspace->subWindowList();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        QMdiSubWindow *sub = list[i];
+        auto *form = qobject_cast<TfmAbs *>(sub->widget());
+        if (form && form->metaObject()->inherits(&cls)) {
+            form->CloseForm();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+bool TfmMain::ZavriDatoveFormulare() {
+    try {
+        const QList<QMdiSubWindow *> list = m_ui->Workspace->subWindowList();
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            if (auto *form = qobject_cast<TfmAbsDb *>(list[i]->widget()))
+                form->CloseForm();
+            QCoreApplication::processEvents();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcForms) << "closing the data windows stopped:" << e.what();
+    }
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow *sub : m_ui->Workspace->subWindowList())
+        if (auto *form = qobject_cast<TfmAbsDb *>(sub->widget()); form && !form->IsDestroying())
+            return false;
+    return true;
+}
+
+void TfmMain::ZavriNahledy() {
+    if (Services.PreviewClosingAllowed && Services.PreviewClosingAllowed())
+        return;
+    if (Services.CloseAllPreviews)
+        Services.CloseAllPreviews();
+    QCoreApplication::processEvents();
+}
+
+bool TfmMain::UlozRozpracovane(const QString &text) {
+    const QList<QMdiSubWindow *> list = m_ui->Workspace->subWindowList();
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (auto *form = qobject_cast<TfmAbsMdiData *>(list[i]->widget()); form && !form->IsEditing())
+            form->CloseForm();
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow *sub : m_ui->Workspace->subWindowList())
+        if (auto *form = qobject_cast<TfmAbsMdiData *>(sub->widget());
+            form && !form->IsDestroying() && form->IsEditing()) {
+            MsgInfo(QString(), text + QStringLiteral("\nUložte nejprve všechny rozpracované záznamy."));
+            return false;
+        }
+    return true;
+}
+
+void TfmMain::ObnovVsechnyFormulare() {
+    for (TfmAbs *form : OpenForms())
+        form->SettingsChanged();
+}
+
+void TfmMain::PrivestDoPopredi() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfmMain::miXTileVertClick() {
+    m_ui->Workspace->TileVertical();
+}
+
+void TfmMain::miXTileHorzClick() {
+    m_ui->Workspace->TileHorizontal();
+}
+
+void TfmMain::miXTileCascClick() {
+    m_ui->Workspace->cascadeSubWindows();
+}
+
+void TfmMain::miXZakladniVelikostClick() {
+    auto *form = qobject_cast<TfmAbsMdi *>(AktivniForm());
+    if (!form)
+        return;
+    if (QMdiSubWindow *sub = form->SubWindow(); sub && (sub->isMaximized() || sub->isMinimized()))
+        sub->showNormal();
+    if (TfmAbsMdi::IsPlacementValid(*form))
+        form->RestoreFirstSize();
+    else
+        form->RestoreDefaultSize();
+    AktualizujNavigator();
+    AktualizujMenuOkno();
+}
+
+void TfmMain::SetViewModeOfActive(int mode) {
+    if (TfmAbsDb *data = AktivniDataForm())
+        data->SetViewMode(mode);
+    AktualizujMenuOkno();
+}
+
+// ---- printer and print range -------------------------------------------------------------------
+
+void TfmMain::NastavTiskarnu(int index) {
+    Settings().SetPrinterIndex(index);
+}
+
+TfmMain::TOkrajeTiskarny TfmMain::NactiOkrajeTiskarny(const QString &printerName) const {
+    TOkrajeTiskarny okraje;
+    const QString name = MainIniFile();
+    if (name.isEmpty())
+        return okraje;
+    TExIniFile ini(name);
+    const QString section = QStringLiteral("Tiskarna %1").arg(printerName);
+    okraje.Left = ini.ReadInteger(section, QStringLiteral("Left"), 10);
+    okraje.Top = ini.ReadInteger(section, QStringLiteral("Top"), 10);
+    okraje.Right = ini.ReadInteger(section, QStringLiteral("Right"), 10);
+    okraje.Bottom = ini.ReadInteger(section, QStringLiteral("Bottom"), 10);
+    okraje.UmiKopie = ini.ReadBool(section, QStringLiteral("UmiKopie"), true);
+    okraje.MensiFormat = ini.ReadInteger(section, QStringLiteral("MensiFormat"), 1);
+    return okraje;
+}
+
+TfmMain::TRozsahTisku TfmMain::LoadRozsahTisku() const {
+    TRozsahTisku rozsah;
+    const QString format = QStringLiteral("ddddd"); // the short date format
+    QString od = FormatDateTime(format, StartOfThisYear());
+    QString doText = FormatDateTime(format, EndOfThisYear());
+    const QString name = MainIniFile();
+    if (!name.isEmpty()) {
+        TExIniFile ini(name);
+        od = ini.ReadString(QStringLiteral("RozsahTisku"), QStringLiteral("DatumOd"), od);
+        doText = ini.ReadString(QStringLiteral("RozsahTisku"), QStringLiteral("DatumDo"), doText);
+    }
+    // A text that is no date clears its flag, never an error.
+    TDateTime date;
+    rozsah.OdNastaveno = TryStrToDate(od, date);
+    if (rozsah.OdNastaveno)
+        rozsah.DatumOd = date;
+    rozsah.DoNastaveno = TryStrToDate(doText, date);
+    if (rozsah.DoNastaveno)
+        rozsah.DatumDo = date;
+    return rozsah;
+}
+
+void TfmMain::SaveRozsahTisku(const QString &from, const QString &to) {
+    const QString name = MainIniFile();
+    if (name.isEmpty())
+        return;
+    TExIniFile ini(name);
+    ini.WriteString(QStringLiteral("RozsahTisku"), QStringLiteral("DatumOd"), from);
+    ini.WriteString(QStringLiteral("RozsahTisku"), QStringLiteral("DatumDo"), to);
+    ini.UpdateFile();
+}
+
+QString TfmMain::AktualniUzivatel() const {
+    return HasSystemApp() ? SystemApp().BoUser().DisplayName() : QString();
+}
+
+// ---- dialogs -----------------------------------------------------------------------------------
+
+void TfmMain::ZobrazNastaveniProgramu(int page) {
+    if (Services.ZobrazNastaveniProgramu)
+        Services.ZobrazNastaveniProgramu(page);
+}
+
+void TfmMain::ZobrazFirmy() {
+    WaitCursor wait;
+    if (Services.ZobrazFirmy)
+        Services.ZobrazFirmy();
+}
+
+void TfmMain::ZobrazMapu() {
+    if (Services.ZobrazMapu)
+        Services.ZobrazMapu();
+}
+
+void TfmMain::ZobrazUzivatele() {
+    if (Services.ZobrazUzivatele)
+        Services.ZobrazUzivatele();
+}
+
+void TfmMain::ZobrazSestavy() {
+    if (Services.ZobrazSestavy)
+        Services.ZobrazSestavy();
+}
+
+void TfmMain::SpustUdrzbu() {
+    if (Services.Udrzba)
+        Services.Udrzba();
+}
+
+void TfmMain::SpustZalohovani(bool closeAfter) {
+    if (Services.ZalArchivace)
+        Services.ZalArchivace();
+    if (closeAfter) {
+        m_closingAfterBackup = true;
+        close();
+    }
+}
+
+bool TfmMain::SpustObnovu() {
+    return Services.ZalObnova && Services.ZalObnova();
+}
+
+void TfmMain::Kalkulacka() {
+    if (Services.Kalkulacka)
+        Services.Kalkulacka();
+}
+
+void TfmMain::ZobrazNapovedu() {
+    if (Services.ZobrazNapovedu)
+        Services.ZobrazNapovedu();
+}

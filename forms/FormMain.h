@@ -1,0 +1,227 @@
+#pragma once
+// TfmMain: the one main window of the program, from start-up to shutdown. A window of the form
+// family (its placement and settings live in the user's settings file, section "Main") holding
+// the frame of the program: a QMainWindow (FormMain.ui) with the menu bar mmMain, the three
+// dockable tool bars tbFunkce, tbAgendy and tbNavigator, the status bar sbMain and the workspace
+// with the background picture. It is the forms host while it lives: every window finds the
+// workspace, the program-wide settings (TUserSettings) and the services of the program through
+// it.
+//
+// The menus and tool buttons of the program's commands are named actions here; what enables
+// them and what they do is registered by the command layer (MenuGroups, the action's own
+// triggered signal). The window menu (Okno) and its arrangement commands are the main window's
+// own.
+//
+// Tool-bar positions are stored with Qt's own main-window state (QMainWindow::saveState,
+// base64 in the key "Panely" of the section); a state that does not parse gives the default
+// row of the three bars.
+
+#include "forms/FormAbs.h"
+#include "forms/FormsHost.h"
+
+#include "platform/core/TDateTime.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class TDBNavigator97;
+class TFMainStatusBar;
+class TMainWorkspace;
+class TfmAbsDb;
+class TfmAbsMdiData;
+
+namespace Ui {
+class fmMain;
+}
+
+// What the main window offers of the neighbouring subsystems that register later: backup,
+// maintenance and diagnostics, previews of reports and the openers of the program's dialogs.
+// Unset, each does nothing harmful: no dialog opens, no preview exists, the event journal is
+// only a flag of the main window.
+struct TMainWindowServices {
+    // The maintenance dialog, the backup wizard and the restore wizard, each modal; the restore
+    // answers true when it restored.
+    std::function<void()> Udrzba;
+    std::function<void()> ZalArchivace;
+    std::function<bool()> ZalObnova;
+    // The event journal's state (it records user-interface events while active).
+    std::function<bool()> EventJournalActive;
+    std::function<void(bool)> SetEventJournalActive;
+    // The open report previews: whether one already allowed its closing, and asking all of them
+    // to close.
+    std::function<bool()> PreviewClosingAllowed;
+    std::function<void()> CloseAllPreviews;
+    // Closing and refreshing what the program-parameter hooks need (the current unit, the
+    // company settings window, the units and users managers).
+    std::function<void()> CloseFirma;
+    std::function<void()> CloseCompanySettings;
+    std::function<void()> RefreshManagers;
+    // Whether the current user has a password (log-on is switched on); default: the application
+    // object's user.
+    std::function<bool()> UserHasHeslo;
+    // The open accounting unit's designation ("Oznaceni"); empty when none is open.
+    std::function<QString()> FirmaOznaceni;
+    // The company settings window and whether the data source is that of its settings record.
+    std::function<bool(QWidget *)> IsCompanySettings;
+    std::function<TDataSource *(QWidget *)> CompanySettingsSource;
+    // The command layer's re-evaluation of the menu groups and tool bars other than Okno.
+    std::function<void()> MenuGroups;
+    // Dialogs and openers of the program.
+    std::function<void(int page)> ZobrazNastaveniProgramu;
+    std::function<void()> ZobrazFirmy, ZobrazMapu, ZobrazUzivatele, ZobrazSestavy, Kalkulacka, ZobrazNapovedu;
+};
+
+class TfmMain : public TfmAbs, public TFormsHost {
+    Q_OBJECT
+public:
+    // Becomes the forms host at once (the previous host comes back when it goes).
+    explicit TfmMain(QWidget *parent = nullptr);
+    ~TfmMain() override;
+
+    TMainWindowServices Services;
+
+    // --- components -------------------------------------------------------------------------------
+    QMainWindow *Frame() const { return m_frame; }
+    QMenuBar *mmMain() const;
+    QToolBar *tbFunkce() const;
+    QToolBar *tbAgendy() const;
+    QToolBar *tbNavigator() const;
+    TFMainStatusBar *sbMain() const;
+    TMainWorkspace *MainWorkspace() const;
+    TDBNavigator97 *DBNavigator971() const { return m_navigator; }
+    // An action of the menus or tool bars by its name; null when there is none.
+    QAction *Action(const QString &name) const;
+    QMenu *Menu(const QString &name) const;
+
+    // --- the host -----------------------------------------------------------------------------------
+    void RefreshWindowMenu() override { AktualizujMenuOkno(); }
+    void RefreshMenus() override { AktualizujMenu(); }
+    void SetActiveDataSource(TDataSource *) override { AktualizujNavigator(); }
+    void SettingChanged(TUserSettings::TSetting setting) override;
+    void SaveUserSettings() override { UlozNastaveni(); }
+
+    // --- the window ---------------------------------------------------------------------------------
+    bool CanCloseByEsc() const override { return true; }
+    void SetFormColor(const QColor &color) override;
+    int GetDefaultTop() const override;
+    int GetDefaultLeft() const override;
+    int GetDefaultWidth() const override;
+    int GetDefaultHeight() const override;
+    void LoadFromIni(TExIniFile &ini) override;
+    void SaveToIni(TExIniFile &ini) override;
+    QString GetUserIniFileName() const override;
+    void AccessChanged() override;
+    void CompanyChanged() override;
+    void SettingsChanged() override { AktualizujMenu(); }
+    void UpdateVariantTexts() override;
+    QRect PlacementArea() const override;
+
+    // --- services of the main window ----------------------------------------------------------------
+    void AktualizujMenu();
+    void AktualizujMenuOkno();
+    void AktualizujNavigator();
+    void AktualizujStatusBar();
+    TfmAbsDb *AktivniDataForm() const;
+    TfmAbs *AktivniForm() const;
+    int PocetOtevrenych(const QMetaObject &cls) const;
+    int PocetOtevrenychDat() const;
+    int PocetAgend(const QString &prefix) const;
+    void ZavriFormulare(const QMetaObject &cls);
+    bool ZavriDatoveFormulare();
+    void ZavriNahledy();
+    bool UlozRozpracovane(const QString &text);
+    void ObnovVsechnyFormulare();
+    void VychoziPolohaLisit();
+    void PrivestDoPopredi();
+    void NastavTitulek();
+    void NactiNastaveniPanelu();
+    void UlozNastaveniPanelu();
+    void UlozNastaveni();
+    void PouzijPotvrzovani();
+    void SetLookupActive(bool on) { SetLookupMode(on); }
+    TDataSource *NavigatorSource() const;
+    void NastavTiskarnu(int index);
+    struct TOkrajeTiskarny {
+        int Left = 10, Top = 10, Right = 10, Bottom = 10;
+        bool UmiKopie = true;
+        int MensiFormat = 1;
+    };
+    TOkrajeTiskarny NactiOkrajeTiskarny(const QString &printerName) const;
+    struct TRozsahTisku {
+        TDateTime DatumOd, DatumDo;
+        bool OdNastaveno = false, DoNastaveno = false;
+    };
+    TRozsahTisku LoadRozsahTisku() const;
+    void SaveRozsahTisku(const QString &from, const QString &to);
+    QString AktualniUzivatel() const;
+    bool ModalniNahled() const { return Settings().ModalPreview(); }
+    // The program's help file, set again for every unit and variant.
+    const QString &HelpFile() const { return m_helpFile; }
+    bool ClosingAfterBackup() const { return m_closingAfterBackup; }
+    // The background file in use, resolved against the installation root.
+    const QString &BkgFileResolved() const { return m_bkgResolved; }
+    // The background file resolved against the installation root.
+    static QString ResolveBkgFile(const QString &fileName, const QString &root);
+
+    // --- dialogs and openers ------------------------------------------------------------------------
+    void ZobrazNastaveniProgramu(int page);
+    void ZobrazFirmy();
+    void ZobrazMapu();
+    void ZobrazUzivatele();
+    void ZobrazSestavy();
+    void SpustUdrzbu();
+    void SpustZalohovani(bool closeAfter);
+    bool SpustObnovu();
+    void Kalkulacka();
+    void ZobrazNapovedu();
+
+    // --- window menu commands -----------------------------------------------------------------------
+    void miXTileVertClick();
+    void miXTileHorzClick();
+    void miXTileCascClick();
+    void miXZakladniVelikostClick();
+    void miXPanelyVseClick();
+    void SetViewModeOfActive(int mode);
+
+    // The installation root (default: the application object's root folder).
+    std::function<QString()> InstallRoot;
+    // Whether the start-up sequence suppresses menu updates.
+    bool SuppressMenuUpdates = false;
+    // Whether this is an internal build (the 800 x 573 command).
+    bool InternalBuild = false;
+
+protected:
+    void SetupDesign() override;
+    void FormCreate() override;
+    void FormDestroy() override;
+
+private:
+    void ConnectActions();
+    void ApplyToolBarVisibility();
+    void ToggleToolBar(QToolBar *bar);
+    void LoadBackground();
+    // The list of the workspace's windows at the end of the window menu.
+    void FillWindowList();
+    void FillToolsMenu();
+    QString SectionKeyPanely() const;
+    QString MainIniFile() const;
+
+    std::unique_ptr<Ui::fmMain> m_ui;
+    QMainWindow *m_frame = nullptr;
+    TDBNavigator97 *m_navigator = nullptr;
+    std::vector<QAction *> m_windowList;
+    TFormsHost *m_previousHost = nullptr;
+    QString m_bkgResolved;
+    QString m_helpFile;
+    bool m_constructed = false;
+    bool m_closingAfterBackup = false;
+    bool m_applyingBars = false;
+};

@@ -4,6 +4,7 @@
 #include "forms/FormAbsMdi.h"
 #include "system/AccessRights.h"
 #include "system/PrgParam.h"
+#include "system/Sessions.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -29,6 +30,13 @@ public:
         };
         RightsLevel = [](const TAccessEntity &entity) {
             return HasSystemApp() ? SystemApp().BoUser().GetRightsLevelForCurrent(entity) : -1;
+        };
+        HasRight = [](const TAccessEntity &entity, int right) {
+            return !HasSystemApp() || SystemApp().BoUser().ID() == 0 ||
+                   SystemApp().BoUser().HasRight(entity.Id, right);
+        };
+        SharedDataUsers = [] {
+            return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1;
         };
         RightsText = [](const TAccessEntity &entity) {
             return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();

@@ -61,6 +61,11 @@ public:
     int InterfaceMode = 0;                             // "IM"
     bool SepThousand = false;                          // "SepThousand"
     bool ShowHints = true;
+    bool AskDupl = true;  // "AskDupl": ask before a value of the previous record is written
+    bool ConfPost = true; // "ConfPost": the tables confirm a user's post
+    bool TiEdEn = true;   // "TiEdEn": the passive-edit time limits are on
+    int TiToEd = 60;      // "TiToEd": seconds of a passive edit before the countdown
+    int TiToAb = 60;      // "TiToAb": seconds of the countdown
     // A new common form colour: every window that follows the common colours takes it.
     void SetCommonFormColor(const QColor &color);
 
@@ -83,6 +88,11 @@ public:
     std::function<QString(const TAccessEntity &)> RightsText;
     // The level of the user's rights on the entity (the index of its image).
     std::function<int(const TAccessEntity &)> RightsLevel;
+
+    // Whether the user holds the right (e.g. 250 import, 251 export) on the entity.
+    std::function<bool(const TAccessEntity &, int right)> HasRight;
+    // How many programs work on the shared data now (this one included).
+    std::function<int()> SharedDataUsers;
 
     // --- the field dictionary and pick lists of the global data module -------------------------
     // The lookup form's class name and key fields of a field; false without an entry.
@@ -129,6 +139,15 @@ public:
     std::function<bool(TfmAbs &, const QString &)> ApplyView;
     std::function<void(TfmAbs &)> ToggleViewFilter;
     std::function<QString(class TDataSet *)> FilterInWords;
+    // Whether the views keep a switched-off filter for the data source of the window.
+    std::function<bool(TfmAbs &, TDataSource *)> HasKeptFilter;
+    // The view editor on a page (0 the first, 1 the filter) for the source and field; the views
+    // manager brought forward or made; the search of the active field; the report manager
+    // opened on the window's report group.
+    std::function<void(TfmAbs &, TDataSource *, TField *, int page)> ShowViewEditor;
+    std::function<void(TfmAbs &)> ShowViewsManager;
+    std::function<void(TfmAbs &)> SearchActiveField;
+    std::function<void(const QString &group)> OpenReportManager;
     // Captures the grid's columns, order and filter into a temporary view and applies it again
     // (after the accounting unit changed).
     std::function<void(TfmAbs &)> ReapplyCurrentLayout;

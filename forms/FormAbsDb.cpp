@@ -1028,24 +1028,10 @@ void TfmAbsDb::PopupEditor(QWidget *opener, const QPoint &globalPos) {
 void TfmAbsDb::RecordCommand(const QString &name, bool checked) {
     QWidget *control = m_menuOpener ? m_menuOpener.data() : GetActiveControl();
     TFormsHost &host = FormsHost();
-    static constexpr std::pair<const char *, TEditorCommand> editorCommands[] = {
-        {"miNovy", TEditorCommand::New},
-        {"miSmazat", TEditorCommand::Delete},
-        {"miEditovat", TEditorCommand::Edit},
-        {"miZrusitZmeny", TEditorCommand::Cancel},
-        {"miUlozitAAktualizovat", TEditorCommand::SaveAndRefresh},
-        {"miOznacit", TEditorCommand::ToggleMark},
-        {"miTriditVzestupne", TEditorCommand::SortAscending},
-        {"miTriditSestupne", TEditorCommand::SortDescending},
-        {"miNetridit", TEditorCommand::NoSort},
-        {"miNaplnitImplicitne", TEditorCommand::DefaultValue},
-        {"miDuplikovat", TEditorCommand::Duplicate},
-    };
-    for (const auto &[itemName, command] : editorCommands)
-        if (name == QLatin1String(itemName))
-            return RunEditorCommand(command, control, [this](TField *f, const QVariant &v, bool &ok) {
-                GridDuplicateQuery(f, v, ok);
-            });
+    if (const TRecordCommandItem *item = FindRecordCommand(name); item && item->command)
+        return RunEditorCommand(*item->command, control, [this](TField *f, const QVariant &v, bool &ok) {
+            GridDuplicateQuery(f, v, ok);
+        });
     const TEditorContext e = ReadEditorContext(control);
     if (name == QLatin1String("miOznacitVse")) {
         if (!e.field || !e.adapter)

@@ -1,8 +1,9 @@
 #pragma once
 // The record and field menu of every data window (pmEditor) as data: one row per item, in menu
 // order, with its component name, the submenu it belongs to, caption, shortcut, hint, the key
-// that is only shown after the caption, and the rule that decides its visibility, availability,
-// check mark and caption. The data window builds its context menu from the table; the main
+// that is only shown after the caption, the rule that decides its visibility, availability,
+// check mark and caption, and, for the record and field commands, the data controls' command it
+// runs (lib/FEdPopMenu.h). The data window builds its context menu from the table; the main
 // window builds its tools menu from the same rows and asks the active data window for the
 // states (PopupPrepare, then RecordCommandState per item), so both always agree.
 //
@@ -26,12 +27,14 @@
 // "Commands allowed": the window is editable, or the field's dataset is not its main dataset.
 // "Context": a field and its field hub.
 
+#include "lib/FEdPopMenu.h"
 #include "lib/FieldsInfo.h"
 
 #include <QtCore/QString>
 #include <QtGui/QKeySequence>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class QAction;
@@ -76,6 +79,8 @@ struct TRecordCommandItem {
     const char *shownKey; // a key the item does not own, shown after the caption; "" for none
     TRecordRule rule;
     unsigned flags;
+    // The record or field command of the data controls that the item runs, if it is one.
+    std::optional<TEditorCommand> command = std::nullopt;
 
     QString Name() const { return QString::fromLatin1(name); }
     QString Caption() const { return QString::fromUtf8(caption); }

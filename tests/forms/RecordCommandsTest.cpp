@@ -213,6 +213,24 @@ TEST_F(FormsTest, CloseQuestionSavesWithoutTheConfirmationOrCancelsOrStays) {
     }
 }
 
+TEST_F(FormsTest, FailedSaveOnClosingTellsAndKeepsTheWindowAndTheEdit) {
+    TfmTestData *f = OpenFaktury();
+    TFTable *t = f->Table();
+    t->SetConfirmUsrPost(true);
+    t->BeforePost = [](TDataSet *) { throw EDatabaseError(QStringLiteral("Chybí odběratel")); };
+    t->Edit();
+    t->FieldByName("Poznamka")->SetAsString("upravená");
+    boxes.push(IDYES);
+    boxes.push(IDOK);
+    Close(f);
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.texts()[1], "Nastala chyba: \nChybí odběratel");
+    EXPECT_EQ(host->area->subWindowList().size(), 1);
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_TRUE(t->ConfirmUsrPost()) << "the confirmation is in force again after the failure";
+    t->BeforePost = nullptr;
+}
+
 TEST_F(FormsTest, PassiveEditTimerStartsOnAKeyInEditOnlyWithTheLimitOn) {
     struct Case {
         bool on;

@@ -937,7 +937,31 @@ void TfmAbsDb::keyPressEvent(QKeyEvent *event) {
             CloseForm();
         return;
     }
+    // Keys that no data control took: the record menu's shortcuts.
+    bool handled = false;
+    RunGuarded([&] { handled = RunMenuShortcut(QKeySequence(event->keyCombination())); });
+    if (handled) {
+        event->accept();
+        return;
+    }
     TfmAbsMdiData::keyPressEvent(event);
+}
+
+bool TfmAbsDb::RunMenuShortcut(const QKeySequence &keys) {
+    for (const TRecordCommandItem &item : RecordCommandItems()) {
+        if (!*item.shortcut ||
+            QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText) != keys)
+            continue;
+        PopupPrepare();
+        QAction *action = RecordCommandAction(m_pmEditor, item.Name());
+        QAction *parent =
+            *item.parent ? RecordCommandAction(m_pmEditor, QString::fromLatin1(item.parent)) : nullptr;
+        if (!action || !action->isEnabled() || (parent && !parent->isEnabled()))
+            return false;
+        RecordCommand(item.Name(), action->isCheckable() ? !action->isChecked() : false);
+        return true;
+    }
+    return false;
 }
 
 bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {

@@ -164,6 +164,10 @@ public:
     // Runs an item of pmEditor by its component name on the control that opened the menu;
     // checked is the item's check mark after the click. Nothing without a field.
     virtual void RecordCommand(const QString &name, bool checked = false);
+    // Runs the item whose shortcut the keys are, when it is available now; whether one ran. The
+    // window calls it for every key that no data control took (the controls' own keys, such as
+    // Ctrl+N or F8, stay theirs).
+    bool RunMenuShortcut(const QKeySequence &keys);
     // The submenu "&Funkce" that concrete windows fill.
     QMenu *FunctionsMenu() const;
     // A submenu of pmEditor as a pop-up at the global point (nothing when the item is disabled

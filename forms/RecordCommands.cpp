@@ -223,6 +223,26 @@ QAction *RecordCommandAction(const QMenu *menu, const QString &name) {
     return nullptr;
 }
 
+void CopyRecordCommandStates(const QMenu *from, QMenu *to) {
+    for (const TRecordCommandItem &item : kItems) {
+        QAction *source = RecordCommandAction(from, item.Name());
+        QAction *target = RecordCommandAction(to, item.Name());
+        if (!source || !target)
+            continue;
+        target->setVisible(source->isVisible());
+        target->setEnabled(source->isEnabled());
+        if (target->isCheckable()) {
+            if (QActionGroup *group = target->actionGroup())
+                group->setExclusive(false);
+            target->setChecked(source->isChecked());
+            if (QActionGroup *group = target->actionGroup())
+                group->setExclusive(true);
+        }
+        if (!item.IsSeparator())
+            target->setText(source->text());
+    }
+}
+
 void TidyRecordCommandSeparators(QMenu *menu) {
     QAction *lastVisible = nullptr;
     for (QAction *action : menu->actions()) {

@@ -132,6 +132,9 @@ void BuildRecordCommandMenu(QMenu *menu,
 QAction *RecordCommandAction(const QMenu *menu, const QString &name);
 // Sets the states of every item of the menu; the separators are shown.
 void ApplyRecordCommandStates(QMenu *menu, const TRecordCommandContext &context);
+// Copies the states (visible, enabled, checked, caption) of every item from one menu built so to
+// another: the main window mirrors a prepared pmEditor in its own menu.
+void CopyRecordCommandStates(const QMenu *from, QMenu *to);
 // Hides the separators of the menu and its submenus that would stand first, last or right after
 // another visible separator.
 void TidyRecordCommandSeparators(QMenu *menu);

@@ -115,6 +115,13 @@ TEST_F(FormsTest, WindowMenuShowsTheSortStateOfTheActiveField) {
     QMenu *menu = f->pmEditor();
     EXPECT_TRUE(RecordCommandAction(menu, "miTriditVzestupne")->isChecked());
     EXPECT_TRUE(RecordCommandAction(menu, "miTriditSestupne")->isEnabled());
+    // The main window's mirror of the menu shows the same.
+    QMenu mirror;
+    BuildRecordCommandMenu(&mirror, [](const QString &, bool) {});
+    CopyRecordCommandStates(menu, &mirror);
+    EXPECT_TRUE(RecordCommandAction(&mirror, "miTriditVzestupne")->isChecked());
+    EXPECT_FALSE(RecordCommandAction(&mirror, "miNetridit")->isChecked());
+    EXPECT_FALSE(RecordCommandAction(&mirror, "miOpis")->isVisible()) << "no default report";
     f->PopupPrepare(f->Edit("Poznamka"));
     EXPECT_TRUE(RecordCommandAction(menu, "miNetridit")->isChecked());
     EXPECT_TRUE(RecordCommandAction(menu, "miTriditVzestupne")->isEnabled());
@@ -124,6 +131,29 @@ TEST_F(FormsTest, WindowMenuShowsTheSortStateOfTheActiveField) {
     for (f->Table()->First(); !f->Table()->Eof(); f->Table()->Next())
         order << f->Table()->FieldByName("Poznamka")->AsString();
     EXPECT_EQ(order, (QStringList{"druhá", "první", "třetí"}));
+}
+
+TEST_F(FormsTest, MenuShortcutsWorkForKeysNoControlTakes) {
+    int searches = 0;
+    host->SearchActiveField = [&searches](TfmAbs &) { ++searches; };
+    TfmTestData *f = OpenFaktury();
+    TFDBEdit *edit = f->Edit("Poznamka");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F3);
+    EXPECT_EQ(searches, 1);
+    QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(f->fiMaster()->GetTabStop("Poznamka"));
+    QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(f->fiMaster()->GetTabStop("Poznamka"));
+
+    // The grid's keys too; a locked window offers no record commands on its main table.
+    f->FDBGrid1()->setFocus();
+    QTest::keyClick(f->FDBGrid1(), Qt::Key_F3);
+    EXPECT_EQ(searches, 2);
+    f->LockEditors();
+    QTest::keyClick(f->FDBGrid1(), Qt::Key_F3);
+    EXPECT_EQ(searches, 2);
+    EXPECT_EQ(f->Table()->State(), dsBrowse);
 }
 
 TEST_F(FormsTest, DeleteWithMarkedRecordsDeletesExactlyThose) {

@@ -1,15 +1,18 @@
 #include "forms/FormAbsDb.h"
 
+#include "forms/FormAbortEdit.h"
 #include "forms/FormColors.h"
 #include "forms/FormUzivVlast.h"
 #include "forms/FormsHost.h"
 #include "forms/Logging.h"
 #include "forms/LsysMsg.h"
 #include "forms/StatusPanels.h"
+#include "lib/AskValue.h"
 #include "lib/ControlHelpers.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FDBGrid.h"
+#include "lib/FEdPopMenu.h"
 #include "lib/FTable.h"
 #include "lib/FieldsInfo.h"
 #include "lib/IniFiles.h"
@@ -36,6 +39,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -51,6 +55,25 @@ namespace {
 bool IsEditState(TDataSet *ds) {
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert || ds->State() == dsSetKey);
 }
+
+// Tells of every key released in the application (editors that a window makes later included).
+class TKeyReleaseWatch : public QObject {
+public:
+    TKeyReleaseWatch(QObject *owner, std::function<void(QObject *)> released)
+        : QObject(owner), m_released(std::move(released)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyRelease)
+            m_released(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *)> m_released;
+};
 
 bool IsFloatField(TField *field) {
     return field && (field->DataType() == ftFloat || field->DataType() == ftCurrency);
@@ -123,8 +146,14 @@ void TfmAbsDb::SetupDesign() {
 
     m_pmEditor = new QMenu(this);
     m_pmEditor->setObjectName(QStringLiteral("pmEditor"));
-    m_miVyber = m_pmEditor->addMenu(QStringLiteral("&Výběr záznamů"));
-    m_miPohledy = m_pmEditor->addMenu(QStringLiteral("&Pohledy"));
+    BuildRecordCommandMenu(m_pmEditor, [this](const QString &name, bool checked) {
+        RunGuarded([&] { RecordCommand(name, checked); });
+    });
+    m_miVyber = m_pmEditor->findChild<QMenu *>(QStringLiteral("miVyberZaznamu"));
+    m_miPohledy = m_pmEditor->findChild<QMenu *>(QStringLiteral("miPohledy"));
+    // A QTimer always starts, so there is no "out of resources" case to report.
+    m_editTimer.setSingleShot(true);
+    connect(&m_editTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { EditTimerExpired(); }); });
     m_fiMaster = std::make_unique<TFFieldsInfo>();
     m_fiMaster->setObjectName(QStringLiteral("fiMaster"));
     m_ui->FDBGrid1->setFocus();
@@ -164,7 +193,7 @@ void TfmAbsDb::FormCreate() {
     for (const auto &source : m_dataSources)
         if (source && source->DataSet() && !source->DataSet()->Active())
             source->DataSet()->Open();
-    m_editTimer = false;
+    StopEditTimer();
     WireEditors();
     SetCaption(windowTitle());
 }
@@ -198,13 +227,25 @@ void TfmAbsDb::AfterConstruction() {
 }
 
 void TfmAbsDb::WireEditors() {
-    for (auto *edit : findChildren<TFDBEdit *>()) {
-        edit->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(edit, &QWidget::customContextMenuRequested, this,
-                [this, edit](const QPoint &p) { m_pmEditor->popup(edit->mapToGlobal(p)); });
+    // Every data control, label and grid opens the record menu; a value of the previous record
+    // overwrites a field only as the duplication question allows.
+    auto duplicateQuery = [this](TField *field, const QVariant &value, bool &canRewrite) {
+        GridDuplicateQuery(field, value, canRewrite);
+    };
+    for (QWidget *w : findChildren<QWidget *>()) {
+        auto *data = dynamic_cast<TFDataControl *>(w);
+        if (!data && !qobject_cast<TFLabel *>(w))
+            continue;
+        if (data)
+            data->OnDuplicateQuery = duplicateQuery;
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        QWidget *area = qobject_cast<TCustomDBGrid *>(w) ? static_cast<TCustomDBGrid *>(w)->viewport() : w;
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w, area](const QPoint &p) { PopupEditor(w, area->mapToGlobal(p)); });
+    }
+    for (auto *edit : findChildren<TFDBEdit *>())
         if (edit->DataSource() == MainDataSource())
             edit->SetFieldsInfo(m_fiMaster.get());
-    }
     for (auto *box : findChildren<TFDBCheckBox *>())
         if (box->DataSource() == MainDataSource())
             box->SetFieldsInfo(m_fiMaster.get());
@@ -215,9 +256,6 @@ void TfmAbsDb::WireEditors() {
     for (auto *grid : findChildren<TFDBGrid *>()) {
         if (grid->DataSource() == MainDataSource())
             grid->SetFieldsInfo(m_fiMaster.get());
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [this, grid](const QPoint &p) { m_pmEditor->popup(grid->viewport()->mapToGlobal(p)); });
         grid->OnCalcCellColor = [this](TFDBGrid *g, int, int row, QStyle::State, bool &highlighted,
                                        QColor &color, QColor &fontColor,
                                        bool) { CalcCellColor(g, row, highlighted, color, fontColor); };
@@ -225,10 +263,19 @@ void TfmAbsDb::WireEditors() {
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this] { RunGuarded([this] { GridDblClick(); }); });
     }
+    // A key released anywhere in the window while a record is edited restarts the passive-edit
+    // timer.
+    if (!m_keyWatch)
+        m_keyWatch = new TKeyReleaseWatch(this, [this](QObject *watched) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && (widget == this || isAncestorOf(widget)) && AnyDataSetInState({dsEdit}))
+                StartEditTimer();
+        });
 }
 
 void TfmAbsDb::FormDestroy() {
-    m_editTimer = false;
+    StopEditTimer();
+    delete m_keyWatch;
     if (auto *table = qobject_cast<TTable *>(MainDataSet()); table && table->Active()) {
         if (FormsHost().IsLoggedOn && FormsHost().IsLoggedOn()) {
             const QString file = GetUserIniFileName();
@@ -744,7 +791,11 @@ QString TfmAbsDb::GetPostingTableName() const {
 void TfmAbsDb::BuildViewsMenu() {
     if (!m_miPohledy)
         return;
-    m_miPohledy->clear();
+    // The view items stand before the separator of the submenu's fixed items.
+    for (QAction *a : m_miPohledy->actions())
+        if (a->data().isValid())
+            delete a;
+    QAction *separator = RecordCommandAction(m_pmEditor, QStringLiteral("miPohledySep1"));
     TFormsHost &host = FormsHost();
     const QStringList names = host.ViewNames ? host.ViewNames(*this) : QStringList();
     const QString current = host.CurrentViewName ? host.CurrentViewName(*this) : QString();
@@ -756,7 +807,8 @@ void TfmAbsDb::BuildViewsMenu() {
             break;
         previous = name;
         const QChar key = i < 10 ? QChar(u'0' + i) : QChar(char16_t(65 + i));
-        QAction *item = m_miPohledy->addAction(QStringLiteral("&%1. %2").arg(key, name));
+        auto *item = new QAction(QStringLiteral("&%1. %2").arg(key, name), m_miPohledy);
+        m_miPohledy->insertAction(separator, item);
         item->setData(name);
         const bool isCurrent =
             name == current && current.compare(QStringLiteral("Základní"), Qt::CaseInsensitive) != 0;
@@ -772,8 +824,8 @@ void TfmAbsDb::BuildViewsMenu() {
             });
         });
     }
-    if (!names.isEmpty())
-        m_miPohledy->addSeparator();
+    if (separator)
+        separator->setVisible(!names.isEmpty());
     setWindowTitle(checkedCurrent ? QStringLiteral("%1 - %2").arg(m_baseCaption, current) : m_baseCaption);
 }
 
@@ -790,7 +842,7 @@ void TfmAbsDb::DataChange(TDataSource *, TField *) {
 
 void TfmAbsDb::StateChange(TDataSource *source) {
     if (!source || !source->DataSet() || source->DataSet()->State() != dsEdit)
-        m_editTimer = false;
+        StopEditTimer();
     InvalidateStatusBar();
 }
 
@@ -937,7 +989,31 @@ void TfmAbsDb::keyPressEvent(QKeyEvent *event) {
             CloseForm();
         return;
     }
+    // Keys that no data control took: the record menu's shortcuts.
+    bool handled = false;
+    RunGuarded([&] { handled = RunMenuShortcut(QKeySequence(event->keyCombination())); });
+    if (handled) {
+        event->accept();
+        return;
+    }
     TfmAbsMdiData::keyPressEvent(event);
+}
+
+bool TfmAbsDb::RunMenuShortcut(const QKeySequence &keys) {
+    for (const TRecordCommandItem &item : RecordCommandItems()) {
+        if (!*item.shortcut ||
+            QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText) != keys)
+            continue;
+        PopupPrepare();
+        QAction *action = RecordCommandAction(m_pmEditor, item.Name());
+        QAction *parent =
+            *item.parent ? RecordCommandAction(m_pmEditor, QString::fromLatin1(item.parent)) : nullptr;
+        if (!action || !action->isEnabled() || (parent && !parent->isEnabled()))
+            return false;
+        RecordCommand(item.Name(), action->isCheckable() ? !action->isChecked() : false);
+        return true;
+    }
+    return false;
 }
 
 bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {
@@ -946,8 +1022,11 @@ bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)
                 StatusPanelClick(mouse->globalPosition().toPoint());
-            else if (mouse->button() == Qt::RightButton && m_miVyber)
-                m_miVyber->popup(mouse->globalPosition().toPoint());
+            else if (mouse->button() == Qt::RightButton)
+                RunGuarded([&] {
+                    PopupPrepare();
+                    ShowSubmenuAsPopup(QStringLiteral("miVyberZaznamu"), mouse->globalPosition().toPoint());
+                });
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
@@ -967,4 +1046,267 @@ bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     return TfmAbsMdiData::eventFilter(watched, event);
+}
+
+// ---- record commands ----------------------------------------------------------------------------
+
+TRecordCommandContext TfmAbsDb::RecordCommandContext(QWidget *control) const {
+    const TEditorContext e = ReadEditorContext(control ? control : GetActiveControl());
+    TFormsHost &host = FormsHost();
+    TRecordCommandContext c;
+    TDataSet *ds = e.field ? e.field->DataSet() : nullptr;
+    c.allowed = IsEditable() || (ds && ds != MainDataSet());
+    c.hasField = e.field != nullptr;
+    c.hasContext = e.known;
+    c.functionsHaveItems = !FunctionsMenu()->actions().isEmpty();
+    c.sortable = e.sortable;
+    c.sort = e.sort;
+    c.nextSort = e.nextSort;
+    c.tabStop = e.tabStop;
+    c.canDuplicate = e.known && e.canDuplicate;
+    c.duplicate = e.duplicate;
+    c.marking = e.marking;
+    c.currentMarked = e.currentMarked;
+    c.markedCount = e.markedCount;
+    if (m_entity && host.HasRight) {
+        c.exportRight = host.HasRight(*m_entity, 251);
+        c.importRight = host.HasRight(*m_entity, 250);
+    }
+    TDataSet *active = ActiveDataSet();
+    c.filtered = active && active->Active() && DataSetHasFilter(active);
+    c.keptFilter =
+        host.HasKeptFilter && host.HasKeptFilter(const_cast<TfmAbsDb &>(*this), ActiveDataSource());
+    c.defaultReport = host.JeZakladniSestava && host.JeZakladniSestava(GetReportGroup());
+    return c;
+}
+
+QMenu *TfmAbsDb::FunctionsMenu() const {
+    return m_pmEditor->findChild<QMenu *>(QStringLiteral("miFunkce"));
+}
+
+void TfmAbsDb::UpdateMenus() {
+    ApplyRecordCommandStates(m_pmEditor, RecordCommandContext(m_menuOpener));
+}
+
+void TfmAbsDb::PopupPrepare(QWidget *opener) {
+    m_menuOpener = opener ? opener : GetActiveControl();
+    UpdateMenus();
+    if (QMenu *functions = FunctionsMenu())
+        functions->menuAction()->setEnabled(!functions->actions().isEmpty());
+    // The descendants' own selection items stand before the separator.
+    if (QAction *sep = RecordCommandAction(m_pmEditor, QStringLiteral("miVyberZaznamuSep1")))
+        sep->setVisible(m_miVyber->actions().size() > 4);
+    if (QAction *sep = RecordCommandAction(m_pmEditor, QStringLiteral("miPohledySep1")))
+        sep->setVisible(m_miPohledy->actions().first() != sep);
+    TidyRecordCommandSeparators(m_pmEditor);
+}
+
+void TfmAbsDb::PopupEditor(QWidget *opener, const QPoint &globalPos) {
+    if (RunGuarded([&] { PopupPrepare(opener); }))
+        m_pmEditor->popup(globalPos);
+}
+
+void TfmAbsDb::RecordCommand(const QString &name, bool checked) {
+    QWidget *control = m_menuOpener ? m_menuOpener.data() : GetActiveControl();
+    TFormsHost &host = FormsHost();
+    if (const TRecordCommandItem *item = FindRecordCommand(name); item && item->command)
+        return RunEditorCommand(*item->command, control, [this](TField *f, const QVariant &v, bool &ok) {
+            GridDuplicateQuery(f, v, ok);
+        });
+    const TEditorContext e = ReadEditorContext(control);
+    if (name == QLatin1String("miOznacitVse")) {
+        if (!e.field || !e.adapter)
+            return;
+        if (e.adapter->Count() > 0)
+            e.adapter->ClearIfAny();
+        else if (TMarkedRows *rows = e.adapter->ResolveMarkedRows())
+            rows->MarkAll();
+    } else if (name == QLatin1String("miTabelator")) {
+        if (e.known)
+            e.hub->SetTabStop(e.field->FieldName(), checked);
+    } else if (name == QLatin1String("miDuplikace")) {
+        if (e.known)
+            e.hub->SetDuplicate(e.field->FieldName(), checked);
+    } else if (name == QLatin1String("miNavigator") || name == QLatin1String("mixNavigator")) {
+        OpenListForActiveControl();
+    } else if (name == QLatin1String("miHledani")) {
+        if (host.SearchActiveField)
+            host.SearchActiveField(*this);
+    } else if (name == QLatin1String("miFiltr")) {
+        ShowViewEditor(1);
+    } else if (name == QLatin1String("miVypnoutFiltr")) {
+        if (host.ToggleViewFilter)
+            host.ToggleViewFilter(*this);
+        RefreshStatus();
+    } else if (name == QLatin1String("miUpravaPohledu")) {
+        ShowViewEditor(0);
+    } else if (name == QLatin1String("miSpravcePohledu")) {
+        if (host.ShowViewsManager)
+            host.ShowViewsManager(*this);
+    } else if (name == QLatin1String("miVychoziSestava")) {
+        PreviewDefaultReport();
+    } else if (name == QLatin1String("miOpis")) {
+        PrintGridList();
+    } else if (name == QLatin1String("miSpravceSestav")) {
+        if (host.OpenReportManager)
+            host.OpenReportManager(GetReportGroup());
+    } else if (name == QLatin1String("miDataImport")) {
+        DataImport();
+    } else if (name == QLatin1String("miDataExport")) {
+        DataExport();
+    }
+}
+
+void TfmAbsDb::ShowViewEditor(int page) {
+    if (!FormsHost().ShowViewEditor)
+        return;
+    FormsHost().ShowViewEditor(*this, ActiveDataSource(), ActiveField(), page);
+    InvalidateStatusBar();
+}
+
+void TfmAbsDb::ShowSubmenuAsPopup(const QString &itemName, const QPoint &globalPos) {
+    QAction *item = RecordCommandAction(m_pmEditor, itemName);
+    QMenu *sub = item ? item->menu() : nullptr;
+    if (!sub || !item->isEnabled())
+        return;
+    QAction *first = nullptr;
+    for (QAction *a : sub->actions())
+        if (!first && a->isVisible() && a->isEnabled() && !a->isSeparator())
+            first = a;
+    if (!first)
+        return;
+    QCoreApplication::processEvents();
+    sub->popup(globalPos);
+    sub->setActiveAction(first);
+}
+
+void TfmAbsDb::ShowSubmenuAtRight(const QString &itemName) {
+    QAction *item = RecordCommandAction(m_pmEditor, itemName);
+    if (!item || !item->menu())
+        return;
+    const QPoint corner = mapToGlobal(QPoint(width(), 0));
+    ShowSubmenuAsPopup(itemName, corner - QPoint(item->menu()->sizeHint().width(), 0));
+}
+
+void TfmAbsDb::ShowEditorMenuAtRight() {
+    PopupPrepare();
+    const QPoint corner = mapToGlobal(QPoint(width(), 0));
+    m_pmEditor->popup(corner - QPoint(m_pmEditor->sizeHint().width(), 0));
+    for (QAction *a : m_pmEditor->actions())
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+            m_pmEditor->setActiveAction(a);
+            break;
+        }
+}
+
+void TfmAbsDb::GridDuplicateQuery(TField *field, const QVariant &newValue, bool &canRewrite) {
+    if (!FormsHost().Settings().AskDupl() || !field)
+        return;
+    const QString text = QStringLiteral("Chcete přepsat údaj %1?\nNový: %2\nPůvodní: %3")
+                             .arg(field->DisplayLabel(), newValue.toString(), field->AsString());
+    canRewrite = MsgQuestion(windowTitle(), text, mb::YESNO) == IDYES;
+}
+
+// ---- closing ------------------------------------------------------------------------------------------
+
+void TfmAbsDb::FinishEdits(bool save) {
+    for (auto it = m_dataSources.rbegin(); it != m_dataSources.rend(); ++it) {
+        TDataSet *ds = *it ? (*it)->DataSet() : nullptr;
+        if (!IsEditState(ds))
+            continue;
+        if (save)
+            ds->Post();
+        else
+            ds->Cancel();
+    }
+}
+
+bool TfmAbsDb::FormCloseQuery() {
+    if (!AnyDataSetInState({dsEdit, dsInsert, dsSetKey}))
+        return true;
+    const int answer = MsgQuestion(
+        windowTitle(),
+        QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit změny\nStorno - "
+                       "pokračovat v editaci"),
+        mb::YESNOCANCEL);
+    if (answer != IDYES && answer != IDNO)
+        return false;
+    // Saving here is the user's answer already: the tables do not ask again, and ask again
+    // afterwards as the program's setting says, also when the save fails.
+    std::vector<QPointer<TFTable>> tables;
+    if (answer == IDYES)
+        for (const auto &source : m_dataSources)
+            if (auto *table = source ? qobject_cast<TFTable *>(source->DataSet()) : nullptr) {
+                table->SetConfirmUsrPost(false);
+                tables.emplace_back(table);
+            }
+    try {
+        FinishEdits(answer == IDYES);
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        const auto *own = dynamic_cast<const Exception *>(&e);
+        MsgError(
+            windowTitle(),
+            QStringLiteral("Nastala chyba: \n%1").arg(own ? own->Message() : QString::fromUtf8(e.what())));
+    }
+    for (const auto &table : tables)
+        if (table)
+            table->SetConfirmUsrPost(FormsHost().Settings().ConfPost());
+    return !AnyDataSetInState({dsEdit, dsInsert, dsSetKey});
+}
+
+void TfmAbsDb::closeEvent(QCloseEvent *event) {
+    if (!m_released && !IsCreatingOrDestroying()) {
+        bool mayClose = true;
+        RunGuarded([&] { mayClose = FormCloseQuery(); });
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+    }
+    TfmAbsMdiData::closeEvent(event);
+}
+
+// ---- passive-edit timer ----------------------------------------------------------------------------------
+
+void TfmAbsDb::StartEditTimer() {
+    m_editTimer.stop();
+    const TFormsHost &host = FormsHost();
+    if (host.Settings().TiEdEn() && host.Settings().TiToEd() != 0)
+        m_editTimer.start(host.Settings().TiToEd() * 1000);
+}
+
+void TfmAbsDb::StopEditTimer() {
+    m_editTimer.stop();
+}
+
+int TfmAbsDb::ShowAbortEdit(bool &timedOut) {
+    TfmAbortEdit dialog(this, windowTitle(), FormsHost().Settings().TiToEd(),
+                        FormsHost().Settings().TiToAb());
+    const int result = dialog.exec();
+    timedOut = dialog.TimedOut();
+    return result;
+}
+
+void TfmAbsDb::EditTimerExpired() {
+    StopEditTimer();
+    if (!AnyDataSetInState({dsEdit}))
+        return;
+    const int users = FormsHost().SharedDataUsers ? FormsHost().SharedDataUsers() : 1;
+    if (users <= 1)
+        return;
+    bool timedOut = false;
+    const int result = ShowAbortEdit(timedOut);
+    if (result == mrYes) {
+        FinishEdits(true);
+    } else if (result != mrCancel) {
+        StartEditTimer(); // "Pokračovat", Esc or the window's close button
+    } else {
+        FinishEdits(false);
+        if (timedOut)
+            MsgInfo(windowTitle(),
+                    QStringLiteral("Program automaticky zrušil změny v rozpracovaném záznamu.\nTím umožnil "
+                                   "změnit záznam i ostatním uživatelů.\n\nFunkci Časová omezení při změně "
+                                   "záznamu může vypnout v Nastavení programu."));
+    }
 }

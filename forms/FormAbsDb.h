@@ -9,14 +9,27 @@
 // ("clCalc", "clGrid", "clLkp", "clSel") follow the root keys of the window's section; the main
 // table's current record is kept under "PK" in the section <section>[.<unit id>]<table>.
 //
+// Record commands: the context menu pmEditor of every data control, label and grid is built from
+// the table of forms/RecordCommands.h; its commands act on the record and field of the control
+// that opened it (by default the active control), so that a window with several tables works on
+// whichever has the focus. Closing with unsaved changes asks whether to save them.
+//
+// Passive-edit timer: a key released while a data source edits starts (or restarts) a timer of
+// the host's TiToEd seconds, when TiEdEn is on and TiToEd is not 0; any state change away from
+// edit stops it. When it expires with a record still in edit and other programs working on the
+// shared data, the countdown dialog (TfmAbortEdit, TiToAb seconds) offers to go on, to save or
+// to cancel; running out cancels the changes and tells the user so.
+//
 // A concrete window lays its detail controls out in a .ui of its own (SetupDetail puts them
 // into ScrollBox1), adds its data sources in its FormCreate before calling this one, and names
 // the grid's data source by the grid's "dataSource" property (default: the main one).
 
 #include "forms/FormAbsMdi.h"
+#include "forms/RecordCommands.h"
 #include "system/NotifyEvents.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 
 #include <memory>
@@ -139,6 +152,44 @@ public:
     // The record-position section of the main table ("CBanka.5CBANKA").
     QString RecordPositionSection() const;
 
+    // --- record commands ---------------------------------------------------------------------
+    // What the rules of the menu read, for the control (null: the active control).
+    TRecordCommandContext RecordCommandContext(QWidget *control = nullptr) const;
+    // Sets the states of pmEditor's items for the active control (concrete windows call it
+    // after they change their own items).
+    virtual void UpdateMenus();
+    // Prepares pmEditor before it opens: the opener (null: the active control), UpdateMenus,
+    // the filter item and the separators. The main window runs it before it mirrors the items.
+    virtual void PopupPrepare(QWidget *opener = nullptr);
+    // Runs an item of pmEditor by its component name on the control that opened the menu;
+    // checked is the item's check mark after the click. Nothing without a field.
+    virtual void RecordCommand(const QString &name, bool checked = false);
+    // Runs the item whose shortcut the keys are, when it is available now; whether one ran. The
+    // window calls it for every key that no data control took (the controls' own keys, such as
+    // Ctrl+N or F8, stay theirs).
+    bool RunMenuShortcut(const QKeySequence &keys);
+    // The submenu "&Funkce" that concrete windows fill.
+    QMenu *FunctionsMenu() const;
+    // A submenu of pmEditor as a pop-up at the global point (nothing when the item is disabled
+    // or offers nothing to click); ShowEditorMenuAtRight pops pmEditor up at the window's
+    // top-right corner, aligned to the right, with its first item selected.
+    void ShowSubmenuAsPopup(const QString &itemName, const QPoint &globalPos);
+    void ShowSubmenuAtRight(const QString &itemName);
+    void ShowEditorMenuAtRight();
+    // The view editor on a page for the active source and field.
+    void ShowViewEditor(int page);
+    // The question before a value of the previous record overwrites the field's value.
+    void GridDuplicateQuery(TField *field, const QVariant &newValue, bool &canRewrite);
+    // The close question of a window with unsaved changes; whether the window may close.
+    bool FormCloseQuery();
+
+    // --- passive-edit timer --------------------------------------------------------------------
+    void StartEditTimer();
+    void StopEditTimer();
+    const QTimer &EditTimer() const { return m_editTimer; }
+    // The timer's expiry (see the header comment).
+    void EditTimerExpired();
+
 protected:
     void SetupDesign() override;
     // Lays out the window's own detail controls into ScrollBox1; the base has none.
@@ -149,27 +200,36 @@ protected:
     void AfterConstruction() override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     virtual void WireEditors();
     // Deletes the stored record-check messages of this window class and its tables.
     void DeleteOwnMessages();
+    // The countdown dialog, modal: its modal result (mrIgnore, mrYes, mrCancel) and whether it
+    // ran out.
+    virtual int ShowAbortEdit(bool &timedOut);
 
 private:
     void BindControls();
     void RestoreActiveControl();
     void ApplyViewSizes(int detail);
     void InstallPeriodProbe(TFDBGrid *grid);
+    void PopupEditor(QWidget *opener, const QPoint &globalPos);
+    // Every data source in an edit state posted (save) or cancelled, from the last to the first.
+    void FinishEdits(bool save);
 
     std::unique_ptr<Ui::fmAbsDb> m_ui;
     std::unique_ptr<TFFieldsInfo> m_fiMaster;
     QMenu *m_pmEditor = nullptr;
     QMenu *m_miPohledy = nullptr;
     QMenu *m_miVyber = nullptr;
+    QPointer<QWidget> m_menuOpener;
+    QPointer<QObject> m_keyWatch;
     int m_viewMode = 0;
     int m_splitPos = -1;
     int m_designSplit = -1;
     QColor m_designGridColor = QColor(Qt::white);
     QPointer<QLabel> m_hintWindow;
-    bool m_editTimer = false;
+    QTimer m_editTimer;
     // The "VM" read from the settings; 0 without a settings file (the window's default then).
     int m_loadedViewMode = 0;
     QString m_loadedActCtrl;

@@ -6,6 +6,7 @@
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/PrgParam.h"
+#include "system/Sessions.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -51,6 +52,11 @@ void TFormsHost::UseApplicationObject() {
     RightsText = [](const TAccessEntity &entity) {
         return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();
     };
+    HasRight = [](const TAccessEntity &entity, int right) {
+        return !HasSystemApp() || SystemApp().BoUser().ID() == 0 ||
+               SystemApp().BoUser().HasRight(entity.Id, right);
+    };
+    SharedDataUsers = [] { return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1; };
 }
 
 TFormsHost &FormsHost() {

@@ -99,6 +99,11 @@ public:
     // The level of the user's rights on the entity (the index of its image).
     std::function<int(const TAccessEntity &)> RightsLevel;
 
+    // Whether the user holds the right (e.g. 250 import, 251 export) on the entity.
+    std::function<bool(const TAccessEntity &, int right)> HasRight;
+    // How many programs work on the shared data now (this one included).
+    std::function<int()> SharedDataUsers;
+
     // --- the field dictionary and pick lists of the global data module -------------------------
     // The lookup form's class name and key fields of a field; false without an entry.
     std::function<bool(TField *, QString &formClass, QString &keyFields)> LookupPole;
@@ -144,6 +149,15 @@ public:
     std::function<bool(TfmAbs &, const QString &)> ApplyView;
     std::function<void(TfmAbs &)> ToggleViewFilter;
     std::function<QString(class TDataSet *)> FilterInWords;
+    // Whether the views keep a switched-off filter for the data source of the window.
+    std::function<bool(TfmAbs &, TDataSource *)> HasKeptFilter;
+    // The view editor on a page (0 the first, 1 the filter) for the source and field; the views
+    // manager brought forward or made; the search of the active field; the report manager
+    // opened on the window's report group.
+    std::function<void(TfmAbs &, TDataSource *, TField *, int page)> ShowViewEditor;
+    std::function<void(TfmAbs &)> ShowViewsManager;
+    std::function<void(TfmAbs &)> SearchActiveField;
+    std::function<void(const QString &group)> OpenReportManager;
     // Captures the grid's columns, order and filter into a temporary view and applies it again
     // (after the accounting unit changed).
     std::function<void(TfmAbs &)> ReapplyCurrentLayout;

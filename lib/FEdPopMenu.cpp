@@ -79,109 +79,154 @@ QAction *TFEdPopMenu::Item(const QString &name) const {
     return findChild<QAction *>(name);
 }
 
+TEditorContext ReadEditorContext(QWidget *control) {
+    TEditorContext c;
+    GetDataControlInfo(control, c.adapter, c.hub, c.field);
+    c.known = c.hub && c.field;
+    if (!c.known)
+        return c;
+    const QString name = c.field->FieldName();
+    c.sortable = IsDataNonBlobField(c.field);
+    if (c.sortable) {
+        int position = 0;
+        c.sort = c.hub->FindSortPos(name, position);
+        c.nextSort = c.hub->NextSortState(name, false);
+    }
+    c.tabStop = c.hub->GetTabStop(name);
+    c.canDuplicate = CanDuplicateField(c.field);
+    c.duplicate = c.hub->GetDuplicate(name);
+    c.marking = c.hub->DataSource() && c.hub->DataSource()->State() == dsBrowse && c.adapter &&
+                (c.adapter->ResolveMarkedRows(), c.adapter->HasMarkedRows());
+    if (c.marking) {
+        c.currentMarked = c.adapter->IsCurrentMarked();
+        c.markedCount = c.adapter->Count();
+    }
+    return c;
+}
+
+void RunEditorCommand(TEditorCommand command, QWidget *control, const TDuplicateQuery &query) {
+    const TEditorContext c = ReadEditorContext(control);
+    TDataSet *ds = c.field ? c.field->DataSet() : nullptr;
+    auto sortBy = [&](TSortState state) {
+        if (!c.known)
+            return;
+        c.hub->SetSortField(c.field->FieldName(), state, false);
+        c.hub->ReOrderDataSet();
+    };
+    switch (command) {
+    case TEditorCommand::New:
+        if (ds)
+            ds->Insert();
+        break;
+    case TEditorCommand::Delete:
+        if (ds) {
+            if (c.adapter && c.adapter->Count() > 0)
+                c.adapter->DeleteMarked();
+            else
+                ds->Delete();
+        }
+        break;
+    case TEditorCommand::Edit:
+        if (ds)
+            ds->Edit();
+        break;
+    case TEditorCommand::Cancel:
+        if (ds)
+            ds->Cancel();
+        break;
+    case TEditorCommand::SaveAndRefresh:
+        if (ds)
+            SaveTableChanges(ds);
+        break;
+    case TEditorCommand::ToggleMark:
+        if (c.adapter) {
+            c.adapter->ToggleCurrent();
+            if (ds)
+                ds->Next();
+        }
+        break;
+    case TEditorCommand::SortAscending:
+        sortBy(ssAscending);
+        break;
+    case TEditorCommand::SortDescending:
+        sortBy(ssDescending);
+        break;
+    case TEditorCommand::NoSort:
+        sortBy(ssNotSorted);
+        break;
+    case TEditorCommand::DefaultValue:
+        if (c.known)
+            if (TFDataControl *data = DataControlOf(control))
+                data->DoDefaultDBValue(c.field);
+        break;
+    case TEditorCommand::Duplicate:
+        if (!DuplicateFieldValue(ds, c.field, query))
+            return;
+        if (auto *box = qobject_cast<TFInplaceCkBox *>(control))
+            box->ReloadAndMoveNext(true);
+        else if (auto *grid = qobject_cast<TFDBGrid *>(control))
+            grid->SelectColumnFrom(grid->SelectedIndex() + 1);
+        else if (control)
+            FindNextControl(control, fdNext)->setFocus(Qt::OtherFocusReason);
+        break;
+    }
+}
+
 void TFEdPopMenu::UpdateItems() {
     m_control = QApplication::focusWidget();
-    TInterfaceToMarkedRows *adapter = nullptr;
-    TFFieldsInfo *hub = nullptr;
-    TField *field = nullptr;
-    GetDataControlInfo(m_control, adapter, hub, field);
-    const bool known = hub && field;
-    const bool sortable = known && IsDataNonBlobField(field);
-    int position = 0;
-    const TSortState sort = sortable ? hub->FindSortPos(field->FieldName(), position) : ssNotSorted;
+    const TEditorContext c = ReadEditorContext(m_control);
     const std::pair<const char *, TSortState> sorts[] = {
         {"miAZorder", ssAscending}, {"miZAorder", ssDescending}, {"miNOorder", ssNotSorted}};
     for (const auto &[name, state] : sorts) {
         QAction *a = Item(QString::fromLatin1(name));
-        a->setEnabled(sortable);
+        a->setEnabled(c.sortable);
         // An exclusive group cannot uncheck its last item by setChecked(false).
-        a->actionGroup()->setExclusive(sortable);
-        a->setChecked(sortable && sort == state);
+        a->actionGroup()->setExclusive(c.sortable);
+        a->setChecked(c.sortable && c.sort == state);
     }
-    Item(QStringLiteral("miTabelator"))->setEnabled(known);
-    Item(QStringLiteral("miDuplikace"))->setEnabled(known && CanDuplicateField(field));
-    Item(QStringLiteral("miTabelator"))->setChecked(known && hub->GetTabStop(field->FieldName()));
-    Item(QStringLiteral("miDuplikace"))->setChecked(known && hub->GetDuplicate(field->FieldName()));
-    const bool marking = known && hub->DataSource() && hub->DataSource()->State() == dsBrowse && adapter &&
-                         (adapter->ResolveMarkedRows(), adapter->HasMarkedRows());
+    Item(QStringLiteral("miTabelator"))->setEnabled(c.known);
+    Item(QStringLiteral("miDuplikace"))->setEnabled(c.known && c.canDuplicate);
+    Item(QStringLiteral("miTabelator"))->setChecked(c.tabStop);
+    Item(QStringLiteral("miDuplikace"))->setChecked(c.duplicate);
     QAction *mark = Item(QStringLiteral("miOznacZaznam"));
     QAction *all = Item(QStringLiteral("miOznacVse"));
-    mark->setEnabled(marking);
-    all->setEnabled(marking);
-    if (marking) {
-        mark->setText(adapter->IsCurrentMarked() ? QStringLiteral("Zrušit &označení")
-                                                 : QStringLiteral("&Označit"));
-        all->setText(adapter->Count() <= 0 ? QStringLiteral("Označit &všechny")
-                                           : QStringLiteral("Zrušit označení &všech"));
+    mark->setEnabled(c.marking);
+    all->setEnabled(c.marking);
+    if (c.marking) {
+        mark->setText(c.currentMarked ? QStringLiteral("Zrušit &označení") : QStringLiteral("&Označit"));
+        all->setText(c.markedCount <= 0 ? QStringLiteral("Označit &všechny")
+                                        : QStringLiteral("Zrušit označení &všech"));
     }
 }
 
 void TFEdPopMenu::MenuItemClick(QAction *item) {
-    TInterfaceToMarkedRows *adapter = nullptr;
-    TFFieldsInfo *hub = nullptr;
-    TField *field = nullptr;
-    GetDataControlInfo(m_control, adapter, hub, field);
-    TDataSet *ds = field ? field->DataSet() : nullptr;
     const QString name = item->objectName();
-    auto sortBy = [&](TSortState state) {
-        if (!hub || !field)
-            return;
-        hub->SetSortField(field->FieldName(), state, false);
-        hub->ReOrderDataSet();
+    static constexpr std::pair<const char *, TEditorCommand> commands[] = {
+        {"miNovy", TEditorCommand::New},
+        {"miSmazat", TEditorCommand::Delete},
+        {"miEditovat", TEditorCommand::Edit},
+        {"miZrusitZmeny", TEditorCommand::Cancel},
+        {"miUlozitAAktualizovat", TEditorCommand::SaveAndRefresh},
+        {"miOznacZaznam", TEditorCommand::ToggleMark},
+        {"miAZorder", TEditorCommand::SortAscending},
+        {"miZAorder", TEditorCommand::SortDescending},
+        {"miNOorder", TEditorCommand::NoSort},
+        {"miDefaultValue", TEditorCommand::DefaultValue},
+        {"miDuplikovat", TEditorCommand::Duplicate},
     };
-    if (name == QLatin1String("miNovy")) {
-        if (ds)
-            ds->Insert();
-    } else if (name == QLatin1String("miSmazat")) {
-        if (ds) {
-            if (adapter && adapter->Count() > 0)
-                adapter->DeleteMarked();
-            else
-                ds->Delete();
-        }
-    } else if (name == QLatin1String("miEditovat")) {
-        if (ds)
-            ds->Edit();
-    } else if (name == QLatin1String("miZrusitZmeny")) {
-        if (ds)
-            ds->Cancel();
-    } else if (name == QLatin1String("miUlozitAAktualizovat")) {
-        if (ds)
-            SaveTableChanges(ds);
-    } else if (name == QLatin1String("miOznacZaznam")) {
-        if (adapter) {
-            adapter->ToggleCurrent();
-            if (ds)
-                ds->Next();
-        }
-    } else if (name == QLatin1String("miOznacVse")) {
-        if (adapter)
-            adapter->ClearIfAny();
-    } else if (name == QLatin1String("miAZorder")) {
-        sortBy(ssAscending);
-    } else if (name == QLatin1String("miZAorder")) {
-        sortBy(ssDescending);
-    } else if (name == QLatin1String("miNOorder")) {
-        sortBy(ssNotSorted);
-    } else if (name == QLatin1String("miDefaultValue")) {
-        if (hub && field)
-            if (TFDataControl *control = DataControlOf(m_control))
-                control->DoDefaultDBValue(field);
-    } else if (name == QLatin1String("miDuplikovat")) {
-        if (!DuplicateFieldValue(ds, field, nullptr))
-            return;
-        if (auto *box = qobject_cast<TFInplaceCkBox *>(m_control.data()))
-            box->ReloadAndMoveNext(true);
-        else if (auto *grid = qobject_cast<TFDBGrid *>(m_control.data()))
-            grid->SelectColumnFrom(grid->SelectedIndex() + 1);
-        else if (m_control)
-            FindNextControl(m_control, fdNext)->setFocus(Qt::OtherFocusReason);
+    for (const auto &[itemName, command] : commands)
+        if (name == QLatin1String(itemName))
+            return RunEditorCommand(command, m_control);
+    const TEditorContext c = ReadEditorContext(m_control);
+    if (name == QLatin1String("miOznacVse")) {
+        if (c.adapter)
+            c.adapter->ClearIfAny();
     } else if (name == QLatin1String("miTabelator")) {
-        if (hub && field)
-            hub->SetTabStop(field->FieldName(), item->isChecked());
+        if (c.known)
+            c.hub->SetTabStop(c.field->FieldName(), item->isChecked());
     } else if (name == QLatin1String("miDuplikace")) {
-        if (hub && field)
-            hub->SetDuplicate(field->FieldName(), item->isChecked());
+        if (c.known)
+            c.hub->SetDuplicate(c.field->FieldName(), item->isChecked());
     } else if (OnItemClick) {
         OnItemClick(item);
     }

@@ -135,6 +135,22 @@ void TMarkedRows::SelectOnClick(Qt::KeyboardModifiers shift) {
     }
 }
 
+void TMarkedRows::MarkAll() {
+    ControlsDisabled quiet(m_table);
+    m_table->CheckBrowseMode();
+    const TBookmark current = m_table->GetBookmark();
+    for (m_table->First(); !m_table->Eof(); m_table->Next()) {
+        const TBookmark bookmark = m_table->GetBookmark();
+        int index;
+        if (!FindBookmark(bookmark, index))
+            m_list.insert(index, bookmark);
+        ResetCache();
+    }
+    if (!current.isEmpty())
+        m_table->GotoBookmark(current);
+    Changed();
+}
+
 void TMarkedRows::MarkRange(const TBookmark &a, const TBookmark &b) {
     ControlsDisabled quiet(m_table);
     if (m_table->CompareBookmarks(a, b) == 0) {

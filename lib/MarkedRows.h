@@ -46,6 +46,8 @@ public:
     // Marks or unmarks the current record; nothing without a current record.
     void SetCurrentMarked(bool value);
     void ToggleCurrent();
+    // Marks every record the table shows now (its range and filter); the current record stays.
+    void MarkAll();
     void Clear();
     void ClearIfAny();
     // A click on a row: with Ctrl the current record toggles; a click on the only marked

@@ -259,7 +259,9 @@ void TBoPrgParam::OpenSession(qint32 userId, const QString &userName, const QStr
     m_lastUser = userName;
     m_lastIni = iniFileName;
     m_session = m_sessions->NewSession(userId, m_idStanice.left(255), TDateTime::now());
-    m_session->Save();
+    m_liveMark.reset();
+    if (m_session->Save() > 0)
+        m_liveMark = TakeSessionLiveMark(m_session->ID());
 }
 
 void TBoPrgParam::CloseSession() {
@@ -268,6 +270,7 @@ void TBoPrgParam::CloseSession() {
     m_session->Fields.CasOdhlaseni = TDateTime::now();
     m_session->Save();
     m_session.reset();
+    m_liveMark.reset();
     if (OnSessionClosed)
         OnSessionClosed();
 }

@@ -198,6 +198,8 @@ private:
     TSystemApp &m_app;
     qint32 m_dataSecondOfDay = 0;
     std::unique_ptr<TBoSession> m_session;
+    // Held while the session is open: other stations count this run as a user of the data.
+    std::unique_ptr<class TPresenceMark> m_liveMark;
     std::unique_ptr<TBoSeznamSession> m_sessions;
     qint64 m_connectTick = 0;
     QString m_netFileDir;

@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "system/Logging.h"
+#include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -38,7 +39,37 @@ private:
     TTable m_table;
 };
 
+// The name of the sessions' live marks: one of its own beside the sessions table's lock
+// resources, so that a record lock on a session's row never meets a mark.
+const QString kLiveMark = QStringLiteral("GSESSION.RUN");
+
+// The lock file of the shared control folder, which every run of the shared data holds.
+QString LiveMarkFile() {
+    return AddBackslash(SystemApp().PrgParam().GetNetRootDir()) + QStringLiteral("PDOXUSRS.NET");
+}
+
 } // namespace
+
+std::unique_ptr<TPresenceMark> TakeSessionLiveMark(qint32 id) {
+    return std::make_unique<TPresenceMark>(LiveMarkFile(), kLiveMark, quint32(id));
+}
+
+bool IsSessionLive(qint32 id) {
+    return TPresenceMark::IsHeld(LiveMarkFile(), kLiveMark, quint32(id));
+}
+
+int CountLiveSessions(TdbSeznamSession &list) {
+    int count = 0;
+    try {
+        const std::unique_ptr<TIdList> ids = list.GetSessionIds(true, false);
+        for (int i = 0; i < ids->Count(); ++i)
+            if (IsSessionLive(ids->GetId(i)))
+                ++count;
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcSystem) << "live sessions not counted:" << e.Message();
+    }
+    return std::max(count, 1);
+}
 
 qint32 TDbSession::NewId() {
     SessionTable t(*this);

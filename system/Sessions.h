@@ -9,6 +9,7 @@
 // ID, the primary key refuses the second insert and its save answers -1.
 
 #include "platform/core/TDateTime.h"
+#include "platform/db/TPresenceMark.h"
 #include "system/BusinessObjects.h"
 #include "system/IdList.h"
 
@@ -80,6 +81,16 @@ private:
     TDbSession *m_dbSession;
     TdbSeznamSession *m_dbSeznam;
 };
+
+// The live mark of an open session: while its run lasts, the process holds a presence mark
+// named after the session's ID in the shared data root's "PDOXUSRS.NET". An open row whose mark
+// nobody holds belongs to a run that is gone (a crash, a lost station) and is no user any more.
+std::unique_ptr<TPresenceMark> TakeSessionLiveMark(qint32 id);
+// Whether some run (this one included) holds the live mark of the session.
+bool IsSessionLive(qint32 id);
+// The open sessions of the list's shared data whose runs still hold their live marks; at least
+// 1 (this run), also when the table cannot be read.
+int CountLiveSessions(TdbSeznamSession &list);
 
 // Facts of this computer for a session row.
 QString ComputerName();

@@ -64,7 +64,7 @@ TEST_F(FormsTest, ViewsMenuNumbersTwelveViewsAndNamesTheCurrentOne) {
     QStringList captions;
     QStringList checked;
     for (QAction *a : f->ViewsMenu()->actions())
-        if (!a->isSeparator()) {
+        if (a->data().isValid()) { // the view items, before the submenu's fixed items
             captions << a->text().section(u'.', 0, 0);
             if (a->isChecked())
                 checked << a->data().toString();

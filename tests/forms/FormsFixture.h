@@ -172,6 +172,10 @@ protected:
         host->RegisterAgendaForm("TfmTestRady", [this] { return OpenRady(); });
     }
     void TearDown() override {
+        // Edits a test leaves open are dropped, so that closing asks nothing.
+        for (TestModule *module : {adr.get(), fak.get(), rady.get()})
+            if (module->table->Active() && module->table->State() != dsBrowse)
+                module->table->Cancel();
         for (QMdiSubWindow *sub : host->area->subWindowList())
             sub->close();
         Settle();

@@ -7,6 +7,10 @@
 #include <QtCore/QDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <vector>
 
 namespace {
@@ -137,6 +141,46 @@ TEST_F(RunSessionTest, LogOnOpensAndLogOffClosesTheRunsSession) {
     EXPECT_NE(Param().Sessions().LoadSession(1)->Fields.CasOdhlaseni, TDateTime(0));
     Param().CloseSession(); // no session: nothing
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(RunSessionTest, OnlyOpenSessionsWhoseRunIsAliveCountAsUsers) {
+    Param().Load();
+    // A station that crashed left its row open; nobody holds its mark.
+    const std::unique_ptr<TBoSession> crashed = sessions.NewSession(2, QStringLiteral("9"), at(8));
+    const qint32 crashedId = crashed->Save();
+    ASSERT_GT(crashedId, 0);
+    EXPECT_EQ(CountLiveSessions(dbList), 1) << "never below this run";
+    Param().OpenSession(1, QStringLiteral("Správce"), QStringLiteral("Varnel.ini"));
+    const qint32 ownId = Param().GetSessionId();
+    EXPECT_TRUE(IsSessionLive(ownId));
+    EXPECT_FALSE(IsSessionLive(crashedId));
+    EXPECT_EQ(CountLiveSessions(dbList), 1);
+
+    // Another run of that station takes its mark in a process of its own; when that process is
+    // killed, the kernel drops the mark.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto mark = TakeSessionLiveMark(crashedId);
+        const char held = mark->Held() ? '1' : '0';
+        [[maybe_unused]] const auto written = write(ready[1], &held, 1);
+        pause();
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    EXPECT_EQ(held, '1');
+    EXPECT_EQ(CountLiveSessions(dbList), 2);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(CountLiveSessions(dbList), 1);
+
+    // A closed session does not count, even while its run lives on.
+    Param().CloseSession();
+    EXPECT_FALSE(IsSessionLive(ownId));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Renders the demo data form (the data controls over a small table), the data grid window (with
 // its navigator, spin edit, status bar and context menu), the memo editor and a data window in
-// the workspace of a main window (split view, filtered records) into PNG files, for people to see
-// them, the main window with its background, empty and with two tiled data windows, the
+// the workspace of a main window (split view, filtered records) with its record menu into PNG files, for
+// people to see them, the main window with its background, empty and with two tiled data windows, the
 // messages window, and the user properties dialog on a user's rights (a few of them mixed) in an
 // installation of its own: varnel_screenshots <output folder>.
 
@@ -94,6 +94,39 @@ bool Save(QWidget *widget, const QString &path) {
     return ok;
 }
 
+// Opens the menu at the point and its submenu beside it, then draws the window, the menu and
+// the submenu side by side into one picture.
+bool SaveMenuPicture(QWidget *window, QMenu *menu, QMenu *sub, const QPoint &at, const QString &path) {
+    menu->popup(at);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    if (sub) {
+        menu->setActiveAction(sub->menuAction());
+        sub->popup(menu->mapToGlobal(menu->actionGeometry(sub->menuAction()).topRight()));
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+    }
+    const QPixmap shot = window->grab();
+    const QPixmap main = menu->grab();
+    const QPixmap subShot = sub ? sub->grab() : QPixmap();
+    QPixmap picture(shot.width() + main.width() + subShot.width() + 20,
+                    std::max({shot.height(), main.height(), subShot.height()}));
+    picture.fill(QColor(0xE8, 0xE8, 0xE8));
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, shot);
+    painter.drawPixmap(shot.width() + 10, 0, main);
+    if (sub)
+        painter.drawPixmap(shot.width() + main.width() + 10, menu->actionGeometry(sub->menuAction()).top(),
+                           subShot);
+    painter.end();
+    const bool saved = picture.save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    if (sub)
+        sub->close();
+    menu->close();
+    return saved;
+}
+
 // The orders of the demo table as a data window: the demo form's controls in the detail panel.
 class TfmZakazky : public TfmAbsDb {
 public:
@@ -146,7 +179,7 @@ struct DemoWorkspace {
 };
 
 // The data window in the workspace of a main window.
-bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path, const QString &menuPath) {
     DemoWorkspace workspace({820, 560});
     TFormsHost &host = workspace.host;
     // The user may read, add and edit own records here; the orders up to 3 lie in a closed period.
@@ -166,7 +199,16 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
     window->InvalidateStatusBar();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    return Save(&workspace.frame, path);
+    bool ok = Save(&workspace.frame, path);
+
+    // The record menu of the data window, opened from the grid on its record submenu.
+    TFDBGrid *grid = window->FDBGrid1();
+    grid->setFocus();
+    window->PopupPrepare(grid);
+    const QPoint at = grid->viewport()->mapToGlobal(grid->visualRect(grid->currentIndex()).center());
+    auto *record = window->pmEditor()->findChild<QMenu *>(QStringLiteral("miZaznam"));
+    ok = SaveMenuPicture(&workspace.frame, window->pmEditor(), record, at, menuPath) && ok;
+    return ok;
 }
 
 // The messages window of an accounting unit in the lower right corner of the workspace, beside
@@ -475,41 +517,13 @@ int main(int argc, char **argv) {
     // The context menu of the grid, opened on its record submenu, drawn beside the window.
     grid.setFocus();
     menu.UpdateItems();
-    const QPoint at = grid.viewport()->mapToGlobal(grid.visualRect(grid.currentIndex()).bottomRight());
-    menu.popup(at);
-    QMenu *record = menu.Item("miOznacZaznam")->parent()
-                        ? qobject_cast<QMenu *>(menu.Item("miOznacZaznam")->parent())
-                        : nullptr;
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    if (record) {
-        menu.setActiveAction(record->menuAction());
-        record->popup(menu.mapToGlobal(menu.actionGeometry(record->menuAction()).topRight()));
-        for (int i = 0; i < 10; ++i)
-            QApplication::processEvents();
-    }
     {
-        const QPixmap window = gridForm.grab();
-        const QPixmap main = menu.grab();
-        const QPixmap sub = record ? record->grab() : QPixmap();
-        QPixmap picture(window.width() + main.width() + sub.width() + 20,
-                        std::max({window.height(), main.height(), sub.height()}));
-        picture.fill(QColor(0xE8, 0xE8, 0xE8));
-        QPainter painter(&picture);
-        painter.drawPixmap(0, 0, window);
-        painter.drawPixmap(window.width() + 10, 0, main);
-        if (record)
-            painter.drawPixmap(window.width() + main.width() + 10,
-                               menu.actionGeometry(record->menuAction()).top(), sub);
-        painter.end();
-        const QString path = out + "/data-grid-menu.png";
-        const bool saved = picture.save(path);
-        std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-        ok = saved && ok;
+        const QPoint at = grid.viewport()->mapToGlobal(grid.visualRect(grid.currentIndex()).bottomRight());
+        QMenu *record = menu.Item("miOznacZaznam")->parent()
+                            ? qobject_cast<QMenu *>(menu.Item("miOznacZaznam")->parent())
+                            : nullptr;
+        ok = SaveMenuPicture(&gridForm, &menu, record, at, out + "/data-grid-menu.png") && ok;
     }
-    if (record)
-        record->close();
-    menu.close();
 
     TMemoEdit memo;
     memo.SetupText("Oprava střechy nad dílnou:\n- výměna krytiny\n- nové okapy", QString(), false, false);
@@ -520,7 +534,7 @@ int main(int argc, char **argv) {
 
     // The grid's pictures leave the check box's record in edit: the data window starts browsing.
     table->Cancel();
-    ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
+    ok = SaveDataWindow(table, dsZak, out + "/data-window.png", out + "/data-window-menu.png") && ok;
     ok = SaveMainWindows(table, dsZak, data.path(), out) && ok;
     ok = SaveMessagesWindow(out + "/messages-window.png") && ok;
     ok = SaveUserProperties(out + "/user-properties.png") && ok;

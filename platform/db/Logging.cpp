@@ -1,0 +1,3 @@
+#include "platform/db/Logging.h"
+
+Q_LOGGING_CATEGORY(lcDb, "varnel.db")

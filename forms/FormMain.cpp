@@ -4,6 +4,7 @@
 #include "forms/FormAbsMdi.h"
 #include "forms/Logging.h"
 #include "forms/MainWorkspace.h"
+#include "forms/RecordCommands.h"
 #include "lib/DBNav97.h"
 #include "lib/DateUtils.h"
 #include "lib/FMainStatusBar.h"
@@ -566,17 +567,29 @@ void TfmMain::FillWindowList() {
 }
 
 void TfmMain::FillToolsMenu() {
-    // Nástroje mirrors the editor menu of the active data window: the same actions, so their
-    // shortcuts, captions and enabling stay one.
-    // RECORD COMMANDS: the record-command table of the data windows (pmEditor) fills this menu
-    // once it exists; until then the window's own editor menu is shown as it is.
+    // Nástroje mirrors the editor menu of the active data window: the same item table, prepared
+    // by the window for its active control, and each item runs in that window.
     QMenu *menu = m_ui->miYNastroje;
     menu->clear();
-    TfmAbsDb *data = AktivniDataForm();
-    if (!data || !data->pmEditor())
+    // The submenus of the last opening are children of the menu, not its actions.
+    qDeleteAll(menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    QPointer<TfmAbsDb> data = AktivniDataForm();
+    BuildRecordCommandMenu(menu, [data](const QString &name, bool checked) {
+        if (data)
+            data->RecordCommand(name, checked);
+    });
+    if (!data || !data->pmEditor()) {
+        for (QAction *a : menu->findChildren<QAction *>())
+            a->setEnabled(false);
         return;
-    for (QAction *a : data->pmEditor()->actions())
-        menu->addAction(a);
+    }
+    data->PopupPrepare();
+    CopyRecordCommandStates(data->pmEditor(), menu);
+    // The window's own functions are its own actions.
+    if (QMenu *functions = menu->findChild<QMenu *>(QStringLiteral("miFunkce")))
+        if (QMenu *own = data->FunctionsMenu())
+            for (QAction *a : own->actions())
+                functions->addAction(a);
 }
 
 void TfmMain::AktualizujNavigator() {

@@ -6,6 +6,7 @@
 
 #include "forms/FormMain.h"
 #include "forms/MainWorkspace.h"
+#include "forms/RecordCommands.h"
 #include "forms/UserSettings.h"
 #include "lib/FMainStatusBar.h"
 #include "lib/IniFiles.h"
@@ -317,4 +318,30 @@ TEST_F(MainWindowTest, CountsAndClosesWindowsOfTheWorkspace) {
     Settle();
     EXPECT_EQ(main->PocetOtevrenychDat(), 0);
     EXPECT_EQ(main->AktivniDataForm(), nullptr);
+}
+
+TEST_F(MainWindowTest, ToolsMenuMirrorsTheActiveWindowsRecordCommands) {
+    OpenMain();
+    auto *tools = main->findChild<QMenu *>(QStringLiteral("miYNastroje"));
+    ASSERT_TRUE(tools);
+    // No data window: the items are there, none can run.
+    emit tools->aboutToShow();
+    QAction *novy = RecordCommandAction(tools, QStringLiteral("miNovy"));
+    ASSERT_TRUE(novy);
+    EXPECT_FALSE(novy->isEnabled());
+
+    TfmTestData *faktury = OpenFaktury();
+    main->MainWorkspace()->setActiveSubWindow(faktury->SubWindow());
+    faktury->Edit(QStringLiteral("Odberatel"))->setFocus();
+    Settle();
+    ASSERT_EQ(main->AktivniDataForm(), faktury);
+    emit tools->aboutToShow();
+    novy = RecordCommandAction(tools, QStringLiteral("miNovy"));
+    ASSERT_TRUE(novy);
+    EXPECT_EQ(novy->isEnabled(),
+              RecordCommandAction(faktury->pmEditor(), QStringLiteral("miNovy"))->isEnabled());
+    EXPECT_TRUE(novy->isEnabled());
+    novy->trigger();
+    EXPECT_EQ(faktury->Table()->State(), dsInsert);
+    faktury->Table()->Cancel();
 }

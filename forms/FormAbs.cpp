@@ -10,6 +10,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/StdControls.h"
 #include "lib/WaitCursor.h"
+#include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
@@ -17,6 +18,7 @@
 #include "system/AccessRights.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QContextMenuEvent>
@@ -40,6 +42,13 @@ TfmAbs::TfmAbs(QWidget *parent) : QWidget(parent) {
 TfmAbs::~TfmAbs() = default;
 
 void TfmAbs::closeEvent(QCloseEvent *event) {
+    if (m_modalRunning) {
+        // Closing a modal window ends its run as a cancel; its caller releases it.
+        event->ignore();
+        m_modalResult = 2; // mrCancel
+        endModal();
+        return;
+    }
     QWidget::closeEvent(event);
     if (!event->isAccepted() || m_released || m_creating)
         return;
@@ -155,6 +164,66 @@ void TfmAbs::contextMenuEvent(QContextMenuEvent *event) {
 
 void TfmAbs::CloseForm() {
     close();
+}
+
+// ---- modal use -------------------------------------------------------------------------------
+
+namespace {
+struct ModalHandlerSlot {
+    TfmAbs::ModalHandler handler;
+};
+
+TfmAbs::ModalHandler &modalHandler() {
+    return CurrentApplication().State<ModalHandlerSlot>().handler;
+}
+} // namespace
+
+TfmAbs::ModalHandler TfmAbs::SetModalHandler(ModalHandler handler) {
+    ModalHandler previous = std::move(modalHandler());
+    modalHandler() = std::move(handler);
+    return previous;
+}
+
+int TfmAbs::ShowModal() {
+    m_modalResult = 0;
+    m_modalRunning = true;
+    if (parentWidget() && !isWindow())
+        setWindowFlag(Qt::Dialog, true);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    activateWindow();
+    if (modalHandler()) {
+        const int result = modalHandler()(*this);
+        if (m_modalResult == 0)
+            m_modalResult = result;
+    } else {
+        QEventLoop loop;
+        m_modalLoop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        m_modalLoop = nullptr;
+    }
+    m_modalRunning = false;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return m_modalResult;
+}
+
+void TfmAbs::SetModalResult(int result) {
+    if (result == 0 || !m_modalRunning) {
+        m_modalResult = result;
+        return;
+    }
+    m_modalResult = result;
+    if (!CloseQuery()) {
+        m_modalResult = 0;
+        return;
+    }
+    endModal();
+}
+
+void TfmAbs::endModal() {
+    if (m_modalLoop)
+        m_modalLoop->quit();
 }
 
 // ---- colours ---------------------------------------------------------------------------------

@@ -74,6 +74,11 @@ std::vector<TfmAbs *> TFormsHost::OpenForms() const {
     return forms;
 }
 
+void TFormsHost::UserAccessChanged() {
+    for (TfmAbs *form : OpenForms())
+        form->AccessChanged();
+}
+
 void TFormsHost::SetCommonFormColor(const QColor &color) {
     CommonFormColor = color;
     for (TfmAbs *form : OpenForms())

@@ -2,6 +2,7 @@
 // command-line argument, else the program's own folder, else (an installed program that cannot
 // write there) the user's data folder.
 
+#include "forms/FormLogon.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/LockWaitFeedback.h"
 #include "system/CreateTables.h"
@@ -72,8 +73,9 @@ int main(int argc, char *argv[]) {
             SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
         dmG->dmGCreate();
         dmG->RegisterServices();
-        if (!PrihlaseniUzivatele(0))
-            QTextStream(stderr) << "Přihlášení vyžaduje heslo správce; okno přihlášení zatím chybí.\n";
+        RegisterLogonDialog();
+        if (!PrihlaseniUzivatele(true))
+            QTextStream(stderr) << "Uživatel nebyl přihlášen.\n";
         SystemApp().BoUser().SetPrihlasen(false);
         param.RemovePrivateDirs();
         RemoveStaleRunFolders();

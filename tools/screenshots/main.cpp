@@ -4,6 +4,8 @@
 // them: varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormLogon.h"
+#include "forms/FormUzivatele.h"
 #include "forms/FormsHost.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
@@ -15,8 +17,13 @@
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TSession.h"
 #include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
+#include "system/CreateTables.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
@@ -25,6 +32,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -142,6 +150,83 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
         QApplication::processEvents();
     const bool ok = Save(&frame, path);
     SetFormsHost(previous);
+    return ok;
+}
+
+// The log-on dialog and the users manager over the users of a fresh shared data folder; the
+// administrator has a password, so log-on is on.
+bool SaveUserWindows(const QString &out) {
+    QTemporaryDir root;
+    auto previousApp = SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + "/varnel"));
+    TBoPrgParam &param = SystemApp().PrgParam();
+    param.Load();
+    QDir().mkpath(param.GetGDataSDir());
+    CreateGSTables(param.GetGDataSDir());
+    param.StampDataCreated(false);
+    QDir().mkpath(root.path() + "/pri");
+    TSession::Default().Close();
+    TSession::Default().SetNetFileDir(root.path());
+    TSession::Default().SetPrivateDir(root.path() + "/pri");
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.SetDisplayName(QStringLiteral("Jan Dvořák"));
+        admin.SetPassword(QStringLiteral("heslo"));
+        admin.Save();
+        for (const char *name : {"Petra", "Účetní", "Čeněk", "Hana", "Chrudoš", "Mzdová"}) {
+            TBoUser user(&SystemApp().DbUser());
+            user.SetUserName(QString::fromUtf8(name));
+            user.SetDisplayName(QString::fromUtf8(name) + QStringLiteral(" Nováková"));
+            user.GrantDefaultRights(kFirmaSpolecne);
+            user.Save();
+        }
+        THistUsers history;
+        history.AddStrings({QStringLiteral("Správce"), QStringLiteral("Hana"), QStringLiteral("Petra")});
+        history.Save();
+        param.SetLastUser(QStringLiteral("Petra"));
+    }
+    bool ok = true;
+    {
+        std::unique_ptr<TfmLogon> logon(CreateForm<TfmLogon>());
+        logon->Prepare(true, QString());
+        logon->show();
+        logon->edHeslo()->setText(QStringLiteral("tajné"));
+        logon->activateWindow();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(logon.get(), out + "/logon-dialog.png");
+    }
+    {
+        // Logged on as the administrator: every command of the manager is offered.
+        auto &user = SystemApp().BoUser();
+        user.SetID(1);
+        user.Load();
+        user.SetPrihlasen(true);
+        QMainWindow frame;
+        frame.setWindowTitle(QStringLiteral("Varnel"));
+        auto *area = new QMdiArea(&frame);
+        area->setBackground(QColor(0x80, 0x80, 0x80));
+        frame.setCentralWidget(area);
+        frame.resize(560, 400);
+        frame.show();
+        TFormsHost host;
+        host.SetWorkspace(area);
+        host.IsLoggedOn = [] { return false; };
+        host.UserIniFileName = [] { return QString(); };
+        TFormsHost *previous = SetFormsHost(&host);
+        auto *manager = OpenUzivatele();
+        manager->lbSeznam()->setCurrentRow(2);
+        manager->UpdateButtons();
+        manager->lbSeznam()->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(&frame, out + "/users-manager.png") && ok;
+        manager->CloseForm();
+        QApplication::processEvents();
+        user.SetPrihlasen(false);
+        SetFormsHost(previous);
+    }
+    SetSystemApp(std::move(previousApp));
     return ok;
 }
 
@@ -284,5 +369,6 @@ int main(int argc, char **argv) {
     // The grid's pictures leave the check box's record in edit: the data window starts browsing.
     table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
+    ok = SaveUserWindows(out) && ok;
     return ok ? 0 : 1;
 }

@@ -54,7 +54,9 @@ public:
     static void SetText(TfmAbs &form, const char *name, const QString &text) {
         auto *edit = form.findChild<QLineEdit *>(QLatin1String(name));
         ASSERT_NE(edit, nullptr) << name;
-        edit->setText(text);
+        // As typed: the dialog follows its edits' user changes.
+        edit->selectAll();
+        edit->insert(text);
     }
     static QString Text(TfmAbs &form, const char *name) {
         auto *edit = form.findChild<QLineEdit *>(QLatin1String(name));

@@ -117,23 +117,37 @@ private:
     Ui::fmDemo m_detail;
 };
 
+// A main window of the size with its workspace, as the forms host of the windows in it (no
+// settings are read or written). Installed while it lives.
+struct WorkspaceFrame {
+    explicit WorkspaceFrame(QSize size) {
+        frame.setWindowTitle(QStringLiteral("Varnel"));
+        auto *area = new QMdiArea(&frame);
+        area->setBackground(QColor(0x80, 0x80, 0x80));
+        frame.setCentralWidget(area);
+        frame.resize(size);
+        frame.show();
+        host.SetWorkspace(area);
+        host.IsLoggedOn = [] { return false; };
+        host.UserIniFileName = [] { return QString(); };
+        previous = SetFormsHost(&host);
+    }
+    ~WorkspaceFrame() { SetFormsHost(previous); }
+    WorkspaceFrame(const WorkspaceFrame &) = delete;
+    WorkspaceFrame &operator=(const WorkspaceFrame &) = delete;
+    QMainWindow frame;
+    TFormsHost host;
+    TFormsHost *previous = nullptr;
+};
+
 // A main window with its workspace: the host of the data window.
 bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Varnel"));
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(820, 560);
-    frame.show();
-    TFormsHost host;
-    host.SetWorkspace(area);
-    host.IsLoggedOn = [] { return false; };
-    host.UserIniFileName = [] { return QString(); };
+    WorkspaceFrame workspace(QSize(820, 560));
+    QMainWindow &frame = workspace.frame;
+    TFormsHost &host = workspace.host;
     // The user may read, add and edit own records here; the orders up to 3 lie in a closed period.
     host.RightsLevel = [](const TAccessEntity &) { return 3; };
     table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() > 3; };
-    TFormsHost *previous = SetFormsHost(&host);
 
     // The two records marked for the grid's picture stay marked; the filter keeps both.
     table->SetFilter(QStringLiteral("Castka > 10000"));
@@ -148,9 +162,7 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
     window->InvalidateStatusBar();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    const bool ok = Save(&frame, path);
-    SetFormsHost(previous);
-    return ok;
+    return Save(&frame, path);
 }
 
 // The log-on dialog and the users manager over the users of a fresh shared data folder; the
@@ -202,29 +214,17 @@ bool SaveUserWindows(const QString &out) {
         user.SetID(1);
         user.Load();
         user.SetPrihlasen(true);
-        QMainWindow frame;
-        frame.setWindowTitle(QStringLiteral("Varnel"));
-        auto *area = new QMdiArea(&frame);
-        area->setBackground(QColor(0x80, 0x80, 0x80));
-        frame.setCentralWidget(area);
-        frame.resize(560, 400);
-        frame.show();
-        TFormsHost host;
-        host.SetWorkspace(area);
-        host.IsLoggedOn = [] { return false; };
-        host.UserIniFileName = [] { return QString(); };
-        TFormsHost *previous = SetFormsHost(&host);
+        WorkspaceFrame workspace(QSize(560, 400));
         auto *manager = OpenUzivatele();
         manager->lbSeznam()->setCurrentRow(2);
         manager->UpdateButtons();
         manager->lbSeznam()->setFocus();
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
-        ok = Save(&frame, out + "/users-manager.png") && ok;
+        ok = Save(&workspace.frame, out + "/users-manager.png") && ok;
         manager->CloseForm();
         QApplication::processEvents();
         user.SetPrihlasen(false);
-        SetFormsHost(previous);
     }
     SetSystemApp(std::move(previousApp));
     return ok;

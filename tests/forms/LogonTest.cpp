@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
@@ -63,7 +64,12 @@ TEST_F(LogonTest, TheRightNameAndPasswordReplaceTheCurrentUser) {
         EXPECT_EQ(logon.edHeslo()->maxLength(), 15);
         EXPECT_EQ(logon.cbUserName()->lineEdit()->maxLength(), 15);
         EXPECT_EQ(logon.StatusBar1()->currentMessage(), Param().GetUmisteniDatText());
-        return Type(QStringLiteral("Eva"), QStringLiteral("Tajné1"))(form);
+        logon.cbUserName()->setEditText(QStringLiteral("Eva"));
+        logon.edHeslo()->setText(QStringLiteral("Tajné1"));
+        QTest::keyClick(logon.cbUserName()->lineEdit(), Qt::Key_Return); // on to the password
+        EXPECT_EQ(logon.ModalResult(), mrNone);
+        QTest::keyClick(logon.edHeslo(), Qt::Key_Return); // confirms
+        return logon.ModalResult();
     });
     EXPECT_TRUE(PrihlaseniUzivatele(true));
     EXPECT_EQ(offered, QStringLiteral("Eva")) << "the last user of the program parameters";

@@ -68,9 +68,13 @@ TEST_F(UsersManagerTest, ListsSpravceFirstThenTheNamesInCzechOrderWithTheLoggedO
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Uživatelé"));
     EXPECT_EQ(form->PlacementRect().topLeft(), QPoint(21, 21));
     EXPECT_EQ(OpenUzivatele(), form) << "one instance";
+    form->lbSeznam()->setCurrentRow(2);
     form->CloseForm();
     Settle();
     EXPECT_EQ(fmUzivatele(), nullptr);
+    form = OpenUzivatele();
+    EXPECT_EQ(form->GetSelectedName(), QStringLiteral("Cyril")) << "the line kept in the settings";
+    form->CloseForm();
 }
 
 // Rights 100 and 103 on 7020 show New/Copy and Delete; Delete is never offered for the

@@ -146,6 +146,11 @@ void TFormsHost::SettingChanged(TUserSettings::TSetting setting) {
     }
 }
 
+void TFormsHost::UserAccessChanged() {
+    for (TfmAbs *form : OpenForms())
+        form->AccessChanged();
+}
+
 void TFormsHost::SetLookupMode(bool on) {
     m_lookupMode = on;
     if (on)

@@ -53,6 +53,9 @@ public:
     // a child changed), or re-evaluates its menus (activation, destruction).
     virtual void RefreshWindowMenu() {}
     virtual void RefreshMenus() {}
+    // The rights of the logged-on user changed: every open window re-checks its access (the
+    // main window adds its menus).
+    virtual void UserAccessChanged();
     // The active data source of the active window (the main window's current one).
     virtual void SetActiveDataSource(TDataSource *) {}
     // Whether the main window is being destroyed (children then refresh nothing).

@@ -444,7 +444,7 @@ bool TBoPrgParam::ChangeSharedFolder(const QString &folder) {
                 if (m_app.Forms.ConnectGlobalData)
                     m_app.Forms.ConnectGlobalData();
                 m_app.BoUser().Load();
-                if (!PrihlaseniUzivatele(0))
+                if (!PrihlaseniUzivatele(false))
                     throw Exception(QStringLiteral("Uživatel nebyl přihlášen."));
                 result = true;
             } catch (const Exception &e) {
@@ -481,7 +481,7 @@ void TBoPrgParam::ReconnectSharedFolder(const QString &old, qint32 previousUser)
         if (previousUser > 0 && user.Load())
             user.SetPrihlasen(true);
         else
-            PrihlaseniUzivatele(0);
+            PrihlaseniUzivatele(false);
     } catch (const Exception &e) {
         MsgError(QString(), e.Message());
     }

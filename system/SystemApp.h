@@ -42,8 +42,9 @@ struct TFormsServices {
     std::function<int()> CurrentFirmaDruh;
     // The open unit's folder of record templates.
     std::function<QString()> CurrentFirmaVzoryDir;
-    // The log-on window (mode 0: the log-on of a run or of a new shared data root).
-    std::function<void(int mode)> PrihlaseniUzivatele;
+    // The log-on window, shown while log-on is on: whether the program ends when the log-on
+    // fails (its last message says so), and the user name to offer (empty: the last user).
+    std::function<void(bool endOnFailure, const QString &userName)> PrihlaseniUzivatele;
     // Connects the global data module to the folders now in force; raises on failure.
     std::function<void()> ConnectGlobalData;
     // Ends the program (the main loop quits when unset).

@@ -644,11 +644,11 @@ std::unique_ptr<TBoUser> TBoUsers::FindByName(const QString &name) {
 
 // ---- log-on ----------------------------------------------------------------------------------
 
-bool PrihlaseniUzivatele(int mode) {
+bool PrihlaseniUzivatele(bool endOnFailure, const QString &userName) {
     TSystemApp &app = SystemApp();
-    if (app.Forms.PrihlaseniUzivatele)
-        app.Forms.PrihlaseniUzivatele(mode);
-    else if (!app.BoUser().HasHeslo())
+    if (!app.BoUser().HasHeslo())
         app.BoUser().LogOnAsAdmin();
+    else if (app.Forms.PrihlaseniUzivatele)
+        app.Forms.PrihlaseniUzivatele(endOnFailure, userName);
     return app.BoUser().Prihlasen();
 }

@@ -224,6 +224,8 @@ private:
     TdbUsers *m_dbUsers;
 };
 
-// The log-on of the program: the log-on window when the forms framework registered one, else
-// the administrator without a dialog while log-on is off. Whether a user is logged on.
-bool PrihlaseniUzivatele(int mode);
+// The log-on of the program: the administrator without a dialog while log-on is off, else the
+// log-on window when the forms framework registered one. endOnFailure: the caller ends the
+// program when nobody is logged on afterwards (the start of a run); userName: the name to offer.
+// Whether a user is logged on.
+bool PrihlaseniUzivatele(bool endOnFailure, const QString &userName = QString());

@@ -2,6 +2,7 @@
 // command-line argument, else the program's own folder, else (an installed program that cannot
 // write there) the user's data folder.
 
+#include "forms/FormLogon.h"
 #include "forms/FormMain.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/LockWaitFeedback.h"
@@ -92,10 +93,11 @@ int main(int argc, char *argv[]) {
             SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
         dmG->dmGCreate();
         dmG->RegisterServices();
-        if (!PrihlaseniUzivatele(0))
-            QTextStream(stderr) << "Přihlášení vyžaduje heslo správce; okno přihlášení zatím chybí.\n";
+        RegisterLogonDialog();
         // With a display the program runs in its main window until the user closes it.
-        if (HasDisplay())
+        if (!PrihlaseniUzivatele(true))
+            QTextStream(stderr) << "Uživatel nebyl přihlášen.\n";
+        else if (HasDisplay())
             RunMainWindow();
         SystemApp().BoUser().SetPrihlasen(false);
         param.RemovePrivateDirs();

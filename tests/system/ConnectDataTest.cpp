@@ -67,7 +67,7 @@ TEST_F(ConnectDataTest, EmptyRootGetsFoldersTablesAndOneAdministrator) {
     EXPECT_EQ(userNames(), QStringList{SpravceName()});
     TBoUser &current = SystemApp().BoUser();
     EXPECT_FALSE(current.HasHeslo());
-    EXPECT_TRUE(PrihlaseniUzivatele(0));
+    EXPECT_TRUE(PrihlaseniUzivatele(true));
     EXPECT_EQ(current.ID(), 1);
     EXPECT_EQ(Param().GetSessionId(), 1);
 }
@@ -105,7 +105,7 @@ TEST_F(ConnectDataTest, FilledRootKeepsItsUsersAndTables) {
 
 TEST_F(ConnectDataTest, ChangeToANewFolderMakesItsDataAndLogsOn) {
     Param().ConnectData(false);
-    ASSERT_TRUE(PrihlaseniUzivatele(0));
+    ASSERT_TRUE(PrihlaseniUzivatele(true));
     QString changedTo;
     Param().SetOnDataDirChanged([&](const QString &folder) { changedTo = folder; });
     const QString folder = Root(QStringLiteral("sdilena"));

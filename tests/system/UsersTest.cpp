@@ -176,7 +176,7 @@ TEST_F(UsersTest, RowsEditedOutsideAreNeverTrusted) {
     EXPECT_FALSE(spravce->CheckPassword(QString()));
     EXPECT_FALSE(spravce->CheckPassword(QStringLiteral("heslo")));
     EXPECT_FALSE(SystemApp().BoUser().LogOnAsAdmin());
-    EXPECT_FALSE(PrihlaseniUzivatele(0));
+    EXPECT_FALSE(PrihlaseniUzivatele(true));
     EXPECT_FALSE(SystemApp().BoUser().Prihlasen());
     EXPECT_EQ(Param().GetSessionId(), -1);
 }
@@ -208,7 +208,7 @@ TEST_F(UsersTest, PasswordsAreSlowSaltedHashesThatOnlyTheirTextOpens) {
     EXPECT_FALSE(admin.HasHeslo());
     ASSERT_EQ(admin.Save(), 1);
     EXPECT_FALSE(stored->HasHeslo());
-    EXPECT_TRUE(PrihlaseniUzivatele(0)); // no dialog: the administrator
+    EXPECT_TRUE(PrihlaseniUzivatele(true)); // no dialog: the administrator
     EXPECT_EQ(SystemApp().BoUser().ID(), 1);
 }
 

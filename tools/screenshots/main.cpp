@@ -2,12 +2,14 @@
 // its navigator, spin edit, status bar and context menu), the memo editor and a data window in
 // the workspace of a main window (split view, filtered records) with its record menu into PNG files, for
 // people to see them, the main window with its background, empty and with two tiled data windows, the
-// messages window, and the user properties dialog on a user's rights (a few of them mixed) in an
-// installation of its own: varnel_screenshots <output folder>.
+// messages window, the log-on dialog and the users manager, and the user properties dialog on a user's rights
+// (a few of them mixed) in an installation of its own: varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormLogon.h"
 #include "forms/FormMain.h"
 #include "forms/FormUzivVlast.h"
+#include "forms/FormUzivatele.h"
 #include "forms/FormsHost.h"
 #include "forms/LsysMsg.h"
 #include "forms/MainWorkspace.h"
@@ -39,6 +41,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -358,6 +361,71 @@ bool SaveMainWindows(TFTable *table, TDataSource *source, const QString &folder,
     return ok;
 }
 
+// The log-on dialog and the users manager over the users of a fresh shared data folder; the
+// administrator has a password, so log-on is on.
+bool SaveUserWindows(const QString &out) {
+    QTemporaryDir root;
+    auto previousApp = SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + "/varnel"));
+    TBoPrgParam &param = SystemApp().PrgParam();
+    param.Load();
+    QDir().mkpath(param.GetGDataSDir());
+    CreateGSTables(param.GetGDataSDir());
+    param.StampDataCreated(false);
+    QDir().mkpath(root.path() + "/pri");
+    TSession::Default().Close();
+    TSession::Default().SetNetFileDir(root.path());
+    TSession::Default().SetPrivateDir(root.path() + "/pri");
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.SetDisplayName(QStringLiteral("Jan Dvořák"));
+        admin.SetPassword(QStringLiteral("heslo"));
+        admin.Save();
+        for (const char *name : {"Petra", "Účetní", "Čeněk", "Hana", "Chrudoš", "Mzdová"}) {
+            TBoUser user(&SystemApp().DbUser());
+            user.SetUserName(QString::fromUtf8(name));
+            user.SetDisplayName(QString::fromUtf8(name) + QStringLiteral(" Nováková"));
+            user.GrantDefaultRights(kFirmaSpolecne);
+            user.Save();
+        }
+        THistUsers history;
+        history.AddStrings({QStringLiteral("Správce"), QStringLiteral("Hana"), QStringLiteral("Petra")});
+        history.Save();
+        param.SetLastUser(QStringLiteral("Petra"));
+    }
+    bool ok = true;
+    {
+        std::unique_ptr<TfmLogon> logon(CreateForm<TfmLogon>());
+        logon->Prepare(true, QString());
+        logon->show();
+        logon->edHeslo()->setText(QStringLiteral("tajné"));
+        logon->activateWindow();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(logon.get(), out + "/logon-dialog.png");
+    }
+    {
+        // Logged on as the administrator: every command of the manager is offered.
+        auto &user = SystemApp().BoUser();
+        user.SetID(1);
+        user.Load();
+        user.SetPrihlasen(true);
+        DemoWorkspace workspace({560, 400});
+        auto *manager = OpenUzivatele();
+        manager->lbSeznam()->setCurrentRow(2);
+        manager->UpdateButtons();
+        manager->lbSeznam()->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(&workspace.frame, out + "/users-manager.png") && ok;
+        manager->CloseForm();
+        QApplication::processEvents();
+        user.SetPrihlasen(false);
+    }
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 } // namespace
 
 // An installation with two accounting units, the administrator logged on and the user "Petr"
@@ -538,5 +606,6 @@ int main(int argc, char **argv) {
     ok = SaveMainWindows(table, dsZak, data.path(), out) && ok;
     ok = SaveMessagesWindow(out + "/messages-window.png") && ok;
     ok = SaveUserProperties(out + "/user-properties.png") && ok;
+    ok = SaveUserWindows(out) && ok;
     return ok ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 // Renders the demo data form (the data controls over a small table), the data grid window (with
 // its navigator, spin edit, status bar and context menu), the memo editor and a data window in
 // the workspace of a main window (split view, filtered records) into PNG files, for people to see
-// them: varnel_screenshots <output folder>.
+// them, and the calendar window of the global registers over a generated year:
+// varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormsHost.h"
+#include "forms/GlobalRegisters.h"
+#include "forms/MonthCalendar.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
@@ -15,12 +18,21 @@
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TSession.h"
 #include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
+#include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
+#include "system/KalendarRok.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
@@ -142,6 +154,94 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
         QApplication::processEvents();
     const bool ok = Save(&frame, path);
     SetFormsHost(previous);
+    return ok;
+}
+
+// The calendar window in the workspace: a year generated from name days with holidays and
+// tax dates, two reminders, today's record current.
+bool SaveCalendarWindow(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    TBoPrgParam &param = SystemApp().PrgParam();
+    QDir().mkpath(param.GetGDataSDir());
+    QDir().mkpath(param.GetGDataLDir());
+    CreateGSTables(param.GetGDataSDir());
+    CreateGLTables(param.GetGDataLDir());
+    param.StampDataCreated(false);
+    QDir().mkpath(root.path() + QStringLiteral("/pri"));
+    TSession::Default().Close();
+    TSession::Default().SetNetFileDir(root.path());
+    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+    user->SetID(1);
+    user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
+    for (qint32 right : {12, 13, 14, 15, 16, 17})
+        user->SetRight(kFirmaSpolecne, 6050, true, right);
+    SystemApp().SetBoUser(std::move(user));
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    g->NastavPotvrzovani(false, false);
+    g->OpenDatasets();
+
+    // A few name days, the public holidays and the monthly tax dates.
+    const char *jmena[] = {"Adam", "Božena", "Cyril", "Dana", "Emil", "Filip", "Gita", "Hana", "Ivo", "Jana"};
+    const QList<std::pair<int, int>> svatky = {{1, 1},   {5, 1},   {5, 8},   {7, 5},   {7, 6},  {9, 28},
+                                               {10, 28}, {11, 17}, {12, 24}, {12, 25}, {12, 26}};
+    TTable *sv = g->taSvatky;
+    for (QDate d(2024, 1, 1); d.year() == 2024; d = d.addDays(1)) {
+        sv->Append();
+        sv->FieldByName("Mesic")->SetAsInteger(d.month());
+        sv->FieldByName("Den")->SetAsInteger(d.day());
+        sv->FieldByName("Jmeno")->SetAsString(QString::fromUtf8(jmena[d.dayOfYear() % 10]));
+        sv->FieldByName("Svatek")->SetAsBoolean(svatky.contains({d.month(), d.day()}));
+        if (d.day() == 25)
+            sv->FieldByName("Dan")->SetAsString(QStringLiteral("DPH"));
+        else if (d.day() == 20)
+            sv->FieldByName("Dan")->SetAsString(QStringLiteral("Zál. daň"));
+        sv->Post();
+    }
+    DoplnRok(g->taKalendar, g->taSvatky);
+    const QDate today = QDate::currentDate();
+    for (const QDate &d : {today.addDays(3), today.addDays(11)})
+        if (g->taKalendar->Locate("Datum", d)) {
+            g->taKalendar->Edit();
+            g->taKalendar->FieldByName("Upozornit")->SetAsBoolean(true);
+            g->taKalendar->FieldByName("Akce")->SetAsString(QStringLiteral("Porada"));
+            g->taKalendar->Post();
+        }
+
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Varnel"));
+    auto *area = new QMdiArea(&frame);
+    area->setBackground(QColor(0x80, 0x80, 0x80));
+    frame.setCentralWidget(area);
+    frame.resize(860, 640);
+    frame.show();
+    TFormsHost host;
+    host.SetWorkspace(area);
+    host.IsLoggedOn = [] { return false; };
+    host.UserIniFileName = [] { return QString(); };
+    host.RightsLevel = [](const TAccessEntity &) { return 3; };
+    TFormsHost *previous = SetFormsHost(&host);
+    ZobrazGKalendar();
+    TfmGKalendar *window = fmGKalendar();
+    bool ok = window != nullptr;
+    if (window) {
+        window->SubWindow()->move(10, 10);
+        window->FDBGrid1()->scrollTo(window->FDBGrid1()->GridModel()->index(
+                                         std::max(0, window->FDBGrid1()->GridModel()->CurrentRow() - 3), 0),
+                                     QAbstractItemView::PositionAtTop);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(&frame, path);
+        window->CloseForm();
+        QApplication::processEvents();
+    }
+    SetFormsHost(previous);
+    frame.close();
+    SetSystemApp(std::move(previousApp));
     return ok;
 }
 
@@ -284,5 +384,6 @@ int main(int argc, char **argv) {
     // The grid's pictures leave the check box's record in edit: the data window starts browsing.
     table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
+    ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     return ok ? 0 : 1;
 }

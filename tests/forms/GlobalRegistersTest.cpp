@@ -25,19 +25,8 @@ class GlobalRegistersTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
-        MakeGlobalFolder();
-        QDir().mkpath(Param().GetGDataLDir());
-        CreateGLTables(Param().GetGDataLDir());
-        auto u = std::make_unique<TBoUser>(&SystemApp().DbUser());
-        u->SetID(7);
-        u->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
-        for (qint32 entita : {6050, 7210, 7220, 7230})
-            for (qint32 right : {12, 13, 14, 15, 16, 17})
-                u->SetRight(kFirmaSpolecne, entita, true, right);
-        SystemApp().SetBoUser(std::move(u));
-        g = static_cast<TdmG *>(
-            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-        g->dmGCreate();
+        UserWithRights({6050, 7210, 7220, 7230});
+        g = InstallGlobalData();
         g->NastavPotvrzovani(false, false);
         ASSERT_TRUE(g->IsConnected());
         g->OpenDatasets();
@@ -46,18 +35,10 @@ protected:
         previousHost = SetFormsHost(host.get());
     }
     void TearDown() override {
-        for (QMdiSubWindow *sub : host->area->subWindowList())
-            sub->close();
-        Settle();
+        host->CloseAll();
         SetFormsHost(previousHost);
         host.reset();
         SystemAppTest::TearDown();
-    }
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
     // Calendar rows of the days, with the flags given (Svatek, Upozornit).
     void Dny(const QDate &from, int count, const std::map<QDate, std::pair<bool, bool>> &flags = {}) {
@@ -112,7 +93,7 @@ TEST_F(GlobalRegistersTest, OpenersBringAnOpenWindowForwardAndTheFinderKnowsTheG
     EXPECT_EQ(pravFrm, fmGPravFrm());
 
     fmGObce()->CloseForm();
-    Settle();
+    SettleEvents();
     EXPECT_EQ(fmGObce(), nullptr);
 }
 

@@ -62,15 +62,8 @@ class GlobalDataModuleTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
-        MakeGlobalFolder();
-        QDir().mkpath(Param().GetGDataLDir());
-        CreateGLTables(Param().GetGDataLDir());
-        CreateMissingInstalledTables(TableLevel::GL, Param().GetGDataLDir());
-        CreateMissingInstalledTables(TableLevel::GS, Param().GetGDataSDir());
         SystemApp().BoUser().SetID(1);
-        g = static_cast<TdmG *>(
-            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-        g->dmGCreate();
+        g = InstallGlobalData(true);
         g->RegisterServices();
         g->NastavPotvrzovani(false, false);
         ASSERT_TRUE(g->IsConnected());
@@ -248,8 +241,9 @@ TEST_F(GlobalDataModuleTest, TableAndFieldLabelsOfTheModulesFollowTheUnitsKind) 
         g->NastavPopiskyModulu();
         EXPECT_EQ(t->DisplayLabel(), QString::fromUtf8(c.table));
         // Switching to a kind without the row keeps the label last given, but drops the lookup.
-        if (QByteArray(c.kind) != "J")
+        if (QByteArray(c.kind) != "J") {
             EXPECT_EQ(t->FieldByName(QStringLiteral("Firma"))->DisplayLabel(), QString::fromUtf8(c.firma));
+        }
         EXPECT_EQ(t->FieldByName(QStringLiteral("Firma"))->Tag(), c.tag);
     }
     // A table without a row is labelled by its name.

@@ -32,26 +32,11 @@ class KalendarRokTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
-        MakeGlobalFolder();
-        QDir().mkpath(Param().GetGDataLDir());
-        CreateGLTables(Param().GetGDataLDir());
-        User(true);
-        g = static_cast<TdmG *>(
-            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-        g->dmGCreate();
+        UserWithRights({6050});
+        g = InstallGlobalData();
         g->NastavPotvrzovani(true, true);
         ASSERT_TRUE(g->IsConnected());
         g->OpenDatasets();
-    }
-    // The current user, with or without the rights on the calendar.
-    void User(bool rights) {
-        auto u = std::make_unique<TBoUser>(&SystemApp().DbUser());
-        u->SetID(7);
-        u->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
-        if (rights)
-            for (qint32 right : {12, 13, 14, 15, 16, 17})
-                u->SetRight(kFirmaSpolecne, 6050, true, right);
-        SystemApp().SetBoUser(std::move(u));
     }
     // Name-day rows of the given days only: the generation leaves the other days with their date.
     struct Jmeno {
@@ -225,7 +210,7 @@ TEST_F(KalendarRokTest, RefusedRightAddsNothingAndRestoresTheCalendar) {
     Radek(QDate(2023, 12, 30));
     Radek(QDate(2023, 12, 31));
     g->taKalendar->First();
-    User(false);
+    UserWithRights({});
     {
         ScriptedResponder boxes{IDOK};
         EXPECT_THROW(DoplnRok(g->taKalendar, g->taSvatky), EAbort);

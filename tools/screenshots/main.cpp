@@ -121,23 +121,32 @@ private:
     Ui::fmDemo m_detail;
 };
 
-// A main window with its workspace: the host of the data window.
-bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+// A main window with its workspace, installed as the forms host while it exists; nobody is
+// logged on, and the user may read, add and edit own records.
+struct Workspace {
+    explicit Workspace(QSize size) {
+        frame.setWindowTitle(QStringLiteral("Varnel"));
+        auto *area = new QMdiArea(&frame);
+        area->setBackground(QColor(0x80, 0x80, 0x80));
+        frame.setCentralWidget(area);
+        frame.resize(size);
+        frame.show();
+        host.SetWorkspace(area);
+        host.IsLoggedOn = [] { return false; };
+        host.UserIniFileName = [] { return QString(); };
+        host.RightsLevel = [](const TAccessEntity &) { return 3; };
+        previous = SetFormsHost(&host);
+    }
+    ~Workspace() { SetFormsHost(previous); }
     QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Varnel"));
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(820, 560);
-    frame.show();
     TFormsHost host;
-    host.SetWorkspace(area);
-    host.IsLoggedOn = [] { return false; };
-    host.UserIniFileName = [] { return QString(); };
-    // The user may read, add and edit own records here; the orders up to 3 lie in a closed period.
-    host.RightsLevel = [](const TAccessEntity &) { return 3; };
+    TFormsHost *previous = nullptr;
+};
+
+bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
+    Workspace workspace(QSize(820, 560));
+    // The orders up to 3 lie in a closed period.
     table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() > 3; };
-    TFormsHost *previous = SetFormsHost(&host);
 
     // The two records marked for the grid's picture stay marked; the filter keeps both.
     table->SetFilter(QStringLiteral("Castka > 10000"));
@@ -152,9 +161,7 @@ bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path) {
     window->InvalidateStatusBar();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    const bool ok = Save(&frame, path);
-    SetFormsHost(previous);
-    return ok;
+    return Save(&workspace.frame, path);
 }
 
 // The calendar window in the workspace: a year generated from name days with holidays and
@@ -212,35 +219,23 @@ bool SaveCalendarWindow(const QString &path) {
             g->taKalendar->Post();
         }
 
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Varnel"));
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(860, 640);
-    frame.show();
-    TFormsHost host;
-    host.SetWorkspace(area);
-    host.IsLoggedOn = [] { return false; };
-    host.UserIniFileName = [] { return QString(); };
-    host.RightsLevel = [](const TAccessEntity &) { return 3; };
-    TFormsHost *previous = SetFormsHost(&host);
-    ZobrazGKalendar();
-    TfmGKalendar *window = fmGKalendar();
-    bool ok = window != nullptr;
-    if (window) {
-        window->SubWindow()->move(10, 10);
-        window->FDBGrid1()->scrollTo(window->FDBGrid1()->GridModel()->index(
-                                         std::max(0, window->FDBGrid1()->GridModel()->CurrentRow() - 3), 0),
-                                     QAbstractItemView::PositionAtTop);
-        for (int i = 0; i < 10; ++i)
+    bool ok = false;
+    {
+        Workspace workspace(QSize(860, 640));
+        ZobrazGKalendar();
+        TfmGKalendar *window = fmGKalendar();
+        if (window) {
+            window->SubWindow()->move(10, 10);
+            TDBGridModel *model = window->FDBGrid1()->GridModel();
+            window->FDBGrid1()->scrollTo(model->index(std::max(0, model->CurrentRow() - 3), 0),
+                                         QAbstractItemView::PositionAtTop);
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            ok = Save(&workspace.frame, path);
+            window->CloseForm();
             QApplication::processEvents();
-        ok = Save(&frame, path);
-        window->CloseForm();
-        QApplication::processEvents();
+        }
     }
-    SetFormsHost(previous);
-    frame.close();
     SetSystemApp(std::move(previousApp));
     return ok;
 }

@@ -99,18 +99,16 @@ void TfmGRegistr::FormCreate() {
     for (const Column &c : m_columns)
         names << QLatin1String(c.field);
     FDBGrid1()->SetColumns(names);
+    // A date shows whole also in a font wider than the widths were chosen for.
+    const int dateWidth = FDBGrid1()->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 8;
     TDBGridModel *model = FDBGrid1()->GridModel();
-    for (const Column &c : m_columns)
-        for (int i = 0; i < model->ColumnCount(); ++i)
-            if (c.width > 0 && model->ColumnField(i) &&
-                model->ColumnField(i)->FieldName() == QLatin1String(c.field))
-                // A date shows whole also in a font wider than the widths were chosen for.
-                FDBGrid1()->setColumnWidth(
-                    i, model->ColumnField(i)->DataType() == ftDate
-                           ? std::max(c.width, FDBGrid1()->fontMetrics().horizontalAdvance(
-                                                   QStringLiteral("00.00.0000")) +
-                                                   8)
-                           : c.width);
+    for (int i = 0; i < model->ColumnCount(); ++i) {
+        TField *field = model->ColumnField(i);
+        for (const Column &c : m_columns)
+            if (c.width > 0 && field && field->FieldName() == QLatin1String(c.field))
+                FDBGrid1()->setColumnWidth(i, field->DataType() == ftDate ? std::max(c.width, dateWidth)
+                                                                          : c.width);
+    }
     if (TNotifyEvents *hub = GlobalData().Hub(m_source))
         hub->AddHooks(this, kHubFlags);
 }

@@ -559,12 +559,18 @@ void TfmAbsDb::SetSelColor(const QColor &color) {
 void TfmAbsDb::InstallPeriodProbe(TFDBGrid *grid) {
     // Every row is tested while the grid reads it, so the period test sees that row's fields
     // and the current record never moves for painting.
-    grid->GridModel()->SetRowProbe([grid]() -> QVariant {
-        auto *table = qobject_cast<TFTable *>(grid->DataSet());
-        if (!table || !table->Active())
-            return {};
-        return table->DoIsInDTInterval();
-    });
+    grid->GridModel()->SetRowProbe([this, grid]() -> QVariant { return GridRowFacts(grid); });
+}
+
+QVariantList TfmAbsDb::GridRowFacts(TFDBGrid *grid) {
+    auto *table = qobject_cast<TFTable *>(grid->DataSet());
+    if (!table || !table->Active())
+        return {QVariant()};
+    return {table->DoIsInDTInterval()};
+}
+
+QVariantList TfmAbsDb::RowFacts(TFDBGrid *grid, int row) {
+    return grid->GridModel()->RowProbeValue(row).toList();
 }
 
 void TfmAbsDb::PeriodChanged() {
@@ -579,7 +585,7 @@ void TfmAbsDb::CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &
         fontColor = text;
     };
     if (!highlighted) {
-        const QVariant inPeriod = grid->GridModel()->RowProbeValue(row);
+        const QVariant inPeriod = RowFacts(grid, row).value(0);
         // While a record is edited its own row keeps its colours; the others still show theirs.
         if (inPeriod.isValid() && !inPeriod.toBool() && !(current && IsEditState(grid->DataSet())))
             paint(m_readOnlyColor, m_readOnlyFontColor);

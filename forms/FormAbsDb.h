@@ -111,6 +111,12 @@ public:
     virtual void CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &color, QColor &fontColor);
     // The processed period changed: every row of the window's grids is tested again.
     void PeriodChanged();
+    // What a grid works out for each row while it reads the row's record (its data fields can be
+    // read; nothing may move the dataset): element 0 whether the record lies in the processed
+    // period; a window appends what its own colours need.
+    virtual QVariantList GridRowFacts(TFDBGrid *grid);
+    // The facts of a row as the grid worked them out; empty outside the rows.
+    static QVariantList RowFacts(TFDBGrid *grid, int row);
     // Writes a calculator result into the field: false when nothing was written.
     virtual bool CalcToField(TField *field);
     virtual QWidget *DetailControlOfField(TField *field) const;

@@ -120,6 +120,14 @@ public:
     using TfmTestData::TfmTestData;
 };
 
+// Runs deferred deletes and queued calls (closed windows go, timers of 0 ms run).
+inline void SettleEvents() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // The test MDI frame as the forms host; settings in a file of the fixture's folder.
 class TestHost : public TFormsHost {
 public:
@@ -137,6 +145,12 @@ public:
         IsLoggedOn = [this] { return loggedOn; };
         StationId = [] { return QStringLiteral("7"); };
         CurrentFirmaId = [this] { return firmaId; };
+    }
+    // Closes every window of the workspace and lets them go.
+    void CloseAll() {
+        for (QMdiSubWindow *sub : area->subWindowList())
+            sub->close();
+        SettleEvents();
     }
     QMainWindow frame;
     QMdiArea *area = nullptr;
@@ -176,9 +190,7 @@ protected:
         for (TestModule *module : {adr.get(), fak.get(), rady.get()})
             if (module->table->Active() && module->table->State() != dsBrowse)
                 module->table->Cancel();
-        for (QMdiSubWindow *sub : host->area->subWindowList())
-            sub->close();
-        Settle();
+        host->CloseAll();
         SetFormsHost(previousHost);
         host.reset();
     }
@@ -190,12 +202,7 @@ protected:
         t->Close();
     }
     // Runs deferred deletes and queued calls (closed windows go, timers of 0 ms run).
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void Settle() { SettleEvents(); }
     TfmTestData *OpenAdresar() {
         return CreateForm<TfmTestAdresar>(QStringLiteral("fmAdresar"), adr.get(),
                                           QStringList{"Kod", "Nazev"});

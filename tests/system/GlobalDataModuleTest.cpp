@@ -70,15 +70,8 @@ class GlobalDataModuleTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
-        MakeGlobalFolder();
-        QDir().mkpath(Param().GetGDataLDir());
-        CreateGLTables(Param().GetGDataLDir());
-        CreateMissingInstalledTables(TableLevel::GL, Param().GetGDataLDir());
-        CreateMissingInstalledTables(TableLevel::GS, Param().GetGDataSDir());
         SystemApp().BoUser().SetID(1);
-        g = static_cast<TdmG *>(
-            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-        g->dmGCreate();
+        g = InstallGlobalData(true);
         g->RegisterServices();
         g->NastavPotvrzovani(false, false);
         ASSERT_TRUE(g->IsConnected());

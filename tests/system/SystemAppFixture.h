@@ -6,8 +6,11 @@
 #include "platform/db/TSession.h"
 #include "platform/ui/MessageService.h"
 #include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QDir>
@@ -44,6 +47,32 @@ protected:
         TSession::Default().Close();
         TSession::Default().SetNetFileDir(m_root.path());
         TSession::Default().SetPrivateDir(Root(QStringLiteral("pri")));
+    }
+    // Both global folders with their tables and the global data module installed and connected;
+    // installedTables adds the tables an installation brings with its data.
+    TdmG *InstallGlobalData(bool installedTables = false) {
+        MakeGlobalFolder();
+        QDir().mkpath(Param().GetGDataLDir());
+        CreateGLTables(Param().GetGDataLDir());
+        if (installedTables) {
+            CreateMissingInstalledTables(TableLevel::GL, Param().GetGDataLDir());
+            CreateMissingInstalledTables(TableLevel::GS, Param().GetGDataSDir());
+        }
+        auto *g = static_cast<TdmG *>(
+            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+        g->dmGCreate();
+        return g;
+    }
+    // The current user: ID 7 with every right on records of the given entities in the common
+    // settings.
+    static void UserWithRights(std::initializer_list<qint32> entities) {
+        auto u = std::make_unique<TBoUser>(&SystemApp().DbUser());
+        u->SetID(7);
+        u->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
+        for (qint32 entita : entities)
+            for (qint32 right : {12, 13, 14, 15, 16, 17})
+                u->SetRight(kFirmaSpolecne, entita, true, right);
+        SystemApp().SetBoUser(std::move(u));
     }
     QString Root(const QString &relative) const { return m_root.path() + u'/' + relative; }
     QByteArray Bytes(const QString &relative) const {

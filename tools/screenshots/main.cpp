@@ -2,8 +2,9 @@
 // its navigator, spin edit, status bar and context menu), the memo editor and a data window in
 // the workspace of a main window (split view, filtered records) with its record menu into PNG files, for
 // people to see them, the main window with its background, empty and with two tiled data windows, the
-// messages window, the log-on dialog and the users manager, and the user properties dialog on a user's rights
-// (a few of them mixed) in an installation of its own: varnel_screenshots <output folder>.
+// messages window, the calendar window of the global registers over a generated year, the log-on dialog and
+// the users manager, and the user properties dialog on a user's rights (a few of them mixed) in an
+// installation of its own: varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormLogon.h"
@@ -11,8 +12,10 @@
 #include "forms/FormUzivVlast.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormsHost.h"
+#include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
 #include "forms/MainWorkspace.h"
+#include "forms/MonthCalendar.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
@@ -28,8 +31,10 @@
 #include "system/AccessRights.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
+#include "system/DmG.h"
 #include "system/DmLsys.h"
 #include "system/Firmy.h"
+#include "system/KalendarRok.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -37,6 +42,7 @@
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
@@ -426,6 +432,83 @@ bool SaveUserWindows(const QString &out) {
     return ok;
 }
 
+// The calendar window in the workspace: a year generated from name days with holidays and
+// tax dates, two reminders, today's record current.
+bool SaveCalendarWindow(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    TBoPrgParam &param = SystemApp().PrgParam();
+    QDir().mkpath(param.GetGDataSDir());
+    QDir().mkpath(param.GetGDataLDir());
+    CreateGSTables(param.GetGDataSDir());
+    CreateGLTables(param.GetGDataLDir());
+    param.StampDataCreated(false);
+    QDir().mkpath(root.path() + QStringLiteral("/pri"));
+    TSession::Default().Close();
+    TSession::Default().SetNetFileDir(root.path());
+    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+    user->SetID(1);
+    user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
+    for (qint32 right : {12, 13, 14, 15, 16, 17})
+        user->SetRight(kFirmaSpolecne, 6050, true, right);
+    SystemApp().SetBoUser(std::move(user));
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    g->NastavPotvrzovani(false, false);
+    g->OpenDatasets();
+
+    // A few name days, the public holidays and the monthly tax dates.
+    const char *jmena[] = {"Adam", "Božena", "Cyril", "Dana", "Emil", "Filip", "Gita", "Hana", "Ivo", "Jana"};
+    const QList<std::pair<int, int>> svatky = {{1, 1},   {5, 1},   {5, 8},   {7, 5},   {7, 6},  {9, 28},
+                                               {10, 28}, {11, 17}, {12, 24}, {12, 25}, {12, 26}};
+    TTable *sv = g->taSvatky;
+    for (QDate d(2024, 1, 1); d.year() == 2024; d = d.addDays(1)) {
+        sv->Append();
+        sv->FieldByName("Mesic")->SetAsInteger(d.month());
+        sv->FieldByName("Den")->SetAsInteger(d.day());
+        sv->FieldByName("Jmeno")->SetAsString(QString::fromUtf8(jmena[d.dayOfYear() % 10]));
+        sv->FieldByName("Svatek")->SetAsBoolean(svatky.contains({d.month(), d.day()}));
+        if (d.day() == 25)
+            sv->FieldByName("Dan")->SetAsString(QStringLiteral("DPH"));
+        else if (d.day() == 20)
+            sv->FieldByName("Dan")->SetAsString(QStringLiteral("Zál. daň"));
+        sv->Post();
+    }
+    DoplnRok(g->taKalendar, g->taSvatky);
+    const QDate today = QDate::currentDate();
+    for (const QDate &d : {today.addDays(3), today.addDays(11)})
+        if (g->taKalendar->Locate("Datum", d)) {
+            g->taKalendar->Edit();
+            g->taKalendar->FieldByName("Upozornit")->SetAsBoolean(true);
+            g->taKalendar->FieldByName("Akce")->SetAsString(QStringLiteral("Porada"));
+            g->taKalendar->Post();
+        }
+
+    bool ok = false;
+    {
+        DemoWorkspace workspace({860, 640});
+        workspace.host.RightsLevel = [](const TAccessEntity &) { return 3; };
+        ZobrazGKalendar();
+        TfmGKalendar *window = fmGKalendar();
+        if (window) {
+            window->SubWindow()->move(10, 10);
+            TDBGridModel *model = window->FDBGrid1()->GridModel();
+            window->FDBGrid1()->scrollTo(model->index(std::max(0, model->CurrentRow() - 3), 0),
+                                         QAbstractItemView::PositionAtTop);
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            ok = Save(&workspace.frame, path);
+            window->CloseForm();
+            QApplication::processEvents();
+        }
+    }
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 } // namespace
 
 // An installation with two accounting units, the administrator logged on and the user "Petr"
@@ -607,5 +690,6 @@ int main(int argc, char **argv) {
     ok = SaveMessagesWindow(out + "/messages-window.png") && ok;
     ok = SaveUserProperties(out + "/user-properties.png") && ok;
     ok = SaveUserWindows(out) && ok;
+    ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     return ok ? 0 : 1;
 }

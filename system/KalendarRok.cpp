@@ -8,26 +8,13 @@
 #include "platform/db/TField.h"
 #include "platform/db/TStringField.h"
 #include "platform/db/TTable.h"
+#include "system/AgendaHelpers.h"
 
 #include <QtCore/QDate>
 
 namespace {
 
 const QString kDatum = QStringLiteral("Datum");
-
-// Stands in for the shared agenda helpers' SuspendConfirmations/RestoreConfirmations until they
-// land: both confirmation flags as one word (low byte delete, high byte post), then both off.
-quint16 SuspendConfirmations(TFTable *table) {
-    const quint16 saved =
-        quint16((table->ConfirmUsrPost() ? 0x100 : 0) | (table->ConfirmUsrDelete() ? 1 : 0));
-    table->SetConfirmUsrPost(false);
-    table->SetConfirmUsrDelete(false);
-    return saved;
-}
-void RestoreConfirmations(TFTable *table, quint16 saved) {
-    table->SetConfirmUsrPost(saved & 0x100);
-    table->SetConfirmUsrDelete(saved & 1);
-}
 
 bool JeVikend(const QDate &date) {
     return date.dayOfWeek() >= Qt::Saturday;

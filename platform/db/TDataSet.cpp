@@ -257,6 +257,8 @@ QVariant TDataSet::GetFieldData(const TField *field) const {
     switch (m_state) {
     case dsCalcFields:
         return m_calcTarget ? (*m_calcTarget)[std::size_t(field->m_calcIndex)] : QVariant();
+    case dsFilter:
+        return m_filterCalc ? (*m_filterCalc)[std::size_t(field->m_calcIndex)] : QVariant();
     case dsBrowse:
     case dsEdit:
     case dsInsert:
@@ -652,9 +654,12 @@ int TDataSet::ReadRecords(int firstRecNo, int count,
     const bool hadRecord = InternalHasRecord();
     const TBookmark home = hadRecord ? InternalBookmark() : TBookmark();
     const TRecordBuffer *saved = m_filterBuffer;
+    const std::vector<QVariant> *savedCalc = m_filterCalc;
+    std::vector<QVariant> rowCalc(static_cast<std::size_t>(m_calcCount));
     int visited = 0;
     auto restore = [&] {
         m_filterBuffer = saved;
+        m_filterCalc = savedCalc;
         if (!hadRecord || !InternalGotoBookmark(home)) {
             InternalLast();
             InternalNext();
@@ -676,7 +681,13 @@ int TDataSet::ReadRecords(int firstRecNo, int count,
             const TRecordBuffer *record = InternalCurrent();
             if (!IsFiltering() || AcceptRecord(record)) {
                 m_filterBuffer = record;
+                if (m_calcCount > 0) {
+                    // A grid shows these fields in every row, not only in the current one.
+                    CalculateFields(record, rowCalc);
+                    m_filterCalc = &rowCalc;
+                }
                 visit(n++, InternalBookmark());
+                m_filterCalc = nullptr;
                 ++visited;
             }
             on = InternalNext();

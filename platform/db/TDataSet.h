@@ -131,8 +131,8 @@ public:
     int RecordCount() const;
     // For grids: runs `visit` (with the record number and bookmark) for up to `count` records from record
     // number `firstRecNo` on (1-based, filter respected) while the data fields read that record. The dataset
-    // does not move and no one is told; calculated and lookup fields read Null meanwhile. Returns how many
-    // records were visited.
+    // does not move and no one is told; calculated and lookup fields are computed for each record read so.
+    // Returns how many records were visited.
     int ReadRecords(int firstRecNo, int count,
                     const std::function<void(int recNo, const TBookmark &bookmark)> &visit);
 
@@ -387,6 +387,8 @@ private:
     TFilterRecordEvent m_onFilterRecord;
     std::unique_ptr<filterexpr::Node> m_filterTree;
     const TRecordBuffer *m_filterBuffer = nullptr;
+    // The calculated and lookup fields of the record ReadRecords shows (null otherwise).
+    const std::vector<QVariant> *m_filterCalc = nullptr;
 
     std::vector<TDataSource *> m_dataSources;
     int m_disableCount = 0;

@@ -399,6 +399,19 @@ TEST_F(FieldsTest, CalculatedAndLookupFields) {
     dokl->Last();
     EXPECT_DOUBLE_EQ(dokl->Lookup("Cislo", 1, "CaSDph").toDouble(), 121.0);
     EXPECT_EQ(dokl->FieldByName("Cislo")->AsInteger(), 3);
+    // A grid reading the other records sees their own calculated and lookup values.
+    QStringList names;
+    std::vector<double> vats;
+    dokl->ReadRecords(1, 3, [&](int, const TBookmark &) {
+        names << firmName->AsString();
+        vats.push_back(withVat->AsFloat());
+    });
+    EXPECT_EQ(names, (QStringList{"Beta a.s.", "Alfa s.r.o.", ""}));
+    ASSERT_EQ(vats.size(), 3u);
+    EXPECT_DOUBLE_EQ(vats[0], 121.0);
+    EXPECT_DOUBLE_EQ(vats[1], 60.5);
+    EXPECT_TRUE(firmName->IsNull()); // the current record's values again
+    EXPECT_DOUBLE_EQ(withVat->AsFloat(), 12.1);
 }
 
 } // namespace

@@ -1,35 +1,37 @@
 // Varnel: the accounting program. The root folder of the installation is the first
 // command-line argument, else the program's own folder, else (an installed program that cannot
 // write there) the user's data folder.
+//
+// main() makes the program-wide objects and hands the run to the start-up (system/StartUp.h);
+// the windows come in through its hooks.
 
+#include "forms/FormUvodni.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/LockWaitFeedback.h"
-#include "system/CreateTables.h"
-#include "system/DataModules.h"
-#include "system/DmG.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
+#include "system/StartUp.h"
 #include "system/SystemApp.h"
-#include "system/Users.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 
 #include <optional>
 
 namespace {
-// Until the splash window exists, the image builder reports to the console.
-class ConsoleProgress : public ImageProgressBar {
-public:
-    void AddMax(int count) override { m_max += count; }
-    void Step() override { QTextStream(stdout) << "  " << ++m_pos << "/" << m_max << "\n"; }
 
-private:
-    int m_max = 0;
-    int m_pos = 0;
-};
+std::unique_ptr<TStartUpSplash> createSplash() {
+    std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return splash;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -56,32 +58,31 @@ int main(int argc, char *argv[]) {
         lockWaitFeedback.emplace();
         SystemApp().SetInstanceManager(
             std::make_unique<TInstanceManager>(QCoreApplication::applicationFilePath()));
-        SystemApp().PrgParam().Load();
-        // The empty database images are built once, when the installation has none yet.
-        if (!QDir(root).exists(QStringLiteral("DATAPRG/OBRAZY/GDATA"))) {
-            QTextStream(stdout) << "Vytvářím prázdné databáze...\n";
-            ConsoleProgress progress;
-            BuildDatabaseImages(root, progress);
-        }
-        // The data connection of this run and the log-on; at the end the user is logged off and
-        // the run's folders (and those of crashed runs) go.
-        TBoPrgParam &param = SystemApp().PrgParam();
-        param.ConnectData(false);
-        // The global data module comes first: every later module binds its tables to it.
-        auto *dmG = static_cast<TdmG *>(
-            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-        dmG->dmGCreate();
-        dmG->RegisterServices();
-        if (!PrihlaseniUzivatele(0))
-            QTextStream(stderr) << "Přihlášení vyžaduje heslo správce; okno přihlášení zatím chybí.\n";
-        SystemApp().BoUser().SetPrihlasen(false);
-        param.RemovePrivateDirs();
-        RemoveStaleRunFolders();
-        param.Save();
     } catch (const Exception &e) {
         QTextStream(stderr) << e.Message() << "\n";
         return 1;
     }
-    QTextStream(stdout) << "Datová složka připravena: " << QDir(root).absolutePath() << "\n";
-    return 0;
+
+    // Without a display the run prepares the data root and ends: nobody could close the window.
+    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+    QPointer<QMainWindow> mainWindow;
+    TStartUpHooks hooks;
+    hooks.CreateSplash = createSplash;
+    // The main window: the lead wires TfmMain here (create and show it, its menu-refresh flag,
+    // caption, toolbars, unit switch and the windows of the last end).
+    hooks.CreateMainWindow = [&] {
+        mainWindow = new QMainWindow;
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        mainWindow->setWindowTitle(QApplication::applicationDisplayName());
+        mainWindow->resize(1000, 700);
+        mainWindow->show();
+    };
+    hooks.RunMainLoop = [&] { return headless ? 0 : QApplication::exec(); };
+    hooks.FreeMainWindow = [&] { delete mainWindow; };
+    TStartUp startUp({}, std::move(hooks));
+    const int code = startUp.Run();
+    delete mainWindow;
+    if (headless && startUp.End() == TStartEnd::Ran)
+        QTextStream(stdout) << "Datová složka připravena: " << QDir(root).absolutePath() << "\n";
+    return code;
 }

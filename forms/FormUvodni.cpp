@@ -11,8 +11,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 
-TfmAbsUvodni::TfmAbsUvodni(QWidget *parent)
-    : TfmAbs(parent), m_ui(std::make_unique<Ui::fmAbsUvodni>()) {
+TfmAbsUvodni::TfmAbsUvodni(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fmAbsUvodni>()) {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 }
 
@@ -60,7 +59,8 @@ void TfmAbsUvodni::LoadFromIni(TExIniFile &ini) {
 }
 
 void TfmAbsUvodni::Layout() {
-    const QSize picture = m_ui->Image1->pixmap().isNull() ? m_ui->Image1->size() : m_ui->Image1->pixmap().size();
+    const QSize picture =
+        m_ui->Image1->pixmap().isNull() ? m_ui->Image1->size() : m_ui->Image1->pixmap().size();
     m_ui->Image1->setGeometry(3, 3, picture.width(), picture.height());
     m_ui->bvOuter->setGeometry(0, 0, picture.width() + 6, picture.height() + 6);
     m_ui->bvInner->setGeometry(1, 1, m_ui->bvOuter->width() - 2, m_ui->bvOuter->height() - 2);

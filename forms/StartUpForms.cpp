@@ -27,8 +27,9 @@ bool CheckNoUnsavedForm() {
     const TfmAbsDb *form = FindEditingDataForm();
     if (!form)
         return true;
-    MsgInfo({}, QStringLiteral("Ve formuláři %1 je neuložený záznam.\nZáznam uložte nebo zrušte editaci. Potom "
-                               "můžete pokračovat.")
-                    .arg(form->windowTitle()));
+    MsgInfo({},
+            QStringLiteral("Ve formuláři %1 je neuložený záznam.\nZáznam uložte nebo zrušte editaci. Potom "
+                           "můžete pokračovat.")
+                .arg(form->windowTitle()));
     return false;
 }

@@ -247,8 +247,9 @@ bool hasTables(const QStringList &files, std::span<const TableDefinition> defini
 
 bool DatabaseImagesComplete(const QString &rootDir) {
     for (const Image &image : kImages) {
-        const QString folder = existingSpelling(
-            joinPath(joinPath(rootDir, QLatin1String(image.base)), QString::fromLatin1(image.sub).replace(u'\\', u'/')));
+        const QString folder =
+            existingSpelling(joinPath(joinPath(rootDir, QLatin1String(image.base)),
+                                      QString::fromLatin1(image.sub).replace(u'\\', u'/')));
         const QDir dir(folder);
         if (!dir.exists())
             return false;
@@ -286,17 +287,18 @@ void CopyMissingImageTables(const QString &imageFolder, const QString &folder) {
     const QStringList present = QDir(folder).entryList(QDir::Files);
     const QDir image(imageFolder);
     for (const QString &name : image.entryList(QDir::Files)) {
-        if (name.endsWith(QLatin1String(".lck"), Qt::CaseInsensitive) || present.contains(name, Qt::CaseInsensitive))
+        if (name.endsWith(QLatin1String(".lck"), Qt::CaseInsensitive) ||
+            present.contains(name, Qt::CaseInsensitive))
             continue;
         const QString target = joinPath(folder, name);
         const QString part = target + QStringLiteral(".part");
         QFile::remove(part);
         if (!QFile::copy(image.filePath(name), part) || !QFile::rename(part, target)) {
             QFile::remove(part);
-            throw vfs::EInOutError(QStringLiteral("Soubor %1 nelze zkopírovat do %2.")
-                                       .arg(QDir::toNativeSeparators(image.filePath(name)),
-                                            QDir::toNativeSeparators(target)),
-                                   target, errno);
+            throw vfs::EInOutError(
+                QStringLiteral("Soubor %1 nelze zkopírovat do %2.")
+                    .arg(QDir::toNativeSeparators(image.filePath(name)), QDir::toNativeSeparators(target)),
+                target, errno);
         }
     }
 }

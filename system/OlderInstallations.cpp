@@ -46,12 +46,24 @@ constexpr DosVersion kDosVersions[] = {
 
 } // namespace
 
-bool IsVarnelDos5(const QString &folder) { return isDos(folder, 560); }
-bool IsVarnelDos58(const QString &folder) { return isDos(folder, 1601); }
-bool IsVarnelDos6(const QString &folder) { return isDos(folder, 561); }
-bool IsVarnelDos7(const QString &folder) { return isDos(folder, 424); }
-bool IsVarnelDos8(const QString &folder) { return isDos(folder, 516); }
-bool IsVarnelDos9(const QString &folder) { return isDos(folder, 526); }
+bool IsVarnelDos5(const QString &folder) {
+    return isDos(folder, 560);
+}
+bool IsVarnelDos58(const QString &folder) {
+    return isDos(folder, 1601);
+}
+bool IsVarnelDos6(const QString &folder) {
+    return isDos(folder, 561);
+}
+bool IsVarnelDos7(const QString &folder) {
+    return isDos(folder, 424);
+}
+bool IsVarnelDos8(const QString &folder) {
+    return isDos(folder, 516);
+}
+bool IsVarnelDos9(const QString &folder) {
+    return isDos(folder, 526);
+}
 
 bool IsVarnel2000(const QString &folder) {
     const char *name = exists(folder, "V2000DU.exe") ? "V2000DU.exe" : "V2000.exe";
@@ -71,8 +83,12 @@ bool IsZorv99(const QString &folder) {
 bool IsZorv2000(const QString &folder) {
     return exists(folder, "zorv2000.rdb") && sizeOf(folder, "param3.000") == 1199;
 }
-bool IsZorv2001(const QString &folder) { return exists(folder, "zorv2001.rdb"); }
-bool IsZorv2002(const QString &folder) { return exists(folder, "zorv2002.rdb"); }
+bool IsZorv2001(const QString &folder) {
+    return exists(folder, "zorv2001.rdb");
+}
+bool IsZorv2002(const QString &folder) {
+    return exists(folder, "zorv2002.rdb");
+}
 
 QString GetVarnelDosVersion(const QString &folder) {
     for (const DosVersion &v : kDosVersions)
@@ -86,7 +102,9 @@ QString GetVarnelDosName(const QString &folder) {
     return version.isEmpty() ? QString() : QStringLiteral("Varnel ") + version;
 }
 
-bool IsVarnelDosFolder(const QString &folder) { return !GetVarnelDosVersion(folder).isEmpty(); }
+bool IsVarnelDosFolder(const QString &folder) {
+    return !GetVarnelDosVersion(folder).isEmpty();
+}
 
 bool IsZorvFolder(const QString &folder) {
     return IsZorv2000(folder) || IsZorv2001(folder) || IsZorv2002(folder);
@@ -113,17 +131,22 @@ QString ProgramRegistryFile() {
 }
 
 QString GetMorkanFile() {
-    const QString folder = TExIniFile(ProgramRegistryFile())
-                               .ReadString(QStringLiteral("Morkan2001\\Obecne"), QStringLiteral("CurDir"), {});
+    const QString folder =
+        TExIniFile(ProgramRegistryFile())
+            .ReadString(QStringLiteral("Morkan2001\\Obecne"), QStringLiteral("CurDir"), {});
     if (folder.isEmpty())
         return {};
     const QString file = JoinPath(folder, QStringLiteral("Morkan7.exe"));
     return QFileInfo(file).isFile() ? file : QString();
 }
 
-bool IsMorkanInstalled() { return !GetMorkanFile().isEmpty(); }
+bool IsMorkanInstalled() {
+    return !GetMorkanFile().isEmpty();
+}
 
-QStringList MorkanArguments(const QString &account) { return {account.left(3)}; }
+QStringList MorkanArguments(const QString &account) {
+    return {account.left(3)};
+}
 
 void RunMorkan(const QString &account, const TProgramStarter &start) {
     const WaitCursor wait;

@@ -13,9 +13,9 @@
 #include "system/DmG.h"
 #include "system/DmLsys.h"
 #include "system/Firmy.h"
-#include "system/KeyViolation.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/KeyViolation.h"
 #include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
@@ -35,14 +35,16 @@ namespace {
 const QString kNelzeSpustit = QStringLiteral("Program nelze spustit.");
 
 QString colorsText() {
-    return QStringLiteral("Program nelze spustit.\n\nProgram vyžaduje minimálně 256 barev. Nastavte vyšší barevné "
-                          "rozlišení (v nastavení obrazovky) a spusťte program znovu.");
+    return QStringLiteral(
+        "Program nelze spustit.\n\nProgram vyžaduje minimálně 256 barev. Nastavte vyšší barevné "
+        "rozlišení (v nastavení obrazovky) a spusťte program znovu.");
 }
 
 QString abnormalEndText(const QString &marker) {
-    return QStringLiteral("Program byl nestandardně ukončen.\nDatum posledního spuštění: %1\nDoporučujeme provést "
-                          "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program "
-                          "na kontrolu a opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukončí se")
+    return QStringLiteral(
+               "Program byl nestandardně ukončen.\nDatum posledního spuštění: %1\nDoporučujeme provést "
+               "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program "
+               "na kontrolu a opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukončí se")
         .arg(marker);
 }
 
@@ -52,7 +54,8 @@ QString settingsFileText(const QString &message) {
 }
 
 QString versionText(const QString &folder, const QString &dataVersion, const QString &programVersion) {
-    return QStringLiteral("Složka %1 již obsahuje data\npro verzi programu %2,\nale vaše verze programu je %3.")
+    return QStringLiteral(
+               "Složka %1 již obsahuje data\npro verzi programu %2,\nale vaše verze programu je %3.")
         .arg(QDir::toNativeSeparators(folder), dataVersion, programVersion);
 }
 
@@ -80,8 +83,7 @@ bool samePath(const QString &a, const QString &b) {
 }
 
 // Runs one step of the shutdown; a failure is logged and the next step still runs.
-template <typename F>
-void shutdownStep(const char *name, F &&step) {
+template <typename F> void shutdownStep(const char *name, F &&step) {
     try {
         step();
     } catch (const std::exception &e) {
@@ -144,9 +146,11 @@ void TStartUpSplash::SetProgress(int position, int max) {
 
 QString EngineInstallationError(const QString &configFile, const QString &tempDir) {
     if (configFile.isEmpty())
-        return QStringLiteral("Program nelze spustit.\n\nBDE není dostupné.\nNastavte oprávnění k zápisu do složky "
-                              "nastavení programu:\n%1")
-            .arg(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
+        return QStringLiteral(
+                   "Program nelze spustit.\n\nBDE není dostupné.\nNastavte oprávnění k zápisu do složky "
+                   "nastavení programu:\n%1")
+            .arg(QDir::toNativeSeparators(
+                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
     const QString folder = QFileInfo(configFile).absolutePath();
     if (!QFileInfo(configFile).isFile()) {
         // Our engine makes its configuration with the defaults on a machine that has none.
@@ -165,12 +169,14 @@ QString EngineInstallationError(const QString &configFile, const QString &tempDi
         return QStringLiteral("Program nelze spustit.\n\nNelze zapisovat do složky s BDE.\n%1")
             .arg(QDir::toNativeSeparators(folder));
     if (!tempDir.isEmpty() && isInside(folder, tempDir))
-        return QStringLiteral("Program nelze spustit.\n\nBDE je nainstalováno do dočasného složky.\nSložka s BDE: "
-                              "%1\nDočasná složka: %2\n\nNainstalujte znovu program. Zajistěte, aby BDE bylo "
-                              "nainstalováno do složky:\n%3")
+        return QStringLiteral(
+                   "Program nelze spustit.\n\nBDE je nainstalováno do dočasného složky.\nSložka s BDE: "
+                   "%1\nDočasná složka: %2\n\nNainstalujte znovu program. Zajistěte, aby BDE bylo "
+                   "nainstalováno do složky:\n%3")
             .arg(QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()),
                  QDir::toNativeSeparators(QFileInfo(tempDir).canonicalFilePath()),
-                 QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
+                 QDir::toNativeSeparators(
+                     QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
     return {};
 }
 
@@ -183,16 +189,18 @@ bool CheckBdeSettings(bool ask) {
     const bool wrongLevel = level < 7;
     QStringList texts;
     if (wrongShare)
-        texts << QStringLiteral("LOCALSHARE=%1\npro sdílení dat v počítačové síti je potřeba nastavit parametr "
-                                "LOCALSHARE=TRUE")
+        texts << QStringLiteral(
+                     "LOCALSHARE=%1\npro sdílení dat v počítačové síti je potřeba nastavit parametr "
+                     "LOCALSHARE=TRUE")
                      .arg(localShare ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     if (wrongMem)
         texts << QStringLiteral("SHAREDMEMSIZE=%1\npro správnou funkci programu je potřeba nastavit parametr "
                                 "SHAREDMEMSIZE>=4096")
                      .arg(sharedMem);
     if (wrongLevel)
-        texts << QStringLiteral("PARADOX\\LEVEL=%1\npro správnou funkci programu je potřeba nastavit parametr "
-                                "PARADOX\\LEVEL=7")
+        texts << QStringLiteral(
+                     "PARADOX\\LEVEL=%1\npro správnou funkci programu je potřeba nastavit parametr "
+                     "PARADOX\\LEVEL=7")
                      .arg(level);
     if (texts.isEmpty())
         return false;
@@ -201,8 +209,9 @@ bool CheckBdeSettings(bool ask) {
         QStringLiteral("\r\n\r\n") +
         (ask ? QStringLiteral("Program provede toto nastavení za vás a ukončí se.")
              : QStringLiteral("Program provede toto nastavení za vás. Ukončete program.")) +
-        QStringLiteral(" Aby se změna projevila, ukončete také všechny ostatní BDE - databázové programy. Poté můžete "
-                       "program spustit znovu.");
+        QStringLiteral(
+            " Aby se změna projevila, ukončete také všechny ostatní BDE - databázové programy. Poté můžete "
+            "program spustit znovu.");
     if (ask) {
         if (MsgInfo({}, text, mb::OKCANCEL) != IDOK)
             return false;
@@ -221,7 +230,8 @@ bool CheckBdeSettings(bool ask) {
 // ---- count of starts --------------------------------------------------------------------------
 
 int ProgramStartCount() {
-    return TExIniFile(ProgramRegistryFile()).ReadInteger(QStringLiteral("StartUp"), QStringLiteral("PocetSpusteni"), 0);
+    return TExIniFile(ProgramRegistryFile())
+        .ReadInteger(QStringLiteral("StartUp"), QStringLiteral("PocetSpusteni"), 0);
 }
 
 int CountProgramStart() {
@@ -341,7 +351,8 @@ bool TStartUp::RunChecks() {
             }
             break;
         case TStartAction::EndDataVersion:
-            MsgError({}, settingsFileText(versionText(param.GetNetRootDir(), *facts.DataVersion, facts.ProgramVersion)));
+            MsgError({}, settingsFileText(
+                             versionText(param.GetNetRootDir(), *facts.DataVersion, facts.ProgramVersion)));
             EndFailedStart();
             m_end = TStartEnd::DataVersion;
             return false;
@@ -390,10 +401,11 @@ bool TStartUp::ConnectDataStep(TStartFacts &facts) {
         return true;
     } catch (const EDBEngineError &e) {
         if (e.ErrorCount() > 0 && e.Errors(0).Category() == kSystemErrorCategory) {
-            MsgError({}, QStringLiteral("Program nelze spustit.\n\nNastala chyba při zavádění knihoven BDE pro práci "
-                                        "s daty. Doporučujeme znovu\nnainstalovat BDE. Instalační program BDE "
-                                        "naleznete na distribučním CD\nnebo na internetových stránkách výrobce "
-                                        "programu.\n\n%1")
+            MsgError({}, QStringLiteral(
+                             "Program nelze spustit.\n\nNastala chyba při zavádění knihoven BDE pro práci "
+                             "s daty. Doporučujeme znovu\nnainstalovat BDE. Instalační program BDE "
+                             "naleznete na distribučním CD\nnebo na internetových stránkách výrobce "
+                             "programu.\n\n%1")
                              .arg(e.Message()));
             return false;
         }
@@ -402,10 +414,11 @@ bool TStartUp::ConnectDataStep(TStartFacts &facts) {
             return false;
         }
         const QString text =
-            QStringLiteral("Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté "
-                           "program spustit znovu.\nPokud program přesto spustíte, budou použita lokální data "
-                           "programu \na nebude dostupný původní seznam firem.\n\nChcete program ukončit a zajistit "
-                           "nejprve dostupnost složky s daty?")
+            QStringLiteral(
+                "Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté "
+                "program spustit znovu.\nPokud program přesto spustíte, budou použita lokální data "
+                "programu \na nebude dostupný původní seznam firem.\n\nChcete program ukončit a zajistit "
+                "nejprve dostupnost složky s daty?")
                 .arg(QDir::toNativeSeparators(param.GetNetRootDir()));
         if (MsgError({}, text, mb::YESNO) != IDNO)
             return false;
@@ -513,14 +526,16 @@ void TStartUp::Running() {
         m_hooks.SuspendMenuRefresh(false);
     if (FirstStart()) {
         if (!m_env.PrinterInstalled())
-            MsgWarning({}, QStringLiteral("Není definována žádná tiskárna.\r\nFunkce tisku a náhledu nebudou "
-                                          "v programu dostupné.\r\n\r\nDoporučení: v nastavení systému vytvořte "
-                                          "libovolnou\r\ntiskárnu (např. s tiskem do souboru). Restartujte "
-                                          "program.\r\nFunkce tisku a náhledu budou poté již dostupné."));
+            MsgWarning({},
+                       QStringLiteral("Není definována žádná tiskárna.\r\nFunkce tisku a náhledu nebudou "
+                                      "v programu dostupné.\r\n\r\nDoporučení: v nastavení systému vytvořte "
+                                      "libovolnou\r\ntiskárnu (např. s tiskem do souboru). Restartujte "
+                                      "program.\r\nFunkce tisku a náhledu budou poté již dostupné."));
         if (m_hooks.ShowProgramMap)
             m_hooks.ShowProgramMap();
         // Right 101 (use) on the entity 130 (the import of older data).
-        if (m_hooks.RunDataConversion && app.BoUser().HasRight(130, 101) && IsVarnelDosFolder(GetVarnel58Dir()))
+        if (m_hooks.RunDataConversion && app.BoUser().HasRight(130, 101) &&
+            IsVarnelDosFolder(GetVarnel58Dir()))
             m_hooks.RunDataConversion();
     }
     {

@@ -32,27 +32,27 @@ class TExIniFile;
 // What the start knows so far; an unset fact is not known yet.
 struct TStartFacts {
     qint64 ColorCount = 0;
-    bool FirstInstance = true;            // no other copy of this installation runs
-    std::optional<QString> Marker;        // the running marker's text, known once the parameters are read
-    std::optional<int> AbnormalAnswer;    // IDYES, IDNO or IDCANCEL to the abnormal-end question
-    bool RepairProgramExists = false;     // "Sparvek.exe"
-    std::optional<QString> DataVersion;   // known once the data are connected
-    QString ProgramVersion;               // "major.minor"
+    bool FirstInstance = true;             // no other copy of this installation runs
+    std::optional<QString> Marker;         // the running marker's text, known once the parameters are read
+    std::optional<int> AbnormalAnswer;     // IDYES, IDNO or IDCANCEL to the abnormal-end question
+    bool RepairProgramExists = false;      // "Sparvek.exe"
+    std::optional<QString> DataVersion;    // known once the data are connected
+    QString ProgramVersion;                // "major.minor"
     std::optional<bool> FreeSpaceAccepted; // enough space, or the user chose to go on
 };
 
 enum class TStartAction {
-    EndColors,         // the colour message; the program ends before any file is read
-    LoadParameters,    // read the parameters files (the marker with them)
-    AskAbnormalEnd,    // the abnormal-end question
-    EndCancelled,      // Cancel: the program ends, the marker stays
-    StartRepair,       // Yes: the repair program starts, the marker goes, the program ends
-    EndRepairMissing,  // Yes without the repair program: its message, the marker stays
-    ConnectData,       // engine checks, marker, data connection and data version
-    EndDataVersion,    // the data belong to another version: its message, the marker goes
-    CheckFreeSpace,    // the free-space checks with their question
-    EndFreeSpace,      // the user declined to go on: the marker goes
-    Go,                // the checks have passed
+    EndColors,        // the colour message; the program ends before any file is read
+    LoadParameters,   // read the parameters files (the marker with them)
+    AskAbnormalEnd,   // the abnormal-end question
+    EndCancelled,     // Cancel: the program ends, the marker stays
+    StartRepair,      // Yes: the repair program starts, the marker goes, the program ends
+    EndRepairMissing, // Yes without the repair program: its message, the marker stays
+    ConnectData,      // engine checks, marker, data connection and data version
+    EndDataVersion,   // the data belong to another version: its message, the marker goes
+    CheckFreeSpace,   // the free-space checks with their question
+    EndFreeSpace,     // the user declined to go on: the marker goes
+    Go,               // the checks have passed
 };
 
 // The next step of the checks for what is known; no side effect.

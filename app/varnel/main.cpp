@@ -8,6 +8,7 @@
 #include "forms/FormUvodni.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/LockWaitFeedback.h"
+#include "platform/ui/MessageService.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
@@ -23,6 +24,22 @@
 #include <optional>
 
 namespace {
+
+// Without a display nobody answers a box: its text goes to the error output and the answer is
+// the one that changes nothing (OK where it is the only button, else Cancel or No).
+int answerHeadless(const MessageRequest &request) {
+    QTextStream(stderr) << request.text << "\n";
+    switch (request.flags & mb::TYPEMASK) {
+    case mb::OK:
+        return IDOK;
+    case mb::YESNO:
+        return IDNO;
+    case mb::ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDCANCEL;
+    }
+}
 
 std::unique_ptr<TStartUpSplash> createSplash() {
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());
@@ -65,6 +82,8 @@ int main(int argc, char *argv[]) {
 
     // Without a display the run prepares the data root and ends: nobody could close the window.
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (headless)
+        MessageService::setHandler(answerHeadless);
     QPointer<QMainWindow> mainWindow;
     TStartUpHooks hooks;
     hooks.CreateSplash = createSplash;

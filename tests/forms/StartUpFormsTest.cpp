@@ -1,9 +1,9 @@
 // The splash window, the windows of the last end, the unsaved-record check and the answer to a
 // duplicate key.
 
+#include "forms/StartUpForms.h"
 #include "FormsFixture.h"
 #include "forms/FormUvodni.h"
-#include "forms/StartUpForms.h"
 #include "platform/core/Exceptions.h"
 #include "system/KeyViolation.h"
 #include "system/PrgParam.h"
@@ -24,7 +24,8 @@ class SplashTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        previous = SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+        previous =
+            SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
         boxes.install();
     }
     void TearDown() override { SetSystemApp(std::move(previous)); }
@@ -145,8 +146,8 @@ TEST_F(StartUpFormsTest, DuplicateKeyGetsItsMessageAndTheFocusGoesToTheKey) {
     EXPECT_EQ(action, daAbort);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().back().caption, QStringLiteral("Nesrovnalosti - ADR"));
-    EXPECT_TRUE(boxes.texts().back().contains(
-        QStringLiteral("Hodnota klíčového údaje je již použitá v jiném záznamu. Zadejte jinou hodnotu klíčového údaje.")));
+    EXPECT_TRUE(boxes.texts().back().contains(QStringLiteral(
+        "Hodnota klíčového údaje je již použitá v jiném záznamu. Zadejte jinou hodnotu klíčového údaje.")));
     EXPECT_EQ(QApplication::focusWidget(), f->Edit("Kod"));
     EXPECT_EQ(table->State(), dsInsert); // the record stays to be corrected
 

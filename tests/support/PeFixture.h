@@ -41,7 +41,7 @@ inline QByteArray utf16z(const QString &text) {
 
 // One block of a version resource: header, key, value and children at 4-byte boundaries.
 inline QByteArray versionBlock(const QString &key, bool text, const QByteArray &value, quint16 valueLength,
-                        const QList<QByteArray> &children = {}) {
+                               const QList<QByteArray> &children = {}) {
     QByteArray out(6, '\0');
     out += utf16z(key);
     pad4(out);

@@ -1,9 +1,9 @@
 // Older installations recognised by their marker files and executables, and the outside chart
 // program.
 
+#include "system/OlderInstallations.h"
 #include "lib/IniFiles.h"
 #include "platform/ui/MessageService.h"
-#include "system/OlderInstallations.h"
 #include "tests/support/FileTestFolder.h"
 #include "tests/support/PeFixture.h"
 #include "tests/support/ScriptedResponder.h"
@@ -38,7 +38,8 @@ TEST_F(OlderInstallationsTest, DosVersionsByTheSizeOfTheirTriggerFile) {
         MakeFile(QStringLiteral("varnel0.trg"), QByteArray(c.size, 'x'));
         const QString version = QLatin1String(c.version);
         EXPECT_EQ(GetVarnelDosVersion(Folder()), version) << c.size;
-        EXPECT_EQ(GetVarnelDosName(Folder()), version.isEmpty() ? QString() : QStringLiteral("Varnel ") + version);
+        EXPECT_EQ(GetVarnelDosName(Folder()),
+                  version.isEmpty() ? QString() : QStringLiteral("Varnel ") + version);
         EXPECT_EQ(IsVarnelDosFolder(Folder()), !version.isEmpty());
     }
     MakeFile(QStringLiteral("varnel0.trg"), QByteArray(526, 'x'));
@@ -129,8 +130,9 @@ TEST_F(OlderInstallationsTest, ChartProgramOnlyWhenItsFolderIsSetAndTheProgramTh
     // A program that does not start: its full path is named.
     ScriptedResponder boxes{IDOK};
     RunMorkan(QStringLiteral("5"), [](const QString &, const QStringList &) { return false; });
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("Program %1 nebyl nenalezen.").arg(Path(QStringLiteral("Morkan7.exe")))});
+    EXPECT_EQ(
+        boxes.texts(),
+        QStringList{QStringLiteral("Program %1 nebyl nenalezen.").arg(Path(QStringLiteral("Morkan7.exe")))});
 
     TExIniFile(ProgramRegistryFile()).EraseSection(QStringLiteral("Morkan2001\\Obecne"));
     FlushIniFileCache(ProgramRegistryFile());

@@ -1,19 +1,18 @@
 // The start-up and shutdown: the decision table of the checks, each of its ends on a real root,
 // a start on an empty root to the main window and its shutdown, and the count of starts.
 
+#include "system/StartUp.h"
 #include "SystemAppFixture.h"
 #include "lib/EngineSettings.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/LockFile.h"
 #include "platform/ui/MessageService.h"
 #include "system/CreateTables.h"
-#include "system/PrgParam.h"
 #include "system/Firmy.h"
-#include "system/StartUp.h"
+#include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/OtherProcessLock.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -86,10 +85,12 @@ TEST(StartDecision, EveryBranchOfTheChecks) {
         {"data not connected yet", [](TStartFacts &f) { f.DataVersion.reset(); }, TStartAction::ConnectData},
         {"data of another version", [](TStartFacts &f) { f.DataVersion = QStringLiteral("3.1"); },
          TStartAction::EndDataVersion},
-        {"unreadable version table", [](TStartFacts &f) { f.DataVersion = QString(); }, TStartAction::EndDataVersion},
+        {"unreadable version table", [](TStartFacts &f) { f.DataVersion = QString(); },
+         TStartAction::EndDataVersion},
         {"free space not checked yet", [](TStartFacts &f) { f.FreeSpaceAccepted.reset(); },
          TStartAction::CheckFreeSpace},
-        {"free space declined", [](TStartFacts &f) { f.FreeSpaceAccepted = false; }, TStartAction::EndFreeSpace},
+        {"free space declined", [](TStartFacts &f) { f.FreeSpaceAccepted = false; },
+         TStartAction::EndFreeSpace},
     };
     for (const Case &c : cases) {
         TStartFacts f = passing();
@@ -129,7 +130,8 @@ protected:
         return Param().GetAppStarted();
     }
     QStringList WorkFolders() const {
-        return QDir(Root(QStringLiteral("DATAPRG/WORK"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(Root(QStringLiteral("DATAPRG/WORK")))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     qint64 colors = 1 << 24;
@@ -235,7 +237,8 @@ TEST_F(StartUpTest, DataOfAnotherVersionOrADamagedVersionTableEndTheStart) {
          QStringLiteral("pro verzi programu %1.1,\nale vaše verze programu je %2.")
              .arg(TBoPrgParam::GetVersionMajor())
              .arg(TBoPrgParam::GetVersion2())},
-        {"damaged table", [this] { Write(QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB"), QByteArray(3000, 'x')); },
+        {"damaged table",
+         [this] { Write(QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB"), QByteArray(3000, 'x')); },
          TStartEnd::DataConnection, QStringLiteral("GVERSION.DB je poškozena")},
     };
     for (const Case &c : cases) {
@@ -251,7 +254,8 @@ TEST_F(StartUpTest, DataOfAnotherVersionOrADamagedVersionTableEndTheStart) {
         EXPECT_EQ(startUp.Run(), 1);
         EXPECT_EQ(startUp.End(), c.end);
         const QString box = m_boxes.texts().back();
-        EXPECT_TRUE(box.startsWith(QStringLiteral("Program nelze spustit.\nNastavení programu je uloženo v ")));
+        EXPECT_TRUE(
+            box.startsWith(QStringLiteral("Program nelze spustit.\nNastavení programu je uloženo v ")));
         EXPECT_TRUE(box.contains(c.text)) << qPrintable(box);
         EXPECT_EQ(Marker(), QString());
         EXPECT_EQ(Bytes(QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB")), before);
@@ -279,7 +283,9 @@ struct Recorder {
         TStartUpHooks h;
         h.CreateMainWindow = [this] { calls << QStringLiteral("main window"); };
         h.ShowUser = [this](bool first) { calls << QStringLiteral("user first=%1").arg(first); };
-        h.OpenFirma = [this](std::unique_ptr<TBoFirma> f) { calls << QStringLiteral("firma %1").arg(bool(f)); };
+        h.OpenFirma = [this](std::unique_ptr<TBoFirma> f) {
+            calls << QStringLiteral("firma %1").arg(bool(f));
+        };
         h.ShowProgramMap = [this] { calls << QStringLiteral("map"); };
         h.RestoreProgramWindows = [this](TExIniFile &) { calls << QStringLiteral("restore program"); };
         h.RestoreDataWindows = [this](TExIniFile &) { calls << QStringLiteral("restore data"); };
@@ -300,7 +306,8 @@ TEST_F(StartUpTest, CancelledLogOnRestoresNoWindowsAndRunsTheShutdown) {
     TStartUp startUp(Env(), recorder.Hooks());
     EXPECT_EQ(startUp.Run(), 0);
     EXPECT_EQ(startUp.End(), TStartEnd::LogOnCancelled);
-    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("main window"), QStringLiteral("free main window")}));
+    EXPECT_EQ(recorder.calls,
+              (QStringList{QStringLiteral("main window"), QStringLiteral("free main window")}));
     EXPECT_EQ(Marker(), QString());
     EXPECT_TRUE(QFileInfo::exists(Root(QStringLiteral("DATAPRG/Varnel.cfg"))));
     EXPECT_TRUE(WorkFolders().isEmpty());
@@ -310,14 +317,8 @@ TEST_F(StartUpTest, StartOnAnEmptyRootToTheMainWindowAndShutdown) {
     // Another copy of the installation runs: its private folder is locked and must stay.
     Write(QStringLiteral("DATAPRG/WORK/Pri7/PARADOX.NET"), "x");
     Write(QStringLiteral("DATAPRG/WORK/Wrk7/Sestavy.ini"), "x");
-    const QString held = Root(QStringLiteral("DATAPRG/WORK/Pri7/PARADOX.LCK"));
-    ChildProcess other([&](const ChildProcess::Link &link) {
-        const auto lock = px::lock::LockFile::open(held);
-        link.tell('h');
-        link.await();
-        return 0;
-    });
-    ASSERT_EQ(other.await(), 'h');
+    const OtherProcessLock other(Root(QStringLiteral("DATAPRG/WORK/Pri7/PARADOX.LCK")));
+    ASSERT_TRUE(other.Held());
     // And a crashed one left its folders.
     Write(QStringLiteral("DATAPRG/WORK/Pri5/PARADOX.LCK"), "crashed");
     Write(QStringLiteral("DATAPRG/WORK/Wrk5/Sestavy.ini"), "x");
@@ -338,12 +339,13 @@ TEST_F(StartUpTest, StartOnAnEmptyRootToTheMainWindowAndShutdown) {
     EXPECT_EQ(startUp.Run(), 0);
     EXPECT_EQ(startUp.End(), TStartEnd::Ran);
     EXPECT_EQ(ProgramStartCount(), firstCount + 1);
-    EXPECT_EQ(recorder.calls,
-              (QStringList{QStringLiteral("main window"), QStringLiteral("user first=%1").arg(firstCount == 0),
-                           QStringLiteral("firma 0"), firstCount == 0 ? QStringLiteral("map") : QString(),
-                           QStringLiteral("restore program"), QStringLiteral("restore data"),
-                           QStringLiteral("finish"), QStringLiteral("loop"), QStringLiteral("close firma")})
-                  .filter(QRegularExpression(QStringLiteral(".+"))));
+    EXPECT_EQ(
+        recorder.calls,
+        (QStringList{QStringLiteral("main window"), QStringLiteral("user first=%1").arg(firstCount == 0),
+                     QStringLiteral("firma 0"), firstCount == 0 ? QStringLiteral("map") : QString(),
+                     QStringLiteral("restore program"), QStringLiteral("restore data"),
+                     QStringLiteral("finish"), QStringLiteral("loop"), QStringLiteral("close firma")})
+            .filter(QRegularExpression(QStringLiteral(".+"))));
     EXPECT_TRUE(DatabaseImagesComplete(m_root.path()));
     // The installation's own global tables come from the image, with its dictionaries.
     EXPECT_EQ(QDir(Root(QStringLiteral("DATAPRG/GDATA/L"))).entryList(QDir::Files, QDir::Name),
@@ -353,7 +355,6 @@ TEST_F(StartUpTest, StartOnAnEmptyRootToTheMainWindowAndShutdown) {
     EXPECT_EQ(Marker(), QString());
     EXPECT_NE(tick, 0);
     EXPECT_EQ(WorkFolders(), (QStringList{QStringLiteral("Pri7"), QStringLiteral("Wrk7")}));
-    other.tell('q');
 }
 
 TEST_F(StartUpTest, UnfinishedImagesAreFinishedAndDifferentlySpelledOnesKept) {
@@ -361,7 +362,8 @@ TEST_F(StartUpTest, UnfinishedImagesAreFinishedAndDifferentlySpelledOnesKept) {
     BuildDatabaseImages(m_root.path(), bar);
     ASSERT_TRUE(DatabaseImagesComplete(m_root.path()));
     // A copied installation spells its folder otherwise: the images are there, nothing is rebuilt.
-    ASSERT_TRUE(QDir(Root(QStringLiteral("DATAPRG/OBRAZY"))).rename(QStringLiteral("GDATA"), QStringLiteral("GData")));
+    ASSERT_TRUE(QDir(Root(QStringLiteral("DATAPRG/OBRAZY")))
+                    .rename(QStringLiteral("GDATA"), QStringLiteral("GData")));
     const QString table = Root(QStringLiteral("DATAPRG/OBRAZY/GData/S/GVERSION.DB"));
     const QDateTime stamp = QFileInfo(table).lastModified();
     EXPECT_TRUE(DatabaseImagesComplete(m_root.path()));
@@ -371,7 +373,8 @@ TEST_F(StartUpTest, UnfinishedImagesAreFinishedAndDifferentlySpelledOnesKept) {
     const QString folder = Root(QStringLiteral("DATAPRG/OBRAZY/DU/NOVA/SPOLECNE/KDATA/S"));
     const QStringList before = QDir(folder).entryList(QDir::Files, QDir::Name);
     ASSERT_FALSE(before.isEmpty());
-    ASSERT_TRUE(QFile::remove(folder + u'/' + before.filter(QStringLiteral(".DB"), Qt::CaseInsensitive).first()));
+    ASSERT_TRUE(
+        QFile::remove(folder + u'/' + before.filter(QStringLiteral(".DB"), Qt::CaseInsensitive).first()));
     EXPECT_FALSE(DatabaseImagesComplete(m_root.path()));
     EXPECT_TRUE(EnsureDatabaseImages(m_root.path(), bar));
     EXPECT_TRUE(DatabaseImagesComplete(m_root.path()));
@@ -389,7 +392,8 @@ TEST_F(StartUpTest, EngineSettingsWrongLevelIsWrittenOnlyAfterOk) {
     EXPECT_FALSE(CheckBdeSettings(true));
     EXPECT_EQ(GetBdeParadoxLevel(), 4);
     const QString box = m_boxes.texts().back();
-    EXPECT_TRUE(box.startsWith(QStringLiteral("Nastavení prostředí BDE\r\n\r\nPARADOX\\LEVEL=4\npro správnou")));
+    EXPECT_TRUE(
+        box.startsWith(QStringLiteral("Nastavení prostředí BDE\r\n\r\nPARADOX\\LEVEL=4\npro správnou")));
     EXPECT_TRUE(box.contains(QStringLiteral("Program provede toto nastavení za vás a ukončí se.")));
     EXPECT_EQ(m_boxes.shown().back().flags & mb::TYPEMASK, mb::OKCANCEL);
     m_boxes.push(IDOK);

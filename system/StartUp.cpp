@@ -399,8 +399,11 @@ bool TStartUp::ConnectDataStep(TStartFacts &facts) {
         param.ConnectData(false);
         facts.DataVersion = param.GetDataVersion(param.GetNetRootDir());
         return true;
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCount() > 0 && e.Errors(0).Category() == kSystemErrorCategory) {
+    } catch (const Exception &e) {
+        // Our engine reports an unreachable folder as a file error: it counts as the engine's.
+        const auto *engineError = dynamic_cast<const EDBEngineError *>(&e);
+        if (engineError && engineError->ErrorCount() > 0 &&
+            engineError->Errors(0).Category() == kSystemErrorCategory) {
             MsgError({}, QStringLiteral(
                              "Program nelze spustit.\n\nNastala chyba při zavádění knihoven BDE pro práci "
                              "s daty. Doporučujeme znovu\nnainstalovat BDE. Instalační program BDE "
@@ -432,9 +435,6 @@ bool TStartUp::ConnectDataStep(TStartFacts &facts) {
         }
         facts.DataVersion = facts.ProgramVersion;
         return true;
-    } catch (const Exception &e) {
-        MsgError({}, settingsFileText(e.Message()));
-        return false;
     }
 }
 

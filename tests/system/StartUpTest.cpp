@@ -265,6 +265,37 @@ TEST_F(StartUpTest, DataOfAnotherVersionOrADamagedVersionTableEndTheStart) {
     }
 }
 
+TEST_F(StartUpTest, UnreachableSharedDataRootOffersToEndOrToUseTheRoot) {
+    // The shared data root was a folder; now a file of that name stands there.
+    Param().Load();
+    Param().SetNetFileDir(Root(QStringLiteral("net")));
+    QDir().mkpath(Root(QStringLiteral("net/DATAPRG")));
+    Param().Save();
+    ASSERT_TRUE(QDir(Root(QStringLiteral("net"))).removeRecursively());
+    Write(QStringLiteral("net"), "x");
+    Restart();
+
+    m_boxes.push(IDYES);
+    TStartUp ended(Env(), {});
+    EXPECT_EQ(ended.Run(), 1);
+    EXPECT_EQ(ended.End(), TStartEnd::DataConnection);
+    EXPECT_TRUE(m_boxes.texts().back().startsWith(
+        QStringLiteral("Nebyla nalezena data programu %1.").arg(Root(QStringLiteral("net")))));
+    EXPECT_EQ(m_boxes.shown().back().flags & mb::TYPEMASK, mb::YESNO);
+    EXPECT_EQ(Marker(), QString());
+
+    // No: this run goes on with the data of the root (ended here at the free-space question).
+    freeMB = 10;
+    m_boxes.push(IDNO);
+    m_boxes.push(IDNO);
+    TStartUp local(Env(), {});
+    EXPECT_EQ(local.Run(), 1);
+    EXPECT_EQ(local.End(), TStartEnd::FreeSpace);
+    EXPECT_EQ(Param().GetNetFileDir(), QString());
+    EXPECT_TRUE(QFileInfo::exists(Root(QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB"))));
+    EXPECT_EQ(Bytes(QStringLiteral("net")), QByteArray("x"));
+}
+
 TEST_F(StartUpTest, EngineConfigurationInTheTemporaryFolderEndsTheStart) {
     m_boxes.push(IDOK);
     TStartUpEnvironment env = Env();

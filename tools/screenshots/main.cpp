@@ -4,6 +4,7 @@
 // them: varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormUvodni.h"
 #include "forms/FormsHost.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
@@ -284,5 +285,12 @@ int main(int argc, char **argv) {
     // The grid's pictures leave the check box's record in edit: the data window starts browsing.
     table->Cancel();
     ok = SaveDataWindow(table, dsZak, out + "/data-window.png") && ok;
+
+    // The splash window part way through the start.
+    std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());
+    splash->SetProgress(3, 8);
+    splash->show();
+    QApplication::processEvents();
+    ok = Save(splash.get(), out + "/splash.png") && ok;
     return ok ? 0 : 1;
 }

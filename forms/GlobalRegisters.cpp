@@ -425,10 +425,17 @@ TfmAbs *NajdiGFormular(const QString &className, bool &alreadyOpen, bool open, b
 }
 
 void ObnovGFormulare(TExIniFile &ini) {
-    CreateStartUpForm(ini, QStringLiteral("TfmGKalendar"), fmGKalendar(), ZobrazGKalendar, false);
-    CreateStartUpForm(ini, QStringLiteral("TfmGObce"), fmGObce(), ZobrazGObce, false);
-    CreateStartUpForm(ini, QStringLiteral("TfmGBanky"), fmGBanky(), ZobrazGBanky, false);
-    CreateStartUpForm(ini, QStringLiteral("TfmGPravFrm"), fmGPravFrm(), ZobrazGPravFrm, false);
+    const auto restore = [&ini](const char *className, TfmAbs *open, bool (*zobraz)(), auto *(*form)()) {
+        QPointer<TfmAbs> existing = open;
+        CreateStartUpForm(ini, QString::fromLatin1(className), existing, false, [&]() -> TfmAbs * {
+            zobraz();
+            return form();
+        });
+    };
+    restore("TfmGKalendar", fmGKalendar(), ZobrazGKalendar, fmGKalendar);
+    restore("TfmGObce", fmGObce(), ZobrazGObce, fmGObce);
+    restore("TfmGBanky", fmGBanky(), ZobrazGBanky, fmGBanky);
+    restore("TfmGPravFrm", fmGPravFrm(), ZobrazGPravFrm, fmGPravFrm);
 }
 
 void RegisterGFormulare(TFormsHost &host) {

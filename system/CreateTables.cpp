@@ -10,9 +10,11 @@
 #include "system/TableEngineDef.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <optional>
@@ -219,22 +221,55 @@ QString SetImageFolder(const QString &base, const QString &sub, ImageProgressBar
     return folder;
 }
 
+namespace {
+
+struct Image {
+    const char *base; // below the root
+    const char *sub;
+    TableLevel level;
+};
+constexpr Image kImages[] = {
+    {"DATAPRG/OBRAZY", "GDATA\\L", TableLevel::GL},
+    {"DATAPRG/OBRAZY", "GDATA\\S", TableLevel::GS},
+    {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "LDATA\\L", TableLevel::LL},
+    {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "LDATA\\S", TableLevel::LS},
+    {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "CDATA\\S", TableLevel::CS},
+    {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "KDATA\\S", TableLevel::KS},
+};
+
+bool hasTables(const QStringList &files, std::span<const TableDefinition> definitions) {
+    return std::all_of(definitions.begin(), definitions.end(), [&](const TableDefinition &d) {
+        return files.contains(QLatin1String(d.fileName), Qt::CaseInsensitive);
+    });
+}
+
+} // namespace
+
+bool DatabaseImagesComplete(const QString &rootDir) {
+    for (const Image &image : kImages) {
+        const QString folder =
+            existingSpelling(joinPath(joinPath(rootDir, QLatin1String(image.base)),
+                                      QString::fromLatin1(image.sub).replace(u'\\', u'/')));
+        const QDir dir(folder);
+        if (!dir.exists())
+            return false;
+        const QStringList files = dir.entryList(QDir::Files);
+        if (!hasTables(files, LevelTables(image.level)) || !hasTables(files, InstalledTables(image.level)))
+            return false;
+    }
+    return true;
+}
+
+bool EnsureDatabaseImages(const QString &rootDir, ImageProgressBar &bar) {
+    if (DatabaseImagesComplete(rootDir))
+        return false;
+    BuildDatabaseImages(rootDir, bar);
+    return true;
+}
+
 void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar) {
-    struct Image {
-        const char *base; // below the root
-        const char *sub;
-        TableLevel level;
-    };
-    static constexpr Image images[] = {
-        {"DATAPRG/OBRAZY", "GDATA\\L", TableLevel::GL},
-        {"DATAPRG/OBRAZY", "GDATA\\S", TableLevel::GS},
-        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "LDATA\\L", TableLevel::LL},
-        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "LDATA\\S", TableLevel::LS},
-        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "CDATA\\S", TableLevel::CS},
-        {"DATAPRG/OBRAZY/DU/NOVA/SPOLECNE", "KDATA\\S", TableLevel::KS},
-    };
-    bar.AddMax(int(std::size(images)) + 1);
-    for (const Image &image : images) {
+    bar.AddMax(int(std::size(kImages)) + 1);
+    for (const Image &image : kImages) {
         const QString folder =
             SetImageFolder(joinPath(rootDir, QLatin1String(image.base)), QLatin1String(image.sub), bar);
         CreateLevelTables(image.level, folder);
@@ -243,4 +278,27 @@ void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar) {
             FillDictionaryRows(folder);
     }
     bar.Step();
+}
+
+void CopyMissingImageTables(const QString &imageFolder, const QString &folder) {
+    if (!QDir().mkpath(folder))
+        throw vfs::EInOutError(
+            QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)), folder, errno);
+    const QStringList present = QDir(folder).entryList(QDir::Files);
+    const QDir image(imageFolder);
+    for (const QString &name : image.entryList(QDir::Files)) {
+        if (name.endsWith(QLatin1String(".lck"), Qt::CaseInsensitive) ||
+            present.contains(name, Qt::CaseInsensitive))
+            continue;
+        const QString target = joinPath(folder, name);
+        const QString part = target + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(image.filePath(name), part) || !QFile::rename(part, target)) {
+            QFile::remove(part);
+            throw vfs::EInOutError(
+                QStringLiteral("Soubor %1 nelze zkopírovat do %2.")
+                    .arg(QDir::toNativeSeparators(image.filePath(name)), QDir::toNativeSeparators(target)),
+                target, errno);
+        }
+    }
 }

@@ -91,3 +91,17 @@ QString SetImageFolder(const QString &base, const QString &sub, ImageProgressBar
 // are missing there. Raises the bar's maximum by 7 and steps it 7 times. An error ends the
 // builder; the levels before it are built.
 void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar);
+
+// Whether every image folder exists (found whatever its letter case: "GData" of a copied
+// installation counts) and holds every table of its level and the installation's tables.
+bool DatabaseImagesComplete(const QString &rootDir);
+// Builds the images when they are not complete: a first start, or a build that stopped part
+// way (a folder that could not be made, a killed run) is finished; present tables are kept
+// and repaired, missing ones made. Whether it built.
+bool EnsureDatabaseImages(const QString &rootDir, ImageProgressBar &bar);
+
+// Copies into the folder every table file of the image folder that the folder lacks (whatever
+// its letter case): the installation's own global tables of a first start, with the rows the
+// image holds. Present files are never replaced; a copy is written beside its final name and
+// renamed into place, so a broken copy never passes for a table. EInOutError on failure.
+void CopyMissingImageTables(const QString &imageFolder, const QString &folder);

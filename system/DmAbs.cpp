@@ -543,3 +543,10 @@ void TdmAbsSL::ClearMarks() {
     TdmAbsS::ClearMarks();
     ClearMarksOf(dbL);
 }
+
+bool FillLookupList(TField *field, QStringList &list, const QVariant &extra) {
+    list.clear();
+    TDataSet *dataSet = field ? field->DataSet() : nullptr;
+    auto *module = dataSet ? qobject_cast<TdmAbs *>(dataSet->parent()) : nullptr;
+    return module && module->GetLookupValues(field, list, extra);
+}

@@ -263,3 +263,8 @@ protected:
 private:
     std::optional<std::vector<QPointer<TDataSet>>> m_closedList;
 };
+
+// The allowed values of a field: the list is cleared, then filled by the data module that owns
+// the field's dataset (its GetLookupValues, whose answer is returned); false for a dataset that
+// belongs to no data module.
+bool FillLookupList(TField *field, QStringList &list, const QVariant &extra);

@@ -1,56 +1,59 @@
 // Varnel: the accounting program. The root folder of the installation is the first
 // command-line argument, else the program's own folder, else (an installed program that cannot
 // write there) the user's data folder.
+//
+// main() makes the program-wide objects and hands the run to the start-up (system/StartUp.h);
+// the windows come in through its hooks.
 
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
+#include "forms/FormUvodni.h"
+#include "forms/FormUzivatele.h"
+#include "forms/GlobalRegisters.h"
+#include "forms/LsysMsg.h"
+#include "forms/StartUpForms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/LockWaitFeedback.h"
-#include "system/CreateTables.h"
-#include "system/DataModules.h"
-#include "system/DmG.h"
+#include "platform/ui/MessageService.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
+#include "system/StartUp.h"
 #include "system/SystemApp.h"
-#include "system/Users.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTextStream>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
 #include <optional>
 
 namespace {
-// Until the splash window exists, the image builder reports to the console.
-class ConsoleProgress : public ImageProgressBar {
-public:
-    void AddMax(int count) override { m_max += count; }
-    void Step() override { QTextStream(stdout) << "  " << ++m_pos << "/" << m_max << "\n"; }
 
-private:
-    int m_max = 0;
-    int m_pos = 0;
-};
-
-bool HasDisplay() {
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+// Without a display nobody answers a box: its text goes to the error output and the answer is
+// the one that changes nothing (OK where it is the only button, else Cancel or No).
+int answerHeadless(const MessageRequest &request) {
+    QTextStream(stderr) << request.text << "\n";
+    switch (request.flags & mb::TYPEMASK) {
+    case mb::OK:
+        return IDOK;
+    case mb::YESNO:
+        return IDNO;
+    case mb::ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDCANCEL;
+    }
 }
 
-// The main window, with the steps of the start-up that exist so far, until the user closes it.
-void RunMainWindow() {
-    QPointer<TfmMain> fmMain = CreateForm<TfmMain>();
-    fmMain->NastavTitulek();
-    fmMain->NactiNastaveniPanelu();
-    fmMain->PrivestDoPopredi();
-    fmMain->AktualizujMenu();
-    fmMain->PouzijPotvrzovani();
-    QApplication::exec();
-    delete fmMain.data();
+std::unique_ptr<TStartUpSplash> createSplash() {
+    std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return splash;
 }
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -77,36 +80,61 @@ int main(int argc, char *argv[]) {
         lockWaitFeedback.emplace();
         SystemApp().SetInstanceManager(
             std::make_unique<TInstanceManager>(QCoreApplication::applicationFilePath()));
-        SystemApp().PrgParam().Load();
-        // The empty database images are built once, when the installation has none yet.
-        if (!QDir(root).exists(QStringLiteral("DATAPRG/OBRAZY/GDATA"))) {
-            QTextStream(stdout) << "Vytvářím prázdné databáze...\n";
-            ConsoleProgress progress;
-            BuildDatabaseImages(root, progress);
-        }
-        // The data connection of this run and the log-on; at the end the user is logged off and
-        // the run's folders (and those of crashed runs) go.
-        TBoPrgParam &param = SystemApp().PrgParam();
-        param.ConnectData(false);
-        // The global data module comes first: every later module binds its tables to it.
-        auto *dmG = static_cast<TdmG *>(
-            SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-        dmG->dmGCreate();
-        dmG->RegisterServices();
-        RegisterLogonDialog();
-        // With a display the program runs in its main window until the user closes it.
-        if (!PrihlaseniUzivatele(true))
-            QTextStream(stderr) << "Uživatel nebyl přihlášen.\n";
-        else if (HasDisplay())
-            RunMainWindow();
-        SystemApp().BoUser().SetPrihlasen(false);
-        param.RemovePrivateDirs();
-        RemoveStaleRunFolders();
-        param.Save();
     } catch (const Exception &e) {
         QTextStream(stderr) << e.Message() << "\n";
         return 1;
     }
-    QTextStream(stdout) << "Datová složka připravena: " << QDir(root).absolutePath() << "\n";
-    return 0;
+
+    // Without a display the run prepares the data root and ends: nobody could close the window.
+    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (headless)
+        MessageService::setHandler(answerHeadless);
+    QPointer<TfmMain> fmMain;
+    RegisterLogonDialog();
+    TStartUpHooks hooks;
+    hooks.CreateSplash = createSplash;
+    hooks.CreateMainWindow = [&] {
+        fmMain = CreateForm<TfmMain>();
+        fmMain->Services.ZobrazUzivatele = [] { OpenUzivatele(); };
+        RegisterGFormulare(*fmMain);
+        fmMain->show();
+    };
+    hooks.SuspendMenuRefresh = [&](bool suspended) {
+        if (fmMain)
+            fmMain->SuppressMenuUpdates = suspended;
+    };
+    hooks.ShowUser = [&](bool) {
+        if (fmMain)
+            fmMain->NastavTitulek();
+    };
+    hooks.LoadToolbars = [&](TExIniFile &) {
+        if (fmMain)
+            fmMain->NactiNastaveniPanelu();
+    };
+    // The windows open at the last end: the users manager, then those of the data.
+    hooks.RestoreProgramWindows = [](TExIniFile &ini) {
+        QPointer<TfmAbs> users = fmUzivatele();
+        CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
+                          []() -> TfmAbs * { return OpenUzivatele(); });
+    };
+    hooks.RestoreDataWindows = [](TExIniFile &ini) {
+        ObnovGFormulare(ini);
+        RestoreLsysMsgForm(ini);
+    };
+    hooks.FinishStartUp = [&] {
+        if (!fmMain)
+            return;
+        fmMain->PrivestDoPopredi();
+        fmMain->AktualizujMenu();
+        fmMain->PouzijPotvrzovani();
+        fmMain->UlozNastaveni();
+    };
+    hooks.RunMainLoop = [&] { return headless ? 0 : QApplication::exec(); };
+    hooks.FreeMainWindow = [&] { delete fmMain.data(); };
+    TStartUp startUp({}, std::move(hooks));
+    const int code = startUp.Run();
+    delete fmMain.data();
+    if (headless && startUp.End() == TStartEnd::Ran)
+        QTextStream(stdout) << "Datová složka připravena: " << QDir(root).absolutePath() << "\n";
+    return code;
 }

@@ -48,6 +48,13 @@ public:
         tblPolozky->SetIndexFieldNames(QStringLiteral("Cislo;Poradi"));
     }
     QString GetModuleDirName() const override { return QStringLiteral("CDATA"); }
+    // The series of a document are the coded values of its text.
+    bool GetLookupValues(TField *field, QStringList &list, const QVariant &extra) override {
+        if (field->FieldName() != QStringLiteral("Text"))
+            return false;
+        list << QStringLiteral("FV") << QStringLiteral("PR") << extra.toString();
+        return true;
+    }
     void OpenDatasets() override {
         OtevriTabulku(tblRady);
         OtevriTabulku(tblDoklady);
@@ -250,6 +257,25 @@ TEST_F(DataModuleTest, ServicesOfHigherSubsystemsAndTheirHarmlessDefaults) {
     EXPECT_THROW(AddDocument(m.tblDoklady, 1, QStringLiteral("b")), EAbort);
     EXPECT_EQ(handled, QStringList{QStringLiteral("tblDoklady")});
     m.tblDoklady->Cancel();
+}
+
+TEST_F(DataModuleTest, LookupListComesFromTheModuleThatOwnsTheField) {
+    TdmZkouska &m = Connected();
+    QStringList list{QStringLiteral("stale")};
+    EXPECT_TRUE(
+        FillLookupList(m.tblDoklady->FieldByName(QStringLiteral("Text")), list, QStringLiteral("ZA")));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("FV"), QStringLiteral("PR"), QStringLiteral("ZA")}));
+    list = QStringList{QStringLiteral("stale")};
+    EXPECT_FALSE(FillLookupList(m.tblDoklady->FieldByName(QStringLiteral("Cislo")), list, {}));
+    EXPECT_TRUE(list.isEmpty());
+    // A table of no module.
+    TFTable loose;
+    loose.SetDatabaseName(data + QStringLiteral("/CDATA/S"));
+    loose.SetTableName(QStringLiteral("CDOKL.DB"));
+    loose.Open();
+    list = QStringList{QStringLiteral("stale")};
+    EXPECT_FALSE(FillLookupList(loose.FieldByName(QStringLiteral("Text")), list, {}));
+    EXPECT_TRUE(list.isEmpty());
 }
 
 TEST_F(DataModuleTest, ConnectRegistersSessionAliasesOnly) {

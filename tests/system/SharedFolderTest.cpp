@@ -3,11 +3,10 @@
 #include "SystemAppFixture.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/LockFile.h"
 #include "system/CreateTables.h"
 #include "system/TableDefinitions.h"
 #include "system/TblInfo.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/OtherProcessLock.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -113,14 +112,8 @@ TEST_F(SharedFolderTest, OnlyThisRunsAndStaleRunFoldersAreRemoved) {
         Write(QStringLiteral("DATAPRG/WORK/Wrk%1/Sestavy.ini").arg(QLatin1String(run)), "x");
     }
     Write(QStringLiteral("DATAPRG/WORK/Pri300/PARADOX.LCK"), "left by a crashed run");
-    const QString held = Root(QStringLiteral("DATAPRG/WORK/Pri200/PARADOX.LCK"));
-    ChildProcess other([&](const ChildProcess::Link &link) {
-        const auto lock = px::lock::LockFile::open(held);
-        link.tell('h');
-        link.await();
-        return 0;
-    });
-    ASSERT_EQ(other.await(), 'h');
+    const OtherProcessLock other(Root(QStringLiteral("DATAPRG/WORK/Pri200/PARADOX.LCK")));
+    ASSERT_TRUE(other.Held());
 
     Param().SetConnectTick(100);
     Param().RemovePrivateDirs();
@@ -129,7 +122,6 @@ TEST_F(SharedFolderTest, OnlyThisRunsAndStaleRunFoldersAreRemoved) {
         QDir(Root(QStringLiteral("DATAPRG/WORK"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
         (QStringList{QStringLiteral("Pri200"), QStringLiteral("Pri400"), QStringLiteral("Wrk200"),
                      QStringLiteral("Wrk400")}));
-    other.tell('q');
 }
 
 } // namespace

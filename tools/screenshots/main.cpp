@@ -4,11 +4,12 @@
 // people to see them, the main window with its background, empty and with two tiled data windows, the
 // messages window, the calendar window of the global registers over a generated year, the log-on dialog and
 // the users manager, and the user properties dialog on a user's rights (a few of them mixed) in an
-// installation of its own: varnel_screenshots <output folder>.
+// installation of its own, and the splash window: varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
+#include "forms/FormUvodni.h"
 #include "forms/FormUzivVlast.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormsHost.h"
@@ -691,5 +692,12 @@ int main(int argc, char **argv) {
     ok = SaveUserProperties(out + "/user-properties.png") && ok;
     ok = SaveUserWindows(out) && ok;
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
+
+    // The splash window part way through the start.
+    std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());
+    splash->SetProgress(3, 8);
+    splash->show();
+    QApplication::processEvents();
+    ok = Save(splash.get(), out + "/splash.png") && ok;
     return ok ? 0 : 1;
 }

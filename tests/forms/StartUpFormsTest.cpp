@@ -4,6 +4,7 @@
 #include "forms/StartUpForms.h"
 #include "FormsFixture.h"
 #include "forms/FormUvodni.h"
+#include "forms/SelectColor.h"
 #include "platform/core/Exceptions.h"
 #include "system/KeyViolation.h"
 #include "system/PrgParam.h"
@@ -11,7 +12,10 @@
 #include "system/SystemApp.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -160,3 +164,34 @@ TEST_F(StartUpFormsTest, DuplicateKeyGetsItsMessageAndTheFocusGoesToTheKey) {
 }
 
 } // namespace
+
+TEST_F(StartUpFormsTest, ColourDialogKeepsTheUsersCustomColoursAndCancelKeepsTheColour) {
+    {
+        TUserDefBarvy stored;
+        stored.SetSlots({QColor(0x11, 0x22, 0x33)});
+    }
+    bool sawStored = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        sawStored = QColorDialog::customColor(0) == QColor(0x11, 0x22, 0x33);
+        QColorDialog::setCustomColor(1, Qt::red);
+        dialog->setCurrentColor(Qt::green);
+        dialog->accept();
+    });
+    EXPECT_EQ(SelectColor(Qt::blue), QColor(Qt::green));
+    EXPECT_TRUE(sawStored);
+    {
+        TUserDefBarvy stored;
+        EXPECT_EQ(stored.Slot(0), QColor(0x11, 0x22, 0x33));
+        EXPECT_EQ(stored.Slot(1), QColor(Qt::red));
+        EXPECT_EQ(stored.Slot(15), QColor(Qt::white));
+    }
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+            dialog->setCurrentColor(Qt::green);
+            dialog->reject();
+        }
+    });
+    EXPECT_EQ(SelectColor(Qt::blue), QColor(Qt::blue));
+}

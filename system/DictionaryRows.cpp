@@ -26,12 +26,33 @@ constexpr TableLabel kTableLabels[] = {
 };
 
 // Labels of fields as the edit panels of their windows show them (the access key dropped).
+// A field that household book-keeping names its own way has rows by kind instead of a general
+// one (a general row would win for every kind): the household label for "H", the label for the
+// single-entry and double-entry kinds.
 struct FieldLabel {
     const char *tableName;
     const char *fieldName;
     const char *label;
+    const char *householdLabel = nullptr;
 };
 constexpr FieldLabel kFieldLabels[] = {
+    {"GOBCE.DB", "PSC", "PSČ"},
+    {"GOBCE.DB", "Obec", "Obec"},
+    {"GOBCE.DB", "Okres", "Okres"},
+    {"GOBCE.DB", "HlavniPosta", "Hlavní pošta"},
+    {"GOBCE.DB", "CisloFU", "Finanční úřad"},
+    {"GBANKY.DB", "Kod", "Kód"},
+    {"GBANKY.DB", "Zkratka", "Zkratka"},
+    {"GBANKY.DB", "Nazev", "Název"},
+    {"GPRAVFRM.DB", "PravniForma", "Právní forma"},
+    {"GPRAVFRM.DB", "Nazev", "Název"},
+    {"GKALEND.DB", "Datum", "Datum"},
+    {"GKALEND.DB", "Jmeno", "Jméno"},
+    {"GKALEND.DB", "Svatek", "Svátek"},
+    {"GKALEND.DB", "Dan", "Daň"},
+    {"GKALEND.DB", "Akce", "Akce"},
+    {"GKALEND.DB", "Upozornit", "Upozornit"},
+    {"GKALEND.DB", "Poznamka", "Poznámka"},
     {"LADRESY.DB", "Firma", "Zkratka"},
     {"LADRESY.DB", "Kod", "Kód"},
     {"LADRESY.DB", "Nazev", "Název"},
@@ -58,10 +79,10 @@ constexpr FieldLabel kFieldLabels[] = {
     {"CPOKL.DB", "CastkaVlastni", "Částka"},
     {"CPOKL.DB", "Kurz", "Kurz"},
     {"CPOKL.DB", "Castka", "Částka"},
-    {"CPOKL.DB", "Sloupec", "Skupina"},
-    {"CPOKL.DB", "Stredisko", "Místo"},
-    {"CPOKL.DB", "Vykon", "Činnost"},
-    {"CPOKL.DB", "Zakazka", "Osoba"},
+    {"CPOKL.DB", "Sloupec", "Sloupec", "Skupina"},
+    {"CPOKL.DB", "Stredisko", "Středisko", "Místo"},
+    {"CPOKL.DB", "Vykon", "Výkon", "Činnost"},
+    {"CPOKL.DB", "Zakazka", "Zakázka", "Osoba"},
     {"CPOKL.DB", "DokladS", "Uhraz. doklad"},
     {"CPZ.DB", "DokladS", "Doklad"},
     {"CPZ.DB", "KdyVystaveno", "Datum zápisu"},
@@ -76,9 +97,9 @@ constexpr FieldLabel kFieldLabels[] = {
     {"CPZ.DB", "Kurz", "Kurz"},
     {"CPZ.DB", "KurzMn", "Množství"},
     {"CPZ.DB", "Celkem", "Částka"},
-    {"CPZ.DB", "Stredisko", "Místo"},
-    {"CPZ.DB", "Vykon", "Činnost"},
-    {"CPZ.DB", "Zakazka", "Osoba"},
+    {"CPZ.DB", "Stredisko", "Středisko", "Místo"},
+    {"CPZ.DB", "Vykon", "Výkon", "Činnost"},
+    {"CPZ.DB", "Zakazka", "Zakázka", "Osoba"},
 };
 
 QString TableLabelOf(const QString &name) {
@@ -88,11 +109,18 @@ QString TableLabelOf(const QString &name) {
     return QFileInfo(name).completeBaseName();
 }
 
-QString FieldLabelOf(const QString &tableName, const QString &fieldName) {
+// The rows of a field: (ProUcto, label) pairs.
+QList<std::pair<QString, QString>> FieldRowsOf(const QString &tableName, const QString &fieldName) {
     for (const FieldLabel &entry : kFieldLabels)
-        if (tableName == QLatin1String(entry.tableName) && fieldName == QLatin1String(entry.fieldName))
-            return QString::fromUtf8(entry.label);
-    return fieldName.left(32);
+        if (tableName == QLatin1String(entry.tableName) && fieldName == QLatin1String(entry.fieldName)) {
+            const QString label = QString::fromUtf8(entry.label);
+            if (!entry.householdLabel)
+                return {{QString(), label}};
+            return {{QStringLiteral("H"), QString::fromUtf8(entry.householdLabel)},
+                    {QStringLiteral("J"), label},
+                    {QStringLiteral("P"), label}};
+        }
+    return {{QString(), fieldName.left(32)}};
 }
 
 } // namespace
@@ -127,19 +155,21 @@ void FillDictionaryRows(const QString &folder) {
                 for (const FieldDefinition &field : def.fields) {
                     ++order;
                     const QString fieldName = QString::fromLatin1(field.name);
-                    if (fields.FindKey({name, fieldName, QString()}))
-                        continue;
-                    fields.Append();
-                    fields.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
-                    fields.FieldByName(QStringLiteral("FieldName"))->SetAsString(fieldName);
-                    fields.FieldByName(QStringLiteral("FieldOrder"))->SetAsInteger(order);
-                    fields.FieldByName(QStringLiteral("Length"))->SetAsInteger(field.size);
-                    fields.FieldByName(QStringLiteral("ReadOnly"))->SetAsBoolean(false);
-                    fields.FieldByName(QStringLiteral("Visible"))->SetAsBoolean(true);
-                    fields.FieldByName(QStringLiteral("Calculated"))->SetAsBoolean(false);
-                    fields.FieldByName(QStringLiteral("DisplayLabel"))
-                        ->SetAsString(FieldLabelOf(name, fieldName));
-                    fields.Post();
+                    for (const auto &[kind, label] : FieldRowsOf(name, fieldName)) {
+                        if (fields.FindKey({name, fieldName, kind}))
+                            continue;
+                        fields.Append();
+                        fields.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
+                        fields.FieldByName(QStringLiteral("FieldName"))->SetAsString(fieldName);
+                        fields.FieldByName(QStringLiteral("ProUcto"))->SetAsString(kind);
+                        fields.FieldByName(QStringLiteral("FieldOrder"))->SetAsInteger(order);
+                        fields.FieldByName(QStringLiteral("Length"))->SetAsInteger(field.size);
+                        fields.FieldByName(QStringLiteral("ReadOnly"))->SetAsBoolean(false);
+                        fields.FieldByName(QStringLiteral("Visible"))->SetAsBoolean(true);
+                        fields.FieldByName(QStringLiteral("Calculated"))->SetAsBoolean(false);
+                        fields.FieldByName(QStringLiteral("DisplayLabel"))->SetAsString(label);
+                        fields.Post();
+                    }
                 }
             }
 }

@@ -153,6 +153,7 @@ void TdmG::PrepareCalendarFields() {
         defs[i].CreateField(taKalendar)->SetDataSet(taKalendar);
     TField *nazevDne = CreateFieldOfType(ftString, taKalendar);
     nazevDne->SetFieldName(QStringLiteral("CaNazevDne"));
+    nazevDne->SetDisplayLabel(QStringLiteral("Den"));
     nazevDne->SetSize(10);
     nazevDne->SetFieldKind(fkCalculated);
     nazevDne->SetDataSet(taKalendar);

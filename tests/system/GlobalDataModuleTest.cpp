@@ -271,8 +271,19 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
     TBoMetaData meta;                                                    // every table is one of this edition
     ASSERT_TRUE(meta.Load());
     EXPECT_EQ(meta.Count(), Count(g->taTables));
+    EXPECT_EQ(g->PopisPole(g->taObce->FieldByName(QStringLiteral("UTO"))), QStringLiteral("UTO"));
     EXPECT_EQ(g->PopisPole(g->taObce->FieldByName(QStringLiteral("HlavniPosta"))),
-              QStringLiteral("HlavniPosta"));
+              QStringLiteral("Hlavní pošta"));
+    // Household book-keeping names the analytic fields its own way; the other kinds do not.
+    for (const auto &[kind, label] :
+         {std::pair{"P", "Zakázka"}, std::pair{"C", "Zakázka"}, std::pair{"H", "Osoba"}}) {
+        Unit(QString::fromLatin1(kind));
+        ASSERT_TRUE(g->NajdiMetadataPole(QStringLiteral("CPOKL.DB"), QStringLiteral("Zakazka"))) << kind;
+        EXPECT_EQ(g->taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString(),
+                  QString::fromUtf8(label))
+            << kind;
+    }
+    Unit(QStringLiteral("P"));
     ASSERT_TRUE(g->NajdiMetadataPole(QStringLiteral("Gobce.DB"), QStringLiteral("Okres")));
     g->taFields->Edit();
     g->taFields->FieldByName(QStringLiteral("DisplayLabel"))->SetAsString(QStringLiteral("Okres pošty"));

@@ -258,6 +258,9 @@ void TdmG::OpenDatasets() {
           taSvatky, static_cast<TTable *>(taKalendar), static_cast<TTable *>(taDph), taPohledy, taPohlData,
           taPohlSloupce, taTables, taFields})
         OtevriTabulku(table);
+    // The registers' fields are made from their files: their labels come from the dictionary.
+    if (taFields->Active())
+        NastavPopiskyTabulek(this);
 }
 
 void TdmG::InstallPostErrorHandlers() {

@@ -272,6 +272,9 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
     ASSERT_TRUE(meta.Load());
     EXPECT_EQ(meta.Count(), Count(g->taTables));
     EXPECT_EQ(g->PopisPole(g->taObce->FieldByName(QStringLiteral("UTO"))), QStringLiteral("UTO"));
+    // The registers' grids show the dictionary's labels.
+    EXPECT_EQ(g->taObce->FieldByName(QStringLiteral("PSC"))->DisplayLabel(), QStringLiteral("PSČ"));
+    EXPECT_EQ(g->taKalendar->FieldByName(QStringLiteral("Jmeno"))->DisplayLabel(), QStringLiteral("Jméno"));
     EXPECT_EQ(g->PopisPole(g->taObce->FieldByName(QStringLiteral("HlavniPosta"))),
               QStringLiteral("Hlavní pošta"));
     // Household book-keeping names the analytic fields its own way; the other kinds do not.

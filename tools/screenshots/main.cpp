@@ -32,6 +32,7 @@
 #include "system/AccessRights.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
+#include "system/DictionaryRows.h"
 #include "system/DmG.h"
 #include "system/DmLsys.h"
 #include "system/Firmy.h"
@@ -444,6 +445,7 @@ bool SaveCalendarWindow(const QString &path) {
     QDir().mkpath(param.GetGDataLDir());
     CreateGSTables(param.GetGDataSDir());
     CreateGLTables(param.GetGDataLDir());
+    FillDictionaryRows(param.GetGDataLDir());
     param.StampDataCreated(false);
     QDir().mkpath(root.path() + QStringLiteral("/pri"));
     TSession::Default().Close();

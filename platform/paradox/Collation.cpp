@@ -4,6 +4,9 @@
 
 #include <unicode/ucol.h>
 
+#include <QtCore/QHash>
+
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -53,7 +56,12 @@ void computeSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
 struct KeyCache {
     static constexpr std::size_t Limit = 65536;
     static constexpr qsizetype LongestText = 40;
-    std::unordered_map<QString, QByteArray> keys[2];
+    // Looked up by the view of the text: no copy of it unless it is new.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, QByteArray, Hash, std::equal_to<>> keys[2];
 };
 
 } // namespace
@@ -65,8 +73,7 @@ void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
     }
     thread_local KeyCache cache;
     auto &keys = cache.keys[caseInsensitive ? 1 : 0];
-    QString key = text.toString();
-    const auto it = keys.find(key);
+    const auto it = keys.find(text);
     if (it != keys.end()) {
         out.append(it->second);
         return;
@@ -76,7 +83,7 @@ void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
     if (keys.size() >= KeyCache::Limit)
         keys.clear();
     out.append(sortKey);
-    keys.emplace(std::move(key), std::move(sortKey));
+    keys.emplace(text.toString(), std::move(sortKey));
 }
 
 } // namespace px::collation

@@ -76,9 +76,10 @@ QByteArray KeyCodec::fromValues(const KeyValues &values) const {
             const QString cut = nul >= 0 ? text.left(nul) : text;
             appendAlpha(out, cut, m_codePage.encodeLossy(cut));
         } else {
-            QByteArray buf(p.bytes, '\0');
-            codec::encode(p.def, v, buf.data(), m_codePage);
-            out.append(buf);
+            const qsizetype at = out.size();
+            out.resize(at + p.bytes);
+            std::memset(out.data() + at, 0, std::size_t(p.bytes));
+            codec::encode(p.def, v, out.data() + at, m_codePage);
         }
     }
     return out;

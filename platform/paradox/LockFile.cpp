@@ -99,11 +99,11 @@ struct flock probe(int fd, short type, qint64 start, qint64 len) {
     return fl;
 }
 
-bool sameFile(int fd, const QString &path) {
+bool sameFile(int fd, const QByteArray &nativePath) {
     struct stat a, b;
     if (::fstat(fd, &a) != 0 || a.st_nlink == 0)
         return false;
-    if (::stat(QFile::encodeName(path).constData(), &b) != 0)
+    if (::stat(nativePath.constData(), &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -173,7 +173,7 @@ quint64 recordResource(const QString &tableFileName, const QByteArray &bookmark)
 // ----------------------------------------------------------------------------------------
 // LockFile
 
-LockFile::LockFile(QString path) : m_path(std::move(path)) {}
+LockFile::LockFile(QString path) : m_path(std::move(path)), m_nativePath(QFile::encodeName(m_path)) {}
 
 std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
     Globals &g = globals();
@@ -199,7 +199,7 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
 
 // Opens the file at m_path (created when missing) and claims a station slot in it.
 void LockFile::attachFile(int waitMs) {
-    const QByteArray native = QFile::encodeName(m_path);
+    const QByteArray &native = m_nativePath;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 1000));
     Wait wait;
@@ -226,9 +226,12 @@ void LockFile::attachFile(int waitMs) {
         for (int i = 0; i < kSlots && slot < 0; ++i)
             if (ofd(fd, F_OFD_SETLK, m_writable ? F_WRLCK : F_RDLCK, i * kSlotSize, 1))
                 slot = i;
-        if (slot >= 0 && sameFile(fd, m_path)) {
+        struct stat st;
+        if (slot >= 0 && sameFile(fd, m_nativePath) && ::fstat(fd, &st) == 0) {
             m_fd = fd;
             m_slot = slot;
+            m_dev = st.st_dev;
+            m_ino = st.st_ino;
             return;
         }
         // Being deleted as stale by another process, replaced, or full: start again.
@@ -245,16 +248,23 @@ void LockFile::attachFile(int waitMs) {
 // other processes now lock a different file and would not see ours. The file at the path is
 // opened anew and every lock held is taken again there.
 void LockFile::followReplacedFile() {
-    if (m_fd < 0 || sameFile(m_fd, m_path))
+    // The open file keeps its device and inode, and while it is open its inode number cannot
+    // go to another file: one stat of the path tells whether the path still names it.
+    struct stat st;
+    if (m_fd < 0 || (::stat(m_nativePath.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino))
         return;
     const int old = m_fd;
     const int oldSlot = m_slot;
+    const auto oldDev = m_dev;
+    const auto oldIno = m_ino;
     m_fd = -1;
     try {
         attachFile(waitMilliseconds());
     } catch (...) {
         m_fd = old;
         m_slot = oldSlot;
+        m_dev = oldDev;
+        m_ino = oldIno;
         throw;
     }
     qCWarning(lcParadox) << "lock file" << m_path
@@ -287,7 +297,7 @@ LockFile::~LockFile() {
     if (m_fd < 0)
         return;
     // Nobody else holds anything: the file goes, so that a folder nobody uses has none.
-    if (m_writable && ofd(m_fd, F_OFD_SETLK, F_WRLCK, 0, 0) && sameFile(m_fd, m_path))
+    if (m_writable && ofd(m_fd, F_OFD_SETLK, F_WRLCK, 0, 0) && sameFile(m_fd, m_nativePath))
         ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd); // releases every lock of the description
     for (const int old : m_oldFds)
@@ -513,7 +523,7 @@ bool removeIfStale(const QString &path) {
     bool removed = false;
     // The whole file locked: no process holds any of its locks, and none gets one before the
     // file is gone (a process that opened it meanwhile finds it deleted and makes a new one).
-    if (ofd(fd, F_OFD_SETLK, F_WRLCK, 0, 0) && sameFile(fd, path))
+    if (ofd(fd, F_OFD_SETLK, F_WRLCK, 0, 0) && sameFile(fd, native))
         removed = ::unlink(native.constData()) == 0 || errno == ENOENT;
     ::close(fd);
     return removed;

@@ -109,11 +109,13 @@ private:
     QString slotUser(int slot);
 
     QString m_path;
-    qint64 m_pid = 0; // a child made by fork() does not use its parent's descriptions
+    QByteArray m_nativePath; // m_path in the form system calls take
+    qint64 m_pid = 0;        // a child made by fork() does not use its parent's descriptions
     int m_fd = -1;
     bool m_writable = false;
     int m_slot = -1;
-    std::vector<int> m_oldFds; // files that were at the path before it was replaced (W17)
+    quint64 m_dev = 0, m_ino = 0; // identity of the file m_fd has open
+    std::vector<int> m_oldFds;    // files that were at the path before it was replaced (W17)
     std::map<quint64, Res> m_res;
     mutable std::recursive_mutex m_mutex;
 };

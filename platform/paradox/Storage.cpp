@@ -67,7 +67,12 @@ QByteArray Storage::readPage(FileId id, quint32 page, int len) {
     } after{guarded ? m_hooks : nullptr};
     if (page > f.pages)
         raiseCorrupt(err::FileCorrupt, f.path, QStringLiteral("blok %1 leží za koncem souboru.").arg(page));
-    QByteArray data(len, Qt::Uninitialized);
+    QByteArray data;
+    if (!m_spare.empty()) { // a buffer of an evicted page: no allocation for each page read
+        data = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    data.resize(len);
     readBytes(id, page, data);
     return data;
 }
@@ -358,6 +363,9 @@ void Storage::trimCache() {
     for (std::size_t i = 0; i < clean.size() / 2; ++i) {
         const auto it = m_cache.find(clean[i].second);
         m_cacheBytes -= it->second.data.size();
+        // A page no reader still shares keeps its buffer for the next read.
+        if (m_spare.size() < kSpareBuffers && it->second.data.isDetached())
+            m_spare.push_back(std::move(it->second.data));
         m_cache.erase(it);
     }
 }

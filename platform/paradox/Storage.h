@@ -150,6 +150,9 @@ private:
     Journal m_journal;
     FileState m_files[2];
     std::unordered_map<quint64, Page> m_cache;
+    // Buffers of evicted pages, reused by the next reads.
+    static constexpr std::size_t kSpareBuffers = 64;
+    std::vector<QByteArray> m_spare;
     qint64 m_cacheBytes = 0;
     qint64 m_cacheLimit;
     int m_dirtyPages = 0;

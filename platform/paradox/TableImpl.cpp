@@ -449,24 +449,32 @@ RecordView TableImpl::viewAt(const Slot &s) {
     return RecordView(shared_from_this(), blockBytes(s.link), kBlockHeader + s.slot * header.recordSize);
 }
 
-QByteArray TableImpl::keyAt(const Slot &s) {
-    const Link &link = chain[std::size_t(s.link)];
-    auto it = m_blockKeys.find(link.block);
+std::vector<QByteArray> &TableImpl::keysOf(int link) {
+    const Link &l = chain[std::size_t(link)];
+    auto it = m_blockKeys.find(l.block);
     if (it == m_blockKeys.end()) {
         if (m_blockKeys.size() >= std::max(kKeyCacheBlocks, chain.size()))
             m_blockKeys.clear();
-        it = m_blockKeys.emplace(link.block, std::vector<QByteArray>()).first;
+        it = m_blockKeys.emplace(l.block, std::vector<QByteArray>()).first;
     }
     std::vector<QByteArray> &keys = it->second;
-    if (keys.size() != std::size_t(link.count))
-        keys.assign(std::size_t(link.count), QByteArray());
+    if (keys.size() != std::size_t(l.count))
+        keys.assign(std::size_t(l.count), QByteArray());
+    return keys;
+}
+
+const QByteArray &TableImpl::keyIn(std::vector<QByteArray> &keys, const Slot &s) {
     QByteArray &key = keys[std::size_t(s.slot)];
     if (key.isEmpty()) { // computed on first use only: a search touches a few slots of a block
-        const char *page = storage->data(Storage::Db, link.block);
+        const char *page = storage->data(Storage::Db, chain[std::size_t(s.link)].block);
         checkCachedLink(s.link, page);
         key = primary.fromRecord(page + kBlockHeader + s.slot * header.recordSize);
     }
     return key;
+}
+
+QByteArray TableImpl::keyAt(const Slot &s) {
+    return keyIn(keysOf(s.link), s);
 }
 
 void TableImpl::invalidateKeys(quint16 block) {
@@ -485,9 +493,11 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
         return {0, 0};
     const int link = next - 1;
     int lo = 0, hi = chain[std::size_t(link)].count;
+    // The block's keys are looked up once; nothing below changes the key cache's map.
+    std::vector<QByteArray> &keys = keysOf(link);
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (before(KeyCodec::comparePrefix(keyAt({link, mid}), prefix)))
+        if (before(KeyCodec::comparePrefix(keyIn(keys, {link, mid}), prefix)))
             lo = mid + 1;
         else
             hi = mid;

@@ -296,6 +296,9 @@ private:
     void checkUnique(const QByteArray &record, const QByteArray &exceptPrimary);
     void assignAutoInc(QByteArray &record, quint32 &newAutoInc) const;
     void invalidateKeys(quint16 block);
+    // The cached sort keys of a block's records (empty until first asked for), and one of them.
+    std::vector<QByteArray> &keysOf(int link);
+    const QByteArray &keyIn(std::vector<QByteArray> &keys, const Slot &s);
     void indexInsert(const char *record);
     void indexErase(const char *record);
 

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/FieldConvert.h"
+#include "platform/paradox/Collation.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Scanner.h"
@@ -89,6 +90,10 @@ struct Plan {
     int highOp = 0, highArg = -1; // highOp 1 <, 2 <=
     std::vector<int> hashColumns; // a hash lookup on these columns (small tables)
     std::vector<int> hashArgs;
+    // A GROUP BY over a walk: the rows come group by group, the groups in the order of these
+    // columns (-(column + 1): descending), holding only the columns the statement reads.
+    std::vector<int> groupColumns;
+    std::vector<int> keptColumns;
 
     QByteArray text() const {
         QByteArray s = "i" + QByteArray::number(index);
@@ -107,6 +112,16 @@ struct Plan {
                 s += (k ? "," : "") + QByteArray::number(hashColumns[k]) + ":" +
                      QByteArray::number(hashArgs[k]);
         }
+        const auto list = [&](char tag, const std::vector<int> &v) {
+            if (v.empty())
+                return;
+            s += ' ';
+            s += tag;
+            for (std::size_t k = 0; k < v.size(); ++k)
+                s += (k ? "," : "") + QByteArray::number(v[k]);
+        };
+        list('g', groupColumns);
+        list('k', keptColumns);
         return s;
     }
 
@@ -138,6 +153,11 @@ struct Plan {
                     p.hashArgs.push_back(a.split(':').value(1).toInt());
                 }
                 break;
+            case 'g':
+            case 'k':
+                for (const QByteArray &a : body.split(','))
+                    (part[0] == 'g' ? p.groupColumns : p.keptColumns).push_back(a.toInt());
+                break;
             default:
                 break;
             }
@@ -150,6 +170,8 @@ struct Plan {
 // their records, built once per statement; an unkeyed work table joined on any field then
 // needs no index.
 constexpr qint64 kHashBytes = 64 * 1024 * 1024;
+// Most bytes a grouped walk gathers in memory (the kept columns of every row).
+constexpr qint64 kGroupBytes = 256 * 1024 * 1024;
 // Lookups done the ordinary way before a hash is built (one lookup does not pay for a scan).
 constexpr int kLookupsBeforeHash = 2;
 // Most key ranges one index lookup walks for the spellings of alpha values with trailing blanks.
@@ -173,6 +195,12 @@ struct PxCursor {
     std::vector<std::pair<px::KeyValues, px::KeyValues>> ranges;
     std::size_t rangePos = 0;
     bool lowExclusive = false, highExclusive = false;
+    // Grouped walk: the kept columns of every row, rows of a group together.
+    std::vector<char> groupRows;
+    std::vector<int> groupOffsets; // per field: its offset in a grouped row, -1 when not kept
+    int groupRowBytes = 0;
+    std::size_t groupPos = 0, groupCount = 0;
+    bool grouped = false;
     const char *record = nullptr;
     bool eof = true;
     QByteArray text; // UTF-8 of the last alpha value handed out
@@ -259,6 +287,23 @@ bool isRangeOp(unsigned char op) {
 // Whether a column can take part in a hash key (blobs cannot).
 bool hashable(const px::FieldDef &f) {
     return !px::isBlobType(f.type) && f.type != px::FieldType::Bytes;
+}
+
+// Whether equal values of a column are equal bytes in the record, so that rows group by their
+// bytes as SQLite groups them (text compares in CZ, where only equal texts are equal; integral
+// types; not numbers, whose 0 and -0 are equal).
+bool groupable(const px::FieldDef &f) {
+    switch (f.type) {
+    case px::FieldType::Alpha:
+    case px::FieldType::Short:
+    case px::FieldType::Long:
+    case px::FieldType::AutoInc:
+    case px::FieldType::Date:
+    case px::FieldType::Time:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
@@ -395,6 +440,38 @@ int xBestIndex(sqlite3_vtab *v, sqlite3_index_info *info) {
         }
         info->orderByConsumed = ok ? 1 : 0;
     }
+    // A GROUP BY over a walk: the cursor gathers the rows by group and puts the groups in the
+    // order of the GROUP BY columns, instead of SQLite sorting every row. The groups are
+    // sorted, not only kept together, as SQLite also takes them for an ORDER BY of the same
+    // columns.
+    if (!info->orderByConsumed && best.index == 0 && best.hashColumns.empty() && info->nOrderBy > 0 &&
+        sqlite3_vtab_distinct(info) == 1) {
+        std::vector<int> group, kept;
+        bool ok = true;
+        for (int k = 0; ok && k < info->nOrderBy; ++k) {
+            const int col = info->aOrderBy[k].iColumn;
+            ok = col >= 0 && groupable(t->def.fields[std::size_t(col)]);
+            // A descending column is written -(column + 1).
+            if (ok && std::find(group.begin(), group.end(), col) == group.end() &&
+                std::find(group.begin(), group.end(), -(col + 1)) == group.end())
+                group.push_back(info->aOrderBy[k].desc ? -(col + 1) : col);
+        }
+        double keptBytes = 0;
+        for (std::size_t i = 0; ok && i < t->def.fields.size(); ++i) {
+            if (!(info->colUsed & (sqlite3_uint64(1) << std::min<std::size_t>(i, 63))))
+                continue;
+            ok = hashable(t->def.fields[i]);
+            kept.push_back(int(i));
+            keptBytes += t->def.fields[i].recordBytes();
+        }
+        ok = ok && rows * keptBytes <= double(kGroupBytes); // larger: SQLite's sorter, which spills
+
+        if (ok) {
+            best.groupColumns = std::move(group);
+            best.keptColumns = std::move(kept);
+            info->orderByConsumed = 1;
+        }
+    }
     info->idxNum = best.index;
     info->idxStr = sqlite3_mprintf("%s", best.text().constData());
     info->needToFreeIdxStr = 1;
@@ -425,7 +502,9 @@ void settle(PxCursor *c, bool on) {
         c->view = px::RecordView();
         return;
     }
-    if (c->hashRows) {
+    if (c->grouped) {
+        c->record = c->groupRows.data() + c->groupPos * std::size_t(c->groupRowBytes);
+    } else if (c->hashRows) {
         c->record = c->hash->records.constData() +
                     std::size_t((*c->hashRows)[c->hashPos]) * std::size_t(c->t->def.recordSize());
     } else if (c->scanner) {
@@ -556,6 +635,105 @@ bool nextWanted(PxCursor *c) {
     return false;
 }
 
+// The part of a group's sort key for one column: Null first, then texts as the CZ collation
+// orders them (Czech key, then the text's bytes), other values by their stored bytes.
+void appendGroupKey(const RegisteredTable &t, int col, const char *record, QByteArray &out) {
+    const px::FieldDef &f = t.def.fields[std::size_t(col)];
+    const char *p = record + t.offsets[std::size_t(col)];
+    if (f.type == px::FieldType::Alpha) {
+        const int n = int(qstrnlen(p, uint(f.size)));
+        out.append(char(n ? 1 : 0));
+        if (n) {
+            const QString text = t.codePage.decode(QByteArrayView(p, n));
+            px::collation::appendSortKey(out, text, false);
+            out.append(text.toUtf8());
+            out.append('\0');
+        }
+        return;
+    }
+    const bool blank = px::codec::allZero(p, f.recordBytes());
+    out.append(char(blank ? 0 : 1));
+    if (!blank)
+        out.append(p, f.recordBytes());
+}
+
+// Reads the whole table into the cursor, the kept columns of each row, rows with equal group
+// columns together and the groups in order.
+void gatherGroups(PxCursor *c) {
+    const RegisteredTable &t = *c->t;
+    const Plan &plan = c->plan;
+    const auto columnOf = [](int g) { return g < 0 ? -g - 1 : g; };
+    c->groupOffsets.assign(t.def.fields.size(), -1);
+    int bytes = 0;
+    for (int col : plan.keptColumns) {
+        c->groupOffsets[std::size_t(col)] = bytes;
+        bytes += t.def.fields[std::size_t(col)].recordBytes();
+    }
+    c->groupRowBytes = std::max(bytes, 1);
+    std::vector<char> rows;
+    std::vector<quint32> groupOf;
+    std::vector<std::size_t> sizes;                // rows in each group
+    std::vector<std::vector<QByteArray>> sortKeys; // per group, per group column
+    std::unordered_map<QByteArray, quint32> groups;
+    QByteArray key;
+    px::Scanner scan(*t.table);
+    const std::size_t n = std::size_t(std::max<qint64>(0, t.table->recordCount()));
+    rows.reserve(n * std::size_t(c->groupRowBytes));
+    groupOf.reserve(n);
+    while (scan.next()) {
+        const char *record = scan.data();
+        key.clear();
+        for (int g : plan.groupColumns) {
+            const int col = columnOf(g);
+            const px::FieldDef &f = t.def.fields[std::size_t(col)];
+            const char *p = record + t.offsets[std::size_t(col)];
+            const int len = f.type == px::FieldType::Alpha ? int(qstrnlen(p, uint(f.size))) : f.recordBytes();
+            key.append(char(len));
+            key.append(p, len);
+        }
+        const auto [it, added] = groups.try_emplace(key, quint32(sizes.size()));
+        if (added) {
+            sizes.push_back(0);
+            sortKeys.emplace_back();
+            for (int g : plan.groupColumns)
+                appendGroupKey(t, columnOf(g), record, sortKeys.back().emplace_back());
+        }
+        ++sizes[it->second];
+        groupOf.push_back(it->second);
+        const std::size_t at = rows.size();
+        rows.resize(at + std::size_t(c->groupRowBytes));
+        for (int col : plan.keptColumns)
+            std::memcpy(rows.data() + at + std::size_t(c->groupOffsets[std::size_t(col)]),
+                        record + t.offsets[std::size_t(col)],
+                        std::size_t(t.def.fields[std::size_t(col)].recordBytes()));
+    }
+    std::vector<quint32> order(sizes.size());
+    for (std::size_t g = 0; g < order.size(); ++g)
+        order[g] = quint32(g);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        for (std::size_t k = 0; k < plan.groupColumns.size(); ++k) {
+            const int cmp = sortKeys[a][k].compare(sortKeys[b][k]);
+            if (cmp != 0)
+                return plan.groupColumns[k] < 0 ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    });
+    // Each group's first row in the result, then every row copied to its place.
+    std::vector<std::size_t> next(sizes.size());
+    std::size_t start = 0;
+    for (quint32 g : order) {
+        next[g] = start;
+        start += sizes[g];
+    }
+    const std::size_t size = std::size_t(c->groupRowBytes);
+    c->groupRows.resize(rows.size());
+    for (std::size_t i = 0; i < groupOf.size(); ++i)
+        std::memcpy(c->groupRows.data() + next[groupOf[i]]++ * size, rows.data() + i * size, size);
+    c->groupCount = groupOf.size();
+    c->groupPos = 0;
+    c->grouped = true;
+}
+
 // Puts an index cursor on the first record of its ranges, from rangePos on; false past the last.
 bool openRange(PxCursor *c) {
     for (; c->rangePos < c->ranges.size(); ++c->rangePos) {
@@ -585,6 +763,8 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
         c->hashRows = nullptr;
         c->hash = nullptr;
         c->wanted.clear();
+        c->grouped = false;
+        c->groupRows = std::vector<char>();
         settle(c, false);
         if (!t->table)
             throw EDatabaseError(QStringLiteral("Tabulka %1 není otevřena.").arg(t->path));
@@ -619,6 +799,11 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
             c->wanted.clear();
         }
 
+        if (plan.index == 0 && !plan.groupColumns.empty()) {
+            gatherGroups(c);
+            settle(c, c->groupCount > 0);
+            return SQLITE_OK;
+        }
         if (plan.index == 0) {
             c->scanner.emplace(*t->table);
             settle(c, c->scanner->next());
@@ -713,7 +898,9 @@ int xFilter(sqlite3_vtab_cursor *cc, int, const char *idxStr, int argc, sqlite3_
 int xNext(sqlite3_vtab_cursor *cc) {
     PxCursor *c = cursorOf(cc);
     return guarded(cc->pVtab, [&] {
-        if (c->hashRows)
+        if (c->grouped)
+            settle(c, ++c->groupPos < c->groupCount);
+        else if (c->hashRows)
             settle(c, ++c->hashPos < c->hashRows->size());
         else if (c->scanner)
             settle(c, c->wanted.isEmpty() ? c->scanner->next() : nextWanted(c));
@@ -736,7 +923,15 @@ int xEof(sqlite3_vtab_cursor *cc) {
 
 px::Bookmark currentBookmark(PxCursor *c);
 
+// A grouped row is a copy of some columns: it has no place in the table.
+void noPlace(const PxCursor *c) {
+    if (c->grouped)
+        throw EDatabaseError(
+            QStringLiteral("Řádek seskupeného čtení tabulky %1 nemá záznam v tabulce.").arg(c->t->path));
+}
+
 px::RecordView currentView(PxCursor *c) {
+    noPlace(c);
     if (c->hashRows) {
         px::Record r;
         if (!c->t->table->fetch(currentBookmark(c), r))
@@ -756,7 +951,12 @@ int xColumn(sqlite3_vtab_cursor *cc, sqlite3_context *ctx, int i) {
         return SQLITE_OK;
     }
     const px::FieldDef &f = t->def.fields[std::size_t(i)];
-    const char *p = c->record + t->offsets[std::size_t(i)];
+    const int offset = c->grouped ? c->groupOffsets[std::size_t(i)] : t->offsets[std::size_t(i)];
+    if (offset < 0) { // a column the statement does not read
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
+    const char *p = c->record + offset;
     using px::FieldType;
     switch (f.type) {
     case FieldType::Alpha: {
@@ -837,6 +1037,7 @@ int xColumn(sqlite3_vtab_cursor *cc, sqlite3_context *ctx, int i) {
 }
 
 px::Bookmark currentBookmark(PxCursor *c) {
+    noPlace(c);
     if (c->hashRows) {
         // The documented byte form: the key bytes of a keyed table, else the 1-based position.
         if (c->t->table->keyed())

@@ -20,6 +20,46 @@ class Semantics : public SqlTest {};
 
 // --- order and blanks -------------------------------------------------------------------------
 
+// A GROUP BY over a walk of the table gets its rows gathered by group: every group whole, texts
+// that differ only in case or trailing blanks apart, Null a group of its own, and the groups in
+// the order an ORDER BY of the same columns asks for.
+TEST_F(Semantics, GroupByGathersEveryGroupWhole) {
+    createTable(path("SKUPINY.DB"),
+                makeDef({{"G", FieldType::Alpha, 5},
+                         {"K", FieldType::Long},
+                         {"V", FieldType::Number},
+                         {"T", FieldType::Alpha, 8},
+                         {"D", FieldType::Date}},
+                        0),
+                {{"b", 1, 1.0, "x", QDate(2024, 1, 2)},
+                 {"a", 2, 2.0, "y", QDate(2024, 1, 1)},
+                 {"b ", 1, 4.0, "z", QDate(2024, 1, 2)},
+                 {QVariant(), 1, 8.0, "w", QVariant()},
+                 {"č", 2, 16.0, "v", QDate(2024, 1, 1)},
+                 {"B", 2, 32.0, "u", QDate(2024, 1, 3)},
+                 {"a", 2, 64.0, "t", QDate(2024, 1, 2)},
+                 {QVariant(), 3, 128.0, "s", QDate(2024, 1, 3)}});
+    const struct {
+        const char *statement;
+        QStringList expected;
+    } cases[] = {
+        {"SELECT G, SUM(V), COUNT(*) FROM SKUPINY GROUP BY G ORDER BY G",
+         {"∅|136|2", "a|66|2", "b|1|1", "b |4|1", "B|32|1", "č|16|1"}},
+        {"SELECT G, COUNT(*) FROM SKUPINY GROUP BY G ORDER BY G DESC",
+         {"č|1", "B|1", "b |1", "b|1", "a|2", "∅|2"}},
+        {"SELECT K, COUNT(*) FROM SKUPINY GROUP BY K ORDER BY K DESC", {"3|1", "2|4", "1|3"}},
+        {"SELECT G, K, SUM(V), MAX(T) FROM SKUPINY GROUP BY G, K ORDER BY 1, 2",
+         {"∅|1|8|w", "∅|3|128|s", "a|2|66|y", "b|1|1|x", "b |1|4|z", "B|2|32|u", "č|2|16|v"}},
+        {"SELECT K, SUM(V) FROM SKUPINY GROUP BY K HAVING COUNT(*) > 1 ORDER BY K", {"1|13", "2|114"}},
+        {"SELECT D, MIN(G), COUNT(*) FROM SKUPINY GROUP BY D ORDER BY D",
+         {"∅|∅|1", "2024-01-01|a|2", "2024-01-02|a|3", "2024-01-03|B|2"}},
+        {"SELECT K, COUNT(*) FROM SKUPINY WHERE V > 1 GROUP BY K ORDER BY K", {"1|2", "2|4", "3|1"}},
+        {"SELECT SUM(V) FROM SKUPINY WHERE G = 'a' GROUP BY G", {"66"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(query(QString::fromUtf8(c.statement)), c.expected) << c.statement;
+}
+
 TEST_F(Semantics, TextsSortAndCompareInCzechOrder) {
     createTable(path("SLOVA.DB"), makeDef({{"Slovo", FieldType::Alpha, 10}}, 0),
                 {{"ihned"}, {"hora"}, {"Čas"}, {"chata"}, {"cena"}, {"čas"}, {"Cena"}});

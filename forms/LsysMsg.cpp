@@ -3,6 +3,7 @@
 #include "forms/FormColors.h"
 #include "forms/FormsHost.h"
 #include "forms/Logging.h"
+#include "forms/StartUpForms.h"
 #include "forms/StatusPanels.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FDBGrid.h"
@@ -387,8 +388,7 @@ bool ShowLsysMsgForm() {
 }
 
 void RestoreLsysMsgForm(TExIniFile &ini) {
-    if (FormsHost().LsysMsgForm || !IsFirmaOpen())
-        return;
-    if (ini.ReadBool(QStringLiteral("StartUp"), QStringLiteral("TfmLsysMsg"), false))
-        CreateForm<TfmLsysMsg>();
+    QPointer<TfmAbs> open = FormsHost().LsysMsgForm.data();
+    CreateStartUpForm(ini, QStringLiteral("TfmLsysMsg"), open, true,
+                      []() -> TfmAbs * { return CreateForm<TfmLsysMsg>(); });
 }

@@ -169,6 +169,10 @@ void Table::deleteTable(const QString &path, vfs::FileSystem *fs) {
         const QStringList files = FamilyPaths::members(f, existing, false);
         for (const QString &file : files)
             f.remove(file);
+        // A group journal goes with the table unless other tables still need it (W20).
+        const QString group = existing + QStringLiteral("-group");
+        if (f.exists(group) && f.sizeOf(group) == 0)
+            f.remove(group);
         f.remove(existing);
         f.syncDir(QFileInfo(existing).path());
     });

@@ -55,6 +55,7 @@ FamilyPaths FamilyPaths::of(const QString &dbPath) {
     p.journal = dbPath + QStringLiteral("-journal");
     p.marker = dbPath + QStringLiteral("-restructure");
     p.index = dbPath + QStringLiteral("-index");
+    p.group = dbPath + QStringLiteral("-group");
     return p;
 }
 
@@ -66,6 +67,7 @@ FamilyPaths FamilyPaths::staged() const {
     p.journal = p.db + QStringLiteral("-journal");
     p.marker = p.db + QStringLiteral("-restructure");
     p.index = p.db + QStringLiteral("-index");
+    p.group = p.db + QStringLiteral("-group");
     return p;
 }
 
@@ -123,8 +125,10 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
                       .arg(shownName(resolved)));
         // With locks the journal is read only under the write lock (recoverLeftovers, W15):
         // here it is known to be empty, and another program may remove it at any moment.
-        if (!impl->lockFile)
+        if (!impl->lockFile) {
+            impl->recoverGroups(impl->readOnly);
             Journal::recover(fs, paths.journal, paths.db, paths.mb, impl->readOnly);
+        }
         impl->load();
     });
     if (!impl->readOnly)
@@ -364,6 +368,9 @@ void TableImpl::close() {
                       lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive, this, &conflict));
     try {
         storage->close(removeJournal);
+        // An emptied group journal of this table (W20); one still needed by other tables stays.
+        if (removeJournal && !readOnly && fs.sizeOf(paths.group) == 0 && fs.exists(paths.group))
+            fs.remove(paths.group);
     } catch (...) {
     }
     storage.reset();
@@ -592,6 +599,11 @@ void TableImpl::commitInternal() {
 void TableImpl::commitPrepare(const QString &superJournal) {
     bumpHeader();
     storage->prepareCommit(superJournal);
+}
+
+void TableImpl::commitPrepareGroup() {
+    bumpHeader();
+    storage->prepareGroupCommit();
 }
 
 void TableImpl::commitWrite() {

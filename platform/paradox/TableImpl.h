@@ -45,7 +45,7 @@ public:
 
 // The files of one table.
 struct FamilyPaths {
-    QString db, mb, ixd, journal, marker, index;
+    QString db, mb, ixd, journal, marker, index, group;
     // The family of a .DB path (names of new files follow the case of its extension).
     static FamilyPaths of(const QString &dbPath);
     // The same names with ".new" appended (files written by a restructure).
@@ -162,6 +162,7 @@ public:
     // The steps of a commit over several tables (TransactionGroup).
     bool writing() const { return storage && storage->active(); }
     void commitPrepare(const QString &superJournal);
+    void commitPrepareGroup();
     void commitWrite();
     void commitFinish(bool committed);
     void rollbackInternal() noexcept;
@@ -260,6 +261,8 @@ private:
     // Whether a crashed writer left a journal or a restructure (staged: also its stray files).
     bool needsRecovery(bool staged = false);
     void recoverLeftovers();
+    // Rolls this table back from group journals that still hold its pages (W20).
+    void recoverGroups(bool readOnlyOpen);
     bool readDiskHeader(quint32 &counter, quint32 &records);
     void takeReadLock();
     void releaseReadLock() noexcept;

@@ -169,6 +169,10 @@ bool TableImpl::readDiskHeader(quint32 &counter, quint32 &records) {
 bool TableImpl::needsRecovery(bool staged) {
     if (fs.sizeOf(paths.journal) > 0 || fs.exists(paths.marker))
         return true;
+    // At opening also a group journal that still holds this table's pages: after a power
+    // failure the table's own journal may have lost the sign naming it (W20).
+    if (!isOpen && !Journal::hotGroupsListing(fs, paths.db).isEmpty())
+        return true;
     if (!staged)
         return false;
     const FamilyPaths s = paths.staged();
@@ -243,6 +247,7 @@ void TableImpl::recoverLeftovers() {
                           conflict);
         try {
             recoverStaged(fs, paths);
+            recoverGroups(false);
             Journal::recover(fs, paths.journal, paths.db, paths.mb, false);
             Journal::removeLeftSupers(fs, paths.db);
         } catch (...) {
@@ -257,6 +262,34 @@ void TableImpl::recoverLeftovers() {
     }
     if (!had)
         releaseWrite();
+}
+
+void TableImpl::recoverGroups(bool readOnlyOpen) {
+    QStringList groups = Journal::hotGroupsListing(fs, paths.db);
+    const QString named = Journal::groupNamed(fs, paths.journal);
+    if (!named.isEmpty() && !groups.contains(named))
+        groups << named;
+    for (const QString &group : groups) {
+        // One recovery at a time works on a group journal: each marks its table done in it.
+        const quint64 res =
+            lock::tableResource(group.chopped(int(QStringLiteral("-group").size())), lock::GroupRes);
+        lock::Conflict conflict;
+        if (lockFile &&
+            !lockFile->lock(res, lock::Mode::Exclusive, this, lock::waitMilliseconds(), &conflict))
+            raiseConflict(
+                dbierr::TableBusy,
+                QStringLiteral("Tabulku %1 právě obnovuje po havárii uživatel %2; zkuste to prosím znovu."),
+                conflict);
+        try {
+            Journal::recoverGroupMember(fs, group, paths.db, paths.mb, readOnlyOpen);
+        } catch (...) {
+            if (lockFile)
+                lockFile->unlock(res, this);
+            throw;
+        }
+        if (lockFile)
+            lockFile->unlock(res, this);
+    }
 }
 
 void TableImpl::removeLeftSupers() noexcept {

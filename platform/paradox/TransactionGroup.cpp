@@ -3,6 +3,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableImpl.h"
 
@@ -101,6 +102,8 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         t.commitFinish(false);
         return;
     }
+    if (commitInOneFolder(writers))
+        return;
     vfs::FileSystem &fs = writers.front()->fs;
     const QString super =
         writers.front()->paths.db +
@@ -141,6 +144,69 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
     // discarded when its table is next opened.
     for (const auto &t : writers)
         t->commitFinish(true);
+}
+
+bool TransactionGroup::commitInOneFolder(std::vector<std::shared_ptr<TableImpl>> &writers) {
+    // W20: tables of one folder whose original pages are all still in memory (no spill wrote
+    // a journal of its own) share one group journal beside the first of them.
+    TableImpl &lead = *writers.front();
+    vfs::FileSystem &fs = lead.fs;
+    const QString folder = QFileInfo(lead.paths.db).absolutePath();
+    for (const auto &t : writers)
+        if (&t->fs != &fs || QFileInfo(t->paths.db).absolutePath() != folder || t->storage->journalWritten())
+            return false;
+    const QString group = lead.paths.group;
+    if (Journal::groupInUse(fs, group))
+        return false; // still needed by tables of an earlier group that crashed
+    std::vector<Journal::GroupMember> members;
+    for (const auto &t : writers) {
+        t->commitPrepareGroup();
+        members.push_back({t->paths.db, &t->storage->journal()});
+    }
+    bool emptied = false;
+    try {
+        Journal::writeGroup(fs, group, members);
+        for (const auto &t : writers)
+            t->storage->groupSign(group);
+        for (const auto &t : writers)
+            t->commitWrite();
+        auto file = fs.open(group, vfs::OpenMode::ReadWrite);
+        file->truncate(0); // the moment of commit
+        emptied = true;
+        try {
+            file->sync();
+        } catch (const vfs::EInOutError &e) {
+            // As for the journal of one table (W5): the commit stays, the failed sync is logged.
+            qCWarning(lcParadox) << "commit of" << group << "not synced:" << e.Message();
+        }
+    } catch (...) {
+        if (emptied)
+            throw;
+        // Every member back as it was; only then the group journal may go, else the next
+        // opening of each table finishes the rollback from it.
+        bool restored = true;
+        for (const auto &t : writers) {
+            if (t->isOpen && t->writing())
+                t->rollbackInternal();
+            restored = restored && !t->broken;
+        }
+        if (restored) {
+            try {
+                auto file = fs.open(group, vfs::OpenMode::ReadWrite);
+                file->truncate(0);
+                file->sync();
+            } catch (...) {
+                // The pages are back but the group journal still asks for them: the tables
+                // refuse further changes until reopened, which finds nothing left to undo.
+                for (const auto &t : writers)
+                    t->broken = true;
+            }
+        }
+        throw;
+    }
+    for (const auto &t : writers)
+        t->commitFinish(true);
+    return true;
 }
 
 } // namespace px

@@ -1,0 +1,227 @@
+// A transaction over several tables of one folder commits through one group journal (W20):
+// a crash at any write or sync leaves every table old or every table new, whichever table is
+// opened first and also when the tables' own journals lost their signs (a power failure); the
+// group journal stays until the last table is rolled back; the commit waits for one journal
+// sync instead of one per table.
+
+#include "TestSupport.h"
+
+#include "platform/paradox/TransactionGroup.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+
+#include <map>
+
+using namespace px;
+using namespace pxtest;
+
+namespace {
+
+const QStringList kTables = {QStringLiteral("Hlava.DB"), QStringLiteral("Polozky.DB"),
+                             QStringLiteral("Soucty.DB")};
+
+TableDef headDef() {
+    TableDef def = makeDef(
+        {{"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 30}, {"Pozn", FieldType::Memo, 4}}, 1, 1);
+    def.secondary.push_back(makeIndex(QStringLiteral("ixText"), {1}));
+    return def;
+}
+
+TableDef itemDef() {
+    return makeDef({{"Cislo", FieldType::Long}, {"Poradi", FieldType::Short}, {"Castka", FieldType::Number}},
+                   2, 1);
+}
+
+TableDef totalDef() {
+    return makeDef({{"Rada", FieldType::Alpha, 4}, {"Soucet", FieldType::Number}}, 1, 1);
+}
+
+struct Tables {
+    std::unique_ptr<Table> head, items, total;
+};
+
+void addDocument(Tables &t, int number) {
+    Record h = t.head->newRecord();
+    h.setValue(0, number);
+    h.setValue(1, QStringLiteral("doklad %1").arg(number));
+    h.setValue(2, QString(300 + number, u'p'));
+    t.head->insert(h);
+    for (int i = 1; i <= 2; ++i) {
+        Record it = t.items->newRecord();
+        it.setValue(0, number);
+        it.setValue(1, i);
+        it.setValue(2, number / 2.0);
+        t.items->insert(it);
+    }
+    Cursor c = t.total->cursor();
+    ASSERT_TRUE(c.seek({QStringLiteral("PP")}));
+    Record s = c.record();
+    s.setValue(1, s.value(1).toDouble() + number);
+    t.total->update(c.bookmark(), s);
+}
+
+class GroupJournalTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        auto head = Table::create(path("Hlava.DB"), headDef());
+        auto items = Table::create(path("Polozky.DB"), itemDef());
+        auto total = Table::create(path("Soucty.DB"), totalDef());
+        for (int i = 1; i <= 40; ++i) {
+            Record h = head->newRecord();
+            h.setValue(0, i);
+            h.setValue(1, QStringLiteral("starý %1").arg(i));
+            h.setValue(2, QString(i * 30, u's'));
+            head->insert(h);
+        }
+        Record t = total->newRecord();
+        t.setValue(0, QStringLiteral("PP"));
+        t.setValue(1, 0.0);
+        total->insert(t);
+        head.reset();
+        items.reset();
+        total.reset();
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            original[name] = readFile(path(name));
+        oldState = state();
+    }
+    void restore() {
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(path(name));
+        for (const auto &[name, bytes] : original)
+            writeFile(path(name), bytes);
+    }
+    Tables open(vfs::FileSystem *fs) {
+        OpenOptions o;
+        o.fileSystem = fs;
+        return {Table::open(path("Hlava.DB"), o), Table::open(path("Polozky.DB"), o),
+                Table::open(path("Soucty.DB"), o)};
+    }
+    // Every table's rows; `first` is opened (and closed) alone before the others.
+    QStringList state(vfs::FileSystem *fs = nullptr, int first = 0) {
+        OpenOptions o;
+        o.fileSystem = fs;
+        Table::open(path(kTables[first]), o).reset();
+        Tables t = open(fs);
+        return dump(*t.head) + dump(*t.head, QStringLiteral("ixText")) + dump(*t.items) + dump(*t.total);
+    }
+    // Documents 100..109 in one transaction of the three tables.
+    void run(vfs::FileSystem *fs) {
+        Tables t = open(fs);
+        TransactionGroup group;
+        group.add(*t.head);
+        group.add(*t.items);
+        group.add(*t.total);
+        for (int n = 100; n < 110; ++n)
+            addDocument(t, n);
+        group.commit();
+    }
+    // What a finished transaction must not leave: journals or group journals with content,
+    // super-journals.
+    QStringList leftovers() const {
+        QStringList out;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            if (name.contains(QLatin1String("-mj")) ||
+                ((name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-group"))) &&
+                 !readFile(path(name)).isEmpty()))
+                out << name;
+        return out;
+    }
+
+    std::map<QString, QByteArray> original;
+    QStringList oldState;
+};
+
+} // namespace
+
+TEST_F(GroupJournalTest, CrashAtAnyWriteOrSyncLeavesEveryTableOldOrEveryTableNew) {
+    restore();
+    run(nullptr);
+    const QStringList newState = state();
+    ASSERT_NE(newState, oldState);
+    // signsLost: the tables' own journals are gone after the crash, as a power failure may
+    // leave them (they are not synced); the group journal is found by the opening itself.
+    for (const bool signsLost : {false, true}) {
+        for (const bool syncs : {false, true}) {
+            bool sawOld = false;
+            for (int failAt = 1;; ++failAt) {
+                restore();
+                FaultyFileSystem faulty;
+                (syncs ? faulty.failSync : faulty.failWrite) = failAt;
+                bool committed = false;
+                try {
+                    run(&faulty);
+                    committed = true;
+                } catch (const EDBEngineError &) {
+                }
+                if (signsLost)
+                    for (const QString &table : kTables)
+                        QFile::remove(path(table + QStringLiteral("-journal")));
+                FaultyFileSystem restarted;
+                const QString at = QStringLiteral("%1 %2%3")
+                                       .arg(syncs ? u"sync" : u"write")
+                                       .arg(failAt)
+                                       .arg(signsLost ? u", signs lost" : u"");
+                // Each table in turn is the first to be opened and rolls back alone.
+                const QStringList now = state(&restarted, failAt % 3);
+                EXPECT_EQ(leftovers(), QStringList()) << at.toStdString();
+                if (committed) {
+                    EXPECT_EQ(now, newState) << at.toStdString();
+                    break;
+                }
+                EXPECT_EQ(now, oldState) << at.toStdString();
+                sawOld = true;
+                ASSERT_LT(failAt, 3000);
+            }
+            EXPECT_TRUE(sawOld);
+        }
+    }
+}
+
+TEST_F(GroupJournalTest, TheGroupJournalStaysUntilItsLastTableIsBack) {
+    restore();
+    // Crash while the tables' pages are written: after the first .DB write.
+    FaultyFileSystem faulty;
+    faulty.before = [&](const QString &op) {
+        if (op.startsWith(QStringLiteral("write ")) && op.endsWith(QStringLiteral("Polozky.DB")) &&
+            !faulty.crashed)
+            faulty.failWrite = faulty.writes + 1;
+    };
+    EXPECT_THROW(run(&faulty), EDBEngineError);
+    const QString group = path("Hlava.DB-group");
+    ASSERT_GT(readFile(group).size(), 0);
+    OpenOptions o;
+    for (const QString &table : {kTables[1], kTables[2]}) {
+        Table::open(path(table), o).reset();
+        EXPECT_GT(readFile(group).size(), 0) << "still needed after " << table.toStdString();
+    }
+    Table::open(path(kTables[0]), o).reset(); // the last one empties it; its close removes it
+    EXPECT_FALSE(QFile::exists(group) && !readFile(group).isEmpty());
+    EXPECT_EQ(state(), oldState);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(GroupJournalTest, OneJournalSyncBeforeThePagesAndTheEmptiedGroupJournalLast) {
+    restore();
+    FaultyFileSystem disk;
+    run(&disk);
+    const QString group = path("Hlava.DB-group");
+    const QStringList &ops = disk.log;
+    const qsizetype groupSynced = ops.indexOf(QStringLiteral("sync ") + group);
+    const qsizetype firstPage = ops.indexOf(QRegularExpression(QStringLiteral("^write .*\\.(DB|MB)$")));
+    ASSERT_GE(groupSynced, 0) << ops.join(u'\n').toStdString();
+    ASSERT_GE(firstPage, 0);
+    EXPECT_LT(groupSynced, firstPage);
+    const qsizetype emptied = ops.lastIndexOf(QStringLiteral("truncate %1 0").arg(group));
+    ASSERT_GE(emptied, 0) << ops.join(u'\n').toStdString();
+    EXPECT_EQ(ops.indexOf(QStringLiteral("sync ") + group, emptied), emptied + 1);
+    // The tables' own journals are never waited for; the tables' files once each.
+    for (const QString &table : kTables) {
+        EXPECT_FALSE(ops.contains(QStringLiteral("sync ") + path(table + QStringLiteral("-journal"))));
+        EXPECT_EQ(ops.count(QStringLiteral("sync ") + path(table)), 1) << table.toStdString();
+    }
+    const QStringList committed = state();
+    restore();
+    run(nullptr);
+    EXPECT_EQ(committed, state());
+}

@@ -183,6 +183,7 @@ struct GroupFile {
     std::vector<Member> members;
     std::vector<Image> images;
     std::vector<bool> done;
+    QString super; // the super-journal of a transaction over several folders, as written
     quint32 trailerCrc = 0;
     qint64 end = 0; // where the next 'D' goes
 
@@ -239,7 +240,18 @@ GroupFile parseGroup(const QByteArray &data) {
     at += 4;
     const qint64 segmentStart = at;
     quint32 entries = 0;
-    while (at < size && p[at] == 'E') {
+    while (at < size && (p[at] == 'E' || p[at] == 'M')) {
+        if (p[at] == 'M') {
+            if (at + 5 > size)
+                return g;
+            const quint32 len = codec::le32(p + at + 1);
+            if (qint64(len) > size - (at + 5))
+                return g;
+            g.super = QString::fromUtf8(p + at + 5, qsizetype(len));
+            at += 5 + len;
+            ++entries;
+            continue;
+        }
         if (at + 1 + 2 + 1 + 8 + 4 > size)
             return g;
         const int member = quint8(p[at + 1]) | (quint8(p[at + 2]) << 8);
@@ -505,6 +517,12 @@ void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const 
 
 bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal) {
     const QByteArray data = readOther(fs, journalPath, qint64(1) << 31);
+    if (data.startsWith(QByteArray(kGroupMagic, 16))) {
+        const GroupFile g = parseGroup(data);
+        return g.complete && !g.super.isEmpty() &&
+               std::find(g.done.begin(), g.done.end(), false) != g.done.end() &&
+               sameFile(fs, resolveName(journalPath, g.super), superJournal);
+    }
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
     int segments = 0;
@@ -540,7 +558,8 @@ void Journal::writeGroupSign(const QString &groupJournal) {
     m_written = true;
 }
 
-void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members) {
+void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members,
+                         const QString &superJournal) {
     QByteArray out;
     out.append(kGroupMagic, 16);
     putLe32(out, quint32(members.size()));
@@ -568,6 +587,13 @@ void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::ve
             ++count;
         }
     }
+    if (!superJournal.isEmpty()) {
+        const QByteArray name = relativeName(path, superJournal).toUtf8();
+        out.append('M');
+        putLe32(out, quint32(name.size()));
+        out.append(name);
+        ++count;
+    }
     const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
     out.append('T');
     putLe32(out, count);
@@ -584,7 +610,10 @@ bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
     if (fs.sizeOf(path) <= 0)
         return false;
     const GroupFile g = parseGroup(readOther(fs, path, qint64(1) << 31));
-    return g.complete && std::find(g.done.begin(), g.done.end(), false) != g.done.end();
+    if (!g.complete || std::find(g.done.begin(), g.done.end(), false) == g.done.end())
+        return false;
+    const QString super = resolveName(path, g.super);
+    return super.isEmpty() || fs.exists(super);
 }
 
 QString Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
@@ -633,6 +662,16 @@ bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, 
         }
         return false;
     }
+    const QString super = resolveName(groupPath, g.super);
+    if (!super.isEmpty() && !fs.exists(super)) {
+        // Committed (W15): the super-journal is gone; what is left is only not yet emptied.
+        if (!readOnly) {
+            auto file = fs.open(groupPath, vfs::OpenMode::ReadWrite);
+            file->truncate(0);
+            file->sync();
+        }
+        return false;
+    }
     const int member = g.memberOf(dbPath);
     if (!g.needs(member))
         return false;
@@ -673,6 +712,9 @@ bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, 
         file->writeAt(g.end, done.constData(), done.size());
     }
     file->sync();
+    // The super-journal goes with the last of its tables that is rolled back (W16).
+    if (last && !super.isEmpty())
+        removeSuperIfFinished(fs, super);
     return true;
 }
 

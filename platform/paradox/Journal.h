@@ -24,7 +24,8 @@
 // .DB file name (UTF-8, in the group journal's folder) + u64 original .DB length + u64 original
 // .MB length (all ones: no .MB), then u32 CRC-32 of the header. One segment follows: entries
 // 'E', u16 member, u8 file, u64 offset, u32 length, bytes, closed by 'T', u32 number of entries,
-// u32 CRC-32 of the entries. After it, the recovery of each member appends 'D', u16 member, u32
+// u32 CRC-32 of the entries; a transaction over several folders adds an entry 'M' naming its
+// super-journal, as in a table's journal. After it, the recovery of each member appends 'D', u16 member, u32
 // CRC-32 of the segment's trailer and the member number: that member is rolled back. Each
 // member's own journal then holds only a segment with an entry 'G', u32 length, the group
 // journal's file name: a sign for the readers of the table that its files are in the middle of
@@ -102,7 +103,9 @@ public:
     };
     // Writes the group journal of these members at `path` and syncs it (and its folder when the
     // file is new).
-    static void writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members);
+    // A non-empty `superJournal` adds its 'M' entry (tables in several folders, W15).
+    static void writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members,
+                           const QString &superJournal = QString());
     // Whether a group journal still holds pages of a table not yet rolled back (an incomplete
     // one was never followed by writes and is not in use).
     static bool groupInUse(vfs::FileSystem &fs, const QString &path);

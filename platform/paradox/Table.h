@@ -117,11 +117,12 @@
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
 //     once) whose tables lie in several folders, or of which a table has spilled (W20 otherwise),
-//     writes a super-journal beside its first changed table naming the member journals,
-//     each relative to the super-journal's folder; each member journal's 'M' entry names the
-//     super-journal relative to the journal's folder. Removing the super-journal (and syncing
-//     its folder) is the moment of commit. Recovery resolves both names against the folder the
-//     tables are opened in now, so a second mount point, a moved folder or a symbolic link
+//     writes a super-journal (each folder with several changed tables and no spill takes part
+//     through its group journal, W20, which the super-journal names and which names it in turn) beside its
+//     first changed table naming the member journals, each relative to the super-journal's folder; each
+//     member journal's 'M' entry names the super-journal relative to the journal's folder. Removing the
+//     super-journal (and syncing its folder) is the moment of commit. Recovery resolves both names against
+//     the folder the tables are opened in now, so a second mount point, a moved folder or a symbolic link
 //     recovers the same way. A journal is read for recovery only under its table's write lock
 //     (W13); the members' journals that a recovery looks at to decide about the super-journal
 //     may vanish meanwhile (another station finished that member) and then count as finished.
@@ -159,8 +160,13 @@
 //     done record appended (synced), or the group journal emptied (synced) when it was the last
 //     table. The group journal is found through the sign in the table's journal and, at opening,
 //     by looking at every NAME.DB-group of the folder (a power failure may have lost the sign).
-//     One with an incomplete segment was never followed by writes and is emptied. An empty group
-//     journal goes when its table closes or is deleted; one still needed stays.
+//     One with an incomplete segment was never followed by writes and is emptied. As the part of
+//     a transaction over several folders (W15) the group journal's segment also names the
+//     super-journal; removing that is then the moment of commit, after which the group journal
+//     is emptied without a sync (one that names a removed super-journal is committed and is
+//     emptied by the next recovery that finds it), and the super-journal goes at a recovery only
+//     once no group journal or journal names it. An empty group journal goes when its table
+//     closes or is deleted; one still needed stays.
 //
 // Bookmarks have a stable byte form that survives closing and reopening the table:
 //   keyed table:   the raw primary-key bytes of the record (the key fields as stored);

@@ -13,6 +13,16 @@
 #include <algorithm>
 
 namespace px {
+namespace {
+
+void emptyGroup(vfs::FileSystem &fs, const QString &group, bool sync) {
+    auto file = fs.open(group, vfs::OpenMode::ReadWrite);
+    file->truncate(0);
+    if (sync)
+        file->sync();
+}
+
+} // namespace
 
 TransactionGroup::TransactionGroup() = default;
 
@@ -105,16 +115,60 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
     if (commitInOneFolder(writers))
         return;
     vfs::FileSystem &fs = writers.front()->fs;
+    // Tables of a folder with several changed ones share its group journal (W20) when no table
+    // has spilled; the others keep their own journals. The super-journal names both.
+    bool spilled = false;
+    for (const auto &t : writers)
+        spilled = spilled || t->storage->journalWritten();
+    struct Folder {
+        QString group;
+        std::vector<std::shared_ptr<TableImpl>> tables;
+    };
+    std::vector<Folder> folders;
+    std::vector<std::shared_ptr<TableImpl>> alone;
+    if (!spilled) {
+        std::vector<std::pair<QString, std::vector<std::shared_ptr<TableImpl>>>> byFolder;
+        for (const auto &t : writers) {
+            const QString dir = QFileInfo(t->paths.db).absolutePath();
+            const auto it =
+                std::find_if(byFolder.begin(), byFolder.end(), [&](const auto &f) { return f.first == dir; });
+            if (it == byFolder.end())
+                byFolder.push_back({dir, {t}});
+            else
+                it->second.push_back(t);
+        }
+        for (auto &[dir, tables] : byFolder) {
+            const QString group = tables.front()->paths.group;
+            if (tables.size() > 1 && !Journal::groupInUse(fs, group))
+                folders.push_back({group, std::move(tables)});
+            else
+                alone.insert(alone.end(), tables.begin(), tables.end());
+        }
+    } else {
+        alone = writers;
+    }
     const QString super =
         writers.front()->paths.db +
         QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     QStringList journals;
-    for (const auto &t : writers)
+    for (const Folder &f : folders)
+        journals << f.group;
+    for (const auto &t : alone)
         journals << t->storage->journalPath();
     Journal::writeSuperJournal(fs, super, journals);
     bool removed = false;
     try {
-        for (const auto &t : writers)
+        for (const Folder &f : folders) {
+            std::vector<Journal::GroupMember> members;
+            for (const auto &t : f.tables) {
+                t->commitPrepareGroup();
+                members.push_back({t->paths.db, &t->storage->journal()});
+            }
+            Journal::writeGroup(fs, f.group, members, super);
+            for (const auto &t : f.tables)
+                t->storage->groupSign(f.group);
+        }
+        for (const auto &t : alone)
             t->commitPrepare(super);
         for (const auto &t : writers)
             t->commitWrite();
@@ -133,15 +187,34 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
             restored = restored && !t->broken;
         }
         if (restored) {
+            bool groupsLeft = false;
+            for (const Folder &f : folders) {
+                try {
+                    emptyGroup(fs, f.group, true);
+                } catch (...) {
+                    groupsLeft = true;
+                }
+            }
             try {
-                fs.remove(super);
+                fs.remove(super); // also makes a group journal left behind inert
             } catch (...) {
+                // A group journal that still asks for the restored pages: the tables refuse
+                // further changes until reopened, which finds nothing left to undo.
+                if (groupsLeft)
+                    for (const auto &t : writers)
+                        t->broken = true;
             }
         }
         throw;
     }
-    // Committed: a journal that cannot be emptied names a removed super-journal and is
-    // discarded when its table is next opened.
+    // Committed: a journal or group journal that cannot be emptied names a removed
+    // super-journal and is discarded when its table is next opened.
+    for (const Folder &f : folders) {
+        try {
+            emptyGroup(fs, f.group, false);
+        } catch (...) {
+        }
+    }
     for (const auto &t : writers)
         t->commitFinish(true);
 }
@@ -192,9 +265,7 @@ bool TransactionGroup::commitInOneFolder(std::vector<std::shared_ptr<TableImpl>>
         }
         if (restored) {
             try {
-                auto file = fs.open(group, vfs::OpenMode::ReadWrite);
-                file->truncate(0);
-                file->sync();
+                emptyGroup(fs, group, true);
             } catch (...) {
                 // The pages are back but the group journal still asks for them: the tables
                 // refuse further changes until reopened, which finds nothing left to undo.

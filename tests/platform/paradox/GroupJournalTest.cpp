@@ -1,8 +1,9 @@
-// A transaction over several tables of one folder commits through one group journal (W20):
-// a crash at any write or sync leaves every table old or every table new, whichever table is
-// opened first and also when the tables' own journals lost their signs (a power failure); the
-// group journal stays until the last table is rolled back; the commit waits for one journal
-// sync instead of one per table.
+// A transaction over several tables of one folder commits through one group journal (W20),
+// also as the part of a transaction over two folders (with a super-journal, W15): a crash at any
+// write or sync leaves every table old or every table new, whichever table is opened first and
+// also when the tables' own journals lost their signs (a power failure); the group journal stays
+// until the last table is rolled back; the commit waits for one journal sync instead of one per
+// table.
 
 #include "TestSupport.h"
 
@@ -17,9 +18,6 @@ using namespace px;
 using namespace pxtest;
 
 namespace {
-
-const QStringList kTables = {QStringLiteral("Hlava.DB"), QStringLiteral("Polozky.DB"),
-                             QStringLiteral("Soucty.DB")};
 
 TableDef headDef() {
     TableDef def = makeDef(
@@ -63,10 +61,16 @@ void addDocument(Tables &t, int number) {
 
 class GroupJournalTest : public TempDirTest {
 protected:
+    // Hlava and Polozky lie in the folder, Soucty in it too or in its subfolder L.
+    QStringList tables() const {
+        return {QStringLiteral("Hlava.DB"), QStringLiteral("Polozky.DB"),
+                twoFolders ? QStringLiteral("L/Soucty.DB") : QStringLiteral("Soucty.DB")};
+    }
     void SetUp() override {
-        auto head = Table::create(path("Hlava.DB"), headDef());
-        auto items = Table::create(path("Polozky.DB"), itemDef());
-        auto total = Table::create(path("Soucty.DB"), totalDef());
+        QDir(dir.path()).mkpath(QStringLiteral("L"));
+        auto head = Table::create(path(tables()[0]), headDef());
+        auto items = Table::create(path(tables()[1]), itemDef());
+        auto total = Table::create(path(tables()[2]), totalDef());
         for (int i = 1; i <= 40; ++i) {
             Record h = head->newRecord();
             h.setValue(0, i);
@@ -81,12 +85,19 @@ protected:
         head.reset();
         items.reset();
         total.reset();
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        for (const QString &name : files())
             original[name] = readFile(path(name));
         oldState = state();
     }
+    // Every file of the folder and of L ("L/Soucty.DB").
+    QStringList files() const {
+        QStringList out = QDir(dir.path()).entryList(QDir::Files);
+        for (const QString &name : QDir(path(QStringLiteral("L"))).entryList(QDir::Files))
+            out << QStringLiteral("L/") + name;
+        return out;
+    }
     void restore() {
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        for (const QString &name : files())
             QFile::remove(path(name));
         for (const auto &[name, bytes] : original)
             writeFile(path(name), bytes);
@@ -94,14 +105,14 @@ protected:
     Tables open(vfs::FileSystem *fs) {
         OpenOptions o;
         o.fileSystem = fs;
-        return {Table::open(path("Hlava.DB"), o), Table::open(path("Polozky.DB"), o),
-                Table::open(path("Soucty.DB"), o)};
+        return {Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
+                Table::open(path(tables()[2]), o)};
     }
     // Every table's rows; `first` is opened (and closed) alone before the others.
     QStringList state(vfs::FileSystem *fs = nullptr, int first = 0) {
         OpenOptions o;
         o.fileSystem = fs;
-        Table::open(path(kTables[first]), o).reset();
+        Table::open(path(tables()[first]), o).reset();
         Tables t = open(fs);
         return dump(*t.head) + dump(*t.head, QStringLiteral("ixText")) + dump(*t.items) + dump(*t.total);
     }
@@ -120,7 +131,7 @@ protected:
     // super-journals.
     QStringList leftovers() const {
         QStringList out;
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        for (const QString &name : files())
             if (name.contains(QLatin1String("-mj")) ||
                 ((name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-group"))) &&
                  !readFile(path(name)).isEmpty()))
@@ -128,13 +139,21 @@ protected:
         return out;
     }
 
+    void crashAtAnyWriteOrSync();
+
+    bool twoFolders = false;
     std::map<QString, QByteArray> original;
     QStringList oldState;
 };
 
+class GroupJournalAcrossFoldersTest : public GroupJournalTest {
+protected:
+    GroupJournalAcrossFoldersTest() { twoFolders = true; }
+};
+
 } // namespace
 
-TEST_F(GroupJournalTest, CrashAtAnyWriteOrSyncLeavesEveryTableOldOrEveryTableNew) {
+void GroupJournalTest::crashAtAnyWriteOrSync() {
     restore();
     run(nullptr);
     const QStringList newState = state();
@@ -154,8 +173,10 @@ TEST_F(GroupJournalTest, CrashAtAnyWriteOrSyncLeavesEveryTableOldOrEveryTableNew
                     committed = true;
                 } catch (const EDBEngineError &) {
                 }
+                // Only the signs of the group's tables: a table alone in its folder keeps its
+                // synced journal.
                 if (signsLost)
-                    for (const QString &table : kTables)
+                    for (const QString &table : tables().mid(0, twoFolders ? 2 : 3))
                         QFile::remove(path(table + QStringLiteral("-journal")));
                 FaultyFileSystem restarted;
                 const QString at = QStringLiteral("%1 %2%3")
@@ -178,6 +199,14 @@ TEST_F(GroupJournalTest, CrashAtAnyWriteOrSyncLeavesEveryTableOldOrEveryTableNew
     }
 }
 
+TEST_F(GroupJournalTest, CrashAtAnyWriteOrSyncLeavesEveryTableOldOrEveryTableNew) {
+    crashAtAnyWriteOrSync();
+}
+
+TEST_F(GroupJournalAcrossFoldersTest, CrashAtAnyWriteOrSyncLeavesEveryTableOldOrEveryTableNew) {
+    crashAtAnyWriteOrSync();
+}
+
 TEST_F(GroupJournalTest, TheGroupJournalStaysUntilItsLastTableIsBack) {
     restore();
     // Crash while the tables' pages are written: after the first .DB write.
@@ -191,11 +220,11 @@ TEST_F(GroupJournalTest, TheGroupJournalStaysUntilItsLastTableIsBack) {
     const QString group = path("Hlava.DB-group");
     ASSERT_GT(readFile(group).size(), 0);
     OpenOptions o;
-    for (const QString &table : {kTables[1], kTables[2]}) {
+    for (const QString &table : {tables()[1], tables()[2]}) {
         Table::open(path(table), o).reset();
         EXPECT_GT(readFile(group).size(), 0) << "still needed after " << table.toStdString();
     }
-    Table::open(path(kTables[0]), o).reset(); // the last one empties it; its close removes it
+    Table::open(path(tables()[0]), o).reset(); // the last one empties it; its close removes it
     EXPECT_FALSE(QFile::exists(group) && !readFile(group).isEmpty());
     EXPECT_EQ(state(), oldState);
     EXPECT_EQ(leftovers(), QStringList());
@@ -216,7 +245,7 @@ TEST_F(GroupJournalTest, OneJournalSyncBeforeThePagesAndTheEmptiedGroupJournalLa
     ASSERT_GE(emptied, 0) << ops.join(u'\n').toStdString();
     EXPECT_EQ(ops.indexOf(QStringLiteral("sync ") + group, emptied), emptied + 1);
     // The tables' own journals are never waited for; the tables' files once each.
-    for (const QString &table : kTables) {
+    for (const QString &table : tables()) {
         EXPECT_FALSE(ops.contains(QStringLiteral("sync ") + path(table + QStringLiteral("-journal"))));
         EXPECT_EQ(ops.count(QStringLiteral("sync ") + path(table)), 1) << table.toStdString();
     }

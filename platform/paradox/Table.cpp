@@ -223,7 +223,7 @@ bool Table::isOpen() const {
 }
 
 bool Table::exclusive() const {
-    return m_impl->exclusiveOpen;
+    return m_impl->sharing().exclusive();
 }
 
 QString Table::path() const {
@@ -334,15 +334,16 @@ void Table::remove(const Bookmark &bookmark, const void *owner) {
 }
 
 void Table::lockRecord(const Bookmark &bookmark, const void *owner) {
-    m_impl->lockRecord(bookmark, owner);
+    m_impl->checkOpen();
+    m_impl->sharing().lockRecord(bookmark, owner);
 }
 
 void Table::unlockRecord(const Bookmark &bookmark, const void *owner) {
-    m_impl->unlockRecord(bookmark, owner);
+    m_impl->sharing().unlockRecord(bookmark, owner);
 }
 
 void Table::unlockAll(const void *owner) {
-    m_impl->unlockAll(owner);
+    m_impl->sharing().unlockAll(owner);
 }
 
 void Table::lockTable(bool write) {
@@ -350,7 +351,7 @@ void Table::lockTable(bool write) {
 }
 
 void Table::unlockTable(bool write) {
-    m_impl->unlockTable(write);
+    m_impl->sharing().unlockTable(write, m_impl->writing());
 }
 
 void Table::beginTransaction() {

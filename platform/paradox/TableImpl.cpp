@@ -96,7 +96,7 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
 // Opening
 
 TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro, qint64 cache)
-    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache) {}
+    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache), m_sharing(familyPaths.db) {}
 
 TableImpl::~TableImpl() {
     close();
@@ -115,7 +115,7 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     }
     auto impl =
         std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
-    impl->attachLocks(options.exclusive);
+    impl->m_sharing.attach(options.exclusive, impl->readOnly);
     impl->withConsistentFiles([&] {
         if (impl->readOnly && fs.exists(paths.marker))
             raise(err::TableReadOnly,
@@ -123,7 +123,7 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
                       .arg(shownName(resolved)));
         // With locks the journal is read only under the write lock (recoverLeftovers, W15):
         // here it is known to be empty, and another program may remove it at any moment.
-        if (!impl->lockFile)
+        if (!impl->m_sharing.hasLockFile())
             Journal::recover(fs, paths.journal, paths.db, paths.mb, impl->readOnly);
         impl->load();
     });
@@ -176,7 +176,7 @@ void TableImpl::load() {
     const vfs::FileStamp stamp = file->stamp();
     storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
     storage->setWritable(!readOnly);
-    if (lockFile)
+    if (m_sharing.hasLockFile())
         storage->setHooks(this);
     storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize());
     if (hasBlobs) {
@@ -338,7 +338,7 @@ void TableImpl::raiseStale() {
 
 void TableImpl::close() {
     if (!storage) {
-        detachLocks();
+        m_sharing.detach();
         return;
     }
     const bool hadChanges = storage->active();
@@ -358,10 +358,7 @@ void TableImpl::close() {
     explicitTransaction = false;
     // The journal file is shared by every program that writes the table: it goes only when
     // none of them can be in the middle of a write.
-    lock::Conflict conflict;
-    const bool removeJournal =
-        !lockFile || (lockFile->writable() &&
-                      lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive, this, &conflict));
+    const bool removeJournal = m_sharing.holdOffWriters();
     try {
         storage->close(removeJournal);
     } catch (...) {
@@ -372,7 +369,7 @@ void TableImpl::close() {
     chain.clear();
     isOpen = false;
     ++version;
-    detachLocks();
+    m_sharing.detach();
 }
 
 void TableImpl::checkOpen() const {
@@ -422,7 +419,7 @@ Slot TableImpl::slotOf(qint64 ordinal) const {
 
 QByteArray TableImpl::blockBytes(int link) {
     const quint16 block = chain[std::size_t(link)].block;
-    if (lockFile && !storage->active() && !storage->cached(Storage::Db, block)) {
+    if (m_sharing.hasLockFile() && !storage->active() && !storage->cached(Storage::Db, block)) {
         // Reading the chain in order (a scan): this block and the ones that follow are read under
         // one check of the files instead of one for each block. A single read (a seek) stays
         // single.
@@ -1106,7 +1103,7 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
     WriteScope scope(*this);
     checkPositionsKept(*this, before);
     const Slot at = locateOrRaise(bookmark);
-    claimRecord(bookmark, owner);
+    m_sharing.claimRecord(bookmark, owner, explicitTransaction);
     const QByteArray old = viewAt(at).rawRecord();
     QByteArray bytes = record.bytes();
     for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
@@ -1148,7 +1145,7 @@ void TableImpl::remove(const Bookmark &bookmark, const void *owner) {
     WriteScope scope(*this);
     checkPositionsKept(*this, before);
     const Slot at = locateOrRaise(bookmark);
-    claimRecord(bookmark, owner);
+    m_sharing.claimRecord(bookmark, owner, explicitTransaction);
     const QByteArray old = viewAt(at).rawRecord();
     const qint64 ordinal = ordinalOf(at);
     change([&] {

@@ -205,9 +205,9 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     requireSoleUser();
     struct SoleUse {
         TableImpl &t;
-        ~SoleUse() { t.endSoleUser(); }
+        ~SoleUse() { t.m_sharing.endSoleUser(); }
     } sole{*this};
-    const ReadSection section(*this);
+    const ReadSection section(m_sharing);
     trustChain();
 
     // Which old field feeds each new field, and whether its type can be converted.

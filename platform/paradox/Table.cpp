@@ -278,8 +278,8 @@ std::vector<IndexDef> Table::indexes() const {
     std::vector<IndexDef> out;
     if (keyed())
         out.push_back(m_impl->primaryIndex);
-    for (const auto &ix : m_impl->secondary)
-        out.push_back(ix->def());
+    for (const IndexDef &ix : m_impl->secondary().defs())
+        out.push_back(ix);
     return out;
 }
 
@@ -287,16 +287,16 @@ const IndexDef *Table::findIndex(const QString &name) const {
     m_impl->checkOpen();
     if (name.isEmpty())
         return &m_impl->primaryIndex;
-    SecondaryIndex *ix = m_impl->findSecondary(name);
+    SecondaryIndex *ix = m_impl->secondary().find(name);
     return ix ? &ix->def() : nullptr;
 }
 
 void Table::addIndex(const IndexDef &def, bool persistent) {
-    guardIo(err::WriteFailure, [&] { m_impl->retrying([&] { m_impl->addIndex(def, persistent); }); });
+    guardIo(err::WriteFailure, [&] { m_impl->retrying([&] { m_impl->secondary().add(def, persistent); }); });
 }
 
 void Table::deleteIndex(const QString &name) {
-    guardIo(err::WriteFailure, [&] { m_impl->deleteIndex(name); });
+    guardIo(err::WriteFailure, [&] { m_impl->secondary().remove(name); });
 }
 
 Cursor Table::cursor(const QString &indexName) {

@@ -96,7 +96,8 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
 // Opening
 
 TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro, qint64 cache)
-    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache), m_sharing(familyPaths.db) {}
+    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache), m_sharing(familyPaths.db),
+      m_secondary(*this) {}
 
 TableImpl::~TableImpl() {
     close();
@@ -198,9 +199,7 @@ void TableImpl::load() {
         blobs->scan();
 
     def.secondary = indexfile::read(fs, paths.ixd, def.fields, keyed());
-    secondary.clear();
-    for (const IndexDef &ix : def.secondary)
-        secondary.push_back(std::make_unique<SecondaryIndex>(ix, true, layout, primary));
+    m_secondary.load(def.secondary);
     isOpen = true;
 }
 
@@ -365,7 +364,7 @@ void TableImpl::close() {
     }
     storage.reset();
     blobs.reset();
-    secondary.clear();
+    m_secondary.clear();
     chain.clear();
     isOpen = false;
     ++version;
@@ -620,8 +619,7 @@ void TableImpl::reload() {
     m_viewStamp = storage->stamp(Storage::Db);
     if (blobs)
         blobs->reset();
-    for (auto &ix : secondary)
-        ix->clear();
+    m_secondary.clearEntries();
 }
 
 void TableImpl::beginTransaction() {
@@ -1003,29 +1001,6 @@ void TableImpl::assignAutoInc(QByteArray &record, quint32 &newAutoInc) const {
     }
 }
 
-void TableImpl::checkUnique(const QByteArray &record, const QByteArray &exceptPrimary) {
-    for (auto &ix : secondary) {
-        if (!ix->def().unique)
-            continue;
-        if (built(*ix).conflicts(record.constData(), exceptPrimary))
-            raise(dbierr::KeyViol,
-                  QStringLiteral("Porušení klíče: hodnota indexu %1 se v tabulce %2 již vyskytuje.")
-                      .arg(ix->def().name, shownName(paths.db)));
-    }
-}
-
-void TableImpl::indexInsert(const char *record) {
-    for (auto &ix : secondary)
-        if (ix->built())
-            ix->insert(record);
-}
-
-void TableImpl::indexErase(const char *record) {
-    for (auto &ix : secondary)
-        if (ix->built())
-            ix->erase(record);
-}
-
 static void checkRecord(const TableImpl &t, const Record &record) {
     if (!record.isValid() || record.bytes().size() != t.layout.recordSize)
         raise(err::InvalidParam,
@@ -1070,7 +1045,7 @@ Bookmark TableImpl::insert(Record &record) {
         Slot existing;
         if (findPrimary(key, existing))
             keyViolation(*this);
-        checkUnique(bytes, key);
+        m_secondary.checkUnique(bytes, key);
     }
     change([&] {
         header.autoInc = autoInc;
@@ -1080,7 +1055,7 @@ Bookmark TableImpl::insert(Record &record) {
         else
             append(bytes);
         ++header.numRecords;
-        indexInsert(bytes.constData());
+        m_secondary.insert(bytes.constData());
     });
     record.setWritten(bytes);
     return keyed() ? bytes.left(keySize) : QByteArray(ordinalBookmark(recordCount() - 1));
@@ -1120,12 +1095,12 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
         Slot existing;
         if (keyChanged && findPrimary(key, existing))
             keyViolation(*this);
-        checkUnique(bytes, oldKey);
+        m_secondary.checkUnique(bytes, oldKey);
     }
     change([&] {
         header.autoInc = autoInc;
         storeBlobs(bytes, record, &old);
-        indexErase(old.constData());
+        m_secondary.erase(old.constData());
         if (!keyChanged) {
             QByteArray records = recordsOf(at.link);
             records.replace(at.slot * header.recordSize, header.recordSize, bytes);
@@ -1134,7 +1109,7 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
             removeAt(at);
             placeKeyed(bytes, key);
         }
-        indexInsert(bytes.constData());
+        m_secondary.insert(bytes.constData());
     });
     return keyed() ? bytes.left(keySize) : bookmark;
 }
@@ -1150,7 +1125,7 @@ void TableImpl::remove(const Bookmark &bookmark, const void *owner) {
     const qint64 ordinal = ordinalOf(at);
     change([&] {
         releaseBlobs(old.constData());
-        indexErase(old.constData());
+        m_secondary.erase(old.constData());
         removeAt(at);
         --header.numRecords;
     });

@@ -16,7 +16,7 @@
 #include "platform/paradox/KeyCodec.h"
 #include "platform/paradox/Record.h"
 #include "platform/paradox/RecordLayout.h"
-#include "platform/paradox/SecondaryIndex.h"
+#include "platform/paradox/SecondaryIndexes.h"
 #include "platform/paradox/Storage.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableSharing.h"
@@ -100,8 +100,7 @@ public:
     IndexDef primaryIndex; // the primary index (no fields for an unkeyed table)
     std::unique_ptr<Storage> storage;
     std::unique_ptr<BlobFile> blobs;
-    std::vector<std::unique_ptr<SecondaryIndex>> secondary; // persistent first, then runtime
-    quint64 version = 0;                                    // bumped by every change; cursors compare it
+    quint64 version = 0; // bumped by every change; cursors compare it
     bool explicitTransaction = false;
     TransactionGroup *group = nullptr; // the transaction over several tables this one belongs to
     // Unkeyed tables: positions of deleted records by the version that deleted them, so that
@@ -137,11 +136,7 @@ public:
     bool locate(const Bookmark &bookmark, Slot &out);
 
     // --- secondary indexes
-    SecondaryIndex *findSecondary(const QString &name);
-    SecondaryIndex &built(SecondaryIndex &index);
-    void addIndex(const IndexDef &def, bool persistent);
-    void deleteIndex(const QString &name);
-    void writeIndexDefs(const std::vector<IndexDef> &defs);
+    SecondaryIndexes &secondary() { return m_secondary; }
 
     // --- blobs
     QByteArray blobStored(const char *record, int field);
@@ -243,6 +238,7 @@ private:
     void recoverLeftovers();
     bool readDiskHeader(quint32 &counter, quint32 &records);
     TableSharing m_sharing;
+    SecondaryIndexes m_secondary;
 
     quint16 allocateBlock();
     void freeBlock(quint16 block);
@@ -259,14 +255,11 @@ private:
     void append(const QByteArray &record);
     void storeBlobs(QByteArray &record, const Record &source, const QByteArray *old);
     void releaseBlobs(const char *record);
-    void checkUnique(const QByteArray &record, const QByteArray &exceptPrimary);
     void assignAutoInc(QByteArray &record, quint32 &newAutoInc) const;
     void invalidateKeys(quint16 block);
     // The cached sort keys of a block's records (empty until first asked for), and one of them.
     std::vector<QByteArray> &keysOf(int link);
     const QByteArray &keyIn(std::vector<QByteArray> &keys, const Slot &s);
-    void indexInsert(const char *record);
-    void indexErase(const char *record);
 
     vfs::FileStamp m_viewStamp; // the .DB when the view was made or this table last wrote it
     std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds

@@ -125,6 +125,8 @@ QString canonicalDir(const QString &dir) {
 // mount point, a moved folder, a symbolic link).
 QString relativeName(const QString &referrer, const QString &target) {
     const QFileInfo t(target);
+    if (QFileInfo(referrer).path() == t.path())
+        return t.fileName(); // one folder, however it is reached
     return QDir(canonicalDir(QFileInfo(referrer).path()))
         .relativeFilePath(canonicalDir(t.path()) + u'/' + t.fileName());
 }

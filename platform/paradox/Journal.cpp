@@ -32,6 +32,18 @@ void putLe32(QByteArray &out, quint32 v) {
     for (int i = 0; i < 4; ++i)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
+// The journal header: magic, original .DB and .MB lengths (all ones: no .MB), CRC-32.
+void appendHeader(QByteArray &out, qint64 dbSize, qint64 mbSize);
+// An entry naming another file: tag ('M' super-journal, 'G' group journal), u32 length, name.
+void appendNamed(QByteArray &out, char tag, const QString &name) {
+    const QByteArray bytes = name.toUtf8();
+    out.append(tag);
+    putLe32(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+// Closes the segment that began at `segmentStart`: 'T', number of entries, CRC-32 of them.
+void appendTrailer(QByteArray &out, qsizetype segmentStart, quint32 count);
+
 quint64 le64(const char *p) {
     quint64 v = 0;
     for (int i = 7; i >= 0; --i)
@@ -297,6 +309,25 @@ quint32 crc32(const char *data, qint64 len, quint32 crc) {
     return crc;
 }
 
+namespace {
+
+void appendHeader(QByteArray &out, qint64 dbSize, qint64 mbSize) {
+    const qsizetype start = out.size();
+    out.append(kMagic, kMagicLen);
+    putLe64(out, quint64(dbSize));
+    putLe64(out, mbSize < 0 ? ~quint64(0) : quint64(mbSize));
+    putLe32(out, crc32(out.constData() + start, out.size() - start));
+}
+
+void appendTrailer(QByteArray &out, qsizetype segmentStart, quint32 count) {
+    const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
+    out.append('T');
+    putLe32(out, count);
+    putLe32(out, crc);
+}
+
+} // namespace
+
 Journal::Journal(vfs::FileSystem &fs, QString path) : m_fs(fs), m_path(std::move(path)) {}
 Journal::~Journal() = default;
 
@@ -322,10 +353,7 @@ void Journal::writePending(bool sync, const QString &superJournal) {
         // A fresh file for every transaction: another program may have removed or replaced the
         // one this object wrote last time.
         m_file.reset();
-        out.append(kMagic, kMagicLen);
-        putLe64(out, quint64(m_dbSize));
-        putLe64(out, m_mbSize < 0 ? ~quint64(0) : quint64(m_mbSize));
-        putLe32(out, crc32(out.constData(), out.size()));
+        appendHeader(out, m_dbSize, m_mbSize);
     }
     const qsizetype segmentStart = out.size();
     quint32 count = 0;
@@ -340,18 +368,12 @@ void Journal::writePending(bool sync, const QString &superJournal) {
         ++count;
     }
     if (!superJournal.isEmpty()) {
-        const QByteArray name = relativeName(m_path, superJournal).toUtf8();
-        out.append('M');
-        putLe32(out, quint32(name.size()));
-        out.append(name);
+        appendNamed(out, 'M', relativeName(m_path, superJournal));
         ++count;
     }
     if (count == 0 && m_end != 0)
         return;
-    const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
-    out.append('T');
-    putLe32(out, count);
-    putLe32(out, crc);
+    appendTrailer(out, segmentStart, count);
     bool created = false;
     if (!m_file) {
         created = !m_fs.exists(m_path); // a new name in the folder must reach the disk too
@@ -536,19 +558,10 @@ bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const 
 
 void Journal::writeGroupSign(const QString &groupJournal) {
     QByteArray out;
-    out.append(kMagic, kMagicLen);
-    putLe64(out, quint64(m_dbSize));
-    putLe64(out, m_mbSize < 0 ? ~quint64(0) : quint64(m_mbSize));
-    putLe32(out, crc32(out.constData(), out.size()));
+    appendHeader(out, m_dbSize, m_mbSize);
     const qsizetype segmentStart = out.size();
-    const QByteArray name = QFileInfo(groupJournal).fileName().toUtf8();
-    out.append('G');
-    putLe32(out, quint32(name.size()));
-    out.append(name);
-    const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
-    out.append('T');
-    putLe32(out, 1);
-    putLe32(out, crc);
+    appendNamed(out, 'G', QFileInfo(groupJournal).fileName());
+    appendTrailer(out, segmentStart, 1);
     // Not synced: it only tells the readers of this process's machine that the files are being
     // written; after a power failure the opening finds the group journal itself (W20).
     m_file.reset();
@@ -590,16 +603,10 @@ void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::ve
         }
     }
     if (!superJournal.isEmpty()) {
-        const QByteArray name = relativeName(path, superJournal).toUtf8();
-        out.append('M');
-        putLe32(out, quint32(name.size()));
-        out.append(name);
+        appendNamed(out, 'M', relativeName(path, superJournal));
         ++count;
     }
-    const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
-    out.append('T');
-    putLe32(out, count);
-    putLe32(out, crc);
+    appendTrailer(out, segmentStart, count);
     const bool created = !fs.exists(path);
     auto file = fs.open(path, vfs::OpenMode::Truncate);
     file->writeAt(0, out.constData(), out.size());

@@ -19,20 +19,9 @@ using namespace pxtest;
 
 namespace {
 
-TableDef headDef() {
-    TableDef def = makeDef(
-        {{"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 30}, {"Pozn", FieldType::Memo, 4}}, 1, 1);
-    def.secondary.push_back(makeIndex(QStringLiteral("ixText"), {1}));
-    return def;
-}
-
 TableDef itemDef() {
     return makeDef({{"Cislo", FieldType::Long}, {"Poradi", FieldType::Short}, {"Castka", FieldType::Number}},
                    2, 1);
-}
-
-TableDef totalDef() {
-    return makeDef({{"Rada", FieldType::Alpha, 4}, {"Soucet", FieldType::Number}}, 1, 1);
 }
 
 struct Tables {
@@ -68,9 +57,9 @@ protected:
     }
     void SetUp() override {
         QDir(dir.path()).mkpath(QStringLiteral("L"));
-        auto head = Table::create(path(tables()[0]), headDef());
+        auto head = Table::create(path(tables()[0]), documentHeadDef());
         auto items = Table::create(path(tables()[1]), itemDef());
-        auto total = Table::create(path(tables()[2]), totalDef());
+        auto total = Table::create(path(tables()[2]), documentTotalDef());
         for (int i = 1; i <= 40; ++i) {
             Record h = head->newRecord();
             h.setValue(0, i);

@@ -7,7 +7,10 @@
 
 #include "TestSupport.h"
 
+#include "platform/paradox/LockFile.h"
 #include "platform/paradox/TransactionGroup.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EngineErrors.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -242,4 +245,37 @@ TEST_F(GroupJournalTest, OneJournalSyncBeforeThePagesAndTheEmptiedGroupJournalLa
     restore();
     run(nullptr);
     EXPECT_EQ(committed, state());
+}
+
+TEST_F(GroupJournalTest, AWriterKilledWhileWritingThePagesIsRolledBackByTheNextProcess) {
+    restore();
+    auto reader = Table::open(path(tables()[0]));
+    const QStringList before = dump(*reader);
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        // Stops for good at the first page of the second table: the head table's pages are
+        // written, the items' not yet.
+        FaultyFileSystem disk;
+        disk.before = [&](const QString &op) {
+            if (op == QStringLiteral("write ") + path(tables()[1])) {
+                link.tell('w');
+                link.await();
+            }
+        };
+        run(&disk);
+        return 0;
+    });
+    ASSERT_EQ(bob.await(), 'w');
+    EXPECT_GT(readFile(path("Hlava.DB-group")).size(), 0);
+    // The signs tell readers that the files are being written: they wait for the writer.
+    lock::setWaitMilliseconds(200);
+    EXPECT_EQ(engineErrorCode([&] { reader->refresh(); }), dbierr::TableBusy);
+    EXPECT_EQ(engineErrorCode([&] { Table::open(path(tables()[2])); }), dbierr::TableBusy);
+    bob.kill();
+    bob.wait();
+    lock::setWaitMilliseconds(3000);
+    reader->refresh(); // rolls the head table back from the group journal
+    EXPECT_EQ(dump(*reader), before);
+    reader.reset();
+    EXPECT_EQ(state(nullptr, 1), oldState);
+    EXPECT_EQ(leftovers(), QStringList());
 }

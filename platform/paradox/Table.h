@@ -116,8 +116,8 @@
 //     transaction is rolled back (W8). Nothing is written into the file now at the path.
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
-//     once) of which a table has spilled, or whose first table's group journal is still needed
-//     (W20 otherwise), writes a super-journal beside its first changed table naming the member
+//     once) of which a table has spilled, or whose group journal is still needed (W20
+//     otherwise), writes a super-journal beside its first changed table naming the member
 //     journals, each relative to the super-journal's folder; each member journal's 'M' entry
 //     names the super-journal relative to the journal's folder. Removing the super-journal (and
 //     syncing its folder) is the moment of commit. Recovery resolves both names against the
@@ -142,9 +142,9 @@
 //     start when it met another program's commit; the last time it holds ReadRes shared on all
 //     its tables at once (all or none, waiting while a writer writes), after bringing each view
 //     up to date, so no commit can reach the files until it ends (Table::ReadHold).
-// W20 A transaction over several tables whose changed pages are all still in memory, and whose
-//     first table's group journal NAME.DB-group is not still needed, commits through that group
-//     journal: (1) the original images of every table (with each table's original .DB and .MB
+// W20 A transaction over several tables whose changed pages are all still in memory commits
+//     through one group journal NAME.DB-group beside the first of its tables in the folder that
+//     holds most of them, unless that one is still needed (W15 then): (1) the original images of every table (with each table's original .DB and .MB
 //     lengths, and its .DB path relative to the group journal's folder) are written to it as one
 //     segment and synced, the folder synced when the file is new; (2) each table's own journal
 //     gets a segment that only names the group journal: a sign for readers of the live files

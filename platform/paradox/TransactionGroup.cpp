@@ -164,8 +164,18 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
 
 bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers) {
     // W20: tables whose original pages are all still in memory (no spill wrote a journal of its
-    // own) share one group journal beside the first of them.
-    TableImpl &lead = *writers.front();
+    // own) share one group journal beside the first table of the folder that holds most of them
+    // (each table elsewhere costs a synced sign).
+    const auto folderOf = [](const std::shared_ptr<TableImpl> &t) { return QFileInfo(t->paths.db).path(); };
+    const auto inFolder = [&](const QString &folder) {
+        return std::count_if(writers.begin(), writers.end(),
+                             [&](const auto &t) { return folderOf(t) == folder; });
+    };
+    TableImpl *leadTable = writers.front().get();
+    for (const auto &t : writers)
+        if (inFolder(folderOf(t)) > inFolder(QFileInfo(leadTable->paths.db).path()))
+            leadTable = t.get();
+    TableImpl &lead = *leadTable;
     vfs::FileSystem &fs = lead.fs;
     for (const auto &t : writers)
         if (&t->fs != &fs || t->storage->journalWritten())

@@ -3,13 +3,13 @@
 // table belongs to it, is seen at once by this process, and is committed or rolled back with
 // all the others.
 //
-// Commit of more than one changed table: one group journal beside the first table holds the
-// original pages of all of them (synced); each table's journal gets a sign naming it (synced for
+// Commit of more than one changed table: one group journal beside the first table of the folder
+// with most of them holds the original pages of all of them (synced); each table's journal gets a sign naming it (synced for
 // a table in another folder); the tables' pages are written and synced; emptying the group
 // journal (synced) is the moment of commit (W20 of Table.h).
 //
-// After a spill (a table wrote its own journal already), or while the first table's group
-// journal is still needed after a crash: a super-journal naming the tables' journals is written
+// After a spill (a table wrote its own journal already), or while that group journal is still
+// needed after a crash: a super-journal naming the tables' journals is written
 // and synced next to the first table; each table's journal gets its original pages and a
 // reference to the super-journal (synced); the tables' pages are written and synced; removing
 // the super-journal is the moment of commit; then the journals are emptied (W15).

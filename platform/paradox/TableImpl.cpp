@@ -1,11 +1,11 @@
 #include "platform/paradox/TableImpl.h"
-#include "platform/paradox/TableRewrite.h"
 
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/IndexDefFile.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/TableRewrite.h"
 #include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QFileInfo>

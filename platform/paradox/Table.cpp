@@ -5,6 +5,7 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/TableImpl.h"
+#include "platform/paradox/TableRewrite.h"
 
 #include <QtCore/QFileInfo>
 
@@ -125,30 +126,20 @@ std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, C
                 if (!found.isEmpty())
                     *p = found;
             }
-            TableImpl::recoverStaged(f, live);
+            TableRewrite rewrite(f, live);
+            rewrite.recover();
             QStringList stale = FamilyPaths::members(f, existing, false); // before the new files appear
             stale.removeAll(live.mb);
             stale.removeAll(live.ixd);
-            TableImpl::writeEmpty(f, live.staged(), def, QFileInfo(existing).fileName(), 0);
-            TableImpl::swapStaged(f, live, hasBlobFields(def), !def.secondary.empty(), stale);
+            rewrite.writeEmpty(def, QFileInfo(existing).fileName(), 0);
+            rewrite.swap(hasBlobFields(def), !def.secondary.empty(), stale);
         } else {
             const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".DB") : path;
             validateDef(def, target);
-            const FamilyPaths live = FamilyPaths::of(target);
-            const FamilyPaths staged = live.staged();
-            TableImpl::recoverStaged(f, live);
-            TableImpl::writeEmpty(f, staged, def, QFileInfo(target).fileName(), 0);
-            // The .DB appears last and complete; strays of an earlier attempt are replaced.
-            if (hasBlobFields(def))
-                f.rename(staged.mb, live.mb);
-            else
-                f.remove(live.mb);
-            if (!def.secondary.empty())
-                f.rename(staged.ixd, live.ixd);
-            else
-                f.remove(live.ixd);
-            f.rename(staged.db, live.db);
-            f.syncDir(QFileInfo(target).path());
+            TableRewrite rewrite(f, FamilyPaths::of(target));
+            rewrite.recover();
+            rewrite.writeEmpty(def, QFileInfo(target).fileName(), 0);
+            rewrite.place(hasBlobFields(def), !def.secondary.empty());
         }
         if (created)
             *created = true;
@@ -200,20 +191,21 @@ void Table::moveTable(const QString &from, const QString &to, vfs::FileSystem *f
         std::optional<SoleUse> sole;
         if (!existing.isEmpty())
             sole.emplace(existing);
-        TableImpl::recoverStaged(f, live);
+        TableRewrite rewrite(f, live);
+        rewrite.recover();
         const QStringList stale = existing.isEmpty() ? QStringList() : [&] {
             QStringList m = FamilyPaths::members(f, existing, false);
             m.removeAll(live.mb);
             m.removeAll(live.ixd);
             return m;
         }();
-        const FamilyPaths staged = live.staged();
+        const FamilyPaths &staged = rewrite.staged();
         if (!moved.mb.isEmpty())
             f.rename(moved.mb, staged.mb);
         if (!moved.ixd.isEmpty())
             f.rename(moved.ixd, staged.ixd);
         f.rename(moved.db, staged.db);
-        TableImpl::swapStaged(f, live, !moved.mb.isEmpty(), !moved.ixd.isEmpty(), stale);
+        rewrite.swap(!moved.mb.isEmpty(), !moved.ixd.isEmpty(), stale);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/IndexDefFile.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/TableRewrite.h"
 #include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QFileInfo>
@@ -120,7 +121,7 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
         std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
     impl->m_sharing.attach(options.exclusive, impl->readOnly);
     impl->withConsistentFiles([&] {
-        if (impl->readOnly && fs.exists(paths.marker))
+        if (impl->readOnly && TableRewrite(fs, paths).unfinished())
             raise(err::TableReadOnly,
                   QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
                       .arg(shownName(resolved)));
@@ -134,6 +135,13 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     });
     if (!impl->readOnly)
         impl->removeLeftSupers();
+    return impl;
+}
+
+std::shared_ptr<TableImpl> TableImpl::openStaged(vfs::FileSystem &fs, const FamilyPaths &paths,
+                                                 qint64 cacheBytes) {
+    auto impl = std::make_shared<TableImpl>(fs, paths, false, cacheBytes);
+    impl->load();
     return impl;
 }
 

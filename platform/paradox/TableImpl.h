@@ -67,14 +67,10 @@ public:
     ~TableImpl() override;
 
     static std::shared_ptr<TableImpl> open(const QString &path, const OpenOptions &options);
-    // Writes a new empty table family at `paths` (no checks of existing files).
-    static void writeEmpty(vfs::FileSystem &fs, const FamilyPaths &paths, const TableDef &def,
-                           const QString &tableName, quint32 autoInc);
-    // Finishes or cleans up an interrupted restructure (W9).
-    static void recoverStaged(vfs::FileSystem &fs, const FamilyPaths &paths);
-    // Renames a staged family over the live one (W9). deleteAlso: further files to remove.
-    static void swapStaged(vfs::FileSystem &fs, const FamilyPaths &paths, bool hasMb, bool hasIxd,
-                           const QStringList &deleteAlso);
+    // Opens files that no other program sees (the staged files of a rewrite, TableRewrite.h):
+    // writable, without locks and without recovery.
+    static std::shared_ptr<TableImpl> openStaged(vfs::FileSystem &fs, const FamilyPaths &paths,
+                                                 qint64 cacheBytes);
 
     void close();
     void checkOpen() const;
@@ -200,7 +196,8 @@ public:
     // sharing().endSoleUser()).
     void requireSoleUser();
 
-    // --- whole table
+    // --- whole table (TableRewrite.cpp)
+    // The table rewritten with the structure `newDef` (restructure, pack, empty; W9).
     void restructure(const TableDef &newDef, bool keepRows);
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/paradox/Journal.h"
 #include "platform/paradox/LockWait.h"
 #include "platform/paradox/Logging.h"
+#include "platform/paradox/TableRewrite.h"
 #include "platform/paradox/TransactionGroup.h"
 
 #include <QtCore/QFileInfo>
@@ -164,7 +165,7 @@ bool TableImpl::readDiskHeader(quint32 &counter, quint32 &records) {
 }
 
 bool TableImpl::needsRecovery(bool staged) {
-    if (fs.sizeOf(paths.journal) > 0 || fs.exists(paths.marker))
+    if (fs.sizeOf(paths.journal) > 0 || TableRewrite(fs, paths).unfinished())
         return true;
     // At opening also a group journal that still holds this table's pages: after a power
     // failure the table's own journal may have lost the sign naming it (W20).
@@ -172,12 +173,7 @@ bool TableImpl::needsRecovery(bool staged) {
         return true;
     if (!staged)
         return false;
-    const FamilyPaths s = paths.staged();
-    for (const QString &p :
-         {s.db, s.mb, s.ixd, s.journal, s.ixd + QStringLiteral(".tmp"), paths.ixd + QStringLiteral(".tmp")})
-        if (fs.exists(p))
-            return true;
-    return false;
+    return TableRewrite(fs, paths).strays();
 }
 
 void TableImpl::beforeDiskRead() {
@@ -235,7 +231,7 @@ void TableImpl::recoverLeftovers() {
     try {
         m_sharing.excludeReaders(QStringLiteral("Tabulku %1 právě čte uživatel %2; zkuste to prosím znovu."));
         try {
-            recoverStaged(fs, paths);
+            TableRewrite(fs, paths).recover();
             recoverGroups(false);
             Journal::recover(fs, paths.journal, paths.db, paths.mb, false);
             Journal::removeLeftSupers(fs, paths.db);

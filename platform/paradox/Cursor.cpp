@@ -87,7 +87,7 @@ QByteArray CursorState::keyAt(qint64 p) {
         return ix->sortKey(asc);
     if (!codec)
         return {};
-    return t->keyAt(t->slotOf(asc));
+    return t->keyAt(t->chain.slotOf(asc));
 }
 
 Slot CursorState::slotAt(qint64 p) {
@@ -99,7 +99,7 @@ Slot CursorState::slotAt(qint64 p) {
                          QStringLiteral("index %1 neodpovídá datům.").arg(indexName));
         return s;
     }
-    return t->slotOf(asc);
+    return t->chain.slotOf(asc);
 }
 
 void CursorState::computeRange() {
@@ -422,7 +422,7 @@ bool Cursor::gotoBookmark(const Bookmark &bookmark) {
         Slot s;
         if (!d->t->locate(bookmark, s))
             return false;
-        qint64 asc = d->t->ordinalOf(s);
+        qint64 asc = d->t->chain.ordinalOf(s);
         if (SecondaryIndex *ix = d->index()) {
             asc = ix->find(d->t->viewAt(s).data());
             if (asc < 0)

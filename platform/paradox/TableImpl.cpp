@@ -19,7 +19,6 @@ namespace {
 using codec::le16;
 using codec::putLe16;
 
-constexpr int kBlockHeader = 6;
 // Sort keys computed in blocks are kept for this many blocks, or for every block of a longer
 // chain (a block's keys cost less than its records: only the slots a search probed are made), so
 // that random seeks over a large table do not keep throwing the keys away.
@@ -99,8 +98,8 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
 // Opening
 
 TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro, qint64 cache)
-    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache), m_sharing(familyPaths.db),
-      m_secondary(*this) {}
+    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache), chain(*this),
+      m_sharing(familyPaths.db), m_secondary(*this) {}
 
 TableImpl::~TableImpl() {
     close();
@@ -204,8 +203,8 @@ void TableImpl::load() {
         storage->attach(Storage::Mb, std::move(mb), BlobFile::BlockSize, BlobFile::BlockSize, true);
         blobs = std::make_unique<BlobFile>(*storage, paths.mb);
     }
-    if (!loadCachedChain(stamp))
-        loadChain();
+    if (!chain.loadCached(stamp))
+        chain.load();
     m_viewStamp = stamp;
     if (blobs && !readOnly)
         blobs->scan();
@@ -213,132 +212,6 @@ void TableImpl::load() {
     def.secondary = indexfile::read(fs, paths.ixd, def.fields, keyed());
     m_secondary.load(def.secondary);
     isOpen = true;
-}
-
-void TableImpl::loadChain() {
-    chain.clear();
-    m_linkUnchecked.clear();
-    m_chainDistrusted = false;
-    m_cacheValidity.reset();
-    m_blockKeys.clear();
-    m_startsValid = false;
-    inChain.assign(std::size_t(header.fileBlocks) + 1, false);
-    const int rs = header.recordSize;
-    const int cap = header.capacity();
-    qint64 total = 0;
-    quint16 block = header.firstBlock;
-    while (block != 0) {
-        if (block > header.fileBlocks)
-            raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
-                         QStringLiteral("řetěz bloků odkazuje na blok %1 mimo soubor.").arg(block));
-        if (inChain[block])
-            raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
-                         QStringLiteral("řetěz bloků se v bloku %1 zacyklil.").arg(block));
-        const QByteArray head = storage->peek(Storage::Db, block, kBlockHeader + (keyed() ? rs : 0));
-        const char *p = head.constData();
-        const int addData = qint16(le16(p + 4));
-        if (addData % rs != 0 || addData < -rs || addData > (cap - 1) * rs)
-            raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
-                         QStringLiteral("blok %1 má neplatný počet záznamů (%2).").arg(block).arg(addData));
-        Link link{block, addData / rs + 1, {}};
-        if (keyed())
-            link.firstKey = link.count > 0 ? primary.fromRecord(p + kBlockHeader)
-                                           : (chain.empty() ? QByteArray() : chain.back().firstKey);
-        chain.push_back(std::move(link));
-        inChain[block] = true;
-        total += chain.back().count;
-        block = le16(p);
-    }
-    if (total != qint64(header.numRecords))
-        raiseCorrupt(dbierr::HeaderCorrupt, paths.db,
-                     QStringLiteral("hlavička uvádí %1 záznamů, bloky jich obsahují %2.")
-                         .arg(header.numRecords)
-                         .arg(total));
-}
-
-bool TableImpl::linkMatches(const std::vector<Link> &links, std::size_t i, const char *page) const {
-    const int rs = header.recordSize;
-    const int addData = qint16(le16(page + 4));
-    const quint16 next = i + 1 < links.size() ? links[i + 1].block : 0;
-    if (addData % rs != 0 || addData / rs + 1 != links[i].count || le16(page) != next)
-        return false;
-    return !keyed() || links[i].count == 0 || primary.fromRecord(page + kBlockHeader) == links[i].firstKey;
-}
-
-bool TableImpl::loadCachedChain(const vfs::FileStamp &stamp) {
-    if (header.blocksInUse < chaincache::MinBlocks)
-        return false;
-    const chaincache::Validity validity = chaincache::Validity::of(header, stamp);
-    std::vector<Link> links;
-    if (!chaincache::read(fs, paths.index, validity, links) || links.empty() ||
-        links.front().block != header.firstBlock || links.back().block != header.lastBlock)
-        return false;
-    std::vector<bool> seen(std::size_t(header.fileBlocks) + 1, false);
-    qint64 total = 0;
-    for (const Link &l : links) {
-        if (l.block == 0 || l.block > header.fileBlocks || seen[l.block] || l.count < 0 ||
-            l.count > header.capacity())
-            return false;
-        seen[l.block] = true;
-        total += l.count;
-    }
-    if (total != qint64(header.numRecords))
-        return false;
-    // A few blocks spread over the chain are compared with the file now (they also show that
-    // the sort keys are made as when the cache was written); every other one when first read.
-    const int head = kBlockHeader + (keyed() ? header.recordSize : 0);
-    for (int k = 0; k <= 8; ++k) {
-        const std::size_t i = (links.size() - 1) * std::size_t(k) / 8;
-        if (!linkMatches(links, i, storage->peek(Storage::Db, links[i].block, head).constData()))
-            return false;
-    }
-    chain = std::move(links);
-    inChain = std::move(seen);
-    m_blockKeys.clear();
-    m_startsValid = false;
-    m_linkUnchecked.assign(chain.size(), true);
-    m_chainDistrusted = false;
-    m_cacheValidity = validity;
-    return true;
-}
-
-void TableImpl::checkCachedLink(int link, const char *page) {
-    if (m_linkUnchecked.empty() || !m_linkUnchecked[std::size_t(link)])
-        return;
-    if (!linkMatches(chain, std::size_t(link), page)) {
-        m_chainDistrusted = true;
-        stale = true;
-        raiseStale();
-    }
-    m_linkUnchecked[std::size_t(link)] = false;
-}
-
-void TableImpl::trustChain() {
-    if (m_linkUnchecked.empty())
-        return;
-    const std::vector<Link> cached = chain;
-    loadChain();
-    if (chain != cached)
-        ++version;
-}
-
-void TableImpl::saveChainCache() noexcept {
-    try {
-        if (!isOpen || broken || chain.size() < chaincache::MinBlocks || !m_viewStamp.known())
-            return;
-        const chaincache::Validity validity = chaincache::Validity::of(header, m_viewStamp);
-        if (m_cacheValidity && *m_cacheValidity == validity)
-            return;
-        // Only for the file as this view knows it: written by nobody since, no write unfinished.
-        quint32 counter = 0, records = 0;
-        if (storage->stamp(Storage::Db) != m_viewStamp || !readDiskHeader(counter, records) ||
-            counter != header.changeCounter || records != header.numRecords || fs.sizeOf(paths.journal) > 0)
-            return;
-        chaincache::write(fs, paths.index, validity, chain);
-        m_cacheValidity = validity;
-    } catch (const std::exception &) {
-        // Without the cache the next opening reads the chain from the data.
-    }
 }
 
 void TableImpl::raiseStale() {
@@ -354,7 +227,7 @@ void TableImpl::close() {
     }
     const bool hadChanges = storage->active();
     if (!hadChanges)
-        saveChainCache();
+        chain.saveCache();
     if (hadChanges) {
         try {
             storage->rollback();
@@ -411,26 +284,6 @@ void TableImpl::checkWritable(bool restructuring) const {
 // ----------------------------------------------------------------------------------------
 // Chain and positions
 
-qint64 TableImpl::startOf(int link) const {
-    if (!m_startsValid) {
-        m_starts.resize(chain.size());
-        qint64 sum = 0;
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            m_starts[i] = sum;
-            sum += chain[i].count;
-        }
-        m_startsValid = true;
-    }
-    return link < int(m_starts.size()) ? m_starts[std::size_t(link)] : recordCount();
-}
-
-Slot TableImpl::slotOf(qint64 ordinal) const {
-    startOf(0);
-    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), ordinal);
-    const int link = int(it - m_starts.begin()) - 1;
-    return {link, int(ordinal - m_starts[std::size_t(link)])};
-}
-
 QByteArray TableImpl::blockBytes(int link) {
     const quint16 block = chain[std::size_t(link)].block;
     if (m_sharing.hasLockFile() && !storage->active() && !storage->cached(Storage::Db, block)) {
@@ -452,7 +305,7 @@ QByteArray TableImpl::blockBytes(int link) {
         }
     }
     QByteArray page = storage->read(Storage::Db, block);
-    checkCachedLink(link, page.constData());
+    chain.checkCachedLink(link, page.constData());
     return page;
 }
 
@@ -478,7 +331,7 @@ const QByteArray &TableImpl::keyIn(std::vector<QByteArray> &keys, const Slot &s)
     QByteArray &key = keys[std::size_t(s.slot)];
     if (key.isEmpty()) { // computed on first use only: a search touches a few slots of a block
         const char *page = storage->data(Storage::Db, chain[std::size_t(s.link)].block);
-        checkCachedLink(s.link, page);
+        chain.checkCachedLink(s.link, page);
         key = primary.fromRecord(page + kBlockHeader + s.slot * header.recordSize);
     }
     return key;
@@ -519,7 +372,7 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
 }
 
 qint64 TableImpl::primaryBoundOrdinal(const QByteArray &prefix, bool upper) {
-    return ordinalOf(primaryBound(prefix, upper));
+    return chain.ordinalOf(primaryBound(prefix, upper));
 }
 
 bool TableImpl::findPrimary(const QByteArray &sortKey, Slot &out) {
@@ -533,7 +386,7 @@ bool TableImpl::findPrimary(const QByteArray &sortKey, Slot &out) {
 Bookmark TableImpl::bookmarkAt(const Slot &s) {
     if (keyed())
         return viewAt(s).rawRecord().left(keySize);
-    return ordinalBookmark(ordinalOf(s));
+    return ordinalBookmark(chain.ordinalOf(s));
 }
 
 bool TableImpl::locate(const Bookmark &bookmark, Slot &out) {
@@ -556,7 +409,7 @@ bool TableImpl::locate(const Bookmark &bookmark, Slot &out) {
     const qint64 ordinal = qint64(v) - 1;
     if (ordinal < 0 || ordinal >= recordCount())
         return false;
-    out = slotOf(ordinal);
+    out = chain.slotOf(ordinal);
     return true;
 }
 
@@ -635,7 +488,7 @@ void TableImpl::rollbackInternal() noexcept {
 void TableImpl::reload() {
     const QByteArray bytes = storage->read(Storage::Db, 0);
     header = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
-    loadChain();
+    chain.load();
     m_viewStamp = storage->stamp(Storage::Db);
     if (blobs)
         blobs->reset();
@@ -704,7 +557,7 @@ bool TableImpl::reread(bool dropCache) {
     bool changed = false;
     withConsistentFiles([&] {
         quint32 counter = 0, records = 0;
-        const bool same = !m_chainDistrusted && readDiskHeader(counter, records) &&
+        const bool same = !chain.distrusted() && readDiskHeader(counter, records) &&
                           counter == header.changeCounter && records == header.numRecords;
         if (same && !dropCache)
             return;
@@ -729,200 +582,6 @@ void TableImpl::flush() {
     checkOpen();
     if (!readOnly)
         storage->flush();
-}
-
-// ----------------------------------------------------------------------------------------
-// Blocks
-
-void TableImpl::writeCount(char *block, int count) const {
-    putLe16(block + 4, quint16(qint16((count - 1) * header.recordSize)));
-}
-
-void TableImpl::setLinks(quint16 block, quint16 next, quint16 prev) {
-    char *p = storage->modify(Storage::Db, block);
-    putLe16(p, next);
-    putLe16(p + 2, prev);
-}
-
-quint16 TableImpl::allocateBlock() {
-    quint16 block = 0;
-    if (header.firstFree != 0) {
-        const quint16 f = header.firstFree;
-        if (f <= header.fileBlocks && !inChain[f]) {
-            const quint16 next = le16(storage->peek(Storage::Db, f, 2).constData());
-            header.firstFree = next <= header.fileBlocks && next != f ? next : 0;
-            block = f;
-        } else {
-            header.firstFree = 0; // a damaged free list is not followed
-        }
-    }
-    if (block == 0) {
-        if (header.fileBlocks == 0xFFFF)
-            raise(err::TableFull, QStringLiteral("Tabulka %1 je plná.").arg(shownName(paths.db)));
-        block = quint16(header.fileBlocks + 1);
-        if (block > storage->pageCount(Storage::Db))
-            storage->append(Storage::Db);
-        header.fileBlocks = block;
-        inChain.resize(std::size_t(block) + 1, false);
-    }
-    char *p = storage->modify(Storage::Db, block);
-    std::memset(p, 0, std::size_t(header.blockSize()));
-    writeCount(p, 0);
-    invalidateKeys(block);
-    return block;
-}
-
-void TableImpl::freeBlock(quint16 block) {
-    char *p = storage->modify(Storage::Db, block);
-    std::memset(p, 0, std::size_t(header.blockSize()));
-    putLe16(p, header.firstFree);
-    writeCount(p, 0);
-    header.firstFree = block;
-    invalidateKeys(block);
-}
-
-void TableImpl::linkAfter(int link, quint16 block) {
-    if (link < 0) { // the first block of an empty chain
-        setLinks(block, 0, 0);
-        header.firstBlock = header.lastBlock = block;
-        chain.insert(chain.begin(), Link{block, 0, {}});
-    } else {
-        const quint16 prev = chain[std::size_t(link)].block;
-        const quint16 next = link + 1 < int(chain.size()) ? chain[std::size_t(link) + 1].block : 0;
-        setLinks(block, next, prev);
-        putLe16(storage->modify(Storage::Db, prev), block);
-        if (next)
-            putLe16(storage->modify(Storage::Db, next) + 2, block);
-        else
-            header.lastBlock = block;
-        chain.insert(chain.begin() + link + 1, Link{block, 0, chain[std::size_t(link)].firstKey});
-    }
-    inChain[block] = true;
-    header.blocksInUse = quint16(chain.size());
-    m_startsValid = false;
-}
-
-void TableImpl::unlink(int link) {
-    const quint16 block = chain[std::size_t(link)].block;
-    const quint16 prev = link > 0 ? chain[std::size_t(link) - 1].block : 0;
-    const quint16 next = link + 1 < int(chain.size()) ? chain[std::size_t(link) + 1].block : 0;
-    if (prev)
-        putLe16(storage->modify(Storage::Db, prev), next);
-    else
-        header.firstBlock = next;
-    if (next)
-        putLe16(storage->modify(Storage::Db, next) + 2, prev);
-    else
-        header.lastBlock = prev;
-    chain.erase(chain.begin() + link);
-    inChain[block] = false;
-    header.blocksInUse = quint16(chain.size());
-    m_startsValid = false;
-    freeBlock(block);
-}
-
-QByteArray TableImpl::recordsOf(int link) {
-    const Link &l = chain[std::size_t(link)];
-    return QByteArray(storage->data(Storage::Db, l.block) + kBlockHeader, l.count * header.recordSize);
-}
-
-void TableImpl::writeRecords(int link, const QByteArray &records) {
-    Link &l = chain[std::size_t(link)];
-    const int count = int(records.size() / header.recordSize);
-    char *p = storage->modify(Storage::Db, l.block);
-    std::memcpy(p + kBlockHeader, records.constData(), std::size_t(records.size()));
-    std::memset(p + kBlockHeader + records.size(), 0,
-                std::size_t(header.blockSize() - kBlockHeader - records.size()));
-    writeCount(p, count);
-    l.count = count;
-    if (keyed())
-        l.firstKey = count > 0 ? primary.fromRecord(records.constData())
-                               : (link > 0 ? chain[std::size_t(link) - 1].firstKey : QByteArray());
-    invalidateKeys(l.block);
-    m_startsValid = false;
-}
-
-void TableImpl::insertAt(Slot at, const QByteArray &record, const QByteArray &key) {
-    Q_UNUSED(key);
-    const int rs = header.recordSize;
-    const int cap = header.capacity();
-    const int count = chain[std::size_t(at.link)].count;
-    QByteArray records = recordsOf(at.link);
-    if (count < cap) {
-        records.insert(at.slot * rs, record);
-        writeRecords(at.link, records);
-        return;
-    }
-    if (at.link == int(chain.size()) - 1 && at.slot == count) {
-        // Ascending appends fill the blocks completely.
-        linkAfter(at.link, allocateBlock());
-        writeRecords(at.link + 1, record);
-        return;
-    }
-    records.insert(at.slot * rs, record);
-    const int left = (count + 1) / 2;
-    linkAfter(at.link, allocateBlock());
-    writeRecords(at.link, records.left(left * rs));
-    writeRecords(at.link + 1, records.mid(left * rs));
-}
-
-void TableImpl::removeAt(Slot at) {
-    const int rs = header.recordSize;
-    QByteArray records = recordsOf(at.link);
-    records.remove(at.slot * rs, rs);
-    if (!records.isEmpty()) {
-        writeRecords(at.link, records);
-        mergeIfSparse(at.link);
-        return;
-    }
-    if (chain.size() == 1) {
-        writeRecords(at.link, records); // the last block stays, empty
-        return;
-    }
-    if (chain[std::size_t(at.link)].block == 1) {
-        // Block 1 is never freed: it takes over a neighbour's records.
-        const int neighbour = at.link + 1 < int(chain.size()) ? at.link + 1 : at.link - 1;
-        writeRecords(at.link, recordsOf(neighbour));
-        unlink(neighbour);
-        return;
-    }
-    unlink(at.link);
-}
-
-void TableImpl::mergeIfSparse(int link) {
-    const int cap = header.capacity();
-    for (int a : {link, link - 1}) {
-        const int b = a + 1;
-        if (a < 0 || b >= int(chain.size()))
-            continue;
-        if (chain[std::size_t(a)].count + chain[std::size_t(b)].count > cap / 2)
-            continue;
-        const QByteArray merged = recordsOf(a) + recordsOf(b);
-        if (chain[std::size_t(b)].block == 1) {
-            writeRecords(b, merged);
-            unlink(a);
-        } else {
-            writeRecords(a, merged);
-            unlink(b);
-        }
-        return;
-    }
-}
-
-void TableImpl::placeKeyed(const QByteArray &record, const QByteArray &key) {
-    if (chain.empty())
-        linkAfter(-1, allocateBlock());
-    Slot s = primaryBound(key, false);
-    if (s.slot == 0 && s.link > 0) // into the block of the predecessor
-        s = {s.link - 1, chain[std::size_t(s.link) - 1].count};
-    insertAt(s, record, key);
-}
-
-void TableImpl::append(const QByteArray &record) {
-    if (chain.empty())
-        linkAfter(-1, allocateBlock());
-    const int last = int(chain.size()) - 1;
-    insertAt({last, chain[std::size_t(last)].count}, record, {});
 }
 
 // ----------------------------------------------------------------------------------------
@@ -1071,9 +730,9 @@ Bookmark TableImpl::insert(Record &record) {
         header.autoInc = autoInc;
         storeBlobs(bytes, record, nullptr);
         if (keyed())
-            placeKeyed(bytes, key);
+            chain.placeKeyed(bytes, key);
         else
-            append(bytes);
+            chain.append(bytes);
         ++header.numRecords;
         m_secondary.insert(bytes.constData());
     });
@@ -1122,12 +781,10 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
         storeBlobs(bytes, record, &old);
         m_secondary.erase(old.constData());
         if (!keyChanged) {
-            QByteArray records = recordsOf(at.link);
-            records.replace(at.slot * header.recordSize, header.recordSize, bytes);
-            writeRecords(at.link, records);
+            chain.replaceAt(at, bytes);
         } else {
-            removeAt(at);
-            placeKeyed(bytes, key);
+            chain.removeAt(at);
+            chain.placeKeyed(bytes, key);
         }
         m_secondary.insert(bytes.constData());
     });
@@ -1142,11 +799,11 @@ void TableImpl::remove(const Bookmark &bookmark, const void *owner) {
     const Slot at = locateOrRaise(bookmark);
     m_sharing.claimRecord(bookmark, owner, explicitTransaction);
     const QByteArray old = viewAt(at).rawRecord();
-    const qint64 ordinal = ordinalOf(at);
+    const qint64 ordinal = chain.ordinalOf(at);
     change([&] {
         releaseBlobs(old.constData());
         m_secondary.erase(old.constData());
-        removeAt(at);
+        chain.removeAt(at);
         --header.numRecords;
     });
     if (!keyed()) {

@@ -10,7 +10,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/paradox/BlobFile.h"
-#include "platform/paradox/ChainCache.h"
+#include "platform/paradox/BlockChain.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/KeyCodec.h"
@@ -23,7 +23,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -53,12 +52,6 @@ struct FamilyPaths {
     // Files beside a .DB that belong to its table: with indexesOnly the index files of other
     // programs (.PX, .Xnn, .Ynn, .XGn, .YGn), else also .MB, .VAL, .TV, .FAM and our own files.
     static QStringList members(vfs::FileSystem &fs, const QString &dbPath, bool indexesOnly);
-};
-
-// Where a record lies: position in the chain and slot in the block.
-struct Slot {
-    int link = 0;
-    int slot = 0;
 };
 
 class TableImpl : public std::enable_shared_from_this<TableImpl>, private StorageHooks {
@@ -106,15 +99,10 @@ public:
     bool keyed() const { return header.keyFields > 0; }
     qint64 recordCount() const { return header.numRecords; }
 
-    // --- chain
+    // --- chain (BlockChain.cpp)
     using Link = ChainLink;
-    std::vector<Link> chain;
-    std::vector<bool> inChain; // by block number
+    BlockChain chain;
 
-    // Ordinal of the first record of a link.
-    qint64 startOf(int link) const;
-    Slot slotOf(qint64 ordinal) const;
-    qint64 ordinalOf(const Slot &s) const { return startOf(s.link) + s.slot; }
     // The block holding a record and the record's offset in it.
     QByteArray blockBytes(int link);
     RecordView viewAt(const Slot &s);
@@ -201,20 +189,11 @@ public:
     void restructure(const TableDef &newDef, bool keepRows);
 
 private:
+    // The chain reads the files and header of the table, drops its key cache and raises its
+    // stale view.
+    friend class BlockChain;
+
     void load();
-    void loadChain();
-    // The chain from the cache beside the table, when it fits the file; false: build it.
-    bool loadCachedChain(const vfs::FileStamp &stamp);
-    // Whether a block's header and first record agree with link `i` of `links`.
-    bool linkMatches(const std::vector<Link> &links, std::size_t i, const char *page) const;
-    // A block of a chain taken from the cache, read for the first time: compared with its link;
-    // a difference distrusts the cache and the view is refreshed (EStaleView).
-    void checkCachedLink(int link, const char *page);
-    // Before a change: a chain taken from the cache is replaced by one built from the data.
-    void trustChain();
-    // At close: the cache written for the chain, when it is not there already and the file is
-    // still the one the view was made of.
-    void saveChainCache() noexcept;
     [[noreturn]] void raiseStale();
     template <class F> void change(F &&body);
     void commitInternal();
@@ -240,19 +219,6 @@ private:
     TableSharing m_sharing;
     SecondaryIndexes m_secondary;
 
-    quint16 allocateBlock();
-    void freeBlock(quint16 block);
-    void linkAfter(int link, quint16 block);
-    void unlink(int link);
-    void writeCount(char *block, int count) const;
-    void setLinks(quint16 block, quint16 next, quint16 prev);
-    QByteArray recordsOf(int link);
-    void writeRecords(int link, const QByteArray &records);
-    void insertAt(Slot at, const QByteArray &record, const QByteArray &key);
-    void removeAt(Slot at);
-    void mergeIfSparse(int link);
-    void placeKeyed(const QByteArray &record, const QByteArray &key);
-    void append(const QByteArray &record);
     void storeBlobs(QByteArray &record, const Record &source, const QByteArray *old);
     void releaseBlobs(const char *record);
     void assignAutoInc(QByteArray &record, quint32 &newAutoInc) const;
@@ -262,13 +228,7 @@ private:
     const QByteArray &keyIn(std::vector<QByteArray> &keys, const Slot &s);
 
     vfs::FileStamp m_viewStamp; // the .DB when the view was made or this table last wrote it
-    std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds
-    std::vector<bool> m_linkUnchecked; // chain from the cache: links not yet compared with the file
-    bool m_chainDistrusted = false;    // the cache differed from the file: rebuild at refresh
-    int m_lastDiskLink = -2;           // the last link read from disk outside a transaction
-
-    mutable std::vector<qint64> m_starts;
-    mutable bool m_startsValid = false;
+    int m_lastDiskLink = -2;    // the last link read from disk outside a transaction
     std::unordered_map<quint16, std::vector<QByteArray>> m_blockKeys;
 };
 

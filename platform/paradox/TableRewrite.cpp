@@ -292,7 +292,7 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
         ~SoleUse() { t.m_sharing.endSoleUser(); }
     } sole{*this};
     const ReadSection section(m_sharing);
-    trustChain();
+    chain.trust();
 
     TableRewrite(fs, paths).rewrite(*this, newDef, keepRows);
 

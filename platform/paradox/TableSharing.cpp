@@ -405,14 +405,14 @@ void TableImpl::prepareWrite() {
                 ++version;
                 stale = false;
             }
-            trustChain();
+            chain.trust();
         } catch (...) {
             if (!had)
                 m_sharing.releaseWrite();
             throw;
         }
     } else {
-        trustChain();
+        chain.trust();
     }
     storage->begin();
 }

@@ -34,16 +34,19 @@ void KeyCodec::appendAlpha(QByteArray &out, QStringView text, const QByteArray &
 }
 
 void KeyCodec::fromRecord(const char *record, QByteArray &out, int *equalityLength) const {
-    out.clear();
+    out.resize(0); // keeps the buffer of a key made before
     for (const Part &p : m_parts) {
         const char *v = record + p.offset;
         if (p.alpha) {
             const int n = int(qstrnlen(v, uint(p.bytes)));
-            appendAlpha(out,
-                        m_order == KeyOrder::Czech || m_caseInsensitive
-                            ? m_codePage.decode(QByteArrayView(v, n))
-                            : QString(),
-                        QByteArray::fromRawData(v, n));
+            // The text is decoded on the stack (an alpha field holds at most 255 bytes): a key
+            // is made for every record a search compares.
+            char16_t text[256];
+            const bool decoded = n <= 256 && (m_order == KeyOrder::Czech || m_caseInsensitive);
+            if (decoded)
+                for (int i = 0; i < n; ++i)
+                    text[i] = m_codePage.toUnicode(static_cast<unsigned char>(v[i]));
+            appendAlpha(out, decoded ? QStringView(text, n) : QStringView(), QByteArray::fromRawData(v, n));
         } else {
             out.append(v, p.bytes);
         }
@@ -61,20 +64,38 @@ void KeyCodec::fromRecord(const char *record, QByteArray &out, int *equalityLeng
     }
 }
 
+QByteArray KeyCodec::fromRecord(const char *record) const {
+    thread_local QByteArray scratch;
+    fromRecord(record, scratch);
+    return QByteArray(scratch.constData(), scratch.size());
+}
+
 QByteArray KeyCodec::fromValues(const KeyValues &values) const {
     if (values.size() > m_parts.size())
         raise(err::InvalidParam, QStringLiteral("Klíč má více hodnot (%1) než index polí (%2).")
                                      .arg(values.size())
                                      .arg(m_parts.size()));
     QByteArray out;
+    out.reserve(128); // a whole key of a usual index: no growing on the way
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Part &p = m_parts[i];
         const QVariant &v = values[i];
         if (p.alpha) {
             const QString text = v.isValid() ? v.toString() : QString();
-            const int nul = int(text.indexOf(QChar(0)));
-            const QString cut = nul >= 0 ? text.left(nul) : text;
-            appendAlpha(out, cut, m_codePage.encodeLossy(cut));
+            const qsizetype nul = text.indexOf(QChar(0));
+            const QStringView cut = nul >= 0 ? QStringView(text).left(nul) : QStringView(text);
+            // The stored form of a text of field size is made on the stack (a seek makes one
+            // key each); characters the code page lacks become '?'.
+            char raw[256];
+            if (cut.size() <= qsizetype(sizeof raw)) {
+                for (qsizetype c = 0; c < cut.size(); ++c) {
+                    const int b = m_codePage.fromUnicode(cut[c].unicode());
+                    raw[c] = b < 0 ? '?' : static_cast<char>(b);
+                }
+                appendAlpha(out, cut, QByteArray::fromRawData(raw, cut.size()));
+            } else {
+                appendAlpha(out, cut, m_codePage.encodeLossy(cut));
+            }
         } else {
             const qsizetype at = out.size();
             out.resize(at + p.bytes);

@@ -39,11 +39,8 @@ public:
     // The key of a stored record (or of a buffer holding at least the key fields' bytes at
     // their record offsets). *equalityLength = the leading bytes that decide equality.
     void fromRecord(const char *record, QByteArray &out, int *equalityLength = nullptr) const;
-    QByteArray fromRecord(const char *record) const {
-        QByteArray k;
-        fromRecord(record, k);
-        return k;
-    }
+    // Made in a buffer kept for the next key and copied out at its size: one allocation.
+    QByteArray fromRecord(const char *record) const;
     // The key of the first values.size() fields. Text may be longer than the field (it then
     // sorts after every stored value it starts with). Throws EConvertError for a value the
     // field cannot hold and EDBEngineError for too many values.

@@ -96,7 +96,8 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
 // Opening
 
 TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro, qint64 cache)
-    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache) {}
+    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache),
+      m_readRes(resource(lock::ReadRes)) {}
 
 TableImpl::~TableImpl() {
     close();
@@ -481,7 +482,9 @@ void TableImpl::invalidateKeys(quint16 block) {
     m_blockKeys.erase(block);
 }
 
-Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
+Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper, bool *startsWith) {
+    if (startsWith)
+        *startsWith = false;
     if (chain.empty())
         return {0, 0};
     const auto before = [&](int c) { return upper ? c <= 0 : c < 0; };
@@ -489,8 +492,16 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
         return before(KeyCodec::comparePrefix(l.firstKey, prefix));
     });
     const int next = int(it - chain.begin());
-    if (next == 0)
+    // The first record of a link: its key is the link's, no page needs reading.
+    const auto firstStarts = [&](int l) {
+        return chain[std::size_t(l)].count > 0 &&
+               KeyCodec::comparePrefix(chain[std::size_t(l)].firstKey, prefix) == 0;
+    };
+    if (next == 0) {
+        if (startsWith)
+            *startsWith = firstStarts(0);
         return {0, 0};
+    }
     const int link = next - 1;
     int lo = 0, hi = chain[std::size_t(link)].count;
     // The block's keys are looked up once; nothing below changes the key cache's map.
@@ -502,8 +513,15 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
         else
             hi = mid;
     }
-    if (lo == chain[std::size_t(link)].count && next < int(chain.size()))
+    if (lo == chain[std::size_t(link)].count) {
+        if (next == int(chain.size()))
+            return {link, lo};
+        if (startsWith)
+            *startsWith = firstStarts(next);
         return {next, 0};
+    }
+    if (startsWith)
+        *startsWith = KeyCodec::comparePrefix(keyIn(keys, {link, lo}), prefix) == 0;
     return {link, lo};
 }
 

@@ -142,8 +142,7 @@ ReadSection::~ReadSection() {
 
 void TableImpl::takeReadLock() {
     lock::Conflict conflict;
-    if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Shared, this, lock::waitMilliseconds(),
-                        &conflict))
+    if (!lockFile->lock(m_readRes, lock::Mode::Shared, this, lock::waitMilliseconds(), &conflict))
         raiseConflict(dbierr::TableBusy,
                       QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
                       conflict);
@@ -154,7 +153,7 @@ void TableImpl::releaseReadLock() noexcept {
     if (!m_readLocked)
         return;
     m_readLocked = false;
-    lockFile->unlock(resource(lock::ReadRes), this);
+    lockFile->unlock(m_readRes, this);
 }
 
 bool TableImpl::readDiskHeader(quint32 &counter, quint32 &records) {

@@ -222,6 +222,55 @@ TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
     EXPECT_EQ(d.value(2).toDouble(), 60.0);
 }
 
+TEST_F(IndexTest, ExactSeeksFindEveryKeyAndNoGapAcrossBlocks) {
+    // Key (Skupina I, Cislo I) with even numbers only, in 1 KB blocks of a few dozen records: gaps
+    // and group starts fall on block boundaries, where the search ends on the next block's first
+    // record. A Czech text breaks no ties here: Cislo alone is unique.
+    auto table = Table::create(
+        path("Cisla.DB"),
+        makeDef({{"Skupina", FieldType::Long}, {"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 12}}, 2,
+                1));
+    table->setSynchronous(false);
+    const int last = 600;
+    table->beginTransaction();
+    for (int n = 0; n <= last; n += 2) {
+        Record r = table->newRecord();
+        r.setValue(0, n / 14);
+        r.setValue(1, n);
+        r.setValue(2, QStringLiteral("č. %1").arg(n));
+        table->insert(r);
+    }
+    table->commit();
+    table.reset();
+    table = Table::open(path("Cisla.DB"), {AccessMode::ReadOnly});
+    Cursor c = table->cursor();
+    ASSERT_TRUE(c.first());
+    for (int n = -1; n <= last + 1; ++n) {
+        const int before = c.value(1).toInt();
+        const bool present = n >= 0 && n % 2 == 0;
+        ASSERT_EQ(c.seek({n / 14, n}), present) << n;
+        // Found: the record itself; not found: the cursor stays where it was.
+        EXPECT_EQ(c.value(1).toInt(), present ? n : before) << n;
+        if (present) {
+            EXPECT_EQ(c.recNo(), n / 2 + 1) << n;
+        }
+    }
+    // A partial key lands on its group's first record, wherever the group starts.
+    for (int g = 0; g <= last / 14; ++g) {
+        ASSERT_TRUE(c.seek({g})) << g;
+        EXPECT_EQ(c.value(1).toInt(), (g * 14 + 1) / 2 * 2) << g;
+    }
+    EXPECT_FALSE(c.seek({last / 14 + 1}));
+    // In a range, a key before its start is not found, its first key is.
+    c.setRange({3, 44}, {5, 80});
+    EXPECT_FALSE(c.seek({3, 42}));
+    ASSERT_TRUE(c.seek({3}));
+    EXPECT_EQ(c.value(1).toInt(), 44);
+    ASSERT_TRUE(c.seek({3, 44}));
+    EXPECT_EQ(c.recNo(), 1);
+    EXPECT_FALSE(c.seek({6, 84}));
+}
+
 TEST_F(IndexTest, UniqueSecondaryIndexIsEnforced) {
     TableDef def = makeDef({{"ID", FieldType::Long}, {"UserName", FieldType::Alpha, 24}}, 1, 1);
     def.secondary.push_back(makeIndex(QStringLiteral("ixUserName"), {1}, true));

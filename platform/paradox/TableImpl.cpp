@@ -503,17 +503,33 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper, bool *startsW
         return {0, 0};
     }
     const int link = next - 1;
-    int lo = 0, hi = chain[std::size_t(link)].count;
-    // The block's keys are looked up once; nothing below changes the key cache's map.
-    std::vector<QByteArray> &keys = keysOf(link);
+    const int count = chain[std::size_t(link)].count;
+    // Inside the block the records are compared with the prefix taken apart, field by field,
+    // without making their keys (a collation lookup each); when it cannot be taken apart, the
+    // block's cached keys are made and compared.
+    KeyCodec::Prefix parts;
+    const char *page = nullptr;
+    std::vector<QByteArray> *keys = nullptr;
+    if (primary.split(prefix, parts)) {
+        page = storage->data(Storage::Db, chain[std::size_t(link)].block);
+        checkCachedLink(link, page);
+    } else {
+        keys = &keysOf(link); // looked up once; nothing below changes the key cache's map
+    }
+    const auto compareAt = [&](int slot) {
+        if (keys)
+            return KeyCodec::comparePrefix(keyIn(*keys, {link, slot}), prefix);
+        return primary.compareRecord(page + kBlockHeader + slot * header.recordSize, parts);
+    };
+    int lo = 0, hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (before(KeyCodec::comparePrefix(keyIn(keys, {link, mid}), prefix)))
+        if (before(compareAt(mid)))
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo == chain[std::size_t(link)].count) {
+    if (lo == count) {
         if (next == int(chain.size()))
             return {link, lo};
         if (startsWith)
@@ -521,7 +537,7 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper, bool *startsW
         return {next, 0};
     }
     if (startsWith)
-        *startsWith = KeyCodec::comparePrefix(keyIn(keys, {link, lo}), prefix) == 0;
+        *startsWith = compareAt(lo) == 0;
     return {link, lo};
 }
 

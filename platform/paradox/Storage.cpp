@@ -71,6 +71,7 @@ QByteArray Storage::readPage(FileId id, quint32 page, int len) {
     if (!m_spare.empty()) { // a buffer of an evicted page: no allocation for each page read
         data = std::move(m_spare.back());
         m_spare.pop_back();
+        m_spareBytes -= data.size();
     }
     data.resize(len);
     readBytes(id, page, data);
@@ -389,9 +390,13 @@ void Storage::trimCache() {
             continue;
         }
         m_cacheBytes -= it->second.data.size();
-        // A page no reader still shares keeps its buffer for the next read.
-        if (m_spare.size() < kSpareBuffers && it->second.data.isDetached())
-            m_spare.push_back(std::move(it->second.data));
+        // A page no reader still shares keeps its buffer for the next reads, which fill what
+        // the trim frees: together they stay within the limit.
+        QByteArray &data = it->second.data;
+        if (data.isDetached() && m_spareBytes + data.size() <= m_cacheLimit - m_cacheBytes) {
+            m_spareBytes += data.size();
+            m_spare.push_back(std::move(data));
+        }
         m_cache.erase(it);
     }
 }

@@ -158,8 +158,8 @@ private:
     void queue(quint64 key, quint64 used);
     void rebuildOrder();
     // Buffers of evicted pages, reused by the next reads.
-    static constexpr std::size_t kSpareBuffers = 64;
     std::vector<QByteArray> m_spare;
+    qint64 m_spareBytes = 0; // kept only while they and the cached pages fit the limit
     qint64 m_cacheBytes = 0;
     qint64 m_cacheLimit;
     int m_dirtyPages = 0;

@@ -46,7 +46,7 @@ CursorState::CursorState(std::shared_ptr<TableImpl> table, const QString &name)
         indexDef = t->primaryIndex;
         codec = t->keyed() ? &t->primary : nullptr;
     } else {
-        SecondaryIndex *ix = t->findSecondary(name);
+        SecondaryIndex *ix = t->secondary().find(name);
         if (!ix)
             raise(dbierr::NoSuchIndex,
                   QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(name, shownName(t->paths.db)));
@@ -61,12 +61,12 @@ CursorState::CursorState(std::shared_ptr<TableImpl> table, const QString &name)
 SecondaryIndex *CursorState::index() {
     if (!secondary)
         return nullptr;
-    SecondaryIndex *ix = t->findSecondary(indexName);
+    SecondaryIndex *ix = t->secondary().find(indexName);
     if (!ix)
         raise(dbierr::NoSuchIndex,
               QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(indexName, shownName(t->paths.db)));
     codec = &ix->codec();
-    return &t->built(*ix);
+    return &t->secondary().built(*ix);
 }
 
 qint64 CursorState::total() {

@@ -32,6 +32,18 @@ void putLe32(QByteArray &out, quint32 v) {
     for (int i = 0; i < 4; ++i)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
+// The journal header: magic, original .DB and .MB lengths (all ones: no .MB), CRC-32.
+void appendHeader(QByteArray &out, qint64 dbSize, qint64 mbSize);
+// An entry naming another file: tag ('M' super-journal, 'G' group journal), u32 length, name.
+void appendNamed(QByteArray &out, char tag, const QString &name) {
+    const QByteArray bytes = name.toUtf8();
+    out.append(tag);
+    putLe32(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+// Closes the segment that began at `segmentStart`: 'T', number of entries, CRC-32 of them.
+void appendTrailer(QByteArray &out, qsizetype segmentStart, quint32 count);
+
 quint64 le64(const char *p) {
     quint64 v = 0;
     for (int i = 7; i >= 0; --i)
@@ -50,9 +62,9 @@ const QString kSuperMagic = QStringLiteral("VarnelSuperJournal 1");
 // The complete segments of a journal's bytes; false when the header is not valid. `super`
 // gets the super-journal an 'M' entry names.
 bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::vector<Entry> &entries,
-                  int &segments, QString *super = nullptr) {
+                  int &segments, QString *super = nullptr, QString *group = nullptr) {
     segments = 0;
-    QString segmentSuper;
+    QString segmentSuper, segmentGroup;
     if (data.size() < kHeaderLen || std::memcmp(data.constData(), kMagic, kMagicLen) != 0)
         return false;
     const char *p = data.constData();
@@ -77,13 +89,13 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
                 break;
             segment.push_back({file, offset, QByteArray(p + at + 14, qsizetype(len))});
             at += 14 + len;
-        } else if (tag == 'M') {
+        } else if (tag == 'M' || tag == 'G') {
             if (at + 5 > size)
                 break;
             const quint32 len = codec::le32(p + at + 1);
             if (qint64(len) > size - (at + 5))
                 break;
-            segmentSuper = QString::fromUtf8(p + at + 5, qsizetype(len));
+            (tag == 'M' ? segmentSuper : segmentGroup) = QString::fromUtf8(p + at + 5, qsizetype(len));
             segment.push_back({-1, 0, {}});
             at += 5 + len;
         } else if (tag == 'T') {
@@ -99,7 +111,10 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
             segment.clear();
             if (super && !segmentSuper.isEmpty())
                 *super = segmentSuper;
+            if (group && !segmentGroup.isEmpty())
+                *group = segmentGroup;
             segmentSuper.clear();
+            segmentGroup.clear();
             ++segments;
             at += 9;
             segmentStart = at;
@@ -122,6 +137,8 @@ QString canonicalDir(const QString &dir) {
 // mount point, a moved folder, a symbolic link).
 QString relativeName(const QString &referrer, const QString &target) {
     const QFileInfo t(target);
+    if (QFileInfo(referrer).path() == t.path())
+        return t.fileName(); // one folder, however it is reached
     return QDir(canonicalDir(QFileInfo(referrer).path()))
         .relativeFilePath(canonicalDir(t.path()) + u'/' + t.fileName());
 }
@@ -162,6 +179,123 @@ QByteArray readOther(vfs::FileSystem &fs, const QString &path, qint64 limit) {
     }
 }
 
+constexpr char kGroupMagic[] = "VarnelPxGroup001"; // 16 bytes without the NUL
+
+struct GroupFile {
+    struct Member {
+        QString name; // .DB file name in the group journal's folder
+        qint64 dbSize = 0;
+        qint64 mbSize = -1;
+    };
+    struct Image {
+        int member;
+        int file;
+        qint64 offset;
+        QByteArray bytes;
+    };
+    bool complete = false; // header and segment whole
+    std::vector<Member> members;
+    std::vector<Image> images;
+    std::vector<bool> done;
+    QString super; // the super-journal of a transaction over several folders, as written
+    quint32 trailerCrc = 0;
+    qint64 end = 0; // where the next 'D' goes
+
+    int memberOf(const QString &dbPath) const {
+        const QString name = QFileInfo(dbPath).fileName();
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (members[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    bool needs(int member) const { return complete && member >= 0 && !done[std::size_t(member)]; }
+};
+
+QByteArray doneRecord(quint32 trailerCrc, int member) {
+    QByteArray out;
+    out.append('D');
+    out.append(char(member & 0xFF));
+    out.append(char((member >> 8) & 0xFF));
+    QByteArray tie;
+    putLe32(tie, trailerCrc);
+    tie.append(out.mid(1));
+    putLe32(out, crc32(tie.constData(), tie.size()));
+    return out;
+}
+
+GroupFile parseGroup(const QByteArray &data) {
+    GroupFile g;
+    const char *p = data.constData();
+    const qint64 size = data.size();
+    if (size < 16 + 4 || std::memcmp(p, kGroupMagic, 16) != 0)
+        return g;
+    qint64 at = 16;
+    const quint32 count = codec::le32(p + at);
+    at += 4;
+    if (count == 0 || count > 0xFFFF)
+        return g;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 4 > size)
+            return g;
+        const quint32 len = codec::le32(p + at);
+        if (qint64(len) > size - (at + 4 + 16))
+            return g;
+        GroupFile::Member m;
+        m.name = QString::fromUtf8(p + at + 4, qsizetype(len));
+        at += 4 + len;
+        m.dbSize = qint64(le64(p + at));
+        const quint64 mb = le64(p + at + 8);
+        m.mbSize = mb == ~quint64(0) ? -1 : qint64(mb);
+        at += 16;
+        g.members.push_back(std::move(m));
+    }
+    if (at + 4 > size || crc32(p, at) != codec::le32(p + at))
+        return g;
+    at += 4;
+    const qint64 segmentStart = at;
+    quint32 entries = 0;
+    while (at < size && (p[at] == 'E' || p[at] == 'M')) {
+        if (p[at] == 'M') {
+            if (at + 5 > size)
+                return g;
+            const quint32 len = codec::le32(p + at + 1);
+            if (qint64(len) > size - (at + 5))
+                return g;
+            g.super = QString::fromUtf8(p + at + 5, qsizetype(len));
+            at += 5 + len;
+            ++entries;
+            continue;
+        }
+        if (at + 1 + 2 + 1 + 8 + 4 > size)
+            return g;
+        const int member = quint8(p[at + 1]) | (quint8(p[at + 2]) << 8);
+        const int file = quint8(p[at + 3]);
+        const qint64 offset = qint64(le64(p + at + 4));
+        const quint32 len = codec::le32(p + at + 12);
+        if (member >= int(count) || file > 1 || offset < 0 || qint64(len) > size - (at + 16))
+            return g;
+        g.images.push_back({member, file, offset, QByteArray(p + at + 16, qsizetype(len))});
+        at += 16 + len;
+        ++entries;
+    }
+    if (at + 9 > size || p[at] != 'T' || codec::le32(p + at + 1) != entries ||
+        codec::le32(p + at + 5) != crc32(p + segmentStart, at - segmentStart))
+        return g;
+    g.trailerCrc = codec::le32(p + at + 5);
+    at += 9;
+    g.complete = true;
+    g.done.assign(count, false);
+    while (at + 7 <= size && p[at] == 'D') {
+        const int member = quint8(p[at + 1]) | (quint8(p[at + 2]) << 8);
+        if (member >= int(count) || QByteArray(p + at, 7) != doneRecord(g.trailerCrc, member))
+            break;
+        g.done[std::size_t(member)] = true;
+        at += 7;
+    }
+    g.end = at;
+    return g;
+}
+
 } // namespace
 
 quint32 crc32(const char *data, qint64 len, quint32 crc) {
@@ -174,6 +308,25 @@ quint32 crc32(const char *data, qint64 len, quint32 crc) {
     }
     return crc;
 }
+
+namespace {
+
+void appendHeader(QByteArray &out, qint64 dbSize, qint64 mbSize) {
+    const qsizetype start = out.size();
+    out.append(kMagic, kMagicLen);
+    putLe64(out, quint64(dbSize));
+    putLe64(out, mbSize < 0 ? ~quint64(0) : quint64(mbSize));
+    putLe32(out, crc32(out.constData() + start, out.size() - start));
+}
+
+void appendTrailer(QByteArray &out, qsizetype segmentStart, quint32 count) {
+    const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
+    out.append('T');
+    putLe32(out, count);
+    putLe32(out, crc);
+}
+
+} // namespace
 
 Journal::Journal(vfs::FileSystem &fs, QString path) : m_fs(fs), m_path(std::move(path)) {}
 Journal::~Journal() = default;
@@ -200,10 +353,7 @@ void Journal::writePending(bool sync, const QString &superJournal) {
         // A fresh file for every transaction: another program may have removed or replaced the
         // one this object wrote last time.
         m_file.reset();
-        out.append(kMagic, kMagicLen);
-        putLe64(out, quint64(m_dbSize));
-        putLe64(out, m_mbSize < 0 ? ~quint64(0) : quint64(m_mbSize));
-        putLe32(out, crc32(out.constData(), out.size()));
+        appendHeader(out, m_dbSize, m_mbSize);
     }
     const qsizetype segmentStart = out.size();
     quint32 count = 0;
@@ -218,18 +368,12 @@ void Journal::writePending(bool sync, const QString &superJournal) {
         ++count;
     }
     if (!superJournal.isEmpty()) {
-        const QByteArray name = relativeName(m_path, superJournal).toUtf8();
-        out.append('M');
-        putLe32(out, quint32(name.size()));
-        out.append(name);
+        appendNamed(out, 'M', relativeName(m_path, superJournal));
         ++count;
     }
     if (count == 0 && m_end != 0)
         return;
-    const quint32 crc = crc32(out.constData() + segmentStart, out.size() - segmentStart);
-    out.append('T');
-    putLe32(out, count);
-    putLe32(out, crc);
+    appendTrailer(out, segmentStart, count);
     bool created = false;
     if (!m_file) {
         created = !m_fs.exists(m_path); // a new name in the folder must reach the disk too
@@ -307,8 +451,16 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     std::vector<Entry> entries;
     int segments = 0;
     QString super;
-    bool hot = parseJournal(data, dbSize, mbSize, entries, segments, &super) && segments > 0;
+    QString group;
+    bool hot = parseJournal(data, dbSize, mbSize, entries, segments, &super, &group) && segments > 0;
     super = resolveName(journalPath, super);
+    // A member of a group commit (W20): its pages are in the group journal, which the caller
+    // has looked at first; the sign itself undoes nothing.
+    if (!group.isEmpty()) {
+        if (readOnly && recoverGroupMember(fs, resolveName(journalPath, group), dbPath, mbPath, true))
+            return true;
+        hot = false;
+    }
     // The transaction of several tables committed when its super-journal was removed.
     if (hot && !super.isEmpty() && !fs.exists(super))
         hot = false;
@@ -389,6 +541,12 @@ void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const 
 
 bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal) {
     const QByteArray data = readOther(fs, journalPath, qint64(1) << 31);
+    if (data.startsWith(QByteArray(kGroupMagic, 16))) {
+        const GroupFile g = parseGroup(data);
+        return g.complete && !g.super.isEmpty() &&
+               std::find(g.done.begin(), g.done.end(), false) != g.done.end() &&
+               sameFile(fs, resolveName(journalPath, g.super), superJournal);
+    }
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
     int segments = 0;
@@ -396,6 +554,177 @@ bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const 
     if (!parseJournal(data, dbSize, mbSize, entries, segments, &super) || segments == 0 || super.isEmpty())
         return false;
     return sameFile(fs, resolveName(journalPath, super), superJournal);
+}
+
+void Journal::writeGroupSign(const QString &groupJournal) {
+    QByteArray out;
+    appendHeader(out, m_dbSize, m_mbSize);
+    const qsizetype segmentStart = out.size();
+    appendNamed(out, 'G', QFileInfo(groupJournal).fileName());
+    appendTrailer(out, segmentStart, 1);
+    // Not synced: it only tells the readers of this process's machine that the files are being
+    // written; after a power failure the opening finds the group journal itself (W20).
+    m_file.reset();
+    m_file = m_fs.open(m_path, vfs::OpenMode::Truncate);
+    m_file->writeAt(0, out.constData(), out.size());
+    m_end = out.size();
+    for (auto &entry : m_images)
+        entry.second.inFile = true;
+    m_written = true;
+}
+
+void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members,
+                         const QString &superJournal) {
+    QByteArray out;
+    out.append(kGroupMagic, 16);
+    putLe32(out, quint32(members.size()));
+    for (const GroupMember &m : members) {
+        const QByteArray name = QFileInfo(m.dbPath).fileName().toUtf8();
+        putLe32(out, quint32(name.size()));
+        out.append(name);
+        putLe64(out, quint64(m.journal->m_dbSize));
+        putLe64(out, m.journal->m_mbSize < 0 ? ~quint64(0) : quint64(m.journal->m_mbSize));
+    }
+    putLe32(out, crc32(out.constData(), out.size()));
+    const qsizetype segmentStart = out.size();
+    quint32 count = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        for (const auto &[key, image] : members[i].journal->m_images) {
+            if (image.inFile)
+                continue;
+            out.append('E');
+            out.append(char(i & 0xFF));
+            out.append(char((i >> 8) & 0xFF));
+            out.append(char(key.first));
+            putLe64(out, quint64(image.offset));
+            putLe32(out, quint32(image.bytes.size()));
+            out.append(image.bytes);
+            ++count;
+        }
+    }
+    if (!superJournal.isEmpty()) {
+        appendNamed(out, 'M', relativeName(path, superJournal));
+        ++count;
+    }
+    appendTrailer(out, segmentStart, count);
+    const bool created = !fs.exists(path);
+    auto file = fs.open(path, vfs::OpenMode::Truncate);
+    file->writeAt(0, out.constData(), out.size());
+    file->sync();
+    if (created)
+        fs.syncDir(QFileInfo(path).path());
+}
+
+bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
+    if (fs.sizeOf(path) <= 0)
+        return false;
+    const GroupFile g = parseGroup(readOther(fs, path, qint64(1) << 31));
+    if (!g.complete || std::find(g.done.begin(), g.done.end(), false) == g.done.end())
+        return false;
+    const QString super = resolveName(path, g.super);
+    return super.isEmpty() || fs.exists(super);
+}
+
+QString Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
+    const QByteArray data = readOther(fs, journalPath, 1024 * 1024);
+    qint64 dbSize = 0, mbSize = -1;
+    std::vector<Entry> entries;
+    int segments = 0;
+    QString group;
+    if (!parseJournal(data, dbSize, mbSize, entries, segments, nullptr, &group) || segments == 0 ||
+        group.isEmpty())
+        return {};
+    return resolveName(journalPath, group);
+}
+
+QStringList Journal::hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath) {
+    QStringList out;
+    const QFileInfo db(dbPath);
+    for (const QString &name : fs.fileNames(db.path())) {
+        if (!name.endsWith(QLatin1String("-group"), Qt::CaseInsensitive))
+            continue;
+        const QString path = db.path() + u'/' + name;
+        if (fs.sizeOf(path) <= 0)
+            continue;
+        const GroupFile g = parseGroup(readOther(fs, path, qint64(1) << 31));
+        // The table's own group journal left incomplete by a crash is emptied by its recovery.
+        if (g.needs(g.memberOf(dbPath)) ||
+            (!g.complete && name.compare(db.fileName() + QStringLiteral("-group"), Qt::CaseInsensitive) == 0))
+            out << path;
+    }
+    return out;
+}
+
+bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, const QString &dbPath,
+                                 const QString &mbPath, bool readOnly) {
+    const QByteArray data = readOther(fs, groupPath, qint64(1) << 31);
+    if (data.isEmpty())
+        return false; // committed, or finished by another station
+    const GroupFile g = parseGroup(data);
+    if (!g.complete) {
+        // Its writing never finished, so no member's pages were written after it: nothing to
+        // undo. Emptied by a writer only (a reader just goes on).
+        if (!readOnly) {
+            auto file = fs.open(groupPath, vfs::OpenMode::ReadWrite);
+            file->truncate(0);
+            file->sync();
+        }
+        return false;
+    }
+    const QString super = resolveName(groupPath, g.super);
+    if (!super.isEmpty() && !fs.exists(super)) {
+        // Committed (W15): the super-journal is gone; what is left is only not yet emptied.
+        if (!readOnly) {
+            auto file = fs.open(groupPath, vfs::OpenMode::ReadWrite);
+            file->truncate(0);
+            file->sync();
+        }
+        return false;
+    }
+    const int member = g.memberOf(dbPath);
+    if (!g.needs(member))
+        return false;
+    if (readOnly)
+        raise(err::TableReadOnly,
+              QStringLiteral("Tabulka %1 má nedokončený zápis. Otevřete ji pro zápis, aby se vrátila do "
+                             "původního stavu.")
+                  .arg(shownName(dbPath)));
+    const GroupFile::Member &m = g.members[std::size_t(member)];
+    std::unique_ptr<vfs::File> db = fs.open(dbPath, vfs::OpenMode::ReadWrite);
+    std::unique_ptr<vfs::File> mb;
+    if (m.mbSize >= 0 && !mbPath.isEmpty() && fs.exists(mbPath))
+        mb = fs.open(mbPath, vfs::OpenMode::ReadWrite);
+    for (const GroupFile::Image &image : g.images) {
+        if (image.member != member)
+            continue;
+        vfs::File *target = image.file == 0 ? db.get() : mb.get();
+        if (!target)
+            raiseCorrupt(
+                err::BlobFileMissing, dbPath,
+                QStringLiteral("k obnovení po havárii chybí soubor blobů %1.").arg(shownName(mbPath)));
+        target->writeAt(image.offset, image.bytes.constData(), image.bytes.size());
+    }
+    db->truncate(m.dbSize);
+    db->sync();
+    if (mb) {
+        mb->truncate(m.mbSize);
+        mb->sync();
+    }
+    auto file = fs.open(groupPath, vfs::OpenMode::ReadWrite);
+    bool last = true;
+    for (std::size_t i = 0; i < g.done.size(); ++i)
+        last = last && (g.done[i] || int(i) == member);
+    if (last) {
+        file->truncate(0); // every member is back: the group journal has done its work
+    } else {
+        const QByteArray done = doneRecord(g.trailerCrc, member);
+        file->writeAt(g.end, done.constData(), done.size());
+    }
+    file->sync();
+    // The super-journal goes with the last of its tables that is rolled back (W16).
+    if (last && !super.isEmpty())
+        removeSuperIfFinished(fs, super);
+    return true;
 }
 
 } // namespace px

@@ -55,6 +55,7 @@ enum TableResource : quint32 {
     WriteRes = 1, // exclusive while a transaction writes the table
     ReadRes = 2,  // shared while a page is read from disk, exclusive while pages are written
     TableRes = 3, // table locks for bulk work (read lock shared, write lock exclusive)
+    GroupRes = 4, // exclusive while a recovery works on the table's group journal (W20)
     RecordBase = 16,
 };
 quint64 tableResource(const QString &tableFileName, quint32 sub);

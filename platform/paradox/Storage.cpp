@@ -259,6 +259,18 @@ void Storage::prepareCommit(const QString &superJournal) {
     }
 }
 
+void Storage::prepareGroupCommit() {
+    if (!m_active)
+        throw EAssertionFailed(QStringLiteral("Commit mimo transakci"));
+    checkFilesIntact();
+    startWriting();
+}
+
+void Storage::groupSign(const QString &groupJournal) {
+    m_journal.writeGroupSign(groupJournal);
+    m_spilled = true; // a rollback now writes the original pages back
+}
+
 void Storage::writeCommit() {
     if (m_dirtyPages > 0)
         writeDirty(); // W4

@@ -89,6 +89,14 @@ public:
     // (naming the super-journal when one is given) written and synced; the changed pages
     // written and synced; the journal emptied and the transaction ended.
     void prepareCommit(const QString &superJournal);
+    // The first step for a member of a group commit (W20): the files checked and the write
+    // begun; its original pages go to the group journal (journal()), then groupSign() marks
+    // its own journal.
+    void prepareGroupCommit();
+    void groupSign(const QString &groupJournal);
+    const Journal &journal() const { return m_journal; }
+    // Whether this transaction wrote its journal already (a spill).
+    bool journalWritten() const { return m_journal.written(); }
     void writeCommit();
     // committed: the transaction is committed already (its super-journal is gone), so a journal
     // that cannot be emptied is only left behind (it is discarded when the table next opens).

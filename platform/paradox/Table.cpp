@@ -169,6 +169,10 @@ void Table::deleteTable(const QString &path, vfs::FileSystem *fs) {
         const QStringList files = FamilyPaths::members(f, existing, false);
         for (const QString &file : files)
             f.remove(file);
+        // A group journal goes with the table unless other tables still need it (W20).
+        const QString group = existing + QStringLiteral("-group");
+        if (f.exists(group) && f.sizeOf(group) == 0)
+            f.remove(group);
         f.remove(existing);
         f.syncDir(QFileInfo(existing).path());
     });
@@ -223,7 +227,7 @@ bool Table::isOpen() const {
 }
 
 bool Table::exclusive() const {
-    return m_impl->exclusiveOpen;
+    return m_impl->sharing().exclusive();
 }
 
 QString Table::path() const {
@@ -278,8 +282,8 @@ std::vector<IndexDef> Table::indexes() const {
     std::vector<IndexDef> out;
     if (keyed())
         out.push_back(m_impl->primaryIndex);
-    for (const auto &ix : m_impl->secondary)
-        out.push_back(ix->def());
+    for (const IndexDef &ix : m_impl->secondary().defs())
+        out.push_back(ix);
     return out;
 }
 
@@ -287,16 +291,16 @@ const IndexDef *Table::findIndex(const QString &name) const {
     m_impl->checkOpen();
     if (name.isEmpty())
         return &m_impl->primaryIndex;
-    SecondaryIndex *ix = m_impl->findSecondary(name);
+    SecondaryIndex *ix = m_impl->secondary().find(name);
     return ix ? &ix->def() : nullptr;
 }
 
 void Table::addIndex(const IndexDef &def, bool persistent) {
-    guardIo(err::WriteFailure, [&] { m_impl->retrying([&] { m_impl->addIndex(def, persistent); }); });
+    guardIo(err::WriteFailure, [&] { m_impl->retrying([&] { m_impl->secondary().add(def, persistent); }); });
 }
 
 void Table::deleteIndex(const QString &name) {
-    guardIo(err::WriteFailure, [&] { m_impl->deleteIndex(name); });
+    guardIo(err::WriteFailure, [&] { m_impl->secondary().remove(name); });
 }
 
 Cursor Table::cursor(const QString &indexName) {
@@ -334,15 +338,16 @@ void Table::remove(const Bookmark &bookmark, const void *owner) {
 }
 
 void Table::lockRecord(const Bookmark &bookmark, const void *owner) {
-    m_impl->lockRecord(bookmark, owner);
+    m_impl->checkOpen();
+    m_impl->sharing().lockRecord(bookmark, owner);
 }
 
 void Table::unlockRecord(const Bookmark &bookmark, const void *owner) {
-    m_impl->unlockRecord(bookmark, owner);
+    m_impl->sharing().unlockRecord(bookmark, owner);
 }
 
 void Table::unlockAll(const void *owner) {
-    m_impl->unlockAll(owner);
+    m_impl->sharing().unlockAll(owner);
 }
 
 void Table::lockTable(bool write) {
@@ -350,7 +355,7 @@ void Table::lockTable(bool write) {
 }
 
 void Table::unlockTable(bool write) {
-    m_impl->unlockTable(write);
+    m_impl->sharing().unlockTable(write, m_impl->writing());
 }
 
 void Table::beginTransaction() {

@@ -55,6 +55,7 @@ FamilyPaths FamilyPaths::of(const QString &dbPath) {
     p.journal = dbPath + QStringLiteral("-journal");
     p.marker = dbPath + QStringLiteral("-restructure");
     p.index = dbPath + QStringLiteral("-index");
+    p.group = dbPath + QStringLiteral("-group");
     return p;
 }
 
@@ -66,6 +67,7 @@ FamilyPaths FamilyPaths::staged() const {
     p.journal = p.db + QStringLiteral("-journal");
     p.marker = p.db + QStringLiteral("-restructure");
     p.index = p.db + QStringLiteral("-index");
+    p.group = p.db + QStringLiteral("-group");
     return p;
 }
 
@@ -96,8 +98,8 @@ QStringList FamilyPaths::members(vfs::FileSystem &fs, const QString &dbPath, boo
 // Opening
 
 TableImpl::TableImpl(vfs::FileSystem &fileSystem, const FamilyPaths &familyPaths, bool ro, qint64 cache)
-    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache),
-      m_readRes(resource(lock::ReadRes)) {}
+    : fs(fileSystem), paths(familyPaths), readOnly(ro), cacheBytes(cache), m_sharing(familyPaths.db),
+      m_secondary(*this) {}
 
 TableImpl::~TableImpl() {
     close();
@@ -116,7 +118,7 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     }
     auto impl =
         std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
-    impl->attachLocks(options.exclusive);
+    impl->m_sharing.attach(options.exclusive, impl->readOnly);
     impl->withConsistentFiles([&] {
         if (impl->readOnly && fs.exists(paths.marker))
             raise(err::TableReadOnly,
@@ -124,8 +126,10 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
                       .arg(shownName(resolved)));
         // With locks the journal is read only under the write lock (recoverLeftovers, W15):
         // here it is known to be empty, and another program may remove it at any moment.
-        if (!impl->lockFile)
+        if (!impl->m_sharing.hasLockFile()) {
+            impl->recoverGroups(impl->readOnly);
             Journal::recover(fs, paths.journal, paths.db, paths.mb, impl->readOnly);
+        }
         impl->load();
     });
     if (!impl->readOnly)
@@ -177,7 +181,7 @@ void TableImpl::load() {
     const vfs::FileStamp stamp = file->stamp();
     storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
     storage->setWritable(!readOnly);
-    if (lockFile)
+    if (m_sharing.hasLockFile())
         storage->setHooks(this);
     storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize());
     if (hasBlobs) {
@@ -199,9 +203,7 @@ void TableImpl::load() {
         blobs->scan();
 
     def.secondary = indexfile::read(fs, paths.ixd, def.fields, keyed());
-    secondary.clear();
-    for (const IndexDef &ix : def.secondary)
-        secondary.push_back(std::make_unique<SecondaryIndex>(ix, true, layout, primary));
+    m_secondary.load(def.secondary);
     isOpen = true;
 }
 
@@ -339,7 +341,7 @@ void TableImpl::raiseStale() {
 
 void TableImpl::close() {
     if (!storage) {
-        detachLocks();
+        m_sharing.detach();
         return;
     }
     const bool hadChanges = storage->active();
@@ -359,21 +361,21 @@ void TableImpl::close() {
     explicitTransaction = false;
     // The journal file is shared by every program that writes the table: it goes only when
     // none of them can be in the middle of a write.
-    lock::Conflict conflict;
-    const bool removeJournal =
-        !lockFile || (lockFile->writable() &&
-                      lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive, this, &conflict));
+    const bool removeJournal = m_sharing.holdOffWriters();
     try {
         storage->close(removeJournal);
+        // An emptied group journal of this table (W20); one still needed by other tables stays.
+        if (removeJournal && !readOnly && fs.sizeOf(paths.group) == 0 && fs.exists(paths.group))
+            fs.remove(paths.group);
     } catch (...) {
     }
     storage.reset();
     blobs.reset();
-    secondary.clear();
+    m_secondary.clear();
     chain.clear();
     isOpen = false;
     ++version;
-    detachLocks();
+    m_sharing.detach();
 }
 
 void TableImpl::checkOpen() const {
@@ -423,7 +425,7 @@ Slot TableImpl::slotOf(qint64 ordinal) const {
 
 QByteArray TableImpl::blockBytes(int link) {
     const quint16 block = chain[std::size_t(link)].block;
-    if (lockFile && !storage->active() && !storage->cached(Storage::Db, block)) {
+    if (m_sharing.hasLockFile() && !storage->active() && !storage->cached(Storage::Db, block)) {
         // Reading the chain in order (a scan): this block and the ones that follow are read under
         // one check of the files instead of one for each block. A single read (a seek) stays
         // single.
@@ -628,6 +630,11 @@ void TableImpl::commitPrepare(const QString &superJournal) {
     storage->prepareCommit(superJournal);
 }
 
+void TableImpl::commitPrepareGroup() {
+    bumpHeader();
+    storage->prepareGroupCommit();
+}
+
 void TableImpl::commitWrite() {
     storage->writeCommit();
 }
@@ -657,8 +664,7 @@ void TableImpl::reload() {
     m_viewStamp = storage->stamp(Storage::Db);
     if (blobs)
         blobs->reset();
-    for (auto &ix : secondary)
-        ix->clear();
+    m_secondary.clearEntries();
 }
 
 void TableImpl::beginTransaction() {
@@ -1040,29 +1046,6 @@ void TableImpl::assignAutoInc(QByteArray &record, quint32 &newAutoInc) const {
     }
 }
 
-void TableImpl::checkUnique(const QByteArray &record, const QByteArray &exceptPrimary) {
-    for (auto &ix : secondary) {
-        if (!ix->def().unique)
-            continue;
-        if (built(*ix).conflicts(record.constData(), exceptPrimary))
-            raise(dbierr::KeyViol,
-                  QStringLiteral("Porušení klíče: hodnota indexu %1 se v tabulce %2 již vyskytuje.")
-                      .arg(ix->def().name, shownName(paths.db)));
-    }
-}
-
-void TableImpl::indexInsert(const char *record) {
-    for (auto &ix : secondary)
-        if (ix->built())
-            ix->insert(record);
-}
-
-void TableImpl::indexErase(const char *record) {
-    for (auto &ix : secondary)
-        if (ix->built())
-            ix->erase(record);
-}
-
 static void checkRecord(const TableImpl &t, const Record &record) {
     if (!record.isValid() || record.bytes().size() != t.layout.recordSize)
         raise(err::InvalidParam,
@@ -1107,7 +1090,7 @@ Bookmark TableImpl::insert(Record &record) {
         Slot existing;
         if (findPrimary(key, existing))
             keyViolation(*this);
-        checkUnique(bytes, key);
+        m_secondary.checkUnique(bytes, key);
     }
     change([&] {
         header.autoInc = autoInc;
@@ -1117,7 +1100,7 @@ Bookmark TableImpl::insert(Record &record) {
         else
             append(bytes);
         ++header.numRecords;
-        indexInsert(bytes.constData());
+        m_secondary.insert(bytes.constData());
     });
     record.setWritten(bytes);
     return keyed() ? bytes.left(keySize) : QByteArray(ordinalBookmark(recordCount() - 1));
@@ -1140,7 +1123,7 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
     WriteScope scope(*this);
     checkPositionsKept(*this, before);
     const Slot at = locateOrRaise(bookmark);
-    claimRecord(bookmark, owner);
+    m_sharing.claimRecord(bookmark, owner, explicitTransaction);
     const QByteArray old = viewAt(at).rawRecord();
     QByteArray bytes = record.bytes();
     for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
@@ -1157,12 +1140,12 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
         Slot existing;
         if (keyChanged && findPrimary(key, existing))
             keyViolation(*this);
-        checkUnique(bytes, oldKey);
+        m_secondary.checkUnique(bytes, oldKey);
     }
     change([&] {
         header.autoInc = autoInc;
         storeBlobs(bytes, record, &old);
-        indexErase(old.constData());
+        m_secondary.erase(old.constData());
         if (!keyChanged) {
             QByteArray records = recordsOf(at.link);
             records.replace(at.slot * header.recordSize, header.recordSize, bytes);
@@ -1171,7 +1154,7 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
             removeAt(at);
             placeKeyed(bytes, key);
         }
-        indexInsert(bytes.constData());
+        m_secondary.insert(bytes.constData());
     });
     return keyed() ? bytes.left(keySize) : bookmark;
 }
@@ -1182,12 +1165,12 @@ void TableImpl::remove(const Bookmark &bookmark, const void *owner) {
     WriteScope scope(*this);
     checkPositionsKept(*this, before);
     const Slot at = locateOrRaise(bookmark);
-    claimRecord(bookmark, owner);
+    m_sharing.claimRecord(bookmark, owner, explicitTransaction);
     const QByteArray old = viewAt(at).rawRecord();
     const qint64 ordinal = ordinalOf(at);
     change([&] {
         releaseBlobs(old.constData());
-        indexErase(old.constData());
+        m_secondary.erase(old.constData());
         removeAt(at);
         --header.numRecords;
     });

@@ -14,12 +14,12 @@
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/KeyCodec.h"
-#include "platform/paradox/LockFile.h"
 #include "platform/paradox/Record.h"
 #include "platform/paradox/RecordLayout.h"
-#include "platform/paradox/SecondaryIndex.h"
+#include "platform/paradox/SecondaryIndexes.h"
 #include "platform/paradox/Storage.h"
 #include "platform/paradox/Table.h"
+#include "platform/paradox/TableSharing.h"
 
 #include <functional>
 #include <memory>
@@ -45,7 +45,7 @@ public:
 
 // The files of one table.
 struct FamilyPaths {
-    QString db, mb, ixd, journal, marker, index;
+    QString db, mb, ixd, journal, marker, index, group;
     // The family of a .DB path (names of new files follow the case of its extension).
     static FamilyPaths of(const QString &dbPath);
     // The same names with ".new" appended (files written by a restructure).
@@ -100,8 +100,7 @@ public:
     IndexDef primaryIndex; // the primary index (no fields for an unkeyed table)
     std::unique_ptr<Storage> storage;
     std::unique_ptr<BlobFile> blobs;
-    std::vector<std::unique_ptr<SecondaryIndex>> secondary; // persistent first, then runtime
-    quint64 version = 0;                                    // bumped by every change; cursors compare it
+    quint64 version = 0; // bumped by every change; cursors compare it
     bool explicitTransaction = false;
     TransactionGroup *group = nullptr; // the transaction over several tables this one belongs to
     // Unkeyed tables: positions of deleted records by the version that deleted them, so that
@@ -138,11 +137,7 @@ public:
     bool locate(const Bookmark &bookmark, Slot &out);
 
     // --- secondary indexes
-    SecondaryIndex *findSecondary(const QString &name);
-    SecondaryIndex &built(SecondaryIndex &index);
-    void addIndex(const IndexDef &def, bool persistent);
-    void deleteIndex(const QString &name);
-    void writeIndexDefs(const std::vector<IndexDef> &defs);
+    SecondaryIndexes &secondary() { return m_secondary; }
 
     // --- blobs
     QByteArray blobStored(const char *record, int field);
@@ -163,20 +158,15 @@ public:
     // The steps of a commit over several tables (TransactionGroup).
     bool writing() const { return storage && storage->active(); }
     void commitPrepare(const QString &superJournal);
+    void commitPrepareGroup();
     void commitWrite();
     void commitFinish(bool committed);
     void rollbackInternal() noexcept;
 
     // --- sharing with other programs (TableSharing.cpp) --------------------------------------
-    // The folder's lock file; null for files the engine writes for itself and in a folder
-    // where no lock file can be made (the table is then read-only).
-    std::shared_ptr<lock::LockFile> lockFile;
-    bool exclusiveOpen = false;
+    // The locks of this opening (Table calls them for record and table locks).
+    TableSharing &sharing() { return m_sharing; }
     bool stale = false; // a read found the files changed: refresh before the next operation
-    // Takes the lock file and the open lock (shared or exclusive); raises when refused.
-    void attachLocks(bool exclusive);
-    void detachLocks() noexcept;
-    quint64 resource(quint32 sub) const;
     // Runs `body` (a load of the view) while no other program writes the files, after the
     // recovery of what a crashed writer left.
     void withConsistentFiles(const std::function<void()> &body);
@@ -200,29 +190,16 @@ public:
     // Read holds (W19): while held, no other program writes the table's pages, and the view is
     // brought up to date when the hold begins (Table::ReadHold).
     static void holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables);
-    void releaseHeldReads() noexcept;
     // Before a change and its checks: the write lock, the recovery of a crashed writer's
     // journal, the view brought up to date, the storage transaction begun.
     void prepareWrite();
     // Ends a storage transaction that changed nothing (a change refused by its checks).
     void endUnchanged() noexcept;
-    // Record locks: `owner` is the holder within this process (a dataset).
-    void lockRecord(const Bookmark &bookmark, const void *owner);
-    void unlockRecord(const Bookmark &bookmark, const void *owner);
-    void unlockAll(const void *owner);
-    // Before a write of an existing record: its lock, kept until the transaction ends.
-    void claimRecord(const Bookmark &bookmark, const void *owner);
-    // Table locks for bulk work.
+    // Table locks for bulk work; a write lock brings the view up to date first.
     void lockTable(bool write);
-    void unlockTable(bool write);
-    // Whole-table operations need that no other program has the table open.
+    // Whole-table operations need that no other program has the table open (given back by
+    // sharing().endSoleUser()).
     void requireSoleUser();
-    void endSoleUser() noexcept;
-    // Raises the engine error of a refused lock (entries: the message, then "User: name").
-    [[noreturn]] void raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const;
-    // The same with one message for a holder in this process and one for another program.
-    [[noreturn]] void raiseConflict(int code, const QString &here, const QString &elsewhere,
-                                    const lock::Conflict &conflict) const;
 
     // --- whole table
     void restructure(const TableDef &newDef, bool keepRows);
@@ -261,26 +238,11 @@ private:
     // Whether a crashed writer left a journal or a restructure (staged: also its stray files).
     bool needsRecovery(bool staged = false);
     void recoverLeftovers();
+    // Rolls this table back from group journals that still hold its pages (W20).
+    void recoverGroups(bool readOnlyOpen);
     bool readDiskHeader(quint32 &counter, quint32 &records);
-    void takeReadLock();
-    void releaseReadLock() noexcept;
-    void acquireWrite();
-    void releaseWrite() noexcept;
-    const QString &tableName() const;
-    // The lock resource of reads, taken for every page read from disk: its number hashes the
-    // file name, so it is worked out once.
-    const quint64 m_readRes;
-    int m_readDepth = 0;
-    bool m_readLocked = false;
-    bool m_holdsWrite = false;
-    bool m_soleUser = false;
-    int m_tableLock = 0; // 0 none, 1 read lock, 2 write lock
-    char m_txnOwner = 0; // its address owns the record locks of the current transaction
-    std::vector<std::pair<quint64, const void *>> m_recordLocks; // taken through this table
-    // Locks of the transaction that a dataset borrowed to edit such a record once more; they go
-    // back to the transaction when that dataset posts or cancels.
-    std::vector<quint64> m_borrowedLocks;
-    bool giveBackBorrowed(quint64 res, const void *owner);
+    TableSharing m_sharing;
+    SecondaryIndexes m_secondary;
 
     quint16 allocateBlock();
     void freeBlock(quint16 block);
@@ -297,14 +259,11 @@ private:
     void append(const QByteArray &record);
     void storeBlobs(QByteArray &record, const Record &source, const QByteArray *old);
     void releaseBlobs(const char *record);
-    void checkUnique(const QByteArray &record, const QByteArray &exceptPrimary);
     void assignAutoInc(QByteArray &record, quint32 &newAutoInc) const;
     void invalidateKeys(quint16 block);
     // The cached sort keys of a block's records (empty until first asked for), and one of them.
     std::vector<QByteArray> &keysOf(int link);
     const QByteArray &keyIn(std::vector<QByteArray> &keys, const Slot &s);
-    void indexInsert(const char *record);
-    void indexErase(const char *record);
 
     vfs::FileStamp m_viewStamp; // the .DB when the view was made or this table last wrote it
     std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds
@@ -315,19 +274,6 @@ private:
     mutable std::vector<qint64> m_starts;
     mutable bool m_startsValid = false;
     std::unordered_map<quint16, std::vector<QByteArray>> m_blockKeys;
-    friend class ReadSection;
-};
-
-// A consistent view of the files for the time of a load: no other program writes them.
-class ReadSection {
-public:
-    explicit ReadSection(TableImpl &t);
-    ~ReadSection();
-    ReadSection(const ReadSection &) = delete;
-    ReadSection &operator=(const ReadSection &) = delete;
-
-private:
-    TableImpl &m_t;
 };
 
 // Cursor state (the pimpl of px::Cursor).

@@ -1,5 +1,5 @@
-// Whole-table operations of TableImpl: secondary indexes, creation of new files, restructure
-// with its staged files and their recovery (write rule W9).
+// Whole-table operations of TableImpl: creation of new files, restructure with its staged files
+// and their recovery (write rule W9).
 
 #include "platform/paradox/TableImpl.h"
 
@@ -45,98 +45,6 @@ void applyMarker(vfs::FileSystem &fs, const QStringList &lines) {
 }
 
 } // namespace
-
-// ----------------------------------------------------------------------------------------
-// Secondary indexes
-
-SecondaryIndex *TableImpl::findSecondary(const QString &name) {
-    for (auto &ix : secondary)
-        if (ix->def().name.compare(name, Qt::CaseInsensitive) == 0)
-            return ix.get();
-    return nullptr;
-}
-
-SecondaryIndex &TableImpl::built(SecondaryIndex &index) {
-    if (index.built())
-        return index;
-    index.beginBuild();
-    for (std::size_t l = 0; l < chain.size(); ++l) {
-        const QByteArray page = blockBytes(int(l));
-        for (int i = 0; i < chain[l].count; ++i)
-            index.addUnsorted(page.constData() + 6 + i * header.recordSize);
-    }
-    index.finishBuild();
-    return index;
-}
-
-void TableImpl::addIndex(const IndexDef &ixDef, bool persistent) {
-    checkOpen();
-    if (persistent)
-        checkWritable();
-    if (!keyed())
-        raise(err::NotIndexed,
-              QStringLiteral("Tabulka %1 nemá primární klíč; sekundární index k ní nelze přidat.")
-                  .arg(shownName(paths.db)));
-    QStringList used;
-    for (const auto &ix : secondary)
-        used << ix->def().name;
-    validateIndex(ixDef, def.fields, used, paths.db);
-    auto index = std::make_unique<SecondaryIndex>(ixDef, persistent, layout, primary);
-    built(*index);
-    if (ixDef.unique && index->hasDuplicateKeys())
-        raise(dbierr::KeyViol,
-              QStringLiteral("Index %1 nelze vytvořit jako jedinečný: hodnoty v tabulce %2 se opakují.")
-                  .arg(ixDef.name, shownName(paths.db)));
-    if (persistent) {
-        std::vector<IndexDef> defs = def.secondary;
-        defs.push_back(ixDef);
-        writeIndexDefs(defs);
-        def.secondary = std::move(defs);
-        const auto firstRuntime = std::find_if(secondary.begin(), secondary.end(),
-                                               [](const auto &ix) { return !ix->persistent(); });
-        secondary.insert(firstRuntime, std::move(index));
-    } else {
-        secondary.push_back(std::move(index));
-    }
-    ++version;
-}
-
-void TableImpl::writeIndexDefs(const std::vector<IndexDef> &defs) {
-    // Under the write lock: an opening elsewhere clears a stray temporary file only then.
-    const bool had = storage->active();
-    if (!had)
-        prepareWrite();
-    try {
-        indexfile::write(fs, paths.ixd, def.fields, defs);
-    } catch (...) {
-        if (!had)
-            endUnchanged();
-        throw;
-    }
-    if (!had)
-        endUnchanged();
-}
-
-void TableImpl::deleteIndex(const QString &name) {
-    checkOpen();
-    const auto it = std::find_if(secondary.begin(), secondary.end(), [&](const auto &ix) {
-        return ix->def().name.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (it == secondary.end())
-        raise(dbierr::NoSuchIndex,
-              QStringLiteral("Index %1 v tabulce %2 neexistuje.").arg(name, shownName(paths.db)));
-    if ((*it)->persistent()) {
-        checkWritable();
-        std::vector<IndexDef> defs;
-        for (const IndexDef &d : def.secondary)
-            if (d.name.compare(name, Qt::CaseInsensitive) != 0)
-                defs.push_back(d);
-        writeIndexDefs(defs);
-        def.secondary = std::move(defs);
-    }
-    secondary.erase(it);
-    ++version;
-}
 
 // ----------------------------------------------------------------------------------------
 // New files and staged replacement
@@ -205,9 +113,9 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     requireSoleUser();
     struct SoleUse {
         TableImpl &t;
-        ~SoleUse() { t.endSoleUser(); }
+        ~SoleUse() { t.m_sharing.endSoleUser(); }
     } sole{*this};
-    const ReadSection section(*this);
+    const ReadSection section(m_sharing);
     trustChain();
 
     // Which old field feeds each new field, and whether its type can be converted.
@@ -342,7 +250,7 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     storage->close();
     storage.reset();
     blobs.reset();
-    secondary.clear();
+    m_secondary.clear();
     isOpen = false;
     FamilyPaths fresh = FamilyPaths::of(paths.db);
     for (QString *p : {&fresh.mb, &fresh.ixd}) {

@@ -1,18 +1,8 @@
-// TableImpl with other programs on the same files: the open lock, the write lock of a
-// transaction, reads checked against the files, recovery of what a crashed writer left, record
-// and table locks. The protocol (lock resources in LockFile.h):
-//   open      every opening holds OpenRes shared; an exclusive opening, a restructure, pack or
-//             emptying hold it exclusively.
-//   write     a change takes WriteRes exclusively (waiting while another program writes),
-//             recovers a journal a crashed writer left, re-reads the view when another program
-//             committed since, and keeps the lock until its transaction ends.
-//   physical  from the first journal or page write of a transaction (a spill or the commit) to
-//             its end the writer holds ReadRes exclusively.
-//   read      a page read from disk outside a transaction holds ReadRes shared and first checks
-//             the header's change counter and that no journal is left: a difference means the
-//             view is stale (EStaleView), and the reading operation refreshes and repeats.
-//   records   a record lock is the record's resource held exclusively by its owner (a dataset);
-//             a write of a record inside a transaction keeps its lock until the end.
+// A table with other programs on the same files: the locks of one opening (TableSharing, the
+// protocol in TableSharing.h) and TableImpl's side of them: reads checked against the files,
+// recovery of what a crashed writer left, the view brought up to date before a change.
+
+#include "platform/paradox/TableSharing.h"
 
 #include "platform/paradox/TableImpl.h"
 
@@ -41,22 +31,20 @@ QString lockFileOf(const QString &dbPath) {
 
 } // namespace
 
-const QString &TableImpl::tableName() const {
-    return paths.db;
+TableSharing::TableSharing(const QString &dbPath) : m_db(dbPath), m_readRes(resource(lock::ReadRes)) {}
+
+quint64 TableSharing::resource(quint32 sub) const {
+    return lock::tableResource(m_db, sub);
 }
 
-quint64 TableImpl::resource(quint32 sub) const {
-    return lock::tableResource(paths.db, sub);
-}
-
-void TableImpl::raiseConflict(int code, const QString &here, const QString &elsewhere,
-                              const lock::Conflict &conflict) const {
+void TableSharing::raiseConflict(int code, const QString &here, const QString &elsewhere,
+                                 const lock::Conflict &conflict) const {
     raiseConflict(code, conflict.here ? here : elsewhere, conflict);
 }
 
-void TableImpl::raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const {
+void TableSharing::raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const {
     const QString user = conflict.user.isEmpty() ? QStringLiteral("(neznámý)") : conflict.user;
-    const QString name = shownName(QFileInfo(paths.db).fileName());
+    const QString name = shownName(QFileInfo(m_db).fileName());
     std::vector<DBErrorEntry> entries{
         {code, message.contains(QLatin1String("%2")) ? message.arg(name, user) : message.arg(name)}};
     if (!conflict.here && !conflict.user.isEmpty())
@@ -67,31 +55,31 @@ void TableImpl::raiseConflict(int code, const QString &message, const lock::Conf
 // ----------------------------------------------------------------------------------------
 // Opening and closing
 
-void TableImpl::attachLocks(bool exclusive) {
+void TableSharing::attach(bool exclusive, bool &readOnly) {
     try {
-        lockFile = lock::LockFile::open(lockFileOf(paths.db));
+        m_lockFile = lock::LockFile::open(lockFileOf(m_db));
     } catch (const EDBEngineError &) {
         // W18: in a folder this station cannot write (a read-only medium, no permission) no lock
         // file can be made and the table is only read. Any other failure is reported: a table
         // without locks must never be written beside other stations.
-        if (exclusive || !lock::readOnlyFolder(QFileInfo(paths.db).path()))
+        if (exclusive || !lock::readOnlyFolder(QFileInfo(m_db).path()))
             throw;
         readOnly = true;
         return;
     }
-    if (!lockFile->writable()) {
+    if (!m_lockFile->writable()) {
         if (exclusive) {
-            lockFile.reset();
+            m_lockFile.reset();
             raise(err::TableReadOnly,
                   QStringLiteral("Tabulku %1 nelze otevřít výhradně: do její složky nelze zapisovat.")
-                      .arg(shownName(paths.db)));
+                      .arg(shownName(m_db)));
         }
         readOnly = true;
     }
     lock::Conflict conflict;
-    if (!lockFile->tryLock(resource(lock::OpenRes), exclusive ? lock::Mode::Exclusive : lock::Mode::Shared,
-                           this, &conflict)) {
-        lockFile.reset();
+    if (!m_lockFile->tryLock(resource(lock::OpenRes), exclusive ? lock::Mode::Exclusive : lock::Mode::Shared,
+                             this, &conflict)) {
+        m_lockFile.reset();
         if (exclusive)
             raiseConflict(dbierr::NeedExclusive,
                           QStringLiteral("Tabulka %1 je v tomto programu již otevřena; nelze ji otevřít "
@@ -101,59 +89,68 @@ void TableImpl::attachLocks(bool exclusive) {
         raiseConflict(dbierr::TableBusy, QStringLiteral("Tabulka %1 je v tomto programu otevřena výhradně."),
                       QStringLiteral("Tabulka %1 je otevřena výhradně uživatelem %2."), conflict);
     }
-    exclusiveOpen = exclusive;
+    m_exclusiveOpen = exclusive;
 }
 
-void TableImpl::detachLocks() noexcept {
-    if (!lockFile)
+void TableSharing::detach() noexcept {
+    if (!m_lockFile)
         return;
     for (const auto &[res, owner] : m_recordLocks)
-        lockFile->unlock(res, owner);
+        m_lockFile->unlock(res, owner);
     m_recordLocks.clear();
-    lockFile->unlockAll(this);
-    lockFile->unlockAll(&m_txnOwner);
+    m_lockFile->unlockAll(this);
+    m_lockFile->unlockAll(&m_txnOwner);
     m_borrowedLocks.clear();
     m_readDepth = 0;
     m_readLocked = false;
     m_holdsWrite = false;
     m_soleUser = false;
     m_tableLock = 0;
-    lockFile.reset();
+    m_lockFile.reset();
 }
 
 // ----------------------------------------------------------------------------------------
 // Reading
 
-ReadSection::ReadSection(TableImpl &t) : m_t(t) {
-    if (t.m_readDepth++ == 0 && t.lockFile && !t.m_holdsWrite) {
-        try {
-            t.takeReadLock();
-        } catch (...) {
-            --t.m_readDepth;
-            throw;
-        }
-    }
+ReadSection::ReadSection(TableSharing &sharing) : m_sharing(sharing) {
+    m_sharing.enterRead();
 }
 
 ReadSection::~ReadSection() {
-    if (--m_t.m_readDepth == 0)
-        m_t.releaseReadLock();
+    m_sharing.leaveRead();
 }
 
-void TableImpl::takeReadLock() {
+bool TableSharing::enterRead() {
+    if (m_readDepth++ > 0 || !m_lockFile || m_holdsWrite)
+        return false;
+    try {
+        takeReadLock();
+    } catch (...) {
+        --m_readDepth;
+        throw;
+    }
+    return true;
+}
+
+void TableSharing::leaveRead() noexcept {
+    if (--m_readDepth == 0)
+        releaseReadLock();
+}
+
+void TableSharing::takeReadLock() {
     lock::Conflict conflict;
-    if (!lockFile->lock(m_readRes, lock::Mode::Shared, this, lock::waitMilliseconds(), &conflict))
+    if (!m_lockFile->lock(m_readRes, lock::Mode::Shared, this, lock::waitMilliseconds(), &conflict))
         raiseConflict(dbierr::TableBusy,
                       QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
                       conflict);
     m_readLocked = true;
 }
 
-void TableImpl::releaseReadLock() noexcept {
+void TableSharing::releaseReadLock() noexcept {
     if (!m_readLocked)
         return;
     m_readLocked = false;
-    lockFile->unlock(m_readRes, this);
+    m_lockFile->unlock(m_readRes, this);
 }
 
 bool TableImpl::readDiskHeader(quint32 &counter, quint32 &records) {
@@ -168,6 +165,10 @@ bool TableImpl::readDiskHeader(quint32 &counter, quint32 &records) {
 bool TableImpl::needsRecovery(bool staged) {
     if (fs.sizeOf(paths.journal) > 0 || fs.exists(paths.marker))
         return true;
+    // At opening also a group journal that still holds this table's pages: after a power
+    // failure the table's own journal may have lost the sign naming it (W20).
+    if (!isOpen && !Journal::hotGroupsListing(fs, paths.db).isEmpty())
+        return true;
     if (!staged)
         return false;
     const FamilyPaths s = paths.staged();
@@ -179,10 +180,9 @@ bool TableImpl::needsRecovery(bool staged) {
 }
 
 void TableImpl::beforeDiskRead() {
-    if (m_readDepth++ > 0 || m_holdsWrite)
+    if (!m_sharing.enterRead())
         return; // inside a load, or this table is the writer
     try {
-        takeReadLock();
         quint32 counter = 0, records = 0;
         if (!readDiskHeader(counter, records) || counter != header.changeCounter ||
             fs.sizeOf(paths.journal) > 0) {
@@ -190,19 +190,17 @@ void TableImpl::beforeDiskRead() {
             raiseStale();
         }
     } catch (...) {
-        --m_readDepth;
-        releaseReadLock();
+        m_sharing.leaveRead();
         throw;
     }
 }
 
 void TableImpl::afterDiskRead() {
-    if (--m_readDepth == 0)
-        releaseReadLock();
+    m_sharing.leaveRead();
 }
 
 void TableImpl::withConsistentFiles(const std::function<void()> &body) {
-    if (!lockFile) {
+    if (!m_sharing.hasLockFile()) {
         body();
         return;
     }
@@ -210,7 +208,7 @@ void TableImpl::withConsistentFiles(const std::function<void()> &body) {
         if (!readOnly && needsRecovery(!isOpen))
             recoverLeftovers();
         {
-            ReadSection section(*this);
+            ReadSection section(m_sharing);
             if (!needsRecovery()) {
                 body();
                 return;
@@ -231,49 +229,53 @@ void TableImpl::withConsistentFiles(const std::function<void()> &body) {
 }
 
 void TableImpl::recoverLeftovers() {
-    const bool had = m_holdsWrite;
-    acquireWrite();
+    const bool had = m_sharing.holdsWrite();
+    m_sharing.acquireWrite();
     try {
-        lock::Conflict conflict;
-        if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
-                            &conflict))
-            raiseConflict(dbierr::TableBusy,
-                          QStringLiteral("Tabulku %1 právě čte uživatel %2; zkuste to prosím znovu."),
-                          conflict);
+        m_sharing.excludeReaders(QStringLiteral("Tabulku %1 právě čte uživatel %2; zkuste to prosím znovu."));
         try {
             recoverStaged(fs, paths);
+            recoverGroups(false);
             Journal::recover(fs, paths.journal, paths.db, paths.mb, false);
             Journal::removeLeftSupers(fs, paths.db);
         } catch (...) {
-            lockFile->unlock(resource(lock::ReadRes), this);
+            m_sharing.admitReaders();
             throw;
         }
-        lockFile->unlock(resource(lock::ReadRes), this);
+        m_sharing.admitReaders();
     } catch (...) {
         if (!had)
-            releaseWrite();
+            m_sharing.releaseWrite();
         throw;
     }
     if (!had)
-        releaseWrite();
+        m_sharing.releaseWrite();
+}
+
+void TableImpl::recoverGroups(bool readOnlyOpen) {
+    QStringList groups = Journal::hotGroupsListing(fs, paths.db);
+    const QString named = Journal::groupNamed(fs, paths.journal);
+    if (!named.isEmpty() && !groups.contains(named))
+        groups << named;
+    for (const QString &group : groups)
+        m_sharing.withGroupLock(group.chopped(int(QStringLiteral("-group").size())), [&] {
+            Journal::recoverGroupMember(fs, group, paths.db, paths.mb, readOnlyOpen);
+        });
 }
 
 void TableImpl::removeLeftSupers() noexcept {
     // A super-journal named after this table belongs to a commit whose first table is this one,
     // and such a commit holds the table's write lock to its end: with the lock free, any such
     // file is a leftover.
-    const bool take = lockFile && !m_holdsWrite;
-    if (take && !lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive, this))
-        return;
-    try {
-        Journal::removeLeftSupers(fs, paths.db);
-    } catch (const Exception &e) {
-        qCWarning(lcParadox) << "leftover super-journal of" << paths.db << "not removed:" << e.Message();
-    } catch (...) {
-        qCWarning(lcParadox) << "leftover super-journal of" << paths.db << "not removed";
-    }
-    if (take)
-        lockFile->unlock(resource(lock::WriteRes), this);
+    m_sharing.ifNoWriter([&] {
+        try {
+            Journal::removeLeftSupers(fs, paths.db);
+        } catch (const Exception &e) {
+            qCWarning(lcParadox) << "leftover super-journal of" << paths.db << "not removed:" << e.Message();
+        } catch (...) {
+            qCWarning(lcParadox) << "leftover super-journal of" << paths.db << "not removed";
+        }
+    });
 }
 
 // ----------------------------------------------------------------------------------------
@@ -288,7 +290,7 @@ Table::ReadHold::ReadHold(const std::vector<Table *> &tables) {
 
 Table::ReadHold::~ReadHold() {
     for (const auto &t : m_tables)
-        t->releaseHeldReads();
+        t->sharing().releaseHeldRead();
 }
 
 void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables) {
@@ -302,27 +304,23 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
         std::vector<TableImpl *> held;
         const auto releaseAll = [&] {
             for (TableImpl *t : held)
-                t->releaseHeldReads();
+                t->m_sharing.releaseHeldRead();
             held.clear();
         };
         TableImpl *refused = nullptr;
         lock::Conflict conflict;
         for (const auto &t : tables) {
-            if (t->lockFile && !t->m_holdsWrite && t->m_readDepth == 0 &&
-                !t->lockFile->tryLock(t->resource(lock::ReadRes), lock::Mode::Shared, t.get(), &conflict)) {
+            if (!t->m_sharing.tryHoldRead(conflict)) {
                 refused = t.get();
                 break;
             }
-            if (t->lockFile && !t->m_holdsWrite && t->m_readDepth == 0)
-                t->m_readLocked = true;
-            ++t->m_readDepth;
             held.push_back(t.get());
         }
         if (!refused) {
             // A journal a crashed writer left needs a recovery, which cannot run under the hold.
             TableImpl *crashed = nullptr;
             for (const auto &t : tables)
-                if (t->lockFile && !t->m_holdsWrite && t->needsRecovery())
+                if (t->m_sharing.hasLockFile() && !t->m_sharing.holdsWrite() && t->needsRecovery())
                     crashed = t.get();
             if (!crashed) {
                 try {
@@ -341,7 +339,7 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
         releaseAll();
         if (conflict.here ||
             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(lock::waitMilliseconds()))
-            refused->raiseConflict(
+            refused->m_sharing.raiseConflict(
                 dbierr::TableBusy,
                 QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
                 conflict);
@@ -349,7 +347,17 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
     }
 }
 
-void TableImpl::releaseHeldReads() noexcept {
+bool TableSharing::tryHoldRead(lock::Conflict &conflict) {
+    if (m_lockFile && !m_holdsWrite && m_readDepth == 0 &&
+        !m_lockFile->tryLock(resource(lock::ReadRes), lock::Mode::Shared, this, &conflict))
+        return false;
+    if (m_lockFile && !m_holdsWrite && m_readDepth == 0)
+        m_readLocked = true;
+    ++m_readDepth;
+    return true;
+}
+
+void TableSharing::releaseHeldRead() noexcept {
     if (m_readDepth > 0 && --m_readDepth == 0)
         releaseReadLock();
 }
@@ -357,23 +365,23 @@ void TableImpl::releaseHeldReads() noexcept {
 // ----------------------------------------------------------------------------------------
 // Writing
 
-void TableImpl::acquireWrite() {
-    if (m_holdsWrite || !lockFile)
+void TableSharing::acquireWrite() {
+    if (m_holdsWrite || !m_lockFile)
         return;
     lock::Conflict conflict;
-    if (!lockFile->lock(resource(lock::WriteRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
-                        &conflict))
+    if (!m_lockFile->lock(resource(lock::WriteRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
+                          &conflict))
         raiseConflict(
             dbierr::TableBusy, QStringLiteral("Do tabulky %1 právě zapisuje jiná tabulka tohoto programu."),
             QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."), conflict);
     m_holdsWrite = true;
 }
 
-void TableImpl::releaseWrite() noexcept {
+void TableSharing::releaseWrite() noexcept {
     if (!m_holdsWrite || m_tableLock == 2)
         return;
     m_holdsWrite = false;
-    lockFile->unlock(resource(lock::WriteRes), this);
+    m_lockFile->unlock(resource(lock::WriteRes), this);
 }
 
 void TableImpl::prepareWrite() {
@@ -383,9 +391,9 @@ void TableImpl::prepareWrite() {
               QStringLiteral("Transakce byla po chybě zápisu do tabulky zrušena; je třeba ji odvolat."));
     if (storage->active())
         return;
-    if (lockFile) {
-        const bool had = m_holdsWrite;
-        acquireWrite();
+    if (m_sharing.hasLockFile()) {
+        const bool had = m_sharing.holdsWrite();
+        m_sharing.acquireWrite();
         try {
             if (needsRecovery())
                 recoverLeftovers();
@@ -403,7 +411,7 @@ void TableImpl::prepareWrite() {
             trustChain();
         } catch (...) {
             if (!had)
-                releaseWrite();
+                m_sharing.releaseWrite();
             throw;
         }
     } else {
@@ -424,42 +432,81 @@ void TableImpl::endUnchanged() noexcept {
 }
 
 void TableImpl::endStorageTransaction() noexcept {
-    if (!lockFile)
+    m_sharing.endTransaction();
+}
+
+void TableSharing::endTransaction() noexcept {
+    if (!m_lockFile)
         return;
-    lockFile->unlockAll(&m_txnOwner);
+    m_lockFile->unlockAll(&m_txnOwner);
     std::erase_if(m_recordLocks, [&](const auto &l) { return l.second == &m_txnOwner; });
     m_borrowedLocks.clear(); // a dataset still editing such a record keeps its lock as its own
     releaseWrite();
 }
 
-void TableImpl::beginPhysicalWrite() {
-    if (!lockFile)
+void TableSharing::withGroupLock(const QString &leadDb, const std::function<void()> &body) {
+    if (!m_lockFile) {
+        body();
         return;
+    }
+    // One recovery at a time works on a group journal: each marks its table done in it.
+    const quint64 res = lock::tableResource(leadDb, lock::GroupRes);
     lock::Conflict conflict;
-    if (!lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
-                        &conflict))
-        raiseConflict(dbierr::TableBusy,
-                      QStringLiteral("Tabulku %1 právě čte uživatel %2; zápis se nepodařilo dokončit."),
-                      conflict);
+    if (!m_lockFile->lock(res, lock::Mode::Exclusive, this, lock::waitMilliseconds(), &conflict))
+        raiseConflict(
+            dbierr::TableBusy,
+            QStringLiteral("Tabulku %1 právě obnovuje po havárii uživatel %2; zkuste to prosím znovu."),
+            conflict);
+    try {
+        body();
+    } catch (...) {
+        m_lockFile->unlock(res, this);
+        throw;
+    }
+    m_lockFile->unlock(res, this);
+}
+
+bool TableSharing::holdOffWriters() {
+    lock::Conflict conflict;
+    return !m_lockFile ||
+           (m_lockFile->writable() &&
+            m_lockFile->tryLock(resource(lock::WriteRes), lock::Mode::Exclusive, this, &conflict));
+}
+
+void TableImpl::beginPhysicalWrite() {
+    m_sharing.excludeReaders(
+        QStringLiteral("Tabulku %1 právě čte uživatel %2; zápis se nepodařilo dokončit."));
 }
 
 void TableImpl::endPhysicalWrite() {
-    if (lockFile)
-        lockFile->unlock(resource(lock::ReadRes), this);
+    m_sharing.admitReaders();
+}
+
+void TableSharing::excludeReaders(const QString &message) {
+    if (!m_lockFile)
+        return;
+    lock::Conflict conflict;
+    if (!m_lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
+                          &conflict))
+        raiseConflict(dbierr::TableBusy, message, conflict);
+}
+
+void TableSharing::admitReaders() noexcept {
+    if (m_lockFile)
+        m_lockFile->unlock(resource(lock::ReadRes), this);
 }
 
 // ----------------------------------------------------------------------------------------
 // Record and table locks
 
-void TableImpl::lockRecord(const Bookmark &bookmark, const void *owner) {
-    checkOpen();
-    if (!lockFile)
+void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
+    if (!m_lockFile)
         return;
-    const quint64 res = lock::recordResource(paths.db, bookmark);
+    const quint64 res = lock::recordResource(m_db, bookmark);
     // A record changed earlier in this program's transaction stays locked by the transaction;
     // a dataset that edits it again borrows that lock.
-    if (owner != &m_txnOwner && lockFile->holds(res, &m_txnOwner)) {
-        lockFile->transfer(res, &m_txnOwner, owner);
+    if (owner != &m_txnOwner && m_lockFile->holds(res, &m_txnOwner)) {
+        m_lockFile->transfer(res, &m_txnOwner, owner);
         for (auto &l : m_recordLocks)
             if (l == std::make_pair(res, static_cast<const void *>(&m_txnOwner)))
                 l.second = owner;
@@ -467,7 +514,7 @@ void TableImpl::lockRecord(const Bookmark &bookmark, const void *owner) {
         return;
     }
     lock::Conflict conflict;
-    if (!lockFile->tryLock(res, lock::Mode::Exclusive, owner, &conflict)) {
+    if (!m_lockFile->tryLock(res, lock::Mode::Exclusive, owner, &conflict)) {
         if (conflict.here)
             raiseConflict(
                 dbierr::AlreadyLocked,
@@ -483,20 +530,20 @@ void TableImpl::lockRecord(const Bookmark &bookmark, const void *owner) {
     m_recordLocks.emplace_back(res, owner);
 }
 
-void TableImpl::unlockRecord(const Bookmark &bookmark, const void *owner) {
-    if (!lockFile)
+void TableSharing::unlockRecord(const Bookmark &bookmark, const void *owner) {
+    if (!m_lockFile)
         return;
-    const quint64 res = lock::recordResource(paths.db, bookmark);
+    const quint64 res = lock::recordResource(m_db, bookmark);
     if (giveBackBorrowed(res, owner))
         return;
-    lockFile->unlock(res, owner);
+    m_lockFile->unlock(res, owner);
     const auto it = std::find(m_recordLocks.begin(), m_recordLocks.end(), std::make_pair(res, owner));
     if (it != m_recordLocks.end())
         m_recordLocks.erase(it);
 }
 
-void TableImpl::unlockAll(const void *owner) {
-    if (!lockFile)
+void TableSharing::unlockAll(const void *owner) {
+    if (!m_lockFile)
         return;
     std::vector<quint64> owned;
     for (const auto &[res, o] : m_recordLocks)
@@ -504,37 +551,37 @@ void TableImpl::unlockAll(const void *owner) {
             owned.push_back(res);
     for (const quint64 res : owned)
         if (!giveBackBorrowed(res, owner))
-            lockFile->unlock(res, owner);
+            m_lockFile->unlock(res, owner);
     std::erase_if(m_recordLocks, [&](const auto &l) { return l.second == owner; });
 }
 
-bool TableImpl::giveBackBorrowed(quint64 res, const void *owner) {
+bool TableSharing::giveBackBorrowed(quint64 res, const void *owner) {
     const auto it = std::find(m_borrowedLocks.begin(), m_borrowedLocks.end(), res);
-    if (it == m_borrowedLocks.end() || !lockFile->holds(res, owner))
+    if (it == m_borrowedLocks.end() || !m_lockFile->holds(res, owner))
         return false;
     m_borrowedLocks.erase(it);
-    lockFile->transfer(res, owner, &m_txnOwner);
+    m_lockFile->transfer(res, owner, &m_txnOwner);
     for (auto &l : m_recordLocks)
         if (l == std::make_pair(res, owner))
             l.second = &m_txnOwner;
     return true;
 }
 
-void TableImpl::claimRecord(const Bookmark &bookmark, const void *owner) {
-    if (!lockFile)
+void TableSharing::claimRecord(const Bookmark &bookmark, const void *owner, bool explicitTransaction) {
+    if (!m_lockFile)
         return;
-    const quint64 res = lock::recordResource(paths.db, bookmark);
-    if (owner && lockFile->holds(res, owner)) {
+    const quint64 res = lock::recordResource(m_db, bookmark);
+    if (owner && m_lockFile->holds(res, owner)) {
         std::erase(m_borrowedLocks, res); // written: the transaction keeps it
         if (explicitTransaction) {        // a changed record stays locked until the transaction ends
-            lockFile->transfer(res, owner, &m_txnOwner);
+            m_lockFile->transfer(res, owner, &m_txnOwner);
             for (auto &l : m_recordLocks)
                 if (l == std::make_pair(res, owner))
                     l.second = &m_txnOwner;
         }
         return;
     }
-    if (lockFile->holds(res, &m_txnOwner))
+    if (m_lockFile->holds(res, &m_txnOwner))
         return;
     lockRecord(bookmark, &m_txnOwner);
 }
@@ -543,54 +590,71 @@ void TableImpl::lockTable(bool write) {
     checkOpen();
     if (write)
         checkWritable();
-    if (!lockFile)
+    m_sharing.lockTable(write, [&] {
+        // The view must show what the others wrote before the lock.
+        quint32 counter = 0, records = 0;
+        if (!storage->active() && readDiskHeader(counter, records) &&
+            (counter != header.changeCounter || records != header.numRecords))
+            stale = true;
+    });
+}
+
+void TableSharing::lockTable(bool write, const std::function<void()> &afterWriteLock) {
+    if (!m_lockFile)
         return;
     const int wanted = std::max(m_tableLock, write ? 2 : 1);
     lock::Conflict conflict;
-    if (!lockFile->tryLock(resource(lock::TableRes), wanted == 2 ? lock::Mode::Exclusive : lock::Mode::Shared,
-                           this, &conflict))
+    if (!m_lockFile->tryLock(resource(lock::TableRes),
+                             wanted == 2 ? lock::Mode::Exclusive : lock::Mode::Shared, this, &conflict))
         raiseConflict(dbierr::FileLocked,
                       QStringLiteral("Tabulka %1 je uzamčena jinou tabulkou tohoto programu."),
                       QStringLiteral("Tabulka %1 je uzamčena uživatelem %2."), conflict);
     if (wanted == 2 && !m_holdsWrite) {
         try {
             acquireWrite();
-            // The view must show what the others wrote before the lock.
-            quint32 counter = 0, records = 0;
-            if (!storage->active() && readDiskHeader(counter, records) &&
-                (counter != header.changeCounter || records != header.numRecords))
-                stale = true;
+            afterWriteLock();
         } catch (...) {
             if (m_tableLock == 1)
-                lockFile->tryLock(resource(lock::TableRes), lock::Mode::Shared, this);
+                m_lockFile->tryLock(resource(lock::TableRes), lock::Mode::Shared, this);
             else
-                lockFile->unlock(resource(lock::TableRes), this);
+                m_lockFile->unlock(resource(lock::TableRes), this);
             throw;
         }
     }
     m_tableLock = wanted;
 }
 
-void TableImpl::unlockTable(bool write) {
-    if (!lockFile || m_tableLock == 0)
+void TableSharing::unlockTable(bool write, bool writing) {
+    if (!m_lockFile || m_tableLock == 0)
         return;
     if (write && m_tableLock == 2) {
         m_tableLock = 0;
-        lockFile->unlock(resource(lock::TableRes), this);
-        if (!storage || !storage->active())
+        m_lockFile->unlock(resource(lock::TableRes), this);
+        if (!writing)
             releaseWrite();
     } else if (!write && m_tableLock == 1) {
         m_tableLock = 0;
-        lockFile->unlock(resource(lock::TableRes), this);
+        m_lockFile->unlock(resource(lock::TableRes), this);
     }
 }
 
 void TableImpl::requireSoleUser() {
     checkWritable(true); // only a restructure asks
-    if (!lockFile || exclusiveOpen || m_soleUser)
+    if (!m_sharing.beginSoleUser())
         return;
+    try {
+        catchUp();
+    } catch (...) {
+        m_sharing.endSoleUser();
+        throw;
+    }
+}
+
+bool TableSharing::beginSoleUser() {
+    if (!m_lockFile || m_exclusiveOpen || m_soleUser)
+        return false;
     lock::Conflict conflict;
-    if (!lockFile->tryLock(resource(lock::OpenRes), lock::Mode::Exclusive, this, &conflict))
+    if (!m_lockFile->tryLock(resource(lock::OpenRes), lock::Mode::Exclusive, this, &conflict))
         raiseConflict(dbierr::NeedExclusive,
                       QStringLiteral("Tabulka %1 je otevřena ještě jinou tabulkou tohoto programu; "
                                      "operaci lze provést jen s výhradním přístupem."),
@@ -598,20 +662,15 @@ void TableImpl::requireSoleUser() {
                                      "výhradním přístupem."),
                       conflict);
     m_soleUser = true;
-    try {
-        catchUp();
-    } catch (...) {
-        endSoleUser();
-        throw;
-    }
+    return true;
 }
 
-void TableImpl::endSoleUser() noexcept {
+void TableSharing::endSoleUser() noexcept {
     if (!m_soleUser)
         return;
     m_soleUser = false;
-    if (lockFile)
-        lockFile->tryLock(resource(lock::OpenRes), lock::Mode::Shared, this);
+    if (m_lockFile)
+        m_lockFile->tryLock(resource(lock::OpenRes), lock::Mode::Shared, this);
 }
 
 } // namespace px

@@ -3,6 +3,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableImpl.h"
 
@@ -12,6 +13,16 @@
 #include <algorithm>
 
 namespace px {
+namespace {
+
+void emptyGroup(vfs::FileSystem &fs, const QString &group, bool sync) {
+    auto file = fs.open(group, vfs::OpenMode::ReadWrite);
+    file->truncate(0);
+    if (sync)
+        file->sync();
+}
+
+} // namespace
 
 TransactionGroup::TransactionGroup() = default;
 
@@ -101,17 +112,63 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         t.commitFinish(false);
         return;
     }
+    if (commitInOneFolder(writers))
+        return;
     vfs::FileSystem &fs = writers.front()->fs;
+    // Tables of a folder with several changed ones share its group journal (W20) when no table
+    // has spilled; the others keep their own journals. The super-journal names both.
+    bool spilled = false;
+    for (const auto &t : writers)
+        spilled = spilled || t->storage->journalWritten();
+    struct Folder {
+        QString group;
+        std::vector<std::shared_ptr<TableImpl>> tables;
+    };
+    std::vector<Folder> folders;
+    std::vector<std::shared_ptr<TableImpl>> alone;
+    if (!spilled) {
+        std::vector<std::pair<QString, std::vector<std::shared_ptr<TableImpl>>>> byFolder;
+        for (const auto &t : writers) {
+            const QString dir = QFileInfo(t->paths.db).absolutePath();
+            const auto it =
+                std::find_if(byFolder.begin(), byFolder.end(), [&](const auto &f) { return f.first == dir; });
+            if (it == byFolder.end())
+                byFolder.push_back({dir, {t}});
+            else
+                it->second.push_back(t);
+        }
+        for (auto &[dir, tables] : byFolder) {
+            const QString group = tables.front()->paths.group;
+            if (tables.size() > 1 && !Journal::groupInUse(fs, group))
+                folders.push_back({group, std::move(tables)});
+            else
+                alone.insert(alone.end(), tables.begin(), tables.end());
+        }
+    } else {
+        alone = writers;
+    }
     const QString super =
         writers.front()->paths.db +
         QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     QStringList journals;
-    for (const auto &t : writers)
+    for (const Folder &f : folders)
+        journals << f.group;
+    for (const auto &t : alone)
         journals << t->storage->journalPath();
     Journal::writeSuperJournal(fs, super, journals);
     bool removed = false;
     try {
-        for (const auto &t : writers)
+        for (const Folder &f : folders) {
+            std::vector<Journal::GroupMember> members;
+            for (const auto &t : f.tables) {
+                t->commitPrepareGroup();
+                members.push_back({t->paths.db, &t->storage->journal()});
+            }
+            Journal::writeGroup(fs, f.group, members, super);
+            for (const auto &t : f.tables)
+                t->storage->groupSign(f.group);
+        }
+        for (const auto &t : alone)
             t->commitPrepare(super);
         for (const auto &t : writers)
             t->commitWrite();
@@ -130,17 +187,97 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
             restored = restored && !t->broken;
         }
         if (restored) {
+            bool groupsLeft = false;
+            for (const Folder &f : folders) {
+                try {
+                    emptyGroup(fs, f.group, true);
+                } catch (...) {
+                    groupsLeft = true;
+                }
+            }
             try {
-                fs.remove(super);
+                fs.remove(super); // also makes a group journal left behind inert
             } catch (...) {
+                // A group journal that still asks for the restored pages: the tables refuse
+                // further changes until reopened, which finds nothing left to undo.
+                if (groupsLeft)
+                    for (const auto &t : writers)
+                        t->broken = true;
             }
         }
         throw;
     }
-    // Committed: a journal that cannot be emptied names a removed super-journal and is
-    // discarded when its table is next opened.
+    // Committed: a journal or group journal that cannot be emptied names a removed
+    // super-journal and is discarded when its table is next opened.
+    for (const Folder &f : folders) {
+        try {
+            emptyGroup(fs, f.group, false);
+        } catch (...) {
+        }
+    }
     for (const auto &t : writers)
         t->commitFinish(true);
+}
+
+bool TransactionGroup::commitInOneFolder(std::vector<std::shared_ptr<TableImpl>> &writers) {
+    // W20: tables of one folder whose original pages are all still in memory (no spill wrote
+    // a journal of its own) share one group journal beside the first of them.
+    TableImpl &lead = *writers.front();
+    vfs::FileSystem &fs = lead.fs;
+    const QString folder = QFileInfo(lead.paths.db).absolutePath();
+    for (const auto &t : writers)
+        if (&t->fs != &fs || QFileInfo(t->paths.db).absolutePath() != folder || t->storage->journalWritten())
+            return false;
+    const QString group = lead.paths.group;
+    if (Journal::groupInUse(fs, group))
+        return false; // still needed by tables of an earlier group that crashed
+    std::vector<Journal::GroupMember> members;
+    for (const auto &t : writers) {
+        t->commitPrepareGroup();
+        members.push_back({t->paths.db, &t->storage->journal()});
+    }
+    bool emptied = false;
+    try {
+        Journal::writeGroup(fs, group, members);
+        for (const auto &t : writers)
+            t->storage->groupSign(group);
+        for (const auto &t : writers)
+            t->commitWrite();
+        auto file = fs.open(group, vfs::OpenMode::ReadWrite);
+        file->truncate(0); // the moment of commit
+        emptied = true;
+        try {
+            file->sync();
+        } catch (const vfs::EInOutError &e) {
+            // As for the journal of one table (W5): the commit stays, the failed sync is logged.
+            qCWarning(lcParadox) << "commit of" << group << "not synced:" << e.Message();
+        }
+    } catch (...) {
+        if (emptied)
+            throw;
+        // Every member back as it was; only then the group journal may go, else the next
+        // opening of each table finishes the rollback from it.
+        bool restored = true;
+        for (const auto &t : writers) {
+            if (t->isOpen && t->writing())
+                t->rollbackInternal();
+            restored = restored && !t->broken;
+        }
+        if (restored) {
+            try {
+                emptyGroup(fs, group, true);
+            } catch (...) {
+                // The pages are back but the group journal still asks for them: the tables
+                // refuse further changes until reopened, which finds nothing left to undo.
+                for (const auto &t : writers)
+                    t->broken = true;
+            }
+        }
+        throw;
+    }
+    for (const auto &t : writers)
+        t->commitFinish(true);
+    return true;
 }
 
 } // namespace px

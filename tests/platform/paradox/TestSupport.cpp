@@ -169,4 +169,17 @@ void FaultyFileSystem::syncDir(const QString &dir) {
     checkAlive(dir);
 }
 
+px::TableDef documentHeadDef() {
+    px::TableDef def = makeDef({{"Cislo", px::FieldType::Long},
+                                {"Text", px::FieldType::Alpha, 30},
+                                {"Pozn", px::FieldType::Memo, 4}},
+                               1, 1);
+    def.secondary.push_back(makeIndex(QStringLiteral("ixText"), {1}));
+    return def;
+}
+
+px::TableDef documentTotalDef() {
+    return makeDef({{"Rada", px::FieldType::Alpha, 4}, {"Soucet", px::FieldType::Number}}, 1, 1);
+}
+
 } // namespace pxtest

@@ -29,6 +29,11 @@ px::TableDef makeDef(std::initializer_list<F> fields, int keyFields, int blockSi
 px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique = false,
                        bool descending = false, bool caseInsensitive = false);
 
+// Tables of an accounting document for the transaction tests: a head (number, text with a
+// secondary index ixText, memo) and the totals of a series (series, sum).
+px::TableDef documentHeadDef();
+px::TableDef documentTotalDef();
+
 // Every row of the table in the order of an index, one line per row, fields separated by '|',
 // blanks as "<null>".
 QStringList dump(px::Table &table, const QString &index = QString());

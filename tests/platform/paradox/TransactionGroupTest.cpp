@@ -19,17 +19,6 @@ using namespace pxtest;
 
 namespace {
 
-TableDef headDef() {
-    TableDef def = makeDef(
-        {{"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 30}, {"Pozn", FieldType::Memo, 4}}, 1, 1);
-    def.secondary.push_back(makeIndex(QStringLiteral("ixText"), {1}));
-    return def;
-}
-
-TableDef totalDef() {
-    return makeDef({{"Rada", FieldType::Alpha, 4}, {"Soucet", FieldType::Number}}, 1, 1);
-}
-
 void addDocument(Table &head, Table &total, int number) {
     Record h = head.newRecord();
     h.setValue(0, number);
@@ -64,8 +53,8 @@ protected:
     void SetUp() override {
         QDir(dir.path()).mkpath(QStringLiteral("C"));
         QDir(dir.path()).mkpath(QStringLiteral("L"));
-        auto head = Table::create(headPath(dir.path()), headDef());
-        auto total = Table::create(totalPath(dir.path()), totalDef());
+        auto head = Table::create(headPath(dir.path()), documentHeadDef());
+        auto total = Table::create(totalPath(dir.path()), documentTotalDef());
         for (int i = 1; i <= 40; ++i) {
             Record h = head->newRecord();
             h.setValue(0, i);

@@ -197,15 +197,19 @@ struct GroupFile {
     std::vector<Member> members;
     std::vector<Image> images;
     std::vector<bool> done;
-    QString super; // the super-journal of a transaction over several folders, as written
     quint32 trailerCrc = 0;
     qint64 end = 0; // where the next 'D' goes
 
-    int memberOf(const QString &dbPath) const {
+    // The member that is the table at `dbPath` (names are relative to the group journal's
+    // folder); -1 when none.
+    int memberOf(vfs::FileSystem &fs, const QString &groupPath, const QString &dbPath) const {
         const QString name = QFileInfo(dbPath).fileName();
-        for (std::size_t i = 0; i < members.size(); ++i)
-            if (members[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const QString member = resolveName(groupPath, members[i].name);
+            if (QFileInfo(member).fileName().compare(name, Qt::CaseInsensitive) == 0 &&
+                (QFileInfo(member).path() == QFileInfo(dbPath).path() || sameFile(fs, member, dbPath)))
                 return int(i);
+        }
         return -1;
     }
     bool needs(int member) const { return complete && member >= 0 && !done[std::size_t(member)]; }
@@ -254,18 +258,7 @@ GroupFile parseGroup(const QByteArray &data) {
     at += 4;
     const qint64 segmentStart = at;
     quint32 entries = 0;
-    while (at < size && (p[at] == 'E' || p[at] == 'M')) {
-        if (p[at] == 'M') {
-            if (at + 5 > size)
-                return g;
-            const quint32 len = codec::le32(p + at + 1);
-            if (qint64(len) > size - (at + 5))
-                return g;
-            g.super = QString::fromUtf8(p + at + 5, qsizetype(len));
-            at += 5 + len;
-            ++entries;
-            continue;
-        }
+    while (at < size && p[at] == 'E') {
         if (at + 1 + 2 + 1 + 8 + 4 > size)
             return g;
         const int member = quint8(p[at + 1]) | (quint8(p[at + 2]) << 8);
@@ -541,12 +534,6 @@ void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const 
 
 bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal) {
     const QByteArray data = readOther(fs, journalPath, qint64(1) << 31);
-    if (data.startsWith(QByteArray(kGroupMagic, 16))) {
-        const GroupFile g = parseGroup(data);
-        return g.complete && !g.super.isEmpty() &&
-               std::find(g.done.begin(), g.done.end(), false) != g.done.end() &&
-               sameFile(fs, resolveName(journalPath, g.super), superJournal);
-    }
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
     int segments = 0;
@@ -556,30 +543,36 @@ bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const 
     return sameFile(fs, resolveName(journalPath, super), superJournal);
 }
 
-void Journal::writeGroupSign(const QString &groupJournal) {
+void Journal::writeGroupSign(const QString &groupJournal, bool sync) {
     QByteArray out;
     appendHeader(out, m_dbSize, m_mbSize);
     const qsizetype segmentStart = out.size();
-    appendNamed(out, 'G', QFileInfo(groupJournal).fileName());
+    appendNamed(out, 'G', relativeName(m_path, groupJournal));
     appendTrailer(out, segmentStart, 1);
-    // Not synced: it only tells the readers of this process's machine that the files are being
-    // written; after a power failure the opening finds the group journal itself (W20).
+    // Beside the group journal it only tells readers that the files are being written, and
+    // after a power failure the opening finds the group journal itself; in another folder it is
+    // the way there and is synced (W20).
     m_file.reset();
+    const bool created = sync && !m_fs.exists(m_path);
     m_file = m_fs.open(m_path, vfs::OpenMode::Truncate);
     m_file->writeAt(0, out.constData(), out.size());
+    if (sync) {
+        m_file->sync();
+        if (created)
+            m_fs.syncDir(QFileInfo(m_path).path());
+    }
     m_end = out.size();
     for (auto &entry : m_images)
         entry.second.inFile = true;
     m_written = true;
 }
 
-void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members,
-                         const QString &superJournal) {
+void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members) {
     QByteArray out;
     out.append(kGroupMagic, 16);
     putLe32(out, quint32(members.size()));
     for (const GroupMember &m : members) {
-        const QByteArray name = QFileInfo(m.dbPath).fileName().toUtf8();
+        const QByteArray name = relativeName(path, m.dbPath).toUtf8();
         putLe32(out, quint32(name.size()));
         out.append(name);
         putLe64(out, quint64(m.journal->m_dbSize));
@@ -589,9 +582,8 @@ void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::ve
     const qsizetype segmentStart = out.size();
     quint32 count = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
+        // Every image: none of a member's went to a file of its own in this transaction.
         for (const auto &[key, image] : members[i].journal->m_images) {
-            if (image.inFile)
-                continue;
             out.append('E');
             out.append(char(i & 0xFF));
             out.append(char((i >> 8) & 0xFF));
@@ -601,10 +593,6 @@ void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::ve
             out.append(image.bytes);
             ++count;
         }
-    }
-    if (!superJournal.isEmpty()) {
-        appendNamed(out, 'M', relativeName(path, superJournal));
-        ++count;
     }
     appendTrailer(out, segmentStart, count);
     const bool created = !fs.exists(path);
@@ -619,10 +607,7 @@ bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
     if (fs.sizeOf(path) <= 0)
         return false;
     const GroupFile g = parseGroup(readOther(fs, path, qint64(1) << 31));
-    if (!g.complete || std::find(g.done.begin(), g.done.end(), false) == g.done.end())
-        return false;
-    const QString super = resolveName(path, g.super);
-    return super.isEmpty() || fs.exists(super);
+    return g.complete && std::find(g.done.begin(), g.done.end(), false) != g.done.end();
 }
 
 QString Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
@@ -648,7 +633,7 @@ QStringList Journal::hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath
             continue;
         const GroupFile g = parseGroup(readOther(fs, path, qint64(1) << 31));
         // The table's own group journal left incomplete by a crash is emptied by its recovery.
-        if (g.needs(g.memberOf(dbPath)) ||
+        if (g.needs(g.memberOf(fs, path, dbPath)) ||
             (!g.complete && name.compare(db.fileName() + QStringLiteral("-group"), Qt::CaseInsensitive) == 0))
             out << path;
     }
@@ -671,17 +656,7 @@ bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, 
         }
         return false;
     }
-    const QString super = resolveName(groupPath, g.super);
-    if (!super.isEmpty() && !fs.exists(super)) {
-        // Committed (W15): the super-journal is gone; what is left is only not yet emptied.
-        if (!readOnly) {
-            auto file = fs.open(groupPath, vfs::OpenMode::ReadWrite);
-            file->truncate(0);
-            file->sync();
-        }
-        return false;
-    }
-    const int member = g.memberOf(dbPath);
+    const int member = g.memberOf(fs, groupPath, dbPath);
     if (!g.needs(member))
         return false;
     if (readOnly)
@@ -721,9 +696,6 @@ bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, 
         file->writeAt(g.end, done.constData(), done.size());
     }
     file->sync();
-    // The super-journal goes with the last of its tables that is rolled back (W16).
-    if (last && !super.isEmpty())
-        removeSuperIfFinished(fs, super);
     return true;
 }
 

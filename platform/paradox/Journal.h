@@ -18,18 +18,18 @@
 // gone belongs to a committed transaction and is discarded; one whose super-journal exists is
 // rolled back like any other.
 //
-// A transaction over several tables of one folder keeps the original pages of all of them in
-// one group journal beside its first table (NAME.DB-group, W20 of Table.h): header = magic
+// A transaction over several tables keeps the original pages of all of them in one group
+// journal beside its first table (NAME.DB-group, W20 of Table.h): header = magic
 // "VarnelPxGroup001" (16 bytes), u32 number of members, per member u32 length + the member's
-// .DB file name (UTF-8, in the group journal's folder) + u64 original .DB length + u64 original
-// .MB length (all ones: no .MB), then u32 CRC-32 of the header. One segment follows: entries
-// 'E', u16 member, u8 file, u64 offset, u32 length, bytes, closed by 'T', u32 number of entries,
-// u32 CRC-32 of the entries; a transaction over several folders adds an entry 'M' naming its
-// super-journal, as in a table's journal. After it, the recovery of each member appends 'D', u16 member, u32
-// CRC-32 of the segment's trailer and the member number: that member is rolled back. Each
-// member's own journal then holds only a segment with an entry 'G', u32 length, the group
-// journal's file name: a sign for the readers of the table that its files are in the middle of
-// a write. Emptying the group journal is the moment of commit.
+// .DB path relative to the group journal's folder (UTF-8; a bare file name lies in it) + u64
+// original .DB length + u64 original .MB length (all ones: no .MB), then u32 CRC-32 of the
+// header. One segment follows: entries 'E', u16 member, u8 file, u64 offset, u32 length, bytes,
+// closed by 'T', u32 number of entries, u32 CRC-32 of the entries. After it, the recovery of
+// each member appends 'D', u16 member, u32 CRC-32 of the segment's trailer and the member
+// number: that member is rolled back. Each member's own journal then holds only a segment with
+// an entry 'G', u32 length, the group journal's path relative to the journal's folder: a sign
+// for the readers of the table that its files are in the middle of a write. Emptying the group
+// journal is the moment of commit.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -63,7 +63,9 @@ public:
     bool written() const { return m_written; }
     // A member of a group commit (W20): the original images went to the group journal; this
     // journal gets only the segment naming it (not synced), and the images count as written.
-    void writeGroupSign(const QString &groupJournal);
+    // sync: the table lies in another folder than the group journal (the sign is then the only
+    // way from the table to its pages).
+    void writeGroupSign(const QString &groupJournal, bool sync);
     // Ends the transaction: the file is emptied (W5), and synced when asked.
     void finish(bool sync = false);
     // Removes the file (table closed), unless it still holds images of a transaction that was
@@ -99,13 +101,11 @@ public:
     // Group journals (W20). One table's part of a group commit.
     struct GroupMember {
         QString dbPath;
-        const Journal *journal; // its images not yet in a file
+        const Journal *journal; // its images, none of them written to its own journal
     };
     // Writes the group journal of these members at `path` and syncs it (and its folder when the
     // file is new).
-    // A non-empty `superJournal` adds its 'M' entry (tables in several folders, W15).
-    static void writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members,
-                           const QString &superJournal = QString());
+    static void writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members);
     // Whether a group journal still holds pages of a table not yet rolled back (an incomplete
     // one was never followed by writes and is not in use).
     static bool groupInUse(vfs::FileSystem &fs, const QString &path);

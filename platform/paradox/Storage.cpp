@@ -266,8 +266,8 @@ void Storage::prepareGroupCommit() {
     startWriting();
 }
 
-void Storage::groupSign(const QString &groupJournal) {
-    m_journal.writeGroupSign(groupJournal);
+void Storage::groupSign(const QString &groupJournal, bool sync) {
+    m_journal.writeGroupSign(groupJournal, sync && m_sync);
     m_spilled = true; // a rollback now writes the original pages back
 }
 

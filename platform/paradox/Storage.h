@@ -93,7 +93,8 @@ public:
     // begun; its original pages go to the group journal (journal()), then groupSign() marks
     // its own journal.
     void prepareGroupCommit();
-    void groupSign(const QString &groupJournal);
+    // sync: the table lies in another folder than the group journal.
+    void groupSign(const QString &groupJournal, bool sync);
     const Journal &journal() const { return m_journal; }
     // Whether this transaction wrote its journal already (a spill).
     bool journalWritten() const { return m_journal.written(); }

@@ -116,17 +116,16 @@
 //     transaction is rolled back (W8). Nothing is written into the file now at the path.
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
-//     once) whose tables lie in several folders, or of which a table has spilled (W20 otherwise),
-//     writes a super-journal (each folder with several changed tables and no spill takes part
-//     through its group journal, W20, which the super-journal names and which names it in turn) beside its
-//     first changed table naming the member journals, each relative to the super-journal's folder; each
-//     member journal's 'M' entry names the super-journal relative to the journal's folder. Removing the
-//     super-journal (and syncing its folder) is the moment of commit. Recovery resolves both names against
-//     the folder the tables are opened in now, so a second mount point, a moved folder or a symbolic link
-//     recovers the same way. A journal is read for recovery only under its table's write lock
-//     (W13); the members' journals that a recovery looks at to decide about the super-journal
-//     may vanish meanwhile (another station finished that member) and then count as finished.
-//     A journal with content is removed only by the recovery, never by a close.
+//     once) of which a table has spilled, or whose first table's group journal is still needed
+//     (W20 otherwise), writes a super-journal beside its first changed table naming the member
+//     journals, each relative to the super-journal's folder; each member journal's 'M' entry
+//     names the super-journal relative to the journal's folder. Removing the super-journal (and
+//     syncing its folder) is the moment of commit. Recovery resolves both names against the
+//     folder the tables are opened in now, so a second mount point, a moved folder or a symbolic
+//     link recovers the same way. A journal is read for recovery only under its table's write
+//     lock (W13); the members' journals that a recovery looks at to decide about the
+//     super-journal may vanish meanwhile (another station finished that member) and then count
+//     as finished. A journal with content is removed only by the recovery, never by a close.
 // W16 Every super-journal goes: at commit; at rollback once every member is restored; at
 //     recovery with the last member rolled back; and one left by a crashed or failed commit
 //     that no member journal names is removed by the next opening of its first table while no
@@ -143,30 +142,27 @@
 //     start when it met another program's commit; the last time it holds ReadRes shared on all
 //     its tables at once (all or none, waiting while a writer writes), after bringing each view
 //     up to date, so no commit can reach the files until it ends (Table::ReadHold).
-// W20 A transaction over several tables of one folder whose changed pages are all still in
-//     memory, and whose first table's group journal NAME.DB-group is empty or absent, commits
-//     through that group journal: (1) the original images of every table (with each table's
-//     original .DB and .MB lengths) are written to it as one segment and synced, the folder
-//     synced when the file is new; (2) each table's own journal gets a segment that only names
-//     the group journal (not synced: it tells readers of the live files that a write is under
-//     way, W13); (3) the tables' pages are written and synced (W4); (4) the group journal is
+// W20 A transaction over several tables whose changed pages are all still in memory, and whose
+//     first table's group journal NAME.DB-group is not still needed, commits through that group
+//     journal: (1) the original images of every table (with each table's original .DB and .MB
+//     lengths, and its .DB path relative to the group journal's folder) are written to it as one
+//     segment and synced, the folder synced when the file is new; (2) each table's own journal
+//     gets a segment that only names the group journal: a sign for readers of the live files
+//     that a write is under way (W13), synced only for a table in another folder than the group
+//     journal; (3) the tables' pages are written and synced (W4); (4) the group journal is
 //     emptied (truncated) and synced: the moment of commit (a failed sync of it is logged, as in
 //     W5); (5) the tables' journals are emptied without a sync. Before (4) a failure the process
 //     survives rolls every table back (W8) and then empties the group journal; when that cannot
 //     be done the tables refuse further use until reopened. Recovery, under the table's write
-//     lock and the group journal's own lock (GroupRes of its first table): a group journal with
-//     a complete segment that lists the table and holds no done record for it has the table's
-//     original images written back, its files cut to their original lengths and synced, then a
-//     done record appended (synced), or the group journal emptied (synced) when it was the last
-//     table. The group journal is found through the sign in the table's journal and, at opening,
-//     by looking at every NAME.DB-group of the folder (a power failure may have lost the sign).
-//     One with an incomplete segment was never followed by writes and is emptied. As the part of
-//     a transaction over several folders (W15) the group journal's segment also names the
-//     super-journal; removing that is then the moment of commit, after which the group journal
-//     is emptied without a sync (one that names a removed super-journal is committed and is
-//     emptied by the next recovery that finds it), and the super-journal goes at a recovery only
-//     once no group journal or journal names it. An empty group journal goes when its table
-//     closes or is deleted; one still needed stays.
+//     lock and the group journal's own lock (GroupRes of its first table, in that table's lock
+//     file): a group journal with a complete segment that lists the table and holds no done
+//     record for it has the table's original images written back, its files cut to their
+//     original lengths and synced, then a done record appended (synced), or the group journal
+//     emptied (synced) when it was the last table. The group journal is found through the sign
+//     in the table's journal and, at opening, by looking at every NAME.DB-group of the table's
+//     folder (a power failure may have lost an unsynced sign). One with an incomplete segment
+//     was never followed by writes and is emptied by its first table's recovery. An empty group
+//     journal goes when its table closes or is deleted; one still needed stays.
 //
 // Bookmarks have a stable byte form that survives closing and reopening the table:
 //   keyed table:   the raw primary-key bytes of the record (the key fields as stored);

@@ -449,10 +449,14 @@ void TableSharing::withGroupLock(const QString &leadDb, const std::function<void
         body();
         return;
     }
-    // One recovery at a time works on a group journal: each marks its table done in it.
+    // One recovery at a time works on a group journal: each marks its table done in it. The lock
+    // lies in the lock file of the group journal's folder.
+    const std::shared_ptr<lock::LockFile> file = QFileInfo(leadDb).path() == QFileInfo(m_db).path()
+                                                     ? m_lockFile
+                                                     : lock::LockFile::open(lockFileOf(leadDb));
     const quint64 res = lock::tableResource(leadDb, lock::GroupRes);
     lock::Conflict conflict;
-    if (!m_lockFile->lock(res, lock::Mode::Exclusive, this, lock::waitMilliseconds(), &conflict))
+    if (!file->lock(res, lock::Mode::Exclusive, this, lock::waitMilliseconds(), &conflict))
         raiseConflict(
             dbierr::TableBusy,
             QStringLiteral("Tabulku %1 právě obnovuje po havárii uživatel %2; zkuste to prosím znovu."),
@@ -460,10 +464,10 @@ void TableSharing::withGroupLock(const QString &leadDb, const std::function<void
     try {
         body();
     } catch (...) {
-        m_lockFile->unlock(res, this);
+        file->unlock(res, this);
         throw;
     }
-    m_lockFile->unlock(res, this);
+    file->unlock(res, this);
 }
 
 bool TableSharing::holdOffWriters() {

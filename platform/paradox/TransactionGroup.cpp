@@ -27,8 +27,14 @@ void emptyGroup(vfs::FileSystem &fs, const QString &group, bool sync) {
 TransactionGroup::TransactionGroup() = default;
 
 TransactionGroup::~TransactionGroup() {
-    if (m_active)
+    if (!m_active)
+        return;
+    try {
         rollback();
+    } catch (const std::exception &) {
+        // The tables that could not be restored refuse further use; the journals stay and
+        // roll them back when they are next opened (W8).
+    }
 }
 
 void TransactionGroup::add(Table &table) {
@@ -112,63 +118,19 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         t.commitFinish(false);
         return;
     }
-    if (commitInOneFolder(writers))
+    if (commitThroughGroup(writers))
         return;
     vfs::FileSystem &fs = writers.front()->fs;
-    // Tables of a folder with several changed ones share its group journal (W20) when no table
-    // has spilled; the others keep their own journals. The super-journal names both.
-    bool spilled = false;
-    for (const auto &t : writers)
-        spilled = spilled || t->storage->journalWritten();
-    struct Folder {
-        QString group;
-        std::vector<std::shared_ptr<TableImpl>> tables;
-    };
-    std::vector<Folder> folders;
-    std::vector<std::shared_ptr<TableImpl>> alone;
-    if (!spilled) {
-        std::vector<std::pair<QString, std::vector<std::shared_ptr<TableImpl>>>> byFolder;
-        for (const auto &t : writers) {
-            const QString dir = QFileInfo(t->paths.db).absolutePath();
-            const auto it =
-                std::find_if(byFolder.begin(), byFolder.end(), [&](const auto &f) { return f.first == dir; });
-            if (it == byFolder.end())
-                byFolder.push_back({dir, {t}});
-            else
-                it->second.push_back(t);
-        }
-        for (auto &[dir, tables] : byFolder) {
-            const QString group = tables.front()->paths.group;
-            if (tables.size() > 1 && !Journal::groupInUse(fs, group))
-                folders.push_back({group, std::move(tables)});
-            else
-                alone.insert(alone.end(), tables.begin(), tables.end());
-        }
-    } else {
-        alone = writers;
-    }
     const QString super =
         writers.front()->paths.db +
         QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     QStringList journals;
-    for (const Folder &f : folders)
-        journals << f.group;
-    for (const auto &t : alone)
+    for (const auto &t : writers)
         journals << t->storage->journalPath();
     Journal::writeSuperJournal(fs, super, journals);
     bool removed = false;
     try {
-        for (const Folder &f : folders) {
-            std::vector<Journal::GroupMember> members;
-            for (const auto &t : f.tables) {
-                t->commitPrepareGroup();
-                members.push_back({t->paths.db, &t->storage->journal()});
-            }
-            Journal::writeGroup(fs, f.group, members, super);
-            for (const auto &t : f.tables)
-                t->storage->groupSign(f.group);
-        }
-        for (const auto &t : alone)
+        for (const auto &t : writers)
             t->commitPrepare(super);
         for (const auto &t : writers)
             t->commitWrite();
@@ -187,46 +149,26 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
             restored = restored && !t->broken;
         }
         if (restored) {
-            bool groupsLeft = false;
-            for (const Folder &f : folders) {
-                try {
-                    emptyGroup(fs, f.group, true);
-                } catch (...) {
-                    groupsLeft = true;
-                }
-            }
             try {
-                fs.remove(super); // also makes a group journal left behind inert
+                fs.remove(super);
             } catch (...) {
-                // A group journal that still asks for the restored pages: the tables refuse
-                // further changes until reopened, which finds nothing left to undo.
-                if (groupsLeft)
-                    for (const auto &t : writers)
-                        t->broken = true;
             }
         }
         throw;
     }
-    // Committed: a journal or group journal that cannot be emptied names a removed
-    // super-journal and is discarded when its table is next opened.
-    for (const Folder &f : folders) {
-        try {
-            emptyGroup(fs, f.group, false);
-        } catch (...) {
-        }
-    }
+    // Committed: a journal that cannot be emptied names a removed super-journal and is
+    // discarded when its table is next opened.
     for (const auto &t : writers)
         t->commitFinish(true);
 }
 
-bool TransactionGroup::commitInOneFolder(std::vector<std::shared_ptr<TableImpl>> &writers) {
-    // W20: tables of one folder whose original pages are all still in memory (no spill wrote
-    // a journal of its own) share one group journal beside the first of them.
+bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers) {
+    // W20: tables whose original pages are all still in memory (no spill wrote a journal of its
+    // own) share one group journal beside the first of them.
     TableImpl &lead = *writers.front();
     vfs::FileSystem &fs = lead.fs;
-    const QString folder = QFileInfo(lead.paths.db).absolutePath();
     for (const auto &t : writers)
-        if (&t->fs != &fs || QFileInfo(t->paths.db).absolutePath() != folder || t->storage->journalWritten())
+        if (&t->fs != &fs || t->storage->journalWritten())
             return false;
     const QString group = lead.paths.group;
     if (Journal::groupInUse(fs, group))
@@ -238,9 +180,17 @@ bool TransactionGroup::commitInOneFolder(std::vector<std::shared_ptr<TableImpl>>
     }
     bool emptied = false;
     try {
+        // A table in another folder is found from its sign only: the sign is on the disk before
+        // the group journal (naming a group journal that does not list it yet is harmless).
+        const QString folder = QFileInfo(group).path();
+        const auto outside = [&](const auto &t) { return QFileInfo(t->paths.db).path() != folder; };
+        for (const auto &t : writers)
+            if (outside(t))
+                t->storage->groupSign(group, true);
         Journal::writeGroup(fs, group, members);
         for (const auto &t : writers)
-            t->storage->groupSign(group);
+            if (!outside(t))
+                t->storage->groupSign(group, false);
         for (const auto &t : writers)
             t->commitWrite();
         auto file = fs.open(group, vfs::OpenMode::ReadWrite);

@@ -3,17 +3,20 @@
 // table belongs to it, is seen at once by this process, and is committed or rolled back with
 // all the others.
 //
-// Commit of more than one changed table of one folder: one group journal beside the first table
-// holds the original pages of all of them (synced); each table's journal gets a sign naming it;
-// the tables' pages are written and synced; emptying the group journal (synced) is the moment of
-// commit (W20 of Table.h).
+// Commit of more than one changed table: one group journal beside the first table holds the
+// original pages of all of them (synced); each table's journal gets a sign naming it (synced for
+// a table in another folder); the tables' pages are written and synced; emptying the group
+// journal (synced) is the moment of commit (W20 of Table.h).
 //
-// Commit of changed tables in several folders (or after a spill): a super-journal naming the tables' journals
-// is written and synced next to the first table; each table's journal gets its original pages and a reference
-// to the super-journal (synced); the tables' pages are written and synced; removing the super-journal is the
-// moment of commit; then the journals are emptied. A crash before that moment rolls every table back when it
-// is next opened, a crash after it keeps every change (Journal.h). A commit of one changed table is that
-// table's own commit.
+// After a spill (a table wrote its own journal already), or while the first table's group
+// journal is still needed after a crash: a super-journal naming the tables' journals is written
+// and synced next to the first table; each table's journal gets its original pages and a
+// reference to the super-journal (synced); the tables' pages are written and synced; removing
+// the super-journal is the moment of commit; then the journals are emptied (W15).
+//
+// Either way a crash before the moment of commit rolls every table back when it is next opened,
+// a crash after it keeps every change (Journal.h). A commit of one changed table is that table's
+// own commit.
 //
 // A failed write of a member rolls that table back at once (write rule W8) and dooms the group:
 // further changes are refused and commit() rolls everything back and raises. Closing a member
@@ -56,8 +59,8 @@ public:
 private:
     void end() noexcept;
     void commitAll(std::vector<std::shared_ptr<TableImpl>> &writers);
-    // The commit of tables of one folder through a group journal; false: not possible here.
-    bool commitInOneFolder(std::vector<std::shared_ptr<TableImpl>> &writers);
+    // The commit through a group journal (W20); false: not possible here.
+    bool commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers);
 
     std::vector<std::shared_ptr<TableImpl>> m_members;
     bool m_active = true;

@@ -1,7 +1,9 @@
 // A transaction over several tables in two folders (as over two databases): committed all at
 // once (a crash at any write or sync leaves every table old or every table new, also when the
 // folders are next reached under another path), rolled back all at once, also after a failed
-// write in the middle; the commit marks reach the disk; no super-journal stays behind.
+// write in the middle; the commit marks reach the disk; no super-journal stays behind. The
+// group journal's way is tested on its own (GroupJournalTest); with a small cache the tables
+// spill and these tests take the super-journal's way.
 
 #include "TestSupport.h"
 
@@ -96,7 +98,8 @@ protected:
             writeFile(path(name), bytes);
     }
     // Documents 100..119 in one transaction of both tables, the folders reached through `root`.
-    void run(vfs::FileSystem *fs, qint64 cache = 32 * 1024 * 1024, QString root = QString()) {
+    void run(vfs::FileSystem *fs, qint64 cache = 32 * 1024 * 1024, QString root = QString(),
+             int documents = 20) {
         if (root.isEmpty())
             root = dir.path();
         OpenOptions o;
@@ -107,10 +110,13 @@ protected:
         TransactionGroup group;
         group.add(*head);
         group.add(*total);
-        for (int n = 100; n < 120; ++n)
+        for (int n = 100; n < 100 + documents; ++n)
             addDocument(*head, *total, n);
         group.commit();
     }
+    // Enough documents for the smallest cache to write pages before the commit (a spill): the
+    // commit then takes the super-journal's way.
+    void runSpilled(vfs::FileSystem *fs) { run(fs, 16 * 1024, QString(), 400); }
 
     std::map<QString, QByteArray> original;
     QStringList oldState;
@@ -155,6 +161,41 @@ TEST_F(TransactionGroupTest, CrashAtAnyWriteOrSyncLeavesBothTablesOldOrBothNewUn
             ASSERT_LT(failAt, 3000);
         }
         EXPECT_TRUE(sawOld);
+    }
+}
+
+TEST_F(TransactionGroupTest, ASpilledTransactionCrashingAnywhereLeavesBothTablesOldOrBothNew) {
+    // The super-journal's way: every table wrote pages before the commit. A crash at every
+    // n-th write or sync (the run is long) leaves the tables old or new together.
+    restore();
+    runSpilled(nullptr);
+    const QStringList newState = state(dir.path());
+    int writes = 0, syncs = 0;
+    {
+        restore();
+        FaultyFileSystem counting;
+        runSpilled(&counting);
+        writes = counting.writes;
+        syncs = counting.syncs;
+        ASSERT_TRUE(counting.log.indexOf(QRegularExpression(QStringLiteral("remove .*-mj.*"))) >= 0);
+    }
+    for (const bool failSyncs : {false, true}) {
+        const int total = failSyncs ? syncs : writes;
+        for (int failAt = 1; failAt <= total; failAt += std::max(1, total / 60)) {
+            restore();
+            FaultyFileSystem faulty;
+            (failSyncs ? faulty.failSync : faulty.failWrite) = failAt;
+            bool committed = false;
+            try {
+                runSpilled(&faulty);
+                committed = true;
+            } catch (const EDBEngineError &) {
+            }
+            FaultyFileSystem restarted;
+            const QStringList now = state(dir.path(), &restarted);
+            EXPECT_EQ(leftovers(), QStringList()) << (failSyncs ? "sync " : "write ") << failAt;
+            EXPECT_EQ(now, committed ? newState : oldState) << (failSyncs ? "sync " : "write ") << failAt;
+        }
     }
 }
 
@@ -261,17 +302,28 @@ TEST_F(TransactionGroupTest, TheMarkOfACommitIsOnTheDiskWhenTheCommitReturns) {
         EXPECT_TRUE(ops.mid(emptied).contains(QStringLiteral("sync ") + journal))
             << ops.join(u'\n').toStdString();
     }
-    // Several tables: the removed super-journal marks the commit; its folder is synced.
+    // Several tables: the emptied group journal marks the commit, and is synced.
+    {
+        FaultyFileSystem disk;
+        OpenOptions o;
+        o.fileSystem = &disk;
+        auto head = Table::open(headPath(dir.path()), o);
+        auto total = Table::open(totalPath(dir.path()), o);
+        TransactionGroup group;
+        group.add(*head);
+        group.add(*total);
+        addDocument(*head, *total, 501);
+        group.commit();
+        const QString groupJournal = headPath(dir.path()) + QStringLiteral("-group");
+        const qsizetype emptied = disk.log.lastIndexOf(QStringLiteral("truncate %1 0").arg(groupJournal));
+        ASSERT_GE(emptied, 0) << disk.log.join(u'\n').toStdString();
+        EXPECT_TRUE(disk.log.mid(emptied).contains(QStringLiteral("sync ") + groupJournal))
+            << disk.log.join(u'\n').toStdString();
+    }
+    // Several tables after a spill: the removed super-journal marks the commit; its folder is
+    // synced.
     FaultyFileSystem disk;
-    OpenOptions o;
-    o.fileSystem = &disk;
-    auto head = Table::open(headPath(dir.path()), o);
-    auto total = Table::open(totalPath(dir.path()), o);
-    TransactionGroup group;
-    group.add(*head);
-    group.add(*total);
-    addDocument(*head, *total, 501);
-    group.commit();
+    runSpilled(&disk);
     const qsizetype removed = disk.log.indexOf(QRegularExpression(QStringLiteral("remove .*-mj.*")));
     ASSERT_GE(removed, 0) << disk.log.join(u'\n').toStdString();
     EXPECT_TRUE(disk.log.mid(removed).contains(QStringLiteral("syncdir ") + path(QStringLiteral("C"))))
@@ -279,7 +331,8 @@ TEST_F(TransactionGroupTest, TheMarkOfACommitIsOnTheDiskWhenTheCommitReturns) {
 }
 
 TEST_F(TransactionGroupTest, RecoveryGoesOnWhenAnotherStationFinishesTheSameTransactionMeanwhile) {
-    // A crash at the moment of commit: both journals roll back and name the super-journal.
+    // A crash at the moment of commit of a transaction that spilled: both journals roll back
+    // and name the super-journal.
     {
         FaultyFileSystem faulty;
         faulty.before = [&](const QString &op) {
@@ -288,7 +341,7 @@ TEST_F(TransactionGroupTest, RecoveryGoesOnWhenAnotherStationFinishesTheSameTran
                 faulty.checkAlive(op);
             }
         };
-        EXPECT_THROW(run(&faulty), EDBEngineError);
+        EXPECT_THROW(runSpilled(&faulty), EDBEngineError);
     }
     // The head table's recovery reads the other table's journal just when another station has
     // finished recovering that table and removed it.
@@ -316,7 +369,7 @@ TEST_F(TransactionGroupTest, ASuperJournalThatCannotBeWrittenIsRemovedAtOnce) {
         if (op.startsWith(QLatin1String("write ")) && op.contains(QLatin1String("-mj")))
             throw vfs::EInOutError(QStringLiteral("disk full"), op, ENOSPC);
     };
-    EXPECT_THROW(run(&full), EDBEngineError);
+    EXPECT_THROW(runSpilled(&full), EDBEngineError);
     EXPECT_EQ(leftovers(), QStringList());
     EXPECT_EQ(state(dir.path()), oldState);
 }

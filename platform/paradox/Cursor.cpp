@@ -122,7 +122,7 @@ void CursorState::computeRange() {
     hi = std::max(hi, lo);
 }
 
-void CursorState::setOn(qint64 p) {
+void CursorState::setOn(qint64 p, const Slot *known) {
     // Everything is read first and assigned after, so that a read that finds the view stale
     // leaves the cursor as it was. The record's block is read with the move: a view of files
     // another program changed meanwhile is found (and the move repeated) now, not when the
@@ -132,7 +132,7 @@ void CursorState::setOn(qint64 p) {
     SecondaryIndex *ix = index();
     QByteArray newKey = ix ? keyAt(p) : QByteArray();
     QByteArray newPrimary = ix ? ix->primaryKey(toIndexOrder(p)) : primaryKey;
-    const Slot s = slotAt(p);
+    const Slot s = known ? *known : slotAt(p);
     RecordView record = t->viewAt(s);
     slot = s;
     slotPos = p;
@@ -315,6 +315,19 @@ bool Cursor::seek(const KeyValues &key, SeekMode mode) {
             raise(err::NotIndexed, QStringLiteral("Tabulka %1 nemá primární klíč; hledat podle klíče nelze.")
                                        .arg(shownName(d->t->paths.db)));
         const QByteArray prefix = d->codec->fromValues(key);
+        if (mode == SeekMode::Exact && !d->secondary) {
+            // The primary index's search gives the record's place and whether it matches: the
+            // record is neither searched for again nor its key looked up once more.
+            bool matches = false;
+            const Slot s = d->t->primaryBound(prefix, false, &matches);
+            const qint64 at = d->t->ordinalOf(s);
+            if (at >= d->lo) {
+                if (!matches || at >= d->hi)
+                    return false;
+                d->setOn(at, &s);
+                return true;
+            }
+        }
         const qint64 n = d->total();
         const qint64 lower = d->ascBound(prefix, false);
         if (mode == SeekMode::Exact && !d->descending) {

@@ -39,15 +39,33 @@ public:
     // The key of a stored record (or of a buffer holding at least the key fields' bytes at
     // their record offsets). *equalityLength = the leading bytes that decide equality.
     void fromRecord(const char *record, QByteArray &out, int *equalityLength = nullptr) const;
-    QByteArray fromRecord(const char *record) const {
-        QByteArray k;
-        fromRecord(record, k);
-        return k;
-    }
+    // Made in a buffer kept for the next key and copied out at its size: one allocation.
+    QByteArray fromRecord(const char *record) const;
     // The key of the first values.size() fields. Text may be longer than the field (it then
     // sorts after every stored value it starts with). Throws EConvertError for a value the
     // field cannot hold and EDBEngineError for too many values.
     QByteArray fromValues(const KeyValues &values) const;
+
+    // A prefix key (of fromValues or fromRecord) taken apart into its fields' parts, so that
+    // records can be compared with it without making their keys. Case-sensitive keys only.
+    struct Prefix {
+        struct Part {
+            const char *key = nullptr; // the field's part of the key
+            int keyLength = 0;
+            const char *raw = nullptr; // alpha: the stored text (no NULs)
+            int rawLength = 0;
+            bool digits = false; // alpha: the text is ASCII digits only
+            bool exact = false;  // alpha: the text is exactly the one of these bytes
+        };
+        static constexpr int MaxParts = 16;
+        Part parts[MaxParts];
+        int count = 0;
+    };
+    // False when the key cannot be taken apart (a case-insensitive codec, more parts than
+    // Prefix holds): then keys have to be made and compared.
+    bool split(const QByteArray &prefix, Prefix &out) const;
+    // The same as comparePrefix(fromRecord(record), prefix) for the prefix `parts` came from.
+    int compareRecord(const char *record, const Prefix &parts) const;
 
     // Compares key `entry` with the prefix key `prefix`: 0 when entry starts with prefix.
     static int comparePrefix(const QByteArray &entry, const QByteArray &prefix) {
@@ -63,6 +81,9 @@ private:
         bool alpha = false;
     };
     void appendAlpha(QByteArray &out, QStringView text, const QByteArray &raw) const;
+    // The text of n stored bytes as appendAlpha needs it: decoded into `buffer` (256
+    // characters; a longer text into `longer`), or nothing for the plain byte order.
+    QStringView textOf(const char *stored, int n, char16_t *buffer, QString &longer) const;
     std::vector<Part> m_parts;
     bool m_caseInsensitive = false;
     KeyOrder m_order = KeyOrder::Czech;

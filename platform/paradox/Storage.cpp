@@ -71,6 +71,7 @@ QByteArray Storage::readPage(FileId id, quint32 page, int len) {
     if (!m_spare.empty()) { // a buffer of an evicted page: no allocation for each page read
         data = std::move(m_spare.back());
         m_spare.pop_back();
+        m_spareBytes -= data.size();
     }
     data.resize(len);
     readBytes(id, page, data);
@@ -90,6 +91,7 @@ Storage::Page &Storage::load(FileId id, quint32 page) {
     Page &p = m_cache[key(id, page)];
     p.data = std::move(data);
     p.used = ++m_clock;
+    queue(key(id, page), p.used);
     return p;
 }
 
@@ -182,6 +184,7 @@ quint32 Storage::append(FileId id) {
     p.data = QByteArray(f.pageSize, '\0');
     p.dirty = true;
     p.used = ++m_clock;
+    queue(key(id, page), p.used);
     m_cacheBytes += f.pageSize;
     ++m_dirtyPages;
     m_dirty.push_back(key(id, page));
@@ -364,20 +367,48 @@ void Storage::close(bool removeJournal) {
     stopWriting();
 }
 
+void Storage::queue(quint64 k, quint64 used) {
+    m_order.emplace_back(k, used);
+    if (m_order.size() > 2 * m_cache.size() + 64)
+        rebuildOrder(); // mostly entries of pages a dropped cache forgot
+}
+
+void Storage::rebuildOrder() {
+    std::vector<std::pair<quint64, quint64>> pages; // used, key
+    pages.reserve(m_cache.size());
+    for (const auto &[k, p] : m_cache)
+        pages.emplace_back(p.used, k);
+    std::sort(pages.begin(), pages.end());
+    m_order.clear();
+    for (const auto &[used, k] : pages)
+        m_order.emplace_back(k, used);
+}
+
 void Storage::trimCache() {
     if (m_cacheBytes <= m_cacheLimit)
         return;
-    std::vector<std::pair<quint64, quint64>> clean; // used, key
-    for (const auto &[k, p] : m_cache)
-        if (!p.dirty)
-            clean.emplace_back(p.used, k);
-    std::sort(clean.begin(), clean.end());
-    for (std::size_t i = 0; i < clean.size() / 2; ++i) {
-        const auto it = m_cache.find(clean[i].second);
+    // The least recently used pages go until an eighth of the limit is free: the cache stays
+    // nearly full (random reads hit it in proportion to what it holds), and a trim comes only
+    // every so many reads. Each entry is looked at once at most: changed pages only go round.
+    const qint64 target = m_cacheLimit - m_cacheLimit / 8;
+    for (std::size_t left = m_order.size(); left > 0 && m_cacheBytes > target; --left) {
+        const auto [k, used] = m_order.front();
+        m_order.pop_front();
+        const auto it = m_cache.find(k);
+        if (it == m_cache.end())
+            continue;
+        if (it->second.dirty || it->second.used != used) {
+            m_order.emplace_back(k, it->second.used);
+            continue;
+        }
         m_cacheBytes -= it->second.data.size();
-        // A page no reader still shares keeps its buffer for the next read.
-        if (m_spare.size() < kSpareBuffers && it->second.data.isDetached())
-            m_spare.push_back(std::move(it->second.data));
+        // A page no reader still shares keeps its buffer for the next reads, which fill what
+        // the trim frees: together they stay within the limit.
+        QByteArray &data = it->second.data;
+        if (data.isDetached() && m_spareBytes + data.size() <= m_cacheLimit - m_cacheBytes) {
+            m_spareBytes += data.size();
+            m_spare.push_back(std::move(data));
+        }
         m_cache.erase(it);
     }
 }

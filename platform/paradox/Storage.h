@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -159,9 +160,15 @@ private:
     Journal m_journal;
     FileState m_files[2];
     std::unordered_map<quint64, Page> m_cache;
+    // The cached pages from the least recently queued, each with its `used` when queued: a trim
+    // evicts from the front those used no more since, and queues the others again. Entries of
+    // pages dropped meanwhile are skipped.
+    std::deque<std::pair<quint64, quint64>> m_order; // key, used
+    void queue(quint64 key, quint64 used);
+    void rebuildOrder();
     // Buffers of evicted pages, reused by the next reads.
-    static constexpr std::size_t kSpareBuffers = 64;
     std::vector<QByteArray> m_spare;
+    qint64 m_spareBytes = 0; // kept only while they and the cached pages fit the limit
     qint64 m_cacheBytes = 0;
     qint64 m_cacheLimit;
     int m_dirtyPages = 0;

@@ -345,7 +345,9 @@ void TableImpl::invalidateKeys(quint16 block) {
     m_blockKeys.erase(block);
 }
 
-Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
+Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper, bool *startsWith) {
+    if (startsWith)
+        *startsWith = false;
     if (chain.empty())
         return {0, 0};
     const auto before = [&](int c) { return upper ? c <= 0 : c < 0; };
@@ -353,21 +355,52 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper) {
         return before(KeyCodec::comparePrefix(l.firstKey, prefix));
     });
     const int next = int(it - chain.begin());
-    if (next == 0)
+    // The first record of a link: its key is the link's, no page needs reading.
+    const auto firstStarts = [&](int l) {
+        return chain[std::size_t(l)].count > 0 &&
+               KeyCodec::comparePrefix(chain[std::size_t(l)].firstKey, prefix) == 0;
+    };
+    if (next == 0) {
+        if (startsWith)
+            *startsWith = firstStarts(0);
         return {0, 0};
+    }
     const int link = next - 1;
-    int lo = 0, hi = chain[std::size_t(link)].count;
-    // The block's keys are looked up once; nothing below changes the key cache's map.
-    std::vector<QByteArray> &keys = keysOf(link);
+    const int count = chain[std::size_t(link)].count;
+    // Inside the block the records are compared with the prefix taken apart, field by field,
+    // without making their keys (a collation lookup each); when it cannot be taken apart, the
+    // block's cached keys are made and compared.
+    KeyCodec::Prefix parts;
+    const char *page = nullptr;
+    std::vector<QByteArray> *keys = nullptr;
+    if (primary.split(prefix, parts)) {
+        page = storage->data(Storage::Db, chain[std::size_t(link)].block);
+        checkCachedLink(link, page);
+    } else {
+        keys = &keysOf(link); // looked up once; nothing below changes the key cache's map
+    }
+    const auto compareAt = [&](int slot) {
+        if (keys)
+            return KeyCodec::comparePrefix(keyIn(*keys, {link, slot}), prefix);
+        return primary.compareRecord(page + kBlockHeader + slot * header.recordSize, parts);
+    };
+    int lo = 0, hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (before(KeyCodec::comparePrefix(keyIn(keys, {link, mid}), prefix)))
+        if (before(compareAt(mid)))
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo == chain[std::size_t(link)].count && next < int(chain.size()))
+    if (lo == count) {
+        if (next == int(chain.size()))
+            return {link, lo};
+        if (startsWith)
+            *startsWith = firstStarts(next);
         return {next, 0};
+    }
+    if (startsWith)
+        *startsWith = compareAt(lo) == 0;
     return {link, lo};
 }
 

@@ -109,7 +109,8 @@ public:
 
     // --- primary index
     // First position whose key is >= prefix (upper: > prefix); slot may equal the count.
-    Slot primaryBound(const QByteArray &prefix, bool upper);
+    // startsWith: set to whether the record there starts with prefix.
+    Slot primaryBound(const QByteArray &prefix, bool upper, bool *startsWith = nullptr);
     qint64 primaryBoundOrdinal(const QByteArray &prefix, bool upper);
     // The record with exactly this primary sort key; false when absent.
     bool findPrimary(const QByteArray &sortKey, Slot &out);
@@ -284,7 +285,8 @@ public:
     // Ascending bound in the index's own order space (before direction).
     qint64 ascBound(const QByteArray &prefix, bool upper);
     qint64 toIndexOrder(qint64 asc) { return descending ? total() - 1 - asc : asc; }
-    void setOn(qint64 p);
+    // known: where record p lies, when the caller found it already.
+    void setOn(qint64 p, const Slot *known = nullptr);
     // Moves to the next record when it lies in the current record's block (primary index in
     // ascending order or physical order, nothing changed since); false: take the long way.
     bool stepInBlock();

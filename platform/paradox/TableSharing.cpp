@@ -32,7 +32,7 @@ QString lockFileOf(const QString &dbPath) {
 
 } // namespace
 
-TableSharing::TableSharing(const QString &dbPath) : m_db(dbPath) {}
+TableSharing::TableSharing(const QString &dbPath) : m_db(dbPath), m_readRes(resource(lock::ReadRes)) {}
 
 quint64 TableSharing::resource(quint32 sub) const {
     return lock::tableResource(m_db, sub);
@@ -140,8 +140,7 @@ void TableSharing::leaveRead() noexcept {
 
 void TableSharing::takeReadLock() {
     lock::Conflict conflict;
-    if (!m_lockFile->lock(resource(lock::ReadRes), lock::Mode::Shared, this, lock::waitMilliseconds(),
-                          &conflict))
+    if (!m_lockFile->lock(m_readRes, lock::Mode::Shared, this, lock::waitMilliseconds(), &conflict))
         raiseConflict(dbierr::TableBusy,
                       QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."),
                       conflict);
@@ -152,7 +151,7 @@ void TableSharing::releaseReadLock() noexcept {
     if (!m_readLocked)
         return;
     m_readLocked = false;
-    m_lockFile->unlock(resource(lock::ReadRes), this);
+    m_lockFile->unlock(m_readRes, this);
 }
 
 bool TableImpl::readDiskHeader(quint32 &counter, quint32 &records) {

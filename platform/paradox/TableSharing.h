@@ -125,6 +125,9 @@ private:
     bool giveBackBorrowed(quint64 res, const void *owner);
 
     QString m_db; // the .DB path: the table's name in the lock file and in messages
+    // The resource of reads, taken for every page read from disk: its number hashes the file
+    // name, so it is worked out once.
+    const quint64 m_readRes;
     std::shared_ptr<lock::LockFile> m_lockFile;
     bool m_exclusiveOpen = false;
     int m_readDepth = 0;

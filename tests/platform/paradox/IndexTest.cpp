@@ -222,6 +222,109 @@ TEST_F(IndexTest, SeekAndRangesOnCompositeKeys) {
     EXPECT_EQ(d.value(2).toDouble(), 60.0);
 }
 
+TEST_F(IndexTest, ExactSeeksFindEveryKeyAndNoGapAcrossBlocks) {
+    // Key (Skupina I, Cislo I) with even numbers only, in 1 KB blocks of a few dozen records: gaps
+    // and group starts fall on block boundaries, where the search ends on the next block's first
+    // record. A Czech text breaks no ties here: Cislo alone is unique.
+    auto table = Table::create(
+        path("Cisla.DB"),
+        makeDef({{"Skupina", FieldType::Long}, {"Cislo", FieldType::Long}, {"Text", FieldType::Alpha, 12}}, 2,
+                1));
+    table->setSynchronous(false);
+    const int last = 600;
+    table->beginTransaction();
+    for (int n = 0; n <= last; n += 2) {
+        Record r = table->newRecord();
+        r.setValue(0, n / 14);
+        r.setValue(1, n);
+        r.setValue(2, QStringLiteral("č. %1").arg(n));
+        table->insert(r);
+    }
+    table->commit();
+    table.reset();
+    table = Table::open(path("Cisla.DB"), {AccessMode::ReadOnly});
+    Cursor c = table->cursor();
+    ASSERT_TRUE(c.first());
+    for (int n = -1; n <= last + 1; ++n) {
+        const int before = c.value(1).toInt();
+        const bool present = n >= 0 && n % 2 == 0;
+        ASSERT_EQ(c.seek({n / 14, n}), present) << n;
+        // Found: the record itself; not found: the cursor stays where it was.
+        EXPECT_EQ(c.value(1).toInt(), present ? n : before) << n;
+        if (present) {
+            EXPECT_EQ(c.recNo(), n / 2 + 1) << n;
+        }
+    }
+    // A partial key lands on its group's first record, wherever the group starts.
+    for (int g = 0; g <= last / 14; ++g) {
+        ASSERT_TRUE(c.seek({g})) << g;
+        EXPECT_EQ(c.value(1).toInt(), (g * 14 + 1) / 2 * 2) << g;
+    }
+    EXPECT_FALSE(c.seek({last / 14 + 1}));
+    // In a range, a key before its start is not found, its first key is.
+    c.setRange({3, 44}, {5, 80});
+    EXPECT_FALSE(c.seek({3, 42}));
+    ASSERT_TRUE(c.seek({3}));
+    EXPECT_EQ(c.value(1).toInt(), 44);
+    ASSERT_TRUE(c.seek({3, 44}));
+    EXPECT_EQ(c.recNo(), 1);
+    EXPECT_FALSE(c.seek({6, 84}));
+}
+
+TEST_F(IndexTest, SeeksOnTextKeysFollowCzechOrderInsideBlocks) {
+    // Number-like codes, Czech letters (ch after h) and a stored '?' over several 1 KB blocks:
+    // a search inside a block compares the records with the key field by field.
+    auto table = Table::create(
+        path("Kody.DB"), makeDef({{"Kod", FieldType::Alpha, 8}, {"Nazev", FieldType::Alpha, 40}}, 1, 1));
+    table->setSynchronous(false);
+    QStringList codes;
+    for (int n = 0; n < 300; n += 3)
+        codes << QStringLiteral("%1").arg(n, 4, 10, QChar(u'0'));
+    codes << QStringLiteral("c1") << QStringLiteral("cz") << QStringLiteral("Č1") << QStringLiteral("d1")
+          << QStringLiteral("h1") << QStringLiteral("h9") << QStringLiteral("ch1") << QStringLiteral("ch5")
+          << QStringLiteral("i1") << QStringLiteral("?") << QStringLiteral("a?b");
+    table->beginTransaction();
+    for (const QString &code : codes) {
+        Record r = table->newRecord();
+        r.setValue(0, code);
+        r.setValue(1, QStringLiteral("název %1").arg(code));
+        table->insert(r);
+    }
+    table->commit();
+    Cursor c = table->cursor();
+    for (const QString &code : codes) {
+        ASSERT_TRUE(c.seek({code})) << code.toStdString();
+        EXPECT_EQ(c.value(0).toString(), code);
+    }
+    const struct {
+        QString key;
+        SeekMode mode;
+        QString found; // empty: none
+    } seeks[] = {
+        {QStringLiteral("0001"), SeekMode::Exact, {}},
+        {QStringLiteral("00030"), SeekMode::Exact, {}},
+        {QStringLiteral("030"), SeekMode::Exact, {}},
+        {QStringLiteral("h"), SeekMode::Exact, {}},
+        // Characters Windows-1250 lacks are stored as '?', yet they are not a '?'.
+        {QStringLiteral("中"), SeekMode::Exact, {}},
+        {QStringLiteral("a中b"), SeekMode::Exact, {}},
+        {QStringLiteral("0151"), SeekMode::Nearest, QStringLiteral("0153")},
+        {QStringLiteral("0297"), SeekMode::After, QStringLiteral("a?b")},
+        {QStringLiteral("ch"), SeekMode::Nearest, QStringLiteral("ch1")},
+        {QStringLiteral("h9"), SeekMode::After, QStringLiteral("ch1")},
+        {QStringLiteral("c2"), SeekMode::Nearest, QStringLiteral("cz")},
+        {QStringLiteral("cz"), SeekMode::After, QStringLiteral("Č1")},
+        {QStringLiteral("i"), SeekMode::Nearest, QStringLiteral("i1")},
+    };
+    for (const auto &s : seeks) {
+        ASSERT_TRUE(c.first());
+        EXPECT_EQ(c.seek({s.key}, s.mode), !s.found.isEmpty()) << s.key.toStdString();
+        if (!s.found.isEmpty()) {
+            EXPECT_EQ(c.value(0).toString(), s.found) << s.key.toStdString();
+        }
+    }
+}
+
 TEST_F(IndexTest, UniqueSecondaryIndexIsEnforced) {
     TableDef def = makeDef({{"ID", FieldType::Long}, {"UserName", FieldType::Alpha, 24}}, 1, 1);
     def.secondary.push_back(makeIndex(QStringLiteral("ixUserName"), {1}, true));

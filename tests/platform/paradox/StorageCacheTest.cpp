@@ -1,0 +1,65 @@
+// The page cache of a table's files: bounded by its memory, it forgets the pages used least
+// recently, keeps nearly all of its memory in use (random reads hit it in proportion to what it
+// holds), and hands out every page's own bytes however often it is trimmed or dropped.
+
+#include "TestSupport.h"
+
+#include "platform/core/VFile.h"
+#include "platform/paradox/Storage.h"
+
+#include <QtCore/QRandomGenerator>
+
+using namespace px;
+
+namespace {
+
+using StorageCacheTest = pxtest::TempDirTest;
+
+constexpr int kHeader = 2048;
+constexpr int kPageSize = 1024;
+constexpr int kPages = 400;
+constexpr qint64 kLimit = 64 * kPageSize;
+
+QByteArray pageBytes(int page) {
+    QByteArray b(kPageSize, char(page % 251));
+    std::memcpy(b.data(), &page, sizeof page);
+    return b;
+}
+
+int cachedPages(const Storage &s) {
+    int n = 0;
+    for (int p = 1; p <= kPages; ++p)
+        n += s.cached(Storage::Db, quint32(p)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(StorageCacheTest, KeepsRecentPagesAndNearlyAllItsMemoryInUse) {
+    QByteArray file(kHeader, '\0');
+    for (int p = 1; p <= kPages; ++p)
+        file += pageBytes(p);
+    pxtest::writeFile(path("Stranky.DB"), file);
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    Storage s(fs, path("Stranky.DB-journal"), kLimit);
+    s.attach(Storage::Db, fs.open(path("Stranky.DB"), vfs::OpenMode::ReadOnly), kHeader, kPageSize);
+
+    QRandomGenerator rng(20261214);
+    int sinceDrop = 0;
+    for (int i = 1; i <= 6000; ++i, ++sinceDrop) {
+        const int page = 1 + int(rng.bounded(kPages));
+        ASSERT_EQ(s.read(Storage::Db, quint32(page)), pageBytes(page)) << i;
+        ASSERT_EQ(s.read(Storage::Db, 1), pageBytes(1)) << i; // in use all the time
+        const int n = cachedPages(s);
+        ASSERT_LE(n * kPageSize, kLimit + kPageSize) << i;
+        if (sinceDrop > 300) { // the cache has been full and trimmed since it was dropped
+            ASSERT_GE(n * kPageSize, kLimit - kLimit / 8) << i;
+            ASSERT_TRUE(s.cached(Storage::Db, 1)) << i;
+        }
+        if (i % 2000 == 0) { // as when another program committed: everything is read anew
+            s.dropCache();
+            ASSERT_EQ(cachedPages(s), 0);
+            sinceDrop = 0;
+        }
+    }
+}
+
+} // namespace

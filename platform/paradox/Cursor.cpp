@@ -320,7 +320,7 @@ bool Cursor::seek(const KeyValues &key, SeekMode mode) {
             // record is neither searched for again nor its key looked up once more.
             bool matches = false;
             const Slot s = d->t->primaryBound(prefix, false, &matches);
-            const qint64 at = d->t->ordinalOf(s);
+            const qint64 at = d->t->chain.ordinalOf(s);
             if (at >= d->lo) {
                 if (!matches || at >= d->hi)
                     return false;

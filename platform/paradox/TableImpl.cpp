@@ -375,7 +375,7 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper, bool *startsW
     std::vector<QByteArray> *keys = nullptr;
     if (primary.split(prefix, parts)) {
         page = storage->data(Storage::Db, chain[std::size_t(link)].block);
-        checkCachedLink(link, page);
+        chain.checkCachedLink(link, page);
     } else {
         keys = &keysOf(link); // looked up once; nothing below changes the key cache's map
     }

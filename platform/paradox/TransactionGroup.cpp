@@ -15,6 +15,17 @@
 namespace px {
 namespace {
 
+// Rolls back every table still writing; whether all of them are restored.
+bool rollBackWriters(const std::vector<std::shared_ptr<TableImpl>> &writers) {
+    bool restored = true;
+    for (const auto &t : writers) {
+        if (t->isOpen && t->writing())
+            t->rollbackInternal();
+        restored = restored && !t->broken;
+    }
+    return restored;
+}
+
 void emptyGroup(vfs::FileSystem &fs, const QString &group, bool sync) {
     auto file = fs.open(group, vfs::OpenMode::ReadWrite);
     file->truncate(0);
@@ -142,12 +153,7 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
             throw; // committed; only the sync of the folder failed
         // Rolled back by the caller; the super-journal goes only when every table is restored,
         // else the journals that name it roll their tables back on the next open.
-        bool restored = true;
-        for (const auto &t : writers) {
-            if (t->isOpen && t->writing())
-                t->rollbackInternal();
-            restored = restored && !t->broken;
-        }
+        const bool restored = rollBackWriters(writers);
         if (restored) {
             try {
                 fs.remove(super);
@@ -217,12 +223,7 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
             throw;
         // Every member back as it was; only then the group journal may go, else the next
         // opening of each table finishes the rollback from it.
-        bool restored = true;
-        for (const auto &t : writers) {
-            if (t->isOpen && t->writing())
-                t->rollbackInternal();
-            restored = restored && !t->broken;
-        }
+        const bool restored = rollBackWriters(writers);
         if (restored) {
             try {
                 emptyGroup(fs, group, true);

@@ -63,17 +63,7 @@ protected:
         auto head = Table::create(path(tables()[0]), documentHeadDef());
         auto items = Table::create(path(tables()[1]), itemDef());
         auto total = Table::create(path(tables()[2]), documentTotalDef());
-        for (int i = 1; i <= 40; ++i) {
-            Record h = head->newRecord();
-            h.setValue(0, i);
-            h.setValue(1, QStringLiteral("starý %1").arg(i));
-            h.setValue(2, QString(i * 30, u's'));
-            head->insert(h);
-        }
-        Record t = total->newRecord();
-        t.setValue(0, QStringLiteral("PP"));
-        t.setValue(1, 0.0);
-        total->insert(t);
+        fillDocumentTables(*head, *total);
         head.reset();
         items.reset();
         total.reset();
@@ -157,14 +147,7 @@ void GroupJournalTest::crashAtAnyWriteOrSync() {
             bool sawOld = false;
             for (int failAt = 1;; ++failAt) {
                 restore();
-                FaultyFileSystem faulty;
-                (syncs ? faulty.failSync : faulty.failWrite) = failAt;
-                bool committed = false;
-                try {
-                    run(&faulty);
-                    committed = true;
-                } catch (const EDBEngineError &) {
-                }
+                const bool committed = runUntilCrash(syncs, failAt, [&](vfs::FileSystem *fs) { run(fs); });
                 // Only the signs of the group's tables: a table alone in its folder keeps its
                 // synced journal.
                 if (signsLost)

@@ -182,4 +182,29 @@ px::TableDef documentTotalDef() {
     return makeDef({{"Rada", px::FieldType::Alpha, 4}, {"Soucet", px::FieldType::Number}}, 1, 1);
 }
 
+void fillDocumentTables(px::Table &head, px::Table &total) {
+    for (int i = 1; i <= 40; ++i) {
+        px::Record h = head.newRecord();
+        h.setValue(0, i);
+        h.setValue(1, QStringLiteral("starý %1").arg(i));
+        h.setValue(2, QString(i * 30, u's'));
+        head.insert(h);
+    }
+    px::Record t = total.newRecord();
+    t.setValue(0, QStringLiteral("PP"));
+    t.setValue(1, 0.0);
+    total.insert(t);
+}
+
+bool runUntilCrash(bool failSyncs, int failAt, const std::function<void(vfs::FileSystem *)> &work) {
+    FaultyFileSystem faulty;
+    (failSyncs ? faulty.failSync : faulty.failWrite) = failAt;
+    try {
+        work(&faulty);
+        return true;
+    } catch (const EDBEngineError &) {
+        return false;
+    }
+}
+
 } // namespace pxtest

@@ -33,6 +33,8 @@ px::IndexDef makeIndex(const QString &name, std::vector<int> fields, bool unique
 // secondary index ixText, memo) and the totals of a series (series, sum).
 px::TableDef documentHeadDef();
 px::TableDef documentTotalDef();
+// Heads 1..40 with memos, and the series "PP" with a zero sum.
+void fillDocumentTables(px::Table &head, px::Table &total);
 
 // Every row of the table in the order of an index, one line per row, fields separated by '|',
 // blanks as "<null>".
@@ -85,5 +87,9 @@ public:
 private:
     static vfs::FileSystem &real() { return vfs::defaultFileSystem(); }
 };
+
+// Runs `work` on a disk whose `failAt`-th write (or sync) fails as a crash would; whether the
+// work finished (its commit returned) before the failure.
+bool runUntilCrash(bool failSyncs, int failAt, const std::function<void(vfs::FileSystem *)> &work);
 
 } // namespace pxtest

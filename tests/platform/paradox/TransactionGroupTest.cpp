@@ -57,17 +57,7 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("L"));
         auto head = Table::create(headPath(dir.path()), documentHeadDef());
         auto total = Table::create(totalPath(dir.path()), documentTotalDef());
-        for (int i = 1; i <= 40; ++i) {
-            Record h = head->newRecord();
-            h.setValue(0, i);
-            h.setValue(1, QStringLiteral("starý %1").arg(i));
-            h.setValue(2, QString(i * 30, u's'));
-            head->insert(h);
-        }
-        Record t = total->newRecord();
-        t.setValue(0, QStringLiteral("PP"));
-        t.setValue(1, 0.0);
-        total->insert(t);
+        fillDocumentTables(*head, *total);
         head.reset();
         total.reset();
         for (const QString &name : files())
@@ -183,14 +173,8 @@ TEST_F(TransactionGroupTest, ASpilledTransactionCrashingAnywhereLeavesBothTables
         const int total = failSyncs ? syncs : writes;
         for (int failAt = 1; failAt <= total; failAt += std::max(1, total / 60)) {
             restore();
-            FaultyFileSystem faulty;
-            (failSyncs ? faulty.failSync : faulty.failWrite) = failAt;
-            bool committed = false;
-            try {
-                runSpilled(&faulty);
-                committed = true;
-            } catch (const EDBEngineError &) {
-            }
+            const bool committed =
+                runUntilCrash(failSyncs, failAt, [&](vfs::FileSystem *fs) { runSpilled(fs); });
             FaultyFileSystem restarted;
             const QStringList now = state(dir.path(), &restarted);
             EXPECT_EQ(leftovers(), QStringList()) << (failSyncs ? "sync " : "write ") << failAt;

@@ -167,8 +167,9 @@ bool TableImpl::needsRecovery(bool staged) {
     if (fs.sizeOf(paths.journal) > 0 || TableRewrite(fs, paths).unfinished())
         return true;
     // At opening also a group journal that still holds this table's pages: after a power
-    // failure the table's own journal may have lost the sign naming it (W20).
-    if (!isOpen && !Journal::hotGroupsListing(fs, paths.db).isEmpty())
+    // failure the table's own journal may have lost the sign naming it (W20). Looked for once
+    // per opening: before the recovery of a writable one, in the check of a read-only one.
+    if (!isOpen && (staged || readOnly) && !Journal::hotGroupsListing(fs, paths.db).isEmpty())
         return true;
     if (!staged)
         return false;

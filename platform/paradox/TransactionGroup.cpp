@@ -26,11 +26,10 @@ bool rollBackWriters(const std::vector<std::shared_ptr<TableImpl>> &writers) {
     return restored;
 }
 
-void emptyGroup(vfs::FileSystem &fs, const QString &group, bool sync) {
+void emptyGroup(vfs::FileSystem &fs, const QString &group) {
     auto file = fs.open(group, vfs::OpenMode::ReadWrite);
     file->truncate(0);
-    if (sync)
-        file->sync();
+    file->sync();
 }
 
 } // namespace
@@ -194,7 +193,6 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
         t->commitPrepareGroup();
         members.push_back({t->paths.db, &t->storage->journal()});
     }
-    bool emptied = false;
     try {
         // A table in another folder is found from its sign only: the sign is on the disk before
         // the group journal (naming a group journal that does not list it yet is harmless).
@@ -210,8 +208,7 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
         for (const auto &t : writers)
             t->commitWrite();
         auto file = fs.open(group, vfs::OpenMode::ReadWrite);
-        file->truncate(0); // the moment of commit
-        emptied = true;
+        file->truncate(0); // the moment of commit; nothing below raises
         try {
             file->sync();
         } catch (const vfs::EInOutError &e) {
@@ -219,14 +216,12 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
             qCWarning(lcParadox) << "commit of" << group << "not synced:" << e.Message();
         }
     } catch (...) {
-        if (emptied)
-            throw;
         // Every member back as it was; only then the group journal may go, else the next
         // opening of each table finishes the rollback from it.
         const bool restored = rollBackWriters(writers);
         if (restored) {
             try {
-                emptyGroup(fs, group, true);
+                emptyGroup(fs, group);
             } catch (...) {
                 // The pages are back but the group journal still asks for them: the tables
                 // refuse further changes until reopened, which finds nothing left to undo.

@@ -78,12 +78,7 @@ protected:
             out << QStringLiteral("L/") + name;
         return out;
     }
-    void restore() {
-        for (const QString &name : files())
-            QFile::remove(path(name));
-        for (const auto &[name, bytes] : original)
-            writeFile(path(name), bytes);
-    }
+    void restore() { restoreFiles(dir.path(), files(), original); }
     Tables open(vfs::FileSystem *fs) {
         OpenOptions o;
         o.fileSystem = fs;

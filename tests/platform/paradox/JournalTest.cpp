@@ -73,12 +73,7 @@ protected:
         bigChange(*t);
         newRows = fullDump(*t);
     }
-    void restore() {
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
-            QFile::remove(path(name));
-        for (const auto &[name, bytes] : original)
-            writeFile(path(name), bytes);
-    }
+    void restore() { restoreFiles(dir.path(), QDir(dir.path()).entryList(QDir::Files), original); }
 
     std::map<QString, QByteArray> original;
     QStringList oldRows, newRows;

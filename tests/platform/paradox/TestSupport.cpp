@@ -207,4 +207,12 @@ bool runUntilCrash(bool failSyncs, int failAt, const std::function<void(vfs::Fil
     }
 }
 
+void restoreFiles(const QString &root, const QStringList &now,
+                  const std::map<QString, QByteArray> &original) {
+    for (const QString &name : now)
+        QFile::remove(root + u'/' + name);
+    for (const auto &[name, bytes] : original)
+        writeFile(root + u'/' + name, bytes);
+}
+
 } // namespace pxtest

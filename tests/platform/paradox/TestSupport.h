@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -91,5 +92,9 @@ private:
 // Runs `work` on a disk whose `failAt`-th write (or sync) fails as a crash would; whether the
 // work finished (its commit returned) before the failure.
 bool runUntilCrash(bool failSyncs, int failAt, const std::function<void(vfs::FileSystem *)> &work);
+
+// Puts a folder back as it was: the files now there (`now`, relative to `root`) removed, the
+// `original` ones written again.
+void restoreFiles(const QString &root, const QStringList &now, const std::map<QString, QByteArray> &original);
 
 } // namespace pxtest

@@ -81,12 +81,7 @@ protected:
                 out << name;
         return out;
     }
-    void restore() {
-        for (const QString &name : files())
-            QFile::remove(path(name));
-        for (const auto &[name, bytes] : original)
-            writeFile(path(name), bytes);
-    }
+    void restore() { restoreFiles(dir.path(), files(), original); }
     // Documents 100..119 in one transaction of both tables, the folders reached through `root`.
     void run(vfs::FileSystem *fs, qint64 cache = 32 * 1024 * 1024, QString root = QString(),
              int documents = 20) {

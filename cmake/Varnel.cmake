@@ -3,6 +3,61 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(VARNEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
+# Precompiled headers, one per kind of target, each compiled once and reused by every target of
+# its kind (REUSE_FROM): the engine's layers below platform/ui get the standard library and Qt
+# Core only, platform/ui and every layer above it add Qt Gui and Qt Widgets; the test executables
+# add GoogleTest. A new layer folder gets the header of its kind through varnel_library and
+# varnel_tests. Every unit of a kind loads the whole header (its size costs system time), so only
+# headers that most units of the kind include belong in it.
+set(VARNEL_PCH_ENGINE
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QDir>
+  <QtCore/QFileInfo> <QtCore/QFile> <QtCore/QDateTime>
+  <vector> <memory> <functional> <string> <algorithm> <map> <optional>)
+set(VARNEL_PCH_WIDGETS ${VARNEL_PCH_ENGINE}
+  <QtCore/QPointer> <QtCore/QTimer> <QtGui/QKeyEvent> <QtGui/QPainter> <QtGui/QAction>
+  <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMainWindow>
+  <QtWidgets/QMdiArea> <QtWidgets/QMdiSubWindow> <QtWidgets/QMenu> <QtWidgets/QLabel>
+  <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+  <QtWidgets/QStatusBar>)
+set(VARNEL_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# varnel_use_precompiled_headers(<target> <layer folder or target name> [TESTS])
+function(varnel_use_precompiled_headers target layer)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  string(REPLACE "/" "_" layer "${layer}")
+  varnel_layer_rank(${layer} rank)
+  varnel_layer_rank(platform_ui ui_rank)
+  if(rank GREATER_EQUAL ui_rank)
+    set(kind widgets)
+    set(headers ${VARNEL_PCH_WIDGETS})
+    set(libs Qt6::Widgets)
+  else()
+    set(kind engine)
+    set(headers ${VARNEL_PCH_ENGINE})
+    set(libs Qt6::Core)
+  endif()
+  if(ARG_TESTS)
+    string(PREPEND kind tests_)
+    list(APPEND headers ${VARNEL_PCH_TESTS})
+    list(APPEND libs GTest::gtest GTest::gmock)
+    # Qt Test stays out: it defines the test's own folders, which differ from target to target
+    # and would make the header unusable for all but one.
+  endif()
+  set(anchor varnel_pch_${kind})
+  if(NOT TARGET ${anchor})
+    # A target of no sources of its own that only compiles the header for the others.
+    set(source ${CMAKE_BINARY_DIR}/pch/${anchor}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the precompiled header ${anchor}.\n")
+    add_library(${anchor} OBJECT ${source})
+    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${anchor} PRIVATE ${libs})
+    target_precompile_headers(${anchor} PRIVATE ${headers})
+  endif()
+  # A target reusing the header must be compiled with the same definitions that reach it.
+  target_link_libraries(${target} PRIVATE ${libs})
+  target_precompile_headers(${target} REUSE_FROM ${anchor})
+endfunction()
+
 # varnel_library(<target> [DEPS <targets>...])
 # A static library of every .cpp/.h in the calling folder (not recursive).
 function(varnel_library target)
@@ -30,9 +85,7 @@ function(varnel_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QString> <QtCore/QVariant> <QtCore/QByteArray> <QtCore/QStringList>
-    <vector> <memory> <functional> <string>)
+  varnel_use_precompiled_headers(${target} ${target})
 endfunction()
 
 # varnel_tests(<folder-name> LIBS <targets>...)
@@ -58,9 +111,25 @@ function(varnel_tests name)
   # The main() in the library is taken only when the folder's own objects have none.
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} varnel_test_main GTest::gtest GTest::gmock
     Threads::Threads)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QtCore/QString> <QtCore/QVariant>)
+  varnel_use_precompiled_headers(${target} ${name} TESTS)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS ${name})
+endfunction()
+
+# varnel_long_tests(<folder-name> <test>...)
+# Tests of the folder's executable that run for many seconds (kill, crash-point, multi-process
+# tests). They are labelled "long" and CTest starts them first, so that on a machine of few cores
+# they run beside the short ones rather than alone at the end of the run.
+function(varnel_long_tests name)
+  set(content "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND content
+      "set_tests_properties([==[${test}]==] PROPERTIES COST 1000 LABELS [==[${name};long]==])\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_long.cmake)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+  # Read by CTest after the tests discovered in the executable (varnel_tests).
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

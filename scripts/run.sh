@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+# Only the program and the libraries it links: the tests and benchmarks wait for scripts/test.sh.
+scripts/build.sh varnel
 BUILD_DIR="${VARNEL_BUILD_DIR:-build}"
 ROOT="${1:-$PWD/data}"
 mkdir -p "$ROOT"

@@ -9,15 +9,15 @@
 
 namespace {
 
-struct Run {
+struct PxdumpRun {
     int status = -1;
     QString out, err;
 };
 
-Run pxdump(const QStringList &args) {
+PxdumpRun pxdump(const QStringList &args) {
     QProcess p;
     p.start(QStringLiteral(PXDUMP), args);
-    Run r;
+    PxdumpRun r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return r;
     r.status = p.exitCode();
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(PxdumpTest, PrintsStructureIndexesAndRows) {
-    const Run r = pxdump({Path(QStringLiteral("Ucty.DB"))});
+    const PxdumpRun r = pxdump({Path(QStringLiteral("Ucty.DB"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     for (const QString &line :
@@ -85,7 +85,7 @@ TEST_F(PxdumpTest, RowsOfTheIndexAskedForUpToTheLimit) {
          {QStringLiteral("Cislo\tNazev\tDatum"), QStringLiteral("1\tŽluťoučký kůň\t31.01.2026")}},
     };
     for (const auto &c : cases) {
-        const Run r = pxdump(c.args);
+        const PxdumpRun r = pxdump(c.args);
         EXPECT_EQ(r.status, 0) << c.args.join(u' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts), c.rows) << c.args.join(u' ').toStdString();
     }
@@ -103,7 +103,7 @@ TEST_F(PxdumpTest, WhatItCannotReadEndsWithAnErrorStatus) {
         {{QStringLiteral("--neznama"), Path(QStringLiteral("Ucty.DB"))}, 2},
     };
     for (const auto &c : cases) {
-        const Run r = pxdump(c.args);
+        const PxdumpRun r = pxdump(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_FALSE(r.err.isEmpty()) << c.args.join(u' ').toStdString();

@@ -73,6 +73,56 @@ TEST_F(FilterTest, FilterTexts) {
     EXPECT_EQ(ids(), "1,2,3,4");
 }
 
+TEST_F(FilterTest, LikePatterns) {
+    t->First();
+    t->Edit();
+    t->FieldByName("Pozn")->SetAsString("50%_a");
+    t->Post();
+    struct Case {
+        const char *filter;
+        TFilterOptions options;
+        const char *ids;
+    };
+    const Case cases[] = {
+        {"(Name LIKE '%ák')", {}, "1,3"},
+        {"(Name LIKE 'nov%')", {}, "2"},
+        {"(Name like 'nov%')", foCaseInsensitive, "1,2"},
+        {"(Name LIKE '%ČERN%')", foCaseInsensitive, "4"},
+        {"(Name LIKE '%čern%')", {}, ""},
+        {"(Name LIKE 'N_vák')", {}, "1"},
+        {"(Name LIKE 'Nov')", {}, ""},               // the whole text must match
+        {"(Name LIKE 'Nov%')", foNoPartialCompare, "1"}, // LIKE is not a partial compare
+        {"(Name NOT LIKE '%ák')", {}, "2,4"},
+        {"not (Name LIKE '%o%')", {}, "4"},
+        {"(Name LIKE '%o%k')", {}, "1,3"},
+        {"(Pozn LIKE '%')", {}, "1,2,3,4"}, // a blank field matches as ''
+        {"(Pozn LIKE '_')", {}, "2,3"},
+        {"(Pozn LIKE '%\\%%' ESCAPE '\\')", {}, "1"},
+        {"(Pozn LIKE '50\\%\\_a' ESCAPE '\\')", {}, "1"},
+        {"(Pozn LIKE '50%a')", {}, "1"},
+        {"(Pozn LIKE '50\\%a' ESCAPE '\\')", {}, ""},
+        {"(Name LIKE 'Nov%') or (Id=4)", {}, "1,4"},
+    };
+    t->SetFiltered(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        t->SetFilterOptions(c.options);
+        t->SetFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
+    }
+    t->SetFilterOptions({});
+    for (const char *bad : {"(Castka LIKE '1%')", "(Name LIKE Castka)", "(Name LIKE 'a' ESCAPE 'ab')",
+                            "('a' LIKE 'a')", "(Name NOT 'a')"}) {
+        SCOPED_TRACE(bad);
+        try {
+            t->SetFilter(QString::fromUtf8(bad));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), 10756);
+        }
+    }
+}
+
 TEST_F(FilterTest, InvalidFilterGivesError10756AndKeepsTheFormerOne) {
     t->SetFilter("Id>2");
     t->SetFiltered(true);

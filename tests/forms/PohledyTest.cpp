@@ -215,7 +215,7 @@ TEST_F(PohledyTest, NamedViewIsAppliedAndRememberedAsCurrent) {
 
 TEST_F(PohledyTest, FilterSwitchedOffAtClosingComesBackOffAndTheToggleSwitchesItOn) {
     TfmTestData *f = Open();
-    ASSERT_TRUE(ApplyFilterDefinition(f->Table(), Contains("Nazev", "a"), {}));
+    ASSERT_TRUE(ApplyFilterDefinition(f->Table(), Contains("Nazev", "e"), {}));
     const QString expression = f->Table()->Filter();
     EXPECT_FALSE(host->HasKeptFilter(*f, module->source));
     host->ToggleViewFilter(*f);
@@ -229,7 +229,7 @@ TEST_F(PohledyTest, FilterSwitchedOffAtClosingComesBackOffAndTheToggleSwitchesIt
     host->ToggleViewFilter(*f);
     EXPECT_TRUE(f->Table()->Filtered());
     EXPECT_EQ(f->Table()->Filter(), expression);
-    EXPECT_EQ(f->Table()->RecordCount(), 4 - 1) << "Gama, Beta, Delta: every name but Alfa has a small a";
+    EXPECT_EQ(f->Table()->RecordCount(), 2) << "Beta and Delta";
 }
 
 TEST_F(PohledyTest, SaveRetriesTheNextIdOrStoresNothing) {
@@ -322,6 +322,7 @@ TEST_F(PohledyTest, NamesFilesCannotHoldAndUnwritableFilterFolder) {
     EXPECT_GT(view.Save(), 0);
     EXPECT_TRUE(m_boxes.texts().last().startsWith("Chyba při zápisu do souboru " + GetFiltryDir()));
     EXPECT_EQ(Rows("GZWP.DB", {"Pohled"}), QStringList{"Bez filtru"});
+    QFile::remove(GetFiltryDir());
 }
 
 TEST_F(PohledyTest, FilterFilesOfEveryAge) {

@@ -437,12 +437,9 @@ bool SaveUserWindows(const QString &out) {
     return ok;
 }
 
-// The calendar window in the workspace: a year generated from name days with holidays and
-// tax dates, two reminders, today's record current.
-bool SaveCalendarWindow(const QString &path) {
-    QTemporaryDir root;
-    std::unique_ptr<TSystemApp> previousApp =
-        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+// Both global folders of the installation in root with their tables and dictionaries, and the
+// engine session of the run as the data connection leaves it.
+void MakeGlobalFolders(const QString &root) {
     TBoPrgParam &param = SystemApp().PrgParam();
     QDir().mkpath(param.GetGDataSDir());
     QDir().mkpath(param.GetGDataLDir());
@@ -450,10 +447,19 @@ bool SaveCalendarWindow(const QString &path) {
     CreateGLTables(param.GetGDataLDir());
     FillDictionaryRows(param.GetGDataLDir());
     param.StampDataCreated(false);
-    QDir().mkpath(root.path() + QStringLiteral("/pri"));
+    QDir().mkpath(root + QStringLiteral("/pri"));
     TSession::Default().Close();
-    TSession::Default().SetNetFileDir(root.path());
-    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    TSession::Default().SetNetFileDir(root);
+    TSession::Default().SetPrivateDir(root + QStringLiteral("/pri"));
+}
+
+// The calendar window in the workspace: a year generated from name days with holidays and
+// tax dates, two reminders, today's record current.
+bool SaveCalendarWindow(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    MakeGlobalFolders(root.path());
     auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
     user->SetID(1);
     user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
@@ -522,16 +528,7 @@ bool SaveViewsRestored(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
-    TBoPrgParam &param = SystemApp().PrgParam();
-    QDir().mkpath(param.GetGDataSDir());
-    QDir().mkpath(param.GetGDataLDir());
-    CreateGSTables(param.GetGDataSDir());
-    CreateGLTables(param.GetGDataLDir());
-    param.StampDataCreated(false);
-    QDir().mkpath(root.path() + QStringLiteral("/pri"));
-    TSession::Default().Close();
-    TSession::Default().SetNetFileDir(root.path());
-    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    MakeGlobalFolders(root.path());
     auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
     user->SetID(7);
     SystemApp().SetBoUser(std::move(user));

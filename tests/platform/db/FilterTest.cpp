@@ -25,16 +25,26 @@ protected:
                   {4, "Černý", 250.0, QVariant(), true}});
     }
     QString ids() { return column(*t, "Id").join(u','); }
-    TTable *t = nullptr;
-};
-
-TEST_F(FilterTest, FilterTexts) {
     struct Case {
         const char *filter;
         TFilterOptions options;
         const char *ids;
     };
-    const Case cases[] = {
+    // Each filter text with its options keeps the records of the ids.
+    void ExpectIds(std::initializer_list<Case> cases) {
+        t->SetFiltered(true);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.filter);
+            t->SetFilterOptions(c.options);
+            t->SetFilter(QString::fromUtf8(c.filter));
+            EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
+        }
+    }
+    TTable *t = nullptr;
+};
+
+TEST_F(FilterTest, FilterTexts) {
+    ExpectIds({
         {"(Name='Novák')", {}, "1"},
         {"(Castka=0)", {}, "2"},
         {"(Pozn IS NULL)", {}, "1,4"},
@@ -61,14 +71,7 @@ TEST_F(FilterTest, FilterTexts) {
         {"[Name]='Dvořák'", {}, "3"},
         {"100=Castka", {}, "1"},
         {"(Id=1)and(Name='Novák')or(Id=4)", {}, "1,4"},
-    };
-    t->SetFiltered(true);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.filter);
-        t->SetFilterOptions(c.options);
-        t->SetFilter(QString::fromUtf8(c.filter));
-        EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
-    }
+    });
     t->SetFiltered(false);
     EXPECT_EQ(ids(), "1,2,3,4");
 }
@@ -78,12 +81,7 @@ TEST_F(FilterTest, LikePatterns) {
     t->Edit();
     t->FieldByName("Pozn")->SetAsString("50%_a");
     t->Post();
-    struct Case {
-        const char *filter;
-        TFilterOptions options;
-        const char *ids;
-    };
-    const Case cases[] = {
+    ExpectIds({
         {"(Name LIKE '%ák')", {}, "1,3"},
         {"(Name LIKE 'nov%')", {}, "2"},
         {"(Name like 'nov%')", foCaseInsensitive, "1,2"},
@@ -102,14 +100,7 @@ TEST_F(FilterTest, LikePatterns) {
         {"(Pozn LIKE '50%a')", {}, "1"},
         {"(Pozn LIKE '50\\%a' ESCAPE '\\')", {}, ""},
         {"(Name LIKE 'Nov%') or (Id=4)", {}, "1,4"},
-    };
-    t->SetFiltered(true);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.filter);
-        t->SetFilterOptions(c.options);
-        t->SetFilter(QString::fromUtf8(c.filter));
-        EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
-    }
+    });
     t->SetFilterOptions({});
     for (const char *bad : {"(Castka LIKE '1%')", "(Name LIKE Castka)", "(Name LIKE 'a' ESCAPE 'ab')",
                             "('a' LIKE 'a')", "(Name NOT 'a')"}) {

@@ -6,6 +6,7 @@
 #include "forms/FormsHost.h"
 #include "forms/Logging.h"
 #include "forms/LsysMsg.h"
+#include "forms/Pohledy.h"
 #include "forms/StatusPanels.h"
 #include "lib/AskValue.h"
 #include "lib/ControlHelpers.h"
@@ -81,7 +82,8 @@ bool IsFloatField(TField *field) {
 
 } // namespace
 
-TfmAbsDb::TfmAbsDb(QWidget *parent) : TfmAbsMdiData(parent), m_ui(std::make_unique<Ui::fmAbsDb>()) {}
+TfmAbsDb::TfmAbsDb(QWidget *parent)
+    : TfmAbsMdiData(parent), m_ui(std::make_unique<Ui::fmAbsDb>()), m_pohledy(std::make_unique<TFormPohledy>(this)) {}
 
 TfmAbsDb::~TfmAbsDb() = default;
 
@@ -208,8 +210,8 @@ void TfmAbsDb::AfterConstruction() {
         } catch (const EAbort &) {
         }
     }
-    if (FormsHost().CurrentViewName && FormsHost().ApplyView)
-        FormsHost().ApplyView(*this, FormsHost().CurrentViewName(*this));
+    m_pohledy->Load();
+    m_pohledy->LoadAndApplyAktualniPohled();
     if (layout())
         layout()->activate();
     SetViewMode(m_loadedViewMode >= 1 && m_loadedViewMode <= 5 ? m_loadedViewMode : DefaultViewMode());
@@ -397,6 +399,18 @@ void TfmAbsDb::SaveToIni(TExIniFile &ini) {
         ini.WriteString(section, QStringLiteral("ActCtrl"), active->objectName());
     if (TField *field = ActiveField())
         ini.WriteString(section, QStringLiteral("ActFld"), field->FieldName());
+    // A window still open when the program ends keeps the state saved when it was last closed.
+    if (!FormsHost().Destroying && !QCoreApplication::closingDown())
+        m_pohledy->SaveCurrentState();
+}
+
+TFFieldsInfo *TfmAbsDb::FindFieldsInfoOfSource(TDataSource *source) const {
+    if (!source)
+        return nullptr;
+    if (source == MainDataSource())
+        return m_fiMaster.get();
+    TFDBGrid *grid = FindGridOfSource(source);
+    return grid ? grid->FieldsInfo() : nullptr;
 }
 
 // ---- view modes ------------------------------------------------------------------------------------

@@ -40,8 +40,10 @@ class QSplitter;
 class QStatusBar;
 class TTabSet;
 class QProgressBar;
+class TDataPohled;
 class TFDBGrid;
 class TFFieldsInfo;
+class TFormPohledy;
 class TFScrollBox;
 
 namespace Ui {
@@ -135,6 +137,13 @@ public:
     virtual int TabImageIndex(int) const { return -1; }
     // Rebuilds the views menu and the caption.
     void BuildViewsMenu();
+    // The views of the window (Pohledy.h): loaded and the current state applied when the window
+    // is made, the current state saved with the window's settings (not while the program ends).
+    TFormPohledy *Pohledy() const { return m_pohledy.get(); }
+    // The fields-information hub of a data source: fiMaster for the main one, else its grid's.
+    virtual TFFieldsInfo *FindFieldsInfoOfSource(TDataSource *source) const;
+    // Called after the columns of a view's part were completed from the field dictionary.
+    virtual void PohledColumnsCompleted(TDataPohled &) {}
 
     // --- data events: a concrete window subscribes to its data modules' notification hubs in
     // its creation handler and unsubscribes when it is destroyed ---------------------------------
@@ -225,6 +234,7 @@ private:
 
     std::unique_ptr<Ui::fmAbsDb> m_ui;
     std::unique_ptr<TFFieldsInfo> m_fiMaster;
+    std::unique_ptr<TFormPohledy> m_pohledy;
     QMenu *m_pmEditor = nullptr;
     QMenu *m_miPohledy = nullptr;
     QMenu *m_miVyber = nullptr;

@@ -2,6 +2,7 @@
 
 #include "forms/FormAbs.h"
 #include "forms/FormAbsMdi.h"
+#include "forms/Pohledy.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -57,6 +58,7 @@ void TFormsHost::UseApplicationObject() {
                SystemApp().BoUser().HasRight(entity.Id, right);
     };
     SharedDataUsers = [] { return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1; };
+    RegisterViewsServices(*this);
 }
 
 TFormsHost &FormsHost() {

@@ -328,6 +328,14 @@ bool IsDataNonBlobField(const TField *field) {
     return field && field->FieldKind() == fkData && !field->IsBlob();
 }
 
+ControlsDisabled::ControlsDisabled(TDataSet *ds) : m_ds(ds) {
+    m_ds->DisableControls();
+}
+
+ControlsDisabled::~ControlsDisabled() {
+    m_ds->EnableControls();
+}
+
 bool IsQuotedFieldType(const TField *field) {
     switch (field->DataType()) {
     case ftString:

@@ -119,6 +119,19 @@ inline bool IsAssigned(const void *reference) {
 // True for a closed table, and for one that is at its beginning and its end at once.
 bool IsTableEmpty(const TDataSet *dataSet);
 
+// Keeps the dataset's controls quiet for the lifetime of the guard (enabled again whatever
+// happens).
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TDataSet *ds);
+    ~ControlsDisabled();
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    TDataSet *m_ds;
+};
+
 // The error's message (the Czech text of the program's own exceptions).
 QString MessageOf(const std::exception &error);
 // Whether the error is the engine's key violation (9729) among its entries.

@@ -1,5 +1,6 @@
 #include "lib/MarkedRows.h"
 
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/Logging.h"
 #include "lib/RecordKeys.h"
@@ -11,18 +12,6 @@
 #include "platform/ui/MessageService.h"
 
 namespace {
-
-// Keeps the table's controls quiet for the lifetime of the guard.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TDataSet *ds) : m_ds(ds) { m_ds->DisableControls(); }
-    ~ControlsDisabled() { m_ds->EnableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    TDataSet *m_ds;
-};
 
 bool IsQuotedKind(const TField *f) {
     switch (f->DataType()) {

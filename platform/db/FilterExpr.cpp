@@ -1,9 +1,12 @@
 #include "platform/db/FilterExpr.h"
 
+#include "platform/core/LikePattern.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TField.h"
 #include "platform/db/TRecordBuffer.h"
+
+#include <QtCore/QStringMatcher>
 
 #include <vector>
 
@@ -144,6 +147,37 @@ private:
     TFieldType m_type;
     bool m_ci;
     bool m_prefix;
+};
+
+// A text field matched against a LIKE pattern; "%literal%" is one search with a prepared matcher.
+class LikeNode : public Node {
+public:
+    LikeNode(const TField *field, const QString &pattern, QChar escape, bool ci, bool negate)
+        : m_fieldNo(field->FieldNo()), m_pattern(pattern), m_escape(escape),
+          m_cs(ci ? Qt::CaseInsensitive : Qt::CaseSensitive), m_negate(negate) {
+        QString literal;
+        if (LikeContainsLiteral(pattern, escape, literal)) {
+            m_matcher.setPattern(literal);
+            m_matcher.setCaseSensitivity(m_cs);
+            m_contains = true;
+        }
+    }
+    bool Eval(const TRecordBuffer &rec) const override {
+        const QVariant v = rec.GetValue(m_fieldNo);
+        // A blank text is Null and matches as '' (only a pattern of "%" takes it).
+        const QString x = fieldconv::WithoutTrailingBlanks(v.isValid() ? v.toString() : QString());
+        const bool match = m_contains ? m_matcher.indexIn(x) >= 0 : LikeMatch(x, m_pattern, m_escape, m_cs);
+        return match != m_negate;
+    }
+
+private:
+    int m_fieldNo;
+    QString m_pattern;
+    QChar m_escape;
+    Qt::CaseSensitivity m_cs;
+    bool m_negate;
+    bool m_contains = false;
+    QStringMatcher m_matcher;
 };
 
 // --- tokens --------------------------------------------------------------------------------
@@ -336,7 +370,8 @@ private:
                 return o;
             }
             if (!m_tok.quotedName && (isKeyword("and") || isKeyword("or") || isKeyword("not") ||
-                                      isKeyword("is") || isKeyword("null")))
+                                      isKeyword("is") || isKeyword("null") ||
+                                      isKeyword("like") || isKeyword("escape")))
                 fail(QStringLiteral("nečekané slovo '%1'").arg(m_tok.text));
             const TField *f = m_fields.FindField(m_tok.text);
             if (!f)
@@ -359,6 +394,8 @@ private:
         Operand left = parseOperand(condition);
         if (condition)
             return condition;
+        if (isKeyword("like") || (isKeyword("not") && nextIsKeyword("like")))
+            return parseLike(left);
         if (isKeyword("is")) {
             advance();
             bool negate = false;
@@ -395,6 +432,46 @@ private:
         if (rightCondition)
             fail(QStringLiteral("na pravé straně porovnání nemůže stát podmínka"));
         return makeCompare(std::move(left), op, std::move(right));
+    }
+
+    // Whether the token after the current one is the keyword (the text is not consumed).
+    bool nextIsKeyword(const char *kw) {
+        const qsizetype pos = m_pos;
+        const Token tok = m_tok;
+        advance();
+        const bool is = isKeyword(kw);
+        m_pos = pos;
+        m_tok = tok;
+        return is;
+    }
+
+    // field [NOT] LIKE 'pattern' [ESCAPE 'c']
+    std::unique_ptr<Node> parseLike(const Operand &left) {
+        bool negate = false;
+        if (isKeyword("not")) {
+            negate = true;
+            advance();
+        }
+        advance(); // LIKE
+        if (!left.field)
+            fail(QStringLiteral("LIKE lze použít jen u údaje"));
+        const TFieldType type =
+            left.field->StoredType() != ftUnknown ? left.field->StoredType() : left.field->DataType();
+        if (!isTextType(type))
+            fail(QStringLiteral("LIKE lze použít jen u textového údaje, ne u '%1'").arg(left.field->FieldName()));
+        if (m_tok.kind != Token::String)
+            fail(QStringLiteral("za LIKE musí následovat text v uvozovkách"));
+        const QString pattern = m_tok.text;
+        advance();
+        QChar escape;
+        if (isKeyword("escape")) {
+            advance();
+            if (m_tok.kind != Token::String || m_tok.text.size() != 1)
+                fail(QStringLiteral("za ESCAPE musí následovat jeden znak v uvozovkách"));
+            escape = m_tok.text[0];
+            advance();
+        }
+        return std::make_unique<LikeNode>(left.field, pattern, escape, m_options.testFlag(foCaseInsensitive), negate);
     }
 
     std::unique_ptr<Node> makeCompare(Operand left, Op op, Operand right) {

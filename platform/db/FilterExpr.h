@@ -7,7 +7,8 @@
 //   or         := and { OR and }
 //   and        := not { AND not }
 //   not        := NOT not | comparison
-//   comparison := operand [ ( = | <> | < | > | <= | >= ) operand | IS [NOT] NULL ]
+//   comparison := operand [ ( = | <> | < | > | <= | >= ) operand | IS [NOT] NULL
+//                           | [NOT] LIKE 'pattern' [ ESCAPE 'c' ] ]
 //   operand    := ( condition ) | field | 'text' | number | -number | TRUE | FALSE
 //   field      := name | [name with blanks] | "name with blanks"
 // Examples: (DoklRada='PO')and(DoklCislo='12'), Castka>0 and Datum>='01.03.2003',
@@ -21,6 +22,11 @@
 // (= and <>) unless foNoPartialCompare is set. A blank text field is Null and equals ''; ''
 // compared with a field of another type tests for Null. Any other comparison with Null fails.
 // Only stored fields may be named.
+//
+// LIKE matches a text or memo field against a pattern: "%" any run of characters, "_" exactly
+// one, the ESCAPE character makes the next one literal ('50\%' ESCAPE '\'); letter case as for
+// =, trailing blanks do not count, a blank field matches as ''. The whole text must match;
+// foNoPartialCompare does not apply to LIKE.
 //
 // Parentheses and NOT nest at most 200 deep; chains of AND or OR may be of any length.
 //

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/LikePattern.h"
 #include "platform/paradox/Collation.h"
 #include "platform/sql/SqlType.h"
 #include "platform/sql/SqlValue.h"
@@ -134,39 +135,6 @@ void pxLower(sqlite3_context *ctx, int, sqlite3_value **argv) {
         resultText(ctx, textArg(argv[0]).toLower());
 }
 
-// % any run, _ one character, `escape` makes the next character literal. Letter case counts.
-bool likeMatch(QStringView text, QStringView pattern, QChar escape) {
-    qsizetype t = 0, p = 0;
-    qsizetype starP = -1, starT = 0;
-    while (t < text.size()) {
-        if (p < pattern.size()) {
-            const QChar c = pattern[p];
-            if (!escape.isNull() && c == escape && p + 1 < pattern.size()) {
-                if (pattern[p + 1] == text[t]) {
-                    p += 2;
-                    ++t;
-                    continue;
-                }
-            } else if (c == u'%') {
-                starP = ++p;
-                starT = t;
-                continue;
-            } else if (c == u'_' || c == text[t]) {
-                ++p;
-                ++t;
-                continue;
-            }
-        }
-        if (starP < 0)
-            return false;
-        p = starP;
-        t = ++starT;
-    }
-    while (p < pattern.size() && pattern[p] == u'%')
-        ++p;
-    return p == pattern.size();
-}
-
 void like(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -181,7 +149,7 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         }
         escape = e[0];
     }
-    sqlite3_result_int(ctx, likeMatch(textArg(argv[1]), textArg(argv[0]), escape) ? 1 : 0);
+    sqlite3_result_int(ctx, LikeMatch(textArg(argv[1]), textArg(argv[0]), escape) ? 1 : 0);
 }
 
 // The Czech order of alpha keys. Sort keys of the texts seen are kept (the same few values are

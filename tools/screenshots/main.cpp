@@ -4,7 +4,8 @@
 // people to see them, the main window with its background, empty and with two tiled data windows, the
 // messages window, the calendar window of the global registers over a generated year, the log-on dialog and
 // the users manager, and the user properties dialog on a user's rights (a few of them mixed) in an
-// installation of its own, and the splash window: varnel_screenshots <output folder>.
+// installation of its own, a data window reopened with its stored view, and the splash window:
+// varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormLogon.h"
@@ -17,9 +18,11 @@
 #include "forms/LsysMsg.h"
 #include "forms/MainWorkspace.h"
 #include "forms/MonthCalendar.h"
+#include "forms/Pohledy.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
+#include "lib/FFilter.h"
 #include "lib/FMainStatusBar.h"
 #include "lib/FSpin.h"
 #include "lib/FTable.h"
@@ -434,12 +437,9 @@ bool SaveUserWindows(const QString &out) {
     return ok;
 }
 
-// The calendar window in the workspace: a year generated from name days with holidays and
-// tax dates, two reminders, today's record current.
-bool SaveCalendarWindow(const QString &path) {
-    QTemporaryDir root;
-    std::unique_ptr<TSystemApp> previousApp =
-        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+// Both global folders of the installation in root with their tables and dictionaries, and the
+// engine session of the run as the data connection leaves it.
+void MakeGlobalFolders(const QString &root) {
     TBoPrgParam &param = SystemApp().PrgParam();
     QDir().mkpath(param.GetGDataSDir());
     QDir().mkpath(param.GetGDataLDir());
@@ -447,10 +447,19 @@ bool SaveCalendarWindow(const QString &path) {
     CreateGLTables(param.GetGDataLDir());
     FillDictionaryRows(param.GetGDataLDir());
     param.StampDataCreated(false);
-    QDir().mkpath(root.path() + QStringLiteral("/pri"));
+    QDir().mkpath(root + QStringLiteral("/pri"));
     TSession::Default().Close();
-    TSession::Default().SetNetFileDir(root.path());
-    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    TSession::Default().SetNetFileDir(root);
+    TSession::Default().SetPrivateDir(root + QStringLiteral("/pri"));
+}
+
+// The calendar window in the workspace: a year generated from name days with holidays and
+// tax dates, two reminders, today's record current.
+bool SaveCalendarWindow(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    MakeGlobalFolders(root.path());
     auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
     user->SetID(1);
     user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
@@ -506,6 +515,85 @@ bool SaveCalendarWindow(const QString &path) {
             ok = Save(&workspace.frame, path);
             window->CloseForm();
             QApplication::processEvents();
+        }
+    }
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
+// A data window reopened as it was left: the user narrowed and reordered its columns, sorted
+// it by the amount descending and filtered it; closing stored the state in the views tables,
+// and the window opened again shows it, "Výběr" in its status line.
+bool SaveViewsRestored(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    MakeGlobalFolders(root.path());
+    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+    user->SetID(7);
+    SystemApp().SetBoUser(std::move(user));
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    const QString data = root.path() + QStringLiteral("/data");
+    QDir().mkpath(data);
+    CreateDemoTable(data);
+
+    bool ok = false;
+    {
+        DemoWorkspace workspace({820, 520});
+        const QString ini = root.path() + QStringLiteral("/Varnel.ini");
+        workspace.host.IsLoggedOn = [] { return true; };
+        workspace.host.UserIniFileName = [ini] { return ini; };
+        RegisterViewsServices(workspace.host);
+        auto openWindow = [&](QObject &module) {
+            auto *table = new TFTable(&module);
+            table->SetDatabaseName(data);
+            table->SetTableName("ZAK.DB");
+            table->Open();
+            table->FieldByName("Castka")->SetDisplayLabel(QStringLiteral("Částka"));
+            table->FieldByName("Nazev")->SetDisplayLabel(QStringLiteral("Název"));
+            auto *source = new TDataSource(&module);
+            source->setObjectName("dsZak");
+            source->SetDataSet(table);
+            auto *window = CreateForm<TfmZakazky>(source);
+            window->SubWindow()->move(10, 10);
+            return window;
+        };
+        {
+            QObject module;
+            TfmZakazky *window = openWindow(module);
+            TFDBGrid *grid = window->FDBGrid1();
+            grid->SetColumns({"Nazev", "Castka", "Odberatel"});
+            grid->setColumnWidth(0, 170);
+            grid->setColumnWidth(1, 90);
+            grid->setColumnWidth(2, 150);
+            window->fiMaster()->SetSortField("Castka", ssDescending, false);
+            window->fiMaster()->ReOrderDataSet();
+            TFFilter filter;
+            TFFilterNode node;
+            node.Field = QStringLiteral("Odberatel");
+            node.Operator = TFilterOperator::Contains;
+            node.Value = QStringLiteral("Liberec");
+            node.Quoted = true;
+            filter.Nodes = {node};
+            ApplyFilterDefinition(window->MainDataSet(), filter.ToDefinition(), foCaseInsensitive);
+            window->CloseForm();
+            for (int i = 0; i < 3; ++i) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        QObject module;
+        TfmZakazky *window = openWindow(module);
+        window->RefreshStatus();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(&workspace.frame, path);
+        window->CloseForm();
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
     SetSystemApp(std::move(previousApp));
@@ -694,6 +782,7 @@ int main(int argc, char **argv) {
     ok = SaveUserProperties(out + "/user-properties.png") && ok;
     ok = SaveUserWindows(out) && ok;
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
+    ok = SaveViewsRestored(out + "/views-restored.png") && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -25,16 +25,26 @@ protected:
                   {4, "Černý", 250.0, QVariant(), true}});
     }
     QString ids() { return column(*t, "Id").join(u','); }
-    TTable *t = nullptr;
-};
-
-TEST_F(FilterTest, FilterTexts) {
     struct Case {
         const char *filter;
         TFilterOptions options;
         const char *ids;
     };
-    const Case cases[] = {
+    // Each filter text with its options keeps the records of the ids.
+    void ExpectIds(std::initializer_list<Case> cases) {
+        t->SetFiltered(true);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.filter);
+            t->SetFilterOptions(c.options);
+            t->SetFilter(QString::fromUtf8(c.filter));
+            EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
+        }
+    }
+    TTable *t = nullptr;
+};
+
+TEST_F(FilterTest, FilterTexts) {
+    ExpectIds({
         {"(Name='Novák')", {}, "1"},
         {"(Castka=0)", {}, "2"},
         {"(Pozn IS NULL)", {}, "1,4"},
@@ -61,16 +71,47 @@ TEST_F(FilterTest, FilterTexts) {
         {"[Name]='Dvořák'", {}, "3"},
         {"100=Castka", {}, "1"},
         {"(Id=1)and(Name='Novák')or(Id=4)", {}, "1,4"},
-    };
-    t->SetFiltered(true);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.filter);
-        t->SetFilterOptions(c.options);
-        t->SetFilter(QString::fromUtf8(c.filter));
-        EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
-    }
+    });
     t->SetFiltered(false);
     EXPECT_EQ(ids(), "1,2,3,4");
+}
+
+TEST_F(FilterTest, LikePatterns) {
+    t->First();
+    t->Edit();
+    t->FieldByName("Pozn")->SetAsString("50%_a");
+    t->Post();
+    ExpectIds({
+        {"(Name LIKE '%ák')", {}, "1,3"},
+        {"(Name LIKE 'nov%')", {}, "2"},
+        {"(Name like 'nov%')", foCaseInsensitive, "1,2"},
+        {"(Name LIKE '%ČERN%')", foCaseInsensitive, "4"},
+        {"(Name LIKE '%čern%')", {}, ""},
+        {"(Name LIKE 'N_vák')", {}, "1"},
+        {"(Name LIKE 'Nov')", {}, ""},               // the whole text must match
+        {"(Name LIKE 'Nov%')", foNoPartialCompare, "1"}, // LIKE is not a partial compare
+        {"(Name NOT LIKE '%ák')", {}, "2,4"},
+        {"not (Name LIKE '%o%')", {}, "4"},
+        {"(Name LIKE '%o%k')", {}, "1,3"},
+        {"(Pozn LIKE '%')", {}, "1,2,3,4"}, // a blank field matches as ''
+        {"(Pozn LIKE '_')", {}, "2,3"},
+        {"(Pozn LIKE '%\\%%' ESCAPE '\\')", {}, "1"},
+        {"(Pozn LIKE '50\\%\\_a' ESCAPE '\\')", {}, "1"},
+        {"(Pozn LIKE '50%a')", {}, "1"},
+        {"(Pozn LIKE '50\\%a' ESCAPE '\\')", {}, ""},
+        {"(Name LIKE 'Nov%') or (Id=4)", {}, "1,4"},
+    });
+    t->SetFilterOptions({});
+    for (const char *bad : {"(Castka LIKE '1%')", "(Name LIKE Castka)", "(Name LIKE 'a' ESCAPE 'ab')",
+                            "('a' LIKE 'a')", "(Name NOT 'a')"}) {
+        SCOPED_TRACE(bad);
+        try {
+            t->SetFilter(QString::fromUtf8(bad));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), 10756);
+        }
+    }
 }
 
 TEST_F(FilterTest, InvalidFilterGivesError10756AndKeepsTheFormerOne) {

@@ -7,6 +7,7 @@
 // installation of its own, and the splash window: varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormKalkulacka.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
 #include "forms/FormUvodni.h"
@@ -512,6 +513,51 @@ bool SaveCalendarWindow(const QString &path) {
     return ok;
 }
 
+// The calculator opened for a document of an open unit: the eight VAT lines of both rates of
+// the VAT date, the line computed from the total at the standard rate chosen.
+bool SaveCalculatorVat(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    TBoPrgParam &param = SystemApp().PrgParam();
+    QDir().mkpath(param.GetGDataSDir());
+    QDir().mkpath(param.GetGDataLDir());
+    CreateGSTables(param.GetGDataSDir());
+    CreateGLTables(param.GetGDataLDir());
+    param.StampDataCreated(false);
+    QDir().mkpath(root.path() + QStringLiteral("/pri"));
+    TSession::Default().Close();
+    TSession::Default().SetNetFileDir(root.path());
+    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    g->NastavPotvrzovani(false, false);
+    g->taDph->Open();
+    g->taDph->Append();
+    g->taDph->FieldByName("DatumOd")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 1, 1)));
+    g->taDph->FieldByName("SazbaDPHz")->SetAsFloat(21);
+    g->taDph->FieldByName("SazbaDPHs")->SetAsFloat(12);
+    g->taDph->FieldByName("OznDPHz")->SetAsString(QStringLiteral("21 %"));
+    g->taDph->FieldByName("OznDPHs")->SetAsString(QStringLiteral("12 %"));
+    g->taDph->Post();
+    SystemApp().Forms.IsFirmaOpen = [] { return true; };
+
+    bool ok = false;
+    {
+        TfmKalkulacka *form = CreateForm<TfmKalkulacka>(true, nullptr);
+        form->PrepareDoklad(false, TDateTime::fromDate(QDate(2024, 3, 15)), 12345.67, false);
+        form->show();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(form, path);
+        form->CloseForm();
+        QApplication::processEvents();
+    }
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 } // namespace
 
 // An installation with two accounting units, the administrator logged on and the user "Petr"
@@ -694,6 +740,7 @@ int main(int argc, char **argv) {
     ok = SaveUserProperties(out + "/user-properties.png") && ok;
     ok = SaveUserWindows(out) && ok;
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
+    ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

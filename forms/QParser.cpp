@@ -64,6 +64,17 @@ int numberTransition(int state, QChar c) {
     }
 }
 
+// The operators of one character that no longer one begins with; tcEnd for any other.
+TTokenCode singleCharToken(QChar c) {
+    static constexpr std::pair<char16_t, TTokenCode> kSingle[] = {
+        {u'&', tcAnd},   {u'(', tcLParen}, {u')', tcRParen}, {u'*', tcStar}, {u'+', tcPlus},
+        {u',', tcComma}, {u'-', tcMinus},  {u'/', tcSlash},  {u'^', tcNot},  {u'|', tcOr}};
+    for (const auto &[ch, code] : kSingle)
+        if (c == ch)
+            return code;
+    return tcEnd;
+}
+
 TTokenCode acceptedKind(int state) {
     switch (state) {
     case 1:
@@ -202,37 +213,11 @@ void TQParser::nextToken() {
                 stepBack();
             return false;
         };
+        if (const TTokenCode single = singleCharToken(c); single != tcEnd) {
+            m_token.Code = single;
+            return;
+        }
         switch (c.unicode()) {
-        case u'&':
-            m_token.Code = tcAnd;
-            return;
-        case u'(':
-            m_token.Code = tcLParen;
-            return;
-        case u')':
-            m_token.Code = tcRParen;
-            return;
-        case u'*':
-            m_token.Code = tcStar;
-            return;
-        case u'+':
-            m_token.Code = tcPlus;
-            return;
-        case u',':
-            m_token.Code = tcComma;
-            return;
-        case u'-':
-            m_token.Code = tcMinus;
-            return;
-        case u'/':
-            m_token.Code = tcSlash;
-            return;
-        case u'^':
-            m_token.Code = tcNot;
-            return;
-        case u'|':
-            m_token.Code = tcOr;
-            return;
         case u'.':
             m_token.Code = twoChar(u'.') ? tcRange : tcPoint;
             break;
@@ -242,19 +227,11 @@ void TQParser::nextToken() {
         case u'>':
             m_token.Code = twoChar(u'=') ? tcGreaterEqual : tcGreater;
             break;
-        case u'<': {
-            const QChar n = readChar();
-            if (n == u'>') {
-                m_token.Code = tcNotEqual;
-            } else if (n == u'=') {
-                m_token.Code = twoChar(u'>') ? tcEquivalence : tcLessEqual;
-            } else {
-                if (!n.isNull())
-                    stepBack();
-                m_token.Code = tcLess;
-            }
+        case u'<':
+            m_token.Code = twoChar(u'>')   ? tcNotEqual
+                           : twoChar(u'=') ? (twoChar(u'>') ? tcEquivalence : tcLessEqual)
+                                           : tcLess;
             break;
-        }
         default:
             error(QStringLiteral("%1\rNepovolený znak (%2).").arg(positionText(), QString(c)));
             continue;

@@ -3,6 +3,8 @@
 
 #include "forms/FormKalkulacka.h"
 #include "forms/FormsHost.h"
+#include "lib/AskValue.h"
+#include "lib/FTable.h"
 #include "lib/StdControls.h"
 #include "platform/core/Formatting.h"
 #include "system/Firmy.h"
@@ -35,11 +37,11 @@ protected:
         SystemAppTest::SetUp();
         g = InstallGlobalData(true);
         g->NastavPotvrzovani(false, false);
-        TTable *dph = g->taDph;
-        dph->Open();
+        g->taDph->Open();
+        g->taDph->SetConfirmUsrPost(false);
         // 2004: the reduced rate 5 and the standard 22, without designations; 2013: 15 and 21.
         AddRates(day(2004, 5, 1), 22, 5, QString(), QString());
-        AddRates(day(2013, 1, 1), 21, 15, QStringLiteral("základní"), QStringLiteral("snížená"));
+        AddRates(day(2013, 1, 1), 21, 15, QStringLiteral("zákl."), QStringLiteral("sníž."));
         SystemApp().Company.ZaokDPHNahoru = [this] { return roundUp; };
         m_previousModal = TfmAbs::SetModalHandler([this](TfmAbs &form) {
             EXPECT_TRUE(modal) << "unexpected modal window";
@@ -190,14 +192,15 @@ TEST_F(CalculatorTest, VatTableOfBothRatesOfTheDate) {
     ASSERT_EQ(form->sgDPH()->rowCount(), 8);
     const double s = 15, z = 21, v = 1000;
     const QStringList expected[8] = {
-        {"snížená zaokr. ze základu", amount(v), amount(DPHZeZakladu(s, v)), amount(v + DPHZeZakladu(s, v))},
-        {"snížená zaokr. z celkové částky", amount(v - DPHZCelkem(s, v)), amount(DPHZCelkem(s, v)), amount(v)},
-        {"snížená ze základu", amount(v), amount(DphZeZakladuZaokr(s, v)), amount(v + DphZeZakladuZaokr(s, v))},
-        {"snížená z celkové částky", amount(v - DphZCelkemZaokr(s, v)), amount(DphZCelkemZaokr(s, v)), amount(v)},
-        {"základní zaokr. ze základu", amount(v), amount(DPHZeZakladu(z, v)), amount(v + DPHZeZakladu(z, v))},
-        {"základní zaokr. z celkové částky", amount(v - DPHZCelkem(z, v)), amount(DPHZCelkem(z, v)), amount(v)},
-        {"základní ze základu", "1\u00A0000,00", "210,00", "1\u00A0210,00"},
-        {"základní z celkové částky", "826,45", "173,55", "1\u00A0000,00"},
+        {"sníž. zaokr. ze základu", amount(v), amount(DPHZeZakladu(s, v)), amount(v + DPHZeZakladu(s, v))},
+        {"sníž. zaokr. z celkové částky", amount(v - DPHZCelkem(s, v)), amount(DPHZCelkem(s, v)), amount(v)},
+        {"sníž. ze základu", amount(v), amount(DphZeZakladuZaokr(s, v)), amount(v + DphZeZakladuZaokr(s, v))},
+        {"sníž. z celkové částky", amount(v - DphZCelkemZaokr(s, v)), amount(DphZCelkemZaokr(s, v)), amount(v)},
+        {"zákl. zaokr. ze základu", amount(v), amount(DPHZeZakladu(z, v)), amount(v + DPHZeZakladu(z, v))},
+        {"zákl. zaokr. z celkové částky", amount(v - DPHZCelkem(z, v)), amount(DPHZCelkem(z, v)), amount(v)},
+        {"zákl. ze základu", "1\u00A0000,00", "210,00", "1\u00A0210,00"},
+        // The coefficient 21 / 121 is rounded to 0,1736 first.
+        {"zákl. z celkové částky", "826,40", "173,60", "1\u00A0000,00"},
     };
     for (int line = 1; line <= 8; ++line)
         EXPECT_EQ(Line(*form, line), expected[line - 1]) << line;
@@ -205,7 +208,7 @@ TEST_F(CalculatorTest, VatTableOfBothRatesOfTheDate) {
     // A new value recomputes the table.
     Type(*form, QStringLiteral("121"));
     form->CalcExpr();
-    EXPECT_EQ(Line(*form, 8), (QStringList{"základní z celkové částky", "100,00", "21,00", "121,00"}));
+    EXPECT_EQ(Line(*form, 8), (QStringList{"zákl. z celkové částky", "99,99", "21,01", "121,00"}));
 
     // Another date: its rates; a rate without a designation is labelled by the rate.
     auto *date = form->findChild<TFEdit *>(QStringLiteral("edDatumDPH"));
@@ -249,7 +252,7 @@ TEST_F(CalculatorTest, ForADocumentOfASlovakUnitOnlyTheRoundedLines) {
     modal = [](TfmKalkulacka &form) {
         EXPECT_TRUE(form.VypocetDPH()) << "a document with a unit always shows the table";
         ASSERT_EQ(form.sgDPH()->rowCount(), 4);
-        EXPECT_EQ(form.sgDPH()->item(3, 0)->text(), QStringLiteral("základní zaokr. z celkové částky"));
+        EXPECT_EQ(form.sgDPH()->item(3, 0)->text(), QStringLiteral("zákl. zaokr. z celkové částky"));
         EXPECT_EQ(form.SelectedLine(), 4);
         // The first line of group A, by Enter in the table.
         form.sgDPH()->setCurrentCell(0, 0);

@@ -152,12 +152,13 @@ TEST(ExpressionLexer, LiteralsAreReadByFixedRules) {
         ASSERT_EQ(tokens.size(), 2u) << c.text;
         EXPECT_EQ(tokens[0].Code, c.code) << c.text;
         if (c.code != tcIdentifier && c.code != tcMod) {
-            if (const double *d = std::get_if<double>(&c.value))
+            if (const double *d = std::get_if<double>(&c.value)) {
                 EXPECT_DOUBLE_EQ(std::get<double>(tokens[0].Value), *d) << c.text;
-            else if (const TEvalDate *t = std::get_if<TEvalDate>(&c.value))
+            } else if (const TEvalDate *t = std::get_if<TEvalDate>(&c.value)) {
                 EXPECT_NEAR(std::get<TEvalDate>(tokens[0].Value).Days, t->Days, 1e-9) << c.text;
-            else
+            } else {
                 EXPECT_EQ(tokens[0].Value, c.value) << c.text;
+            }
         }
         EXPECT_EQ(tokens[1].Code, tcEnd);
     }
@@ -535,7 +536,8 @@ TEST(ExpressionText, DecimalCommasOutsideCallsOnly) {
     for (const auto &c : cases) {
         const QString read = DecimalCommasToPoints(QString::fromUtf8(c.typed));
         EXPECT_EQ(read, QString::fromUtf8(c.read)) << c.typed;
-        if (!IsEmptyValue(c.value))
+        if (!IsEmptyValue(c.value)) {
             EXPECT_EQ(eval(read), c.value) << c.typed;
+        }
     }
 }

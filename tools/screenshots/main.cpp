@@ -435,23 +435,28 @@ bool SaveUserWindows(const QString &out) {
     return ok;
 }
 
+// Both global folders of the installation in root with their tables, and the engine session.
+void MakeGlobalFolders(const QString &root) {
+    TBoPrgParam &param = SystemApp().PrgParam();
+    QDir().mkpath(param.GetGDataSDir());
+    QDir().mkpath(param.GetGDataLDir());
+    CreateGSTables(param.GetGDataSDir());
+    CreateGLTables(param.GetGDataLDir());
+    param.StampDataCreated(false);
+    QDir().mkpath(root + QStringLiteral("/pri"));
+    TSession::Default().Close();
+    TSession::Default().SetNetFileDir(root);
+    TSession::Default().SetPrivateDir(root + QStringLiteral("/pri"));
+}
+
 // The calendar window in the workspace: a year generated from name days with holidays and
 // tax dates, two reminders, today's record current.
 bool SaveCalendarWindow(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
-    TBoPrgParam &param = SystemApp().PrgParam();
-    QDir().mkpath(param.GetGDataSDir());
-    QDir().mkpath(param.GetGDataLDir());
-    CreateGSTables(param.GetGDataSDir());
-    CreateGLTables(param.GetGDataLDir());
-    FillDictionaryRows(param.GetGDataLDir());
-    param.StampDataCreated(false);
-    QDir().mkpath(root.path() + QStringLiteral("/pri"));
-    TSession::Default().Close();
-    TSession::Default().SetNetFileDir(root.path());
-    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    MakeGlobalFolders(root.path());
+    FillDictionaryRows(SystemApp().PrgParam().GetGDataLDir());
     auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
     user->SetID(1);
     user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
@@ -519,16 +524,7 @@ bool SaveCalculatorVat(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
-    TBoPrgParam &param = SystemApp().PrgParam();
-    QDir().mkpath(param.GetGDataSDir());
-    QDir().mkpath(param.GetGDataLDir());
-    CreateGSTables(param.GetGDataSDir());
-    CreateGLTables(param.GetGDataLDir());
-    param.StampDataCreated(false);
-    QDir().mkpath(root.path() + QStringLiteral("/pri"));
-    TSession::Default().Close();
-    TSession::Default().SetNetFileDir(root.path());
-    TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
+    MakeGlobalFolders(root.path());
     auto *g =
         static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
     g->dmGCreate();

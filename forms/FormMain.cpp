@@ -898,8 +898,13 @@ bool TfmMain::SpustObnovu() {
 }
 
 void TfmMain::Kalkulacka() {
-    if (Services.Kalkulacka)
+    if (Services.Kalkulacka) {
         Services.Kalkulacka();
+        return;
+    }
+    double value = 0;
+    if (Calculator)
+        Calculator(value);
 }
 
 void TfmMain::ZobrazNapovedu() {

@@ -2,6 +2,7 @@
 
 #include "forms/FormAbs.h"
 #include "forms/FormAbsMdi.h"
+#include "forms/FormKalkulacka.h"
 #include "forms/Pohledy.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
@@ -32,6 +33,7 @@ TFormsHost *g_host = nullptr;
 } // namespace
 
 TFormsHost::TFormsHost() : m_settings(std::make_unique<TUserSettings>()) {
+    Calculator = [](double &value) { return ShowKalkulackaValue(value); };
     QObject::connect(m_settings.get(), &TUserSettings::Changed, m_settings.get(),
                      [this](TUserSettings::TSetting setting) { SettingChanged(setting); });
 }

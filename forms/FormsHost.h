@@ -1,9 +1,9 @@
 #pragma once
 // TFormsHost: what the windows of the form family ask of the main window and of the subsystems
-// above the forms (reports, import and export, views, the calculator, the pick-list dialog, the
-// register windows). The main window installs its own host; until then the default host gives
-// harmless answers: no workspace (the primary screen's work area stands in), no lookup, no
-// calculator, no report, no views. Higher subsystems fill the hooks at start-up.
+// above the forms (reports, import and export, views, the pick-list dialog, the register
+// windows). The main window installs its own host; until then the default host gives harmless
+// answers: no workspace (the primary screen's work area stands in), no lookup, no report, no
+// views; the calculator is the forms' own window. Higher subsystems fill the hooks at start-up.
 //
 // The three lookup flags of the main window live here: lookup mode (a register window serves a
 // lookup), opening (a lookup source is being opened) and returning (the target is being brought
@@ -129,7 +129,8 @@ public:
                            bool *known = nullptr);
 
     // --- services of higher subsystems ----------------------------------------------------------
-    // The calculator: starts with the value, true with the result when confirmed.
+    // The calculator: starts with the value, true with the result when confirmed (by default
+    // the calculator window).
     std::function<bool(double &value)> Calculator;
     // The colour dialogs of a window (plain and of a data window).
     std::function<void(TfmAbs &)> ShowColorDialog;

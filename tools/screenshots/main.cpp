@@ -4,10 +4,12 @@
 // people to see them, the main window with its background, empty and with two tiled data windows, the
 // messages window, the calendar window of the global registers over a generated year, the log-on dialog and
 // the users manager, and the user properties dialog on a user's rights (a few of them mixed) in an
-// installation of its own, a data window reopened with its stored view, and the splash window:
+// installation of its own, a data window reopened with its stored view, the calculator with its VAT
+// lines, and the splash window:
 // varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormKalkulacka.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
 #include "forms/FormUvodni.h"
@@ -600,6 +602,42 @@ bool SaveViewsRestored(const QString &path) {
     return ok;
 }
 
+// The calculator opened for a document of an open unit: the eight VAT lines of both rates of
+// the VAT date, the line computed from the total at the standard rate chosen.
+bool SaveCalculatorVat(const QString &path) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    MakeGlobalFolders(root.path());
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    g->NastavPotvrzovani(false, false);
+    g->taDph->Open();
+    g->taDph->Append();
+    g->taDph->FieldByName("DatumOd")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 1, 1)));
+    g->taDph->FieldByName("SazbaDPHz")->SetAsFloat(21);
+    g->taDph->FieldByName("SazbaDPHs")->SetAsFloat(12);
+    g->taDph->FieldByName("OznDPHz")->SetAsString(QStringLiteral("21 %"));
+    g->taDph->FieldByName("OznDPHs")->SetAsString(QStringLiteral("12 %"));
+    g->taDph->Post();
+    SystemApp().Forms.IsFirmaOpen = [] { return true; };
+
+    bool ok = false;
+    {
+        TfmKalkulacka *form = CreateForm<TfmKalkulacka>(true, nullptr);
+        form->PrepareDoklad(false, TDateTime::fromDate(QDate(2024, 3, 15)), 12345.67, false);
+        form->show();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(form, path);
+        form->CloseForm();
+        QApplication::processEvents();
+    }
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 } // namespace
 
 // An installation with two accounting units, the administrator logged on and the user "Petr"
@@ -783,6 +821,7 @@ int main(int argc, char **argv) {
     ok = SaveUserWindows(out) && ok;
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     ok = SaveViewsRestored(out + "/views-restored.png") && ok;
+    ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

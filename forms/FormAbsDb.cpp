@@ -57,11 +57,14 @@ bool IsEditState(TDataSet *ds) {
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert || ds->State() == dsSetKey);
 }
 
-// Tells of every key released in the application (editors that a window makes later included).
-class TKeyReleaseWatch : public QObject {
+// The window's key preview: sees every key pressed in the application before the control
+// with the focus (editors that a window makes later included) and may take it, and tells of
+// every key released.
+class TKeyPreview : public QObject {
 public:
-    TKeyReleaseWatch(QObject *owner, std::function<void(QObject *)> released)
-        : QObject(owner), m_released(std::move(released)) {
+    TKeyPreview(QObject *owner, std::function<bool(QWidget *, QKeyEvent *)> pressed,
+                std::function<void(QObject *)> released)
+        : QObject(owner), m_pressed(std::move(pressed)), m_released(std::move(released)) {
         qApp->installEventFilter(this);
     }
 
@@ -69,10 +72,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::KeyRelease)
             m_released(watched);
+        // A key that the focused control leaves goes on to its parents: only its first
+        // receiver counts.
+        if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget())
+            return m_pressed(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
         return false;
     }
 
 private:
+    std::function<bool(QWidget *, QKeyEvent *)> m_pressed;
     std::function<void(QObject *)> m_released;
 };
 
@@ -264,15 +272,28 @@ void TfmAbsDb::WireEditors() {
         InstallPeriodProbe(grid);
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this] { RunGuarded([this] { GridDblClick(); }); });
+        // Another column of the active grid is another active field: its hint follows.
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, grid](const QModelIndex &current, const QModelIndex &previous) {
+                    QWidget *active = GetActiveControl();
+                    if (current.column() != previous.column() && active &&
+                        (active == grid || grid->isAncestorOf(active)))
+                        ShowFieldHint();
+                });
     }
-    // A key released anywhere in the window while a record is edited restarts the passive-edit
-    // timer.
+    // The window sees the keys of its controls first; a key released anywhere in the window
+    // while a record is edited restarts the passive-edit timer.
     if (!m_keyWatch)
-        m_keyWatch = new TKeyReleaseWatch(this, [this](QObject *watched) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && (widget == this || isAncestorOf(widget)) && AnyDataSetInState({dsEdit}))
-                StartEditTimer();
-        });
+        m_keyWatch = new TKeyPreview(
+            this,
+            [this](QWidget *control, QKeyEvent *event) {
+                return (control == this || isAncestorOf(control)) && PreviewKey(event);
+            },
+            [this](QObject *watched) {
+                auto *widget = qobject_cast<QWidget *>(watched);
+                if (widget && (widget == this || isAncestorOf(widget)) && AnyDataSetInState({dsEdit}))
+                    StartEditTimer();
+            });
 }
 
 void TfmAbsDb::FormDestroy() {
@@ -475,6 +496,9 @@ void TfmAbsDb::SetViewMode(int mode) {
         splitter->setHandleWidth(3);
     }
     ApplyViewSizes(size);
+    // A grid made smaller keeps its current row in sight.
+    if (m_ui->FDBGrid1->currentIndex().isValid())
+        m_ui->FDBGrid1->scrollTo(m_ui->FDBGrid1->currentIndex());
     m_viewMode = mode;
     FormsHost().RefreshWindowMenu();
 }
@@ -979,17 +1003,25 @@ void TfmAbsDb::StatusPanelClick(const QPoint &globalPos) {
 // ---- keys and events
 // --------------------------------------------------------------------------------------------
 
+bool TfmAbsDb::PreviewKey(QKeyEvent *event) {
+    // Ctrl+Tab and Ctrl+Up (before the workspace's window switch and the scroll box take them)
+    // and Shift+F7 (the hidden navigator item) open the list of the active control.
+    const int key = event->key();
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool listKey = (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_Up)) ||
+                         (mods == Qt::ShiftModifier && key == Qt::Key_F7);
+    if (!listKey || IsDestroying())
+        return false;
+    bool handled = false;
+    RunGuarded([&] { handled = OpenListForActiveControl(); });
+    if (handled)
+        event->accept();
+    return handled;
+}
+
 void TfmAbsDb::keyPressEvent(QKeyEvent *event) {
     const int key = event->key();
     const auto mods = event->modifiers();
-    if (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_Up)) {
-        bool handled = false;
-        RunGuarded([&] { handled = OpenListForActiveControl(); });
-        if (handled) {
-            event->accept();
-            return;
-        }
-    }
     if (key == Qt::Key_F11 && mods == Qt::NoModifier) {
         if (m_viewMode == 4)
             SetViewMode(5);

@@ -214,6 +214,8 @@ protected:
     void FormActivate() override;
     void AfterConstruction() override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The keys the window takes before its controls (key preview); true when it took it.
+    virtual bool PreviewKey(QKeyEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     virtual void WireEditors();

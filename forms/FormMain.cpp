@@ -58,6 +58,33 @@ QIcon ToolGlyph(const QString &letters, const QColor &color) {
     return QIcon(pixmap);
 }
 
+// The program's icon, drawn for it: every window without an icon of its own shows it (the
+// windows of the workspace included).
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color(0x1565C0);
+        painter.setPen(QPen(color.darker(150), std::max(1.0, size / 24.0)));
+        painter.setBrush(color);
+        const qreal margin = size / 16.0;
+        painter.drawRoundedRect(QRectF(margin, margin, size - 2 * margin, size - 2 * margin), size / 5.0,
+                                size / 5.0);
+        QFont font = painter.font();
+        font.setPixelSize(size * 11 / 16);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("V"));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 struct TGlyphDef {
     const char *action;
     const char *letters;
@@ -158,6 +185,8 @@ void TfmMain::SetupDesign() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
     resize(830, 632);
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(ProgramIcon());
     SetWorkspace(m_ui->Workspace);
     setWindowTitle(QApplication::applicationDisplayName());
 
@@ -296,6 +325,9 @@ void TfmMain::FormCreate() {
 
 void TfmMain::FormDestroy() {
     Destroying = true;
+    // The windows still open go first, each saving its placement while the user is still
+    // logged on: the log-off follows the main window.
+    ZavriFormulare(TfmAbs::staticMetaObject);
     TfmAbs::FormDestroy();
     if (HasSystemApp()) {
         TBoPrgParam &param = SystemApp().PrgParam();
@@ -313,7 +345,7 @@ QRect TfmMain::PlacementArea() const {
     return QRect(0, 0, 1024, 768);
 }
 
-// The main window fills the screen beside the task bar.
+// The main window fills the screen beside the task bar, its frame included.
 int TfmMain::GetDefaultTop() const {
     return PlacementArea().top();
 }
@@ -321,10 +353,38 @@ int TfmMain::GetDefaultLeft() const {
     return PlacementArea().left();
 }
 int TfmMain::GetDefaultWidth() const {
-    return PlacementArea().width();
+    return PlacementArea().width() - WindowDecoration().width();
 }
 int TfmMain::GetDefaultHeight() const {
-    return PlacementArea().height();
+    return PlacementArea().height() - WindowDecoration().height();
+}
+
+QSize TfmMain::WindowDecoration() const {
+    if (!isWindow())
+        return {};
+    const QSize extra = frameGeometry().size() - size();
+    return extra.expandedTo(QSize(0, 0));
+}
+
+void TfmMain::KeepOnScreen() {
+    const QRect area = PlacementArea();
+    const QSize decoration = WindowDecoration();
+    m_fittedDecoration = decoration;
+    QRect r = PlacementRect();
+    r.setWidth(std::min(r.width(), area.width() - decoration.width()));
+    r.setHeight(std::min(r.height(), area.height() - decoration.height()));
+    const int left = std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width() - decoration.width()));
+    const int top = std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height() - decoration.height()));
+    r.moveTo(left, top);
+    SetPlacementRect(r);
+}
+
+void TfmMain::moveEvent(QMoveEvent *event) {
+    TfmAbs::moveEvent(event);
+    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    if (WindowDecoration() != m_fittedDecoration)
+        KeepOnScreen();
 }
 
 QString TfmMain::GetUserIniFileName() const {
@@ -349,9 +409,7 @@ void TfmMain::LoadFromIni(TExIniFile &ini) {
     if (!m_frame)
         return;
     // The tool bars first: a state that does not parse leaves the default row.
-    const QByteArray state =
-        QByteArray::fromBase64(ini.ReadString(section, SectionKeyPanely(), QString()).toLatin1());
-    if (state.isEmpty() || !m_frame->restoreState(state))
+    if (!RestorePanely(ini))
         VychoziPolohaLisit();
     Settings().Load(ini, section, GetStationIniSection());
     for (QWidget *w : QApplication::allWidgets())
@@ -372,11 +430,22 @@ void TfmMain::NactiNastaveniPanelu() {
     if (name.isEmpty() || !m_frame)
         return;
     TExIniFile ini(name);
-    const QByteArray state =
-        QByteArray::fromBase64(ini.ReadString(GetIniSection(), SectionKeyPanely(), QString()).toLatin1());
-    if (state.isEmpty() || !m_frame->restoreState(state))
+    if (!RestorePanely(ini))
         VychoziPolohaLisit();
     ApplyToolBarVisibility();
+}
+
+bool TfmMain::RestorePanely(TExIniFile &ini) {
+    const QByteArray state =
+        QByteArray::fromBase64(ini.ReadString(GetIniSection(), SectionKeyPanely(), QString()).toLatin1());
+    if (state.isEmpty())
+        return false;
+    // The stored state shows and hides the bars as they were; their visibility is the
+    // settings' (applied afterwards), not a change of them.
+    m_applyingBars = true;
+    const bool restored = m_frame->restoreState(state);
+    m_applyingBars = false;
+    return restored;
 }
 
 void TfmMain::UlozNastaveniPanelu() {
@@ -482,14 +551,17 @@ void TfmMain::miXPanelyVseClick() {
 }
 
 void TfmMain::VychoziPolohaLisit() {
-    // One row at the top in this order.
+    // One row at the top in this order. Taking a bar out of its dock hides it for a moment:
+    // that is no choice of the user's, so the settings do not hear of it.
     QToolBar *bars[] = {m_ui->tbFunkce, m_ui->tbAgendy, m_ui->tbNavigator};
+    m_applyingBars = true;
     for (QToolBar *bar : bars)
         m_frame->removeToolBar(bar);
     for (QToolBar *bar : bars) {
         m_frame->addToolBar(Qt::TopToolBarArea, bar);
         m_frame->removeToolBarBreak(bar);
     }
+    m_applyingBars = false;
     ApplyToolBarVisibility();
 }
 

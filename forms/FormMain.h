@@ -123,6 +123,12 @@ public:
     void SettingsChanged() override { AktualizujMenu(); }
     void UpdateVariantTexts() override;
     QRect PlacementArea() const override;
+    // The frame, title bar included, fits on the screen's available area: the client is made
+    // smaller by the window system's decoration and placed so that the frame lies inside.
+    void KeepOnScreen() override;
+    // What the window system draws around the client (title bar and borders); nothing until
+    // the window is shown under a window manager.
+    virtual QSize WindowDecoration() const;
 
     // --- services of the main window ----------------------------------------------------------------
     void AktualizujMenu();
@@ -199,6 +205,9 @@ public:
     bool InternalBuild = false;
 
 protected:
+    // The window manager tells its decoration only after the window is mapped (it moves the
+    // window then): the placement is fitted again once it is known.
+    void moveEvent(QMoveEvent *event) override;
     void SetupDesign() override;
     void FormCreate() override;
     void FormDestroy() override;
@@ -206,6 +215,9 @@ protected:
 private:
     void ConnectActions();
     void ApplyToolBarVisibility();
+    // The tool bars' positions stored in the section; false when none are stored or they do
+    // not parse.
+    bool RestorePanely(TExIniFile &ini);
     void ToggleToolBar(QToolBar *bar);
     void LoadBackground();
     // The list of the workspace's windows at the end of the window menu.
@@ -224,4 +236,6 @@ private:
     bool m_constructed = false;
     bool m_closingAfterBackup = false;
     bool m_applyingBars = false;
+    // The decoration the placement was last fitted with.
+    QSize m_fittedDecoration;
 };

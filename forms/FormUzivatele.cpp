@@ -78,10 +78,8 @@ void TUzivateleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     mark.lineTo(box.left() + box.width() * 0.88, box.top() + box.height() * 0.2);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->setPen(
-        QPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(0x00, 0x80, 0x00), 2.2,
-             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The margin keeps the list's background on a selected line too: the mark stays green.
+    painter->setPen(QPen(QColor(0x00, 0x80, 0x00), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->drawPath(mark);
     painter->restore();
 }

@@ -250,9 +250,16 @@ TDateTime TfmGKalendar::PrvniDenDoplneni() {
 
 void TfmGKalendar::DoplnRok() {
     TdmG &g = GlobalData();
+    // An empty calendar has no record to come back to: the new year opens on today.
+    const bool wasEmpty = g.taKalendar->IsEmpty();
     ::DoplnRok(g.taKalendar, g.taSvatky);
     m_taLkpKalendar->Refresh();
     m_dayFlags.clear();
+    if (wasEmpty)
+        miDnesClick();
+    // The generation moved the table with its controls disabled: the month calendar follows
+    // the record the grid shows now.
+    SyncCalendar();
     PSCCalendarPro1()->update();
 }
 

@@ -26,9 +26,9 @@ TNavButton97::TNavButton97(TNavigateBtn kind, QWidget *parent) : TFTimerSpeedBut
     setObjectName(QStringLiteral("nb%1").arg(QString::fromLatin1(GlyphNames[kind]).toLower()));
 }
 
-class TDBNavigator97::Link : public TDataLink {
+class TDBNavigator97::TNavDataLink97 : public TDataLink {
 public:
-    explicit Link(TDBNavigator97 *navigator) : m_navigator(navigator) {}
+    explicit TNavDataLink97(TDBNavigator97 *navigator) : m_navigator(navigator) {}
 
 protected:
     void ActiveChanged() override { m_navigator->ActiveChanged(); }
@@ -40,7 +40,7 @@ private:
     TDBNavigator97 *m_navigator;
 };
 
-TDBNavigator97::TDBNavigator97(QWidget *parent) : QWidget(parent), m_link(std::make_unique<Link>(this)) {
+TDBNavigator97::TDBNavigator97(QWidget *parent) : QWidget(parent), m_link(std::make_unique<TNavDataLink97>(this)) {
     for (int k = nbFirst; k <= nbRefresh; ++k) {
         auto *button = new TNavButton97(TNavigateBtn(k), this);
         button->OnClick = [this, k] { BtnClick(TNavigateBtn(k)); };

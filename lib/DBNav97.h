@@ -91,7 +91,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    class Link;
+    class TNavDataLink97;
     // Enabled when the rule allows it and EnabledButtons has the kind.
     void SetButtonEnabled(TNavigateBtn kind, bool on);
     void DataChanged();
@@ -100,7 +100,7 @@ private:
     void Fit();
     void AdoptParent();
 
-    std::unique_ptr<Link> m_link;
+    std::unique_ptr<TNavDataLink97> m_link;
     std::array<TNavButton97 *, 10> m_buttons{};
     TButtonSet m_visible = AllNavButtons;
     TButtonSet m_enabled = AllNavButtons;

@@ -29,7 +29,8 @@ enum TInterfaceMode { imOld, imNew };
 // Veto of a duplication: the field (still holding its present value), the new value, and a
 // flag that starts true; clearing it keeps the present value.
 using TDuplicateQueryEvent = std::function<void(TField *field, const QVariant &newValue, bool &canRewrite)>;
-// Fills a field's default value.
+// Fills a default value: of a plain control (TFEdit, TFCheckBox), and of a data control's field.
+using TDefaultValueEvent = std::function<void(QObject *sender)>;
 using TDefaultDBValueEvent = std::function<void(QObject *sender, TDataSet *dataSet, TField *field)>;
 // May redirect the focus move of the Enter key.
 using TKeyEnterPressEvent = std::function<void(QWidget *sender, QWidget *&nextControl)>;
@@ -58,6 +59,7 @@ private:
 using TEditMarkedRows = TDataControlMarkedRows;
 using TCbMarkedRows = TDataControlMarkedRows;
 using TRgMarkedRows = TDataControlMarkedRows;
+using TGridMarkedRows = TDataControlMarkedRows;
 
 class TFDataControl : public TDataAwareControl {
 public:

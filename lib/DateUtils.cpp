@@ -135,6 +135,10 @@ TDateTime EasterMonday(int year) {
     return TDateTime(dateOf(year, month, day).value() + 1);
 }
 
+TDateTime GoodFriday(int year) {
+    return TDateTime::fromDate(EasterMonday(year).toDate().addDays(-3));
+}
+
 int MonthByName(const QString &text, int count) {
     if (text.isEmpty() || count <= 0)
         return 0;

@@ -36,6 +36,8 @@ int YearOfDate(TDateTime date);
 TDateTime IncDateParts(int days, int months, int years, TDateTime date);
 TDateTime AddMonths(int months, TDateTime date);
 TDateTime EasterMonday(int year);
+// Good Friday, three days before Easter Monday.
+TDateTime GoodFriday(int year);
 // The month (1 .. 12) whose Czech name begins, ignoring case, with the first `count`
 // characters of text; 0 when the text is empty or no month matches.
 int MonthByName(const QString &text, int count);

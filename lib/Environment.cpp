@@ -17,7 +17,11 @@ QString GetRegisteredOwner() {
     const passwd *entry = getpwuid(geteuid());
     if (!entry || !entry->pw_gecos)
         return {};
-    return QString::fromLocal8Bit(entry->pw_gecos).section(u',', 0, 0).trimmed();
+    const QString name = QString::fromLocal8Bit(entry->pw_gecos).section(u',', 0, 0).trimmed();
+    // A full-name field that only repeats the login name ("root") names nobody.
+    if (entry->pw_name && name == QString::fromLocal8Bit(entry->pw_name))
+        return {};
+    return name;
 }
 
 QString GetComputerNameStr() {

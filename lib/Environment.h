@@ -8,7 +8,7 @@
 // The operating system's name and version as the system describes itself.
 QString GetWindowsVersionText();
 // The full name of the user the program runs as (the passwd entry's comment up to its first
-// comma); empty when none is recorded.
+// comma); empty when none is recorded or it only repeats the login name.
 QString GetRegisteredOwner();
 QString GetComputerNameStr();
 // The log-on name of the user the program runs as.

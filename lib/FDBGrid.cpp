@@ -633,6 +633,13 @@ void TFDBGrid::focusOutEvent(QFocusEvent *event) {
     if (IsWindowSwitch(event) || QApplication::focusWidget() == m_checkBox)
         return;
     RunGuarded([this] { HideCheckBox(); });
+    // Leaving the grid for another control of its window drops a new record nobody touched;
+    // the grid's own cell editor and windows of its own (memo editor, lookup list) keep it.
+    QWidget *now = QApplication::focusWidget();
+    TDataSet *ds = DataSet();
+    if (now && !isAncestorOf(now) && now->window() == window() && ds && ds->State() == dsInsert &&
+        !ds->Modified())
+        RunGuarded([ds] { ds->Cancel(); });
     viewport()->update();
 }
 
@@ -1039,6 +1046,13 @@ bool TFDBGrid::HandleKey(int key, Qt::KeyboardModifiers shift) {
             return false;
         ds->Cancel();
         ds->Refresh();
+        return true;
+    case Qt::Key_Escape:
+        // A new or edited record is abandoned (an open cell editor took the first Esc and
+        // dropped its text); in browse state the key goes on to the window.
+        if (shift != Qt::NoModifier || (ds->State() != dsEdit && ds->State() != dsInsert))
+            return false;
+        ds->Cancel();
         return true;
     case Qt::Key_V:
         if (!alt)

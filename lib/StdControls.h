@@ -139,7 +139,7 @@ public:
     virtual void DoDefaultValue();
 
     std::function<void()> OnSysChange;
-    std::function<void(QObject *sender)> OnDefaultValue;
+    TDefaultValueEvent OnDefaultValue;
     TKeyEnterPressEvent OnKeyEnterPress;
 
     // The actions of the key table.
@@ -181,7 +181,7 @@ public:
     explicit TFCheckBox(QWidget *parent = nullptr);
 
     std::function<void()> OnSysChange;
-    std::function<void(QObject *sender)> OnDefaultValue;
+    TDefaultValueEvent OnDefaultValue;
     virtual void DoDefaultValue();
     // Sets the box from a key; the click events fire when the state changes.
     void SetCheckedByKey(bool checked);

@@ -50,6 +50,9 @@ private:
 };
 
 using TRightRefs = QList<const TAccessRight *>;
+class TAccessEntity;
+// The child entities of an entity, owned, in the order of creation.
+using TAccessEntities = std::vector<std::unique_ptr<TAccessEntity>>;
 
 class TAccessEntity {
 public:
@@ -77,7 +80,7 @@ public:
     QString Caption;
     bool ProgramLevel;
     quint8 Kinds;
-    std::vector<std::unique_ptr<TAccessEntity>> Children;
+    TAccessEntities Children;
     TRightRefs Rights, Functions, AdminRights, AdminFunctions, DefaultRights, DefaultFunctions;
     Predicate OnAvailable;
 };

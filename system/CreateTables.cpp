@@ -7,6 +7,7 @@
 #include "platform/db/TSession.h"
 #include "system/DictionaryRows.h"
 #include "system/Logging.h"
+#include "system/SvatkyRows.h"
 #include "system/TableEngineDef.h"
 
 #include <QtCore/QDir>
@@ -274,8 +275,10 @@ void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar) {
             SetImageFolder(joinPath(rootDir, QLatin1String(image.base)), QLatin1String(image.sub), bar);
         CreateLevelTables(image.level, folder);
         CreateMissingInstalledTables(image.level, folder);
-        if (image.level == TableLevel::GL)
+        if (image.level == TableLevel::GL) {
             FillDictionaryRows(folder);
+            FillSvatkyRows(folder);
+        }
     }
     bar.Step();
 }

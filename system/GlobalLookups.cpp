@@ -175,7 +175,7 @@ bool JeNepracovniDen(TDateTime date) {
     const QDate day = date.toDate();
     if (day.dayOfWeek() >= Qt::Saturday)
         return true;
-    if (day == EasterMonday(day.year()).toDate())
+    if (day == EasterMonday(day.year()).toDate() || day == GoodFriday(day.year()).toDate())
         return true;
     TdmG *g = GlobalDataModule();
     if (!g)

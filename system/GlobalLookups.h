@@ -40,7 +40,7 @@ bool GetHodnotySazebDPH(TDateTime date, double &sazbaDPHz, double &sazbaDPHs);
 bool GetZkratkyDPH(TDateTime date, QString &zkrDPHz, QString &zkrDPHs, QString &zkrDPH0);
 
 // ---- working days ----
-// Saturday, Sunday, Easter Monday, or a day that "GSVATKY.DB" marks as a public holiday (a day
+// Saturday, Sunday, Good Friday, Easter Monday, or a day that "GSVATKY.DB" marks as a public holiday (a day
 // without a row there is a working day).
 bool JeNepracovniDen(TDateTime date);
 // The first working day from the date onwards (the date itself when it is one).

@@ -98,7 +98,9 @@ int DoplnRok(TFTable *kalendar, TTable *svatky) {
     try {
         const TDateTime first = PrvniDenDoplneni(kalendar);
         const int year = first.toDate().year();
+        // The two public holidays that move with Easter.
         const QDate easterMonday = EasterMonday(year).toDate();
+        const QDate goodFriday = GoodFriday(year).toDate();
         QStringList pending = CekajiciDane(kalendar, svatky, first);
         const int danSize =
             static_cast<TStringField *>(kalendar->FieldByName(QStringLiteral("Dan")))->MaxLength();
@@ -116,7 +118,8 @@ int DoplnRok(TFTable *kalendar, TTable *svatky) {
                 kalendar->FieldByName(QStringLiteral("Jmeno"))
                     ->SetAsString(svatky->FieldByName(QStringLiteral("Jmeno"))->AsString());
                 const bool svatek =
-                    svatky->FieldByName(QStringLiteral("Svatek"))->AsBoolean() || day == easterMonday;
+                    svatky->FieldByName(QStringLiteral("Svatek"))->AsBoolean() || day == easterMonday ||
+                                     day == goodFriday;
                 kalendar->FieldByName(QStringLiteral("Svatek"))->SetAsBoolean(svatek);
                 const QString dan = svatky->FieldByName(QStringLiteral("Dan"))->AsString().trimmed();
                 if (!dan.isEmpty())

@@ -1,9 +1,10 @@
 #pragma once
 // The calendar of the global data ("GKALEND.DB", one row per day, keyed on Datum) grows a year at
 // a time from the name days ("GSVATKY.DB", one row per month and day). Each new day takes the
-// name and the holiday flag of its name-day row (Easter Monday is a holiday in every year), and
-// the tax dates of the name-day table land on working days: a tax text of a Saturday, a Sunday or
-// a holiday waits for the next working day and is written there before that day's own text.
+// name and the holiday flag of its name-day row (Good Friday and Easter Monday are holidays in
+// every year), and the tax dates of the name-day table land on working days: a tax text of a
+// Saturday, a Sunday or a holiday waits for the next working day and is written there before
+// that day's own text.
 //
 // Nothing already in the calendar changes: a day that has a row keeps it (it only tells whether
 // the day is a working one), and the texts still waiting at the end of the calendar (a tax date

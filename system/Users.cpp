@@ -1,5 +1,6 @@
 #include "system/Users.h"
 
+#include "lib/Environment.h"
 #include "lib/FilePaths.h"
 #include "lib/WaitCursor.h"
 #include "platform/db/TDatabase.h"
@@ -516,7 +517,8 @@ bool TBoUser::LogOnAsAdmin() {
 
 void TBoUser::MakeDefaultAdmin() {
     m_userName = SpravceName();
-    m_displayName = OsUserName();
+    // The person's full name from the system's user entry; none rather than the login name.
+    m_displayName = GetRegisteredOwner();
     m_values.clear();
     m_rightsCache.clear();
     m_companies.Clear();

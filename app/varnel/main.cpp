@@ -58,8 +58,8 @@ std::unique_ptr<TStartUpSplash> createSplash() {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // No display name: the window system would append it to the caption of every dialog.
     QApplication::setApplicationName(TBoPrgParam::GetProductName());
-    QApplication::setApplicationDisplayName(TBoPrgParam::GetProductName());
     // The program-wide objects go before the application object does.
     const struct AppObjectsRelease {
         ~AppObjectsRelease() { SetSystemApp(nullptr); }

@@ -332,7 +332,10 @@ void TCustomDBGrid::FollowCurrentRow(int row) {
     if (row < 0 || row >= m_model->rowCount() || m_following)
         return;
     m_following = true;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    // A reset of the model (marks, a refresh, a new record) leaves no current cell: the
+    // column selected before it stays selected.
+    const int column = currentIndex().isValid() ? currentIndex().column()
+                                                : std::clamp(m_column, 0, std::max(0, m_model->ColumnCount() - 1));
     setCurrentIndex(m_model->index(row, column));
     scrollTo(currentIndex());
     m_following = false;
@@ -360,6 +363,8 @@ void TCustomDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
 
 void TCustomDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_column = current.column();
     if (m_following || !current.isValid())
         return;
     TDataSet *ds = DataSet();

@@ -149,4 +149,6 @@ private:
     TDBGridModel *m_model;
     bool m_following = false;
     bool m_refused = false;
+    // The column of the last current cell.
+    int m_column = 0;
 };

@@ -39,6 +39,39 @@ TEST_F(FormsTest, ViewModesAndF11) {
     EXPECT_EQ(f->ViewMode(), 4);
 }
 
+TEST_F(FormsTest, F11BackToTheSplitViewKeepsTheCurrentRowInSight) {
+    TfmTestData *f = OpenFaktury();
+    TFTable *t = f->Table();
+    for (int id = 10; id < 70; ++id) {
+        t->Append();
+        t->FieldByName("Id")->SetAsInteger(id);
+        t->Post();
+    }
+    f->SetViewMode(4);
+    Settle();
+    t->Last();
+    Settle();
+    TFDBGrid *grid = f->FDBGrid1();
+    ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    QTest::keyClick(f, Qt::Key_F11);
+    Settle();
+    ASSERT_EQ(f->ViewMode(), 5);
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+}
+
+TEST_F(FormsTest, FieldHintFollowsTheColumnOfTheActiveGrid) {
+    host->NapovedaPole = [](TField *field) { return QStringLiteral("Nápověda k ") + field->FieldName(); };
+    TfmTestData *f = OpenFaktury();
+    TFDBGrid *grid = f->FDBGrid1();
+    grid->setFocus();
+    Settle();
+    ASSERT_EQ(f->GetActiveControl(), grid);
+    for (int column : {1, 3, 0}) {
+        grid->SetSelectedIndex(column);
+        EXPECT_EQ(f->StatusPanel(2)->text(), "Nápověda k " + grid->SelectedField()->FieldName()) << column;
+    }
+}
+
 TEST_F(FormsTest, StoredSplitIsUsedByTheFirstSplitOnly) {
     WriteIni("Faktury", "SplA", "77");
     TfmTestData *f = OpenFaktury();

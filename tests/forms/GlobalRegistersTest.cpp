@@ -244,6 +244,49 @@ TEST_F(GlobalRegistersTest, RecordMenuNamesAndGeneratesTheNextYear) {
     emit f->pmEditor()->aboutToShow();
     EXPECT_EQ(f->miNovyRok()->text(), QStringLiteral("Do&plnit záznamy pro rok %1").arg(CurrentYear() + 1));
     EXPECT_EQ(f->FDBGrid1()->GridModel()->rowCount(), QDate(CurrentYear(), 1, 1).daysInYear());
+    // The empty calendar's first year opens on today, the grid's row and the month calendar alike.
+    EXPECT_EQ(Datum(), QDate::currentDate());
+    EXPECT_EQ(f->PSCCalendarPro1()->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(f->FDBGrid1()->currentIndex().row(), QDate::currentDate().dayOfYear() - 1);
+    // The next year keeps the record, and the month calendar stays on it.
+    g->taKalendar->Locate("Datum", QDate::currentDate().addDays(-2));
+    f->miNovyRok()->trigger();
+    EXPECT_EQ(Datum(), QDate::currentDate().addDays(-2));
+    EXPECT_EQ(f->PSCCalendarPro1()->selectedDate(), QDate::currentDate().addDays(-2));
+}
+
+TEST_F(GlobalRegistersTest, TextTypedIntoANewRowOfLegalFormsStaysInItsCells) {
+    ZobrazGPravFrm();
+    TfmGPravFrm *f = fmGPravFrm();
+    ASSERT_NE(f, nullptr);
+    TFDBGrid *grid = f->FDBGrid1();
+    host->frame.activateWindow();
+    QApplication::setActiveWindow(&host->frame);
+    grid->setFocus();
+    SettleEvents();
+    const auto focus = [grid] { return QApplication::focusWidget() ? QApplication::focusWidget() : grid; };
+    const auto type = [&](const QString &text) {
+        for (QChar c : text) {
+            QTest::keyClick(focus(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(focus(), key, mods);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(g->taPravFrm->State(), dsInsert);
+    type("sro");
+    press(Qt::Key_Return);
+    EXPECT_EQ(g->taPravFrm->FieldByName("PravniForma")->AsString(), "sro");
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    type("Spolecnost s r. o.");
+    EXPECT_EQ(g->taPravFrm->FieldByName("PravniForma")->AsString(), "sro");
+    press(Qt::Key_Return);
+    EXPECT_EQ(g->taPravFrm->State(), dsBrowse);
+    ASSERT_TRUE(g->taPravFrm->Locate("PravniForma", "sro"));
+    EXPECT_EQ(g->taPravFrm->FieldByName("Nazev")->AsString(), "Spolecnost s r. o.");
 }
 
 TEST_F(GlobalRegistersTest, ReminderAtStartUpOpensTheCalendarAndMarksTheDay) {

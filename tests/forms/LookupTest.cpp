@@ -83,6 +83,38 @@ TEST_F(LookupTest, EscReturnsUnchangedAndAnOpenRegisterStaysOpen) {
     EXPECT_EQ(Register("TfmTestAdresar"), reg);
 }
 
+TEST_F(LookupTest, LookupKeysOfADetailEditReachTheWindowFirst) {
+    // Typed into the edit inside the detail panel's scroll box, in the workspace that switches
+    // windows by Ctrl+Tab: the window sees them before either.
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Case cases[] = {
+        {Qt::Key_F12, Qt::NoModifier},
+        {Qt::Key_F7, Qt::ShiftModifier},
+        {Qt::Key_Up, Qt::ControlModifier},
+        {Qt::Key_Tab, Qt::ControlModifier},
+    };
+    TfmTestData *f = OpenFaktury();
+    for (const Case &c : cases) {
+        const std::string name = QKeySequence(c.key | c.mods).toString().toStdString();
+        host->area->setActiveSubWindow(f->SubWindow());
+        f->Edit("Odberatel")->setFocus();
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), f->Edit("Odberatel")) << name;
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+        TfmTestData *reg = Register("TfmTestAdresar");
+        ASSERT_NE(reg, nullptr) << name;
+        EXPECT_EQ(reg->LookupTarget(), f) << name;
+        EXPECT_TRUE(host->LookupMode()) << name;
+        QTest::keyClick(reg, Qt::Key_Escape);
+        Settle();
+        EXPECT_FALSE(host->LookupMode()) << name;
+        EXPECT_EQ(Register("TfmTestAdresar"), nullptr) << name;
+    }
+}
+
 TEST_F(LookupTest, DocumentNumberComesFromTheSeriesOfItsCompanionField) {
     TfmTestData *f = OpenFaktury();
     ASSERT_TRUE(fak->table->Locate("Id", 2)); // series PR

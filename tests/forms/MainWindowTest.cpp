@@ -14,8 +14,10 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtCore/QSet>
 #include <QtGui/QScreen>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 
 namespace {
@@ -23,7 +25,11 @@ namespace {
 // The main window over the fixture's settings file, a station "7" and an installation root.
 class TfmMainTest : public TfmMain {
 public:
-    TfmMainTest(const QString &iniFile, const QString &root, bool heslo = false) {
+    // What a window manager would draw around the client (the offscreen platform draws nothing).
+    QSize decoration;
+    QSize WindowDecoration() const override { return decoration; }
+    TfmMainTest(const QString &iniFile, const QString &root, bool heslo = false, QSize decoration = {0, 0})
+        : decoration(decoration) {
         UserIniFileName = [iniFile] { return iniFile; };
         IsLoggedOn = [] { return true; };
         StationId = [] { return QStringLiteral("7"); };
@@ -45,8 +51,8 @@ protected:
         }
         FormsTest::TearDown();
     }
-    TfmMain *OpenMain(bool heslo = false) {
-        main = CreateForm<TfmMainTest>(iniFile, folder(), heslo);
+    TfmMain *OpenMain(bool heslo = false, QSize decoration = {0, 0}) {
+        main = CreateForm<TfmMainTest>(iniFile, folder(), heslo, decoration);
         main->show();
         Settle();
         return main;
@@ -144,6 +150,86 @@ TEST_F(MainWindowTest, PlacementPartlyOffScreenIsPulledBack) {
     EXPECT_GE(r.top(), screen.top());
     EXPECT_LE(r.right(), screen.right());
     EXPECT_LE(r.bottom(), screen.bottom());
+}
+
+TEST_F(MainWindowTest, FrameWithItsTitleBarFitsTheScreenFirstAndWhenStored) {
+    // A window manager drawing a title bar of 30 and borders of 4: the frame, not only the
+    // client, lies on the available area, so the status bar at its bottom shows.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize decoration(8, 34);
+    const auto fits = [&](const QRect &r) {
+        EXPECT_GE(r.left(), screen.left());
+        EXPECT_GE(r.top(), screen.top());
+        EXPECT_LE(r.left() + r.width() + decoration.width(), screen.right() + 1);
+        EXPECT_LE(r.top() + r.height() + decoration.height(), screen.bottom() + 1);
+    };
+    OpenMain(false, decoration);
+    SCOPED_TRACE("first start");
+    fits(main->PlacementRect());
+    EXPECT_EQ(main->PlacementRect().height(), screen.height() - decoration.height());
+    main->close();
+    Settle();
+    // A placement stored as large as the screen (an older run without the decoration).
+    WriteIni("Main", "L", "0");
+    WriteIni("Main", "T", "0");
+    WriteIni("Main", "W", QString::number(screen.width()));
+    WriteIni("Main", "H", QString::number(screen.height()));
+    OpenMain(false, decoration);
+    SCOPED_TRACE("stored");
+    fits(main->PlacementRect());
+}
+
+TEST_F(MainWindowTest, FirstStartShowsTheThreeToolBarsAndKeepsThemShown) {
+    // No settings yet: the start-up loads the bars' positions after showing the window.
+    OpenMain();
+    main->NactiNastaveniPanelu();
+    Settle();
+    for (QToolBar *bar : {main->tbFunkce(), main->tbAgendy(), main->tbNavigator()}) {
+        EXPECT_FALSE(bar->isHidden()) << bar->objectName().toStdString();
+        EXPECT_EQ(main->Frame()->toolBarArea(bar), Qt::TopToolBarArea);
+    }
+    main->close();
+    Settle();
+    for (const char *key : {"TbFunkceVisible", "TbAgendyVisible", "TbNavigatorVisible"})
+        EXPECT_EQ(IniValue("Main", key), "1") << key;
+    OpenMain();
+    main->NactiNastaveniPanelu();
+    Settle();
+    for (QToolBar *bar : {main->tbFunkce(), main->tbAgendy(), main->tbNavigator()})
+        EXPECT_FALSE(bar->isHidden()) << bar->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, WindowsStillOpenAtTheEndSaveTheirPlacementBeforeTheLogOff) {
+    OpenMain();
+    TfmTestData *adresar = OpenAdresar();
+    TfmTestData *faktury = OpenFaktury();
+    adresar->SubWindow()->move(31, 17);
+    faktury->SubWindow()->move(52, 43);
+    const QString adrSection = adresar->GetIniSection();
+    const QString fakSection = faktury->GetIniSection();
+    // "Konec": the main window closes; the windows go with it and the log-off follows.
+    main->close();
+    Settle();
+    EXPECT_EQ(IniValue(adrSection, "L"), "31");
+    EXPECT_EQ(IniValue(adrSection, "T"), "17");
+    EXPECT_EQ(IniValue(fakSection, "L"), "52");
+}
+
+TEST_F(MainWindowTest, MenuMnemonicsAreUniqueAndWindowsShowTheProgramsIcon) {
+    OpenMain();
+    QSet<QChar> keys;
+    for (QAction *menu : main->mmMain()->actions()) {
+        const QString text = menu->text();
+        const qsizetype at = text.indexOf(u'&');
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QChar key = text.at(at + 1).toLower();
+        EXPECT_FALSE(keys.contains(key)) << text.toStdString();
+        keys.insert(key);
+    }
+    TfmTestData *faktury = OpenFaktury();
+    const QImage icon = faktury->SubWindow()->windowIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, QApplication::windowIcon().pixmap(16, 16).toImage());
 }
 
 TEST_F(MainWindowTest, RelativeBackgroundResolvesAgainstTheRootAndBadPicturesAreQuiet) {

@@ -65,6 +65,22 @@ TEST_F(UsersManagerTest, ListsSpravceFirstThenTheNamesInCzechOrderWithTheLoggedO
     EXPECT_EQ(form->GetSelectedName(), QStringLiteral("Hana")) << "the logged-on user's line by default";
     for (int i = 0; i < form->lbSeznam()->count(); ++i)
         EXPECT_EQ(form->lbSeznam()->item(i)->data(Qt::UserRole + 1).toBool(), i == 4) << i;
+    // The mark stays visible while its line is selected: green in the margin before the name.
+    {
+        QListWidget *list = form->lbSeznam();
+        list->setFocus();
+        const QRect line = list->visualItemRect(list->item(4));
+        ASSERT_TRUE(list->item(4)->isSelected());
+        const QImage picture = list->viewport()->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        int green = 0;
+        for (int x = line.left(); x < line.left() + 18; ++x)
+            for (int y = line.top(); y <= line.bottom(); ++y) {
+                const QColor c = picture.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+                green += c.green() > 90 && c.red() < 90 && c.blue() < 90 ? 1 : 0;
+            }
+        EXPECT_GT(green, 4);
+    }
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Uživatelé"));
     EXPECT_EQ(form->PlacementRect().topLeft(), QPoint(21, 21));
     EXPECT_EQ(OpenUzivatele(), form) << "one instance";

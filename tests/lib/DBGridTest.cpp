@@ -79,6 +79,113 @@ TEST_F(DBGridTest, KeysMoveMarkAndNeverAppendAtTheEnd) {
     EXPECT_EQ(Id(), 1);
 }
 
+// The grid's key table, driven by real key events to the widget with the focus (the grid, or
+// the cell editor that typing opened).
+class DBGridKeysTest : public DBGridTest {
+protected:
+    void SetUp() override {
+        DBGridTest::SetUp();
+        if (IsSkipped())
+            return;
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        grid->setFocus();
+        QApplication::processEvents();
+    }
+    QWidget *Focus() const { return QApplication::focusWidget() ? QApplication::focusWidget() : grid; }
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Focus(), key, mods);
+        QApplication::processEvents(); // the delegate commits after the key
+    }
+    void Type(const QString &text) {
+        for (QChar c : text) {
+            QTest::keyClick(Focus(), c.toLatin1());
+            QApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(DBGridKeysTest, UpAndDownKeepTheColumnWithAndWithoutShift) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int id, marked;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, Qt::NoModifier, 3, 0},
+        {Qt::Key_Up, Qt::NoModifier, 1, 0},
+        {Qt::Key_Down, Qt::ShiftModifier, 3, 1},
+        {Qt::Key_Up, Qt::ShiftModifier, 1, 1},
+    };
+    for (const Case &c : cases) {
+        const std::string name = QKeySequence(c.key | c.mods).toString().toStdString();
+        t.MarkedRows()->Clear();
+        Goto(2);
+        grid->SetSelectedIndex(2);
+        Press(c.key, c.mods);
+        EXPECT_EQ(Id(), c.id) << name;
+        EXPECT_EQ(Marked(), c.marked) << name;
+        EXPECT_EQ(grid->SelectedIndex(), 2) << name;
+        EXPECT_EQ(grid->currentIndex().row(), c.id - 1) << name;
+    }
+}
+
+TEST_F(DBGridKeysTest, EscAbandonsANewOrEditedRecordAndLeavesBrowsingToTheWindow) {
+    struct Case {
+        const char *name;
+        bool insert;   // Ctrl+N first, else the current record is edited
+        QString typed; // typed into the Nazev cell (opens its editor)
+        int escapes;   // Esc presses that end in browse state
+    };
+    const Case cases[] = {
+        {"untouched new record", true, "", 1},
+        {"new record with typed text", true, "novy", 2},
+        {"edited record", false, "omega", 2},
+    };
+    for (const Case &c : cases) {
+        Goto(2);
+        grid->setFocus();
+        if (c.insert)
+            Press(Qt::Key_N, Qt::ControlModifier);
+        grid->SetSelectedIndex(1);
+        Type(c.typed);
+        for (int i = 0; i < c.escapes; ++i)
+            Press(Qt::Key_Escape);
+        EXPECT_EQ(t.State(), dsBrowse) << c.name;
+        EXPECT_EQ(t.RecordCount(), 4) << c.name;
+        EXPECT_EQ(Stored("Nazev"), QStringList({"alfa", "beta", "gama", "delta"})) << c.name;
+    }
+    // In browse state the key is not the grid's: the window may close by it.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(grid, &esc);
+    EXPECT_FALSE(esc.isAccepted());
+}
+
+TEST_F(DBGridKeysTest, TextTypedIntoANewRowStaysInItsCellsAndEnterWalksOn) {
+    Press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(t.State(), dsInsert);
+    ASSERT_EQ(grid->SelectedIndex(), 0);
+    Type("9");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    Type("s.r.o.");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(t.FieldByName("Id")->AsInteger(), 9);
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "s.r.o.");
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    Type("12,5");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedIndex(), 3);
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "s.r.o.");
+    Type("A");
+    Press(Qt::Key_Return); // the end of the row posts
+    EXPECT_EQ(t.State(), dsBrowse);
+    ASSERT_TRUE(t.Locate("Id", 9));
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "s.r.o.");
+    EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 12.5);
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "A");
+}
+
 TEST_F(DBGridTest, EnterWalksTheColumnsAndTheEndOfTheRowPostsOrMovesOn) {
     grid->SetSelectedIndex(0);
     for (int column = 1; column < 4; ++column) {

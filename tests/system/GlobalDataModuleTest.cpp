@@ -513,7 +513,7 @@ TEST_F(GlobalDataModuleTest, WorkingDaysAroundEasterAndHolidays) {
         QDate from, next;
     } cases[] = {
         {{2025, 4, 19}, {2025, 4, 22}},   // Saturday before Easter Monday: Tuesday
-        {{2025, 4, 18}, {2025, 4, 18}},   // Good Friday has no holiday row here
+        {{2025, 4, 18}, {2025, 4, 22}},   // Good Friday moves with Easter too, without a row
         {{2026, 10, 28}, {2026, 10, 29}}, // a Wednesday holiday
         {{2026, 10, 30}, {2026, 10, 30}}, // a day without a row works
         {{2026, 10, 31}, {2026, 11, 2}},  // weekend

@@ -13,6 +13,7 @@
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
+#include "system/SvatkyRows.h"
 #include "system/Users.h"
 
 #include <QtCore/QDate>
@@ -98,8 +99,10 @@ TEST_F(KalendarRokTest, EmptyCalendarGetsTheWholeCurrentYear) {
     const int year = CurrentYear();
     const QDate easter = EasterMonday(year).toDate();
     const QDate afterEaster = easter.addDays(1);
+    const QDate goodFriday = easter.addDays(-3);
     Jmeniny({{1, 1, "Nový rok", "", true},
              {3, 7, "Tomáš"},
+             {goodFriday.month(), goodFriday.day(), "Pátek"},
              {easter.month(), easter.day(), "Velikonoce"},
              {afterEaster.month(), afterEaster.day(), "Úterý"},
              {12, 25, "Boží hod", "", true}});
@@ -110,6 +113,7 @@ TEST_F(KalendarRokTest, EmptyCalendarGetsTheWholeCurrentYear) {
     EXPECT_EQ(rows.begin()->first, QDate(year, 1, 1));
     EXPECT_EQ(rows.rbegin()->first, QDate(year, 12, 31));
     EXPECT_TRUE(rows.at(easter).svatek) << "Easter Monday is a holiday in every year";
+    EXPECT_TRUE(rows.at(goodFriday).svatek) << "so is Good Friday";
     EXPECT_FALSE(rows.at(afterEaster).svatek);
     EXPECT_TRUE(rows.at(QDate(year, 12, 25)).svatek);
     EXPECT_EQ(rows.at(QDate(year, 3, 7)).jmeno, "Tomáš");
@@ -204,6 +208,66 @@ TEST_F(KalendarRokTest, DaysAnotherStationAddedMeanwhileAreKept) {
     EXPECT_EQ(rows.at(QDate(2024, 12, 27)).dan, "") << "the other station's row is not changed";
     // Friday's own text belongs to the other station's row; Saturday's still moves to Monday.
     EXPECT_EQ(rows.at(QDate(2024, 12, 30)).dan, "SO;PO");
+}
+
+TEST_F(KalendarRokTest, TheInstallationsNameDaysGiveAYearOfNamesHolidaysAndTaxDates) {
+    g->taSvatky->Close();
+    FillSvatkyRows(Param().GetGDataLDir());
+    // A second fill finds rows and adds none.
+    FillSvatkyRows(Param().GetGDataLDir());
+    g->taSvatky->Open();
+    EXPECT_EQ(g->taSvatky->RecordCount(), 366);
+    for (g->taSvatky->First(); !g->taSvatky->Eof(); g->taSvatky->Next()) {
+        const QString jmeno = g->taSvatky->FieldByName("Jmeno")->AsString();
+        EXPECT_FALSE(jmeno.isEmpty());
+        EXPECT_LE(jmeno.size(), 20) << jmeno.toStdString();
+        EXPECT_LE(g->taSvatky->FieldByName("Dan")->AsString().size(), 20);
+    }
+    Radek(QDate(2025, 12, 31));
+    EXPECT_EQ(Generuj(), 365);
+    const auto rows = Kalendar();
+    struct Case {
+        QDate day;
+        const char *jmeno;
+        bool svatek;
+        const char *dan;
+    };
+    // 2026: Easter Sunday 5 April; the 15 March, 25 April, 31 May and 25 October are Sundays or
+    // Saturdays, so their texts wait for the Monday after.
+    const Case cases[] = {
+        {QDate(2026, 1, 1), "Nový rok", true, ""},
+        {QDate(2026, 1, 6), "Tři králové", false, ""},
+        {QDate(2026, 1, 26), "Zora", false, "DPH měs. i čtvrtl."},
+        {QDate(2026, 2, 2), "Nela", false, "Přiznání daň z nem."},
+        {QDate(2026, 2, 25), "Liliana", false, "DPH měsíční"},
+        {QDate(2026, 3, 16), "Elena a Herbert", false, "Záloha daně z příjmů"},
+        {QDate(2026, 3, 19), "Josef", false, ""},
+        {QDate(2026, 4, 1), "Hugo", false, "Přiznání k DPFO"},
+        {QDate(2026, 4, 3), "Richard", true, ""},
+        {QDate(2026, 4, 6), "Vendula", true, ""},
+        {QDate(2026, 4, 27), "Jaroslav", false, "DPH měs. i čtvrtl."},
+        {QDate(2026, 5, 1), "Svátek práce", true, ""},
+        {QDate(2026, 5, 8), "Den vítězství", true, ""},
+        {QDate(2026, 6, 1), "Laura", false, "Daň z nemovitostí"},
+        {QDate(2026, 7, 6), "Mistr Jan Hus", true, ""},
+        {QDate(2026, 9, 28), "Václav", true, ""},
+        {QDate(2026, 10, 26), "Erik", false, "DPH měs. i čtvrtl."},
+        {QDate(2026, 10, 28), "Den vzniku státu", true, ""},
+        {QDate(2026, 11, 17), "Mahulena", true, ""},
+        {QDate(2026, 12, 15), "Radana a Radan", false, "Záloha daně z příjmů"},
+        {QDate(2026, 12, 24), "Adam a Eva", true, ""},
+        {QDate(2026, 12, 26), "Štěpán", true, ""},
+    };
+    for (const Case &c : cases) {
+        const Den &den = rows.at(c.day);
+        EXPECT_EQ(den.jmeno, QString::fromUtf8(c.jmeno)) << c.day.toString().toStdString();
+        EXPECT_EQ(den.svatek, c.svatek) << c.day.toString().toStdString();
+        EXPECT_EQ(den.dan, QString::fromUtf8(c.dan)) << c.day.toString().toStdString();
+    }
+    int holidays = 0;
+    for (const auto &[day, den] : rows)
+        holidays += den.svatek ? 1 : 0;
+    EXPECT_EQ(holidays, 13) << "eleven of fixed date, Good Friday and Easter Monday";
 }
 
 TEST_F(KalendarRokTest, RefusedRightAddsNothingAndRestoresTheCalendar) {

@@ -2,6 +2,7 @@
 
 #include "PxlibReader.h"
 #include "SystemAppFixture.h"
+#include "lib/Environment.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
@@ -185,6 +186,9 @@ TEST_F(UsersTest, PasswordsAreSlowSaltedHashesThatOnlyTheirTextOpens) {
     TBoUser admin(&db());
     admin.MakeDefaultAdmin();
     EXPECT_FALSE(admin.HasHeslo());
+    // The administrator's full name is a person's name from the system, never the login name.
+    EXPECT_EQ(admin.DisplayName(), GetRegisteredOwner());
+    EXPECT_NE(admin.DisplayName(), GetUserNameStr());
     ASSERT_EQ(admin.Save(), 1);
     TBoUser eva(&db());
     eva.SetUserName(QStringLiteral("Eva"));

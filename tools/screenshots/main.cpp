@@ -42,6 +42,7 @@
 #include "system/DmLsys.h"
 #include "system/Firmy.h"
 #include "system/KalendarRok.h"
+#include "system/SvatkyRows.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -448,6 +449,8 @@ void MakeGlobalFolders(const QString &root) {
     CreateGSTables(param.GetGDataSDir());
     CreateGLTables(param.GetGDataLDir());
     FillDictionaryRows(param.GetGDataLDir());
+    // The name days, holidays and tax dates an installation brings.
+    FillSvatkyRows(param.GetGDataLDir());
     param.StampDataCreated(false);
     QDir().mkpath(root + QStringLiteral("/pri"));
     TSession::Default().Close();
@@ -474,23 +477,6 @@ bool SaveCalendarWindow(const QString &path) {
     g->NastavPotvrzovani(false, false);
     g->OpenDatasets();
 
-    // A few name days, the public holidays and the monthly tax dates.
-    const char *jmena[] = {"Adam", "Božena", "Cyril", "Dana", "Emil", "Filip", "Gita", "Hana", "Ivo", "Jana"};
-    const QList<std::pair<int, int>> svatky = {{1, 1},   {5, 1},   {5, 8},   {7, 5},   {7, 6},  {9, 28},
-                                               {10, 28}, {11, 17}, {12, 24}, {12, 25}, {12, 26}};
-    TTable *sv = g->taSvatky;
-    for (QDate d(2024, 1, 1); d.year() == 2024; d = d.addDays(1)) {
-        sv->Append();
-        sv->FieldByName("Mesic")->SetAsInteger(d.month());
-        sv->FieldByName("Den")->SetAsInteger(d.day());
-        sv->FieldByName("Jmeno")->SetAsString(QString::fromUtf8(jmena[d.dayOfYear() % 10]));
-        sv->FieldByName("Svatek")->SetAsBoolean(svatky.contains({d.month(), d.day()}));
-        if (d.day() == 25)
-            sv->FieldByName("Dan")->SetAsString(QStringLiteral("DPH"));
-        else if (d.day() == 20)
-            sv->FieldByName("Dan")->SetAsString(QStringLiteral("Zál. daň"));
-        sv->Post();
-    }
     DoplnRok(g->taKalendar, g->taSvatky);
     const QDate today = QDate::currentDate();
     for (const QDate &d : {today.addDays(3), today.addDays(11)})

@@ -8,7 +8,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Application.h"
-#include "platform/paradox/Collation.h"
+#include "platform/db/FieldConvert.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -178,20 +178,16 @@ void TfmUzivatele::Refresh(bool reloadUser) {
         struct Line {
             QString name;
             qint32 id;
-            QByteArray key;
         };
         std::vector<Line> lines;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            Line line{names[i], ids[i], {}};
-            px::collation::appendSortKey(line.key, line.name, false);
-            lines.push_back(std::move(line));
-        }
+        for (qsizetype i = 0; i < names.size(); ++i)
+            lines.push_back(Line{names[i], ids[i]});
         std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
             const bool aFirst = a.name == SpravceName();
             const bool bFirst = b.name == SpravceName();
             if (aFirst != bFirst)
                 return aFirst;
-            return a.key < b.key;
+            return fieldconv::CompareText(a.name, b.name, false) < 0;
         });
         const QSignalBlocker block(lbSeznam());
         lbSeznam()->setUpdatesEnabled(false);

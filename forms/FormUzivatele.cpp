@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaUzivatele = 7020;
-constexpr qint32 kRightZalozit = 100;
-constexpr qint32 kRightSmazat = 103;
 // The data role that marks the logged-on user's line for the delegate.
 constexpr int kLoggedOnRole = Qt::UserRole + 1;
 
@@ -231,13 +228,13 @@ void TfmUzivatele::UpdateButtons() {
     if (!btNovy())
         return; // before the design is loaded
     TBoUser &user = CurrentUser();
-    const bool create = user.HasRight(kEntitaUzivatele, kRightZalozit);
+    const bool create = user.HasRight(EntitaUzivatele, RightZalozit);
     for (QPushButton *button : {btNovy(), btZkopirovat()}) {
         button->setVisible(create);
         button->setEnabled(create);
     }
     const bool selected = lbSeznam()->currentRow() >= 0;
-    const bool canDelete = user.HasRight(kEntitaUzivatele, kRightSmazat);
+    const bool canDelete = user.HasRight(EntitaUzivatele, RightSmazat);
     btSmazat()->setVisible(canDelete);
     btSmazat()->setEnabled(canDelete && selected && SelectedId() != LoggedOnId() &&
                            GetSelectedName() != SpravceName());
@@ -328,9 +325,8 @@ void TfmUzivatele::DeleteItem() {
         return;
     const int oldIndex = lbSeznam()->currentRow();
     const std::unique_ptr<TBoUser> user = LoadSelected();
-    // The list may be older than the tables: the guards of the button hold for the user as
-    // stored now.
-    if (!user || user->IsSpravce() || user->ID() == LoggedOnId()) {
+    // The list may be older than the tables: the rule holds for the user as stored now.
+    if (!user || !user->CanDelete()) {
         Refresh(true);
         UpdateButtons();
         return;
@@ -347,8 +343,8 @@ void TfmUzivatele::DeleteItem() {
         UpdateButtons();
         return;
     }
-    THistUsers::RemoveName(user->UserName());
     user->Delete();
+    THistUsers::RemoveName(user->UserName());
     Refresh(true);
     const int count = lbSeznam()->count();
     if (count > 0)

@@ -202,7 +202,7 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
     };
     for (const Case &c : cases) {
         QStringList captions;
-        auto previous = DialogService::setHandler([&](QDialog &dialog) {
+        auto previous = DialogService::setHandler([&](QWidget &dialog) {
             auto &ask = static_cast<TfmAskValue &>(dialog);
             dialog.show();
             EXPECT_EQ(ask.Edit()->text(), "7");
@@ -226,7 +226,7 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
         EXPECT_EQ(captions, c.captions) << c.name;
     }
     // Help does not close the dialog; the close box gives Cancel.
-    auto previous = DialogService::setHandler([](QDialog &dialog) {
+    auto previous = DialogService::setHandler([](QWidget &dialog) {
         auto &ask = static_cast<TfmAskValue &>(dialog);
         dialog.show();
         EXPECT_EQ(ask.Button(mbHelp)->text(), "N&ápověda");

@@ -216,7 +216,7 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
             ask.Edit()->setText(c.typed);
             QTest::keyClick(ask.Edit(), c.key);
             EXPECT_TRUE(dialog.isHidden()) << c.name;
-            return dialog.result();
+            return ask.result();
         });
         int value = 7;
         const int result = AskValue("Zadejte", c.buttons, c.defaultButton, c.cancelButton, "Pořadí:", value);
@@ -233,7 +233,7 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
         ask.Button(mbHelp)->click();
         EXPECT_TRUE(dialog.isVisible());
         dialog.close();
-        return dialog.result();
+        return ask.result();
     });
     int value = 1;
     EXPECT_EQ(AskValue("Zadejte", MsgDlgButton(mbOK) | MsgDlgButton(mbHelp), mbOK, mbOK, "Číslo:", value),

@@ -6,9 +6,9 @@ set(VARNEL_LAYERS
   lib system forms registers accounting agendas reports reportdata importexport maintenance office
   telvor)
 
-# "folder>layer" pairs refused although the layer is lower: the folder goes through a layer in
-# between.
-set(VARNEL_LAYER_BYPASSES "lib>platform/paradox" "system>platform/paradox")
+# "folder>layer" pairs refused although the layer is lower: the folder, and every layer above
+# it, goes through a layer in between.
+set(VARNEL_LAYER_BYPASSES "lib>platform/paradox")
 
 # varnel_layer_rank(<folder, header path or target name> <out>): the index of its layer, -1 for
 # none (programs, tools, tests, outside libraries).

@@ -15,6 +15,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
+#include "platform/ui/DialogService.h"
 #include "system/AccessRights.h"
 
 #include <QtCore/QCoreApplication>
@@ -178,22 +179,6 @@ void TfmAbs::CloseForm() {
 
 // ---- modal use -------------------------------------------------------------------------------
 
-namespace {
-struct ModalHandlerSlot {
-    TfmAbs::ModalHandler handler;
-};
-
-TfmAbs::ModalHandler &modalHandler() {
-    return CurrentApplication().State<ModalHandlerSlot>().handler;
-}
-} // namespace
-
-TfmAbs::ModalHandler TfmAbs::SetModalHandler(ModalHandler handler) {
-    ModalHandler previous = std::move(modalHandler());
-    modalHandler() = std::move(handler);
-    return previous;
-}
-
 int TfmAbs::ShowModal() {
     m_modalResult = 0;
     m_modalRunning = true;
@@ -202,16 +187,15 @@ int TfmAbs::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
     show();
     activateWindow();
-    if (modalHandler()) {
-        const int result = modalHandler()(*this);
-        if (m_modalResult == 0)
-            m_modalResult = result;
-    } else {
+    const int result = DialogService::run(*this, [this] {
         QEventLoop loop;
         m_modalLoop = &loop;
         loop.exec(QEventLoop::DialogExec);
         m_modalLoop = nullptr;
-    }
+        return m_modalResult;
+    });
+    if (m_modalResult == 0)
+        m_modalResult = result;
     m_modalRunning = false;
     hide();
     setWindowModality(Qt::NonModal);

@@ -159,17 +159,15 @@ public:
     // Shows the window as a modal dialog of its parent until a modal result other than 0 is set
     // (SetModalResult, which asks CloseQuery first) or the window is closed (mrCancel, 2); the
     // result is returned and the window stays whole for its caller, who releases it by closing
-    // it (CloseForm), which saves its settings. While a modal handler is installed (tests) the
-    // handler gets the shown window and answers instead of a nested event loop.
+    // it (CloseForm), which saves its settings. It runs through the door of the modal windows
+    // (DialogService), so a test's handler gets the shown window and answers instead of a
+    // nested event loop.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result);
     bool IsShownModal() const { return m_modalRunning; }
     // Whether a window may end its modal run with the result now set; may show its refusal.
     virtual bool CloseQuery() { return true; }
-    using ModalHandler = std::function<int(TfmAbs &form)>;
-    // Replaces the handler of the application object; returns the previous one.
-    static ModalHandler SetModalHandler(ModalHandler handler);
 
     // The numeric fields whose display format the thousand separator changes; the root form
     // takes the fields of the datasets of its data controls.

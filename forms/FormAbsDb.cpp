@@ -29,6 +29,7 @@
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TTable.h"
 #include "platform/ui/ControlEvents.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
@@ -170,26 +171,13 @@ void TfmAbsDb::SetupDesign() {
 }
 
 void TfmAbsDb::BindControls() {
-    for (QWidget *w : findChildren<QWidget *>()) {
-        const QString name = w->property("dataSource").toString();
-        TDataSource *found = nullptr;
-        for (const auto &source : m_dataSources)
-            if (source && !name.isEmpty() && source->objectName().compare(name, Qt::CaseInsensitive) == 0)
-                found = source;
-        // A grid first: it is a data control of the window too, but reads its source itself.
-        if (auto *grid = qobject_cast<TCustomDBGrid *>(w)) {
-            if (!found && grid == m_ui->FDBGrid1 && !grid->DataSource())
-                found = MainDataSource();
-            // The system's grid keeps its own link beside the model's.
-            if (auto *fgrid = qobject_cast<TFDBGrid *>(grid); fgrid && found)
-                fgrid->SetDataSource(found);
-            else if (found)
-                grid->SetDataSource(found);
-        } else if (auto *control = dynamic_cast<TDataAwareControl *>(w)) {
-            if (found)
-                control->DataLink().SetDataSource(found);
-        }
-    }
+    std::vector<TDataSource *> sources;
+    for (const auto &source : m_dataSources)
+        sources.push_back(source);
+    m_unresolvedControls = BindDataControls(this, sources).Unmatched;
+    // The window's own grid shows the main data source unless its design names another.
+    if (!m_ui->FDBGrid1->DataSource())
+        m_ui->FDBGrid1->SetDataSource(MainDataSource());
 }
 
 void TfmAbsDb::FormCreate() {
@@ -203,6 +191,7 @@ void TfmAbsDb::FormCreate() {
     for (const auto &source : m_dataSources)
         if (source && source->DataSet() && !source->DataSet()->Active())
             source->DataSet()->Open();
+    m_unresolvedControls << CheckDataFields(this);
     StopEditTimer();
     WireEditors();
     SetCaption(windowTitle());
@@ -1335,7 +1324,7 @@ void TfmAbsDb::StopEditTimer() {
 int TfmAbsDb::ShowAbortEdit(bool &timedOut) {
     TfmAbortEdit dialog(this, windowTitle(), FormsHost().Settings().TiToEd(),
                         FormsHost().Settings().TiToAb());
-    const int result = dialog.exec();
+    const int result = DialogService::exec(dialog);
     timedOut = dialog.TimedOut();
     return result;
 }

@@ -225,6 +225,11 @@ protected:
     // ran out.
     virtual int ShowAbortEdit(bool &timedOut);
 
+public:
+    // The data controls of the design that name a data source or a field the window does not
+    // have ("control: dataSource name", "control: dataField name"); empty for a sound design.
+    const QStringList &UnresolvedControls() const { return m_unresolvedControls; }
+
 private:
     void BindControls();
     void RestoreActiveControl();
@@ -252,4 +257,5 @@ private:
     int m_loadedViewMode = 0;
     QString m_loadedActCtrl;
     QString m_loadedActFld;
+    QStringList m_unresolvedControls;
 };

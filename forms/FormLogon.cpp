@@ -84,7 +84,7 @@ QString TfmLogon::GetUserIniFileName() const {
 void TfmLogon::Prepare(bool endOnFailure, const QString &userName) {
     TBoPrgParam &param = SystemApp().PrgParam();
     m_endOnFailure = endOnFailure;
-    m_attempts = 3;
+    m_logOn = TLogOn();
     m_ui->StatusBar1->showMessage(param.GetUmisteniDatText());
     THistUsers history;
     history.Load();
@@ -132,26 +132,14 @@ bool TfmLogon::CloseQuery() {
         qCWarning(lcForms) << "log-on name history not saved:" << e.Message();
     }
     if (ModalResult() != mrOk) {
-        app.BoUser().SetPrihlasen(false);
+        m_logOn.Cancel();
         return true;
     }
-    const QString name = m_ui->cbUserName->currentText();
-    auto user = std::make_unique<TBoUser>(&app.DbUser());
-    user->SetUserName(name);
-    // The name is compared as typed: the index may find it in another letter case.
-    const bool found = user->LoadByName() && user->UserName() == name;
-    user->SetOnChange([] { FormsHost().UserAccessChanged(); });
-    if (found && user->CheckPassword(m_ui->edHeslo->text())) {
-        const WaitCursor wait;
-        app.BoUser().SetPrihlasen(false);
-        app.SetBoUser(std::move(user));
-        app.BoUser().SetPrihlasen(true);
+    m_logOn.OnChange = [] { FormsHost().UserAccessChanged(); };
+    switch (m_logOn.Try(m_ui->cbUserName->currentText(), m_ui->edHeslo->text())) {
+    case TLogOn::Success:
         return true;
-    }
-    app.BoUser().SetPrihlasen(false);
-    --m_attempts;
-    user.reset();
-    if (m_attempts > 0) {
+    case TLogOn::TryAgain:
         MsgError(
             QString(),
             QStringLiteral("Program vás nemohl přihlásit.\n\nUjistěte se, že uživatelské jméno a heslo jsou "
@@ -160,6 +148,8 @@ bool TfmLogon::CloseQuery() {
         m_ui->edHeslo->setFocus();
         m_ui->edHeslo->selectAll();
         return false;
+    case TLogOn::Failed:
+        break;
     }
     MsgError(QString(), m_endOnFailure
                             ? QStringLiteral("Program vás opakovaně nemohl přihlásit a bude ukončen.")

@@ -9,6 +9,7 @@
 
 #include "forms/FormAbs.h"
 #include "system/UserParams.h"
+#include "system/Users.h"
 
 #include <memory>
 
@@ -39,7 +40,7 @@ public:
     // endOnFailure: the program ends when the log-on fails (the last message says so); the
     // user name to offer (empty: the last user of the program parameters).
     void Prepare(bool endOnFailure, const QString &userName);
-    int AttemptsLeft() const { return m_attempts; }
+    int AttemptsLeft() const { return m_logOn.AttemptsLeft(); }
     // Nobody is logged on yet: the last user settings file of the program parameters.
     QString GetUserIniFileName() const override;
     // On screen above the workspace.
@@ -64,7 +65,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::fmLogon> m_ui;
-    int m_attempts = 3;
+    TLogOn m_logOn;
     bool m_endOnFailure = false;
     bool m_asked = false;
 };

@@ -86,70 +86,70 @@ QIcon ProgramIcon() {
 }
 
 struct TGlyphDef {
-    const char *action;
+    QAction *Ui::fmMain::*action;
     const char *letters;
     QRgb color;
 };
 
 constexpr TGlyphDef kGlyphs[] = {
-    {"tbbLAdresy", "A", 0x2E7D32},
-    {"tbbUUctovyRozvrh", "ÚR", 0x6A1B9A},
-    {"tbbLPZ", "PZ", 0xC62828},
-    {"tbbLPokladna", "P", 0xEF6C00},
-    {"tbbLBankaVypisy", "B", 0x1565C0},
-    {"tbbLPrevodniPrikazy", "PÚ", 0x00838F},
-    {"tbbUCDenik", "D", 0x4E342E},
-    {"tbbSVystaveneFaktury", "VF", 0xAD1457},
-    {"tbbSPrijateFaktury", "PF", 0x558B2F},
-    {"tbbLInterniDoklady", "ID", 0x5D4037},
-    {"tbbParFirmy", "NF", 0x37474F},
-    {"tbbJinaFirma", "F", 0x283593},
-    {"tbbNPohledDefault", "▤", 0x455A64},
-    {"tbbNPohledSeznam", "☰", 0x455A64},
-    {"tbbNDefaultSize", "▢", 0x455A64},
-    {"tbbSPreviewZakladniSestava", "N", 0x00695C},
-    {"tbbNastPrg", "⚙", 0x424242},
-    {"tbbZalohovaniDat", "Z", 0x1B5E20},
-    {"tbbVzory", "V", 0x827717},
-    {"tbbNSpravcePohledu", "SP", 0x455A64},
+    {&Ui::fmMain::tbbLAdresy, "A", 0x2E7D32},
+    {&Ui::fmMain::tbbUUctovyRozvrh, "ÚR", 0x6A1B9A},
+    {&Ui::fmMain::tbbLPZ, "PZ", 0xC62828},
+    {&Ui::fmMain::tbbLPokladna, "P", 0xEF6C00},
+    {&Ui::fmMain::tbbLBankaVypisy, "B", 0x1565C0},
+    {&Ui::fmMain::tbbLPrevodniPrikazy, "PÚ", 0x00838F},
+    {&Ui::fmMain::tbbUCDenik, "D", 0x4E342E},
+    {&Ui::fmMain::tbbSVystaveneFaktury, "VF", 0xAD1457},
+    {&Ui::fmMain::tbbSPrijateFaktury, "PF", 0x558B2F},
+    {&Ui::fmMain::tbbLInterniDoklady, "ID", 0x5D4037},
+    {&Ui::fmMain::tbbParFirmy, "NF", 0x37474F},
+    {&Ui::fmMain::tbbJinaFirma, "F", 0x283593},
+    {&Ui::fmMain::tbbNPohledDefault, "▤", 0x455A64},
+    {&Ui::fmMain::tbbNPohledSeznam, "☰", 0x455A64},
+    {&Ui::fmMain::tbbNDefaultSize, "▢", 0x455A64},
+    {&Ui::fmMain::tbbSPreviewZakladniSestava, "N", 0x00695C},
+    {&Ui::fmMain::tbbNastPrg, "⚙", 0x424242},
+    {&Ui::fmMain::tbbZalohovaniDat, "Z", 0x1B5E20},
+    {&Ui::fmMain::tbbVzory, "V", 0x827717},
+    {&Ui::fmMain::tbbNSpravcePohledu, "SP", 0x455A64},
 };
 
 // The actions that belong to the commands of the program: named and disabled until the command
 // layer registers what they do.
-constexpr const char *kCommandActions[] = {
-    "miSMapaProgramu",
-    "miSFirmy",
-    "miSUzivatele",
-    "miSSestavy",
-    "miSPreviewZakladniSestava",
-    "miSTiskZakladniSestava",
-    "miLPokladna",
-    "miLBanka",
-    "miLPrevodniPrikazy",
-    "miLInterniDoklady",
-    "miLPZ",
-    "miUDenik",
-    "miLObjednavky",
-    "miLPrijateFaktury",
-    "miLVystaveneFaktury",
-    "miLCenik",
-    "miJSpustitVarnel5Majetek",
-    "miKAdresy",
-    "miYNastaveniFirmy",
-    "miXObsah",
-    "tbbLAdresy",
-    "tbbUUctovyRozvrh",
-    "tbbLPZ",
-    "tbbLPokladna",
-    "tbbLBankaVypisy",
-    "tbbLPrevodniPrikazy",
-    "tbbUCDenik",
-    "tbbSVystaveneFaktury",
-    "tbbSPrijateFaktury",
-    "tbbLInterniDoklady",
-    "tbbParFirmy",
-    "tbbSPreviewZakladniSestava",
-    "tbbVzory",
+constexpr QAction *Ui::fmMain::*kCommandActions[] = {
+    &Ui::fmMain::miSMapaProgramu,
+    &Ui::fmMain::miSFirmy,
+    &Ui::fmMain::miSUzivatele,
+    &Ui::fmMain::miSSestavy,
+    &Ui::fmMain::miSPreviewZakladniSestava,
+    &Ui::fmMain::miSTiskZakladniSestava,
+    &Ui::fmMain::miLPokladna,
+    &Ui::fmMain::miLBanka,
+    &Ui::fmMain::miLPrevodniPrikazy,
+    &Ui::fmMain::miLInterniDoklady,
+    &Ui::fmMain::miLPZ,
+    &Ui::fmMain::miUDenik,
+    &Ui::fmMain::miLObjednavky,
+    &Ui::fmMain::miLPrijateFaktury,
+    &Ui::fmMain::miLVystaveneFaktury,
+    &Ui::fmMain::miLCenik,
+    &Ui::fmMain::miJSpustitVarnel5Majetek,
+    &Ui::fmMain::miKAdresy,
+    &Ui::fmMain::miYNastaveniFirmy,
+    &Ui::fmMain::miXObsah,
+    &Ui::fmMain::tbbLAdresy,
+    &Ui::fmMain::tbbUUctovyRozvrh,
+    &Ui::fmMain::tbbLPZ,
+    &Ui::fmMain::tbbLPokladna,
+    &Ui::fmMain::tbbLBankaVypisy,
+    &Ui::fmMain::tbbLPrevodniPrikazy,
+    &Ui::fmMain::tbbUCDenik,
+    &Ui::fmMain::tbbSVystaveneFaktury,
+    &Ui::fmMain::tbbSPrijateFaktury,
+    &Ui::fmMain::tbbLInterniDoklady,
+    &Ui::fmMain::tbbParFirmy,
+    &Ui::fmMain::tbbSPreviewZakladniSestava,
+    &Ui::fmMain::tbbVzory,
 };
 
 // Enabled and Visible always go together.
@@ -169,6 +169,14 @@ TfmMain::TfmMain(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fm
 }
 
 TfmMain::~TfmMain() {
+    // The parameters' handlers hold this window: they go with it, however it ends (a window
+    // deleted without its close runs no FormDestroy).
+    if (HasSystemApp()) {
+        TBoPrgParam &param = SystemApp().PrgParam();
+        param.SetOnBeforeDataDirChange(nullptr);
+        param.SetOnDataDirChanged(nullptr);
+        param.SetOnSessionClosed(nullptr);
+    }
     if (&FormsHost() == this)
         SetFormsHost(m_previousHost);
 }
@@ -191,12 +199,10 @@ void TfmMain::SetupDesign() {
     setWindowTitle(QApplication::applicationDisplayName());
 
     for (const TGlyphDef &glyph : kGlyphs)
-        if (QAction *action = Action(QString::fromLatin1(glyph.action)))
-            action->setIcon(ToolGlyph(QString::fromUtf8(glyph.letters), QColor(glyph.color)));
-    for (const char *name : kCommandActions)
-        if (QAction *action = Action(QString::fromLatin1(name)))
-            action->setEnabled(false);
-    Action(QStringLiteral("tbbNSpravcePohledu"))->setVisible(false);
+        (m_ui.get()->*glyph.action)->setIcon(ToolGlyph(QString::fromUtf8(glyph.letters), QColor(glyph.color)));
+    for (QAction *Ui::fmMain::*action : kCommandActions)
+        (m_ui.get()->*action)->setEnabled(false);
+    m_ui->tbbNSpravcePohledu->setVisible(false);
 
     // The navigator puts its buttons on its parent: a panel of its own inside the tool bar,
     // which takes the panel (and the navigator with its buttons) when it goes.
@@ -212,37 +218,35 @@ void TfmMain::SetupDesign() {
 }
 
 void TfmMain::ConnectActions() {
-    auto on = [this](const char *name, auto slot) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, slot);
-    };
-    on("miXTileVert", [this] { miXTileVertClick(); });
-    on("miXTileHorz", [this] { miXTileHorzClick(); });
-    on("miXTileCasc", [this] { miXTileCascClick(); });
-    on("miXZakladniVelikost", [this] { miXZakladniVelikostClick(); });
-    on("tbbNDefaultSize", [this] { miXZakladniVelikostClick(); });
-    on("miXDefault", [this] { SetViewModeOfActive(5); });
-    on("tbbNPohledDefault", [this] { SetViewModeOfActive(5); });
-    on("miXSeznam", [this] { SetViewModeOfActive(4); });
-    on("tbbNPohledSeznam", [this] { SetViewModeOfActive(4); });
-    on("miXPanelFunkci", [this] { ToggleToolBar(m_ui->tbFunkce); });
-    on("miXPanelAgend", [this] { ToggleToolBar(m_ui->tbAgendy); });
-    on("miXPanelNavigace", [this] { ToggleToolBar(m_ui->tbNavigator); });
-    on("miXPanelyVse", [this] { miXPanelyVseClick(); });
-    on("miNastavitVelikost800x573", [this] {
+    auto on = [this](QAction *action, auto slot) { connect(action, &QAction::triggered, this, slot); };
+    on(m_ui->miXTileVert, [this] { miXTileVertClick(); });
+    on(m_ui->miXTileHorz, [this] { miXTileHorzClick(); });
+    on(m_ui->miXTileCasc, [this] { miXTileCascClick(); });
+    on(m_ui->miXZakladniVelikost, [this] { miXZakladniVelikostClick(); });
+    on(m_ui->tbbNDefaultSize, [this] { miXZakladniVelikostClick(); });
+    on(m_ui->miXDefault, [this] { SetViewModeOfActive(5); });
+    on(m_ui->tbbNPohledDefault, [this] { SetViewModeOfActive(5); });
+    on(m_ui->miXSeznam, [this] { SetViewModeOfActive(4); });
+    on(m_ui->tbbNPohledSeznam, [this] { SetViewModeOfActive(4); });
+    on(m_ui->miXPanelFunkci, [this] { ToggleToolBar(m_ui->tbFunkce); });
+    on(m_ui->miXPanelAgend, [this] { ToggleToolBar(m_ui->tbAgendy); });
+    on(m_ui->miXPanelNavigace, [this] { ToggleToolBar(m_ui->tbNavigator); });
+    on(m_ui->miXPanelyVse, [this] { miXPanelyVseClick(); });
+    on(m_ui->miNastavitVelikost800x573, [this] {
         // A window that fits keeps its place; one that overflows is pulled back inside.
         QRect r = PlacementRect();
         r.setSize(QSize(800, 573));
         SetPlacementRect(r);
         KeepOnScreen();
     });
-    on("miSKonec", [this] { close(); });
-    on("miYNastPrg", [this] { ZobrazNastaveniProgramu(-1); });
-    on("tbbNastPrg", [this] { ZobrazNastaveniProgramu(-1); });
-    on("tbbJinaFirma", [this] { ZobrazFirmy(); });
-    on("miYUdrzbaDat", [this] { SpustUdrzbu(); });
-    on("miYZalohovaniDat", [this] { SpustZalohovani(false); });
-    on("tbbZalohovaniDat", [this] { SpustZalohovani(false); });
-    on("miYObnovaDat", [this] { SpustObnovu(); });
+    on(m_ui->miSKonec, [this] { close(); });
+    on(m_ui->miYNastPrg, [this] { ZobrazNastaveniProgramu(-1); });
+    on(m_ui->tbbNastPrg, [this] { ZobrazNastaveniProgramu(-1); });
+    on(m_ui->tbbJinaFirma, [this] { ZobrazFirmy(); });
+    on(m_ui->miYUdrzbaDat, [this] { SpustUdrzbu(); });
+    on(m_ui->miYZalohovaniDat, [this] { SpustZalohovani(false); });
+    on(m_ui->tbbZalohovaniDat, [this] { SpustZalohovani(false); });
+    on(m_ui->miYObnovaDat, [this] { SpustObnovu(); });
     // Opening the window menu brings its list of windows up to date.
     connect(m_ui->miXOkno, &QMenu::aboutToShow, this, [this] {
         AktualizujMenuOkno();
@@ -329,12 +333,6 @@ void TfmMain::FormDestroy() {
     // logged on: the log-off follows the main window.
     ZavriFormulare(TfmAbs::staticMetaObject);
     TfmAbs::FormDestroy();
-    if (HasSystemApp()) {
-        TBoPrgParam &param = SystemApp().PrgParam();
-        param.SetOnBeforeDataDirChange(nullptr);
-        param.SetOnDataDirChanged(nullptr);
-        param.SetOnSessionClosed(nullptr);
-    }
 }
 
 // ---- placement and settings --------------------------------------------------------------------
@@ -582,20 +580,17 @@ void TfmMain::AktualizujMenuOkno() {
     if (!Destroying) {
         TfmAbsDb *data = AktivniDataForm();
         const bool views = data && data->ViewMode() != 1 && data->ViewMode() != 2;
-        for (const char *name : {"miXDefault", "tbbNPohledDefault"}) {
-            QAction *a = Action(QString::fromLatin1(name));
+        for (QAction *a : {m_ui->miXDefault, m_ui->tbbNPohledDefault}) {
             a->setEnabled(views);
             a->setChecked(views && data->IsSplitDefault() && !data->IsGridMaximized());
         }
-        for (const char *name : {"miXSeznam", "tbbNPohledSeznam"}) {
-            QAction *a = Action(QString::fromLatin1(name));
+        for (QAction *a : {m_ui->miXSeznam, m_ui->tbbNPohledSeznam}) {
             a->setEnabled(views);
             a->setChecked(views && data->IsGridMaximized());
         }
         TfmAbs *active = AktivniForm();
         const bool valid = active && TfmAbsMdi::IsPlacementValid(*active);
-        for (const char *name : {"miXZakladniVelikost", "tbbNDefaultSize"}) {
-            QAction *a = Action(QString::fromLatin1(name));
+        for (QAction *a : {m_ui->miXZakladniVelikost, m_ui->tbbNDefaultSize}) {
             a->setEnabled(active != nullptr);
             a->setChecked(valid);
         }
@@ -604,14 +599,14 @@ void TfmMain::AktualizujMenuOkno() {
             a->setEnabled(active != nullptr);
     }
     const TUserSettings &s = Settings();
-    Action(QStringLiteral("miXPanelFunkci"))->setChecked(s.TbFunkceVisible());
-    Action(QStringLiteral("miXPanelAgend"))->setChecked(s.TbAgendyVisible());
-    Action(QStringLiteral("miXPanelNavigace"))->setChecked(s.TbNavigatorVisible());
+    m_ui->miXPanelFunkci->setChecked(s.TbFunkceVisible());
+    m_ui->miXPanelAgend->setChecked(s.TbAgendyVisible());
+    m_ui->miXPanelNavigace->setChecked(s.TbNavigatorVisible());
     const bool any = s.TbFunkceVisible() || s.TbAgendyVisible() || s.TbNavigatorVisible();
-    Action(QStringLiteral("miXPanelyVse"))
+    m_ui->miXPanelyVse
         ->setText(any ? QStringLiteral("Skrýt &všechny") : QStringLiteral("Zobrazit &všechny"));
-    SetAvailable(Action(QStringLiteral("miNastavitVelikost800x573")), InternalBuild);
-    SetAvailable(Action(QStringLiteral("miXHlaseni")), false);
+    SetAvailable(m_ui->miNastavitVelikost800x573, InternalBuild);
+    SetAvailable(m_ui->miXHlaseni, false);
 }
 
 void TfmMain::FillWindowList() {

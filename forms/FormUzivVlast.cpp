@@ -519,28 +519,8 @@ bool TfmUzivVlast::CloseQuery() {
         btHesloClick();
         return false;
     }
-    const QString duplicate = QStringLiteral("Chyba při ukládání uživatele.\nJméno uživatele je již použito, "
-                                             "zadejte jiné.");
-    // User names differ in more than letter case: the log-on finds a user by its name.
-    TBoUsers users(&SystemApp().DbUser(), &SystemApp().DbUsers());
-    users.Reload();
-    QStringList names;
-    QList<qint32> ids;
-    users.FillNames(names, ids);
-    bool stillThere = !m_work->HasID();
-    for (int i = 0; i < names.size(); ++i) {
-        if (ids[i] == m_work->ID()) {
-            stillThere = true;
-            continue;
-        }
-        if (names[i].compare(m_work->UserName().trimmed(), Qt::CaseInsensitive) == 0) {
-            MsgError(QString(), duplicate);
-            m_ui->fedUzivatel->setFocus();
-            return false;
-        }
-    }
-    if (!stillThere) {
-        // Another station deleted the user meanwhile: nothing is written for it.
+    // Another station deleted the user meanwhile: nothing is written for it.
+    if (m_user->HasID() && !SystemApp().DbUser().Exists(m_user->ID())) {
         MsgError(QString(),
                  QStringLiteral("Uživatel %1 byl mezitím smazán jinou stanicí. Změny nelze uložit.")
                      .arg(m_user->UserName()));
@@ -549,9 +529,15 @@ bool TfmUzivVlast::CloseQuery() {
     TBoUser saved(&SystemApp().DbUser());
     saved.Assign(*m_work);
     saved.SetUserName(saved.UserName().trimmed());
-    if (saved.Save() < 0) {
-        MsgError(QString(), duplicate);
+    try {
+        saved.Save();
+    } catch (const EUserRefused &e) {
+        // The rules of the users: the name is what to change.
+        MsgError(QString(), QStringLiteral("Chyba při ukládání uživatele.\n") + e.Message());
         m_ui->fedUzivatel->setFocus();
+        return false;
+    } catch (const Exception &e) {
+        MsgError(QString(), QStringLiteral("Chyba při ukládání uživatele.\n") + e.Message());
         return false;
     }
     m_user->Assign(saved);

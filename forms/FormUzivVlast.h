@@ -28,11 +28,6 @@ class TAccessEntity;
 class TBoFirmy;
 class TBoUser;
 
-// The users' secured entity and the right to change users.
-constexpr qint32 EntitaUzivatele = 7020;
-constexpr qint32 RightZmenit = 102;
-constexpr qint32 RightZalozit = 100;
-
 class TfmUzivVlast : public TfmAbs {
     Q_OBJECT
 public:

@@ -8,7 +8,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Application.h"
-#include "platform/paradox/Collation.h"
+#include "platform/db/FieldConvert.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaUzivatele = 7020;
-constexpr qint32 kRightZalozit = 100;
-constexpr qint32 kRightSmazat = 103;
 // The data role that marks the logged-on user's line for the delegate.
 constexpr int kLoggedOnRole = Qt::UserRole + 1;
 
@@ -176,20 +173,16 @@ void TfmUzivatele::Refresh(bool reloadUser) {
         struct Line {
             QString name;
             qint32 id;
-            QByteArray key;
         };
         std::vector<Line> lines;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            Line line{names[i], ids[i], {}};
-            px::collation::appendSortKey(line.key, line.name, false);
-            lines.push_back(std::move(line));
-        }
+        for (qsizetype i = 0; i < names.size(); ++i)
+            lines.push_back(Line{names[i], ids[i]});
         std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
             const bool aFirst = a.name == SpravceName();
             const bool bFirst = b.name == SpravceName();
             if (aFirst != bFirst)
                 return aFirst;
-            return a.key < b.key;
+            return fieldconv::CompareText(a.name, b.name, false) < 0;
         });
         const QSignalBlocker block(lbSeznam());
         lbSeznam()->setUpdatesEnabled(false);
@@ -233,13 +226,13 @@ void TfmUzivatele::UpdateButtons() {
     if (!btNovy())
         return; // before the design is loaded
     TBoUser &user = CurrentUser();
-    const bool create = user.HasRight(kEntitaUzivatele, kRightZalozit);
+    const bool create = user.HasRight(EntitaUzivatele, RightZalozit);
     for (QPushButton *button : {btNovy(), btZkopirovat()}) {
         button->setVisible(create);
         button->setEnabled(create);
     }
     const bool selected = lbSeznam()->currentRow() >= 0;
-    const bool canDelete = user.HasRight(kEntitaUzivatele, kRightSmazat);
+    const bool canDelete = user.HasRight(EntitaUzivatele, RightSmazat);
     btSmazat()->setVisible(canDelete);
     btSmazat()->setEnabled(canDelete && selected && SelectedId() != LoggedOnId() &&
                            GetSelectedName() != SpravceName());
@@ -330,9 +323,8 @@ void TfmUzivatele::DeleteItem() {
         return;
     const int oldIndex = lbSeznam()->currentRow();
     const std::unique_ptr<TBoUser> user = LoadSelected();
-    // The list may be older than the tables: the guards of the button hold for the user as
-    // stored now.
-    if (!user || user->IsSpravce() || user->ID() == LoggedOnId()) {
+    // The list may be older than the tables: the rule holds for the user as stored now.
+    if (!user || !user->CanDelete()) {
         Refresh(true);
         UpdateButtons();
         return;
@@ -349,8 +341,8 @@ void TfmUzivatele::DeleteItem() {
         UpdateButtons();
         return;
     }
-    THistUsers::RemoveName(user->UserName());
     user->Delete();
+    THistUsers::RemoveName(user->UserName());
     Refresh(true);
     const int count = lbSeznam()->count();
     if (count > 0)

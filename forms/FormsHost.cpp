@@ -4,6 +4,7 @@
 #include "forms/FormAbsMdi.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/Pohledy.h"
+#include "platform/core/Application.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -26,9 +27,16 @@ public:
     TDefaultFormsHost() { UseApplicationObject(); }
 };
 
-// Not a function-local static: the program's one host object, replaced by tests as a whole.
-TDefaultFormsHost g_defaultHost;
-TFormsHost *g_host = nullptr;
+// The host of the current application object: the one installed, else a default host made on
+// first use. Both live and die with the application object (no host exists before it).
+struct THostSlot {
+    std::unique_ptr<TFormsHost> defaultHost;
+    TFormsHost *host = nullptr;
+};
+
+THostSlot &hostSlot() {
+    return CurrentApplication().State<THostSlot>();
+}
 
 } // namespace
 
@@ -45,31 +53,31 @@ void TFormsHost::UseApplicationObject() {
     IsLoggedOn = [] { return HasSystemApp() && SystemApp().BoUser().Prihlasen(); };
     StationId = [] { return HasSystemApp() ? SystemApp().PrgParam().IdStanice() : QString(); };
     CurrentFirmaId = [] { return HasSystemApp() ? SystemApp().BoUser().GetCurrentFirma() : 0; };
-    HasNoAccess = [](const TAccessEntity &entity) {
-        return HasSystemApp() && SystemApp().BoUser().ID() != 0 &&
-               SystemApp().BoUser().HasRight(entity.Id, RightLevelNone);
-    };
+    HasNoAccess = CurrentUserHasNoAccess;
     RightsLevel = [](const TAccessEntity &entity) {
         return HasSystemApp() ? SystemApp().BoUser().GetRightsLevelForCurrent(entity) : -1;
     };
     RightsText = [](const TAccessEntity &entity) {
         return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();
     };
-    HasRight = [](const TAccessEntity &entity, int right) {
-        return !HasSystemApp() || SystemApp().BoUser().ID() == 0 ||
-               SystemApp().BoUser().HasRight(entity.Id, right);
-    };
+    HasRight = [](const TAccessEntity &entity, int right) { return CurrentUserHasRight(entity, right); };
     SharedDataUsers = [] { return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1; };
     RegisterViewsServices(*this);
 }
 
 TFormsHost &FormsHost() {
-    return g_host ? *g_host : g_defaultHost;
+    THostSlot &slot = hostSlot();
+    if (slot.host)
+        return *slot.host;
+    if (!slot.defaultHost)
+        slot.defaultHost = std::make_unique<TDefaultFormsHost>();
+    return *slot.defaultHost;
 }
 
 TFormsHost *SetFormsHost(TFormsHost *host) {
-    TFormsHost *previous = g_host;
-    g_host = host;
+    THostSlot &slot = hostSlot();
+    TFormsHost *previous = slot.host;
+    slot.host = host;
     return previous;
 }
 

@@ -181,7 +181,8 @@ private:
     std::vector<std::pair<QString, TFormFactory>> m_factories;
 };
 
-// The host of the program; the default host until one is installed.
+// The host of the program; the default host until one is installed. Both belong to the current
+// application object (a test that installs a fresh one sees a fresh default host).
 TFormsHost &FormsHost();
 // Installs a host (null: the default one again) and returns the previous one (not owned).
 TFormsHost *SetFormsHost(TFormsHost *host);

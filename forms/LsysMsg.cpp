@@ -243,41 +243,28 @@ void TfmLsysMsg::miGotoHlaseniClick() {
     TFTable *msg = m_lsys->taMsg;
     if (!msg->Active() || msg->IsEmpty())
         return;
-    try {
-        TfmAbs *form =
-            FormsHost().FindAgendaForm(msg->FieldByName(QStringLiteral("FormClass"))->AsString(), true);
-        if (!form)
+    TfmAbs *form = FormsHost().FindAgendaForm(msg->FieldByName(QStringLiteral("FormClass"))->AsString(), true);
+    if (!form)
+        return;
+    auto *data = qobject_cast<TfmAbsMdiData *>(form);
+    TDataSet *ds = data ? data->MainDataSet() : nullptr;
+    if (ds && ds->State() == dsBrowse) {
+        const QString fieldName = msg->FieldByName(QStringLiteral("FieldName"))->AsString();
+        // A record that is gone leaves the message marked invalid; the user may drop it.
+        if (!m_lsys->GotoSysMsgRecord(ds)) {
+            if (!msg->IsEmpty() &&
+                MsgQuestion(windowTitle(),
+                            QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
+                            mb::YESNO) == IDYES)
+                m_lsys->DeleteSysMsg();
             return;
-        auto *data = qobject_cast<TfmAbsMdiData *>(form);
-        TDataSet *ds = data ? data->MainDataSet() : nullptr;
-        if (ds && ds->State() == dsBrowse) {
-            const TBookmark bookmark =
-                TextToBookmark(msg->FieldByName(QStringLiteral("Bookmark"))->AsString());
-            if (bookmark.isEmpty() || !ds->BookmarkValid(bookmark))
-                throw EDatabaseError(QStringLiteral("Záznam nenalezen."));
-            ds->GotoBookmark(bookmark);
-            if (TField *field = ds->FindField(msg->FieldByName(QStringLiteral("FieldName"))->AsString()))
-                data->FocusField(field);
-        } else if (ds && InEditState(ds)) {
-            MsgInfo(windowTitle(),
-                    QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
         }
-        form->ShowExisting();
-    } catch (const std::exception &e) {
-        qCDebug(lcForms) << "record of a message not found:" << MessageOf(e);
-        if (msg->IsEmpty())
-            return;
-        if (MsgQuestion(
-                windowTitle(),
-                QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
-                mb::YESNO) == IDYES) {
-            msg->Delete();
-        } else {
-            msg->Edit();
-            msg->FieldByName(QStringLiteral("Valid"))->SetAsBoolean(false);
-            msg->Post();
-        }
+        if (TField *field = ds->FindField(fieldName))
+            data->FocusField(field);
+    } else if (ds && InEditState(ds)) {
+        MsgInfo(windowTitle(), QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
     }
+    form->ShowExisting();
 }
 
 void TfmLsysMsg::pmAkcePopup() {

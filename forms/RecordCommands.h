@@ -7,22 +7,24 @@
 // window builds its tools menu from the same rows and asks the active data window for the
 // states (PopupPrepare, then RecordCommandState per item), so both always agree.
 //
-//   rule            visible                         enabled                       other
-//   Always          as designed                     always                        -
-//   Allowed         as designed                     commands allowed              -
-//   Context         commands allowed and context    the same                      -
-//   Functions       it has items, allowed           allowed and context           -
-//   SortAscending   as designed                     plain field, next ascending   checked: sorts ascending
-//   SortDescending  as designed                     plain field, next descending  checked: sorts descending
-//   NoSort          as designed                     plain field, next none/current checked: not sorted
-//   TabStop         as designed                     a field                       checked: tab-stop mark
-//   Duplication     as designed                     the field may be duplicated   checked: duplication mark
-//   Mark            as designed                     marking possible              "Zrušit &označení" when
-//   marked MarkAll         as designed                     marking possible              "Zrušit označení
-//   &všech" when some are Export, Import  allowed, context and the right  the same                      -
-//   FilterSwitch    as designed                     filtered or a kept filter     "Zapnout filt&r" for a kept
-//   filter DefaultReport   as designed                     always                        "&Základní sestava
-//   (opis)" without one ListReport      a default report exists         the same                      -
+// clang-format off
+//   rule            visible                         enabled                         other
+//   Always          as designed                     always                          -
+//   Allowed         as designed                     commands allowed                -
+//   Context         commands allowed and context    the same                        -
+//   Functions       it has items, allowed           allowed and context             -
+//   SortAscending   as designed                     plain field, next ascending     checked: sorts ascending
+//   SortDescending  as designed                     plain field, next descending    checked: sorts descending
+//   NoSort          as designed                     plain field, next none/current  checked: not sorted
+//   TabStop         as designed                     a field                         checked: tab-stop mark
+//   Duplication     as designed                     the field may be duplicated     checked: duplication mark
+//   Mark            as designed                     marking possible                "Zrušit &označení" when marked
+//   MarkAll         as designed                     marking possible                "Zrušit označení &všech" when some are marked
+//   Export, Import  allowed, context and the right  the same                        -
+//   FilterSwitch    as designed                     filtered or a kept filter       "Zapnout filt&r" for a kept filter
+//   DefaultReport   as designed                     always                          "&Základní sestava (opis)" without one
+//   ListReport      a default report exists         the same                        -
+// clang-format on
 //
 // "Commands allowed": the window is editable, or the field's dataset is not its main dataset.
 // "Context": a field and its field hub.

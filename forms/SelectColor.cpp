@@ -1,6 +1,7 @@
 #include "forms/SelectColor.h"
 
 #include "forms/FormsHost.h"
+#include "platform/ui/DialogService.h"
 
 #include <QtWidgets/QColorDialog>
 
@@ -36,7 +37,7 @@ QColor SelectColor(const QColor &color, QWidget *parent) {
     for (int i = 0; i < kSlots; ++i)
         QColorDialog::setCustomColor(i, stored.Slot(i));
     QColorDialog dialog(color, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogService::exec(dialog) != QDialog::Accepted)
         return color;
     QList<QColor> custom;
     for (int i = 0; i < kSlots; ++i)

@@ -9,13 +9,13 @@
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/DialogService.h"
 
-#include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -1145,7 +1145,7 @@ void TFDBGrid::keyPressEvent(QKeyEvent *event) {
         return;
     }
     if (printable && IsFloat(field) && (text == QLatin1String(",") || text == QLatin1String("."))) {
-        const QString separator = QLocale().decimalPoint();
+        const QString separator = QString(QChar(FormatSettings::DecimalSeparator));
         QKeyEvent decimal(QEvent::KeyPress, event->key(), event->modifiers(), separator);
         TCustomDBGrid::keyPressEvent(&decimal);
         return;
@@ -1228,7 +1228,7 @@ bool TFDBGrid::EditorKey(QWidget *editor, QKeyEvent *event) {
     case Qt::Key_Period:
         if (!IsFloat(field) || !line || event->modifiers() & Qt::ControlModifier)
             return false;
-        line->insert(QLocale().decimalPoint());
+        line->insert(QString(QChar(FormatSettings::DecimalSeparator)));
         return true;
     default:
         return false;

@@ -114,6 +114,7 @@ public:
     QWidget *Widget() override { return this; }
     TDataSource *DataSource() const { return TFDataControl::DataSource(); }
     void SetDataSource(TDataSource *source);
+    void BindDataSource(TDataSource *source) override { SetDataSource(source); }
     TDataSet *DataSet() const { return TFDataControl::DataSet(); }
     TField *ControlField() const override { return SelectedField(); }
     bool IsReadOnly() const override { return m_link.ReadOnly(); }

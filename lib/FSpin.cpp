@@ -2,9 +2,9 @@
 
 #include "lib/FocusNavigation.h"
 #include "lib/Glyphs.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/ui/ControlEvents.h"
 
-#include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleOptionFocusRect>
@@ -169,7 +169,7 @@ void TFSpinEdit::StepDown() {
 
 bool TFSpinEdit::IsValidChar(QChar key) const {
     const bool valid = key == QLatin1Char('+') || key == QLatin1Char('-') || key.isDigit() ||
-                       key == QLocale().decimalPoint().at(0) || key.unicode() < 32;
+                       key == QChar(FormatSettings::DecimalSeparator) || key.unicode() < 32;
     if (valid && !m_editorEnabled && (key.unicode() == 8 || key.unicode() >= 32))
         return false;
     return valid;

@@ -359,6 +359,27 @@ bool TBoUser::HasRight(qint32 entitaId, qint32 rightId) {
     return GetRightState(kFirmaSpolecne, entitaId, rightId) == 0;
 }
 
+namespace {
+
+TBoUser *currentUserWithRights() {
+    if (!HasSystemApp())
+        return nullptr;
+    TBoUser &user = SystemApp().BoUser();
+    return user.ID() > 0 ? &user : nullptr;
+}
+
+} // namespace
+
+bool CurrentUserHasRight(const TAccessEntity &entity, qint32 rightId) {
+    TBoUser *user = currentUserWithRights();
+    return user && user->HasRight(entity.Id, rightId);
+}
+
+bool CurrentUserHasNoAccess(const TAccessEntity &entity) {
+    TBoUser *user = currentUserWithRights();
+    return !user || user->HasRight(entity.Id, RightLevelNone);
+}
+
 bool TBoUser::HasRightFor(qint32 firmaId, qint32 entitaId, qint32 rightId) {
     const TAccessEntity *entity = EntityTree().FindById(entitaId);
     if (!entity)

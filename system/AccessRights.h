@@ -102,5 +102,13 @@ const QStringList &RightImageNames();
 // depth first. Registered as TSystemApp::RightsPreset.
 void FillRightsPreset(const TAccessEntity &tree, TOpravneni &rights, bool full);
 
+// The one answer to "may the current user ... on the entity": the current user of the
+// application object decides (TBoUser::HasRight). Denied by default: without an application
+// object, or while the user is the empty one of the start (ID 0, nobody read in yet), no right
+// is held and every secured entity counts as closed.
+bool CurrentUserHasRight(const TAccessEntity &entity, qint32 rightId);
+// Whether the current user has the no-access level on the entity; true without a user.
+bool CurrentUserHasNoAccess(const TAccessEntity &entity);
+
 // The text of the guards' refusal.
 QString NoRightMessage(qint32 rightCode, const QString &entityCaption);

@@ -516,6 +516,11 @@ int TdmLsys::ReplaceSysMsgs(const QString &formClass, const QWidget *form, TData
     return AddSysMsgLists(formClass, form, errors, warnings, tips, table);
 }
 
+void TdmLsys::DeleteSysMsg() {
+    if (taMsg->Active() && !taMsg->IsEmpty())
+        taMsg->Delete();
+}
+
 bool TdmLsys::GotoSysMsgRecord(TDataSet *table) {
     if (!taMsg->Active() || taMsg->IsEmpty() || !table || !table->Active())
         return false;

@@ -98,6 +98,8 @@ public:
     // Moves the table to the record of the current message. A record that is gone marks the
     // message invalid (Valid := False) and gives false.
     bool GotoSysMsgRecord(TDataSet *table);
+    // Deletes the current message (one the user gave up as invalid).
+    void DeleteSysMsg();
 
 private:
     void OpenMemo();

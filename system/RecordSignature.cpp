@@ -13,7 +13,8 @@
 
 namespace {
 
-// The variant type numbers of the original platform, for the values that have no text form.
+// Fixed type numbers for the values that have no text form (empty 0, null 1, ...): stored
+// signatures depend on them, so they never change.
 int variantTypeNumber(const QVariant &value) {
     if (!value.isValid())
         return 0; // empty

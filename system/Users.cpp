@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
+#include "system/AccessRights.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
 #include "system/GlobalTransaction.h"
@@ -198,11 +199,41 @@ qint32 TDbUser::NewId() {
     return t->IsEmpty() ? 1 : std::max(t.i(kID), 0) + 1;
 }
 
+namespace {
+
+// The user logged on now; 0 while nobody is.
+qint32 loggedOnId() {
+    const TBoUser &current = SystemApp().BoUser();
+    return current.Prihlasen() ? current.ID() : 0;
+}
+
+// The rules of a change of a stored user's names: the administrator keeps its user name, and
+// another user's names are changed only by a user who may change users.
+void checkRename(qint32 id, const QString &storedName, const QString &storedDisplay, const QString &name,
+                 const QString &display) {
+    if (name == storedName && display == storedDisplay)
+        return;
+    if (storedName == SpravceName() && name != storedName)
+        throw EUserRefused(QStringLiteral("Systémového uživatele %1 nelze přejmenovat.").arg(SpravceName()));
+    if (id == loggedOnId())
+        return;
+    const TAccessEntity *users = EntityTree().FindById(EntitaUzivatele);
+    if (!users || !CurrentUserHasRight(*users, RightZmenit))
+        throw EUserRefused(NoRightMessage(RightZmenit, users ? users->GetCaption() : QString()));
+}
+
+} // namespace
+
 void TDbUser::DeleteId(qint32 id) {
     UsersTransaction tx;
     {
         UserTable users(kUsr);
-        if (users->FindKey({id}))
+        const bool found = users->FindKey({id});
+        if (found && users.f(kUserName)->AsString() == SpravceName())
+            throw EUserRefused(QStringLiteral("Systémového uživatele %1 nelze smazat.").arg(SpravceName()));
+        if (id != 0 && id == loggedOnId())
+            throw EUserRefused(QStringLiteral("Přihlášeného uživatele nelze smazat."));
+        if (found)
             users->Delete();
         UserTable(kUsrRi).deleteRange({id});
         UserTable(kUsrFi).deleteRange({id});
@@ -244,6 +275,11 @@ bool TDbUser::TakeUserRow(TTable &table, TBoUser &user) {
         return false;
     }
     return LoadCompanies(user.ID(), user.m_companies);
+}
+
+bool TDbUser::Exists(qint32 id) {
+    UserTable t(kUsr);
+    return t->FindKey({id});
 }
 
 bool TDbUser::LoadUserById(TBoUser &user) {
@@ -313,7 +349,13 @@ qint32 TDbUser::SaveUser(TBoUser &user) {
                 pwdSign = PasswordSignature(user.m_pendingPassword, rowId);
             const QDateTime kdy = editTime();
             UserTable t(kUsr);
+            const QString name = user.m_userName.trimmed();
+            for (t->First(); !t->Eof(); t->Next())
+                if (t.i(kID) != rowId && t.f(kUserName)->AsString().compare(name, Qt::CaseInsensitive) == 0)
+                    throw EDuplicateUserName();
             if (t->FindKey({rowId})) {
+                checkRename(rowId, t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(),
+                            user.m_userName, user.m_displayName);
                 t->Edit();
             } else {
                 t->Append();
@@ -369,7 +411,7 @@ qint32 TDbUser::SaveUser(TBoUser &user) {
         return rowId;
     } catch (const Exception &e) {
         qCWarning(lcSystem) << "user not saved" << user.m_userName << e.Message();
-        return -1;
+        throw;
     }
 }
 
@@ -454,12 +496,14 @@ bool TBoUser::LoadByName() {
 
 qint32 TBoUser::Save() {
     const qint32 id = DbUser()->SaveUser(*this);
-    if (id < 0)
-        return -1;
     SetID(id);
     m_untrusted = false;
     m_pendingPassword.clear();
     return id;
+}
+
+bool TBoUser::CanDelete() const {
+    return !IsSpravce() && (ID() == 0 || ID() != loggedOnId());
 }
 
 void TBoUser::SetPassword(const QString &password) {
@@ -645,6 +689,28 @@ std::unique_ptr<TBoUser> TBoUsers::FindByName(const QString &name) {
 }
 
 // ---- log-on ----------------------------------------------------------------------------------
+
+TLogOn::TResult TLogOn::Try(const QString &userName, const QString &password) {
+    TSystemApp &app = SystemApp();
+    auto user = std::make_unique<TBoUser>(&app.DbUser());
+    user->SetUserName(userName);
+    const bool found = user->LoadByName() && user->UserName() == userName;
+    if (found && user->CheckPassword(password)) {
+        const WaitCursor wait;
+        user->SetOnChange(OnChange);
+        app.BoUser().SetPrihlasen(false);
+        app.SetBoUser(std::move(user));
+        app.BoUser().SetPrihlasen(true);
+        return Success;
+    }
+    app.BoUser().SetPrihlasen(false);
+    m_attempts = std::max(m_attempts - 1, 0);
+    return m_attempts > 0 ? TryAgain : Failed;
+}
+
+void TLogOn::Cancel() {
+    SystemApp().BoUser().SetPrihlasen(false);
+}
 
 bool PrihlaseniUzivatele(bool endOnFailure, const QString &userName) {
     TSystemApp &app = SystemApp();

@@ -17,6 +17,7 @@
 // which registers its presets in the application object (TSystemApp::RightsPreset); here the
 // users keep and store their rights lists.
 
+#include "platform/core/Exceptions.h"
 #include "system/BusinessObjects.h"
 #include "system/IdList.h"
 
@@ -34,6 +35,23 @@ class TTable;
 
 // The FirmaID of the common settings (accounting units start at 2).
 constexpr qint32 kFirmaSpolecne = 1;
+// The users' secured entity and its function rights.
+constexpr qint32 EntitaUzivatele = 7020;
+constexpr qint32 RightZalozit = 100;
+constexpr qint32 RightZmenit = 102;
+constexpr qint32 RightSmazat = 103;
+
+// A change of the users refused by their rules; the message says why.
+class EUserRefused : public Exception {
+public:
+    using Exception::Exception;
+};
+// The user name is another user's (names differ in more than letter case: the log-on finds a
+// user by its name).
+class EDuplicateUserName : public EUserRefused {
+public:
+    EDuplicateUserName() : EUserRefused(QStringLiteral("Jméno uživatele je již použito, zadejte jiné.")) {}
+};
 // The administrator made with the tables.
 const QString &SpravceName();
 
@@ -71,7 +89,8 @@ public:
     QString TableName() override { return QStringLiteral("GUSR.DB"); }
     // The highest ID plus one; 1 for an empty table.
     qint32 NewId() override;
-    // The user's rows in "GUSR.DB", "GUSRRI.DB" and "GUSRFI.DB", in one transaction.
+    // The user's rows in "GUSR.DB", "GUSRRI.DB" and "GUSRFI.DB", in one transaction. The
+    // administrator and the user logged on now are refused (EUserRefused), whoever asks.
     void DeleteId(qint32 id) override;
     std::unique_ptr<TTblInfo> GetTblInfo() override;
 
@@ -82,10 +101,14 @@ public:
     // Whether "GUSR.DB" holds no row.
     bool IsUserTableEmpty();
 
+    // Whether the user's row is stored.
+    bool Exists(qint32 id);
     bool LoadUserById(TBoUser &user);
     bool LoadUserByName(TBoUser &user);
     // Writes the user row, its units and its modified rights lists in one transaction; the
-    // row's ID, or -1 (nothing written) when the engine refused any of it.
+    // row's ID. Refused, with nothing written: a name another user has (EDuplicateUserName), a
+    // new name for the administrator, and another user's names changed by a user without the
+    // right to change users (EUserRefused); engine errors pass as they are.
     qint32 SaveUser(TBoUser &user);
     // The trusted unit rows of the user; false when a row failed its signature.
     bool LoadCompanies(qint32 userId, TIdList &companies);
@@ -129,7 +152,10 @@ public:
 
     bool Load() override;
     bool LoadByName();
+    // TDbUser::SaveUser: the ID, or its refusal.
     qint32 Save() override;
+    // Whether the user may be deleted: neither the administrator nor the user logged on now.
+    bool CanDelete() const;
 
     // A user not stored yet keeps the password until the save gives it its ID.
     void SetPassword(const QString &password);
@@ -222,6 +248,25 @@ public:
 
 private:
     TdbUsers *m_dbUsers;
+};
+
+// One log-on through the dialog: a name and a password, three attempts. A success replaces the
+// current user of the application object by the user read in and logs it on; every failure
+// and a cancel leave the current user logged off.
+class TLogOn {
+public:
+    enum TResult { Success, TryAgain, Failed };
+    explicit TLogOn(int attempts = 3) : m_attempts(attempts) {}
+    // The name is compared as typed (the index may find it in another letter case); an unknown
+    // name and a wrong password are not told apart and each takes one attempt.
+    TResult Try(const QString &userName, const QString &password);
+    void Cancel();
+    int AttemptsLeft() const { return m_attempts; }
+    // Given to the user read in (its later changes of rights).
+    std::function<void()> OnChange;
+
+private:
+    int m_attempts;
 };
 
 // The log-on of the program: the administrator without a dialog while log-on is off, else the

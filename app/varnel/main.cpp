@@ -13,6 +13,7 @@
 #include "forms/LsysMsg.h"
 #include "forms/StartUpForms.h"
 #include "platform/core/Exceptions.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/LockWaitFeedback.h"
 #include "platform/ui/MessageService.h"
 #include "system/FolderLayout.h"
@@ -57,7 +58,8 @@ std::unique_ptr<TStartUpSplash> createSplash() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
+    // An error that leaves an event handler is shown and logged there; the program goes on.
+    TGuardedApplication app(argc, argv);
     // No display name: the window system would append it to the caption of every dialog.
     QApplication::setApplicationName(TBoPrgParam::GetProductName());
     // The program-wide objects go before the application object does.

@@ -1,6 +1,6 @@
 #pragma once
-// Number and date texts by format strings of the original platform, as display and edit
-// formats of fields and reports use them:
+// Number and date texts by format strings, as display and edit formats of fields and reports
+// use them:
 //   FormatFloat(",0.00", 1234.5)        -> "1 234,50"   ("," anywhere in the digits: thousands)
 //   FormatFloat("#0.00;-#0.00;''", 0)   -> ""           (sections: positive;negative;zero)
 //   FormatDateTime("d.m.yyyy", date)    -> "5.3.2002"   ("m" after "h" means minutes)

@@ -1,7 +1,7 @@
 #pragma once
 // TDateTime: a point in time as the number of days since 30 December 1899, the time of day
 // as the fraction. Before that day the integer part counts backwards and the fraction is
-// still the time of day (-1.25 is 29 Dec 1899 06:00), as in the original platform.
+// still the time of day (-1.25 is 29 Dec 1899 06:00): stored dates before that day read so.
 //
 // Values carry no time zone: they are the wall-clock dates and times the user typed.
 

@@ -44,7 +44,7 @@ QString TDataSet::DescriptiveName() const {
 void TDataSet::CloseForDestroy() {
     if (m_state == dsInactive)
         return;
-    // Destruction closes without events, as the original does.
+    // Destruction closes without events: no handler may run on a set that is going away.
     m_state = dsInactive;
     m_edit.reset();
     CloseCursor();

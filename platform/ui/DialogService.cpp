@@ -16,9 +16,13 @@ DialogService::Handler &currentHandler() {
 } // namespace
 
 int DialogService::exec(QDialog &dialog) {
+    return run(dialog, [&dialog] { return dialog.exec(); });
+}
+
+int DialogService::run(QWidget &window, const std::function<int()> &runLoop) {
     if (currentHandler())
-        return currentHandler()(dialog);
-    return dialog.exec();
+        return currentHandler()(window);
+    return runLoop();
 }
 
 DialogService::Handler DialogService::setHandler(Handler handler) {

@@ -63,31 +63,66 @@ void TFieldDataLink::UpdateField() {
     Fire(OnDataChange);
 }
 
+#include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/Logging.h"
 
 #include <QtWidgets/QWidget>
 
-int BindDataControls(QWidget *form, const QObject *dataModule) {
-    int bound = 0;
-    if (!form || !dataModule)
-        return bound;
-    const auto sources = dataModule->findChildren<TDataSource *>();
+TDataBinding BindDataControls(QWidget *form, const std::vector<TDataSource *> &sources) {
+    TDataBinding binding;
+    if (!form)
+        return binding;
     for (QWidget *widget : form->findChildren<QWidget *>()) {
         auto *control = dynamic_cast<TDataAwareControl *>(widget);
         auto *sourceControl = dynamic_cast<TDataSourceControl *>(widget);
         const QString name = widget->property("dataSource").toString();
         if ((!control && !sourceControl) || name.isEmpty())
             continue;
-        for (TDataSource *source : sources) {
-            if (source->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-                if (control)
-                    control->DataLink().SetDataSource(source);
-                else
-                    sourceControl->BindDataSource(source);
-                ++bound;
+        TDataSource *found = nullptr;
+        for (TDataSource *source : sources)
+            if (source && source->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+                found = source;
                 break;
             }
+        if (!found) {
+            const QString text = widget->objectName() + QStringLiteral(": dataSource ") + name;
+            qCWarning(lcUi).noquote() << "data control of" << form->objectName() << "bound to nothing:" << text;
+            binding.Unmatched << text;
+            continue;
         }
+        if (control)
+            control->BindDataSource(found);
+        else
+            sourceControl->BindDataSource(found);
+        ++binding.Bound;
     }
-    return bound;
+    return binding;
+}
+
+int BindDataControls(QWidget *form, const QObject *dataModule) {
+    if (!form || !dataModule)
+        return 0;
+    const auto children = dataModule->findChildren<TDataSource *>();
+    return BindDataControls(form, std::vector<TDataSource *>(children.begin(), children.end())).Bound;
+}
+
+QStringList CheckDataFields(QWidget *form) {
+    QStringList unmatched;
+    if (!form)
+        return unmatched;
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        auto *control = dynamic_cast<TDataAwareControl *>(widget);
+        if (!control)
+            continue;
+        const TFieldDataLink &link = control->DataLink();
+        TDataSet *dataSet = link.DataSet();
+        const QString field = link.FieldName();
+        if (field.isEmpty() || !dataSet || !dataSet->Active() || dataSet->FindField(field))
+            continue;
+        const QString text = widget->objectName() + QStringLiteral(": dataField ") + field;
+        qCWarning(lcUi).noquote() << "data control of" << form->objectName() << "shows no field:" << text;
+        unmatched << text;
+    }
+    return unmatched;
 }

@@ -15,8 +15,10 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
+#include <vector>
 
 class TFieldDataLink : public TDataLink {
 public:
@@ -68,6 +70,8 @@ class TDataAwareControl {
 public:
     virtual ~TDataAwareControl() = default;
     virtual TFieldDataLink &DataLink() = 0;
+    // The binding's one step; a control that keeps more than its link (a grid's model) adds it.
+    virtual void BindDataSource(TDataSource *source) { DataLink().SetDataSource(source); }
 };
 
 // A control that follows a whole data source rather than one field (a navigator); bound by
@@ -81,8 +85,19 @@ public:
 class QObject;
 class QWidget;
 
-// Binds every data-aware control and every data-source control under a form to the data
-// source its "dataSource" property names: a TDataSource among the children of the data module
-// (found by object name). A name that matches nothing leaves the control unbound. Returns the
-// number of controls bound.
+// The one binding of a form's data controls: every data-aware control and every data-source
+// control under the form is bound to the source its "dataSource" property names (by object
+// name, without regard to case). A name that matches none of the sources leaves the control
+// unbound and is a warning of the log ("varnel.ui"), listed in the answer as
+// "control: dataSource name".
+struct TDataBinding {
+    int Bound = 0;
+    QStringList Unmatched;
+};
+TDataBinding BindDataControls(QWidget *form, const std::vector<TDataSource *> &sources);
+// The same over the TDataSource children of a data module; the number of controls bound.
 int BindDataControls(QWidget *form, const QObject *dataModule);
+// The data-aware controls under the form whose "dataField" names a field that their open
+// dataset lacks, as "control: dataField name"; each is a warning of the log. Controls whose
+// dataset is closed are not judged.
+QStringList CheckDataFields(QWidget *form);

@@ -122,7 +122,8 @@ int MessageService::showWidget(const MessageRequest &request) {
     const std::size_t def = (request.flags & mb::DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(static_cast<QPushButton *>(buttons[def]));
-    // Escape answers Cancel where there is one, else the only button (as the original).
+    // Escape answers Cancel where there is one, else the only button: it never confirms a
+    // question the user did not answer.
     for (std::size_t i = 0; i < specs.size(); ++i)
         if (specs[i].id == IDCANCEL || specs.size() == 1)
             box.setEscapeButton(buttons[i]);

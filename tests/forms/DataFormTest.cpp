@@ -7,13 +7,37 @@
 #include "forms/StatusPanels.h"
 #include "lib/MarkedRows.h"
 #include "platform/db/TNumericFields.h"
+#include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
+#include "tests/support/LogCapture.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
 #include <vector>
+
+// The window's one binding: a sound design binds everything; a data source or a field that
+// the design misspells is logged and listed, so the window's own test fails on it.
+TEST_F(FormsTest, MisspeltBindingsAreLoggedAndListed) {
+    TfmTestData *sound = OpenAdresar();
+    EXPECT_EQ(sound->UnresolvedControls(), QStringList());
+    EXPECT_EQ(sound->Edit(QStringLiteral("Nazev"))->DataLink().DataSource(), adr->source);
+    Close(sound);
+
+    const LogCapture log;
+    auto *form = CreateForm<TfmTestAdresar>(QStringLiteral("fmAdresar"), adr.get(), QStringList{"Kod", "Nazv"});
+    EXPECT_EQ(form->UnresolvedControls(), QStringList{QStringLiteral("fedNazv: dataField Nazv")});
+    auto *stray = new TFDBEdit(form);
+    stray->setObjectName(QStringLiteral("fedStray"));
+    stray->setProperty("dataSource", QStringLiteral("dsAdresa"));
+    const TDataBinding binding = BindDataControls(form, std::vector<TDataSource *>{adr->source});
+    EXPECT_EQ(binding.Unmatched, QStringList{QStringLiteral("fedStray: dataSource dsAdresa")});
+    EXPECT_EQ(stray->DataLink().DataSource(), nullptr);
+    EXPECT_TRUE(log.has(QStringLiteral("varnel.ui"), QStringLiteral("fedNazv: dataField Nazv")));
+    EXPECT_TRUE(log.has(QStringLiteral("varnel.ui"), QStringLiteral("fedStray: dataSource dsAdresa")));
+    Close(form);
+}
 
 TEST_F(FormsTest, ViewModesAndF11) {
     TfmTestData *f = OpenFaktury();

@@ -135,6 +135,8 @@ TEST_F(GlobalRegistersTest, RegistersShowTheirGridAloneWithTheirColumnsAndEntity
         EXPECT_FALSE(f->paTop()->isVisible());
         ASSERT_NE(f->Entity(), nullptr);
         EXPECT_EQ(f->Entity()->Id, c.entita);
+        // Every data control of the design found its source and its field.
+        EXPECT_EQ(f->UnresolvedControls(), QStringList());
         TDBGridModel *model = f->FDBGrid1()->GridModel();
         QStringList columns;
         for (int i = 0; i < model->ColumnCount(); ++i)

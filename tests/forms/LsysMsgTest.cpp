@@ -308,7 +308,7 @@ TEST_F(LsysMsgTest, StartUpRestoresTheWindowOnlyWithAUnitOpen) {
 class MsgListDriver {
 public:
     MsgListDriver(int row, int button) {
-        m_previous = DialogService::setHandler([this, row, button](QDialog &dialog) {
+        m_previous = DialogService::setHandler([this, row, button](QWidget &dialog) {
             auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbMsgs"));
             for (int i = 0; i < list->count(); ++i)
                 lines << list->item(i)->text() +

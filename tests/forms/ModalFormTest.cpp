@@ -3,12 +3,16 @@
 // stays for its caller and goes when the caller closes it.
 
 #include "forms/FormAbs.h"
+#include "forms/SelectColor.h"
 #include "lib/AskValue.h"
+#include "platform/ui/DialogService.h"
+#include "tests/system/SystemAppFixture.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -86,6 +90,30 @@ TEST(ModalFormTest, OwnLoopEndsWithTheResultAndTheWindowStaysForItsCaller) {
     form->CloseForm();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
+}
+
+// Every modal window passes one door: a test's handler gets the form family's windows and the
+// plain dialogs (the colour dialog) alike, and its answer is the window's result.
+class ModalDoorTest : public SystemAppTest {};
+
+TEST_F(ModalDoorTest, FormsAndDialogsPassTheOneDoor) {
+    QStringList shown;
+    const auto previous = DialogService::setHandler([&](QWidget &window) {
+        shown << (qobject_cast<TfmAbs *>(&window) ? window.objectName()
+                                                  : QString::fromLatin1(window.metaObject()->className()));
+        if (auto *colors = qobject_cast<QColorDialog *>(&window)) {
+            colors->setCurrentColor(Qt::blue);
+            colors->accept();
+            return colors->result();
+        }
+        return int(mrOk);
+    });
+    auto *form = CreateForm<TfmTestModal>();
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(SelectColor(Qt::red, form), QColor(Qt::blue));
+    DialogService::setHandler(previous);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("fmTestModal"), QStringLiteral("QColorDialog")}));
+    form->CloseForm();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FormsFixture.h"
 
 #include "forms/FormAbortEdit.h"
+#include "platform/ui/DialogService.h"
 #include "forms/RecordCommands.h"
 #include "lib/AskValue.h"
 #include "lib/MarkedRows.h"
@@ -310,6 +311,26 @@ TEST_F(FormsTest, CountdownRunningOutCancelsTheChangesAndTells) {
     EXPECT_EQ(f->Table()->State(), dsBrowse);
     EXPECT_EQ(f->Table()->FieldByName("Poznamka")->AsString(), "první");
     EXPECT_EQ(boxes.texts(), QStringList{kTimedOutText});
+}
+
+// The countdown is a modal window like any other: a test's handler of the one door answers it.
+TEST_F(FormsTest, CountdownPassesTheDoorOfModalWindows) {
+    host->SharedDataUsers = [] { return 2; };
+    TfmTestData *f = OpenFaktury();
+    TFTable *t = f->Table();
+    t->Edit();
+    t->FieldByName("Poznamka")->SetAsString("dveřmi");
+    QStringList shown;
+    const auto previous = DialogService::setHandler([&](QWidget &window) {
+        shown << QString::fromLatin1(window.metaObject()->className());
+        window.findChild<QPushButton *>(QStringLiteral("btUlozit"))->click();
+        return static_cast<QDialog &>(window).result();
+    });
+    f->EditTimerExpired();
+    DialogService::setHandler(previous);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TfmAbortEdit")});
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(t->FieldByName("Poznamka")->AsString(), "dveřmi");
 }
 
 TEST_F(FormsTest, CountdownSavesOrGoesOn) {

@@ -8,6 +8,7 @@
 #include "forms/FormAbs.h"
 #include "forms/FormsHost.h"
 #include "lib/AskValue.h"
+#include "platform/ui/DialogService.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -28,20 +29,23 @@ class ModalAnswers {
 public:
     using Answer = std::function<int(TfmAbs &)>;
     ModalAnswers() {
-        m_previous = TfmAbs::SetModalHandler([this](TfmAbs &form) {
-            m_shown << form.objectName();
-            if (m_answers.empty()) {
-                ADD_FAILURE() << "unexpected modal window " << form.objectName().toStdString();
-                form.SetModalResult(mrCancel);
-                return form.ModalResult();
+        m_previous = DialogService::setHandler([this](QWidget &window) {
+            m_shown << window.objectName();
+            auto *form = qobject_cast<TfmAbs *>(&window);
+            if (m_answers.empty() || !form) {
+                ADD_FAILURE() << "unexpected modal window " << window.objectName().toStdString();
+                if (!form)
+                    return 0;
+                form->SetModalResult(mrCancel);
+                return form->ModalResult();
             }
             Answer answer = std::move(m_answers.front());
             m_answers.pop_front();
-            return answer(form);
+            return answer(*form);
         });
     }
     ~ModalAnswers() {
-        TfmAbs::SetModalHandler(std::move(m_previous));
+        DialogService::setHandler(std::move(m_previous));
         if (!m_answers.empty())
             ADD_FAILURE() << m_answers.size() << " modal answer(s) unused";
     }
@@ -71,7 +75,7 @@ public:
 private:
     std::deque<Answer> m_answers;
     QStringList m_shown;
-    TfmAbs::ModalHandler m_previous;
+    DialogService::Handler m_previous;
 };
 
 // A double click on the list's current line (none without one).

@@ -4,9 +4,13 @@
 #include "UsersFormsFixture.h"
 
 #include "forms/FormLogon.h"
+#include "forms/FormMain.h"
 #include "forms/FormUzivatele.h"
 #include "lib/IniFiles.h"
+#include "platform/db/TTable.h"
 #include "platform/ui/MessageService.h"
+#include "system/FolderLayout.h"
+#include "tests/support/LogCapture.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -169,6 +173,35 @@ TEST_F(UsersManagerTest, DeletingAsksRemovesTheUserAndItsHistoryNameAndSelectsTh
     form->CloseForm();
 }
 
+// An error that leaves a click handler stops at the event loop: deleting a user whose row
+// another handle edits shows and logs the engine's lock error, and everything stays as it was:
+// the manager, the user, the other handle still in edit.
+TEST_F(UsersManagerTest, AnErrorOfAClickIsShownAndLoggedAndTheProgramGoesOn) {
+    const qint32 petr = AddUser(QStringLiteral("Petr"));
+    LogOnAs(1);
+    auto *form = OpenUzivatele();
+    Select(*form, QStringLiteral("Petr"));
+    form->UpdateButtons();
+    TTable other;
+    other.SetTableName(JoinPath(SharedGlobalFolder(), QStringLiteral("GUSR.DB")));
+    other.Open();
+    ASSERT_TRUE(other.FindKey({petr}));
+    other.Edit();
+    const LogCapture log;
+    m_boxes.push(IDYES); // the question
+    m_boxes.push(IDOK);  // the error
+    QTest::mouseClick(form->btSmazat(), Qt::LeftButton);
+    ASSERT_EQ(m_boxes.texts().size(), 2);
+    EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("uzamčen"))) << m_boxes.texts().back().toStdString();
+    EXPECT_TRUE(log.has(QStringLiteral("varnel.ui"), QStringLiteral("btSmazat")))
+        << log.warnings().join(u'\n').toStdString();
+    EXPECT_EQ(fmUzivatele(), form);
+    EXPECT_TRUE(Stored(QStringLiteral("Petr")));
+    EXPECT_EQ(other.State(), dsEdit);
+    other.Cancel();
+    form->CloseForm();
+}
+
 TEST_F(UsersManagerTest, NewAndCopyGoThroughThePropertiesDialogAndSelectTheNewUser) {
     const qint32 eva = AddUser(QStringLiteral("Eva"));
     {
@@ -262,6 +295,19 @@ TEST_F(UsersManagerTest, LogOnCommandRunsTheLogonDialogOrTellsHowToSwitchItOn) {
     EXPECT_EQ(form->GetSelectedName(), QStringLiteral("Eva"));
     EXPECT_TRUE(form->lbSeznam()->currentItem()->data(Qt::UserRole + 1).toBool());
     form->CloseForm();
+}
+
+// The main window's handlers in the program parameters hold the window: they go with it even
+// when it is deleted without being closed.
+TEST_F(UsersManagerTest, MainWindowTakesItsParameterHandlersWithIt) {
+    TBoPrgParam &param = SystemApp().PrgParam();
+    auto *main = CreateForm<TfmMain>();
+    EXPECT_TRUE(param.OnSessionClosed && param.OnDataDirChanged && param.OnBeforeDataDirChange);
+    delete main;
+    EXPECT_FALSE(param.OnSessionClosed);
+    EXPECT_FALSE(param.OnDataDirChanged);
+    EXPECT_FALSE(param.OnBeforeDataDirChange);
+    EXPECT_EQ(&FormsHost(), host.get());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "forms/FormUzivVlast.h"
 #include "lib/AskValue.h"
 #include "lib/IniFiles.h"
+#include "platform/ui/DialogService.h"
 #include "system/AccessRights.h"
 #include "system/Firmy.h"
 #include "system/Users.h"
@@ -53,19 +54,20 @@ protected:
         ASSERT_EQ(saveUser(QStringLiteral("Petr"), {alfa}), 2);
         ASSERT_EQ(saveUser(QStringLiteral("Jana"), {}), 3);
         logOn(1);
-        m_previousModal = TfmAbs::SetModalHandler([this](TfmAbs &form) {
-            if (steps.empty()) {
-                ADD_FAILURE() << "unexpected modal window " << form.objectName().toStdString();
+        m_previousModal = DialogService::setHandler([this](QWidget &window) {
+            auto *form = qobject_cast<TfmAbs *>(&window);
+            if (steps.empty() || !form) {
+                ADD_FAILURE() << "unexpected modal window " << window.objectName().toStdString();
                 return int(mrCancel);
             }
             Step step = std::move(steps.front());
             steps.pop_front();
-            step(form);
-            return form.ModalResult();
+            step(*form);
+            return form->ModalResult();
         });
     }
     void TearDown() override {
-        TfmAbs::SetModalHandler(std::move(m_previousModal));
+        DialogService::setHandler(std::move(m_previousModal));
         EXPECT_TRUE(steps.empty()) << steps.size() << " modal step(s) unused";
         SystemApp().BoUser().SetPrihlasen(false);
         SystemAppTest::TearDown();
@@ -133,7 +135,7 @@ protected:
 
     qint32 alfa = 0, beta = 0;
     std::deque<Step> steps;
-    TfmAbs::ModalHandler m_previousModal;
+    DialogService::Handler m_previousModal;
 };
 
 TEST_F(UzivVlastTest, WhoMayChangeNamesPasswordsAndRights) {

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QtCore/QLocale>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
@@ -265,6 +266,24 @@ TEST_F(DBGridTest, TitleClicksCycleTheSortAndShiftAddsAField) {
 } // namespace
 
 namespace {
+
+// The decimal separator is the program's comma whatever the machine's locale says: a point or a
+// comma typed into a number cell becomes it.
+TEST_F(DBGridTest, ThePointTypedInANumberCellIsTheProgramsDecimalComma) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    grid->setCurrentIndex(grid->GridModel()->index(0, 2)); // Castka
+    grid->edit(grid->currentIndex());
+    QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "3.25");
+    EXPECT_EQ(editor->text(), "3,25");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits after the key
+    QLocale::setDefault(previous);
+    EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 3.25);
+}
 
 TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
     grid->setCurrentIndex(grid->GridModel()->index(0, 2)); // Castka
@@ -624,7 +643,7 @@ TEST_F(DBGridMemoTest, AMemoCellIsEditedInTheMemoEditor) {
     EXPECT_EQ(grid.GridModel()->index(0, 1).data().toString(), "první\nřádek");
     grid.SetSelectedIndex(1);
     QString shown;
-    const auto previous = DialogService::setHandler([&](QDialog &dialog) {
+    const auto previous = DialogService::setHandler([&](QWidget &dialog) {
         auto &memo = static_cast<TMemoEdit &>(dialog);
         shown = memo.RichEdit1()->toPlainText();
         memo.RichEdit1()->selectAll();

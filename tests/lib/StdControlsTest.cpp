@@ -202,7 +202,7 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
     };
     for (const Case &c : cases) {
         QStringList captions;
-        auto previous = DialogService::setHandler([&](QDialog &dialog) {
+        auto previous = DialogService::setHandler([&](QWidget &dialog) {
             auto &ask = static_cast<TfmAskValue &>(dialog);
             dialog.show();
             EXPECT_EQ(ask.Edit()->text(), "7");
@@ -216,7 +216,7 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
             ask.Edit()->setText(c.typed);
             QTest::keyClick(ask.Edit(), c.key);
             EXPECT_TRUE(dialog.isHidden()) << c.name;
-            return dialog.result();
+            return ask.result();
         });
         int value = 7;
         const int result = AskValue("Zadejte", c.buttons, c.defaultButton, c.cancelButton, "Pořadí:", value);
@@ -226,14 +226,14 @@ TEST_F(StdControlsTest, AskValueButtonsAndResults) {
         EXPECT_EQ(captions, c.captions) << c.name;
     }
     // Help does not close the dialog; the close box gives Cancel.
-    auto previous = DialogService::setHandler([](QDialog &dialog) {
+    auto previous = DialogService::setHandler([](QWidget &dialog) {
         auto &ask = static_cast<TfmAskValue &>(dialog);
         dialog.show();
         EXPECT_EQ(ask.Button(mbHelp)->text(), "N&ápověda");
         ask.Button(mbHelp)->click();
         EXPECT_TRUE(dialog.isVisible());
         dialog.close();
-        return dialog.result();
+        return ask.result();
     });
     int value = 1;
     EXPECT_EQ(AskValue("Zadejte", MsgDlgButton(mbOK) | MsgDlgButton(mbHelp), mbOK, mbOK, "Číslo:", value),

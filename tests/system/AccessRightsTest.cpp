@@ -130,6 +130,34 @@ TEST_F(AccessRightsTest, PresetsGrantWhatTheTreeNames) {
         EXPECT_FALSE(granted(def, e, c)) << e << "." << c;
 }
 
+// The one answer of the program: the current user decides; the empty user of the start (even
+// one holding rights in its cache) and a missing application object hold no right and see every
+// secured entity closed.
+TEST_F(AccessRightsTest, TheCurrentUsersAnswerDeniesByDefault) {
+    const TAccessEntity &entity = *EntityTree().FindById(1010);
+    const TAccessEntity unknown(4242, false, QStringLiteral("?"), 0xFF, {});
+    struct Case {
+        const char *what;
+        qint32 id;
+        bool right, noAccess, unknownRight;
+    };
+    for (const Case &c : {Case{"empty user of the start", 0, false, true, false},
+                          Case{"a user read in", 7, true, false, false}}) {
+        SCOPED_TRACE(c.what);
+        SystemApp().SetBoUser(userWith({{1010, 15}}, c.id));
+        EXPECT_EQ(CurrentUserHasRight(entity, 15), c.right);
+        EXPECT_FALSE(CurrentUserHasRight(entity, 14));
+        EXPECT_EQ(CurrentUserHasNoAccess(entity), c.noAccess);
+        EXPECT_EQ(CurrentUserHasRight(unknown, 15), c.unknownRight);
+    }
+    SystemApp().SetBoUser(userWith({{1010, RightLevelNone}}));
+    EXPECT_TRUE(CurrentUserHasNoAccess(entity));
+    auto app = SetSystemApp(nullptr);
+    EXPECT_FALSE(CurrentUserHasRight(entity, 15));
+    EXPECT_TRUE(CurrentUserHasNoAccess(entity));
+    SetSystemApp(std::move(app));
+}
+
 TEST_F(AccessRightsTest, HasRightReadsTheOpenUnitOrTheCommonSettings) {
     auto u = userWith({{1010, 15}, {6050, 11}});
     // No unit open: the common settings.

@@ -56,7 +56,7 @@ protected:
         // An image kept alive by a handle and never written: seen only through the same image.
         m_ini = std::make_unique<TExIniFile>(Root(QStringLiteral("stav.ini")));
         m_ini->WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v pameti"));
-        DialogService::setHandler([](QDialog &) { return 7; });
+        DialogService::setHandler([](QWidget &) { return 7; });
     }
     std::unique_ptr<TExIniFile> m_ini;
 };

@@ -19,7 +19,7 @@ class FolderAnswer {
 public:
     explicit FolderAnswer(QString choose, std::function<void(QFileDialog &)> also = {})
         : m_choose(std::move(choose)), m_also(std::move(also)) {
-        m_previous = DialogService::setHandler([this](QDialog &dialog) {
+        m_previous = DialogService::setHandler([this](QWidget &dialog) {
             auto &files = dynamic_cast<QFileDialog &>(dialog);
             opened = files.directory().absolutePath();
             title = files.windowTitle();

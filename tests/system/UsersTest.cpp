@@ -6,6 +6,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
+#include "system/AccessRights.h"
 #include "system/CreateTables.h"
 #include "system/Sessions.h"
 
@@ -35,6 +36,32 @@ protected:
         auto u = std::make_unique<TBoUser>(&db());
         u->SetID(id);
         return u;
+    }
+    // Makes the stored user current and logged on, as the log-on leaves it.
+    void logOn(qint32 id) {
+        TBoUser &current = SystemApp().BoUser();
+        current.SetPrihlasen(false);
+        current.SetID(id);
+        ASSERT_TRUE(current.Load());
+        current.SetPrihlasen(true);
+    }
+    qint32 saveAdmin() {
+        TBoUser admin(&db());
+        admin.MakeDefaultAdmin();
+        return admin.Save();
+    }
+    // The refusal of saving the user's new names; empty when saved.
+    QString renamed(qint32 id, const QString &name, const QString &display) {
+        auto u = user(id);
+        EXPECT_TRUE(u->Load());
+        u->SetUserName(name);
+        u->SetDisplayName(display);
+        try {
+            u->Save();
+            return {};
+        } catch (const EUserRefused &e) {
+            return e.Message();
+        }
     }
     qint32 saveNew(const QString &name, const QList<qint32> &units = {}) {
         TBoUser u(&db());
@@ -133,7 +160,9 @@ TEST_F(UsersTest, DuplicateNameIsRefusedAndNothingChanges) {
     petr->Companies().Clear();
     petr->Companies().Add(9);
     petr->GrantDefaultRights(kFirmaSpolecne);
-    EXPECT_EQ(petr->Save(), -1);
+    EXPECT_THROW(petr->Save(), EDuplicateUserName);
+    petr->SetUserName(QStringLiteral(" EVA "));
+    EXPECT_THROW(petr->Save(), EDuplicateUserName) << "names differ in more than letter case and blanks";
     EXPECT_EQ(petr->ID(), 2);
 
     const auto stored = user(2);
@@ -142,6 +171,92 @@ TEST_F(UsersTest, DuplicateNameIsRefusedAndNothingChanges) {
     ASSERT_EQ(stored->Companies().Count(), 1); // the units went back with the refused row
     EXPECT_EQ(stored->Companies().GetId(0), 4);
     EXPECT_EQ(rowCount(QStringLiteral("GUSRRI.DB")), 0);
+}
+
+// The rules of the users hold for every caller, with no window involved.
+TEST_F(UsersTest, DeletingRefusesTheAdministratorAndTheLoggedOnUserWhoeverAsks) {
+    ASSERT_EQ(saveAdmin(), 1);
+    const qint32 eva = saveNew(QStringLiteral("Eva"));
+    const qint32 petr = saveNew(QStringLiteral("Petr"));
+    logOn(eva);
+    struct Case {
+        qint32 id;
+        QString message;
+    };
+    for (const Case &c : {Case{1, QStringLiteral("Systémového uživatele Správce nelze smazat.")},
+                          Case{eva, QStringLiteral("Přihlášeného uživatele nelze smazat.")}}) {
+        SCOPED_TRACE(c.id);
+        auto u = user(c.id);
+        ASSERT_TRUE(u->Load());
+        EXPECT_FALSE(u->CanDelete());
+        for (const std::function<void()> &remove :
+             {std::function<void()>([&] { u->Delete(); }), std::function<void()>([&] { db().DeleteId(c.id); })}) {
+            try {
+                remove();
+                ADD_FAILURE() << "deleted";
+            } catch (const EUserRefused &e) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
+        }
+        EXPECT_TRUE(db().Exists(c.id));
+    }
+    auto other = user(petr);
+    ASSERT_TRUE(other->Load());
+    EXPECT_TRUE(other->CanDelete());
+    other->Delete();
+    EXPECT_FALSE(db().Exists(petr));
+}
+
+TEST_F(UsersTest, AnotherUsersNamesChangeOnlyWithTheRightToChangeUsers) {
+    ASSERT_EQ(saveAdmin(), 1);
+    const qint32 eva = saveNew(QStringLiteral("Eva"));
+    const qint32 petr = saveNew(QStringLiteral("Petr"));
+    const QString noRight = NoRightMessage(RightZmenit, EntityTree().FindById(EntitaUzivatele)->GetCaption());
+    // Nobody logged on: nobody's names change.
+    EXPECT_EQ(renamed(petr, QStringLiteral("Pavel"), QStringLiteral("Petr Novák")), noRight);
+    logOn(eva);
+    EXPECT_EQ(renamed(petr, QStringLiteral("Pavel"), QStringLiteral("Petr Novák")), noRight);
+    EXPECT_EQ(renamed(petr, QStringLiteral("Petr"), QStringLiteral("Petr Malý")), noRight);
+    EXPECT_EQ(renamed(eva, QStringLiteral("Evička"), QStringLiteral("Eva Malá")), QString()) << "one's own names";
+    EXPECT_EQ(renamed(petr, QStringLiteral("Petr"), QStringLiteral("Petr Novák")), QString()) << "unchanged names";
+    SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaUzivatele, true, RightZmenit);
+    EXPECT_EQ(renamed(petr, QStringLiteral("Pavel"), QStringLiteral("Pavel Novák")), QString());
+    EXPECT_EQ(renamed(1, QStringLiteral("Admin"), QStringLiteral("Admin")),
+              QStringLiteral("Systémového uživatele Správce nelze přejmenovat."));
+    auto stored = user(petr);
+    ASSERT_TRUE(stored->Load());
+    EXPECT_EQ(stored->UserName(), QStringLiteral("Pavel"));
+    auto admin = user(1);
+    ASSERT_TRUE(admin->Load());
+    EXPECT_EQ(admin->UserName(), SpravceName());
+}
+
+TEST_F(UsersTest, LogOnTakesThreeAttemptsAndReplacesTheCurrentUserOnlyOnSuccess) {
+    TBoUser eva(&db());
+    eva.SetUserName(QStringLiteral("Eva"));
+    eva.SetDisplayName(QStringLiteral("Eva Nová"));
+    eva.SetPassword(QStringLiteral("Tajné1"));
+    const qint32 evaId = eva.Save();
+    TLogOn logOn;
+    int changes = 0;
+    logOn.OnChange = [&] { ++changes; };
+    EXPECT_EQ(logOn.Try(QStringLiteral("Eva"), QStringLiteral("tajné1")), TLogOn::TryAgain);
+    EXPECT_EQ(logOn.Try(QStringLiteral("eva"), QStringLiteral("Tajné1")), TLogOn::TryAgain) << "the name as typed";
+    EXPECT_EQ(logOn.AttemptsLeft(), 1);
+    EXPECT_FALSE(SystemApp().BoUser().Prihlasen());
+    EXPECT_EQ(logOn.Try(QStringLiteral("Eva"), QStringLiteral("Tajné1")), TLogOn::Success);
+    EXPECT_EQ(SystemApp().BoUser().ID(), evaId);
+    EXPECT_TRUE(SystemApp().BoUser().Prihlasen());
+    EXPECT_EQ(Param().GetSessionId(), 1);
+    EXPECT_EQ(changes, 1) << "the user read in carries the change callback";
+    logOn.Cancel();
+    EXPECT_FALSE(SystemApp().BoUser().Prihlasen());
+    EXPECT_EQ(Param().GetSessionId(), -1);
+
+    TLogOn last(1);
+    EXPECT_EQ(last.Try(QStringLiteral("Nikdo"), QString()), TLogOn::Failed);
+    EXPECT_EQ(SystemApp().BoUser().ID(), evaId) << "a failure keeps the previous user, logged off";
+    EXPECT_FALSE(SystemApp().BoUser().Prihlasen());
 }
 
 TEST_F(UsersTest, RowsEditedOutsideAreNeverTrusted) {

@@ -1,0 +1,38 @@
+#include "platform/ui/GuardedApplication.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/ui/ControlEvents.h"
+#include "platform/ui/Logging.h"
+#include "platform/ui/MessageService.h"
+
+namespace {
+
+QString ReceiverName(QObject *receiver) {
+    if (!receiver)
+        return QStringLiteral("?");
+    const QString name = receiver->objectName();
+    const QString cls = QString::fromLatin1(receiver->metaObject()->className());
+    return name.isEmpty() ? cls : cls + u' ' + name;
+}
+
+} // namespace
+
+TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TGuardedApplication::notify(QObject *receiver, QEvent *event) {
+    const int type = event ? int(event->type()) : 0;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort &) {
+        // The silent abort ends the action and says nothing.
+    } catch (const std::exception &error) {
+        const auto *own = dynamic_cast<const Exception *>(&error);
+        qCWarning(lcUi).noquote() << "Chyba v obsluze události" << type << "pro" << ReceiverName(receiver) << ":"
+                                  << (own ? own->Message() : QString::fromUtf8(error.what()));
+        ShowException(error);
+    } catch (...) {
+        qCWarning(lcUi).noquote() << "Neznámá chyba v obsluze události" << type << "pro" << ReceiverName(receiver);
+        MessageService::show(QStringLiteral("Nastala neznámá chyba."), QString(), mb::ICONERROR);
+    }
+    return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// TGuardedApplication: the QApplication of the program and of the window tests. An exception
+// that leaves an event handler (a click, a key, a timer, a queued call) stops at the event loop:
+// it is logged, shown through ShowException, and the program goes on with its windows and data
+// as the handler left them (a dataset in edit stays in edit; nothing is cancelled for it).
+// Nested loops (modal windows) are guarded the same way, since every event passes notify.
+
+#include <QtWidgets/QApplication>
+
+class TGuardedApplication : public QApplication {
+    Q_OBJECT
+public:
+    TGuardedApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};

@@ -1,0 +1,3 @@
+#pragma once
+// A relative include of a lower layer passes.
+#include "../core/Strings.h"

@@ -6,6 +6,7 @@
 #include "lib/AskValue.h"
 #include "lib/FTable.h"
 #include "lib/StdControls.h"
+#include "platform/ui/DialogService.h"
 #include "platform/core/Formatting.h"
 #include "system/Firmy.h"
 #include "system/GenUtils.h"
@@ -43,15 +44,18 @@ protected:
         AddRates(day(2004, 5, 1), 22, 5, QString(), QString());
         AddRates(day(2013, 1, 1), 21, 15, QStringLiteral("zákl."), QStringLiteral("sníž."));
         SystemApp().Company.ZaokDPHNahoru = [this] { return roundUp; };
-        m_previousModal = TfmAbs::SetModalHandler([this](TfmAbs &form) {
-            EXPECT_TRUE(modal) << "unexpected modal window";
+        m_previousModal = DialogService::setHandler([this](QWidget &window) {
+            auto *form = qobject_cast<TfmKalkulacka *>(&window);
+            EXPECT_TRUE(modal && form) << "unexpected modal window";
+            if (!form)
+                return int(mrCancel);
             if (modal)
-                modal(static_cast<TfmKalkulacka &>(form));
-            return form.ModalResult();
+                modal(*form);
+            return int(form->ModalResult());
         });
     }
     void TearDown() override {
-        TfmAbs::SetModalHandler(std::move(m_previousModal));
+        DialogService::setHandler(std::move(m_previousModal));
         SystemAppTest::TearDown();
     }
     void AddRates(TDateTime from, double z, double s, const QString &oznZ, const QString &oznS) {
@@ -95,7 +99,7 @@ protected:
     std::function<void(TfmKalkulacka &)> modal;
 
 private:
-    TfmAbs::ModalHandler m_previousModal;
+    DialogService::Handler m_previousModal;
 };
 
 TEST_F(CalculatorTest, EvaluatesWhatIsTypedAndKeepsAHistory) {

@@ -121,7 +121,7 @@ void TfmKalkulacka::LoadFromIni(TExIniFile &ini) {
 void TfmKalkulacka::SaveToIni(TExIniFile &ini) {
     TfmAbs::SaveToIni(ini);
     const QString section = GetIniSection();
-    if (m_ui->paSpodek->isVisibleTo(this))
+    if (m_ui->paSpodek->isVisible())
         m_splA = m_ui->paSpodek->height();
     ini.WriteInteger(section, QStringLiteral("SplA"), m_splA);
     if (!m_proDoklad)
@@ -257,7 +257,7 @@ bool TfmKalkulacka::VypocetDPH() const {
 
 void TfmKalkulacka::ShowVypocetDPH() {
     const bool shown = VypocetDPH();
-    if (m_ui->paSpodek->isVisibleTo(this))
+    if (m_ui->paSpodek->isVisible())
         m_splA = m_ui->paSpodek->height();
     m_ui->laDatumDPH->setVisible(shown);
     m_ui->edDatumDPH->setVisible(shown);

@@ -111,7 +111,7 @@ private:
     double m_sazbaB = 0;
     QString m_oznA;
     QString m_oznB;
-    int m_splA = 200;
+    int m_splA = 250;
     bool m_more = false;
     int m_columnWidths[4] = {170, 90, 80, 90};
 };

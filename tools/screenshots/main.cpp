@@ -600,6 +600,7 @@ bool SaveCalculatorVat(const QString &path) {
     g->dmGCreate();
     g->NastavPotvrzovani(false, false);
     g->taDph->Open();
+    g->taDph->SetConfirmUsrPost(false);
     g->taDph->Append();
     g->taDph->FieldByName("DatumOd")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 1, 1)));
     g->taDph->FieldByName("SazbaDPHz")->SetAsFloat(21);

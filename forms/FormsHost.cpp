@@ -4,6 +4,7 @@
 #include "forms/FormAbsMdi.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
+#include "system/DmAbs.h"
 #include "system/DmG.h"
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
@@ -57,6 +58,10 @@ void TFormsHost::UseApplicationObject() {
                SystemApp().BoUser().HasRight(entity.Id, right);
     };
     SharedDataUsers = [] { return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1; };
+    // Pick lists come from the data module that owns the field (module L: SeznamHodnot).
+    FillLookupList = [](TField *field, QStringList &list, int &index) {
+        return ::FillLookupList(field, list, index);
+    };
 }
 
 TFormsHost &FormsHost() {

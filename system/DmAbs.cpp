@@ -303,8 +303,18 @@ void TdmAbs::WriteSettings(TExIniFile &ini) {
     ini.WriteBool(GetSection(), QStringLiteral("SepThousand"), m_thousandSeparator);
 }
 
-bool TdmAbs::GetLookupValues(TField *, QStringList &, const QVariant &) {
+bool TdmAbs::GetLookupValues(TField *, QStringList &, int &) {
     return false;
+}
+
+void TdmAbs::PocetKrokuImportuZorv(int, const TImportStepCount &announce) {
+    if (announce)
+        announce(0);
+}
+
+void TdmAbs::PocetKrokuImportuDos(int, const TImportStepCount &announce) {
+    if (announce)
+        announce(0);
 }
 
 void TdmAbs::ImportZorv(const QString &, int, const QString &, const QString &, const QString &, bool,
@@ -544,9 +554,10 @@ void TdmAbsSL::ClearMarks() {
     ClearMarksOf(dbL);
 }
 
-bool FillLookupList(TField *field, QStringList &list, const QVariant &extra) {
+bool FillLookupList(TField *field, QStringList &list, int &index) {
     list.clear();
+    index = -1;
     TDataSet *dataSet = field ? field->DataSet() : nullptr;
     auto *module = dataSet ? qobject_cast<TdmAbs *>(dataSet->parent()) : nullptr;
-    return module && module->GetLookupValues(field, list, extra);
+    return module && module->GetLookupValues(field, list, index);
 }

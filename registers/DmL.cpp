@@ -90,26 +90,26 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     // database asks for.
     dbL->SetDatabaseName(QStringLiteral("VarnelLL"));
 
-    taAdresy = NewTable("taAdresy", dbS, "LADRESY.DB");
-    taAdrUct = NewTable("taAdrUct", dbS, "LADRUCT.DB");
-    taAdrOs = NewTable("taAdrOs", dbS, "LADROS.DB");
-    taDoklRady = NewTable("taDoklRady", dbS, "LDOKLADY.DB");
-    taDruhy = NewTable("taDruhy", dbS, "LDRUHY.DB");
-    taMeny = NewTable("taMeny", dbS, "LMENY.DB");
-    taSDph = NewTable("taSDph", dbS, "LSDPH.DB");
-    taSkZazPv = NewTable("taSkZazPv", dbS, "LSKZAZPV.DB");
-    taSkZPv11 = NewTable("taSkZPv11", dbS, "LSKZPV11.DB");
-    taFirma = NewTable("taFirma", dbS, "LFIRMA.DB");
-    taFirmaUct = NewTable("taFirmaUct", dbS, "LFIRMAUC.DB");
-    taRozvrh = NewTable("taRozvrh", dbS, "LROZVRH.DB");
-    taTridy = NewTable("taTridy", dbS, "LTRIDY.DB");
-    taSloupce = NewTable("taSloupce", dbS, "LSLOUPCE.DB");
-    taAlgoritmy = NewTable("taAlgoritmy", dbS, "LALGORIT.DB");
-    taTexty = NewTable("taTexty", dbS, "LTEXTY.DB");
-    taStred = NewTable("taStred", dbS, "LSTRED.DB");
-    taVykony = NewTable("taVykony", dbS, "LVYKONY.DB");
-    taZakazky = NewTable("taZakazky", dbS, "LZAKAZKY.DB");
-    taAgendy = NewTable("taAgendy", dbL, "LAGENDY.DB");
+    taAdresy = NewFTable("taAdresy", dbS, "LADRESY.DB");
+    taAdrUct = NewFTable("taAdrUct", dbS, "LADRUCT.DB");
+    taAdrOs = NewFTable("taAdrOs", dbS, "LADROS.DB");
+    taDoklRady = NewFTable("taDoklRady", dbS, "LDOKLADY.DB");
+    taDruhy = NewFTable("taDruhy", dbS, "LDRUHY.DB");
+    taMeny = NewFTable("taMeny", dbS, "LMENY.DB");
+    taSDph = NewFTable("taSDph", dbS, "LSDPH.DB");
+    taSkZazPv = NewFTable("taSkZazPv", dbS, "LSKZAZPV.DB");
+    taSkZPv11 = NewFTable("taSkZPv11", dbS, "LSKZPV11.DB");
+    taFirma = NewFTable("taFirma", dbS, "LFIRMA.DB");
+    taFirmaUct = NewFTable("taFirmaUct", dbS, "LFIRMAUC.DB");
+    taRozvrh = NewFTable("taRozvrh", dbS, "LROZVRH.DB");
+    taTridy = NewFTable("taTridy", dbS, "LTRIDY.DB");
+    taSloupce = NewFTable("taSloupce", dbS, "LSLOUPCE.DB");
+    taAlgoritmy = NewFTable("taAlgoritmy", dbS, "LALGORIT.DB");
+    taTexty = NewFTable("taTexty", dbS, "LTEXTY.DB");
+    taStred = NewFTable("taStred", dbS, "LSTRED.DB");
+    taVykony = NewFTable("taVykony", dbS, "LVYKONY.DB");
+    taZakazky = NewFTable("taZakazky", dbS, "LZAKAZKY.DB");
+    taAgendy = NewFTable("taAgendy", dbL, "LAGENDY.DB");
 
     for (TFTable *table : {taAdresy, taDruhy, taMeny, taFirma, taSloupce, taAlgoritmy})
         table->SetInitNullValues(false);
@@ -147,58 +147,27 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     taFirma->BeforeOpen = [this](TDataSet *) { PrepareFirmaFields(); };
     InstallDoklRadyRules();
 
+    m_hubs = std::make_unique<TNotifyHubs>();
     for (TDataSource *source :
          {dsAdresy, dsAdrUct, dsAdrOs, dsDoklRady, dsDruhy, dsMeny, dsSDph, dsSkZazPv, dsFirmaUct, dsRozvrh,
           dsTridy, dsSloupce, dsAlgoritmy, dsTexty, dsStred, dsVykony, dsZakazky})
-        m_hubs.emplace_back(source, std::make_unique<TNotifyEvents>(source));
+        m_hubs->Add(source);
 }
 
-TdmL::~TdmL() {
-    // A destructor cannot raise: a window still subscribed is only reported.
-    for (auto &[source, hub] : m_hubs)
-        try {
-            if (hub)
-                hub->Destroy();
-        } catch (const std::exception &e) {
-            qCWarning(lcSystem) << "notification hub of" << source->objectName() << e.what();
-        }
-}
-
-TFTable *TdmL::NewTable(const char *name, TDatabase *db, const char *file) {
-    auto *table = new TFTable(this);
-    table->setObjectName(QLatin1String(name));
-    table->SetDatabaseName(db->DatabaseName());
-    table->SetTableName(QLatin1String(file));
-    return table;
-}
-
-TDataSource *TdmL::NewSource(const char *name, TTable *table) {
-    auto *source = new TDataSource(this);
-    source->setObjectName(QLatin1String(name));
-    source->SetDataSet(table);
-    return source;
-}
+TdmL::~TdmL() = default;
 
 TNotifyEvents *TdmL::Hub(TDataSource *source) const {
-    for (const auto &[hubSource, hub] : m_hubs)
-        if (hubSource == source)
-            return hub.get();
-    return nullptr;
+    return m_hubs->Hub(source);
 }
 
 void TdmL::PrepareFirmaFields() {
     // Persistent fields made once from the file, so that the date fields keep their text
     // handler while the table is closed and opened again.
-    if (taFirma->Fields().Count() > 0)
+    if (!CreatePersistentFields(taFirma))
         return;
-    TFieldDefs &defs = *taFirma->FieldDefs();
-    defs.Update();
-    for (int i = 0; i < defs.Count(); ++i) {
-        TField *field = defs[i].CreateField(taFirma);
-        field->SetDataSet(taFirma);
+    for (TField *field : taFirma->Fields())
         if (field->DataType() == ftDate)
             field->OnSetText = [](TField *sender, const QString &text) { DatumSetText(sender, text); };
-    }
 }
 
 // ---- the open unit ---------------------------------------------------------------------------

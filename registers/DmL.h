@@ -31,6 +31,7 @@
 
 class TDataSource;
 class TNotifyEvents;
+class TNotifyHubs;
 
 // The ten texts of module L that depend on the open unit's kind.
 struct TTextyVarianty {
@@ -142,8 +143,6 @@ public:
     static bool JePodvojne();
 
 private:
-    TFTable *NewTable(const char *name, TDatabase *db, const char *file);
-    TDataSource *NewSource(const char *name, TTable *table);
     void PrepareDoklRadyFields();
     void PrepareFirmaFields();
     void DoklRadyCalcFields(TDataSet *dataSet);
@@ -159,7 +158,7 @@ private:
     double FirmaDatum(const char *fieldName);
 
     TTextyVarianty m_texty;
-    std::vector<std::pair<TDataSource *, std::unique_ptr<TNotifyEvents>>> m_hubs;
+    std::unique_ptr<TNotifyHubs> m_hubs;
     int m_prepocetVykazu = 0;
     // Key values of the series being edited, taken in its BeforeEdit.
     QString m_oldRada, m_oldAgenda, m_oldTypDokladu;

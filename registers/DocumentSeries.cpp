@@ -73,33 +73,19 @@ bool Existuje(TTable *table, const QString &field, const QString &value) {
     return RecExists(table, field, value);
 }
 
-TField *CalcField(TDataSet *table, TFieldType type, const QString &name, int size) {
-    TField *field = CreateFieldOfType(type, table);
-    field->SetFieldName(name);
-    if (size > 0)
-        field->SetSize(size);
-    field->SetFieldKind(fkCalculated);
-    field->SetDataSet(table);
-    return field;
-}
-
 } // namespace
 
 // ---- fields and rules of LDOKLADY ------------------------------------------------------------
 
 void TdmL::PrepareDoklRadyFields() {
-    if (taDoklRady->Fields().Count() > 0)
+    if (!CreatePersistentFields(taDoklRady))
         return;
-    TFieldDefs &defs = *taDoklRady->FieldDefs();
-    defs.Update();
-    for (int i = 0; i < defs.Count(); ++i)
-        defs[i].CreateField(taDoklRady)->SetDataSet(taDoklRady);
-    CalcField(taDoklRady, ftString, QStringLiteral("CaSU"), 3);
-    CalcField(taDoklRady, ftString, QStringLiteral("CaDoklad"), 12);
-    CalcField(taDoklRady, ftString, QStringLiteral("CaNazevAgendy"), 20);
-    CalcField(taDoklRady, ftFloat, QStringLiteral("CaObrat"), 0);
-    CalcField(taDoklRady, ftFloat, QStringLiteral("CaZustatek"), 0);
-    CalcField(taDoklRady, ftString, QStringLiteral("CaNazevTypuDokladu"), 30);
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaSU"), 3);
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaDoklad"), 12);
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaNazevAgendy"), 20);
+    AddCalcField(taDoklRady, ftFloat, QStringLiteral("CaObrat"), 0);
+    AddCalcField(taDoklRady, ftFloat, QStringLiteral("CaZustatek"), 0);
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaNazevTypuDokladu"), 30);
     if (auto *ps = qobject_cast<TNumericField *>(taDoklRady->FieldByName(QStringLiteral("PS"))))
         ps->SetDisplayFormat(QStringLiteral("0.00"));
 

@@ -74,6 +74,29 @@ void TdmAbs::BindSystemEventsTo(TdmAbs *handler) {
     }
 }
 
+TFTable *TdmAbs::NewFTable(const char *name, TDatabase *db, const char *file) {
+    auto *table = new TFTable(this);
+    table->setObjectName(QLatin1String(name));
+    table->SetDatabaseName(db->DatabaseName());
+    table->SetTableName(QLatin1String(file));
+    return table;
+}
+
+TTable *TdmAbs::NewTable(const char *name, TDatabase *db, const char *file) {
+    auto *table = new TTable(this);
+    table->setObjectName(QLatin1String(name));
+    table->SetDatabaseName(db->DatabaseName());
+    table->SetTableName(QLatin1String(file));
+    return table;
+}
+
+TDataSource *TdmAbs::NewSource(const char *name, TDataSet *dataSet) {
+    auto *source = new TDataSource(this);
+    source->setObjectName(QLatin1String(name));
+    source->SetDataSet(dataSet);
+    return source;
+}
+
 QList<TFTable *> TdmAbs::FTables() const {
     return findChildren<TFTable *>();
 }

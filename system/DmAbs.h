@@ -50,6 +50,7 @@
 class EDatabaseError;
 class TDatabase;
 class TDataSet;
+class TDataSource;
 class TExIniFile;
 class TField;
 class TFTable;
@@ -183,6 +184,10 @@ protected:
     void InstallAskCanDuplicate();
     void DoPostError(TDataSet *dataSet, EDatabaseError &error, TDataAction &action);
     void DoAskCanDuplicate(TFTable *table, TField *field, bool &canDuplicate);
+    // A table of the module (its component name, database and file) and a data source of it.
+    TFTable *NewFTable(const char *name, TDatabase *db, const char *file);
+    TTable *NewTable(const char *name, TDatabase *db, const char *file);
+    TDataSource *NewSource(const char *name, TDataSet *dataSet);
     // The module's tables, in the order they were made.
     QList<TFTable *> FTables() const;
     QList<TTable *> Tables() const;

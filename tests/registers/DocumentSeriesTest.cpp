@@ -5,10 +5,9 @@
 
 #include "lib/StoreEvents.h"
 #include "system/DataModules.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/TestTables.h"
 
-#include <QtCore/QThread>
 
 namespace {
 
@@ -72,25 +71,9 @@ TEST_F(DocumentSeriesTest, ANewSeriesStartsAtOneAndTheNextNumberRisesAfterASave)
 }
 
 TEST_F(DocumentSeriesTest, ARaiseBlockedByAnotherStationNamesItAndLeavesTheNumber) {
-    QDir().mkpath(Root(QStringLiteral("pri2")));
-    const QString folder = unit + QStringLiteral("/LDATA/S");
-    ChildProcess holder([=, this](const ChildProcess::Link &link) {
-        Session().Close();
-        Session().SetNetUserName(QStringLiteral("petr"));
-        Session().SetPrivateDir(Root(QStringLiteral("pri2")));
-        TTable t;
-        t.SetDatabaseName(folder);
-        t.SetTableName(QStringLiteral("LDOKLADY.DB"));
-        t.Open();
-        if (!t.Locate(QStringLiteral("Rada"), QStringLiteral("FAV")))
-            return 1;
-        t.Edit();
-        link.tell('e');
-        link.await();
-        t.Cancel();
-        return 0;
-    });
-    ASSERT_EQ(holder.await(), 'e');
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
+                            QStringLiteral("LDOKLADY.DB"), QStringLiteral("Rada"), QStringLiteral("FAV"));
+    ASSERT_TRUE(holder.Held());
     const int savedWait = Session().LockWaitMilliseconds();
     Session().SetLockWaitMilliseconds(200);
     m_boxes.push(IDOK);
@@ -100,8 +83,7 @@ TEST_F(DocumentSeriesTest, ARaiseBlockedByAnotherStationNamesItAndLeavesTheNumbe
               QStringLiteral(
                   "Nepodařilo se zvýšit číslo dokladu v řadě FAV, záznam blokován uživatelem petr. Nastavte "
                   "příští číslo v seznamu dokladových řad ručně."));
-    holder.tell('x');
-    EXPECT_EQ(holder.wait(), 0);
+    EXPECT_EQ(holder.Release(), 0);
     EXPECT_EQ(PristiCislo(QStringLiteral("FAV")), QStringLiteral("0099"));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Application.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
+#include "system/DmAbs.h"
 #include "system/DmG.h"
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
@@ -63,6 +64,10 @@ void TFormsHost::UseApplicationObject() {
     HasRight = [](const TAccessEntity &entity, int right) { return CurrentUserHasRight(entity, right); };
     SharedDataUsers = [] { return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1; };
     RegisterViewsServices(*this);
+    // Pick lists come from the data module that owns the field (module L: SeznamHodnot).
+    FillLookupList = [](TField *field, QStringList &list, int &index) {
+        return ::FillLookupList(field, list, index);
+    };
 }
 
 TFormsHost &FormsHost() {

@@ -1,5 +1,7 @@
 #include "lib/DataSetUtils.h"
 
+#include "platform/db/TFieldDefs.h"
+
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
 #include "lib/Logging.h"
@@ -193,6 +195,26 @@ void CopyFieldValues(const TDataSet *source, TDataSet *destination) {
 }
 
 // --- tables ----------------------------------------------------------------------------------------
+
+bool CreatePersistentFields(TDataSet *dataSet) {
+    if (dataSet->Fields().Count() > 0)
+        return false;
+    TFieldDefs &defs = *dataSet->FieldDefs();
+    defs.Update();
+    for (int i = 0; i < defs.Count(); ++i)
+        defs[i].CreateField(dataSet)->SetDataSet(dataSet);
+    return true;
+}
+
+TField *AddCalcField(TDataSet *dataSet, TFieldType type, const QString &name, int size) {
+    TField *field = CreateFieldOfType(type, dataSet);
+    field->SetFieldName(name);
+    if (size > 0)
+        field->SetSize(size);
+    field->SetFieldKind(fkCalculated);
+    field->SetDataSet(dataSet);
+    return field;
+}
 
 std::unique_ptr<TTable> CreateTableLike(const TTable *table, const QString &databaseName) {
     auto copy = std::make_unique<TTable>();

@@ -78,6 +78,12 @@ void VariantToRecord(TDataSet *dataSet, const QVariantList &values);
 // destination has one.
 void CopyFieldValues(const TDataSet *source, TDataSet *destination);
 
+// Makes the dataset's fields from its file once (the dataset is closed), so that handlers set
+// on them stay while it is closed and opened again; false when it has fields already.
+bool CreatePersistentFields(TDataSet *dataSet);
+// A calculated field appended to the closed dataset (size for texts, 0 otherwise).
+TField *AddCalcField(TDataSet *dataSet, TFieldType type, const QString &name, int size);
+
 // A closed table on the same table file (DatabaseName: the given one, or the source's when
 // empty), owned by the caller.
 std::unique_ptr<TTable> CreateTableLike(const TTable *table, const QString &databaseName = QString());

@@ -61,15 +61,19 @@ bool AddTableInEdit(TDataSet *table, QString &list) {
     return true;
 }
 
-bool RefuseIfTableInEdit(TDataSet *table) {
-    QString label;
-    if (!AddTableInEdit(table, label))
-        return false;
+void ShowNeulozeneSeznamy(const QString &names) {
     MsgError(QString(),
              QStringLiteral("Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy "
                             "[%1] obsahují rozpracované a neuložené záznamy. Uložte rozpracované "
                             "záznamy a pak zopakujte požadovanou operaci znovu.")
-                 .arg(label));
+                 .arg(names));
+}
+
+bool RefuseIfTableInEdit(TDataSet *table) {
+    QString label;
+    if (!AddTableInEdit(table, label))
+        return false;
+    ShowNeulozeneSeznamy(label);
     return true;
 }
 

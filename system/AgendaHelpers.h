@@ -34,6 +34,8 @@ bool AddTableInEdit(TDataSet *table, QString &list);
 // The error box "Požadovanou operaci nelze provést, ..." naming the table when it is in an
 // edit state; true when the operation is refused. A table in browse state: false, no box.
 bool RefuseIfTableInEdit(TDataSet *table);
+// The same error box for lists already joined by AddTableInEdit.
+void ShowNeulozeneSeznamy(const QString &names);
 
 quint16 SuspendConfirmations(TFTable *table);
 void RestoreConfirmations(TFTable *table, quint16 confirmations);

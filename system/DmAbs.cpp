@@ -74,6 +74,29 @@ void TdmAbs::BindSystemEventsTo(TdmAbs *handler) {
     }
 }
 
+TFTable *TdmAbs::NewFTable(const char *name, TDatabase *db, const char *file) {
+    auto *table = new TFTable(this);
+    table->setObjectName(QLatin1String(name));
+    table->SetDatabaseName(db->DatabaseName());
+    table->SetTableName(QLatin1String(file));
+    return table;
+}
+
+TTable *TdmAbs::NewTable(const char *name, TDatabase *db, const char *file) {
+    auto *table = new TTable(this);
+    table->setObjectName(QLatin1String(name));
+    table->SetDatabaseName(db->DatabaseName());
+    table->SetTableName(QLatin1String(file));
+    return table;
+}
+
+TDataSource *TdmAbs::NewSource(const char *name, TDataSet *dataSet) {
+    auto *source = new TDataSource(this);
+    source->setObjectName(QLatin1String(name));
+    source->SetDataSet(dataSet);
+    return source;
+}
+
 QList<TFTable *> TdmAbs::FTables() const {
     return findChildren<TFTable *>();
 }
@@ -303,8 +326,18 @@ void TdmAbs::WriteSettings(TExIniFile &ini) {
     ini.WriteBool(GetSection(), QStringLiteral("SepThousand"), m_thousandSeparator);
 }
 
-bool TdmAbs::GetLookupValues(TField *, QStringList &, const QVariant &) {
+bool TdmAbs::GetLookupValues(TField *, QStringList &, int &) {
     return false;
+}
+
+void TdmAbs::PocetKrokuImportuZorv(int, const TImportStepCount &announce) {
+    if (announce)
+        announce(0);
+}
+
+void TdmAbs::PocetKrokuImportuDos(int, const TImportStepCount &announce) {
+    if (announce)
+        announce(0);
 }
 
 void TdmAbs::ImportZorv(const QString &, int, const QString &, const QString &, const QString &, bool,
@@ -544,9 +577,10 @@ void TdmAbsSL::ClearMarks() {
     ClearMarksOf(dbL);
 }
 
-bool FillLookupList(TField *field, QStringList &list, const QVariant &extra) {
+bool FillLookupList(TField *field, QStringList &list, int &index) {
     list.clear();
+    index = -1;
     TDataSet *dataSet = field ? field->DataSet() : nullptr;
     auto *module = dataSet ? qobject_cast<TdmAbs *>(dataSet->parent()) : nullptr;
-    return module && module->GetLookupValues(field, list, extra);
+    return module && module->GetLookupValues(field, list, index);
 }

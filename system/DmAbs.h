@@ -50,6 +50,7 @@
 class EDatabaseError;
 class TDatabase;
 class TDataSet;
+class TDataSource;
 class TExIniFile;
 class TField;
 class TFTable;
@@ -70,6 +71,8 @@ using TGenUniqueFields = std::vector<TGenUniqueField>;
 
 // Progress of an import: position, total, text.
 using TImportProgress = std::function<void(int position, int total, const QString &text)>;
+// Receives the number of progress steps a module's import will report.
+using TImportStepCount = std::function<void(int steps)>;
 
 class TdmAbs : public QObject {
     Q_OBJECT
@@ -141,8 +144,9 @@ public:
     // DisplayLabel of every TFTable from the table dictionary (unchanged when it knows none).
     virtual void ApplyDisplayLabels();
     virtual void NastavPotvrzovani(bool confirmPost, bool confirmDelete);
-    // False and the list untouched in the base.
-    virtual bool GetLookupValues(TField *field, QStringList &list, const QVariant &extra);
+    // The allowed values of a coded field and the index of the current one (-1: none). False,
+    // the list and the index untouched in the base.
+    virtual bool GetLookupValues(TField *field, QStringList &list, int &index);
     // Import hooks of older installations: the base imports nothing and reports progress once
     // as (0, 0, "").
     virtual void ImportZorv(const QString &catalog, int kind, const QString &text1, const QString &text2,
@@ -151,6 +155,11 @@ public:
     virtual void ImportVarnel5x(const QString &catalog, int kind, const QString &text1, const QString &text2,
                                 const QString &text3, bool flag, const TImportProgress &progress,
                                 const TImportProgress &progress2, int number);
+    // The number of progress steps of the module's tables in the two kinds of import of older
+    // installations (Zorv data; DOS-era data, number: the source version), asked before the
+    // import starts: 0 in the base.
+    virtual void PocetKrokuImportuZorv(int number, const TImportStepCount &announce);
+    virtual void PocetKrokuImportuDos(int number, const TImportStepCount &announce);
     // Whether the current record may be changed: the dataset's interval test says it lies in
     // the period (a dataset without one always does), else PeriodCheck is off.
     virtual bool IsInPeriod(TDataSet *dataSet) const;
@@ -175,6 +184,10 @@ protected:
     void InstallAskCanDuplicate();
     void DoPostError(TDataSet *dataSet, EDatabaseError &error, TDataAction &action);
     void DoAskCanDuplicate(TFTable *table, TField *field, bool &canDuplicate);
+    // A table of the module (its component name, database and file) and a data source of it.
+    TFTable *NewFTable(const char *name, TDatabase *db, const char *file);
+    TTable *NewTable(const char *name, TDatabase *db, const char *file);
+    TDataSource *NewSource(const char *name, TDataSet *dataSet);
     // The module's tables, in the order they were made.
     QList<TFTable *> FTables() const;
     QList<TTable *> Tables() const;
@@ -264,7 +277,7 @@ private:
     std::optional<std::vector<QPointer<TDataSet>>> m_closedList;
 };
 
-// The allowed values of a field: the list is cleared, then filled by the data module that owns
-// the field's dataset (its GetLookupValues, whose answer is returned); false for a dataset that
-// belongs to no data module.
-bool FillLookupList(TField *field, QStringList &list, const QVariant &extra);
+// The allowed values of a field: the list is cleared and the index set to -1, then the data
+// module that owns the field's dataset fills them (its GetLookupValues, whose answer is
+// returned); false for a dataset that belongs to no data module.
+bool FillLookupList(TField *field, QStringList &list, int &index);

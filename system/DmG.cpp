@@ -145,18 +145,10 @@ QString NazevDne(TDateTime date) {
 void TdmG::PrepareCalendarFields() {
     // The calendar's fields are made once from the file, with the calculated day name beside
     // them; they stay with the table when it closes.
-    if (taKalendar->Fields().Count() > 0)
+    if (!CreatePersistentFields(taKalendar))
         return;
-    TFieldDefs &defs = *taKalendar->FieldDefs();
-    defs.Update();
-    for (int i = 0; i < defs.Count(); ++i)
-        defs[i].CreateField(taKalendar)->SetDataSet(taKalendar);
-    TField *nazevDne = CreateFieldOfType(ftString, taKalendar);
-    nazevDne->SetFieldName(QStringLiteral("CaNazevDne"));
-    nazevDne->SetDisplayLabel(QStringLiteral("Den"));
-    nazevDne->SetSize(10);
-    nazevDne->SetFieldKind(fkCalculated);
-    nazevDne->SetDataSet(taKalendar);
+    AddCalcField(taKalendar, ftString, QStringLiteral("CaNazevDne"), 10)
+        ->SetDisplayLabel(QStringLiteral("Den"));
     taKalendar->FieldByName(QStringLiteral("Datum"))->OnSetText =
         [this](TField *sender, const QString &text) { DatumSetText(sender, text); };
 }
@@ -171,49 +163,19 @@ void TdmG::DatumSetText(TField *sender, const QString &text) {
     sender->SetAsVariant(StrToDateVar(text, TDateTime::today()));
 }
 
-TdmG::~TdmG() {
-    // A destructor cannot raise: a window still subscribed is only reported.
-    for (auto &[source, hub] : m_hubs)
-        try {
-            if (hub)
-                hub->Destroy();
-        } catch (const std::exception &e) {
-            qCWarning(lcSystem) << "notification hub of" << source->objectName() << e.what();
-        }
-}
-
-TFTable *TdmG::NewFTable(const char *name, TDatabase *db, const char *file) {
-    auto *table = new TFTable(this);
-    table->setObjectName(QLatin1String(name));
-    table->SetDatabaseName(db->DatabaseName());
-    table->SetTableName(QLatin1String(file));
-    return table;
-}
-
-TTable *TdmG::NewTable(const char *name, TDatabase *db, const char *file) {
-    auto *table = new TTable(this);
-    table->setObjectName(QLatin1String(name));
-    table->SetDatabaseName(db->DatabaseName());
-    table->SetTableName(QLatin1String(file));
-    return table;
-}
-
-TDataSource *TdmG::NewSource(const char *name, TTable *table) {
-    auto *source = new TDataSource(this);
-    source->setObjectName(QLatin1String(name));
-    source->SetDataSet(table);
-    return source;
-}
+TdmG::~TdmG() = default;
 
 void TdmG::dmGCreate() {
     QString msg;
     if (!Connect(SystemApp().PrgParam().GetDataPrgDir(), SystemApp().PrgParam().GetNetDataPrgDir(), false,
                  msg))
         qCWarning(lcSystem) << "global data module not connected:" << msg;
-    if (m_hubs.empty())
+    if (!m_hubs) {
+        m_hubs = std::make_unique<TNotifyHubs>();
         for (TDataSource *source :
              {dsKalendar, dsObce, dsBanky, dsPravFrm, dsFinUrad, dsDph, dsParRok, dsParSD, dsZaldan, dsSouvz})
-            m_hubs.emplace_back(source, std::make_unique<TNotifyEvents>(source));
+            m_hubs->Add(source);
+    }
 }
 
 void TdmG::RegisterServices() {
@@ -224,10 +186,7 @@ void TdmG::RegisterServices() {
 }
 
 TNotifyEvents *TdmG::Hub(TDataSource *source) const {
-    for (const auto &[hubSource, hub] : m_hubs)
-        if (hubSource == source)
-            return hub.get();
-    return nullptr;
+    return m_hubs ? m_hubs->Hub(source) : nullptr;
 }
 
 // ---- overrides ----------------------------------------------------------------------------

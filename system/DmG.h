@@ -32,6 +32,7 @@ class TKelmCatalog;
 class TKelmData;
 class TTable;
 class TNotifyEvents;
+class TNotifyHubs;
 
 class TdmG : public TdmAbsSL {
     Q_OBJECT
@@ -175,9 +176,6 @@ public:
     void NastavPopiskyModulu();
 
 private:
-    TFTable *NewFTable(const char *name, TDatabase *db, const char *file);
-    TTable *NewTable(const char *name, TDatabase *db, const char *file);
-    TDataSource *NewSource(const char *name, TTable *table);
     bool FindFieldRow(TField *field);
     void NahradZpravyObce();
     void PrepareCalendarFields();
@@ -185,7 +183,7 @@ private:
     // Dictionaries are opened on first use, so a lookup works before OpenDatasets.
     bool EnsureOpen(TTable *table);
 
-    std::vector<std::pair<TDataSource *, std::unique_ptr<TNotifyEvents>>> m_hubs;
+    std::unique_ptr<TNotifyHubs> m_hubs;
     // Between UlozOtevreneTabulky and ObnovTabulky only.
     std::optional<std::vector<QPointer<TDataSet>>> m_ulozeneTabulky;
 };

@@ -27,23 +27,6 @@ namespace {
 
 const QString kMemoTable = QStringLiteral("LMEMO.DB");
 
-TFTable *NewTable(QObject *owner, const QString &name, const QString &database, const QString &file) {
-    auto *table = new TFTable(owner);
-    table->setObjectName(name);
-    table->SetDatabaseName(database);
-    table->SetTableName(file);
-    table->SetConfirmUsrDelete(false);
-    table->SetConfirmUsrPost(false);
-    return table;
-}
-
-TDataSource *NewSource(QObject *owner, const QString &name, TDataSet *dataSet) {
-    auto *source = new TDataSource(owner);
-    source->setObjectName(name);
-    source->SetDataSet(dataSet);
-    return source;
-}
-
 void ErrorBox(const QString &text) {
     MsgError(QString(), text);
 }
@@ -59,17 +42,22 @@ TdmLsys::TdmLsys(QObject *parent) : TdmAbsSL(parent) {
     setObjectName(QStringLiteral("dmLsys"));
     dbS->SetDatabaseName(QStringLiteral("VarnelLsysS"));
     dbL->SetDatabaseName(QStringLiteral("VarnelLsysL"));
-    taMemo = NewTable(this, QStringLiteral("taMemo"), dbS->DatabaseName(), kMemoTable);
+    taMemo = NewFTable("taMemo", dbS, "LMEMO.DB");
     taMemo->SetIndexFieldNames(QStringLiteral("Klic"));
-    taKlice = NewTable(this, QStringLiteral("taKlice"), dbS->DatabaseName(), QStringLiteral("LKLICE.DB"));
-    taMsg = NewTable(this, QStringLiteral("taMsg"), dbL->DatabaseName(), QStringLiteral("LMSG.DB"));
+    taKlice = NewFTable("taKlice", dbS, "LKLICE.DB");
+    taMsg = NewFTable("taMsg", dbL, "LMSG.DB");
+    // The module's own tables save and delete without asking.
+    for (TFTable *table : {taMemo, taKlice, taMsg}) {
+        table->SetConfirmUsrDelete(false);
+        table->SetConfirmUsrPost(false);
+    }
     taMsg->SetFiltered(true);
     quMaxKlic = new TQuery(this);
     quMaxKlic->setObjectName(QStringLiteral("quMaxKlic"));
     quMaxKlic->SetDatabaseName(dbS->DatabaseName());
-    dsMemo = NewSource(this, QStringLiteral("dsMemo"), taMemo);
-    dsKlice = NewSource(this, QStringLiteral("dsKlice"), taKlice);
-    dsMsg = NewSource(this, QStringLiteral("dsMsg"), taMsg);
+    dsMemo = NewSource("dsMemo", taMemo);
+    dsKlice = NewSource("dsKlice", taKlice);
+    dsMsg = NewSource("dsMsg", taMsg);
     m_msgEvents = std::make_unique<TNotifyEvents>(dsMsg);
 }
 

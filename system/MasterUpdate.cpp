@@ -244,7 +244,10 @@ void EditNamingLockHolder(TTable *table, int waitMs) {
             }
             if (user.isEmpty()) // another window of this program holds it
                 user = Session().NetUserName();
-            throw EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user));
+            throw ERecordLockedBy(user);
         }
     }
 }
+
+ERecordLockedBy::ERecordLockedBy(const QString &user)
+    : EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)), m_user(user) {}

@@ -15,6 +15,8 @@
 // (OnValidate, OnChange) and dataset handlers are switched off; all of them, and its current
 // record, are back afterwards on every path, also when the update fails.
 
+#include "platform/core/Exceptions.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -57,7 +59,17 @@ bool AskSaveWithoutVazby(const QString &caption, const QString &tableLabel, cons
 // The decimals stored sums of the field keep.
 int AmountDecimals(const TField *field);
 
+// The refusal of EditNamingLockHolder: "Záznam uzamčen uživatelem %s." and the holder's name.
+class ERecordLockedBy : public EDatabaseError {
+public:
+    explicit ERecordLockedBy(const QString &user);
+    const QString &User() const { return m_user; }
+
+private:
+    QString m_user;
+};
+
 // Puts the record in edit. A record that another station has locked is tried again for up to
 // waitMs; a lock that stays (or one held by another window of this program) raises
-// EDatabaseError "Záznam uzamčen uživatelem %s." naming the holder. Other errors pass on.
+// ERecordLockedBy naming the holder. Other errors pass on.
 void EditNamingLockHolder(TTable *table, int waitMs = 0);

@@ -180,3 +180,27 @@ void TNotifyEvents::HookDataSetEvent(int hookType, TDataSet *dataSet) {
     if (former)
         former(dataSet);
 }
+
+// ---- TNotifyHubs ----------------------------------------------------------------------------
+
+TNotifyHubs::~TNotifyHubs() {
+    for (const auto &hub : m_hubs)
+        try {
+            hub->Destroy();
+        } catch (const std::exception &e) {
+            qCWarning(lcSystem) << "notification hub of"
+                                << (hub->DataSource() ? hub->DataSource()->objectName() : QString())
+                                << e.what();
+        }
+}
+
+void TNotifyHubs::Add(TDataSource *source) {
+    m_hubs.push_back(std::make_unique<TNotifyEvents>(source));
+}
+
+TNotifyEvents *TNotifyHubs::Hub(TDataSource *source) const {
+    for (const auto &hub : m_hubs)
+        if (hub->DataSource() == source)
+            return hub.get();
+    return nullptr;
+}

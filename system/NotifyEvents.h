@@ -25,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TField;
@@ -124,4 +125,22 @@ private:
     TDataSourceNotifyEvent m_oldStateChange;
     TDataSetNotifyEvent m_oldAfterScroll, m_oldAfterInsert, m_oldAfterDelete;
     bool m_destroyed = false;
+};
+
+// The hubs of a data module, one per data source, made in the module's creation; the
+// destruction destroys each (a window still subscribed is only reported in the log).
+class TNotifyHubs {
+public:
+    TNotifyHubs() = default;
+    ~TNotifyHubs();
+    TNotifyHubs(const TNotifyHubs &) = delete;
+    TNotifyHubs &operator=(const TNotifyHubs &) = delete;
+
+    void Add(TDataSource *source);
+    bool Empty() const { return m_hubs.empty(); }
+    // The hub of the data source; null when it has none.
+    TNotifyEvents *Hub(TDataSource *source) const;
+
+private:
+    std::vector<std::unique_ptr<TNotifyEvents>> m_hubs;
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/LockWaitFeedback.h"
 #include "platform/ui/MessageService.h"
+#include "registers/RegistersSetup.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
@@ -95,6 +96,7 @@ int main(int argc, char *argv[]) {
     RegisterLogonDialog();
     TStartUpHooks hooks;
     hooks.CreateSplash = createSplash;
+    RegisterRegisters(hooks);
     hooks.CreateMainWindow = [&] {
         fmMain = CreateForm<TfmMain>();
         fmMain->Services.ZobrazUzivatele = [] { OpenUzivatele(); };

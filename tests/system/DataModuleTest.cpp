@@ -49,10 +49,11 @@ public:
     }
     QString GetModuleDirName() const override { return QStringLiteral("CDATA"); }
     // The series of a document are the coded values of its text.
-    bool GetLookupValues(TField *field, QStringList &list, const QVariant &extra) override {
+    bool GetLookupValues(TField *field, QStringList &list, int &index) override {
         if (field->FieldName() != QStringLiteral("Text"))
             return false;
-        list << QStringLiteral("FV") << QStringLiteral("PR") << extra.toString();
+        list << QStringLiteral("FV") << QStringLiteral("PR") << QStringLiteral("ZA");
+        index = 1;
         return true;
     }
     void OpenDatasets() override {
@@ -262,19 +263,21 @@ TEST_F(DataModuleTest, ServicesOfHigherSubsystemsAndTheirHarmlessDefaults) {
 TEST_F(DataModuleTest, LookupListComesFromTheModuleThatOwnsTheField) {
     TdmZkouska &m = Connected();
     QStringList list{QStringLiteral("stale")};
-    EXPECT_TRUE(
-        FillLookupList(m.tblDoklady->FieldByName(QStringLiteral("Text")), list, QStringLiteral("ZA")));
+    int index = 7;
+    EXPECT_TRUE(FillLookupList(m.tblDoklady->FieldByName(QStringLiteral("Text")), list, index));
     EXPECT_EQ(list, (QStringList{QStringLiteral("FV"), QStringLiteral("PR"), QStringLiteral("ZA")}));
+    EXPECT_EQ(index, 1);
     list = QStringList{QStringLiteral("stale")};
-    EXPECT_FALSE(FillLookupList(m.tblDoklady->FieldByName(QStringLiteral("Cislo")), list, {}));
+    EXPECT_FALSE(FillLookupList(m.tblDoklady->FieldByName(QStringLiteral("Cislo")), list, index));
     EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(index, -1);
     // A table of no module.
     TFTable loose;
     loose.SetDatabaseName(data + QStringLiteral("/CDATA/S"));
     loose.SetTableName(QStringLiteral("CDOKL.DB"));
     loose.Open();
     list = QStringList{QStringLiteral("stale")};
-    EXPECT_FALSE(FillLookupList(loose.FieldByName(QStringLiteral("Text")), list, {}));
+    EXPECT_FALSE(FillLookupList(loose.FieldByName(QStringLiteral("Text")), list, index));
     EXPECT_TRUE(list.isEmpty());
 }
 

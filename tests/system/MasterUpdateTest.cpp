@@ -9,7 +9,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TNumericFields.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/TestTables.h"
 
 #include <QtCore/QDate>
@@ -240,24 +240,9 @@ TEST_F(MasterUpdateTest, MasterInEditIsLeftAloneAndASecondCursorUpdates) {
 }
 
 TEST_F(MasterUpdateTest, MasterLockedByAnotherStationNamesTheHolder) {
-    QDir().mkpath(Root(QStringLiteral("pri2")));
-    ChildProcess petr([&](const ChildProcess::Link &link) {
-        Session().Close();
-        Session().SetNetUserName(QStringLiteral("petr"));
-        Session().SetPrivateDir(Root(QStringLiteral("pri2")));
-        TTable t;
-        t.SetDatabaseName(folder);
-        t.SetTableName(QStringLiteral("LRADY.DB"));
-        t.Open();
-        if (!t.Locate(QStringLiteral("Rada"), QStringLiteral("A")))
-            return 1;
-        t.Edit();
-        link.tell('e');
-        link.await();
-        t.Cancel();
-        return 0;
-    });
-    ASSERT_EQ(petr.await(), 'e');
+    OtherStationEdit petr(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder, QStringLiteral("LRADY.DB"),
+                          QStringLiteral("Rada"), QStringLiteral("A"));
+    ASSERT_TRUE(petr.Held());
     master.Last();
     Detail("A", 100.0);
     try {
@@ -269,8 +254,7 @@ TEST_F(MasterUpdateTest, MasterLockedByAnotherStationNamesTheHolder) {
     EXPECT_EQ(master.State(), dsBrowse);
     EXPECT_EQ(master.FieldByName(QStringLiteral("Rada"))->AsString(), QStringLiteral("C"));
     EXPECT_TRUE(NoVazbyUpdateRunning());
-    petr.tell('x');
-    EXPECT_EQ(petr.wait(), 0);
+    EXPECT_EQ(petr.Release(), 0);
     EXPECT_EQ(Stored("A").toDouble(), 250);
 }
 

@@ -1,0 +1,542 @@
+#include "registers/DmL.h"
+
+#include "lib/DataSetUtils.h"
+#include "lib/DateCompletion.h"
+#include "lib/FTable.h"
+#include "lib/IniFiles.h"
+#include "lib/MessageBoxes.h"
+#include "lib/StoreEvents.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "registers/OlderImport.h"
+#include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
+#include "system/DmLsys.h"
+#include "system/FolderLayout.h"
+#include "system/Logging.h"
+#include "system/NotifyEvents.h"
+#include "system/OlderInstallations.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+// One entry of a pick list: a code and its text.
+struct TKodText {
+    const char16_t *kod;
+    const char16_t *text;
+};
+
+using TSeznam = std::vector<TKodText>;
+
+void Pridej(TSeznam &seznam, std::initializer_list<TKodText> entries) {
+    seznam.insert(seznam.end(), entries.begin(), entries.end());
+}
+
+bool AnyInEdit(std::initializer_list<TDataSet *> tables, QString &names) {
+    bool any = false;
+    for (TDataSet *table : tables)
+        if (table && AddTableInEdit(table, names))
+            any = true;
+    return any;
+}
+
+} // namespace
+
+TTextyVarianty TextyVariantyPro(const QString &typOrganizace) {
+    TTextyVarianty t;
+    if (typOrganizace == u"H") {
+        t.Pokladna = QStringLiteral("Hotovost");
+        t.PohledavkyAZavazky = QStringLiteral("Plánované příjmy a výdaje");
+        t.DruhyUctovani = QStringLiteral("Druhy příjmů a výdajů");
+        t.SloupcePD = QStringLiteral("Skupiny příjmů a výdajů");
+        t.Strediska = QStringLiteral("Místa");
+        t.Vykony = QStringLiteral("Činnosti");
+        t.Zakazky = QStringLiteral("Osoby");
+        t.PrevzitHodnoty =
+            QStringLiteral("Převzít hodnoty údajů podle záznamu plánovaných příjmů a výdajů?\r\n"
+                           "doklad: %s, částka: %f, firma: %s");
+        t.Denik = QStringLiteral("Peněžní deník");
+        t.FirmyGen = QStringLiteral("domácnosti");
+        return t;
+    }
+    t.Pokladna = QStringLiteral("Pokladna");
+    t.PohledavkyAZavazky = QStringLiteral("Pohledávky a závazky");
+    t.DruhyUctovani = QStringLiteral("Druhy účtování");
+    t.SloupcePD = QStringLiteral("Sloupce peněžního deníku");
+    t.Strediska = QStringLiteral("Střediska");
+    t.Vykony = QStringLiteral("Výkony");
+    t.Zakazky = QStringLiteral("Zakázky");
+    t.PrevzitHodnoty = QStringLiteral("Převzít hodnoty údajů podle záznamu pohledávek a závazků?\r\n"
+                                      "doklad: %s, částka: %f, firma: %s");
+    t.Denik = IsPodvojneUcetnictvi(typOrganizace) ? QStringLiteral("Účetní deník")
+                                                  : QStringLiteral("Peněžní deník");
+    t.FirmyGen = QStringLiteral("firmy");
+    return t;
+}
+
+TdmL *dmL() {
+    return HasSystemApp() ? qobject_cast<TdmL *>(SystemApp().DataModules().dmL()) : nullptr;
+}
+
+// ---- making and freeing ----------------------------------------------------------------------
+
+TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString())) {
+    setObjectName(QStringLiteral("dmL"));
+    dbS->setObjectName(QStringLiteral("dbS"));
+    dbS->SetDatabaseName(QStringLiteral("VarnelLS"));
+    // The engine writes every change at once, which is the dirty-read isolation the company
+    // database asks for.
+    dbL->SetDatabaseName(QStringLiteral("VarnelLL"));
+
+    taAdresy = NewFTable("taAdresy", dbS, "LADRESY.DB");
+    taAdrUct = NewFTable("taAdrUct", dbS, "LADRUCT.DB");
+    taAdrOs = NewFTable("taAdrOs", dbS, "LADROS.DB");
+    taDoklRady = NewFTable("taDoklRady", dbS, "LDOKLADY.DB");
+    taDruhy = NewFTable("taDruhy", dbS, "LDRUHY.DB");
+    taMeny = NewFTable("taMeny", dbS, "LMENY.DB");
+    taSDph = NewFTable("taSDph", dbS, "LSDPH.DB");
+    taSkZazPv = NewFTable("taSkZazPv", dbS, "LSKZAZPV.DB");
+    taSkZPv11 = NewFTable("taSkZPv11", dbS, "LSKZPV11.DB");
+    taFirma = NewFTable("taFirma", dbS, "LFIRMA.DB");
+    taFirmaUct = NewFTable("taFirmaUct", dbS, "LFIRMAUC.DB");
+    taRozvrh = NewFTable("taRozvrh", dbS, "LROZVRH.DB");
+    taTridy = NewFTable("taTridy", dbS, "LTRIDY.DB");
+    taSloupce = NewFTable("taSloupce", dbS, "LSLOUPCE.DB");
+    taAlgoritmy = NewFTable("taAlgoritmy", dbS, "LALGORIT.DB");
+    taTexty = NewFTable("taTexty", dbS, "LTEXTY.DB");
+    taStred = NewFTable("taStred", dbS, "LSTRED.DB");
+    taVykony = NewFTable("taVykony", dbS, "LVYKONY.DB");
+    taZakazky = NewFTable("taZakazky", dbS, "LZAKAZKY.DB");
+    taAgendy = NewFTable("taAgendy", dbL, "LAGENDY.DB");
+
+    for (TFTable *table : {taAdresy, taDruhy, taMeny, taFirma, taSloupce, taAlgoritmy})
+        table->SetInitNullValues(false);
+    taFirma->SetExMode(emNoDelete);
+    taFirma->SetConfirmUsrPost(false);
+    taTexty->SetConfirmUsrPost(false);
+
+    dsAdresy = NewSource("dsAdresy", taAdresy);
+    dsAdrUct = NewSource("dsAdrUct", taAdrUct);
+    dsAdrOs = NewSource("dsAdrOs", taAdrOs);
+    dsDoklRady = NewSource("dsDoklRady", taDoklRady);
+    dsDruhy = NewSource("dsDruhy", taDruhy);
+    dsMeny = NewSource("dsMeny", taMeny);
+    dsSDph = NewSource("dsSDph", taSDph);
+    dsSkZazPv = NewSource("dsSkZazPv", taSkZazPv);
+    dsFirma = NewSource("dsFirma", taFirma);
+    dsFirmaUct = NewSource("dsFirmaUct", taFirmaUct);
+    dsRozvrh = NewSource("dsRozvrh", taRozvrh);
+    dsTridy = NewSource("dsTridy", taTridy);
+    dsSloupce = NewSource("dsSloupce", taSloupce);
+    dsAlgoritmy = NewSource("dsAlgoritmy", taAlgoritmy);
+    dsTexty = NewSource("dsTexty", taTexty);
+    dsStred = NewSource("dsStred", taStred);
+    dsVykony = NewSource("dsVykony", taVykony);
+    dsZakazky = NewSource("dsZakazky", taZakazky);
+
+    // The bank accounts and contact persons of the current address.
+    for (TFTable *detail : {taAdrUct, taAdrOs}) {
+        detail->SetIndexFieldNames(QStringLiteral("Firma"));
+        detail->SetMasterSource(dsAdresy);
+        detail->SetMasterFields(QStringLiteral("Firma"));
+    }
+
+    taDoklRady->BeforeOpen = [this](TDataSet *) { PrepareDoklRadyFields(); };
+    taFirma->BeforeOpen = [this](TDataSet *) { PrepareFirmaFields(); };
+    InstallDoklRadyRules();
+
+    m_hubs = std::make_unique<TNotifyHubs>();
+    for (TDataSource *source :
+         {dsAdresy, dsAdrUct, dsAdrOs, dsDoklRady, dsDruhy, dsMeny, dsSDph, dsSkZazPv, dsFirmaUct, dsRozvrh,
+          dsTridy, dsSloupce, dsAlgoritmy, dsTexty, dsStred, dsVykony, dsZakazky})
+        m_hubs->Add(source);
+}
+
+TdmL::~TdmL() = default;
+
+TNotifyEvents *TdmL::Hub(TDataSource *source) const {
+    return m_hubs->Hub(source);
+}
+
+void TdmL::PrepareFirmaFields() {
+    // Persistent fields made once from the file, so that the date fields keep their text
+    // handler while the table is closed and opened again.
+    if (!CreatePersistentFields(taFirma))
+        return;
+    for (TField *field : taFirma->Fields())
+        if (field->DataType() == ftDate)
+            field->OnSetText = [](TField *sender, const QString &text) { DatumSetText(sender, text); };
+}
+
+// ---- the open unit ---------------------------------------------------------------------------
+
+bool TdmL::JeFirmaOtevrena() {
+    return HasSystemApp() && IsFirmaOpen();
+}
+
+QString TdmL::TypOrganizace() {
+    if (!HasSystemApp() || !SystemApp().Forms.CurrentFirmaTypOrganizace)
+        return {};
+    return SystemApp().Forms.CurrentFirmaTypOrganizace();
+}
+
+bool TdmL::JeDomacnost() {
+    return TypOrganizace() == u"H";
+}
+
+bool TdmL::JePodvojne() {
+    return IsPodvojneUcetnictvi(TypOrganizace());
+}
+
+// ---- overrides -------------------------------------------------------------------------------
+
+void TdmL::OpenDatasets() {
+    for (TFTable *table : {taAgendy, taMeny, taStred, taVykony, taZakazky, taRozvrh, taDoklRady, taTridy,
+                           taSloupce, taDruhy, taAdresy, taAdrOs, taAdrUct, taFirma, taFirmaUct, taTexty})
+        OtevriTabulku(table);
+
+    const TDateTime od(FirmaDatum("ZpracovavaneObdobiOd"));
+    const TDateTime doo(FirmaDatum("ZpracovavaneObdobiDo"));
+    SetPeriod(od, doo);
+    SetPeriodCheck(od > 0 || doo > 0);
+
+    if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
+        if (!lsys->InitKeyGen(taTexty))
+            qCWarning(lcSystem) << "key generator of LTEXTY not ready";
+}
+
+void TdmL::NastavPotvrzovani(bool confirmPost, bool confirmDelete) {
+    TdmAbs::NastavPotvrzovani(confirmPost, confirmDelete);
+    taTexty->SetConfirmUsrPost(confirmPost);
+    taTexty->SetConfirmUsrDelete(confirmDelete);
+    taDoklRady->SetConfirmUsrPost(true);
+    taFirma->SetConfirmUsrPost(false);
+}
+
+void TdmL::WriteOCHECKRules(TExIniFile &ini) {
+    const QString firma = QStringLiteral("Firma");
+    ZapisVazbuOCHECK(ini, taAdrUct, taAdresy, 1, firma, firma);
+    ZapisVazbuOCHECK(ini, taAdrOs, taAdresy, 1, firma, firma);
+}
+
+void TdmL::FirmaChanged() {
+    NactiTextyVarianty();
+}
+
+void TdmL::NactiTextyVarianty() {
+    if (JeFirmaOtevrena())
+        m_texty = TextyVariantyPro(TypOrganizace());
+}
+
+bool TdmL::GetLookupValues(TField *field, QStringList &list, int &index) {
+    return SeznamHodnot(field, list, index);
+}
+
+void TdmL::PocetKrokuImportuZorv(int, const TImportStepCount &announce) {
+    if (announce)
+        announce(1);
+}
+
+void TdmL::PocetKrokuImportuDos(int number, const TImportStepCount &announce) {
+    if (announce)
+        announce(number >= 8 ? 16 : 17);
+}
+
+// ---- pick lists ------------------------------------------------------------------------------
+
+bool TdmL::SeznamHodnot(TField *field, QStringList &list, int &index) {
+    if (!field || !JeFirmaOtevrena())
+        return false;
+    list.clear();
+    index = -1;
+    const bool domacnost = JeDomacnost();
+    const QString name = field->FieldName();
+    TSeznam seznam;
+    QString pokladna = m_texty.Pokladna;
+    if (name == u"Agenda") {
+        seznam.push_back({u"P", nullptr});
+        Pridej(seznam, {{u"B", u"Bankovní výpisy"}});
+        if (domacnost)
+            Pridej(seznam, {{u"PZ", u"Plánované příjmy a výdaje"}, {u"PP", u"Příkazy k úhradě"}});
+        else
+            Pridej(seznam, {{u"ID", u"Interní doklady"},
+                            {u"PP", u"Příkazy k úhradě"},
+                            {u"PZ", u"Pohledávky a závazky"},
+                            {u"PF", u"Přijaté faktury"},
+                            {u"VF", u"Vydané faktury"},
+                            {u"UO", u"Uzávěrkové operace"},
+                            {u"O", u"Objednávky"},
+                            {u"SO", u"Skladové operace"}});
+    } else if (name == u"Plneni") {
+        Pridej(seznam, {{u"P", u"přijaté plnění"}, {u"U", u"uskutečněné plnění"}, {u"V", u"vrácená daň"}});
+    } else if (name == u"SmerPlatby") {
+        Pridej(seznam, {{u"P", u"Příjem"}, {u"V", u"Výdej"}});
+    } else if (name == u"Typ") {
+        Pridej(seznam, {{u"P", u"Příjmy"}, {u"V", u"Výdaje"}});
+        if (!domacnost)
+            Pridej(seznam, {{u"OP", u"Ostatní příjmy"}, {u"OV", u"Ostatní výdaje"}});
+        Pridej(seznam, {{u"X", u"Průběžné položky"}});
+    } else if (name == u"TypUctu") {
+        Pridej(seznam, {{u"A", u"Aktivní"},
+                        {u"P", u"Pasivní"},
+                        {u"R", u"Rozvahový"},
+                        {u"N", u"Nákladový"},
+                        {u"V", u"Výnosový"},
+                        {u"Z", u"Závěrkový"},
+                        {u"O", u"Ostatní"}});
+    } else if (name == u"ZpusobUctovani") {
+        Pridej(seznam, {{u"A", u"Automaticky"}, {u"N", u"Neúčtovat"}, {u"P", u"Později"}, {u"?", u"Nevím"}});
+    } else if (name == u"TypDokladu") {
+        Pridej(seznam, {{u"F", u"Faktura"},
+                        {u"P", u"Proforma faktura"},
+                        {u"Z", u"Zálohová faktura"},
+                        {u"D", u"Dobropis"},
+                        {u"J", u"Celní deklarace - JCD"},
+                        {u"O", u"Přijatá objednávka"},
+                        {u"V", u"Vystavená objednávka"},
+                        {u"N", u"Skladová příjemka"},
+                        {u"R", u"Skladová výdejka"}});
+    } else if (name == u"TypUzavOp") {
+        Pridej(seznam, {{u"P", u"Příjmy"},
+                        {u"H", u"Odpisy HIM"},
+                        {u"N", u"Odpisy NIM"},
+                        {u"V", u"Jiné výdaje"},
+                        {u"Z", u"Položky upravující základ daně"}});
+    } else if (name == u"TypDokladuDPH") {
+        Pridej(seznam, {{u"B", u"běžné doklady"},
+                        {u"J", u"zjednodušené doklady"},
+                        {u"D", u"dobropisy a vrubopisy"},
+                        {u"O", u"opravné doklady"},
+                        {u"P", u"doklady o použití"},
+                        {u"Z", u"doklady pro opravu základu daně"}});
+    } else if (name == u"TypPrijmu") {
+        Pridej(seznam, {{u"P", u"Příjmy a výdaje z podnikatelské činnosti"},
+                        {u"Z", u"Příjmy ze závislé činnosti"},
+                        {u"K", u"Příjmy z kapitálového majetku"},
+                        {u"N", u"Příjmy z pronájmu"},
+                        {u"O", u"Ostatní příjmy"}});
+    } else if (name == u"FormatHB") {
+        Pridej(seznam, {{u"ABO", u"formát ABO (eBanka: eKomunikátor, ČSOB: Homebanking 24)"},
+                        {u"ABOOL", u"formát ABO (ČS: OfficeLine, KB: KB DATA, UB: I-Banka)"},
+                        {u"MBEST", u"formát MBEST (KB: M-BEST, BEST KB, Moje banka)"},
+                        {u"CITIBANK", u"formát banky CITIBANK"}});
+    }
+    const int size = field->Size();
+    for (const TKodText &entry : seznam) {
+        const QString text = entry.text ? QString::fromUtf16(entry.text) : pokladna;
+        list << QString::fromUtf16(entry.kod).leftJustified(size, u' ') + QStringLiteral(" ... ") + text;
+    }
+    const QString current = field->AsString().leftJustified(size, u' ');
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].startsWith(current)) {
+            index = i;
+            break;
+        }
+    return !list.isEmpty();
+}
+
+// ---- periods ---------------------------------------------------------------------------------
+
+TField *TdmL::FirmaPole(const char *fieldName) {
+    // LFIRMA holds the unit's one settings row.
+    if (!taFirma->Active() || taFirma->IsEmpty())
+        return nullptr;
+    return taFirma->FieldByName(QLatin1String(fieldName));
+}
+
+QVariant TdmL::FirmaValue(const char *fieldName) {
+    TField *field = FirmaPole(fieldName);
+    return field ? field->AsVariant() : QVariant();
+}
+
+double TdmL::FirmaDatum(const char *fieldName) {
+    TField *field = FirmaPole(fieldName);
+    return field && !field->IsNull() ? field->AsDateTime().value() : 0.0;
+}
+
+bool TdmL::VeSledovanemObdobi(TDateTime date) {
+    const double od = FirmaDatum("SledovaneObdobiOd");
+    const double doo = FirmaDatum("SledovaneObdobiDo");
+    if (od <= 0 && doo <= 0)
+        return true;
+    if (od > 0 && date < od)
+        return false;
+    return doo <= 0 || date <= doo;
+}
+
+bool TdmL::MimoObdobiDPH(TDateTime date1, TDateTime date2) {
+    const double od = FirmaDatum("ObdobiDPHOd");
+    const double doo = FirmaDatum("ObdobiDPHDo");
+    const auto outside = [od, doo](double date) {
+        return date > 0 && ((od > 0 && date < od) || (doo > 0 && date > doo));
+    };
+    return outside(date2) || outside(date1);
+}
+
+bool TdmL::VZpracovavanemObdobi(TField *dateField) const {
+    if (!PeriodCheck() || !dateField || dateField->IsNull())
+        return true;
+    const double value = dateField->AsDateTime();
+    if (value < PeriodFrom())
+        return false;
+    return !(PeriodTo() != 0 && value > PeriodTo());
+}
+
+bool TdmL::InfoZamceniObdobiDPH(QString &note) {
+    const bool locked = FirmaValue("ObdobiDPHLocked").toBool();
+    note = FirmaValue(locked ? "ObdobiDPHLockInfo" : "ObdobiDPHUnlockInfo").toString();
+    return locked;
+}
+
+void TdmL::OdemkniObdobiDPH() {
+    TStoreEvents store(taFirma);
+    store.DetachAll();
+    struct Reattach {
+        TStoreEvents &store;
+        ~Reattach() { store.AttachAll(); }
+    } reattach{store};
+    taFirma->First();
+    taFirma->Edit();
+    try {
+        taFirma->FieldByName(QStringLiteral("ObdobiDPHLocked"))->SetAsBoolean(false);
+        taFirma->FieldByName(QStringLiteral("ObdobiDPHOd"))
+            ->SetAsVariant(taFirma->FieldByName(QStringLiteral("ObdobiDPHOdOld"))->AsVariant());
+        taFirma->FieldByName(QStringLiteral("ObdobiDPHDo"))
+            ->SetAsVariant(taFirma->FieldByName(QStringLiteral("ObdobiDPHDoOld"))->AsVariant());
+        const QString user = HasSystemApp() ? SystemApp().BoUser().UserName() : QString();
+        taFirma->FieldByName(QStringLiteral("ObdobiDPHUnlockInfo"))
+            ->SetAsString(
+                (user + u' ' + QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss")))
+                    .left(100));
+        taFirma->Post();
+    } catch (...) {
+        if (taFirma->State() != dsBrowse)
+            taFirma->Cancel();
+        throw;
+    }
+}
+
+void TdmL::OverKlicTextuFaktur() {
+    TStoreEvents store(taFirma);
+    store.DetachAll();
+    const bool wasActive = taFirma->Active();
+    struct Restore {
+        TStoreEvents &store;
+        TFTable *table;
+        bool wasActive;
+        ~Restore() {
+            if (!wasActive && table->Active() && table->State() == dsBrowse)
+                table->Close();
+            store.AttachAll();
+        }
+    } restore{store, taFirma, wasActive};
+    if (!wasActive)
+        taFirma->Open();
+    if (taFirma->IsEmpty())
+        return;
+    auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr);
+    if (!lsys)
+        return;
+    taFirma->First();
+    taFirma->Edit();
+    try {
+        lsys->MemoExists(taFirma->FieldByName(QStringLiteral("TextNadKlic")), true);
+        lsys->MemoExists(taFirma->FieldByName(QStringLiteral("TextPodKlic")), true);
+        PostNoConfirm(taFirma);
+    } catch (...) {
+        if (taFirma->State() != dsBrowse)
+            taFirma->Cancel();
+        throw;
+    }
+}
+
+bool TdmL::JeNapojenoNaDos() {
+    const QString path = FirmaValue("VarnelDosPrgPath").toString().trimmed();
+    return !path.isEmpty() && IsVarnelDosFolder(path);
+}
+
+void TdmL::PrepniTabulkuSkZazPv() {
+    const bool active = taSkZazPv->Active();
+    taSkZazPv->Close();
+    taSkZazPv->SetTableName(QStringLiteral("LSkZazPv.db"));
+    if (active)
+        taSkZazPv->Open();
+}
+
+// ---- guards ----------------------------------------------------------------------------------
+
+bool TdmL::NeulozeneRozvrhAMeny() {
+    if (!JeFirmaOtevrena())
+        return false;
+    QString names;
+    const bool any =
+        JePodvojne() ? AnyInEdit({taRozvrh, taTridy, taMeny}, names) : AnyInEdit({taSloupce, taMeny}, names);
+    if (any)
+        ShowNeulozeneSeznamy(names);
+    return any;
+}
+
+bool TdmL::NeulozeneMenyABanky() {
+    QString names;
+    TdmG *g = GlobalDataModule();
+    const bool any = AnyInEdit({taMeny, g ? g->taBanky : nullptr}, names);
+    if (any)
+        ShowNeulozeneSeznamy(names);
+    return any;
+}
+
+bool TdmL::NeulozeneSeznamy(QString &names) {
+    names.clear();
+    if (!JeFirmaOtevrena())
+        return false;
+    bool any = AnyInEdit(
+        {taFirma, taFirmaUct, taDoklRady, taDruhy, taMeny, taSDph, taAdresy, taAdrOs, taAdrUct, taTexty},
+        names);
+    if (JePodvojne())
+        any = AnyInEdit({taTridy, taRozvrh}, names) || any;
+    else
+        any = AnyInEdit({taSloupce}, names) || any;
+    return any;
+}
+
+bool TdmL::KontrolaNeulozenych() {
+    QString names;
+    if (!NeulozeneSeznamy(names))
+        return false;
+    ShowNeulozeneSeznamy(names);
+    return true;
+}
+
+// ---- field text handlers ---------------------------------------------------------------------
+
+void TdmL::DatumSetText(TField *sender, const QString &text) {
+    sender->SetAsVariant(StrToDateVar(text, TDateTime::today()));
+}
+
+void TdmL::UpCaseText(TField *sender, const QString &text) {
+    sender->SetAsString(text.toUpper());
+}
+
+// ---- import from older installations ---------------------------------------------------------
+
+void TdmL::ImportDAVDR(const QString &catalog, int version, const TImportProgress &progress) {
+    TImportTabulekProvider &provider = ImportTabulekProvider();
+    if (!provider.Dostupny()) {
+        MsgError(QString(), ImportNedostupnyText());
+        return;
+    }
+    provider.ImportTabulky(catalog, version, QStringLiteral("DAVDR"), TImportRutina::Zadna, progress);
+}
+
+void TdmL::ImportGROZVRH(const QString &catalog, int version, const TImportProgress &progress) {
+    TImportTabulekProvider &provider = ImportTabulekProvider();
+    if (!provider.Dostupny()) {
+        MsgError(QString(), ImportNedostupnyText());
+        return;
+    }
+    provider.ImportTabulky(catalog, version, QStringLiteral("GROZVRH"), TImportRutina::UctovyRozvrh,
+                           progress);
+    provider.ImportTabulky(catalog, version, QStringLiteral("GDOKLADY"), TImportRutina::Zadna, progress);
+}

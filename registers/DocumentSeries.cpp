@@ -1,0 +1,494 @@
+// The document series register (LDOKLADY.DB) of module L: its fields, rules and record checks,
+// and the numbering services the documents of module C call.
+
+#include "registers/DmL.h"
+
+#include "forms/FormAbs.h"
+#include "forms/FormsHost.h"
+#include "forms/Nesrovnalosti.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/TextUtils.h"
+#include "lib/WaitCursor.h"
+#include "platform/db/TFieldDefs.h"
+#include "platform/db/TNumericFields.h"
+#include "registers/CalcFieldHelpers.h"
+#include "registers/DocumentNumbers.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
+#include "system/GenUtils.h"
+#include "system/Logging.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint32 kEntitaDoklRady = 7110;
+const QString kDokladoveRady = QStringLiteral("Dokladové řady");
+const QString kRadaNeniVSeznamu = QStringLiteral(
+    "Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte seznam "
+    "dokladových řad.");
+
+// The agendas whose series carry a document type, and the allowed type letters.
+bool AgendaSTypemDokladu(const QString &agenda) {
+    return agenda == u"PF" || agenda == u"VF" || agenda == u"SO" || agenda == u"O";
+}
+constexpr QStringView kTypyDokladu = u"DFJNOPRVZ";
+
+QString NazevTypuDokladu(const QString &typ) {
+    static constexpr struct {
+        char16_t kod;
+        const char16_t *nazev;
+    } kNazvy[] = {{u'F', u"Faktura"},
+                  {u'D', u"Dobropis"},
+                  {u'Z', u"Zálohová faktura"},
+                  {u'P', u"Proforma faktura"},
+                  {u'J', u"Celní deklarace - JCD"},
+                  {u'O', u"Přijatá objednávka"},
+                  {u'V', u"Vystavená objednávka"},
+                  {u'N', u"Skladová příjemka"},
+                  {u'R', u"Skladová výdejka"}};
+    if (typ.size() != 1)
+        return {};
+    for (const auto &entry : kNazvy)
+        if (typ[0] == QChar(entry.kod))
+            return QString::fromUtf16(entry.nazev);
+    return {};
+}
+
+// A check line: its code, a blank and the text.
+TCheckLine Line(const char *code, const QString &text, TField *field) {
+    return {QLatin1String(code) + u' ' + text, field};
+}
+
+// Whether the open table has a row whose field equals the value; the table is opened when
+// needed, its position does not move.
+bool Existuje(TTable *table, const QString &field, const QString &value) {
+    if (!table->Active())
+        table->Open();
+    return RecExists(table, field, value);
+}
+
+} // namespace
+
+// ---- fields and rules of LDOKLADY ------------------------------------------------------------
+
+void TdmL::PrepareDoklRadyFields() {
+    if (!CreatePersistentFields(taDoklRady))
+        return;
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaSU"), 3);
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaDoklad"), 12);
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaNazevAgendy"), 20);
+    AddCalcField(taDoklRady, ftFloat, QStringLiteral("CaObrat"), 0);
+    AddCalcField(taDoklRady, ftFloat, QStringLiteral("CaZustatek"), 0);
+    AddCalcField(taDoklRady, ftString, QStringLiteral("CaNazevTypuDokladu"), 30);
+    if (auto *ps = qobject_cast<TNumericField *>(taDoklRady->FieldByName(QStringLiteral("PS"))))
+        ps->SetDisplayFormat(QStringLiteral("0.00"));
+
+    for (const char *name : {"Rada", "Agenda", "TypDokladu"})
+        taDoklRady->FieldByName(QLatin1String(name))->OnChange = [this](TField *field) {
+            DoklRadyKeyChange(field);
+        };
+    for (const char *name : {"PristiCislo", "Ucet", "Agenda", "TypDokladu", "Mena"})
+        taDoklRady->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
+            DoklRadyValidate(field);
+        };
+    for (const char *name : {"Agenda", "TypDokladu"})
+        taDoklRady->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
+            UpCaseText(field, text);
+        };
+}
+
+void TdmL::InstallDoklRadyRules() {
+    taDoklRady->BeforeInsert = [this](TDataSet *) {
+        SystemApp().BoUser().CheckInsert(kEntitaDoklRady);
+        GuardRozvrhAMeny();
+    };
+    taDoklRady->OnNewRecord = [this](TDataSet *dataSet) {
+        for (const char *name : {"PS", "Prijem", "Vydej"})
+            dataSet->FieldByName(QLatin1String(name))->SetAsFloat(0);
+        dataSet->FieldByName(QStringLiteral("PristiCislo"))->SetAsString(QStringLiteral("0001"));
+        const QString mena = FirmaValue("Mena").toString();
+        if (!mena.isEmpty())
+            dataSet->FieldByName(QStringLiteral("Mena"))->SetAsString(mena);
+    };
+    taDoklRady->BeforeEdit = [this](TDataSet *dataSet) {
+        SystemApp().BoUser().CheckEdit(kEntitaDoklRady, dataSet);
+        GuardRozvrhAMeny();
+        m_oldRada = dataSet->FieldByName(QStringLiteral("Rada"))->AsString();
+        m_oldAgenda = dataSet->FieldByName(QStringLiteral("Agenda"))->AsString();
+        m_oldTypDokladu = dataSet->FieldByName(QStringLiteral("TypDokladu"))->AsString();
+    };
+    taDoklRady->BeforePost = [this](TDataSet *) { DoklRadyBeforePost(); };
+    taDoklRady->BeforeDelete = [this](TDataSet *dataSet) {
+        SystemApp().BoUser().CheckDelete(kEntitaDoklRady);
+        if (RadaPouzita(dataSet->FieldByName(QStringLiteral("Rada"))->AsString()))
+            throw EAbort();
+        GuardRozvrhAMeny();
+    };
+    taDoklRady->OnCalcFields = [this](TDataSet *dataSet) { DoklRadyCalcFields(dataSet); };
+}
+
+void TdmL::GuardRozvrhAMeny() {
+    if (NeulozeneRozvrhAMeny())
+        throw EAbort();
+}
+
+void TdmL::DoklRadyCalcFields(TDataSet *dataSet) {
+    const QString ucet = dataSet->FieldByName(QStringLiteral("Ucet"))->AsString();
+    const QString rada = dataSet->FieldByName(QStringLiteral("Rada"))->AsString();
+    const QString agenda = dataSet->FieldByName(QStringLiteral("Agenda"))->AsString();
+    dataSet->FieldByName(QStringLiteral("CaSU"))->SetAsString(ucet.left(3));
+    dataSet->FieldByName(QStringLiteral("CaDoklad"))
+        ->SetAsString(
+            SlozOznaceni(rada, dataSet->FieldByName(QStringLiteral("PristiCislo"))->AsString()).left(12));
+    QString nazevAgendy;
+    if (!agenda.isEmpty()) {
+        try {
+            if (!taAgendy->Active())
+                taAgendy->Open();
+            nazevAgendy = LookupEx(taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"),
+                                   QVariant(), true, true)
+                              .toString();
+        } catch (const std::exception &e) {
+            qCWarning(lcSystem).noquote() << "name of agenda" << agenda << ":" << MessageOf(e);
+        }
+    }
+    dataSet->FieldByName(QStringLiteral("CaNazevAgendy"))->SetAsString(nazevAgendy);
+    const double obrat = dataSet->FieldByName(QStringLiteral("Prijem"))->AsFloat() -
+                         dataSet->FieldByName(QStringLiteral("Vydej"))->AsFloat();
+    dataSet->FieldByName(QStringLiteral("CaObrat"))->SetAsFloat(obrat);
+    dataSet->FieldByName(QStringLiteral("CaZustatek"))
+        ->SetAsFloat(obrat + dataSet->FieldByName(QStringLiteral("PS"))->AsFloat());
+    dataSet->FieldByName(QStringLiteral("CaNazevTypuDokladu"))
+        ->SetAsString(NazevTypuDokladu(dataSet->FieldByName(QStringLiteral("TypDokladu"))->AsString()));
+}
+
+void TdmL::DoklRadyKeyChange(TField *field) {
+    if (taDoklRady->State() != dsEdit)
+        return;
+    const QString name = field->FieldName();
+    const QString &old = name == u"Rada" ? m_oldRada : name == u"Agenda" ? m_oldAgenda : m_oldTypDokladu;
+    if (field->AsString() != old && RadaPouzita(m_oldRada))
+        field->SetAsString(old);
+}
+
+void TdmL::DoklRadyValidate(TField *field) {
+    const TDataSetState state = taDoklRady->State();
+    if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
+        return;
+    ProvedKontrolyRady(field);
+    const TCheckList &errors = SystemApp().DataModules().Errors;
+    if (errors.empty())
+        return;
+    ShowNesrovnalostiList(kDokladoveRady, errors);
+    throw EAbort();
+}
+
+void TdmL::ShowNesrovnalostiRady(const QString &subject) {
+    TDataModules &modules = SystemApp().DataModules();
+    // The series window, else the settings window; with neither open the list stands alone, so
+    // a refused save is never silent.
+    TFormsHost &host = FormsHost();
+    QWidget *form = host.FindAgendaForm(QStringLiteral("TfmLDoklRady"), false);
+    if (!form)
+        form = host.FindAgendaForm(QStringLiteral("TfmFirmaNastaveni"), false);
+    if (ShowNesrovnalostiForm(form, subject, modules.Errors, modules.Warnings))
+        throw EAbort();
+}
+
+void TdmL::DoklRadyBeforePost() {
+    GuardRozvrhAMeny();
+    ProvedKontrolyRady(nullptr);
+    if (NoVazbyUpdateRunning())
+        ShowNesrovnalostiRady(kDokladoveRady);
+    if (!SystemApp().DataModules().Errors.empty())
+        throw EAbort();
+}
+
+// ---- record checks ---------------------------------------------------------------------------
+
+void TdmL::KontrolaVyplneni(TField *field, TCheckList &errors, int &count) {
+    const bool empty = field->DataType() == ftDate || field->DataType() == ftDateTime
+                           ? field->IsNull() || field->AsDateTime() <= 0
+                           : field->AsString().isEmpty();
+    if (!empty)
+        return;
+    TdmG *g = GlobalDataModule();
+    const QString label = g ? g->PopisPole(field) : field->DisplayLabel();
+    errors.push_back(
+        Line("LK01",
+             QStringLiteral("Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")
+                 .arg(label),
+             field));
+    ++count;
+}
+
+void TdmL::ProvedKontrolyRady(TField *field) {
+    TDataModules &modules = SystemApp().DataModules();
+    modules.Errors.clear();
+    modules.Warnings.clear();
+    modules.Tips.clear();
+    const WaitCursor wait;
+    const auto checked = [field](const char *name) {
+        return !field || field->FieldName() == QLatin1String(name);
+    };
+    TField *rada = taDoklRady->FieldByName(QStringLiteral("Rada"));
+    TField *agenda = taDoklRady->FieldByName(QStringLiteral("Agenda"));
+    TField *pristi = taDoklRady->FieldByName(QStringLiteral("PristiCislo"));
+    TField *typ = taDoklRady->FieldByName(QStringLiteral("TypDokladu"));
+    TField *ucet = taDoklRady->FieldByName(QStringLiteral("Ucet"));
+    TField *mena = taDoklRady->FieldByName(QStringLiteral("Mena"));
+    TCheckList &errors = modules.Errors;
+
+    if (JeFirmaOtevrena()) {
+        if (!field) {
+            int count = 0;
+            KontrolaVyplneni(rada, errors, count);
+            KontrolaVyplneni(agenda, errors, count);
+        }
+        const QString agendaKod = agenda->AsString();
+        if (checked("Agenda") && !agendaKod.isEmpty() &&
+            !Existuje(taAgendy, QStringLiteral("Agenda"), agendaKod))
+            errors.push_back(
+                Line("LR02",
+                     QStringLiteral("Chybný typ agendy %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                         .arg(agendaKod),
+                     agenda));
+        if (checked("PristiCislo") && !JenCislice(pristi->AsString()))
+            errors.push_back(Line(
+                "LR03", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), pristi));
+        if (checked("TypDokladu")) {
+            const QString typDokladu = typ->AsString();
+            if (AgendaSTypemDokladu(agendaKod)) {
+                if (typDokladu.isEmpty() || !kTypyDokladu.contains(typDokladu[0]))
+                    errors.push_back(
+                        Line("LR04",
+                             QStringLiteral(
+                                 "Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                                 .arg(typDokladu),
+                             typ));
+            } else if (!typDokladu.isEmpty()) {
+                errors.push_back(
+                    Line("LR05",
+                         QStringLiteral("Chybný typ dokladu %1 (u agendy \"%2\" nevyplňujte typ dokladu).")
+                             .arg(typDokladu,
+                                  taDoklRady->FieldByName(QStringLiteral("CaNazevAgendy"))->AsString()),
+                         typ));
+            }
+        }
+        if (checked("Ucet") && JePodvojne() && !ucet->AsString().isEmpty() &&
+            !Existuje(taRozvrh, QStringLiteral("Ucet"), ucet->AsString()))
+            errors.push_back(
+                Line("LR06",
+                     QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                                    "účtového rozvrhu.")
+                         .arg(ucet->AsString()),
+                     ucet));
+        const QString menaKod = mena->AsString();
+        if (checked("Mena") && !menaKod.isEmpty()) {
+            if (!Existuje(taMeny, QStringLiteral("Mena"), menaKod))
+                errors.push_back(Line(
+                    "LR07",
+                    QStringLiteral("Měna %1 není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn.")
+                        .arg(menaKod),
+                    mena));
+            if (!FirmaValue("PouzitCiziMeny").toBool() && menaKod != FirmaValue("Mena").toString())
+                errors.push_back(
+                    Line("LR08",
+                         QStringLiteral("Použitá cizí měna při nastavení, kdy se cizí měny nepoužívají. "
+                                        "Zadejte tuzemskou měnu nebo opravte nastavení firmy."),
+                         mena));
+        }
+    }
+
+    if (checked("PristiCislo") && pristi->AsString().size() <= 3)
+        modules.Warnings.push_back(
+            Line("LR21",
+                 QStringLiteral("Krátké číslo dokladu %1. Pro srávné třídění používejte "
+                                "alespoň 4 místná čísla s levostrannými nulami nebo 6 místná "
+                                "s předčíslím roku.")
+                     .arg(pristi->AsString()),
+                 pristi));
+    if (checked("Mena") && mena->AsString().isEmpty())
+        modules.Warnings.push_back(
+            Line("LR22",
+                 QStringLiteral("Nezadaná hodnota údaje Měna. Dokladová řada by měla mít "
+                                "přiřazenou měnu. Pokud není měna pro dokladovou řadu "
+                                "specifická, zadejte vlastní měnu."),
+                 mena));
+    TField *nazev = taDoklRady->FieldByName(QStringLiteral("Nazev"));
+    if (checked("Nazev") && nazev->AsString().isEmpty())
+        modules.Tips.push_back(Line(
+            "LR31", QStringLiteral("Název je prázdný (pro identifikaci je vhodné název vyplnit)"), nazev));
+}
+
+// ---- numbering -------------------------------------------------------------------------------
+
+bool TdmL::RadaPouzita(const QString &) {
+    return false;
+}
+
+void TdmL::DalsiOznaceniDokladu(const QString &rada, QString &oznaceni) {
+    oznaceni.clear();
+    if (rada.isEmpty())
+        return;
+    try {
+        const QVariant found = LookupEx(taDoklRady, QStringLiteral("Rada"), rada,
+                                        QStringLiteral("Rada;PristiCislo"), QVariant(), true, true);
+        const QVariantList values = found.toList();
+        if (values.size() == 2 && values[0].toString() == rada)
+            oznaceni = SlozOznaceni(values[0].toString(), values[1].toString());
+    } catch (const std::exception &e) {
+        qCWarning(lcSystem).noquote() << "next designation of series" << rada << ":" << MessageOf(e);
+    }
+}
+
+bool TdmL::ZvysCisloRady(const QString &rada, const QString &pouziteCislo) {
+    if (rada.isEmpty())
+        return true;
+    // A table of its own: the document's window may be using taDoklRady, and the raise must
+    // never touch that record's state. Inside the caller's transaction the post joins it.
+    std::unique_ptr<TTable> table = CreateTableLike(taDoklRady);
+    bool result = false;
+    try {
+        table->Open();
+        if (!table->Locate(QStringLiteral("Rada"), rada) ||
+            table->FieldByName(QStringLiteral("Rada"))->AsString() != rada) {
+            MsgError(QString(),
+                     QStringLiteral("Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová "
+                                    "řada). Opravte označení dokladu, případně zkontrolujte seznam "
+                                    "dokladových řad.")
+                         .arg(rada));
+        } else {
+            TField *pristi = table->FieldByName(QStringLiteral("PristiCislo"));
+            if (PorovnejCislaDokladu(pristi->AsString(), pouziteCislo) <= 0) {
+                EditNamingLockHolder(table.get());
+                pristi->SetAsString(IncAlphaNumCode(pouziteCislo));
+                table->Post();
+            }
+            result = true;
+        }
+    } catch (const ERecordLockedBy &e) {
+        MsgError(QString(),
+                 QStringLiteral("Nepodařilo se zvýšit číslo dokladu v řadě %1, záznam blokován uživatelem "
+                                "%2. Nastavte příští číslo v seznamu dokladových řad ručně.")
+                     .arg(rada, e.User()));
+    } catch (const std::exception &e) {
+        MsgError(QString(),
+                 QStringLiteral("Nepodařilo se zvýšit číslo dokladu v řadě %1 (chyba: %2). Nastavte "
+                                "příští číslo v seznamu dokladových řad ručně.")
+                     .arg(rada, MessageOf(e)));
+    }
+    if (table->Active() && table->State() != dsBrowse)
+        table->Cancel();
+    table->Close();
+    table.reset();
+    if (taDoklRady->Active() && taDoklRady->State() == dsBrowse)
+        taDoklRady->Refresh();
+    return result;
+}
+
+bool TdmL::RozdelOznaceniDokladu(const QString &oznaceni, QString &rada, QString &cislo) {
+    rada.clear();
+    cislo.clear();
+    if (oznaceni.isEmpty())
+        return true;
+    QStringList klice;
+    {
+        std::unique_ptr<TTable> table = CreateTableLike(taDoklRady);
+        table->Open();
+        TField *field = table->FieldByName(QStringLiteral("Rada"));
+        for (table->First(); !table->Eof(); table->Next()) {
+            const QString kod = field->AsString();
+            if (!kod.isEmpty())
+                klice << QString::number(kod.size()) + kod;
+        }
+    }
+    // The length leads the key, so the longest code that fits is tried first.
+    std::sort(klice.begin(), klice.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (auto it = klice.crbegin(); it != klice.crend(); ++it) {
+        const int length = it->left(1).toInt();
+        const QString kod = it->mid(1);
+        if (oznaceni.left(length) == kod) {
+            rada = kod;
+            cislo = oznaceni.mid(length);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TdmL::OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption, TField *cislo,
+                                       TField *rada) {
+    QString r, c;
+    if (!RozdelOznaceniDokladu(oznaceni->AsString(), r, c)) {
+        ShowNesrovnalostiList(caption, {Line("LR41", kRadaNeniVSeznamu, oznaceni)});
+        throw EAbort();
+    }
+    rada->SetAsString(r);
+    cislo->SetAsString(c);
+}
+
+int TdmL::KontrolaRadyDokladu(TCheckList &errors, TField *oznaceni, const QString &agenda,
+                              bool kontrolaAgendy, TDataSet *hlavicka) {
+    int count = 0;
+    const auto add = [&](const char *code, const QString &text) {
+        errors.push_back(Line(code, text, oznaceni));
+        ++count;
+    };
+    QString rada, cislo;
+    if (!RozdelOznaceniDokladu(oznaceni->AsString(), rada, cislo) ||
+        !Existuje(taDoklRady, QStringLiteral("Rada"), rada)) {
+        add("LR41", kRadaNeniVSeznamu);
+        return count;
+    }
+    if (cislo.isEmpty())
+        add("LR42",
+            QStringLiteral("Nezadané číslo dokladu, opravte označení dokladu (musí obsahovat řadu dokladu a "
+                           "číslo, např. p0001)."));
+    if (kontrolaAgendy) {
+        const QString agendaRady = LookupEx(taDoklRady, QStringLiteral("Rada"), rada,
+                                            QStringLiteral("Agenda"), QVariant(), true, true)
+                                       .toString();
+        const bool ok =
+            agendaRady == agenda || (agenda == u"PZ" && (agendaRady == u"VF" || agendaRady == u"PF"));
+        if (!ok)
+            add("LR43",
+                QStringLiteral("Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
+                               "agendě. Agenda je určena v seznamu dokladových řad."));
+    } else {
+        const QString radaHlavicky =
+            hlavicka ? hlavicka->FieldByName(QStringLiteral("Rada"))->AsString() : QString();
+        if (rada != radaHlavicky)
+            add("LR44",
+                QStringLiteral("Chybná řada dokladů, můžete použít pouze řadu %1 nastavenou v obsahu.")
+                    .arg(radaHlavicky));
+    }
+    return count;
+}
+
+bool TdmL::JeRadaInterniho(const QString &rada) {
+    try {
+        return LookupEx(taDoklRady, QStringLiteral("Rada"), rada, QStringLiteral("Agenda"), QVariant(), true,
+                        true)
+                   .toString() == u"ID";
+    } catch (const std::exception &e) {
+        qCWarning(lcSystem).noquote() << "agenda of series" << rada << ":" << MessageOf(e);
+        return false;
+    }
+}
+
+void TdmL::VychoziHodnotaRady(TField *field, QVariant &value) {
+    if (field->FieldName() != u"TypDokladu") {
+        value = field->AsVariant();
+        return;
+    }
+    const QString agenda = taDoklRady->FieldByName(QStringLiteral("Agenda"))->AsString();
+    value = agenda == u"PF" || agenda == u"VF" ? QVariant(QStringLiteral("F")) : QVariant();
+}

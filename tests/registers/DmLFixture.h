@@ -1,0 +1,125 @@
+#pragma once
+// Module L connected to a unit made of the program's own empty tables, with the agendas, the
+// settings row, a currency and a few series the tests need. The unit's kind is the fixture's
+// typ (a firm with double entry unless a test changes it); the user has every right on the
+// document series. Message boxes are scripted (m_boxes), the discrepancy lists recorded.
+
+#include "lib/FTable.h"
+#include "platform/db/TSession.h"
+#include "platform/ui/DialogService.h"
+#include "registers/DmL.h"
+#include "system/DmLsys.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/WidgetApp.h"
+#include "tests/system/SystemAppFixture.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QListWidget>
+
+// Records the discrepancy lists shown and closes them (Cancel).
+class NesrovnalostiRecorder {
+public:
+    NesrovnalostiRecorder() {
+        m_previous = DialogService::setHandler([this](QDialog &dialog) {
+            QStringList lines;
+            if (auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbMsgs")))
+                for (int i = 0; i < list->count(); ++i)
+                    lines << list->item(i)->text();
+            shown.push_back({dialog.windowTitle(), lines});
+            return int(QDialog::Rejected);
+        });
+    }
+    ~NesrovnalostiRecorder() { DialogService::setHandler(m_previous); }
+    struct Shown {
+        QString caption;
+        QStringList lines;
+    };
+    std::vector<Shown> shown;
+
+private:
+    DialogService::Handler m_previous;
+};
+
+class DmLTest : public SystemAppTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(widgetApp());
+        SystemAppTest::SetUp();
+        g = InstallGlobalData();
+        unit = Root(QStringLiteral("unit"));
+        QDir().mkpath(unit + QStringLiteral("/LDATA/L"));
+        QDir().mkpath(unit + QStringLiteral("/LDATA/S"));
+        CreateLLTables(unit + QStringLiteral("/LDATA/L"));
+        CreateLSTables(unit + QStringLiteral("/LDATA/S"));
+        CreateMissingInstalledTables(TableLevel::LS, unit + QStringLiteral("/LDATA/S"));
+        Rows(QStringLiteral("/LDATA/L"), QStringLiteral("LAGENDY.DB"), {"Agenda", "Nazev"},
+             {{"P", "Pokladna"},
+              {"B", "Bankovní výpisy"},
+              {"PZ", "Pohledávky a závazky"},
+              {"PF", "Přijaté faktury"},
+              {"VF", "Vydané faktury"},
+              {"UO", "Uzávěrkové operace"},
+              {"ID", "Interní doklady"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LMENY.DB"), {"Mena", "Nazev"},
+             {{"CZK", "Koruna"}, {"EUR", "Euro"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LFIRMA.DB"), {"Mena"}, {{"CZK"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"},
+             {{"FAV", "VF", "0099", "CZK"}, {"P", "P", "0001", "CZK"}, {"ID", "ID", "9", "CZK"}});
+
+        SystemApp().Forms.IsFirmaOpen = [] { return true; };
+        SystemApp().Forms.CurrentFirmaTypOrganizace = [this] { return typ; };
+        UserWithRights({7110});
+        SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
+        l = static_cast<TdmL *>(
+            SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
+        QString msg;
+        ASSERT_TRUE(g->OtevriDataFirmy(unit, unit, false, msg)) << msg.toStdString();
+        l->NastavPotvrzovani(false, false);
+        l->taDoklRady->SetConfirmUsrPost(false);
+        l->FirmaChanged();
+    }
+    void TearDown() override {
+        if (g)
+            g->ZavriDataFirmy();
+        SystemAppTest::TearDown();
+    }
+
+    // Appends rows to a table of the unit, text values by field name.
+    void Rows(const QString &sub, const QString &file, std::initializer_list<const char *> fields,
+              std::initializer_list<std::initializer_list<const char *>> rows) {
+        TTable t;
+        t.SetDatabaseName(unit + sub);
+        t.SetTableName(file);
+        t.Open();
+        for (const auto &row : rows) {
+            t.Append();
+            auto value = row.begin();
+            for (const char *field : fields)
+                t.FieldByName(QString::fromUtf8(field))->SetAsString(QString::fromUtf8(*value++));
+            t.Post();
+        }
+    }
+    // Sets a field of the settings row.
+    void SetFirma(const char *field, const QVariant &value) {
+        TFTable *f = l->taFirma;
+        f->First();
+        f->Edit();
+        f->FieldByName(QString::fromUtf8(field))->SetAsVariant(value);
+        f->Post();
+    }
+    QString PristiCislo(const QString &rada) {
+        l->taDoklRady->Refresh();
+        EXPECT_TRUE(l->taDoklRady->Locate(QStringLiteral("Rada"), rada));
+        return l->taDoklRady->FieldByName(QStringLiteral("PristiCislo"))->AsString();
+    }
+    TField *Rada(const char *name) { return l->taDoklRady->FieldByName(QString::fromUtf8(name)); }
+
+    QString typ = QStringLiteral("P");
+    // No discrepancy list ever waits for a user here.
+    NesrovnalostiRecorder m_lists;
+    QString unit;
+    TdmG *g = nullptr;
+    TdmL *l = nullptr;
+};

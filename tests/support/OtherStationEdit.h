@@ -1,0 +1,56 @@
+#pragma once
+// A record held in edit by another station: a child process, logged on to the engine as the
+// given user with a private folder of its own, puts the first record whose field equals the
+// value into edit and keeps it until Release (or the end of this object).
+
+#include "platform/db/TSession.h"
+#include "platform/db/TTable.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QString>
+
+class OtherStationEdit {
+public:
+    OtherStationEdit(const QString &user, const QString &privateDir, const QString &folder, const QString &table,
+                     const QString &field, const QString &value)
+        : m_child([=](const ChildProcess::Link &link) {
+              QDir().mkpath(privateDir);
+              Session().Close();
+              Session().SetNetUserName(user);
+              Session().SetPrivateDir(privateDir);
+              TTable t;
+              t.SetDatabaseName(folder);
+              t.SetTableName(table);
+              t.Open();
+              if (!t.Locate(field, value))
+                  return 1;
+              t.Edit();
+              link.tell('e');
+              link.await();
+              t.Cancel();
+              return 0;
+          }) {
+        m_held = m_child.await() == 'e';
+    }
+    ~OtherStationEdit() { Release(); }
+    OtherStationEdit(const OtherStationEdit &) = delete;
+    OtherStationEdit &operator=(const OtherStationEdit &) = delete;
+
+    // Whether the child holds the record.
+    bool Held() const { return m_held; }
+    // Ends the edit; the child's exit code (0 after a held record).
+    int Release() {
+        if (m_exit < 0) {
+            if (m_held)
+                m_child.tell('x');
+            m_exit = m_child.wait();
+        }
+        return m_exit;
+    }
+
+private:
+    ChildProcess m_child;
+    bool m_held = false;
+    int m_exit = -1;
+};

@@ -258,6 +258,7 @@ TEST_F(BigQuery, TheSpilledRowsLiveInTheRunsPrivateFolder) {
     const QString privateDir = path(QStringLiteral("Pri1"));
     ASSERT_TRUE(QDir().mkpath(privateDir));
     const QString before = Session().PrivateDir();
+    Session().Close(); // the private folder is set on a closed session
     Session().SetPrivateDir(privateDir);
     q.Open();
     ASSERT_EQ(q.RecordCount(), kRows);
@@ -269,6 +270,7 @@ TEST_F(BigQuery, TheSpilledRowsLiveInTheRunsPrivateFolder) {
             inPrivate = true;
     EXPECT_TRUE(inPrivate);
     q.Close();
+    Session().Close();
     Session().SetPrivateDir(before);
 }
 

@@ -274,7 +274,7 @@ void TUniqueIniFile::WriteValue(const QString &section, const QString &ident, co
         return;
     }
     CheckSettingsText(section);
-    CheckSettingsText(ident);
+    CheckSettingsName(ident);
     CheckSettingsText(value);
 
     int s = FindSection(section);

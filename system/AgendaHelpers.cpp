@@ -7,6 +7,7 @@
 #include "lib/StoreEvents.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "system/DataModules.h"
 #include "system/Logging.h"
@@ -133,6 +134,7 @@ bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap,
     auto *ftarget = qobject_cast<TFTable *>(target);
     bool sourceBatch = false, targetBatch = false;
     TDatabase *database = nullptr;
+    bool ownDatabase = false;
     bool ok = false;
     QString sourcePath;
     try {
@@ -144,6 +146,13 @@ bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap,
         // The old rows go and the new ones come in one transaction: the target is replaced
         // only when every row is in.
         database = target->Database();
+        if (!database) {
+            // A table named by its path has no database object: its writes join the
+            // transaction of the folder that holds the file.
+            const QString folder = QFileInfo(target->TableName()).absolutePath();
+            ownDatabase = !Session().FindDatabase(folder);
+            database = Session().OpenDatabase(folder);
+        }
         database->StartTransaction();
         DeleteAllRows(target);
         target->Refresh();
@@ -194,6 +203,8 @@ bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap,
             fsource->CloseForBatch();
         if (targetBatch)
             ftarget->CloseForBatch();
+        if (ownDatabase && database && !database->InTransaction())
+            Session().CloseDatabase(database);
         CopyError(sourcePath, e);
         return false;
     }
@@ -201,6 +212,8 @@ bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap,
         fsource->CloseForBatch();
     if (targetBatch)
         ftarget->CloseForBatch();
+    if (ownDatabase)
+        Session().CloseDatabase(database);
     return ok;
 }
 

@@ -404,6 +404,10 @@ void TBoPrgParam::ConnectData(bool fresh) {
     const qint32 oldSeed = StoredSeed();
     if (StampDataCreated(fresh))
         m_app.DbUsers().ReSignAll(oldSeed);
+    else if (m_app.DbUsers().HasJoinedTextSeals())
+        // Rows sealed by the former rule are re-sealed once, under a new stamp: afterwards no
+        // row holds by that rule, so it is never taken again.
+        ResetDataCreated();
     if (m_app.DbUser().IsUserTableEmpty()) {
         TBoUser admin(&m_app.DbUser());
         admin.MakeDefaultAdmin();

@@ -71,14 +71,58 @@ QString SignText(const QVariant &value) {
     }
 }
 
-qint32 RecordSignature(const QVariantList &values, qint32 seed) {
-    QString text;
-    for (const QVariant &value : values)
-        text += SignText(value);
+namespace {
+
+qint32 sealOf(const QString &text, qint32 seed) {
     QByteArray key(4, '\0');
     qToBigEndian(seed, key.data());
     const QByteArray mac = QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256);
     return qFromBigEndian<qint32>(mac.constData());
+}
+
+// The kind of a value in the sealed text, so that a number and a text of the same digits differ.
+QChar kindLetter(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return u'N';
+    if (std::find(std::begin(kIntegerTypes), std::end(kIntegerTypes), value.typeId()) !=
+            std::end(kIntegerTypes) ||
+        value.typeId() == QMetaType::ULongLong)
+        return u'I';
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return u'F';
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return u'D';
+    case QMetaType::QString:
+        return u'S';
+    default:
+        return u'O';
+    }
+}
+
+} // namespace
+
+QString SealText(const QVariantList &values) {
+    QString text;
+    for (const QVariant &value : values) {
+        const QString one = SignText(value);
+        text += kindLetter(value) + QString::number(one.size()) + u':' + one;
+    }
+    return text;
+}
+
+qint32 RecordSignature(const QVariantList &values, qint32 seed) {
+    return sealOf(SealText(values), seed);
+}
+
+qint32 JoinedTextSignature(const QVariantList &values, qint32 seed) {
+    QString text;
+    for (const QVariant &value : values)
+        text += SignText(value);
+    return sealOf(text, seed);
 }
 
 qint32 RecordSignature(const QVariant &value, qint32 seed) {

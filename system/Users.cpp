@@ -99,8 +99,9 @@ QVariantList rightValues(qint32 userId, qint32 firmaId, qint32 entitaId, qint32 
     return {userId, firmaId, entitaId, rightId, state & 0x7F, kdy};
 }
 
+// Over the joined texts: its input is fixed, and stored password traces are masked with it.
 qint32 passwordMask(qint32 userId, qint32 seed) {
-    return RecordSignature(QVariantList{kPwdSign, userId}, seed);
+    return JoinedTextSignature(QVariantList{kPwdSign, userId}, seed);
 }
 
 // The first 32 bits of Argon2id over the password, salted with the user's ID.
@@ -425,52 +426,66 @@ std::unique_ptr<TIdList> TdbUsers::GetIdList() {
     return ids;
 }
 
+namespace {
+
+// The sealed values of the current row of GUSR, GUSRFI or GUSRRI.
+QVariantList sealedValues(const QString &table, UserTable &t) {
+    if (table == kUsr)
+        return userValues(t.i(kID), t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(), t.i(kPwdSign),
+                          t.dt(kKdyEdit));
+    if (table == kUsrFi)
+        return firmaValues(t.i(kFirmaID), t.i(kUserID), t.dt(kKdyEdit));
+    return rightValues(t.i(kUserID), t.i(kFirmaID), t.i(kEntitaID), t.i(kRightID), t.i(kRightState),
+                       t.dt(kKdyEdit));
+}
+
+// Walks the rows of the three tables that exist; `visit(table, rows)` sees each row current.
+template <class Visit> void forEachUserRow(Visit visit) {
+    for (const QString &name : {kUsr, kUsrFi, kUsrRi}) {
+        if (!Session().TableFileExists(tablePath(name)))
+            continue;
+        UserTable t(name);
+        for (t->First(); !t->Eof(); t->Next())
+            if (!visit(name, t))
+                return;
+    }
+}
+
+} // namespace
+
 void TdbUsers::ReSignAll(qint32 oldSeed) {
     const qint32 seed = currentSeed();
     UsersTransaction tx;
-    {
-        if (Session().TableFileExists(tablePath(kUsr))) {
-            UserTable t(kUsr);
-            for (t->First(); !t->Eof(); t->Next()) {
-                const qint32 id = t.i(kID);
-                const QString name = t.f(kUserName)->AsString();
-                const QString display = t.f(kDisplayName)->AsString();
-                const qint32 pwd = t.i(kPwdSign);
-                const QDateTime kdy = t.dt(kKdyEdit);
-                if (RecordSignature(userValues(id, name, display, pwd, kdy), oldSeed) != t.i(kSign))
-                    continue; // untrusted before, untrusted after
-                const qint32 newPwd = ReMaskPwdSign(pwd, id, oldSeed, seed);
-                t->Edit();
-                t.f(kPwdSign)->SetAsInteger(newPwd);
-                t.f(kSign)->SetAsInteger(RecordSignature(userValues(id, name, display, newPwd, kdy), seed));
-                t->Post();
-            }
+    forEachUserRow([&](const QString &table, UserTable &t) {
+        const QVariantList values = sealedValues(table, t);
+        const qint32 seal = t.i(kSign);
+        // A row sealed the former way is taken once more here, by the rule it was sealed under.
+        if (RecordSignature(values, oldSeed) != seal && JoinedTextSignature(values, oldSeed) != seal)
+            return true; // untrusted before, untrusted after
+        t->Edit();
+        QVariantList sealed = values;
+        if (table == kUsr) {
+            const qint32 newPwd = ReMaskPwdSign(t.i(kPwdSign), t.i(kID), oldSeed, seed);
+            t.f(kPwdSign)->SetAsInteger(newPwd);
+            sealed = sealedValues(table, t);
         }
-        if (Session().TableFileExists(tablePath(kUsrFi))) {
-            UserTable t(kUsrFi);
-            for (t->First(); !t->Eof(); t->Next()) {
-                const QVariantList values = firmaValues(t.i(kFirmaID), t.i(kUserID), t.dt(kKdyEdit));
-                if (RecordSignature(values, oldSeed) != t.i(kSign))
-                    continue;
-                t->Edit();
-                t.f(kSign)->SetAsInteger(RecordSignature(values, seed));
-                t->Post();
-            }
-        }
-        if (Session().TableFileExists(tablePath(kUsrRi))) {
-            UserTable t(kUsrRi);
-            for (t->First(); !t->Eof(); t->Next()) {
-                const QVariantList values = rightValues(t.i(kUserID), t.i(kFirmaID), t.i(kEntitaID),
-                                                        t.i(kRightID), t.i(kRightState), t.dt(kKdyEdit));
-                if (RecordSignature(values, oldSeed) != t.i(kSign))
-                    continue;
-                t->Edit();
-                t.f(kSign)->SetAsInteger(RecordSignature(values, seed));
-                t->Post();
-            }
-        }
-    }
+        t.f(kSign)->SetAsInteger(RecordSignature(sealed, seed));
+        t->Post();
+        return true;
+    });
     tx.Commit();
+}
+
+bool TdbUsers::HasJoinedTextSeals() {
+    const qint32 seed = currentSeed();
+    bool found = false;
+    forEachUserRow([&](const QString &table, UserTable &t) {
+        const QVariantList values = sealedValues(table, t);
+        const qint32 seal = t.i(kSign);
+        found = RecordSignature(values, seed) != seal && JoinedTextSignature(values, seed) == seal;
+        return !found;
+    });
+    return found;
 }
 
 // ---- TBoUser ---------------------------------------------------------------------------------

@@ -126,9 +126,13 @@ public:
     QString TableName() override { return QStringLiteral("GUSR.DB"); }
     std::unique_ptr<TIdList> GetIdList();
     // Re-seals the rows of the three tables with the current seed: every row that holds under
-    // oldSeed gets its signature (and PwdSign) anew; a row that does not hold stays as it is and
-    // so stays untrusted. One transaction; engine errors pass to the caller.
+    // oldSeed (by the current rule, or by the former joined-text rule) gets its signature (and
+    // PwdSign) anew; a row that holds under neither stays as it is and so stays untrusted. One
+    // transaction; engine errors pass to the caller.
     void ReSignAll(qint32 oldSeed);
+    // Whether a row is still sealed the former way under the current seed (the connection then
+    // re-seals every row once, under a new stamp, after which that rule holds for no row).
+    bool HasJoinedTextSeals();
 };
 
 class TBoUser : public TBo {

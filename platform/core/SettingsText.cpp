@@ -10,3 +10,10 @@ void CheckSettingsText(const QString &text) {
                 .arg(QString(text).replace(u'\r', u' ').replace(u'\n', u' ')));
     cp1250::encode(text); // throws EConvertError naming the character
 }
+
+void CheckSettingsName(const QString &name) {
+    CheckSettingsText(name);
+    if (name.contains(u'='))
+        throw EConvertError(
+            QStringLiteral("Název „%1“ nelze uložit do souboru nastavení: obsahuje znak „=“.").arg(name));
+}

@@ -7,3 +7,7 @@
 
 // Throws EConvertError naming the line break or the first character that does not fit.
 void CheckSettingsText(const QString &text);
+
+// The same for the name of an entry ("name=value"), which must not hold "=" either: the name
+// would read back cut at it.
+void CheckSettingsName(const QString &name);

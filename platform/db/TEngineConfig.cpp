@@ -144,7 +144,7 @@ QString TEngineConfig::Value(const QString &node, const QString &name, bool *fou
 
 void TEngineConfig::SetValue(const QString &node, const QString &name, const QString &value) {
     CheckSettingsText(node);
-    CheckSettingsText(name);
+    CheckSettingsName(name);
     CheckSettingsText(value);
     Node *n = FindNode(node);
     if (!n) {

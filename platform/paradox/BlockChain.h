@@ -59,6 +59,10 @@ public:
     // A block of a chain taken from the cache, read for the first time: compared with its link;
     // a difference distrusts the cache and the view is refreshed (EStaleView).
     void checkCachedLink(int link, const char *page);
+    // Whether a link came from the cache and its block was not read since.
+    bool linkUnchecked(int link) const {
+        return !m_linkUnchecked.empty() && m_linkUnchecked[std::size_t(link)];
+    }
     // The cache differed from the file: the chain is rebuilt at the next refresh.
     bool distrusted() const { return m_chainDistrusted; }
     // Before a change: a chain taken from the cache is replaced by one built from the data.

@@ -1,5 +1,6 @@
 #include "platform/paradox/ChainCache.h"
 
+#include "platform/paradox/Collation.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Journal.h"
@@ -11,7 +12,7 @@
 namespace px::chaincache {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'a', 'r', 'n', 'C', 'h', 'n', '1'};
+constexpr char kMagic[8] = {'V', 'a', 'r', 'n', 'C', 'h', 'n', '2'};
 constexpr qint64 kMaxBytes = qint64(1) << 28; // far above any real chain (65535 blocks)
 
 class Writer {
@@ -76,6 +77,10 @@ void putValidity(Writer &w, const Validity &v) {
     w.u16(v.lastBlock);
     w.u32(quint32(v.recordSize));
     w.u32(quint32(v.keyFields));
+    w.u32(v.collatorVersion);
+    QByteArray order = v.sortOrder.left(Validity::SortOrderBytes);
+    order.resize(Validity::SortOrderBytes, '\0');
+    w.bytes(order);
 }
 
 Validity getValidity(Reader &r) {
@@ -93,14 +98,18 @@ Validity getValidity(Reader &r) {
     v.lastBlock = r.u16();
     v.recordSize = int(r.u32());
     v.keyFields = int(r.u32());
+    v.collatorVersion = r.u32();
+    v.sortOrder = r.bytes(Validity::SortOrderBytes);
+    v.sortOrder.truncate(v.sortOrder.indexOf('\0') < 0 ? v.sortOrder.size() : v.sortOrder.indexOf('\0'));
     return v;
 }
 
 } // namespace
 
 Validity Validity::of(const DbHeader &h, const vfs::FileStamp &file) {
-    return {file,         h.changeCounter, h.numRecords, h.blocksInUse, h.fileBlocks,
-            h.firstBlock, h.lastBlock,     h.recordSize, h.keyFields};
+    return {file,         h.changeCounter, h.numRecords, h.blocksInUse,  h.fileBlocks,
+            h.firstBlock, h.lastBlock,     h.recordSize, h.keyFields, collation::version(),
+            h.sortOrderName.toUtf8().left(SortOrderBytes)};
 }
 
 QByteArray encode(const Validity &validity, const std::vector<ChainLink> &chain) {

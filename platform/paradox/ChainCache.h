@@ -6,7 +6,7 @@
 //
 // The copy is only a cache: it is taken when it was written for exactly the file that is there
 // now (same change counter and counts in the header, same inode, length and change times of
-// the .DB) and its checksum holds; the caller then compares a few blocks with the file, and
+// the .DB, same collator version and sort order) and its checksum holds; the caller then compares a few blocks with the file, and
 // every block read later is compared with its entry. Anything else is ignored and the chain is
 // built from the data (and the cache written anew when the table closes).
 
@@ -40,7 +40,13 @@ struct Validity {
     quint16 lastBlock = 0;
     int recordSize = 0;
     int keyFields = 0;
+    // The first keys are sort keys: they hold only under the collator and the sort order they
+    // were made with (two stations of different builds may share a folder).
+    quint32 collatorVersion = 0;
+    QByteArray sortOrder; // the header's sort-order name, at most SortOrderBytes
     bool operator==(const Validity &) const = default;
+
+    static constexpr int SortOrderBytes = 16;
 
     static Validity of(const DbHeader &header, const vfs::FileStamp &file);
 };

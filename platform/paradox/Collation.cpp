@@ -66,6 +66,12 @@ struct KeyCache {
 
 } // namespace
 
+quint32 version() {
+    UVersionInfo v = {};
+    ucol_getVersion(collator(false), v);
+    return quint32(v[0]) << 24 | quint32(v[1]) << 16 | quint32(v[2]) << 8 | quint32(v[3]);
+}
+
 void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
     if (text.size() > KeyCache::LongestText) {
         computeSortKey(out, text, caseInsensitive);

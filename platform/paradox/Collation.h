@@ -12,4 +12,8 @@ namespace px::collation {
 // bytes). caseInsensitive: letter case is ignored, accents still count.
 void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive);
 
+// The version of the collator's rules (ICU's collator version, four bytes): sort keys are
+// comparable only between collators of one version.
+quint32 version();
+
 } // namespace px::collation

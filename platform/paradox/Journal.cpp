@@ -152,6 +152,88 @@ QString resolveName(const QString &referrer, const QString &name) {
     return QFileInfo(referrer).path() + u'/' + name;
 }
 
+// A reference from one file of a transaction to another (W15, W20): the name relative to the
+// referring file's folder, then the target's absolute path as the writing program saw it, the
+// identity of the target's folder and of the target itself (when it existed), separated by
+// kReferenceSeparator. A station that reaches the folders through other mount points finds the
+// target by its absolute path when the relative name leads nowhere; a folder is taken only when
+// its identity matches. References of earlier versions are a bare relative name.
+constexpr QChar kReferenceSeparator = u'\x1F';
+
+QString identityText(const vfs::FileIdentity &id) {
+    return id.known() ? QStringLiteral("%1:%2").arg(id.device).arg(id.inode) : QString();
+}
+
+vfs::FileIdentity identityFrom(const QString &text) {
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return {};
+    return {text.left(colon).toULongLong(), text.mid(colon + 1).toULongLong()};
+}
+
+QString reference(vfs::FileSystem &fs, const QString &referrer, const QString &target) {
+    const QFileInfo t(target);
+    const QString absolute = canonicalDir(t.path()) + u'/' + t.fileName();
+    return QStringList{relativeName(referrer, target), absolute, identityText(fs.identityOf(t.path())),
+                       identityText(fs.identityOf(target))}
+        .join(kReferenceSeparator);
+}
+
+struct Reference {
+    QString relative, absolute;
+    vfs::FileIdentity folder, file;
+};
+
+Reference parseReference(const QString &text) {
+    const QStringList parts = text.split(kReferenceSeparator);
+    Reference r;
+    r.relative = parts.value(0);
+    r.absolute = parts.value(1);
+    r.folder = identityFrom(parts.value(2));
+    r.file = identityFrom(parts.value(3));
+    return r;
+}
+
+// Where a reference leads from here. Found: the target is there; Absent: its folder is reached
+// (by identity, when it was recorded) and the target is not in it (any more); Unreachable: no
+// name leads to its folder, so nothing can be said about the target.
+struct Located {
+    enum State { Found, Absent, Unreachable } state = Unreachable;
+    QString path; // Found, Absent: the target's path from here; Unreachable: its absolute path
+};
+
+Located locate(vfs::FileSystem &fs, const QString &referrer, const QString &text) {
+    const Reference r = parseReference(text);
+    QStringList candidates{resolveName(referrer, r.relative)};
+    if (!r.absolute.isEmpty() && r.absolute != candidates.front())
+        candidates << r.absolute;
+    for (const QString &candidate : candidates) {
+        const QString folder = QFileInfo(candidate).path();
+        const vfs::FileIdentity here = fs.identityOf(folder);
+        if (here.known() ? r.folder.known() && here != r.folder : !QFileInfo(folder).isDir())
+            continue; // no folder there, or a folder of the same name but another one
+        if (!fs.exists(candidate))
+            return {Located::Absent, candidate};
+        if (r.file.known()) {
+            const vfs::FileIdentity here = fs.identityOf(candidate);
+            if (here.known() && here != r.file)
+                return {Located::Absent, candidate}; // the target went; another took its name
+        }
+        return {Located::Found, candidate};
+    }
+    return {Located::Unreachable, r.absolute.isEmpty() ? candidates.front() : r.absolute};
+}
+
+// A member of a transaction over several tables whose file cannot be reached from here: its
+// journal stays until a station that reaches it recovers.
+[[noreturn]] void raiseUnreachable(const QString &dbPath, const QString &missing) {
+    raise(err::TableReadOnly,
+          QStringLiteral("Tabulka %1 má nedokončený zápis, ke kterému patří soubor %2, a ten odsud nelze "
+                         "najít. Tabulku lze jen číst; do původního stavu ji vrátí stanice, která soubor "
+                         "vidí.")
+              .arg(shownName(dbPath), QDir::toNativeSeparators(missing)));
+}
+
 // Whether two paths name one file: by identity when the file system tells it, else by name.
 bool sameFile(vfs::FileSystem &fs, const QString &a, const QString &b) {
     const vfs::FileIdentity ia = fs.identityOf(a), ib = fs.identityOf(b);
@@ -204,11 +286,22 @@ struct GroupFile {
     // folder); -1 when none.
     int memberOf(vfs::FileSystem &fs, const QString &groupPath, const QString &dbPath) const {
         const QString name = QFileInfo(dbPath).fileName();
+        const vfs::FileIdentity own = fs.identityOf(dbPath);
         for (std::size_t i = 0; i < members.size(); ++i) {
-            const QString member = resolveName(groupPath, members[i].name);
-            if (QFileInfo(member).fileName().compare(name, Qt::CaseInsensitive) == 0 &&
-                (QFileInfo(member).path() == QFileInfo(dbPath).path() || sameFile(fs, member, dbPath)))
-                return int(i);
+            const Reference r = parseReference(members[i].name);
+            // The file itself, however this station reaches it.
+            if (r.file.known() && own.known()) {
+                if (r.file == own)
+                    return int(i);
+                continue;
+            }
+            for (const QString &member : {resolveName(groupPath, r.relative), r.absolute}) {
+                if (member.isEmpty())
+                    continue;
+                if (QFileInfo(member).fileName().compare(name, Qt::CaseInsensitive) == 0 &&
+                    (QFileInfo(member).path() == QFileInfo(dbPath).path() || sameFile(fs, member, dbPath)))
+                    return int(i);
+            }
         }
         return -1;
     }
@@ -361,7 +454,7 @@ void Journal::writePending(bool sync, const QString &superJournal) {
         ++count;
     }
     if (!superJournal.isEmpty()) {
-        appendNamed(out, 'M', relativeName(m_path, superJournal));
+        appendNamed(out, 'M', reference(m_fs, m_path, superJournal));
         ++count;
     }
     if (count == 0 && m_end != 0)
@@ -446,17 +539,28 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     QString super;
     QString group;
     bool hot = parseJournal(data, dbSize, mbSize, entries, segments, &super, &group) && segments > 0;
-    super = resolveName(journalPath, super);
     // A member of a group commit (W20): its pages are in the group journal, which the caller
     // has looked at first; the sign itself undoes nothing.
     if (!group.isEmpty()) {
-        if (readOnly && recoverGroupMember(fs, resolveName(journalPath, group), dbPath, mbPath, true))
-            return true;
+        if (readOnly) {
+            const Located g = locate(fs, journalPath, group);
+            if (g.state == Located::Unreachable)
+                raiseUnreachable(dbPath, g.path);
+            if (recoverGroupMember(fs, g.path, dbPath, mbPath, true))
+                return true;
+        }
         hot = false;
     }
-    // The transaction of several tables committed when its super-journal was removed.
-    if (hot && !super.isEmpty() && !fs.exists(super))
-        hot = false;
+    // The transaction of several tables committed when its super-journal was removed; a
+    // super-journal whose folder cannot be reached from here tells nothing.
+    if (hot && !super.isEmpty()) {
+        const Located s = locate(fs, journalPath, super);
+        if (s.state == Located::Unreachable)
+            raiseUnreachable(dbPath, s.path);
+        super = s.path;
+        if (s.state == Located::Absent)
+            hot = false;
+    }
     if (readOnly) {
         if (hot)
             raise(err::TableReadOnly,
@@ -495,9 +599,13 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
 }
 
 bool Journal::removeSuperIfFinished(vfs::FileSystem &fs, const QString &super) {
-    for (const QString &member : sealed::read(fs, super, kSuperMagic))
-        if (references(fs, resolveName(super, member), super))
+    for (const QString &member : sealed::read(fs, super, kSuperMagic)) {
+        const Located m = locate(fs, super, member);
+        if (m.state == Located::Unreachable)
+            return false; // a member this station cannot see may still need it
+        if (m.state == Located::Found && references(fs, m.path, super))
             return false;
+    }
     fs.remove(super);
     fs.syncDir(QFileInfo(super).path());
     return true;
@@ -514,7 +622,7 @@ void Journal::removeLeftSupers(vfs::FileSystem &fs, const QString &dbPath) {
 void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals) {
     QStringList names;
     for (const QString &journal : journals)
-        names << relativeName(path, journal);
+        names << reference(fs, path, journal);
     const QByteArray bytes = sealed::bytes(kSuperMagic, names);
     auto file = fs.open(path, vfs::OpenMode::CreateNew);
     try {
@@ -540,14 +648,16 @@ bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const 
     QString super;
     if (!parseJournal(data, dbSize, mbSize, entries, segments, &super) || segments == 0 || super.isEmpty())
         return false;
-    return sameFile(fs, resolveName(journalPath, super), superJournal);
+    const Located s = locate(fs, journalPath, super);
+    // One that cannot be told apart from here may be this one: it counts.
+    return s.state == Located::Unreachable || (s.state == Located::Found && sameFile(fs, s.path, superJournal));
 }
 
 void Journal::writeGroupSign(const QString &groupJournal, bool sync) {
     QByteArray out;
     appendHeader(out, m_dbSize, m_mbSize);
     const qsizetype segmentStart = out.size();
-    appendNamed(out, 'G', relativeName(m_path, groupJournal));
+    appendNamed(out, 'G', reference(m_fs, m_path, groupJournal));
     appendTrailer(out, segmentStart, 1);
     // Beside the group journal it only tells readers that the files are being written, and
     // after a power failure the opening finds the group journal itself; in another folder it is
@@ -572,7 +682,7 @@ void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::ve
     out.append(kGroupMagic, 16);
     putLe32(out, quint32(members.size()));
     for (const GroupMember &m : members) {
-        const QByteArray name = relativeName(path, m.dbPath).toUtf8();
+        const QByteArray name = reference(fs, path, m.dbPath).toUtf8();
         putLe32(out, quint32(name.size()));
         out.append(name);
         putLe64(out, quint64(m.journal->m_dbSize));
@@ -619,7 +729,12 @@ QString Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
     if (!parseJournal(data, dbSize, mbSize, entries, segments, nullptr, &group) || segments == 0 ||
         group.isEmpty())
         return {};
-    return resolveName(journalPath, group);
+    const Located g = locate(fs, journalPath, group);
+    if (g.state == Located::Unreachable)
+        raiseUnreachable(QFileInfo(journalPath).path() + u'/' +
+                             QFileInfo(journalPath).fileName().chopped(int(QStringLiteral("-journal").size())),
+                         g.path);
+    return g.path;
 }
 
 QStringList Journal::hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath) {

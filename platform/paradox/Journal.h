@@ -9,25 +9,33 @@
 // closed by 'T', u32 number of entries, u32 CRC-32 of the segment's entry bytes. All integers
 // little-endian. Only segments with a valid trailer count.
 //
+// A name of another file in these journals is a reference (UTF-8): the file's path relative to
+// the referring file's folder (a bare file name lies in that folder), then, each after a 0x1F
+// character, its absolute path as the writing program saw it, the identity (device:inode) of
+// its folder and of the file itself (empty when unknown). The relative name is tried first,
+// then the absolute path; a folder reached either way counts only when its identity matches.
+// A reference that leads to no folder is never read as a file that is gone: the table's
+// journal stays and the table is refused with a message naming the file, until a station that
+// reaches it recovers. References of older journals (a bare relative or absolute name) are
+// still read.
+//
 // A transaction over several tables (TransactionGroup) first writes a super-journal that names
-// the tables' journals (each relative to the super-journal's folder), then adds to each journal
-// a segment with an entry 'M', u32 length, the super-journal's path relative to the journal's
-// folder (UTF-8; a bare file name lies in that folder; absolute paths of older journals are
-// still read). Removing the
+// the tables' journals (a reference a line), then adds to each journal a segment with an entry
+// 'M', u32 length, the reference to the super-journal. Removing the
 // super-journal commits all tables at once: a journal whose 'M' names a super-journal that is
 // gone belongs to a committed transaction and is discarded; one whose super-journal exists is
 // rolled back like any other.
 //
 // A transaction over several tables keeps the original pages of all of them in one group
 // journal beside its first table (NAME.DB-group, W20 of Table.h): header = magic
-// "VarnelPxGroup001" (16 bytes), u32 number of members, per member u32 length + the member's
-// .DB path relative to the group journal's folder (UTF-8; a bare file name lies in it) + u64
+// "VarnelPxGroup001" (16 bytes), u32 number of members, per member u32 length + the reference to
+// the member's .DB (a member is this table when the recorded identity is the table's) + u64
 // original .DB length + u64 original .MB length (all ones: no .MB), then u32 CRC-32 of the
 // header. One segment follows: entries 'E', u16 member, u8 file, u64 offset, u32 length, bytes,
 // closed by 'T', u32 number of entries, u32 CRC-32 of the entries. After it, the recovery of
 // each member appends 'D', u16 member, u32 CRC-32 of the segment's trailer and the member
 // number: that member is rolled back. Each member's own journal then holds only a segment with
-// an entry 'G', u32 length, the group journal's path relative to the journal's folder: a sign
+// an entry 'G', u32 length, the reference to the group journal: a sign
 // for the readers of the table that its files are in the middle of a write. Emptying the group
 // journal is the moment of commit.
 

@@ -163,7 +163,8 @@ void SecondaryIndex::erase(const char *record) {
     const auto [chunk, offset] = locate(i);
     m_garbage += m_chunks[chunk][offset].sortLength;
     m_chunks[chunk].erase(m_chunks[chunk].begin() + qsizetype(offset));
-    if (m_chunks[chunk].empty() && m_chunks.size() > 1)
+    // An empty chunk goes at once, the last one too: the searches read every chunk's last entry.
+    if (m_chunks[chunk].empty())
         m_chunks.erase(m_chunks.begin() + qsizetype(chunk));
     --m_size;
     m_startsValid = false;

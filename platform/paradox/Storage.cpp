@@ -131,7 +131,7 @@ void Storage::startWriting() {
 // W14: the open files must still be the table's files. A file deleted or replaced by another
 // program would take the commit into a file nobody reads again, and one cut short has lost pages
 // this view relies on: the commit is refused (and the transaction rolled back) instead.
-void Storage::checkFilesIntact() {
+void Storage::checkFilesIntact(bool afterWrites) {
     for (FileState &f : m_files) {
         if (!f.file)
             continue;
@@ -141,7 +141,10 @@ void Storage::checkFilesIntact() {
                   QStringLiteral("Soubor %1 byl mezitím smazán nebo nahrazen jiným programem; změny nebyly "
                                  "uloženy. Zavřete tabulku a otevřete ji znovu.")
                       .arg(shownName(f.path)));
-        if (f.file->size() < f.knownEnd)
+        // At least what the view knew at the start, and after the writes every page appended.
+        const qint64 written =
+            afterWrites && f.pages > f.pagesAtBegin ? f.headerSize + qint64(f.pages) * f.pageSize : 0;
+        if (f.file->size() < std::max(f.knownEnd, written))
             raise(err::WriteFailure,
                   QStringLiteral("Soubor %1 byl mezitím zkrácen jiným programem; změny nebyly uloženy. "
                                  "Zavřete tabulku a otevřete ji znovu.")
@@ -278,6 +281,10 @@ void Storage::writeCommit() {
         for (int id : {Mb, Db})
             if (m_written[id] && m_files[id].file)
                 m_files[id].file->sync();
+    // W14 once more before the commit mark: a file deleted, replaced or cut short while the
+    // pages were written must not end in a commit reported as done.
+    if (m_written[Db] || m_written[Mb])
+        checkFilesIntact(true);
 }
 
 void Storage::finishCommit(bool committed) {
@@ -316,6 +323,13 @@ void Storage::rollback() {
     for (FileState &f : m_files)
         if (f.file)
             f.pages = f.pagesAtBegin;
+    // A file another program cut short would be lengthened with zeros below: the rollback
+    // then cannot give the old state back, and says so (the table refuses further use, W8).
+    QString cutShort;
+    if (m_spilled)
+        for (const FileState &f : m_files)
+            if (f.file && cutShort.isEmpty() && f.file->size() < std::min(f.knownEnd, f.sizeAtBegin))
+                cutShort = f.path;
     if (m_spilled) {
         m_spilled = false;
         for (const auto &[k, image] : m_journal.images())
@@ -331,6 +345,11 @@ void Storage::rollback() {
     }
     m_journal.finish();
     stopWriting();
+    if (!cutShort.isEmpty())
+        raise(err::WriteFailure,
+              QStringLiteral("Soubor %1 byl mezitím zkrácen jiným programem; změny nebyly uloženy a jeho "
+                             "původní obsah nelze obnovit.")
+                  .arg(shownName(cutShort)));
 }
 
 void Storage::dropCache() {

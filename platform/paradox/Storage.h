@@ -152,7 +152,8 @@ private:
     void trimCache();
     void startWriting();
     void stopWriting() noexcept;
-    void checkFilesIntact();
+    // W14; afterWrites: the pages this transaction appended must be in the files too.
+    void checkFilesIntact(bool afterWrites = false);
     QByteArray readPage(FileId id, quint32 page, int len);
     void readBytes(FileId id, quint32 page, QByteArray &data) const;
 

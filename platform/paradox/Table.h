@@ -113,7 +113,11 @@
 //     must still be the files at their paths (same device and inode) and no shorter than the
 //     pages the view knows; a file another program deleted, replaced or cut short refuses the
 //     commit (WriteFailure, "... smazán nebo nahrazen ..." / "... zkrácen ..."), and the
-//     transaction is rolled back (W8). Nothing is written into the file now at the path.
+//     transaction is rolled back (W8). Nothing is written into the file now at the path. The
+//     same check runs again after the pages are written and before the commit mark (the
+//     emptied journal, the removed super-journal or the emptied group journal), the files then
+//     no shorter than every page the transaction appended: a file changed while the pages were
+//     written refuses the commit too.
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
 //     once) of which a table has spilled, or whose group journal is still needed (W20
@@ -122,7 +126,13 @@
 //     names the super-journal relative to the journal's folder. Removing the super-journal (and
 //     syncing its folder) is the moment of commit. Recovery resolves both names against the
 //     folder the tables are opened in now, so a second mount point, a moved folder or a symbolic
-//     link recovers the same way. A journal is read for recovery only under its table's write
+//     link recovers the same way. Each name also carries the file's absolute path as the writing
+//     station saw it and the identities of the file and its folder (Journal.h): when the
+//     relative name leads to no folder of that identity (shares mounted apart), the absolute
+//     path is tried. A name that leads to no such folder is never taken for a file that is
+//     gone (a committed transaction): the table's journal stays and opening the table is
+//     refused with a message naming the missing file (TableReadOnly), until a station that
+//     reaches it recovers. A journal is read for recovery only under its table's write
 //     lock (W13); the members' journals that a recovery looks at to decide about the
 //     super-journal may vanish meanwhile (another station finished that member) and then count
 //     as finished. A journal with content is removed only by the recovery, never by a close.
@@ -145,7 +155,7 @@
 // W20 A transaction over several tables whose changed pages are all still in memory commits
 //     through one group journal NAME.DB-group beside the first of its tables in the folder that
 //     holds most of them, unless that one is still needed (W15 then): (1) the original images of every table (with each table's original .DB and .MB
-//     lengths, and its .DB path relative to the group journal's folder) are written to it as one
+//     lengths, and its .DB named as in W15, identity included) are written to it as one
 //     segment and synced, the folder synced when the file is new; (2) each table's own journal
 //     gets a segment that only names the group journal: a sign for readers of the live files
 //     that a write is under way (W13), synced only for a table in another folder than the group

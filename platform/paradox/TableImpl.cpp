@@ -355,14 +355,19 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper, bool *startsW
         return before(KeyCodec::comparePrefix(l.firstKey, prefix));
     });
     const int next = int(it - chain.begin());
-    // The first record of a link: its key is the link's, no page needs reading.
+    // The first record of a link: its key is the link's. A link taken from the cache is
+    // believed only once its block was read: an answer at a block boundary must not come from
+    // a cached first key alone (a wrong one would hide existing rows).
     const auto firstStarts = [&](int l) {
+        if (chain.linkUnchecked(l))
+            chain.checkCachedLink(l, storage->data(Storage::Db, chain[std::size_t(l)].block));
         return chain[std::size_t(l)].count > 0 &&
                KeyCodec::comparePrefix(chain[std::size_t(l)].firstKey, prefix) == 0;
     };
     if (next == 0) {
+        const bool starts = firstStarts(0);
         if (startsWith)
-            *startsWith = firstStarts(0);
+            *startsWith = starts;
         return {0, 0};
     }
     const int link = next - 1;
@@ -395,8 +400,9 @@ Slot TableImpl::primaryBound(const QByteArray &prefix, bool upper, bool *startsW
     if (lo == count) {
         if (next == int(chain.size()))
             return {link, lo};
+        const bool starts = firstStarts(next);
         if (startsWith)
-            *startsWith = firstStarts(next);
+            *startsWith = starts;
         return {next, 0};
     }
     if (startsWith)

@@ -166,7 +166,7 @@ private:
 
 // --- SpooledRows -------------------------------------------------------------------------------
 
-SpooledRows::SpooledRows(int columns) : m_columns(columns) {}
+SpooledRows::SpooledRows(int columns, QString folder) : m_columns(columns), m_folder(std::move(folder)) {}
 SpooledRows::~SpooledRows() = default;
 
 void SpooledRows::append(ResultRow row) {
@@ -192,7 +192,9 @@ void SpooledRows::storeBlock(std::shared_ptr<RowBlock> block) {
     }
     if (!m_file) {
         // More rows than the window holds: from now on they live in the file, the first ones too.
-        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/varnel-query-XXXXXX"));
+        // An unnamed file where the file system can make one, else a named one in the folder.
+        const QString folder = m_folder.isEmpty() ? QDir::tempPath() : m_folder;
+        m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/varnel-query-XXXXXX"));
         if (!m_file->open())
             fileError();
         m_offsets.push_back(0);

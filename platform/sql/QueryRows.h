@@ -59,8 +59,10 @@ public:
     static constexpr int BlockRows = 256;
     static constexpr int MaxBlocks = 4;
 
-    // Rows of `columns` values each.
-    explicit SpooledRows(int columns);
+    // Rows of `columns` values each. The file is made in `folder` (the run's private folder,
+    // which the start-up clears of dead runs, so that a named file a killed run leaves there
+    // does not stay for good); the system's temporary folder when it is empty.
+    explicit SpooledRows(int columns, QString folder = QString());
     ~SpooledRows() override;
 
     // Filling, once, in order, before any reading; EDatabaseError when the temporary file cannot be written.
@@ -80,6 +82,7 @@ private:
     [[noreturn]] void fileError() const;
 
     int m_columns;
+    QString m_folder;
     qint64 m_count = 0;
     std::shared_ptr<RowBlock> m_filling;
     std::vector<std::shared_ptr<const RowBlock>> m_memory; // every block while there is no file

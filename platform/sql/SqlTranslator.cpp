@@ -70,6 +70,23 @@ QString numberText(double v) {
     return QString::number(v, 'g', 17);
 }
 
+// Terms [from, to) of an AND or OR chain: flat up to kFlatChain terms, else two halves.
+constexpr std::size_t kFlatChain = 16;
+QString balancedChain(const std::vector<QString> &terms, std::size_t from, std::size_t to, const QString &op) {
+    if (to - from <= kFlatChain) {
+        QString s = QStringLiteral("(");
+        for (std::size_t i = from; i < to; ++i) {
+            if (i > from)
+                s += u' ' + op + u' ';
+            s += terms[i];
+        }
+        return s + u')';
+    }
+    const std::size_t middle = from + (to - from) / 2;
+    return u'(' + balancedChain(terms, from, middle, op) + u' ' + op + u' ' + balancedChain(terms, middle, to, op) +
+           u')';
+}
+
 bool isBlankLiteral(const Expr &e) {
     return e.kind == ExprKind::Literal && e.literal == LiteralKind::String && e.text.trimmed().isEmpty();
 }
@@ -518,14 +535,14 @@ private:
             return compare(e, scope);
         case ExprKind::And:
         case ExprKind::Or: {
-            // One flat chain: SQLite's parser nests nothing for it, however long it is.
-            QString s = QStringLiteral("(");
-            for (std::size_t i = 0; i < e.args.size(); ++i) {
-                if (i)
-                    s += u' ' + e.op + u' ';
-                s += expr(*e.args[i], scope);
-            }
-            return s + u')';
+            // SQLite makes a flat chain one left-deep tree, one level per term, and refuses a tree
+            // deeper than 1000: a long chain goes in halves, each parenthesised, so the depth
+            // grows with the logarithm of the terms. A short one stays as written.
+            std::vector<QString> terms;
+            terms.reserve(e.args.size());
+            for (const auto &arg : e.args)
+                terms.push_back(expr(*arg, scope));
+            return balancedChain(terms, 0, terms.size(), e.op);
         }
         case ExprKind::Not:
             return QStringLiteral("(NOT %1)").arg(expr(*e.args[0], scope));

@@ -4,6 +4,7 @@
 #include "platform/db/PxBuffers.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TRecordBuffer.h"
+#include "platform/db/TSession.h"
 #include "platform/paradox/Errors.h"
 #include "platform/sql/ParadoxModule.h"
 #include "platform/sql/QueryRows.h"
@@ -244,7 +245,7 @@ void TQuery::RunSelect() {
                 auto cursor = st.open(params, run == kFreeRuns);
                 m_prepared = true;
                 m_columns = cursor->columns();
-                auto spooled = std::make_unique<sql::SpooledRows>(int(m_columns.size()));
+                auto spooled = std::make_unique<sql::SpooledRows>(int(m_columns.size()), Session().PrivateDir());
                 while (cursor->next()) {
                     sql::ResultRow row;
                     row.reserve(m_columns.size());

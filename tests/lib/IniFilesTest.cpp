@@ -218,6 +218,8 @@ TEST_F(IniFilesTest, CzechTextIsWindows1250OnDisk) {
         // What the code page cannot hold, or a line break, is refused and changes nothing.
         EXPECT_THROW(ini.WriteString("S", "k", QStringLiteral("Жук")), EConvertError);
         EXPECT_THROW(ini.WriteString("S", "k", "a\r\n[Injected]"), EConvertError);
+        // A name with "=" would read back cut at it ("a=b" as "a").
+        EXPECT_THROW(ini.WriteString("S", "a=b", "1"), EConvertError);
         EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("Účty")}));
     }
     EXPECT_EQ(Bytes("cz.ini"),

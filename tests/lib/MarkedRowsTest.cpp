@@ -4,6 +4,7 @@
 #include "lib/MarkedRows.h"
 #include "lib/FTable.h"
 #include "platform/db/TDataLink.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "platform/ui/MessageService.h"
@@ -277,14 +278,17 @@ TEST_F(MarkedRowsTest, ConditionsOfManyMarksRunAsSql) {
     rady.SetTableName("RADY.DB");
     rady.SetConfirmUsrPost(false);
     rady.Open();
-    for (int i = 0; i < 150; ++i)
+    // More marks than SQLite's tree depth of 1000 (each mark is one term of an OR chain).
+    rady.Database()->StartTransaction();
+    for (int i = 0; i < 5030; ++i)
         fill(rady, {{"PO", i}});
+    rady.Database()->Commit();
     t.SetConfirmUsrPost(false);
     for (int i = 0; i < 120; ++i)
         fill(t, {{QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')), i}});
     for (TFTable *table : {&t, &rady})
         for (table->First(); !table->Eof(); table->Next())
-            if (table->FieldByName("Cislo")->AsInteger() < 120)
+            if (table->FieldByName("Cislo")->AsInteger() < (table == &t ? 120 : 5000))
                 table->MarkedRows()->SetCurrentMarked(true);
     ASSERT_EQ(m().Count(), 126);
     TQuery q;
@@ -295,7 +299,7 @@ TEST_F(MarkedRowsTest, ConditionsOfManyMarksRunAsSql) {
     q.Close();
     q.SQL().SetText("SELECT COUNT(*) FROM RADY WHERE " + rady.MarkedRows()->GetSQLCondition(""));
     q.Open();
-    EXPECT_EQ(q.Fields()[0]->AsInteger(), 120);
+    EXPECT_EQ(q.Fields()[0]->AsInteger(), 5000);
 }
 
 TEST_F(MarkedRowsTest, AdapterFindsTheMarksOfATableUnderItsDataSource) {

@@ -8,6 +8,7 @@
 #include "lib/FTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "tests/support/TestTables.h"
 
 #include <QtCore/QDir>
@@ -212,6 +213,36 @@ TEST_F(AgendaHelpersTest, AFailingRowLeavesTheTargetAsItWas) {
     reader.SetDatabaseName(folder);
     reader.SetTableName(QStringLiteral("CIL.DB"));
     EXPECT_EQ(Rows(reader), before);
+}
+
+TEST_F(AgendaHelpersTest, ATableNamedByItsPathIsCopiedInTheTransactionOfItsFolder) {
+    // No database name: the table has no database object of its own.
+    auto byPath = MakeTable(folder + QStringLiteral("/CIL.DB"), QStringLiteral(""));
+    byPath->SetDatabaseName(QString());
+    byPath->Open();
+    ASSERT_EQ(byPath->Database(), nullptr);
+    const QStringList before = Rows(*byPath);
+
+    // A failing row (the third repeats the key "n1"): the old rows stay, the box names the source.
+    m_boxes.push(IDOK);
+    EXPECT_FALSE(CopyTableRows(source.get(), byPath.get(),
+                               {QStringLiteral("Kod=Navic"), QStringLiteral("Nazev=Jmeno")}));
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_TRUE(m_boxes.texts()[0].contains(QStringLiteral("ZDROJ.DB'\n"))) << m_boxes.texts()[0].toStdString();
+    EXPECT_EQ(byPath->State(), dsBrowse);
+    EXPECT_EQ(Rows(*byPath), before);
+    TTable reader;
+    reader.SetDatabaseName(folder);
+    reader.SetTableName(QStringLiteral("CIL.DB"));
+    EXPECT_EQ(Rows(reader), before);
+
+    EXPECT_TRUE(CopyTableRows(source.get(), byPath.get(),
+                              {QStringLiteral("Kod=Cislo"), QStringLiteral("Pozn=Navic")}));
+    EXPECT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(Rows(*byPath), (QStringList{"A|-|0|n1", "B|-|0|n2", "C|-|0|n1"}));
+    // The copy ran in the transaction of the folder's database (the source's here), now ended.
+    ASSERT_TRUE(Session().FindDatabase(folder));
+    EXPECT_FALSE(Session().FindDatabase(folder)->InTransaction());
 }
 
 TEST_F(AgendaHelpersTest, CopyTableDataTakesTheSameNamedTableOfAnotherFolder) {

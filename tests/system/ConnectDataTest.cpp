@@ -6,6 +6,7 @@
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/LockFile.h"
+#include "system/RecordSignature.h"
 #include "system/Sessions.h"
 #include "system/Users.h"
 
@@ -101,6 +102,89 @@ TEST_F(ConnectDataTest, FilledRootKeepsItsUsersAndTables) {
     eva.SetID(2);
     ASSERT_TRUE(eva.Load());
     EXPECT_TRUE(eva.CheckPassword(QStringLiteral("heslo")));
+}
+
+TEST_F(ConnectDataTest, RowsSealedTheFormerWayAreReSealedOnceAtTheNextConnection) {
+    Param().ConnectData(false);
+    {
+        TBoUser eva(&SystemApp().DbUser());
+        eva.SetUserName(QStringLiteral("Eva"));
+        eva.SetPassword(QStringLiteral("heslo"));
+        eva.Companies().Add(3);
+        ASSERT_EQ(eva.Save(), 2);
+    }
+    const QString folder = Param().GetGDataSDir();
+    // Every user and unit row sealed over its joined texts, as the program once did; one more
+    // unit row holds under no rule.
+    const auto sealJoined = [&](qint32 seed) {
+        TTable users;
+        users.SetTableName(folder + QStringLiteral("/GUSR.DB"));
+        users.Open();
+        for (users.First(); !users.Eof(); users.Next()) {
+            users.Edit();
+            users.FieldByName("Sign")->SetAsInteger(JoinedTextSignature(
+                {users.FieldByName("ID")->AsInteger(), users.FieldByName("UserName")->AsString(),
+                 users.FieldByName("DisplayName")->AsString(), users.FieldByName("PwdSign")->AsInteger(),
+                 users.FieldByName("KdyEdit")->AsDateTime().toQDateTime()},
+                seed));
+            users.Post();
+        }
+        TTable units;
+        units.SetTableName(folder + QStringLiteral("/GUSRFI.DB"));
+        units.Open();
+        for (units.First(); !units.Eof(); units.Next()) {
+            units.Edit();
+            units.FieldByName("Sign")->SetAsInteger(JoinedTextSignature(
+                {units.FieldByName("FirmaID")->AsInteger(), units.FieldByName("UserID")->AsInteger(),
+                 units.FieldByName("KdyEdit")->AsDateTime().toQDateTime()},
+                seed));
+            units.Post();
+        }
+    };
+    const qint32 firstSeed = Param().DataSecondOfDay();
+    sealJoined(firstSeed);
+    {
+        TTable units;
+        units.SetTableName(folder + QStringLiteral("/GUSRFI.DB"));
+        units.Open();
+        units.Append();
+        units.FieldByName("UserID")->SetAsInteger(2);
+        units.FieldByName("FirmaID")->SetAsInteger(9);
+        units.FieldByName("Sign")->SetAsInteger(12345);
+        units.Post();
+    }
+    const auto reload = [&] {
+        Param().RemovePrivateDirs();
+        Restart();
+        Param().Load();
+        Param().ConnectData(false);
+    };
+    reload();
+    EXPECT_NE(Param().DataSecondOfDay(), firstSeed) << "re-sealed under a new stamp";
+    EXPECT_FALSE(SystemApp().DbUsers().HasJoinedTextSeals());
+    {
+        TBoUser again(&SystemApp().DbUser());
+        again.SetID(2);
+        EXPECT_FALSE(again.Load()) << "the row that held under no rule still fails";
+        EXPECT_FALSE(again.Untrusted());
+        EXPECT_EQ(again.Companies().Count(), 1);
+        EXPECT_EQ(again.Companies().IndexOf(3), 0);
+        EXPECT_TRUE(again.CheckPassword(QStringLiteral("heslo")));
+        TBoUser admin(&SystemApp().DbUser());
+        admin.SetID(1);
+        EXPECT_TRUE(admin.Load());
+    }
+
+    // Only once: rows sealed the former way from before the re-sealing (a copy of the old
+    // tables) hold under no rule now.
+    sealJoined(firstSeed);
+    const qint32 secondSeed = Param().DataSecondOfDay();
+    reload();
+    EXPECT_EQ(Param().DataSecondOfDay(), secondSeed);
+    TBoUser admin(&SystemApp().DbUser());
+    admin.SetID(1);
+    EXPECT_FALSE(admin.Load());
+    EXPECT_TRUE(admin.Untrusted());
 }
 
 TEST_F(ConnectDataTest, ChangeToANewFolderMakesItsDataAndLogsOn) {

@@ -30,11 +30,34 @@ TEST(RecordSignature, TextForms) {
         EXPECT_EQ(SignText(c.value), QString::fromUtf8(c.text)) << c.text;
 }
 
-TEST(RecordSignature, KeyedHashOfTheJoinedTexts) {
+TEST(RecordSignature, EachValueIsSealedWithItsKindAndLength) {
+    EXPECT_EQ(SealText({1, QStringLiteral("Správce"), kStamp, 2.5, QVariant()}),
+              QStringLiteral("I1:1S7:SprávceD12:020305090503F4:2.50N1:0"));
+    // No character moves to a neighbour unseen, and a number is not its digits as a text.
+    const struct {
+        QVariantList a, b;
+    } differ[] = {
+        {{11, 2}, {1, 12}},
+        {{QStringLiteral("Správce"), 1234560}, {QStringLiteral("Správce123456"), 0}},
+        {{1, 1, 110, 666, 0}, {1, 11, 10, 666, 0}},
+        {{12}, {QStringLiteral("12")}},
+        {{QStringLiteral("a"), QStringLiteral("")}, {QStringLiteral(""), QStringLiteral("a")}},
+    };
+    for (const auto &d : differ) {
+        EXPECT_NE(SealText(d.a), SealText(d.b));
+        EXPECT_NE(RecordSignature(d.a, 12345), RecordSignature(d.b, 12345));
+        EXPECT_EQ(JoinedTextSignature(d.a, 12345), JoinedTextSignature(d.b, 12345)) << "the former rule";
+    }
+}
+
+TEST(RecordSignature, KeyedHashOfTheSealedText) {
     const QVariantList row{1, QStringLiteral("Správce"), kStamp};
-    // A fixed vector, computed independently (HMAC-SHA256 under the seed's four big-endian
-    // bytes, the first four bytes of the digest): signatures already stored stay valid.
-    EXPECT_EQ(RecordSignature(row, 12345), 125301306);
+    // Fixed vectors, computed independently (HMAC-SHA256 under the seed's four big-endian
+    // bytes, the first four bytes of the digest): seals already stored stay valid, and so do
+    // the rows that the former rule sealed over the joined texts, until they are re-sealed.
+    EXPECT_EQ(JoinedTextSignature(row, 12345), 125301306);
+    EXPECT_EQ(JoinedTextSignature(QVariantList{}, -7), 1487475193);
+    EXPECT_EQ(RecordSignature(row, 12345), -2012902833);
     EXPECT_EQ(RecordSignature(QVariantList{}, -7), 1487475193);
 
     EXPECT_EQ(RecordSignature(row, 12345), RecordSignature(row, 12345));

@@ -8,6 +8,7 @@
 #include "platform/db/TTable.h"
 #include "system/AccessRights.h"
 #include "system/CreateTables.h"
+#include "system/RecordSignature.h"
 #include "system/Sessions.h"
 
 #include <QtCore/QDir>
@@ -295,6 +296,76 @@ TEST_F(UsersTest, RowsEditedOutsideAreNeverTrusted) {
     EXPECT_FALSE(PrihlaseniUzivatele(true));
     EXPECT_FALSE(SystemApp().BoUser().Prihlasen());
     EXPECT_EQ(Param().GetSessionId(), -1);
+}
+
+// Characters moved from one sealed value to its neighbour, the seal left as it was: a row
+// that a table editor can make without the key. Each genuine row is sealed by the program
+// first (with values chosen so that the moved text reads as valid values), then tampered.
+TEST_F(UsersTest, CharactersMovedBetweenSealedValuesBreakTheSeal) {
+    TBoUser admin(&db());
+    admin.MakeDefaultAdmin();
+    admin.SetPassword(QStringLiteral("heslo"));
+    admin.GrantFullRights(kFirmaSpolecne); // rights rows (1,1,100,1) and (1,1,110,666)
+    ASSERT_EQ(admin.Save(), 1);
+    ASSERT_EQ(saveNew(QStringLiteral("Eva"), {11}), 2); // unit row (2,11)
+    const auto reseal = [](TTable &t, const QVariantList &values) {
+        t.FieldByName("Sign")->SetAsInteger(RecordSignature(values));
+    };
+    const auto kdy = [](TTable &t) { return t.FieldByName("KdyEdit")->AsDateTime().toQDateTime(); };
+    struct Case {
+        const char *what;
+        QString table;
+        int row;
+        std::function<void(TTable &)> genuine, tamper;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the administrator's password trace ending in 0 moved into DisplayName", "GUSR.DB", 0,
+         [&](TTable &t) {
+             t.FieldByName("DisplayName")->SetAsString(SpravceName());
+             t.FieldByName("PwdSign")->SetAsInteger(1234560);
+             reseal(t, {1, SpravceName(), SpravceName(), 1234560, kdy(t)});
+         },
+         [](TTable &t) {
+             t.FieldByName("DisplayName")->SetAsString(SpravceName() + QStringLiteral("123456"));
+             t.FieldByName("PwdSign")->SetAsInteger(0);
+         },
+         [&] {
+             const auto spravce = user(1);
+             EXPECT_FALSE(spravce->Load());
+             EXPECT_TRUE(spravce->Untrusted());
+             EXPECT_TRUE(spravce->HasHeslo());
+             EXPECT_FALSE(SystemApp().BoUser().LogOnAsAdmin());
+         }},
+        {"unit 11 of user 2 read as unit 1 of user 12", "GUSRFI.DB", 0, nullptr,
+         [](TTable &t) {
+             t.FieldByName("UserID")->SetAsInteger(12);
+             t.FieldByName("FirmaID")->SetAsInteger(1);
+         },
+         [&] {
+             TIdList units;
+             EXPECT_FALSE(db().LoadCompanies(12, units));
+             EXPECT_EQ(units.Count(), 0);
+         }},
+        {"right 110.666 of unit 1 read as right 10.666 of unit 11", "GUSRRI.DB", 1, nullptr,
+         [](TTable &t) {
+             t.FieldByName("FirmaID")->SetAsInteger(11);
+             t.FieldByName("EntitaID")->SetAsInteger(10);
+         },
+         [&] {
+             TOpravneni rights(11);
+             EXPECT_FALSE(db().LoadRights(1, rights));
+             int state = 1;
+             EXPECT_FALSE(rights.GetState(10, 666, state));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.genuine)
+            editOutside(c.table, c.row, c.genuine);
+        editOutside(c.table, c.row, c.tamper);
+        c.check();
+    }
 }
 
 TEST_F(UsersTest, PasswordsAreSlowSaltedHashesThatOnlyTheirTextOpens) {

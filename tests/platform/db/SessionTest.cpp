@@ -125,6 +125,7 @@ TEST_F(SessionTest, ConfigurationRefusesTextsItsFileCannotHold) {
         {init, QStringLiteral("LOCAL SHARE"), QStringLiteral("TRUE\r\n[\\X\\]\r\nY=1"),
          QStringLiteral("konec řádku")},
         {init, QStringLiteral("LOCAL\nSHARE"), QStringLiteral("TRUE"), QStringLiteral("konec řádku")},
+        {init, QStringLiteral("LOCAL=SHARE"), QStringLiteral("TRUE"), QStringLiteral("„=“")},
         {QStringLiteral("\\DATABASES\\Ω\\"), QStringLiteral("PATH"), QStringLiteral("/x"),
          QStringLiteral("'Ω'")},
     };

@@ -13,8 +13,10 @@
 #include "tests/support/EngineErrors.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <cstdio>
+#include <functional>
 
 using namespace dbtest;
 using doctest::DocumentPosting;
@@ -377,4 +379,53 @@ TEST_F(TransactionTest, ARecordChangedInTheTransactionIsEditedAgainByOneDatasetA
     EXPECT_EQ(s.series.Fields()[2]->AsInteger(), 23);
     s.series.Edit(); // the transaction's locks are gone
     s.series.Cancel();
+}
+
+// Another program deletes a table file, or cuts it to nothing or to half, while a station posts
+// documents: the save under way may still report success, every later one fails with a
+// message naming the file, and none is reported as done.
+TEST_F(TransactionTest, ATableFileChangedUnderAPostingStationFailsEverySaveAfterIt) {
+    struct Change {
+        const char *what;
+        std::function<void(const QString &)> act;
+    };
+    const Change changes[] = {
+        {"deleted", [](const QString &p) { ASSERT_TRUE(QFile::remove(p)); }},
+        {"cut to nothing", [](const QString &p) { ASSERT_TRUE(QFile::resize(p, 0)); }},
+        {"cut to half", [](const QString &p) { ASSERT_TRUE(QFile::resize(p, QFileInfo(p).size() / 2)); }},
+    };
+    const char *files[] = {"C/CPOKL.DB", "C/CPOKL.MB", "C/CPOKLSD.DB", "L/LDOKLADY.DB"};
+    int round = 0;
+    for (const char *file : files) {
+        for (const Change &change : changes) {
+            SCOPED_TRACE(std::string(file) + " " + change.what);
+            const QString root = folder() + QStringLiteral("/r%1").arg(++round);
+            doctest::createDocumentTables(root);
+            DocumentPosting s(root, QString::number(round));
+            int number = 1;
+            for (; number <= 30; ++number)
+                s.post(number);
+            const QString target = root + u'/' + QString::fromUtf8(file);
+            const QString shown = QFileInfo(target).fileName();
+            change.act(target);
+            int succeeded = 0;
+            for (int later = 0; later < 12; ++later, ++number) {
+                try {
+                    s.post(number);
+                    ++succeeded;
+                    EXPECT_EQ(later, 0) << "a save after the change reported as done";
+                } catch (const EDatabaseError &e) {
+                    EXPECT_TRUE(e.Message().contains(shown, Qt::CaseInsensitive)) << e.Message().toStdString();
+                    // A rollback that failed on the changed file leaves the other database's
+                    // part to end here.
+                    try {
+                        if (s.dbL.InTransaction())
+                            s.dbL.Rollback();
+                    } catch (const EDatabaseError &) {
+                    }
+                }
+            }
+            EXPECT_LE(succeeded, 1);
+        }
+    }
 }

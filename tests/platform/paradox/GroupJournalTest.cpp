@@ -1,12 +1,14 @@
 // A transaction over several tables of one folder commits through one group journal (W20),
 // also as the part of a transaction over two folders (with a super-journal, W15): a crash at any
 // write or sync leaves every table old or every table new, whichever table is opened first and
-// also when the tables' own journals lost their signs (a power failure); the group journal stays
+// also when the tables' own journals lost their signs (a power failure), and when the station
+// that recovers reaches the two folders through other mount points; the group journal stays
 // until the last table is rolled back; the commit waits for one journal sync instead of one per
 // table.
 
 #include "TestSupport.h"
 
+#include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/TransactionGroup.h"
 #include "tests/support/ChildProcess.h"
@@ -14,8 +16,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 
 #include <map>
+#include <sched.h>
+#include <sys/mount.h>
 
 using namespace px;
 using namespace pxtest;
@@ -255,5 +260,122 @@ TEST_F(GroupJournalTest, AWriterKilledWhileWritingThePagesIsRolledBackByTheNextP
     EXPECT_EQ(dump(*reader), before);
     reader.reset();
     EXPECT_EQ(state(nullptr, 1), oldState);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// --- recovery by a station that reaches the folders as two shares mounted apart ----------------
+
+namespace {
+
+// The crashing station uses ROOT and ROOT/L; the recovering one reaches them as R/m2/x/C and
+// R/m1/L (bind mounts at different depths, in a mount namespace of a child process), where the
+// names relative to one folder lead nowhere from the other. hideRoot: ROOT itself shows an
+// empty folder to the recovering station, so no name leads to the other folder at all.
+class GroupJournalThroughMountsTest : public GroupJournalAcrossFoldersTest {
+protected:
+    // The rows of every table as the other station sees them (its first opening is `first`),
+    // or the message of the opening that failed; "skip" when no mount namespace can be made.
+    QStringList stateThroughMounts(int first, bool hideRoot = false) {
+        const QString result = mounts.path() + QStringLiteral("/result");
+        QFile::remove(result);
+        ChildProcess station([&](const ChildProcess::Link &) {
+            const auto out = [&](const QStringList &lines) {
+                writeFile(result, lines.join(u'\n').toUtf8());
+                return 0;
+            };
+            const QString c = mounts.path() + QStringLiteral("/m2/x/C"), l = mounts.path() + QStringLiteral("/m1/L");
+            QDir().mkpath(c);
+            QDir().mkpath(l);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(QFile::encodeName(dir.path()).constData(), QFile::encodeName(c).constData(), nullptr,
+                        MS_BIND, nullptr) != 0 ||
+                ::mount(QFile::encodeName(path(QStringLiteral("L"))).constData(), QFile::encodeName(l).constData(),
+                        nullptr, MS_BIND, nullptr) != 0 ||
+                (hideRoot && ::mount("none", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, nullptr) != 0))
+                return out({QStringLiteral("skip")});
+            const QStringList paths = {c + QStringLiteral("/Hlava.DB"), c + QStringLiteral("/Polozky.DB"),
+                                       l + QStringLiteral("/Soucty.DB")};
+            try {
+                Table::open(paths[first]).reset();
+                auto head = Table::open(paths[0]);
+                auto items = Table::open(paths[1]);
+                auto total = Table::open(paths[2]);
+                return out(dump(*head) + dump(*head, QStringLiteral("ixText")) + dump(*items) + dump(*total));
+            } catch (const EDBEngineError &e) {
+                return out({QStringLiteral("error %1").arg(e.ErrorCode()), e.Message()});
+            }
+        });
+        station.wait();
+        return QString::fromUtf8(readFile(result)).split(u'\n');
+    }
+    // Documents 100..109 as run() writes them; spilled: with a cache so small that the tables
+    // write their own journals before the commit (the super-journal way).
+    void runSpilled(vfs::FileSystem *fs) {
+        OpenOptions o;
+        o.fileSystem = fs;
+        o.cacheBytes = 16 * 1024;
+        Tables t{Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
+                 Table::open(path(tables()[2]), o)};
+        TransactionGroup group;
+        group.add(*t.head);
+        group.add(*t.items);
+        group.add(*t.total);
+        for (int n = 100; n < 110; ++n)
+            addDocument(t, n);
+        group.commit();
+    }
+    QTemporaryDir mounts;
+};
+
+} // namespace
+
+TEST_F(GroupJournalThroughMountsTest, ACrashAtAnyWriteOrSyncIsRecoveredThroughOtherMountPoints) {
+    for (const bool spilled : {false, true}) {
+        const auto work = [&](vfs::FileSystem *fs) { spilled ? runSpilled(fs) : run(fs); };
+        restore();
+        work(nullptr);
+        const QStringList newState = state();
+        ASSERT_NE(newState, oldState);
+        for (const bool syncs : {false, true}) {
+            for (int failAt = 1;; ++failAt) {
+                restore();
+                const bool committed = runUntilCrash(syncs, failAt, work);
+                const QString at = QStringLiteral("%1 %2 %3")
+                                       .arg(spilled ? u"spilled" : u"group", syncs ? u"sync" : u"write")
+                                       .arg(failAt);
+                const QStringList now = stateThroughMounts(failAt % 3);
+                if (now == QStringList{QStringLiteral("skip")})
+                    GTEST_SKIP() << "no mount namespace here";
+                EXPECT_EQ(leftovers(), QStringList()) << at.toStdString();
+                EXPECT_EQ(now, committed ? newState : oldState) << at.toStdString();
+                if (committed)
+                    break;
+                ASSERT_LT(failAt, 3000);
+            }
+        }
+    }
+}
+
+TEST_F(GroupJournalThroughMountsTest, AMemberNoNameLeadsToIsRefusedUntilAStationThatSeesItRecovers) {
+    // A crash after the signs and the group journal are written, while the pages are.
+    restore();
+    FaultyFileSystem faulty;
+    faulty.before = [&](const QString &op) {
+        if (op.startsWith(QStringLiteral("write ")) && op.endsWith(QStringLiteral("Polozky.DB")) &&
+            !faulty.crashed)
+            faulty.failWrite = faulty.writes + 1;
+    };
+    EXPECT_THROW(run(&faulty), EDBEngineError);
+    // Opened first in L, whose sign names the group journal in the other folder.
+    const QStringList refused = stateThroughMounts(2, true);
+    if (refused == QStringList{QStringLiteral("skip")})
+        GTEST_SKIP() << "no mount namespace here";
+    ASSERT_EQ(refused.size(), 2) << refused.join(u'\n').toStdString();
+    EXPECT_EQ(refused[0], QStringLiteral("error %1").arg(px::err::TableReadOnly));
+    EXPECT_TRUE(refused[1].contains(QStringLiteral("Hlava.DB-group"))) << refused[1].toStdString();
+    EXPECT_GT(readFile(path("L/Soucty.DB-journal")).size(), 0) << "the sign stays";
+    // This station reaches both folders: everything goes back.
+    EXPECT_EQ(state(nullptr, 2), oldState);
     EXPECT_EQ(leftovers(), QStringList());
 }

@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 
 #include <functional>
+#include <map>
 
 using namespace px;
 using namespace pxtest;
@@ -24,9 +25,15 @@ quint16 le16(const QByteArray &b, qint64 at) {
     return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
 }
 
-// The cache's links: offset of each link's count field, in chain order.
+// Where the cache holds the collator's version and the sort order's name (after the file's
+// stamp, the header's counts and chain ends, the record size and the key fields).
+constexpr qint64 kCollatorAt = 8 + 5 * 8 + 4 + 4 + 4 * 2 + 4 + 4;
+constexpr qint64 kSortOrderAt = kCollatorAt + 4;
+
+// The cache's links: offset of each link's count field, in chain order (its first key's length
+// and bytes follow).
 std::vector<qint64> countOffsets(const QByteArray &cache) {
-    const qint64 linksAt = 8 + 5 * 8 + 4 + 4 + 4 * 2 + 4 + 4;
+    const qint64 linksAt = kSortOrderAt + 16;
     const quint32 links = quint32(le16(cache, linksAt)) | quint32(le16(cache, linksAt + 2)) << 16;
     std::vector<qint64> out;
     qint64 at = linksAt + 4;
@@ -80,12 +87,17 @@ protected:
         Cursor first = t->cursor();
         EXPECT_TRUE(first.first());
         const int readsToFirst = fs.readsOf.value(QStringLiteral("DB"));
-        for (int i = 1; i < kRows; i += 211) {
+        // Every key: the ones at the blocks' boundaries too.
+        std::map<int, QString> rows;
+        for (const QString &row : expected)
+            rows[row.section(u'|', 0, 0).toInt()] = row.section(u'|', 1);
+        for (int i = 1; i < kRows; ++i) {
             Cursor c = t->cursor();
-            const bool present = i % 7 != 3 && !(i >= 100 && (i - 100) % 97 == 0);
-            EXPECT_EQ(c.seek({i}), present) << i;
-            if (present)
-                EXPECT_EQ(c.value(1).toString(), QStringLiteral("Řádek %1").arg(i));
+            const auto row = rows.find(i);
+            const bool found = c.seek({i});
+            EXPECT_EQ(found, row != rows.end()) << i;
+            if (found && row != rows.end())
+                EXPECT_EQ(c.value(1).toString(), row->second);
         }
         EXPECT_EQ(dump(*t), expected);
         return readsToFirst;
@@ -167,6 +179,56 @@ TEST_F(IndexCacheTest, BadCacheIsRebuiltFromTheData) {
              f.write(b);
          },
          false},
+        {"lying about a block's first key",
+         [](IndexCacheTest &t) {
+             // A link's first key made greater than its block's first record (whose key then
+             // lies between the link before and this one): a search for that record ends past
+             // the block before, at this link, which the cache alone would answer wrongly.
+             QByteArray b = readFile(t.cache);
+             const std::vector<qint64> counts = countOffsets(b);
+             int forged = 0;
+             for (std::size_t i = counts.size() / 3; i < counts.size() && forged < 3; i += 7) {
+                 // Not one of the nine links the opening compares with the file at once.
+                 bool sampled = false;
+                 for (std::size_t k = 0; k <= 8; ++k)
+                     sampled = sampled || i == (counts.size() - 1) * k / 8;
+                 if (sampled)
+                     continue;
+                 const qint64 key = counts[i] + 4;
+                 const int length = le16(b, counts[i] + 2);
+                 if (length == 0 || quint8(b[key + length - 1]) >= 0xF0)
+                     continue;
+                 b[key + length - 1] = char(quint8(b[key + length - 1]) + 1);
+                 ++forged;
+             }
+             ASSERT_EQ(forged, 3);
+             reseal(b);
+             QFile f(t.cache);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(b);
+         },
+         false},
+        {"written under another collator version",
+         [](IndexCacheTest &t) {
+             QByteArray b = readFile(t.cache);
+             b[kCollatorAt] = char(b[kCollatorAt] ^ 0x01);
+             reseal(b);
+             QFile f(t.cache);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(b);
+         },
+         true},
+        {"made for another sort order",
+         [](IndexCacheTest &t) {
+             QByteArray b = readFile(t.cache);
+             ASSERT_EQ(b.mid(kSortOrderAt, 8), QByteArray("anczechw"));
+             b.replace(kSortOrderAt, 8, QByteArray("ascii\0\0\0", 8));
+             reseal(b);
+             QFile f(t.cache);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(b);
+         },
+         true},
     };
     // Each case starts from the sound cache the one before left.
     for (const Case &c : cases) {

@@ -357,6 +357,39 @@ TEST_F(IndexTest, UniqueSecondaryIndexIsEnforced) {
     EXPECT_EQ(table->findIndex(QStringLiteral("ixCi")), nullptr);
 }
 
+TEST_F(IndexTest, AUniqueIndexEmptiedRowByRowTakesTheRowsAgain) {
+    // Replacing a table's rows: every row deleted one by one, then the same rows inserted, each
+    // checked against the emptied unique index (the check searches every chunk of it).
+    TableDef def = makeDef({{"ID", FieldType::Long}, {"UserName", FieldType::Alpha, 24}}, 1, 1);
+    def.secondary.push_back(makeIndex(QStringLiteral("ixUserName"), {1}, true));
+    auto table = Table::create(path("GUSR.DB"), def);
+    table->setSynchronous(false);
+    const int rows = 1500; // more than one chunk
+    auto fill = [&] {
+        for (int id = 1; id <= rows; ++id) {
+            Record r = table->newRecord();
+            r.setValue(0, id);
+            r.setValue(1, QStringLiteral("uživatel %1").arg(id));
+            table->insert(r);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        fill();
+        ASSERT_EQ(table->recordCount(), rows);
+        Cursor c = table->cursor(QStringLiteral("ixUserName"));
+        while (c.first())
+            table->remove(c.bookmark());
+        ASSERT_EQ(table->recordCount(), 0);
+        EXPECT_FALSE(c.seek({QStringLiteral("uživatel 1")}, SeekMode::Exact));
+    }
+    fill();
+    Record dup = table->newRecord();
+    dup.setValue(0, rows + 1);
+    dup.setValue(1, QStringLiteral("uživatel 7"));
+    EXPECT_THROW(table->insert(dup), EDBEngineError);
+    EXPECT_EQ(column(*table, QStringLiteral("ixUserName"), 0).size(), rows);
+}
+
 TEST_F(IndexTest, TemporaryIndexesLiveOnlyInThisProcess) {
     auto table = makeTowns({QStringLiteral("Kolín"), QStringLiteral("Beroun"), QStringLiteral("Tábor")});
     table->addIndex(makeIndex(QStringLiteral("PracIndex"), {2, 1}, false, false, true), false);

@@ -366,6 +366,61 @@ TEST_F(SharingTest, AFileReplacedDeletedOrCutShortUnderAWriterIsNotWrittenInto) 
     }
 }
 
+TEST_F(SharingTest, AFileChangedWhileACommitWritesItsPagesRefusesTheCommit) {
+    // The change comes after the commit's pages are written, while they are synced, before the
+    // commit mark: the save in flight is not reported as done, and the one after it is refused
+    // too.
+    struct Case {
+        const char *what;
+        const char *file;
+        std::function<void(const QString &)> act;
+        const char *message;
+    };
+    const std::vector<Case> cases{
+        {"deleted", "DB", [](const QString &p) { QFile::remove(p); }, "smazán nebo nahrazen"},
+        {"cut to nothing", "DB", [](const QString &p) { QFile::resize(p, 0); }, "zkrácen"},
+        {"cut to half", "DB", [](const QString &p) { QFile::resize(p, QFileInfo(p).size() / 2); }, "zkrácen"},
+        {"blobs deleted", "MB", [](const QString &p) { QFile::remove(p); }, "smazán nebo nahrazen"},
+        {"blobs cut to half", "MB", [](const QString &p) { QFile::resize(p, QFileInfo(p).size() / 2); },
+         "zkrácen"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString db = path(QStringLiteral("Let%1.DB").arg(++n));
+        QFile::copy(path("Sklad.DB"), db);
+        QFile::copy(path("Sklad.MB"), path(QStringLiteral("Let%1.MB").arg(n)));
+        const QString target = db.chopped(2) + QLatin1String(c.file);
+        FaultyFileSystem disk;
+        bool acted = false;
+        disk.before = [&](const QString &op) {
+            if (!acted && op == QStringLiteral("sync ") + target) {
+                acted = true;
+                c.act(target);
+            }
+        };
+        OpenOptions o;
+        o.fileSystem = &disk;
+        auto t = Table::open(db, o);
+        Record row = stockRow(*t, 1001, 1);
+        QString message;
+        EXPECT_EQ(engineErrorCode([&] { t->insert(row); }, &message), err::WriteFailure);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QFileInfo(target).fileName())) << message.toStdString();
+        EXPECT_TRUE(acted);
+        // The next save: refused as well (the table itself may be unusable now, when the
+        // rollback could not put the cut file back), naming the table's file.
+        try {
+            Record next = stockRow(*t, 1002, 2);
+            t->insert(next);
+            ADD_FAILURE() << "a save after the change reported as done";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QFileInfo(db).completeBaseName() + u'.')) << e.Message().toStdString();
+        }
+        t.reset();
+    }
+}
+
 TEST_F(SharingTest, ALockFileThatCannotBeOpenedIsReportedNotIgnored) {
     // Not a read-only medium: the table must not silently be read without locks.
     ASSERT_FALSE(QFile::exists(path("PDOXUSRS.LCK")));

@@ -339,6 +339,19 @@ TEST_F(Semantics, LongChainsOfConditionsRun) {
     EXPECT_EQ(
         query("SELECT COUNT(*) FROM MNOHO WHERE K >= 0 AND " + QStringList(120, "R <> 'X'").join(" AND ")),
         QStringList{"300"});
+    // Chains longer than SQLite's tree depth of 1000, as marking every record gives them.
+    for (const int terms : {1000, 20000}) {
+        SCOPED_TRACE(terms);
+        QStringList many, all;
+        for (int i = 0; i < terms; ++i) {
+            many << QStringLiteral("(K=%1)").arg(i);
+            all << QStringLiteral("K <> %1").arg(-1 - i);
+        }
+        EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + many.join(QStringLiteral("or"))),
+                  QStringList{"300"});
+        EXPECT_EQ(query("SELECT COUNT(*) FROM MNOHO WHERE " + all.join(QStringLiteral(" AND "))),
+                  QStringList{"300"});
+    }
 }
 
 TEST_F(Semantics, DeepNestingIsRefusedWithAClearError) {

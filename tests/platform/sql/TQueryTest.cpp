@@ -4,9 +4,13 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/QueryRows.h"
 #include "platform/sql/TQuery.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 using namespace sqltest;
 
@@ -246,6 +250,28 @@ TEST_F(BigQuery, EveryMoveReadsTheRightRowWhileTheWindowStaysBounded) {
         EXPECT_EQ(q.RecNo(), passing);
         q.SetFiltered(false);
     }
+}
+
+TEST_F(BigQuery, TheSpilledRowsLiveInTheRunsPrivateFolder) {
+    // The private folder is cleared of dead runs at start-up, so even a named spill file that a
+    // killed run leaves there does not stay; the system's temporary folder is never cleared.
+    const QString privateDir = path(QStringLiteral("Pri1"));
+    ASSERT_TRUE(QDir().mkpath(privateDir));
+    const QString before = Session().PrivateDir();
+    Session().Close(); // the private folder is set on a closed session
+    Session().SetPrivateDir(privateDir);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), kRows);
+    // The file's place as the system sees it (an unnamed file shows its folder too).
+    bool inPrivate = false;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget().startsWith(QFileInfo(privateDir).canonicalFilePath() + u'/'))
+            inPrivate = true;
+    EXPECT_TRUE(inPrivate);
+    q.Close();
+    Session().Close();
+    Session().SetPrivateDir(before);
 }
 
 TEST_F(BigQuery, TheGridReadsWindowsAnywhereWithoutMovingTheQuery) {

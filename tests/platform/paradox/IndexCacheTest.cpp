@@ -96,8 +96,9 @@ protected:
             const auto row = rows.find(i);
             const bool found = c.seek({i});
             EXPECT_EQ(found, row != rows.end()) << i;
-            if (found && row != rows.end())
+            if (found && row != rows.end()) {
                 EXPECT_EQ(c.value(1).toString(), row->second);
+            }
         }
         EXPECT_EQ(dump(*t), expected);
         return readsToFirst;

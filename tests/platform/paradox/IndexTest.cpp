@@ -530,8 +530,9 @@ TEST_F(IndexTest, InvalidIndexDefinitionFilesAreIgnoredWithAWarning) {
         auto table = Table::open(path("Obce.DB"));
         EXPECT_EQ(table->indexes().size(), c.indexes) << c.what;
         EXPECT_EQ(g_warnings.size(), c.indexes == 1 ? 1 : 0) << c.what;
-        if (!g_warnings.isEmpty())
+        if (!g_warnings.isEmpty()) {
             EXPECT_TRUE(g_warnings.front().contains(QStringLiteral("Obce.IXD"))) << c.what;
+        }
         EXPECT_EQ(column(*table, QString(), 1), QStringList({"Aš", "Brno", "Cheb"})) << c.what;
     }
     qInstallMessageHandler(previous);

@@ -21,7 +21,7 @@
 class NesrovnalostiRecorder {
 public:
     NesrovnalostiRecorder() {
-        m_previous = DialogService::setHandler([this](QDialog &dialog) {
+        m_previous = DialogService::setHandler([this](QWidget &dialog) {
             QStringList lines;
             if (auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbMsgs")))
                 for (int i = 0; i < list->count(); ++i)

@@ -11,6 +11,8 @@
 #include "platform/db/TDatabase.h"
 #include "platform/ui/MessageService.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsQuotedKind(const TField *f) {
@@ -256,42 +258,51 @@ QString TMarkedRows::BuildCondition(const QString &alias, bool sql) {
             throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
         fields.push_back(f);
     }
+    const auto nameOf = [&](const TField *f) {
+        return sql && !alias.isEmpty() ? alias + u'.' + QuoteText(f->FieldName()) : f->FieldName();
+    };
+    const auto valueOf = [](TField *f) { return IsQuotedKind(f) ? QuoteText(f->AsString()) : f->AsString(); };
+    // One mark tested field by field: ((A='x')and(B IS NULL)).
+    const auto termsOf = [&] {
+        QStringList terms;
+        for (TField *f : fields)
+            terms << (f->IsNull() ? QStringLiteral("(%1 IS NULL)").arg(nameOf(f))
+                                  : QStringLiteral("(%1=%2)").arg(nameOf(f), valueOf(f)));
+        return terms.size() == 1 ? terms.front() : u'(' + terms.join(QStringLiteral("and")) + u')';
+    };
+    const QString orSeparator = sql ? QStringLiteral("or\r\n") : QStringLiteral("or");
     QString result;
-    // One key field in SQL: one IN list however many marks there are (an OR term per mark
-    // would nest too deep for the SQL parser). Null keys keep their own test.
-    if (sql && fields.size() == 1) {
-        TField *f = fields.front();
-        const QString name = !alias.isEmpty() ? alias + u'.' + QuoteText(f->FieldName()) : f->FieldName();
-        QStringList values;
-        bool hasNull = false;
-        for (First(); !Eof(); Next()) {
-            if (f->IsNull())
-                hasNull = true;
-            else
-                values << (IsQuotedKind(f) ? QuoteText(f->AsString()) : f->AsString());
-        }
-        if (!values.isEmpty())
-            result = QStringLiteral("(%1 IN (%2))").arg(name, values.join(QStringLiteral(",\r\n")));
-        if (hasNull)
-            result += (result.isEmpty() ? QString() : QStringLiteral("or\r\n")) +
-                      QStringLiteral("(%1 IS NULL)").arg(name);
+    if (!sql) {
+        for (First(); !Eof(); Next())
+            result += (result.isEmpty() ? QString() : orSeparator) + termsOf();
         return result;
     }
+    // In SQL one IN list however many marks there are (an OR term per mark makes a statement
+    // many times longer): A IN (…) for one key field, the row value (A,B) IN ((…),(…)) for
+    // several. A mark with a Null key value cannot match in a list; it keeps its own test.
+    QStringList values;
+    QStringList nullMarks;
     for (First(); !Eof(); Next()) {
-        if (!result.isEmpty())
-            result += sql ? QStringLiteral("or\r\n") : QStringLiteral("or");
-        QStringList terms;
-        for (TField *f : fields) {
-            const QString name =
-                sql && !alias.isEmpty() ? alias + u'.' + QuoteText(f->FieldName()) : f->FieldName();
-            if (f->IsNull())
-                terms << QStringLiteral("(%1 IS NULL)").arg(name);
-            else
-                terms << QStringLiteral("(%1=%2)").arg(name, IsQuotedKind(f) ? QuoteText(f->AsString())
-                                                                             : f->AsString());
+        const bool anyNull = std::any_of(fields.begin(), fields.end(), [](TField *f) { return f->IsNull(); });
+        if (anyNull) {
+            nullMarks << termsOf();
+            continue;
         }
-        result += terms.size() == 1 ? terms.front() : u'(' + terms.join(QStringLiteral("and")) + u')';
+        QStringList row;
+        for (TField *f : fields)
+            row << valueOf(f);
+        values << (fields.size() == 1 ? row.front() : u'(' + row.join(u',') + u')');
     }
+    if (!values.isEmpty()) {
+        QStringList names;
+        for (const TField *f : fields)
+            names << nameOf(f);
+        const QString left = fields.size() == 1 ? names.front() : u'(' + names.join(u',') + u')';
+        result = QStringLiteral("(%1 IN (%2))").arg(left, values.join(QStringLiteral(",\r\n")));
+    }
+    nullMarks.removeDuplicates();
+    for (const QString &term : nullMarks)
+        result += (result.isEmpty() ? QString() : orSeparator) + term;
     return result;
 }
 

@@ -14,9 +14,11 @@
 // GetSQLCondition and GetFilterText select the marked records by their primary keys:
 //   one-field key:   (Id=5)or(Id=7)                     (filter)
 //                    (Id IN (5,\r\n7))                  (SQL: one list for any number of marks)
-//   two-field key:   ((Rada='PO')and(Cislo=1))or\r\n((Rada='PO')and(Cislo=2))  (SQL)
+//   two-field key:   ((Rada='PO')and(Cislo=1))or((Rada='PO')and(Cislo=2))  (filter)
+//                    ((Rada,Cislo) IN (('PO',1),\r\n('PO',2)))         (SQL: one row-value list)
 // Texts, dates and times go through QuoteText (inner quotes doubled), so a value never changes
-// the condition; a Null key value gives (Name IS NULL).
+// the condition; a Null key value gives (Name IS NULL), and in SQL a mark with one keeps that
+// test of its own, joined to the list by "or".
 
 #include "platform/db/DbTypes.h"
 
@@ -67,8 +69,8 @@ public:
     bool Eof() const { return m_eof || m_list.isEmpty(); }
 
     // Conditions on the marked records' primary keys (empty for an unkeyed table). The SQL
-    // form names fields as Alias.'Field' when an alias is given and joins records with "or"
-    // and CR LF; the table is left on the last mark reached.
+    // form names fields as Alias.'Field' when an alias is given and separates the marks with
+    // CR LF; the table is left on the last mark reached.
     QString GetSQLCondition(const QString &alias);
     QString GetFilterText();
 

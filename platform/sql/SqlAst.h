@@ -27,7 +27,7 @@ enum class ExprKind {
     Or,        // args[0] OR args[1] OR ... (a whole chain, two or more operands)
     Not,       // NOT args[0]
     IsNull,    // args[0] IS [NOT] NULL
-    In,        // args[0] [NOT] IN (args[1..]) or (query)
+    In,        // args[0] [NOT] IN (args[1..]) or (query); args[0] may be a Row, then so is every args[i]
     Between,   // args[0] [NOT] BETWEEN args[1] AND args[2]
     Like,      // args[0] [NOT] LIKE args[1] [ESCAPE args[2]]
     Aggregate, // op in COUNT SUM AVG MIN MAX; args[0] (a Star for COUNT(*))
@@ -35,6 +35,7 @@ enum class ExprKind {
     Cast,      // CAST(args[0] AS castType)
     Exists,    // [NOT] EXISTS (query)
     Subquery,  // (query) giving one value
+    Row,       // (args[0], args[1], ...): a row value, two or more values (IN only)
 };
 
 enum class LiteralKind { Null, Number, String, Boolean };

@@ -571,6 +571,14 @@ private:
                     return e;
                 }
                 ExprPtr e = expr();
+                if (isSymbol(",")) {
+                    ExprPtr row = makeExpr(ExprKind::Row);
+                    row->pos = t.pos;
+                    row->args.push_back(std::move(e));
+                    while (acceptSymbol(","))
+                        row->args.push_back(expr());
+                    e = std::move(row);
+                }
                 expectSymbol(")");
                 return e;
             }

@@ -87,6 +87,8 @@ QString balancedChain(const std::vector<QString> &terms, std::size_t from, std::
            u')';
 }
 
+const QString kRowOutsideIn = QStringLiteral("hodnoty v závorkách oddělené čárkou lze použít jen s IN");
+
 bool isBlankLiteral(const Expr &e) {
     return e.kind == ExprKind::Literal && e.literal == LiteralKind::String && e.text.trimmed().isEmpty();
 }
@@ -311,6 +313,8 @@ private:
                 fail(e.pos, QStringLiteral("poddotaz musí vracet jeden sloupec"));
             return r.second.front().type;
         }
+        case ExprKind::Row:
+            fail(e.pos, kRowOutsideIn);
         }
         return SqlType::unknown();
     }
@@ -584,6 +588,8 @@ private:
                 fail(e.pos, QStringLiteral("poddotaz musí vracet jeden sloupec"));
             return u'(' + r.first + u')';
         }
+        case ExprKind::Row:
+            fail(e.pos, kRowOutsideIn);
         }
         return QString();
     }
@@ -623,6 +629,8 @@ private:
     }
 
     QString inList(const Expr &e, const Scope &scope) {
+        if (e.args[0]->kind == ExprKind::Row)
+            return rowInList(e, scope);
         const SqlType t = typeOf(*e.args[0], scope);
         QString a = expr(*e.args[0], scope);
         if (t.isText())
@@ -641,6 +649,50 @@ private:
             }
         }
         return QStringLiteral("(%1 %2IN (%3))").arg(a, e.negated ? QStringLiteral("NOT ") : QString(), list);
+    }
+
+    // (a, b) [NOT] IN ((x1, y1), (x2, y2) ...) or (SELECT x, y ...). SQLite takes row values
+    // on the right only from a query, so a list becomes VALUES, one row per item; each value
+    // is converted to its own column's type, and text columns compare in the Czech order.
+    // One IN however many rows: the marked records of a key of several fields.
+    QString rowInList(const Expr &e, const Scope &scope) {
+        const Expr &left = *e.args[0];
+        const std::size_t width = left.args.size();
+        std::vector<SqlType> types;
+        QStringList columns;
+        for (const ExprPtr &value : left.args) {
+            if (value->kind == ExprKind::Row)
+                fail(value->pos, kRowOutsideIn);
+            types.push_back(typeOf(*value, scope));
+            columns << expr(*value, scope) + (types.back().isText() ? QStringLiteral(" COLLATE CZ") : QString());
+        }
+        QString list;
+        if (e.query) {
+            auto r = selectSql(*e.query, &scope, nullptr);
+            if (r.second.size() != width)
+                fail(e.pos, QStringLiteral("poddotaz v IN musí vracet %1 sloupců").arg(width));
+            list = r.first;
+        } else {
+            list = QStringLiteral("VALUES ");
+            for (std::size_t i = 1; i < e.args.size(); ++i) {
+                const Expr &item = *e.args[i];
+                if (item.kind != ExprKind::Row || item.args.size() != width)
+                    fail(item.pos, QStringLiteral("v seznamu IN se čeká %1 hodnot v závorkách").arg(width));
+                if (i > 1)
+                    list += QStringLiteral(", ");
+                list += u'(';
+                for (std::size_t k = 0; k < width; ++k) {
+                    if (item.args[k]->kind == ExprKind::Row)
+                        fail(item.args[k]->pos, kRowOutsideIn);
+                    if (k > 0)
+                        list += QStringLiteral(", ");
+                    list += exprAs(*item.args[k], scope, types[k]);
+                }
+                list += u')';
+            }
+        }
+        return QStringLiteral("((%1) %2IN (%3))")
+            .arg(columns.join(QStringLiteral(", ")), e.negated ? QStringLiteral("NOT ") : QString(), list);
     }
 
     // A value as text for joining: dates and logical values in their text form.

@@ -247,18 +247,31 @@ TEST_F(MarkedRowsTest, FilterAndSqlTextsQuoteTheKeys) {
 TEST_F(MarkedRowsTest, TextsOfACompositeKeyAndOfAnUnkeyedTable) {
     create("RADY.DB", {{"Rada", ftString, 4}, {"Cislo", ftInteger}, {"Text", ftString, 10}}, "Rada;Cislo");
     create("LOG.DB", {{"Text", ftString, 10}}, "");
+    TTable *plain = table("RADY.DB"); // a blank key value as another program may leave it
+    plain->Open();
+    fill(*plain, {{"PO", 1, "x"}, {"PO", 2, "y"}, {"VY", 1, "z"}, {"O'K", 3, "q"}, {"VY", QVariant(), "n"}});
+    plain->Close();
     TFTable rady;
     rady.SetDatabaseName(folder());
     rady.SetTableName("RADY.DB");
-    rady.SetConfirmUsrPost(false);
     rady.Open();
-    fill(rady, {{"PO", 1, "x"}, {"PO", 2, "y"}, {"VY", 1, "z"}});
     for (rady.First(); !rady.Eof(); rady.Next())
-        if (rady.FieldByName("Rada")->AsString() == "PO")
+        if (rady.FieldByName("Rada")->AsString() != "VY" || rady.FieldByName("Cislo")->IsNull())
             rady.MarkedRows()->SetCurrentMarked(true);
-    EXPECT_EQ(rady.MarkedRows()->GetFilterText(), "((Rada='PO')and(Cislo=1))or((Rada='PO')and(Cislo=2))");
-    EXPECT_EQ(rady.MarkedRows()->GetSQLCondition("r"),
-              "((r.'Rada'='PO')and(r.'Cislo'=1))or\r\n((r.'Rada'='PO')and(r.'Cislo'=2))");
+    EXPECT_EQ(rady.MarkedRows()->GetFilterText().toStdString(),
+              "((Rada='O''K')and(Cislo=3))or((Rada='PO')and(Cislo=1))or((Rada='PO')and(Cislo=2))or"
+              "((Rada='VY')and(Cislo IS NULL))");
+    // In SQL the marks are one row-value list; a mark with a Null key value cannot match in a
+    // list and keeps a test of its own.
+    const QString sql = rady.MarkedRows()->GetSQLCondition("r");
+    EXPECT_EQ(sql.toStdString(), "((r.'Rada',r.'Cislo') IN (('O''K',3),\r\n('PO',1),\r\n('PO',2)))or\r\n"
+                   "((r.'Rada'='VY')and(r.'Cislo' IS NULL))");
+    TQuery q;
+    q.SetDatabaseName(folder());
+    q.SQL().SetText("SELECT Text FROM RADY r WHERE " + sql + " ORDER BY Text");
+    q.Open();
+    EXPECT_EQ(column(q, "Text"), QStringList({"n", "q", "x", "y"}));
+    q.Close();
 
     TFTable log;
     log.SetDatabaseName(folder());
@@ -278,28 +291,52 @@ TEST_F(MarkedRowsTest, ConditionsOfManyMarksRunAsSql) {
     rady.SetTableName("RADY.DB");
     rady.SetConfirmUsrPost(false);
     rady.Open();
-    // More marks than SQLite's tree depth of 1000 (each mark is one term of an OR chain).
+    // More marks than SQLite's tree depth of 1000 (were each mark one term of an OR chain).
+    // Unmarked records share a field of the key with marked ones (VY 0..29 beside PO 0..29)
+    // or follow them (PO 5000..5029).
     rady.Database()->StartTransaction();
     for (int i = 0; i < 5030; ++i)
         fill(rady, {{"PO", i}});
+    for (int i = 0; i < 30; ++i)
+        fill(rady, {{"VY", i}});
     rady.Database()->Commit();
     t.SetConfirmUsrPost(false);
     for (int i = 0; i < 120; ++i)
         fill(t, {{QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')), i}});
     for (TFTable *table : {&t, &rady})
         for (table->First(); !table->Eof(); table->Next())
-            if (table->FieldByName("Cislo")->AsInteger() < (table == &t ? 120 : 5000))
+            if (table == &t ? table->FieldByName("Cislo")->AsInteger() < 120
+                            : table->FieldByName("Rada")->AsString() == "PO" &&
+                                  table->FieldByName("Cislo")->AsInteger() < 5000)
                 table->MarkedRows()->SetCurrentMarked(true);
     ASSERT_EQ(m().Count(), 126);
+    ASSERT_EQ(rady.MarkedRows()->Count(), 5000);
     TQuery q;
     q.SetDatabaseName(folder());
     q.SQL().SetText("SELECT COUNT(*) FROM ADR a WHERE " + m().GetSQLCondition("a"));
     q.Open();
     EXPECT_EQ(q.Fields()[0]->AsInteger(), 126);
     q.Close();
-    q.SQL().SetText("SELECT COUNT(*) FROM RADY WHERE " + rady.MarkedRows()->GetSQLCondition(""));
+
+    // One row-value list, no chain of OR terms.
+    const QString condition = rady.MarkedRows()->GetSQLCondition("");
+    EXPECT_TRUE(condition.startsWith("((Rada,Cislo) IN (('PO',0),\r\n('PO',1),\r\n")) << condition.left(80).toStdString();
+    EXPECT_TRUE(condition.endsWith("('PO',4999)))")) << condition.right(80).toStdString();
+    EXPECT_FALSE(condition.contains(QStringLiteral("or"), Qt::CaseInsensitive));
+    // Exactly the marked records: 5000 distinct keys within PO 0..4999, and the other 60 are
+    // what the negated condition leaves.
+    q.SQL().SetText("SELECT COUNT(*), MIN(Cislo), MAX(Cislo), MIN(Rada), MAX(Rada) FROM RADY WHERE " + condition);
     q.Open();
     EXPECT_EQ(q.Fields()[0]->AsInteger(), 5000);
+    EXPECT_EQ(q.Fields()[1]->AsInteger(), 0);
+    EXPECT_EQ(q.Fields()[2]->AsInteger(), 4999);
+    EXPECT_EQ(q.Fields()[3]->AsString(), "PO");
+    EXPECT_EQ(q.Fields()[4]->AsString(), "PO");
+    q.Close();
+    q.SQL().SetText("SELECT COUNT(*), SUM(Cislo) FROM RADY WHERE NOT " + condition);
+    q.Open();
+    EXPECT_EQ(q.Fields()[0]->AsInteger(), 60);
+    EXPECT_EQ(q.Fields()[1]->AsFloat(), (5000 + 5029) * 30 / 2 + 29 * 30 / 2);
 }
 
 TEST_F(MarkedRowsTest, AdapterFindsTheMarksOfATableUnderItsDataSource) {

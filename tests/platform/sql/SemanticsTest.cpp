@@ -354,6 +354,41 @@ TEST_F(Semantics, LongChainsOfConditionsRun) {
     }
 }
 
+// Row values: the keys of several fields in one IN list, each value converted to its own
+// column's type; anywhere but IN they are refused.
+TEST_F(Semantics, RowValuesInAnInList) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({i, QStringLiteral("R%1").arg(i % 3)});
+    createTable(path("RADKY.DB"), makeDef({{"K", FieldType::Long}, {"R", FieldType::Alpha, 2}}, 1), rows);
+    const struct {
+        const char *statement;
+        QStringList expected;
+    } cases[] = {
+        {"SELECT K FROM RADKY WHERE (R, K) IN (('R0', 0), ('R1', 1), ('R2', 5), ('R0', 1)) ORDER BY K",
+         {"0", "1", "5"}},
+        {"SELECT COUNT(*) FROM RADKY WHERE (R, K) NOT IN (('R0', 0), ('R1', 1))", {"28"}},
+        {"SELECT K FROM RADKY x WHERE (x.'K', x.R) IN (('7', 'R1'), (8, 'R0'))", {"7"}},
+        {"SELECT K FROM RADKY WHERE (K, R) IN (SELECT K + 3, R FROM RADKY WHERE K < 3) ORDER BY K",
+         {"3", "4", "5"}},
+        {"SELECT K FROM RADKY WHERE (K = 2) OR (K, R) IN ((4, 'R1')) ORDER BY K", {"2", "4"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(query(QString::fromUtf8(c.statement)), c.expected) << c.statement;
+
+    const char *refused[] = {
+        "SELECT K FROM RADKY WHERE (R, K) IN (('R0', 0), 5)",
+        "SELECT K FROM RADKY WHERE (R, K) IN (('R0', 0, 1))",
+        "SELECT K FROM RADKY WHERE K IN ((0, 1))",
+        "SELECT K FROM RADKY WHERE (R, K) = ('R0', 0)",
+        "SELECT (R, K) FROM RADKY",
+        "SELECT K FROM RADKY WHERE (R, K) IN (SELECT K FROM RADKY)",
+        "SELECT K FROM RADKY WHERE ((R, K), K) IN ((('R0', 0), 0))",
+    };
+    for (const char *text : refused)
+        EXPECT_THROW(query(QString::fromUtf8(text)), EDatabaseError) << text;
+}
+
 TEST_F(Semantics, DeepNestingIsRefusedWithAClearError) {
     const QString deep = QString(10000, u'(') + QStringLiteral("K=1") + QString(10000, u')');
     const QString cases[] = {

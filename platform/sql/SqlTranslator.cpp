@@ -664,7 +664,8 @@ private:
             if (value->kind == ExprKind::Row)
                 fail(value->pos, kRowOutsideIn);
             types.push_back(typeOf(*value, scope));
-            columns << expr(*value, scope) + (types.back().isText() ? QStringLiteral(" COLLATE CZ") : QString());
+            columns << expr(*value, scope) +
+                           (types.back().isText() ? QStringLiteral(" COLLATE CZ") : QString());
         }
         QString list;
         if (e.query) {

@@ -265,7 +265,7 @@ TEST_F(MarkedRowsTest, TextsOfACompositeKeyAndOfAnUnkeyedTable) {
     // list and keeps a test of its own.
     const QString sql = rady.MarkedRows()->GetSQLCondition("r");
     EXPECT_EQ(sql.toStdString(), "((r.'Rada',r.'Cislo') IN (('O''K',3),\r\n('PO',1),\r\n('PO',2)))or\r\n"
-                   "((r.'Rada'='VY')and(r.'Cislo' IS NULL))");
+                                 "((r.'Rada'='VY')and(r.'Cislo' IS NULL))");
     TQuery q;
     q.SetDatabaseName(folder());
     q.SQL().SetText("SELECT Text FROM RADY r WHERE " + sql + " ORDER BY Text");
@@ -320,12 +320,14 @@ TEST_F(MarkedRowsTest, ConditionsOfManyMarksRunAsSql) {
 
     // One row-value list, no chain of OR terms.
     const QString condition = rady.MarkedRows()->GetSQLCondition("");
-    EXPECT_TRUE(condition.startsWith("((Rada,Cislo) IN (('PO',0),\r\n('PO',1),\r\n")) << condition.left(80).toStdString();
+    EXPECT_TRUE(condition.startsWith("((Rada,Cislo) IN (('PO',0),\r\n('PO',1),\r\n"))
+        << condition.left(80).toStdString();
     EXPECT_TRUE(condition.endsWith("('PO',4999)))")) << condition.right(80).toStdString();
     EXPECT_FALSE(condition.contains(QStringLiteral("or"), Qt::CaseInsensitive));
     // Exactly the marked records: 5000 distinct keys within PO 0..4999, and the other 60 are
     // what the negated condition leaves.
-    q.SQL().SetText("SELECT COUNT(*), MIN(Cislo), MAX(Cislo), MIN(Rada), MAX(Rada) FROM RADY WHERE " + condition);
+    q.SQL().SetText("SELECT COUNT(*), MIN(Cislo), MAX(Cislo), MIN(Rada), MAX(Rada) FROM RADY WHERE " +
+                    condition);
     q.Open();
     EXPECT_EQ(q.Fields()[0]->AsInteger(), 5000);
     EXPECT_EQ(q.Fields()[1]->AsInteger(), 0);

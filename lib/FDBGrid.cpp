@@ -13,6 +13,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TStringField.h"
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/DialogService.h"
 
@@ -133,7 +134,15 @@ public:
             combo->setFrame(false);
             return combo;
         }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // The editor takes no more characters than the field holds, as the data-aware edit
+        // does: a longer text refused only at Enter raised its message while the typing went
+        // on, and the keys typed meanwhile were lost or landed in the wrong cell.
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        auto *text = dynamic_cast<TStringField *>(field);
+        if (line && text && text->FieldKind() == fkData && text->MaxLength() > 0)
+            line->setMaxLength(text->MaxLength());
+        return editor;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override {

@@ -279,15 +279,16 @@ TEST_F(GlobalRegistersTest, TextTypedIntoANewRowOfLegalFormsStaysInItsCells) {
     };
     press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(g->taPravFrm->State(), dsInsert);
-    type("sro");
+    // The code holds three characters: the cell takes no more, and no message stops the typing.
+    type("s.r.o.");
     press(Qt::Key_Return);
-    EXPECT_EQ(g->taPravFrm->FieldByName("PravniForma")->AsString(), "sro");
+    EXPECT_EQ(g->taPravFrm->FieldByName("PravniForma")->AsString(), "s.r");
     EXPECT_EQ(grid->SelectedIndex(), 1);
     type("Spolecnost s r. o.");
-    EXPECT_EQ(g->taPravFrm->FieldByName("PravniForma")->AsString(), "sro");
+    EXPECT_EQ(g->taPravFrm->FieldByName("PravniForma")->AsString(), "s.r");
     press(Qt::Key_Return);
     EXPECT_EQ(g->taPravFrm->State(), dsBrowse);
-    ASSERT_TRUE(g->taPravFrm->Locate("PravniForma", "sro"));
+    ASSERT_TRUE(g->taPravFrm->Locate("PravniForma", "s.r"));
     EXPECT_EQ(g->taPravFrm->FieldByName("Nazev")->AsString(), "Spolecnost s r. o.");
 }
 

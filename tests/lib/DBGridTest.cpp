@@ -187,6 +187,29 @@ TEST_F(DBGridKeysTest, TextTypedIntoANewRowStaysInItsCellsAndEnterWalksOn) {
     EXPECT_EQ(t.FieldByName("Typ")->AsString(), "A");
 }
 
+TEST_F(DBGridKeysTest, TextLongerThanItsFieldStopsAtTheFieldsLengthAndEnterWalksOn) {
+    // A short key column before a name, as in the legal forms register: the typing goes on
+    // into the next cell without a message in between.
+    grid->GridModel()->SetColumns({"Id", "Typ", "Nazev"});
+    Press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(t.State(), dsInsert);
+    Type("9");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(grid->SelectedIndex(), 1);
+    Type("s.r.o.");
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "s");
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    Type("Spolecnost s r. o.");
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "s");
+    Press(Qt::Key_Return); // the end of the row posts
+    EXPECT_EQ(t.State(), dsBrowse);
+    ASSERT_TRUE(t.Locate("Id", 9));
+    EXPECT_EQ(t.FieldByName("Typ")->AsString(), "s");
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "Spolecnost s r. o.");
+}
+
 TEST_F(DBGridTest, EnterWalksTheColumnsAndTheEndOfTheRowPostsOrMovesOn) {
     grid->SetSelectedIndex(0);
     for (int column = 1; column < 4; ++column) {

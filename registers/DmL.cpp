@@ -8,6 +8,7 @@
 #include "lib/StoreEvents.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
+#include "registers/DocumentTypes.h"
 #include "registers/OlderImport.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
@@ -289,15 +290,8 @@ bool TdmL::SeznamHodnot(TField *field, QStringList &list, int &index) {
     } else if (name == u"ZpusobUctovani") {
         Pridej(seznam, {{u"A", u"Automaticky"}, {u"N", u"Neúčtovat"}, {u"P", u"Později"}, {u"?", u"Nevím"}});
     } else if (name == u"TypDokladu") {
-        Pridej(seznam, {{u"F", u"Faktura"},
-                        {u"P", u"Proforma faktura"},
-                        {u"Z", u"Zálohová faktura"},
-                        {u"D", u"Dobropis"},
-                        {u"J", u"Celní deklarace - JCD"},
-                        {u"O", u"Přijatá objednávka"},
-                        {u"V", u"Vystavená objednávka"},
-                        {u"N", u"Skladová příjemka"},
-                        {u"R", u"Skladová výdejka"}});
+        for (const TTypDokladuNazev &typ : kTypyDokladuNazvy)
+            seznam.push_back({typ.kod, typ.nazev});
     } else if (name == u"TypUzavOp") {
         Pridej(seznam, {{u"P", u"Příjmy"},
                         {u"H", u"Odpisy HIM"},

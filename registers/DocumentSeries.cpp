@@ -15,6 +15,7 @@
 #include "platform/db/TNumericFields.h"
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DocumentNumbers.h"
+#include "registers/DocumentTypes.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/GenUtils.h"
@@ -40,22 +41,8 @@ bool AgendaSTypemDokladu(const QString &agenda) {
 constexpr QStringView kTypyDokladu = u"DFJNOPRVZ";
 
 QString NazevTypuDokladu(const QString &typ) {
-    static constexpr struct {
-        char16_t kod;
-        const char16_t *nazev;
-    } kNazvy[] = {{u'F', u"Faktura"},
-                  {u'D', u"Dobropis"},
-                  {u'Z', u"Zálohová faktura"},
-                  {u'P', u"Proforma faktura"},
-                  {u'J', u"Celní deklarace - JCD"},
-                  {u'O', u"Přijatá objednávka"},
-                  {u'V', u"Vystavená objednávka"},
-                  {u'N', u"Skladová příjemka"},
-                  {u'R', u"Skladová výdejka"}};
-    if (typ.size() != 1)
-        return {};
-    for (const auto &entry : kNazvy)
-        if (typ[0] == QChar(entry.kod))
+    for (const TTypDokladuNazev &entry : kTypyDokladuNazvy)
+        if (typ == QStringView(entry.kod))
             return QString::fromUtf16(entry.nazev);
     return {};
 }

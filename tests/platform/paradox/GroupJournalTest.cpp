@@ -32,6 +32,15 @@ TableDef itemDef() {
                    2, 1);
 }
 
+// Crashes the transaction at the first page write of the table file `name`: after the signs and
+// the group journal are written, while the pages are.
+void CrashAtFirstPageWriteOf(FaultyFileSystem &faulty, const QString &name) {
+    faulty.before = [&faulty, name](const QString &op) {
+        if (op.startsWith(QStringLiteral("write ")) && op.endsWith(name) && !faulty.crashed)
+            faulty.failWrite = faulty.writes + 1;
+    };
+}
+
 struct Tables {
     std::unique_ptr<Table> head, items, total;
 };
@@ -186,11 +195,7 @@ TEST_F(GroupJournalTest, TheGroupJournalStaysUntilItsLastTableIsBack) {
     restore();
     // Crash while the tables' pages are written: after the first .DB write.
     FaultyFileSystem faulty;
-    faulty.before = [&](const QString &op) {
-        if (op.startsWith(QStringLiteral("write ")) && op.endsWith(QStringLiteral("Polozky.DB")) &&
-            !faulty.crashed)
-            faulty.failWrite = faulty.writes + 1;
-    };
+    CrashAtFirstPageWriteOf(faulty, QStringLiteral("Polozky.DB"));
     EXPECT_THROW(run(&faulty), EDBEngineError);
     const QString group = path("Hlava.DB-group");
     ASSERT_GT(readFile(group).size(), 0);
@@ -361,11 +366,7 @@ TEST_F(GroupJournalThroughMountsTest, AMemberNoNameLeadsToIsRefusedUntilAStation
     // A crash after the signs and the group journal are written, while the pages are.
     restore();
     FaultyFileSystem faulty;
-    faulty.before = [&](const QString &op) {
-        if (op.startsWith(QStringLiteral("write ")) && op.endsWith(QStringLiteral("Polozky.DB")) &&
-            !faulty.crashed)
-            faulty.failWrite = faulty.writes + 1;
-    };
+    CrashAtFirstPageWriteOf(faulty, QStringLiteral("Polozky.DB"));
     EXPECT_THROW(run(&faulty), EDBEngineError);
     // Opened first in L, whose sign names the group journal in the other folder.
     const QStringList refused = stateThroughMounts(2, true);

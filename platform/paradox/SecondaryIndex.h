@@ -47,6 +47,9 @@ public:
     QByteArray primaryKey(qint64 i) const;
     // The sort key of the i-th entry (index key + primary key).
     QByteArray sortKey(qint64 i) const;
+    // How many chunks hold the entries; an emptied index holds none (the searches read every
+    // chunk's last entry, so an empty chunk must never stay).
+    std::size_t chunkCount() const { return m_chunks.size(); }
 
 private:
     struct Entry {

@@ -3,6 +3,9 @@
 
 #include "TestSupport.h"
 
+#include "platform/paradox/RecordLayout.h"
+#include "platform/paradox/SecondaryIndex.h"
+
 #include <QtCore/QFile>
 
 #include <map>
@@ -388,6 +391,36 @@ TEST_F(IndexTest, AUniqueIndexEmptiedRowByRowTakesTheRowsAgain) {
     dup.setValue(1, QStringLiteral("uživatel 7"));
     EXPECT_THROW(table->insert(dup), EDBEngineError);
     EXPECT_EQ(column(*table, QStringLiteral("ixUserName"), 0).size(), rows);
+}
+
+TEST_F(IndexTest, AnIndexEmptiedEntryByEntryKeepsNoEmptyChunk) {
+    // The searches read the last entry of every chunk; a chunk left empty by the deletes would
+    // be read past its end by the next insert's unique check.
+    TableDef def = makeDef({{"ID", FieldType::Long}, {"UserName", FieldType::Alpha, 24}}, 1, 1);
+    auto table = Table::create(path("GUSR.DB"), def);
+    const RecordLayout layout(def.fields);
+    SecondaryIndex index(makeIndex(QStringLiteral("ixUserName"), {1}, true), false, layout,
+                         KeyCodec(layout, {0}, false));
+    std::vector<QByteArray> records;
+    for (int id = 1; id <= 1500; ++id) { // three chunks after the build
+        Record r = table->newRecord();
+        r.setValue(0, id);
+        r.setValue(1, QStringLiteral("uživatel %1").arg(id));
+        records.push_back(r.bytes());
+    }
+    index.beginBuild();
+    for (const QByteArray &r : records)
+        index.addUnsorted(r.constData());
+    index.finishBuild();
+    ASSERT_GT(index.chunkCount(), 1u);
+    for (const QByteArray &r : records)
+        index.erase(r.constData());
+    EXPECT_EQ(index.size(), 0);
+    EXPECT_EQ(index.chunkCount(), 0u);
+    index.insert(records.front().constData());
+    EXPECT_EQ(index.chunkCount(), 1u);
+    EXPECT_EQ(index.find(records.front().constData()), 0);
+    EXPECT_TRUE(index.conflicts(records.front().constData(), QByteArray("other")));
 }
 
 TEST_F(IndexTest, TemporaryIndexesLiveOnlyInThisProcess) {

@@ -130,8 +130,9 @@ void Storage::startWriting() {
 
 // W14: the open files must still be the table's files. A file deleted or replaced by another
 // program would take the commit into a file nobody reads again, and one cut short has lost pages
-// this view relies on: the commit is refused (and the transaction rolled back) instead.
-void Storage::checkFilesIntact(bool afterWrites) {
+// this view relies on or this transaction wrote: the commit is refused (and the transaction
+// rolled back) instead.
+void Storage::checkFilesIntact() {
     for (FileState &f : m_files) {
         if (!f.file)
             continue;
@@ -141,10 +142,7 @@ void Storage::checkFilesIntact(bool afterWrites) {
                   QStringLiteral("Soubor %1 byl mezitím smazán nebo nahrazen jiným programem; změny nebyly "
                                  "uloženy. Zavřete tabulku a otevřete ji znovu.")
                       .arg(shownName(f.path)));
-        // At least what the view knew at the start, and after the writes every page appended.
-        const qint64 written =
-            afterWrites && f.pages > f.pagesAtBegin ? f.headerSize + qint64(f.pages) * f.pageSize : 0;
-        if (f.file->size() < std::max(f.knownEnd, written))
+        if (f.file->size() < std::max(f.knownEnd, f.writtenEnd))
             raise(err::WriteFailure,
                   QStringLiteral("Soubor %1 byl mezitím zkrácen jiným programem; změny nebyly uloženy. "
                                  "Zavřete tabulku a otevřete ji znovu.")
@@ -203,6 +201,7 @@ void Storage::begin() {
         f.sizeAtBegin = f.file->size();
         f.pagesAtBegin = f.pages;
         f.knownEnd = f.shortEnd >= 0 ? f.shortEnd : f.headerSize + qint64(f.pages) * f.pageSize;
+        f.writtenEnd = 0;
     }
     m_journal.begin(m_files[Db].sizeAtBegin, m_files[Mb].file ? m_files[Mb].sizeAtBegin : -1);
     m_active = true;
@@ -214,11 +213,17 @@ void Storage::writeDirty() {
     std::vector<std::pair<quint64, Page *>> dirty;
     for (quint64 k : m_dirty)
         dirty.emplace_back(k, &m_cache.at(k));
-    // .MB first, then the .DB blocks, the .DB header last.
+    // .MB first, then the .DB blocks, the .DB header last; within a file from the end down. A
+    // page write never lengthens a file past a page written before it, so a file that another
+    // program cuts short between two writes stays shorter than the pages written, which
+    // checkFilesIntact sees (written upwards, a later page would lengthen the cut file again
+    // and hide the lost pages below it).
     std::sort(dirty.begin(), dirty.end(), [](const auto &a, const auto &b) {
         const auto rank = [](quint64 k) {
             const quint64 file = k >> 32, page = k & 0xFFFFFFFF;
-            return file == Mb ? page : (page == 0 ? ~quint64(0) : (quint64(1) << 40) + page);
+            if (file == Mb)
+                return 0xFFFFFFFF - page;
+            return page == 0 ? ~quint64(0) : (quint64(1) << 40) + (0xFFFFFFFF - page);
         };
         return rank(a.first) < rank(b.first);
     });
@@ -226,7 +231,9 @@ void Storage::writeDirty() {
         const auto id = FileId(k >> 32);
         m_written[id] = true;
         const auto page = quint32(k & 0xFFFFFFFF);
-        m_files[id].file->writeAt(offsetOf(id, page), p->data.constData(), p->data.size());
+        const qint64 offset = offsetOf(id, page);
+        m_files[id].file->writeAt(offset, p->data.constData(), p->data.size());
+        m_files[id].writtenEnd = std::max(m_files[id].writtenEnd, offset + p->data.size());
         p->dirty = false;
         --m_dirtyPages;
     }
@@ -284,7 +291,7 @@ void Storage::writeCommit() {
     // W14 once more before the commit mark: a file deleted, replaced or cut short while the
     // pages were written must not end in a commit reported as done.
     if (m_written[Db] || m_written[Mb])
-        checkFilesIntact(true);
+        checkFilesIntact();
 }
 
 void Storage::finishCommit(bool committed) {

@@ -143,6 +143,7 @@ private:
         quint32 pagesAtBegin = 0;
         qint64 sizeAtBegin = 0;
         qint64 knownEnd = 0; // where the pages this view knows end, at begin()
+        qint64 writtenEnd = 0; // where the furthest page this transaction wrote ends
     };
     static quint64 key(FileId id, quint32 page) { return (quint64(id) << 32) | page; }
     qint64 offsetOf(FileId id, quint32 page) const;
@@ -152,8 +153,9 @@ private:
     void trimCache();
     void startWriting();
     void stopWriting() noexcept;
-    // W14; afterWrites: the pages this transaction appended must be in the files too.
-    void checkFilesIntact(bool afterWrites = false);
+    // W14: every file is still the one opened and holds at least the pages this view knows and
+    // the pages this transaction wrote.
+    void checkFilesIntact();
     QByteArray readPage(FileId id, quint32 page, int len);
     void readBytes(FileId id, quint32 page, QByteArray &data) const;
 

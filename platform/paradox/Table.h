@@ -116,8 +116,9 @@
 //     transaction is rolled back (W8). Nothing is written into the file now at the path. The
 //     same check runs again after the pages are written and before the commit mark (the
 //     emptied journal, the removed super-journal or the emptied group journal), the files then
-//     no shorter than every page the transaction appended: a file changed while the pages were
-//     written refuses the commit too.
+//     no shorter than every page the transaction wrote: a file changed while the pages were
+//     written refuses the commit too. Each file's pages are written from its end down (the .DB
+//     header last), so a later page never lengthens a cut file over the pages lost below it.
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
 //     once) of which a table has spilled, or whose group journal is still needed (W20

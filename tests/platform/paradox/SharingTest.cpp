@@ -421,6 +421,64 @@ TEST_F(SharingTest, AFileChangedWhileACommitWritesItsPagesRefusesTheCommit) {
     }
 }
 
+TEST_F(SharingTest, AFileCutShortJustBeforeACommitsLastPageWriteRefusesTheCommit) {
+    // The last page written must not lengthen the cut file again and so hide the pages lost
+    // below it.
+    struct Case {
+        const char *what;
+        const char *file;
+        std::function<void(const QString &)> act;
+    };
+    const std::vector<Case> cases{
+        {"table cut to nothing", "DB", [](const QString &p) { QFile::resize(p, 0); }},
+        {"table cut to half", "DB", [](const QString &p) { QFile::resize(p, QFileInfo(p).size() / 2); }},
+        {"blobs cut to nothing", "MB", [](const QString &p) { QFile::resize(p, 0); }},
+        {"blobs cut to half", "MB", [](const QString &p) { QFile::resize(p, QFileInfo(p).size() / 2); }},
+    };
+    int n = 0;
+    const auto copy = [&] {
+        const QString db = path(QStringLiteral("Rez%1.DB").arg(++n));
+        QFile::copy(path("Sklad.DB"), db);
+        QFile::copy(path("Sklad.MB"), path(QStringLiteral("Rez%1.MB").arg(n)));
+        return db;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same save on a copy tells how many pages of the file the commit writes.
+        int writes = 0;
+        {
+            const QString db = copy();
+            const QString target = db.chopped(2) + QLatin1String(c.file);
+            FaultyFileSystem disk;
+            disk.before = [&](const QString &op) { writes += op == QStringLiteral("write ") + target; };
+            OpenOptions o;
+            o.fileSystem = &disk;
+            auto t = Table::open(db, o);
+            Record row = stockRow(*t, 1001, 1);
+            t->insert(row);
+        }
+        ASSERT_GE(writes, 2);
+        const QString db = copy();
+        const QString target = db.chopped(2) + QLatin1String(c.file);
+        FaultyFileSystem disk;
+        int seen = 0;
+        disk.before = [&](const QString &op) {
+            if (op == QStringLiteral("write ") + target && ++seen == writes)
+                c.act(target);
+        };
+        OpenOptions o;
+        o.fileSystem = &disk;
+        auto t = Table::open(db, o);
+        Record row = stockRow(*t, 1001, 1);
+        QString message;
+        EXPECT_EQ(engineErrorCode([&] { t->insert(row); }, &message), err::WriteFailure);
+        EXPECT_TRUE(message.contains(QStringLiteral("zkrácen"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QFileInfo(target).fileName())) << message.toStdString();
+        EXPECT_GE(seen, writes); // the cut happened (the rollback writes the old pages back after it)
+        t.reset();
+    }
+}
+
 TEST_F(SharingTest, ALockFileThatCannotBeOpenedIsReportedNotIgnored) {
     // Not a read-only medium: the table must not silently be read without locks.
     ASSERT_FALSE(QFile::exists(path("PDOXUSRS.LCK")));

@@ -229,8 +229,8 @@ Located locate(vfs::FileSystem &fs, const QString &referrer, const QString &text
 [[noreturn]] void raiseUnreachable(const QString &dbPath, const QString &missing) {
     raise(err::TableReadOnly,
           QStringLiteral("Tabulka %1 má nedokončený zápis, ke kterému patří soubor %2, a ten odsud nelze "
-                         "najít. Tabulku lze jen číst; do původního stavu ji vrátí stanice, která soubor "
-                         "vidí.")
+                         "najít. Tabulku nelze otevřít, dokud ji do původního stavu nevrátí stanice, která "
+                         "soubor vidí.")
               .arg(shownName(dbPath), QDir::toNativeSeparators(missing)));
 }
 

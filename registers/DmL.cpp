@@ -147,6 +147,9 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     taDoklRady->BeforeOpen = [this](TDataSet *) { PrepareDoklRadyFields(); };
     taFirma->BeforeOpen = [this](TDataSet *) { PrepareFirmaFields(); };
     InstallDoklRadyRules();
+    InstallFirmaRules();
+    InstallDruhyRules();
+    InstallMenyRules();
 
     m_hubs = std::make_unique<TNotifyHubs>();
     for (TDataSource *source :
@@ -169,6 +172,7 @@ void TdmL::PrepareFirmaFields() {
     for (TField *field : taFirma->Fields())
         if (field->DataType() == ftDate)
             field->OnSetText = [](TField *sender, const QString &text) { DatumSetText(sender, text); };
+    PrepareFirmaRules();
 }
 
 // ---- the open unit ---------------------------------------------------------------------------
@@ -385,6 +389,8 @@ bool TdmL::InfoZamceniObdobiDPH(QString &note) {
 }
 
 void TdmL::OdemkniObdobiDPH() {
+    // The write below goes past the table's events, so the user's right is checked here.
+    KontrolaPravaNastaveni();
     TStoreEvents store(taFirma);
     store.DetachAll();
     struct Reattach {

@@ -176,12 +176,12 @@ void TdmL::DoklRadyValidate(TField *field) {
     throw EAbort();
 }
 
-void TdmL::ShowNesrovnalostiRady(const QString &subject) {
+void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
     TDataModules &modules = SystemApp().DataModules();
-    // The series window, else the settings window; with neither open the list stands alone, so
-    // a refused save is never silent.
+    // The register's window, else the settings window; with neither open the list stands
+    // alone, so a refused save is never silent.
     TFormsHost &host = FormsHost();
-    QWidget *form = host.FindAgendaForm(QStringLiteral("TfmLDoklRady"), false);
+    QWidget *form = host.FindAgendaForm(formClass, false);
     if (!form)
         form = host.FindAgendaForm(QStringLiteral("TfmFirmaNastaveni"), false);
     if (ShowNesrovnalostiForm(form, subject, modules.Errors, modules.Warnings))
@@ -192,7 +192,7 @@ void TdmL::DoklRadyBeforePost() {
     GuardRozvrhAMeny();
     ProvedKontrolyRady(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiRady(kDokladoveRady);
+        ShowNesrovnalostiOkna(QStringLiteral("TfmLDoklRady"), kDokladoveRady);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
 }

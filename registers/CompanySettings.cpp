@@ -10,6 +10,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
+#include "platform/core/Cp1250.h"
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DocumentNumbers.h"
@@ -38,7 +39,8 @@ TCheckLine Line(const char *code, const QString &text, TField *field) {
 }
 
 // The posting-kind fields of the settings, checked against LDRUHY.
-constexpr const char *kPoleDruhu[] = {"DruhPS", "DruhProPostPoplatky", "DruhFAP", "DruhFAV", "DruhZFAP", "DruhZFAV"};
+constexpr const char *kPoleDruhu[] = {"DruhPS",  "DruhProPostPoplatky", "DruhFAP", "DruhFAV", "DruhZFAP",
+                                      "DruhZFAV"};
 
 } // namespace
 
@@ -85,21 +87,25 @@ void TdmL::PrepareFirmaRules() {
         } else if (typ == u"S") {
             mena->SetAsString(QStringLiteral("Sk"));
         } else {
-            // A locale without a currency symbol (C, POSIX) or with one too long for the
-            // field leaves the code as it is.
+            // A locale without a currency symbol (C, POSIX), or with one the field cannot
+            // hold (too long, or outside the tables' code page), leaves the code as it is.
             const QString symbol = m_locale.currencySymbol(QLocale::CurrencySymbol);
-            if (!symbol.isEmpty() && symbol.size() <= mena->Size())
+            QByteArray bytes;
+            if (!symbol.isEmpty() && symbol.size() <= mena->Size() && cp1250::tryEncode(symbol, bytes))
                 mena->SetAsString(symbol);
         }
     };
     taFirma->FieldByName(QStringLiteral("DPHSlovensko"))->OnChange = [this](TField *) {
-        MsgInfo(TitulekNastaveni(),
-                QStringLiteral("Změnil(a) jste způsob zpracování DPH dle slovenské legislativy. Zkontrolujte a "
-                               "pokud jste změnil(a) parametr omylem, opravte jej v nastavení %1 v záložce DPH.")
-                    .arg(m_texty.FirmyGen));
+        MsgInfo(
+            TitulekNastaveni(),
+            QStringLiteral("Změnil(a) jste způsob zpracování DPH dle slovenské legislativy. Zkontrolujte a "
+                           "pokud jste změnil(a) parametr omylem, opravte jej v nastavení %1 v záložce DPH.")
+                .arg(m_texty.FirmyGen));
     };
     for (const char *name : kPoleDruhu)
-        taFirma->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) { FirmaValidate(field); };
+        taFirma->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
+            FirmaValidate(field);
+        };
     taFirma->FieldByName(QStringLiteral("ImplKonSym"))->OnValidate = [this](TField *field) {
         FirmaValidate(field);
     };
@@ -120,8 +126,7 @@ void TdmL::FirmaValidate(TField *field) {
 void TdmL::FirmaBeforePost() {
     ProvedKontrolyNastaveni(nullptr);
     TDataModules &modules = SystemApp().DataModules();
-    if (NoVazbyUpdateRunning() &&
-        ShowNesrovnalosti(TitulekNastaveni(), modules.Errors, modules.Warnings))
+    if (NoVazbyUpdateRunning() && ShowNesrovnalosti(TitulekNastaveni(), modules.Errors, modules.Warnings))
         throw EAbort();
     if (!modules.Errors.empty())
         throw EAbort();
@@ -132,13 +137,15 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
     modules.Errors.clear();
     modules.Warnings.clear();
     modules.Tips.clear();
-    const auto checked = [field](const char *name) { return !field || field->FieldName() == QLatin1String(name); };
+    const auto checked = [field](const char *name) {
+        return !field || field->FieldName() == QLatin1String(name);
+    };
     TCheckList &errors = modules.Errors;
     if (checked("ImplKonSym")) {
         TField *konSym = taFirma->FieldByName(QStringLiteral("ImplKonSym"));
         if (!JenCislice(konSym->AsString()))
-            errors.push_back(
-                Line("LF01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), konSym));
+            errors.push_back(Line(
+                "LF01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), konSym));
         TField *od = taFirma->FieldByName(QStringLiteral("ZpracovavaneObdobiOd"));
         TField *doo = taFirma->FieldByName(QStringLiteral("ZpracovavaneObdobiDo"));
         const double konec = doo->IsNull() ? 0 : double(doo->AsDateTime());
@@ -146,7 +153,8 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
         if (konec > 0 && konec < zacatek)
             errors.push_back(Line(
                 "LF02",
-                QStringLiteral("Neplatný interval pro zpracovávané období - začátek je později než konec."), od));
+                QStringLiteral("Neplatný interval pro zpracovávané období - začátek je později než konec."),
+                od));
     }
     for (const char *name : kPoleDruhu) {
         if (!checked(name))
@@ -160,7 +168,8 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
         if (!RecExists(taDruhy, QStringLiteral("Druh"), kod))
             errors.push_back(Line(
                 "LF03",
-                QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(kod),
+                QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
+                    .arg(kod),
                 druh));
     }
 }
@@ -194,7 +203,9 @@ bool TdmL::InicializujNastaveni() {
         };
         const QString mena = QStringLiteral("Kč");
         set("Mena", mena);
-        set("TypMeny", mena == u"Kč" ? QStringLiteral("K") : mena == u"Sk" ? QStringLiteral("S") : QStringLiteral("J"));
+        set("TypMeny", mena == u"Kč"   ? QStringLiteral("K")
+                       : mena == u"Sk" ? QStringLiteral("S")
+                                       : QStringLiteral("J"));
         set("DPHSlovensko", false);
         set("ImplZpusobUctovani", QStringLiteral("A"));
         set("MaxProcRozdilDPHPrizn", 0.5);
@@ -205,11 +216,20 @@ bool TdmL::InicializujNastaveni() {
         if (podvojne) {
             set("UctNedoplatkuRozdil", 1.0);
             const std::pair<const char *, const char *> ucty[] = {
-                {"UcetNedoplatkuVynosy", "648"}, {"UcetNedoplatkuNaklady", "548"}, {"UcetKurzRozVynosy", "663"},
-                {"UcetKurzRozNaklady", "563"},   {"UcetZalohyPrijate", "324"},     {"UcetZalohyPoskytnute", "314"},
-                {"UcetZiskuAZtrat", "710"},      {"UcetKonecnyRozvazny", "702"},   {"UcetPocatecniRozvazny", "701"},
-                {"UcetHV", "431"},               {"DruhFAP", "FAD"},               {"DruhFAV", "FAO"},
-                {"DruhZFAP", "FADZ"},            {"DruhZFAV", "FAOZ"},
+                {"UcetNedoplatkuVynosy", "648"},
+                {"UcetNedoplatkuNaklady", "548"},
+                {"UcetKurzRozVynosy", "663"},
+                {"UcetKurzRozNaklady", "563"},
+                {"UcetZalohyPrijate", "324"},
+                {"UcetZalohyPoskytnute", "314"},
+                {"UcetZiskuAZtrat", "710"},
+                {"UcetKonecnyRozvazny", "702"},
+                {"UcetPocatecniRozvazny", "701"},
+                {"UcetHV", "431"},
+                {"DruhFAP", "FAD"},
+                {"DruhFAV", "FAO"},
+                {"DruhZFAP", "FADZ"},
+                {"DruhZFAV", "FAOZ"},
             };
             for (const auto &[name, value] : ucty)
                 set(name, QString::fromLatin1(value));
@@ -286,7 +306,8 @@ bool TdmL::ZaokDPHNahoru() {
     return FirmaValue("ZaokDPHNahoru").toBool();
 }
 
-QString TdmL::DruhFakturyZNastaveni(const QString &agenda, const QString &typDokladu, const QString &vychozi) {
+QString TdmL::DruhFakturyZNastaveni(const QString &agenda, const QString &typDokladu,
+                                    const QString &vychozi) {
     const bool prijata = agenda == u"PF";
     if (!prijata && agenda != u"VF")
         return vychozi;

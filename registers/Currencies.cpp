@@ -45,7 +45,9 @@ long double Podil(long double a, long double b) {
 void TdmL::InstallMenyRules() {
     taMeny->BeforeOpen = [this](TDataSet *) { PrepareMenyFields(); };
     taMeny->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaMeny); };
-    taMeny->OnNewRecord = [](TDataSet *dataSet) { dataSet->FieldByName(QStringLiteral("EMU"))->SetAsBoolean(false); };
+    taMeny->OnNewRecord = [](TDataSet *dataSet) {
+        dataSet->FieldByName(QStringLiteral("EMU"))->SetAsBoolean(false);
+    };
     taMeny->BeforeEdit = [this](TDataSet *dataSet) {
         SystemApp().BoUser().CheckEdit(kEntitaMeny, dataSet);
         m_oldMena = dataSet->FieldByName(QStringLiteral("Mena"))->AsString();
@@ -53,11 +55,12 @@ void TdmL::InstallMenyRules() {
     taMeny->BeforePost = [this](TDataSet *) { MenyBeforePost(); };
     taMeny->BeforeDelete = [](TDataSet *) {
         SystemApp().BoUser().CheckDelete(kEntitaMeny);
-        if (MsgWarning(kMeny,
-                       QStringLiteral("Smazání záznamu může způsobit problémy při výpočtech součtovaných údajů. "
-                                      "Doporučujeme nemazat záznamy, jejichž klíč byl jinde použit. Chcete záznam "
-                                      "ponechat?"),
-                       mb::YESNO) == IDYES)
+        if (MsgWarning(
+                kMeny,
+                QStringLiteral("Smazání záznamu může způsobit problémy při výpočtech součtovaných údajů. "
+                               "Doporučujeme nemazat záznamy, jejichž klíč byl jinde použit. Chcete záznam "
+                               "ponechat?"),
+                mb::YESNO) == IDYES)
             throw EAbort();
     };
     taMeny->OnCalcFields = [](TDataSet *dataSet) {
@@ -70,15 +73,17 @@ void TdmL::InstallMenyRules() {
 void TdmL::PrepareMenyFields() {
     if (!CreatePersistentFields(taMeny))
         return;
-    if (auto *kurz1 = qobject_cast<TNumericField *>(AddCalcField(taMeny, ftFloat, QStringLiteral("CaKurz1"), 0)))
+    if (auto *kurz1 =
+            qobject_cast<TNumericField *>(AddCalcField(taMeny, ftFloat, QStringLiteral("CaKurz1"), 0)))
         kurz1->SetDisplayFormat(QStringLiteral("0.0000"));
     taMeny->FieldByName(QStringLiteral("Mena"))->OnChange = [this](TField *field) {
         if (taMeny->State() != dsEdit || field->AsString() == m_oldMena)
             return;
-        if (MsgWarning(kMeny,
-                       QStringLiteral("Změna klíčového údaje může způsobit problémy při výpočtech součtovaných "
-                                      "údajů. Doporučujeme jej neměnit. Chcete ponechat klíčový údaj beze změny?"),
-                       mb::YESNO) == IDYES)
+        if (MsgWarning(
+                kMeny,
+                QStringLiteral("Změna klíčového údaje může způsobit problémy při výpočtech součtovaných "
+                               "údajů. Doporučujeme jej neměnit. Chcete ponechat klíčový údaj beze změny?"),
+                mb::YESNO) == IDYES)
             field->SetAsString(m_oldMena);
     };
 }
@@ -102,18 +107,20 @@ void TdmL::ProvedKontrolyMeny(TField *field) {
     TField *koef = taMeny->FieldByName(QStringLiteral("PrepKoef"));
     const bool emu = taMeny->FieldByName(QStringLiteral("EMU"))->AsBoolean();
     if (emu && koef->AsFloat() == 0)
-        modules.Errors.push_back(Line("LM01",
-                                      QStringLiteral("U měny %1 státu EMU (evropské měnové unie) chybí přepočítací "
-                                                     "koeficient. Doplňte přepočítací koeficient u měny státu EMU.")
-                                          .arg(mena->AsString()),
-                                      koef));
+        modules.Errors.push_back(
+            Line("LM01",
+                 QStringLiteral("U měny %1 státu EMU (evropské měnové unie) chybí přepočítací "
+                                "koeficient. Doplňte přepočítací koeficient u měny státu EMU.")
+                     .arg(mena->AsString()),
+                 koef));
     if (!emu && koef->AsFloat() != 0)
-        modules.Errors.push_back(Line("LM02",
-                                      QStringLiteral("Zadaný koeficient u měny %1 státu který není v EMU (evropské "
-                                                     "měnové unii). U měny státu EMU nezadávejte přepočítací "
-                                                     "koeficient.")
-                                          .arg(mena->AsString()),
-                                      koef));
+        modules.Errors.push_back(
+            Line("LM02",
+                 QStringLiteral("Zadaný koeficient u měny %1 státu který není v EMU (evropské "
+                                "měnové unii). U měny státu EMU nezadávejte přepočítací "
+                                "koeficient.")
+                     .arg(mena->AsString()),
+                 koef));
     int count = 0;
     KontrolaVyplneni(mena, modules.Errors, count);
 }
@@ -149,14 +156,15 @@ bool TdmL::PrepocetMeny(const QString &mena, int mnozstvi, QString &zprava, doub
             if (!taMeny->Active())
                 taMeny->Open();
             if (!RecExists(taMeny, QStringLiteral("Mena"), mena)) {
-                zprava = QStringLiteral("Nelze provést přepočet měny %1 (zadaná měna chybí v seznamu měn, neuložený "
-                                        "záznam v seznamu měn apod.). Opravte označení měny nebo zkontrolujte, "
-                                        "případně doplňte seznam měn.")
+                zprava = QStringLiteral(
+                             "Nelze provést přepočet měny %1 (zadaná měna chybí v seznamu měn, neuložený "
+                             "záznam v seznamu měn apod.). Opravte označení měny nebo zkontrolujte, "
+                             "případně doplňte seznam měn.")
                              .arg(mena);
                 return false;
             }
-            const QVariantList meny = LookupEx(taMeny, QStringLiteral("Mena"), mena, QStringLiteral("EMU;PrepKoef"),
-                                               QVariant(), true, true)
+            const QVariantList meny = LookupEx(taMeny, QStringLiteral("Mena"), mena,
+                                               QStringLiteral("EMU;PrepKoef"), QVariant(), true, true)
                                           .toList();
             const long double koef = meny.value(1).toDouble();
             const QString typMeny = FirmaValue("TypMeny").toString().left(1);
@@ -167,14 +175,15 @@ bool TdmL::PrepocetMeny(const QString &mena, int mnozstvi, QString &zprava, doub
             } else if (typMeny == u"D") {
                 const QString vlastni = FirmaValue("Mena").toString();
                 if (!RecExists(taMeny, QStringLiteral("Mena"), vlastni)) {
-                    zprava = QStringLiteral("Nelze provést přepočet měny %1, v seznamu měn chybí vlastní měna (%2). "
-                                            "Doplňte do seznamu měn vlastní (tuzemskou) měnu.")
+                    zprava = QStringLiteral(
+                                 "Nelze provést přepočet měny %1, v seznamu měn chybí vlastní měna (%2). "
+                                 "Doplňte do seznamu měn vlastní (tuzemskou) měnu.")
                                  .arg(mena, vlastni);
                     return false;
                 }
-                const long double koefVlastni =
-                    LookupEx(taMeny, QStringLiteral("Mena"), vlastni, QStringLiteral("PrepKoef"), 0.0, true, true)
-                        .toDouble();
+                const long double koefVlastni = LookupEx(taMeny, QStringLiteral("Mena"), vlastni,
+                                                         QStringLiteral("PrepKoef"), 0.0, true, true)
+                                                    .toDouble();
                 r = Podil(castka, koef) * koefVlastni;
             } else {
                 r = Podil((long double)castka * kurz, mnozstvi);
@@ -189,8 +198,9 @@ bool TdmL::PrepocetMeny(const QString &mena, int mnozstvi, QString &zprava, doub
         qCWarning(lcSystem).noquote() << "conversion of currency" << mena << ":" << MessageOf(e);
     }
     vysledek = 0;
-    zprava = QStringLiteral("Nelze provést přepočet měny %1, došlo k chybě při přepočtu, zkontrolujte seznam měn.")
-                 .arg(mena);
+    zprava =
+        QStringLiteral("Nelze provést přepočet měny %1, došlo k chybě při přepočtu, zkontrolujte seznam měn.")
+            .arg(mena);
     return false;
 }
 
@@ -200,7 +210,8 @@ QString TdmL::NazevKurzuMeny(const QString &mena) {
         try {
             if (!taMeny->Active())
                 taMeny->Open();
-            emu = LookupEx(taMeny, QStringLiteral("Mena"), mena, QStringLiteral("EMU"), false, true, true).toBool();
+            emu = LookupEx(taMeny, QStringLiteral("Mena"), mena, QStringLiteral("EMU"), false, true, true)
+                      .toBool();
         } catch (const std::exception &e) {
             qCWarning(lcSystem).noquote() << "EMU flag of currency" << mena << ":" << MessageOf(e);
         }

@@ -17,8 +17,8 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/sql/TQuery.h"
 #include "registers/AccountNumbers.h"
-#include "system/DataModules.h"
 #include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
@@ -143,7 +143,9 @@ void TdmL::PrepareDruhyFields() {
             field->SetAsString(m_oldDruh);
     };
     for (const char *name : {"TypDPH", "UcetMD", "UcetD", "Sloupec", "SmerPlatby"})
-        taDruhy->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) { DruhyValidate(field); };
+        taDruhy->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
+            DruhyValidate(field);
+        };
 }
 
 void TdmL::DruhyCalcFields(TDataSet *dataSet) {
@@ -152,7 +154,9 @@ void TdmL::DruhyCalcFields(TDataSet *dataSet) {
     pole("CaSUD")->SetAsString(pole("UcetD")->AsString().left(3));
     const QString smer = pole("SmerPlatby")->AsString();
     pole("CaSmerPlatbyNazev")
-        ->SetAsString(smer == u"P" ? QStringLiteral("příjem") : smer == u"V" ? QStringLiteral("výdej") : QString());
+        ->SetAsString(smer == u"P"   ? QStringLiteral("příjem")
+                      : smer == u"V" ? QStringLiteral("výdej")
+                                     : QString());
     QString nazevSloupce;
     const QString sloupec = pole("Sloupec")->AsString();
     if (!sloupec.isEmpty()) {
@@ -248,17 +252,19 @@ void TdmL::DruhyBeforePost() {
 // ---- budgets of the columns ------------------------------------------------------------------
 
 void TdmL::ChybaRozpoctu(const ERecordLockedBy &e) {
-    MsgError(m_texty.DruhyUctovani,
-             QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a vazeb "
-                            "spusťte údržbu dat.")
-                 .arg(m_texty.SloupcePD, e.Message()));
+    MsgError(
+        m_texty.DruhyUctovani,
+        QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a vazeb "
+                       "spusťte údržbu dat.")
+            .arg(m_texty.SloupcePD, e.Message()));
     throw EAbort();
 }
 
 double TdmL::SumaRozpoctu(const QString &sloupec, const QString &bezDruhu) {
     TQuery query;
     query.SetDatabaseName(taDruhy->DatabaseName());
-    QString text = QStringLiteral("SELECT SUM(Rozpocet) FROM %1 WHERE Sloupec = :Sloupec").arg(SQLTableName(taDruhy));
+    QString text =
+        QStringLiteral("SELECT SUM(Rozpocet) FROM %1 WHERE Sloupec = :Sloupec").arg(SQLTableName(taDruhy));
     if (!bezDruhu.isEmpty())
         text += QStringLiteral(" AND Druh <> :Druh");
     query.SQL().SetText(text);
@@ -310,9 +316,9 @@ bool TdmL::UctyDruhu(const QString &rada, const QString &druh, TUctyDruhu &ucty)
         if (smer == u"P" || smer == u"V") {
             if (!taDoklRady->Active())
                 taDoklRady->Open();
-            const QString ucetRady =
-                LookupEx(taDoklRady, QStringLiteral("Rada"), rada, QStringLiteral("Ucet"), QVariant(), true, true)
-                    .toString();
+            const QString ucetRady = LookupEx(taDoklRady, QStringLiteral("Rada"), rada,
+                                              QStringLiteral("Ucet"), QVariant(), true, true)
+                                         .toString();
             (smer == u"P" ? found.UcetMD : found.UcetD) = ucetRady;
         }
         ucty = found;
@@ -353,31 +359,38 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
     modules.Tips.clear();
     if (!JeFirmaOtevrena())
         return;
-    const auto checked = [field](const char *name) { return !field || field->FieldName() == QLatin1String(name); };
+    const auto checked = [field](const char *name) {
+        return !field || field->FieldName() == QLatin1String(name);
+    };
     const auto pole = [this](const char *name) { return taDruhy->FieldByName(QLatin1String(name)); };
     TCheckList &errors = modules.Errors;
     TField *smer = pole("SmerPlatby");
     const QString smerKod = smer->AsString();
     const bool smerPlatny = smerKod == u"P" || smerKod == u"V";
-    const QString chybnySmer = QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).");
+    const QString chybnySmer =
+        QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).");
     const bool domacnost = JeDomacnost();
     const bool podvojne = JePodvojne();
 
     if (podvojne) {
         TField *md = pole("UcetMD");
-        if (checked("UcetMD") && !md->AsString().isEmpty() && !Existuje(taRozvrh, QStringLiteral("Ucet"), md->AsString()))
-            errors.push_back(Line("LD01",
-                                  QStringLiteral("Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte "
-                                                 "do účtového rozvrhu.")
-                                      .arg(md->AsString()),
-                                  md));
+        if (checked("UcetMD") && !md->AsString().isEmpty() &&
+            !Existuje(taRozvrh, QStringLiteral("Ucet"), md->AsString()))
+            errors.push_back(
+                Line("LD01",
+                     QStringLiteral("Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte "
+                                    "do účtového rozvrhu.")
+                         .arg(md->AsString()),
+                     md));
         TField *d = pole("UcetD");
-        if (checked("UcetD") && !d->AsString().isEmpty() && !Existuje(taRozvrh, QStringLiteral("Ucet"), d->AsString()))
-            errors.push_back(Line("LD02",
-                                  QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
-                                                 "účtového rozvrhu.")
-                                      .arg(d->AsString()),
-                                  d));
+        if (checked("UcetD") && !d->AsString().isEmpty() &&
+            !Existuje(taRozvrh, QStringLiteral("Ucet"), d->AsString()))
+            errors.push_back(
+                Line("LD02",
+                     QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                                    "účtového rozvrhu.")
+                         .arg(d->AsString()),
+                     d));
         if (checked("SmerPlatby") && !smerKod.isEmpty() && !smerPlatny)
             errors.push_back(Line("LD03", chybnySmer.arg(smerKod), smer));
     } else {
@@ -385,20 +398,22 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
         if (checked("Sloupec") && !Existuje(taSloupce, QStringLiteral("Sloupec"), sloupec->AsString()))
             errors.push_back(Line(
                 "LD04",
-                domacnost ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
-                                           "doplňte do seznamu skupin.")
-                          : QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej "
-                                           "vyberte ze seznamu.")
-                                .arg(sloupec->AsString()),
+                domacnost
+                    ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
+                                     "doplňte do seznamu skupin.")
+                    : QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej "
+                                     "vyberte ze seznamu.")
+                          .arg(sloupec->AsString()),
                 sloupec));
         if (checked("SmerPlatby") && !smerPlatny)
             errors.push_back(Line("LD03", chybnySmer.arg(smerKod), smer));
         TField *typPrijmu = pole("TypPrijmu");
         const QString typ = typPrijmu->AsString();
-        if (!domacnost && checked("TypPrijmu") && !typ.isEmpty() && !QStringView(u"PZKNO").contains(typ) ) 
-            errors.push_back(Line(
-                "LD05", QStringLiteral("Chybný typ %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(typ),
-                typPrijmu));
+        if (!domacnost && checked("TypPrijmu") && !typ.isEmpty() && !QStringView(u"PZKNO").contains(typ))
+            errors.push_back(
+                Line("LD05",
+                     QStringLiteral("Chybný typ %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(typ),
+                     typPrijmu));
         if (!field) {
             const QString typSloupce = LookupEx(taSloupce, QStringLiteral("Sloupec"), sloupec->AsString(),
                                                 QStringLiteral("Typ"), QVariant(), true, true)
@@ -406,21 +421,23 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
             const bool prijmy = typSloupce == u"P" || typSloupce == u"OP";
             const bool vydaje = typSloupce == u"V" || typSloupce == u"OV";
             if ((prijmy && smerKod != u"P") || (vydaje && smerKod != u"V"))
-                errors.push_back(Line("LD06",
-                                      QStringLiteral("Směr platby %1 neodpovídá typu sloupce peněžního deníku "
-                                                     "(příjmy nebo výdaje).")
-                                          .arg(smerKod),
-                                      smer));
+                errors.push_back(
+                    Line("LD06",
+                         QStringLiteral("Směr platby %1 neodpovídá typu sloupce peněžního deníku "
+                                        "(příjmy nebo výdaje).")
+                             .arg(smerKod),
+                         smer));
         }
     }
     TField *typDPH = pole("TypDPH");
     if (!domacnost && checked("TypDPH") && !typDPH->AsString().isEmpty() &&
         !Existuje(taSDph, QStringLiteral("TypDPH"), typDPH->AsString()))
-        errors.push_back(Line("LD07",
-                              QStringLiteral("Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do "
-                                             "seznamu typů DPH.")
-                                  .arg(typDPH->AsString()),
-                              typDPH));
+        errors.push_back(
+            Line("LD07",
+                 QStringLiteral("Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do "
+                                "seznamu typů DPH.")
+                     .arg(typDPH->AsString()),
+                 typDPH));
     int count = 0;
     if (!field)
         KontrolaVyplneni(pole("Druh"), errors, count);

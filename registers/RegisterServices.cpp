@@ -128,7 +128,8 @@ bool HlavniUcetVeSlozce(const QString &slozka, TBankovniUcet &ucet) {
         query.Open();
         if (query.IsEmpty())
             return false;
-        QString *values[] = {&ucet.BaUcet, &ucet.KodBanky, &ucet.SpecSym, &ucet.NazevUctu, &ucet.Misto, &ucet.DoklRada};
+        QString *values[] = {&ucet.BaUcet,    &ucet.KodBanky, &ucet.SpecSym,
+                             &ucet.NazevUctu, &ucet.Misto,    &ucet.DoklRada};
         for (int i = 0; i < 6; ++i)
             *values[i] = query.Fields()[i]->AsString();
         return query.RecordCount() == 1;
@@ -164,8 +165,8 @@ int PocetZaznamuSQL(const TTable *table, const QString &podminka, const QVariant
         query.Open();
         return query.Fields()[0]->AsInteger();
     } catch (const std::exception &e) {
-        qCWarning(lcSystem).noquote() << "count of" << table->TableName() << "where" << podminka << ":"
-                                      << e.what();
+        qCWarning(lcSystem).noquote()
+            << "count of" << table->TableName() << "where" << podminka << ":" << e.what();
         return -1;
     }
 }

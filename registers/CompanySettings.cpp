@@ -14,6 +14,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DocumentNumbers.h"
+#include "registers/RegisterChecks.h"
 #include "registers/RegisterServices.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
@@ -33,10 +34,6 @@
 namespace {
 
 constexpr qint32 kEntitaNastaveni = 7010;
-
-TCheckLine Line(const char *code, const QString &text, TField *field) {
-    return {QLatin1String(code) + u' ' + text, field};
-}
 
 // The posting-kind fields of the settings, checked against LDRUHY.
 constexpr const char *kPoleDruhu[] = {"DruhPS",  "DruhProPostPoplatky", "DruhFAP", "DruhFAV", "DruhZFAP",
@@ -144,14 +141,14 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
     if (checked("ImplKonSym")) {
         TField *konSym = taFirma->FieldByName(QStringLiteral("ImplKonSym"));
         if (!JenCislice(konSym->AsString()))
-            errors.push_back(Line(
+            errors.push_back(KontrolniRadek(
                 "LF01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), konSym));
         TField *od = taFirma->FieldByName(QStringLiteral("ZpracovavaneObdobiOd"));
         TField *doo = taFirma->FieldByName(QStringLiteral("ZpracovavaneObdobiDo"));
         const double konec = doo->IsNull() ? 0 : double(doo->AsDateTime());
         const double zacatek = od->IsNull() ? 0 : double(od->AsDateTime());
         if (konec > 0 && konec < zacatek)
-            errors.push_back(Line(
+            errors.push_back(KontrolniRadek(
                 "LF02",
                 QStringLiteral("Neplatný interval pro zpracovávané období - začátek je později než konec."),
                 od));
@@ -166,7 +163,7 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
         if (!taDruhy->Active())
             taDruhy->Open();
         if (!RecExists(taDruhy, QStringLiteral("Druh"), kod))
-            errors.push_back(Line(
+            errors.push_back(KontrolniRadek(
                 "LF03",
                 QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
                     .arg(kod),
@@ -176,73 +173,77 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
 
 // ---- defaults of a new unit ------------------------------------------------------------------
 
-bool TdmL::InicializujNastaveni() {
-    const quint16 confirmations = SuspendConfirmations(taFirma);
+void TdmL::ZapisNastaveni(const std::function<void()> &zapis, bool pridat) {
     TStoreEvents store(taFirma);
     store.DetachAll();
-    struct Restore {
+    struct Reattach {
         TStoreEvents &store;
-        TFTable *table;
-        quint16 confirmations;
-        ~Restore() {
-            store.AttachAll();
-            RestoreConfirmations(table, confirmations);
-        }
-    } restore{store, taFirma, confirmations};
+        ~Reattach() { store.AttachAll(); }
+    } reattach{store};
     if (!taFirma->Active())
         taFirma->Open();
     if (taFirma->IsEmpty()) {
+        if (!pridat)
+            return;
         taFirma->Append();
     } else {
         taFirma->First();
         EditNamingLockHolder(taFirma);
     }
     try {
-        const auto set = [this](const char *name, const QVariant &value) {
-            taFirma->FieldByName(QLatin1String(name))->SetAsVariant(value);
-        };
-        const QString mena = QStringLiteral("Kč");
-        set("Mena", mena);
-        set("TypMeny", mena == u"Kč"   ? QStringLiteral("K")
-                       : mena == u"Sk" ? QStringLiteral("S")
-                                       : QStringLiteral("J"));
-        set("DPHSlovensko", false);
-        set("ImplZpusobUctovani", QStringLiteral("A"));
-        set("MaxProcRozdilDPHPrizn", 0.5);
-        set("PridavatTextyDoSez", true);
-        set("DoplnovatText", true);
-        const bool podvojne = JeFirmaOtevrena() && JePodvojne();
-        set("RejstrikZapsana", podvojne && TypOrganizace() == u"P");
-        if (podvojne) {
-            set("UctNedoplatkuRozdil", 1.0);
-            const std::pair<const char *, const char *> ucty[] = {
-                {"UcetNedoplatkuVynosy", "648"},
-                {"UcetNedoplatkuNaklady", "548"},
-                {"UcetKurzRozVynosy", "663"},
-                {"UcetKurzRozNaklady", "563"},
-                {"UcetZalohyPrijate", "324"},
-                {"UcetZalohyPoskytnute", "314"},
-                {"UcetZiskuAZtrat", "710"},
-                {"UcetKonecnyRozvazny", "702"},
-                {"UcetPocatecniRozvazny", "701"},
-                {"UcetHV", "431"},
-                {"DruhFAP", "FAD"},
-                {"DruhFAV", "FAO"},
-                {"DruhZFAP", "FADZ"},
-                {"DruhZFAV", "FAOZ"},
-            };
-            for (const auto &[name, value] : ucty)
-                set(name, QString::fromLatin1(value));
-        }
-        const QString dos = GetVarnel58Dir();
-        if (!dos.isEmpty() && IsVarnelDos58(dos))
-            set("VarnelDosPrgPath", dos);
+        zapis();
         PostNoConfirm(taFirma);
     } catch (...) {
         if (taFirma->State() != dsBrowse)
             taFirma->Cancel();
         throw;
     }
+}
+
+bool TdmL::InicializujNastaveni() {
+    ZapisNastaveni(
+        [this] {
+            const auto set = [this](const char *name, const QVariant &value) {
+                taFirma->FieldByName(QLatin1String(name))->SetAsVariant(value);
+            };
+            const QString mena = QStringLiteral("Kč");
+            set("Mena", mena);
+            set("TypMeny", mena == u"Kč"   ? QStringLiteral("K")
+                           : mena == u"Sk" ? QStringLiteral("S")
+                                           : QStringLiteral("J"));
+            set("DPHSlovensko", false);
+            set("ImplZpusobUctovani", QStringLiteral("A"));
+            set("MaxProcRozdilDPHPrizn", 0.5);
+            set("PridavatTextyDoSez", true);
+            set("DoplnovatText", true);
+            const bool podvojne = JeFirmaOtevrena() && JePodvojne();
+            set("RejstrikZapsana", podvojne && TypOrganizace() == u"P");
+            if (podvojne) {
+                set("UctNedoplatkuRozdil", 1.0);
+                const std::pair<const char *, const char *> ucty[] = {
+                    {"UcetNedoplatkuVynosy", "648"},
+                    {"UcetNedoplatkuNaklady", "548"},
+                    {"UcetKurzRozVynosy", "663"},
+                    {"UcetKurzRozNaklady", "563"},
+                    {"UcetZalohyPrijate", "324"},
+                    {"UcetZalohyPoskytnute", "314"},
+                    {"UcetZiskuAZtrat", "710"},
+                    {"UcetKonecnyRozvazny", "702"},
+                    {"UcetPocatecniRozvazny", "701"},
+                    {"UcetHV", "431"},
+                    {"DruhFAP", "FAD"},
+                    {"DruhFAV", "FAO"},
+                    {"DruhZFAP", "FADZ"},
+                    {"DruhZFAV", "FAOZ"},
+                };
+                for (const auto &[name, value] : ucty)
+                    set(name, QString::fromLatin1(value));
+            }
+            const QString dos = GetVarnel58Dir();
+            if (!dos.isEmpty() && IsVarnelDos58(dos))
+                set("VarnelDosPrgPath", dos);
+        },
+        true);
     return true;
 }
 
@@ -276,26 +277,9 @@ void TdmL::VychoziHodnotaNastaveni(TField *field, QVariant &value) {
 // ---- services reading the settings -----------------------------------------------------------
 
 void TdmL::ZapisZmenuDeniku() {
-    TStoreEvents store(taFirma);
-    store.DetachAll();
-    struct Reattach {
-        TStoreEvents &store;
-        ~Reattach() { store.AttachAll(); }
-    } reattach{store};
-    if (!taFirma->Active())
-        taFirma->Open();
-    if (taFirma->IsEmpty())
-        return;
-    taFirma->First();
-    EditNamingLockHolder(taFirma);
-    try {
+    ZapisNastaveni([this] {
         taFirma->FieldByName(QStringLiteral("DatumCasZmenyDeniku"))->SetAsDateTime(TDateTime::now());
-        PostNoConfirm(taFirma);
-    } catch (...) {
-        if (taFirma->State() != dsBrowse)
-            taFirma->Cancel();
-        throw;
-    }
+    });
 }
 
 bool TdmL::DPHSlovensko() {

@@ -11,6 +11,7 @@
 #include "lib/NumberUtils.h"
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TNumericFields.h"
+#include "registers/RegisterChecks.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr qint32 kEntitaMeny = 7130;
 const QString kMeny = QStringLiteral("Měny");
-
-TCheckLine Line(const char *code, const QString &text, TField *field) {
-    return {QLatin1String(code) + u' ' + text, field};
-}
 
 // A conversion that cannot be computed (a zero coefficient, an overflow, the register in edit).
 struct ChybaPrepoctu {};
@@ -108,19 +105,19 @@ void TdmL::ProvedKontrolyMeny(TField *field) {
     const bool emu = taMeny->FieldByName(QStringLiteral("EMU"))->AsBoolean();
     if (emu && koef->AsFloat() == 0)
         modules.Errors.push_back(
-            Line("LM01",
-                 QStringLiteral("U měny %1 státu EMU (evropské měnové unie) chybí přepočítací "
-                                "koeficient. Doplňte přepočítací koeficient u měny státu EMU.")
-                     .arg(mena->AsString()),
-                 koef));
+            KontrolniRadek("LM01",
+                           QStringLiteral("U měny %1 státu EMU (evropské měnové unie) chybí přepočítací "
+                                          "koeficient. Doplňte přepočítací koeficient u měny státu EMU.")
+                               .arg(mena->AsString()),
+                           koef));
     if (!emu && koef->AsFloat() != 0)
         modules.Errors.push_back(
-            Line("LM02",
-                 QStringLiteral("Zadaný koeficient u měny %1 státu který není v EMU (evropské "
-                                "měnové unii). U měny státu EMU nezadávejte přepočítací "
-                                "koeficient.")
-                     .arg(mena->AsString()),
-                 koef));
+            KontrolniRadek("LM02",
+                           QStringLiteral("Zadaný koeficient u měny %1 státu který není v EMU (evropské "
+                                          "měnové unii). U měny státu EMU nezadávejte přepočítací "
+                                          "koeficient.")
+                               .arg(mena->AsString()),
+                           koef));
     int count = 0;
     KontrolaVyplneni(mena, modules.Errors, count);
 }

@@ -389,17 +389,9 @@ bool TdmL::InfoZamceniObdobiDPH(QString &note) {
 }
 
 void TdmL::OdemkniObdobiDPH() {
-    // The write below goes past the table's events, so the user's right is checked here.
+    // The write goes past the table's events, so the user's right is checked here.
     KontrolaPravaNastaveni();
-    TStoreEvents store(taFirma);
-    store.DetachAll();
-    struct Reattach {
-        TStoreEvents &store;
-        ~Reattach() { store.AttachAll(); }
-    } reattach{store};
-    taFirma->First();
-    taFirma->Edit();
-    try {
+    ZapisNastaveni([this] {
         taFirma->FieldByName(QStringLiteral("ObdobiDPHLocked"))->SetAsBoolean(false);
         taFirma->FieldByName(QStringLiteral("ObdobiDPHOd"))
             ->SetAsVariant(taFirma->FieldByName(QStringLiteral("ObdobiDPHOdOld"))->AsVariant());
@@ -410,12 +402,7 @@ void TdmL::OdemkniObdobiDPH() {
             ->SetAsString(
                 (user + u' ' + QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss")))
                     .left(100));
-        taFirma->Post();
-    } catch (...) {
-        if (taFirma->State() != dsBrowse)
-            taFirma->Cancel();
-        throw;
-    }
+    });
 }
 
 void TdmL::OverKlicTextuFaktur() {

@@ -219,6 +219,9 @@ private:
     void FirmaValidate(TField *field);
     void FirmaBeforePost();
     void KontrolaPravaNastaveni();
+    // Edits the settings row (naming another station's lock) or, with pridat, appends it when
+    // the table is empty; runs zapis and posts, with every event of the table detached.
+    void ZapisNastaveni(const std::function<void()> &zapis, bool pridat = false);
     QString TitulekNastaveni() const;
     QString HlavniUcetPole(const char *fieldName);
     void InstallDruhyRules();

@@ -17,6 +17,7 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/sql/TQuery.h"
 #include "registers/AccountNumbers.h"
+#include "registers/RegisterChecks.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
@@ -30,16 +31,6 @@
 namespace {
 
 constexpr qint32 kEntitaDruhy = 1100;
-
-TCheckLine Line(const char *code, const QString &text, TField *field) {
-    return {QLatin1String(code) + u' ' + text, field};
-}
-
-bool Existuje(TTable *table, const QString &field, const QString &value) {
-    if (!table->Active())
-        table->Open();
-    return RecExists(table, field, value);
-}
 
 // Ends an own transaction of the database: commit, or a rollback that never raises.
 void Ukonci(TDatabase *db, bool commit) {
@@ -375,28 +366,28 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
     if (podvojne) {
         TField *md = pole("UcetMD");
         if (checked("UcetMD") && !md->AsString().isEmpty() &&
-            !Existuje(taRozvrh, QStringLiteral("Ucet"), md->AsString()))
-            errors.push_back(
-                Line("LD01",
-                     QStringLiteral("Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte "
-                                    "do účtového rozvrhu.")
-                         .arg(md->AsString()),
-                     md));
+            !ExistujeZaznam(taRozvrh, QStringLiteral("Ucet"), md->AsString()))
+            errors.push_back(KontrolniRadek(
+                "LD01",
+                QStringLiteral("Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte "
+                               "do účtového rozvrhu.")
+                    .arg(md->AsString()),
+                md));
         TField *d = pole("UcetD");
         if (checked("UcetD") && !d->AsString().isEmpty() &&
-            !Existuje(taRozvrh, QStringLiteral("Ucet"), d->AsString()))
-            errors.push_back(
-                Line("LD02",
-                     QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
-                                    "účtového rozvrhu.")
-                         .arg(d->AsString()),
-                     d));
+            !ExistujeZaznam(taRozvrh, QStringLiteral("Ucet"), d->AsString()))
+            errors.push_back(KontrolniRadek(
+                "LD02",
+                QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                               "účtového rozvrhu.")
+                    .arg(d->AsString()),
+                d));
         if (checked("SmerPlatby") && !smerKod.isEmpty() && !smerPlatny)
-            errors.push_back(Line("LD03", chybnySmer.arg(smerKod), smer));
+            errors.push_back(KontrolniRadek("LD03", chybnySmer.arg(smerKod), smer));
     } else {
         TField *sloupec = pole("Sloupec");
-        if (checked("Sloupec") && !Existuje(taSloupce, QStringLiteral("Sloupec"), sloupec->AsString()))
-            errors.push_back(Line(
+        if (checked("Sloupec") && !ExistujeZaznam(taSloupce, QStringLiteral("Sloupec"), sloupec->AsString()))
+            errors.push_back(KontrolniRadek(
                 "LD04",
                 domacnost
                     ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
@@ -406,14 +397,14 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
                           .arg(sloupec->AsString()),
                 sloupec));
         if (checked("SmerPlatby") && !smerPlatny)
-            errors.push_back(Line("LD03", chybnySmer.arg(smerKod), smer));
+            errors.push_back(KontrolniRadek("LD03", chybnySmer.arg(smerKod), smer));
         TField *typPrijmu = pole("TypPrijmu");
         const QString typ = typPrijmu->AsString();
         if (!domacnost && checked("TypPrijmu") && !typ.isEmpty() && !QStringView(u"PZKNO").contains(typ))
-            errors.push_back(
-                Line("LD05",
-                     QStringLiteral("Chybný typ %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(typ),
-                     typPrijmu));
+            errors.push_back(KontrolniRadek(
+                "LD05",
+                QStringLiteral("Chybný typ %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(typ),
+                typPrijmu));
         if (!field) {
             const QString typSloupce = LookupEx(taSloupce, QStringLiteral("Sloupec"), sloupec->AsString(),
                                                 QStringLiteral("Typ"), QVariant(), true, true)
@@ -422,22 +413,22 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
             const bool vydaje = typSloupce == u"V" || typSloupce == u"OV";
             if ((prijmy && smerKod != u"P") || (vydaje && smerKod != u"V"))
                 errors.push_back(
-                    Line("LD06",
-                         QStringLiteral("Směr platby %1 neodpovídá typu sloupce peněžního deníku "
-                                        "(příjmy nebo výdaje).")
-                             .arg(smerKod),
-                         smer));
+                    KontrolniRadek("LD06",
+                                   QStringLiteral("Směr platby %1 neodpovídá typu sloupce peněžního deníku "
+                                                  "(příjmy nebo výdaje).")
+                                       .arg(smerKod),
+                                   smer));
         }
     }
     TField *typDPH = pole("TypDPH");
     if (!domacnost && checked("TypDPH") && !typDPH->AsString().isEmpty() &&
-        !Existuje(taSDph, QStringLiteral("TypDPH"), typDPH->AsString()))
-        errors.push_back(
-            Line("LD07",
-                 QStringLiteral("Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do "
-                                "seznamu typů DPH.")
-                     .arg(typDPH->AsString()),
-                 typDPH));
+        !ExistujeZaznam(taSDph, QStringLiteral("TypDPH"), typDPH->AsString()))
+        errors.push_back(KontrolniRadek(
+            "LD07",
+            QStringLiteral("Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do "
+                           "seznamu typů DPH.")
+                .arg(typDPH->AsString()),
+            typDPH));
     int count = 0;
     if (!field)
         KontrolaVyplneni(pole("Druh"), errors, count);
@@ -445,6 +436,6 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
         KontrolaVyplneni(pole("TypPrijmu"), errors, count);
     TField *nazev = pole("Nazev");
     if (!field && nazev->AsString().isEmpty())
-        modules.Tips.push_back(Line(
+        modules.Tips.push_back(KontrolniRadek(
             "LD31", QStringLiteral("Název je prázdný (pro identifikaci je vhodné název vyplnit)"), nazev));
 }

@@ -21,6 +21,14 @@ protected:
         Druh("Rozpocet")->SetAsVariant(rozpocet);
         l->taDruhy->Post();
     }
+    // A household unit with the expense groups A and B.
+    void Domacnost() {
+        typ = QStringLiteral("H");
+        l->FirmaChanged();
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ"},
+             {{"A", "Jídlo", "V"}, {"B", "Byt", "V"}});
+        l->taSloupce->Refresh();
+    }
     // The stored budget of a group, read beside the module.
     QVariant Rozpocet(const char *sloupec) {
         TTable t;
@@ -56,11 +64,7 @@ TEST_F(PostingKindsTest, TheSeriesAccountTakesTheSideOfTheDirection) {
 }
 
 TEST_F(PostingKindsTest, AHouseholdGroupsBudgetFollowsItsKinds) {
-    typ = QStringLiteral("H");
-    l->FirmaChanged();
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ"},
-         {{"A", "Jídlo", "V"}, {"B", "Byt", "V"}});
-    l->taSloupce->Refresh();
+    Domacnost();
     NovyDruh("J1", "A", 500.0);
     NovyDruh("J2", "A", 300.1);
     EXPECT_EQ(Rozpocet("A").toDouble(), 800.1);
@@ -81,11 +85,7 @@ TEST_F(PostingKindsTest, AHouseholdGroupsBudgetFollowsItsKinds) {
 }
 
 TEST_F(PostingKindsTest, AGroupLockedByAnotherStationKeepsTheKindUnsaved) {
-    typ = QStringLiteral("H");
-    l->FirmaChanged();
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ"},
-         {{"A", "Jídlo", "V"}, {"B", "Byt", "V"}});
-    l->taSloupce->Refresh();
+    Domacnost();
     NovyDruh("J1", "A", 500.0);
 
     OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),

@@ -109,15 +109,8 @@ void TdmL::PrepareFirmaRules() {
 }
 
 void TdmL::FirmaValidate(TField *field) {
-    const TDataSetState state = taFirma->State();
-    if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
-        return;
-    ProvedKontrolyNastaveni(field);
-    const TCheckList &errors = SystemApp().DataModules().Errors;
-    if (errors.empty())
-        return;
-    ShowNesrovnalostiList(TitulekNastaveni(), errors);
-    throw EAbort();
+    OverZadanePole(
+        field, [this](TField *f) { ProvedKontrolyNastaveni(f); }, TitulekNastaveni());
 }
 
 void TdmL::FirmaBeforePost() {
@@ -130,10 +123,7 @@ void TdmL::FirmaBeforePost() {
 }
 
 void TdmL::ProvedKontrolyNastaveni(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     const auto checked = [field](const char *name) {
         return !field || field->FieldName() == QLatin1String(name);
     };

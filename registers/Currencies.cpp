@@ -94,10 +94,7 @@ void TdmL::MenyBeforePost() {
 }
 
 void TdmL::ProvedKontrolyMeny(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     if (field)
         return;
     TField *mena = taMeny->FieldByName(QStringLiteral("Mena"));

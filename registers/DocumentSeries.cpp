@@ -153,15 +153,8 @@ void TdmL::DoklRadyKeyChange(TField *field) {
 }
 
 void TdmL::DoklRadyValidate(TField *field) {
-    const TDataSetState state = taDoklRady->State();
-    if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
-        return;
-    ProvedKontrolyRady(field);
-    const TCheckList &errors = SystemApp().DataModules().Errors;
-    if (errors.empty())
-        return;
-    ShowNesrovnalostiList(kDokladoveRady, errors);
-    throw EAbort();
+    OverZadanePole(
+        field, [this](TField *f) { ProvedKontrolyRady(f); }, kDokladoveRady);
 }
 
 void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
@@ -204,10 +197,7 @@ void TdmL::KontrolaVyplneni(TField *field, TCheckList &errors, int &count) {
 }
 
 void TdmL::ProvedKontrolyRady(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     const WaitCursor wait;
     const auto checked = [field](const char *name) {
         return !field || field->FieldName() == QLatin1String(name);

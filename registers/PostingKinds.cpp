@@ -177,15 +177,8 @@ void TdmL::DruhyCalcFields(TDataSet *dataSet) {
 }
 
 void TdmL::DruhyValidate(TField *field) {
-    const TDataSetState state = taDruhy->State();
-    if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
-        return;
-    ProvedKontrolyDruhu(field);
-    const TCheckList &errors = SystemApp().DataModules().Errors;
-    if (errors.empty())
-        return;
-    ShowNesrovnalostiList(m_texty.DruhyUctovani, errors);
-    throw EAbort();
+    OverZadanePole(
+        field, [this](TField *f) { ProvedKontrolyDruhu(f); }, m_texty.DruhyUctovani);
 }
 
 void TdmL::DruhyBeforePost() {
@@ -344,10 +337,7 @@ bool TdmL::DruhPouzit(const QString &) {
 // ---- record checks ---------------------------------------------------------------------------
 
 void TdmL::ProvedKontrolyDruhu(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     if (!JeFirmaOtevrena())
         return;
     const auto checked = [field](const char *name) {

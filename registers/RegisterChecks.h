@@ -5,6 +5,9 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
+class TDataModules;
 class TField;
 class TTable;
 
@@ -13,3 +16,8 @@ TCheckLine KontrolniRadek(const char *code, const QString &text, TField *field);
 // Whether the table has a row whose field equals the value; the table is opened when needed,
 // its position does not move.
 bool ExistujeZaznam(TTable *table, const QString &field, const QString &value);
+// The shared lists of the checks (errors, warnings, notes), emptied for a new run.
+TDataModules &ZacniKontroly();
+// The check of a field as it is entered: in edit or insert state and with a value, the field's
+// checks run; their errors are shown under the subject and refuse the value (silent abort).
+void OverZadanePole(TField *field, const std::function<void(TField *)> &kontroly, const QString &subject);

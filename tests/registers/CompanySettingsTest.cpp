@@ -6,6 +6,7 @@
 
 #include "lib/StoreEvents.h"
 #include "platform/db/TSession.h"
+#include "system/Firmy.h"
 #include "system/Users.h"
 #include "tests/support/OtherStationEdit.h"
 
@@ -168,4 +169,26 @@ TEST_F(CompanySettingsTest, ARecordLockedByAnotherStationIsNotEdited) {
     Session().SetLockWaitMilliseconds(savedWait);
     EXPECT_EQ(holder.Release(), 0);
     EXPECT_EQ(l->taFirma->State(), dsBrowse);
+}
+
+TEST_F(CompanySettingsTest, TheTaxOfficeIsProposedFromTheUnitsMunicipality) {
+    SetFirma("TskpOsszVS", QStringLiteral("123"));
+    QVariant navrh;
+    l->VychoziHodnotaNastaveni(Pole("TskpOsszVS"), navrh);
+    EXPECT_EQ(navrh.toString(), QStringLiteral("123")) << "other fields keep their value";
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.Oznaceni = firma.Nazev = QStringLiteral("Test");
+    firma.Adresar = QStringLiteral("test");
+    firma.PSC = QStringLiteral("60200");
+    firma.Stanice << Param().IdStanice();
+    const qint32 id = firma.Save();
+    ASSERT_GT(id, 0);
+    SystemApp().Forms.CurrentFirmaID = [id] { return id; };
+    const QString gl = u'/' + QDir(unit).relativeFilePath(Param().GetGDataLDir());
+    Rows(gl, QStringLiteral("GOBCE.DB"), {"PSC", "Obec", "HlavniPosta", "CisloFU"},
+         {{"60200", "Brno", "True", "290"}, {"60200", "Brno-sever", "False", "291"}});
+    Rows(gl, QStringLiteral("GFINURAD.DB"), {"CisloFU", "Nazev"},
+         {{"290", "FÚ Brno I"}, {"291", "FÚ Brno II"}});
+    l->VychoziHodnotaNastaveni(Pole("TskpFU"), navrh);
+    EXPECT_EQ(navrh.toString(), QStringLiteral("FÚ Brno I"));
 }

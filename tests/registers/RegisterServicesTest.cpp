@@ -6,6 +6,7 @@
 #include "DmLFixture.h"
 
 #include "forms/FormsHost.h"
+#include "lib/DBControls.h"
 #include "lib/SqlTexts.h"
 #include "platform/core/Exceptions.h"
 #include "registers/AccountNumbers.h"
@@ -210,4 +211,22 @@ TEST_F(RegisterServicesTest, InvoiceKindsRateCaptionAndHealthInsurance) {
     EXPECT_EQ(kod, QStringLiteral("212"));
     EXPECT_EQ(nazev, QStringLiteral("Stavební zdravotní pojišťovna, Praha"));
     FormsHost().ShowMsgListChoice = nullptr;
+}
+
+TEST(RegisterServices, EditabilityOfEditsAndFocus) {
+    ASSERT_TRUE(widgetApp());
+    QWidget window;
+    auto *edit = new TFDBEdit(&window);
+    auto *hidden = new TFDBEdit(&window);
+    window.show();
+    hidden->hide();
+    NastavEditovatelnost(edit, false);
+    EXPECT_TRUE(edit->IsReadOnly());
+    EXPECT_FALSE(edit->focusPolicy() & Qt::TabFocus);
+    NastavEditovatelnostPole(edit, false);
+    EXPECT_FALSE(edit->IsReadOnly());
+    EXPECT_TRUE(edit->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(ZaostriPrvek(hidden));
+    EXPECT_FALSE(ZaostriPrvek(nullptr));
+    EXPECT_TRUE(ZaostriPrvek(edit));
 }

@@ -3,7 +3,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/FormsHost.h"
 #include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -11,7 +10,6 @@
 #include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
 #include "platform/core/Cp1250.h"
-#include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DocumentNumbers.h"
 #include "registers/RegisterChecks.h"
@@ -150,9 +148,7 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
         const QString kod = druh->AsString();
         if (kod.isEmpty())
             continue;
-        if (!taDruhy->Active())
-            taDruhy->Open();
-        if (!RecExists(taDruhy, QStringLiteral("Druh"), kod))
+        if (!ExistujeZaznam(taDruhy, QStringLiteral("Druh"), kod))
             errors.push_back(KontrolniRadek(
                 "LF03",
                 QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
@@ -196,11 +192,8 @@ bool TdmL::InicializujNastaveni() {
             const auto set = [this](const char *name, const QVariant &value) {
                 taFirma->FieldByName(QLatin1String(name))->SetAsVariant(value);
             };
-            const QString mena = QStringLiteral("Kč");
-            set("Mena", mena);
-            set("TypMeny", mena == u"Kč"   ? QStringLiteral("K")
-                           : mena == u"Sk" ? QStringLiteral("S")
-                                           : QStringLiteral("J"));
+            set("Mena", QStringLiteral("Kč"));
+            set("TypMeny", QStringLiteral("K")); // the kind of the koruna
             set("DPHSlovensko", false);
             set("ImplZpusobUctovani", QStringLiteral("A"));
             set("MaxProcRozdilDPHPrizn", 0.5);

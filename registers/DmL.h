@@ -19,6 +19,13 @@
 //
 // The raise of a series' next number compares document numbers by value when both are digit
 // strings (DocumentNumbers.h), so "99" saved under a next number of "200" leaves "200".
+//
+// The budget of a household's group is the sum of its kinds' budgets: a kind's save rewrites
+// the groups it leaves and joins, a delete the group it leaves, in one transaction with the
+// kind's own write (PostingKinds.cpp), so a group locked elsewhere leaves nothing half saved.
+//
+// The settings row refuses an edit without the right to change the unit settings; the
+// program's own writes (InicializujNastaveni, ZapisZmenuDeniku) go past the table's events.
 
 #include "system/CheckList.h"
 #include "system/DmAbs.h"

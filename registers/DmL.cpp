@@ -147,6 +147,9 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     taDoklRady->BeforeOpen = [this](TDataSet *) { PrepareDoklRadyFields(); };
     taFirma->BeforeOpen = [this](TDataSet *) { PrepareFirmaFields(); };
     InstallDoklRadyRules();
+    InstallFirmaRules();
+    InstallDruhyRules();
+    InstallMenyRules();
 
     m_hubs = std::make_unique<TNotifyHubs>();
     for (TDataSource *source :
@@ -169,6 +172,7 @@ void TdmL::PrepareFirmaFields() {
     for (TField *field : taFirma->Fields())
         if (field->DataType() == ftDate)
             field->OnSetText = [](TField *sender, const QString &text) { DatumSetText(sender, text); };
+    PrepareFirmaRules();
 }
 
 // ---- the open unit ---------------------------------------------------------------------------
@@ -385,15 +389,9 @@ bool TdmL::InfoZamceniObdobiDPH(QString &note) {
 }
 
 void TdmL::OdemkniObdobiDPH() {
-    TStoreEvents store(taFirma);
-    store.DetachAll();
-    struct Reattach {
-        TStoreEvents &store;
-        ~Reattach() { store.AttachAll(); }
-    } reattach{store};
-    taFirma->First();
-    taFirma->Edit();
-    try {
+    // The write goes past the table's events, so the user's right is checked here.
+    KontrolaPravaNastaveni();
+    ZapisNastaveni([this] {
         taFirma->FieldByName(QStringLiteral("ObdobiDPHLocked"))->SetAsBoolean(false);
         taFirma->FieldByName(QStringLiteral("ObdobiDPHOd"))
             ->SetAsVariant(taFirma->FieldByName(QStringLiteral("ObdobiDPHOdOld"))->AsVariant());
@@ -404,12 +402,7 @@ void TdmL::OdemkniObdobiDPH() {
             ->SetAsString(
                 (user + u' ' + QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss")))
                     .left(100));
-        taFirma->Post();
-    } catch (...) {
-        if (taFirma->State() != dsBrowse)
-            taFirma->Cancel();
-        throw;
-    }
+    });
 }
 
 void TdmL::OverKlicTextuFaktur() {

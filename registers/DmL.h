@@ -19,16 +19,26 @@
 //
 // The raise of a series' next number compares document numbers by value when both are digit
 // strings (DocumentNumbers.h), so "99" saved under a next number of "200" leaves "200".
+//
+// The budget of a household's group is the sum of its kinds' budgets: a kind's save rewrites
+// the groups it leaves and joins, a delete the group it leaves, in one transaction with the
+// kind's own write (PostingKinds.cpp), so a group locked elsewhere leaves nothing half saved.
+//
+// The settings row refuses an edit without the right to change the unit settings; the
+// program's own writes (InicializujNastaveni, ZapisZmenuDeniku) go past the table's events.
 
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
+#include "system/FirmaServices.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 
 #include <array>
 #include <functional>
 #include <memory>
 
+class ERecordLockedBy;
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
@@ -136,6 +146,61 @@ public:
     // A required field: the missing-value error with the field's label; count raised.
     static void KontrolaVyplneni(TField *field, TCheckList &errors, int &count);
 
+    // ---- settings record LFIRMA (CompanySettings.cpp) ----
+    // Writes the defaults of a new unit into the one settings row (appended when the table is
+    // empty), with the table's events detached; always true.
+    bool InicializujNastaveni();
+    // The proposal of the settings window: TskpFU is the name of the tax office of the unit's
+    // municipality; any other field keeps its value.
+    void VychoziHodnotaNastaveni(TField *field, QVariant &value);
+    // The record checks of the settings row into the shared error list; with a field only that
+    // field's checks.
+    void ProvedKontrolyNastaveni(TField *field);
+    // Stamps DatumCasZmenyDeniku with the current date and time (events detached).
+    void ZapisZmenuDeniku();
+    // Settings the VAT rounding reads; false without the settings row.
+    bool DPHSlovensko();
+    bool ZaokDPHNahoru();
+    // The posting kind preset in the settings for an invoice of agenda PF or VF and its
+    // document type; another agenda gives the default kind.
+    QString DruhFakturyZNastaveni(const QString &agenda, const QString &typDokladu, const QString &vychozi);
+    // The locale whose currency symbol the home-currency kind J takes (the system's by default).
+    void SetMistniNastaveni(const QLocale &locale);
+    // The main bank account of the unit (the LFIRMAUC row marked Hlavni); empty when none.
+    QString HlavniBaUcetFirmy();
+    QString HlavniKodBankyFirmy();
+    QString HlavniSpecSymFirmy();
+    QString HlavniUcetFirmy();
+    bool HlavniUcetFirmyVse(TBankovniUcet &ucet);
+
+    // ---- posting kinds LDRUHY (PostingKinds.cpp) ----
+    struct TUctyDruhu {
+        QString UcetMD;
+        QString UcetD;
+    };
+    // The accounts of a kind in a series: exactly one row of the kind gives true and its
+    // accounts, the series' account replacing the debit account of an income kind (P) and the
+    // credit account of an expense kind (V); otherwise false and both empty. Never raises.
+    bool UctyDruhu(const QString &rada, const QString &druh, TUctyDruhu &ucty);
+    // The column's budget := the sum of its kinds' budgets (a null budget counts 0).
+    void PrepocetRozpoctuSloupce(const QString &sloupec);
+    void VychoziHodnotaDruhu(TField *field, QVariant &value);
+    // Whether documents or the settings use the kind (the message shown when so). The documents
+    // are module C's: until it answers, no kind counts as used.
+    bool DruhPouzit(const QString &druh);
+    void ProvedKontrolyDruhu(TField *field);
+
+    // ---- currencies LMENY (Currencies.cpp) ----
+    // The amount in the home currency: true with the result rounded to hundredths, or false
+    // with the message and 0. An empty code, or foreign currencies switched off, give the amount
+    // and true. Never raises.
+    bool PrepocetMeny(const QString &mena, int mnozstvi, QString &zprava, double &vysledek, double castka,
+                      double kurz);
+    void VychoziHodnotaMeny(TField *field, QVariant &value);
+    void ProvedKontrolyMeny(TField *field);
+    // "Kurz Eura" for an EMU currency when the unit converts through the euro, else "Kurz".
+    QString NazevKurzuMeny(const QString &mena);
+
     // ---- the open unit ----
     static bool JeFirmaOtevrena();
     static QString TypOrganizace();
@@ -151,17 +216,48 @@ private:
     void DoklRadyKeyChange(TField *field);
     void DoklRadyValidate(TField *field);
     void GuardRozvrhAMeny();
-    void ShowNesrovnalostiRady(const QString &subject);
     TField *FirmaPole(const char *fieldName);
     QVariant FirmaValue(const char *fieldName);
     // A date of LFIRMA in days; 0 when empty.
     double FirmaDatum(const char *fieldName);
+
+    void InstallFirmaRules();
+    void PrepareFirmaRules();
+    void FirmaValidate(TField *field);
+    void FirmaBeforePost();
+    void KontrolaPravaNastaveni();
+    // Edits the settings row (naming another station's lock) or, with pridat, appends it when
+    // the table is empty; runs zapis and posts, with every event of the table detached.
+    void ZapisNastaveni(const std::function<void()> &zapis, bool pridat = false);
+    QString TitulekNastaveni() const;
+    QString HlavniUcetPole(const char *fieldName);
+    void InstallDruhyRules();
+    void PrepareDruhyFields();
+    void DruhyCalcFields(TDataSet *dataSet);
+    void DruhyValidate(TField *field);
+    void DruhyBeforePost();
+    double SumaRozpoctu(const QString &sloupec, const QString &bezDruhu);
+    void ZapisRozpocetSloupce(const QString &sloupec, double rozpocet);
+    // The group locked by another station: its message naming the holder, then a silent abort.
+    [[noreturn]] void ChybaRozpoctu(const ERecordLockedBy &e);
+    void InstallMenyRules();
+    void PrepareMenyFields();
+    void MenyBeforePost();
+    // The discrepancy list of a register's window, else of the settings window, else alone;
+    // an error aborts.
+    void ShowNesrovnalostiOkna(const QString &formClass, const QString &subject);
 
     TTextyVarianty m_texty;
     std::unique_ptr<TNotifyHubs> m_hubs;
     int m_prepocetVykazu = 0;
     // Key values of the series being edited, taken in its BeforeEdit.
     QString m_oldRada, m_oldAgenda, m_oldTypDokladu;
+    // The key and column of the kind being edited, the code of the currency being edited.
+    QString m_oldDruh, m_oldSloupec, m_oldMena;
+    // The budget write of a kind's save or delete runs in this transaction of dbS.
+    bool m_druhyTransakce = false;
+    bool m_druhyUklada = false;
+    QLocale m_locale = QLocale::system();
 };
 
 // dmL of the application object; null while none is installed.

@@ -16,6 +16,7 @@
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DocumentNumbers.h"
 #include "registers/DocumentTypes.h"
+#include "registers/RegisterChecks.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/GenUtils.h"
@@ -45,19 +46,6 @@ QString NazevTypuDokladu(const QString &typ) {
         if (typ == QStringView(entry.kod))
             return QString::fromUtf16(entry.nazev);
     return {};
-}
-
-// A check line: its code, a blank and the text.
-TCheckLine Line(const char *code, const QString &text, TField *field) {
-    return {QLatin1String(code) + u' ' + text, field};
-}
-
-// Whether the open table has a row whose field equals the value; the table is opened when
-// needed, its position does not move.
-bool Existuje(TTable *table, const QString &field, const QString &value) {
-    if (!table->Active())
-        table->Open();
-    return RecExists(table, field, value);
 }
 
 } // namespace
@@ -165,23 +153,16 @@ void TdmL::DoklRadyKeyChange(TField *field) {
 }
 
 void TdmL::DoklRadyValidate(TField *field) {
-    const TDataSetState state = taDoklRady->State();
-    if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
-        return;
-    ProvedKontrolyRady(field);
-    const TCheckList &errors = SystemApp().DataModules().Errors;
-    if (errors.empty())
-        return;
-    ShowNesrovnalostiList(kDokladoveRady, errors);
-    throw EAbort();
+    OverZadanePole(
+        field, [this](TField *f) { ProvedKontrolyRady(f); }, kDokladoveRady);
 }
 
-void TdmL::ShowNesrovnalostiRady(const QString &subject) {
+void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
     TDataModules &modules = SystemApp().DataModules();
-    // The series window, else the settings window; with neither open the list stands alone, so
-    // a refused save is never silent.
+    // The register's window, else the settings window; with neither open the list stands
+    // alone, so a refused save is never silent.
     TFormsHost &host = FormsHost();
-    QWidget *form = host.FindAgendaForm(QStringLiteral("TfmLDoklRady"), false);
+    QWidget *form = host.FindAgendaForm(formClass, false);
     if (!form)
         form = host.FindAgendaForm(QStringLiteral("TfmFirmaNastaveni"), false);
     if (ShowNesrovnalostiForm(form, subject, modules.Errors, modules.Warnings))
@@ -192,7 +173,7 @@ void TdmL::DoklRadyBeforePost() {
     GuardRozvrhAMeny();
     ProvedKontrolyRady(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiRady(kDokladoveRady);
+        ShowNesrovnalostiOkna(QStringLiteral("TfmLDoklRady"), kDokladoveRady);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
 }
@@ -207,19 +188,16 @@ void TdmL::KontrolaVyplneni(TField *field, TCheckList &errors, int &count) {
         return;
     TdmG *g = GlobalDataModule();
     const QString label = g ? g->PopisPole(field) : field->DisplayLabel();
-    errors.push_back(
-        Line("LK01",
-             QStringLiteral("Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")
-                 .arg(label),
-             field));
+    errors.push_back(KontrolniRadek(
+        "LK01",
+        QStringLiteral("Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")
+            .arg(label),
+        field));
     ++count;
 }
 
 void TdmL::ProvedKontrolyRady(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     const WaitCursor wait;
     const auto checked = [field](const char *name) {
         return !field || field->FieldName() == QLatin1String(name);
@@ -240,77 +218,77 @@ void TdmL::ProvedKontrolyRady(TField *field) {
         }
         const QString agendaKod = agenda->AsString();
         if (checked("Agenda") && !agendaKod.isEmpty() &&
-            !Existuje(taAgendy, QStringLiteral("Agenda"), agendaKod))
-            errors.push_back(
-                Line("LR02",
-                     QStringLiteral("Chybný typ agendy %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                         .arg(agendaKod),
-                     agenda));
+            !ExistujeZaznam(taAgendy, QStringLiteral("Agenda"), agendaKod))
+            errors.push_back(KontrolniRadek(
+                "LR02",
+                QStringLiteral("Chybný typ agendy %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                    .arg(agendaKod),
+                agenda));
         if (checked("PristiCislo") && !JenCislice(pristi->AsString()))
-            errors.push_back(Line(
+            errors.push_back(KontrolniRadek(
                 "LR03", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), pristi));
         if (checked("TypDokladu")) {
             const QString typDokladu = typ->AsString();
             if (AgendaSTypemDokladu(agendaKod)) {
                 if (typDokladu.isEmpty() || !kTypyDokladu.contains(typDokladu[0]))
-                    errors.push_back(
-                        Line("LR04",
-                             QStringLiteral(
-                                 "Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                                 .arg(typDokladu),
-                             typ));
+                    errors.push_back(KontrolniRadek(
+                        "LR04",
+                        QStringLiteral(
+                            "Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                            .arg(typDokladu),
+                        typ));
             } else if (!typDokladu.isEmpty()) {
-                errors.push_back(
-                    Line("LR05",
-                         QStringLiteral("Chybný typ dokladu %1 (u agendy \"%2\" nevyplňujte typ dokladu).")
-                             .arg(typDokladu,
-                                  taDoklRady->FieldByName(QStringLiteral("CaNazevAgendy"))->AsString()),
-                         typ));
+                errors.push_back(KontrolniRadek(
+                    "LR05",
+                    QStringLiteral("Chybný typ dokladu %1 (u agendy \"%2\" nevyplňujte typ dokladu).")
+                        .arg(typDokladu,
+                             taDoklRady->FieldByName(QStringLiteral("CaNazevAgendy"))->AsString()),
+                    typ));
             }
         }
         if (checked("Ucet") && JePodvojne() && !ucet->AsString().isEmpty() &&
-            !Existuje(taRozvrh, QStringLiteral("Ucet"), ucet->AsString()))
-            errors.push_back(
-                Line("LR06",
-                     QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
-                                    "účtového rozvrhu.")
-                         .arg(ucet->AsString()),
-                     ucet));
+            !ExistujeZaznam(taRozvrh, QStringLiteral("Ucet"), ucet->AsString()))
+            errors.push_back(KontrolniRadek(
+                "LR06",
+                QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                               "účtového rozvrhu.")
+                    .arg(ucet->AsString()),
+                ucet));
         const QString menaKod = mena->AsString();
         if (checked("Mena") && !menaKod.isEmpty()) {
-            if (!Existuje(taMeny, QStringLiteral("Mena"), menaKod))
-                errors.push_back(Line(
+            if (!ExistujeZaznam(taMeny, QStringLiteral("Mena"), menaKod))
+                errors.push_back(KontrolniRadek(
                     "LR07",
                     QStringLiteral("Měna %1 není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn.")
                         .arg(menaKod),
                     mena));
             if (!FirmaValue("PouzitCiziMeny").toBool() && menaKod != FirmaValue("Mena").toString())
-                errors.push_back(
-                    Line("LR08",
-                         QStringLiteral("Použitá cizí měna při nastavení, kdy se cizí měny nepoužívají. "
-                                        "Zadejte tuzemskou měnu nebo opravte nastavení firmy."),
-                         mena));
+                errors.push_back(KontrolniRadek(
+                    "LR08",
+                    QStringLiteral("Použitá cizí měna při nastavení, kdy se cizí měny nepoužívají. "
+                                   "Zadejte tuzemskou měnu nebo opravte nastavení firmy."),
+                    mena));
         }
     }
 
     if (checked("PristiCislo") && pristi->AsString().size() <= 3)
         modules.Warnings.push_back(
-            Line("LR21",
-                 QStringLiteral("Krátké číslo dokladu %1. Pro srávné třídění používejte "
-                                "alespoň 4 místná čísla s levostrannými nulami nebo 6 místná "
-                                "s předčíslím roku.")
-                     .arg(pristi->AsString()),
-                 pristi));
+            KontrolniRadek("LR21",
+                           QStringLiteral("Krátké číslo dokladu %1. Pro srávné třídění používejte "
+                                          "alespoň 4 místná čísla s levostrannými nulami nebo 6 místná "
+                                          "s předčíslím roku.")
+                               .arg(pristi->AsString()),
+                           pristi));
     if (checked("Mena") && mena->AsString().isEmpty())
         modules.Warnings.push_back(
-            Line("LR22",
-                 QStringLiteral("Nezadaná hodnota údaje Měna. Dokladová řada by měla mít "
-                                "přiřazenou měnu. Pokud není měna pro dokladovou řadu "
-                                "specifická, zadejte vlastní měnu."),
-                 mena));
+            KontrolniRadek("LR22",
+                           QStringLiteral("Nezadaná hodnota údaje Měna. Dokladová řada by měla mít "
+                                          "přiřazenou měnu. Pokud není měna pro dokladovou řadu "
+                                          "specifická, zadejte vlastní měnu."),
+                           mena));
     TField *nazev = taDoklRady->FieldByName(QStringLiteral("Nazev"));
     if (checked("Nazev") && nazev->AsString().isEmpty())
-        modules.Tips.push_back(Line(
+        modules.Tips.push_back(KontrolniRadek(
             "LR31", QStringLiteral("Název je prázdný (pro identifikaci je vhodné název vyplnit)"), nazev));
 }
 
@@ -415,7 +393,7 @@ void TdmL::OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption,
                                        TField *rada) {
     QString r, c;
     if (!RozdelOznaceniDokladu(oznaceni->AsString(), r, c)) {
-        ShowNesrovnalostiList(caption, {Line("LR41", kRadaNeniVSeznamu, oznaceni)});
+        ShowNesrovnalostiList(caption, {KontrolniRadek("LR41", kRadaNeniVSeznamu, oznaceni)});
         throw EAbort();
     }
     rada->SetAsString(r);
@@ -426,12 +404,12 @@ int TdmL::KontrolaRadyDokladu(TCheckList &errors, TField *oznaceni, const QStrin
                               bool kontrolaAgendy, TDataSet *hlavicka) {
     int count = 0;
     const auto add = [&](const char *code, const QString &text) {
-        errors.push_back(Line(code, text, oznaceni));
+        errors.push_back(KontrolniRadek(code, text, oznaceni));
         ++count;
     };
     QString rada, cislo;
     if (!RozdelOznaceniDokladu(oznaceni->AsString(), rada, cislo) ||
-        !Existuje(taDoklRady, QStringLiteral("Rada"), rada)) {
+        !ExistujeZaznam(taDoklRady, QStringLiteral("Rada"), rada)) {
         add("LR41", kRadaNeniVSeznamu);
         return count;
     }

@@ -97,6 +97,7 @@ int main(int argc, char *argv[]) {
     TStartUpHooks hooks;
     hooks.CreateSplash = createSplash;
     RegisterRegisters(hooks);
+    RegisterRegistersServices(SystemApp());
     hooks.CreateMainWindow = [&] {
         fmMain = CreateForm<TfmMain>();
         fmMain->Services.ZobrazUzivatele = [] { OpenUzivatele(); };

@@ -2,7 +2,8 @@
 // Module L connected to a unit made of the program's own empty tables, with the agendas, the
 // settings row, a currency and a few series the tests need. The unit's kind is the fixture's
 // typ (a firm with double entry unless a test changes it); the user has every right on the
-// document series. Message boxes are scripted (m_boxes), the discrepancy lists recorded.
+// document series, posting kinds and currencies and may change the unit settings. Message boxes are scripted (m_boxes), the
+// discrepancy lists recorded.
 
 #include "lib/FTable.h"
 #include "platform/db/TSession.h"
@@ -71,6 +72,10 @@ protected:
         SystemApp().Forms.IsFirmaOpen = [] { return true; };
         SystemApp().Forms.CurrentFirmaTypOrganizace = [this] { return typ; };
         UserWithRights({7110});
+        for (qint32 entita : {1100, 7130})
+            for (qint32 right : {12, 13, 14, 15, 16, 17})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, 7010, true, RightZmenit);
         SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
         l = static_cast<TdmL *>(
             SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));

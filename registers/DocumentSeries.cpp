@@ -47,11 +47,6 @@ QString NazevTypuDokladu(const QString &typ) {
     return {};
 }
 
-// A check line: its code, a blank and the text.
-TCheckLine Line(const char *code, const QString &text, TField *field) {
-    return {QLatin1String(code) + u' ' + text, field};
-}
-
 // Whether the open table has a row whose field equals the value; the table is opened when
 // needed, its position does not move.
 bool Existuje(TTable *table, const QString &field, const QString &value) {
@@ -177,11 +172,15 @@ void TdmL::DoklRadyValidate(TField *field) {
 }
 
 void TdmL::ShowNesrovnalostiRady(const QString &subject) {
+    ShowNesrovnalostiOkna(QStringLiteral("TfmLDoklRady"), subject);
+}
+
+void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
     TDataModules &modules = SystemApp().DataModules();
-    // The series window, else the settings window; with neither open the list stands alone, so
-    // a refused save is never silent.
+    // The register's window, else the settings window; with neither open the list stands
+    // alone, so a refused save is never silent.
     TFormsHost &host = FormsHost();
-    QWidget *form = host.FindAgendaForm(QStringLiteral("TfmLDoklRady"), false);
+    QWidget *form = host.FindAgendaForm(formClass, false);
     if (!form)
         form = host.FindAgendaForm(QStringLiteral("TfmFirmaNastaveni"), false);
     if (ShowNesrovnalostiForm(form, subject, modules.Errors, modules.Warnings))
@@ -207,11 +206,11 @@ void TdmL::KontrolaVyplneni(TField *field, TCheckList &errors, int &count) {
         return;
     TdmG *g = GlobalDataModule();
     const QString label = g ? g->PopisPole(field) : field->DisplayLabel();
-    errors.push_back(
-        Line("LK01",
-             QStringLiteral("Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")
-                 .arg(label),
-             field));
+    errors.push_back(CheckLine(
+        "LK01",
+        QStringLiteral("Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")
+            .arg(label),
+        field));
     ++count;
 }
 
@@ -241,76 +240,76 @@ void TdmL::ProvedKontrolyRady(TField *field) {
         const QString agendaKod = agenda->AsString();
         if (checked("Agenda") && !agendaKod.isEmpty() &&
             !Existuje(taAgendy, QStringLiteral("Agenda"), agendaKod))
-            errors.push_back(
-                Line("LR02",
-                     QStringLiteral("Chybný typ agendy %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                         .arg(agendaKod),
-                     agenda));
+            errors.push_back(CheckLine(
+                "LR02",
+                QStringLiteral("Chybný typ agendy %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                    .arg(agendaKod),
+                agenda));
         if (checked("PristiCislo") && !JenCislice(pristi->AsString()))
-            errors.push_back(Line(
+            errors.push_back(CheckLine(
                 "LR03", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), pristi));
         if (checked("TypDokladu")) {
             const QString typDokladu = typ->AsString();
             if (AgendaSTypemDokladu(agendaKod)) {
                 if (typDokladu.isEmpty() || !kTypyDokladu.contains(typDokladu[0]))
                     errors.push_back(
-                        Line("LR04",
-                             QStringLiteral(
-                                 "Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                                 .arg(typDokladu),
-                             typ));
+                        CheckLine("LR04",
+                                  QStringLiteral(
+                                      "Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                                      .arg(typDokladu),
+                                  typ));
             } else if (!typDokladu.isEmpty()) {
-                errors.push_back(
-                    Line("LR05",
-                         QStringLiteral("Chybný typ dokladu %1 (u agendy \"%2\" nevyplňujte typ dokladu).")
-                             .arg(typDokladu,
-                                  taDoklRady->FieldByName(QStringLiteral("CaNazevAgendy"))->AsString()),
-                         typ));
+                errors.push_back(CheckLine(
+                    "LR05",
+                    QStringLiteral("Chybný typ dokladu %1 (u agendy \"%2\" nevyplňujte typ dokladu).")
+                        .arg(typDokladu,
+                             taDoklRady->FieldByName(QStringLiteral("CaNazevAgendy"))->AsString()),
+                    typ));
             }
         }
         if (checked("Ucet") && JePodvojne() && !ucet->AsString().isEmpty() &&
             !Existuje(taRozvrh, QStringLiteral("Ucet"), ucet->AsString()))
             errors.push_back(
-                Line("LR06",
-                     QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
-                                    "účtového rozvrhu.")
-                         .arg(ucet->AsString()),
-                     ucet));
+                CheckLine("LR06",
+                          QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                                         "účtového rozvrhu.")
+                              .arg(ucet->AsString()),
+                          ucet));
         const QString menaKod = mena->AsString();
         if (checked("Mena") && !menaKod.isEmpty()) {
             if (!Existuje(taMeny, QStringLiteral("Mena"), menaKod))
-                errors.push_back(Line(
+                errors.push_back(CheckLine(
                     "LR07",
                     QStringLiteral("Měna %1 není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn.")
                         .arg(menaKod),
                     mena));
             if (!FirmaValue("PouzitCiziMeny").toBool() && menaKod != FirmaValue("Mena").toString())
                 errors.push_back(
-                    Line("LR08",
-                         QStringLiteral("Použitá cizí měna při nastavení, kdy se cizí měny nepoužívají. "
-                                        "Zadejte tuzemskou měnu nebo opravte nastavení firmy."),
-                         mena));
+                    CheckLine("LR08",
+                              QStringLiteral("Použitá cizí měna při nastavení, kdy se cizí měny nepoužívají. "
+                                             "Zadejte tuzemskou měnu nebo opravte nastavení firmy."),
+                              mena));
         }
     }
 
     if (checked("PristiCislo") && pristi->AsString().size() <= 3)
         modules.Warnings.push_back(
-            Line("LR21",
-                 QStringLiteral("Krátké číslo dokladu %1. Pro srávné třídění používejte "
-                                "alespoň 4 místná čísla s levostrannými nulami nebo 6 místná "
-                                "s předčíslím roku.")
-                     .arg(pristi->AsString()),
-                 pristi));
+            CheckLine("LR21",
+                      QStringLiteral("Krátké číslo dokladu %1. Pro srávné třídění používejte "
+                                     "alespoň 4 místná čísla s levostrannými nulami nebo 6 místná "
+                                     "s předčíslím roku.")
+                          .arg(pristi->AsString()),
+                      pristi));
     if (checked("Mena") && mena->AsString().isEmpty())
         modules.Warnings.push_back(
-            Line("LR22",
-                 QStringLiteral("Nezadaná hodnota údaje Měna. Dokladová řada by měla mít "
-                                "přiřazenou měnu. Pokud není měna pro dokladovou řadu "
-                                "specifická, zadejte vlastní měnu."),
-                 mena));
+            CheckLine("LR22",
+                      QStringLiteral("Nezadaná hodnota údaje Měna. Dokladová řada by měla mít "
+                                     "přiřazenou měnu. Pokud není měna pro dokladovou řadu "
+                                     "specifická, zadejte vlastní měnu."),
+                      mena));
     TField *nazev = taDoklRady->FieldByName(QStringLiteral("Nazev"));
     if (checked("Nazev") && nazev->AsString().isEmpty())
-        modules.Tips.push_back(Line(
+        modules.Tips.push_back(CheckLine(
             "LR31", QStringLiteral("Název je prázdný (pro identifikaci je vhodné název vyplnit)"), nazev));
 }
 
@@ -415,7 +414,7 @@ void TdmL::OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption,
                                        TField *rada) {
     QString r, c;
     if (!RozdelOznaceniDokladu(oznaceni->AsString(), r, c)) {
-        ShowNesrovnalostiList(caption, {Line("LR41", kRadaNeniVSeznamu, oznaceni)});
+        ShowNesrovnalostiList(caption, {CheckLine("LR41", kRadaNeniVSeznamu, oznaceni)});
         throw EAbort();
     }
     rada->SetAsString(r);
@@ -426,7 +425,7 @@ int TdmL::KontrolaRadyDokladu(TCheckList &errors, TField *oznaceni, const QStrin
                               bool kontrolaAgendy, TDataSet *hlavicka) {
     int count = 0;
     const auto add = [&](const char *code, const QString &text) {
-        errors.push_back(Line(code, text, oznaceni));
+        errors.push_back(CheckLine(code, text, oznaceni));
         ++count;
     };
     QString rada, cislo;

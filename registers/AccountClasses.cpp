@@ -29,13 +29,8 @@ void TdmL::InstallTridyRules() {
 }
 
 void TdmL::ProvedKontrolyTridy(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
-    const auto checked = [field](const char *name) {
-        return !field || field->FieldName() == QLatin1String(name);
-    };
+    TDataModules &modules = ZacniKontroly();
+    const auto checked = [field](const char *name) { return Kontrolovat(field, name); };
     TField *trida = taTridy->FieldByName(QStringLiteral("Trida"));
     TField *typ = taTridy->FieldByName(QStringLiteral("TypUctu"));
     TField *nazev = taTridy->FieldByName(QStringLiteral("Nazev"));

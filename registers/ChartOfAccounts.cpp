@@ -9,7 +9,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -130,15 +129,7 @@ void TdmL::PrepareRozvrhFields() {
     };
     for (const char *name : {"Ucet", "TypUctu", "PSMD", "PSD"})
         taRozvrh->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
-            const TDataSetState state = taRozvrh->State();
-            if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
-                return;
-            ProvedKontrolyUctu(field);
-            const TCheckList &errors = SystemApp().DataModules().Errors;
-            if (errors.empty())
-                return;
-            ShowNesrovnalostiList(kUctovyRozvrh, errors);
-            throw EAbort();
+            KontrolaZadanehoPole(field, kUctovyRozvrh, &TdmL::ProvedKontrolyUctu);
         };
     taRozvrh->FieldByName(QStringLiteral("TypUctu"))->OnSetText = [](TField *field, const QString &text) {
         UpCaseText(field, text);
@@ -389,14 +380,9 @@ void TdmL::VychoziHodnotaUctu(TField *field, QVariant &value) {
 // ---- record checks ---------------------------------------------------------------------------
 
 void TdmL::ProvedKontrolyUctu(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     const WaitCursor wait;
-    const auto checked = [field](const char *name) {
-        return !field || field->FieldName() == QLatin1String(name);
-    };
+    const auto checked = [field](const char *name) { return Kontrolovat(field, name); };
     TField *ucetPole = taRozvrh->FieldByName(QStringLiteral("Ucet"));
     TField *typPole = taRozvrh->FieldByName(QStringLiteral("TypUctu"));
     TField *psMD = taRozvrh->FieldByName(QStringLiteral("PSMD"));

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+class TDataModules;
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
@@ -181,7 +182,6 @@ private:
     void InstallDoklRadyRules();
     void DoklRadyBeforePost();
     void DoklRadyKeyChange(TField *field);
-    void DoklRadyValidate(TField *field);
     void GuardRozvrhAMeny();
     void ShowNesrovnalostiRady(const QString &subject);
     TField *FirmaPole(const char *fieldName);
@@ -206,6 +206,13 @@ private:
     // The discrepancy dialog of the window of that class, else of the settings window, else
     // alone; EAbort when the save must stop.
     void ShowNesrovnalostiOkna(const QString &formClass, const QString &subject);
+    // The shared check lists emptied for a new run of record checks.
+    static TDataModules &ZacniKontroly();
+    // Whether a run of checks for the field (all fields when null) includes the named one.
+    static bool Kontrolovat(const TField *field, const char *name);
+    // The rule of a field typed in edit or insert state: the field's checks run, and errors are
+    // shown under the subject and refuse the value.
+    void KontrolaZadanehoPole(TField *field, const QString &subject, void (TdmL::*kontroly)(TField *));
     // taRozvrh: a table whose writes carry the synthetic totals (ChartOfAccounts.cpp).
     TFTable *NewRozvrhTable();
     friend class TTabulkaRozvrhu;

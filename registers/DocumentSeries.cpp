@@ -77,7 +77,7 @@ void TdmL::PrepareDoklRadyFields() {
         };
     for (const char *name : {"PristiCislo", "Ucet", "Agenda", "TypDokladu", "Mena"})
         taDoklRady->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
-            DoklRadyValidate(field);
+            KontrolaZadanehoPole(field, kDokladoveRady, &TdmL::ProvedKontrolyRady);
         };
     for (const char *name : {"Agenda", "TypDokladu"})
         taDoklRady->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
@@ -159,15 +159,27 @@ void TdmL::DoklRadyKeyChange(TField *field) {
         field->SetAsString(old);
 }
 
-void TdmL::DoklRadyValidate(TField *field) {
-    const TDataSetState state = taDoklRady->State();
+TDataModules &TdmL::ZacniKontroly() {
+    TDataModules &modules = SystemApp().DataModules();
+    modules.Errors.clear();
+    modules.Warnings.clear();
+    modules.Tips.clear();
+    return modules;
+}
+
+bool TdmL::Kontrolovat(const TField *field, const char *name) {
+    return !field || field->FieldName() == QLatin1String(name);
+}
+
+void TdmL::KontrolaZadanehoPole(TField *field, const QString &subject, void (TdmL::*kontroly)(TField *)) {
+    const TDataSetState state = field->DataSet()->State();
     if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
         return;
-    ProvedKontrolyRady(field);
+    (this->*kontroly)(field);
     const TCheckList &errors = SystemApp().DataModules().Errors;
     if (errors.empty())
         return;
-    ShowNesrovnalostiList(kDokladoveRady, errors);
+    ShowNesrovnalostiList(subject, errors);
     throw EAbort();
 }
 
@@ -215,14 +227,9 @@ void TdmL::KontrolaVyplneni(TField *field, TCheckList &errors, int &count) {
 }
 
 void TdmL::ProvedKontrolyRady(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     const WaitCursor wait;
-    const auto checked = [field](const char *name) {
-        return !field || field->FieldName() == QLatin1String(name);
-    };
+    const auto checked = [field](const char *name) { return Kontrolovat(field, name); };
     TField *rada = taDoklRady->FieldByName(QStringLiteral("Rada"));
     TField *agenda = taDoklRady->FieldByName(QStringLiteral("Agenda"));
     TField *pristi = taDoklRady->FieldByName(QStringLiteral("PristiCislo"));

@@ -5,7 +5,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -55,15 +54,7 @@ void TdmL::InstallSloupceRules() {
                 taSloupce->FieldByName(QStringLiteral("Obrat"))->SetAsFloat(0);
         };
         taSloupce->FieldByName(QStringLiteral("Typ"))->OnValidate = [this](TField *field) {
-            const TDataSetState state = taSloupce->State();
-            if ((state != dsEdit && state != dsInsert) || field->AsString().isEmpty())
-                return;
-            ProvedKontrolySloupce(field);
-            const TCheckList &errors = SystemApp().DataModules().Errors;
-            if (errors.empty())
-                return;
-            ShowNesrovnalostiList(m_texty.SloupcePD, errors);
-            throw EAbort();
+            KontrolaZadanehoPole(field, m_texty.SloupcePD, &TdmL::ProvedKontrolySloupce);
         };
     };
     taSloupce->BeforeInsert = [pevnaStruktura](TDataSet *) {
@@ -116,17 +107,14 @@ bool TdmL::SloupecPouzit(const QString &) {
 }
 
 void TdmL::ProvedKontrolySloupce(TField *field) {
-    TDataModules &modules = SystemApp().DataModules();
-    modules.Errors.clear();
-    modules.Warnings.clear();
-    modules.Tips.clear();
+    TDataModules &modules = ZacniKontroly();
     TField *typ = taSloupce->FieldByName(QStringLiteral("Typ"));
     if (!field) {
         int count = 0;
         KontrolaVyplneni(typ, modules.Errors, count);
     }
     const QString kod = typ->AsString().trimmed();
-    if ((!field || field == typ) && !kod.isEmpty() && NazevTypuSloupce(kod).isEmpty())
+    if (Kontrolovat(field, "Typ") && !kod.isEmpty() && NazevTypuSloupce(kod).isEmpty())
         modules.Errors.push_back(CheckLine(
             "LS01", QStringLiteral("Chybný typ %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(kod),
             typ));

@@ -14,13 +14,6 @@ namespace {
 
 const QString kNovyAnalyticky = QStringLiteral("Byl založen nový analytický účet");
 
-QStringList Texts(const TCheckList &list) {
-    QStringList texts;
-    for (const TCheckLine &line : list)
-        texts << line.Text.mid(5);
-    return texts;
-}
-
 } // namespace
 
 class ChartOfAccountsTest : public DmLTest {

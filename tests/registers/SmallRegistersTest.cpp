@@ -11,13 +11,6 @@
 
 namespace {
 
-QStringList Texts(const TCheckList &list) {
-    QStringList texts;
-    for (const TCheckLine &line : list)
-        texts << line.Text.mid(5);
-    return texts;
-}
-
 const QString kSmazaniZaznamu = QStringLiteral(
     "Smazání záznamu může způsobit problémy při výpočtech součtovaných údajů. Doporučujeme nemazat "
     "záznamy, jejichž klíč byl jinde použit. Chcete záznam ponechat?");

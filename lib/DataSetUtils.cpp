@@ -407,7 +407,8 @@ bool GetLockUser(const std::exception &error, QString &userName) {
         const qsizetype colon = entry.Message.indexOf(u':');
         if (entry.ErrorCode == dbierr::Locked && colon >= 0 &&
             entry.Message.contains(QStringLiteral("user"), Qt::CaseInsensitive))
-            userName = entry.Message.mid(colon + 1).trimmed();
+            // Local SQL adds its statement on the next line.
+            userName = entry.Message.mid(colon + 1).section(u'\n', 0, 0).trimmed();
     }
     return locked;
 }

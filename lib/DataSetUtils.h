@@ -143,5 +143,6 @@ QString MessageOf(const std::exception &error);
 // Whether the error is the engine's key violation (9729) among its entries.
 bool IsKeyViolation(const std::exception &error);
 // Whether the error is a lock conflict (10241 record locked, 10247 already locked). The holder is
-// taken from a 10241 entry whose message names the "user": the trimmed text after its first ":".
+// taken from a 10241 entry whose message names the "user": the trimmed rest of the line after its
+// first ":".
 bool GetLockUser(const std::exception &error, QString &userName);

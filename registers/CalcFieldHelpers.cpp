@@ -40,3 +40,18 @@ int StranaAKlicUctu(const QString &typUctu, double obratD, double psD, double ob
         typ = maDati ? QStringLiteral("A") : QStringLiteral("P");
     return typ == u"P" || typ == u"V" ? -1 : 1;
 }
+
+QString NazevTypuSloupce(const QString &typ) {
+    static constexpr struct {
+        QStringView kod;
+        QStringView nazev;
+    } kTypy[] = {{u"P", u"Příjmy"},
+                 {u"V", u"Výdaje"},
+                 {u"OP", u"Ostatní příjmy"},
+                 {u"OV", u"Ostatní výdaje"},
+                 {u"X", u"Průběžné položky"}};
+    for (const auto &t : kTypy)
+        if (typ == t.kod)
+            return t.nazev.toString();
+    return {};
+}

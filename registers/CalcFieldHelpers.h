@@ -8,6 +8,7 @@
 //   NazevPlneni("P")                       "přijaté plnění"; lower case or unknown: ""
 //   StranaAKlicUctu("P", ...)              -1: passive and revenue accounts show positive
 //                                          balances on the credit side
+//   NazevTypuSloupce("OP")                 "Ostatní příjmy" (a money-journal column's type)
 
 #include <QtCore/QString>
 
@@ -29,3 +30,5 @@ QString NazevPlneni(const QString &plneni);
 // credit ones, else credit (D); type R counts as A on the debit side and P on the credit side;
 // the result is -1 for P and V, else +1.
 int StranaAKlicUctu(const QString &typUctu, double obratD, double psD, double obratMD, double psMD);
+// The type of a money-journal column: P, V, OP, OV, X; any other code gives "".
+QString NazevTypuSloupce(const QString &typ);

@@ -129,14 +129,14 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
     if (checked("ImplKonSym")) {
         TField *konSym = taFirma->FieldByName(QStringLiteral("ImplKonSym"));
         if (!JenCislice(konSym->AsString()))
-            errors.push_back(KontrolniRadek(
+            errors.push_back(CheckLine(
                 "LF01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), konSym));
         TField *od = taFirma->FieldByName(QStringLiteral("ZpracovavaneObdobiOd"));
         TField *doo = taFirma->FieldByName(QStringLiteral("ZpracovavaneObdobiDo"));
         const double konec = doo->IsNull() ? 0 : double(doo->AsDateTime());
         const double zacatek = od->IsNull() ? 0 : double(od->AsDateTime());
         if (konec > 0 && konec < zacatek)
-            errors.push_back(KontrolniRadek(
+            errors.push_back(CheckLine(
                 "LF02",
                 QStringLiteral("Neplatný interval pro zpracovávané období - začátek je později než konec."),
                 od));
@@ -149,7 +149,7 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
         if (kod.isEmpty())
             continue;
         if (!ExistujeZaznam(taDruhy, QStringLiteral("Druh"), kod))
-            errors.push_back(KontrolniRadek(
+            errors.push_back(CheckLine(
                 "LF03",
                 QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
                     .arg(kod),

@@ -102,19 +102,19 @@ void TdmL::ProvedKontrolyMeny(TField *field) {
     const bool emu = taMeny->FieldByName(QStringLiteral("EMU"))->AsBoolean();
     if (emu && koef->AsFloat() == 0)
         modules.Errors.push_back(
-            KontrolniRadek("LM01",
-                           QStringLiteral("U měny %1 státu EMU (evropské měnové unie) chybí přepočítací "
-                                          "koeficient. Doplňte přepočítací koeficient u měny státu EMU.")
-                               .arg(mena->AsString()),
-                           koef));
+            CheckLine("LM01",
+                      QStringLiteral("U měny %1 státu EMU (evropské měnové unie) chybí přepočítací "
+                                     "koeficient. Doplňte přepočítací koeficient u měny státu EMU.")
+                          .arg(mena->AsString()),
+                      koef));
     if (!emu && koef->AsFloat() != 0)
         modules.Errors.push_back(
-            KontrolniRadek("LM02",
-                           QStringLiteral("Zadaný koeficient u měny %1 státu který není v EMU (evropské "
-                                          "měnové unii). U měny státu EMU nezadávejte přepočítací "
-                                          "koeficient.")
-                               .arg(mena->AsString()),
-                           koef));
+            CheckLine("LM02",
+                      QStringLiteral("Zadaný koeficient u měny %1 státu který není v EMU (evropské "
+                                     "měnové unii). U měny státu EMU nezadávejte přepočítací "
+                                     "koeficient.")
+                          .arg(mena->AsString()),
+                      koef));
     int count = 0;
     KontrolaVyplneni(mena, modules.Errors, count);
 }

@@ -102,7 +102,7 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     taSkZPv11 = NewFTable("taSkZPv11", dbS, "LSKZPV11.DB");
     taFirma = NewFTable("taFirma", dbS, "LFIRMA.DB");
     taFirmaUct = NewFTable("taFirmaUct", dbS, "LFIRMAUC.DB");
-    taRozvrh = NewFTable("taRozvrh", dbS, "LROZVRH.DB");
+    taRozvrh = NewRozvrhTable();
     taTridy = NewFTable("taTridy", dbS, "LTRIDY.DB");
     taSloupce = NewFTable("taSloupce", dbS, "LSLOUPCE.DB");
     taAlgoritmy = NewFTable("taAlgoritmy", dbS, "LALGORIT.DB");
@@ -150,6 +150,12 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     InstallFirmaRules();
     InstallDruhyRules();
     InstallMenyRules();
+    InstallSDphRules();
+    InstallJednoducheSeznamyRules();
+    InstallRozvrhRules();
+    InstallTridyRules();
+    InstallSloupceRules();
+    InstallAlgoritmyRules();
 
     m_hubs = std::make_unique<TNotifyHubs>();
     for (TDataSource *source :

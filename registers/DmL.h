@@ -17,6 +17,11 @@
 // aborts. The rules of the series register (DocumentSeries.cpp) refuse with a message and a
 // silent abort, and never silently: a refused save always shows the discrepancy list.
 //
+// The chart of accounts keeps on each synthetic row the sums of its analytic accounts; the save
+// or delete of an analytic account and that recomputation are one transaction of dbS
+// (ChartOfAccounts.cpp). The statement algorithms name their statement through the statement
+// catalogue (StatementCatalogue.h).
+//
 // The raise of a series' next number compares document numbers by value when both are digit
 // strings (DocumentNumbers.h), so "99" saved under a next number of "200" leaves "200".
 //
@@ -39,6 +44,7 @@
 #include <memory>
 
 class ERecordLockedBy;
+class TDataModules;
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
@@ -200,6 +206,32 @@ public:
     void ProvedKontrolyMeny(TField *field);
     // "Kurz Eura" for an EMU currency when the unit converts through the euro, else "Kurz".
     QString NazevKurzuMeny(const QString &mena);
+    // ---- VAT supply types, texts, cost centres, chart of accounts, classes, columns and
+    //      statement algorithms (VatSupplyTypes.cpp, SimpleRegisters.cpp, ChartOfAccounts.cpp,
+    //      AccountClasses.cpp, JournalColumns.cpp, StatementAlgorithms.cpp) ----
+    // Recomputes the synthetic row of an analytic account from its analytic accounts: sums of
+    // the opening states and turnovers (to the hundredth) and their count. excluding: the
+    // account itself is left out of the sums and the count (it is being deleted). Nothing for a
+    // synthetic code. Runs in the transaction of dbS when one is running (posting), else in
+    // one of its own. A lock on the synthetic row raises ERecordLockedBy naming the holder.
+    void PrepocetSyntetiky(const QString &ucet, bool vyjma);
+    // The synthetic account (the first three characters) of an account: its type, name, tax
+    // flag (true when there is none), whether it exists.
+    bool TypSyntetiky(const QString &ucet, QString &typ);
+    bool NazevSyntetiky(const QString &ucet, QString &nazev);
+    bool DanovySyntetiky(const QString &ucet);
+    bool ExistujeSyntetika(const QString &ucet);
+    // Proposals of the chart window: Nazev the synthetic's name; TypUctu the synthetic's type
+    // for an analytic account, the class's type for a synthetic one; other fields their value.
+    void VychoziHodnotaUctu(TField *field, QVariant &value);
+    // Whether documents use the account or the column. The documents are module C's: until it
+    // answers, nothing counts as used.
+    bool UcetPouzit(const QString &ucet);
+    bool SloupecPouzit(const QString &sloupec);
+    // The record checks into the shared lists; with a field only that field's checks.
+    void ProvedKontrolyUctu(TField *field);
+    void ProvedKontrolyTridy(TField *field);
+    void ProvedKontrolySloupce(TField *field);
 
     // ---- the open unit ----
     static bool JeFirmaOtevrena();
@@ -214,7 +246,6 @@ private:
     void InstallDoklRadyRules();
     void DoklRadyBeforePost();
     void DoklRadyKeyChange(TField *field);
-    void DoklRadyValidate(TField *field);
     void GuardRozvrhAMeny();
     TField *FirmaPole(const char *fieldName);
     QVariant FirmaValue(const char *fieldName);
@@ -246,6 +277,24 @@ private:
     // The discrepancy list of a register's window, else of the settings window, else alone;
     // an error aborts.
     void ShowNesrovnalostiOkna(const QString &formClass, const QString &subject);
+    // Rules of the registers below the series (one installer per table family).
+    void InstallSDphRules();
+    void InstallJednoducheSeznamyRules();
+    void InstallRozvrhRules();
+    void InstallTridyRules();
+    void InstallSloupceRules();
+    void InstallAlgoritmyRules();
+    void PrepareRozvrhFields();
+    void RozvrhCalcFields(TDataSet *dataSet);
+    void RozvrhKeyChange(TField *field);
+    void RozvrhBeforePost();
+    // The write of an account (post or delete) and the recomputation of its synthetic rows, in
+    // one transaction of dbS (or the caller's).
+    void ZapisUctu(const std::function<void()> &zapis, bool mazani);
+    // taRozvrh: a table whose writes carry the synthetic totals (ChartOfAccounts.cpp).
+    TFTable *NewRozvrhTable();
+    friend class TTabulkaRozvrhu;
+    QString m_oldUcet, m_oldSloupec;
 
     TTextyVarianty m_texty;
     std::unique_ptr<TNotifyHubs> m_hubs;

@@ -70,7 +70,8 @@ void TdmL::PrepareDoklRadyFields() {
         };
     for (const char *name : {"PristiCislo", "Ucet", "Agenda", "TypDokladu", "Mena"})
         taDoklRady->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
-            DoklRadyValidate(field);
+            OverZadanePole(
+                field, [this](TField *f) { ProvedKontrolyRady(f); }, kDokladoveRady);
         };
     for (const char *name : {"Agenda", "TypDokladu"})
         taDoklRady->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
@@ -152,9 +153,8 @@ void TdmL::DoklRadyKeyChange(TField *field) {
         field->SetAsString(old);
 }
 
-void TdmL::DoklRadyValidate(TField *field) {
-    OverZadanePole(
-        field, [this](TField *f) { ProvedKontrolyRady(f); }, kDokladoveRady);
+void TdmL::ShowNesrovnalostiRady(const QString &subject) {
+    ShowNesrovnalostiOkna(QStringLiteral("TfmLDoklRady"), subject);
 }
 
 void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
@@ -188,7 +188,7 @@ void TdmL::KontrolaVyplneni(TField *field, TCheckList &errors, int &count) {
         return;
     TdmG *g = GlobalDataModule();
     const QString label = g ? g->PopisPole(field) : field->DisplayLabel();
-    errors.push_back(KontrolniRadek(
+    errors.push_back(CheckLine(
         "LK01",
         QStringLiteral("Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")
             .arg(label),
@@ -199,9 +199,7 @@ void TdmL::KontrolaVyplneni(TField *field, TCheckList &errors, int &count) {
 void TdmL::ProvedKontrolyRady(TField *field) {
     TDataModules &modules = ZacniKontroly();
     const WaitCursor wait;
-    const auto checked = [field](const char *name) {
-        return !field || field->FieldName() == QLatin1String(name);
-    };
+    const auto checked = [field](const char *name) { return Kontrolovat(field, name); };
     TField *rada = taDoklRady->FieldByName(QStringLiteral("Rada"));
     TField *agenda = taDoklRady->FieldByName(QStringLiteral("Agenda"));
     TField *pristi = taDoklRady->FieldByName(QStringLiteral("PristiCislo"));
@@ -219,26 +217,26 @@ void TdmL::ProvedKontrolyRady(TField *field) {
         const QString agendaKod = agenda->AsString();
         if (checked("Agenda") && !agendaKod.isEmpty() &&
             !ExistujeZaznam(taAgendy, QStringLiteral("Agenda"), agendaKod))
-            errors.push_back(KontrolniRadek(
+            errors.push_back(CheckLine(
                 "LR02",
                 QStringLiteral("Chybný typ agendy %1 (seznam možných hodnot zobrazíte klávesou F12).")
                     .arg(agendaKod),
                 agenda));
         if (checked("PristiCislo") && !JenCislice(pristi->AsString()))
-            errors.push_back(KontrolniRadek(
+            errors.push_back(CheckLine(
                 "LR03", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), pristi));
         if (checked("TypDokladu")) {
             const QString typDokladu = typ->AsString();
             if (AgendaSTypemDokladu(agendaKod)) {
                 if (typDokladu.isEmpty() || !kTypyDokladu.contains(typDokladu[0]))
-                    errors.push_back(KontrolniRadek(
-                        "LR04",
-                        QStringLiteral(
-                            "Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                            .arg(typDokladu),
-                        typ));
+                    errors.push_back(
+                        CheckLine("LR04",
+                                  QStringLiteral(
+                                      "Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                                      .arg(typDokladu),
+                                  typ));
             } else if (!typDokladu.isEmpty()) {
-                errors.push_back(KontrolniRadek(
+                errors.push_back(CheckLine(
                     "LR05",
                     QStringLiteral("Chybný typ dokladu %1 (u agendy \"%2\" nevyplňujte typ dokladu).")
                         .arg(typDokladu,
@@ -248,47 +246,47 @@ void TdmL::ProvedKontrolyRady(TField *field) {
         }
         if (checked("Ucet") && JePodvojne() && !ucet->AsString().isEmpty() &&
             !ExistujeZaznam(taRozvrh, QStringLiteral("Ucet"), ucet->AsString()))
-            errors.push_back(KontrolniRadek(
-                "LR06",
-                QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
-                               "účtového rozvrhu.")
-                    .arg(ucet->AsString()),
-                ucet));
+            errors.push_back(
+                CheckLine("LR06",
+                          QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                                         "účtového rozvrhu.")
+                              .arg(ucet->AsString()),
+                          ucet));
         const QString menaKod = mena->AsString();
         if (checked("Mena") && !menaKod.isEmpty()) {
             if (!ExistujeZaznam(taMeny, QStringLiteral("Mena"), menaKod))
-                errors.push_back(KontrolniRadek(
+                errors.push_back(CheckLine(
                     "LR07",
                     QStringLiteral("Měna %1 není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn.")
                         .arg(menaKod),
                     mena));
             if (!FirmaValue("PouzitCiziMeny").toBool() && menaKod != FirmaValue("Mena").toString())
-                errors.push_back(KontrolniRadek(
-                    "LR08",
-                    QStringLiteral("Použitá cizí měna při nastavení, kdy se cizí měny nepoužívají. "
-                                   "Zadejte tuzemskou měnu nebo opravte nastavení firmy."),
-                    mena));
+                errors.push_back(
+                    CheckLine("LR08",
+                              QStringLiteral("Použitá cizí měna při nastavení, kdy se cizí měny nepoužívají. "
+                                             "Zadejte tuzemskou měnu nebo opravte nastavení firmy."),
+                              mena));
         }
     }
 
     if (checked("PristiCislo") && pristi->AsString().size() <= 3)
         modules.Warnings.push_back(
-            KontrolniRadek("LR21",
-                           QStringLiteral("Krátké číslo dokladu %1. Pro srávné třídění používejte "
-                                          "alespoň 4 místná čísla s levostrannými nulami nebo 6 místná "
-                                          "s předčíslím roku.")
-                               .arg(pristi->AsString()),
-                           pristi));
+            CheckLine("LR21",
+                      QStringLiteral("Krátké číslo dokladu %1. Pro srávné třídění používejte "
+                                     "alespoň 4 místná čísla s levostrannými nulami nebo 6 místná "
+                                     "s předčíslím roku.")
+                          .arg(pristi->AsString()),
+                      pristi));
     if (checked("Mena") && mena->AsString().isEmpty())
         modules.Warnings.push_back(
-            KontrolniRadek("LR22",
-                           QStringLiteral("Nezadaná hodnota údaje Měna. Dokladová řada by měla mít "
-                                          "přiřazenou měnu. Pokud není měna pro dokladovou řadu "
-                                          "specifická, zadejte vlastní měnu."),
-                           mena));
+            CheckLine("LR22",
+                      QStringLiteral("Nezadaná hodnota údaje Měna. Dokladová řada by měla mít "
+                                     "přiřazenou měnu. Pokud není měna pro dokladovou řadu "
+                                     "specifická, zadejte vlastní měnu."),
+                      mena));
     TField *nazev = taDoklRady->FieldByName(QStringLiteral("Nazev"));
     if (checked("Nazev") && nazev->AsString().isEmpty())
-        modules.Tips.push_back(KontrolniRadek(
+        modules.Tips.push_back(CheckLine(
             "LR31", QStringLiteral("Název je prázdný (pro identifikaci je vhodné název vyplnit)"), nazev));
 }
 
@@ -393,7 +391,7 @@ void TdmL::OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption,
                                        TField *rada) {
     QString r, c;
     if (!RozdelOznaceniDokladu(oznaceni->AsString(), r, c)) {
-        ShowNesrovnalostiList(caption, {KontrolniRadek("LR41", kRadaNeniVSeznamu, oznaceni)});
+        ShowNesrovnalostiList(caption, {CheckLine("LR41", kRadaNeniVSeznamu, oznaceni)});
         throw EAbort();
     }
     rada->SetAsString(r);
@@ -404,7 +402,7 @@ int TdmL::KontrolaRadyDokladu(TCheckList &errors, TField *oznaceni, const QStrin
                               bool kontrolaAgendy, TDataSet *hlavicka) {
     int count = 0;
     const auto add = [&](const char *code, const QString &text) {
-        errors.push_back(KontrolniRadek(code, text, oznaceni));
+        errors.push_back(CheckLine(code, text, oznaceni));
         ++count;
     };
     QString rada, cislo;

@@ -357,27 +357,27 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
         TField *md = pole("UcetMD");
         if (checked("UcetMD") && !md->AsString().isEmpty() &&
             !ExistujeZaznam(taRozvrh, QStringLiteral("Ucet"), md->AsString()))
-            errors.push_back(KontrolniRadek(
-                "LD01",
-                QStringLiteral("Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte "
-                               "do účtového rozvrhu.")
-                    .arg(md->AsString()),
-                md));
+            errors.push_back(
+                CheckLine("LD01",
+                          QStringLiteral("Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte "
+                                         "do účtového rozvrhu.")
+                              .arg(md->AsString()),
+                          md));
         TField *d = pole("UcetD");
         if (checked("UcetD") && !d->AsString().isEmpty() &&
             !ExistujeZaznam(taRozvrh, QStringLiteral("Ucet"), d->AsString()))
-            errors.push_back(KontrolniRadek(
-                "LD02",
-                QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
-                               "účtového rozvrhu.")
-                    .arg(d->AsString()),
-                d));
+            errors.push_back(
+                CheckLine("LD02",
+                          QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                                         "účtového rozvrhu.")
+                              .arg(d->AsString()),
+                          d));
         if (checked("SmerPlatby") && !smerKod.isEmpty() && !smerPlatny)
-            errors.push_back(KontrolniRadek("LD03", chybnySmer.arg(smerKod), smer));
+            errors.push_back(CheckLine("LD03", chybnySmer.arg(smerKod), smer));
     } else {
         TField *sloupec = pole("Sloupec");
         if (checked("Sloupec") && !ExistujeZaznam(taSloupce, QStringLiteral("Sloupec"), sloupec->AsString()))
-            errors.push_back(KontrolniRadek(
+            errors.push_back(CheckLine(
                 "LD04",
                 domacnost
                     ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
@@ -387,11 +387,11 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
                           .arg(sloupec->AsString()),
                 sloupec));
         if (checked("SmerPlatby") && !smerPlatny)
-            errors.push_back(KontrolniRadek("LD03", chybnySmer.arg(smerKod), smer));
+            errors.push_back(CheckLine("LD03", chybnySmer.arg(smerKod), smer));
         TField *typPrijmu = pole("TypPrijmu");
         const QString typ = typPrijmu->AsString();
         if (!domacnost && checked("TypPrijmu") && !typ.isEmpty() && !QStringView(u"PZKNO").contains(typ))
-            errors.push_back(KontrolniRadek(
+            errors.push_back(CheckLine(
                 "LD05",
                 QStringLiteral("Chybný typ %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(typ),
                 typPrijmu));
@@ -403,17 +403,17 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
             const bool vydaje = typSloupce == u"V" || typSloupce == u"OV";
             if ((prijmy && smerKod != u"P") || (vydaje && smerKod != u"V"))
                 errors.push_back(
-                    KontrolniRadek("LD06",
-                                   QStringLiteral("Směr platby %1 neodpovídá typu sloupce peněžního deníku "
-                                                  "(příjmy nebo výdaje).")
-                                       .arg(smerKod),
-                                   smer));
+                    CheckLine("LD06",
+                              QStringLiteral("Směr platby %1 neodpovídá typu sloupce peněžního deníku "
+                                             "(příjmy nebo výdaje).")
+                                  .arg(smerKod),
+                              smer));
         }
     }
     TField *typDPH = pole("TypDPH");
     if (!domacnost && checked("TypDPH") && !typDPH->AsString().isEmpty() &&
         !ExistujeZaznam(taSDph, QStringLiteral("TypDPH"), typDPH->AsString()))
-        errors.push_back(KontrolniRadek(
+        errors.push_back(CheckLine(
             "LD07",
             QStringLiteral("Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do "
                            "seznamu typů DPH.")
@@ -426,6 +426,6 @@ void TdmL::ProvedKontrolyDruhu(TField *field) {
         KontrolaVyplneni(pole("TypPrijmu"), errors, count);
     TField *nazev = pole("Nazev");
     if (!field && nazev->AsString().isEmpty())
-        modules.Tips.push_back(KontrolniRadek(
+        modules.Tips.push_back(CheckLine(
             "LD31", QStringLiteral("Název je prázdný (pro identifikaci je vhodné název vyplnit)"), nazev));
 }

@@ -6,8 +6,8 @@
 #include "system/GenUtils.h"
 #include "system/SystemApp.h"
 
-TCheckLine KontrolniRadek(const char *code, const QString &text, TField *field) {
-    return {QLatin1String(code) + u' ' + text, field};
+bool Kontrolovat(const TField *field, const char *name) {
+    return !field || field->FieldName() == QLatin1String(name);
 }
 
 bool ExistujeZaznam(TTable *table, const QString &field, const QString &value) {

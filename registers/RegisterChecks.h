@@ -11,11 +11,11 @@ class TDataModules;
 class TField;
 class TTable;
 
-// A check line: its code, a blank and the text, pointing at the field.
-TCheckLine KontrolniRadek(const char *code, const QString &text, TField *field);
 // Whether the table has a row whose field equals the value; the table is opened when needed,
 // its position does not move.
 bool ExistujeZaznam(TTable *table, const QString &field, const QString &value);
+// Whether a run of checks for the field (all fields when null) includes the named one.
+bool Kontrolovat(const TField *field, const char *name);
 // The shared lists of the checks (errors, warnings, notes), emptied for a new run.
 TDataModules &ZacniKontroly();
 // The check of a field as it is entered: in edit or insert state and with a value, the field's

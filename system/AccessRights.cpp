@@ -196,6 +196,8 @@ std::vector<EntityRow> entityRows() {
         {1100, 1000, u"Druhy účtování", u"Druhy příjmů a výdajů", u"Druhy účtování", false, kAll, kRecords},
         {1110, 1000, u"Účtový rozvrh", nullptr, nullptr, false, kDouble, kRecords},
         {1120, 1000, u"Účtové třídy", nullptr, nullptr, false, kDouble, kRecords},
+        {1140, 1000, u"Algoritmy výkazů", nullptr, nullptr, false, kDouble, kRecords},
+        {1150, 1000, u"Skupiny záznamní povinnosti DPH", nullptr, nullptr, false, kSingleDouble, kRecords},
         {1170, 1000, u"Sloupce peněžního deníku", u"Skupiny příjmů a výdajů", u"Sloupce peněžního deníku",
          false, kSingleHousehold, kRecords},
         {1180, 1000, u"Uzávěrka dat", nullptr, nullptr, false, kAll, functionsOnly({101}, {101}, {101})},
@@ -425,6 +427,11 @@ void TBoUser::CheckEdit(qint32 entitaId, TDataSet *dataSet) {
 void TBoUser::CheckDelete(qint32 entitaId) {
     if (!HasRight(entitaId, RightFull))
         refuse(entitaId, RightFull);
+}
+
+void TBoUser::CheckFunction(qint32 entitaId, qint32 rightId) {
+    if (!HasRight(entitaId, rightId))
+        refuse(entitaId, rightId);
 }
 
 namespace {

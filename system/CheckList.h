@@ -14,3 +14,6 @@ struct TCheckLine {
     QPointer<TField> Field;
 };
 using TCheckList = std::vector<TCheckLine>;
+
+// A line of a list: the code, a blank and the text, concerning the field.
+TCheckLine CheckLine(const char *code, const QString &text, TField *field);

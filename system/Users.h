@@ -213,6 +213,8 @@ public:
     void CheckInsert(qint32 entitaId);
     void CheckEdit(qint32 entitaId, TDataSet *dataSet);
     void CheckDelete(qint32 entitaId);
+    // A function right of the entity (102 "změnit", ...).
+    void CheckFunction(qint32 entitaId, qint32 rightId);
     // Level (index of the level image) and text of an entity's rights in a unit; the common
     // settings are (1, 0).
     std::pair<int, QString> GetRightsSummary(qint32 firmaId, int druh, const TAccessEntity &entity);

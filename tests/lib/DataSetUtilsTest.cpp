@@ -357,6 +357,7 @@ TEST_F(DataSetUtilsTest, EngineErrorsTellKeyViolationsAndLockHolders) {
         {{{dbierr::AlreadyLocked, "user: ignored"}}, true, ""},
         {{{dbierr::KeyViol, "user: x"}, {dbierr::Locked, "zamkl user:Eva"}}, true, "Eva"},
         {{{dbierr::KeyViol, "user: x"}}, false, ""},
+        {{{dbierr::Locked, "User: petr\nPříkaz: UPDATE T SET A = 1"}}, true, "petr"}, // from local SQL
     };
     for (const auto &c : cases) {
         QString user = "předchozí";

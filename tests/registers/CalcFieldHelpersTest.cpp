@@ -15,6 +15,10 @@ TEST(CalcFieldHelpers, NamesDesignationsAndSupplyKinds) {
     EXPECT_EQ(NazevPlneni("P"), QStringLiteral("přijaté plnění"));
     EXPECT_EQ(NazevPlneni("V"), QStringLiteral("vrácená daň"));
     EXPECT_EQ(NazevPlneni("p"), QString());
+    EXPECT_EQ(NazevTypuSloupce("OP"), QStringLiteral("Ostatní příjmy"));
+    EXPECT_EQ(NazevTypuSloupce("X"), QStringLiteral("Průběžné položky"));
+    EXPECT_EQ(NazevTypuSloupce("O"), QString());
+    EXPECT_EQ(NazevTypuSloupce("op"), QString());
     EXPECT_TRUE(NotBool(false));
     EXPECT_TRUE(NotBool(0));
     EXPECT_FALSE(NotBool(3));

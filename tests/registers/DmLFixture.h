@@ -18,6 +18,14 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QListWidget>
 
+// The texts of a check list without their codes.
+inline QStringList Texts(const TCheckList &list) {
+    QStringList texts;
+    for (const TCheckLine &line : list)
+        texts << line.Text.mid(5);
+    return texts;
+}
+
 // Records the discrepancy lists shown and closes them (Cancel).
 class NesrovnalostiRecorder {
 public:

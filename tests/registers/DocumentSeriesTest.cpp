@@ -8,18 +8,6 @@
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/TestTables.h"
 
-
-namespace {
-
-QStringList Texts(const TCheckList &list) {
-    QStringList texts;
-    for (const TCheckLine &line : list)
-        texts << line.Text.mid(5);
-    return texts;
-}
-
-} // namespace
-
 class DocumentSeriesTest : public DmLTest {
 protected:
     // A new series with the agenda and, when given, a document type; not saved. The values go
@@ -71,8 +59,9 @@ TEST_F(DocumentSeriesTest, ANewSeriesStartsAtOneAndTheNextNumberRisesAfterASave)
 }
 
 TEST_F(DocumentSeriesTest, ARaiseBlockedByAnotherStationNamesItAndLeavesTheNumber) {
-    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
-                            QStringLiteral("LDOKLADY.DB"), QStringLiteral("Rada"), QStringLiteral("FAV"));
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                            QStringLiteral("Rada"), QStringLiteral("FAV"));
     ASSERT_TRUE(holder.Held());
     const int savedWait = Session().LockWaitMilliseconds();
     Session().SetLockWaitMilliseconds(200);

@@ -85,7 +85,8 @@ TEST_F(AccessRightsTest, CatalogueAndTreeAnswerLookupsAndAvailability) {
         {1110, 1, 0, false}, {1110, 1, 1, false}, {6040, 1, 0, true},  {1110, 5, 1, true},
         {1110, 5, 0, false}, {1170, 5, 2, true},  {110, 5, 1, false},  {110, 1, 0, true},
         {6040, 5, 2, true},  {6040, 5, 8, false}, {6010, 5, 2, false}, {1010, 5, -1, false},
-        {1, 1, 0, false},
+        {1, 1, 0, false},    {1140, 5, 1, true},  {1140, 5, 0, false}, {1150, 5, 0, true},
+        {1150, 5, 1, true},  {1150, 5, 2, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(tree.FindById(c.id)->IsAvailable(c.firma, c.kind), c.available)
@@ -117,7 +118,7 @@ TEST_F(AccessRightsTest, PresetsGrantWhatTheTreeNames) {
             walk(*child);
     };
     walk(EntityTree());
-    EXPECT_EQ(records, 30);
+    EXPECT_EQ(records, 32);
 
     TBoUser novy(&SystemApp().DbUser());
     novy.GrantDefaultRights(5);

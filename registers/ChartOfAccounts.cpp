@@ -1,0 +1,454 @@
+// The chart of accounts (LROZVRH.DB) of module L: the calculated balances of an account, its
+// record checks, and the synthetic rows, whose opening states, turnovers and number of analytic
+// accounts are the sums over their analytic accounts.
+//
+// A synthetic account has a three-character code; its analytic accounts continue that code
+// with up to three characters. Every write of an analytic account (save, delete) and the
+// recomputation of its synthetic row are one transaction of dbS, so that the totals never
+// disagree with the rows they add up, also when another station holds the synthetic row.
+
+#include "registers/DmL.h"
+#include "registers/RegisterChecks.h"
+
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
+#include "lib/WaitCursor.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
+#include "platform/sql/TQuery.h"
+#include "registers/CalcFieldHelpers.h"
+#include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
+#include "system/Logging.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+constexpr qint32 kEntitaRozvrh = 1110;
+const QString kUctovyRozvrh = QStringLiteral("Účtový rozvrh");
+const QString kMaAnalytiky =
+    QStringLiteral("Syntetický účet (%1) nelze změnit ani smazat, má analytické účty. Pokud chcete účet "
+                   "změnit nebo smazat, smažte nejprve analytické účty.");
+
+bool JeAnalyticky(const QString &ucet) {
+    return !ucet.mid(3, 3).trimmed().isEmpty();
+}
+
+bool JeCislice(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether an account of type typ may stand under a synthetic account or class of type nad:
+// the same type, or A or P under a balance-sheet type R.
+bool TypOdpovida(const QString &typ, const QString &nad) {
+    return typ == nad || (nad == u"R" && (typ == u"A" || typ == u"P"));
+}
+
+// The account type of a class; empty when the class has none (or the classes are closed).
+QString TypTridy(TTable *tridy, const QString &ucet) {
+    if (!tridy->Active() || ucet.isEmpty())
+        return {};
+    return LookupEx(tridy, QStringLiteral("Trida"), ucet.left(1), QStringLiteral("TypUctu"), QVariant(), true,
+                    true)
+        .toString();
+}
+
+// Runs step in a transaction of db: the one already running (posting), which then decides on
+// its end, else one of its own, committed after the step and rolled back on any error.
+void VTransakci(TDatabase *db, const std::function<void()> &step) {
+    const bool own = db && !db->InTransaction();
+    if (own)
+        db->StartTransaction();
+    try {
+        step();
+        if (own)
+            db->Commit();
+    } catch (...) {
+        if (own && db->InTransaction()) {
+            try {
+                db->Rollback();
+            } catch (const std::exception &e) {
+                qCWarning(lcSystem).noquote() << "rollback of the chart of accounts failed:" << MessageOf(e);
+            }
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+// LROZVRH: every write of an account runs through TdmL::ZapisUctu, which puts the write and the
+// recomputation of the synthetic rows in one transaction. A failed write or recomputation
+// leaves the record in its edit (or not deleted) with nothing written.
+class TTabulkaRozvrhu final : public TFTable {
+public:
+    explicit TTabulkaRozvrhu(TdmL *dm) : TFTable(dm), m_dm(dm) {}
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override {
+        m_dm->ZapisUctu([&] { TFTable::InternalPost(record, inserting); }, false);
+    }
+    void InternalDelete() override {
+        m_dm->ZapisUctu([&] { TFTable::InternalDelete(); }, true);
+    }
+
+private:
+    TdmL *m_dm;
+};
+
+TFTable *TdmL::NewRozvrhTable() {
+    auto *table = new TTabulkaRozvrhu(this);
+    table->setObjectName(QStringLiteral("taRozvrh"));
+    table->SetDatabaseName(dbS->DatabaseName());
+    table->SetTableName(QStringLiteral("LROZVRH.DB"));
+    return table;
+}
+
+// ---- fields and rules of LROZVRH -------------------------------------------------------------
+
+void TdmL::PrepareRozvrhFields() {
+    if (!CreatePersistentFields(taRozvrh))
+        return;
+    AddCalcField(taRozvrh, ftString, QStringLiteral("CaTrida"), 1);
+    for (const char *name : {"CaZustatekMD", "CaZustatekD"})
+        AddCalcField(taRozvrh, ftFloat, QLatin1String(name), 0);
+    AddCalcField(taRozvrh, ftString, QStringLiteral("CaPrevStr"), 1);
+    AddCalcField(taRozvrh, ftString, QStringLiteral("CaTyp"), 1);
+    AddCalcField(taRozvrh, ftInteger, QStringLiteral("CaSign"), 0);
+    for (const char *name : {"CaPS", "CaObrat", "CaZustatek"})
+        AddCalcField(taRozvrh, ftFloat, QLatin1String(name), 0);
+    AddCalcField(taRozvrh, ftString, QStringLiteral("CaNazevTypu"), 12);
+    AddCalcField(taRozvrh, ftBoolean, QStringLiteral("CaLzeUctovat"), 0);
+
+    taRozvrh->FieldByName(QStringLiteral("Ucet"))->OnChange = [this](TField *field) {
+        RozvrhKeyChange(field);
+    };
+    for (const char *name : {"Ucet", "TypUctu", "PSMD", "PSD"})
+        taRozvrh->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
+            OverZadanePole(
+                field, [this](TField *f) { ProvedKontrolyUctu(f); }, kUctovyRozvrh);
+        };
+    taRozvrh->FieldByName(QStringLiteral("TypUctu"))->OnSetText = [](TField *field, const QString &text) {
+        UpCaseText(field, text);
+    };
+}
+
+void TdmL::InstallRozvrhRules() {
+    const auto guardTridy = [this] {
+        if (RefuseIfTableInEdit(taTridy))
+            throw EAbort();
+    };
+    taRozvrh->BeforeOpen = [this](TDataSet *) { PrepareRozvrhFields(); };
+    taRozvrh->BeforeInsert = [guardTridy](TDataSet *) {
+        SystemApp().BoUser().CheckInsert(kEntitaRozvrh);
+        guardTridy();
+    };
+    taRozvrh->OnNewRecord = [](TDataSet *dataSet) {
+        dataSet->FieldByName(QStringLiteral("Saldokontni"))->SetAsBoolean(false);
+        for (const char *name : {"PSMD", "PSD", "ObratMD", "ObratD"})
+            dataSet->FieldByName(QLatin1String(name))->SetAsFloat(0);
+        dataSet->FieldByName(QStringLiteral("PocetAU"))->SetAsInteger(0);
+    };
+    taRozvrh->BeforeEdit = [this, guardTridy](TDataSet *dataSet) {
+        SystemApp().BoUser().CheckEdit(kEntitaRozvrh, dataSet);
+        m_oldUcet = dataSet->FieldByName(QStringLiteral("Ucet"))->AsString();
+        guardTridy();
+    };
+    taRozvrh->BeforePost = [this](TDataSet *) { RozvrhBeforePost(); };
+    // The synthetic rows were written with the account; the dataset shows them now.
+    taRozvrh->AfterPost = [](TDataSet *dataSet) { dataSet->Refresh(); };
+    taRozvrh->AfterDelete = [](TDataSet *dataSet) { dataSet->Refresh(); };
+    taRozvrh->BeforeDelete = [](TDataSet *dataSet) {
+        SystemApp().BoUser().CheckDelete(kEntitaRozvrh);
+        if (dataSet->FieldByName(QStringLiteral("PocetAU"))->AsInteger() > 0) {
+            MsgError(kUctovyRozvrh,
+                     kMaAnalytiky.arg(dataSet->FieldByName(QStringLiteral("Ucet"))->AsString()));
+            throw EAbort();
+        }
+    };
+    taRozvrh->OnCalcFields = [this](TDataSet *dataSet) { RozvrhCalcFields(dataSet); };
+}
+
+void TdmL::RozvrhCalcFields(TDataSet *dataSet) {
+    const auto value = [dataSet](const char *name) {
+        return dataSet->FieldByName(QLatin1String(name))->AsFloat();
+    };
+    const auto set = [dataSet](const char *name, const QVariant &v) {
+        dataSet->FieldByName(QLatin1String(name))->SetAsVariant(v);
+    };
+    const QString ucet = dataSet->FieldByName(QStringLiteral("Ucet"))->AsString();
+    const QString typUctu = dataSet->FieldByName(QStringLiteral("TypUctu"))->AsString();
+    const double psMD = value("PSMD"), psD = value("PSD"), obratMD = value("ObratMD"),
+                 obratD = value("ObratD");
+    const double zustatekMD = psMD + obratMD;
+    const double zustatekD = psD + obratD;
+    const QString strana = zustatekD > zustatekMD ? QStringLiteral("D") : QStringLiteral("M");
+    const QString typ =
+        typUctu == u"R" ? (strana == u"M" ? QStringLiteral("A") : QStringLiteral("P")) : typUctu;
+    const int sign = StranaAKlicUctu(typUctu, obratD, psD, obratMD, psMD);
+    set("CaTrida", ucet.left(1));
+    set("CaZustatekMD", zustatekMD);
+    set("CaZustatekD", zustatekD);
+    set("CaPrevStr", strana);
+    set("CaTyp", typ);
+    set("CaSign", sign);
+    set("CaPS", (psMD - psD) * sign);
+    set("CaObrat", (obratMD - obratD) * sign);
+    set("CaZustatek", (psMD - psD + obratMD - obratD) * sign);
+    QString nazevTypu;
+    if (typ == u"A")
+        nazevTypu = QStringLiteral("Aktiva");
+    else if (typ == u"P")
+        nazevTypu = QStringLiteral("Pasiva");
+    else if (typ == u"N")
+        nazevTypu = QStringLiteral("Náklady");
+    else if (typ == u"V")
+        nazevTypu = QStringLiteral("Výnosy");
+    set("CaNazevTypu", nazevTypu);
+    set("CaLzeUctovat", dataSet->FieldByName(QStringLiteral("PocetAU"))->AsInteger() == 0);
+}
+
+void TdmL::RozvrhKeyChange(TField *field) {
+    if (taRozvrh->State() == dsEdit && field->AsString() != m_oldUcet) {
+        if (UcetPouzit(m_oldUcet)) {
+            field->SetAsString(m_oldUcet);
+        } else if (taRozvrh->FieldByName(QStringLiteral("PocetAU"))->AsInteger() > 0) {
+            MsgError(kUctovyRozvrh, kMaAnalytiky.arg(field->AsString()));
+            field->SetAsString(m_oldUcet);
+        }
+    }
+    const QString ucet = field->AsString();
+    taRozvrh->FieldByName(QStringLiteral("Danovy"))->SetAsBoolean(DanovySyntetiky(ucet));
+    taRozvrh->FieldByName(QStringLiteral("SU"))->SetAsString(ucet.left(3));
+    taRozvrh->FieldByName(QStringLiteral("AU"))->SetAsString(ucet.mid(3, 3));
+}
+
+void TdmL::RozvrhBeforePost() {
+    if (RefuseIfTableInEdit(taTridy))
+        throw EAbort();
+    ProvedKontrolyUctu(nullptr);
+    if (NoVazbyUpdateRunning())
+        ShowNesrovnalostiOkna(QStringLiteral("TfmLRozvrh"), kUctovyRozvrh);
+    if (!SystemApp().DataModules().Errors.empty())
+        throw EAbort();
+    const QString ucet = taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString();
+    if (taRozvrh->State() == dsInsert && JeAnalyticky(ucet))
+        MsgInfo(
+            kUctovyRozvrh,
+            QStringLiteral("Byl založen nový analytický účet, pokud máte účtováno na syntetickém účtu %1, "
+                           "proveďte přeúčtování na analytický účet. Můžete použít v účtovém rozvrhu funkci "
+                           "(F10) Globální přeúčtování.")
+                .arg(ucet.left(3)));
+}
+
+void TdmL::ZapisUctu(const std::function<void()> &zapis, bool mazani) {
+    const QString ucet = taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString();
+    // An analytic account moved to another synthetic account leaves the old one's totals too.
+    const QString stary = taRozvrh->State() == dsEdit ? m_oldUcet : QString();
+    VTransakci(dbS, [&] {
+        if (mazani) {
+            PrepocetSyntetiky(ucet, true);
+            zapis();
+            return;
+        }
+        zapis();
+        PrepocetSyntetiky(ucet, false);
+        if (JeAnalyticky(stary) && stary.left(3) != ucet.left(3))
+            PrepocetSyntetiky(stary, false);
+    });
+}
+
+// ---- synthetic totals ------------------------------------------------------------------------
+
+bool TdmL::UcetPouzit(const QString &) {
+    return false;
+}
+
+void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {
+    if (!JeAnalyticky(ucet))
+        return;
+    const QString tabulka = SQLTableName(taRozvrh);
+    VTransakci(dbS, [&] {
+        // The analytic accounts of the synthetic one, as stored now; the one being deleted is
+        // left out of the sums as well as of the count.
+        QString kde = QStringLiteral(
+            "(SUBSTRING(Ucet FROM 1 FOR 3) = :Syntetika) AND (SUBSTRING(Ucet FROM 4 FOR 3) <> '')");
+        if (vyjma)
+            kde += QStringLiteral(" AND (Ucet <> :Vyjma)");
+        TQuery soucty;
+        soucty.SQL().SetText(
+            QStringLiteral("SELECT SUM(PSMD), SUM(PSD), SUM(ObratMD), SUM(ObratD), COUNT(*) FROM %1 WHERE %2")
+                .arg(tabulka, kde));
+        soucty.ParamByName(QStringLiteral("Syntetika")).SetValue(ucet.left(3));
+        if (vyjma)
+            soucty.ParamByName(QStringLiteral("Vyjma")).SetValue(ucet);
+        soucty.Open();
+        const auto suma = [&soucty](int i) { return double(RoundEx(-2, soucty.Fields()[i]->AsFloat())); };
+        const double psMD = suma(0), psD = suma(1), obratMD = suma(2), obratD = suma(3);
+        const int pocet = soucty.Fields()[4]->AsInteger();
+        soucty.Close();
+
+        TQuery zapis;
+        zapis.SQL().SetText(QStringLiteral("UPDATE %1 SET PSMD = :PSMD, PSD = :PSD, ObratMD = :ObratMD, "
+                                           "ObratD = :ObratD, PocetAU = :PocetAU WHERE Ucet = :Syntetika")
+                                .arg(tabulka));
+        zapis.ParamByName(QStringLiteral("PSMD")).SetValue(psMD);
+        zapis.ParamByName(QStringLiteral("PSD")).SetValue(psD);
+        zapis.ParamByName(QStringLiteral("ObratMD")).SetValue(obratMD);
+        zapis.ParamByName(QStringLiteral("ObratD")).SetValue(obratD);
+        zapis.ParamByName(QStringLiteral("PocetAU")).SetValue(pocet);
+        zapis.ParamByName(QStringLiteral("Syntetika")).SetValue(ucet.left(3));
+        try {
+            zapis.ExecSQL();
+        } catch (const std::exception &e) {
+            QString user;
+            if (!GetLockUser(e, user))
+                throw;
+            if (user.isEmpty()) // another window of this program holds the row
+                user = Session().NetUserName();
+            throw ERecordLockedBy(user);
+        }
+    });
+    if (taRozvrh->Active() && taRozvrh->State() == dsBrowse)
+        taRozvrh->Refresh();
+}
+
+namespace {
+
+// A field of the synthetic row of the account (its first three characters); Null and false
+// when there is none.
+QVariant PoleSyntetiky(TTable *rozvrh, const QString &ucet, const char *pole, bool *nalezen = nullptr) {
+    TQuery query;
+    query.SQL().SetText(QStringLiteral("SELECT %1 FROM %2 WHERE Ucet = :Syntetika")
+                            .arg(QLatin1String(pole), SQLTableName(rozvrh)));
+    query.ParamByName(QStringLiteral("Syntetika")).SetValue(ucet.left(3));
+    query.Open();
+    const bool found = !query.IsEmpty();
+    if (nalezen)
+        *nalezen = found;
+    return found ? query.Fields()[0]->AsVariant() : QVariant();
+}
+
+} // namespace
+
+bool TdmL::TypSyntetiky(const QString &ucet, QString &typ) {
+    bool found = false;
+    typ = PoleSyntetiky(taRozvrh, ucet, "TypUctu", &found).toString();
+    return found;
+}
+
+bool TdmL::NazevSyntetiky(const QString &ucet, QString &nazev) {
+    bool found = false;
+    nazev = PoleSyntetiky(taRozvrh, ucet, "Nazev", &found).toString();
+    return found;
+}
+
+bool TdmL::DanovySyntetiky(const QString &ucet) {
+    bool found = false;
+    const QVariant danovy = PoleSyntetiky(taRozvrh, ucet, "Danovy", &found);
+    return !found || danovy.toBool();
+}
+
+bool TdmL::ExistujeSyntetika(const QString &ucet) {
+    bool found = false;
+    PoleSyntetiky(taRozvrh, ucet, "Ucet", &found);
+    return found;
+}
+
+void TdmL::VychoziHodnotaUctu(TField *field, QVariant &value) {
+    const QString ucet = taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString();
+    const QString name = field->FieldName();
+    if (name == u"Nazev") {
+        QString nazev;
+        NazevSyntetiky(ucet, nazev);
+        value = nazev;
+    } else if (name == u"TypUctu") {
+        QString typ;
+        if (JeAnalyticky(ucet))
+            TypSyntetiky(ucet, typ);
+        else
+            typ = TypTridy(taTridy, ucet);
+        value = typ;
+    } else {
+        value = field->AsVariant();
+    }
+}
+
+// ---- record checks ---------------------------------------------------------------------------
+
+void TdmL::ProvedKontrolyUctu(TField *field) {
+    TDataModules &modules = ZacniKontroly();
+    const WaitCursor wait;
+    const auto checked = [field](const char *name) { return Kontrolovat(field, name); };
+    TField *ucetPole = taRozvrh->FieldByName(QStringLiteral("Ucet"));
+    TField *typPole = taRozvrh->FieldByName(QStringLiteral("TypUctu"));
+    TField *psMD = taRozvrh->FieldByName(QStringLiteral("PSMD"));
+    TField *psD = taRozvrh->FieldByName(QStringLiteral("PSD"));
+    TField *nazev = taRozvrh->FieldByName(QStringLiteral("Nazev"));
+    TCheckList &errors = modules.Errors;
+    TCheckList &warnings = modules.Warnings;
+    const QString ucet = ucetPole->AsString();
+    const QString typ = typPole->AsString().left(1).toUpper();
+    const bool analyticky = JeAnalyticky(ucet);
+
+    if (!field) {
+        int count = 0;
+        KontrolaVyplneni(ucetPole, errors, count);
+    }
+    if (checked("Ucet") && !ucet.isEmpty()) {
+        if (ucet.size() < 3 || !JeCislice(QStringView(ucet).left(3)))
+            errors.push_back(CheckLine(
+                "LU01",
+                QStringLiteral(
+                    "Chybný syntetický účet - nenumerický znak. Použijte účet v rozsahu 000 - 999."),
+                ucetPole));
+        if (analyticky && !ExistujeSyntetika(ucet))
+            errors.push_back(
+                CheckLine("LU02",
+                          QStringLiteral("V účtovém rozvrhu není odpovídající syntetický účet %1. "
+                                         "Opravte účet nebo jej doplňte do účtového rozvrhu.")
+                              .arg(ucet.left(3)),
+                          ucetPole));
+    }
+    if (checked("TypUctu")) {
+        QString typSyntetiky;
+        if (typ.isEmpty() || !QStringView(u"ANOPRVZ").contains(typ[0]))
+            errors.push_back(CheckLine(
+                "LU03", QStringLiteral("Chybný typ účtu (seznam možných hodnot zobrazíte klávesou F12)."),
+                typPole));
+        else if (analyticky && TypSyntetiky(ucet, typSyntetiky) && !TypOdpovida(typ, typSyntetiky))
+            errors.push_back(
+                CheckLine("LU04",
+                          QStringLiteral("Typ účtu %1 neodpovídá typu syntetického účtu %2. Sjednoťte "
+                                         "typ účtu s typem syntetického účtu.")
+                              .arg(typ, typSyntetiky),
+                          typPole));
+    }
+
+    if (checked("PSMD") && psMD->AsFloat() != 0 && typ != u"A" && typ != u"R")
+        warnings.push_back(CheckLine(
+            "LU21", QStringLiteral("Na účtu typu %1 by neměl být počáteční stav na straně MD.").arg(typ),
+            psMD));
+    if (checked("PSD") && psD->AsFloat() != 0 && typ != u"P" && typ != u"R")
+        warnings.push_back(CheckLine(
+            "LU22", QStringLiteral("Na účtu typu %1 by neměl být počáteční stav na straně Dal.").arg(typ),
+            psD));
+    if (checked("TypUctu") && !ucet.isEmpty() && ucet.left(3) < u"751") {
+        const QString typTridy = TypTridy(taTridy, ucet);
+        if (!typTridy.isEmpty() && !TypOdpovida(typ, typTridy))
+            warnings.push_back(
+                CheckLine("LU23",
+                          QStringLiteral("Typ účtu %1 neodpovídá seznamu účtových tříd. Zadejte typ "
+                                         "účtu podle typu třídy uvedeném v seznamu účtových tříd.")
+                              .arg(ucet),
+                          typPole));
+    }
+    if (checked("Nazev") && nazev->AsString().isEmpty())
+        modules.Tips.push_back(CheckLine(
+            "LU31", QStringLiteral("Název je prázdný (pro identifikaci je vhodné název vyplnit)"), nazev));
+}

@@ -1,0 +1,123 @@
+// The columns of the money journal (LSLOUPCE.DB) of module L, which household units call the
+// groups of incomes and expenses: code, name, type, turnover (kept by posting) and budget.
+// Units of organisation type J keep a money journal of a fixed structure: their columns are
+// neither added, changed nor deleted.
+
+#include "registers/DmL.h"
+#include "registers/RegisterChecks.h"
+
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "registers/CalcFieldHelpers.h"
+#include "system/DataModules.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+constexpr qint32 kEntitaSloupce = 1170;
+const QString kZmenaKlice = QStringLiteral(
+    "Změna klíčového údaje může způsobit problémy při výpočtech součtovaných údajů. Doporučujeme "
+    "jej neměnit. Chcete ponechat klíčový údaj beze změny?");
+const QString kSmazaniZaznamu = QStringLiteral(
+    "Smazání záznamu může způsobit problémy při výpočtech součtovaných údajů. Doporučujeme nemazat "
+    "záznamy, jejichž klíč byl jinde použit. Chcete záznam ponechat?");
+
+} // namespace
+
+void TdmL::InstallSloupceRules() {
+    // The structure of a type J journal is fixed.
+    const auto pevnaStruktura = [this] {
+        if (TypOrganizace() != u"J")
+            return;
+        MsgWarning(m_texty.SloupcePD,
+                   QStringLiteral("Změny do seznamu sloupců peněžního deníku nejsou povoleny. Struktura "
+                                  "peněžního deníku je pevně daná."));
+        throw EAbort();
+    };
+    taSloupce->BeforeOpen = [this](TDataSet *) {
+        if (!CreatePersistentFields(taSloupce))
+            return;
+        AddCalcField(taSloupce, ftFloat, QStringLiteral("CaRozdil"), 0);
+        AddCalcField(taSloupce, ftFloat, QStringLiteral("CaPlneni"), 0);
+        AddCalcField(taSloupce, ftString, QStringLiteral("CaNazevTypu"), 20);
+        for (const char *name : {"Sloupec", "Typ"})
+            taSloupce->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
+                UpCaseText(field, text);
+            };
+        taSloupce->FieldByName(QStringLiteral("Sloupec"))->OnChange = [this](TField *field) {
+            if (taSloupce->State() != dsEdit || field->AsString() == m_oldSloupec)
+                return;
+            if (MsgWarning(m_texty.SloupcePD, kZmenaKlice, mb::YESNO) == IDYES)
+                field->SetAsString(m_oldSloupec);
+            else
+                taSloupce->FieldByName(QStringLiteral("Obrat"))->SetAsFloat(0);
+        };
+        taSloupce->FieldByName(QStringLiteral("Typ"))->OnValidate = [this](TField *field) {
+            OverZadanePole(
+                field, [this](TField *f) { ProvedKontrolySloupce(f); }, m_texty.SloupcePD);
+        };
+    };
+    taSloupce->BeforeInsert = [pevnaStruktura](TDataSet *) {
+        SystemApp().BoUser().CheckInsert(kEntitaSloupce);
+        pevnaStruktura();
+    };
+    taSloupce->OnNewRecord = [](TDataSet *dataSet) {
+        dataSet->FieldByName(QStringLiteral("Obrat"))->SetAsFloat(0);
+        dataSet->FieldByName(QStringLiteral("Rozpocet"))->SetAsFloat(0);
+    };
+    taSloupce->BeforeEdit = [this, pevnaStruktura](TDataSet *dataSet) {
+        SystemApp().BoUser().CheckEdit(kEntitaSloupce, dataSet);
+        pevnaStruktura();
+        m_oldSloupec = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();
+    };
+    taSloupce->BeforePost = [this](TDataSet *dataSet) {
+        // No budget is stored as none, so that the difference and fulfilment stay empty.
+        TField *rozpocet = dataSet->FieldByName(QStringLiteral("Rozpocet"));
+        if (!rozpocet->IsNull() && rozpocet->AsFloat() == 0)
+            rozpocet->Clear();
+        ProvedKontrolySloupce(nullptr);
+        ShowNesrovnalostiOkna(QStringLiteral("TfmLSloupce"), m_texty.SloupcePD);
+        if (!SystemApp().DataModules().Errors.empty())
+            throw EAbort();
+    };
+    taSloupce->BeforeDelete = [this, pevnaStruktura](TDataSet *dataSet) {
+        SystemApp().BoUser().CheckDelete(kEntitaSloupce);
+        if (SloupecPouzit(dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString()))
+            throw EAbort();
+        pevnaStruktura();
+        if (MsgWarning(m_texty.SloupcePD, kSmazaniZaznamu, mb::YESNO) == IDYES)
+            throw EAbort();
+    };
+    taSloupce->OnCalcFields = [](TDataSet *dataSet) {
+        TField *rozpocet = dataSet->FieldByName(QStringLiteral("Rozpocet"));
+        if (!rozpocet->IsNull()) {
+            const double obrat = dataSet->FieldByName(QStringLiteral("Obrat"))->AsFloat();
+            const double plan = rozpocet->AsFloat();
+            dataSet->FieldByName(QStringLiteral("CaRozdil"))->SetAsFloat(plan - obrat);
+            dataSet->FieldByName(QStringLiteral("CaPlneni"))
+                ->SetAsFloat(obrat != 0 && plan != 0 ? obrat / plan * 100 : 0);
+        }
+        dataSet->FieldByName(QStringLiteral("CaNazevTypu"))
+            ->SetAsString(NazevTypuSloupce(dataSet->FieldByName(QStringLiteral("Typ"))->AsString()));
+    };
+}
+
+bool TdmL::SloupecPouzit(const QString &) {
+    return false;
+}
+
+void TdmL::ProvedKontrolySloupce(TField *field) {
+    TDataModules &modules = ZacniKontroly();
+    TField *typ = taSloupce->FieldByName(QStringLiteral("Typ"));
+    if (!field) {
+        int count = 0;
+        KontrolaVyplneni(typ, modules.Errors, count);
+    }
+    const QString kod = typ->AsString().trimmed();
+    if (Kontrolovat(field, "Typ") && !kod.isEmpty() && NazevTypuSloupce(kod).isEmpty())
+        modules.Errors.push_back(CheckLine(
+            "LS01", QStringLiteral("Chybný typ %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(kod),
+            typ));
+}

@@ -1,0 +1,35 @@
+// The texts register (LTEXTY.DB) and the three analytical dimensions of module L: cost centres
+// (LSTRED.DB), performances (LVYKONY.DB) and jobs (LZAKAZKY.DB). Only the rights guard them:
+// a code that documents use may be changed or deleted.
+
+#include "registers/DmL.h"
+
+#include "lib/FTable.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+void TdmL::InstallJednoducheSeznamyRules() {
+    const struct {
+        TFTable *table;
+        qint32 entita;
+    } seznamy[] = {{taTexty, 7170}, {taStred, 7140}, {taVykony, 7150}, {taZakazky, 7160}};
+    for (const auto &s : seznamy) {
+        const qint32 entita = s.entita;
+        s.table->BeforeInsert = [entita](TDataSet *) { SystemApp().BoUser().CheckInsert(entita); };
+        s.table->BeforeEdit = [entita](TDataSet *dataSet) {
+            SystemApp().BoUser().CheckEdit(entita, dataSet);
+        };
+        s.table->BeforeDelete = [entita](TDataSet *) { SystemApp().BoUser().CheckDelete(entita); };
+    }
+    // Keys of texts come from the unit's key generator; without it the insert fails (the
+    // generator's error is shown), never a key 0.
+    taTexty->OnNewRecord = [](TDataSet *dataSet) {
+        auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys());
+        if (!lsys)
+            throw Exception(QStringLiteral("Generátor klíčů textů není k dispozici."));
+        dataSet->FieldByName(QStringLiteral("Klic"))
+            ->SetAsInteger(lsys->KeyGenNext(QStringLiteral("LTEXTY.DB")));
+    };
+}

@@ -1,0 +1,50 @@
+// The statement algorithms (LALGORIT.DB) of module L: one row per line of a financial
+// statement, with its formula and the values the statements recalculation stores. While the
+// recalculation runs (modal, on the main thread) it writes the values without the user's right
+// to edit the algorithms.
+
+#include "registers/DmL.h"
+
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "platform/db/TNumericFields.h"
+#include "registers/StatementCatalogue.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+constexpr qint32 kEntitaAlgoritmy = 1140;
+
+} // namespace
+
+void TdmL::InstallAlgoritmyRules() {
+    taAlgoritmy->BeforeOpen = [this](TDataSet *) {
+        if (!CreatePersistentFields(taAlgoritmy))
+            return;
+        AddCalcField(taAlgoritmy, ftString, QStringLiteral("CaNazevVykazu"), 80);
+        if (auto *hodnota =
+                qobject_cast<TNumericField *>(taAlgoritmy->FieldByName(QStringLiteral("Hodnota"))))
+            hodnota->SetDisplayFormat(QStringLiteral(",0.##"));
+    };
+    taAlgoritmy->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaAlgoritmy); };
+    taAlgoritmy->BeforeEdit = [this](TDataSet *dataSet) {
+        if (!PrepocetVykazuBezi())
+            SystemApp().BoUser().CheckEdit(kEntitaAlgoritmy, dataSet);
+    };
+    taAlgoritmy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(kEntitaAlgoritmy); };
+    taAlgoritmy->BeforePost = [](TDataSet *dataSet) {
+        for (const char *name : {"VykazId", "Spec"}) {
+            TField *field = dataSet->FieldByName(QLatin1String(name));
+            const QString upper = field->AsString().toUpper();
+            if (field->AsString() != upper)
+                field->SetAsString(upper);
+        }
+    };
+    taAlgoritmy->OnCalcFields = [](TDataSet *dataSet) {
+        dataSet->FieldByName(QStringLiteral("CaNazevVykazu"))
+            ->SetAsString(KatalogVykazuProvider()
+                              .NazevVykazu(dataSet->FieldByName(QStringLiteral("VykazId"))->AsString())
+                              .left(80));
+    };
+}

@@ -294,7 +294,7 @@ private:
     // taRozvrh: a table whose writes carry the synthetic totals (ChartOfAccounts.cpp).
     TFTable *NewRozvrhTable();
     friend class TTabulkaRozvrhu;
-    QString m_oldUcet, m_oldSloupec;
+    QString m_oldUcet, m_oldKodSloupce;
 
     TTextyVarianty m_texty;
     std::unique_ptr<TNotifyHubs> m_hubs;

@@ -153,10 +153,6 @@ void TdmL::DoklRadyKeyChange(TField *field) {
         field->SetAsString(old);
 }
 
-void TdmL::ShowNesrovnalostiRady(const QString &subject) {
-    ShowNesrovnalostiOkna(QStringLiteral("TfmLDoklRady"), subject);
-}
-
 void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
     TDataModules &modules = SystemApp().DataModules();
     // The register's window, else the settings window; with neither open the list stands

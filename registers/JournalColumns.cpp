@@ -47,10 +47,10 @@ void TdmL::InstallSloupceRules() {
                 UpCaseText(field, text);
             };
         taSloupce->FieldByName(QStringLiteral("Sloupec"))->OnChange = [this](TField *field) {
-            if (taSloupce->State() != dsEdit || field->AsString() == m_oldSloupec)
+            if (taSloupce->State() != dsEdit || field->AsString() == m_oldKodSloupce)
                 return;
             if (MsgWarning(m_texty.SloupcePD, kZmenaKlice, mb::YESNO) == IDYES)
-                field->SetAsString(m_oldSloupec);
+                field->SetAsString(m_oldKodSloupce);
             else
                 taSloupce->FieldByName(QStringLiteral("Obrat"))->SetAsFloat(0);
         };
@@ -70,7 +70,7 @@ void TdmL::InstallSloupceRules() {
     taSloupce->BeforeEdit = [this, pevnaStruktura](TDataSet *dataSet) {
         SystemApp().BoUser().CheckEdit(kEntitaSloupce, dataSet);
         pevnaStruktura();
-        m_oldSloupec = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();
+        m_oldKodSloupce = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();
     };
     taSloupce->BeforePost = [this](TDataSet *dataSet) {
         // No budget is stored as none, so that the difference and fulfilment stay empty.

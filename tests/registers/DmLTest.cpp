@@ -191,7 +191,7 @@ TEST_F(DmLTest, IntegrityFileHoldsTheTwoAddressRules) {
 }
 
 TEST_F(DmLTest, GuardsNameTheUnsavedListsOfTheUnitKind) {
-    UserWithRights({7110, 1110, 1120, 1170});
+    UserWithRights({7110, 1110, 1120, 1170, 7130});
     l->taRozvrh->SetDisplayLabel(QStringLiteral("Účtový rozvrh"));
     l->taTridy->SetDisplayLabel(QStringLiteral("Účtové třídy"));
     l->taSloupce->SetDisplayLabel(QStringLiteral("Sloupce"));

@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
+#include <QtGui/QColor>
 #include <QtWidgets/QComboBox>
 
 namespace {
@@ -192,6 +193,8 @@ void FillFilterHistory(const QString &id, QComboBox *combo) {
     for (int i = int(h.recent.size()) - 1; i >= 0; --i) {
         combo->addItem(Title(h.recent[i]));
         combo->setItemData(combo->count() - 1, true, kRecentFilterRole);
+        // Recent entries in navy, named ones in the normal colour.
+        combo->setItemData(combo->count() - 1, QColor(0, 0, 128), Qt::ForegroundRole);
     }
     QStringList named = h.Titles(h.named);
     QCollator collator(QLocale(QLocale::Czech));

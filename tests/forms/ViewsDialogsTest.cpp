@@ -228,6 +228,13 @@ TEST_F(ViewsDialogsTest, FilterHistoryKeepsFiveRecentAndNamesAskForANewName) {
     DialogService::setHandler({});
     EXPECT_EQ(History("dsPolozky").mid(5), (QStringList{"N1=Moje", "N2=Druhá"}));
 
+    // Damaged index lines are no entries.
+    {
+        QFile index(dir + "/fhdsPolozky.txt");
+        ASSERT_TRUE(index.open(QIODevice::Append));
+        index.write("bez rovnitka\r\n=jen titul\r\n");
+    }
+    EXPECT_EQ(History("dsPolozky").size(), 7);
     // An entry whose file is gone: the message, the grid emptied.
     QFile::remove(dir + "/fhdsPolozkyN1.txt");
     FillFilterHistory("dsPolozky", editor->ui()->cbHistory);

@@ -237,19 +237,13 @@ TEST_F(FFilterTest, OperatorsFollowTheKindOfTheField) {
 namespace {
 
 // The short text of a condition and its display line with the options.
-TEST(FFilterHistoryTest, ShortTextAndDisplayLine) {
+TEST_F(FFilterTest, ShortTextAndDisplayLine) {
     auto node = [](const char *field, TFilterOperator op, const QString &value, bool quoted,
                    TFilterConnector c) {
-        TFFilterNode n;
-        n.Field = QString::fromUtf8(field);
-        n.Operator = op;
-        n.Value = value;
+        TFFilterNode n = Node(field, op, value, c);
         n.Quoted = quoted;
-        n.Connector = c;
         return n;
     };
-    using Op = TFilterOperator;
-    using Con = TFilterConnector;
     TFFilter one;
     one.Nodes = {node("Castka", Op::Gt, "100", false, Con::End)};
     EXPECT_EQ(one.GetHistoryString(), "Castka>100");

@@ -518,6 +518,21 @@ bool SaveCalendarWindow(const QString &path) {
     return ok;
 }
 
+// The global folders with the views tables and their data module, user 7 logged on, and the
+// demo orders in "data" below the root.
+TdmG *InstallViewsDemo(const QString &root) {
+    MakeGlobalFolders(root);
+    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+    user->SetID(7);
+    SystemApp().SetBoUser(std::move(user));
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    QDir().mkpath(root + QStringLiteral("/data"));
+    CreateDemoTable(root + QStringLiteral("/data"));
+    return g;
+}
+
 // A data window reopened as it was left: the user narrowed and reordered its columns, sorted
 // it by the amount descending and filtered it; closing stored the state in the views tables,
 // and the window opened again shows it, "Výběr" in its status line.
@@ -525,16 +540,8 @@ bool SaveViewsRestored(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
-    MakeGlobalFolders(root.path());
-    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
-    user->SetID(7);
-    SystemApp().SetBoUser(std::move(user));
-    auto *g =
-        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-    g->dmGCreate();
+    InstallViewsDemo(root.path());
     const QString data = root.path() + QStringLiteral("/data");
-    QDir().mkpath(data);
-    CreateDemoTable(data);
 
     bool ok = false;
     {
@@ -711,16 +718,8 @@ bool SaveViewsDialogs(const QString &out) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
-    MakeGlobalFolders(root.path());
-    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
-    user->SetID(7);
-    SystemApp().SetBoUser(std::move(user));
-    auto *g =
-        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-    g->dmGCreate();
+    TdmG *g = InstallViewsDemo(root.path());
     const QString data = root.path() + QStringLiteral("/data");
-    QDir().mkpath(data);
-    CreateDemoTable(data);
     auto settle = [] {
         for (int i = 0; i < 10; ++i) {
             QApplication::processEvents();

@@ -228,6 +228,11 @@ void TfmMain::ConnectActions() {
     on(m_ui->tbbNPohledDefault, [this] { SetViewModeOfActive(5); });
     on(m_ui->miXSeznam, [this] { SetViewModeOfActive(4); });
     on(m_ui->tbbNPohledSeznam, [this] { SetViewModeOfActive(4); });
+    // The views manager of the active data window.
+    on(m_ui->tbbNSpravcePohledu, [this] {
+        if (TfmAbsDb *data = AktivniDataForm(); data && FormsHost().ShowViewsManager)
+            FormsHost().ShowViewsManager(*data);
+    });
     on(m_ui->miXPanelFunkci, [this] { ToggleToolBar(m_ui->tbFunkce); });
     on(m_ui->miXPanelAgend, [this] { ToggleToolBar(m_ui->tbAgendy); });
     on(m_ui->miXPanelNavigace, [this] { ToggleToolBar(m_ui->tbNavigator); });

@@ -4,6 +4,7 @@
 #include "forms/FormAbsMdi.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/Pohledy.h"
+#include "forms/ViewsDialogs.h"
 #include "platform/core/Application.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
@@ -64,6 +65,8 @@ void TFormsHost::UseApplicationObject() {
     HasRight = [](const TAccessEntity &entity, int right) { return CurrentUserHasRight(entity, right); };
     SharedDataUsers = [] { return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1; };
     RegisterViewsServices(*this);
+    // The view editor, the views manager and the search dialog.
+    RegisterViewsDialogs(*this);
     // Pick lists come from the data module that owns the field (module L: SeznamHodnot).
     FillLookupList = [](TField *field, QStringList &list, int &index) {
         return ::FillLookupList(field, list, index);

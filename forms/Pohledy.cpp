@@ -427,11 +427,27 @@ QString TDataPohled::FilterFileName() const {
 }
 
 void TDataPohled::LoadFilterFile() {
-    FilterText.clear();
-    CaseSensitive = FullCompare = ToggleOn = false;
-    QFile file(FilterFileName());
+    TFilterFile f;
+    ReadFilterFile(FilterFileName(), f);
+    FilterText = f.Definition;
+    CaseSensitive = f.CaseSensitive;
+    FullCompare = f.FullCompare;
+    ToggleOn = f.ToggleOn;
+}
+
+bool TDataPohled::SaveFilterFile(bool toggleOn) const {
+    const QString path = FilterFileName();
+    if (WriteFilterFile(path, {FilterText, CaseSensitive, FullCompare, toggleOn}))
+        return true;
+    MsgError(Owner->Caption(), QStringLiteral("Chyba při zápisu do souboru %1").arg(path));
+    return false;
+}
+
+bool ReadFilterFile(const QString &path, TFilterFile &filter) {
+    filter = TFilterFile();
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     QStringList lines = cp1250::decode(file.readAll()).split(u'\n');
     for (QString &line : lines)
         if (line.endsWith(u'\r'))
@@ -448,30 +464,29 @@ void TDataPohled::LoadFilterFile() {
         return false;
     };
     bool found = false;
-    CaseSensitive = value(QStringLiteral("CS"), found);
-    FullCompare = value(QStringLiteral("FC"), found);
-    ToggleOn = value(QStringLiteral("ToggleOn"), found);
+    filter.CaseSensitive = value(QStringLiteral("CS"), found);
+    filter.FullCompare = value(QStringLiteral("FC"), found);
+    filter.ToggleOn = value(QStringLiteral("ToggleOn"), found);
     // An older file has no ToggleOn line: switched on, the definition one line earlier.
     if (!found)
-        ToggleOn = true;
+        filter.ToggleOn = true;
     const int start = found ? 3 : 2;
     if (lines.size() > start)
-        FilterText = lines.mid(start).join(QStringLiteral("\r\n"));
+        filter.Definition = lines.mid(start).join(QStringLiteral("\r\n"));
+    return true;
 }
 
-bool TDataPohled::SaveFilterFile(bool toggleOn) const {
-    const QString path = FilterFileName();
+bool WriteFilterFile(const QString &path, const TFilterFile &filter) {
     QString text = QStringLiteral("CS=%1\r\nFC=%2\r\nToggleOn=%3\r\n")
-                       .arg(CaseSensitive ? 1 : 0)
-                       .arg(FullCompare ? 1 : 0)
-                       .arg(toggleOn ? 1 : 0);
-    text += FilterText;
+                       .arg(filter.CaseSensitive ? 1 : 0)
+                       .arg(filter.FullCompare ? 1 : 0)
+                       .arg(filter.ToggleOn ? 1 : 0);
+    text += filter.Definition;
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(cp1250::encodeLossy(text)) >= 0 && file.commit())
         return true;
     qCWarning(lcForms) << "filter file not written:" << path << file.errorString();
-    MsgError(Owner->Caption(), QStringLiteral("Chyba při zápisu do souboru %1").arg(path));
     return false;
 }
 

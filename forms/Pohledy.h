@@ -210,6 +210,18 @@ private:
     std::vector<std::pair<QPointer<TDataSource>, std::unique_ptr<TFilterInfo>>> m_filters;
 };
 
+// A filter file: the options and the definition (the layout in the header comment). Reading a
+// missing file gives false and an empty definition with every flag false; writing puts a new
+// file over the old one and gives false when that fails (no message).
+struct TFilterFile {
+    QString Definition;
+    bool CaseSensitive = false;
+    bool FullCompare = false;
+    bool ToggleOn = false;
+};
+bool ReadFilterFile(const QString &path, TFilterFile &filter);
+bool WriteFilterFile(const QString &path, const TFilterFile &filter);
+
 // Stores the definition on the table (TFTable::AdvFilterDfmText) and sets its filter expression
 // with the options through ApplyFilterText; false when the definition does not fit the dataset
 // or the engine refuses the expression (ApplyFilterText shows that error).

@@ -1,6 +1,7 @@
 #include "lib/FFilter.h"
 
 #include "lib/SqlTexts.h"
+#include "lib/TextUtils.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -499,6 +500,93 @@ QString TFFilter::Readable(const TDataSet &dataSet) const {
                         text += u' ' + n.Value;
                     return text.trimmed();
                 });
+}
+
+namespace {
+
+// One node as the short text reads it.
+QString HistoryNode(const TFFilterNode &n, const QDate &today) {
+    const QString f = n.Field.contains(u' ') ? u'[' + n.Field + u']' : n.Field;
+    auto value = [&](const QString &v) { return n.Quoted ? QuoteText(v) : v; };
+    if (IsComparison(n.Operator))
+        return f + ComparisonText(n.Operator) + value(n.Value);
+    if (IsRelativeDate(n.Operator)) {
+        const auto [from, to] = RelativeRange(n.Operator, today);
+        return QStringLiteral("((%1 >= %2) and (%1 < %3))")
+            .arg(f, QuoteText(from.toString(QStringLiteral("d.M.yyyy"))),
+                 QuoteText(to.toString(QStringLiteral("d.M.yyyy"))));
+    }
+    switch (n.Operator) {
+    case Op::Contains:
+        return f + QStringLiteral(" LIKE ") + QuoteText(u'%' + n.Value + u'%');
+    case Op::Begins:
+        return f + QStringLiteral(" LIKE ") + QuoteText(n.Value + u'%');
+    case Op::Ends:
+        return f + QStringLiteral(" LIKE ") + QuoteText(u'%' + n.Value);
+    case Op::NotContains:
+        return QStringLiteral("NOT (%1 LIKE %2)").arg(f, QuoteText(u'%' + n.Value + u'%'));
+    case Op::IsEmpty:
+        return f + QStringLiteral(" IS NULL");
+    case Op::IsFilled:
+        return f + QStringLiteral(" <> NULL");
+    case Op::EmptyOrBlank:
+        return QStringLiteral("(%1 = '' or %1 IS NULL)").arg(f);
+    case Op::Between:
+        return QStringLiteral("((%1 >= %2) and (%1 <= %3))").arg(f, value(n.Value), value(n.Value2));
+    default:
+        return f;
+    }
+}
+
+} // namespace
+
+QString ComparisonText(TFilterOperator op) {
+    return op == Op::Ge ? QStringLiteral(">= ") : QLatin1String(kSigns[int(op) % 6]);
+}
+
+QString TFFilter::GetHistoryString(bool blanks, TDateTime today) const {
+    std::vector<const TFFilterNode *> on;
+    for (const TFFilterNode &n : Nodes)
+        if (n.Enabled)
+            on.push_back(&n);
+    const bool brackets = on.size() >= 2;
+    QString result;
+    QString clause = brackets ? QStringLiteral("(") : QString();
+    for (size_t i = 0; i < on.size(); ++i) {
+        const TFFilterNode &n = *on[i];
+        clause += HistoryNode(n, today.toDate());
+        if (brackets)
+            clause += u')';
+        const bool last = i + 1 == on.size();
+        // A switched-off tail may follow the last switched-on node: its end counts.
+        const TFilterConnector c = last ? Nodes.back().Connector : n.Connector;
+        if (c == TFilterConnector::End || c == TFilterConnector::EndNot) {
+            if (!last)
+                throw EFilterDefinition(QStringLiteral("GetHistoryString structure violated"));
+            result = c == TFilterConnector::EndNot ? QStringLiteral("not (") + result + clause + u')'
+                                                   : result + clause;
+            break;
+        }
+        result += clause;
+        const QString word = c == TFilterConnector::Or ? QStringLiteral("or") : QStringLiteral("and");
+        clause = blanks ? u' ' + word + QStringLiteral(" (") : word + u'(';
+        if (last) // an unfinished list reads as if it ended here
+            break;
+    }
+    return result;
+}
+
+QString TFFilter::GetDisplayText() const {
+    if (IsEmpty())
+        return QStringLiteral("<všechny záznamy>");
+    QString options;
+    if (CaseSensitive && FullCompare)
+        options = QStringLiteral("(V,C)");
+    else if (FullCompare)
+        options = QStringLiteral("(C)");
+    else if (CaseSensitive)
+        options = QStringLiteral("(V)");
+    return GetHistoryString(false) + QStringLiteral("; ") + options;
 }
 
 namespace {

@@ -98,6 +98,13 @@ public:
 class TFFilter {
 public:
     std::vector<TFFilterNode> Nodes;
+    // The options the condition is searched or filtered with (the dataset's filter options).
+    bool CaseSensitive = false;
+    bool FullCompare = false;
+    void SetOptions(bool caseSensitive, bool fullCompare) {
+        CaseSensitive = caseSensitive;
+        FullCompare = fullCompare;
+    }
 
     bool operator==(const TFFilter &) const = default;
     // No switched-on node: no condition.
@@ -114,7 +121,19 @@ public:
     QString Readable(const TDataSet &dataSet) const;
     // Raises EFilterDefinition when the definition does not fit the dataset.
     void Check(const TDataSet &dataSet) const;
+
+    // The short text of the switched-on nodes, for lists and titles (never applied): one node
+    // bare, several each in brackets joined by "and"/"or" (with blanks: " and ("), a negated end
+    // as "not (...)"; field names with a blank in "[" "]", quoted values by QuoteText, the
+    // templates in their expression form. Raises EFilterDefinition for an end before the last.
+    QString GetHistoryString(bool blanks = false, TDateTime today = TDateTime::today()) const;
+    // GetHistoryString without blanks, "; " and the options "(V,C)", "(C)" (full compare),
+    // "(V)" (case-sensitive); "<všechny záznamy>" without a condition.
+    QString GetDisplayText() const;
 };
+
+// The operator texts of the condition grid by index (0..5): "=", ">= ", "<=", ">", "<", "<>".
+QString ComparisonText(TFilterOperator op);
 
 TFilterFieldKind FilterFieldKind(const TField *field);
 // Whether a field of the kind offers the operator.

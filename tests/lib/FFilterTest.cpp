@@ -233,3 +233,54 @@ TEST_F(FFilterTest, OperatorsFollowTheKindOfTheField) {
 }
 
 } // namespace
+
+namespace {
+
+// The short text of a condition and its display line with the options.
+TEST_F(FFilterTest, ShortTextAndDisplayLine) {
+    auto node = [](const char *field, TFilterOperator op, const QString &value, bool quoted,
+                   TFilterConnector c) {
+        TFFilterNode n = Node(field, op, value, c);
+        n.Quoted = quoted;
+        return n;
+    };
+    TFFilter one;
+    one.Nodes = {node("Castka", Op::Gt, "100", false, Con::End)};
+    EXPECT_EQ(one.GetHistoryString(), "Castka>100");
+    TFFilter two;
+    two.Nodes = {node("Castka", Op::Ge, "100", false, Con::And), node("Nazev", Op::Eq, "abc", true, Con::End)};
+    EXPECT_EQ(two.GetHistoryString(), "(Castka>= 100)and(Nazev='abc')");
+    EXPECT_EQ(two.GetHistoryString(true), "(Castka>= 100) and (Nazev='abc')");
+    TFFilter negated;
+    negated.Nodes = {node("Castka", Op::Gt, "100", false, Con::EndNot)};
+    EXPECT_EQ(negated.GetHistoryString(), "not (Castka>100)");
+    TFFilter named;
+    named.Nodes = {node("Datum splatnosti", Op::Eq, "1.1.2026", true, Con::Or),
+                   node("Nazev", Op::Contains, "O'Neil", true, Con::End)};
+    EXPECT_EQ(named.GetHistoryString(), "([Datum splatnosti]='1.1.2026')or(Nazev LIKE '%O''Neil%')");
+    // A switched-off node is not part of the text.
+    named.Nodes[1].Enabled = false;
+    EXPECT_EQ(named.GetHistoryString(), "[Datum splatnosti]='1.1.2026'");
+    TFFilter oneil;
+    oneil.Nodes = {node("Nazev", Op::Eq, "O'Neil", true, Con::End)};
+    EXPECT_EQ(oneil.GetHistoryString(), "Nazev='O''Neil'");
+
+    const struct {
+        bool cs, fc;
+        const char *text;
+    } options[] = {{true, true, "Castka>100; (V,C)"},
+                   {false, true, "Castka>100; (C)"},
+                   {true, false, "Castka>100; (V)"},
+                   {false, false, "Castka>100; "}};
+    for (const auto &o : options) {
+        one.SetOptions(o.cs, o.fc);
+        EXPECT_EQ(one.GetDisplayText(), QString::fromUtf8(o.text));
+    }
+    EXPECT_EQ(TFFilter().GetDisplayText(), "<všechny záznamy>");
+    // An end before the last node is no condition.
+    TFFilter broken;
+    broken.Nodes = {node("Castka", Op::Gt, "1", false, Con::End), node("Nazev", Op::Eq, "a", true, Con::End)};
+    EXPECT_THROW(broken.GetHistoryString(), EFilterDefinition);
+}
+
+} // namespace

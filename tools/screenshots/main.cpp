@@ -21,6 +21,13 @@
 #include "forms/MainWorkspace.h"
 #include "forms/MonthCalendar.h"
 #include "forms/Pohledy.h"
+// The views dialogs and the search.
+#include "forms/FilterHistory.h"
+#include "forms/FormHledani.h"
+#include "forms/FormPohEditor.h"
+#include "forms/FormPohledy.h"
+#include "forms/Hledani.h"
+#include "lib/FDBFilterGrid.h"
 #include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
@@ -55,6 +62,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
@@ -509,6 +518,21 @@ bool SaveCalendarWindow(const QString &path) {
     return ok;
 }
 
+// The global folders with the views tables and their data module, user 7 logged on, and the
+// demo orders in "data" below the root.
+TdmG *InstallViewsDemo(const QString &root) {
+    MakeGlobalFolders(root);
+    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+    user->SetID(7);
+    SystemApp().SetBoUser(std::move(user));
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    QDir().mkpath(root + QStringLiteral("/data"));
+    CreateDemoTable(root + QStringLiteral("/data"));
+    return g;
+}
+
 // A data window reopened as it was left: the user narrowed and reordered its columns, sorted
 // it by the amount descending and filtered it; closing stored the state in the views tables,
 // and the window opened again shows it, "Výběr" in its status line.
@@ -516,16 +540,8 @@ bool SaveViewsRestored(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
-    MakeGlobalFolders(root.path());
-    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
-    user->SetID(7);
-    SystemApp().SetBoUser(std::move(user));
-    auto *g =
-        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-    g->dmGCreate();
+    InstallViewsDemo(root.path());
     const QString data = root.path() + QStringLiteral("/data");
-    QDir().mkpath(data);
-    CreateDemoTable(data);
 
     bool ok = false;
     {
@@ -693,6 +709,150 @@ bool SaveUserProperties(const QString &path) {
     return ok;
 }
 
+// ---- the views dialogs and the search ---------------------------------------------------------
+
+// The view editor on its filter page (two conditions, the history open), the views manager with
+// a common view of another user and the current view marked, and the search dialog on two
+// conditions, over the demo orders in an installation of their own, user 7 logged on.
+bool SaveViewsDialogs(const QString &out) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    TdmG *g = InstallViewsDemo(root.path());
+    const QString data = root.path() + QStringLiteral("/data");
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    bool ok = true;
+    {
+        DemoWorkspace workspace({820, 520});
+        const QString ini = root.path() + QStringLiteral("/Varnel.ini");
+        workspace.host.IsLoggedOn = [] { return true; };
+        workspace.host.UserIniFileName = [ini] { return ini; };
+        RegisterViewsServices(workspace.host);
+        QObject module;
+        auto *table = new TFTable(&module);
+        table->SetDatabaseName(data);
+        table->SetTableName("ZAK.DB");
+        table->Open();
+        table->FieldByName("Castka")->SetDisplayLabel(QStringLiteral("Částka"));
+        table->FieldByName("Nazev")->SetDisplayLabel(QStringLiteral("Název"));
+        table->FieldByName("Odberatel")->SetDisplayLabel(QStringLiteral("Odběratel"));
+        auto *source = new TDataSource(&module);
+        source->setObjectName("dsZak");
+        source->SetDataSet(table);
+        auto *window = CreateForm<TfmZakazky>(source);
+        window->SubWindow()->move(10, 10);
+        auto node = [](const char *field, TFilterOperator op, const QString &value, bool quoted,
+                       TFilterConnector c) {
+            TFFilterNode n;
+            n.Field = QString::fromUtf8(field);
+            n.Operator = op;
+            n.Value = value;
+            n.Quoted = quoted;
+            n.Connector = c;
+            return n;
+        };
+        // Two recent filters and a named one in the history.
+        SaveFilterToHistory("dsZak", QStringLiteral("Odběratel obsahuje Liberec"), QString(), false, false, false);
+        SaveFilterToHistory("dsZak", QStringLiteral("Částka je větší 10000"), QString(), false, false, false);
+        SaveFilterToHistory("dsZak", QStringLiteral("Velké zakázky"), QString(), false, false, true);
+        {
+            TFormPohled view(window);
+            view.CaptureCurrent();
+            auto *editor = CreateForm<TfmPohEditor>();
+            editor->Init(&view, source, nullptr, true, nullptr);
+            TFFilter filter;
+            filter.Nodes = {node("Odberatel", TFilterOperator::Contains, QStringLiteral("Liberec"), true,
+                                 TFilterConnector::And),
+                            node("Castka", TFilterOperator::Between, QStringLiteral("10000"), false,
+                                 TFilterConnector::End)};
+            filter.Nodes[1].Value2 = QStringLiteral("80000");
+            editor->FilterGrid()->LoadFilter(&filter);
+            // As after an edit of the conditions: the name field takes their readable text.
+            editor->FilterGrid()->OnFilterChanged(filter);
+            editor->resize(560, 440);
+            editor->show();
+            settle();
+            auto *history = editor->findChild<QComboBox *>(QStringLiteral("cbHistory"));
+            history->showPopup();
+            settle();
+            QWidget *popup = history->view()->window();
+            const QPixmap shot = editor->grab();
+            const QPixmap list = popup->grab();
+            const QPoint at = history->mapTo(editor, QPoint(0, history->height()));
+            QPixmap picture(std::max(shot.width(), at.x() + list.width()),
+                            std::max(shot.height(), at.y() + list.height()));
+            picture.fill(QColor(0xE8, 0xE8, 0xE8));
+            QPainter painter(&picture);
+            painter.drawPixmap(0, 0, shot);
+            painter.drawPixmap(at, list);
+            painter.end();
+            const QString path = out + "/view-editor-filter.png";
+            const bool saved = picture.save(path);
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+            ok = saved && ok;
+            history->hidePopup();
+            editor->CloseForm();
+            settle();
+        }
+        {
+            // A common view, an own one, the own one current.
+            TFormPohledy *views = window->Pohledy();
+            TFormPohled common(window);
+            common.CaptureCurrent();
+            common.Name = QStringLiteral("Všechny zakázky");
+            views->AddPohled(common);
+            TFormPohled own(window);
+            own.CaptureCurrent();
+            own.Name = QStringLiteral("Liberec");
+            views->AddPohled(own);
+            g->taPohledy->Open();
+            for (g->taPohledy->First(); !g->taPohledy->Eof(); g->taPohledy->Next())
+                if (g->taPohledy->FieldByName("Pohled")->AsString() == common.Name) {
+                    g->taPohledy->Edit();
+                    g->taPohledy->FieldByName("UID")->SetAsInteger(1);
+                    g->taPohledy->Post();
+                }
+            views->Load();
+            views->ApplyPohled(own.Name);
+            workspace.area->setActiveSubWindow(window->SubWindow());
+            TfmPohledy *manager = ShowPohledy();
+            manager->SubWindow()->move(480, 40);
+            manager->SubWindow()->resize(300, 300);
+            manager->Refresh();
+            settle();
+            ok = Save(&workspace.frame, out + "/views-manager.png") && ok;
+            manager->CloseForm();
+            settle();
+        }
+        {
+            table->First();
+            THledani command(source);
+            command.SetCondition("Odberatel", QStringLiteral("Jan Novák"));
+            command.Nodes.push_back({QStringLiteral("Typ"), QStringLiteral("O")});
+            auto *dialog = CreateForm<TfmHledani>();
+            dialog->Init(&command, window, source);
+            dialog->resize(480, 240);
+            dialog->show();
+            settle();
+            dialog->Grid()->FireSearchChanged();
+            settle();
+            ok = Save(dialog, out + "/search-dialog.png") && ok;
+            dialog->findChild<QPushButton *>(QStringLiteral("btStorno"))->click();
+            dialog->CloseForm();
+            settle();
+        }
+        window->CloseForm();
+        settle();
+    }
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -809,6 +969,8 @@ int main(int argc, char **argv) {
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     ok = SaveViewsRestored(out + "/views-restored.png") && ok;
     ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
+    // The views dialogs and the search.
+    ok = SaveViewsDialogs(out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -113,6 +113,10 @@ public:
     // ---- field text handlers ----
     static void DatumSetText(TField *sender, const QString &text);
     static void UpCaseText(TField *sender, const QString &text);
+    // ---- amounts typed into the fields of modules L and C ----
+    // Blank text: Null; else the number (the field's conversion error for a text that is none)
+    // rounded to hundredths.
+    static void FloatSetText(TField *sender, const QString &text);
 
     // ---- import from older installations (on the main thread, under the caller's progress) ----
     void ImportDAVDR(const QString &catalog, int version, const TImportProgress &progress);
@@ -127,8 +131,8 @@ public:
                             TDataSet *hlavicka);
     bool JeRadaInterniho(const QString &rada);
     void VychoziHodnotaRady(TField *field, QVariant &value);
-    // Whether documents use the series. The documents are module C's: until it answers, no
-    // series counts as used.
+    // Whether documents use the series (CodeUsage.h); when used the refusal naming the uses has
+    // been shown.
     bool RadaPouzita(const QString &rada);
     // The record checks of the current series into the shared lists (errors, warnings,
     // notes); with a field only that field's checks.

@@ -19,6 +19,9 @@
 #include "system/NotifyEvents.h"
 #include "system/SystemApp.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
 namespace {
 
 const QString kDoklRadaCislo = QStringLiteral("DoklRada;DoklCislo");
@@ -102,6 +105,11 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
         table->BeforeOpen = [this, table](TDataSet *) { PrepareFields(table); };
     for (TFTable *table : {taPokladna, taPokladnaSD, taBanka, taBankaP, taIntDokl, taPZ, taDenik})
         InstallRadekPredEditaci(table);
+    // A paid document chosen through the variable symbol holds for one edit of a paying document.
+    for (TFTable *table : {taPokladna, taBankaP, taIntDokl}) {
+        table->BeforeInsert = [this](TDataSet *) { UhrDoklVybranDleVarSym = false; };
+        table->BeforeCancel = [this](TDataSet *) { UhrDoklVybranDleVarSym = false; };
+    }
 
     m_hubs = std::make_unique<TNotifyHubs>();
     for (TDataSource *source : {dsDenik, dsUzavOp, dsPZ, dsPokladna, dsPokladnaSD, dsIntDokl, dsBanka,
@@ -138,7 +146,11 @@ void TdmC::PrepareFields(TFTable *table) {
 // ---- row before edit -------------------------------------------------------------------------
 
 void TdmC::InstallRadekPredEditaci(TFTable *table) {
-    table->BeforeEdit = [this](TDataSet *dataSet) { m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet); };
+    table->BeforeEdit = [this](TDataSet *dataSet) {
+        m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
+        if (dataSet == taPokladna || dataSet == taBankaP || dataSet == taIntDokl)
+            UhrDoklVybranDleVarSym = false;
+    };
     table->BeforeDelete = [this](TDataSet *dataSet) {
         if (dataSet->State() == dsBrowse)
             m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
@@ -151,6 +163,13 @@ QVariant TdmC::RadekPredEditaci(const TDataSet *table) const {
 }
 
 // ---- overrides -------------------------------------------------------------------------------
+
+void TdmC::DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) {
+    const QString lPath = ModuleFolder(listFolder, QStringLiteral("L"));
+    if (!QFileInfo(lPath).isDir() && !QDir().mkpath(lPath))
+        qCWarning(lcAccounting).noquote() << "cannot make the folder" << lPath;
+    TdmAbsSL::DoConnect(listFolder, companyFolder, noOpen);
+}
 
 void TdmC::OpenDatasets() {
     for (TFTable *table :

@@ -12,7 +12,9 @@
 //
 // Row before edit: for CPOKL, CPOKLSD, CBANKA, CBANKAP, CINTDOKL, CPZ and CDENIK every field
 // value of the record as it was when its edit (or, in browse state, its delete) began; Null
-// for a new record, so the first running-total update of a new document only adds.
+// for a new record, so the first running-total update of a new document only adds. It is taken
+// by the BeforeEdit, BeforeDelete and OnNewRecord handlers the module installs: a document rule
+// that needs those events keeps the module's handler and calls it from its own.
 //
 // Post errors: a duplicate key of a document asks whether to raise the document's number and
 // abandons the save silently; the item tables and CPZZ report the engine's own message.
@@ -99,6 +101,11 @@ public:
     }
     // Null puts back the engine that refuses every entry.
     void NastavUctovaciStroj(std::unique_ptr<TUctovaciStroj> stroj);
+
+protected:
+    // The list folder holds no table of module C and units are made without it: it is made
+    // when missing, so that it never stops a unit from opening.
+    void DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) override;
 
 private:
     void PrepareFields(TFTable *table);

@@ -15,7 +15,6 @@ protected:
         DmLTest::SetUp();
         if (HasFatalFailure())
             return;
-        QDir().mkpath(unit + QStringLiteral("/CDATA/L"));
         QDir().mkpath(unit + QStringLiteral("/CDATA/S"));
         CreateCSTables(unit + QStringLiteral("/CDATA/S"));
         RegisterPouzitiKoduProvider(std::make_unique<TPouzitiKoduC>());

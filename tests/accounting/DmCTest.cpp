@@ -65,6 +65,7 @@ TEST_F(DmCModuleTest, OpeningRaisesOrMakesTheItemKeyGenerators) {
         EXPECT_TRUE(table->Active()) << table->TableName().toStdString();
     for (TFTable *table : {c->taIntDokl, c->taUzavOp, c->taPSSaldo, c->taDenikZO})
         EXPECT_FALSE(table->Active()) << table->TableName().toStdString();
+    EXPECT_TRUE(QFileInfo(unit + QStringLiteral("/CDATA/L")).isDir()) << "made for a unit made without it";
     EXPECT_EQ(c->Hub(c->dsDenikZO), nullptr);
     EXPECT_NE(c->Hub(c->dsPSSaldo), nullptr);
 }
@@ -99,7 +100,9 @@ TEST_F(DmCModuleTest, TheRowBeforeEditIsNullForANewRecordAndTheOldValuesOtherwis
     pokl->FieldByName(QStringLiteral("Castka"))->SetAsFloat(100);
     pokl->Post();
 
+    c->UhrDoklVybranDleVarSym = true;
     pokl->Edit();
+    EXPECT_FALSE(c->UhrDoklVybranDleVarSym) << "a choice through the variable symbol holds for one edit";
     pokl->FieldByName(QStringLiteral("Castka"))->SetAsFloat(250);
     const QVariantList old = c->RadekPredEditaci(pokl).toList();
     ASSERT_EQ(old.size(), pokl->Fields().Count());

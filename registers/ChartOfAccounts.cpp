@@ -7,6 +7,7 @@
 // recomputation of its synthetic row are one transaction of dbS, so that the totals never
 // disagree with the rows they add up, also when another station holds the synthetic row.
 
+#include "registers/CodeUsage.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
 
@@ -265,8 +266,10 @@ void TdmL::ZapisUctu(const std::function<void()> &zapis, bool mazani) {
 
 // ---- synthetic totals ------------------------------------------------------------------------
 
-bool TdmL::UcetPouzit(const QString &) {
-    return false;
+bool TdmL::UcetPouzit(const QString &ucet) {
+    return OdmitniPouzityKod(kUctovyRozvrh,
+                             QStringLiteral("Účet nelze změnit ani smazat. Účet (%1) je použitý v agendě %2."),
+                             ucet, PouzitiKoduProvider().UcetPouzit(ucet));
 }
 
 void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {

@@ -5,7 +5,9 @@
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
 #include "lib/StoreEvents.h"
+#include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "registers/DocumentTypes.h"
@@ -510,6 +512,16 @@ void TdmL::DatumSetText(TField *sender, const QString &text) {
 
 void TdmL::UpCaseText(TField *sender, const QString &text) {
     sender->SetAsString(text.toUpper());
+}
+
+void TdmL::FloatSetText(TField *sender, const QString &text) {
+    double value = 0;
+    if (text.trimmed().isEmpty())
+        sender->Clear();
+    else if (fieldconv::ParseFloat(text, value))
+        sender->SetAsFloat(double(RoundEx(-2, value)));
+    else
+        sender->SetAsString(text); // the field's own conversion error
 }
 
 // ---- import from older installations ---------------------------------------------------------

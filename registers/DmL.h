@@ -129,6 +129,10 @@ public:
     // ---- field text handlers ----
     static void DatumSetText(TField *sender, const QString &text);
     static void UpCaseText(TField *sender, const QString &text);
+    // ---- amounts typed into the fields of modules L and C ----
+    // Blank text: Null; else the number (the field's conversion error for a text that is none)
+    // rounded to hundredths.
+    static void FloatSetText(TField *sender, const QString &text);
 
     // ---- import from older installations (on the main thread, under the caller's progress) ----
     void ImportDAVDR(const QString &catalog, int version, const TImportProgress &progress);
@@ -143,8 +147,8 @@ public:
                             TDataSet *hlavicka);
     bool JeRadaInterniho(const QString &rada);
     void VychoziHodnotaRady(TField *field, QVariant &value);
-    // Whether documents use the series. The documents are module C's: until it answers, no
-    // series counts as used.
+    // Whether documents use the series (CodeUsage.h); when used the refusal naming the uses has
+    // been shown.
     bool RadaPouzita(const QString &rada);
     // The record checks of the current series into the shared lists (errors, warnings,
     // notes); with a field only that field's checks.
@@ -191,8 +195,8 @@ public:
     // The column's budget := the sum of its kinds' budgets (a null budget counts 0).
     void PrepocetRozpoctuSloupce(const QString &sloupec);
     void VychoziHodnotaDruhu(TField *field, QVariant &value);
-    // Whether documents or the settings use the kind (the message shown when so). The documents
-    // are module C's: until it answers, no kind counts as used.
+    // Whether documents or the settings use the kind (the refusal naming the uses shown when
+    // so); the uses come from the where-used provider (registers/CodeUsage.h).
     bool DruhPouzit(const QString &druh);
     void ProvedKontrolyDruhu(TField *field);
 
@@ -224,8 +228,8 @@ public:
     // Proposals of the chart window: Nazev the synthetic's name; TypUctu the synthetic's type
     // for an analytic account, the class's type for a synthetic one; other fields their value.
     void VychoziHodnotaUctu(TField *field, QVariant &value);
-    // Whether documents use the account or the column. The documents are module C's: until it
-    // answers, nothing counts as used.
+    // Whether documents or settings use the account or the column (the refusal naming the uses
+    // shown when so); the uses come from the where-used provider (registers/CodeUsage.h).
     bool UcetPouzit(const QString &ucet);
     bool SloupecPouzit(const QString &sloupec);
     // The record checks into the shared lists; with a field only that field's checks.

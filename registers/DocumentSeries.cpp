@@ -14,6 +14,7 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/CalcFieldHelpers.h"
+#include "registers/CodeUsage.h"
 #include "registers/DocumentNumbers.h"
 #include "registers/DocumentTypes.h"
 #include "registers/RegisterChecks.h"
@@ -288,8 +289,12 @@ void TdmL::ProvedKontrolyRady(TField *field) {
 
 // ---- numbering -------------------------------------------------------------------------------
 
-bool TdmL::RadaPouzita(const QString &) {
-    return false;
+bool TdmL::RadaPouzita(const QString &rada) {
+    return OdmitniPouzityKod(
+        kDokladoveRady,
+        QStringLiteral("Označení dokladové řady nebo typ agendy nelze změnit ani smazat. "
+                       "Dokladová řada (%1) je použita v agendě %2."),
+        rada, PouzitiKoduProvider().RadaPouzita(rada));
 }
 
 void TdmL::DalsiOznaceniDokladu(const QString &rada, QString &oznaceni) {

@@ -3,6 +3,7 @@
 // Units of organisation type J keep a money journal of a fixed structure: their columns are
 // neither added, changed nor deleted.
 
+#include "registers/CodeUsage.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
 
@@ -104,8 +105,11 @@ void TdmL::InstallSloupceRules() {
     };
 }
 
-bool TdmL::SloupecPouzit(const QString &) {
-    return false;
+bool TdmL::SloupecPouzit(const QString &sloupec) {
+    return OdmitniPouzityKod(
+        m_texty.SloupcePD,
+        QStringLiteral("Označení sloupce nelze změnit ani smazat. Sloupec (%1) je použitý v agendě %2."),
+        sloupec, PouzitiKoduProvider().SloupecPouzit(sloupec));
 }
 
 void TdmL::ProvedKontrolySloupce(TField *field) {

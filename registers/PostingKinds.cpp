@@ -5,6 +5,7 @@
 // group, and a delete the budget of its group, in one transaction of the unit's database with
 // the kind's own write, so that a group locked by another station leaves nothing half saved.
 
+#include "registers/CodeUsage.h"
 #include "registers/DmL.h"
 
 #include "forms/Nesrovnalosti.h"
@@ -330,8 +331,11 @@ void TdmL::VychoziHodnotaDruhu(TField *field, QVariant &value) {
         value = QStringLiteral("V");
 }
 
-bool TdmL::DruhPouzit(const QString &) {
-    return false;
+bool TdmL::DruhPouzit(const QString &druh) {
+    return OdmitniPouzityKod(
+        m_texty.DruhyUctovani,
+        QStringLiteral("Označení druhu nelze změnit ani smazat. Druh (%1) je použitý v agendě %2."), druh,
+        PouzitiKoduProvider().DruhPouzit(druh));
 }
 
 // ---- record checks ---------------------------------------------------------------------------

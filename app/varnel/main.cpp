@@ -5,6 +5,7 @@
 // main() makes the program-wide objects and hands the run to the start-up (system/StartUp.h);
 // the windows come in through its hooks.
 
+#include "accounting/AccountingSetup.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
 #include "forms/FormUvodni.h"
@@ -98,6 +99,7 @@ int main(int argc, char *argv[]) {
     hooks.CreateSplash = createSplash;
     RegisterRegisters(hooks);
     RegisterRegistersServices(SystemApp());
+    RegisterAccounting(hooks);
     hooks.CreateMainWindow = [&] {
         fmMain = CreateForm<TfmMain>();
         fmMain->Services.ZobrazUzivatele = [] { OpenUzivatele(); };

@@ -114,13 +114,18 @@ protected:
             t.Post();
         }
     }
-    // Sets a field of the settings row.
+    // Sets a field of the settings row as stored data (past the row's rules and rights), and
+    // shows it in the module's table.
     void SetFirma(const char *field, const QVariant &value) {
-        TFTable *f = l->taFirma;
-        f->First();
-        f->Edit();
-        f->FieldByName(QString::fromUtf8(field))->SetAsVariant(value);
-        f->Post();
+        TTable t;
+        t.SetDatabaseName(l->taFirma->DatabaseName());
+        t.SetTableName(l->taFirma->TableName());
+        t.Open();
+        t.First();
+        t.Edit();
+        t.FieldByName(QString::fromUtf8(field))->SetAsVariant(value);
+        t.Post();
+        l->taFirma->Refresh();
     }
     QString PristiCislo(const QString &rada) {
         l->taDoklRady->Refresh();

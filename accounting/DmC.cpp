@@ -1,0 +1,332 @@
+#include "accounting/DmC.h"
+
+#include "accounting/Logging.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/IniFiles.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
+#include "lib/TextUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/sql/TQuery.h"
+#include "registers/DmL.h"
+#include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/NotifyEvents.h"
+#include "system/SystemApp.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+const QString kDoklRadaCislo = QStringLiteral("DoklRada;DoklCislo");
+
+// Code and letter fields: what is typed is stored upper-cased.
+bool JeKodovePole(const QString &name) {
+    static constexpr const char16_t *kKody[] = {
+        u"Druh",      u"Sloupec",  u"SmerPlatby", u"TypDPH", u"Agenda",   u"TypDokladu", u"TypDokladuS",
+        u"TypUzavOp", u"Uctovano", u"Strana",     u"Mena",   u"MenaCizi", u"StavUhrad",  u"ZpusobUctovani"};
+    for (const char16_t *kod : kKody)
+        if (name == QStringView(kod))
+            return true;
+    return false;
+}
+
+// Amount fields: every number field but exchange rates, their units and percentages.
+bool JeCastka(const TField *field) {
+    const QString name = field->FieldName();
+    return (field->DataType() == ftFloat || field->DataType() == ftCurrency || field->DataType() == ftBCD) &&
+           !name.startsWith(QStringLiteral("Kurz")) && name != u"ProcPenale";
+}
+
+} // namespace
+
+TdmC *dmC() {
+    return HasSystemApp() ? qobject_cast<TdmC *>(SystemApp().DataModules().dmC()) : nullptr;
+}
+
+double SectiTri(double a, double b, double c) {
+    return a + b + c;
+}
+
+double Odecti(double a, double b) {
+    return a - b;
+}
+
+// ---- making and freeing ----------------------------------------------------------------------
+
+TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStroj()) {
+    setObjectName(QStringLiteral("dmC"));
+    dbS->setObjectName(QStringLiteral("dbS"));
+    dbS->SetDatabaseName(QStringLiteral("VarnelCS"));
+    dbL->SetDatabaseName(QStringLiteral("VarnelCL"));
+
+    taPokladna = NewFTable("taPokladna", dbS, "CPOKL.DB");
+    taPokladnaSD = NewFTable("taPokladnaSD", dbS, "CPOKLSD.DB");
+    taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
+    taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
+    taIntDokl = NewFTable("taIntDokl", dbS, "CINTDOKL.DB");
+    taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
+    taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
+    taPZ = NewFTable("taPZ", dbS, "CPZ.DB");
+    taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
+    taDenik = NewFTable("taDenik", dbS, "CDENIK.DB");
+    taDenikZO = NewFTable("taDenikZO", dbS, "CDENIKZO.DB");
+    taUzavOp = NewFTable("taUzavOp", dbS, "CUZAVOP.DB");
+    taPSSaldo = NewFTable("taPSSaldo", dbS, "CPSSALDO.DB");
+
+    for (TFTable *table : {taPokladna, taBankaP, taPrevPrik, taDenik})
+        table->SetInitNullValues(false);
+    // The items are linked to their headers only while a window or a rule needs it.
+    for (TFTable *items : {taPokladnaSD, taBankaP, taPrevPrikP})
+        items->SetIndexFieldNames(kDoklRadaCislo);
+    taPZZ->SetConfirmUsrPost(false);
+    taPZZ->SetConfirmUsrDelete(false);
+
+    dsPokladna = NewSource("dsPokladna", taPokladna);
+    dsPokladnaSD = NewSource("dsPokladnaSD", taPokladnaSD);
+    dsBanka = NewSource("dsBanka", taBanka);
+    dsBankaP = NewSource("dsBankaP", taBankaP);
+    dsIntDokl = NewSource("dsIntDokl", taIntDokl);
+    dsPrevPrik = NewSource("dsPrevPrik", taPrevPrik);
+    dsPrevPrikP = NewSource("dsPrevPrikP", taPrevPrikP);
+    dsPZ = NewSource("dsPZ", taPZ);
+    dsDenik = NewSource("dsDenik", taDenik);
+    dsDenikZO = NewSource("dsDenikZO", taDenikZO);
+    dsUzavOp = NewSource("dsUzavOp", taUzavOp);
+    dsPSSaldo = NewSource("dsPSSaldo", taPSSaldo);
+
+    for (TFTable *table : FTables())
+        table->BeforeOpen = [this, table](TDataSet *) { PrepareFields(table); };
+    for (TFTable *table : {taPokladna, taPokladnaSD, taBanka, taBankaP, taIntDokl, taPZ, taDenik})
+        InstallRadekPredEditaci(table);
+    // A paid document chosen through the variable symbol holds for one edit of a paying document.
+    for (TFTable *table : {taPokladna, taBankaP, taIntDokl}) {
+        table->BeforeInsert = [this](TDataSet *) { UhrDoklVybranDleVarSym = false; };
+        table->BeforeCancel = [this](TDataSet *) { UhrDoklVybranDleVarSym = false; };
+    }
+
+    m_hubs = std::make_unique<TNotifyHubs>();
+    for (TDataSource *source : {dsDenik, dsUzavOp, dsPZ, dsPokladna, dsPokladnaSD, dsIntDokl, dsBanka,
+                                dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
+        m_hubs->Add(source);
+}
+
+TdmC::~TdmC() = default;
+
+TNotifyEvents *TdmC::Hub(TDataSource *source) const {
+    return m_hubs->Hub(source);
+}
+
+void TdmC::NastavUctovaciStroj(std::unique_ptr<TUctovaciStroj> stroj) {
+    m_stroj = stroj ? std::move(stroj) : NovyNeaktivniUctovaciStroj();
+}
+
+void TdmC::PrepareFields(TFTable *table) {
+    // Persistent fields made once from the file, so that the text handlers stay while the
+    // table is closed and opened again. The handlers are module L's: one reading of typed
+    // dates, codes and amounts for both modules.
+    if (!CreatePersistentFields(table))
+        return;
+    for (TField *field : table->Fields()) {
+        if (field->DataType() == ftDate)
+            field->OnSetText = [](TField *sender, const QString &text) { TdmL::DatumSetText(sender, text); };
+        else if (JeCastka(field))
+            field->OnSetText = [](TField *sender, const QString &text) { TdmL::FloatSetText(sender, text); };
+        else if (field->DataType() == ftString && JeKodovePole(field->FieldName()))
+            field->OnSetText = [](TField *sender, const QString &text) { TdmL::UpCaseText(sender, text); };
+    }
+}
+
+// ---- row before edit -------------------------------------------------------------------------
+
+void TdmC::InstallRadekPredEditaci(TFTable *table) {
+    table->BeforeEdit = [this](TDataSet *dataSet) {
+        m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
+        if (dataSet == taPokladna || dataSet == taBankaP || dataSet == taIntDokl)
+            UhrDoklVybranDleVarSym = false;
+    };
+    table->BeforeDelete = [this](TDataSet *dataSet) {
+        if (dataSet->State() == dsBrowse)
+            m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
+    };
+    table->OnNewRecord = [this](TDataSet *dataSet) { m_radkyPredEditaci[dataSet] = QVariant(); };
+}
+
+QVariant TdmC::RadekPredEditaci(const TDataSet *table) const {
+    return m_radkyPredEditaci.value(table);
+}
+
+// ---- overrides -------------------------------------------------------------------------------
+
+void TdmC::DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) {
+    const QString lPath = ModuleFolder(listFolder, QStringLiteral("L"));
+    if (!QFileInfo(lPath).isDir() && !QDir().mkpath(lPath))
+        qCWarning(lcAccounting).noquote() << "cannot make the folder" << lPath;
+    TdmAbsSL::DoConnect(listFolder, companyFolder, noOpen);
+}
+
+void TdmC::OpenDatasets() {
+    for (TFTable *table :
+         {taPZ, taPZZ, taPokladna, taPokladnaSD, taBanka, taBankaP, taPrevPrik, taPrevPrikP, taDenik})
+        OtevriTabulku(table);
+    // Item keys come from the unit's generators: one behind the items' highest key would hand
+    // out a key already used.
+    if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
+        for (TFTable *items : {taPokladnaSD, taBankaP, taPrevPrikP})
+            lsys->InitKeyGen(items);
+}
+
+void TdmC::NastavPotvrzovani(bool confirmPost, bool confirmDelete) {
+    TdmAbs::NastavPotvrzovani(confirmPost, confirmDelete);
+    taPZZ->SetConfirmUsrPost(false);
+    taPZZ->SetConfirmUsrDelete(false);
+}
+
+void TdmC::WriteOCHECKRules(TExIniFile &ini) {
+    ZapisVazbuOCHECK(ini, taPokladnaSD, taPokladna, 1, kDoklRadaCislo, kDoklRadaCislo);
+    ZapisVazbuOCHECK(ini, taBankaP, taBanka, 1, kDoklRadaCislo, kDoklRadaCislo);
+    ZapisVazbuOCHECK(ini, taPrevPrikP, taPrevPrik, 1, kDoklRadaCislo, kDoklRadaCislo);
+}
+
+bool TdmC::GetLookupValues(TField *field, QStringList &list, int &index) {
+    TdmL *l = dmL();
+    return l && l->SeznamHodnot(field, list, index);
+}
+
+// ---- post errors -----------------------------------------------------------------------------
+
+QString TdmC::Caption(const TDataSet *table) const {
+    TdmL *l = dmL();
+    const TTextyVarianty texty = l ? l->Texty() : TextyVariantyPro(QString());
+    if (table == taPokladna)
+        return texty.Pokladna;
+    if (table == taBanka)
+        return QStringLiteral("Bankovní výpisy");
+    if (table == taPrevPrik)
+        return QStringLiteral("Příkazy k úhradě");
+    if (table == taPZ)
+        return texty.PohledavkyAZavazky;
+    if (table == taIntDokl)
+        return QStringLiteral("Interní doklady");
+    if (table == taDenik)
+        return texty.Denik;
+    if (table == taUzavOp)
+        return QStringLiteral("Uzávěrkové operace");
+    return QStringLiteral("Počáteční stavy saldokonta");
+}
+
+void TdmC::InstallPostErrorHandlers() {
+    // Not the base's handler: the item tables and CPZZ report the engine's own message.
+    for (TTable *table : Tables())
+        table->OnPostError = nullptr;
+    for (TFTable *table : {taPokladna, taBanka, taPrevPrik, taPZ, taIntDokl, taDenik, taUzavOp, taPSSaldo})
+        table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
+            DokladPostError(dataSet, Caption(dataSet), action, error);
+        };
+}
+
+void TdmC::DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
+                           const std::exception &error) {
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&error);
+    if (!engine)
+        return;
+    const bool pz = dataSet == taPZ;
+    for (int i = 0; i < engine->ErrorCount(); ++i) {
+        if (engine->Errors(i).ErrorCode != dbierr::KeyViol)
+            continue;
+        if (MsgError(
+                caption,
+                QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
+                mb::YESNO) == IDYES) {
+            TField *oznaceni =
+                dataSet->FieldByName(pz ? QStringLiteral("DokladS") : QStringLiteral("Doklad"));
+            TField *rada =
+                dataSet->FieldByName(pz ? QStringLiteral("DoklSRada") : QStringLiteral("DoklRada"));
+            TField *cislo =
+                dataSet->FieldByName(pz ? QStringLiteral("DoklSCislo") : QStringLiteral("DoklCislo"));
+            const QString dalsi = IncAlphaNumCode(cislo->AsString());
+            oznaceni->SetAsString(rada->AsString() + dalsi);
+            // The designation's own rule splits it when the document has one; the key must move
+            // with it in any case, or the next save meets the same key.
+            if (cislo->AsString() != dalsi)
+                cislo->SetAsString(dalsi);
+        }
+        action = daAbort;
+    }
+}
+
+// ---- shared services -------------------------------------------------------------------------
+
+bool TdmC::KontrolaNeulozenych() {
+    QString names;
+    bool any = false;
+    if (TdmL *l = dmL())
+        any = l->NeulozeneSeznamy(names);
+    if (AddTableInEdit(taPZ, names))
+        any = true;
+    if (any)
+        ShowNeulozeneSeznamy(names);
+    return any;
+}
+
+void TdmC::UlozRaduACislo(const QString &rada, const QString &cislo) {
+    m_ulozenaRada = rada;
+    m_ulozeneCislo = cislo;
+}
+
+bool TdmC::ZvysCisloRady() {
+    TdmL *l = dmL();
+    return l && l->ZvysCisloRady(m_ulozenaRada, m_ulozeneCislo);
+}
+
+int TdmC::PocetPZDleVarSym(const QString &varSym, QString &dokladS) {
+    dokladS.clear();
+    try {
+        TQuery query;
+        query.SQL().SetText(
+            QStringLiteral("SELECT VarSym,DokladS FROM %1 WHERE VarSym = :VarSym").arg(SQLTableName(taPZ)));
+        query.ParamByName(QStringLiteral("VarSym")).SetAsString(varSym);
+        query.Open();
+        int count = 0;
+        QString first;
+        for (; !query.Eof(); query.Next()) {
+            if (count == 0)
+                first = query.Fields()[1]->AsString();
+            ++count;
+        }
+        if (count == 1)
+            dokladS = first;
+        return count;
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote()
+            << "receivables of variable symbol" << varSym << ":" << MessageOf(e);
+        return 0;
+    }
+}
+
+void TdmC::UhrazenaDPH(double &dphZ, double &dphS, const QString &dokladS) {
+    dphZ = dphS = 0;
+    try {
+        long double z = 0, s = 0;
+        for (TTable *table : {static_cast<TTable *>(taPokladna), static_cast<TTable *>(taBankaP),
+                              static_cast<TTable *>(taIntDokl)}) {
+            TQuery query;
+            query.SQL().SetText(QStringLiteral("SELECT SUM(DPHz),SUM(DPHs) FROM %1 WHERE DokladS = :DokladS")
+                                    .arg(SQLTableName(table)));
+            query.ParamByName(QStringLiteral("DokladS")).SetAsString(dokladS);
+            query.Open();
+            z += query.Fields()[0]->AsFloat();
+            s += query.Fields()[1]->AsFloat();
+        }
+        dphZ = double(RoundEx(-2, z));
+        dphS = double(RoundEx(-2, s));
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "VAT paid on" << dokladS << ":" << MessageOf(e);
+    }
+}

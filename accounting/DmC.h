@@ -1,0 +1,128 @@
+#pragma once
+// TdmC, the data module of module C: the documents of the open accounting unit (cash desk,
+// bank statements, payment orders, receivables and payables, internal documents, closing
+// operations, the journal and the opening balances of the subledger).
+//
+// Databases: dbS "VarnelCS" (<unit>/CDATA/S, all thirteen tables) and dbL "VarnelCL"
+// (<list folder>/CDATA/L, no table of its own), connected by the base.
+//
+// Opening: CPZ, CPZZ, CPOKL, CPOKLSD, CBANKA, CBANKAP, CPREPR, CPREPRP and CDENIK; the other
+// tables are opened by the windows and rules that use them. The key generators of the item
+// tables are made when missing and raised to MAX(Klic) + 1 when behind, without a message.
+//
+// Row before edit: for CPOKL, CPOKLSD, CBANKA, CBANKAP, CINTDOKL, CPZ and CDENIK every field
+// value of the record as it was when its edit (or, in browse state, its delete) began; Null
+// for a new record, so the first running-total update of a new document only adds. It is taken
+// by the BeforeEdit, BeforeDelete and OnNewRecord handlers the module installs: a document rule
+// that needs those events keeps the module's handler and calls it from its own.
+//
+// Post errors: a duplicate key of a document asks whether to raise the document's number and
+// abandons the save silently; the item tables and CPZZ report the engine's own message.
+//
+// Queries with values bind them as parameters; the two that answer "nothing" on failure log
+// the failure (varnel.accounting).
+
+#include "accounting/PostingEngine.h"
+#include "system/DmAbs.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <memory>
+
+class TDataSource;
+class TNotifyEvents;
+class TNotifyHubs;
+
+class TdmC : public TdmAbsSL {
+    Q_OBJECT
+public:
+    explicit TdmC(QObject *parent = nullptr);
+    ~TdmC() override;
+
+    TFTable *taPokladna, *taPokladnaSD, *taBanka, *taBankaP, *taIntDokl, *taPrevPrik, *taPrevPrikP, *taPZ,
+        *taPZZ, *taDenik, *taDenikZO, *taUzavOp, *taPSSaldo;
+    TDataSource *dsPokladna, *dsPokladnaSD, *dsBanka, *dsBankaP, *dsIntDokl, *dsPrevPrik, *dsPrevPrikP, *dsPZ,
+        *dsDenik, *dsDenikZO, *dsUzavOp, *dsPSSaldo;
+
+    // The notification hub of a data source; null for dsDenikZO and sources of other modules.
+    TNotifyEvents *Hub(TDataSource *source) const;
+
+    // ---- flags the document rules share ----
+    bool UpozorneniUhrad = true;
+    bool DotazyPoli = true;
+    bool UhrDoklVybranDleVarSym = false;
+    bool PrevzitUdajeUhrDokl = false;
+    bool BezAktualizaceUhrad = false;
+    bool PravidlaDenikuZapnuta = true;
+
+    // ---- overrides of the base ----
+    QString GetModuleDirName() const override { return QStringLiteral("CDATA"); }
+    void OpenDatasets() override;
+    // The user's choices on every table, then none for CPZZ.
+    void NastavPotvrzovani(bool confirmPost, bool confirmDelete) override;
+    // Exactly three rules: CPOKLSD, CBANKAP and CPREPRP to their headers by DoklRada;DoklCislo.
+    void WriteOCHECKRules(TExIniFile &ini) override;
+    // The documents' own handlers; no other table gets one.
+    void InstallPostErrorHandlers() override;
+    // The lists of module L.
+    bool GetLookupValues(TField *field, QStringList &list, int &index) override;
+
+    // ---- row before edit ----
+    // The values of the table's record (QVariantList) taken when its edit began; Null for a new
+    // record and for a table without one.
+    QVariant RadekPredEditaci(const TDataSet *table) const;
+
+    // ---- shared services of the document rules ----
+    // Lists of module L or CPZ holding an unsaved record: the error naming them, true.
+    bool KontrolaNeulozenych();
+    void UlozRaduACislo(const QString &rada, const QString &cislo);
+    bool ZvysCisloRady();
+    // The number of receivables and payables with the variable symbol; exactly one: its
+    // designation. 0 and empty on a failed query.
+    int PocetPZDleVarSym(const QString &varSym, QString &dokladS);
+    // The VAT of the standard and the reduced rate already recorded on payments of the document
+    // (cash desk, bank statement items, internal documents); 0 and 0 on a failed query.
+    void UhrazenaDPH(double &dphZ, double &dphS, const QString &dokladS);
+
+    // ---- posting engine ----
+    bool PostSingleRow(const TJednoduchyRadekUctovani &radek) { return m_stroj->PostSingleRow(radek); }
+    bool Zauctuj(const TPodvojnyRadekUctovani &radek) { return m_stroj->Zauctuj(radek); }
+    bool UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
+                        int poradi) {
+        return m_stroj->UnpostDocument(doklRada, doklCislo, klic, vsechnyRadky, poradi);
+    }
+    bool AktualizujStavUhrady(const QString &doklSRada, const QString &doklSCislo) {
+        return m_stroj->AktualizujStavUhrady(doklSRada, doklSCislo);
+    }
+    bool NabidniDPHPoUhrade(const QString &dokladS, TDateTime datum) {
+        return m_stroj->NabidniDPHPoUhrade(dokladS, datum);
+    }
+    // Null puts back the engine that refuses every entry.
+    void NastavUctovaciStroj(std::unique_ptr<TUctovaciStroj> stroj);
+
+protected:
+    // The list folder holds no table of module C and units are made without it: it is made
+    // when missing, so that it never stops a unit from opening.
+    void DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) override;
+
+private:
+    void PrepareFields(TFTable *table);
+    void InstallRadekPredEditaci(TFTable *table);
+    void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
+                         const std::exception &error);
+    QString Caption(const TDataSet *table) const;
+
+    std::unique_ptr<TNotifyHubs> m_hubs;
+    std::unique_ptr<TUctovaciStroj> m_stroj;
+    QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
+    QString m_ulozenaRada, m_ulozeneCislo;
+};
+
+// dmC of the application object; null while none is installed.
+TdmC *dmC();
+
+// The receivables' calculated amounts: a + b + c, and a - b.
+double SectiTri(double a, double b, double c);
+double Odecti(double a, double b);

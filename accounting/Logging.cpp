@@ -1,0 +1,3 @@
+#include "accounting/Logging.h"
+
+Q_LOGGING_CATEGORY(lcAccounting, "varnel.accounting")

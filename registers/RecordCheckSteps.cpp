@@ -1,0 +1,265 @@
+#include "registers/RecordCheckSteps.h"
+
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
+#include "lib/TextUtils.h"
+#include "platform/core/Application.h"
+#include "platform/db/TTable.h"
+#include "platform/sql/TQuery.h"
+#include "registers/DmL.h"
+#include "registers/DocumentNumbers.h"
+#include "system/DmG.h"
+#include "system/Firmy.h"
+#include "system/GenUtils.h"
+#include "system/GlobalLookups.h"
+#include "system/Logging.h"
+#include "system/SystemApp.h"
+
+#include <cmath>
+
+namespace {
+
+class TNullSeznamZaznamu : public TSeznamZaznamuProvider {
+public:
+    bool ShowRecordList(const QString &, const QString &, const QVariantList &, const std::vector<TTable *> &,
+                        QVariantList &) override {
+        MsgError(QString(), QStringLiteral("Výběr ze seznamu záznamů není k dispozici."));
+        return false;
+    }
+};
+
+struct SeznamZaznamuState {
+    std::unique_ptr<TSeznamZaznamuProvider> provider;
+};
+
+SeznamZaznamuState &State() {
+    return CurrentApplication().State<SeznamZaznamuState>();
+}
+
+double Castka(TField *field) {
+    return field && !field->IsNull() ? field->AsFloat() : 0.0;
+}
+
+// Whether the open unit pays VAT (its entry in the register of units).
+bool JePlatceDPH() {
+    if (!SystemApp().Forms.CurrentFirmaID)
+        return false;
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.SetID(SystemApp().Forms.CurrentFirmaID());
+    return firma.Load() && firma.PlatDPH;
+}
+
+} // namespace
+
+TSeznamZaznamuProvider &SeznamZaznamuProvider() {
+    SeznamZaznamuState &state = State();
+    if (!state.provider)
+        state.provider = std::make_unique<TNullSeznamZaznamu>();
+    return *state.provider;
+}
+
+void RegisterSeznamZaznamuProvider(std::unique_ptr<TSeznamZaznamuProvider> provider) {
+    State().provider = std::move(provider);
+}
+
+// ---- check steps -----------------------------------------------------------------------------
+
+void KontrolaOznaceniDokladu(TField *oznaceni, TField *rada, TField *cislo, TCheckList &list, int &count) {
+    if (oznaceni->AsString() == rada->AsString() + cislo->AsString())
+        return;
+    list.push_back(
+        {QStringLiteral("LK02 ") +
+             QStringLiteral("Označení dokladu %1 neodpovídá klíčovým údajům (řada a číslo dokladu) "
+                            "%2%3. Problém může pocházet např. z importu dat. Změňte a znovu "
+                            "uložte uvedený doklad.")
+                 .arg(oznaceni->AsString(), rada->AsString(), cislo->AsString()),
+         oznaceni});
+    ++count;
+}
+
+bool DPHMimoToleranci(bool zakladniSazba, bool vydaj, TDateTime datum, double zaklad, double dph) {
+    if (zaklad == 0 && dph == 0)
+        return false;
+    double sazbaZ = 0, sazbaS = 0;
+    QString oznZ, oznS, ozn0;
+    GetSazbyDPH(datum, sazbaZ, sazbaS, oznZ, oznS, ozn0);
+    const double sazba = zakladniSazba ? sazbaZ : sazbaS;
+    const double ocekavana = DPHZeZakladuZaok(sazba, zaklad);
+    // The difference that computing the VAT from the price with VAT leaves.
+    long double tolerance = RoundEx(-2, std::fabs(ocekavana - DPHZCelkemZaok(sazba, zaklad + dph)));
+    if (vydaj && tolerance < 0.10L)
+        tolerance = 0.10L;
+    return RoundEx(-2, std::fabs(ocekavana - dph)) > tolerance;
+}
+
+bool KontrolaRadkuPriznaniDPH(const QString &typDPH, TField *zaklDPHz, TField *dphz, TDateTime datum,
+                              TField *zaklDPHs, TField *dphs, TField *bezDane, QString &text) {
+    text.clear();
+    TdmL *l = dmL();
+    if (!l)
+        return false;
+    TTable *sdph = l->taSDph;
+    if (!sdph->Active())
+        sdph->Open();
+    if (!RecExists(sdph, QStringLiteral("TypDPH"), typDPH))
+        return false;
+    const bool stare = datum < TDateTime::encodeDate(2001, 1, 1);
+    const QString radky = stare ? QStringLiteral("RadekZakladZ;RadekDanZ;RadekZakladS;RadekDanS;RadekZaklad0")
+                                : QStringLiteral("RadekV11ZakladZ;RadekV11DanZ;RadekV11ZakladS;RadekV11DanS;"
+                                                 "RadekV11Zaklad0");
+    const QVariantList radek =
+        LookupEx(sdph, QStringLiteral("TypDPH"), typDPH, radky, QVariant(), true, true).toList();
+    const struct {
+        TField *castka;
+        const char16_t *popis;
+    } pary[] = {{zaklDPHz, u"základ daně v základní sazbě"},
+                {dphz, u"daň v základní sazbě"},
+                {zaklDPHs, u"základ daně ve snížené sazbě"},
+                {dphs, u"daň ve snížené sazbě"},
+                {bezDane, u"nezdanitelné plnění"}};
+    for (int i = 0; i < 5; ++i) {
+        const QString radekPriznani = i < radek.size() ? radek[i].toString() : QString();
+        if (radekPriznani.isEmpty() && Castka(pary[i].castka) != 0)
+            text += QStringLiteral(", ") + QString::fromUtf16(pary[i].popis);
+    }
+    text = text.mid(2).trimmed();
+    return !text.isEmpty();
+}
+
+bool KontrolaDruhuDPH(const QString &druh, bool zpracovatDPH, QString &zprava, TDateTime datumDPH) {
+    zprava.clear();
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena() || druh.isEmpty() || TdmL::JeDomacnost() || !zpracovatDPH)
+        return false;
+    if (!JePlatceDPH())
+        return false;
+    if (!l->taDruhy->Active())
+        l->taDruhy->Open();
+    const QString typDPH =
+        LookupEx(l->taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("TypDPH"), QVariant(), true, true)
+            .toString();
+    const bool sDatem = datumDPH > 0;
+    if (!typDPH.isEmpty() && !sDatem)
+        zprava =
+            QStringLiteral("Použitý druh účtování %1 je nastaven pro doklad s DPH. Zkontrolujte, zda má se "
+                           "skutečně jedná o doklad bez DPH nebo použijte jiný druh účtování.")
+                .arg(druh);
+    else if (typDPH.isEmpty() && sDatem)
+        zprava =
+            QStringLiteral("Použitý druh účtování %1 není nastaven pro doklad s DPH. Zkontrolujte, zda má se "
+                           "jedná o doklad s DPH nebo použijte jiný druh účtování.")
+                .arg(druh);
+    return !zprava.isEmpty();
+}
+
+void PridejZpravySeZdrojem(QStringList &list, const QString &prefix, const QString &source,
+                           QStringList &collector) {
+    const QString lead =
+        source.isEmpty() ? prefix + QStringLiteral(": ") : prefix + u'(' + source + QStringLiteral("): ");
+    for (const QString &line : list)
+        collector << lead + line;
+    list.clear();
+}
+
+void NulujPrazdneCastky(TField *datum, TField *, TField *castka1, TField *castka2, TField *castka3,
+                        TField *castka4, TField *castka5) {
+    if (!datum || datum->IsNull() || datum->AsDateTime() <= 0)
+        return;
+    for (TField *castka : {castka1, castka2, castka3, castka4, castka5})
+        if (castka && castka->IsNull())
+            castka->SetAsFloat(0);
+}
+
+bool JeRozdilAlesponJedna(double a, double b) {
+    return RoundEx(-2, std::fabs(b - a)) >= 1;
+}
+
+// ---- existence and numbering -----------------------------------------------------------------
+
+bool ExistujeHodnota(TTable *table, const QString &fieldName, const QString &text) {
+    return RecExists(table, fieldName, text);
+}
+
+bool LocateRadaCislo(TTable *table, const QString &radaField, const QString &cisloField, const QString &rada,
+                     const QString &cislo) {
+    return RecExists(table, radaField + u';' + cisloField, QVariantList{rada, cislo});
+}
+
+void MaxCisloVRade(TTable *table, const QString &radaField, const QString &cisloField, const QString &rada,
+                   QString &cislo) {
+    cislo.clear();
+    try {
+        // The numbers of the series compared as document numbers: a text MAX would put "99"
+        // after "100".
+        TQuery query;
+        query.SQL().SetText(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Rada")
+                                .arg(cisloField, SQLTableName(table), radaField));
+        query.ParamByName(QStringLiteral("Rada")).SetAsString(rada);
+        query.Open();
+        QString nejvetsi;
+        for (TField *field = query.Fields()[0]; !query.Eof(); query.Next()) {
+            const QString value = field->AsString();
+            if (nejvetsi.isEmpty() || PorovnejCislaDokladu(value, nejvetsi) > 0)
+                nejvetsi = value;
+        }
+        cislo = nejvetsi;
+    } catch (const std::exception &e) {
+        qCWarning(lcSystem).noquote()
+            << "greatest number of series" << rada << "in" << table->TableName() << ":" << MessageOf(e);
+    }
+}
+
+bool KontrolaPouzitehoOznaceni(TField *rada, TField *cislo, const QString &staraRada,
+                               const QString &stareCislo, const QString &caption, QString &navrh) {
+    navrh.clear();
+    auto *table = qobject_cast<TTable *>(rada->DataSet());
+    const QString r = rada->AsString();
+    const QString c = cislo->AsString();
+    if (!table || !LocateRadaCislo(table, rada->FieldName(), cislo->FieldName(), r, c))
+        return false;
+    if (r == staraRada && c == stareCislo)
+        return false;
+    QString nejvetsi;
+    MaxCisloVRade(table, rada->FieldName(), cislo->FieldName(), r, nejvetsi);
+    navrh = IncAlphaNumCode(nejvetsi);
+    if (MsgWarning(
+            caption,
+            QStringLiteral("Označení dokladu %1 je již použité. Chcete nastavit označení dokladu podle "
+                           "posledního použitého čísla na %2?")
+                .arg(r + c, r + navrh),
+            mb::YESNO) != IDYES)
+        navrh.clear();
+    return true;
+}
+
+bool VyberDokladovouRadu(const QString &kontext, const QString &agenda, QString &rada,
+                         const QString &typDokladu) {
+    TdmL *l = dmL();
+    if (!l)
+        return false;
+    QString sql = QStringLiteral("SELECT Rada,Nazev FROM %1").arg(SQLTableName(l->taDoklRady));
+    QStringList podminky;
+    QVariantList params;
+    if (!agenda.isEmpty()) {
+        podminky << QStringLiteral("(Agenda=:Agenda)");
+        params << agenda;
+    }
+    if (!typDokladu.isEmpty()) {
+        podminky << QStringLiteral("(TypDokladu=:TypDokladu)");
+        params << typDokladu;
+    }
+    QString caption = QStringLiteral("Vyberte dokladovou řadu");
+    if (!podminky.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + podminky.join(QStringLiteral(" AND "));
+        caption += u' ' + kontext;
+    }
+    QVariantList values;
+    if (!SeznamZaznamuProvider().ShowRecordList(caption, sql, params, {l->taDoklRady}, values) ||
+        values.isEmpty())
+        return false;
+    rada = values[0].toString();
+    return true;
+}

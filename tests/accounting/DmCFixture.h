@@ -1,0 +1,43 @@
+#pragma once
+// Module C connected beside module L to a unit made of the program's own empty tables, with
+// the where-used searches of module C registered. Rows go into the unit's tables by file name.
+
+#include "accounting/CodeUsageC.h"
+#include "accounting/DmC.h"
+#include "tests/registers/DmLFixture.h"
+
+#include "system/CreateTables.h"
+#include "system/GenUtils.h"
+
+class DmCTest : public DmLTest {
+protected:
+    void SetUp() override {
+        DmLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QDir().mkpath(unit + QStringLiteral("/CDATA/S"));
+        CreateCSTables(unit + QStringLiteral("/CDATA/S"));
+        RegisterPouzitiKoduProvider(std::make_unique<TPouzitiKoduC>());
+        c = static_cast<TdmC *>(
+            SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
+        Pripoj();
+    }
+    void Pripoj() {
+        QString msg;
+        ASSERT_TRUE(c->Connect(unit, unit, false, msg)) << msg.toStdString();
+        c->NastavPotvrzovani(false, false);
+    }
+    // Rows of a table of module C, text values by field name.
+    void RowsC(const QString &file, std::initializer_list<const char *> fields,
+               std::initializer_list<std::initializer_list<const char *>> rows) {
+        Rows(QStringLiteral("/CDATA/S"), file, fields, rows);
+        for (TTable *table : {static_cast<TTable *>(c->taPokladna), static_cast<TTable *>(c->taBanka),
+                              static_cast<TTable *>(c->taBankaP), static_cast<TTable *>(c->taPZ),
+                              static_cast<TTable *>(c->taPrevPrik), static_cast<TTable *>(c->taDenik),
+                              static_cast<TTable *>(c->taPokladnaSD)})
+            if (table->Active())
+                table->Refresh();
+    }
+
+    TdmC *c = nullptr;
+};

@@ -1,6 +1,19 @@
 #include "registers/RegistersSetup.h"
 
 #include "registers/DmL.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+
+namespace {
+
+class TRegistersDataModule : public TDataModuleProvider {
+public:
+    std::unique_ptr<TdmAbs> CreateDataModule(TDataModuleKind kind) override {
+        return CreateRegistersDataModule(kind);
+    }
+};
+
+} // namespace
 
 std::unique_ptr<TdmAbs> CreateRegistersDataModule(TDataModuleKind kind) {
     if (kind == TDataModuleKind::L)
@@ -8,6 +21,6 @@ std::unique_ptr<TdmAbs> CreateRegistersDataModule(TDataModuleKind kind) {
     return nullptr;
 }
 
-void RegisterRegisters(TStartUpHooks &hooks) {
-    hooks.CreateDataModule = CreateRegistersDataModule;
+void RegisterRegisters() {
+    SystemApp().Providers().DataModuleL.Register(std::make_unique<TRegistersDataModule>());
 }

@@ -3,7 +3,6 @@
 // made by the start-up after dmG and dmLsys.
 
 #include "system/DataModules.h"
-#include "system/StartUp.h"
 
 #include <memory>
 
@@ -11,5 +10,5 @@ class TdmAbs;
 
 // A new module L for TDataModuleKind::L; null for the modules of other subsystems.
 std::unique_ptr<TdmAbs> CreateRegistersDataModule(TDataModuleKind kind);
-// Sets the start-up's data-module hook to CreateRegistersDataModule.
-void RegisterRegisters(TStartUpHooks &hooks);
+// Registers the provider of module L in the application object.
+void RegisterRegisters();

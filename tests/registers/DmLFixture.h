@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "registers/DmL.h"
 #include "system/DmLsys.h"
+#include "tests/support/FakeProviders.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
@@ -68,8 +69,14 @@ protected:
              {"Rada", "Agenda", "PristiCislo", "Mena"},
              {{"FAV", "VF", "0099", "CZK"}, {"P", "P", "0001", "CZK"}, {"ID", "ID", "9", "CZK"}});
 
-        SystemApp().Forms.IsFirmaOpen = [] { return true; };
-        SystemApp().Forms.CurrentFirmaTypOrganizace = [this] { return typ; };
+        // The open unit: its type is the fixture's typ, open while unitOpen.
+        struct Unit : TFakeUnitData {
+            DmLTest &t;
+            explicit Unit(DmLTest &t) : t(t) {}
+            bool IsFirmaOpen() override { return t.unitOpen; }
+            QString CurrentFirmaTypOrganizace() override { return t.typ; }
+        };
+        SystemApp().Providers().UnitData.Register(std::make_unique<Unit>(*this));
         UserWithRights({7110});
         SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
         l = static_cast<TdmL *>(
@@ -117,6 +124,7 @@ protected:
     TField *Rada(const char *name) { return l->taDoklRady->FieldByName(QString::fromUtf8(name)); }
 
     QString typ = QStringLiteral("P");
+    bool unitOpen = true;
     // No discrepancy list ever waits for a user here.
     NesrovnalostiRecorder m_lists;
     QString unit;

@@ -3,13 +3,23 @@
 #include "accounting/CodeUsageC.h"
 #include "accounting/DmC.h"
 #include "system/DataModules.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
-void RegisterAccounting(TStartUpHooks &hooks) {
-    hooks.CreateDataModule =
-        [earlier = std::move(hooks.CreateDataModule)](TDataModuleKind kind) -> std::unique_ptr<TdmAbs> {
+namespace {
+
+class TAccountingDataModule : public TDataModuleProvider {
+public:
+    std::unique_ptr<TdmAbs> CreateDataModule(TDataModuleKind kind) override {
         if (kind == TDataModuleKind::C)
             return std::make_unique<TdmC>();
-        return earlier ? earlier(kind) : nullptr;
-    };
+        return nullptr;
+    }
+};
+
+} // namespace
+
+void RegisterAccounting() {
+    SystemApp().Providers().DataModuleC.Register(std::make_unique<TAccountingDataModule>());
     RegisterPouzitiKoduProvider(std::make_unique<TPouzitiKoduC>());
 }

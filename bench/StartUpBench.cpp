@@ -1,6 +1,6 @@
 // A start of the program to the point where the main window shows, and its shutdown, on a root
 // whose register holds 100 accounting units of this station; the images and the data exist
-// (a later start, not the first one). No windows: the hooks are unset.
+// (a later start, not the first one). No windows: no window providers are registered.
 
 #include "platform/core/Exceptions.h"
 #include "system/Firmy.h"
@@ -40,7 +40,7 @@ void newApp() {
 // The first start builds the images and the data; then 100 units are registered here.
 void prepareRoot() {
     newApp();
-    TStartUp first(environment(), {});
+    TStartUp first(environment());
     if (first.Run() != 0)
         throw Exception(QStringLiteral("the first start failed"));
     newApp();
@@ -64,7 +64,7 @@ void prepareRoot() {
 void BM_StartAndShutdown(benchmark::State &state) {
     for (auto _ : state) {
         newApp();
-        TStartUp startUp(environment(), {});
+        TStartUp startUp(environment());
         const int code = startUp.Run();
         if (code != 0 || startUp.End() != TStartEnd::Ran)
             state.SkipWithError("the start did not run through");

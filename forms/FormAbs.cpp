@@ -2,6 +2,7 @@
 
 #include "forms/FormColors.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "forms/Logging.h"
 #include "lib/DBControls.h"
 #include "lib/Environment.h"
@@ -285,13 +286,12 @@ void TfmAbs::SetInterfaceMode(int mode) {
 }
 
 QString TfmAbs::GetStationIniSection() const {
-    const QString station = FormsHost().StationId ? FormsHost().StationId() : QString();
+    const QString station = FormsHost().StationId();
     return GetIniSection() + u'.' + station;
 }
 
 void TfmAbs::ShowColorDialog() {
-    if (FormsHost().ShowColorDialog)
-        FormsHost().ShowColorDialog(*this);
+    FormsProviders().Dialogs().ShowColorDialog(*this);
 }
 
 // ---- placement -------------------------------------------------------------------------------
@@ -378,7 +378,7 @@ void TfmAbs::ApplyWindowStateCode(int state) {
 // ---- settings --------------------------------------------------------------------------------
 
 QString TfmAbs::GetUserIniFileName() const {
-    return FormsHost().UserIniFileName ? FormsHost().UserIniFileName() : QString();
+    return FormsHost().UserIniFileName();
 }
 
 void TfmAbs::LoadSettings() {
@@ -408,7 +408,7 @@ void TfmAbs::SaveSettings() {
 }
 
 void TfmAbs::SaveSettingsIfLoggedOn(TExIniFile &ini) {
-    if (FormsHost().IsLoggedOn && FormsHost().IsLoggedOn())
+    if (FormsHost().IsLoggedOn())
         SaveToIni(ini);
 }
 
@@ -462,14 +462,14 @@ void TfmAbs::SavePlacementExtras(TExIniFile &, const QString &) {}
 // ---- access, protocol --------------------------------------------------------------------------
 
 void TfmAbs::CheckEntityAccess() {
-    if (!m_entity || !FormsHost().HasNoAccess || !FormsHost().HasNoAccess(*m_entity))
+    if (!m_entity || !FormsHost().HasNoAccess(*m_entity))
         return;
     MsgError(QString(), QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(m_entity->GetCaption()));
     throw EAbort();
 }
 
 void TfmAbs::AccessChanged() {
-    if (m_entity && FormsHost().HasNoAccess && FormsHost().HasNoAccess(*m_entity))
+    if (m_entity && FormsHost().HasNoAccess(*m_entity))
         QTimer::singleShot(0, this, [this] { CloseForm(); });
 }
 

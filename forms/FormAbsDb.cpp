@@ -4,6 +4,7 @@
 #include "forms/FormColors.h"
 #include "forms/FormUzivVlast.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "forms/Logging.h"
 #include "forms/LsysMsg.h"
 #include "forms/Pohledy.h"
@@ -289,7 +290,7 @@ void TfmAbsDb::FormDestroy() {
     StopEditTimer();
     delete m_keyWatch;
     if (auto *table = qobject_cast<TTable *>(MainDataSet()); table && table->Active()) {
-        if (FormsHost().IsLoggedOn && FormsHost().IsLoggedOn()) {
+        if (FormsHost().IsLoggedOn()) {
             const QString file = GetUserIniFileName();
             if (!file.isEmpty()) {
                 TExIniFile ini(file);
@@ -351,7 +352,7 @@ void TfmAbsDb::FormActivate() {
 
 QString TfmAbsDb::RecordPositionSection() const {
     QString section = GetIniSection();
-    const qint32 firma = FormsHost().CurrentFirmaId ? FormsHost().CurrentFirmaId() : 0;
+    const qint32 firma = FormsHost().CurrentFirmaId();
     if (firma != 0)
         section += u'.' + QString::number(firma);
     return section;
@@ -515,8 +516,7 @@ void TfmAbsDb::SetSplitPos(int height) {
 // ---- protocol ---------------------------------------------------------------------------------------
 
 void TfmAbsDb::ShowColorDialog() {
-    if (FormsHost().ShowDataColorDialog)
-        FormsHost().ShowDataColorDialog(*this);
+    FormsProviders().Dialogs().ShowDataColorDialog(*this);
 }
 
 bool TfmAbsDb::CanCloseByEsc() const {
@@ -540,20 +540,19 @@ void TfmAbsDb::ActiveControlChanged() {
 
 void TfmAbsDb::PreviewDefaultReport() {
     const QString group = GetReportGroup();
-    TFormsHost &host = FormsHost();
-    if (host.JeZakladniSestava && host.JeZakladniSestava(group) && host.TiskZakladniSestavy)
-        host.TiskZakladniSestavy(group, true);
+    TReportsProvider &reports = FormsProviders().Reports();
+    if (reports.JeZakladniSestava(group))
+        reports.TiskZakladniSestavy(group, true);
     else
         PrintGridList();
 }
 
 void TfmAbsDb::PrintDefaultReport() {
-    if (FormsHost().TiskZakladniSestavy)
-        FormsHost().TiskZakladniSestavy(GetReportGroup(), false);
+    FormsProviders().Reports().TiskZakladniSestavy(GetReportGroup(), false);
 }
 
 void TfmAbsDb::AccessChanged() {
-    if (m_entity && FormsHost().HasNoAccess && FormsHost().HasNoAccess(*m_entity)) {
+    if (m_entity && FormsHost().HasNoAccess(*m_entity)) {
         if (!IsCreatingOrDestroying()) {
             MsgError(QString(),
                      QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(m_entity->GetCaption()));
@@ -565,8 +564,7 @@ void TfmAbsDb::AccessChanged() {
 }
 
 void TfmAbsDb::CompanyChanged() {
-    if (FormsHost().ReapplyCurrentLayout)
-        FormsHost().ReapplyCurrentLayout(*this);
+    FormsProviders().Views().ReapplyCurrentLayout(*this);
 }
 
 void TfmAbsDb::SetCaption(const QString &text) {
@@ -624,13 +622,13 @@ void TfmAbsDb::CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &
 // ---- calculator and pick lists --------------------------------------------------------------------------
 
 bool TfmAbsDb::CalcToField(TField *field) {
-    if (!field || !FormsHost().Calculator)
+    if (!field)
         return false;
     double value = field->IsNull() ? 0.0 : field->AsFloat();
-    if (!FormsHost().Calculator(value))
+    if (!FormsProviders().Dialogs().Calculator(value))
         return false;
     TDataSet *ds = field->DataSet();
-    const bool dictionaryReadOnly = FormsHost().PoleJenProCteni && FormsHost().PoleJenProCteni(field);
+    const bool dictionaryReadOnly = FormsHost().PoleJenProCteni(field);
     if (field->ReadOnly() || dictionaryReadOnly || (!ds || !ds->CanModify()) ||
         (!IsEditable() && ds == MainDataSet())) {
         MsgInfo(QString(), QStringLiteral("Údaj %1 nelze změnit").arg(field->DisplayLabel()));
@@ -660,14 +658,13 @@ bool TfmAbsDb::CalcForActiveField() {
 bool TfmAbsDb::TextHelperForActiveField() {
     TField *field = ActiveField();
     TFormsHost &host = FormsHost();
-    if (!field || field->DataType() != ftString || !host.FillLookupList)
+    if (!field || field->DataType() != ftString)
         return false;
     QStringList list;
     int index = -1;
     if (!host.FillLookupList(field, list, index))
         return false;
-    const int chosen =
-        host.ShowMsgListChoice ? host.ShowMsgListChoice(field->DisplayName(), list, index) : -1;
+    const int chosen = FormsProviders().Dialogs().ShowMsgListChoice(field->DisplayName(), list, index);
     if (chosen >= 0 && chosen < list.size()) {
         auto [control, next] = GetActiveCell();
         TDataSet *ds = field->DataSet();
@@ -773,46 +770,46 @@ void TfmAbsDb::LockEditors() {
 void TfmAbsDb::PrintGridList() {
     TDataSource *source = ActiveDataSource() ? ActiveDataSource() : MainDataSource();
     TFDBGrid *grid = FindGridOfSource(source);
-    if (!grid || !FormsHost().TiskSeznamuMrizky)
+    if (!grid)
         return;
     QString title = GetDataSetCaption(source->DataSet());
     if (title.isEmpty())
         title = windowTitle();
-    FormsHost().TiskSeznamuMrizky(grid, title, QStringLiteral("sestava je prázdná"));
+    FormsProviders().Reports().TiskSeznamuMrizky(grid, title, QStringLiteral("sestava je prázdná"));
 }
 
 void TfmAbsDb::DataExport() {
     TDataSource *source = ActiveDataSource();
-    if (source && source->DataSet() && FormsHost().SpustExportCSV)
-        FormsHost().SpustExportCSV(this, source, FindGridOfSource(source));
+    if (source && source->DataSet())
+        FormsProviders().ImportExport().SpustExportCSV(this, source, FindGridOfSource(source));
 }
 
 void TfmAbsDb::DataImport() {
     TDataSource *source = ActiveDataSource();
     TFormsHost &host = FormsHost();
-    if (!source || !qobject_cast<TTable *>(source->DataSet()) || !host.GetOpenFileName ||
-        !host.SpustImportCSV)
+    if (!source || !qobject_cast<TTable *>(source->DataSet()))
         return;
-    const QString file = host.GetOpenFileName(
+    TImportExportProvider &importExport = FormsProviders().ImportExport();
+    const QString file = importExport.GetOpenFileName(
         QStringLiteral(
             "Textové CSV soubory (*.csv)|*.csv|Textové soubory (*.txt)|*.txt|Všechny soubory (*.*)|*.*"),
         host.Settings().DirIE());
     if (file.isEmpty())
         return;
     host.Settings().SetDirIE(QFileInfo(file).absolutePath());
-    host.SpustImportCSV(file, this, source, FindGridOfSource(source));
+    importExport.SpustImportCSV(file, this, source, FindGridOfSource(source));
 }
 
 void TfmAbsDb::DoNastavitPohled(const QString &viewName) {
-    if (viewName.isEmpty() || !FormsHost().ApplyView)
+    if (viewName.isEmpty())
         return;
-    FormsHost().ApplyView(*this, viewName);
+    FormsProviders().Views().ApplyView(*this, viewName);
     RefreshStatus();
 }
 
 QString TfmAbsDb::GetPostingTableName() const {
     // The run's private folder: the process's current folder says nothing on Linux.
-    const QString folder = FormsHost().PrivateDir ? FormsHost().PrivateDir() : QDir::tempPath();
+    const QString folder = FormsHost().PrivateDir();
     const QDir dir(folder);
     auto exists = [&dir](const QString &name) { return !dir.entryList({name}, QDir::Files).isEmpty(); };
     QString name = QStringLiteral("ZauctAgd");
@@ -829,9 +826,9 @@ void TfmAbsDb::BuildViewsMenu() {
         if (a->data().isValid())
             delete a;
     QAction *separator = RecordCommandAction(m_pmEditor, QStringLiteral("miPohledySep1"));
-    TFormsHost &host = FormsHost();
-    const QStringList names = host.ViewNames ? host.ViewNames(*this) : QStringList();
-    const QString current = host.CurrentViewName ? host.CurrentViewName(*this) : QString();
+    TViewsProvider &views = FormsProviders().Views();
+    const QStringList names = views.ViewNames(*this);
+    const QString current = views.CurrentViewName(*this);
     QString previous;
     bool checkedCurrent = false;
     for (int i = 0; i < names.size(); ++i) {
@@ -903,7 +900,7 @@ void TfmAbsDb::ShowFieldHint() {
     TField *field = ActiveField();
     QString hint;
     if (field)
-        hint = FormsHost().NapovedaPole ? FormsHost().NapovedaPole(field) : field->DisplayLabel();
+        hint = FormsHost().NapovedaPole(field);
     m_ui->StatusPanel2->setText(hint);
 }
 
@@ -933,16 +930,15 @@ void TfmAbsDb::InvalidateStatusBar() {
     QString tip = QStringLiteral("Všechny záznamy.");
     if (filtered)
         tip = QStringLiteral("Podmínka: %1.")
-                  .arg(FormsHost().FilterInWords ? FormsHost().FilterInWords(ds) : ds->Filter());
+                  .arg(FormsProviders().Views().FilterInWords(ds));
     if (ds)
         tip += QStringLiteral("\nKlepnutím zjistíte počet záznamů v tabulce %1.").arg(GetDataSetCaption(ds));
     m_ui->StatusPanel0->setToolTip(tip);
-    if (m_entity && FormsHost().RightsText)
+    if (m_entity)
         m_ui->StatusPanel1->setToolTip(FormsHost().RightsText(*m_entity));
     else
         m_ui->StatusPanel1->setToolTip(QStringLiteral("Entita nemá definována přístupová práva"));
-    const QPixmap access = m_entity && FormsHost().RightsLevel
-                               ? AccessLevelImage(FormsHost().RightsLevel(*m_entity))
+    const QPixmap access = m_entity ? AccessLevelImage(FormsHost().RightsLevel(*m_entity))
                                : QPixmap();
     if (access.isNull())
         m_ui->StatusPanel1->clear();
@@ -1071,8 +1067,7 @@ bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
-            if (FormsHost().ToggleViewFilter)
-                FormsHost().ToggleViewFilter(*this);
+            FormsProviders().Views().ToggleViewFilter(*this);
             InvalidateStatusBar();
             return true;
         }
@@ -1109,15 +1104,15 @@ TRecordCommandContext TfmAbsDb::RecordCommandContext(QWidget *control) const {
     c.marking = e.marking;
     c.currentMarked = e.currentMarked;
     c.markedCount = e.markedCount;
-    if (m_entity && host.HasRight) {
+    if (m_entity) {
         c.exportRight = host.HasRight(*m_entity, 251);
         c.importRight = host.HasRight(*m_entity, 250);
     }
     TDataSet *active = ActiveDataSet();
     c.filtered = active && active->Active() && DataSetHasFilter(active);
     c.keptFilter =
-        host.HasKeptFilter && host.HasKeptFilter(const_cast<TfmAbsDb &>(*this), ActiveDataSource());
-    c.defaultReport = host.JeZakladniSestava && host.JeZakladniSestava(GetReportGroup());
+        FormsProviders().Views().HasKeptFilter(const_cast<TfmAbsDb &>(*this), ActiveDataSource());
+    c.defaultReport = FormsProviders().Reports().JeZakladniSestava(GetReportGroup());
     return c;
 }
 
@@ -1149,7 +1144,6 @@ void TfmAbsDb::PopupEditor(QWidget *opener, const QPoint &globalPos) {
 
 void TfmAbsDb::RecordCommand(const QString &name, bool checked) {
     QWidget *control = m_menuOpener ? m_menuOpener.data() : GetActiveControl();
-    TFormsHost &host = FormsHost();
     if (const TRecordCommandItem *item = FindRecordCommand(name); item && item->command)
         return RunEditorCommand(*item->command, control, [this](TField *f, const QVariant &v, bool &ok) {
             GridDuplicateQuery(f, v, ok);
@@ -1171,26 +1165,22 @@ void TfmAbsDb::RecordCommand(const QString &name, bool checked) {
     } else if (name == QLatin1String("miNavigator") || name == QLatin1String("mixNavigator")) {
         OpenListForActiveControl();
     } else if (name == QLatin1String("miHledani")) {
-        if (host.SearchActiveField)
-            host.SearchActiveField(*this);
+        FormsProviders().Views().SearchActiveField(*this);
     } else if (name == QLatin1String("miFiltr")) {
         ShowViewEditor(1);
     } else if (name == QLatin1String("miVypnoutFiltr")) {
-        if (host.ToggleViewFilter)
-            host.ToggleViewFilter(*this);
+        FormsProviders().Views().ToggleViewFilter(*this);
         RefreshStatus();
     } else if (name == QLatin1String("miUpravaPohledu")) {
         ShowViewEditor(0);
     } else if (name == QLatin1String("miSpravcePohledu")) {
-        if (host.ShowViewsManager)
-            host.ShowViewsManager(*this);
+        FormsProviders().Views().ShowViewsManager(*this);
     } else if (name == QLatin1String("miVychoziSestava")) {
         PreviewDefaultReport();
     } else if (name == QLatin1String("miOpis")) {
         PrintGridList();
     } else if (name == QLatin1String("miSpravceSestav")) {
-        if (host.OpenReportManager)
-            host.OpenReportManager(GetReportGroup());
+        FormsProviders().Reports().OpenReportManager(GetReportGroup());
     } else if (name == QLatin1String("miDataImport")) {
         DataImport();
     } else if (name == QLatin1String("miDataExport")) {
@@ -1199,9 +1189,7 @@ void TfmAbsDb::RecordCommand(const QString &name, bool checked) {
 }
 
 void TfmAbsDb::ShowViewEditor(int page) {
-    if (!FormsHost().ShowViewEditor)
-        return;
-    FormsHost().ShowViewEditor(*this, ActiveDataSource(), ActiveField(), page);
+    FormsProviders().Views().ShowViewEditor(*this, ActiveDataSource(), ActiveField(), page);
     InvalidateStatusBar();
 }
 
@@ -1333,7 +1321,7 @@ void TfmAbsDb::EditTimerExpired() {
     StopEditTimer();
     if (!AnyDataSetInState({dsEdit}))
         return;
-    const int users = FormsHost().SharedDataUsers ? FormsHost().SharedDataUsers() : 1;
+    const int users = FormsHost().SharedDataUsers();
     if (users <= 1)
         return;
     bool timedOut = false;

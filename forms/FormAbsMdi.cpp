@@ -2,6 +2,7 @@
 
 #include "forms/FormColors.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "lib/ControlHelpers.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
@@ -411,8 +412,7 @@ void TfmAbsMdiData::FocusCell(QWidget *control, TField *field) {
 }
 
 void TfmAbsMdiData::SelectReportGroup() {
-    if (FormsHost().SelectReportGroup)
-        FormsHost().SelectReportGroup(GetReportGroup());
+    FormsProviders().Reports().SelectReportGroup(GetReportGroup());
 }
 
 // ---- locking -------------------------------------------------------------------------------------
@@ -477,9 +477,9 @@ void TfmAbsMdiData::WireLookups() {
                 continue;
             QString formClass, keyFields;
             bool known = false;
-            if (host.LookupPole && host.LookupPole(field, formClass, keyFields))
+            if (host.LookupPole(field, formClass, keyFields))
                 host.FindAgendaForm(formClass, false, nullptr, &known);
-            if (!known && host.FillLookupList) {
+            if (!known) {
                 QStringList list;
                 int index = -1;
                 known = host.FillLookupList(field, list, index);
@@ -487,10 +487,8 @@ void TfmAbsMdiData::WireLookups() {
             field->SetTag(known ? 1 : 0);
         }
     }
-    auto hintOf = [&host](TField *field) {
-        return host.NapovedaPole ? host.NapovedaPole(field) : field->DisplayLabel();
-    };
-    auto readOnlyOf = [&host](TField *field) { return host.PoleJenProCteni && host.PoleJenProCteni(field); };
+    auto hintOf = [&host](TField *field) { return host.NapovedaPole(field); };
+    auto readOnlyOf = [&host](TField *field) { return host.PoleJenProCteni(field); };
     for (QWidget *w : findChildren<QWidget *>()) {
         if (auto *label = qobject_cast<TFLabel *>(w)) {
             auto *edit = qobject_cast<TFDBEdit *>(label->FocusControl());
@@ -534,7 +532,7 @@ void TfmAbsMdiData::WireLookups() {
 }
 
 bool TfmAbsMdiData::GetLookupDef(TField *field, QString &formClass, QString &keyFields) const {
-    return field && FormsHost().LookupPole && FormsHost().LookupPole(field, formClass, keyFields);
+    return field && FormsHost().LookupPole(field, formClass, keyFields);
 }
 
 TfmAbs *TfmAbsMdiData::FindAgendaForm(const QString &className, bool open, bool *alreadyOpen,

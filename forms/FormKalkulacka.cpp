@@ -15,6 +15,7 @@
 #include "system/GenUtils.h"
 #include "system/GlobalLookups.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "ui_FormKalkulacka.h"
 
 #include <QtCore/QDate>
@@ -34,16 +35,15 @@ TDateTime today() {
 }
 
 bool roundsVatUp() {
-    const TCompanyServices &company = SystemApp().Company;
-    return company.ZaokDPHNahoru && company.ZaokDPHNahoru();
+    return SystemApp().Providers().CompanySettings().ZaokDPHNahoru();
 }
 
 // Whether the open unit keeps its books in Slovakia (its country "SK").
 bool openUnitIsSlovak() {
-    if (!IsFirmaOpen() || !SystemApp().Forms.CurrentFirmaID)
+    if (!IsFirmaOpen())
         return false;
     TBoFirma firma(&SystemApp().DbFirma());
-    firma.SetID(SystemApp().Forms.CurrentFirmaID());
+    firma.SetID(SystemApp().Providers().UnitData().CurrentFirmaID());
     return firma.Load() && firma.IsSlovensko();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include "ui_FormLogon.h"
@@ -173,8 +174,17 @@ bool ShowLogonDialog(bool endOnFailure, const QString &userName) {
     return SystemApp().BoUser().Prihlasen();
 }
 
-void RegisterLogonDialog() {
-    SystemApp().Forms.PrihlaseniUzivatele = [](bool endOnFailure, const QString &userName) {
+namespace {
+
+class TLogonDialog : public TLogonProvider {
+public:
+    void PrihlaseniUzivatele(bool endOnFailure, const QString &userName) override {
         ShowLogonDialog(endOnFailure, userName);
-    };
+    }
+};
+
+} // namespace
+
+void RegisterLogonDialog() {
+    SystemApp().Providers().Logon.Register(std::make_unique<TLogonDialog>());
 }

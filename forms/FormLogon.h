@@ -70,9 +70,9 @@ private:
     bool m_asked = false;
 };
 
-// The log-on window of the program, registered as the forms service of the system core: shows
+// The log-on window of the program, registered as the system core's log-on provider: shows
 // the dialog while log-on is on (the system user has a password). Whether somebody is logged on
 // afterwards.
 bool ShowLogonDialog(bool endOnFailure, const QString &userName);
-// Registers the dialog in the application object's forms services.
+// Registers the dialog as the log-on provider of the application object.
 void RegisterLogonDialog();

@@ -2,6 +2,7 @@
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormAbsMdi.h"
+#include "forms/FormsProviders.h"
 #include "forms/Logging.h"
 #include "forms/MainWorkspace.h"
 #include "forms/RecordCommands.h"
@@ -18,6 +19,7 @@
 #include "system/DmG.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include "ui_FormMain.h"
@@ -162,9 +164,7 @@ void SetAvailable(QAction *action, bool on) {
 
 TfmMain::TfmMain(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fmMain>()) {
     setObjectName(QStringLiteral("fmMain"));
-    UseApplicationObject();
     InstallRoot = [] { return HasSystemApp() ? SystemApp().RootDir() : QDir::currentPath(); };
-    Services.UserHasHeslo = [] { return HasSystemApp() && SystemApp().BoUser().HasHeslo(); };
     m_previousHost = SetFormsHost(this);
 }
 
@@ -230,8 +230,8 @@ void TfmMain::ConnectActions() {
     on(m_ui->tbbNPohledSeznam, [this] { SetViewModeOfActive(4); });
     // The views manager of the active data window.
     on(m_ui->tbbNSpravcePohledu, [this] {
-        if (TfmAbsDb *data = AktivniDataForm(); data && FormsHost().ShowViewsManager)
-            FormsHost().ShowViewsManager(*data);
+        if (TfmAbsDb *data = AktivniDataForm())
+            FormsProviders().Views().ShowViewsManager(*data);
     });
     on(m_ui->miXPanelFunkci, [this] { ToggleToolBar(m_ui->tbFunkce); });
     on(m_ui->miXPanelAgend, [this] { ToggleToolBar(m_ui->tbAgendy); });
@@ -307,20 +307,16 @@ void TfmMain::FormCreate() {
     TfmAbs::FormCreate();
     if (HasSystemApp()) {
         TBoPrgParam &param = SystemApp().PrgParam();
-        param.SetOnBeforeDataDirChange([this](const QString &, const QString &) {
-            if (Services.CloseFirma)
-                Services.CloseFirma();
-        });
+        param.SetOnBeforeDataDirChange(
+            [](const QString &, const QString &) { SystemApp().Providers().UnitData().CloseFirma(); });
         param.SetOnDataDirChanged([this](const QString &) {
-            if (Services.RefreshManagers)
-                Services.RefreshManagers();
+            FormsProviders().ProgramWindows().RefreshManagers();
             CompanyChanged();
         });
         param.SetOnSessionClosed([this] {
             ZavriNahledy();
             ZavriDatoveFormulare();
-            if (Services.CloseCompanySettings)
-                Services.CloseCompanySettings();
+            FormsProviders().CompanyWindow().CloseCompanySettings();
         });
     }
     UpdateVariantTexts();
@@ -491,8 +487,8 @@ void TfmMain::SettingChanged(TUserSettings::TSetting setting) {
         if (isMinimized())
             showNormal();
     }
-    if ((all || setting == S::sGenerovatProtokol) && Services.SetEventJournalActive)
-        Services.SetEventJournalActive(Settings().GenerovatProtokol());
+    if ((all || setting == S::sGenerovatProtokol) && HasSystemApp())
+        SystemApp().Providers().Maintenance().SetEventJournalActive(Settings().GenerovatProtokol());
     if (setting == S::sHints)
         for (QWidget *w : QApplication::allWidgets())
             w->setToolTipDuration(Settings().Hints() ? -1 : 0);
@@ -573,8 +569,7 @@ void TfmMain::VychoziPolohaLisit() {
 void TfmMain::AktualizujMenu() {
     if (SuppressMenuUpdates || !m_frame)
         return;
-    if (Services.MenuGroups)
-        Services.MenuGroups();
+    FormsProviders().MenuCommands().MenuGroups();
     AktualizujNavigator();
     AktualizujMenuOkno();
 }
@@ -674,10 +669,11 @@ TDataSource *TfmMain::NavigatorSource() const {
     auto *form = sub ? qobject_cast<TfmAbs *>(sub->widget()) : nullptr;
     if (!form || form->IsDestroying())
         return nullptr;
-    if (Services.IsCompanySettings && Services.IsCompanySettings(form)) {
+    TCompanyWindowProvider &company = FormsProviders().CompanyWindow();
+    if (company.IsCompanySettings(form)) {
         auto *data = qobject_cast<TfmAbsMdiData *>(form);
         TDataSource *source = data ? data->ActiveDataSource() : nullptr;
-        TDataSource *own = Services.CompanySettingsSource ? Services.CompanySettingsSource(form) : nullptr;
+        TDataSource *own = company.CompanySettingsSource(form);
         return source == own ? nullptr : source;
     }
     if (auto *data = qobject_cast<TfmAbsDb *>(form))
@@ -686,7 +682,7 @@ TDataSource *TfmMain::NavigatorSource() const {
 }
 
 void TfmMain::AktualizujStatusBar() {
-    const bool heslo = Services.UserHasHeslo && Services.UserHasHeslo();
+    const bool heslo = UserHasHeslo();
     TFMainStatusBar *bar = m_ui->sbMain;
     if (heslo) {
         // The first panel takes what the 95 pixels of the second leave, at any width.
@@ -700,7 +696,7 @@ void TfmMain::AktualizujStatusBar() {
 
 void TfmMain::NastavTitulek() {
     QString title = QApplication::applicationDisplayName();
-    const QString unit = IsFirmaOpen() && Services.FirmaOznaceni ? Services.FirmaOznaceni() : QString();
+    const QString unit = IsFirmaOpen() ? SystemApp().Providers().UnitData().FirmaOznaceni() : QString();
     if (!unit.isEmpty())
         title += QStringLiteral(", ") + unit;
     setWindowTitle(title);
@@ -711,8 +707,8 @@ void TfmMain::AccessChanged() {
         return;
     if (HasSystemApp() && IsFirmaOpen()) {
         TBoUser &user = SystemApp().BoUser();
-        if (!user.IsAccessForAll() && !user.HasFirma(user.GetCurrentFirma()) && Services.CloseFirma)
-            Services.CloseFirma();
+        if (!user.IsAccessForAll() && !user.HasFirma(user.GetCurrentFirma()))
+            SystemApp().Providers().UnitData().CloseFirma();
     }
     AktualizujStatusBar();
     AktualizujMenu();
@@ -798,10 +794,10 @@ bool TfmMain::ZavriDatoveFormulare() {
 }
 
 void TfmMain::ZavriNahledy() {
-    if (Services.PreviewClosingAllowed && Services.PreviewClosingAllowed())
+    TReportsProvider &reports = FormsProviders().Reports();
+    if (reports.PreviewClosingAllowed())
         return;
-    if (Services.CloseAllPreviews)
-        Services.CloseAllPreviews();
+    reports.CloseAllPreviews();
     QCoreApplication::processEvents();
 }
 
@@ -926,39 +922,32 @@ QString TfmMain::AktualniUzivatel() const {
 // ---- dialogs -----------------------------------------------------------------------------------
 
 void TfmMain::ZobrazNastaveniProgramu(int page) {
-    if (Services.ZobrazNastaveniProgramu)
-        Services.ZobrazNastaveniProgramu(page);
+    FormsProviders().ProgramWindows().ZobrazNastaveniProgramu(page);
 }
 
 void TfmMain::ZobrazFirmy() {
     WaitCursor wait;
-    if (Services.ZobrazFirmy)
-        Services.ZobrazFirmy();
+    FormsProviders().ProgramWindows().ZobrazFirmy();
 }
 
 void TfmMain::ZobrazMapu() {
-    if (Services.ZobrazMapu)
-        Services.ZobrazMapu();
+    FormsProviders().ProgramWindows().ZobrazMapu();
 }
 
 void TfmMain::ZobrazUzivatele() {
-    if (Services.ZobrazUzivatele)
-        Services.ZobrazUzivatele();
+    FormsProviders().ProgramWindows().ZobrazUzivatele();
 }
 
 void TfmMain::ZobrazSestavy() {
-    if (Services.ZobrazSestavy)
-        Services.ZobrazSestavy();
+    FormsProviders().Reports().ZobrazSestavy();
 }
 
 void TfmMain::SpustUdrzbu() {
-    if (Services.Udrzba)
-        Services.Udrzba();
+    SystemApp().Providers().Maintenance().Udrzba();
 }
 
 void TfmMain::SpustZalohovani(bool closeAfter) {
-    if (Services.ZalArchivace)
-        Services.ZalArchivace();
+    SystemApp().Providers().Maintenance().ZalArchivace();
     if (closeAfter) {
         m_closingAfterBackup = true;
         close();
@@ -966,20 +955,13 @@ void TfmMain::SpustZalohovani(bool closeAfter) {
 }
 
 bool TfmMain::SpustObnovu() {
-    return Services.ZalObnova && Services.ZalObnova();
+    return SystemApp().Providers().Maintenance().ZalObnova();
 }
 
 void TfmMain::Kalkulacka() {
-    if (Services.Kalkulacka) {
-        Services.Kalkulacka();
-        return;
-    }
-    double value = 0;
-    if (Calculator)
-        Calculator(value);
+    FormsProviders().Dialogs().Kalkulacka();
 }
 
 void TfmMain::ZobrazNapovedu() {
-    if (Services.ZobrazNapovedu)
-        Services.ZobrazNapovedu();
+    FormsProviders().ProgramWindows().ZobrazNapovedu();
 }

@@ -4,8 +4,9 @@
 // the frame of the program: a QMainWindow (FormMain.ui) with the menu bar mmMain, the three
 // dockable tool bars tbFunkce, tbAgendy and tbNavigator, the status bar sbMain and the workspace
 // with the background picture. It is the forms host while it lives: every window finds the
-// workspace, the program-wide settings (TUserSettings) and the services of the program through
-// it.
+// workspace, the program-wide settings (TUserSettings), the user and the rights through it; what
+// the other subsystems supply (maintenance, reports, the program's dialogs) comes through their
+// providers (forms/FormsProviders.h, system/SystemProviders.h).
 //
 // The menus and tool buttons of the program's commands are named actions here; what enables
 // them and what they do is registered by the command layer (MenuGroups, the action's own
@@ -42,51 +43,12 @@ namespace Ui {
 class fmMain;
 }
 
-// What the main window offers of the neighbouring subsystems that register later: backup,
-// maintenance and diagnostics, previews of reports and the openers of the program's dialogs.
-// Unset, each does nothing harmful: no dialog opens, no preview exists, the event journal is
-// only a flag of the main window.
-struct TMainWindowServices {
-    // The maintenance dialog, the backup wizard and the restore wizard, each modal; the restore
-    // answers true when it restored.
-    std::function<void()> Udrzba;
-    std::function<void()> ZalArchivace;
-    std::function<bool()> ZalObnova;
-    // The event journal's state (it records user-interface events while active).
-    std::function<bool()> EventJournalActive;
-    std::function<void(bool)> SetEventJournalActive;
-    // The open report previews: whether one already allowed its closing, and asking all of them
-    // to close.
-    std::function<bool()> PreviewClosingAllowed;
-    std::function<void()> CloseAllPreviews;
-    // Closing and refreshing what the program-parameter hooks need (the current unit, the
-    // company settings window, the units and users managers).
-    std::function<void()> CloseFirma;
-    std::function<void()> CloseCompanySettings;
-    std::function<void()> RefreshManagers;
-    // Whether the current user has a password (log-on is switched on); default: the application
-    // object's user.
-    std::function<bool()> UserHasHeslo;
-    // The open accounting unit's designation ("Oznaceni"); empty when none is open.
-    std::function<QString()> FirmaOznaceni;
-    // The company settings window and whether the data source is that of its settings record.
-    std::function<bool(QWidget *)> IsCompanySettings;
-    std::function<TDataSource *(QWidget *)> CompanySettingsSource;
-    // The command layer's re-evaluation of the menu groups and tool bars other than Okno.
-    std::function<void()> MenuGroups;
-    // Dialogs and openers of the program.
-    std::function<void(int page)> ZobrazNastaveniProgramu;
-    std::function<void()> ZobrazFirmy, ZobrazMapu, ZobrazUzivatele, ZobrazSestavy, Kalkulacka, ZobrazNapovedu;
-};
-
 class TfmMain : public TfmAbs, public TFormsHost {
     Q_OBJECT
 public:
     // Becomes the forms host at once (the previous host comes back when it goes).
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;
-
-    TMainWindowServices Services;
 
     // --- components -------------------------------------------------------------------------------
     QMainWindow *Frame() const { return m_frame; }

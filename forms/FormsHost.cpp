@@ -2,10 +2,8 @@
 
 #include "forms/FormAbs.h"
 #include "forms/FormAbsMdi.h"
-#include "forms/FormKalkulacka.h"
-#include "forms/Pohledy.h"
-#include "forms/ViewsDialogs.h"
 #include "platform/core/Application.h"
+#include "platform/db/TField.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/DmAbs.h"
@@ -15,6 +13,7 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -22,12 +21,6 @@
 #include <QtWidgets/QMdiSubWindow>
 
 namespace {
-
-// The default host: the application object's user and station, nothing else.
-class TDefaultFormsHost : public TFormsHost {
-public:
-    TDefaultFormsHost() { UseApplicationObject(); }
-};
 
 // The host of the current application object: the one installed, else a default host made on
 // first use. Both live and die with the application object (no host exists before it).
@@ -43,34 +36,85 @@ THostSlot &hostSlot() {
 } // namespace
 
 TFormsHost::TFormsHost() : m_settings(std::make_unique<TUserSettings>()) {
-    Calculator = [](double &value) { return ShowKalkulackaValue(value); };
     QObject::connect(m_settings.get(), &TUserSettings::Changed, m_settings.get(),
                      [this](TUserSettings::TSetting setting) { SettingChanged(setting); });
 }
 
 TFormsHost::~TFormsHost() = default;
 
-void TFormsHost::UseApplicationObject() {
-    UserIniFileName = [] { return HasSystemApp() ? SystemApp().BoUser().GetIniFileName() : QString(); };
-    IsLoggedOn = [] { return HasSystemApp() && SystemApp().BoUser().Prihlasen(); };
-    StationId = [] { return HasSystemApp() ? SystemApp().PrgParam().IdStanice() : QString(); };
-    CurrentFirmaId = [] { return HasSystemApp() ? SystemApp().BoUser().GetCurrentFirma() : 0; };
-    HasNoAccess = CurrentUserHasNoAccess;
-    RightsLevel = [](const TAccessEntity &entity) {
-        return HasSystemApp() ? SystemApp().BoUser().GetRightsLevelForCurrent(entity) : -1;
-    };
-    RightsText = [](const TAccessEntity &entity) {
-        return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();
-    };
-    HasRight = [](const TAccessEntity &entity, int right) { return CurrentUserHasRight(entity, right); };
-    SharedDataUsers = [] { return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1; };
-    RegisterViewsServices(*this);
-    // The view editor, the views manager and the search dialog.
-    RegisterViewsDialogs(*this);
+QString TFormsHost::UserIniFileName() const {
+    return HasSystemApp() ? SystemApp().BoUser().GetIniFileName() : QString();
+}
+
+bool TFormsHost::IsLoggedOn() const {
+    return HasSystemApp() && SystemApp().BoUser().Prihlasen();
+}
+
+bool TFormsHost::UserHasHeslo() const {
+    return HasSystemApp() && SystemApp().BoUser().HasHeslo();
+}
+
+QString TFormsHost::StationId() const {
+    return HasSystemApp() ? SystemApp().PrgParam().IdStanice() : QString();
+}
+
+qint32 TFormsHost::CurrentFirmaId() const {
+    return HasSystemApp() ? SystemApp().BoUser().GetCurrentFirma() : 0;
+}
+
+bool TFormsHost::HasNoAccess(const TAccessEntity &entity) const {
+    return CurrentUserHasNoAccess(entity);
+}
+
+QString TFormsHost::RightsText(const TAccessEntity &entity) const {
+    return HasSystemApp() ? SystemApp().BoUser().GetRightsTextForCurrent(entity) : QString();
+}
+
+int TFormsHost::RightsLevel(const TAccessEntity &entity) const {
+    return HasSystemApp() ? SystemApp().BoUser().GetRightsLevelForCurrent(entity) : -1;
+}
+
+bool TFormsHost::HasRight(const TAccessEntity &entity, int right) const {
+    return CurrentUserHasRight(entity, right);
+}
+
+int TFormsHost::SharedDataUsers() const {
+    return HasSystemApp() ? CountLiveSessions(SystemApp().DbSeznamSession()) : 1;
+}
+
+QString TFormsHost::PrivateDir() const {
+    // The run's folder exists once the data are connected; before, the system's one serves.
+    const QString folder = HasSystemApp() ? SystemApp().PrgParam().GetPriDir() : QString();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::tempPath();
+}
+
+namespace {
+
+// The field dictionary of the global data module; null before it is installed.
+TdmG *dictionary() {
+    return HasSystemApp() ? qobject_cast<TdmG *>(SystemApp().DataModules().dmG()) : nullptr;
+}
+
+} // namespace
+
+bool TFormsHost::LookupPole(TField *field, QString &formClass, QString &keyFields) const {
+    TdmG *g = dictionary();
+    return g && g->LookupPole(field, formClass, keyFields);
+}
+
+QString TFormsHost::NapovedaPole(TField *field) const {
+    TdmG *g = dictionary();
+    return g ? g->NapovedaPole(field) : field->DisplayLabel();
+}
+
+bool TFormsHost::PoleJenProCteni(TField *field) const {
+    TdmG *g = dictionary();
+    return g && g->PoleJenProCteni(field);
+}
+
+bool TFormsHost::FillLookupList(TField *field, QStringList &list, int &index) const {
     // Pick lists come from the data module that owns the field (module L: SeznamHodnot).
-    FillLookupList = [](TField *field, QStringList &list, int &index) {
-        return ::FillLookupList(field, list, index);
-    };
+    return ::FillLookupList(field, list, index);
 }
 
 TFormsHost &FormsHost() {
@@ -78,7 +122,7 @@ TFormsHost &FormsHost() {
     if (slot.host)
         return *slot.host;
     if (!slot.defaultHost)
-        slot.defaultHost = std::make_unique<TDefaultFormsHost>();
+        slot.defaultHost = std::make_unique<TFormsHost>();
     return *slot.defaultHost;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// TFormsHost: what the windows of the form family ask of the main window and of the subsystems
-// above the forms (reports, import and export, views, the pick-list dialog, the register
-// windows). The main window installs its own host; until then the default host gives harmless
-// answers: no workspace (the primary screen's work area stands in), no lookup, no report, no
-// views; the calculator is the forms' own window. Higher subsystems fill the hooks at start-up.
+// TFormsHost: what the windows of the form family ask of the main window: the workspace, the
+// program-wide settings, the user, station and rights of the application object, the field
+// dictionary and the register windows by class name. The main window installs itself as the
+// host; until then the default host answers without a workspace (the primary screen's work
+// area stands in). What the subsystems above the forms supply (views, reports, import and
+// export, dialogs) comes through the providers of forms/FormsProviders.h.
 //
 // The three lookup flags of the main window live here: lookup mode (a register window serves a
 // lookup), opening (a lookup source is being opened) and returning (the target is being brought
@@ -86,38 +87,38 @@ public:
     QPointer<TfmAbsDb> ActiveDataForm;
     QPointer<TDataSet> ActiveMainTable;
     QPointer<TfmLsysMsg> LsysMsgForm;
-    // The colour dialog of the messages window.
-    std::function<void(TfmAbs &)> ShowMsgColorDialog;
 
-    // --- the user -----------------------------------------------------------------------------
-    // The current user's settings file; whether somebody is logged on; the station id; the open
-    // accounting unit's id (0 when none). Defaults: the application object's.
-    std::function<QString()> UserIniFileName;
-    std::function<bool()> IsLoggedOn;
-    std::function<QString()> StationId;
-    std::function<qint32()> CurrentFirmaId;
-    // Whether the user has the no-access level on the entity; its rights in words.
-    std::function<bool(const TAccessEntity &)> HasNoAccess;
-    std::function<QString(const TAccessEntity &)> RightsText;
-    // The level of the user's rights on the entity (the index of its image).
-    std::function<int(const TAccessEntity &)> RightsLevel;
-
-    // Whether the user holds the right (e.g. 250 import, 251 export) on the entity.
-    std::function<bool(const TAccessEntity &, int right)> HasRight;
+    // --- the user, the station and the field dictionary -----------------------------------------
+    // The host answers for the application object (the program's user, station, rights and data
+    // modules); a test's host answers its own.
+    // The current user's settings file; whether somebody is logged on; whether the user has a
+    // password (log-on is switched on); the station id; the open accounting unit's id (0 when
+    // none).
+    virtual QString UserIniFileName() const;
+    virtual bool IsLoggedOn() const;
+    virtual bool UserHasHeslo() const;
+    virtual QString StationId() const;
+    virtual qint32 CurrentFirmaId() const;
+    // Whether the user has the no-access level on the entity; its rights in words; the level of
+    // its rights (the index of its image); whether it holds the right (e.g. 250 import, 251
+    // export).
+    virtual bool HasNoAccess(const TAccessEntity &entity) const;
+    virtual QString RightsText(const TAccessEntity &entity) const;
+    virtual int RightsLevel(const TAccessEntity &entity) const;
+    virtual bool HasRight(const TAccessEntity &entity, int right) const;
     // How many programs work on the shared data now (this one included).
-    std::function<int()> SharedDataUsers;
-
-    // --- the field dictionary and pick lists of the global data module -------------------------
-    // The lookup form's class name and key fields of a field; false without an entry.
-    std::function<bool(TField *, QString &formClass, QString &keyFields)> LookupPole;
-    // The field's short hint (default: its display label) and read-only flag (default: false).
-    std::function<QString(TField *)> NapovedaPole;
-    std::function<bool(TField *)> PoleJenProCteni;
+    virtual int SharedDataUsers() const;
+    // The run's private work folder (temporary tables of the windows).
+    virtual QString PrivateDir() const;
+    // The lookup form's class name and key fields of a field; false without an entry (the field
+    // dictionary of the global data module).
+    virtual bool LookupPole(TField *field, QString &formClass, QString &keyFields) const;
+    // The field's short hint (without an entry: its display label) and read-only flag.
+    virtual QString NapovedaPole(TField *field) const;
+    virtual bool PoleJenProCteni(TField *field) const;
     // The allowed values of a coded field and the index of the current one; false when the
     // field's data module has no list for it.
-    std::function<bool(TField *, QStringList &list, int &index)> FillLookupList;
-    // The pick-list dialog: the chosen line's index, or -1 when cancelled.
-    std::function<int(const QString &caption, const QStringList &list, int index)> ShowMsgListChoice;
+    virtual bool FillLookupList(TField *field, QStringList &list, int &index) const;
 
     // --- register windows ---------------------------------------------------------------------
     // Makes a register or agenda window by its class name (the window registers its opener).
@@ -127,52 +128,6 @@ public:
     // tells whether any opener has the class name, alreadyOpen whether it was open before.
     TfmAbs *FindAgendaForm(const QString &className, bool open, bool *alreadyOpen = nullptr,
                            bool *known = nullptr);
-
-    // --- services of higher subsystems ----------------------------------------------------------
-    // The calculator: starts with the value, true with the result when confirmed (by default
-    // the calculator window).
-    std::function<bool(double &value)> Calculator;
-    // The colour dialogs of a window (plain and of a data window).
-    std::function<void(TfmAbs &)> ShowColorDialog;
-    std::function<void(TfmAbs &)> ShowDataColorDialog;
-    // Reports: whether a report group has a default report; preview (true) or print it; the
-    // automatic list report of a grid.
-    std::function<bool(const QString &group)> JeZakladniSestava;
-    std::function<void(const QString &group, bool preview)> TiskZakladniSestavy;
-    std::function<void(TFDBGrid *, const QString &title, const QString &emptyText)> TiskSeznamuMrizky;
-    // The report manager shows the group (when it is open).
-    std::function<void(const QString &group)> SelectReportGroup;
-    // CSV export and import wizards.
-    std::function<void(QWidget *form, TDataSource *, TFDBGrid *)> SpustExportCSV;
-    std::function<void(const QString &fileName, QWidget *form, TDataSource *, TFDBGrid *)> SpustImportCSV;
-    // The views of a data window: their names in list order, the current one, applying one by
-    // name (true when applied), switching the current view's filter off or back on, and the
-    // condition of a filtered dataset in words.
-    std::function<QStringList(TfmAbs &)> ViewNames;
-    std::function<QString(TfmAbs &)> CurrentViewName;
-    std::function<bool(TfmAbs &, const QString &)> ApplyView;
-    std::function<void(TfmAbs &)> ToggleViewFilter;
-    std::function<QString(class TDataSet *)> FilterInWords;
-    // Whether the views keep a switched-off filter for the data source of the window.
-    std::function<bool(TfmAbs &, TDataSource *)> HasKeptFilter;
-    // The view editor on a page (0 the first, 1 the filter) for the source and field; the views
-    // manager brought forward or made; the search of the active field; the report manager
-    // opened on the window's report group.
-    std::function<void(TfmAbs &, TDataSource *, TField *, int page)> ShowViewEditor;
-    std::function<void(TfmAbs &)> ShowViewsManager;
-    std::function<void(TfmAbs &)> SearchActiveField;
-    std::function<void(const QString &group)> OpenReportManager;
-    // Captures the grid's columns, order and filter into a temporary view and applies it again
-    // (after the accounting unit changed).
-    std::function<void(TfmAbs &)> ReapplyCurrentLayout;
-    // The run's private work folder (temporary tables of the windows).
-    std::function<QString()> PrivateDir;
-    // The open-file dialog of the import (its folder: the "DirIE" setting).
-    std::function<QString(const QString &filter, const QString &folder)> GetOpenFileName;
-
-protected:
-    // The user, station and rights of the application object (the program's defaults).
-    void UseApplicationObject();
 
 private:
     std::unique_ptr<TUserSettings> m_settings;

@@ -191,7 +191,7 @@ QString THledaniHist::Section() const {
 }
 
 QString THledaniHist::IniFileName() const {
-    return FormsHost().UserIniFileName ? FormsHost().UserIniFileName() : QString();
+    return FormsHost().UserIniFileName();
 }
 
 void THledaniHist::Load() {

@@ -2,6 +2,7 @@
 
 #include "forms/FormColors.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "forms/Logging.h"
 #include "forms/StartUpForms.h"
 #include "forms/StatusPanels.h"
@@ -301,8 +302,7 @@ int TfmLsysMsg::GetDefaultLeft() const {
 }
 
 void TfmLsysMsg::ShowColorDialog() {
-    if (FormsHost().ShowMsgColorDialog)
-        FormsHost().ShowMsgColorDialog(*this);
+    FormsProviders().Dialogs().ShowMsgColorDialog(*this);
 }
 
 void TfmLsysMsg::SetMsgColor(TMsgColor which, const QColor &color) {

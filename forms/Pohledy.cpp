@@ -1044,38 +1044,49 @@ QString FilterInWords(TDataSet *dataSet) {
     return dataSet->Filter();
 }
 
-void RegisterViewsServices(TFormsHost &host) {
-    auto views = [](TfmAbs &form) {
-        auto *data = qobject_cast<TfmAbsDb *>(&form);
-        return data ? data->Pohledy() : nullptr;
-    };
-    host.ViewNames = [views](TfmAbs &form) {
-        TFormPohledy *v = views(form);
-        return v ? v->Names() : QStringList();
-    };
-    host.CurrentViewName = [views](TfmAbs &form) {
-        TFormPohledy *v = views(form);
-        return v ? v->AktualniPohledName() : QString();
-    };
-    host.ApplyView = [views](TfmAbs &form, const QString &name) {
-        TFormPohledy *v = views(form);
-        return v && v->ApplyPohled(name);
-    };
-    host.ToggleViewFilter = [views](TfmAbs &form) {
-        if (TFormPohledy *v = views(form))
-            v->ToggleFilter();
-    };
-    host.FilterInWords = [](TDataSet *dataSet) { return FilterInWords(dataSet); };
-    host.HasKeptFilter = [views](TfmAbs &form, TDataSource *source) {
-        TFormPohledy *v = views(form);
-        return v && v->HasKeptFilter(source);
-    };
-    host.ReapplyCurrentLayout = [](TfmAbs &form) {
-        auto *data = qobject_cast<TfmAbsDb *>(&form);
-        if (!data || !TFormPohledy::Available())
-            return;
-        TFormPohled view(data);
-        view.CaptureCurrent();
-        view.ApplyColumnLayout();
-    };
+namespace {
+
+TFormPohledy *viewsOf(TfmAbs &form) {
+    auto *data = qobject_cast<TfmAbsDb *>(&form);
+    return data ? data->Pohledy() : nullptr;
+}
+
+} // namespace
+
+QStringList TPohledyViews::ViewNames(TfmAbs &form) {
+    TFormPohledy *v = viewsOf(form);
+    return v ? v->Names() : QStringList();
+}
+
+QString TPohledyViews::CurrentViewName(TfmAbs &form) {
+    TFormPohledy *v = viewsOf(form);
+    return v ? v->AktualniPohledName() : QString();
+}
+
+bool TPohledyViews::ApplyView(TfmAbs &form, const QString &name) {
+    TFormPohledy *v = viewsOf(form);
+    return v && v->ApplyPohled(name);
+}
+
+void TPohledyViews::ToggleViewFilter(TfmAbs &form) {
+    if (TFormPohledy *v = viewsOf(form))
+        v->ToggleFilter();
+}
+
+QString TPohledyViews::FilterInWords(TDataSet *dataSet) {
+    return ::FilterInWords(dataSet);
+}
+
+bool TPohledyViews::HasKeptFilter(TfmAbs &form, TDataSource *source) {
+    TFormPohledy *v = viewsOf(form);
+    return v && v->HasKeptFilter(source);
+}
+
+void TPohledyViews::ReapplyCurrentLayout(TfmAbs &form) {
+    auto *data = qobject_cast<TfmAbsDb *>(&form);
+    if (!data || !TFormPohledy::Available())
+        return;
+    TFormPohled view(data);
+    view.CaptureCurrent();
+    view.ApplyColumnLayout();
 }

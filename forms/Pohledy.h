@@ -26,6 +26,7 @@
 // its designed layout and nothing is stored. Every error is caught here, shown with its number
 // (90001 load, 90002 apply, 90003/90003a/90003b save, 90004 opening) and the window stays usable.
 
+#include "forms/FormsProviders.h"
 #include "platform/db/DbTypes.h"
 #include "system/GenUtils.h"
 
@@ -41,7 +42,6 @@ class TDataSource;
 class TFDBGrid;
 class TFFieldsInfo;
 class TFormPohled;
-class TFormsHost;
 class TTable;
 class TfmAbsDb;
 
@@ -230,5 +230,21 @@ bool ApplyFilterDefinition(TDataSet *table, const QString &definition, TFilterOp
 // filter expression.
 QString FilterInWords(TDataSet *dataSet);
 
-// Fills the views services of the host with this engine.
-void RegisterViewsServices(TFormsHost &host);
+// The views provider of the form family over this engine (registered with the forms' providers).
+// The view editor, the views manager and the search are not built yet: they keep the null
+// provider's answer.
+class TPohledyViews : public TNullViews {
+public:
+    QStringList ViewNames(TfmAbs &form) override;
+    QString CurrentViewName(TfmAbs &form) override;
+    bool ApplyView(TfmAbs &form, const QString &name) override;
+    void ToggleViewFilter(TfmAbs &form) override;
+    QString FilterInWords(TDataSet *dataSet) override;
+    bool HasKeptFilter(TfmAbs &form, TDataSource *source) override;
+    void ReapplyCurrentLayout(TfmAbs &form) override;
+    // The view editor on the window's present state, the views manager and the search dialog
+    // of the active field (forms/ViewsDialogs.cpp).
+    void ShowViewEditor(TfmAbs &form, TDataSource *source, TField *field, int page) override;
+    void ShowViewsManager(TfmAbs &form) override;
+    void SearchActiveField(TfmAbs &form) override;
+};

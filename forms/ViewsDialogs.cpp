@@ -1,16 +1,15 @@
-#include "forms/ViewsDialogs.h"
+// The windows of the views and the search for the data windows, as the views provider opens
+// them: the view editor on the window's present state, the views manager, and the search
+// dialog of the active field.
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormHledani.h"
 #include "forms/FormPohEditor.h"
 #include "forms/FormPohledy.h"
-#include "forms/FormsHost.h"
 #include "forms/Pohledy.h"
 
-namespace {
-
-// The editor on the window's present state; OK applies what changed, Storno puts it back.
-void ShowViewEditor(TfmAbs &form, TDataSource *source, TField *field, int page) {
+// OK applies what changed, Storno puts it back.
+void TPohledyViews::ShowViewEditor(TfmAbs &form, TDataSource *source, TField *field, int page) {
     auto *data = qobject_cast<TfmAbsDb *>(&form);
     if (!data)
         return;
@@ -22,13 +21,11 @@ void ShowViewEditor(TfmAbs &form, TDataSource *source, TField *field, int page) 
     editor->CloseForm();
 }
 
-} // namespace
+void TPohledyViews::ShowViewsManager(TfmAbs &) {
+    ShowPohledy();
+}
 
-void RegisterViewsDialogs(TFormsHost &host) {
-    host.ShowViewEditor = ShowViewEditor;
-    host.ShowViewsManager = [](TfmAbs &) { ShowPohledy(); };
-    host.SearchActiveField = [](TfmAbs &form) {
-        if (auto *data = qobject_cast<TfmAbsDb *>(&form))
-            OpenSearchDialog(*data);
-    };
+void TPohledyViews::SearchActiveField(TfmAbs &form) {
+    if (auto *data = qobject_cast<TfmAbsDb *>(&form))
+        OpenSearchDialog(*data);
 }

@@ -25,6 +25,7 @@
 #include "system/OlderInstallations.h"
 #include "system/ProgramVariant.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include <QtCore/QFileInfo>
@@ -232,14 +233,17 @@ bool TdmL::InicializujNastaveni() {
 
 void TdmL::VychoziHodnotaNastaveni(TField *field, QVariant &value) {
     value = field->AsVariant();
-    if (field->FieldName() != u"TskpFU" || !JeFirmaOtevrena() || !SystemApp().Forms.CurrentFirmaID)
+    if (field->FieldName() != u"TskpFU" || !JeFirmaOtevrena())
+        return;
+    const qint32 id = SystemApp().Providers().UnitData().CurrentFirmaID();
+    if (id == 0)
         return;
     TdmG *g = GlobalDataModule();
     if (!g)
         return;
     try {
         TBoFirma firma(&SystemApp().DbFirma());
-        firma.SetID(SystemApp().Forms.CurrentFirmaID());
+        firma.SetID(id);
         if (!firma.Load())
             return;
         QString cisloFU;

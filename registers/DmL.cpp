@@ -21,6 +21,7 @@
 #include "system/NotifyEvents.h"
 #include "system/OlderInstallations.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 namespace {
@@ -190,9 +191,9 @@ bool TdmL::JeFirmaOtevrena() {
 }
 
 QString TdmL::TypOrganizace() {
-    if (!HasSystemApp() || !SystemApp().Forms.CurrentFirmaTypOrganizace)
+    if (!HasSystemApp())
         return {};
-    return SystemApp().Forms.CurrentFirmaTypOrganizace();
+    return SystemApp().Providers().UnitData().CurrentFirmaTypOrganizace();
 }
 
 bool TdmL::JeDomacnost() {

@@ -4,6 +4,7 @@
 // object at start-up; until then the null provider answers that the import is not available,
 // and nothing is imported.
 
+#include "lib/Providers.h"
 #include "system/DmAbs.h"
 
 #include <QtCore/QString>
@@ -27,8 +28,25 @@ public:
                                TImportRutina rutina, const TImportProgress &progress) = 0;
 };
 
+// Not available: the callers say ImportNedostupnyText; nothing is imported.
+class TNullImportTabulek : public TImportTabulekProvider {
+public:
+    bool Dostupny() const override { return false; }
+    bool ImportTabulky(const QString &, int, const QString &, TImportRutina,
+                       const TImportProgress &) override {
+        return false;
+    }
+};
+
 // "Import dat ze starších verzí programu není k dispozici."
 QString ImportNedostupnyText();
+
+// The providers that the registers call of higher subsystems, held by the current application
+// object.
+struct TRegistersProviders : TProviderSet {
+    TProviderSlot<TImportTabulekProvider, TNullImportTabulek> ImportTabulek{*this, "TImportTabulekProvider"};
+};
+TRegistersProviders &RegistersProviders();
 
 // The provider registered in the current application object (the null one until a real one is
 // registered); registering null puts the null one back.

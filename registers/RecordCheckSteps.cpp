@@ -17,6 +17,7 @@
 #include "system/GlobalLookups.h"
 #include "system/Logging.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <cmath>
 
@@ -45,10 +46,11 @@ double Castka(TField *field) {
 
 // Whether the open unit pays VAT (its entry in the register of units).
 bool JePlatceDPH() {
-    if (!SystemApp().Forms.CurrentFirmaID)
+    const qint32 id = SystemApp().Providers().UnitData().CurrentFirmaID();
+    if (id == 0)
         return false;
     TBoFirma firma(&SystemApp().DbFirma());
-    firma.SetID(SystemApp().Forms.CurrentFirmaID());
+    firma.SetID(id);
     return firma.Load() && firma.PlatDPH;
 }
 

@@ -1,6 +1,6 @@
 #include "registers/RegisterServices.h"
 
-#include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "lib/DBControls.h"
 #include "lib/SqlTexts.h"
 #include "lib/WaitCursor.h"
@@ -81,10 +81,8 @@ bool VyberZdravotniPojistovnu(QString &kod, QString &nazev) {
         if (!kod.isEmpty() && lines.last().startsWith(kod + u' ') && index == 0)
             index = int(lines.size()) - 1;
     }
-    TFormsHost &host = FormsHost();
-    if (!host.ShowMsgListChoice)
-        return false;
-    const int chosen = host.ShowMsgListChoice(QStringLiteral("Vyberte zdravotní pojišťovnu"), lines, index);
+    const int chosen =
+        FormsProviders().Dialogs().ShowMsgListChoice(QStringLiteral("Vyberte zdravotní pojišťovnu"), lines, index);
     if (chosen < 0 || chosen >= lines.size())
         return false;
     const QString &line = lines[chosen];

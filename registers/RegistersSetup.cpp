@@ -3,6 +3,35 @@
 #include "registers/DmL.h"
 #include "registers/RegisterServices.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+
+namespace {
+
+class TRegistersDataModule : public TDataModuleProvider {
+public:
+    std::unique_ptr<TdmAbs> CreateDataModule(TDataModuleKind kind) override {
+        return CreateRegistersDataModule(kind);
+    }
+};
+
+// What the lower layers read of a unit's settings: the VAT rounding of the open unit (false
+// without module L) and the main bank account of a unit's folder.
+class TRegistersCompanySettings : public TCompanySettingsProvider {
+public:
+    bool DPHSlovensko() override {
+        TdmL *l = dmL();
+        return l && l->DPHSlovensko();
+    }
+    bool ZaokDPHNahoru() override {
+        TdmL *l = dmL();
+        return l && l->ZaokDPHNahoru();
+    }
+    bool NactiHlavniBaUcet(const QString &folder, TBankovniUcet &ucet) override {
+        return HlavniUcetVeSlozce(folder, ucet);
+    }
+};
+
+} // namespace
 
 std::unique_ptr<TdmAbs> CreateRegistersDataModule(TDataModuleKind kind) {
     if (kind == TDataModuleKind::L)
@@ -10,20 +39,7 @@ std::unique_ptr<TdmAbs> CreateRegistersDataModule(TDataModuleKind kind) {
     return nullptr;
 }
 
-void RegisterRegisters(TStartUpHooks &hooks) {
-    hooks.CreateDataModule = CreateRegistersDataModule;
-}
-
-void RegisterRegistersServices(TSystemApp &app) {
-    app.Company.DPHSlovensko = [] {
-        TdmL *l = dmL();
-        return l && l->DPHSlovensko();
-    };
-    app.Company.ZaokDPHNahoru = [] {
-        TdmL *l = dmL();
-        return l && l->ZaokDPHNahoru();
-    };
-    app.Firmy.NactiHlavniBaUcet = [](const QString &folder, TBankovniUcet &ucet) {
-        return HlavniUcetVeSlozce(folder, ucet);
-    };
+void RegisterRegisters() {
+    SystemApp().Providers().DataModuleL.Register(std::make_unique<TRegistersDataModule>());
+    SystemApp().Providers().CompanySettings.Register(std::make_unique<TRegistersCompanySettings>());
 }

@@ -4,7 +4,6 @@
 // lower layers call.
 
 #include "system/DataModules.h"
-#include "system/StartUp.h"
 
 #include <memory>
 
@@ -13,9 +12,6 @@ class TSystemApp;
 
 // A new module L for TDataModuleKind::L; null for the modules of other subsystems.
 std::unique_ptr<TdmAbs> CreateRegistersDataModule(TDataModuleKind kind);
-// Sets the start-up's data-module hook to CreateRegistersDataModule.
-void RegisterRegisters(TStartUpHooks &hooks);
-// The services the application object offers the lower layers from the unit's settings: the
-// VAT rounding flags of the open unit (false without module L) and the main bank account of a
-// unit's folder.
-void RegisterRegistersServices(TSystemApp &app);
+// Registers the providers of the registers in the application object: module L's data module
+// and the company settings the lower layers read.
+void RegisterRegisters();

@@ -6,6 +6,7 @@
 #include "platform/db/TField.h"
 #include "system/ProgramVariant.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include <algorithm>
@@ -343,8 +344,7 @@ void TBoUser::SetFirma(qint32 firmaId, bool add, const TOpravneni *rights) {
 qint32 TBoUser::GetCurrentFirma() const {
     if (!IsFirmaOpen())
         return 0;
-    const TFormsServices &forms = SystemApp().Forms;
-    return forms.CurrentFirmaID ? forms.CurrentFirmaID() : 0;
+    return SystemApp().Providers().UnitData().CurrentFirmaID();
 }
 
 bool TBoUser::IsAccessForAll() {
@@ -508,8 +508,7 @@ QString TBoUser::GetRightsText(qint32 firmaId, int druh, const TAccessEntity &en
 namespace {
 
 int currentDruh() {
-    const TFormsServices &forms = SystemApp().Forms;
-    return forms.CurrentFirmaDruh ? forms.CurrentFirmaDruh() : 0;
+    return SystemApp().Providers().UnitData().CurrentFirmaDruh();
 }
 
 } // namespace

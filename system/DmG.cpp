@@ -23,6 +23,7 @@
 #include "system/NotifyEvents.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include <QtCore/QDir>
@@ -593,10 +594,9 @@ std::unique_ptr<TKelmData> TdmG::OtevriKelmTabulku(TKelmCatalog &catalog, int ki
 // ---- dictionaries -------------------------------------------------------------------------
 
 QString TdmG::TypUcetnictvi() {
-    const TFormsServices &forms = SystemApp().Forms;
-    if (!forms.IsFirmaOpen || !forms.IsFirmaOpen() || !forms.CurrentFirmaTypOrganizace)
+    if (!IsFirmaOpen())
         return {};
-    return forms.CurrentFirmaTypOrganizace();
+    return SystemApp().Providers().UnitData().CurrentFirmaTypOrganizace();
 }
 
 QString TdmG::OdvozenyTyp(const QString &kind) {

@@ -17,6 +17,7 @@
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include <QtCore/QDir>
@@ -268,8 +269,7 @@ bool TDbFirma::Report(int step, int tableIndex, const QString &tableName, int co
 
 bool TDbFirma::CreateUnitTables(const QString &listFolder, const QString &companyFolder) {
     m_cancelled = false;
-    if (const auto &disconnect = SystemApp().Firmy.DisconnectUnitDatabases)
-        disconnect();
+    SystemApp().Providers().DataConnection().DisconnectUnitDatabases();
     struct Level {
         QString base;
         QString sub;

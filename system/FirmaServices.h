@@ -1,14 +1,11 @@
 #pragma once
-// Services of higher subsystems that the register of accounting units and the making of a
-// unit's data call: the company settings of the registers, the base data modules and the
-// maintenance window. The higher subsystems register them in the application object at
-// start-up; unset, each is harmless: no main bank account is found, no database needs to be
-// disconnected, no maintenance window runs.
+// What the register of accounting units hands to, and gets from, higher subsystems: a unit's
+// main bank account (of the registers' company settings) and the maintenance of a unit's data
+// (their providers: system/SystemProviders.h).
 
 #include <QtCore/QString>
 
 #include <array>
-#include <functional>
 
 // The main bank account of a unit's company settings.
 struct TBankovniUcet {
@@ -32,15 +29,4 @@ struct TUdrzbaFirmy {
     int Mode = 0;
     int Left = -1; // negative: where the window places itself
     int Top = -1;
-};
-
-struct TFirmaServices {
-    // Reads the main bank account from the company settings in the folder (a unit's "LDATA/S");
-    // whether exactly one account is marked as the main one.
-    std::function<bool(const QString &folder, TBankovniUcet &ucet)> NactiHlavniBaUcet;
-    // Disconnects the list and company databases of the modules, so that no open table blocks
-    // the folders in which a unit's tables are made.
-    std::function<void()> DisconnectUnitDatabases;
-    // Runs the maintenance window.
-    std::function<void(const TUdrzbaFirmy &udrzba)> UdrzbaDat;
 };

@@ -13,6 +13,7 @@
 #include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/TableDefinitions.h"
 #include "system/TblInfo.h"
 #include "system/Users.h"
@@ -444,10 +445,10 @@ bool TBoFirma::IsBackupDue() const {
 }
 
 QString TBoFirma::GetHlavniBaUcet() const {
-    const auto &reader = SystemApp().Firmy.NactiHlavniBaUcet;
     const QString data = GetDataDir();
     TBankovniUcet ucet;
-    if (!reader || data.isEmpty() || !reader(JoinPath(data, QStringLiteral("LDATA/S")), ucet))
+    TCompanySettingsProvider &settings = SystemApp().Providers().CompanySettings();
+    if (data.isEmpty() || !settings.NactiHlavniBaUcet(JoinPath(data, QStringLiteral("LDATA/S")), ucet))
         return {};
     return ucet.BaUcet;
 }
@@ -596,9 +597,6 @@ bool TBoFirma::HasUnitData() const {
 }
 
 void TBoFirma::UdrzbaDat(int mode, int left, int top) const {
-    const auto &run = SystemApp().Firmy.UdrzbaDat;
-    if (!run)
-        return;
     TUdrzbaFirmy udrzba;
     udrzba.ID = ID();
     udrzba.DataDir = GetDataDir();
@@ -609,7 +607,7 @@ void TBoFirma::UdrzbaDat(int mode, int left, int top) const {
     udrzba.Mode = mode;
     udrzba.Left = left;
     udrzba.Top = top;
-    run(udrzba);
+    SystemApp().Providers().Maintenance().UdrzbaDat(udrzba);
 }
 
 std::unique_ptr<TBoFirma> TBoFirma::CloneFirma() const {

@@ -5,6 +5,7 @@
 #include "lib/FileUtils.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -172,9 +173,8 @@ QString GetNovaTypRokDir(const QString &typOrganizace, int year) {
 }
 
 QString GetVzoryDir() {
-    const TFormsServices &forms = SystemApp().Forms;
-    if (IsFirmaOpen() && forms.CurrentFirmaVzoryDir)
-        return forms.CurrentFirmaVzoryDir();
+    if (IsFirmaOpen())
+        return SystemApp().Providers().UnitData().CurrentFirmaVzoryDir();
     return JoinPath(GetNetDataPrgDir(), QStringLiteral("Vzory"));
 }
 

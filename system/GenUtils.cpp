@@ -10,6 +10,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
@@ -21,8 +22,13 @@ double Round(int order, double x) {
     return double(RoundEx(order, x));
 }
 
-bool CompanySetting(const std::function<bool()> &setting) {
-    return HasSystemApp() && setting && setting();
+// The company settings of the open unit; false without an application object.
+bool Slovensko() {
+    return HasSystemApp() && SystemApp().Providers().CompanySettings().DPHSlovensko();
+}
+
+bool NahoruVolitelne() {
+    return HasSystemApp() && SystemApp().Providers().CompanySettings().ZaokDPHNahoru();
 }
 
 } // namespace
@@ -75,21 +81,19 @@ double DphZCelkemVolitelne(bool roundUp, bool slovak, double rate, double gross)
 }
 
 double DPHZeZakladu(double rate, double base) {
-    return DphZeZakladuPravidlo(CompanySetting(SystemApp().Company.DPHSlovensko), rate, base);
+    return DphZeZakladuPravidlo(Slovensko(), rate, base);
 }
 
 double DPHZCelkem(double rate, double gross) {
-    return DphZCelkemPravidlo(CompanySetting(SystemApp().Company.DPHSlovensko), rate, gross);
+    return DphZCelkemPravidlo(Slovensko(), rate, gross);
 }
 
 double DPHZeZakladuZaok(double rate, double base) {
-    const TCompanyServices &c = SystemApp().Company;
-    return DphZeZakladuVolitelne(CompanySetting(c.ZaokDPHNahoru), CompanySetting(c.DPHSlovensko), rate, base);
+    return DphZeZakladuVolitelne(NahoruVolitelne(), Slovensko(), rate, base);
 }
 
 double DPHZCelkemZaok(double rate, double gross) {
-    const TCompanyServices &c = SystemApp().Company;
-    return DphZCelkemVolitelne(CompanySetting(c.ZaokDPHNahoru), CompanySetting(c.DPHSlovensko), rate, gross);
+    return DphZCelkemVolitelne(NahoruVolitelne(), Slovensko(), rate, gross);
 }
 
 // ---- Texts -------------------------------------------------------------------------------

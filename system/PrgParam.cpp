@@ -17,6 +17,7 @@
 #include "system/ProgramVariant.h"
 #include "system/Sessions.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/TableDefinitions.h"
 #include "system/TblInfo.h"
 #include "system/Users.h"
@@ -445,8 +446,7 @@ bool TBoPrgParam::ChangeSharedFolder(const QString &folder) {
                 RemovePrivateDirs();
                 m_netFileDir = folder;
                 ConnectData(filled);
-                if (m_app.Forms.ConnectGlobalData)
-                    m_app.Forms.ConnectGlobalData();
+                m_app.Providers().DataConnection().ConnectGlobalData();
                 m_app.BoUser().Load();
                 if (!PrihlaseniUzivatele(false))
                     throw Exception(QStringLiteral("Uživatel nebyl přihlášen."));
@@ -461,10 +461,7 @@ bool TBoPrgParam::ChangeSharedFolder(const QString &folder) {
             OnDataDirChanged(GetNetRootDir());
     }
     if (!m_app.BoUser().Prihlasen()) {
-        if (m_app.Forms.Terminate)
-            m_app.Forms.Terminate();
-        else
-            QCoreApplication::quit();
+        m_app.Providers().StartUpWindows().Terminate();
     }
     return result;
 }
@@ -476,8 +473,7 @@ void TBoPrgParam::ReconnectSharedFolder(const QString &old, qint32 previousUser)
             RemovePrivateDirs();
         m_netFileDir = old;
         ConnectData(false);
-        if (m_app.Forms.ConnectGlobalData)
-            m_app.Forms.ConnectGlobalData();
+        m_app.Providers().DataConnection().ConnectGlobalData();
         // The user who worked before the change, when the old data still trust that user;
         // else the log-on window. Never somebody without a password check.
         TBoUser &user = m_app.BoUser();

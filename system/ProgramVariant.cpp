@@ -1,6 +1,7 @@
 #include "system/ProgramVariant.h"
 
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 QString TextForSubject(TSubjectKind kind, const QString &firma, const QString &domacnost,
                        const QString &poplatnik) {
@@ -28,10 +29,8 @@ TSubjectKind SubjectOfUnit(bool unitOpen, const QString &typOrganizace) {
 }
 
 QString TextPodleJednotky(const QString &firma, const QString &domacnost, const QString &poplatnik) {
-    const TFormsServices &forms = SystemApp().Forms;
     const bool open = IsFirmaOpen();
-    const QString typ =
-        open && forms.CurrentFirmaTypOrganizace ? forms.CurrentFirmaTypOrganizace() : QString();
+    const QString typ = open ? SystemApp().Providers().UnitData().CurrentFirmaTypOrganizace() : QString();
     return TextForSubject(SubjectOfUnit(open, typ), firma, domacnost, poplatnik);
 }
 

@@ -21,6 +21,7 @@
 #include "system/ProgramVariant.h"
 #include "system/SingleInstance.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include <QtCore/QCoreApplication>
@@ -31,6 +32,12 @@
 #include <QtCore/QStorageInfo>
 
 namespace {
+
+// The windows of the start-up: the main window's provider, the null one in a start without
+// windows.
+TStartUpWindowsProvider &startUpWindows() {
+    return SystemApp().Providers().StartUpWindows();
+}
 
 const QString kNelzeSpustit = QStringLiteral("Program nelze spustit.");
 
@@ -244,8 +251,7 @@ int CountProgramStart() {
 
 // ---- the run ----------------------------------------------------------------------------------
 
-TStartUp::TStartUp(TStartUpEnvironment environment, TStartUpHooks hooks)
-    : m_env(std::move(environment)), m_hooks(std::move(hooks)) {
+TStartUp::TStartUp(TStartUpEnvironment environment) : m_env(std::move(environment)) {
     if (!m_env.ScreenColorCount)
         m_env.ScreenColorCount = [] { return ScreenColorCount(); };
     if (!m_env.IsFirstInstance)
@@ -264,8 +270,7 @@ TStartUp::TStartUp(TStartUpEnvironment environment, TStartUpHooks hooks)
 }
 
 int TStartUp::Run() {
-    if (m_hooks.SuspendMenuRefresh)
-        m_hooks.SuspendMenuRefresh(true);
+    startUpWindows().SuspendMenuRefresh(true);
     if (!RunChecks())
         return m_end == TStartEnd::RepairStarted ? 0 : 1;
     try {
@@ -277,8 +282,7 @@ int TStartUp::Run() {
             MsgError({}, QStringLiteral("Program nelze spustit.\nNastala chyba:\n%1")
                              .arg(ex ? ex->Message() : QString::fromLocal8Bit(e.what())));
         m_end = TStartEnd::Failed;
-        if (m_hooks.FreeMainWindow)
-            m_hooks.FreeMainWindow();
+        startUpWindows().FreeMainWindow();
         Shutdown();
         return 1;
     }
@@ -443,7 +447,7 @@ void TStartUp::SplashPhase() {
     TBoPrgParam &param = app.PrgParam();
     m_startCount = CountProgramStart();
 
-    std::unique_ptr<TStartUpSplash> splash = m_hooks.CreateSplash ? m_hooks.CreateSplash() : nullptr;
+    std::unique_ptr<TStartUpSplash> splash = startUpWindows().CreateSplash();
     if (!splash)
         splash = std::make_unique<TStartUpSplash>();
     const WaitCursor wait;
@@ -464,21 +468,18 @@ void TStartUp::SplashPhase() {
     app.DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
     splash->Step();
     for (const TDataModuleKind kind : {TDataModuleKind::L, TDataModuleKind::C, TDataModuleKind::K}) {
-        if (m_hooks.CreateDataModule)
-            if (std::unique_ptr<TdmAbs> module = m_hooks.CreateDataModule(kind))
-                app.DataModules().Install(kind, std::move(module));
+        if (std::unique_ptr<TdmAbs> module = (*app.Providers().DataModule(kind))().CreateDataModule(kind))
+            app.DataModules().Install(kind, std::move(module));
         splash->Step();
     }
     dmG->NastavPopiskyTabulek(dmG);
     splash->Step();
-    if (m_hooks.CreateMainWindow)
-        m_hooks.CreateMainWindow();
+    startUpWindows().CreateMainWindow();
     splash->Step();
 
     if (PrihlaseniUzivatele(true)) {
         TExIniFile ini(app.BoUser().GetIniFileName());
-        if (m_hooks.ShowUser)
-            m_hooks.ShowUser(FirstStart());
+        startUpWindows().ShowUser(FirstStart());
         // The unit of the last run, when it is still registered at this station.
         std::unique_ptr<TBoFirma> firma;
         const int firmaId = ini.ReadInteger(QStringLiteral("StartUp"), QStringLiteral("FirmaId"), -1);
@@ -488,21 +489,14 @@ void TStartUp::SplashPhase() {
             if (!firma->Load() || !firma->IsRegisteredHere())
                 firma.reset();
         }
-        if (m_hooks.OpenFirma)
-            m_hooks.OpenFirma(std::move(firma));
+        app.Providers().UnitData().OpenFirma(std::move(firma));
         struct Resuspend {
-            const TStartUpHooks &hooks;
-            ~Resuspend() {
-                if (hooks.SuspendMenuRefresh)
-                    hooks.SuspendMenuRefresh(true);
-            }
+            ~Resuspend() { startUpWindows().SuspendMenuRefresh(true); }
         };
         {
-            if (m_hooks.SuspendMenuRefresh)
-                m_hooks.SuspendMenuRefresh(false);
-            const Resuspend resuspend{m_hooks};
-            if (m_hooks.LoadToolbars)
-                m_hooks.LoadToolbars(ini);
+            startUpWindows().SuspendMenuRefresh(false);
+            const Resuspend resuspend;
+            startUpWindows().LoadToolbars(ini);
             app.BoUser().DoChange();
         }
         splash->Step();
@@ -515,15 +509,14 @@ void TStartUp::SplashPhase() {
         Running();
     } else {
         m_end = TStartEnd::LogOnCancelled;
-        if (m_hooks.FreeMainWindow)
-            m_hooks.FreeMainWindow();
+        startUpWindows().FreeMainWindow();
     }
 }
 
 void TStartUp::Running() {
     TSystemApp &app = SystemApp();
-    if (m_hooks.SuspendMenuRefresh)
-        m_hooks.SuspendMenuRefresh(false);
+    TStartUpWindowsProvider &windows = startUpWindows();
+    windows.SuspendMenuRefresh(false);
     if (FirstStart()) {
         if (!m_env.PrinterInstalled())
             MsgWarning({},
@@ -531,34 +524,28 @@ void TStartUp::Running() {
                                       "v programu dostupné.\r\n\r\nDoporučení: v nastavení systému vytvořte "
                                       "libovolnou\r\ntiskárnu (např. s tiskem do souboru). Restartujte "
                                       "program.\r\nFunkce tisku a náhledu budou poté již dostupné."));
-        if (m_hooks.ShowProgramMap)
-            m_hooks.ShowProgramMap();
+        windows.ShowProgramMap();
         // Right 101 (use) on the entity 130 (the import of older data).
-        if (m_hooks.RunDataConversion && app.BoUser().HasRight(130, 101) &&
-            IsVarnelDosFolder(GetVarnel58Dir()))
-            m_hooks.RunDataConversion();
+        if (app.BoUser().HasRight(130, 101) && IsVarnelDosFolder(GetVarnel58Dir()))
+            windows.RunDataConversion();
     }
     {
         TExIniFile ini(app.BoUser().GetIniFileName());
-        if (m_hooks.RestoreProgramWindows)
-            m_hooks.RestoreProgramWindows(ini);
+        windows.RestoreProgramWindows(ini);
         if (auto *dmG = static_cast<TdmG *>(app.DataModules().dmG()))
             dmG->NactiNastaveniModulu(ini);
-        if (m_hooks.RestoreDataWindows)
-            m_hooks.RestoreDataWindows(ini);
+        windows.RestoreDataWindows(ini);
         const QString active = ini.ReadString(QStringLiteral("StartUp"), QStringLiteral("Active"), {});
-        if (!active.isEmpty() && m_hooks.ActivateWindow)
-            m_hooks.ActivateWindow(active);
+        if (!active.isEmpty())
+            windows.ActivateWindow(active);
         auto *dmG = static_cast<TdmG *>(app.DataModules().dmG());
-        if (m_hooks.ShowReminders && dmG && dmG->MaUpozorneni(TDateTime::fromDate(QDate::currentDate())))
-            m_hooks.ShowReminders();
+        if (dmG && dmG->MaUpozorneni(TDateTime::fromDate(QDate::currentDate())))
+            windows.ShowReminders();
     }
-    if (m_hooks.FinishStartUp)
-        m_hooks.FinishStartUp();
-    if (!m_terminate && m_hooks.RunMainLoop)
-        m_hooks.RunMainLoop();
-    if (m_hooks.CloseFirma)
-        m_hooks.CloseFirma();
+    windows.FinishStartUp();
+    if (!m_terminate)
+        windows.RunMainLoop();
+    app.Providers().UnitData().CloseFirma();
     m_end = TStartEnd::Ran;
 }
 

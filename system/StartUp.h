@@ -4,9 +4,10 @@
 // the last accounting unit and its windows, the main loop and the shutdown.
 //
 // The core cannot reach the windows: what needs them (the splash window, the main window,
-// the opening of a unit, the windows of the last run, the main loop) is a hook of
-// TStartUpHooks that the program fills; an unset hook does nothing (a start without windows,
-// as the tests and the benchmark run it). What the start asks of the machine (screen depth,
+// the opening of a unit, the windows of the last run, the main loop) comes from the providers
+// that the program registers in the application object (system/SystemProviders.h); without
+// them the null providers start without windows, as the tests and the benchmark run it, and
+// log what nobody provided. What the start asks of the machine (screen depth,
 // another running copy, free space, outside programs) comes from TStartUpEnvironment, so a test
 // drives every branch.
 //
@@ -60,7 +61,7 @@ TStartAction DecideStart(const TStartFacts &facts);
 // More than 16 colours.
 bool CheckColors(qint64 colorCount);
 
-// ---- environment and hooks ------------------------------------------------------------------
+// ---- environment ------------------------------------------------------------------------
 
 // Facts of the machine; each unset one takes the real answer.
 struct TStartUpEnvironment {
@@ -96,39 +97,6 @@ private:
     int m_max = 0;
 };
 
-struct TStartUpHooks {
-    // The splash window, shown and painted; freed when the start is through.
-    std::function<std::unique_ptr<TStartUpSplash>()> CreateSplash;
-    // The data modules of the registers, the accounting data and the office module (dmL, dmC,
-    // dmK); null while the subsystem has none.
-    std::function<std::unique_ptr<TdmAbs>(TDataModuleKind kind)> CreateDataModule;
-    // The main window's menu refresh: suspended (true) or allowed.
-    std::function<void(bool suspended)> SuspendMenuRefresh;
-    std::function<void()> CreateMainWindow; // created and shown
-    // After the log-on: the caption; at the program's first start the "Funkce" toolbar too.
-    std::function<void(bool firstStart)> ShowUser;
-    // Opens the unit (null: none) with the switch's own error box.
-    std::function<void(std::unique_ptr<TBoFirma> firma)> OpenFirma;
-    std::function<void(TExIniFile &ini)> LoadToolbars;
-    std::function<void()> ShowProgramMap;
-    std::function<void()> RunDataConversion; // the conversion wizard in its start-up mode
-    // The windows of the last end: first the program map, units, users and report manager;
-    // after the data modules read their settings, the unit's windows (with a unit open), the
-    // global registers and the views window.
-    std::function<void(TExIniFile &ini)> RestoreProgramWindows;
-    std::function<void(TExIniFile &ini)> RestoreDataWindows;
-    // Brings forward the first open window of the class that is neither minimised nor maximised.
-    std::function<void(const QString &className)> ActivateWindow;
-    std::function<void()> ShowReminders;
-    // Restore and raise the application, refresh the menus, hand the confirmation settings to
-    // the data modules and save the main window's settings.
-    std::function<void()> FinishStartUp;
-    // The main loop; returns when the main window was closed.
-    std::function<int()> RunMainLoop;
-    std::function<void()> CloseFirma;
-    std::function<void()> FreeMainWindow;
-};
-
 // How the run ended.
 enum class TStartEnd {
     Colors,
@@ -146,7 +114,9 @@ enum class TStartEnd {
 
 class TStartUp {
 public:
-    TStartUp(TStartUpEnvironment environment, TStartUpHooks hooks);
+    // The windows, the data modules and the unit come from the providers of the application
+    // object (system/SystemProviders.h).
+    explicit TStartUp(TStartUpEnvironment environment);
 
     // The whole run; the exit code (0 after a normal run or a started repair).
     int Run();
@@ -164,7 +134,6 @@ private:
     void Shutdown();
 
     TStartUpEnvironment m_env;
-    TStartUpHooks m_hooks;
     TStartEnd m_end = TStartEnd::Failed;
     int m_startCount = 0;
     bool m_terminate = false;

@@ -8,6 +8,7 @@
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
 #include "system/SingleInstance.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 namespace {
@@ -30,6 +31,7 @@ TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
     m_boUser = std::make_unique<TBoUser>(m_dbUser.get());
     m_accessModel = std::make_unique<TAccessModel>();
     m_dataModules = std::make_unique<TDataModules>();
+    m_providers = std::make_unique<TSystemProviders>();
     RightsPreset = [this](TOpravneni &rights, bool full) {
         FillRightsPreset(*m_accessModel->Tree, rights, full);
     };
@@ -39,6 +41,7 @@ TSystemApp::~TSystemApp() {
     {
         const TApplicationScope current(this);
         m_dataModules.reset();
+        m_providers.reset();
         m_accessModel.reset();
         m_instanceManager.reset();
         m_boUser.reset();
@@ -79,5 +82,5 @@ std::unique_ptr<TSystemApp> SetSystemApp(std::unique_ptr<TSystemApp> app) {
 }
 
 bool IsFirmaOpen() {
-    return g_app && g_app->Forms.IsFirmaOpen && g_app->Forms.IsFirmaOpen();
+    return g_app && g_app->Providers().UnitData().IsFirmaOpen();
 }

@@ -2,7 +2,7 @@
 // The program's application object (platform/core/Application.h), which main() makes and a test
 // replaces as a whole: besides the state of every layer below it holds the program-wide objects
 // of the system core: the installation's root folder and executable, the program parameters,
-// the single-instance manager, and the services of higher subsystems that the core calls
+// the single-instance manager, and the providers of higher subsystems that the core calls
 // (registered by them at start-up; the core never includes them).
 //
 // Threads: as every application object, it is used from the main thread only; the instance
@@ -10,7 +10,6 @@
 
 #include "platform/core/Application.h"
 
-#include "system/FirmaServices.h"
 
 #include <QtCore/QString>
 
@@ -29,36 +28,7 @@ class TDataModules;
 class TdbSeznamSession;
 class TDbFirma;
 class TdbFirmy;
-
-// Services of the forms framework and main window. Unset: no accounting unit is open.
-struct TFormsServices {
-    // Whether an accounting unit is open (the current unit is set).
-    std::function<bool()> IsFirmaOpen;
-    // The open unit's organisation type letter ("H" a household, ...).
-    std::function<QString()> CurrentFirmaTypOrganizace;
-    // The open unit's FirmaID and kind of book-keeping (0 single-entry, 1 double-entry,
-    // 2 household).
-    std::function<qint32()> CurrentFirmaID;
-    std::function<int()> CurrentFirmaDruh;
-    // The open unit's folder of record templates.
-    std::function<QString()> CurrentFirmaVzoryDir;
-    // The log-on window, shown while log-on is on: whether the program ends when the log-on
-    // fails (its last message says so), and the user name to offer (empty: the last user).
-    std::function<void(bool endOnFailure, const QString &userName)> PrihlaseniUzivatele;
-    // Connects the global data module to the folders now in force; raises on failure.
-    std::function<void()> ConnectGlobalData;
-    // Ends the program (the main loop quits when unset).
-    std::function<void()> Terminate;
-};
-
-// Company settings of the open accounting unit that the core reads on every call (the registers
-// register them). Unset: false, as for a unit without the setting.
-struct TCompanyServices {
-    // VAT is rounded by the Slovak rule (to tenths, half away from zero).
-    std::function<bool()> DPHSlovensko;
-    // VAT is rounded up to tenths where the optional rule applies.
-    std::function<bool()> ZaokDPHNahoru;
-};
+struct TSystemProviders;
 
 // Fills a rights list with a preset of the access rights: full (the administrator's) or that
 // of a new user. The application object registers the presets of the entity tree; unset, the
@@ -99,10 +69,9 @@ public:
     // The program-wide data modules (dmG, dmLsys, dmL, dmC, dmK) and their services.
     TDataModules &DataModules() { return *m_dataModules; }
 
-    TFormsServices Forms;
-    TCompanyServices Company;
+    // The providers of higher subsystems that the core calls (system/SystemProviders.h).
+    TSystemProviders &Providers() { return *m_providers; }
     TRightsPreset RightsPreset;
-    TFirmaServices Firmy;
     // The text log's file; empty while the log is off.
     QString LogFile;
 
@@ -119,6 +88,7 @@ private:
     std::unique_ptr<TBoUser> m_boUser;
     std::unique_ptr<TInstanceManager> m_instanceManager;
     std::unique_ptr<TAccessModel> m_accessModel;
+    std::unique_ptr<TSystemProviders> m_providers;
     // Last, so that the modules go first: their tables use the objects above.
     std::unique_ptr<TDataModules> m_dataModules;
 };
@@ -130,5 +100,6 @@ bool HasSystemApp();
 // it: the layers go back to their fallback state); returns the previous one.
 std::unique_ptr<TSystemApp> SetSystemApp(std::unique_ptr<TSystemApp> app);
 
-// The forms framework's answer; false while it has registered none.
+// Whether an accounting unit is open: the unit-data provider's answer (false without an
+// application object).
 bool IsFirmaOpen();

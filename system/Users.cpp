@@ -16,6 +16,7 @@
 #include "system/RecordSignature.h"
 #include "system/Sessions.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/TableDefinitions.h"
 #include "system/TblInfo.h"
 
@@ -731,7 +732,7 @@ bool PrihlaseniUzivatele(bool endOnFailure, const QString &userName) {
     TSystemApp &app = SystemApp();
     if (!app.BoUser().HasHeslo())
         app.BoUser().LogOnAsAdmin();
-    else if (app.Forms.PrihlaseniUzivatele)
-        app.Forms.PrihlaseniUzivatele(endOnFailure, userName);
+    else
+        app.Providers().Logon().PrihlaseniUzivatele(endOnFailure, userName);
     return app.BoUser().Prihlasen();
 }

@@ -2,30 +2,20 @@
 // command-line argument, else the program's own folder, else (an installed program that cannot
 // write there) the user's data folder.
 //
-// main() makes the program-wide objects and hands the run to the start-up (system/StartUp.h);
-// the windows come in through its hooks.
+// main() makes the program-wide objects and hands the run to the program's assembly
+// (ProgramAssembly.h), which registers the subsystems' providers and runs the start-up.
 
-#include "accounting/AccountingSetup.h"
-#include "forms/FormLogon.h"
-#include "forms/FormMain.h"
-#include "forms/FormUvodni.h"
-#include "forms/FormUzivatele.h"
-#include "forms/GlobalRegisters.h"
-#include "forms/LsysMsg.h"
-#include "forms/StartUpForms.h"
+#include "app/varnel/ProgramAssembly.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/LockWaitFeedback.h"
 #include "platform/ui/MessageService.h"
-#include "registers/RegistersSetup.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/SingleInstance.h"
-#include "system/StartUp.h"
 #include "system/SystemApp.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QPointer>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
 
@@ -47,14 +37,6 @@ int answerHeadless(const MessageRequest &request) {
     default:
         return IDCANCEL;
     }
-}
-
-std::unique_ptr<TStartUpSplash> createSplash() {
-    std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());
-    splash->show();
-    splash->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return splash;
 }
 
 } // namespace
@@ -93,55 +75,9 @@ int main(int argc, char *argv[]) {
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (headless)
         MessageService::setHandler(answerHeadless);
-    QPointer<TfmMain> fmMain;
-    RegisterLogonDialog();
-    TStartUpHooks hooks;
-    hooks.CreateSplash = createSplash;
-    RegisterRegisters(hooks);
-    RegisterRegistersServices(SystemApp());
-    RegisterAccounting(hooks);
-    hooks.CreateMainWindow = [&] {
-        fmMain = CreateForm<TfmMain>();
-        fmMain->Services.ZobrazUzivatele = [] { OpenUzivatele(); };
-        RegisterGFormulare(*fmMain);
-        fmMain->show();
-    };
-    hooks.SuspendMenuRefresh = [&](bool suspended) {
-        if (fmMain)
-            fmMain->SuppressMenuUpdates = suspended;
-    };
-    hooks.ShowUser = [&](bool) {
-        if (fmMain)
-            fmMain->NastavTitulek();
-    };
-    hooks.LoadToolbars = [&](TExIniFile &) {
-        if (fmMain)
-            fmMain->NactiNastaveniPanelu();
-    };
-    // The windows open at the last end: the users manager, then those of the data.
-    hooks.RestoreProgramWindows = [](TExIniFile &ini) {
-        QPointer<TfmAbs> users = fmUzivatele();
-        CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
-                          []() -> TfmAbs * { return OpenUzivatele(); });
-    };
-    hooks.RestoreDataWindows = [](TExIniFile &ini) {
-        ObnovGFormulare(ini);
-        RestoreLsysMsgForm(ini);
-    };
-    hooks.FinishStartUp = [&] {
-        if (!fmMain)
-            return;
-        fmMain->PrivestDoPopredi();
-        fmMain->AktualizujMenu();
-        fmMain->PouzijPotvrzovani();
-        fmMain->UlozNastaveni();
-    };
-    hooks.RunMainLoop = [&] { return headless ? 0 : QApplication::exec(); };
-    hooks.FreeMainWindow = [&] { delete fmMain.data(); };
-    TStartUp startUp({}, std::move(hooks));
-    const int code = startUp.Run();
-    delete fmMain.data();
-    if (headless && startUp.End() == TStartEnd::Ran)
+    bool ran = false;
+    const int code = RunProgram(headless, &ran);
+    if (headless && ran)
         QTextStream(stdout) << "Datová složka připravena: " << QDir(root).absolutePath() << "\n";
     return code;
 }

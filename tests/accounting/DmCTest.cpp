@@ -7,6 +7,7 @@
 #include "accounting/AccountingSetup.h"
 #include "registers/RegistersSetup.h"
 #include "system/NotifyEvents.h"
+#include "system/SystemProviders.h"
 #include "tests/support/LogCapture.h"
 
 #include <QtCore/QFile>
@@ -230,14 +231,15 @@ TEST_F(DmCModuleTest, EveryPostingEntryRefusesWhileNoEngineIsSet) {
     }
 }
 
-TEST(AccountingSetup, TheStartUpMakesModuleCBesideModuleL) {
-    TStartUpHooks hooks;
-    RegisterRegisters(hooks);
-    RegisterAccounting(hooks);
-    ASSERT_TRUE(hooks.CreateDataModule);
-    EXPECT_TRUE(qobject_cast<TdmC *>(hooks.CreateDataModule(TDataModuleKind::C).get()));
-    EXPECT_TRUE(qobject_cast<TdmL *>(hooks.CreateDataModule(TDataModuleKind::L).get()));
-    EXPECT_EQ(hooks.CreateDataModule(TDataModuleKind::K), nullptr);
+using AccountingSetup = SystemAppTest;
+
+TEST_F(AccountingSetup, TheStartUpMakesModuleCBesideModuleL) {
+    RegisterRegisters();
+    RegisterAccounting();
+    TSystemProviders &providers = SystemApp().Providers();
+    EXPECT_TRUE(qobject_cast<TdmC *>(providers.DataModuleC().CreateDataModule(TDataModuleKind::C).get()));
+    EXPECT_TRUE(qobject_cast<TdmL *>(providers.DataModuleL().CreateDataModule(TDataModuleKind::L).get()));
+    EXPECT_FALSE(providers.DataModuleK.Registered());
     EXPECT_TRUE(dynamic_cast<TPouzitiKoduC *>(&PouzitiKoduProvider()));
     RegisterPouzitiKoduProvider(nullptr);
 }

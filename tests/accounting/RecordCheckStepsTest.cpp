@@ -126,7 +126,7 @@ TEST_F(RecordCheckStepsTest, TheKindsVatSettingIsCheckedForVatPayersOnly) {
     firma.PlatDPH = true;
     const qint32 id = firma.Save();
     ASSERT_GT(id, 0);
-    SystemApp().Forms.CurrentFirmaID = [id] { return id; };
+    firmaId = id;
     EXPECT_TRUE(KontrolaDruhuDPH(QStringLiteral("SDPH"), true, zprava, TDateTime(0)));
     EXPECT_TRUE(
         zprava.startsWith(QStringLiteral("Použitý druh účtování SDPH je nastaven pro doklad s DPH.")));

@@ -3,6 +3,7 @@
 
 #include "forms/FormKalkulacka.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "lib/AskValue.h"
 #include "lib/FTable.h"
 #include "lib/StdControls.h"
@@ -10,6 +11,7 @@
 #include "platform/core/Formatting.h"
 #include "system/Firmy.h"
 #include "system/GenUtils.h"
+#include "tests/support/FakeProviders.h"
 #include "tests/system/SystemAppFixture.h"
 
 #include <QtCore/QDate>
@@ -43,7 +45,12 @@ protected:
         // 2004: the reduced rate 5 and the standard 22, without designations; 2013: 15 and 21.
         AddRates(day(2004, 5, 1), 22, 5, QString(), QString());
         AddRates(day(2013, 1, 1), 21, 15, QStringLiteral("zákl."), QStringLiteral("sníž."));
-        SystemApp().Company.ZaokDPHNahoru = [this] { return roundUp; };
+        struct Company : TFakeCompanySettings {
+            const bool &roundUp;
+            explicit Company(const bool &roundUp) : roundUp(roundUp) {}
+            bool ZaokDPHNahoru() override { return roundUp; }
+        };
+        SystemApp().Providers().CompanySettings.Register(std::make_unique<Company>(roundUp));
         m_previousModal = DialogService::setHandler([this](QWidget &window) {
             auto *form = qobject_cast<TfmKalkulacka *>(&window);
             EXPECT_TRUE(modal && form) << "unexpected modal window";
@@ -78,8 +85,7 @@ protected:
         firma.Stat = stat;
         const qint32 id = firma.Save();
         ASSERT_GT(id, 0);
-        SystemApp().Forms.IsFirmaOpen = [] { return true; };
-        SystemApp().Forms.CurrentFirmaID = [id] { return id; };
+        RegisterFakeUnitData().id = id;
     }
     TfmKalkulacka *Open(double value) {
         TfmKalkulacka *form = CreateForm<TfmKalkulacka>(false, nullptr);
@@ -167,13 +173,13 @@ TEST_F(CalculatorTest, OkEvaluatesFirstAndAWrongTextKeepsTheWindowOpen) {
     EXPECT_FALSE(ShowKalkulackaValue(value));
     EXPECT_EQ(value, 1.0);
 
-    // The forms host's calculator is this window.
+    // The forms' calculator is this window.
     modal = [](TfmKalkulacka &form) {
         EXPECT_EQ(form.cbExpr()->currentText(), QStringLiteral("7,25"));
         form.SetModalResult(mrOk);
     };
     value = 7.25;
-    EXPECT_TRUE(FormsHost().Calculator(value));
+    EXPECT_TRUE(FormsProviders().Dialogs().Calculator(value));
     EXPECT_EQ(value, 7.25);
 }
 
@@ -273,7 +279,6 @@ TEST_F(CalculatorTest, ForADocumentOfASlovakUnitOnlyTheRoundedLines) {
     EXPECT_EQ(doklad.DPH, DPHZeZakladu(15, 200));
 
     // A Czech unit's document: all eight.
-    SystemApp().Forms.IsFirmaOpen = nullptr;
     OpenUnit(QStringLiteral("CZ"));
     modal = [](TfmKalkulacka &form) {
         EXPECT_EQ(form.sgDPH()->rowCount(), 8);

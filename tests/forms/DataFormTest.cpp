@@ -4,12 +4,15 @@
 
 #include "FormsFixture.h"
 
+#include "forms/FormsProviders.h"
+#include "forms/Pohledy.h"
 #include "forms/StatusPanels.h"
 #include "lib/MarkedRows.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/ui/FieldDataLink.h"
 #include "system/AccessRights.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedProvider.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QLabel>
@@ -84,7 +87,7 @@ TEST_F(FormsTest, F11BackToTheSplitViewKeepsTheCurrentRowInSight) {
 }
 
 TEST_F(FormsTest, FieldHintFollowsTheColumnOfTheActiveGrid) {
-    host->NapovedaPole = [](TField *field) { return QStringLiteral("Nápověda k ") + field->FieldName(); };
+    host->napovedaPole = [](TField *field) { return QStringLiteral("Nápověda k ") + field->FieldName(); };
     TfmTestData *f = OpenFaktury();
     TFDBGrid *grid = f->FDBGrid1();
     grid->setFocus();
@@ -115,8 +118,14 @@ TEST_F(FormsTest, ViewsMenuNumbersTwelveViewsAndNamesTheCurrentOne) {
     for (int i = 0; i < 12; ++i)
         names << QStringLiteral("Pohled %1").arg(i);
     QString current = "Pohled 3";
-    host->ViewNames = [&names](TfmAbs &) { return names; };
-    host->CurrentViewName = [&current](TfmAbs &) { return current; };
+    struct Views : TPohledyViews {
+        QStringList &names;
+        QString &current;
+        Views(QStringList &names, QString &current) : names(names), current(current) {}
+        QStringList ViewNames(TfmAbs &) override { return names; }
+        QString CurrentViewName(TfmAbs &) override { return current; }
+    };
+    const ScopedProvider views(FormsProviders().Views, std::make_unique<Views>(names, current));
     TfmTestData *f = OpenFaktury();
     QStringList captions;
     QStringList checked;
@@ -145,11 +154,18 @@ TEST_F(FormsTest, CalculatorRoundsToHundredthsOnlyForTwoDecimalFormats) {
         double stored;
     } cases[] = {
         {"0.00", 12.346, 12.35}, {"0.00", -12.346, -12.35}, {"", 12.346, 12.346}, {"0.000", 1.2345, 1.2345}};
+    struct Dialogs : TNullFormsDialogs {
+        std::function<bool(double &)> calculator;
+        bool Calculator(double &value) override { return calculator(value); }
+    };
+    auto owned = std::make_unique<Dialogs>();
+    std::function<bool(double &)> &calculator = owned->calculator;
+    const ScopedProvider dialogs(FormsProviders().Dialogs, std::move(owned));
     TfmTestData *f = OpenFaktury();
     TField *castka = f->Table()->FieldByName("Castka");
     for (const Case &c : cases) {
         qobject_cast<TNumericField *>(castka)->SetDisplayFormat(c.format);
-        host->Calculator = [&c](double &value) {
+        calculator = [&c](double &value) {
             value = c.result;
             return true;
         };
@@ -159,12 +175,12 @@ TEST_F(FormsTest, CalculatorRoundsToHundredthsOnlyForTwoDecimalFormats) {
         f->Table()->Cancel();
     }
     // The calculator cancelled: nothing changes.
-    host->Calculator = [](double &) { return false; };
+    calculator = [](double &) { return false; };
     f->Edit("Castka")->setFocus();
     EXPECT_TRUE(f->CalcForActiveField());
     EXPECT_EQ(f->Table()->State(), dsBrowse);
     // A locked window refuses the result for its main table.
-    host->Calculator = [](double &value) {
+    calculator = [](double &value) {
         value = 5;
         return true;
     };
@@ -249,7 +265,7 @@ TEST_F(FormsTest, StatusLineShowsSelectionStateAndCounts) {
 }
 
 TEST_F(FormsTest, PostingTableNameIsFreeInThePrivateFolder) {
-    host->PrivateDir = [this] { return folder(); };
+    host->privateDir = folder();
     TfmTestData *f = OpenFaktury();
     EXPECT_EQ(f->GetPostingTableName(), "ZauctAgd.DB");
     QFile(folder() + "/ZAUCTAGD.DB").open(QIODevice::WriteOnly);
@@ -313,8 +329,8 @@ TEST_F(FormsTest, StatusLineShowsTheAccessLevelImage) {
     for (const QPixmap &image : StatusImages())
         EXPECT_EQ(image.size(), QSize(14, 14));
     TAccessEntity entity(77, false, QStringLiteral("Banka"), 0x7, nullptr);
-    int level = 0;
-    host->RightsLevel = [&level](const TAccessEntity &) { return level; };
+    int &level = host->rightsLevel;
+    level = 0;
     TfmTestData *f = OpenFaktury();
     QLabel *panel = f->StatusPanel(1);
     EXPECT_TRUE(panel->pixmap().isNull()) << "no secured entity: no image";

@@ -6,9 +6,11 @@
 
 #include "forms/FormAbs.h"
 #include "forms/FormAbsMdi.h"
+#include "forms/FormsProviders.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TNumericFields.h"
 #include "system/AccessRights.h"
+#include "tests/support/ScopedProvider.h"
 
 #include <QtWidgets/QMenu>
 
@@ -120,14 +122,14 @@ TEST_F(FormsTest, NothingIsSavedWhileNobodyIsLoggedOn) {
 
 TEST_F(FormsTest, RefusedAccessShowsTheMessageAndCreatesNoWindow) {
     TAccessEntity entity(77, false, QStringLiteral("Banka"), 0x7, nullptr);
-    host->HasNoAccess = [](const TAccessEntity &e) { return e.Id == 77; };
+    host->noAccess = [](const TAccessEntity &e) { return e.Id == 77; };
     boxes.push(IDOK);
     EXPECT_THROW(CreateForm<TfmGuarded>(&entity), EAbort);
     EXPECT_EQ(boxes.texts(), QStringList{"Nemáte přístupové oprávnění pro Banka."});
     Settle();
     EXPECT_TRUE(host->area->subWindowList().isEmpty());
 
-    host->HasNoAccess = [](const TAccessEntity &) { return false; };
+    host->noAccess = nullptr;
     auto *allowed = CreateForm<TfmGuarded>(&entity);
     EXPECT_EQ(host->area->subWindowList().size(), 1);
     Close(allowed);
@@ -172,7 +174,12 @@ TEST_F(FormsTest, FailedConstructionIsReportedAndLeavesNoWindow) {
 TEST_F(FormsTest, SystemMenuOffersTheColourDialog) {
     TfmTestData *f = OpenFaktury();
     QString opened;
-    host->ShowDataColorDialog = [&opened](TfmAbs &form) { opened = form.objectName(); };
+    struct Dialogs : TNullFormsDialogs {
+        QString &opened;
+        explicit Dialogs(QString &opened) : opened(opened) {}
+        void ShowDataColorDialog(TfmAbs &form) override { opened = form.objectName(); }
+    };
+    const ScopedProvider dialogs(FormsProviders().Dialogs, std::make_unique<Dialogs>(opened));
     QAction *item = nullptr;
     for (QAction *a : f->SubWindow()->systemMenu()->actions())
         if (a->data().toInt() == kColorDialogCommand)

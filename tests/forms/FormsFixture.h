@@ -23,6 +23,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
+#include <functional>
 #include <memory>
 
 // A data module of the tests: one table and its data source, named as the windows expect.
@@ -131,7 +132,7 @@ inline void SettleEvents() {
 // The test MDI frame as the forms host; settings in a file of the fixture's folder.
 class TestHost : public TFormsHost {
 public:
-    explicit TestHost(const QString &iniFile) {
+    explicit TestHost(const QString &iniFile) : iniFile(iniFile) {
         frame.resize(800 + 40, 600 + 40);
         area = new QMdiArea(&frame);
         frame.setCentralWidget(area);
@@ -141,11 +142,28 @@ public:
         area->viewport()->resize(800, 600);
         area->setFixedSize(800, 600);
         SetWorkspace(area);
-        UserIniFileName = [iniFile] { return iniFile; };
-        IsLoggedOn = [this] { return loggedOn; };
-        StationId = [] { return QStringLiteral("7"); };
-        CurrentFirmaId = [this] { return firmaId; };
     }
+    QString UserIniFileName() const override { return iniFile; }
+    bool IsLoggedOn() const override { return loggedOn; }
+    QString StationId() const override { return QStringLiteral("7"); }
+    qint32 CurrentFirmaId() const override { return firmaId; }
+    // No user and no field dictionary stand behind the test's windows: every window may open,
+    // no right is shown, nothing is looked up, the hint is the field's label.
+    bool HasNoAccess(const TAccessEntity &entity) const override { return noAccess && noAccess(entity); }
+    QString RightsText(const TAccessEntity &) const override { return {}; }
+    int RightsLevel(const TAccessEntity &) const override { return rightsLevel; }
+    bool HasRight(const TAccessEntity &, int) const override { return false; }
+    int SharedDataUsers() const override { return sharedDataUsers; }
+    QString PrivateDir() const override {
+        return privateDir.isEmpty() ? TFormsHost::PrivateDir() : privateDir;
+    }
+    bool LookupPole(TField *field, QString &formClass, QString &keyFields) const override {
+        return lookupPole && lookupPole(field, formClass, keyFields);
+    }
+    QString NapovedaPole(TField *field) const override {
+        return napovedaPole ? napovedaPole(field) : field->DisplayLabel();
+    }
+    bool PoleJenProCteni(TField *) const override { return false; }
     // Closes every window of the workspace and lets them go.
     void CloseAll() {
         for (QMdiSubWindow *sub : area->subWindowList())
@@ -154,8 +172,16 @@ public:
     }
     QMainWindow frame;
     QMdiArea *area = nullptr;
+    QString iniFile;
     bool loggedOn = true;
     qint32 firmaId = 0;
+    // What a test answers in place of the application object (unset: the default answer).
+    std::function<bool(const TAccessEntity &)> noAccess;
+    int rightsLevel = -1;
+    int sharedDataUsers = 1;
+    QString privateDir;
+    std::function<bool(TField *, QString &, QString &)> lookupPole;
+    std::function<QString(TField *)> napovedaPole;
 };
 
 class FormsTest : public dbtest::DbTest {

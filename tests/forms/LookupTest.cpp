@@ -13,7 +13,7 @@ class LookupTest : public FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        host->LookupPole = [](TField *field, QString &formClass, QString &keyFields) {
+        host->lookupPole = [](TField *field, QString &formClass, QString &keyFields) {
             if (field->FieldName() == "Odberatel") {
                 formClass = "TfmTestAdresar";
                 keyFields = "Kod";

@@ -16,6 +16,7 @@
 #include "system/DmLsys.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "tests/support/FakeProviders.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QDialog>
@@ -256,12 +257,12 @@ TEST_F(LsysMsgTest, AMessageWhoseRecordIsGoneIsMarkedInvalidOrDeleted) {
 
 TEST_F(LsysMsgTest, SettingsKeepModeKindsAndColours) {
     // Without a settings file the window takes its own default view too: the grid alone.
-    const auto file = host->UserIniFileName;
-    host->UserIniFileName = [] { return QString(); };
+    const QString file = host->iniFile;
+    host->iniFile.clear();
     ShowLsysMsgForm();
     EXPECT_EQ(Messages()->ViewMode(), 2);
     Close(Messages());
-    host->UserIniFileName = file;
+    host->iniFile = file;
 
     ShowLsysMsgForm();
     TfmLsysMsg *w = Messages();
@@ -293,7 +294,7 @@ TEST_F(LsysMsgTest, StartUpRestoresTheWindowOnlyWithAUnitOpen) {
         TExIniFile ini(iniFile);
         RestoreLsysMsgForm(ini);
         EXPECT_FALSE(Messages()) << "no accounting unit open";
-        SystemApp().Forms.IsFirmaOpen = [] { return true; };
+        RegisterFakeUnitData();
         RestoreLsysMsgForm(ini);
         EXPECT_TRUE(Messages());
     }

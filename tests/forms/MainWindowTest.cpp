@@ -29,14 +29,16 @@ public:
     QSize decoration;
     QSize WindowDecoration() const override { return decoration; }
     TfmMainTest(const QString &iniFile, const QString &root, bool heslo = false, QSize decoration = {0, 0})
-        : decoration(decoration) {
-        UserIniFileName = [iniFile] { return iniFile; };
-        IsLoggedOn = [] { return true; };
-        StationId = [] { return QStringLiteral("7"); };
+        : decoration(decoration), iniFile(iniFile), heslo(heslo) {
         InstallRoot = [root] { return root; };
-        Services.UserHasHeslo = [heslo] { return heslo; };
         Settings().Printers = [] { return TPrinterList{}; };
     }
+    QString iniFile;
+    bool heslo;
+    QString UserIniFileName() const override { return iniFile; }
+    bool IsLoggedOn() const override { return true; }
+    bool UserHasHeslo() const override { return heslo; }
+    QString StationId() const override { return QStringLiteral("7"); }
 };
 
 class MainWindowTest : public FormsTest {

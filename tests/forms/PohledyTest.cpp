@@ -4,6 +4,7 @@
 
 #include "FormsFixture.h"
 
+#include "forms/FormsProviders.h"
 #include "forms/Pohledy.h"
 #include "lib/FFilter.h"
 #include "lib/FieldsInfo.h"
@@ -46,7 +47,6 @@ protected:
         }
         t.Close();
         host = std::make_unique<TestHost>(Root("Varnel.ini"));
-        RegisterViewsServices(*host);
         previousHost = SetFormsHost(host.get());
         NewModule();
     }
@@ -205,9 +205,10 @@ TEST_F(PohledyTest, NamedViewIsAppliedAndRememberedAsCurrent) {
     f->Pohledy()->AddPohled(view);
     ASSERT_GT(f->Pohledy()->Info("Úzký")->ID, 0);
     f->FDBGrid1()->SetColumns({});
-    ASSERT_TRUE(host->ApplyView(*f, "Úzký"));
+    TViewsProvider &views = FormsProviders().Views();
+    ASSERT_TRUE(views.ApplyView(*f, "Úzký"));
     EXPECT_EQ(f->FDBGrid1()->Columns(), (QStringList{"Datum", "Id"}));
-    EXPECT_EQ(host->CurrentViewName(*f), "Úzký");
+    EXPECT_EQ(views.CurrentViewName(*f), "Úzký");
     EXPECT_EQ(SystemApp().BoUser().GetValue("Polozky"), "Úzký");
     f->BuildViewsMenu();
     EXPECT_EQ(f->windowTitle(), "Polozky - Úzký");
@@ -217,16 +218,17 @@ TEST_F(PohledyTest, FilterSwitchedOffAtClosingComesBackOffAndTheToggleSwitchesIt
     TfmTestData *f = Open();
     ASSERT_TRUE(ApplyFilterDefinition(f->Table(), Contains("Nazev", "e"), {}));
     const QString expression = f->Table()->Filter();
-    EXPECT_FALSE(host->HasKeptFilter(*f, module->source));
-    host->ToggleViewFilter(*f);
+    TViewsProvider &views = FormsProviders().Views();
+    EXPECT_FALSE(views.HasKeptFilter(*f, module->source));
+    views.ToggleViewFilter(*f);
     EXPECT_FALSE(f->Table()->Filtered());
-    EXPECT_TRUE(host->HasKeptFilter(*f, module->source));
+    EXPECT_TRUE(views.HasKeptFilter(*f, module->source));
 
     f = Reopen(f);
     EXPECT_FALSE(f->Table()->Filtered());
     EXPECT_EQ(f->SelectionStateText(), "Vše");
-    EXPECT_TRUE(host->HasKeptFilter(*f, module->source));
-    host->ToggleViewFilter(*f);
+    EXPECT_TRUE(views.HasKeptFilter(*f, module->source));
+    views.ToggleViewFilter(*f);
     EXPECT_TRUE(f->Table()->Filtered());
     EXPECT_EQ(f->Table()->Filter(), expression);
     EXPECT_EQ(f->Table()->RecordCount(), 2) << "Beta and Delta";

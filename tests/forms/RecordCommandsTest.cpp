@@ -4,10 +4,13 @@
 #include "FormsFixture.h"
 
 #include "forms/FormAbortEdit.h"
+#include "forms/FormsProviders.h"
+#include "forms/Pohledy.h"
 #include "platform/ui/DialogService.h"
 #include "forms/RecordCommands.h"
 #include "lib/AskValue.h"
 #include "lib/MarkedRows.h"
+#include "tests/support/ScopedProvider.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QMenu>
@@ -136,7 +139,12 @@ TEST_F(FormsTest, WindowMenuShowsTheSortStateOfTheActiveField) {
 
 TEST_F(FormsTest, MenuShortcutsWorkForKeysNoControlTakes) {
     int searches = 0;
-    host->SearchActiveField = [&searches](TfmAbs &) { ++searches; };
+    struct Views : TPohledyViews {
+        int &searches;
+        explicit Views(int &searches) : searches(searches) {}
+        void SearchActiveField(TfmAbs &) override { ++searches; }
+    };
+    const ScopedProvider views(FormsProviders().Views, std::make_unique<Views>(searches));
     TfmTestData *f = OpenFaktury();
     TFDBEdit *edit = f->Edit("Poznamka");
     edit->setFocus();
@@ -155,6 +163,26 @@ TEST_F(FormsTest, MenuShortcutsWorkForKeysNoControlTakes) {
     QTest::keyClick(f->FDBGrid1(), Qt::Key_F3);
     EXPECT_EQ(searches, 2);
     EXPECT_EQ(f->Table()->State(), dsBrowse);
+}
+
+TEST_F(FormsTest, CommandsOfSubsystemsNotRegisteredSayTheyAreNotAvailable) {
+    const struct {
+        const char *command;
+        const char *message;
+    } cases[] = {
+        {"miVychoziSestava", "Tisk seznamu není k dispozici."}, // no default report: the list
+        {"miOpis", "Tisk seznamu není k dispozici."},
+        {"miSpravceSestav", "Správce sestav není k dispozici."},
+        {"miDataImport", "Import z CSV není k dispozici."},
+        {"miDataExport", "Export do CSV není k dispozici."},
+    };
+    TfmTestData *f = OpenFaktury();
+    f->FDBGrid1()->setFocus();
+    for (const auto &c : cases) {
+        ScriptedResponder answer{IDOK};
+        f->RecordCommand(c.command);
+        EXPECT_EQ(answer.texts(), QStringList{c.message}) << c.command;
+    }
 }
 
 TEST_F(FormsTest, DeleteWithMarkedRecordsDeletesExactlyThose) {
@@ -286,7 +314,7 @@ TEST_F(FormsTest, PassiveEditTimerStartsOnAKeyInEditOnlyWithTheLimitOn) {
 }
 
 TEST_F(FormsTest, SingleUserIsNeverInterrupted) {
-    host->SharedDataUsers = [] { return 1; };
+    host->sharedDataUsers = 1;
     host->Settings().SetTiToAb(0); // a countdown shown by mistake would end at once and tell
     TfmTestData *f = OpenFaktury();
     f->Table()->Edit();
@@ -298,7 +326,7 @@ TEST_F(FormsTest, SingleUserIsNeverInterrupted) {
 }
 
 TEST_F(FormsTest, CountdownRunningOutCancelsTheChangesAndTells) {
-    host->SharedDataUsers = [] { return 2; };
+    host->sharedDataUsers = 2;
     host->Settings().SetTiToAb(0);
     TfmTestData *f = OpenFaktury();
     f->Table()->Edit();
@@ -315,7 +343,7 @@ TEST_F(FormsTest, CountdownRunningOutCancelsTheChangesAndTells) {
 
 // The countdown is a modal window like any other: a test's handler of the one door answers it.
 TEST_F(FormsTest, CountdownPassesTheDoorOfModalWindows) {
-    host->SharedDataUsers = [] { return 2; };
+    host->sharedDataUsers = 2;
     TfmTestData *f = OpenFaktury();
     TFTable *t = f->Table();
     t->Edit();
@@ -334,7 +362,7 @@ TEST_F(FormsTest, CountdownPassesTheDoorOfModalWindows) {
 }
 
 TEST_F(FormsTest, CountdownSavesOrGoesOn) {
-    host->SharedDataUsers = [] { return 3; };
+    host->sharedDataUsers = 3;
     TfmTestData *f = OpenFaktury();
     TFTable *t = f->Table();
     t->Edit();

@@ -88,10 +88,6 @@ inline void DoubleClick(QListWidget *list) {
 class UsersTestHost : public TFormsHost {
 public:
     UsersTestHost() {
-        UserIniFileName = FormsHost().UserIniFileName;
-        IsLoggedOn = FormsHost().IsLoggedOn;
-        StationId = FormsHost().StationId;
-        CurrentFirmaId = FormsHost().CurrentFirmaId;
         frame.resize(840, 640);
         area = new QMdiArea(&frame);
         frame.setCentralWidget(area);

@@ -10,7 +10,6 @@
 #include "forms/FormUlozJako.h"
 #include "forms/Hledani.h"
 #include "forms/Pohledy.h"
-#include "forms/ViewsDialogs.h"
 #include "lib/AskValue.h"
 #include "lib/FDBFilterGrid.h"
 #include "lib/FFilter.h"
@@ -59,8 +58,6 @@ protected:
         }
         t.Close();
         host = std::make_unique<TestHost>(Root("Varnel.ini"));
-        RegisterViewsServices(*host);
-        RegisterViewsDialogs(*host);
         previousHost = SetFormsHost(host.get());
         module = std::make_unique<TestModule>(Root("data"), "POLOZKY.DB", "dsPolozky");
         module2 = std::make_unique<TestModule>(Root("data"), "POLOZKY.DB", "dsDruhy");

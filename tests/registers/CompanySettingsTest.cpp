@@ -95,7 +95,10 @@ TEST_F(CompanySettingsTest, TheHomeCurrencyFollowsItsKind) {
     l->taFirma->Cancel();
 
     m_boxes.push(IDOK);
-    SetFirma("DPHSlovensko", true);
+    l->taFirma->Edit();
+    Pole("DPHSlovensko")->SetAsBoolean(true);
+    l->taFirma->Post();
+    ASSERT_FALSE(m_boxes.texts().isEmpty());
     EXPECT_EQ(
         m_boxes.texts().last(),
         QStringLiteral("Změnil(a) jste způsob zpracování DPH dle slovenské legislativy. Zkontrolujte a pokud "
@@ -183,7 +186,7 @@ TEST_F(CompanySettingsTest, TheTaxOfficeIsProposedFromTheUnitsMunicipality) {
     firma.Stanice << Param().IdStanice();
     const qint32 id = firma.Save();
     ASSERT_GT(id, 0);
-    SystemApp().Forms.CurrentFirmaID = [id] { return id; };
+    firmaId = id;
     const QString gl = u'/' + QDir(unit).relativeFilePath(Param().GetGDataLDir());
     Rows(gl, QStringLiteral("GOBCE.DB"), {"PSC", "Obec", "HlavniPosta", "CisloFU"},
          {{"60200", "Brno", "True", "290"}, {"60200", "Brno-sever", "False", "291"}});

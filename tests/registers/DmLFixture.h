@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "registers/DmL.h"
 #include "system/DmLsys.h"
+#include "tests/support/FakeProviders.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
@@ -77,8 +78,15 @@ protected:
              {"Rada", "Agenda", "PristiCislo", "Mena"},
              {{"FAV", "VF", "0099", "CZK"}, {"P", "P", "0001", "CZK"}, {"ID", "ID", "9", "CZK"}});
 
-        SystemApp().Forms.IsFirmaOpen = [] { return true; };
-        SystemApp().Forms.CurrentFirmaTypOrganizace = [this] { return typ; };
+        // The open unit: its type is the fixture's typ, open while unitOpen.
+        struct Unit : TFakeUnitData {
+            DmLTest &t;
+            explicit Unit(DmLTest &t) : t(t) {}
+            bool IsFirmaOpen() override { return t.unitOpen; }
+            QString CurrentFirmaTypOrganizace() override { return t.typ; }
+            qint32 CurrentFirmaID() override { return t.firmaId; }
+        };
+        SystemApp().Providers().UnitData.Register(std::make_unique<Unit>(*this));
         UserWithRights({7110});
         for (qint32 entita : {1100, 7130})
             for (qint32 right : {12, 13, 14, 15, 16, 17})
@@ -135,6 +143,8 @@ protected:
     TField *Rada(const char *name) { return l->taDoklRady->FieldByName(QString::fromUtf8(name)); }
 
     QString typ = QStringLiteral("P");
+    bool unitOpen = true;
+    qint32 firmaId = 0; // the open unit's entry in the register of units
     // No discrepancy list ever waits for a user here.
     NesrovnalostiRecorder m_lists;
     QString unit;

@@ -46,7 +46,7 @@ TEST_F(DmLTest, ConnectingOpensTheTablesAndTheUnitTexts) {
     EXPECT_EQ(l->Texty().Denik, QStringLiteral("Peněžní deník"));
     EXPECT_EQ(l->Texty().FirmyGen, QStringLiteral("firmy"));
     // Without an open unit the texts stay as they were.
-    SystemApp().Forms.IsFirmaOpen = [] { return false; };
+    unitOpen = false;
     typ = QStringLiteral("H");
     l->FirmaChanged();
     EXPECT_EQ(l->Texty().Pokladna, QStringLiteral("Pokladna"));
@@ -106,7 +106,6 @@ TEST_F(DmLTest, PickListsFollowTheFieldNameAndTheUnitKind) {
     EXPECT_EQ(otherList, list);
     EXPECT_EQ(index, 0);
     QStringList hostList;
-    ASSERT_TRUE(FormsHost().FillLookupList);
     EXPECT_TRUE(FormsHost().FillLookupList(agenda, hostList, index));
     EXPECT_EQ(hostList, list);
     EXPECT_EQ(index, 2);
@@ -115,7 +114,7 @@ TEST_F(DmLTest, PickListsFollowTheFieldNameAndTheUnitKind) {
     EXPECT_FALSE(l->SeznamHodnot(Rada("Nazev"), list, index));
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(index, -1);
-    SystemApp().Forms.IsFirmaOpen = [] { return false; };
+    unitOpen = false;
     EXPECT_FALSE(l->SeznamHodnot(agenda, list, index));
 }
 
@@ -248,7 +247,9 @@ TEST_F(DmLTest, SettingsRowOperationsKeepTheirEvents) {
     l->OverKlicTextuFaktur();
     EXPECT_EQ(posts, 0);
     EXPECT_TRUE(l->taFirma->FieldByName(QStringLiteral("TextNadKlic"))->IsNull()) << "a key without its text";
-    SetFirma("Mena", QStringLiteral("EUR"));
+    l->taFirma->Edit();
+    l->taFirma->FieldByName(QStringLiteral("Mena"))->SetAsString(QStringLiteral("EUR"));
+    l->taFirma->Post();
     EXPECT_EQ(posts, 1) << "the events are back";
     EXPECT_FALSE(l->JeNapojenoNaDos());
 }
@@ -294,13 +295,14 @@ TEST_F(DmLTest, ImportAnnouncesItsStepsAndSaysWhenItIsNotAvailable) {
     l->ImportGROZVRH(QStringLiteral("v.rdb"), 6, {});
 }
 
-TEST(RegistersSetup, TheStartUpMakesModuleLOnly) {
-    TStartUpHooks hooks;
-    RegisterRegisters(hooks);
-    ASSERT_TRUE(hooks.CreateDataModule);
-    const std::unique_ptr<TdmAbs> module = hooks.CreateDataModule(TDataModuleKind::L);
+TEST_F(DmLTest, TheStartUpMakesModuleLOnly) {
+    RegisterRegisters();
+    TSystemProviders &providers = SystemApp().Providers();
+    ASSERT_TRUE(providers.DataModuleL.Registered());
+    const std::unique_ptr<TdmAbs> module = providers.DataModuleL().CreateDataModule(TDataModuleKind::L);
     EXPECT_NE(qobject_cast<TdmL *>(module.get()), nullptr);
     EXPECT_EQ(module->GetModuleDirName(), QStringLiteral("LDATA"));
-    EXPECT_EQ(hooks.CreateDataModule(TDataModuleKind::C), nullptr);
-    EXPECT_EQ(hooks.CreateDataModule(TDataModuleKind::K), nullptr);
+    EXPECT_EQ(CreateRegistersDataModule(TDataModuleKind::C), nullptr);
+    EXPECT_EQ(CreateRegistersDataModule(TDataModuleKind::K), nullptr);
+    EXPECT_FALSE(providers.DataModuleC.Registered());
 }

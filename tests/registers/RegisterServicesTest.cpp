@@ -6,6 +6,8 @@
 #include "DmLFixture.h"
 
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
+#include "tests/support/ScopedProvider.h"
 #include "lib/DBControls.h"
 #include "lib/SqlTexts.h"
 #include "platform/core/Exceptions.h"
@@ -14,6 +16,7 @@
 #include "registers/CalcFieldHelpers.h"
 #include "registers/RegisterServices.h"
 #include "registers/RegistersSetup.h"
+#include "system/SystemProviders.h"
 #include "system/GenUtils.h"
 #include "tests/support/TestTables.h"
 
@@ -155,8 +158,9 @@ TEST_F(RegisterServicesTest, MainBankAccountAndTheServicesOfTheApplicationObject
     l->taFirmaUct->FieldByName(QStringLiteral("Hlavni"))->SetAsBoolean(true);
     l->taFirmaUct->Post();
 
-    RegisterRegistersServices(SystemApp());
-    ASSERT_TRUE(SystemApp().Firmy.NactiHlavniBaUcet(slozka, ucet));
+    RegisterRegisters();
+    TCompanySettingsProvider &nastaveni = SystemApp().Providers().CompanySettings();
+    ASSERT_TRUE(nastaveni.NactiHlavniBaUcet(slozka, ucet));
     EXPECT_EQ(ucet.BaUcet, QStringLiteral("456"));
     EXPECT_EQ(ucet.KodBanky, QStringLiteral("0300"));
     EXPECT_EQ(ucet.Misto, QStringLiteral("Brno"));
@@ -168,12 +172,11 @@ TEST_F(RegisterServicesTest, MainBankAccountAndTheServicesOfTheApplicationObject
     EXPECT_EQ(vse.NazevUctu, QStringLiteral("B2"));
     EXPECT_FALSE(HlavniUcetVeSlozce(Root(QStringLiteral("nikde")), ucet)) << "no table: no account";
 
-    EXPECT_FALSE(SystemApp().Company.DPHSlovensko());
-    m_boxes.push(IDOK); // the note on the Slovak VAT rules
+    EXPECT_FALSE(nastaveni.DPHSlovensko());
     SetFirma("DPHSlovensko", true);
     SetFirma("ZaokDPHNahoru", true);
-    EXPECT_TRUE(SystemApp().Company.DPHSlovensko());
-    EXPECT_TRUE(SystemApp().Company.ZaokDPHNahoru());
+    EXPECT_TRUE(nastaveni.DPHSlovensko());
+    EXPECT_TRUE(nastaveni.ZaokDPHNahoru());
 }
 
 TEST_F(RegisterServicesTest, InvoiceKindsRateCaptionAndHealthInsurance) {
@@ -196,21 +199,26 @@ TEST_F(RegisterServicesTest, InvoiceKindsRateCaptionAndHealthInsurance) {
     EXPECT_EQ(l->NazevKurzuMeny(QStringLiteral("DEM")), QStringLiteral("Kurz"));
 
     QString kod = QStringLiteral("211"), nazev;
+    m_boxes.push(IDOK); // the choice of a list is not available
     EXPECT_FALSE(VyberZdravotniPojistovnu(kod, nazev)) << "no choice dialog";
-    QStringList shown;
-    int preselected = -1;
-    FormsHost().ShowMsgListChoice = [&](const QString &caption, const QStringList &list, int index) {
-        shown = list;
-        preselected = index;
-        EXPECT_EQ(caption, QStringLiteral("Vyberte zdravotní pojišťovnu"));
-        return 6;
+    struct Choice : TNullFormsDialogs {
+        QStringList shown;
+        int preselected = -1;
+        int ShowMsgListChoice(const QString &caption, const QStringList &list, int index) override {
+            shown = list;
+            preselected = index;
+            EXPECT_EQ(caption, QStringLiteral("Vyberte zdravotní pojišťovnu"));
+            return 6;
+        }
     };
+    auto provider = std::make_unique<Choice>();
+    const Choice &choice = *provider;
+    ScopedProvider scoped(FormsProviders().Dialogs, std::move(provider));
     EXPECT_TRUE(VyberZdravotniPojistovnu(kod, nazev));
-    EXPECT_EQ(shown.size(), 12);
-    EXPECT_EQ(preselected, 5);
+    EXPECT_EQ(choice.shown.size(), 12);
+    EXPECT_EQ(choice.preselected, 5);
     EXPECT_EQ(kod, QStringLiteral("212"));
     EXPECT_EQ(nazev, QStringLiteral("Stavební zdravotní pojišťovna, Praha"));
-    FormsHost().ShowMsgListChoice = nullptr;
 }
 
 TEST(RegisterServices, EditabilityOfEditsAndFocus) {

@@ -8,6 +8,7 @@
 #include "system/CreateTables.h"
 #include "system/ProgramVariant.h"
 #include "system/Users.h"
+#include "tests/support/FakeProviders.h"
 
 #include <QtCore/QDir>
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ protected:
         MakeGlobalFolder();
     }
     void openUnit(qint32 firmaId, int druh = 1) {
-        TFormsServices &forms = SystemApp().Forms;
-        forms.IsFirmaOpen = [firmaId] { return firmaId != 0; };
-        forms.CurrentFirmaID = [firmaId] { return firmaId; };
-        forms.CurrentFirmaDruh = [druh] { return druh; };
+        TFakeUnitData &unit = RegisterFakeUnitData();
+        unit.open = firmaId != 0;
+        unit.id = firmaId;
+        unit.druh = druh;
     }
     // A user with exactly the given rights in the common settings.
     std::unique_ptr<TBoUser> userWith(const QList<std::pair<qint32, qint32>> &granted, qint32 id = 7) {

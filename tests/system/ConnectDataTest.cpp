@@ -8,6 +8,7 @@
 #include "platform/paradox/LockFile.h"
 #include "system/RecordSignature.h"
 #include "system/Sessions.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include <QtCore/QDir>
@@ -20,7 +21,13 @@ class ConnectDataTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
-        SystemApp().Forms.Terminate = [this] { ++terminated; };
+        // The main window's end of the program, counted.
+        struct Windows : TNullStartUpWindows {
+            int &count;
+            explicit Windows(int &count) : count(count) {}
+            void Terminate() override { ++count; }
+        };
+        SystemApp().Providers().StartUpWindows.Register(std::make_unique<Windows>(terminated));
     }
     QStringList userNames() {
         TBoUsers users(&SystemApp().DbUser(), &SystemApp().DbUsers());
@@ -209,6 +216,11 @@ TEST_F(ConnectDataTest, FailedChangeLogsThePreviousUserBackOn) {
     Param().ConnectData(false);
     logOnEva();
     const QString old = Param().GetNetFileDir();
+    // The log-on window of the other data: the user cancels it.
+    struct Cancelled : TLogonProvider {
+        void PrihlaseniUzivatele(bool, const QString &) override {}
+    };
+    SystemApp().Providers().Logon.Register(std::make_unique<Cancelled>());
 
     m_boxes.push(IDOK); // the connection error
     EXPECT_FALSE(Param().ChangeSharedFolder(folder));

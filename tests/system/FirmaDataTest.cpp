@@ -8,6 +8,7 @@
 #include "system/AccessRights.h"
 #include "system/CreateTables.h"
 #include "system/FirmaData.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include <QtCore/QDir>
@@ -68,7 +69,12 @@ TEST_F(FirmaDataTest, UnitFromTheTemplatesGetsItsTablesAndTheNewestTemplateWins)
     templateFile(GetNovaTypDir(kKind), QStringLiteral("Vzory/dopis.txt"), "dopis");
 
     int disconnects = 0;
-    SystemApp().Firmy.DisconnectUnitDatabases = [&] { ++disconnects; };
+    struct Connection : TNullDataConnection {
+        int &count;
+        explicit Connection(int &count) : count(count) {}
+        void DisconnectUnitDatabases() override { ++count; }
+    };
+    SystemApp().Providers().DataConnection.Register(std::make_unique<Connection>(disconnects));
     QList<std::tuple<int, int, int>> reports;
     QString msg;
     const qint32 id = list->NovaFirmaZeSablony(

@@ -4,6 +4,7 @@
 #include "FirmyFixture.h"
 
 #include "lib/IniFiles.h"
+#include "tests/support/FakeProviders.h"
 
 TEST_F(FirmyTest, IdsStartAtTwoAndFollowTheHighest) {
     EXPECT_EQ(SystemApp().DbFirma().NewId(), 2);
@@ -125,7 +126,7 @@ TEST_F(FirmyTest, BackupIsDueAfterTheInterval) {
 }
 
 TEST_F(FirmyTest, IniRoundTripAndIdentityOnly) {
-    SystemApp().Firmy.NactiHlavniBaUcet = [](const QString &folder, TBankovniUcet &ucet) {
+    RegisterFakeCompanySettings().hlavniUcet = [](const QString &folder, TBankovniUcet &ucet) {
         ucet.BaUcet = folder.endsWith(QStringLiteral("LDATA/S")) ? QStringLiteral("12345") : QString();
         return true;
     };

@@ -2,6 +2,7 @@
 
 #include "SystemAppFixture.h"
 #include "platform/core/Cp1250.h"
+#include "tests/support/FakeProviders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -80,8 +81,7 @@ TEST_F(FolderLayoutTest, PathsOfTheLayout) {
     EXPECT_EQ(GetDodavatelFile(), Root(QStringLiteral("DataPrg/Resource/Dodavatel.txt")));
 
     // The open unit's templates.
-    SystemApp().Forms.IsFirmaOpen = [] { return true; };
-    SystemApp().Forms.CurrentFirmaVzoryDir = [] { return QStringLiteral("/jednotka/Vzory"); };
+    RegisterFakeUnitData().vzoryDir = QStringLiteral("/jednotka/Vzory");
     EXPECT_EQ(GetVzoryDir(), QStringLiteral("/jednotka/Vzory"));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/TDataSource.h"
 #include "system/GenUtils.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/FakeProviders.h"
 #include "tests/support/WidgetApp.h"
 
 #include <QtGui/QAction>
@@ -53,9 +54,9 @@ TEST_F(CompanyVatTest, WrappersReadTheUnitsSettingsOnEveryCall) {
     // No unit settings registered: neither rule is on.
     EXPECT_DOUBLE_EQ(DPHZeZakladu(21, 100.2), 21.1);
     EXPECT_DOUBLE_EQ(DPHZeZakladuZaok(21, 100.2), 21.04);
-    bool slovak = false, up = true;
-    SystemApp().Company.DPHSlovensko = [&] { return slovak; };
-    SystemApp().Company.ZaokDPHNahoru = [&] { return up; };
+    TFakeCompanySettings &company = RegisterFakeCompanySettings();
+    bool &slovak = company.slovensko, &up = company.nahoru;
+    up = true;
     EXPECT_DOUBLE_EQ(DPHZeZakladu(21, 100.2), 21.1);
     EXPECT_DOUBLE_EQ(DPHZeZakladuZaok(21, 100.2), 21.1);
     EXPECT_DOUBLE_EQ(DPHZCelkem(21, 121), 21.1);

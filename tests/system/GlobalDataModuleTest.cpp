@@ -22,6 +22,7 @@
 #include "system/DataModules.h"
 #include "system/DictionaryRows.h"
 #include "system/Users.h"
+#include "tests/support/FakeProviders.h"
 #include "tests/support/TestTables.h"
 
 #include <QtCore/QDir>
@@ -78,9 +79,9 @@ protected:
     }
     // The open unit's kind; empty: no unit open.
     void Unit(const QString &kind) {
-        TFormsServices &forms = SystemApp().Forms;
-        forms.IsFirmaOpen = [kind] { return !kind.isEmpty(); };
-        forms.CurrentFirmaTypOrganizace = [kind] { return kind; };
+        TFakeUnitData &unit = RegisterFakeUnitData();
+        unit.open = !kind.isEmpty();
+        unit.typ = kind;
     }
     void AddField(const QString &table, const QString &field, const QString &proUcto, const QString &label,
                   const QString &lkForm = QString(), bool readOnly = false) {

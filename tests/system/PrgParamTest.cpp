@@ -8,6 +8,7 @@
 #include "system/ProgramVariant.h"
 #include "system/TableDefinitions.h"
 #include "system/TblInfo.h"
+#include "tests/support/FakeProviders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -222,9 +223,8 @@ TEST_F(UnitTexts, FollowTheOpenUnit) {
     EXPECT_EQ(NazevUJ(1), QStringLiteral("firma")); // no unit open
     EXPECT_TRUE(NazevUJ(0).isEmpty());
     EXPECT_TRUE(NazevUJ(8).isEmpty());
-    QString typ = QStringLiteral("H");
-    SystemApp().Forms.IsFirmaOpen = [] { return true; };
-    SystemApp().Forms.CurrentFirmaTypOrganizace = [&] { return typ; };
+    QString &typ = RegisterFakeUnitData().typ;
+    typ = QStringLiteral("H");
     EXPECT_EQ(NazevUJ(3), QStringLiteral("domácnosti"));
     EXPECT_EQ(TextPodleJednotky("F", "D", "P"), QStringLiteral("D"));
     typ = QStringLiteral("P"); // not a household, and this is no taxpayer variant

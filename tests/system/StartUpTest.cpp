@@ -11,6 +11,7 @@
 #include "system/Firmy.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 #include "tests/support/OtherProcessLock.h"
 
@@ -144,7 +145,7 @@ protected:
 TEST_F(StartUpTest, SixteenColoursEndBeforeAnyFileIsRead) {
     colors = 16;
     m_boxes.push(IDOK);
-    TStartUp startUp(Env(), {});
+    TStartUp startUp(Env());
     EXPECT_EQ(startUp.Run(), 1);
     EXPECT_EQ(startUp.End(), TStartEnd::Colors);
     EXPECT_TRUE(m_boxes.texts().value(0).contains(QStringLiteral("minimálně 256 barev")));
@@ -158,7 +159,7 @@ TEST_F(StartUpTest, AbnormalEndQuestionAndItsAnswers) {
 
     // Cancel: the program ends and the next start asks again.
     m_boxes.push(IDCANCEL);
-    TStartUp cancelled(Env(), {});
+    TStartUp cancelled(Env());
     EXPECT_EQ(cancelled.Run(), 1);
     EXPECT_EQ(cancelled.End(), TStartEnd::AbnormalEndCancelled);
     const MessageRequest &box = m_boxes.shown().back();
@@ -170,7 +171,7 @@ TEST_F(StartUpTest, AbnormalEndQuestionAndItsAnswers) {
     // Yes without the repair program: its full path is named, the marker stays.
     m_boxes.push(IDYES);
     m_boxes.push(IDOK);
-    TStartUp missing(Env(), {});
+    TStartUp missing(Env());
     EXPECT_EQ(missing.Run(), 1);
     EXPECT_EQ(missing.End(), TStartEnd::RepairMissing);
     EXPECT_EQ(m_boxes.texts().back(),
@@ -181,7 +182,7 @@ TEST_F(StartUpTest, AbnormalEndQuestionAndItsAnswers) {
     // Yes with the repair program: it starts without arguments, the marker goes.
     Write(QStringLiteral("Sparvek.exe"), "#!/bin/sh\n");
     m_boxes.push(IDYES);
-    TStartUp repair(Env(), {});
+    TStartUp repair(Env());
     EXPECT_EQ(repair.Run(), 0);
     EXPECT_EQ(repair.End(), TStartEnd::RepairStarted);
     EXPECT_EQ(started, QStringList{Root(QStringLiteral("Sparvek.exe"))});
@@ -196,7 +197,7 @@ TEST_F(StartUpTest, RepairProgramThatCannotStartKeepsTheMarker) {
     m_boxes.push(IDOK);
     TStartUpEnvironment env = Env();
     env.StartProgram = [](const QString &, const QStringList &) { return false; };
-    TStartUp startUp(env, {});
+    TStartUp startUp(env);
     EXPECT_EQ(startUp.Run(), 1);
     EXPECT_EQ(startUp.End(), TStartEnd::RepairMissing);
     EXPECT_FALSE(Marker().isEmpty());
@@ -207,7 +208,7 @@ TEST_F(StartUpTest, AnotherRunningCopyAsksNothingAndDeclinedFreeSpaceRemovesTheM
     firstInstance = false;
     freeMB = 10;
     m_boxes.push(IDNO); // only the free-space question: the marker is the other copy's
-    TStartUp startUp(Env(), {});
+    TStartUp startUp(Env());
     EXPECT_EQ(startUp.Run(), 1);
     EXPECT_EQ(startUp.End(), TStartEnd::FreeSpace);
     ASSERT_EQ(m_boxes.shown().size(), 1u);
@@ -250,7 +251,7 @@ TEST_F(StartUpTest, DataOfAnotherVersionOrADamagedVersionTableEndTheStart) {
         Restart();
         const QByteArray before = Bytes(QStringLiteral("DATAPRG/GDATA/S/GVERSION.DB"));
         m_boxes.push(IDOK);
-        TStartUp startUp(Env(), {});
+        TStartUp startUp(Env());
         EXPECT_EQ(startUp.Run(), 1);
         EXPECT_EQ(startUp.End(), c.end);
         const QString box = m_boxes.texts().back();
@@ -276,7 +277,7 @@ TEST_F(StartUpTest, UnreachableSharedDataRootOffersToEndOrToUseTheRoot) {
     Restart();
 
     m_boxes.push(IDYES);
-    TStartUp ended(Env(), {});
+    TStartUp ended(Env());
     EXPECT_EQ(ended.Run(), 1);
     EXPECT_EQ(ended.End(), TStartEnd::DataConnection);
     EXPECT_TRUE(m_boxes.texts().back().startsWith(
@@ -288,7 +289,7 @@ TEST_F(StartUpTest, UnreachableSharedDataRootOffersToEndOrToUseTheRoot) {
     freeMB = 10;
     m_boxes.push(IDNO);
     m_boxes.push(IDNO);
-    TStartUp local(Env(), {});
+    TStartUp local(Env());
     EXPECT_EQ(local.Run(), 1);
     EXPECT_EQ(local.End(), TStartEnd::FreeSpace);
     EXPECT_EQ(Param().GetNetFileDir(), QString());
@@ -300,53 +301,69 @@ TEST_F(StartUpTest, EngineConfigurationInTheTemporaryFolderEndsTheStart) {
     m_boxes.push(IDOK);
     TStartUpEnvironment env = Env();
     env.TempDir = [] { return QDir::tempPath(); };
-    TStartUp startUp(env, {});
+    TStartUp startUp(env);
     EXPECT_EQ(startUp.Run(), 1);
     EXPECT_EQ(startUp.End(), TStartEnd::EngineConfig);
     EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("BDE je nainstalováno do dočasného složky.")));
     EXPECT_EQ(Marker(), QString());
 }
 
-// Hooks that record what the start asked of the windows.
+// Providers that record what the start asked of the windows and of the unit; a test replaces
+// the main window's creation or the main loop.
 struct Recorder {
     QStringList calls;
-    TStartUpHooks Hooks() {
-        TStartUpHooks h;
-        h.CreateMainWindow = [this] { calls << QStringLiteral("main window"); };
-        h.ShowUser = [this](bool first) { calls << QStringLiteral("user first=%1").arg(first); };
-        h.OpenFirma = [this](std::unique_ptr<TBoFirma> f) {
-            calls << QStringLiteral("firma %1").arg(bool(f));
-        };
-        h.ShowProgramMap = [this] { calls << QStringLiteral("map"); };
-        h.RestoreProgramWindows = [this](TExIniFile &) { calls << QStringLiteral("restore program"); };
-        h.RestoreDataWindows = [this](TExIniFile &) { calls << QStringLiteral("restore data"); };
-        h.FinishStartUp = [this] { calls << QStringLiteral("finish"); };
-        h.RunMainLoop = [this] {
-            calls << QStringLiteral("loop");
-            return 0;
-        };
-        h.CloseFirma = [this] { calls << QStringLiteral("close firma"); };
-        h.FreeMainWindow = [this] { calls << QStringLiteral("free main window"); };
-        return h;
+    std::function<void()> createMainWindow;
+    std::function<int()> runMainLoop;
+
+    struct Windows : TNullStartUpWindows {
+        Recorder &r;
+        explicit Windows(Recorder &r) : r(r) {}
+        void CreateMainWindow() override {
+            r.calls << QStringLiteral("main window");
+            if (r.createMainWindow)
+                r.createMainWindow();
+        }
+        void ShowUser(bool first) override { r.calls << QStringLiteral("user first=%1").arg(first); }
+        void ShowProgramMap() override { r.calls << QStringLiteral("map"); }
+        void RestoreProgramWindows(TExIniFile &) override { r.calls << QStringLiteral("restore program"); }
+        void RestoreDataWindows(TExIniFile &) override { r.calls << QStringLiteral("restore data"); }
+        void FinishStartUp() override { r.calls << QStringLiteral("finish"); }
+        int RunMainLoop() override {
+            r.calls << QStringLiteral("loop");
+            return r.runMainLoop ? r.runMainLoop() : 0;
+        }
+        void FreeMainWindow() override { r.calls << QStringLiteral("free main window"); }
+    };
+    struct Unit : TNullUnitData {
+        Recorder &r;
+        explicit Unit(Recorder &r) : r(r) {}
+        void OpenFirma(std::unique_ptr<TBoFirma> f) override {
+            r.calls << QStringLiteral("firma %1").arg(bool(f));
+        }
+        void CloseFirma() override { r.calls << QStringLiteral("close firma"); }
+    };
+    void Register() {
+        SystemApp().Providers().StartUpWindows.Register(std::make_unique<Windows>(*this));
+        SystemApp().Providers().UnitData.Register(std::make_unique<Unit>(*this));
     }
 };
 
 TEST_F(StartUpTest, CancelledLogOnRestoresNoWindowsAndRunsTheShutdown) {
-    SystemApp().Forms.PrihlaseniUzivatele = [](bool endOnFailure, const QString &) {
-        EXPECT_TRUE(endOnFailure);
+    struct Logon : TLogonProvider {
+        void PrihlaseniUzivatele(bool endOnFailure, const QString &) override { EXPECT_TRUE(endOnFailure); }
     };
+    SystemApp().Providers().Logon.Register(std::make_unique<Logon>());
     Recorder recorder;
-    TStartUpHooks hooks = recorder.Hooks();
+    recorder.Register();
     // The administrator has a password, so the log-on dialog is asked (and answers nobody).
-    hooks.CreateMainWindow = [&recorder] {
-        recorder.calls << QStringLiteral("main window");
+    recorder.createMainWindow = [] {
         TBoUser admin(&SystemApp().DbUser());
         admin.SetID(1);
         ASSERT_TRUE(admin.Load());
         admin.SetPassword(QStringLiteral("heslo"));
         admin.Save();
     };
-    TStartUp startUp(Env(), std::move(hooks));
+    TStartUp startUp(Env());
     EXPECT_EQ(startUp.Run(), 0);
     EXPECT_EQ(startUp.End(), TStartEnd::LogOnCancelled);
     EXPECT_EQ(recorder.calls,
@@ -368,9 +385,8 @@ TEST_F(StartUpTest, StartOnAnEmptyRootToTheMainWindowAndShutdown) {
 
     Recorder recorder;
     qint64 tick = 0;
-    TStartUpHooks hooks = recorder.Hooks();
-    hooks.RunMainLoop = [&] {
-        recorder.calls << QStringLiteral("loop");
+    recorder.Register();
+    recorder.runMainLoop = [&] {
         tick = Param().ConnectTick();
         EXPECT_TRUE(SystemApp().BoUser().Prihlasen());
         EXPECT_FALSE(Param().GetAppStarted().isEmpty());
@@ -378,7 +394,7 @@ TEST_F(StartUpTest, StartOnAnEmptyRootToTheMainWindowAndShutdown) {
         return 0;
     };
     const int firstCount = ProgramStartCount();
-    TStartUp startUp(Env(), hooks);
+    TStartUp startUp(Env());
     EXPECT_EQ(startUp.Run(), 0);
     EXPECT_EQ(startUp.End(), TStartEnd::Ran);
     EXPECT_EQ(ProgramStartCount(), firstCount + 1);

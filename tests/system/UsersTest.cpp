@@ -293,7 +293,10 @@ TEST_F(UsersTest, RowsEditedOutsideAreNeverTrusted) {
     EXPECT_FALSE(spravce->CheckPassword(QString()));
     EXPECT_FALSE(spravce->CheckPassword(QStringLiteral("heslo")));
     EXPECT_FALSE(SystemApp().BoUser().LogOnAsAdmin());
+    // Without a log-on window nobody logs on, and the user is told why.
+    m_boxes.push(IDOK);
     EXPECT_FALSE(PrihlaseniUzivatele(true));
+    EXPECT_EQ(m_boxes.texts().back(), QStringLiteral("Přihlášení uživatele není k dispozici."));
     EXPECT_FALSE(SystemApp().BoUser().Prihlasen());
     EXPECT_EQ(Param().GetSessionId(), -1);
 }

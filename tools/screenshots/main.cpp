@@ -52,6 +52,7 @@
 #include "system/SvatkyRows.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 
 #include "ui_DemoForm.h"
@@ -183,6 +184,27 @@ private:
     Ui::fmDemo m_detail;
 };
 
+// The host of the pictures: nobody is logged on unless a picture says so, every window may open,
+// the rights level is the picture's.
+class TDemoHost : public TFormsHost {
+public:
+    bool loggedOn = false;
+    QString iniFile;
+    int rightsLevel = -1;
+    QString UserIniFileName() const override { return iniFile; }
+    bool IsLoggedOn() const override { return loggedOn; }
+    bool HasNoAccess(const TAccessEntity &) const override { return false; }
+    QString RightsText(const TAccessEntity &) const override { return {}; }
+    int RightsLevel(const TAccessEntity &) const override { return rightsLevel; }
+    bool HasRight(const TAccessEntity &, int) const override { return false; }
+};
+
+// The main window of the pictures: nobody is logged on.
+class TDemoMain : public TfmMain {
+public:
+    bool IsLoggedOn() const override { return false; }
+};
+
 // A main window with its workspace, the forms host while it lives; nobody is logged on.
 struct DemoWorkspace {
     explicit DemoWorkspace(QSize size) {
@@ -193,23 +215,21 @@ struct DemoWorkspace {
         frame.resize(size);
         frame.show();
         host.SetWorkspace(area);
-        host.IsLoggedOn = [] { return false; };
-        host.UserIniFileName = [] { return QString(); };
         previous = SetFormsHost(&host);
     }
     ~DemoWorkspace() { SetFormsHost(previous); }
     QMainWindow frame;
     QMdiArea *area = nullptr;
-    TFormsHost host;
+    TDemoHost host;
     TFormsHost *previous = nullptr;
 };
 
 // The data window in the workspace of a main window.
 bool SaveDataWindow(TFTable *table, TDataSource *source, const QString &path, const QString &menuPath) {
     DemoWorkspace workspace({820, 560});
-    TFormsHost &host = workspace.host;
+    TDemoHost &host = workspace.host;
     // The user may read, add and edit own records here; the orders up to 3 lie in a closed period.
-    host.RightsLevel = [](const TAccessEntity &) { return 3; };
+    host.rightsLevel = 3;
     table->OnIsInDTInterval = [](TFTable *t, bool &isIn) { isIn = t->FieldByName("Id")->AsInteger() > 3; };
 
     // The two records marked for the grid's picture stay marked; the filter keeps both.
@@ -347,8 +367,7 @@ QImage DrawBackgroundTile() {
 bool SaveMainWindows(TFTable *table, TDataSource *source, const QString &folder, const QString &out) {
     const QString picture = folder + "/Pozadi.bmp";
     DrawBackgroundTile().save(picture, "BMP");
-    auto *fmMain = CreateForm<TfmMain>();
-    fmMain->IsLoggedOn = [] { return false; };
+    TfmMain *fmMain = CreateForm<TDemoMain>();
     fmMain->Settings().SetBkgFile(picture);
     fmMain->Settings().SetBkg(TUserSettings::bkgTiled);
     fmMain->setWindowTitle(QStringLiteral("Varnel, Stavby Liberec s.r.o."));
@@ -499,7 +518,7 @@ bool SaveCalendarWindow(const QString &path) {
     bool ok = false;
     {
         DemoWorkspace workspace({860, 640});
-        workspace.host.RightsLevel = [](const TAccessEntity &) { return 3; };
+        workspace.host.rightsLevel = 3;
         ZobrazGKalendar();
         TfmGKalendar *window = fmGKalendar();
         if (window) {
@@ -547,9 +566,8 @@ bool SaveViewsRestored(const QString &path) {
     {
         DemoWorkspace workspace({820, 520});
         const QString ini = root.path() + QStringLiteral("/Varnel.ini");
-        workspace.host.IsLoggedOn = [] { return true; };
-        workspace.host.UserIniFileName = [ini] { return ini; };
-        RegisterViewsServices(workspace.host);
+        workspace.host.loggedOn = true;
+        workspace.host.iniFile = ini;
         auto openWindow = [&](QObject &module) {
             auto *table = new TFTable(&module);
             table->SetDatabaseName(data);
@@ -624,7 +642,11 @@ bool SaveCalculatorVat(const QString &path) {
     g->taDph->FieldByName("OznDPHz")->SetAsString(QStringLiteral("21 %"));
     g->taDph->FieldByName("OznDPHs")->SetAsString(QStringLiteral("12 %"));
     g->taDph->Post();
-    SystemApp().Forms.IsFirmaOpen = [] { return true; };
+    // A unit is open, so that the calculator shows its VAT part.
+    struct OpenUnit : TNullUnitData {
+        bool IsFirmaOpen() override { return true; }
+    };
+    SystemApp().Providers().UnitData.Register(std::make_unique<OpenUnit>());
 
     bool ok = false;
     {
@@ -730,9 +752,8 @@ bool SaveViewsDialogs(const QString &out) {
     {
         DemoWorkspace workspace({820, 520});
         const QString ini = root.path() + QStringLiteral("/Varnel.ini");
-        workspace.host.IsLoggedOn = [] { return true; };
-        workspace.host.UserIniFileName = [ini] { return ini; };
-        RegisterViewsServices(workspace.host);
+        workspace.host.loggedOn = true;
+        workspace.host.iniFile = ini;
         QObject module;
         auto *table = new TFTable(&module);
         table->SetDatabaseName(data);

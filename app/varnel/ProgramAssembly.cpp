@@ -1,0 +1,107 @@
+#include "app/varnel/ProgramAssembly.h"
+
+#include "accounting/AccountingSetup.h"
+#include "forms/FormLogon.h"
+#include "forms/FormMain.h"
+#include "forms/FormUvodni.h"
+#include "forms/FormUzivatele.h"
+#include "forms/FormsProviders.h"
+#include "forms/GlobalRegisters.h"
+#include "forms/LsysMsg.h"
+#include "forms/StartUpForms.h"
+#include "registers/OlderImport.h"
+#include "registers/RegistersSetup.h"
+#include "system/StartUp.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+// The windows of the start-up: the splash window, the main window and the windows of the last
+// run. The program map, the conversion wizard and the reminders are not built yet.
+class TProgramStartUpWindows : public TNullStartUpWindows {
+public:
+    explicit TProgramStartUpWindows(bool headless) : m_headless(headless) {}
+
+    std::unique_ptr<TStartUpSplash> CreateSplash() override {
+        std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());
+        splash->show();
+        splash->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return splash;
+    }
+    void SuspendMenuRefresh(bool suspended) override {
+        if (m_fmMain)
+            m_fmMain->SuppressMenuUpdates = suspended;
+    }
+    void CreateMainWindow() override {
+        m_fmMain = CreateForm<TfmMain>();
+        RegisterGFormulare(*m_fmMain);
+        m_fmMain->show();
+    }
+    void ShowUser(bool) override {
+        if (m_fmMain)
+            m_fmMain->NastavTitulek();
+    }
+    void LoadToolbars(TExIniFile &) override {
+        if (m_fmMain)
+            m_fmMain->NactiNastaveniPanelu();
+    }
+    // The windows open at the last end: the users manager, then those of the data.
+    void RestoreProgramWindows(TExIniFile &ini) override {
+        QPointer<TfmAbs> users = fmUzivatele();
+        CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
+                          []() -> TfmAbs * { return OpenUzivatele(); });
+    }
+    void RestoreDataWindows(TExIniFile &ini) override {
+        ObnovGFormulare(ini);
+        RestoreLsysMsgForm(ini);
+    }
+    void FinishStartUp() override {
+        if (!m_fmMain)
+            return;
+        m_fmMain->PrivestDoPopredi();
+        m_fmMain->AktualizujMenu();
+        m_fmMain->PouzijPotvrzovani();
+        m_fmMain->UlozNastaveni();
+    }
+    // Without a display nobody could close the window: the run prepares the data and ends.
+    int RunMainLoop() override { return m_headless ? 0 : QApplication::exec(); }
+    void FreeMainWindow() override { delete m_fmMain.data(); }
+    void Terminate() override { QCoreApplication::quit(); }
+
+private:
+    bool m_headless;
+    QPointer<TfmMain> m_fmMain;
+};
+
+} // namespace
+
+void AssembleProgram(bool headless) {
+    TSystemProviders &system = SystemApp().Providers();
+    system.StartUpWindows.Register(std::make_unique<TProgramStartUpWindows>(headless));
+    RegisterLogonDialog();
+    RegisterRegisters();
+    RegisterAccounting();
+    // The forms register their own providers when their set is made.
+    FormsProviders();
+}
+
+QStringList UnregisteredProviders() {
+    return SystemApp().Providers().Unregistered() + FormsProviders().Unregistered() +
+           RegistersProviders().Unregistered();
+}
+
+int RunProgram(bool headless, bool *ran) {
+    AssembleProgram(headless);
+    TStartUp startUp({});
+    const int code = startUp.Run();
+    // The main window goes before the application object.
+    SystemApp().Providers().StartUpWindows().FreeMainWindow();
+    if (ran)
+        *ran = startUp.End() == TStartEnd::Ran;
+    return code;
+}

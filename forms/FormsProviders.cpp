@@ -1,0 +1,189 @@
+#include "forms/FormsProviders.h"
+
+#include "forms/FormKalkulacka.h"
+#include "forms/FormUzivatele.h"
+#include "forms/Logging.h"
+#include "forms/Pohledy.h"
+#include "platform/core/Application.h"
+#include "platform/db/TDataSet.h"
+
+namespace {
+
+// The forms' own dialogs: the calculator; the pick list and the colour dialogs are not built yet.
+class TFormsDialogs : public TNullFormsDialogs {
+public:
+    bool Calculator(double &value) override { return ShowKalkulackaValue(value); }
+    void Kalkulacka() override {
+        double value = 0;
+        Calculator(value);
+    }
+};
+
+// The program's own windows: the users manager; the others are not built yet.
+class TFormsProgramWindows : public TNullProgramWindows {
+public:
+    void ZobrazUzivatele() override { OpenUzivatele(); }
+};
+
+} // namespace
+
+TFormsProviders::TFormsProviders() {
+    Views.Register(std::make_unique<TPohledyViews>());
+    Dialogs.Register(std::make_unique<TFormsDialogs>());
+    ProgramWindows.Register(std::make_unique<TFormsProgramWindows>());
+}
+
+TFormsProviders &FormsProviders() {
+    return CurrentApplication().State<TFormsProviders>();
+}
+
+// ---- views -------------------------------------------------------------------------------------
+
+TNullViews::TNullViews() : TNullProvider(lcForms()) {}
+QStringList TNullViews::ViewNames(TfmAbs &) {
+    Unanswered("ViewNames");
+    return {};
+}
+QString TNullViews::CurrentViewName(TfmAbs &) {
+    Unanswered("CurrentViewName");
+    return {};
+}
+bool TNullViews::ApplyView(TfmAbs &, const QString &) {
+    NotAvailable(QStringLiteral("Pohledy"));
+    return false;
+}
+void TNullViews::ToggleViewFilter(TfmAbs &) {
+    NotAvailable(QStringLiteral("Pohledy"));
+}
+QString TNullViews::FilterInWords(TDataSet *dataSet) {
+    Unanswered("FilterInWords");
+    return dataSet ? dataSet->Filter() : QString();
+}
+bool TNullViews::HasKeptFilter(TfmAbs &, TDataSource *) {
+    Unanswered("HasKeptFilter");
+    return false;
+}
+void TNullViews::ReapplyCurrentLayout(TfmAbs &) {
+    Unanswered("ReapplyCurrentLayout");
+}
+void TNullViews::ShowViewEditor(TfmAbs &, TDataSource *, TField *, int) {
+    NotAvailable(QStringLiteral("Editor pohledů"));
+}
+void TNullViews::ShowViewsManager(TfmAbs &) {
+    NotAvailable(QStringLiteral("Správce pohledů"));
+}
+void TNullViews::SearchActiveField(TfmAbs &) {
+    NotAvailable(QStringLiteral("Hledání"));
+}
+
+// ---- dialogs -----------------------------------------------------------------------------------
+
+TNullFormsDialogs::TNullFormsDialogs() : TNullProvider(lcForms()) {}
+bool TNullFormsDialogs::Calculator(double &) {
+    NotAvailable(QStringLiteral("Kalkulačka"));
+    return false;
+}
+void TNullFormsDialogs::Kalkulacka() {
+    NotAvailable(QStringLiteral("Kalkulačka"));
+}
+int TNullFormsDialogs::ShowMsgListChoice(const QString &, const QStringList &, int) {
+    NotAvailable(QStringLiteral("Výběr ze seznamu"));
+    return -1;
+}
+void TNullFormsDialogs::ShowColorDialog(TfmAbs &) {
+    NotAvailable(QStringLiteral("Nastavení barev"));
+}
+void TNullFormsDialogs::ShowDataColorDialog(TfmAbs &) {
+    NotAvailable(QStringLiteral("Nastavení barev"));
+}
+void TNullFormsDialogs::ShowMsgColorDialog(TfmAbs &) {
+    NotAvailable(QStringLiteral("Nastavení barev"));
+}
+
+// ---- the program's windows ---------------------------------------------------------------------
+
+TNullProgramWindows::TNullProgramWindows() : TNullProvider(lcForms()) {}
+void TNullProgramWindows::ZobrazNastaveniProgramu(int) {
+    NotAvailable(QStringLiteral("Nastavení programu"));
+}
+void TNullProgramWindows::ZobrazFirmy() {
+    NotAvailable(QStringLiteral("Správce účetních jednotek"));
+}
+void TNullProgramWindows::ZobrazMapu() {
+    NotAvailable(QStringLiteral("Mapa programu"));
+}
+void TNullProgramWindows::ZobrazUzivatele() {
+    NotAvailable(QStringLiteral("Správce uživatelů"));
+}
+void TNullProgramWindows::ZobrazNapovedu() {
+    NotAvailable(QStringLiteral("Nápověda"));
+}
+void TNullProgramWindows::RefreshManagers() {
+    Unanswered("RefreshManagers");
+}
+
+// ---- reports -----------------------------------------------------------------------------------
+
+TNullReports::TNullReports() : TNullProvider(lcForms()) {}
+bool TNullReports::JeZakladniSestava(const QString &) {
+    Unanswered("JeZakladniSestava");
+    return false;
+}
+void TNullReports::TiskZakladniSestavy(const QString &, bool) {
+    NotAvailable(QStringLiteral("Tisk sestav"));
+}
+void TNullReports::TiskSeznamuMrizky(TFDBGrid *, const QString &, const QString &) {
+    NotAvailable(QStringLiteral("Tisk seznamu"));
+}
+void TNullReports::SelectReportGroup(const QString &) {
+    Unanswered("SelectReportGroup");
+}
+void TNullReports::OpenReportManager(const QString &) {
+    NotAvailable(QStringLiteral("Správce sestav"));
+}
+void TNullReports::ZobrazSestavy() {
+    NotAvailable(QStringLiteral("Správce sestav"));
+}
+bool TNullReports::PreviewClosingAllowed() {
+    Unanswered("PreviewClosingAllowed");
+    return false;
+}
+void TNullReports::CloseAllPreviews() {
+    Unanswered("CloseAllPreviews");
+}
+
+// ---- import and export -------------------------------------------------------------------------
+
+TNullImportExport::TNullImportExport() : TNullProvider(lcForms()) {}
+void TNullImportExport::SpustExportCSV(QWidget *, TDataSource *, TFDBGrid *) {
+    NotAvailable(QStringLiteral("Export do CSV"));
+}
+void TNullImportExport::SpustImportCSV(const QString &, QWidget *, TDataSource *, TFDBGrid *) {
+    NotAvailable(QStringLiteral("Import z CSV"));
+}
+QString TNullImportExport::GetOpenFileName(const QString &, const QString &) {
+    NotAvailable(QStringLiteral("Import z CSV"));
+    return {};
+}
+
+// ---- the company settings window ---------------------------------------------------------------
+
+TNullCompanyWindow::TNullCompanyWindow() : TNullProvider(lcForms()) {}
+bool TNullCompanyWindow::IsCompanySettings(QWidget *) {
+    Unanswered("IsCompanySettings");
+    return false;
+}
+TDataSource *TNullCompanyWindow::CompanySettingsSource(QWidget *) {
+    Unanswered("CompanySettingsSource");
+    return nullptr;
+}
+void TNullCompanyWindow::CloseCompanySettings() {
+    Unanswered("CloseCompanySettings");
+}
+
+// ---- menus -------------------------------------------------------------------------------------
+
+TNullMenuCommands::TNullMenuCommands() : TNullProvider(lcForms()) {}
+void TNullMenuCommands::MenuGroups() {
+    Unanswered("MenuGroups");
+}

@@ -1,0 +1,34 @@
+// The program as main() assembles it registers a real provider for every interface of every
+// layer. The subsystems not built yet are listed: each removes its line when it registers its
+// provider, so a provider that the assembly forgets fails here instead of leaving a menu item
+// that only says it is not available.
+
+#include "app/varnel/ProgramAssembly.h"
+#include "tests/support/WidgetApp.h"
+#include "tests/system/SystemAppFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ProgramAssembly = SystemAppTest;
+
+TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
+    widgetApp();
+    const QStringList notBuiltYet{
+        // system: the office module; units; module databases; maintenance
+        "TDataModuleProvider(K)", "TUnitDataProvider", "TDataConnectionProvider", "TMaintenanceProvider",
+        // forms: reports; import and export; the company settings window; the command layer
+        "TReportsProvider", "TImportExportProvider", "TCompanyWindowProvider", "TMenuCommandsProvider",
+        // registers: the import of older installations
+        "TImportTabulekProvider"};
+    const QStringList before = UnregisteredProviders();
+    for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
+                            "TDataModuleProvider(C)", "TCompanySettingsProvider"})
+        EXPECT_TRUE(before.contains(QLatin1String(own))) << own << " is registered before the assembly";
+
+    AssembleProgram(true);
+    EXPECT_EQ(UnregisteredProviders(), notBuiltYet);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "forms/FormAbs.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormKalkulacka.h"
+#include "forms/MsgList.h"
 #include "forms/Pohledy.h"
 #include "platform/core/Application.h"
 #include "system/AccessRights.h"
@@ -68,6 +69,8 @@ void TFormsHost::UseApplicationObject() {
     FillLookupList = [](TField *field, QStringList &list, int &index) {
         return ::FillLookupList(field, list, index);
     };
+    // The pick list of coded fields.
+    RegisterMsgListChoice(*this);
 }
 
 TFormsHost &FormsHost() {

@@ -5,6 +5,7 @@
 // main() makes the program-wide objects and hands the run to the start-up (system/StartUp.h);
 // the windows come in through its hooks.
 
+#include "forms/FormFirmy.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
 #include "forms/FormUvodni.h"
@@ -100,6 +101,7 @@ int main(int argc, char *argv[]) {
     hooks.CreateMainWindow = [&] {
         fmMain = CreateForm<TfmMain>();
         fmMain->Services.ZobrazUzivatele = [] { OpenUzivatele(); };
+        RegisterFirmyForms(*fmMain);
         RegisterGFormulare(*fmMain);
         fmMain->show();
     };
@@ -115,11 +117,13 @@ int main(int argc, char *argv[]) {
         if (fmMain)
             fmMain->NactiNastaveniPanelu();
     };
-    // The windows open at the last end: the users manager, then those of the data.
+    // The windows open at the last end: the users and units managers, then those of the data.
     hooks.RestoreProgramWindows = [](TExIniFile &ini) {
         QPointer<TfmAbs> users = fmUzivatele();
         CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
                           []() -> TfmAbs * { return OpenUzivatele(); });
+        QPointer<TfmAbs> firmy = fmFirmy();
+        CreateStartUpForm(ini, QStringLiteral("TfmFirmy"), firmy, false, []() -> TfmAbs * { return OpenFirmy(); });
     };
     hooks.RestoreDataWindows = [](TExIniFile &ini) {
         ObnovGFormulare(ini);

@@ -9,6 +9,8 @@
 // varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormFirmaPruvA.h"
+#include "forms/FormFirmy.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
@@ -31,6 +33,7 @@
 #include "lib/FieldsInfo.h"
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
+#include "lib/TextUtils.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TSession.h"
 #include "platform/ui/FieldDataLink.h"
@@ -55,6 +58,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
@@ -693,6 +697,71 @@ bool SaveUserProperties(const QString &path) {
     return ok;
 }
 
+// ---- the accounting-units manager and the new-unit wizard ------------------------------------
+
+// Three units of this station, the second one open: the manager in the workspace; the new-unit
+// wizard on its page of the designation.
+bool SaveUnitWindows(const QString &out) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    MakeGlobalFolders(root.path());
+    SystemApp().PrgParam().SetIdStanice(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.Save();
+    }
+    auto &user = SystemApp().BoUser();
+    user.SetID(1);
+    user.Load();
+    user.SetPrihlasen(true);
+    qint32 open = 0;
+    for (const char *name : {"Byt Praha", "Chata Lipno", "Rodiče"}) {
+        TBoFirma firma(&SystemApp().DbFirma());
+        firma.Oznaceni = QString::fromUtf8(name);
+        firma.Nazev = firma.Oznaceni;
+        firma.Adresar = RemoveDiacritics(firma.Oznaceni);
+        firma.TypOrganizace = QStringLiteral("H");
+        firma.Stanice << SystemApp().PrgParam().IdStanice();
+        const qint32 id = firma.Save();
+        if (firma.Oznaceni.startsWith(u'C'))
+            open = id;
+    }
+    SystemApp().Forms.IsFirmaOpen = [] { return true; };
+    SystemApp().Forms.CurrentFirmaID = [open] { return open; };
+    bool ok = true;
+    {
+        DemoWorkspace workspace({520, 340});
+        workspace.host.CurrentFirmaId = [open] { return open; };
+        TfmFirmy *manager = OpenFirmy();
+        manager->lbSeznam()->setCurrentRow(0);
+        manager->UpdateButtons();
+        manager->lbSeznam()->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(&workspace.frame, out + QStringLiteral("/units-manager.png"));
+        manager->CloseForm();
+        QApplication::processEvents();
+    }
+    {
+        std::unique_ptr<TfmFirmaPruvA> wizard(CreateForm<TfmFirmaPruvA>());
+        wizard->Initialise();
+        wizard->show();
+        wizard->bibDalsi()->click();
+        wizard->findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))->setText(QStringLiteral("Rodina Nováková"));
+        wizard->activateWindow();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(wizard.get(), out + QStringLiteral("/new-unit-wizard.png")) && ok;
+    }
+    SystemApp().Forms.IsFirmaOpen = nullptr;
+    SystemApp().Forms.CurrentFirmaID = nullptr;
+    user.SetPrihlasen(false);
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -809,6 +878,7 @@ int main(int argc, char **argv) {
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     ok = SaveViewsRestored(out + "/views-restored.png") && ok;
     ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
+    ok = SaveUnitWindows(out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -10,6 +10,8 @@
 #include "forms/SmallDialogs.h"
 #include "lib/FSpin.h"
 #include "platform/db/TNumericFields.h"
+#include "platform/db/TTable.h"
+#include "platform/sql/TQuery.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtWidgets/QLabel>
@@ -63,7 +65,8 @@ TEST_F(SharedDialogsTest, RecordListFindsARowByABoundValueAndLabelsItsColumnsByT
         return form.ModalResult();
     });
     QVariantList values;
-    ASSERT_TRUE(ShowRecordList(QStringLiteral("Adresy"), sql, {QStringLiteral("O'Neil")}, {&labels}, false, values));
+    ASSERT_TRUE(ShowRecordList(QStringLiteral("Adresy"), sql, {QStringLiteral("O'Neil")}, QList<TDataSet *>{&labels}, false,
+                               values));
     ASSERT_EQ(values.size(), 2);
     EXPECT_EQ(values[0].toString(), QStringLiteral("O'Neil"));
     EXPECT_DOUBLE_EQ(values[1].toDouble(), 12.5);
@@ -221,7 +224,7 @@ TEST_F(SharedDialogsTest, ProgressStornoOrARefusingRoutineEndsWithCancel) {
                       20);
         answers.push([](TfmAbs &form) { return RunProgress(form); });
         EXPECT_EQ(dialog->ShowModal(), mrCancel) << storno;
-        EXPECT_EQ(calls, storno ? 4 : 6) << storno;
+        EXPECT_EQ(calls, storno ? 4 : 7) << storno; // the refusing call is the seventh
         dialog->CloseForm();
     }
 }

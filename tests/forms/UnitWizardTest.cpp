@@ -158,7 +158,7 @@ TEST_F(UnitWizardTest, ListsOfAnotherUnitCopyOnlyTheCheckedTablesWithTheirDetail
     RunWizard([&](TfmAbs &form) {
         const WizardPages ui(form);
         ToStart(form, QStringLiteral("Nová"));
-        ASSERT_TRUE(ui.rbZJineFirmy->isEnabled());
+        EXPECT_TRUE(ui.rbZJineFirmy->isEnabled());
         ui.rbZJineFirmy->setChecked(true);
         Next(form);
         EXPECT_EQ(ui.lbFirmyProPrevzeti->currentItem()->text(), QStringLiteral("Byt"));

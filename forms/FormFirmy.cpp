@@ -228,8 +228,7 @@ void TfmFirmy::Fill() {
         lbSeznam()->setCurrentRow(index);
     else if (lbSeznam()->count() > 0)
         lbSeznam()->setCurrentRow(0);
-    StatusBar1()->showMessage(
-        QStringLiteral("Umístění dat programu: %1").arg(SystemApp().PrgParam().GetUmisteniDatText()));
+    StatusBar1()->showMessage(SystemApp().PrgParam().GetUmisteniDatText());
 }
 
 void TfmFirmy::FillList() {

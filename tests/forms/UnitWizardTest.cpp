@@ -227,6 +227,22 @@ TEST_F(UnitWizardTest, JoiningOpensTheLastUnitAndShowsNoSettingsWindow) {
     EXPECT_EQ(provider->calls, (QStringList{"SkZazPv", QStringLiteral("open %1 stamp").arg(beta)}));
 }
 
+TEST_F(UnitWizardTest, SettingUpSharingThroughNastavitOffersTheNetworkChoices) {
+    provider->nastavitSdileni = [this] { Param().SetNetFileDir(Root(QString())); };
+    RunWizard([&](TfmAbs &form) {
+        const WizardPages ui(form);
+        EXPECT_FALSE(ui.rbNovaSitovaFirma->isEnabled());
+        EXPECT_TRUE(ui.btNastavitSdileniDat->isVisibleTo(&form));
+        ui.btNastavitSdileniDat->click();
+        EXPECT_TRUE(ui.rbNovaSitovaFirma->isEnabled());
+        EXPECT_TRUE(ui.rbNovaSitovaFirma->isChecked()) << "no shared unit to join: a new shared one";
+        EXPECT_EQ(ui.laSdileni->text(), QStringLiteral("sdílení dat je dostupné"));
+        Wizard(form).bibStorno()->click();
+        return form.ModalResult();
+    });
+    EXPECT_EQ(provider->calls, (QStringList{"SkZazPv", "sharing"}));
+}
+
 TEST_F(UnitWizardTest, DesignationAndFolderNameRefuseWhatCannotBeAUnit) {
     Unit(QStringLiteral("Byt"), QStringLiteral("byt"));
     RunWizard([&](TfmAbs &form) {

@@ -5,6 +5,7 @@
 #include "forms/FormMain.h"
 #include "forms/FormsHost.h"
 #include "forms/StartUpForms.h"
+#include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "lib/Glyphs.h"
 #include "lib/MessageBoxes.h"
@@ -376,10 +377,10 @@ void TfmFirmy::NewItem() {
         wizard->Initialise();
         wizard->ShowModal();
     } catch (...) {
-        wizard->CloseForm();
+        ReleaseOneCallDialog(wizard);
         throw;
     }
-    wizard->CloseForm();
+    ReleaseOneCallDialog(wizard);
     RefreshData();
     SelectCurrent();
 }

@@ -1,6 +1,7 @@
 #include "forms/MsgList.h"
 
 #include "forms/FormsHost.h"
+#include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "platform/ui/MessageService.h"
 
@@ -126,7 +127,7 @@ namespace {
 std::pair<int, int> RunMsgList(TfmMsgList *dialog) {
     const int result = dialog->ShowModal();
     const int row = dialog->lbMsgs()->currentRow();
-    dialog->CloseForm();
+    ReleaseOneCallDialog(dialog);
     if (result == mrOk)
         return {IDOK, row};
     return {result == mrIgnore ? IDIGNORE : IDCANCEL, -1};

@@ -1,5 +1,6 @@
 #include "forms/RecordList.h"
 
+#include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "lib/FDBGrid.h"
 #include "lib/MessageBoxes.h"
@@ -103,6 +104,6 @@ bool ShowRecordList(const QString &caption, const QString &sql, const QVariantLi
         MsgError(QString(), e.Message());
         chosen = false;
     }
-    dialog->CloseForm();
+    ReleaseOneCallDialog(dialog);
     return chosen;
 }

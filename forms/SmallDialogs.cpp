@@ -1,5 +1,6 @@
 #include "forms/SmallDialogs.h"
 
+#include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "lib/FSpin.h"
 
@@ -67,7 +68,7 @@ bool AskInteger(int &value, int minimum, int maximum, int top, int left, const Q
     dialog->seNumber()->setFocus();
     const bool confirmed = dialog->ShowModal() == mrOk;
     value = dialog->seNumber()->Clamp(dialog->seNumber()->Value());
-    dialog->CloseForm();
+    ReleaseOneCallDialog(dialog);
     return confirmed;
 }
 
@@ -158,6 +159,6 @@ bool VyberMzN(const QString &caption, const QString &prompt, std::vector<TVyberI
     const bool confirmed = dialog->ShowModal() == mrOk;
     for (std::size_t i = 0; i < items.size(); ++i)
         items[i].Value = dialog->IsChecked(int(i)) ? 1 : 0;
-    dialog->CloseForm();
+    ReleaseOneCallDialog(dialog);
     return confirmed;
 }

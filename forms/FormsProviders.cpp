@@ -1,28 +1,34 @@
 #include "forms/FormsProviders.h"
 
+#include "forms/FormFirmy.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/FormUzivatele.h"
 #include "forms/Logging.h"
+#include "forms/MsgList.h"
 #include "forms/Pohledy.h"
 #include "platform/core/Application.h"
 #include "platform/db/TDataSet.h"
 
 namespace {
 
-// The forms' own dialogs: the calculator; the pick list and the colour dialogs are not built yet.
+// The forms' own dialogs: the calculator and the pick list; the colour dialogs are not built yet.
 class TFormsDialogs : public TNullFormsDialogs {
 public:
     bool Calculator(double &value) override { return ShowKalkulackaValue(value); }
+    int ShowMsgListChoice(const QString &caption, const QStringList &list, int index) override {
+        return ::ShowMsgListChoice(caption, list, index).index;
+    }
     void Kalkulacka() override {
         double value = 0;
         Calculator(value);
     }
 };
 
-// The program's own windows: the users manager; the others are not built yet.
+// The program's own windows: the users and units managers; the others are not built yet.
 class TFormsProgramWindows : public TNullProgramWindows {
 public:
     void ZobrazUzivatele() override { OpenUzivatele(); }
+    void ZobrazFirmy() override { OpenFirmy(); }
 };
 
 } // namespace

@@ -25,6 +25,49 @@ constexpr TableLabel kTableLabels[] = {
     {"LTRIDY.DB", "Třídy účtů"},
 };
 
+// The registers a new unit may take from another one (type "S"), with their labels by kind of
+// book-keeping: household, single-entry, double-entry. An empty label: the kind has no such
+// register. Detail tables go with their master and are not offered on their own.
+struct ListTable {
+    const char *tableName;
+    const char *household;
+    const char *singleEntry;
+    const char *doubleEntry;
+};
+constexpr ListTable kListTables[] = {
+    {"LADRESY.DB", "Adresář", "Adresář", "Adresář"},
+    {"LADROS.DB", "", "", ""},
+    {"LADRUCT.DB", "", "", ""},
+    {"LDOKLADY.DB", "Dokladové řady", "Dokladové řady", "Dokladové řady"},
+    {"LDRUHY.DB", "Druhy příjmů a výdajů", "Druhy účtování", "Druhy účtování"},
+    {"LMENY.DB", "Měny", "Měny", "Měny"},
+    {"LSTRED.DB", "Místa", "Střediska", "Střediska"},
+    {"LVYKONY.DB", "Činnosti", "Výkony", "Výkony"},
+    {"LZAKAZKY.DB", "Osoby", "Zakázky", "Zakázky"},
+    {"LTEXTY.DB", "Texty", "Texty", "Texty"},
+    {"LROZVRH.DB", "", "", "Účtový rozvrh"},
+    {"LTRIDY.DB", "", "", "Třídy účtů"},
+    {"LSLOUPCE.DB", "Skupiny příjmů a výdajů", "Sloupce peněžního deníku", ""},
+    {"LALGORIT.DB", "Algoritmy výkazů", "Algoritmy výkazů", "Algoritmy výkazů"},
+    {"LSDPH.DB", "Skupiny DPH", "Skupiny DPH", "Skupiny DPH"},
+    {"KAUTA.DB", "Vozidla", "Vozidla", "Vozidla"},
+    {"KCESTY.DB", "Opakované cesty", "Opakované cesty", "Opakované cesty"},
+    {"KTYPYSP.DB", "Typy spotřeb", "", ""},
+};
+
+struct DetailTables {
+    const char *master;
+    const char *details[2];
+};
+constexpr DetailTables kDetailTables[] = {{"LADRESY", {"LADROS", "LADRUCT"}}};
+
+const ListTable *ListTableOf(const QString &name) {
+    for (const ListTable &entry : kListTables)
+        if (name == QLatin1String(entry.tableName))
+            return &entry;
+    return nullptr;
+}
+
 // Labels of fields as the edit panels of their windows show them (the access key dropped).
 // A field that household book-keeping names its own way has rows by kind instead of a general
 // one (a general row would win for every kind): the household label for "H", the label for the
@@ -125,6 +168,15 @@ QList<std::pair<QString, QString>> FieldRowsOf(const QString &tableName, const Q
 
 } // namespace
 
+QStringList DictionaryDetailTables(const QString &master) {
+    QStringList details;
+    for (const DetailTables &entry : kDetailTables)
+        if (master.compare(QLatin1String(entry.master), Qt::CaseInsensitive) == 0)
+            for (const char *detail : entry.details)
+                details << QString::fromLatin1(detail);
+    return details;
+}
+
 QString DictionaryTableName(const QString &tableName) {
     return QFileInfo(tableName).fileName().toUpper();
 }
@@ -149,6 +201,15 @@ void FillDictionaryRows(const QString &folder) {
                     tables.FieldByName(QStringLiteral("DK"))->SetAsBoolean(false);
                     for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
                         tables.FieldByName(QLatin1String(column))->SetAsString(label);
+                    if (const ListTable *list = ListTableOf(name)) {
+                        tables.FieldByName(QStringLiteral("Type"))->SetAsString(QStringLiteral("S"));
+                        tables.FieldByName(QStringLiteral("DisplayLabelDU"))
+                            ->SetAsString(QString::fromUtf8(list->household));
+                        tables.FieldByName(QStringLiteral("DisplayLabelJU"))
+                            ->SetAsString(QString::fromUtf8(list->singleEntry));
+                        tables.FieldByName(QStringLiteral("DisplayLabelPU"))
+                            ->SetAsString(QString::fromUtf8(list->doubleEntry));
+                    }
                     tables.Post();
                 }
                 int order = 0;

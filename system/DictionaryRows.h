@@ -5,18 +5,25 @@
 // brings, fields in definition order. A table is labelled by the caption of the register
 // window that shows it where there is one, else by its file name without extension; a field
 // by the label of its window's edit panel where there is one, else by its name. The tables
-// are marked as present in this edition (DU). Rows that exist are kept, so labels written by
+// are marked as present in this edition (DU). The registers a new unit may take from another
+// unit are of type "S", labelled by kind of book-keeping (empty where a kind has no such
+// register). Rows that exist are kept, so labels written by
 // hand survive a later fill.
 //
 // Dictionary keys are upper-case file names without folder ("GBANKY.DB"): the program spells
 // one file several ways and a table may be opened through a path.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class TTable;
 
 // The dictionary key of a table name or path.
 QString DictionaryTableName(const QString &tableName);
+
+// The detail tables (names without extension, upper case) taken together with a register of
+// type "S" of that name; none for a register without details.
+QStringList DictionaryDetailTables(const QString &master);
 
 // Adds the missing rows to the dictionaries in the folder (the GL level's). Errors propagate.
 void FillDictionaryRows(const QString &folder);

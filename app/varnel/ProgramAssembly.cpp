@@ -1,6 +1,7 @@
 #include "app/varnel/ProgramAssembly.h"
 
 #include "accounting/AccountingSetup.h"
+#include "forms/FormFirmy.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
 #include "forms/FormUvodni.h"
@@ -50,11 +51,13 @@ public:
         if (m_fmMain)
             m_fmMain->NactiNastaveniPanelu();
     }
-    // The windows open at the last end: the users manager, then those of the data.
+    // The windows open at the last end: the users and units managers, then those of the data.
     void RestoreProgramWindows(TExIniFile &ini) override {
         QPointer<TfmAbs> users = fmUzivatele();
         CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
                           []() -> TfmAbs * { return OpenUzivatele(); });
+        QPointer<TfmAbs> firmy = fmFirmy();
+        CreateStartUpForm(ini, QStringLiteral("TfmFirmy"), firmy, false, []() -> TfmAbs * { return OpenFirmy(); });
     }
     void RestoreDataWindows(TExIniFile &ini) override {
         ObnovGFormulare(ini);

@@ -199,8 +199,11 @@ TEST_F(RegisterServicesTest, InvoiceKindsRateCaptionAndHealthInsurance) {
     EXPECT_EQ(l->NazevKurzuMeny(QStringLiteral("DEM")), QStringLiteral("Kurz"));
 
     QString kod = QStringLiteral("211"), nazev;
-    m_boxes.push(IDOK); // the choice of a list is not available
-    EXPECT_FALSE(VyberZdravotniPojistovnu(kod, nazev)) << "no choice dialog";
+    {
+        ScopedProvider none(FormsProviders().Dialogs, std::make_unique<TNullFormsDialogs>());
+        m_boxes.push(IDOK); // the choice of a list is not available
+        EXPECT_FALSE(VyberZdravotniPojistovnu(kod, nazev)) << "no choice dialog";
+    }
     struct Choice : TNullFormsDialogs {
         QStringList shown;
         int preselected = -1;

@@ -9,6 +9,8 @@
 // varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormFirmaPruvA.h"
+#include "forms/FormFirmy.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/FormLogon.h"
 #include "forms/FormMain.h"
@@ -38,6 +40,7 @@
 #include "lib/FieldsInfo.h"
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
+#include "lib/TextUtils.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TSession.h"
 #include "platform/ui/FieldDataLink.h"
@@ -65,11 +68,13 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 
@@ -191,7 +196,9 @@ public:
     bool loggedOn = false;
     QString iniFile;
     int rightsLevel = -1;
+    qint32 firmaId = 0;
     QString UserIniFileName() const override { return iniFile; }
+    qint32 CurrentFirmaId() const override { return firmaId; }
     bool IsLoggedOn() const override { return loggedOn; }
     bool HasNoAccess(const TAccessEntity &) const override { return false; }
     QString RightsText(const TAccessEntity &) const override { return {}; }
@@ -874,6 +881,77 @@ bool SaveViewsDialogs(const QString &out) {
     return ok;
 }
 
+// ---- the accounting-units manager and the new-unit wizard ------------------------------------
+
+// Three units of this station, the second one open: the manager in the workspace; the new-unit
+// wizard on its page of the designation.
+bool SaveUnitWindows(const QString &out) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    MakeGlobalFolders(root.path());
+    SystemApp().PrgParam().SetIdStanice(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.Save();
+    }
+    auto &user = SystemApp().BoUser();
+    user.SetID(1);
+    user.Load();
+    user.SetPrihlasen(true);
+    qint32 open = 0;
+    for (const char *name : {"Byt Praha", "Chata Lipno", "Rodiče"}) {
+        TBoFirma firma(&SystemApp().DbFirma());
+        firma.Oznaceni = QString::fromUtf8(name);
+        firma.Nazev = firma.Oznaceni;
+        firma.Adresar = RemoveDiacritics(firma.Oznaceni);
+        firma.TypOrganizace = QStringLiteral("H");
+        firma.Stanice << SystemApp().PrgParam().IdStanice();
+        const qint32 id = firma.Save();
+        if (firma.Oznaceni.startsWith(u'C'))
+            open = id;
+    }
+    // The unit of the picture is open.
+    struct OpenUnit : TNullUnitData {
+        qint32 id = 0;
+        bool IsFirmaOpen() override { return true; }
+        qint32 CurrentFirmaID() override { return id; }
+    };
+    auto unit = std::make_unique<OpenUnit>();
+    unit->id = open;
+    SystemApp().Providers().UnitData.Register(std::move(unit));
+    bool ok = true;
+    {
+        DemoWorkspace workspace({520, 340});
+        workspace.host.firmaId = open;
+        TfmFirmy *manager = OpenFirmy();
+        manager->lbSeznam()->setCurrentRow(0);
+        manager->UpdateButtons();
+        manager->lbSeznam()->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(&workspace.frame, out + QStringLiteral("/units-manager.png"));
+        manager->CloseForm();
+        QApplication::processEvents();
+    }
+    {
+        std::unique_ptr<TfmFirmaPruvA> wizard(CreateForm<TfmFirmaPruvA>());
+        wizard->Initialise();
+        wizard->show();
+        wizard->bibDalsi()->click();
+        wizard->findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))->setText(QStringLiteral("Rodina Nováková"));
+        wizard->activateWindow();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(wizard.get(), out + QStringLiteral("/new-unit-wizard.png")) && ok;
+    }
+    SystemApp().Providers().UnitData.Register(nullptr);
+    user.SetPrihlasen(false);
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -990,6 +1068,7 @@ int main(int argc, char **argv) {
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     ok = SaveViewsRestored(out + "/views-restored.png") && ok;
     ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
+    ok = SaveUnitWindows(out) && ok;
     // The views dialogs and the search.
     ok = SaveViewsDialogs(out) && ok;
 

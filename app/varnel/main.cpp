@@ -11,11 +11,13 @@
 #include "forms/FormUzivatele.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
+#include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/LockWaitFeedback.h"
 #include "platform/ui/MessageService.h"
+#include "registers/OlderModuleLinkL.h"
 #include "registers/RegistersSetup.h"
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
@@ -101,6 +103,8 @@ int main(int argc, char *argv[]) {
         fmMain = CreateForm<TfmMain>();
         fmMain->Services.ZobrazUzivatele = [] { OpenUzivatele(); };
         RegisterGFormulare(*fmMain);
+        RegisterProgramDialogs(*fmMain);
+        SetOlderModuleLink(std::make_unique<TOlderModuleLinkL>());
         fmMain->show();
     };
     hooks.SuspendMenuRefresh = [&](bool suspended) {

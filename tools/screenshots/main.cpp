@@ -693,6 +693,9 @@ bool SaveUserProperties(const QString &path) {
     return ok;
 }
 
+// The program's own dialogs (ProgramDialogShots.cpp).
+bool SaveProgramDialogs(const QString &out);
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -809,6 +812,7 @@ int main(int argc, char **argv) {
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     ok = SaveViewsRestored(out + "/views-restored.png") && ok;
     ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
+    ok = SaveProgramDialogs(out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -10,8 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev pxlib-dev
   xvfb xauth
   xdg-utils
-  # Program map pictures (SVG); unrtf checks the RTF the viewers write, in tests.
-  qt6-svg-dev unrtf
+  # unrtf checks the RTF the viewers write, in tests.
+  unrtf
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "registers/OlderModuleLinkL.h"
 
+#include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "platform/db/TField.h"
 #include "registers/DmL.h"

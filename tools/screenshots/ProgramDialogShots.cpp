@@ -5,8 +5,6 @@
 #include "forms/FormBarvy.h"
 #include "forms/FormNastPrg.h"
 #include "forms/FormShowRTF.h"
-#include "platform/db/TSession.h"
-#include "system/CreateTables.h"
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
 #include "system/SystemApp.h"
@@ -34,15 +32,15 @@ bool Shot(QWidget *widget, const QString &path) {
 
 const char kProtokol[] =
     "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
-    "\\f0{\\b\\fs28 Protokol importu bankovn\\'edho v\\'fdpisu}\\par\\par"
-    "Soubor:\\tab /home/jana/banka/vypis-2024-03.gpc\\par"
-    "Zpracov\\'e1no polo\\'9eek:\\tab 42\\par"
-    "{\\cf1\\b Chyby:}\\tab 1\\par\\par"
+    "\\f0{\\b\\fs28 Protokol importu bankovn\\'edho v\\'fdpisu}\\par\\par "
+    "Soubor:\\tab /home/jana/banka/vypis-2024-03.gpc\\par "
+    "Zpracov\\'e1no polo\\'9eek:\\tab 42\\par "
+    "{\\cf1\\b Chyby:}\\tab 1\\par\\par "
     "{\\i \\'d8\\'e1dek 17: \\'fa\\'e8et protistrany 123456789/0800 nen\\'ed v adres\\'e1\\'f8i.}\\par}";
 
 } // namespace
 
-bool SaveProgramDialogs(const QString &out) {
+bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     bool ok = true;
     {
         auto *viewer = CreateForm<TfmShowRTF>();
@@ -53,29 +51,11 @@ bool SaveProgramDialogs(const QString &out) {
         viewer->CloseForm();
     }
     {
-        auto *about = CreateForm<TfmAbout>();
-        ok = Shot(about, out + QStringLiteral("/about-box.png")) && ok;
-        // The colour dialog of a window with colours of its own.
-        about->SetRootColors(false);
-        about->SetGridColor(QColor(0xFF, 0xF8, 0xE0));
-        auto *colors = CreateForm<TfmBarvyDb>();
-        colors->SetupFor(*about);
-        ok = Shot(colors, out + QStringLiteral("/colour-dialog.png")) && ok;
-        colors->CloseForm();
-        about->CloseForm();
-    }
-    {
         QTemporaryDir root;
         std::unique_ptr<TSystemApp> previous =
             SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+        makeGlobalFolders(root.path());
         TBoPrgParam &param = SystemApp().PrgParam();
-        QDir().mkpath(param.GetGDataSDir());
-        CreateGSTables(param.GetGDataSDir());
-        param.StampDataCreated(false);
-        QDir().mkpath(root.path() + QStringLiteral("/pri"));
-        TSession::Default().Close();
-        TSession::Default().SetNetFileDir(root.path());
-        TSession::Default().SetPrivateDir(root.path() + QStringLiteral("/pri"));
         param.SetIdStanice(QStringLiteral("{0000000A}"));
         TBoUser admin(&SystemApp().DbUser());
         admin.MakeDefaultAdmin();
@@ -103,6 +83,19 @@ bool SaveProgramDialogs(const QString &out) {
         settings->Fill(0);
         ok = Shot(settings, out + QStringLiteral("/program-settings.png")) && ok;
         settings->CloseForm();
+        // The about box reads the supplier file of the installation.
+        {
+            auto *about = CreateForm<TfmAbout>();
+            ok = Shot(about, out + QStringLiteral("/about-box.png")) && ok;
+            // The colour dialog of a window with colours of its own.
+            about->SetRootColors(false);
+            about->SetGridColor(QColor(0xFF, 0xF8, 0xE0));
+            auto *colors = CreateForm<TfmBarvyDb>();
+            colors->SetupFor(*about);
+            ok = Shot(colors, out + QStringLiteral("/colour-dialog.png")) && ok;
+            colors->CloseForm();
+            about->CloseForm();
+        }
         SetSystemApp(std::move(previous));
     }
     return ok;

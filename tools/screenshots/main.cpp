@@ -693,8 +693,9 @@ bool SaveUserProperties(const QString &path) {
     return ok;
 }
 
-// The program's own dialogs (ProgramDialogShots.cpp).
-bool SaveProgramDialogs(const QString &out);
+// The program's own dialogs (ProgramDialogShots.cpp); the installation's global folders are
+// made by the given routine.
+bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -812,7 +813,7 @@ int main(int argc, char **argv) {
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     ok = SaveViewsRestored(out + "/views-restored.png") && ok;
     ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
-    ok = SaveProgramDialogs(out) && ok;
+    ok = SaveProgramDialogs(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -114,6 +114,8 @@ public:
     const TAccessEntity *Entity() const { return m_entity; }
     void SetEntity(const TAccessEntity *entity) { m_entity = entity; }
     bool RootColors() const { return m_rootColors; }
+    // Whether the window uses the main window's common colours (the colour dialogs switch it).
+    void SetRootColors(bool on) { m_rootColors = on; }
     bool HighlightCurrent() const { return m_highlightCurrent; }
     QColor GridColor() const { return m_gridColor; }
     QColor CalcColor() const { return m_calcColor; }

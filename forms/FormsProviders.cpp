@@ -1,34 +1,47 @@
 #include "forms/FormsProviders.h"
 
+#include "forms/FormBarvy.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/FormUzivatele.h"
+#include "forms/FormNastPrg.h"
 #include "forms/Logging.h"
 #include "forms/MsgList.h"
 #include "forms/Pohledy.h"
+#include "lib/ExternalPrograms.h"
 #include "platform/core/Application.h"
 #include "platform/db/TDataSet.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
 
 namespace {
 
-// The forms' own dialogs: the calculator and the pick list; the colour dialogs are not built yet.
+// The forms' own dialogs: the calculator, the pick list and the colour dialogs.
 class TFormsDialogs : public TNullFormsDialogs {
 public:
     bool Calculator(double &value) override { return ShowKalkulackaValue(value); }
     int ShowMsgListChoice(const QString &caption, const QStringList &list, int index) override {
         return ::ShowMsgListChoice(caption, list, index).index;
     }
+    void ShowColorDialog(TfmAbs &form) override { ShowBarvy(form); }
+    void ShowDataColorDialog(TfmAbs &form) override { ShowBarvyDb(form); }
+    void ShowMsgColorDialog(TfmAbs &form) override { ShowBarvyMsg(form); }
     void Kalkulacka() override {
         double value = 0;
         Calculator(value);
     }
 };
 
-// The program's own windows: the users and units managers; the others are not built yet.
+// The program's own windows: the users and units managers, the program settings and the help;
+// the map is not built yet.
 class TFormsProgramWindows : public TNullProgramWindows {
 public:
     void ZobrazUzivatele() override { OpenUzivatele(); }
     void ZobrazFirmy() override { OpenFirmy(); }
+    void ZobrazNastaveniProgramu(int page) override { ::ZobrazNastaveniProgramu(page); }
+    void ZobrazNapovedu() override {
+        OpenHelpTopic(SystemApp().PrgParam().GetHelpFile(), QStringLiteral("JakZacit"));
+    }
 };
 
 } // namespace

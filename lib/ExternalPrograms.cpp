@@ -5,10 +5,12 @@
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
@@ -78,6 +80,54 @@ QString WebAddressOf(const QString &url) {
 
 bool OpenWebAddress(const QString &url) {
     return QDesktopServices::openUrl(QUrl(WebAddressOf(url), QUrl::TolerantMode));
+}
+
+bool IsWebAddress(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(u' '))
+        return false;
+    // A scheme of its own ("file:", "mailto:", "javascript:") is not a web page; "host:port"
+    // is (the part before the colon holds a dot or the part after it is a number).
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+-]*):(?!\\d)"));
+    const QRegularExpressionMatch m = scheme.match(trimmed);
+    if (m.hasMatch() && m.captured(1).compare(u"http", Qt::CaseInsensitive) != 0 &&
+        m.captured(1).compare(u"https", Qt::CaseInsensitive) != 0)
+        return false;
+    const QUrl url(WebAddressOf(trimmed), QUrl::StrictMode);
+    const QString s = url.scheme().toLower();
+    return url.isValid() && (s == u"http" || s == u"https") && !url.host().isEmpty();
+}
+
+bool IsMailAddress(const QString &text) {
+    static const QRegularExpression address(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}")));
+    return address.match(text).hasMatch();
+}
+
+QString HelpTopicFile(const QString &helpFile, const QString &topic) {
+    QString folder = helpFile;
+    if (folder.endsWith(u".chm", Qt::CaseInsensitive))
+        folder.chop(4);
+    QString page = topic;
+    if (page.startsWith(u"::"))
+        page = page.mid(2);
+    while (page.startsWith(u'/'))
+        page = page.mid(1);
+    if (!page.contains(u'.'))
+        page += QStringLiteral(".htm");
+    // A topic never leaves its help folder.
+    const QString file = QDir::cleanPath(folder + u'/' + page);
+    return file.startsWith(QDir::cleanPath(folder) + u'/') ? file : QString();
+}
+
+bool OpenHelpTopic(const QString &helpFile, const QString &topic) {
+    const QString file = HelpTopicFile(helpFile, topic);
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        MessageService::show(QStringLiteral("Soubor nápovědy %1 nebyl nalezen.").arg(file.isEmpty() ? helpFile : file),
+                             QString(), mb::OK | mb::ICONERROR);
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 QString MailProgram() {

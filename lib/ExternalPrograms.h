@@ -11,6 +11,21 @@
 QString WebAddressOf(const QString &url);
 // Opens the address in the user's web browser; false when nothing could open it.
 bool OpenWebAddress(const QString &url);
+// Whether a text shown to the user opens as a web page: an address of http or https, or one
+// without a scheme (which gets "HTTP://"), with a host. Other schemes (file:, javascript:, a
+// program's own scheme) are refused, so a label's text never starts anything else.
+bool IsWebAddress(const QString &text);
+// Whether the text is one plain e-mail address: a local part, "@" and a domain with a dot,
+// without blanks, quotes or separators; only such a text is handed to the mail program.
+bool IsMailAddress(const QString &text);
+
+// Help files: a compiled help file "name.chm" stands for the folder "name" of HTML topics
+// beside it. The page of a topic: "JakZacit" gives "name/JakZacit.htm", "::/Sb1992/x.htm"
+// (the form of a topic path inside a help file) gives "name/Sb1992/x.htm".
+QString HelpTopicFile(const QString &helpFile, const QString &topic);
+// Opens the topic's page with the desktop's viewer. A missing page gets the error box
+// "Soubor nápovědy %s nebyl nalezen." naming it, and false.
+bool OpenHelpTopic(const QString &helpFile, const QString &topic);
 
 // The program that hands a message to the user's mail program: "xdg-email" unless set.
 QString MailProgram();

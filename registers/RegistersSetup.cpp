@@ -1,6 +1,7 @@
 #include "registers/RegistersSetup.h"
 
 #include "registers/DmL.h"
+#include "registers/OlderModuleLinkL.h"
 #include "registers/RegisterServices.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -42,4 +43,5 @@ std::unique_ptr<TdmAbs> CreateRegistersDataModule(TDataModuleKind kind) {
 void RegisterRegisters() {
     SystemApp().Providers().DataModuleL.Register(std::make_unique<TRegistersDataModule>());
     SystemApp().Providers().CompanySettings.Register(std::make_unique<TRegistersCompanySettings>());
+    SetOlderModuleLink(std::make_unique<TOlderModuleLinkL>());
 }

@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev pxlib-dev
   xvfb xauth
   xdg-utils
+  # unrtf checks the RTF the viewers write, in tests.
+  unrtf
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "forms/FormsProviders.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
+#include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "registers/OlderImport.h"
 #include "registers/RegistersSetup.h"
@@ -41,6 +42,7 @@ public:
     void CreateMainWindow() override {
         m_fmMain = CreateForm<TfmMain>();
         RegisterGFormulare(*m_fmMain);
+        RegisterProgramDialogs(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

@@ -952,6 +952,10 @@ bool SaveUnitWindows(const QString &out) {
     return ok;
 }
 
+// The program's own dialogs (ProgramDialogShots.cpp); the installation's global folders are
+// made by the given routine.
+bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QString &root));
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -1068,6 +1072,7 @@ int main(int argc, char **argv) {
     ok = SaveCalendarWindow(out + "/calendar-window.png") && ok;
     ok = SaveViewsRestored(out + "/views-restored.png") && ok;
     ok = SaveCalculatorVat(out + "/calculator-vat.png") && ok;
+    ok = SaveProgramDialogs(out, MakeGlobalFolders) && ok;
     ok = SaveUnitWindows(out) && ok;
     // The views dialogs and the search.
     ok = SaveViewsDialogs(out) && ok;

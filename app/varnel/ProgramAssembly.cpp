@@ -3,6 +3,7 @@
 #include "accounting/AccountingSetup.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormLogon.h"
+#include "forms/FormPohledy.h"
 #include "forms/FormMain.h"
 #include "forms/FormUvodni.h"
 #include "forms/FormUzivatele.h"
@@ -64,6 +65,8 @@ public:
     void RestoreDataWindows(TExIniFile &ini) override {
         ObnovGFormulare(ini);
         RestoreLsysMsgForm(ini);
+        // The views manager follows the active data window, so it comes after them.
+        RestorePohledyForm(ini);
     }
     void FinishStartUp() override {
         if (!m_fmMain)

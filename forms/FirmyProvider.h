@@ -33,6 +33,18 @@ public:
     virtual void NastavitSdileni() = 0;
 };
 
+// Nothing above the forms has registered: each service says so in the log and does nothing.
+class TNullFirmyProvider : public TFirmyProvider {
+public:
+    bool SwitchFirmaByIdMsg(qint32 id, bool stamp) override;
+    void CloseFirma() override;
+    void PrepniTabulkuSkZazPv() override;
+    void InicializujNastaveni() override;
+    void ZobrazNastaveniFirmy() override;
+    bool CanNastavitSdileni() const override;
+    void NastavitSdileni() override;
+};
+
 // The provider of the current application object; the null provider until one is registered.
 TFirmyProvider &FirmyProvider();
 // Registers a provider (null: the null provider again).

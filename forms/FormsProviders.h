@@ -7,6 +7,8 @@
 // a query or a notification a neutral answer and a warning in the log. The forms register
 // their own providers (views, calculator, the users manager) when the set is made.
 
+#include "forms/FirmyProvider.h"
+#include "forms/OlderModules.h"
 #include "lib/Providers.h"
 
 #include <QtCore/QString>
@@ -208,6 +210,8 @@ struct TFormsProviders : TProviderSet {
     TProviderSlot<TImportExportProvider, TNullImportExport> ImportExport{*this, "TImportExportProvider"};
     TProviderSlot<TCompanyWindowProvider, TNullCompanyWindow> CompanyWindow{*this, "TCompanyWindowProvider"};
     TProviderSlot<TMenuCommandsProvider, TNullMenuCommands> MenuCommands{*this, "TMenuCommandsProvider"};
+    TProviderSlot<TFirmyProvider, TNullFirmyProvider> Firmy{*this, "TFirmyProvider"};
+    TProviderSlot<IOlderModuleLink, TNullOlderModuleLink> OlderModuleLink{*this, "IOlderModuleLink"};
 };
 
 // The providers of the current application object.

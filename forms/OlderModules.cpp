@@ -1,9 +1,9 @@
 #include "forms/OlderModules.h"
 
+#include "forms/FormsProviders.h"
 #include "lib/ExternalPrograms.h"
 #include "lib/FileUtils.h"
 #include "lib/MessageBoxes.h"
-#include "platform/core/Application.h"
 #include "platform/core/Cp1250.h"
 #include "platform/ui/MessageService.h"
 
@@ -12,24 +12,6 @@
 
 namespace {
 
-class TNullOlderModuleLink : public IOlderModuleLink {
-public:
-    QString DosProgramFolder() override { return {}; }
-    QString UnitName() override { return {}; }
-    void ImportBatches() override {
-        MsgInfo(QString(), QStringLiteral("Převod dávek ze starší verze programu není k dispozici."));
-    }
-};
-
-struct TLinkSlot {
-    std::unique_ptr<IOlderModuleLink> link;
-    TNullOlderModuleLink null;
-};
-
-TLinkSlot &slot() {
-    return CurrentApplication().State<TLinkSlot>();
-}
-
 QString OneLine(QString text) {
     text.replace(u'\r', u' ').replace(u'\n', u' ');
     return text.trimmed();
@@ -37,13 +19,22 @@ QString OneLine(QString text) {
 
 } // namespace
 
+QString TNullOlderModuleLink::DosProgramFolder() {
+    return {};
+}
+QString TNullOlderModuleLink::UnitName() {
+    return {};
+}
+void TNullOlderModuleLink::ImportBatches() {
+    MsgInfo(QString(), QStringLiteral("Převod dávek ze starší verze programu není k dispozici."));
+}
+
 IOlderModuleLink &OlderModuleLink() {
-    TLinkSlot &s = slot();
-    return s.link ? *s.link : static_cast<IOlderModuleLink &>(s.null);
+    return FormsProviders().OlderModuleLink();
 }
 
 void SetOlderModuleLink(std::unique_ptr<IOlderModuleLink> link) {
-    slot().link = std::move(link);
+    FormsProviders().OlderModuleLink.Register(std::move(link));
 }
 
 QString RunAsText(const QString &modul, const QString &unitName) {

@@ -26,6 +26,14 @@ public:
     virtual void ImportBatches() = 0;
 };
 
+// No link: no folder, no unit, and an import that says it is not available.
+class TNullOlderModuleLink : public IOlderModuleLink {
+public:
+    QString DosProgramFolder() override;
+    QString UnitName() override;
+    void ImportBatches() override;
+};
+
 // The registered link; without one the null link: no folder, no unit, and an import that says
 // it is not available.
 IOlderModuleLink &OlderModuleLink();

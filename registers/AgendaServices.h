@@ -32,6 +32,22 @@ public:
     virtual bool ShowSledovaneObdobi() = 0;
 };
 
+// The null provider: it opens nothing and answers false.
+class TNullAgendy : public TAgendyProvider {
+public:
+    bool Dostupny() const override { return false; }
+    bool ShowCPokladna() override { return false; }
+    bool ShowCBanka() override { return false; }
+    bool ShowCPrevPrik() override { return false; }
+    bool ShowCPZ() override { return false; }
+    bool ShowCDenik() override { return false; }
+    bool ShowCIntDokl() override { return false; }
+    bool ShowCUzavOp() override { return false; }
+    bool ZobrazLUzavPruv() override { return false; }
+    void ObnovCFormulare(TExIniFile &) override {}
+    bool ShowSledovaneObdobi() override { return false; }
+};
+
 // The provider registered in the current application object (the null one until a real one is
 // registered); registering null puts the null one back.
 TAgendyProvider &AgendyProvider();

@@ -1,37 +1,14 @@
 #include "registers/CodeUsage.h"
 
 #include "lib/MessageBoxes.h"
-#include "platform/core/Application.h"
-
-namespace {
-
-class TNullPouzitiKodu : public TPouzitiKoduProvider {
-public:
-    QStringList RadaPouzita(const QString &) override { return {}; }
-    QStringList DruhPouzit(const QString &) override { return {}; }
-    QStringList SloupecPouzit(const QString &) override { return {}; }
-    QStringList UcetPouzit(const QString &) override { return {}; }
-};
-
-struct PouzitiKoduState {
-    std::unique_ptr<TPouzitiKoduProvider> provider;
-};
-
-PouzitiKoduState &State() {
-    return CurrentApplication().State<PouzitiKoduState>();
-}
-
-} // namespace
+#include "registers/RegistersProviders.h"
 
 TPouzitiKoduProvider &PouzitiKoduProvider() {
-    PouzitiKoduState &state = State();
-    if (!state.provider)
-        state.provider = std::make_unique<TNullPouzitiKodu>();
-    return *state.provider;
+    return RegistersProviders().PouzitiKodu();
 }
 
 void RegisterPouzitiKoduProvider(std::unique_ptr<TPouzitiKoduProvider> provider) {
-    State().provider = std::move(provider);
+    RegistersProviders().PouzitiKodu.Register(std::move(provider));
 }
 
 QString SpojPouziti(const QStringList &uses) {

@@ -22,6 +22,15 @@ public:
     virtual QStringList UcetPouzit(const QString &ucet) = 0;
 };
 
+// The null provider: no uses found.
+class TNullPouzitiKodu : public TPouzitiKoduProvider {
+public:
+    QStringList RadaPouzita(const QString &) override { return {}; }
+    QStringList DruhPouzit(const QString &) override { return {}; }
+    QStringList SloupecPouzit(const QString &) override { return {}; }
+    QStringList UcetPouzit(const QString &) override { return {}; }
+};
+
 // The provider registered in the current application object (the null one until a real one is
 // registered); registering null puts the null one back.
 TPouzitiKoduProvider &PouzitiKoduProvider();

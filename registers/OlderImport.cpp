@@ -1,13 +1,11 @@
 #include "registers/OlderImport.h"
 
+#include "registers/RegistersProviders.h"
+
 #include "platform/core/Application.h"
 
 QString ImportNedostupnyText() {
     return QStringLiteral("Import dat ze starších verzí programu není k dispozici.");
-}
-
-TRegistersProviders &RegistersProviders() {
-    return CurrentApplication().State<TRegistersProviders>();
 }
 
 TImportTabulekProvider &ImportTabulekProvider() {

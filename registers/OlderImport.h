@@ -41,13 +41,6 @@ public:
 // "Import dat ze starších verzí programu není k dispozici."
 QString ImportNedostupnyText();
 
-// The providers that the registers call of higher subsystems, held by the current application
-// object.
-struct TRegistersProviders : TProviderSet {
-    TProviderSlot<TImportTabulekProvider, TNullImportTabulek> ImportTabulek{*this, "TImportTabulekProvider"};
-};
-TRegistersProviders &RegistersProviders();
-
 // The provider registered in the current application object (the null one until a real one is
 // registered); registering null puts the null one back.
 TImportTabulekProvider &ImportTabulekProvider();

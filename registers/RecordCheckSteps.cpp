@@ -6,7 +6,7 @@
 #include "lib/NumberUtils.h"
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
-#include "platform/core/Application.h"
+#include "registers/RegistersProviders.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
@@ -22,23 +22,6 @@
 #include <cmath>
 
 namespace {
-
-class TNullSeznamZaznamu : public TSeznamZaznamuProvider {
-public:
-    bool ShowRecordList(const QString &, const QString &, const QVariantList &, const std::vector<TTable *> &,
-                        QVariantList &) override {
-        MsgError(QString(), QStringLiteral("Výběr ze seznamu záznamů není k dispozici."));
-        return false;
-    }
-};
-
-struct SeznamZaznamuState {
-    std::unique_ptr<TSeznamZaznamuProvider> provider;
-};
-
-SeznamZaznamuState &State() {
-    return CurrentApplication().State<SeznamZaznamuState>();
-}
 
 double Castka(TField *field) {
     return field && !field->IsNull() ? field->AsFloat() : 0.0;
@@ -56,15 +39,18 @@ bool JePlatceDPH() {
 
 } // namespace
 
+bool TNullSeznamZaznamu::ShowRecordList(const QString &, const QString &, const QVariantList &,
+                                        const std::vector<TTable *> &, QVariantList &) {
+    MsgError(QString(), QStringLiteral("Výběr ze seznamu záznamů není k dispozici."));
+    return false;
+}
+
 TSeznamZaznamuProvider &SeznamZaznamuProvider() {
-    SeznamZaznamuState &state = State();
-    if (!state.provider)
-        state.provider = std::make_unique<TNullSeznamZaznamu>();
-    return *state.provider;
+    return RegistersProviders().SeznamZaznamu();
 }
 
 void RegisterSeznamZaznamuProvider(std::unique_ptr<TSeznamZaznamuProvider> provider) {
-    State().provider = std::move(provider);
+    RegistersProviders().SeznamZaznamu.Register(std::move(provider));
 }
 
 // ---- check steps -----------------------------------------------------------------------------

@@ -77,5 +77,12 @@ public:
     virtual bool ShowRecordList(const QString &caption, const QString &sql, const QVariantList &params,
                                 const std::vector<TTable *> &tables, QVariantList &values) = 0;
 };
+// The null provider: it says that the list is not available and chooses nothing.
+class TNullSeznamZaznamu : public TSeznamZaznamuProvider {
+public:
+    bool ShowRecordList(const QString &, const QString &, const QVariantList &, const std::vector<TTable *> &,
+                        QVariantList &) override;
+};
+
 TSeznamZaznamuProvider &SeznamZaznamuProvider();
 void RegisterSeznamZaznamuProvider(std::unique_ptr<TSeznamZaznamuProvider> provider);

@@ -1,6 +1,9 @@
 #include "registers/RegistersSetup.h"
 
+#include "forms/RecordList.h"
+#include "platform/db/TTable.h"
 #include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
 #include "registers/OlderModuleLinkL.h"
 #include "registers/RegisterServices.h"
 #include "system/SystemApp.h"
@@ -12,6 +15,16 @@ class TRegistersDataModule : public TDataModuleProvider {
 public:
     std::unique_ptr<TdmAbs> CreateDataModule(TDataModuleKind kind) override {
         return CreateRegistersDataModule(kind);
+    }
+};
+
+// The record list the choice of a series shows.
+class TRegistersSeznamZaznamu : public TSeznamZaznamuProvider {
+public:
+    bool ShowRecordList(const QString &caption, const QString &sql, const QVariantList &params,
+                        const std::vector<TTable *> &tables, QVariantList &values) override {
+        const QList<TDataSet *> labels(tables.begin(), tables.end());
+        return ::ShowRecordList(caption, sql, params, labels, false, values);
     }
 };
 
@@ -44,4 +57,5 @@ void RegisterRegisters() {
     SystemApp().Providers().DataModuleL.Register(std::make_unique<TRegistersDataModule>());
     SystemApp().Providers().CompanySettings.Register(std::make_unique<TRegistersCompanySettings>());
     SetOlderModuleLink(std::make_unique<TOlderModuleLinkL>());
+    RegisterSeznamZaznamuProvider(std::make_unique<TRegistersSeznamZaznamu>());
 }

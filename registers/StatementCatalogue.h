@@ -17,6 +17,13 @@ public:
     virtual QString NazevVykazu(const QString &vykazId) const = 0;
 };
 
+// The null provider: no catalogue, empty names.
+class TNullKatalogVykazu : public TKatalogVykazuProvider {
+public:
+    bool Dostupny() const override { return false; }
+    QString NazevVykazu(const QString &) const override { return {}; }
+};
+
 // The provider registered in the current application object (the null one until a real one is
 // registered); registering null puts the null one back.
 TKatalogVykazuProvider &KatalogVykazuProvider();

@@ -12,7 +12,7 @@
 #include "forms/LsysMsg.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
-#include "registers/OlderImport.h"
+#include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"

@@ -18,13 +18,16 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     const QStringList notBuiltYet{
         // system: the office module; units; module databases; maintenance
         "TDataModuleProvider(K)", "TUnitDataProvider", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: reports; import and export; the company settings window; the command layer
+        // forms: reports; import and export; the company settings window; the command layer; the
+        // switching of the current unit
         "TReportsProvider", "TImportExportProvider", "TCompanyWindowProvider", "TMenuCommandsProvider",
-        // registers: the import of older installations
-        "TImportTabulekProvider"};
+        "TFirmyProvider",
+        // registers: the import of older installations; the agendas; the statements catalogue
+        "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
-                            "TDataModuleProvider(C)", "TCompanySettingsProvider"})
+                            "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",
+                            "TPouzitiKoduProvider", "TSeznamZaznamuProvider"})
         EXPECT_TRUE(before.contains(QLatin1String(own))) << own << " is registered before the assembly";
 
     AssembleProgram(true);

@@ -1,0 +1,7 @@
+#include "registers/RegistersProviders.h"
+
+#include "platform/core/Application.h"
+
+TRegistersProviders &RegistersProviders() {
+    return CurrentApplication().State<TRegistersProviders>();
+}

@@ -122,6 +122,28 @@ public:
 };
 
 // Runs deferred deletes and queued calls (closed windows go, timers of 0 ms run).
+// Creates the items table POLOZKY.DB (Id key, Nazev, Datum, Castka of the given type) in the
+// folder and fills it with the rows, in field order.
+inline void CreatePolozky(const QString &folder, TFieldType castka, std::initializer_list<QVariantList> rows) {
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName("POLOZKY.DB");
+    t.FieldDefs()->Add("Id", ftInteger);
+    t.FieldDefs()->Add("Nazev", ftString, 30);
+    t.FieldDefs()->Add("Datum", ftDate);
+    t.FieldDefs()->Add("Castka", castka);
+    t.IndexDefs()->Add(QString(), "Id", ixPrimary);
+    t.CreateTable();
+    t.Open();
+    for (const QVariantList &row : rows) {
+        t.Append();
+        for (int i = 0; i < row.size(); ++i)
+            t.Fields()[i]->SetValue(row[i]);
+        t.Post();
+    }
+    t.Close();
+}
+
 inline void SettleEvents() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();

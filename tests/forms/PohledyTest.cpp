@@ -25,27 +25,11 @@ protected:
         g = InstallGlobalData();
         UserWithRights({});
         QDir().mkpath(Root("data"));
-        TTable t;
-        t.SetDatabaseName(Root("data"));
-        t.SetTableName("POLOZKY.DB");
-        t.FieldDefs()->Add("Id", ftInteger);
-        t.FieldDefs()->Add("Nazev", ftString, 30);
-        t.FieldDefs()->Add("Datum", ftDate);
-        t.FieldDefs()->Add("Castka", ftFloat);
-        t.IndexDefs()->Add(QString(), "Id", ixPrimary);
-        t.CreateTable();
-        t.Open();
-        const QVariantList rows[] = {{1, "Alfa", QDate(2026, 12, 1), 120.0},
-                                     {2, "Beta", QDate(2026, 12, 2), 80.0},
-                                     {3, "Gama", QDate(2026, 12, 3), 300.0},
-                                     {4, "Delta", QDate(2026, 12, 4), 10.0}};
-        for (const QVariantList &row : rows) {
-            t.Append();
-            for (int i = 0; i < row.size(); ++i)
-                t.Fields()[i]->SetValue(row[i]);
-            t.Post();
-        }
-        t.Close();
+        CreatePolozky(Root("data"), ftFloat,
+                      {{1, "Alfa", QDate(2026, 12, 1), 120.0},
+                       {2, "Beta", QDate(2026, 12, 2), 80.0},
+                       {3, "Gama", QDate(2026, 12, 3), 300.0},
+                       {4, "Delta", QDate(2026, 12, 4), 10.0}});
         host = std::make_unique<TestHost>(Root("Varnel.ini"));
         previousHost = SetFormsHost(host.get());
         NewModule();

@@ -36,27 +36,11 @@ protected:
         InstallGlobalData();
         UserWithRights({});
         QDir().mkpath(Root("data"));
-        TTable t;
-        t.SetDatabaseName(Root("data"));
-        t.SetTableName("POLOZKY.DB");
-        t.FieldDefs()->Add("Id", ftInteger);
-        t.FieldDefs()->Add("Nazev", ftString, 30);
-        t.FieldDefs()->Add("Datum", ftDate);
-        t.FieldDefs()->Add("Castka", ftCurrency);
-        t.IndexDefs()->Add(QString(), "Id", ixPrimary);
-        t.CreateTable();
-        t.Open();
-        const QVariantList rows[] = {{1, "abc", QDate(2026, 12, 1), 12.5},
-                                     {2, QVariant(), QDate(2026, 12, 2), 80.0},
-                                     {3, "O'Neil", QDate(2026, 12, 3), 300.0},
-                                     {4, "Delta", QDate(2026, 12, 4), 10.0}};
-        for (const QVariantList &row : rows) {
-            t.Append();
-            for (int i = 0; i < row.size(); ++i)
-                t.Fields()[i]->SetValue(row[i]);
-            t.Post();
-        }
-        t.Close();
+        CreatePolozky(Root("data"), ftCurrency,
+                      {{1, "abc", QDate(2026, 12, 1), 12.5},
+                       {2, QVariant(), QDate(2026, 12, 2), 80.0},
+                       {3, "O'Neil", QDate(2026, 12, 3), 300.0},
+                       {4, "Delta", QDate(2026, 12, 4), 10.0}});
         host = std::make_unique<TestHost>(Root("Varnel.ini"));
         previousHost = SetFormsHost(host.get());
         module = std::make_unique<TestModule>(Root("data"), "POLOZKY.DB", "dsPolozky");
@@ -123,8 +107,8 @@ protected:
     }
     QStringList Buttons(TfmPohledy *m) {
         QStringList enabled;
-        for (QPushButton *b : {m->btNovy(), m->btZkopirovat(), m->btSmazat(), m->btVlastnosti(), m->btPouzit(),
-                               m->btKonec()})
+        for (QPushButton *b :
+             {m->btNovy(), m->btZkopirovat(), m->btSmazat(), m->btVlastnosti(), m->btPouzit(), m->btKonec()})
             if (b->isEnabled())
                 enabled << b->text();
         return enabled;
@@ -201,8 +185,9 @@ TEST_F(ViewsDialogsTest, FilterHistoryKeepsFiveRecentAndNamesAskForANewName) {
     for (const char *value : {"a", "b", "c", "d", "e", "f"})
         apply(value);
     const QString dir = GetFiltryDir();
-    EXPECT_EQ(History("dsPolozky"), (QStringList{"U2=Nazev obsahuje b", "U3=Nazev obsahuje c", "U4=Nazev obsahuje d",
-                                                 "U5=Nazev obsahuje e", "U6=Nazev obsahuje f"}));
+    EXPECT_EQ(History("dsPolozky"),
+              (QStringList{"U2=Nazev obsahuje b", "U3=Nazev obsahuje c", "U4=Nazev obsahuje d",
+                           "U5=Nazev obsahuje e", "U6=Nazev obsahuje f"}));
     EXPECT_FALSE(QFile::exists(dir + "/fhdsPolozkyU1.txt")) << "the oldest entry's file is deleted";
     EXPECT_TRUE(QFile::exists(dir + "/fhdsPolozkyU6.txt"));
     // Used again: the newest.
@@ -286,7 +271,8 @@ TEST_F(ViewsDialogsTest, OkAndStornoOfTheColumnsAndTheSort) {
                            EXPECT_FALSE(ui->btPouzitSloupce->isEnabled());
                            m_boxes.push(IDOK);
                            ui->ButtonOK->click();
-                           EXPECT_EQ(m_boxes.texts().back(), "Alespoň jeden sloupec musí být zadán jako viditelný.");
+                           EXPECT_EQ(m_boxes.texts().back(),
+                                     "Alespoň jeden sloupec musí být zadán jako viditelný.");
                            EXPECT_EQ(ui->pcMain->currentWidget(), ui->tsSloupce);
                            // Only two columns applied, then Storno: the window as it was.
                            ui->btSetSloupceVse->click();
@@ -443,7 +429,8 @@ TEST_F(ViewsDialogsTest, SearchDialogMovesAsTheUserTypesAndReturnsOnStorno) {
         RunModal(dialog, [&] {
             ui->ckCaseSensitive->setChecked(true);
             dialog->Grid()->ValueEdit(0)->setText("o'neil");
-            EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 4) << "case-sensitive: not found, the record stays";
+            EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 4)
+                << "case-sensitive: not found, the record stays";
             ui->ckCaseSensitive->click();
             EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 3) << "the check box searches again";
             EXPECT_EQ(ui->StatusBar1->currentMessage(), "Záznam  3");

@@ -363,6 +363,11 @@ double TdmL::FirmaDatum(const char *fieldName) {
     return field && !field->IsNull() ? field->AsDateTime().value() : 0.0;
 }
 
+bool TdmL::JeDruhPS(const QString &druh) {
+    const QString druhPS = FirmaValue("DruhPS").toString().trimmed();
+    return !druhPS.isEmpty() && druh.trimmed() == druhPS;
+}
+
 bool TdmL::VeSledovanemObdobi(TDateTime date) {
     const double od = FirmaDatum("SledovaneObdobiOd");
     const double doo = FirmaDatum("SledovaneObdobiDo");

@@ -105,6 +105,9 @@ public:
 
     // ---- periods ----
     bool VeSledovanemObdobi(TDateTime date);
+    // True when the posting kind is the unit's opening-state kind (LFIRMA.DruhPS). An empty
+    // DruhPS is "no opening kind" and matches no document, not even one with an empty kind.
+    bool JeDruhPS(const QString &druh);
     bool MimoObdobiDPH(TDateTime date1, TDateTime date2);
     bool VZpracovavanemObdobi(TField *dateField) const;
     bool InfoZamceniObdobiDPH(QString &note);

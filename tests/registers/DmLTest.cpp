@@ -141,6 +141,15 @@ TEST_F(DmLTest, PeriodTests) {
             << c.od.toString().toStdString() << " " << c.doo.toString().toStdString() << " " << c.day;
     }
 
+    // The opening-state kind: an empty DruhPS matches nothing, not even an empty kind.
+    SetFirma("DruhPS", QString());
+    EXPECT_FALSE(l->JeDruhPS(QString()));
+    EXPECT_FALSE(l->JeDruhPS(QStringLiteral("PS")));
+    SetFirma("DruhPS", QStringLiteral("PS"));
+    EXPECT_TRUE(l->JeDruhPS(QStringLiteral("PS")));
+    EXPECT_FALSE(l->JeDruhPS(QString()));
+    EXPECT_FALSE(l->JeDruhPS(QStringLiteral("PP")));
+
     SetFirma("ObdobiDPHOd", QDate(2024, 3, 1));
     SetFirma("ObdobiDPHDo", QDate(2024, 3, 31));
     EXPECT_FALSE(l->MimoObdobiDPH(d(5), d(6)));

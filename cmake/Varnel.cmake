@@ -88,6 +88,10 @@ function(varnel_library target)
   varnel_use_precompiled_headers(${target} ${target})
 endfunction()
 
+# Test folders compiled as unity units (see varnel_tests); OFF compiles every test file alone.
+option(VARNEL_UNITY_TESTS "Compile the test files of a folder a few at a time in one unit" ON)
+set(VARNEL_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per unity unit")
+
 # varnel_tests(<folder-name> LIBS <targets>...)
 # One GoogleTest executable of every .cpp in the calling folder, registered with CTest. Its
 # main() (tests/support/TestMain.cpp, unless the folder has a main.cpp) gives the run a
@@ -112,6 +116,12 @@ function(varnel_tests name)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} varnel_test_main GTest::gtest GTest::gmock
     Threads::Threads)
   varnel_use_precompiled_headers(${target} ${name} TESTS)
+  # The test files of a folder are compiled a few at a time in one unit each: every unit loads the
+  # precompiled header and instantiates the same GoogleTest and Qt templates, which cost more than
+  # the tests themselves. Names a test file keeps to itself belong in its own anonymous namespace
+  # under names that say what they are, so that two files of one unit do not clash.
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${VARNEL_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${VARNEL_UNITY_TESTS_BATCH})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

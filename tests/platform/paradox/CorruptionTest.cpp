@@ -12,15 +12,6 @@ using namespace pxtest;
 
 namespace {
 
-void put16(QByteArray &b, int at, quint16 v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8);
-}
-void put32(QByteArray &b, int at, quint32 v) {
-    put16(b, at, quint16(v & 0xFFFF));
-    put16(b, at + 2, quint16(v >> 16));
-}
-
 // Reads every value of every record through every index; throws what the engine throws.
 void readEverything(const QString &file) {
     auto table = Table::open(file, {AccessMode::ReadOnly, nullptr});

@@ -11,10 +11,6 @@ using namespace pxtest;
 
 namespace {
 
-quint16 le16(const QByteArray &b, int at) {
-    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-}
-
 QByteArray hex(const char *text) {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }

@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kRows = 6000;
 
-quint16 le16(const QByteArray &b, qint64 at) {
-    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-}
-
 // Where the cache holds the collator's version and the sort order's name (after the file's
 // stamp, the header's counts and chain ends, the record size and the key fields).
 constexpr qint64 kCollatorAt = 8 + 5 * 8 + 4 + 4 + 4 * 2 + 4 + 4;

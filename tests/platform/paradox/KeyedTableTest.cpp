@@ -13,13 +13,6 @@ using namespace pxtest;
 
 namespace {
 
-quint16 le16(const QByteArray &b, qint64 at) {
-    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-}
-quint32 le32(const QByteArray &b, qint64 at) {
-    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
-}
-
 // Checks the physical invariants of a .DB by reading its bytes: the chain from the first
 // block visits blocks in key order (compared by `keyBytes` of each record), block 1 comes
 // first, prev links match, the counts in the header are exact and free blocks are not in the

@@ -17,10 +17,6 @@ namespace {
 quint16 get16(const QByteArray &b, int at) {
     return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
 }
-void put16(QByteArray &b, int at, quint16 v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8);
-}
 
 // Gives a table file another sort-order name (the name and the end of the header's meaningful
 // part move together) and code page.

@@ -41,6 +41,22 @@ void fillDocumentTables(px::Table &head, px::Table &total);
 // blanks as "<null>".
 QStringList dump(px::Table &table, const QString &index = QString());
 
+// Little-endian numbers in the bytes of a file, as the tests read and damage them.
+inline quint16 le16(const QByteArray &b, qint64 at) {
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+inline quint32 le32(const QByteArray &b, qint64 at) {
+    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
+}
+inline void put16(QByteArray &b, qint64 at, quint16 v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+inline void put32(QByteArray &b, qint64 at, quint32 v) {
+    put16(b, at, quint16(v & 0xFFFF));
+    put16(b, at + 2, quint16(v >> 16));
+}
+
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 

@@ -250,6 +250,14 @@ TEST_F(CashFieldRulesTest, ThePaidDocumentBringsItsData) {
         c->taPokladna->Cancel();
     }
     c->UpozorneniUhrad = true;
+    // A paid document missing from the receivables: nothing taken over, nothing said.
+    m_vyber->asked.clear();
+    Novy("P0009");
+    P("DokladS")->SetAsString(QStringLiteral("FP9"));
+    EXPECT_EQ(P("DoklSRada")->AsString() + P("DoklSCislo")->AsString(), QStringLiteral("FP9"));
+    EXPECT_TRUE(m_vyber->asked.isEmpty());
+    EXPECT_TRUE(P("Druh")->AsString().isEmpty());
+    c->taPokladna->Cancel();
     // The kind comes with the paid document and sets the direction and the column.
     m_vyber->chosen.clear();
     Novy("P0009");

@@ -66,7 +66,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     dbS->SetDatabaseName(QStringLiteral("VarnelCS"));
     dbL->SetDatabaseName(QStringLiteral("VarnelCL"));
 
-    taPokladna = NewFTable("taPokladna", dbS, "CPOKL.DB");
+    taPokladna = NovaTabulkaPokladny();
     taPokladnaSD = NewFTable("taPokladnaSD", dbS, "CPOKLSD.DB");
     taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
     taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
@@ -115,6 +115,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     for (TDataSource *source : {dsDenik, dsUzavOp, dsPZ, dsPokladna, dsPokladnaSD, dsIntDokl, dsBanka,
                                 dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
         m_hubs->Add(source);
+    InstalujPravidlaPokladny();
 }
 
 TdmC::~TdmC() = default;
@@ -141,6 +142,8 @@ void TdmC::PrepareFields(TFTable *table) {
         else if (field->DataType() == ftString && JeKodovePole(field->FieldName()))
             field->OnSetText = [](TField *sender, const QString &text) { TdmL::UpCaseText(sender, text); };
     }
+    if (table == taPokladna)
+        PripravPolePokladny();
 }
 
 // ---- row before edit -------------------------------------------------------------------------

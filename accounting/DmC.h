@@ -23,12 +23,14 @@
 // the failure (varnel.accounting).
 
 #include "accounting/PostingEngine.h"
+#include "system/CheckList.h"
 #include "system/DmAbs.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <memory>
 
 class TDataSource;
@@ -102,6 +104,39 @@ public:
     // Null puts back the engine that refuses every entry.
     void NastavUctovaciStroj(std::unique_ptr<TUctovaciStroj> stroj);
 
+    // ---- cash desk record (CashRecord*.cpp) ----
+    // The payment fields that the VAT of a partial payment fills.
+    struct TPoleDPHPlatby {
+        TField *DatumDPH, *TypDPH, *ZpracovatDPH, *ZaklDPHz, *DPHz, *ZaklDPHs, *DPHs, *BezDane;
+        static TPoleDPHPlatby Z(TDataSet *dataSet);
+    };
+    // Single entry only: fills the VAT fields of a payment of the receivable or payable (series,
+    // number) from it, the VAT covered first; a partial payment of a new record asks first
+    // (caption). Missing document or no VAT date: nothing. DotazyPoli and CPZ's position and
+    // filter come back on every path.
+    void DPHCastecnePlatby(const QString &doklSRada, const QString &doklSCislo, TField *platba,
+                           const TPoleDPHPlatby &pole, const QString &caption);
+    // The value the cash window offers for a field of taPokladna; left invalid without an open
+    // unit, and for TypDPH without a VAT date.
+    void VychoziHodnotaPokladny(TField *field, QVariant &value);
+    // Moves the items of the cash document (edit state only) from one designation to another,
+    // its values bound, and remembers where they stand. Errors pass to the caller.
+    void PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo, const QString &novaRada,
+                                  const QString &noveCislo);
+    // A changed designation of a saved cash document is pending: its items stand under the
+    // designation at the start of the edit until the first write of the header moves them,
+    // inside that write's transaction (nothing moves on cancel or on a failed save).
+    void PresunPolozkyPokladny();
+    // The designation under which the items of the cash document in edit stand.
+    QString PolozkyPokladnyRada() const { return m_polozkyRada; }
+    QString PolozkyPokladnyCislo() const { return m_polozkyCislo; }
+    // Record checks of taPokladna; with a field only that field's checks. True when any added.
+    bool ChybyPokladny(TCheckList &errors, TField *field, bool aktivni);
+    bool VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny);
+    bool KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field);
+    // Empties the shared lists (errors, warnings, notes) and runs KontrolyPokladny into them.
+    bool ProvedKontrolyPokladny(TField *field);
+
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
     // when missing, so that it never stops a unit from opening.
@@ -118,6 +153,31 @@ private:
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
     QString m_ulozenaRada, m_ulozeneCislo;
+
+    // ---- cash desk record ----
+    friend class TTabulkaPokladny;
+    TFTable *NovaTabulkaPokladny();
+    void InstalujPravidlaPokladny();
+    void PripravPolePokladny();
+    void PokladnaCalcFields(TDataSet *dataSet);
+    void PokladnaDokladChange();
+    void PokladnaDokladSChange();
+    void PokladnaVarSymChange();
+    void PokladnaDruhChange();
+    void PokladnaFirmaChange();
+    void PokladnaForCastkaVlastniChange();
+    void PokladnaCastkaVlastniChange();
+    void PokladnaZaklDPHChange(bool zakladni);
+    void PokladnaDatumChange();
+    void PokladnaDPHValidate(TField *field);
+    void NastavOznaceniPokladny(const QString &rada, const QString &cislo);
+    QString TitulekPokladny() const;
+    // Runs krok on the receivable or payable of that series and number when CPZ has it, found
+    // past its filter and master link with DotazyPoli off; both come back on every path.
+    void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
+    QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand
+    bool m_oznaceniBezPravidla = false;    // the designation is set by its own rule
+    bool m_nulovaniCastek = false;         // the VAT date turns empty amounts into 0
 };
 
 // dmC of the application object; null while none is installed.

@@ -1,5 +1,6 @@
 #include "app/varnel/ProgramAssembly.h"
 
+#include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormLogon.h"
@@ -100,7 +101,8 @@ void AssembleProgram(bool headless) {
 
 QStringList UnregisteredProviders() {
     return SystemApp().Providers().Unregistered() + FormsProviders().Unregistered() +
-           RegistersProviders().Unregistered();
+           RegistersProviders().Unregistered() +
+           AccountingProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

@@ -5,6 +5,7 @@
 #include "DmCFixture.h"
 
 #include "accounting/AccountingSetup.h"
+#include "lib/StoreEvents.h"
 #include "registers/RegistersSetup.h"
 #include "system/NotifyEvents.h"
 #include "system/SystemProviders.h"
@@ -113,6 +114,8 @@ TEST_F(DmCModuleTest, TheRowBeforeEditIsNullForANewRecordAndTheOldValuesOtherwis
 }
 
 TEST_F(DmCModuleTest, TypedDatesCodesAndAmountsAreReadAsModuleLReadsThem) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"), {"Druh"}, {{"PRI"}});
+    l->taDruhy->Refresh();
     TFTable *pokl = c->taPokladna;
     pokl->Append();
     TField *castka = pokl->FieldByName(QStringLiteral("Castka"));
@@ -140,9 +143,13 @@ TEST_F(DmCModuleTest, ADuplicateDocumentNumberOffersTheNextNumberAndAbandonsTheS
     TFTable *pokl = c->taPokladna;
     for (const int answer : {IDNO, IDYES}) {
         pokl->Append();
+        // Another station took the number after it was typed: the field rules found it free.
+        TStoreEvents store(pokl);
+        store.DetachFields(se::OnChange);
         pokl->FieldByName(QStringLiteral("DoklRada"))->SetAsString(QStringLiteral("P"));
         pokl->FieldByName(QStringLiteral("DoklCislo"))->SetAsString(QStringLiteral("0001"));
         pokl->FieldByName(QStringLiteral("Doklad"))->SetAsString(QStringLiteral("P0001"));
+        store.AttachFields();
         m_boxes.push(answer);
         EXPECT_THROW(pokl->Post(), EAbort);
         EXPECT_EQ(pokl->State(), dsInsert);

@@ -23,7 +23,9 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
         "TReportsProvider", "TImportExportProvider", "TCompanyWindowProvider", "TMenuCommandsProvider",
         "TFirmyProvider",
         // registers: the import of older installations; the agendas; the statements catalogue
-        "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider"};
+        "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
+        // accounting: the choice of the paid document (the agendas)
+        "TVyberPZProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
                             "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",

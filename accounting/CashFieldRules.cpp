@@ -1,0 +1,357 @@
+// The field-change rules of the cash desk record: a changed field fills the fields that depend
+// on it (designation, paid document, variable symbol, partner, kind, amounts, VAT).
+
+#include "accounting/AccountingProviders.h"
+#include "accounting/CashRecordValues.h"
+#include "accounting/CashWindow.h"
+#include "accounting/DmC.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/StoreEvents.h"
+#include "platform/core/Exceptions.h"
+#include "registers/CalcFieldHelpers.h"
+#include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
+#include "system/FolderLayout.h"
+#include "system/GenUtils.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kEntitaPZ = 1050;
+constexpr int kPravoBezPristupu = 10;
+
+// Restores a flag of dmC on every path out of a rule.
+class TObnovPriznak {
+public:
+    TObnovPriznak(bool &priznak, bool hodnota) : m_priznak(priznak), m_puvodni(priznak) { priznak = hodnota; }
+    ~TObnovPriznak() { m_priznak = m_puvodni; }
+    TObnovPriznak(const TObnovPriznak &) = delete;
+    TObnovPriznak &operator=(const TObnovPriznak &) = delete;
+
+private:
+    bool &m_priznak;
+    bool m_puvodni;
+};
+
+} // namespace
+
+// Sets the designation and its parts without running the designation's rule again.
+void TdmC::NastavOznaceniPokladny(const QString &rada, const QString &cislo) {
+    const TObnovPriznak bezPravidla(m_oznaceniBezPravidla, true);
+    Pole(taPokladna, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
+    Pole(taPokladna, "DoklRada")->SetAsString(rada);
+    Pole(taPokladna, "DoklCislo")->SetAsString(cislo);
+}
+
+void TdmC::PokladnaDokladChange() {
+    TdmL *l = dmL();
+    if (m_oznaceniBezPravidla || !l)
+        return;
+    TField *rada = Pole(taPokladna, "DoklRada");
+    TField *cislo = Pole(taPokladna, "DoklCislo");
+    const QString caption = TitulekPokladny();
+    const TOknoPokladny okno;
+    // A designation of no series is refused and the former one comes back.
+    const QString drivejsiRada = rada->AsString(), drivejsiCislo = cislo->AsString();
+    try {
+        l->OznaceniDokladuNaRaduACislo(Pole(taPokladna, "Doklad"), caption, cislo, rada);
+    } catch (const EAbort &) {
+        NastavOznaceniPokladny(drivejsiRada, drivejsiCislo);
+        throw;
+    }
+
+    // The designation at the start of the edit is the document's own; a new one has none.
+    const bool edit = taPokladna->State() == dsEdit;
+    const QVariantList puvodni = RadekPredEditaci(taPokladna).toList();
+    const QString startRada = edit && !puvodni.isEmpty() ? puvodni[rada->Index()].toString() : QString();
+    const QString startCislo = edit && !puvodni.isEmpty() ? puvodni[cislo->Index()].toString() : QString();
+    QString navrh;
+    if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, caption, navrh)) {
+        okno.Zaostri("fedDoklad", "fedDokladH", false);
+        if (!navrh.isEmpty())
+            NastavOznaceniPokladny(rada->AsString(), navrh);
+        else
+            NastavOznaceniPokladny(startRada, startCislo);
+        return;
+    }
+    if (edit && (rada->AsString() != startRada || cislo->AsString() != startCislo)) {
+        const int answer =
+            MsgWarning(caption,
+                       QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. "
+                                      "Uložit změněné označení dokladu?"),
+                       mb::YESNO);
+        okno.Zaostri("fedDoklad", "fedDokladH", false);
+        if (answer != IDYES) {
+            NastavOznaceniPokladny(startRada, startCislo);
+            return;
+        }
+        // The new designation is pending: the items follow it with the header's next write.
+    }
+
+    // The rate of the series' currency, an EMU currency through the euro.
+    const QString mena = MenaRady(rada->AsString());
+    const bool emu = HodnotaRegistru(l->taMeny, "Mena", mena, "EMU").toBool();
+    const bool pomerem = l->taFirma->Active() && !l->taFirma->IsEmpty() &&
+                         l->taFirma->FieldByName(QStringLiteral("PrepMenyPomerem"))->AsBoolean();
+    double kurz = 1;
+    int mnozstvi = 1;
+    KurzMeny(emu && !pomerem ? QStringLiteral("EUR") : mena, kurz, mnozstvi);
+    Pole(taPokladna, "Kurz")->SetAsFloat(kurz);
+    Pole(taPokladna, "KurzMn")->SetAsInteger(mnozstvi);
+}
+
+void TdmC::PokladnaDokladSChange() {
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena())
+        return;
+    TDataSet *d = taPokladna;
+    const QString dokladS = Pole(d, "DokladS")->AsString();
+    Pole(d, "ZpracovatDPH")->SetAsBoolean(DnyPole(Pole(d, "DatumDPH")) > 0 && dokladS.isEmpty());
+    l->OznaceniDokladuNaRaduACislo(Pole(d, "DokladS"), TitulekPokladny(), Pole(d, "DoklSCislo"),
+                                   Pole(d, "DoklSRada"));
+    const QString doklSRada = Pole(d, "DoklSRada")->AsString();
+    const QString doklSCislo = Pole(d, "DoklSCislo")->AsString();
+    if (!dokladS.isEmpty()) {
+        NaPZ(doklSRada, doklSCislo, [&] {
+            const QVariantList pz = RecordToVariant(taPZ);
+            const auto hodnota = [&](const char *name) { return pz[Pole(taPZ, name)->Index()]; };
+            const auto text = [&](const char *name) { return hodnota(name).toString(); };
+            const auto castka = [&](const char *name) { return hodnota(name).toDouble(); };
+            const QString typ = text("TypDokladu");
+            const bool dobropis = typ == u"D";
+            // What is still to pay: total less paid, advances and what was paid earlier.
+            const double kUhrade = Odecti(
+                castka("Celkem"), SectiTri(castka("Uhrazeno"), castka("Zalohy"), castka("UhrazenoDrive")));
+            const double kUhradeVlastni =
+                Odecti(castka("CelkemVlastni"), SectiTri(castka("UhrazVlastni"), castka("ZalohyVlastni"),
+                                                         castka("UhrazenoDriveVlastni")));
+            const bool uhrazen = dobropis ? RoundEx(-2, kUhrade) >= 0 : RoundEx(-2, kUhrade) <= 0;
+            const QString caption = TitulekPokladny();
+            if (UpozorneniUhrad && hodnota("Stornovano").toBool())
+                MsgWarning(
+                    caption,
+                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
+            if (UpozorneniUhrad && uhrazen)
+                MsgWarning(
+                    caption,
+                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
+            Pole(d, "TypDokladuS")->SetAsString(typ);
+            if (TdmL::JePodvojne()) {
+                const QString agenda =
+                    HodnotaRegistru(l->taDoklRady, "Rada", text("DoklSRada"), "Agenda").toString();
+                Pole(d, "Druh")->SetAsString(l->DruhFakturyZNastaveni(agenda, typ, text("Druh")));
+                if (typ != u"P" && typ != u"Z")
+                    Pole(d, "ParZnak")->SetAsString(text("ParZnak").isEmpty() ? dokladS : text("ParZnak"));
+            } else {
+                Pole(d, "Druh")->SetAsString(text("Druh"));
+            }
+
+            bool prevzit = !UpozorneniUhrad;
+            if (!prevzit && UhrDoklVybranDleVarSym) {
+                prevzit = PrevzitUdajeUhrDokl;
+            } else if (!prevzit) {
+                QVariantList radek;
+                prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0,
+                                                              false, PrevzitUdajeUhrDokl, radek) &&
+                          PrevzitUdajeUhrDokl;
+            }
+            if (prevzit) {
+                for (const char *name : {"Text", "Firma", "FirmaNazev", "FirmaJmeno", "FirmaUlice",
+                                         "FirmaMisto", "FirmaPSC", "FirmaStat", "FirmaICO", "FirmaDIC"})
+                    Pole(d, name)->SetAsString(text(name));
+                // The place of the paid document, not the one of its postal code.
+                Pole(d, "FirmaMisto")->SetAsString(text("FirmaMisto"));
+                if (MenaRady(Pole(d, "DoklRada")->AsString()) != text("Mena")) {
+                    MsgWarning(caption,
+                               QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
+                                              "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
+                                              "pohledávky/závazku)."));
+                } else if (Pole(d, "Castka")->AsFloat() == 0 && UpozorneniUhrad && !uhrazen) {
+                    const double znamenko = dobropis ? -1 : 1;
+                    Pole(d, "Castka")->SetAsFloat(double(RoundEx(-2, znamenko * kUhrade)));
+                    Pole(d, "CastkaVlastni")->SetAsFloat(double(RoundEx(-2, znamenko * kUhradeVlastni)));
+                }
+                DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "CastkaVlastni"), TPoleDPHPlatby::Z(d),
+                                  caption);
+                for (const char *name : {"Stredisko", "Vykon", "Zakazka"})
+                    Pole(d, name)->SetAsString(text(name));
+            }
+        });
+    }
+    TOknoPokladny().Zaostri("fedDokladS", "fedDokladSH", true);
+}
+
+void TdmC::PokladnaVarSymChange() {
+    TDataSet *d = taPokladna;
+    const QString varSym = Pole(d, "VarSym")->AsString();
+    if (!TdmL::JeFirmaOtevrena() || varSym.isEmpty())
+        return;
+    const TOknoPokladny okno;
+    QString jediny;
+    if (PocetPZDleVarSym(varSym, jediny) > 0) {
+        QVariantList radek;
+        if (VyberPZProvider().NajdiPZDleVarSym(varSym, Pole(d, "Castka")->AsFloat() == 0, PrevzitUdajeUhrDokl,
+                                               radek) &&
+            !radek.isEmpty()) {
+            UhrDoklVybranDleVarSym = true;
+            Pole(d, "DokladS")->SetAsString(radek.first().toString());
+        }
+        okno.Zaostri("fedVarSym", nullptr, false);
+        return;
+    }
+    const QString caption = TitulekPokladny();
+    if (SystemApp().BoUser().HasRight(kEntitaPZ, kPravoBezPristupu)) {
+        MsgInfo(caption,
+                QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
+        okno.Zaostri("fedVarSym", nullptr, true);
+        return;
+    }
+    if (TdmL::JeDomacnost())
+        MsgWarning(caption,
+                   QStringLiteral("V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\n"
+                                  "Pokud chcete plánované příjmy a výdaje otevřít, použijte Navigátor "
+                                  "(F12) z údaje Uhrazovaný doklad.")
+                       .arg(varSym));
+    else
+        MsgWarning(caption,
+                   QStringLiteral("V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\n"
+                                  "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) "
+                                  "z údaje Uhrazovaný doklad.")
+                       .arg(varSym));
+    okno.Zaostri("fedVarSym", nullptr, false);
+}
+
+void TdmC::PokladnaFirmaChange() {
+    TdmL *l = dmL();
+    TDataSet *d = taPokladna;
+    const QVariantList adresa =
+        l ? HodnotaRegistru(l->taAdresy, "Firma", Pole(d, "Firma")->AsString(),
+                            "Nazev;Titul;KrestniJmeno;Prijmeni;ZaPrijmenim;Ulice;PSC;Misto;Stat;ICO;DIC")
+                .toList()
+          : QVariantList();
+    const auto a = [&adresa](int i) { return i < adresa.size() ? adresa[i].toString() : QString(); };
+    Pole(d, "FirmaNazev")->SetAsString(a(0));
+    Pole(d, "FirmaJmeno")->SetAsString(SlozJmeno(a(1), a(2), a(3), a(4)));
+    Pole(d, "FirmaUlice")->SetAsString(a(5));
+    Pole(d, "FirmaPSC")->SetAsString(a(6));
+    Pole(d, "FirmaMisto")->SetAsString(a(7));
+    Pole(d, "FirmaStat")->SetAsString(a(8));
+    Pole(d, "FirmaICO")->SetAsString(a(9));
+    Pole(d, "FirmaDIC")->SetAsString(a(10));
+}
+
+void TdmC::PokladnaDruhChange() {
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena())
+        return;
+    TDataSet *d = taPokladna;
+    const QString druh = Pole(d, "Druh")->AsString();
+    const bool dobropis = Pole(d, "TypDokladuS")->AsString() == u"D";
+    const auto zDruhu = [&](const char *result) {
+        return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
+    };
+    if (!druh.isEmpty()) {
+        QString smer = zDruhu("SmerPlatby");
+        // A payment of a credit note runs against its kind.
+        if (dobropis)
+            smer = smer == u"P" ? QStringLiteral("V") : QStringLiteral("P");
+        Pole(d, "SmerPlatby")->SetAsString(smer);
+    }
+    if (TdmL::JePodvojne()) {
+        TStoreEvents store(d);
+        store.DetachFields(se::OnValidate);
+        try {
+            TdmL::TUctyDruhu ucty;
+            if (l->UctyDruhu(Pole(d, "DoklRada")->AsString(), druh, ucty)) {
+                Pole(d, "UcetMD")->SetAsString(dobropis ? ucty.UcetD : ucty.UcetMD);
+                Pole(d, "UcetD")->SetAsString(dobropis ? ucty.UcetMD : ucty.UcetD);
+            }
+        } catch (...) {
+            store.AttachFields();
+            throw;
+        }
+        store.AttachFields();
+    } else if (!druh.isEmpty()) {
+        Pole(d, "Sloupec")->SetAsString(zDruhu("Sloupec"));
+    }
+    if (d->State() == dsEdit && JePlatceDPH() && !TdmL::JeDomacnost()) {
+        const QString typDPH = zDruhu("TypDPH");
+        if (typDPH != Pole(d, "TypDPH")->AsString() &&
+            (!DotazyPoli ||
+             MsgQuestion(TitulekPokladny(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
+                         mb::YESNO) == IDYES))
+            Pole(d, "TypDPH")->SetAsString(typDPH);
+    }
+    TOknoPokladny().Zaostri("fedDruh", "fedDruhH", true);
+}
+
+void TdmC::PokladnaForCastkaVlastniChange() {
+    TdmL *l = dmL();
+    if (!l)
+        return;
+    TDataSet *d = taPokladna;
+    const QString mena = MenaRady(Pole(d, "DoklRada")->AsString());
+    if (mena == DomaciMena())
+        return;
+    QString zprava;
+    double vysledek = 0;
+    if (l->PrepocetMeny(mena, Pole(d, "KurzMn")->AsInteger(), zprava, vysledek, Pole(d, "Castka")->AsFloat(),
+                        Pole(d, "Kurz")->AsFloat()))
+        Pole(d, "CastkaVlastni")->SetAsFloat(vysledek);
+    else
+        MsgWarning(TitulekPokladny(), zprava);
+}
+
+void TdmC::PokladnaCastkaVlastniChange() {
+    if (!TdmL::JeFirmaOtevrena())
+        return;
+    TDataSet *d = taPokladna;
+    TField *vlastni = Pole(d, "CastkaVlastni");
+    if (MenaRady(Pole(d, "DoklRada")->AsString()) == DomaciMena())
+        Pole(d, "Castka")->SetAsVariant(vlastni->Value());
+    if (d->State() == dsInsert && IsJednoducheUcetnictvi(TdmL::TypOrganizace()) &&
+        DnyPole(Pole(d, "DatumDPH")) > 0 &&
+        std::fabs(vlastni->AsFloat()) <
+            std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
+        DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
+                          TPoleDPHPlatby::Z(d), TitulekPokladny());
+        TOknoPokladny().Zaostri("fedCastkaVlastni", nullptr, true);
+    }
+}
+
+void TdmC::PokladnaZaklDPHChange(bool zakladni) {
+    TDataSet *d = taPokladna;
+    TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
+    TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");
+    if (m_nulovaniCastek)
+        return;
+    if (zaklad->IsNull()) {
+        dph->Clear();
+        return;
+    }
+    const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
+    dph->SetAsFloat(DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad->AsFloat()));
+}
+
+void TdmC::PokladnaDatumChange() {
+    TDataSet *d = taPokladna;
+    const char *castky[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
+    if (DnyPole(Pole(d, "DatumDPH")) != 0) {
+        // An empty base becoming 0 leaves a VAT already entered alone.
+        const TObnovPriznak nulovani(m_nulovaniCastek, true);
+        NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, castky[0]), Pole(d, castky[1]),
+                           Pole(d, castky[2]), Pole(d, castky[3]), Pole(d, castky[4]));
+        Pole(d, "ZpracovatDPH")->SetAsBoolean(Pole(d, "DokladS")->AsString().isEmpty());
+        return;
+    }
+    Pole(d, "TypDPH")->Clear();
+    for (const char *name : castky)
+        Pole(d, name)->Clear();
+    Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
+}

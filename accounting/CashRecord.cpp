@@ -1,0 +1,438 @@
+// The cash desk record of dmC (taPokladna, CPOKL.DB): its table, calculated fields, the values
+// offered for its fields, the wiring of its field rules and the move of its items when a saved
+// document changed its designation.
+
+#include "accounting/CashRecordValues.h"
+#include "accounting/CashWindow.h"
+#include "accounting/DmC.h"
+#include "accounting/Logging.h"
+#include "forms/FormAbs.h"
+#include "forms/FormsHost.h"
+#include "lib/DBControls.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/NumberUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TNumericFields.h"
+#include "registers/CalcFieldHelpers.h"
+#include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
+#include "registers/RegisterChecks.h"
+#include "registers/RegisterServices.h"
+#include "system/GenUtils.h"
+#include "system/GlobalLookups.h"
+
+// ---- values of the registers ------------------------------------------------------------------
+
+TField *Pole(TDataSet *dataSet, const char *name) {
+    return dataSet->FieldByName(QLatin1String(name));
+}
+
+double DnyPole(const TField *field) {
+    return field->IsNull() ? 0 : double(field->AsDateTime());
+}
+
+QVariant HodnotaRegistru(TTable *table, const char *keyField, const QVariant &value,
+                         const char *resultField) {
+    const bool prazdny =
+        value.typeId() == QMetaType::QVariantList ? value.toList().isEmpty() : value.toString().isEmpty();
+    if (!table || prazdny)
+        return {};
+    try {
+        if (!table->Active())
+            table->Open();
+        return LookupEx(table, QLatin1String(keyField), value, QLatin1String(resultField), QVariant(), true,
+                        true);
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote()
+            << resultField << "of" << value.toString() << "in" << table->TableName() << ":" << MessageOf(e);
+        return {};
+    }
+}
+
+QString MenaRady(const QString &rada) {
+    TdmL *l = dmL();
+    return l ? HodnotaRegistru(l->taDoklRady, "Rada", rada, "Mena").toString() : QString();
+}
+
+QString DomaciMena() {
+    TdmL *l = dmL();
+    if (!l || !l->taFirma->Active() || l->taFirma->IsEmpty())
+        return {};
+    return l->taFirma->FieldByName(QStringLiteral("Mena"))->AsString();
+}
+
+void KurzMeny(const QString &mena, double &kurz, int &mnozstvi) {
+    kurz = 1;
+    mnozstvi = 1;
+    TdmL *l = dmL();
+    if (!l)
+        return;
+    const QVariant radek = HodnotaRegistru(l->taMeny, "Mena", mena, "Kurz;Mnozstvi");
+    const QVariantList hodnoty = radek.toList();
+    if (hodnoty.size() != 2)
+        return;
+    // An empty rate or quantity of a found currency counts as 1, never as 0.
+    if (hodnoty[0].isValid())
+        kurz = hodnoty[0].toDouble();
+    if (hodnoty[1].isValid())
+        mnozstvi = int(hodnoty[1].toDouble());
+}
+
+TSazbyDPH SazbyDPHKDatu(TDateTime datum) {
+    TSazbyDPH sazby;
+    GetSazbyDPH(datum, sazby.Zakladni, sazby.Snizena, sazby.OznZakladni, sazby.OznSnizena, sazby.OznNulova);
+    return sazby;
+}
+
+// ---- the cash window --------------------------------------------------------------------------
+
+TOknoPokladny::TOknoPokladny() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), false)) {}
+
+void TOknoPokladny::Zaostri(const char *edit, const char *editDomacnost, bool dalsi) const {
+    if (!m_form)
+        return;
+    QWidget *active = m_form->LastActiveControl();
+    if (!qobject_cast<TFDBEdit *>(active))
+        return;
+    const char *name = TdmL::JeDomacnost() && editDomacnost ? editDomacnost : edit;
+    if (auto *control = m_form->findChild<QWidget *>(QLatin1String(name)))
+        m_form->FocusControl(control, dalsi);
+}
+
+// ---- the table --------------------------------------------------------------------------------
+
+// CPOKL: the write of a saved document whose designation changed moves its items first, in the
+// transaction of that write (the caller's when one runs), so a failed write leaves them where
+// they stood.
+class TTabulkaPokladny final : public TFTable {
+public:
+    explicit TTabulkaPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override {
+        const QString rada = m_dm->m_polozkyRada, cislo = m_dm->m_polozkyCislo;
+        if (inserting ||
+            (rada == Pole(this, "DoklRada")->AsString() && cislo == Pole(this, "DoklCislo")->AsString())) {
+            TFTable::InternalPost(record, inserting);
+            return;
+        }
+        TDatabase *db = m_dm->dbS;
+        const bool vlastni = !db->InTransaction();
+        if (vlastni)
+            db->StartTransaction();
+        try {
+            m_dm->PresunPolozkyPokladny();
+            TFTable::InternalPost(record, inserting);
+            if (vlastni)
+                db->Commit();
+        } catch (...) {
+            m_dm->m_polozkyRada = rada;
+            m_dm->m_polozkyCislo = cislo;
+            if (vlastni && db->InTransaction()) {
+                try {
+                    db->Rollback();
+                } catch (const std::exception &e) {
+                    qCWarning(lcAccounting).noquote() << "rollback of the cash items' move:" << MessageOf(e);
+                }
+            }
+            for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
+                if (table->Active())
+                    table->Refresh();
+            throw;
+        }
+    }
+
+private:
+    TdmC *m_dm;
+};
+
+TFTable *TdmC::NovaTabulkaPokladny() {
+    auto *table = new TTabulkaPokladny(this);
+    table->setObjectName(QStringLiteral("taPokladna"));
+    table->SetDatabaseName(dbS->DatabaseName());
+    table->SetTableName(QStringLiteral("CPOKL.DB"));
+    return table;
+}
+
+void TdmC::InstalujPravidlaPokladny() {
+    // The module's own handlers (the row before edit) run first.
+    const TDataSetNotifyEvent edit = taPokladna->BeforeEdit;
+    taPokladna->BeforeEdit = [this, edit](TDataSet *dataSet) {
+        if (edit)
+            edit(dataSet);
+        m_polozkyRada = Pole(dataSet, "DoklRada")->AsString();
+        m_polozkyCislo = Pole(dataSet, "DoklCislo")->AsString();
+    };
+    const TDataSetNotifyEvent novy = taPokladna->OnNewRecord;
+    taPokladna->OnNewRecord = [this, novy](TDataSet *dataSet) {
+        if (novy)
+            novy(dataSet);
+        m_polozkyRada.clear();
+        m_polozkyCislo.clear();
+    };
+    taPokladna->OnCalcFields = [this](TDataSet *dataSet) { PokladnaCalcFields(dataSet); };
+}
+
+TdmC::TPoleDPHPlatby TdmC::TPoleDPHPlatby::Z(TDataSet *dataSet) {
+    return {Pole(dataSet, "DatumDPH"), Pole(dataSet, "TypDPH"), Pole(dataSet, "ZpracovatDPH"),
+            Pole(dataSet, "ZaklDPHz"), Pole(dataSet, "DPHz"),   Pole(dataSet, "ZaklDPHs"),
+            Pole(dataSet, "DPHs"),     Pole(dataSet, "BezDane")};
+}
+
+void TdmC::NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok) {
+    const bool dotazy = DotazyPoli;
+    DotazyPoli = false;
+    TLocateExParams p;
+    p.DropFilter = p.DropMasterSource = p.DisableControls = p.RestorePosition = true;
+    try {
+        if (LocateExStart(taPZ, QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo},
+                          p))
+            krok();
+    } catch (...) {
+        DotazyPoli = dotazy;
+        LocateExEnd(taPZ, p);
+        throw;
+    }
+    DotazyPoli = dotazy;
+    LocateExEnd(taPZ, p);
+}
+
+QString TdmC::TitulekPokladny() const {
+    TdmL *l = dmL();
+    return (l ? l->Texty() : TextyVariantyPro(QString())).Pokladna;
+}
+
+void TdmC::PripravPolePokladny() {
+    TFTable *t = taPokladna;
+    for (const char *name : {"CaNazevDruhu", "CaNazevSloupce"})
+        AddCalcField(t, ftString, QLatin1String(name), 30);
+    AddCalcField(t, ftString, QStringLiteral("CaMena"), 3);
+    AddCalcField(t, ftString, QStringLiteral("CaFirmaNazev"), 50);
+    AddCalcField(t, ftString, QStringLiteral("CaSmerPlatbyNazev"), 22);
+    for (const char *name : {"CaCelkemV", "CaCastkaPrijem", "CaCastkaVydej", "CaCastkaPS", "CaCastkaZn",
+                             "CaCastkaVlastniZn", "CaSazbaDPHz", "CaSazbaDPHs"})
+        AddCalcField(t, ftFloat, QLatin1String(name), 0);
+    AddCalcField(t, ftInteger, QStringLiteral("CaKurzMn"), 0);
+    AddCalcField(t, ftString, QStringLiteral("CaZpusUctNazev"), 12);
+    AddCalcField(t, ftString, QStringLiteral("CaUctovanoNazev"), 15);
+    AddCalcField(t, ftString, QStringLiteral("CaKurzMnTxt"), 8);
+    AddCalcField(t, ftString, QStringLiteral("CaKurzTxt"), 10);
+    for (const char *name : {"CaOznDPHz", "CaOznDPHs", "CaOznDPH0"})
+        AddCalcField(t, ftString, QLatin1String(name), 6);
+    AddCalcField(t, ftString, QStringLiteral("CaNazevTypuDPH"), 20);
+    for (const char *name :
+         {"Castka", "CastkaVlastni", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane", "CaCelkemV"})
+        if (auto *amount = qobject_cast<TNumericField *>(Pole(t, name)))
+            amount->SetDisplayFormat(QStringLiteral("#0.00"));
+
+    const auto change = [t](const char *name, void (TdmC::*rule)(), TdmC *dm) {
+        Pole(t, name)->OnChange = [dm, rule](TField *) { (dm->*rule)(); };
+    };
+    change("Doklad", &TdmC::PokladnaDokladChange, this);
+    change("DokladS", &TdmC::PokladnaDokladSChange, this);
+    change("VarSym", &TdmC::PokladnaVarSymChange, this);
+    change("Druh", &TdmC::PokladnaDruhChange, this);
+    change("Firma", &TdmC::PokladnaFirmaChange, this);
+    for (const char *name : {"Castka", "Kurz", "KurzMn"})
+        change(name, &TdmC::PokladnaForCastkaVlastniChange, this);
+    change("CastkaVlastni", &TdmC::PokladnaCastkaVlastniChange, this);
+    change("DatumDPH", &TdmC::PokladnaDatumChange, this);
+    Pole(t, "ZaklDPHz")->OnChange = [this](TField *) { PokladnaZaklDPHChange(true); };
+    Pole(t, "ZaklDPHs")->OnChange = [this](TField *) { PokladnaZaklDPHChange(false); };
+    Pole(t, "KdyVystaveno")->OnChange = [this](TField *) {
+        TField *vystaveno = Pole(taPokladna, "KdyVystaveno");
+        if (DnyPole(vystaveno) != 0)
+            Pole(taPokladna, "KdyUcPripad")->SetAsDateTime(vystaveno->AsDateTime());
+        else
+            Pole(taPokladna, "KdyUcPripad")->Clear();
+    };
+    Pole(t, "FirmaPSC")->OnChange = [this](TField *psc) {
+        if (psc->AsString().isEmpty())
+            return;
+        TField *misto = Pole(taPokladna, "FirmaMisto");
+        QVariant value;
+        VychoziHodnotaPokladny(misto, value);
+        misto->SetAsVariant(value);
+    };
+    for (const char *name : {"Doklad", "VarSym", "Druh", "ZpusobUctovani", "Sloupec", "UcetMD", "UcetD"})
+        Pole(t, name)->OnValidate = [this](TField *field) {
+            OverZadanePole(
+                field, [this](TField *f) { ProvedKontrolyPokladny(f); }, TitulekPokladny());
+        };
+    for (const char *name :
+         {"DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+        Pole(t, name)->OnValidate = [this](TField *field) { PokladnaDPHValidate(field); };
+}
+
+// ---- calculated fields ------------------------------------------------------------------------
+
+void TdmC::PokladnaCalcFields(TDataSet *d) {
+    TdmL *l = dmL();
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
+    const auto set = [d](const char *name, const QVariant &value) { Pole(d, name)->SetAsVariant(value); };
+
+    const QString druh = text("Druh");
+    const QString mena = MenaRady(text("DoklRada"));
+    set("CaNazevDruhu", l ? HodnotaRegistru(l->taDruhy, "Druh", druh, "Nazev").toString() : QString());
+    set("CaFirmaNazev", SpojText(text("FirmaNazev"), text("FirmaJmeno"), text("FirmaMisto")));
+    set("CaMena", mena);
+    bool vyplneno = false;
+    double celkem = 0;
+    for (const char *name : {"DPHz", "ZaklDPHz", "ZaklDPHs", "DPHs", "BezDane"}) {
+        vyplneno = vyplneno || !Pole(d, name)->IsNull();
+        celkem += castka(name);
+    }
+    set("CaCelkemV", vyplneno ? QVariant(double(RoundEx(-2, celkem))) : QVariant());
+
+    const QString smer = text("SmerPlatby");
+    QString smerNazev = Pole(d, "SlozenyDokl")->AsBoolean() ? QStringLiteral("souhrnný") : QString();
+    if (smer == u"P")
+        smerNazev = u' ' + smerNazev + QStringLiteral(" - příjem ");
+    else if (smer == u"V")
+        smerNazev = u' ' + smerNazev + QStringLiteral(" - výdej ");
+    else
+        smerNazev.clear();
+    set("CaSmerPlatbyNazev", smerNazev);
+    set("CaNazevSloupce",
+        l ? HodnotaRegistru(l->taSloupce, "Sloupec", text("Sloupec"), "Nazev").toString() : QString());
+
+    // The series totals: receipts and expenses, or the opening state for the opening kind.
+    const double kolik = castka("Castka");
+    if (!(l && l->JeDruhPS(druh))) {
+        if (smer == u"P") {
+            set("CaCastkaPrijem", kolik);
+            set("CaCastkaVydej", 0.0);
+        } else if (smer == u"V") {
+            set("CaCastkaPrijem", 0.0);
+            set("CaCastkaVydej", kolik);
+        } else {
+            set("CaCastkaVydej", 0.0);
+        }
+    } else if (smer == u"P") {
+        set("CaCastkaPS", kolik);
+    } else if (smer == u"V") {
+        set("CaCastkaPS", -kolik);
+    } else {
+        set("CaCastkaVydej", 0.0);
+    }
+
+    const int kurzMn = Pole(d, "KurzMn")->AsInteger() == 0 ? 1 : Pole(d, "KurzMn")->AsInteger();
+    set("CaKurzMn", kurzMn);
+    set("CaZpusUctNazev", NazevZpusobuUctovani(text("ZpusobUctovani")));
+    const QString uctovano = text("Uctovano");
+    set("CaUctovanoNazev", uctovano == u"A"   ? QStringLiteral("Ano")
+                           : uctovano == u"R" ? QStringLiteral("Ručně")
+                           : uctovano == u"N" ? QStringLiteral("Ne")
+                                              : QString());
+    set("CaKurzMnTxt", CisloSplatkyText(kurzMn));
+    set("CaKurzTxt", l ? l->NazevKurzuMeny(mena) : QString());
+
+    // How the amount counts on the paid document: signed by the directions, in its currency only.
+    double znamenko = 0, faktorMeny = 0;
+    const QVariant zz =
+        HodnotaRegistru(taPZZ, "DoklSRada;DoklSCislo", QVariantList{text("DoklSRada"), text("DoklSCislo")},
+                        "SmerPlatby;Mena");
+    if (const QVariantList pzz = zz.toList(); pzz.size() == 2 && !text("DoklSRada").isEmpty()) {
+        znamenko = pzz[0].toString() == smer ? 1 : -1;
+        faktorMeny = pzz[1].toString() == mena ? znamenko : 0;
+    }
+    set("CaCastkaVlastniZn", castka("CastkaVlastni") * znamenko);
+    set("CaCastkaZn", kolik * faktorMeny);
+
+    const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
+    set("CaSazbaDPHz", sazby.Zakladni);
+    set("CaSazbaDPHs", sazby.Snizena);
+    set("CaOznDPHz", sazby.OznZakladni);
+    set("CaOznDPHs", sazby.OznSnizena);
+    set("CaOznDPH0", sazby.OznNulova);
+    set("CaNazevTypuDPH",
+        l ? HodnotaRegistru(l->taSDph, "TypDPH", text("TypDPH"), "Nazev").toString().left(20) : QString());
+}
+
+// ---- values offered for a field ---------------------------------------------------------------
+
+void TdmC::VychoziHodnotaPokladny(TField *field, QVariant &value) {
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena())
+        return;
+    TDataSet *d = taPokladna;
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    const QString name = field->FieldName();
+    const QString druh = text("Druh");
+    const auto zDruhu = [&](const char *result) {
+        return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
+    };
+    value = field->Value();
+    if (name == u"ParZnak") {
+        // An advance's pairing mark is the user's; an empty account is no advance account.
+        const auto zalohovy = [&](const char *ucet) {
+            const QString su = text(ucet).left(3);
+            if (su.isEmpty())
+                return false;
+            for (const char *zaloha : {"UcetZalohyPrijate", "UcetZalohyPoskytnute"})
+                if (l->taFirma->Active() &&
+                    l->taFirma->FieldByName(QLatin1String(zaloha))->AsString().left(3) == su)
+                    return true;
+            return false;
+        };
+        if (!zalohovy("UcetMD") && !zalohovy("UcetD"))
+            value = text("DokladS");
+    } else if (name == u"Kurz" || name == u"KurzMn") {
+        double kurz = 1;
+        int mnozstvi = 1;
+        KurzMeny(MenaRady(text("DoklRada")), kurz, mnozstvi);
+        value = name == u"Kurz" ? QVariant(kurz) : QVariant(mnozstvi);
+    } else if (name == u"Text") {
+        value = zDruhu("Nazev");
+    } else if (name == u"FirmaMisto") {
+        QString misto;
+        GetObecNazev(text("FirmaPSC"), misto);
+        value = misto;
+    } else if (name == u"DatumDPH") {
+        if (JePlatceDPH() && !zDruhu("TypDPH").isEmpty() && text("DokladS").isEmpty())
+            value = Pole(d, "KdyUcPripad")->Value();
+    } else if (name == u"KdyUcPripad") {
+        value = Pole(d, "KdyVystaveno")->Value();
+    } else if (name == u"TypDPH") {
+        value = DnyPole(Pole(d, "DatumDPH")) > 0 ? QVariant(zDruhu("TypDPH")) : QVariant();
+    } else if (name == u"DPHz" || name == u"DPHs") {
+        const bool zakladni = name == u"DPHz";
+        const double zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs")->AsFloat();
+        if (zaklad != 0) {
+            const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
+            value = DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad);
+        }
+    } else if (name == u"CastkaVlastni") {
+        value = Pole(d, "CaCelkemV")->Value();
+    } else if (name == u"SmerPlatby") {
+        value = zDruhu("SmerPlatby");
+    } else if (name == u"Sloupec") {
+        value = zDruhu("Sloupec");
+    }
+}
+
+// ---- the items --------------------------------------------------------------------------------
+
+void TdmC::PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo, const QString &novaRada,
+                                    const QString &noveCislo) {
+    if (taPokladna->State() != dsEdit)
+        return;
+    HromadnaZmena(taPokladnaSD, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"),
+                  QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)"),
+                  {novaRada, noveCislo, rada, cislo});
+    m_polozkyRada = novaRada;
+    m_polozkyCislo = noveCislo;
+    for (TFTable *table : {taPokladnaSD, taDenik})
+        if (table->Active())
+            table->Refresh();
+}
+
+void TdmC::PresunPolozkyPokladny() {
+    const QString rada = Pole(taPokladna, "DoklRada")->AsString();
+    const QString cislo = Pole(taPokladna, "DoklCislo")->AsString();
+    if (taPokladna->State() == dsEdit && (rada != m_polozkyRada || cislo != m_polozkyCislo))
+        PrejmenujPolozkyPokladny(m_polozkyRada, m_polozkyCislo, rada, cislo);
+}

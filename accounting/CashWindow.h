@@ -1,0 +1,20 @@
+#pragma once
+// The open cash desk window as the cash rules of dmC see it, found once per use through the
+// forms host (the window comes with the agendas): whether it exists, and the focus moves of
+// the rules, each only while the window's active control is a data edit. Without the window
+// nothing happens.
+
+class QWidget;
+class TfmAbs;
+
+class TOknoPokladny {
+public:
+    TOknoPokladny();
+    bool Existuje() const { return m_form != nullptr; }
+    // Puts the focus on the edit (its household twin in a household unit), staying on it or
+    // moving on to the next control.
+    void Zaostri(const char *edit, const char *editDomacnost, bool dalsi) const;
+
+private:
+    TfmAbs *m_form;
+};

@@ -7,6 +7,7 @@
 #include "forms/FormAbsMdi.h"
 #include "forms/FormMain.h"
 #include "forms/FormsProviders.h"
+#include "forms/MainWorkspace.h"
 #include "lib/IniFiles.h"
 #include "system/DmAbs.h"
 #include "system/Firmy.h"
@@ -148,6 +149,7 @@ protected:
     void SetUp() override {
         SystemAppTest::SetUp();
         InstallGlobalData();
+        Param().SetIdStanice(QStringLiteral("7"));
         auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
         user->SetID(7);
         user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
@@ -223,6 +225,8 @@ protected:
     QPointer<TfmMainCmd> main;
     TRecordingMaintenance *maintenance = nullptr;
     QStringList opened;
+    // What the module of the unit's data was asked.
+    QStringList log;
 };
 
 const QSet<QString> kWithoutUnit{"miSMapaProgramu", "miSFirmy",         "miSUzivatele",  "miSSestavy",
@@ -263,6 +267,8 @@ TEST_F(MainCommandsTest, ItemsFollowTheUnitItsKindTheRightsAndTheRegisteredOpene
         EXPECT_EQ(Visible(), kWithoutUnit + c.adds) << c.name;
     }
     // The journal of the kind takes Ctrl+D; the others have no shortcut.
+    OpenUnit("P");
+    Visible();
     EXPECT_EQ(main->Action("miUDenik")->shortcut(), QKeySequence("Ctrl+D"));
     EXPECT_TRUE(main->Action("miHDenik")->shortcut().isEmpty());
     OpenUnit("H");
@@ -323,7 +329,6 @@ TEST_F(MainCommandsTest, RightsOpenersAndTheOlderProgramTakeItemsAway) {
 }
 
 TEST_F(MainCommandsTest, SwitchingConnectsTellsTheWindowsAndStampsTheUnit) {
-    QStringList log;
     SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmZaznam>(log));
     RegisterCurrentFirma();
     QString error = QStringLiteral("stará");
@@ -400,6 +405,7 @@ TEST_F(MainCommandsTest, StartUpSectionAndTheBackupQuestionAtTheEnd) {
     m_boxes.push(IDCANCEL);
     main->close();
     Settle();
+    ASSERT_FALSE(main.isNull());
     EXPECT_TRUE(main->isVisible());
     m_boxes.push(IDNO);
     EXPECT_TRUE(main->MuzeSkoncit());

@@ -4,6 +4,7 @@
 #include "forms/FormAbsMdi.h"
 #include "forms/FormsProviders.h"
 #include "forms/Logging.h"
+#include "forms/MainCommands.h"
 #include "forms/MainWorkspace.h"
 #include "forms/RecordCommands.h"
 #include "lib/DBNav97.h"
@@ -17,9 +18,11 @@
 #include "platform/core/Formatting.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
+#include "system/Firmy.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+#include "system/AccessRights.h"
 #include "system/Users.h"
 
 #include "ui_FormMain.h"
@@ -101,8 +104,6 @@ constexpr TGlyphDef kGlyphs[] = {
     {&Ui::fmMain::tbbLBankaVypisy, "B", 0x1565C0},
     {&Ui::fmMain::tbbLPrevodniPrikazy, "PÚ", 0x00838F},
     {&Ui::fmMain::tbbUCDenik, "D", 0x4E342E},
-    {&Ui::fmMain::tbbSVystaveneFaktury, "VF", 0xAD1457},
-    {&Ui::fmMain::tbbSPrijateFaktury, "PF", 0x558B2F},
     {&Ui::fmMain::tbbLInterniDoklady, "ID", 0x5D4037},
     {&Ui::fmMain::tbbParFirmy, "NF", 0x37474F},
     {&Ui::fmMain::tbbJinaFirma, "F", 0x283593},
@@ -131,10 +132,6 @@ constexpr QAction *Ui::fmMain::*kCommandActions[] = {
     &Ui::fmMain::miLInterniDoklady,
     &Ui::fmMain::miLPZ,
     &Ui::fmMain::miUDenik,
-    &Ui::fmMain::miLObjednavky,
-    &Ui::fmMain::miLPrijateFaktury,
-    &Ui::fmMain::miLVystaveneFaktury,
-    &Ui::fmMain::miLCenik,
     &Ui::fmMain::miJSpustitVarnel5Majetek,
     &Ui::fmMain::miKAdresy,
     &Ui::fmMain::miYNastaveniFirmy,
@@ -146,8 +143,6 @@ constexpr QAction *Ui::fmMain::*kCommandActions[] = {
     &Ui::fmMain::tbbLBankaVypisy,
     &Ui::fmMain::tbbLPrevodniPrikazy,
     &Ui::fmMain::tbbUCDenik,
-    &Ui::fmMain::tbbSVystaveneFaktury,
-    &Ui::fmMain::tbbSPrijateFaktury,
     &Ui::fmMain::tbbLInterniDoklady,
     &Ui::fmMain::tbbParFirmy,
     &Ui::fmMain::tbbSPreviewZakladniSestava,
@@ -203,6 +198,12 @@ void TfmMain::SetupDesign() {
     for (QAction *Ui::fmMain::*action : kCommandActions)
         (m_ui.get()->*action)->setEnabled(false);
     m_ui->tbbNSpravcePohledu->setVisible(false);
+    // The shortcut items of the tools group are in no menu: the frame holds them, so that their
+    // keys work while any window of the workspace has the focus.
+    for (QAction *a : {m_ui->mixVyberZaznamu, m_ui->mixPohledy, m_ui->mixSestavy, m_ui->mixVzory, m_ui->mixFunkce,
+                       m_ui->miYSwitchFocus, m_ui->mixDalsiZaznam1, m_ui->mixPredchoziZaznam1,
+                       m_ui->xKontextoveMenu1})
+        m_frame->addAction(a);
 
     // The navigator puts its buttons on its parent: a panel of its own inside the tool bar,
     // which takes the panel (and the navigator with its buttons) when it goes.
@@ -252,6 +253,7 @@ void TfmMain::ConnectActions() {
     on(m_ui->miYZalohovaniDat, [this] { SpustZalohovani(false); });
     on(m_ui->tbbZalohovaniDat, [this] { SpustZalohovani(false); });
     on(m_ui->miYObnovaDat, [this] { SpustObnovu(); });
+    ConnectMainCommands(*this);
     // Opening the window menu brings its list of windows up to date.
     connect(m_ui->miXOkno, &QMenu::aboutToShow, this, [this] {
         AktualizujMenuOkno();
@@ -943,19 +945,32 @@ void TfmMain::ZobrazSestavy() {
 }
 
 void TfmMain::SpustUdrzbu() {
+    if (!UlozRozpracovane(QStringLiteral("Údržbu dat nelze spustit.")))
+        return;
     SystemApp().Providers().Maintenance().Udrzba();
 }
 
 void TfmMain::SpustZalohovani(bool closeAfter) {
+    if (!UlozRozpracovane(QStringLiteral("Zálohování dat nelze spustit.")))
+        return;
     SystemApp().Providers().Maintenance().ZalArchivace();
     if (closeAfter) {
+        // The close that asked for the backup is still running: this one follows it.
         m_closingAfterBackup = true;
-        close();
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     }
 }
 
 bool TfmMain::SpustObnovu() {
-    return SystemApp().Providers().Maintenance().ZalObnova();
+    if (PocetOtevrenych(TfmAbsMdiData::staticMetaObject) > 0) {
+        MsgInfo(QString(), QStringLiteral("Obnova dat nelze spustit.\nZavřete nejprve všechny náhledy a formuláře a "
+                                          "poté spusťte obnovu znovu."));
+        return false;
+    }
+    if (!SystemApp().Providers().Maintenance().ZalObnova())
+        return false;
+    FormsProviders().ProgramWindows().RefreshManagers();
+    return true;
 }
 
 void TfmMain::Kalkulacka() {
@@ -964,4 +979,83 @@ void TfmMain::Kalkulacka() {
 
 void TfmMain::ZobrazNapovedu() {
     FormsProviders().ProgramWindows().ZobrazNapovedu();
+}
+
+// ---- the StartUp section and closing ------------------------------------------------------------
+
+TfmMain *TfmMain::Instance() {
+    return dynamic_cast<TfmMain *>(&FormsHost());
+}
+
+void TfmMain::ZapisStartUp(TExIniFile &ini) {
+    const QString section = QStringLiteral("StartUp");
+    ini.EraseSection(section);
+    for (TfmAbs *form : OpenForms()) {
+        if (form == this)
+            continue;
+        form->SaveSettingsIfLoggedOn(ini);
+        if (form->RememberAtStartUp())
+            ini.WriteBool(section, QString::fromLatin1(form->metaObject()->className()), true);
+    }
+    if (TfmAbs *active = AktivniForm())
+        ini.WriteString(section, QStringLiteral("Active"), QString::fromLatin1(active->metaObject()->className()));
+    if (IsFirmaOpen())
+        ini.WriteInteger(section, QStringLiteral("FirmaId"), SystemApp().Providers().UnitData().CurrentFirmaID());
+    else
+        ini.DeleteKey(section, QStringLiteral("FirmaId"));
+    ini.UpdateFile();
+}
+
+void TfmMain::ZapisStartUpDoSouboru() {
+    const QString name = UserIniFileName();
+    if (name.isEmpty() || !IsLoggedOn())
+        return;
+    TExIniFile ini(name);
+    ZapisStartUp(ini);
+    FlushIniFileCache(name);
+}
+
+bool TfmMain::MuzeSkoncit() {
+    if (m_closingAfterBackup || !HasSystemApp())
+        return true;
+    const TAccessEntity *zalohovani = EntityTree().FindById(7050);
+    if (!zalohovani || !HasRight(*zalohovani, 101))
+        return true;
+    bool due = false;
+    try {
+        TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+        firmy.SetDefaultFilter();
+        due = firmy.IsBackupDue();
+    } catch (const std::exception &e) {
+        qCWarning(lcForms) << "the backup interval could not be tested:" << e.what();
+    }
+    if (!due)
+        return true;
+    switch (MsgQuestion(QString(),
+                        QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme zálohovat data "
+                                       "pravidelně jak na pevný disk tak i na výměnná média.\n\nChcete zálohovat "
+                                       "data?"),
+                        mb::YESNOCANCEL)) {
+    case IDYES:
+        // The backup closes the window itself when it ends; refused, the window stays.
+        SpustZalohovani(true);
+        return false;
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent *event) {
+    if (IsCreatingOrDestroying() || !m_frame) {
+        TfmAbs::closeEvent(event);
+        return;
+    }
+    if (!MuzeSkoncit()) {
+        event->ignore();
+        return;
+    }
+    ZapisStartUpDoSouboru();
+    TfmAbs::closeEvent(event);
 }

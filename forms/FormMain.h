@@ -9,9 +9,8 @@
 // providers (forms/FormsProviders.h, system/SystemProviders.h).
 //
 // The menus and tool buttons of the program's commands are named actions here; what enables
-// them and what they do is registered by the command layer (MenuGroups, the action's own
-// triggered signal). The window menu (Okno) and its arrangement commands are the main window's
-// own.
+// them and what they do is the command table of forms/MainCommands. The window menu (Okno) and
+// its arrangement commands are the main window's own.
 //
 // Tool-bar positions are stored with Qt's own main-window state (QMainWindow::saveState,
 // base64 in the key "Panely" of the section); a state that does not parse gives the default
@@ -139,6 +138,20 @@ public:
     // The background file resolved against the installation root.
     static QString ResolveBkgFile(const QString &fileName, const QString &root);
 
+    // --- the StartUp section and closing -------------------------------------------------------------
+    // The program's main window (the forms host when it is one); null when there is none.
+    static TfmMain *Instance();
+    // Rewrites the section "StartUp": a key with value 1 per open window that asks to be
+    // remembered (named by its class), "Active" the active child's class, "FirmaId" the open
+    // unit (deleted without one); each window saves its settings first.
+    void ZapisStartUp(TExIniFile &ini);
+    // The same into the logged-on user's settings file, flushed to disk.
+    void ZapisStartUpDoSouboru();
+    // The close query: with the right to back up, when the backup interval of a unit of this
+    // station has run out, offers the backup (Yes backs up and closes afterwards, No closes,
+    // Cancel stays).
+    bool MuzeSkoncit();
+
     // --- dialogs and openers ------------------------------------------------------------------------
     void ZobrazNastaveniProgramu(int page);
     void ZobrazFirmy();
@@ -171,6 +184,7 @@ protected:
     // window then): the placement is fitted again once it is known.
     void moveEvent(QMoveEvent *event) override;
     void SetupDesign() override;
+    void closeEvent(QCloseEvent *event) override;
     void FormCreate() override;
     void FormDestroy() override;
 

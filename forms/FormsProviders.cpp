@@ -6,6 +6,7 @@
 #include "forms/FormUzivatele.h"
 #include "forms/FormNastPrg.h"
 #include "forms/Logging.h"
+#include "forms/MainCommands.h"
 #include "forms/MsgList.h"
 #include "forms/Pohledy.h"
 #include "lib/ExternalPrograms.h"
@@ -50,6 +51,7 @@ TFormsProviders::TFormsProviders() {
     Views.Register(std::make_unique<TPohledyViews>());
     Dialogs.Register(std::make_unique<TFormsDialogs>());
     ProgramWindows.Register(std::make_unique<TFormsProgramWindows>());
+    MenuCommands.Register(std::make_unique<TMainMenuCommands>());
 }
 
 TFormsProviders &FormsProviders() {
@@ -183,6 +185,10 @@ void TNullImportExport::SpustImportCSV(const QString &, QWidget *, TDataSource *
 QString TNullImportExport::GetOpenFileName(const QString &, const QString &) {
     NotAvailable(QStringLiteral("Import z CSV"));
     return {};
+}
+bool TNullImportExport::PrevodDat(int) {
+    NotAvailable(QStringLiteral("Převod dat"));
+    return false;
 }
 
 // ---- the company settings window ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 // their own providers (views, calculator, the users manager) when the set is made.
 
 #include "forms/FirmyProvider.h"
+#include "forms/OfficeWindows.h"
 #include "forms/OlderModules.h"
 #include "lib/Providers.h"
 
@@ -154,6 +155,9 @@ public:
                                 TFDBGrid *grid) = 0;
     // The open-file dialog of the import (its folder: the "DirIE" setting); empty: cancelled.
     virtual QString GetOpenFileName(const QString &filter, const QString &folder) = 0;
+    // The data transfer wizard of older versions (kind 1: the single-entry and household
+    // version 2.1.x); true when it transferred.
+    virtual bool PrevodDat(int kind) = 0;
 };
 
 class TNullImportExport : public TImportExportProvider, protected TNullProvider {
@@ -162,6 +166,7 @@ public:
     void SpustExportCSV(QWidget *, TDataSource *, TFDBGrid *) override;
     void SpustImportCSV(const QString &, QWidget *, TDataSource *, TFDBGrid *) override;
     QString GetOpenFileName(const QString &, const QString &) override;
+    bool PrevodDat(int) override;
 };
 
 // The company settings window of the registers, which the main window's navigator and the
@@ -212,6 +217,7 @@ struct TFormsProviders : TProviderSet {
     TProviderSlot<TMenuCommandsProvider, TNullMenuCommands> MenuCommands{*this, "TMenuCommandsProvider"};
     TProviderSlot<TFirmyProvider, TNullFirmyProvider> Firmy{*this, "TFirmyProvider"};
     TProviderSlot<IOlderModuleLink, TNullOlderModuleLink> OlderModuleLink{*this, "IOlderModuleLink"};
+    TProviderSlot<TOfficeWindowsProvider, TNullOfficeWindows> OfficeWindows{*this, "TOfficeWindowsProvider"};
 };
 
 // The providers of the current application object.

@@ -22,6 +22,9 @@ QString OneLine(QString text) {
 QString TNullOlderModuleLink::DosProgramFolder() {
     return {};
 }
+bool TNullOlderModuleLink::JeNapojenoNaDos() {
+    return false;
+}
 QString TNullOlderModuleLink::UnitName() {
     return {};
 }

@@ -20,6 +20,8 @@ public:
     virtual ~IOlderModuleLink() = default;
     // The folder of the older program linked to the open unit; empty without one.
     virtual QString DosProgramFolder() = 0;
+    // Whether the open unit is linked to a valid installation of the older program.
+    virtual bool JeNapojenoNaDos() = 0;
     // The open unit's name ("Nazev"); empty while no unit is open.
     virtual QString UnitName() = 0;
     // Imports the posting batches the older program left in the unit's older data folder.
@@ -30,6 +32,7 @@ public:
 class TNullOlderModuleLink : public IOlderModuleLink {
 public:
     QString DosProgramFolder() override;
+    bool JeNapojenoNaDos() override; // false
     QString UnitName() override;
     void ImportBatches() override;
 };

@@ -15,6 +15,11 @@ QString TOlderModuleLinkL::DosProgramFolder() {
     return l->taFirma->FieldByName(QStringLiteral("VarnelDosPrgPath"))->AsString().trimmed();
 }
 
+bool TOlderModuleLinkL::JeNapojenoNaDos() {
+    TdmL *l = dmL();
+    return l && TdmL::JeFirmaOtevrena() && l->taFirma->Active() && !l->taFirma->IsEmpty() && l->JeNapojenoNaDos();
+}
+
 QString TOlderModuleLinkL::UnitName() {
     if (!HasSystemApp() || !TdmL::JeFirmaOtevrena())
         return {};

@@ -8,6 +8,7 @@
 class TOlderModuleLinkL : public IOlderModuleLink {
 public:
     QString DosProgramFolder() override;
+    bool JeNapojenoNaDos() override;
     QString UnitName() override;
     // The import of posting batches belongs to the import subsystem, not built yet: it says so.
     void ImportBatches() override;

@@ -191,6 +191,7 @@ std::vector<EntityRow> entityRows() {
         {1010, 1000, u"Pokladna", u"Hotovost", u"Pokladna", false, kAll, kRecords},
         {1020, 1000, u"Bankovní výpisy", nullptr, nullptr, false, kAll, recordsWith({251, 250, 270, 200})},
         {1030, 1000, u"Příkazy k úhradě", nullptr, nullptr, false, kAll, banking},
+        {1040, 1000, u"Interní doklady", nullptr, nullptr, false, kSingleDouble, kRecords},
         {1050, 1000, u"Pohledávky a závazky", u"Plánované příjmy a výdaje", u"Pohledávky a závazky", false,
          kAll, kRecords},
         {1070, 1000, u"Deník", nullptr, nullptr, false, kAll, kRecords},

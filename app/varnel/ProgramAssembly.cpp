@@ -2,9 +2,12 @@
 
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
+#include "forms/CurrentFirma.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormLogon.h"
+#include "forms/FormAbsMdi.h"
 #include "forms/FormPohledy.h"
+#include "forms/MainWorkspace.h"
 #include "forms/FormMain.h"
 #include "forms/FormUvodni.h"
 #include "forms/FormUzivatele.h"
@@ -15,6 +18,7 @@
 #include "forms/StartUpForms.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
+#include "registers/UnitServices.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -65,9 +69,21 @@ public:
     }
     void RestoreDataWindows(TExIniFile &ini) override {
         ObnovGFormulare(ini);
+        FormsProviders().OfficeWindows().ObnovKFormulare(ini);
         RestoreLsysMsgForm(ini);
         // The views manager follows the active data window, so it comes after them.
         RestorePohledyForm(ini);
+    }
+    void ActivateWindow(const QString &className) override {
+        if (!m_fmMain)
+            return;
+        for (TfmAbs *form : m_fmMain->OpenForms())
+            if (auto *child = qobject_cast<TfmAbsMdi *>(form);
+                child && QLatin1String(form->metaObject()->className()) == className && child->SubWindow() &&
+                !child->SubWindow()->isMinimized() && !child->SubWindow()->isMaximized()) {
+                m_fmMain->MainWorkspace()->setActiveSubWindow(child->SubWindow());
+                return;
+            }
     }
     void FinishStartUp() override {
         if (!m_fmMain)
@@ -95,6 +111,8 @@ void AssembleProgram(bool headless) {
     RegisterLogonDialog();
     RegisterRegisters();
     RegisterAccounting();
+    RegisterCurrentFirma();
+    RegisterUnitServices();
     // The forms register their own providers when their set is made.
     FormsProviders();
 }

@@ -12,9 +12,9 @@
 #include "lib/IniFiles.h"
 #include "platform/db/TNumericFields.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
-#include <QtCore/QSet>
 #include <QtGui/QScreen>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenuBar>
@@ -347,6 +347,29 @@ TEST_F(MainWindowTest, SavingWorkInProgressIsRefusedWhileAWindowEdits) {
     EXPECT_TRUE(main->UlozRozpracovane("Nastavení nelze změnit."));
     Settle();
     EXPECT_TRUE(main->MainWorkspace()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, MaintenanceBackupAndRestoreWaitForTheDataWindows) {
+    OpenMain();
+    TfmTestData *faktury = OpenFaktury();
+    faktury->Table()->Edit();
+    boxes.push(IDOK);
+    main->SpustUdrzbu();
+    boxes.push(IDOK);
+    main->SpustZalohovani(true);
+    // A data window open, even without an edit, keeps the restore away.
+    faktury->Table()->Cancel();
+    boxes.push(IDOK);
+    EXPECT_FALSE(main->SpustObnovu());
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{"Údržbu dat nelze spustit.\nUložte nejprve všechny rozpracované záznamy.",
+                           "Zálohování dat nelze spustit.\nUložte nejprve všechny rozpracované záznamy.",
+                           "Obnova dat nelze spustit.\nZavřete nejprve všechny náhledy a formuláře a poté "
+                           "spusťte obnovu znovu."}));
+    // The refused backup does not close the program.
+    Settle();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->ClosingAfterBackup());
 }
 
 TEST_F(MainWindowTest, TilingSplitsTheWorkspaceAmongThreeChildren) {

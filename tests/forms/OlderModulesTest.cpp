@@ -11,6 +11,7 @@ class TestLink : public IOlderModuleLink {
 public:
     TestLink(QString folder, QString unit) : m_folder(std::move(folder)), m_unit(std::move(unit)) {}
     QString DosProgramFolder() override { return m_folder; }
+    bool JeNapojenoNaDos() override { return !m_folder.isEmpty(); }
     QString UnitName() override { return m_unit; }
     void ImportBatches() override { ++imports; }
     int imports = 0;

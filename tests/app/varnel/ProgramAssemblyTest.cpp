@@ -16,12 +16,10 @@ using ProgramAssembly = SystemAppTest;
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
     const QStringList notBuiltYet{
-        // system: the office module; units; module databases; maintenance
-        "TDataModuleProvider(K)", "TUnitDataProvider", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: reports; import and export; the company settings window; the command layer; the
-        // switching of the current unit
-        "TReportsProvider", "TImportExportProvider", "TCompanyWindowProvider", "TMenuCommandsProvider",
-        "TFirmyProvider",
+        // system: the office module; module databases; maintenance
+        "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
+        // forms: reports; import and export; the company settings window; the office windows
+        "TReportsProvider", "TImportExportProvider", "TCompanyWindowProvider", "TOfficeWindowsProvider",
         // registers: the import of older installations; the agendas; the statements catalogue
         "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
         // accounting: the choice of the paid document (the agendas)

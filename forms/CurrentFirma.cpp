@@ -1,0 +1,186 @@
+#include "forms/CurrentFirma.h"
+
+#include "forms/FormMain.h"
+#include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
+#include "forms/Logging.h"
+#include "lib/MessageBoxes.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Application.h"
+#include "platform/core/TDateTime.h"
+#include "system/DataModules.h"
+#include "system/DmAbs.h"
+#include "system/DmG.h"
+#include "system/Firmy.h"
+#include "system/SystemApp.h"
+
+namespace {
+
+// The one owner of the current unit, per application object.
+struct TCurrentFirmaSlot {
+    std::unique_ptr<TBoFirma> firma;
+};
+
+TCurrentFirmaSlot &slot() {
+    return CurrentApplication().State<TCurrentFirmaSlot>();
+}
+
+TdmG *globalModule() {
+    return HasSystemApp() ? qobject_cast<TdmG *>(SystemApp().DataModules().dmG()) : nullptr;
+}
+
+// Connects the module databases to the unit's folders; the cause of a failure in msg.
+bool connectUnit(const TBoFirma &firma, QString &msg) {
+    TdmG *dmG = globalModule();
+    if (!dmG) {
+        msg = QStringLiteral("Globální data nejsou připojena.");
+        return false;
+    }
+    const QString companyFolder = firma.GetDataDir();
+    const QString listFolder = firma.GetLocalDataDir();
+    if (companyFolder.isEmpty() || listFolder.isEmpty()) {
+        msg = QStringLiteral("Adresář dat \"%1\" není platný.").arg(firma.Adresar);
+        return false;
+    }
+    dmG->NastavPopiskyModulu();
+    return dmG->OtevriDataFirmy(listFolder, companyFolder, false, msg);
+}
+
+// Windows that raise while they close must not stop the switch.
+void closeWindowsOfUnit(TfmMain *main) {
+    try {
+        if (main)
+            main->ZavriDatoveFormulare();
+        FormsProviders().CompanyWindow().CloseCompanySettings();
+    } catch (const std::exception &e) {
+        qCWarning(lcForms) << "closing the windows of the unit stopped:" << e.what();
+    }
+}
+
+} // namespace
+
+TBoFirma *CurrentFirma() {
+    return slot().firma.get();
+}
+
+bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
+    error.clear();
+    TCurrentFirmaSlot &current = slot();
+    if (firma && firma.get() == current.firma.get()) {
+        // The unit is current already: the object stays the one owned here.
+        (void)firma.release();
+        return true;
+    }
+    WaitCursor wait;
+    const bool requested = firma != nullptr;
+    TfmMain *main = TfmMain::Instance();
+    if (!requested)
+        closeWindowsOfUnit(main);
+    // The previous unit goes before the next one is connected.
+    current.firma.reset();
+    current.firma = std::move(firma);
+    if (main)
+        main->ZavriNahledy();
+    if (current.firma) {
+        QString cause;
+        if (!connectUnit(*current.firma, cause)) {
+            error = QStringLiteral("Chyba při připojování dat %1\n%2").arg(current.firma->Nazev, cause);
+            const QString kept = error;
+            CloseFirma();
+            error = kept;
+        }
+    } else if (TdmG *dmG = globalModule()) {
+        dmG->ZavriDataFirmy();
+    }
+    if (main)
+        main->NastavTitulek();
+    if (HasSystemApp())
+        for (TdmAbs *module : SystemApp().DataModules().All())
+            module->FirmaChanged();
+    for (TfmAbs *form : FormsHost().OpenForms())
+        form->CompanyChanged();
+    FormsHost().RefreshMenus();
+    if (stamp && current.firma) {
+        current.firma->SetKdyPouziti(TDateTime::now());
+        if (current.firma->Save() < 0)
+            qCWarning(lcForms) << "the time of use of the unit was not saved:" << current.firma->Oznaceni;
+    }
+    return requested == (current.firma != nullptr);
+}
+
+bool SwitchFirmaEx(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
+    error.clear();
+    return SwitchFirma(std::move(firma), error, stamp);
+}
+
+bool SwitchFirmaMsg(std::unique_ptr<TBoFirma> firma, bool stamp) {
+    QString error;
+    const bool ok = SwitchFirmaEx(std::move(firma), error, stamp);
+    if (!ok)
+        MsgError(QString(), error);
+    return ok;
+}
+
+bool SwitchFirmaById(qint32 id, QString &error, bool stamp) {
+    TBoFirmy list(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    return SwitchFirma(list.CreateFirma(id), error, stamp);
+}
+
+bool SwitchFirmaByIdMsg(qint32 id, bool stamp) {
+    QString error;
+    const bool ok = SwitchFirmaById(id, error, stamp);
+    if (!ok)
+        MsgError(QString(), error);
+    return ok;
+}
+
+void CloseFirma() {
+    QString dropped;
+    SwitchFirma(nullptr, dropped, false);
+}
+
+// ---- the provider ------------------------------------------------------------------------------
+
+bool TCurrentFirmaUnitData::IsFirmaOpen() {
+    return CurrentFirma() != nullptr;
+}
+
+QString TCurrentFirmaUnitData::CurrentFirmaTypOrganizace() {
+    const TBoFirma *firma = CurrentFirma();
+    return firma ? firma->TypOrganizace : QString();
+}
+
+qint32 TCurrentFirmaUnitData::CurrentFirmaID() {
+    const TBoFirma *firma = CurrentFirma();
+    return firma ? firma->ID() : 0;
+}
+
+int TCurrentFirmaUnitData::CurrentFirmaDruh() {
+    const TBoFirma *firma = CurrentFirma();
+    return firma ? firma->GetDruh() : 0;
+}
+
+QString TCurrentFirmaUnitData::CurrentFirmaVzoryDir() {
+    const TBoFirma *firma = CurrentFirma();
+    return firma ? firma->GetVzoryDir() : QString();
+}
+
+QString TCurrentFirmaUnitData::FirmaOznaceni() {
+    const TBoFirma *firma = CurrentFirma();
+    return firma ? firma->Oznaceni : QString();
+}
+
+void TCurrentFirmaUnitData::OpenFirma(std::unique_ptr<TBoFirma> firma) {
+    if (firma)
+        SwitchFirmaMsg(std::move(firma), true);
+    else
+        ::CloseFirma();
+}
+
+void TCurrentFirmaUnitData::CloseFirma() {
+    ::CloseFirma();
+}
+
+void RegisterCurrentFirma() {
+    SystemApp().Providers().UnitData.Register(std::make_unique<TCurrentFirmaUnitData>());
+}

@@ -18,9 +18,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     const QStringList notBuiltYet{
         // system: the office module; units; module databases; maintenance
         "TDataModuleProvider(K)", "TUnitDataProvider", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: reports; import and export; the company settings window; the command layer; the
-        // switching of the current unit
-        "TReportsProvider", "TImportExportProvider", "TCompanyWindowProvider", "TMenuCommandsProvider",
+        // forms: reports; import and export; the command layer; the switching of the current unit
+        "TReportsProvider", "TImportExportProvider", "TMenuCommandsProvider",
         "TFirmyProvider",
         // registers: the import of older installations; the agendas; the statements catalogue
         "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider"};

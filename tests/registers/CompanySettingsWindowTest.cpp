@@ -145,14 +145,15 @@ protected:
         m_stored->DIC = QStringLiteral("CZ11111111");
         if (fill)
             fill(*m_stored);
-        firmaId = m_stored->Save();
-        ASSERT_GT(firmaId, 0);
+        // The rights stay those common to every unit: the provider answers no unit ID.
+        m_id = m_stored->Save();
+        ASSERT_GT(m_id, 0);
         dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = m_stored.get();
     }
     // The unit as the register holds it now.
     std::unique_ptr<TBoFirma> Stored() {
         auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
-        firma->SetID(firmaId);
+        firma->SetID(m_id);
         EXPECT_TRUE(firma->Load());
         return firma;
     }
@@ -179,6 +180,7 @@ protected:
     }
 
     std::unique_ptr<TBoFirma> m_stored;
+    qint32 m_id = 0;
     TfmFirmaNastaveni *m_form = nullptr;
 };
 
@@ -412,7 +414,7 @@ TEST_F(SettingsWindowTest, ThePeriodButtonsFollowTheDatesAndSetThemInTodaysYear)
     // The opening date: a half-typed date changes nothing, a whole one the working copy.
     ASSERT_FALSE(C<QWidget>("paPodvojne")->isHidden());
     EXPECT_FALSE(page->IsPageModified());
-    C("feDatumOtevreni")->setText(QStringLiteral("1.1."));
+    C("feDatumOtevreni")->setText(QStringLiteral("31.0"));
     EXPECT_FALSE(page->IsPageModified());
     C("feDatumOtevreni")->setText(QStringLiteral("01.01.2020"));
     EXPECT_TRUE(page->IsPageModified());

@@ -542,8 +542,8 @@ void TfmFirmaNastaveni::keyPressEvent(QKeyEvent *event) {
         const bool inGridEditor = control && control->parentWidget() &&
                                   qobject_cast<QAbstractItemView *>(control->parentWidget()->parentWidget());
         if (ds && control && (ds->State() != dsBrowse || inGridEditor)) {
-            // Esc belongs to the edit (its cancel) here.
-            TfmAbsMdi::keyPressEvent(event);
+            // Esc belongs to the edit (its cancel), never to the window.
+            event->accept();
             return;
         }
         event->accept();

@@ -20,8 +20,12 @@ TfmLFirmaDPH::~TfmLFirmaDPH() = default;
 void TfmLFirmaDPH::SetupDesign() {
     TfmFirmaAbsPage::SetupDesign();
     SetupPageUi(*m_ui);
-    if (TdmL *l = dmL())
+    if (TdmL *l = dmL()) {
+        // Module L opens the supply types only for the pages that show them.
+        if (!l->taSDph->Active())
+            l->taSDph->Open();
         BindPageControls({l->dsFirma, l->dsSDph});
+    }
     Ui::fmLFirmaDPH &u = *m_ui;
     connect(u.cbPlatceDPH, &QCheckBox::toggled, this, [this] { OnInputControlChange(); });
     connect(u.cbCtvrtletni, &QCheckBox::toggled, this, [this] { OnInputControlChange(); });

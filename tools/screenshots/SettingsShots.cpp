@@ -118,6 +118,23 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
             ->SetAsString(QStringLiteral("Krajský soud v Ostravě"));
         settings.FieldByName(QStringLiteral("RejstrikZnacka"))->SetAsString(QStringLiteral("C 12345"));
         settings.Post();
+        TTable types;
+        types.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        types.SetTableName(QStringLiteral("LSDPH.DB"));
+        types.Open();
+        const char *const rows[][4] = {{"P21", "Tuzemské přijaté plnění", "P", "343100"},
+                                       {"V21", "Tuzemské uskutečněné plnění", "V", "343200"},
+                                       {"PEU", "Pořízení zboží z jiného státu EU", "P", "343100"}};
+        for (const auto &row : rows) {
+            if (types.Locate(QStringLiteral("TypDPH"), QString::fromUtf8(row[0])))
+                continue;
+            types.Append();
+            types.FieldByName(QStringLiteral("TypDPH"))->SetAsString(QString::fromUtf8(row[0]));
+            types.FieldByName(QStringLiteral("Nazev"))->SetAsString(QString::fromUtf8(row[1]));
+            types.FieldByName(QStringLiteral("Plneni"))->SetAsString(QString::fromUtf8(row[2]));
+            types.FieldByName(QStringLiteral("UcetDPHz"))->SetAsString(QString::fromUtf8(row[3]));
+            types.Post();
+        }
     }
 
     auto *g =
@@ -136,7 +153,7 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
     if (ok) {
         l->FirmaChanged();
         TfmFirmaNastaveni *form = CreateForm<TfmFirmaNastaveni>();
-        form->resize(720, 560);
+        form->resize(760, 720);
         form->show();
         form->activateWindow();
         ok = ShotOf(form, QStringLiteral("Základní údaje"), out + QStringLiteral("/settings-basic.png"));

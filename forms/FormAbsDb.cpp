@@ -86,10 +86,6 @@ private:
     std::function<void(QObject *)> m_released;
 };
 
-bool IsFloatField(TField *field) {
-    return field && (field->DataType() == ftFloat || field->DataType() == ftCurrency);
-}
-
 } // namespace
 
 TfmAbsDb::TfmAbsDb(QWidget *parent)
@@ -621,30 +617,6 @@ void TfmAbsDb::CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &
 
 // ---- calculator and pick lists --------------------------------------------------------------------------
 
-bool TfmAbsDb::CalcToField(TField *field) {
-    if (!field)
-        return false;
-    double value = field->IsNull() ? 0.0 : field->AsFloat();
-    if (!FormsProviders().Dialogs().Calculator(value))
-        return false;
-    TDataSet *ds = field->DataSet();
-    const bool dictionaryReadOnly = FormsHost().PoleJenProCteni(field);
-    if (field->ReadOnly() || dictionaryReadOnly || (!ds || !ds->CanModify()) ||
-        (!IsEditable() && ds == MainDataSet())) {
-        MsgInfo(QString(), QStringLiteral("Údaj %1 nelze změnit").arg(field->DisplayLabel()));
-        return false;
-    }
-    if (ds->State() != dsEdit && ds->State() != dsInsert)
-        ds->Edit();
-    if (IsFloatField(field)) {
-        auto *numeric = qobject_cast<TNumericField *>(field);
-        if (numeric && numeric->DisplayFormat().endsWith(QLatin1String(".00")))
-            value = double(RoundEx(-2, value));
-    }
-    field->SetAsFloat(value);
-    return true;
-}
-
 bool TfmAbsDb::CalcForActiveField() {
     TField *field = ActiveField();
     if (!field)
@@ -657,23 +629,7 @@ bool TfmAbsDb::CalcForActiveField() {
 
 bool TfmAbsDb::TextHelperForActiveField() {
     TField *field = ActiveField();
-    TFormsHost &host = FormsHost();
-    if (!field || field->DataType() != ftString)
-        return false;
-    QStringList list;
-    int index = -1;
-    if (!host.FillLookupList(field, list, index))
-        return false;
-    const int chosen = FormsProviders().Dialogs().ShowMsgListChoice(field->DisplayName(), list, index);
-    if (chosen >= 0 && chosen < list.size()) {
-        auto [control, next] = GetActiveCell();
-        TDataSet *ds = field->DataSet();
-        if (ds->State() != dsEdit && ds->State() != dsInsert)
-            ds->Edit();
-        field->SetAsString(list[chosen].left(field->Size()));
-        FocusCell(control, next);
-    }
-    return true;
+    return field && field->DataType() == ftString && ChooseFromPickList(field);
 }
 
 // ---- focus helpers ------------------------------------------------------------------------------------

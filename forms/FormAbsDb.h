@@ -120,7 +120,6 @@ public:
     // The facts of a row as the grid worked them out; empty outside the rows.
     static QVariantList RowFacts(TFDBGrid *grid, int row);
     // Writes a calculator result into the field: false when nothing was written.
-    virtual bool CalcToField(TField *field);
     virtual QWidget *DetailControlOfField(TField *field) const;
     virtual void FocusGridField(TField *field);
     virtual void SwitchGridDetail();

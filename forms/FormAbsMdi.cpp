@@ -10,9 +10,11 @@
 #include "lib/FocusNavigation.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
 #include "lib/StdControls.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TNumericFields.h"
 #include "platform/ui/ControlEvents.h"
 
 #include <QtGui/QKeyEvent>
@@ -43,6 +45,10 @@ TCustomDBGrid *GridOf(QWidget *w) {
         if (auto *grid = qobject_cast<TCustomDBGrid *>(w))
             return grid;
     return nullptr;
+}
+
+bool IsFloatField(TField *field) {
+    return field && (field->DataType() == ftFloat || field->DataType() == ftCurrency);
 }
 
 bool IsInEditState(TDataSet *ds) {
@@ -685,6 +691,47 @@ bool TfmAbsMdiData::OpenListForActiveControl() {
         return true;
     }
     return false;
+}
+
+bool TfmAbsMdiData::CalcToField(TField *field) {
+    if (!field)
+        return false;
+    double value = field->IsNull() ? 0.0 : field->AsFloat();
+    if (!FormsProviders().Dialogs().Calculator(value))
+        return false;
+    TDataSet *ds = field->DataSet();
+    const bool dictionaryReadOnly = FormsHost().PoleJenProCteni(field);
+    if (field->ReadOnly() || dictionaryReadOnly || (!ds || !ds->CanModify()) ||
+        (!IsEditable() && ds == MainDataSet())) {
+        MsgInfo(QString(), QStringLiteral("Údaj %1 nelze změnit").arg(field->DisplayLabel()));
+        return false;
+    }
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    if (IsFloatField(field)) {
+        auto *numeric = qobject_cast<TNumericField *>(field);
+        if (numeric && numeric->DisplayFormat().endsWith(QLatin1String(".00")))
+            value = double(RoundEx(-2, value));
+    }
+    field->SetAsFloat(value);
+    return true;
+}
+
+bool TfmAbsMdiData::ChooseFromPickList(TField *field) {
+    QStringList list;
+    int index = -1;
+    if (!field || !FormsHost().FillLookupList(field, list, index))
+        return false;
+    const int chosen = FormsProviders().Dialogs().ShowMsgListChoice(field->DisplayName(), list, index);
+    if (chosen >= 0 && chosen < list.size()) {
+        auto [control, next] = GetActiveCell();
+        TDataSet *ds = field->DataSet();
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
+        field->SetAsString(list[chosen].left(field->Size()));
+        FocusCell(control, next);
+    }
+    return true;
 }
 
 void TfmAbsMdiData::ResetLookup() {

@@ -140,6 +140,13 @@ public:
     virtual void AfterLookupChosen(bool) {}
     virtual void GridDblClick();
     virtual bool OpenListForActiveControl();
+    // The calculator on the field: on OK a field that may be changed takes the result (the
+    // dataset goes into edit), else "Údaj %s nelze změnit"; whether the field took it.
+    virtual bool CalcToField(TField *field);
+    // The pick list of a coded text field: on a choice the dataset goes into edit, the field
+    // takes the chosen line cut to its size and the focus moves on; false when the field has
+    // no list.
+    bool ChooseFromPickList(TField *field);
     virtual void ResetLookup();
     virtual bool LookupOpenByKey();
     virtual TfmAbs *FindAgendaForm(const QString &className, bool open, bool *alreadyOpen, bool *known) const;

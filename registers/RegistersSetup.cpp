@@ -3,6 +3,7 @@
 #include "forms/RecordList.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
+#include "registers/FormFirmaNastaveni.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/OlderModuleLinkL.h"
 #include "registers/RegisterServices.h"
@@ -58,4 +59,5 @@ void RegisterRegisters() {
     SystemApp().Providers().CompanySettings.Register(std::make_unique<TRegistersCompanySettings>());
     SetOlderModuleLink(std::make_unique<TOlderModuleLinkL>());
     RegisterSeznamZaznamuProvider(std::make_unique<TRegistersSeznamZaznamu>());
+    RegisterFirmaNastaveni();
 }

@@ -110,6 +110,10 @@ QString TNullUnitData::FirmaOznaceni() {
 void TNullUnitData::OpenFirma(std::unique_ptr<TBoFirma>) {
     Unanswered("OpenFirma");
 }
+TBoFirma *TNullUnitData::CurrentFirma() {
+    Unanswered("CurrentFirma");
+    return nullptr;
+}
 void TNullUnitData::CloseFirma() {
     Unanswered("CloseFirma");
 }

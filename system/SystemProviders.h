@@ -107,6 +107,8 @@ public:
     // Opens the unit (null: none) with the switch's own error box.
     virtual void OpenFirma(std::unique_ptr<TBoFirma> firma) = 0;
     virtual void CloseFirma() = 0;
+    // The open unit itself (owned by the provider); null when none is open.
+    virtual TBoFirma *CurrentFirma() = 0;
 };
 
 class TNullUnitData : public TUnitDataProvider, protected TNullProvider {
@@ -120,6 +122,7 @@ public:
     QString FirmaOznaceni() override;
     void OpenFirma(std::unique_ptr<TBoFirma> firma) override; // the unit stays closed
     void CloseFirma() override;
+    TBoFirma *CurrentFirma() override; // none
 };
 
 // The log-on window (shown while log-on is on): whether the program ends when the log-on fails

@@ -16,6 +16,7 @@
 #include "forms/LsysMsg.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
+#include "registers/FormFirmaNastaveni.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
@@ -48,6 +49,7 @@ public:
     void CreateMainWindow() override {
         m_fmMain = CreateForm<TfmMain>();
         RegisterGFormulare(*m_fmMain);
+        RegisterFirmaNastaveniForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
         m_fmMain->show();
     }

@@ -16,6 +16,7 @@ struct TFakeUnitData : TUnitDataProvider {
     qint32 id = 0;
     int druh = 0;
     QString vzoryDir;
+    TBoFirma *firma = nullptr;
     bool IsFirmaOpen() override { return open; }
     QString CurrentFirmaTypOrganizace() override { return typ; }
     qint32 CurrentFirmaID() override { return id; }
@@ -24,6 +25,7 @@ struct TFakeUnitData : TUnitDataProvider {
     QString FirmaOznaceni() override { return {}; }
     void OpenFirma(std::unique_ptr<TBoFirma>) override {}
     void CloseFirma() override {}
+    TBoFirma *CurrentFirma() override { return firma; }
 };
 
 inline TFakeUnitData &RegisterFakeUnitData() {

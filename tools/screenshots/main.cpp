@@ -1008,6 +1008,8 @@ bool SaveUnitWindows(const QString &out) {
 bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The discrepancy dialog of a cash document (CashRecordShots.cpp).
 bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The company settings window of a firm (SettingsShots.cpp).
+bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -1133,6 +1135,8 @@ int main(int argc, char **argv) {
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
     // The main window's menu Ostatní of a household.
     ok = SaveMainMenuOstatni(out) && ok;
+    // The company settings window: basic data, the locked VAT period, the processed period.
+    ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

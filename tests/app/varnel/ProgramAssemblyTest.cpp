@@ -18,8 +18,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     const QStringList notBuiltYet{
         // system: the office module; module databases; maintenance
         "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: reports; import and export; the company settings window; the office windows
-        "TReportsProvider", "TImportExportProvider", "TCompanyWindowProvider", "TOfficeWindowsProvider",
+        // forms: reports; import and export; the office windows
+        "TReportsProvider", "TImportExportProvider", "TOfficeWindowsProvider",
         // registers: the import of older installations; the agendas; the statements catalogue
         "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
         // accounting: the choice of the paid document (the agendas)

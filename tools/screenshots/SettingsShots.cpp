@@ -1,0 +1,171 @@
+// Pictures of the company settings window of a firm with double entry: the page of the basic
+// data, the VAT page with its period locked, and the page of the processed period.
+
+#include "lib/IniFiles.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "registers/FormFirmaNastaveni.h"
+#include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
+#include "system/DmLsys.h"
+#include "system/Firmy.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+#include "system/Users.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+// The open unit as the units subsystem answers for it.
+struct TShotUnit : TNullUnitData {
+    TBoFirma *firma = nullptr;
+    bool IsFirmaOpen() override { return true; }
+    QString CurrentFirmaTypOrganizace() override { return firma->TypOrganizace; }
+    qint32 CurrentFirmaID() override { return firma->ID(); }
+    int CurrentFirmaDruh() override { return firma->GetDruh(); }
+    QString FirmaOznaceni() override { return firma->Oznaceni; }
+    TBoFirma *CurrentFirma() override { return firma; }
+};
+
+bool ShotOf(TfmFirmaNastaveni *form, const QString &node, const QString &path) {
+    const auto found = form->twObsah()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return false;
+    form->twObsah()->setCurrentItem(found.front());
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const bool ok = form->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    QTemporaryDir root;
+    std::unique_ptr<TSystemApp> previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    makeGlobalFolders(root.path());
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.Save();
+    }
+    TBoUser &user = SystemApp().BoUser();
+    user.SetID(1);
+    user.Load();
+    user.SetPrihlasen(true);
+
+    auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+    firma->Oznaceni = QStringLiteral("Truhlářství Dub");
+    firma->Nazev = QStringLiteral("Truhlářství Dub s.r.o.");
+    firma->Adresar = QStringLiteral("dub");
+    firma->TypOrganizace = QStringLiteral("P");
+    firma->Ulice = QStringLiteral("Lesní");
+    firma->CisloPopisne = QStringLiteral("128");
+    firma->PSC = QStringLiteral("73801");
+    firma->Misto = QStringLiteral("Frýdek-Místek");
+    firma->Okres = QStringLiteral("Frýdek-Místek");
+    firma->Stat = QStringLiteral("ČR");
+    firma->ICO = QStringLiteral("25596641");
+    firma->DIC = QStringLiteral("CZ25596641");
+    firma->Telefon = QStringLiteral("558 123 456");
+    firma->Email = QStringLiteral("info@truhlarstvi-dub.cz");
+    firma->WWW = QStringLiteral("www.truhlarstvi-dub.cz");
+    firma->PravnickaOsoba = true;
+    firma->PlatDPH = true;
+    firma->DatumOtevUcetKnih = TDateTime::fromDate(QDate(2024, 1, 1));
+    firma->KdyZaloha = TDateTime::fromDateTime(QDate(2024, 6, 30), QTime(17, 5));
+    firma->Stanice << SystemApp().PrgParam().IdStanice();
+    firma->Save();
+
+    const QString unit = firma->GetDataDir();
+    QDir().mkpath(unit + QStringLiteral("/LDATA/L"));
+    QDir().mkpath(unit + QStringLiteral("/LDATA/S"));
+    CreateLLTables(unit + QStringLiteral("/LDATA/L"));
+    CreateLSTables(unit + QStringLiteral("/LDATA/S"));
+    CreateMissingInstalledTables(TableLevel::LS, unit + QStringLiteral("/LDATA/S"));
+    {
+        TTable settings;
+        settings.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        settings.SetTableName(QStringLiteral("LFIRMA.DB"));
+        settings.Open();
+        if (settings.IsEmpty())
+            settings.Append();
+        else
+            settings.Edit();
+        const std::pair<const char *, QDate> dates[] = {
+            {"ZpracovavaneObdobiOd", QDate(2024, 3, 1)}, {"ZpracovavaneObdobiDo", QDate(2024, 3, 31)},
+            {"SledovaneObdobiOd", QDate(2024, 1, 1)},    {"SledovaneObdobiDo", QDate(2024, 12, 31)},
+            {"ObdobiDPHOd", QDate(2024, 4, 1)},          {"ObdobiDPHDo", QDate(2024, 4, 30)}};
+        for (const auto &[field, date] : dates)
+            settings.FieldByName(QLatin1String(field))->SetAsDateTime(TDateTime::fromDate(date));
+        settings.FieldByName(QStringLiteral("ObdobiDPHLocked"))->SetAsBoolean(true);
+        settings.FieldByName(QStringLiteral("ObdobiDPHLockInfo"))
+            ->SetAsString(QStringLiteral("Jana 12.5.2024 9:41:07"));
+        settings.FieldByName(QStringLiteral("MaxProcRozdilDPHPrizn"))->SetAsFloat(0.5);
+        settings.FieldByName(QStringLiteral("RejstrikZapsana"))->SetAsBoolean(true);
+        settings.FieldByName(QStringLiteral("RejstrikSoud"))
+            ->SetAsString(QStringLiteral("Krajský soud v Ostravě"));
+        settings.FieldByName(QStringLiteral("RejstrikZnacka"))->SetAsString(QStringLiteral("C 12345"));
+        settings.Post();
+        TTable types;
+        types.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        types.SetTableName(QStringLiteral("LSDPH.DB"));
+        types.Open();
+        const char *const rows[][4] = {{"P21", "Tuzemské přijaté plnění", "P", "343100"},
+                                       {"V21", "Tuzemské uskutečněné plnění", "V", "343200"},
+                                       {"PEU", "Pořízení zboží z jiného státu EU", "P", "343100"}};
+        for (const auto &row : rows) {
+            if (types.Locate(QStringLiteral("TypDPH"), QString::fromUtf8(row[0])))
+                continue;
+            types.Append();
+            types.FieldByName(QStringLiteral("TypDPH"))->SetAsString(QString::fromUtf8(row[0]));
+            types.FieldByName(QStringLiteral("Nazev"))->SetAsString(QString::fromUtf8(row[1]));
+            types.FieldByName(QStringLiteral("Plneni"))->SetAsString(QString::fromUtf8(row[2]));
+            types.FieldByName(QStringLiteral("UcetDPHz"))->SetAsString(QString::fromUtf8(row[3]));
+            types.Post();
+        }
+    }
+
+    auto *g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    g->dmGCreate();
+    auto unitData = std::make_unique<TShotUnit>();
+    unitData->firma = firma.get();
+    SystemApp().Providers().UnitData.Register(std::move(unitData));
+    SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
+    auto *l =
+        static_cast<TdmL *>(SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
+    QString msg;
+    bool ok = g->OtevriDataFirmy(unit, unit, false, msg);
+    if (!ok)
+        std::printf("FAILED to open the unit: %s\n", qPrintable(msg));
+    if (ok) {
+        l->FirmaChanged();
+        TfmFirmaNastaveni *form = CreateForm<TfmFirmaNastaveni>();
+        form->resize(760, 720);
+        form->show();
+        form->activateWindow();
+        ok = ShotOf(form, QStringLiteral("Základní údaje"), out + QStringLiteral("/settings-basic.png"));
+        ok = ShotOf(form, QStringLiteral("DPH"), out + QStringLiteral("/settings-vat-locked.png")) && ok;
+        ok = ShotOf(form, QStringLiteral("Zpracovávané období"),
+                    out + QStringLiteral("/settings-period.png")) &&
+             ok;
+        delete form;
+        g->ZavriDataFirmy();
+    }
+    SystemApp().Providers().UnitData.Register(nullptr);
+    user.SetPrihlasen(false);
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}

@@ -5,10 +5,15 @@
 // engine's full scan of the same table (every record read, its text taken), in the same run.
 // Aim: the filtered first screen takes at most twice the full scan, and the peak memory does not
 // grow with the table (the grid keeps a window of rows, the filter none).
+//
+// The fast search of a data window typed with "*" (contains) on the same table: its condition
+// tested record by record from the first record to the last, which alone matches (the table
+// already open, as in the window). Aim: at most twice the full scan.
 
 #include "bench/BigTable.h"
 #include "bench/PaintedGrid.h"
 #include "bench/PeakMemory.h"
+#include "forms/FastSearch.h"
 #include "lib/FFilter.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
@@ -104,6 +109,34 @@ void BM_ContainsFilterFirstScreen(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ContainsFilterFirstScreen)
+    ->Setup(peakmem::reset)
+    ->Teardown(peakmem::record)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ContainsFastSearchToTheLastRow(benchmark::State &state) {
+    Folder();
+    TTable table;
+    OpenTable(table);
+    const QString typed = QStringLiteral("*č. %1").arg(bigRowCount() - 1);
+    const std::optional<TFFilter> condition = FastSearchCondition(table.FieldByName("Text"), typed);
+    for (auto _ : state) {
+        table.First();
+        QElapsedTimer timer;
+        timer.start();
+        const bool found = FindFastSearchMatch(&table, *condition, TDataSet::TScanFrom::Current);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (!found || table.FieldByName("Id")->AsInteger() != bigRowCount())
+            state.SkipWithError("the last row was not found");
+        const double ratio = g_scanMs > 0 ? ms / g_scanMs : 0;
+        state.counters["search_ms"] = ms;
+        state.counters["ratio_to_scan"] = ratio;
+        std::printf("\"%s\" fast search over %lld rows to the last: %.1f ms, %.2f x the full scan (aim: at "
+                    "most 2 x)\n",
+                    qPrintable(typed), static_cast<long long>(bigRowCount()), ms, ratio);
+    }
+}
+BENCHMARK(BM_ContainsFastSearchToTheLastRow)
     ->Setup(peakmem::reset)
     ->Teardown(peakmem::record)
     ->Iterations(1)

@@ -148,7 +148,17 @@ void TfmAbsDb::SetupDesign() {
     });
     // The main window's view commands show the current layout.
     connect(m_ui->Splitter1, &QSplitter::splitterMoved, this, [] { FormsHost().RefreshWindowMenu(); });
+    // The search panel lies over the status line's last panel while a search runs.
+    m_ui->laStatus->removeWidget(m_ui->paFastSearch);
+    m_ui->paFastSearch->setParent(m_ui->paStatusBar);
     m_ui->paFastSearch->hide();
+    m_ui->laFastSearch->setContentsMargins(2, 1, 0, 0);
+    m_ui->laFastSearch->setSpacing(0);
+    m_ui->edFastSearch->setFrame(false);
+    m_ui->edFastSearch->installEventFilter(this);
+    m_ui->paStatusBar->installEventFilter(this);
+    connect(m_ui->edFastSearch, &QLineEdit::textChanged, this,
+            [this] { RunGuarded([this] { edFastSearchChange(); }); });
     m_ui->ProgressBar1->hide();
     SetupDetail(m_ui->ScrollBox1Contents);
 
@@ -211,6 +221,7 @@ void TfmAbsDb::AfterConstruction() {
     SetViewMode(m_loadedViewMode >= 1 && m_loadedViewMode <= 5 ? m_loadedViewMode : DefaultViewMode());
     RestoreActiveControl();
     BuildViewsMenu();
+    BuildTemplateMenus();
     if (auto *table = qobject_cast<TTable *>(MainDataSet()); table && table->Active()) {
         const QString file = GetUserIniFileName();
         if (!file.isEmpty()) {
@@ -284,6 +295,7 @@ void TfmAbsDb::WireEditors() {
 
 void TfmAbsDb::FormDestroy() {
     StopEditTimer();
+    RunGuarded([this] { EndFastSearch(false); });
     delete m_keyWatch;
     if (auto *table = qobject_cast<TTable *>(MainDataSet()); table && table->Active()) {
         if (FormsHost().IsLoggedOn()) {
@@ -792,8 +804,7 @@ void TfmAbsDb::BuildViewsMenu() {
         if (i > 0 && name == previous)
             break;
         previous = name;
-        const QChar key = i < 10 ? QChar(u'0' + i) : QChar(char16_t(65 + i));
-        auto *item = new QAction(QStringLiteral("&%1. %2").arg(key, name), m_miPohledy);
+        auto *item = new QAction(QStringLiteral("&%1. %2").arg(MenuNumberKey(i), name), m_miPohledy);
         m_miPohledy->insertAction(separator, item);
         item->setData(name);
         const bool isCurrent =
@@ -1010,6 +1021,24 @@ bool TfmAbsDb::RunMenuShortcut(const QKeySequence &keys) {
 }
 
 bool TfmAbsDb::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_ui->edFastSearch) {
+        if (event->type() == QEvent::ShortcutOverride && IsFastSearchKey(static_cast<QKeyEvent *>(event))) {
+            // The search edit's keys are its own, before any shortcut of the windows.
+            event->accept();
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress && IsFastSearchKey(static_cast<QKeyEvent *>(event))) {
+            RunGuarded([&] { edFastSearchKeyDown(static_cast<QKeyEvent *>(event)); });
+            return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            // Another window or a pop-up taking the focus leaves the edit where it is.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                RunGuarded([this] { edFastSearchExit(); });
+        }
+    }
+    if (watched == m_ui->paStatusBar && event->type() == QEvent::Resize && m_fastSearch.active)
+        LayoutFastSearch();
     if (watched == m_ui->StatusPanel0) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto *mouse = static_cast<QMouseEvent *>(event);
@@ -1090,6 +1119,9 @@ void TfmAbsDb::PopupPrepare(QWidget *opener) {
         sep->setVisible(m_miVyber->actions().size() > 4);
     if (QAction *sep = RecordCommandAction(m_pmEditor, QStringLiteral("miPohledySep1")))
         sep->setVisible(m_miPohledy->actions().first() != sep);
+    for (const char *item : {"miVzorySep1", "miVzorySmazat"})
+        if (QAction *a = RecordCommandAction(m_pmEditor, QLatin1String(item)))
+            a->setVisible(!Vzory().isEmpty());
     TidyRecordCommandSeparators(m_pmEditor);
 }
 
@@ -1121,7 +1153,11 @@ void TfmAbsDb::RecordCommand(const QString &name, bool checked) {
     } else if (name == QLatin1String("miNavigator") || name == QLatin1String("mixNavigator")) {
         OpenListForActiveControl();
     } else if (name == QLatin1String("miHledani")) {
-        FormsProviders().Views().SearchActiveField(*this);
+        StartSearch();
+    } else if (name == QLatin1String("miVzoryNovy")) {
+        NewTemplate();
+    } else if (name == QLatin1String("miVzorySmazat")) {
+        DeleteTemplateDialog();
     } else if (name == QLatin1String("miFiltr")) {
         ShowViewEditor(1);
     } else if (name == QLatin1String("miVypnoutFiltr")) {

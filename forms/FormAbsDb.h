@@ -25,7 +25,10 @@
 // the grid's data source by the grid's "dataSource" property (default: the main one).
 
 #include "forms/FormAbsMdi.h"
+#include "forms/Hledani.h"
 #include "forms/RecordCommands.h"
+#include "lib/FFilter.h"
+#include "platform/db/DbTypes.h"
 #include "system/NotifyEvents.h"
 
 #include <QtCore/QPointer>
@@ -33,8 +36,10 @@
 #include <QtWidgets/QLabel>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -200,6 +205,48 @@ public:
     // The close question of a window with unsaved changes; whether the window may close.
     bool FormCloseQuery();
 
+    // --- record templates (forms/RecordTemplates.cpp) ------------------------------------------
+    // The record text of the main dataset's current record; a new record filled from a text
+    // (primary-key fields and those that cannot be modified keep the new record's own values, a
+    // field the text lacks gets an empty text); "Nazev", else "Text", as the proposed name.
+    QString GetRecordAsText() override;
+    void ApplyTemplateText(const QString &text) override;
+    QString ProposeTemplateName() override;
+    // Both rebuild the template menus.
+    void SaveTemplate(const QString &name, const QString &text) override;
+    void DeleteTemplate(const QString &name) override;
+    // "&Vytvořit nový vzor" (named through the save-as dialog), a template's item, "&Smazat".
+    void NewTemplate();
+    void UseTemplate(const QString &name);
+    void DeleteTemplateDialog();
+    // The items of the "V&zory" submenu of pmEditor: "&<n>. <name>" per template before its
+    // fixed items; FillTemplateMenu makes the same items (and the fixed ones) in another menu
+    // (the main window's templates button), acting on this window.
+    void BuildTemplateMenus();
+    void FillTemplateMenu(QMenu *menu);
+
+    // --- search and fast search (forms/FormAbsDbSearch.cpp) ------------------------------------
+    // "&Hledání" (F3): posts the active dataset's edit; a running fast search ends accepted and
+    // the search dialog opens (through the views provider), else the fast search starts on the
+    // active field: an edit over the status line, each change of its text moving the active
+    // table to the first match at or after its current record (FastSearch.h). Enter with a
+    // changed text, Up, Down, Page Up, Page Down or leaving the edit keep the record and store
+    // the search in the history; Esc, or Enter with the text unchanged, return to the record of
+    // the start. A field that cannot be searched, or a window too narrow for the edit, opens
+    // the search dialog instead.
+    void StartSearch();
+    void StartFastSearch(bool on);
+    void EndFastSearch(bool accept);
+    bool FastSearchRunning() const { return m_fastSearch.active; }
+    QWidget *paFastSearch() const;
+    QLineEdit *edFastSearch() const;
+    QLabel *laSearchFieldName() const;
+    // The condition of the last fast search stays after it ended: the next (forward) or previous
+    // record that matches it becomes current (the main window's Ctrl+L, Ctrl+Shift+L); false
+    // when there is none or no condition.
+    bool HasSearchCondition() const;
+    bool SearchNext(bool forward);
+
     // --- passive-edit timer --------------------------------------------------------------------
     void StartEditTimer();
     void StopEditTimer();
@@ -233,6 +280,14 @@ public:
     const QStringList &UnresolvedControls() const { return m_unresolvedControls; }
 
 private:
+    void AddTemplateItems(QMenu *menu, QAction *before);
+    void edFastSearchChange();
+    void edFastSearchExit();
+    // The keys the search edit takes (Enter, Esc, Up, Down, Page Up, Page Down, F3) and what
+    // they do.
+    static bool IsFastSearchKey(const QKeyEvent *event);
+    void edFastSearchKeyDown(QKeyEvent *event);
+    void LayoutFastSearch();
     void BindControls();
     void RestoreActiveControl();
     void ApplyViewSizes(int detail);
@@ -260,4 +315,16 @@ private:
     QString m_loadedActCtrl;
     QString m_loadedActFld;
     QStringList m_unresolvedControls;
+    struct TFastSearch {
+        bool active = false;
+        std::unique_ptr<THledani> search;
+        QString fieldName;
+        TBookmark start;
+        QString startText;
+        int suppress = 0;
+        QPointer<QWidget> previous;
+    } m_fastSearch;
+    // The condition of the last fast search and the data source it tests.
+    std::optional<TFFilter> m_searchCondition;
+    QPointer<TDataSource> m_searchSource;
 };

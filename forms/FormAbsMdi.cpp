@@ -250,6 +250,7 @@ TDataSet *TfmAbsMdiData::MainDataSet() const {
 
 void TfmAbsMdiData::FormCreate() {
     TfmAbsMdi::FormCreate();
+    LoadTemplateList();
 }
 
 void TfmAbsMdiData::AfterConstruction() {
@@ -263,6 +264,7 @@ void TfmAbsMdiData::FormDestroy() {
         m_lookup.source->m_lookupTarget = nullptr;
         FormsHost().SetLookupMode(false);
     }
+    SaveTemplateList();
     TfmAbsMdi::FormDestroy();
 }
 

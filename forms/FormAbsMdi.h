@@ -154,6 +154,32 @@ public:
     const TLookupState &Lookup() const { return m_lookup; }
     TfmAbsMdiData *LookupTarget() const { return m_lookupTarget; }
 
+    // --- record templates --------------------------------------------------------------------
+    // A template is a named record text of the window's main dataset, kept in the template
+    // folder (FormsHost().VzoryDir()): the list file <section>.txt names the window's templates
+    // in the order they were added, each template lies in <section><Name>.txt (the name's first
+    // character in upper case), all in Windows-1250 with CR LF lines. Names compare without
+    // regard to letter case and never hold the characters file names may not; a name read from
+    // the list file that holds them (shared data) is skipped.
+    //
+    // The record text and its use belong to the data form; the base has none.
+    virtual QString GetRecordAsText() { return QString(); }
+    virtual void ApplyTemplateText(const QString &) {}
+    virtual QString ProposeTemplateName() { return QString(); }
+    // Adds the name (when not listed), makes the folder ("Nelze vytvořit adresář"), writes the
+    // template file and the list file. A name whose file would be the list file of another
+    // window ("CPZ" + "Z" is the list of "CPZZ") is refused with a message, nothing written.
+    virtual void SaveTemplate(const QString &name, const QString &text);
+    // Removes the name from the list and deletes its file.
+    virtual void DeleteTemplate(const QString &name);
+    const QStringList &Vzory() const { return m_vzory; }
+    QString TemplateListFileName() const;
+    QString TemplateFileName(const QString &name) const;
+    // The template file as text; the file error when it cannot be read.
+    QString LoadTemplateText(const QString &name) const;
+    QString CaptureTemplate() { return GetRecordAsText(); }
+    void ApplyTemplate(const QString &text) { ApplyTemplateText(text); }
+
 protected:
     void FormCreate() override;
     void FormActivate() override;
@@ -173,4 +199,12 @@ protected:
     QPointer<TfmAbsMdiData> m_lookupTarget;
     int m_activations = 0;
     std::pair<QPointer<QWidget>, TField *> m_pendingCell;
+
+private:
+    void LoadTemplateList();
+    void SaveTemplateList();
+    void WriteTemplateList() const;
+    QStringList m_vzory;
+    // Whether the list changed since it was read: only then does closing write (or delete) it.
+    bool m_vzoryChanged = false;
 };

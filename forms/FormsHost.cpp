@@ -8,6 +8,7 @@
 #include "system/DataModules.h"
 #include "system/DmAbs.h"
 #include "system/DmG.h"
+#include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
 #include "system/SystemApp.h"
@@ -86,6 +87,10 @@ QString TFormsHost::PrivateDir() const {
     // The run's folder exists once the data are connected; before, the system's one serves.
     const QString folder = HasSystemApp() ? SystemApp().PrgParam().GetPriDir() : QString();
     return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::tempPath();
+}
+
+QString TFormsHost::VzoryDir() const {
+    return HasSystemApp() ? GetVzoryDir() : QString();
 }
 
 namespace {
@@ -231,6 +236,13 @@ void TFormsHost::RegisterAgendaForm(const QString &className, TFormFactory facto
             return;
         }
     m_factories.emplace_back(className, std::move(factory));
+}
+
+QStringList TFormsHost::AgendaFormClasses() const {
+    QStringList names;
+    for (const auto &entry : m_factories)
+        names << entry.first;
+    return names;
 }
 
 TfmAbs *TFormsHost::FindAgendaForm(const QString &className, bool open, bool *alreadyOpen, bool *known) {

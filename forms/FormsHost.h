@@ -110,6 +110,9 @@ public:
     virtual int SharedDataUsers() const;
     // The run's private work folder (temporary tables of the windows).
     virtual QString PrivateDir() const;
+    // The folder of the record templates: the open unit's, else the shared one; empty without
+    // the application object.
+    virtual QString VzoryDir() const;
     // The lookup form's class name and key fields of a field; false without an entry (the field
     // dictionary of the global data module).
     virtual bool LookupPole(TField *field, QString &formClass, QString &keyFields) const;
@@ -128,6 +131,8 @@ public:
     // tells whether any opener has the class name, alreadyOpen whether it was open before.
     TfmAbs *FindAgendaForm(const QString &className, bool open, bool *alreadyOpen = nullptr,
                            bool *known = nullptr);
+    // The class names of the registered windows, in the order of registration.
+    QStringList AgendaFormClasses() const;
 
 private:
     std::unique_ptr<TUserSettings> m_settings;

@@ -31,7 +31,9 @@ TDataSet *THledani::DataSet() const {
 }
 
 void THledani::NewTitle() {
-    Title = u'<' + QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss")) + u'>';
+    // Milliseconds, so that two commands of one second keep two sections (THledaniHist::Add
+    // numbers any that are still equal).
+    Title = u'<' + QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss.zzz")) + u'>';
 }
 
 void THledani::SetOptions(bool caseSensitive, bool fullCompare) {
@@ -262,9 +264,12 @@ void THledaniHist::Add(const THledani &command) {
     }
     CaseSensitive = command.CaseSensitive();
     FullCompare = command.FullCompare();
-    Titles.removeAll(command.Title); // one section per title
-    Titles.prepend(command.Title);
-    command.Save(ini);
+    // One section per title: a title still listed for another command gets a number.
+    THledani stored = command;
+    for (int n = 2; Titles.contains(stored.Title); ++n)
+        stored.Title = command.Title.chopped(1) + QStringLiteral(" #%1>").arg(n);
+    Titles.prepend(stored.Title);
+    stored.Save(ini);
     while (Titles.size() > Max) {
         THledani old(m_source);
         old.Title = Titles.takeLast();

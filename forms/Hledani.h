@@ -7,7 +7,8 @@
 // Storage (the user's settings file): section "<source>.sHist" holds Cnt, the titles under 0, 1,
 // ..., CntMax and the options CS, FC of the last command added; each command lies in the section
 // "<source>.sHist.<title>" with Cnt, CS, FC and "<n>.Name", "<n>.Val" per condition. A command's
-// title is the time it was made, between "<" and ">".
+// title is the time it was made to the millisecond, between "<" and ">"; the history numbers a
+// title that another listed command still has (" #2").
 
 #include "lib/FFilter.h"
 

@@ -76,6 +76,11 @@ const TRecordCommandItem kItems[] = {
     {"N7", "", "", "", "", "", R::Always, rc::Separator},
     {"miVzory", "", "V&zory", "", "Uložit, použít vzor a historie vzorů", "Ctrl+Alt+V", R::Context,
      rc::Submenu},
+    // The window's templates stand before the separator (the data form adds them).
+    {"miVzorySep1", "miVzory", "", "", "", "", R::Always, rc::Separator},
+    {"miVzoryNovy", "miVzory", "&Vytvořit nový vzor", "Ctrl+Alt+C",
+     "Vytvořit nový vzor podle aktuálního záznamu", "", R::Always, 0},
+    {"miVzorySmazat", "miVzory", "&Smazat", "", "Otevřít okno pro výběr vzoru ke smazání.", "", R::Always, 0},
 };
 
 QString WithShownKey(const TRecordCommandItem &item, const QString &caption) {
@@ -88,6 +93,10 @@ bool Flag(const TRecordCommandItem &item, unsigned flag) {
 }
 
 } // namespace
+
+QChar MenuNumberKey(int index) {
+    return index < 10 ? QChar(u'0' + index) : QChar(char16_t(u'A' + index));
+}
 
 std::span<const TRecordCommandItem> RecordCommandItems() {
     return kItems;

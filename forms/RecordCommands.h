@@ -89,6 +89,10 @@ struct TRecordCommandItem {
     bool IsSeparator() const { return flags & rc::Separator; }
 };
 
+// The accelerator of the numbered item at the index in the menus of views and templates: "0" to
+// "9", then "K", "L" and so on.
+QChar MenuNumberKey(int index);
+
 // The items of pmEditor in menu order (submenus' items follow their submenu item).
 std::span<const TRecordCommandItem> RecordCommandItems();
 // The item of a component name; null for none.

@@ -90,3 +90,10 @@ void TidyMenuItemSeparators(QAction *item) {
 void DiscardPendingMessage(QObject *receiver, QEvent::Type type) {
     QCoreApplication::removePostedEvents(receiver, type);
 }
+
+bool ZaostriPrvek(QWidget *control) {
+    if (!control || !control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+        return false;
+    control->setFocus();
+    return true;
+}

@@ -16,6 +16,8 @@ class TDataSet;
 QString GetDataSetCaption(const TDataSet *dataSet);
 // Enables or disables every child widget, recursively.
 void EnableChildControls(QWidget *control, bool enabled);
+// Focuses the control when it exists and can take the focus; whether it did.
+bool ZaostriPrvek(QWidget *control);
 // Names the object `base`; when a sibling already has that name, base + "2", base + "3", ...
 void SetUniqueComponentName(QObject *component, const QString &base);
 // Whether any action of the item's submenu is visible (false for an item without one).

@@ -318,6 +318,13 @@ QString AsciiJson(const QByteArray &utf8) {
     return out;
 }
 
+// A whole-number field also begins with or contains the digits typed into the fast search.
+bool DigitsMatch(const TField *field, Op op) {
+    const TFieldType type = field->DataType();
+    return (op == Op::Begins || op == Op::Contains) &&
+           (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc);
+}
+
 } // namespace
 
 TFilterFieldKind FilterFieldKind(const TField *field) {
@@ -462,7 +469,7 @@ void TFFilter::Check(const TDataSet &dataSet) const {
         if (!node.Enabled)
             continue;
         const TField *field = NodeField(dataSet, node);
-        if (!OperatorOffered(FilterFieldKind(field), node.Operator))
+        if (!OperatorOffered(FilterFieldKind(field), node.Operator) && !DigitsMatch(field, node.Operator))
             Invalid(QStringLiteral("údaj '%1' nelze porovnat operátorem '%2'")
                         .arg(node.Field, OperatorName(node.Operator)));
         if (OperatorTakesValue(node.Operator)) {

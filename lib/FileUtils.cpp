@@ -383,6 +383,16 @@ void SaveTextToFile(const QString &fileName, const QString &text) {
     SaveBytesToFile(fileName, cp1250::encode(text));
 }
 
+QString LoadTextFromFile(const QString &fileName) {
+    QFile file(ExpandLongPath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Nelze otevřít soubor %1\n%2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Chyba při čtení souboru %1\n%2").arg(fileName, file.errorString()));
+    return cp1250::decode(bytes);
+}
+
 void AppendTextToFile(const QString &fileName, const QString &text) {
     const QByteArray bytes = cp1250::encode(text);
     QFile file(ExpandLongPath(fileName));

@@ -78,6 +78,9 @@ void SaveBytesToFile(const QString &fileName, const QByteArray &bytes);
 // Writes the text (Windows-1250) as the whole file, replacing it only once written.
 // Throws EInOutError, or EConvertError for a character the code page cannot hold.
 void SaveTextToFile(const QString &fileName, const QString &text);
+// The whole file read as text (Windows-1250). Throws EInOutError naming the file when it is
+// missing or cannot be read.
+QString LoadTextFromFile(const QString &fileName);
 // Appends the text (Windows-1250), creating the file when missing. Throws as SaveTextToFile.
 void AppendTextToFile(const QString &fileName, const QString &text);
 

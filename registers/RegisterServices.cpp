@@ -105,13 +105,6 @@ void NastavEditovatelnostPole(TFDBEdit *edit, bool jenProCteni) {
     NastavEditovatelnost(edit, !jenProCteni);
 }
 
-bool ZaostriPrvek(QWidget *control) {
-    if (!control || !control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
-        return false;
-    control->setFocus();
-    return true;
-}
-
 bool HlavniUcetVeSlozce(const QString &slozka, TBankovniUcet &ucet) {
     ucet = {};
     try {

@@ -12,6 +12,7 @@
 // The services of the open unit's settings (the main account of the unit, the journal change
 // stamp, the invoice kinds, the rate caption) are members of TdmL.
 
+#include "lib/ControlHelpers.h"
 #include "system/FirmaServices.h"
 
 #include <QtCore/QString>
@@ -41,8 +42,6 @@ bool VyberZdravotniPojistovnu(QString &kod, QString &nazev);
 void NastavEditovatelnost(TFDBEdit *edit, bool editable);
 // The same for an edit of a field given as read only (nothing without an edit).
 void NastavEditovatelnostPole(TFDBEdit *edit, bool jenProCteni);
-// Focuses the control when it exists and can take the focus; whether it did.
-bool ZaostriPrvek(QWidget *control);
 
 // The main bank account (Hlavni true) of the LFIRMAUC table in the folder; whether exactly
 // one account is marked as the main one (the first row's values also otherwise).

@@ -20,6 +20,11 @@ bool isTextType(TFieldType t) {
     return t == ftString || t == ftMemo || t == ftFmtMemo;
 }
 
+// Whole numbers match a LIKE pattern by their digits ("12%" takes 12, 120, 1234).
+bool isWholeNumberType(TFieldType t) {
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
+}
+
 // --- operands ------------------------------------------------------------------------------
 
 // Evaluation reads stored fields by number only, so the tree never touches a field object
@@ -457,8 +462,9 @@ private:
             fail(QStringLiteral("LIKE lze použít jen u údaje"));
         const TFieldType type =
             left.field->StoredType() != ftUnknown ? left.field->StoredType() : left.field->DataType();
-        if (!isTextType(type))
-            fail(QStringLiteral("LIKE lze použít jen u textového údaje, ne u '%1'").arg(left.field->FieldName()));
+        if (!isTextType(type) && !isWholeNumberType(type))
+            fail(QStringLiteral("LIKE lze použít jen u textového nebo celočíselného údaje, ne u '%1'")
+                     .arg(left.field->FieldName()));
         if (m_tok.kind != Token::String)
             fail(QStringLiteral("za LIKE musí následovat text v uvozovkách"));
         const QString pattern = m_tok.text;

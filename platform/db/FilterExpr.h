@@ -23,10 +23,10 @@
 // compared with a field of another type tests for Null. Any other comparison with Null fails.
 // Only stored fields may be named.
 //
-// LIKE matches a text or memo field against a pattern: "%" any run of characters, "_" exactly
-// one, the ESCAPE character makes the next one literal ('50\%' ESCAPE '\'); letter case as for
-// =, trailing blanks do not count, a blank field matches as ''. The whole text must match;
-// foNoPartialCompare does not apply to LIKE.
+// LIKE matches a text or memo field (or a whole-number field by its digits) against a pattern:
+// "%" any run of characters, "_" exactly one, the ESCAPE character makes the next one literal
+// ('50\%' ESCAPE '\'); letter case as for =, trailing blanks do not count, a blank field matches
+// as ''. The whole text must match; foNoPartialCompare does not apply to LIKE.
 //
 // Parentheses and NOT nest at most 200 deep; chains of AND or OR may be of any length.
 //

@@ -1023,6 +1023,47 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     return true;
 }
 
+bool TDataSet::FindByCondition(const QString &condition, TFilterOptions options, TScanFrom from) {
+    CheckActive();
+    const std::unique_ptr<filterexpr::Node> test = filterexpr::Parse(condition, m_fields, options);
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const bool hadRecord = m_hasCurrent && InternalHasRecord();
+    const TBookmark home = hadRecord ? InternalBookmark() : TBookmark();
+    const bool forward = from != TScanFrom::Prior;
+    bool on = false;
+    if (from == TScanFrom::First)
+        on = InternalFirst();
+    else if (hadRecord)
+        on = from == TScanFrom::Current || (forward ? InternalNext() : InternalPrior());
+    TBookmark found;
+    try {
+        for (; on; on = forward ? InternalNext() : InternalPrior()) {
+            const TRecordBuffer *record = InternalCurrent();
+            if (test->Eval(*record) && (!IsFiltering() || AcceptRecord(record))) {
+                found = InternalBookmark();
+                break;
+            }
+        }
+    } catch (...) {
+        if (!hadRecord || !InternalGotoBookmark(home))
+            Resync(true);
+        throw;
+    }
+    if (found.isEmpty()) {
+        // Back to the record that was current (the position may have run off either end).
+        if (hadRecord)
+            InternalGotoBookmark(home);
+        return false;
+    }
+    m_hasCurrent = true;
+    m_bof = m_eof = false;
+    RecordMoved();
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+    return true;
+}
+
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields) {
     CheckActive();
     const std::vector<TField *> fields = FieldsByNames(m_fields, keyFields);

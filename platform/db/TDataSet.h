@@ -180,6 +180,15 @@ public:
     // The values of resultFields ("X" or "X;Y": a QVariantList) of the first record matching
     // like Locate without options; Null when none. The dataset does not move.
     QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+    // Where FindByCondition starts: the first record, the current one (itself tried first), the
+    // record after it, or the record before it (then walking backwards).
+    enum class TScanFrom { First, Current, Next, Prior };
+    // Makes the nearest record from the start (in the dataset's order, within range and filter)
+    // that passes the condition, a filter text (FilterExpr.h) read with the options, current.
+    // The records tried are read in place: no data source hears of them, the dataset moves once
+    // when one is found. False, with the current record kept, when none passes. An invalid
+    // condition raises EDBEngineError 10756 before anything moves.
+    bool FindByCondition(const QString &condition, TFilterOptions options, TScanFrom from);
 
     // --- filter ------------------------------------------------------------------------------
     // The filter text: conditions like "(Field='text')", "(Field=5)", "(Field IS NULL)",

@@ -179,6 +179,7 @@ public:
     QString PrivateDir() const override {
         return privateDir.isEmpty() ? TFormsHost::PrivateDir() : privateDir;
     }
+    QString VzoryDir() const override { return vzoryDir; }
     bool LookupPole(TField *field, QString &formClass, QString &keyFields) const override {
         return lookupPole && lookupPole(field, formClass, keyFields);
     }
@@ -202,6 +203,7 @@ public:
     int rightsLevel = -1;
     int sharedDataUsers = 1;
     QString privateDir;
+    QString vzoryDir;
     std::function<bool(TField *, QString &, QString &)> lookupPole;
     std::function<QString(TField *)> napovedaPole;
 };

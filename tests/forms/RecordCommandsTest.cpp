@@ -148,8 +148,11 @@ TEST_F(FormsTest, MenuShortcutsWorkForKeysNoControlTakes) {
     TfmTestData *f = OpenFaktury();
     TFDBEdit *edit = f->Edit("Poznamka");
     edit->setFocus();
+    // F3 starts the fast search on a plain field; the dialog comes for the others.
     QTest::keyClick(edit, Qt::Key_F3);
-    EXPECT_EQ(searches, 1);
+    EXPECT_TRUE(f->FastSearchRunning());
+    QTest::keyClick(f->edFastSearch(), Qt::Key_Escape);
+    EXPECT_EQ(searches, 0);
     QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(f->fiMaster()->GetTabStop("Poznamka"));
     QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
@@ -158,10 +161,12 @@ TEST_F(FormsTest, MenuShortcutsWorkForKeysNoControlTakes) {
     // The grid's keys too; a locked window offers no record commands on its main table.
     f->FDBGrid1()->setFocus();
     QTest::keyClick(f->FDBGrid1(), Qt::Key_F3);
-    EXPECT_EQ(searches, 2);
+    EXPECT_TRUE(f->FastSearchRunning());
+    QTest::keyClick(f->edFastSearch(), Qt::Key_Escape);
     f->LockEditors();
     QTest::keyClick(f->FDBGrid1(), Qt::Key_F3);
-    EXPECT_EQ(searches, 2);
+    EXPECT_FALSE(f->FastSearchRunning());
+    EXPECT_EQ(searches, 0);
     EXPECT_EQ(f->Table()->State(), dsBrowse);
 }
 

@@ -1,6 +1,8 @@
-// Filter texts, OnFilterRecord, Locate and Lookup.
+// Filter texts, OnFilterRecord, Locate, Lookup and the scan by a condition.
 
 #include "DbTestSupport.h"
+
+#include "platform/db/TDataSource.h"
 
 using namespace dbtest;
 
@@ -204,6 +206,56 @@ TEST_F(FilterTest, LocateAndLookup) {
     EXPECT_EQ(t->FieldByName("Name")->AsString(), "Zmena");
     EXPECT_EQ(t->State(), dsEdit);
     t->Cancel();
+}
+
+// The scan by a condition from a position: each start and direction, the filter respected, one
+// scroll when found, none of the records tried shown to a data source, and an invalid condition
+// refused before anything moves.
+TEST_F(FilterTest, FindByConditionScansFromThePositionInBothDirections) {
+    using From = TDataSet::TScanFrom;
+    TDataSource source;
+    source.SetDataSet(t);
+    int changes = 0;
+    source.OnDataChange = [&changes](TDataSource *, TField *) { ++changes; };
+    auto id = [this] { return t->FieldByName("Id")->AsInteger(); };
+    struct Case {
+        int current;
+        const char *condition;
+        From from;
+        bool found;
+        int after;
+    };
+    const Case cases[] = {
+        {3, "(Name LIKE 'nov%')", From::First, true, 1},
+        {2, "(Name LIKE 'nov%')", From::Current, true, 2}, // the current record itself
+        {1, "(Name LIKE 'nov%')", From::Next, true, 2},
+        {2, "(Name LIKE 'nov%')", From::Next, false, 2}, // nothing after: the record stays
+        {4, "(Name LIKE 'nov%')", From::Prior, true, 2},
+        {1, "(Name LIKE 'nov%')", From::Prior, false, 1},
+        {3, "(Id LIKE '4%') or (Id LIKE '%1')", From::Current, true, 4}, // whole numbers by digits
+        {4, "(Hotovo='TRUE')", From::Prior, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        ASSERT_TRUE(t->Locate("Id", c.current));
+        changes = 0;
+        EXPECT_EQ(t->FindByCondition(QString::fromUtf8(c.condition), foCaseInsensitive, c.from), c.found);
+        EXPECT_EQ(id(), c.after);
+        EXPECT_EQ(changes, c.found ? 1 : 0) << "one notice for the move, none for the records tried";
+    }
+    // Letter case counts without the option; a record the filter hides is never found.
+    t->First();
+    EXPECT_FALSE(t->FindByCondition("(Name LIKE 'NOV%')", {}, From::First));
+    t->SetFilter("Id<>1");
+    t->SetFiltered(true);
+    EXPECT_TRUE(t->FindByCondition("(Name LIKE 'nov%')", foCaseInsensitive, From::First));
+    EXPECT_EQ(id(), 2);
+    t->SetFiltered(false);
+    // An invalid condition raises before the table moves.
+    ASSERT_TRUE(t->Locate("Id", 3));
+    EXPECT_THROW(t->FindByCondition("(Castka LIKE '1%')", {}, From::First), EDBEngineError);
+    EXPECT_THROW(t->FindByCondition("(Nic=1)", {}, From::First), EDBEngineError);
+    EXPECT_EQ(id(), 3);
 }
 
 TEST_F(FilterTest, TrailingBlanksDoNotCountInFiltersAndLocate) {

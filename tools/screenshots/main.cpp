@@ -955,6 +955,8 @@ bool SaveUnitWindows(const QString &out) {
 // The program's own dialogs (ProgramDialogShots.cpp); the installation's global folders are
 // made by the given routine.
 bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The program map (ProgramMapShot.cpp).
+bool SaveProgramMap(const QString &out);
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -1076,6 +1078,8 @@ int main(int argc, char **argv) {
     ok = SaveUnitWindows(out) && ok;
     // The views dialogs and the search.
     ok = SaveViewsDialogs(out) && ok;
+    // The program map.
+    ok = SaveProgramMap(out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -15,10 +15,12 @@
 
 namespace {
 
-// The administrator of a fresh installation: every right, nobody's settings file.
+// The administrator of an installation without its tables: every right, no password, nothing
+// saved.
 class TMapaMain : public TfmMain {
 public:
     bool IsLoggedOn() const override { return false; }
+    bool UserHasHeslo() const override { return false; }
     bool HasNoAccess(const TAccessEntity &) const override { return false; }
     bool HasRight(const TAccessEntity &, int) const override { return true; }
 };

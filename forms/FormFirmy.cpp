@@ -356,7 +356,10 @@ bool TfmFirmy::eventFilter(QObject *watched, QEvent *event) {
 
 // ---- commands ----------------------------------------------------------------------------------
 
-bool TfmFirmy::NoUnsavedRecord(const QString &text) {
+namespace {
+
+// Nothing is unsaved anywhere; otherwise the refusal "text" is shown and false returned.
+bool NoUnsavedRecordAnywhere(const QString &text) {
     if (auto *main = dynamic_cast<TfmMain *>(&FormsHost()))
         return main->UlozRozpracovane(text);
     if (!FindEditingDataForm())
@@ -365,9 +368,15 @@ bool TfmFirmy::NoUnsavedRecord(const QString &text) {
     return false;
 }
 
-void TfmFirmy::NewItem() {
-    if (!NoUnsavedRecord(QStringLiteral("Nelze založit %1.").arg(NazevUJVarianta(4))))
-        return;
+} // namespace
+
+bool TfmFirmy::NoUnsavedRecord(const QString &text) {
+    return NoUnsavedRecordAnywhere(text);
+}
+
+bool ZalozFirmu() {
+    if (!NoUnsavedRecordAnywhere(QStringLiteral("Nelze založit %1.").arg(NazevUJVarianta(4))))
+        return false;
     TfmFirmaPruvA *wizard = CreateForm<TfmFirmaPruvA>();
     try {
         wizard->Initialise();
@@ -377,8 +386,14 @@ void TfmFirmy::NewItem() {
         throw;
     }
     ReleaseOneCallDialog(wizard);
-    RefreshData();
-    SelectCurrent();
+    if (TfmFirmy *manager = fmFirmy())
+        manager->RefreshData();
+    return true;
+}
+
+void TfmFirmy::NewItem() {
+    if (ZalozFirmu())
+        SelectCurrent();
 }
 
 void TfmFirmy::UseItem() {

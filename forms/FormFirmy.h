@@ -87,3 +87,6 @@ void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, 
 TfmFirmy *fmFirmy();
 // Brings the open units manager forward, else opens it.
 TfmFirmy *OpenFirmy();
+// Runs the new-unit wizard (refused while a record is unsaved); the open units manager reads
+// its list again. Whether the wizard ran.
+bool ZalozFirmu();

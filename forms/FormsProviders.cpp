@@ -2,6 +2,7 @@
 
 #include "forms/FormBarvy.h"
 #include "forms/FormFirmy.h"
+#include "forms/FormGrMapa.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormNastPrg.h"
@@ -33,11 +34,12 @@ public:
     }
 };
 
-// The program's own windows: the users and units managers, the program settings and the help;
-// the map is not built yet.
+// The program's own windows: the users and units managers, the program map, the program settings
+// and the help.
 class TFormsProgramWindows : public TNullProgramWindows {
 public:
     void ZobrazUzivatele() override { OpenUzivatele(); }
+    void ZobrazMapu() override { ::ZobrazMapu(); }
     void ZobrazFirmy() override { OpenFirmy(); }
     void ZobrazNastaveniProgramu(int page) override { ::ZobrazNastaveniProgramu(page); }
     void ZobrazNapovedu() override {

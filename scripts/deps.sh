@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev
   libicu-dev libsqlite3-dev libzip-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev pxlib-dev
   xvfb xauth

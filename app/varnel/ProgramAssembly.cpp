@@ -4,6 +4,7 @@
 #include "accounting/AccountingSetup.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormFirmy.h"
+#include "forms/FormGrMapa.h"
 #include "forms/FormLogon.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormPohledy.h"
@@ -30,7 +31,7 @@
 namespace {
 
 // The windows of the start-up: the splash window, the main window and the windows of the last
-// run. The program map, the conversion wizard and the reminders are not built yet.
+// run. The conversion wizard and the reminders are not built yet.
 class TProgramStartUpWindows : public TNullStartUpWindows {
 public:
     explicit TProgramStartUpWindows(bool headless) : m_headless(headless) {}
@@ -61,8 +62,13 @@ public:
         if (m_fmMain)
             m_fmMain->NactiNastaveniPanelu();
     }
+    // The program map at the program's first start.
+    void ShowProgramMap() override { ZobrazMapu(); }
     // The windows open at the last end: the users and units managers, then those of the data.
     void RestoreProgramWindows(TExIniFile &ini) override {
+        // The program map comes first.
+        QPointer<TfmAbs> map = fmGrMapa();
+        CreateStartUpForm(ini, QStringLiteral("TfmGrMapa"), map, false, []() -> TfmAbs * { return ZobrazMapu(); });
         QPointer<TfmAbs> users = fmUzivatele();
         CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
                           []() -> TfmAbs * { return OpenUzivatele(); });

@@ -1010,6 +1010,8 @@ bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QStr
 bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The company settings window of a firm (SettingsShots.cpp).
 bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The program map (ProgramMapShot.cpp).
+bool SaveProgramMap(const QString &out);
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -1137,6 +1139,8 @@ int main(int argc, char **argv) {
     ok = SaveMainMenuOstatni(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;
+    // The program map.
+    ok = SaveProgramMap(out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -181,6 +181,10 @@ void TCurrentFirmaUnitData::CloseFirma() {
     ::CloseFirma();
 }
 
+TBoFirma *TCurrentFirmaUnitData::CurrentFirma() {
+    return ::CurrentFirma();
+}
+
 void RegisterCurrentFirma() {
     SystemApp().Providers().UnitData.Register(std::make_unique<TCurrentFirmaUnitData>());
 }

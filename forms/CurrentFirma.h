@@ -44,6 +44,7 @@ public:
     QString FirmaOznaceni() override;
     void OpenFirma(std::unique_ptr<TBoFirma> firma) override;
     void CloseFirma() override;
+    TBoFirma *CurrentFirma() override;
 };
 
 // Registers TCurrentFirmaUnitData in the application object.

@@ -115,6 +115,9 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     for (TDataSource *source : {dsDenik, dsUzavOp, dsPZ, dsPokladna, dsPokladnaSD, dsIntDokl, dsBanka,
                                 dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
         m_hubs->Add(source);
+
+    InstallJournal();
+    InstallPaymentState();
 }
 
 TdmC::~TdmC() = default;

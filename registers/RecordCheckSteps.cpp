@@ -27,8 +27,11 @@ double Castka(TField *field) {
     return field && !field->IsNull() ? field->AsFloat() : 0.0;
 }
 
-// Whether the open unit pays VAT (its entry in the register of units).
+} // namespace
+
 bool JePlatceDPH() {
+    if (!HasSystemApp())
+        return false;
     const qint32 id = SystemApp().Providers().UnitData().CurrentFirmaID();
     if (id == 0)
         return false;
@@ -36,8 +39,6 @@ bool JePlatceDPH() {
     firma.SetID(id);
     return firma.Load() && firma.PlatDPH;
 }
-
-} // namespace
 
 bool TNullSeznamZaznamu::ShowRecordList(const QString &, const QString &, const QVariantList &,
                                         const std::vector<TTable *> &, QVariantList &) {

@@ -232,6 +232,9 @@ void TdmC::InstallPostErrorHandlers() {
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
             DokladPostError(dataSet, Caption(dataSet), action, error);
         };
+    taDenik->OnPostError = [this](TDataSet *, EDatabaseError &error, TDataAction &action) {
+        DenikPostError(action, error);
+    };
 }
 
 void TdmC::DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,

@@ -23,6 +23,7 @@
 // the failure (varnel.accounting).
 
 #include "accounting/PostingEngine.h"
+#include "system/CheckList.h"
 #include "system/DmAbs.h"
 
 #include <QtCore/QHash>
@@ -154,6 +155,21 @@ public:
     // The engine of this module: the entries above with the journal behind them.
     static std::unique_ptr<TUctovaciStroj> NovyUctovaciStroj(TdmC &dm);
 
+    // ---- journal table rules (JournalRules.cpp) ----
+    // A hand save or delete of a journal row, its totals, its source document's mark and its
+    // main row's amount are one transaction, started before the write and ended after it.
+    // Errors of the row (field: that field's checks; null: the whole row) into the list; true
+    // when any was added.
+    bool CheckJournalRow(TCheckList &chyby, TField *pole);
+    bool CheckJournalRowWarnings(TCheckList &varovani, TField *pole);
+    // Clears the module's check lists, then CheckJournalRow into them.
+    bool RunJournalRowChecks(TField *pole);
+    QVariant JournalFieldDefault(TField *pole);
+    // A split row appended (or inserted before the current row) past the journal's refusals.
+    void InsertSplitRow();
+    // Whether the current row's document line has rows with Poradi > 0; a failing query counts
+    // as yes.
+    bool HasSplitRows();
     // ---- payment state of receivables and payables (PaymentState.cpp) ----
     // The letter of the current receivable or payable being edited or inserted.
     void SetStavUhrad();
@@ -202,6 +218,31 @@ private:
     // Null for a removed one) of a receivable or payable, written past its rules.
     void ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby);
     QString NazevAgendy(const QString &agenda) const;
+
+    struct TRozuctovani {
+        QString DoklRada, DoklCislo;
+        int Klic = 0, Poradi = 0;
+        QString SmerPlatby;
+        QVariant Celkem, DPH;
+    };
+    TRozuctovani ZapamatujRadek() const;
+    // The main row of the split row's line loses what the split row gained (or gets back what
+    // it lost). False after the error box.
+    bool AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani);
+    void DenikBeforeInsert();
+    void DenikBeforeEdit();
+    void DenikBeforePost();
+    void DenikPoZapisu();
+    void DenikBeforeDelete();
+    void DenikPostError(TDataAction &action, const std::exception &error);
+    void DenikCalcFields(TDataSet *d);
+    void DenikDokladChange();
+    // The totals, the source document's mark and the main row of a hand change, in the save
+    // transaction held until the write ends.
+    void ZapisRucniZmenu(bool mazani);
+    void UkonciRucniZmenu(bool uspech);
+    std::unique_ptr<TUkladaciTransakce> m_rucniTransakce;
+    QString m_editRada, m_editCislo;
 
     std::unique_ptr<TTable> m_denikPrace;
     std::unique_ptr<TTable> m_zdrojovyDoklad;

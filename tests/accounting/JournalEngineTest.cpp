@@ -297,3 +297,26 @@ TEST_F(JournalTest, SingleEntryRowsCarryVatIntoItsColumnAndMoveWithTheirDocument
     EXPECT_DOUBLE_EQ(sloupec("01"), 91);
     EXPECT_DOUBLE_EQ(sloupec("18"), 0);
 }
+
+TEST_F(JournalTest, TotalsOfAJournalRowInTheirOwnTransactionAskOnceOnFailure) {
+    ASSERT_TRUE(c->Zauctuj(Doklad("1", 1000)));
+    c->taDenik->Refresh();
+    ASSERT_TRUE(c->taDenik->Locate(QStringLiteral("DoklCislo"), QStringLiteral("1")));
+    const QVariant radek = RecordToVariant(c->taDenik);
+    ASSERT_TRUE(c->UpdateJournalTurnoversInTransaction(c->taDenik, radek, true));
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 0);
+
+    // A missing master: both databases back, the question once; No stops the caller.
+    TTable rozvrh;
+    rozvrh.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+    rozvrh.SetTableName(QStringLiteral("LROZVRH.DB"));
+    rozvrh.Open();
+    ASSERT_TRUE(rozvrh.Locate(QStringLiteral("Ucet"), QStringLiteral("604100")));
+    rozvrh.Delete();
+    l->taRozvrh->Refresh();
+    m_boxes.push(IDNO);
+    EXPECT_THROW(c->UpdateJournalTurnoversInTransaction(c->taDenik, QVariant(), false), EAbort);
+    EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Neexistuje nadřízený záznam")));
+    EXPECT_FALSE(c->BeziUkladaciTransakce());
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 0) << "the debit side went back with the rest";
+}

@@ -12,7 +12,11 @@ class TAccountingDataModule : public TDataModuleProvider {
 public:
     std::unique_ptr<TdmAbs> CreateDataModule(TDataModuleKind kind) override {
         if (kind == TDataModuleKind::C)
-            return std::make_unique<TdmC>();
+        {
+            auto dm = std::make_unique<TdmC>();
+            dm->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*dm));
+            return dm;
+        }
         return nullptr;
     }
 };

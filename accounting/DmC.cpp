@@ -116,6 +116,9 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
                                 dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
         m_hubs->Add(source);
     InstalujPravidlaPokladny();
+
+    InstallJournal();
+    InstallPaymentState();
 }
 
 TdmC::~TdmC() = default;
@@ -232,6 +235,9 @@ void TdmC::InstallPostErrorHandlers() {
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
             DokladPostError(dataSet, Caption(dataSet), action, error);
         };
+    taDenik->OnPostError = [this](TDataSet *, EDatabaseError &error, TDataAction &action) {
+        DenikPostError(action, error);
+    };
 }
 
 void TdmC::DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,

@@ -136,6 +136,87 @@ public:
     bool KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field);
     // Empties the shared lists (errors, warnings, notes) and runs KontrolyPokladny into them.
     bool ProvedKontrolyPokladny(TField *field);
+    // ---- journal rows and posting engine (JournalEngine.cpp) ----
+    // One transaction per save over module C's and module L's company databases. The outermost
+    // scope starts it (C, then L) and ends it with Commit or Rollback (L, then C); a scope made
+    // while one runs joins it, and its Commit and Rollback do nothing: the failure goes up to
+    // the outermost, which rolls back and asks its question once. A scope left without Commit
+    // rolls back.
+    class TUkladaciTransakce {
+    public:
+        explicit TUkladaciTransakce(TdmC &dm);
+        ~TUkladaciTransakce();
+        TUkladaciTransakce(const TUkladaciTransakce &) = delete;
+        TUkladaciTransakce &operator=(const TUkladaciTransakce &) = delete;
+        bool Vlastni() const { return m_vlastni; }
+        void Commit();
+        void Rollback();
+
+    private:
+        TdmC &m_dm;
+        bool m_vlastni = false;
+        bool m_otevrena = false;
+    };
+    bool BeziUkladaciTransakce() const;
+    // The engine's work: the entries above reach these through the engine set on the module.
+    bool ProvedPostSingleRow(const TJednoduchyRadekUctovani &radek);
+    bool ProvedZauctuj(const TPodvojnyRadekUctovani &radek);
+    bool ProvedUnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
+                              int poradi);
+    // Whether the last posting wrote its rows and totals (false after "Yes" to a failed one, so
+    // that its document keeps its former posting state), and the reason of a failed batch line.
+    bool PosledniUctovaniZapsano() const { return m_zapsano; }
+    const QString &DuvodSelhaniUctovani() const { return m_duvodSelhani; }
+    // The table being written when a posting failed: names it in the failure's question.
+    const QString &KontextUctovani() const { return m_kontext; }
+    // After a rollback: module L's totals and the receivables are read anew.
+    void ObnovSoucty();
+
+    // Building blocks on a journal dataset (taDenik or the engine's own cursor over CDENIK).
+    void CalcJournalAmounts(TDataSet *denik);
+    // Adds the current row into all its totals against the row before (Null: a new row), or
+    // with odebrat takes the row before out of them.
+    void UpdateJournalTurnovers(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
+    // The same in the save transaction (its own when none runs): false when no unit is open or
+    // the user chose not to save after a failure (then EAbort); a failure inside a caller's
+    // transaction goes up.
+    bool UpdateJournalTurnoversInTransaction(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
+    bool CheckSourceAgendaIdle();
+    bool BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic);
+    bool SetUctovano(const QString &uctovano, const QString &agenda);
+    void EndUctovano();
+    // The engine of this module: the entries above with the journal behind them.
+    static std::unique_ptr<TUctovaciStroj> NovyUctovaciStroj(TdmC &dm);
+
+    // ---- journal table rules (JournalRules.cpp) ----
+    // A hand save or delete of a journal row, its totals, its source document's mark and its
+    // main row's amount are one transaction, started before the write and ended after it.
+    // Errors of the row (field: that field's checks; null: the whole row) into the list; true
+    // when any was added.
+    bool CheckJournalRow(TCheckList &chyby, TField *pole);
+    bool CheckJournalRowWarnings(TCheckList &varovani, TField *pole);
+    // Clears the module's check lists, then CheckJournalRow into them.
+    bool RunJournalRowChecks(TField *pole);
+    QVariant JournalFieldDefault(TField *pole);
+    // A split row appended (or inserted before the current row) past the journal's refusals.
+    void InsertSplitRow();
+    // Whether the current row's document line has rows with Poradi > 0; a failing query counts
+    // as yes.
+    bool HasSplitRows();
+    // ---- payment state of receivables and payables (PaymentState.cpp) ----
+    // The letter of the current receivable or payable being edited or inserted.
+    void SetStavUhrad();
+    // Recomputes the letter of the receivable or payable; an empty series or a missing record:
+    // nothing. A lock raises ERecordLockedBy naming the holder.
+    void UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo);
+    bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
+                   const QString &smerPlatby);
+    bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo);
+    // The date of the last payment after a payment dated datum changed the paid amount: it never
+    // moves back before the stored date, and is cleared only when nothing paid remains. Dates
+    // as date fields give them (QDate); a Null datum: a payment was removed.
+    static QVariant DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
+                                    double uhrazVlastni);
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
@@ -178,6 +259,55 @@ private:
     QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand
     bool m_oznaceniBezPravidla = false;    // the designation is set by its own rule
     bool m_nulovaniCastek = false;         // the VAT date turns empty amounts into 0
+    // ---- journal engine, journal rules and payment state ----
+    void InstallJournal();
+    void InstallPaymentState();
+    void AddJournalAmountFields(TDataSet *denik);
+    TTable *DenikPrace();
+    template <class Prace> bool RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
+    void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, bool jenRozuctovani);
+    void DeleteJournalRow(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, int poradi);
+    void OdeberRadek(TTable *denik);
+    void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi, const QString &ucetMD,
+                          const QString &ucetD, double castka, bool radekDPH);
+    void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
+    // The letter (and, with datumPlatby, the date of the last payment after a payment dated so,
+    // Null for a removed one) of a receivable or payable, written past its rules.
+    void ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby);
+    QString NazevAgendy(const QString &agenda) const;
+
+    struct TRozuctovani {
+        QString DoklRada, DoklCislo;
+        int Klic = 0, Poradi = 0;
+        QString SmerPlatby;
+        QVariant Celkem, DPH;
+    };
+    TRozuctovani ZapamatujRadek() const;
+    // The main row of the split row's line loses what the split row gained (or gets back what
+    // it lost). False after the error box.
+    bool AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani);
+    void DenikBeforeInsert();
+    void DenikBeforeEdit();
+    void DenikBeforePost();
+    void DenikPoZapisu();
+    void DenikBeforeDelete();
+    void DenikPostError(TDataAction &action, const std::exception &error);
+    void DenikCalcFields(TDataSet *d);
+    void DenikDokladChange();
+    // The totals, the source document's mark and the main row of a hand change, in the save
+    // transaction held until the write ends.
+    void ZapisRucniZmenu(bool mazani);
+    void UkonciRucniZmenu(bool uspech);
+    std::unique_ptr<TUkladaciTransakce> m_rucniTransakce;
+    QString m_editRada, m_editCislo;
+
+    std::unique_ptr<TTable> m_denikPrace;
+    std::unique_ptr<TTable> m_zdrojovyDoklad;
+    QString m_zdrojovaAgenda;
+    QString m_kontext;
+    QString m_duvodSelhani;
+    bool m_zapsano = true;
+    bool m_batch = false;
 };
 
 // dmC of the application object; null while none is installed.

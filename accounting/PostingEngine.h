@@ -1,9 +1,10 @@
 #pragma once
 // The entries of the posting engine that the rules of module C's documents call: the journal
 // rows of a document line (single or double entry), their removal, the payment state of a
-// receivable or payable and the VAT step after its payment. The engine itself comes with its
-// own change; until it is set on dmC (TdmC::NastavUctovaciStroj) every entry refuses with a
-// message naming the operation and returns false, so a document is never taken as posted.
+// receivable or payable and the VAT step after its payment. The program sets the journal's
+// engine on dmC (TdmC::NovyUctovaciStroj through TdmC::NastavUctovaciStroj); without one every
+// entry refuses with a message naming the operation and returns false, so a document is never
+// taken as posted.
 //
 // The arguments are those of the engine, in its order; amounts in the document's units.
 
@@ -24,7 +25,7 @@ struct TJednoduchyRadekUctovani {
         Sloupec, Firma, Stredisko, Vykon, Zakazka, Poznamka;
     double Celkem = 0;
     double DPH = 0;
-    bool Batch = false;  // inside the caller's transaction (the maintenance run)
+    bool Batch = false;  // the maintenance run: no journal-window steps and no totals
     bool Uhrada = false; // a payment row
 };
 

@@ -30,6 +30,8 @@ double Castka(TField *field) {
 } // namespace
 
 bool JePlatceDPH() {
+    if (!HasSystemApp())
+        return false;
     const qint32 id = SystemApp().Providers().UnitData().CurrentFirmaID();
     if (id == 0)
         return false;

@@ -23,6 +23,9 @@
 class TField;
 class TTable;
 
+// Whether the open unit pays VAT (its entry in the register of units); false without one.
+bool JePlatceDPH();
+
 // ---- check steps ----
 // The designation differs from the series followed by the number: a line on the designation.
 void KontrolaOznaceniDokladu(TField *oznaceni, TField *rada, TField *cislo, TCheckList &list, int &count);

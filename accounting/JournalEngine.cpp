@@ -1,0 +1,844 @@
+// The posting engine of module C: the journal rows of a document line, their removal, the
+// calculated amounts of a row and the running totals that follow every row (accounts and their
+// synthetic rows, money-journal columns, posting kinds, paid amounts of receivables and
+// payables), all inside one transaction of the save.
+//
+// The engine writes through its own cursor over CDENIK (primary index, no events, no controls),
+// so the journal window's table keeps its filter, index and position; that table is refreshed
+// afterwards. Rows of a document line are reached through a range on the primary key.
+
+#include "accounting/DmC.h"
+
+#include "accounting/Logging.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include <cmath>
+
+namespace {
+
+bool JeNull(const QVariant &value) {
+    return !value.isValid() || value.isNull();
+}
+
+QVariant StaraHodnota(const QVariant &stare, int index) {
+    if (JeNull(stare))
+        return {};
+    const QVariantList list = stare.toList();
+    return index >= 0 && index < list.size() ? list.at(index) : QVariant();
+}
+
+int IndexPole(const TDataSet *d, const QString &name) {
+    return d->Fields().IndexOf(d->FieldByName(name));
+}
+
+// A text into a text field, cut to the field's width.
+void Text(TDataSet *d, const char *name, const QString &value) {
+    TField *field = d->FieldByName(QLatin1String(name));
+    field->SetAsString(field->Size() > 0 ? value.left(field->Size()) : value);
+}
+
+bool JednoducheUcetnictvi(const QString &typ) {
+    return typ == u"J" || typ == u"C";
+}
+
+QString Syntetika(const QString &ucet) {
+    return ucet.left(3).leftJustified(3, u' ');
+}
+
+const QString kNelzeZauctovat = QStringLiteral(
+    "Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve "
+    "rozpracovaný záznam v deníku.");
+
+class TUctovaciStrojDeniku : public TUctovaciStroj {
+public:
+    explicit TUctovaciStrojDeniku(TdmC &dm) : m_dm(dm), m_bezDPH(NovyNeaktivniUctovaciStroj()) {}
+    bool PostSingleRow(const TJednoduchyRadekUctovani &radek) override { return m_dm.ProvedPostSingleRow(radek); }
+    bool Zauctuj(const TPodvojnyRadekUctovani &radek) override { return m_dm.ProvedZauctuj(radek); }
+    bool UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
+                        int poradi) override {
+        return m_dm.ProvedUnpostDocument(doklRada, doklCislo, klic, vsechnyRadky, poradi);
+    }
+    // A lock raises (ERecordLockedBy) into the caller's transaction.
+    bool AktualizujStavUhrady(const QString &doklSRada, const QString &doklSCislo) override {
+        m_dm.UpdateStavUhradPZ(doklSRada, doklSCislo);
+        return true;
+    }
+    // The VAT step after a payment belongs to the receivables' own rules, not to the journal.
+    bool NabidniDPHPoUhrade(const QString &dokladS, TDateTime datum) override {
+        return m_bezDPH->NabidniDPHPoUhrade(dokladS, datum);
+    }
+
+private:
+    TdmC &m_dm;
+    std::unique_ptr<TUctovaciStroj> m_bezDPH;
+};
+
+} // namespace
+
+std::unique_ptr<TUctovaciStroj> TdmC::NovyUctovaciStroj(TdmC &dm) {
+    return std::make_unique<TUctovaciStrojDeniku>(dm);
+}
+
+// ---- the save transaction ------------------------------------------------------------------
+
+TdmC::TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
+    TdmL *l = dmL();
+    m_vlastni = !dm.dbS->InTransaction() && !(l && l->dbS->InTransaction());
+    if (!m_vlastni)
+        return;
+    dm.dbS->StartTransaction();
+    if (l) {
+        try {
+            l->dbS->StartTransaction();
+        } catch (...) {
+            dm.dbS->Rollback();
+            throw;
+        }
+    }
+    m_otevrena = true;
+}
+
+TdmC::TUkladaciTransakce::~TUkladaciTransakce() {
+    if (!m_otevrena)
+        return;
+    try {
+        Rollback();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "rollback of a save:" << MessageOf(e);
+    }
+}
+
+void TdmC::TUkladaciTransakce::Commit() {
+    if (!m_otevrena)
+        return;
+    m_otevrena = false;
+    TdmL *l = dmL();
+    if (l && l->dbS->InTransaction()) {
+        try {
+            l->dbS->Commit();
+        } catch (...) {
+            if (m_dm.dbS->InTransaction())
+                m_dm.dbS->Rollback();
+            throw;
+        }
+    }
+    if (m_dm.dbS->InTransaction())
+        m_dm.dbS->Commit();
+}
+
+void TdmC::TUkladaciTransakce::Rollback() {
+    if (!m_otevrena)
+        return;
+    m_otevrena = false;
+    TdmL *l = dmL();
+    std::exception_ptr chyba;
+    if (l && l->dbS->InTransaction()) {
+        try {
+            l->dbS->Rollback();
+        } catch (...) {
+            chyba = std::current_exception();
+        }
+    }
+    if (m_dm.dbS->InTransaction())
+        m_dm.dbS->Rollback();
+    if (chyba)
+        std::rethrow_exception(chyba);
+}
+
+bool TdmC::BeziUkladaciTransakce() const {
+    TdmL *l = dmL();
+    return dbS->InTransaction() || (l && l->dbS->InTransaction());
+}
+
+void TdmC::ObnovSoucty() {
+    TdmL *l = dmL();
+    if (!l)
+        return;
+    for (TTable *table : {static_cast<TTable *>(l->taRozvrh), static_cast<TTable *>(l->taDruhy),
+                          static_cast<TTable *>(l->taSloupce), static_cast<TTable *>(taPZ)}) {
+        if (!table->Active() || table->State() != dsBrowse)
+            continue;
+        try {
+            table->Refresh();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
+        }
+    }
+}
+
+// ---- calculated amounts ----------------------------------------------------------------------
+
+void TdmC::AddJournalAmountFields(TDataSet *denik) {
+    if (denik->FindField(QStringLiteral("CaCastkaPS")))
+        return;
+    for (const char *name : {"CaCastkaPS", "CaCastkaObrat", "CaCastkaVlastniZn", "CaCastkaZn", "CaCastka",
+                             "CaCastkaMinusDPH", "CaCastkaDPH"})
+        AddCalcField(denik, ftFloat, QLatin1String(name), 0);
+    AddCalcField(denik, ftString, QStringLiteral("CaSloupecDPH"), 2);
+    AddCalcField(denik, ftString, QStringLiteral("CaSUMD"), 3);
+    AddCalcField(denik, ftString, QStringLiteral("CaSUD"), 3);
+}
+
+void TdmC::CalcJournalAmounts(TDataSet *d) {
+    const auto pole = [d](const char *name) { return d->FieldByName(QLatin1String(name)); };
+    TdmL *l = dmL();
+    const double celkem = FieldAsFloat(pole("Celkem"));
+    const QString druh = pole("Druh")->AsString();
+    const TDateTime datum = pole("KdyUcPripad")->IsNull() ? TDateTime() : pole("KdyUcPripad")->AsDateTime();
+    bool vObdobi = true, predObdobim = false, druhPS = false;
+    if (l && l->taFirma->Active() && !l->taFirma->IsEmpty()) {
+        vObdobi = l->VeSledovanemObdobi(datum);
+        TField *od = l->taFirma->FieldByName(QStringLiteral("SledovaneObdobiOd"));
+        predObdobim = !od->IsNull() && double(od->AsDateTime()) > double(datum);
+        druhPS = l->JeDruhPS(druh);
+    }
+    pole("CaCastkaPS")->SetAsFloat(druhPS || predObdobim ? celkem : 0);
+    pole("CaCastkaObrat")->SetAsFloat(!druhPS && vObdobi ? celkem : 0);
+
+    if (!BezAktualizaceUhrad) {
+        int a = 0, b = 0;
+        if (pole("Uhrada")->AsBoolean() && taPZZ->Active()) {
+            try {
+                const QVariant zaznam =
+                    LookupEx(taPZZ, QStringLiteral("DoklSRada;DoklSCislo"),
+                             QVariantList{pole("DoklSRada")->AsString(), pole("DoklSCislo")->AsString()},
+                             QStringLiteral("SmerPlatby;Mena"), QVariant(), true, true);
+                if (!JeNull(zaznam)) {
+                    const QVariantList hodnoty = zaznam.toList();
+                    a = hodnoty.value(0).toString() == pole("SmerPlatby")->AsString() ? 1 : -1;
+                    const QString mena =
+                        l ? l->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed() : QString();
+                    b = hodnoty.value(1).toString().trimmed() == mena ? a : 0;
+                }
+            } catch (const std::exception &e) {
+                qCWarning(lcAccounting).noquote() << "work list of paid documents:" << MessageOf(e);
+            }
+        }
+        pole("CaCastkaVlastniZn")->SetAsFloat(celkem * a);
+        pole("CaCastkaZn")->SetAsFloat(celkem * b);
+    }
+
+    TField *dph = pole("DPH");
+    const bool dobropis = pole("TypDokladuS")->AsString() == u"D";
+    const double castkaBezDPH = dobropis ? -celkem - FieldAsFloat(dph) : celkem - FieldAsFloat(dph);
+    if (!dph->IsNull())
+        pole("CaCastka")->SetAsFloat(castkaBezDPH);
+    if (TdmL::JeFirmaOtevrena()) {
+        const QString typ = TdmL::TypOrganizace();
+        if (!TdmL::JePodvojne())
+            pole("CaCastkaMinusDPH")->SetAsFloat(vObdobi ? castkaBezDPH : 0);
+        if (JednoducheUcetnictvi(typ)) {
+            pole("CaCastkaDPH")->SetAsFloat(vObdobi ? FieldAsFloat(dph) : 0);
+            const QString smer = pole("SmerPlatby")->AsString();
+            QString sloupec;
+            if (smer == u"P" && !dobropis)
+                sloupec = QStringLiteral("18");
+            else if (smer != u"V")
+                sloupec = QStringLiteral("25");
+            else
+                sloupec = dobropis ? QStringLiteral("18") : QStringLiteral("25");
+            pole("CaSloupecDPH")->SetAsString(sloupec);
+        }
+    }
+    pole("CaSUMD")->SetAsString(Syntetika(pole("UcetMD")->AsString()));
+    pole("CaSUD")->SetAsString(Syntetika(pole("UcetD")->AsString()));
+}
+
+// ---- running totals --------------------------------------------------------------------------
+
+namespace {
+
+// One additive total of a master record: adds the difference of the row's amount, and moves
+// the old amount away from a master whose key the row left. A change that moves nothing is not
+// written; a master that must exist is still looked for.
+void Soucet(TTable *master, const QString &keyFields, TDataSet *d, const QStringList &keyNames,
+            const QString &amountName, const QString &masterField, const QVariant &stare, bool odebrat,
+            bool mustExist) {
+    std::vector<int> keys;
+    QVariantList newKey, oldKey;
+    bool keyChanged = false;
+    for (const QString &name : keyNames) {
+        keys.push_back(IndexPole(d, name));
+        newKey << d->Fields()[keys.back()]->AsVariant();
+        oldKey << StaraHodnota(stare, keys.back());
+        if (!JeNull(stare) && oldKey.back() != newKey.back())
+            keyChanged = true;
+    }
+    TField *amount = d->FieldByName(amountName);
+    const double oldAmount = VarAsFloat(StaraHodnota(stare, IndexPole(d, amountName)));
+    const double newAmount = odebrat ? 0 : FieldAsFloat(amount);
+    if (!keyChanged && RoundEx(-2, newAmount - oldAmount) == 0) {
+        if (!mustExist || !JeNull(stare) || odebrat)
+            return;
+        const QVariant key = newKey.size() == 1 ? newKey.front() : QVariant(newKey);
+        if (JeNull(LookupEx(master, keyFields, key, keyFields.section(u';', 0, 0), QVariant(), true, true)))
+            throw EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(master->Name()));
+        return;
+    }
+    UpdateNadrizenyZaznamSafe(master, keyFields, keys, amount, masterField, stare, odebrat, true, mustExist);
+}
+
+} // namespace
+
+void TdmC::UpdateJournalTurnovers(TDataSet *d, const QVariant &stare, bool odebrat) {
+    TdmL *l = dmL();
+    if (!TdmL::JeFirmaOtevrena() || !l)
+        return;
+    const TTextyVarianty &texty = l->Texty();
+    if (TdmL::JePodvojne()) {
+        m_kontext = QStringLiteral("Účtový rozvrh");
+        const bool primo = l->taRozvrh->State() == dsBrowse;
+        const QString ucet = QStringLiteral("Ucet");
+        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaObrat"),
+               QStringLiteral("ObratMD"), stare, odebrat, true);
+        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaObrat"),
+               QStringLiteral("ObratD"), stare, odebrat, true);
+        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaPS"),
+               QStringLiteral("PSMD"), stare, odebrat, true);
+        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaPS"), QStringLiteral("PSD"),
+               stare, odebrat, true);
+        // Writes through the chart's own table carry its synthetic rows; a chart being edited was
+        // written on a second cursor, so its synthetic rows are recomputed here.
+        if (!primo) {
+            QStringList ucty;
+            for (const char *name : {"UcetMD", "UcetD"}) {
+                ucty << d->FieldByName(QLatin1String(name))->AsString();
+                ucty << StaraHodnota(stare, IndexPole(d, QLatin1String(name))).toString();
+            }
+            ucty.removeDuplicates();
+            for (const QString &u : ucty)
+                if (!u.isEmpty())
+                    l->PrepocetSyntetiky(u, false);
+        }
+    } else {
+        m_kontext = texty.SloupcePD;
+        const QString sloupec = QStringLiteral("Sloupec");
+        Soucet(l->taSloupce, sloupec, d, {sloupec}, QStringLiteral("CaCastkaMinusDPH"), QStringLiteral("Obrat"),
+               stare, odebrat, true);
+        if (JednoducheUcetnictvi(TdmL::TypOrganizace()))
+            Soucet(l->taSloupce, sloupec, d, {QStringLiteral("CaSloupecDPH")}, QStringLiteral("CaCastkaDPH"),
+                   QStringLiteral("Obrat"), stare, odebrat, true);
+    }
+    if (!BezAktualizaceUhrad) {
+        m_kontext = texty.PohledavkyAZavazky;
+        PrepocetUhrady(d, stare, odebrat);
+    }
+    m_kontext = texty.DruhyUctovani;
+    Soucet(l->taDruhy, QStringLiteral("Druh"), d, {QStringLiteral("Druh")}, QStringLiteral("CaCastkaObrat"),
+           QStringLiteral("Obrat"), stare, odebrat, false);
+}
+
+bool TdmC::UpdateJournalTurnoversInTransaction(TDataSet *d, const QVariant &stare, bool odebrat) {
+    TdmL *l = dmL();
+    if (!TdmL::JeFirmaOtevrena() || !l)
+        return false;
+    WaitCursor wait;
+    TUkladaciTransakce transakce(*this);
+    try {
+        UpdateJournalTurnovers(d, stare, odebrat);
+        transakce.Commit();
+    } catch (const EDatabaseError &e) {
+        if (!transakce.Vlastni())
+            throw;
+        transakce.Rollback();
+        ObnovSoucty();
+        return AskSaveWithoutVazby(l->Texty().Denik, m_kontext, MessageOf(e));
+    }
+    return true;
+}
+
+// ---- rows ------------------------------------------------------------------------------------
+
+TTable *TdmC::DenikPrace() {
+    if (!m_denikPrace) {
+        m_denikPrace = CreateTableLike(taDenik);
+        m_denikPrace->setObjectName(QStringLiteral("taDenik"));
+        CreatePersistentFields(m_denikPrace.get());
+        AddJournalAmountFields(m_denikPrace.get());
+        m_denikPrace->OnCalcFields = [this](TDataSet *d) { CalcJournalAmounts(d); };
+    }
+    if (!m_denikPrace->Active())
+        m_denikPrace->Open();
+    return m_denikPrace.get();
+}
+
+void TdmC::OdeberRadek(TTable *d) {
+    const QString denik = dmL() ? dmL()->Texty().Denik : QString();
+    m_kontext = denik;
+    EditNamingLockHolder(d);
+    const QVariant stare = RecordToVariant(d);
+    d->Cancel();
+    if (!m_batch) {
+        UpdateJournalTurnovers(d, stare, true);
+        m_kontext = denik;
+    }
+    d->Delete();
+}
+
+void TdmC::DeleteLineRows(TTable *d, const QString &doklRada, const QString &doklCislo, int klic,
+                          bool jenRozuctovani) {
+    const QVariantList radek{doklRada, doklCislo, klic};
+    d->SetRange(radek, radek);
+    try {
+        d->First();
+        while (!d->Eof()) {
+            if (jenRozuctovani && d->FieldByName(QStringLiteral("Poradi"))->AsInteger() <= 0) {
+                d->Next();
+                continue;
+            }
+            OdeberRadek(d);
+        }
+    } catch (...) {
+        d->CancelRange();
+        throw;
+    }
+    d->CancelRange();
+}
+
+void TdmC::DeleteJournalRow(TTable *d, const QString &doklRada, const QString &doklCislo, int klic, int poradi) {
+    if (d->FindKey({doklRada, doklCislo, klic, poradi}))
+        OdeberRadek(d);
+}
+
+void TdmC::AppendJournalRow(TTable *d, const TPodvojnyRadekUctovani &r, int poradi, const QString &ucetMD,
+                            const QString &ucetD, double castka, bool radekDPH) {
+    const QString denik = dmL() ? dmL()->Texty().Denik : QString();
+    m_kontext = denik;
+    d->Append();
+    try {
+        if (HasSystemApp())
+            SystemApp().BoUser().StampUID(d);
+        Text(d, "DoklRada", r.DoklRada);
+        Text(d, "DoklCislo", r.DoklCislo);
+        d->FieldByName(QStringLiteral("Klic"))->SetAsInteger(r.Klic);
+        d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(r.KdyUcPripad);
+        Text(d, "Agenda", r.Agenda);
+        Text(d, "Doklad", r.Doklad);
+        Text(d, "DokladS", r.DokladS);
+        Text(d, "DoklSRada", r.DoklSRada);
+        Text(d, "DoklSCislo", r.DoklSCislo);
+        Text(d, "TypDokladuS", r.TypDokladuS);
+        Text(d, "VarSym", r.VarSym);
+        Text(d, "ParZnak", r.ParZnak);
+        const QDate den = r.KdyUcPripad.toDate();
+        d->FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
+        d->FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
+        Text(d, "Text", radekDPH ? QStringLiteral("DPH ") + r.Text : r.Text);
+        Text(d, "Druh", r.Druh);
+        Text(d, "SmerPlatby", r.SmerPlatby);
+        Text(d, "Firma", r.Firma);
+        Text(d, "Stredisko", r.Stredisko);
+        Text(d, "Vykon", r.Vykon);
+        Text(d, "Zakazka", r.Zakazka);
+        Text(d, "Poznamka", r.Poznamka);
+        d->FieldByName(QStringLiteral("Uhrada"))->SetAsBoolean(r.Uhrada);
+        d->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(poradi);
+        Text(d, "UcetMD", ucetMD);
+        Text(d, "UcetD", ucetD);
+        d->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(castka);
+        if (!m_batch) {
+            DoWriteSysInfo(d);
+            UpdateJournalTurnovers(d, QVariant(), false);
+            m_kontext = denik;
+        }
+        d->Post();
+    } catch (...) {
+        if (d->State() == dsInsert)
+            d->Cancel();
+        throw;
+    }
+}
+
+// ---- the posting frame -----------------------------------------------------------------------
+
+QString TdmC::NazevAgendy(const QString &agenda) const {
+    TdmL *l = dmL();
+    if (!l || agenda.isEmpty())
+        return agenda;
+    try {
+        const QVariant nazev =
+            LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), QVariant(), true, true);
+        if (!JeNull(nazev))
+            return nazev.toString();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "agenda" << agenda << ":" << MessageOf(e);
+    }
+    return agenda;
+}
+
+template <class Prace>
+bool TdmC::RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace) {
+    m_zapsano = false;
+    m_duvodSelhani.clear();
+    m_kontext.clear();
+    const auto obnov = [this] {
+        try {
+            if (taDenik->Active() && taDenik->State() == dsBrowse)
+                taDenik->Refresh();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "refresh of the journal:" << MessageOf(e);
+        }
+    };
+    if (batch) {
+        // The maintenance run: no journal-window steps and no totals; a failed line reports
+        // its reason and leaves none of its rows behind.
+        const bool predtim = m_batch;
+        m_batch = true;
+        try {
+            prace();
+        } catch (const EAbort &) {
+            m_batch = predtim;
+            throw;
+        } catch (const std::exception &e) {
+            m_batch = predtim;
+            m_duvodSelhani = MessageOf(e);
+            return false;
+        }
+        m_batch = predtim;
+        m_zapsano = true;
+        if (obnovitDenik)
+            obnov();
+        return true;
+    }
+    const TDataSetState stav = taDenik->State();
+    if (stav == dsEdit || stav == dsInsert || stav == dsSetKey) {
+        MsgError(QString(), kNelzeZauctovat);
+        return false;
+    }
+    taDenik->DisableControls();
+    const bool pravidla = PravidlaDenikuZapnuta;
+    PravidlaDenikuZapnuta = false;
+    const auto konec = [&] {
+        PravidlaDenikuZapnuta = pravidla;
+        taDenik->EnableControls();
+    };
+    try {
+        TUkladaciTransakce transakce(*this);
+        try {
+            prace();
+            if (TdmL *l = dmL())
+                l->ZapisZmenuDeniku();
+            transakce.Commit();
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            if (!transakce.Vlastni())
+                throw;
+            transakce.Rollback();
+            ObnovSoucty();
+            konec();
+            obnov();
+            return AskSaveWithoutVazby(NazevAgendy(agenda), m_kontext, MessageOf(e));
+        }
+    } catch (...) {
+        konec();
+        obnov();
+        throw;
+    }
+    konec();
+    m_zapsano = true;
+    if (obnovitDenik)
+        obnov();
+    return true;
+}
+
+bool TdmC::ProvedPostSingleRow(const TJednoduchyRadekUctovani &r) {
+    return RamecUctovani(r.Batch, r.Agenda, true, [&] {
+        TTable *d = DenikPrace();
+        if (!r.Batch)
+            DeleteLineRows(d, r.StaraRada, r.StareCislo, r.StaryKlic, true);
+        const QString denik = dmL() ? dmL()->Texty().Denik : QString();
+        m_kontext = denik;
+        QVariant stare;
+        const QVariantList staryRadek{r.StaraRada, r.StareCislo, r.StaryKlic};
+        d->SetRange(staryRadek, staryRadek);
+        d->First();
+        const bool nalezen = !d->Eof();
+        d->CancelRange();
+        if (nalezen) {
+            d->FindKey({r.StaraRada, r.StareCislo, r.StaryKlic, 0});
+            EditNamingLockHolder(d);
+            stare = RecordToVariant(d);
+        } else {
+            d->Append();
+            if (HasSystemApp())
+                SystemApp().BoUser().StampUID(d);
+        }
+        try {
+            Text(d, "DoklRada", r.DoklRada);
+            Text(d, "DoklCislo", r.DoklCislo);
+            d->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(0);
+            d->FieldByName(QStringLiteral("Klic"))->SetAsInteger(r.Klic);
+            d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(r.KdyUcPripad);
+            Text(d, "Agenda", r.Agenda);
+            Text(d, "Doklad", r.Doklad);
+            Text(d, "DokladS", r.DokladS);
+            Text(d, "TypDokladuS", r.TypDokladuS);
+            Text(d, "DoklSRada", r.DoklSRada);
+            Text(d, "DoklSCislo", r.DoklSCislo);
+            Text(d, "VarSym", r.VarSym);
+            Text(d, "Text", r.Text);
+            Text(d, "Druh", r.Druh);
+            Text(d, "SmerPlatby", r.SmerPlatby);
+            Text(d, "Sloupec", r.Sloupec);
+            Text(d, "Firma", r.Firma);
+            Text(d, "Stredisko", r.Stredisko);
+            Text(d, "Vykon", r.Vykon);
+            Text(d, "Zakazka", r.Zakazka);
+            Text(d, "Poznamka", r.Poznamka);
+            d->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(r.Celkem);
+            const QDate den = r.KdyUcPripad.toDate();
+            d->FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
+            d->FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
+            d->FieldByName(QStringLiteral("Uhrada"))->SetAsBoolean(r.Uhrada);
+            TField *dph = d->FieldByName(QStringLiteral("DPH"));
+            if (TdmL::JeFirmaOtevrena() && r.DPH != 0 && JePlatceDPH())
+                dph->SetAsFloat(r.DPH);
+            else
+                dph->Clear();
+            DoWriteSysInfo(d);
+            if (!m_batch) {
+                UpdateJournalTurnovers(d, stare, false);
+                m_kontext = denik;
+            }
+            d->Post();
+        } catch (...) {
+            if (d->State() != dsBrowse)
+                d->Cancel();
+            throw;
+        }
+    });
+}
+
+bool TdmC::ProvedZauctuj(const TPodvojnyRadekUctovani &r) {
+    return RamecUctovani(r.Batch, r.Agenda, true, [&] {
+        TTable *d = DenikPrace();
+        if (!r.Batch) {
+            if (r.VsechnyRadky)
+                DeleteLineRows(d, r.StaraRada, r.StareCislo, r.StaryKlic, false);
+            else
+                DeleteJournalRow(d, r.StaraRada, r.StareCislo, r.StaryKlic, r.Poradi);
+        }
+        std::vector<int> zapsane;
+        const auto pridej = [&](int poradi, const QString &md, const QString &dal, long double castka, bool dph) {
+            AppendJournalRow(d, r, poradi, md, dal, double(RoundEx(-2, castka)), dph);
+            zapsane.push_back(poradi);
+        };
+        try {
+            const int p = r.Poradi;
+            const bool dph = TdmL::JeFirmaOtevrena() && r.ZpracovatDPH && JePlatceDPH();
+            if (!dph) {
+                pridej(p, r.UcetMD, r.UcetD, r.Celkem, false);
+                return;
+            }
+            pridej(p, r.UcetMD, r.UcetD, (long double)r.Celkem - r.DPHz - r.DPHs, false);
+            if (r.DPHz == 0 && r.DPHs == 0)
+                return;
+            QString ucetDPHz, ucetDPHs, plneni;
+            if (TdmL *l = dmL()) {
+                if (!l->taSDph->Active())
+                    l->taSDph->Open();
+                const QVariant typ = LookupEx(l->taSDph, QStringLiteral("TypDPH"), r.TypDPH,
+                                              QStringLiteral("UcetDPHz;UcetDPHs;Plneni"), QVariant(), true, true);
+                if (!JeNull(typ)) {
+                    const QVariantList hodnoty = typ.toList();
+                    ucetDPHz = hodnoty.value(0).toString();
+                    ucetDPHs = hodnoty.value(1).toString();
+                    plneni = hodnoty.value(2).toString();
+                }
+            }
+            QString md = r.UcetMD, dal = r.UcetD;
+            const auto ucetStrany = [&](const QString &ucet) {
+                if (plneni == u"U")
+                    dal = ucet;
+                else if (plneni == u"P")
+                    md = ucet;
+            };
+            ucetStrany(ucetDPHz);
+            if (ucetDPHz == ucetDPHs) {
+                pridej(p + 1, md, dal, (long double)r.DPHz + r.DPHs, true);
+                return;
+            }
+            if (r.DPHz != 0)
+                pridej(p + 1, md, dal, r.DPHz, true);
+            ucetStrany(ucetDPHs);
+            if (r.DPHs != 0)
+                pridej(p + 2, md, dal, r.DPHs, true);
+        } catch (...) {
+            if (r.Batch) {
+                for (int poradi : zapsane) {
+                    try {
+                        DeleteJournalRow(d, r.DoklRada, r.DoklCislo, r.Klic, poradi);
+                    } catch (const std::exception &e) {
+                        qCWarning(lcAccounting).noquote() << "removing a row of a failed line:" << MessageOf(e);
+                    }
+                }
+            }
+            throw;
+        }
+    });
+}
+
+bool TdmC::ProvedUnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
+                                int poradi) {
+    QString agenda;
+    if (TdmL *l = dmL()) {
+        try {
+            agenda = LookupEx(l->taDoklRady, QStringLiteral("Rada"), doklRada, QStringLiteral("Agenda"), QVariant(),
+                              true, true)
+                         .toString();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "series" << doklRada << ":" << MessageOf(e);
+        }
+    }
+    return RamecUctovani(false, agenda, true, [&] {
+        TTable *d = DenikPrace();
+        if (vsechnyRadky)
+            DeleteLineRows(d, doklRada, doklCislo, klic, false);
+        else
+            DeleteJournalRow(d, doklRada, doklCislo, klic, poradi);
+    });
+}
+
+// ---- the source document of a journal row ----------------------------------------------------
+
+namespace {
+
+// The document table of a source agenda, how its document is found, and the agenda's name.
+struct TZdroj {
+    TTable *tabulka = nullptr;
+    QString klice;
+    QString nazev;
+};
+
+TZdroj ZdrojAgendy(TdmC &dm, const QString &agenda) {
+    const TTextyVarianty texty = dmL() ? dmL()->Texty() : TextyVariantyPro(QString());
+    if (agenda == u"P")
+        return {dm.taPokladna, QStringLiteral("DoklRada;DoklCislo"), texty.Pokladna};
+    if (agenda == u"B")
+        return {dm.taBankaP, QStringLiteral("DoklRada;DoklCislo;Klic"), QStringLiteral("Bankovní výpisy")};
+    if (agenda == u"ID")
+        return {dm.taIntDokl, QStringLiteral("DoklRada;DoklCislo"), QStringLiteral("Interní doklady")};
+    if (agenda == u"PZ")
+        return {dm.taPZ, QStringLiteral("DoklSRada;DoklSCislo"), texty.PohledavkyAZavazky};
+    return {};
+}
+
+} // namespace
+
+bool TdmC::CheckSourceAgendaIdle() {
+    if (!PravidlaDenikuZapnuta)
+        return true;
+    const QString agenda = taDenik->FieldByName(QStringLiteral("Agenda"))->AsString();
+    const TZdroj zdroj = agenda == u"PZ" ? TZdroj{} : ZdrojAgendy(*this, agenda);
+    if (!zdroj.tabulka || (zdroj.tabulka->State() != dsEdit && zdroj.tabulka->State() != dsInsert))
+        return true;
+    MsgError(dmL() ? dmL()->Texty().Denik : QString(),
+             QStringLiteral("Nelze aktualizovat záznam v prvotní evidenci. V agendě %1 je rozpracovaný a neuložený "
+                            "záznam. Uložte nejprve rozpracovaný záznam v agendě %1.")
+                 .arg(zdroj.nazev));
+    return false;
+}
+
+bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic) {
+    if (!PravidlaDenikuZapnuta)
+        return true;
+    EndUctovano();
+    const TZdroj zdroj = ZdrojAgendy(*this, agenda);
+    if (!zdroj.tabulka)
+        return true;
+    QVariantList hodnoty{doklRada, doklCislo};
+    if (agenda == u"B")
+        hodnoty << klic;
+    m_zdrojovyDoklad = CreateTableLike(zdroj.tabulka);
+    m_zdrojovyDoklad->setObjectName(zdroj.tabulka->objectName());
+    m_zdrojovaAgenda = agenda;
+    try {
+        m_zdrojovyDoklad->Open();
+        if (m_zdrojovyDoklad->Locate(zdroj.klice, hodnoty))
+            EditNamingLockHolder(m_zdrojovyDoklad.get());
+    } catch (const ERecordLockedBy &e) {
+        EndUctovano();
+        // No ends the caller's save (EAbort); Yes goes on without the posting state.
+        return AskSaveWithoutVazby(dmL() ? dmL()->Texty().Denik : QString(), zdroj.nazev, MessageOf(e));
+    } catch (...) {
+        EndUctovano();
+        throw;
+    }
+    return true;
+}
+
+bool TdmC::SetUctovano(const QString &uctovano, const QString &agenda) {
+    if (!PravidlaDenikuZapnuta || !m_zdrojovyDoklad || m_zdrojovyDoklad->State() != dsEdit)
+        return true;
+    try {
+        m_zdrojovyDoklad->FieldByName(QStringLiteral("Uctovano"))->SetAsString(uctovano);
+        m_zdrojovyDoklad->Post();
+        TTable *vlastni = ZdrojAgendy(*this, agenda).tabulka;
+        if (vlastni && vlastni->Active() && vlastni->State() == dsBrowse)
+            vlastni->Refresh();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "posting state of" << agenda << ":" << MessageOf(e);
+        if (m_zdrojovyDoklad->State() != dsBrowse)
+            m_zdrojovyDoklad->Cancel();
+        const QString nazev = agenda == u"PZ" ? QStringLiteral("Přijaté faktury") : NazevAgendy(agenda);
+        MsgError(dmL() ? dmL()->Texty().Denik : QString(),
+                 QStringLiteral("Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam.").arg(nazev));
+        return false;
+    }
+}
+
+void TdmC::EndUctovano() {
+    if (!m_zdrojovyDoklad)
+        return;
+    try {
+        if (m_zdrojovyDoklad->State() != dsBrowse && m_zdrojovyDoklad->Active())
+            m_zdrojovyDoklad->Cancel();
+        m_zdrojovyDoklad->Close();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "closing the source document:" << MessageOf(e);
+    }
+    m_zdrojovyDoklad.reset();
+    m_zdrojovaAgenda.clear();
+}
+
+// ---- paid amounts of the settled receivable or payable ---------------------------------------
+
+void TdmC::PrepocetUhrady(TDataSet *d, const QVariant &stare, bool odebrat) {
+    const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
+    const QStringList pole{QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")};
+    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaZn"), QStringLiteral("Uhrazeno"), stare, odebrat, false);
+    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"), stare, odebrat,
+           false);
+
+    // The date of the last payment and the letter follow on the documents the row paid before
+    // and pays now.
+    const auto stara = [&](const char *name) { return StaraHodnota(stare, IndexPole(d, QLatin1String(name))); };
+    const bool bylaUhrada = !JeNull(stare) && stara("Uhrada").toBool();
+    const bool jeUhrada = !odebrat && d->FieldByName(QStringLiteral("Uhrada"))->AsBoolean();
+    const QString rada = d->FieldByName(QStringLiteral("DoklSRada"))->AsString();
+    const QString cislo = d->FieldByName(QStringLiteral("DoklSCislo"))->AsString();
+    const QString staraRada = stara("DoklSRada").toString(), stareCislo = stara("DoklSCislo").toString();
+    const bool jinyDoklad = staraRada != rada || stareCislo != cislo;
+    if (bylaUhrada && (odebrat || jinyDoklad || !jeUhrada)) {
+        const QVariant zadne;
+        ZapisStavUhrady(staraRada, stareCislo, &zadne);
+    }
+    if (jeUhrada) {
+        const QVariant datum = d->FieldByName(QStringLiteral("KdyUcPripad"))->AsVariant();
+        ZapisStavUhrady(rada, cislo, &datum);
+    }
+}

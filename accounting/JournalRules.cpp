@@ -1,0 +1,541 @@
+// The journal table's own rules: what a user may change in the journal by hand, the record
+// check of a row, its display fields and calculated amounts, and the hand save or delete of a
+// row, which moves its totals, marks its source document "R" (or "N" when its last row goes)
+// and gives a split row's amount back to its main row, all in one transaction with the write.
+
+#include "accounting/DmC.h"
+
+#include "accounting/Logging.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TTable.h"
+
+#include <algorithm>
+#include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
+#include "registers/RegisterChecks.h"
+#include "registers/RegisterServices.h"
+#include "forms/Nesrovnalosti.h"
+#include "system/DataModules.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+
+namespace {
+
+const QString kZmenyNepovoleny = QStringLiteral(
+    "Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v prvotní evidenci (hotovost, banka), "
+    "kterou otevřete funkcí F7 Prvotní doklad nebo poklepáním na záznam v tabulce.");
+
+QString Titulek() {
+    return dmL() ? dmL()->Texty().Denik : QString();
+}
+
+QString Vyhledej(TTable *table, const QString &key, const QString &value, const QString &result) {
+    if (!table || value.isEmpty())
+        return {};
+    try {
+        if (!table->Active())
+            table->Open();
+        return LookupEx(table, key, value, result, QVariant(), true, true).toString();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "journal lookup of" << value << ":" << MessageOf(e);
+        return {};
+    }
+}
+
+bool JeJednoduche() {
+    const QString typ = TdmL::TypOrganizace();
+    return typ == u"J" || typ == u"C";
+}
+
+} // namespace
+
+void TdmC::InstallJournal() {
+    const auto priprava = taDenik->BeforeOpen;
+    taDenik->BeforeOpen = [this, priprava](TDataSet *d) {
+        if (priprava)
+            priprava(d);
+        if (d->FindField(QStringLiteral("CaCastkaPS")))
+            return;
+        AddCalcField(d, ftString, QStringLiteral("CaFirmaNazev"), 50);
+        AddCalcField(d, ftString, QStringLiteral("CaNazevDruhu"), 30);
+        AddCalcField(d, ftString, QStringLiteral("CaNazevAgendy"), 20);
+        AddCalcField(d, ftString, QStringLiteral("CaRozuctovani"), 20);
+        AddCalcField(d, ftString, QStringLiteral("CaSmerPlatbyNazev"), 8);
+        AddCalcField(d, ftString, QStringLiteral("CaNazevSloupce"), 30);
+        AddJournalAmountFields(d);
+        d->FieldByName(QStringLiteral("Doklad"))->OnChange = [this](TField *) { DenikDokladChange(); };
+        d->FieldByName(QStringLiteral("DokladS"))->OnChange = [this](TField *f) {
+            if (TdmL *l = dmL())
+                l->OznaceniDokladuNaRaduACislo(f, Titulek(), taDenik->FieldByName(QStringLiteral("DoklSCislo")),
+                                               taDenik->FieldByName(QStringLiteral("DoklSRada")));
+        };
+        d->FieldByName(QStringLiteral("Druh"))->OnChange = [this](TField *f) {
+            TdmL *l = dmL();
+            const QString druh = f->AsString();
+            for (const char *name : {"SmerPlatby", "Sloupec"})
+                taDenik->FieldByName(QLatin1String(name))
+                    ->SetAsString(l ? Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, QLatin1String(name))
+                                    : QString());
+        };
+        for (const char *name : {"Doklad", "VarSym", "Druh", "UcetMD", "UcetD", "SmerPlatby"})
+            d->FieldByName(QLatin1String(name))->OnValidate = [this](TField *f) {
+                if (PravidlaDenikuZapnuta)
+                    OverZadanePole(f, [this](TField *pole) { RunJournalRowChecks(pole); }, Titulek());
+            };
+    };
+    taDenik->OnCalcFields = [this](TDataSet *d) { DenikCalcFields(d); };
+    taDenik->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
+        TdmL *l = dmL();
+        isIn = !l || l->VZpracovavanemObdobi(sender->FieldByName(QStringLiteral("KdyUcPripad")));
+    };
+
+    // The module's handlers keep the row before the change; these rules run around them.
+    const auto novy = taDenik->OnNewRecord;
+    taDenik->OnNewRecord = [novy](TDataSet *d) {
+        if (novy)
+            novy(d);
+        d->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(0);
+        d->FieldByName(QStringLiteral("Klic"))->SetAsInteger(0);
+    };
+    taDenik->BeforeInsert = [this](TDataSet *) { DenikBeforeInsert(); };
+    const auto editace = taDenik->BeforeEdit;
+    taDenik->BeforeEdit = [this, editace](TDataSet *d) {
+        DenikBeforeEdit();
+        if (editace)
+            editace(d);
+    };
+    taDenik->BeforePost = [this](TDataSet *) { DenikBeforePost(); };
+    taDenik->AfterPost = [this](TDataSet *) { DenikPoZapisu(); };
+    const auto mazani = taDenik->BeforeDelete;
+    taDenik->BeforeDelete = [this, mazani](TDataSet *d) {
+        if (mazani)
+            mazani(d);
+        DenikBeforeDelete();
+    };
+    taDenik->AfterDelete = [this](TDataSet *) { DenikPoZapisu(); };
+    taDenik->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciRucniZmenu(false); };
+}
+
+// ---- display fields and checks ---------------------------------------------------------------
+
+void TdmC::DenikCalcFields(TDataSet *d) {
+    const auto s = [d](const char *name) { return d->FieldByName(QLatin1String(name))->AsString(); };
+    if (TdmL *l = dmL()) {
+        QString firma = Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Nazev"));
+        if (!s("Firma").isEmpty()) {
+            if (firma.isEmpty())
+                firma = Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Prijmeni"));
+            const QString misto = Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Misto"));
+            if (!misto.isEmpty())
+                firma += QStringLiteral("/ ") + misto;
+        }
+        d->FieldByName(QStringLiteral("CaFirmaNazev"))->SetAsString(firma.left(50));
+        d->FieldByName(QStringLiteral("CaNazevDruhu"))
+            ->SetAsString(Vyhledej(l->taDruhy, QStringLiteral("Druh"), s("Druh"), QStringLiteral("Nazev")));
+        const QString agenda = Vyhledej(l->taAgendy, QStringLiteral("Agenda"), s("Agenda"), QStringLiteral("Nazev"));
+        d->FieldByName(QStringLiteral("CaNazevAgendy"))->SetAsString((u' ' + agenda + u' ').left(20));
+        d->FieldByName(QStringLiteral("CaNazevSloupce"))
+            ->SetAsString(Vyhledej(l->taSloupce, QStringLiteral("Sloupec"), s("Sloupec"), QStringLiteral("Nazev")));
+    }
+    if (d->FieldByName(QStringLiteral("Poradi"))->AsInteger() != 0)
+        d->FieldByName(QStringLiteral("CaRozuctovani"))->SetAsString(QStringLiteral(" Rozúčtování "));
+    const QString smer = s("SmerPlatby");
+    d->FieldByName(QStringLiteral("CaSmerPlatbyNazev"))
+        ->SetAsString(smer == u"P" ? QStringLiteral("příjem") : smer == u"V" ? QStringLiteral("výdej") : QString());
+    CalcJournalAmounts(d);
+}
+
+bool TdmC::CheckJournalRow(TCheckList &chyby, TField *pole) {
+    TdmL *l = dmL();
+    if (!TdmL::JeFirmaOtevrena() || !l)
+        return false;
+    const std::size_t pred = chyby.size();
+    const auto f = [this](const char *name) { return taDenik->FieldByName(QLatin1String(name)); };
+    const auto kontrolovat = [pole](const char *name) { return Kontrolovat(pole, name); };
+    const bool podvojne = TdmL::JePodvojne();
+    int pocet = 0;
+    if (!pole) {
+        TdmL::KontrolaVyplneni(f("Doklad"), chyby, pocet);
+        TdmL::KontrolaVyplneni(f("KdyUcPripad"), chyby, pocet);
+        if (podvojne) {
+            TdmL::KontrolaVyplneni(f("UcetMD"), chyby, pocet);
+            TdmL::KontrolaVyplneni(f("UcetD"), chyby, pocet);
+        } else {
+            TdmL::KontrolaVyplneni(f("Druh"), chyby, pocet);
+        }
+        KontrolaOznaceniDokladu(f("Doklad"), f("DoklRada"), f("DoklCislo"), chyby, pocet);
+        if (f("Doklad")->AsString().isEmpty())
+            chyby.push_back(CheckLine(
+                "CD01",
+                QStringLiteral("Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro "
+                               "nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."),
+                f("Doklad")));
+    }
+    const QString varSym = f("VarSym")->AsString();
+    if (kontrolovat("VarSym") && std::any_of(varSym.begin(), varSym.end(), [](QChar ch) { return !ch.isDigit(); }))
+        chyby.push_back(
+            CheckLine("CD02", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), f("VarSym")));
+    const QString druh = f("Druh")->AsString();
+    if (kontrolovat("Druh") && !druh.isEmpty() && !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
+        chyby.push_back(CheckLine(
+            "CD03",
+            QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh),
+            f("Druh")));
+    if (podvojne) {
+        for (const char *name : {"UcetMD", "UcetD"}) {
+            const QString ucet = f(name)->AsString();
+            if (!kontrolovat(name) || ucet.isEmpty())
+                continue;
+            if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
+                chyby.push_back(CheckLine("CD04",
+                                          QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej "
+                                                         "doplňte do účtového rozvrhu.")
+                                              .arg(ucet),
+                                          f(name)));
+            else if (Vyhledej(l->taRozvrh, QStringLiteral("Ucet"), ucet, QStringLiteral("PocetAU")).toInt() != 0)
+                chyby.push_back(CheckLine("CD05",
+                                          QStringLiteral("Použitý syntetický účet %1 bez analytiky. U účtů, které "
+                                                         "mají v účtovém rozvrhu analytické účty, použijte "
+                                                         "analytický účet.")
+                                              .arg(ucet),
+                                          f(name)));
+        }
+    } else {
+        const QString smer = f("SmerPlatby")->AsString();
+        if (!pole) {
+            if (smer != u"P" && smer != u"V")
+                chyby.push_back(CheckLine(
+                    "CD06",
+                    QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(smer),
+                    f("SmerPlatby")));
+            else if (!druh.isEmpty() && f("TypDokladuS")->AsString() != u"D" &&
+                     Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("SmerPlatby")) != smer)
+                chyby.push_back(CheckLine("CD07",
+                                          QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby "
+                                                         "nebo zkontrolujte směr platby v seznamu druhů."),
+                                          f("SmerPlatby")));
+        }
+        const QString sloupec = f("Sloupec")->AsString();
+        if (kontrolovat("Sloupec")) {
+            if (JeJednoduche() && !druh.isEmpty() &&
+                Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("Sloupec")) != sloupec)
+                chyby.push_back(CheckLine("CD08",
+                                          QStringLiteral("Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte "
+                                                         "sloupec v seznamu druhů, zadejte znovu druh účtování. "
+                                                         "Sloupec se nastaví automaticky."),
+                                          f("Sloupec")));
+            if (!ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
+                chyby.push_back(CheckLine(
+                    "CD09",
+                    TdmL::JeDomacnost()
+                        ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
+                                         "doplňte do seznamu skupin.")
+                        : QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej "
+                                         "vyberte ze seznamu.")
+                              .arg(sloupec),
+                    f("Sloupec")));
+        }
+    }
+    return chyby.size() > pred;
+}
+
+bool TdmC::CheckJournalRowWarnings(TCheckList &varovani, TField *pole) {
+    if (pole || FieldAsFloat(taDenik->FieldByName(QStringLiteral("Celkem"))) != 0)
+        return false;
+    varovani.push_back(CheckLine("CD10", QStringLiteral("Nulová častka."), taDenik->FieldByName(QStringLiteral("Celkem"))));
+    return true;
+}
+
+bool TdmC::RunJournalRowChecks(TField *pole) {
+    TDataModules &seznamy = ZacniKontroly();
+    return CheckJournalRow(seznamy.Errors, pole);
+}
+
+QVariant TdmC::JournalFieldDefault(TField *pole) {
+    TdmL *l = dmL();
+    const QString name = pole->FieldName();
+    const QString druh = taDenik->FieldByName(QStringLiteral("Druh"))->AsString();
+    if (name == u"Text")
+        return taDenik->FieldByName(QStringLiteral("CaNazevDruhu"))->AsVariant();
+    if ((name == u"SmerPlatby" || name == u"Sloupec") && l)
+        return Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, name);
+    return pole->AsVariant();
+}
+
+void TdmC::InsertSplitRow() {
+    const bool pravidla = PravidlaDenikuZapnuta;
+    PravidlaDenikuZapnuta = false;
+    try {
+        if (taDenik->Eof())
+            taDenik->Append();
+        else
+            taDenik->Insert();
+    } catch (...) {
+        PravidlaDenikuZapnuta = pravidla;
+        throw;
+    }
+    PravidlaDenikuZapnuta = pravidla;
+}
+
+bool TdmC::HasSplitRows() {
+    const int pocet = PocetZaznamuSQL(
+        taDenik, QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic AND Poradi > 0"),
+        {taDenik->FieldByName(QStringLiteral("DoklRada"))->AsString(),
+         taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString(),
+         taDenik->FieldByName(QStringLiteral("Klic"))->AsInteger()});
+    return pocet != 0; // -1: the query failed, the row is kept
+}
+
+// ---- hand changes ----------------------------------------------------------------------------
+
+void TdmC::DenikBeforeInsert() {
+    if (!PravidlaDenikuZapnuta) {
+        if (KontrolaNeulozenych())
+            throw EAbort();
+        return;
+    }
+    // A new row is only ever a split row of the journal window's command.
+    if (TdmL::JeDomacnost())
+        MsgWarning(Titulek(), kZmenyNepovoleny);
+    throw EAbort();
+}
+
+void TdmC::DenikBeforeEdit() {
+    if (PravidlaDenikuZapnuta) {
+        if (TdmL::JeDomacnost()) {
+            MsgWarning(Titulek(), kZmenyNepovoleny);
+            throw EAbort();
+        }
+        if (taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0 &&
+            MsgWarning(Titulek(),
+                       QStringLiteral("Pokoušíte se změnit záznam, který vznikl zaúčtováním prvotního dokladu "
+                                      "(Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené faktury). \rPokud "
+                                      "ze změna týká prvotního dokladu, proveďte ji prvotní evidenci (Ctrl+F7).\r\r"
+                                      "Chcete změnit pouze zaúčtování?"),
+                       mb::YESNO) != IDYES)
+            throw EAbort();
+    }
+    if (!CheckSourceAgendaIdle() || KontrolaNeulozenych())
+        throw EAbort();
+    m_editRada = taDenik->FieldByName(QStringLiteral("DoklRada"))->AsString();
+    m_editCislo = taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString();
+}
+
+void TdmC::DenikDokladChange() {
+    TdmL *l = dmL();
+    if (!l)
+        return;
+    TField *doklad = taDenik->FieldByName(QStringLiteral("Doklad"));
+    l->OznaceniDokladuNaRaduACislo(doklad, Titulek(), taDenik->FieldByName(QStringLiteral("DoklCislo")),
+                                   taDenik->FieldByName(QStringLiteral("DoklRada")));
+    if (taDenik->State() != dsEdit)
+        return;
+    if (taDenik->FieldByName(QStringLiteral("DoklRada"))->AsString() == m_editRada &&
+        taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString() == m_editCislo)
+        return;
+    MsgWarning(Titulek(), QStringLiteral("V deníku nelze změnit označení dokladu. Změnu můžete provést v prvotní "
+                                         "evidenci (Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené "
+                                         "faktury)."));
+    doklad->SetAsString(m_editRada + m_editCislo);
+}
+
+TdmC::TRozuctovani TdmC::ZapamatujRadek() const {
+    const auto f = [this](const char *name) { return taDenik->FieldByName(QLatin1String(name)); };
+    return {f("DoklRada")->AsString(), f("DoklCislo")->AsString(),  f("Klic")->AsInteger(),
+            f("Poradi")->AsInteger(),  f("SmerPlatby")->AsString(), f("Celkem")->AsVariant(),
+            f("DPH")->AsVariant()};
+}
+
+void TdmC::DenikBeforePost() {
+    if (KontrolaNeulozenych())
+        throw EAbort();
+    TField *datum = taDenik->FieldByName(QStringLiteral("KdyUcPripad"));
+    if (!datum->IsNull()) {
+        const QDate den = datum->AsDateTime().toDate();
+        taDenik->FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
+        taDenik->FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
+    }
+    if (!taDenik->DoIsInDTInterval())
+        return;
+    RunJournalRowChecks(nullptr);
+    TDataModules &seznamy = SystemApp().DataModules();
+    CheckJournalRowWarnings(seznamy.Warnings, nullptr);
+    if (!seznamy.Errors.empty()) {
+        if (NoVazbyUpdateRunning() && PravidlaDenikuZapnuta)
+            ShowNesrovnalostiList(Titulek(), seznamy.Errors);
+        throw EAbort();
+    }
+    ZapisRucniZmenu(false);
+}
+
+// After a hand save or delete: the journal's change stamp, and the change's transaction ends.
+void TdmC::DenikPoZapisu() {
+    if (TdmL *l = dmL()) {
+        try {
+            l->ZapisZmenuDeniku();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "journal change stamp:" << MessageOf(e);
+        }
+    }
+    UkonciRucniZmenu(true);
+}
+
+void TdmC::DenikBeforeDelete() {
+    if (PravidlaDenikuZapnuta) {
+        if (TdmL::JeDomacnost()) {
+            MsgWarning(Titulek(), kZmenyNepovoleny);
+            throw EAbort();
+        }
+        const bool hlavni = taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0;
+        if (hlavni &&
+            MsgWarning(Titulek(),
+                       QStringLiteral("Pokoušíte se smazat záznam, který vznikl zaúčtováním prvotního dokladu "
+                                      "(Pokladna, Banka, Interní doklady, Př., vyst. faktury). \rPokud se změna týká "
+                                      "prvotního dokladu, proveďte smazání záznamu v prvotní evidenci (Ctrl+F7).\r\r"
+                                      "Chcete smazat pouze zaúčtování?"),
+                       mb::YESNO) != IDYES)
+            throw EAbort();
+        if (KontrolaNeulozenych())
+            throw EAbort();
+        if (hlavni && HasSplitRows()) {
+            MsgWarning(Titulek(), QStringLiteral("Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."));
+            throw EAbort();
+        }
+    } else if (KontrolaNeulozenych()) {
+        throw EAbort();
+    }
+    if (!CheckSourceAgendaIdle())
+        throw EAbort();
+    if (taDenik->DoIsInDTInterval())
+        ZapisRucniZmenu(true);
+}
+
+void TdmC::ZapisRucniZmenu(bool mazani) {
+    if (!PravidlaDenikuZapnuta)
+        return;
+    UkonciRucniZmenu(false); // a change left open by an earlier failure
+    const TRozuctovani radek = ZapamatujRadek();
+    const QString agenda = taDenik->FieldByName(QStringLiteral("Agenda"))->AsString();
+    const QVariant stare = mazani ? QVariant(RecordToVariant(taDenik)) : RadekPredEditaci(taDenik);
+    m_rucniTransakce = std::make_unique<TUkladaciTransakce>(*this);
+    try {
+        BeginUctovano(agenda, radek.DoklRada, radek.DoklCislo, radek.Klic);
+        UpdateJournalTurnovers(taDenik, stare, mazani);
+        m_kontext = Titulek();
+        QString stav = QStringLiteral("R");
+        if (mazani &&
+            PocetZaznamuSQL(taDenik, QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
+                            {radek.DoklRada, radek.DoklCislo, radek.Klic}) == 1)
+            stav = QStringLiteral("N");
+        SetUctovano(stav, agenda);
+        EndUctovano();
+        if (!AdjustSplitMainRow(radek, stare, mazani))
+            throw EAbort();
+    } catch (const EAbort &) {
+        EndUctovano();
+        UkonciRucniZmenu(false);
+        throw;
+    } catch (const EDatabaseError &e) {
+        EndUctovano();
+        UkonciRucniZmenu(false);
+        // No refuses the change (EAbort); Yes writes the row alone.
+        AskSaveWithoutVazby(Titulek(), m_kontext, MessageOf(e));
+    } catch (...) {
+        EndUctovano();
+        UkonciRucniZmenu(false);
+        throw;
+    }
+}
+
+void TdmC::UkonciRucniZmenu(bool uspech) {
+    if (!m_rucniTransakce)
+        return;
+    std::unique_ptr<TUkladaciTransakce> transakce = std::move(m_rucniTransakce);
+    try {
+        if (uspech) {
+            transakce->Commit();
+        } else {
+            transakce->Rollback();
+            ObnovSoucty();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "end of a journal change:" << MessageOf(e);
+        ObnovSoucty();
+        if (uspech)
+            MsgError(Titulek(), MessageOf(e));
+    }
+}
+
+bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani) {
+    if (radek.Poradi == 0)
+        return true;
+    TTable *d = DenikPrace();
+    if (!d->FindKey({radek.DoklRada, radek.DoklCislo, radek.Klic, 0}))
+        return false;
+    m_kontext = Titulek();
+    const auto stara = [&](const char *name) {
+        return mazani ? QVariant()
+                      : stare.toList().value(taDenik->Fields().IndexOf(taDenik->FieldByName(QLatin1String(name))));
+    };
+    int m = mazani ? -1 : 1;
+    const QString hlavniSmer = d->FieldByName(QStringLiteral("SmerPlatby"))->AsString();
+    if (!radek.SmerPlatby.isEmpty() && !hlavniSmer.isEmpty() && hlavniSmer != radek.SmerPlatby)
+        m = -m;
+    const QString staryShmer = stara("SmerPlatby").toString();
+    if (!mazani && !radek.SmerPlatby.isEmpty() && !staryShmer.isEmpty() && staryShmer != radek.SmerPlatby)
+        m = -m;
+    const long double zmena = ((long double)VarAsFloat(radek.Celkem) - VarAsFloat(stara("Celkem"))) * m;
+    const long double zmenaDPH =
+        JeJednoduche() ? ((long double)VarAsFloat(radek.DPH) - VarAsFloat(stara("DPH"))) * m : 0;
+    try {
+        EditNamingLockHolder(d);
+        const QVariant hlavni = RecordToVariant(d);
+        TField *celkem = d->FieldByName(QStringLiteral("Celkem"));
+        celkem->SetAsFloat(double(RoundEx(-2, celkem->AsFloat() - zmena)));
+        if (zmenaDPH != 0) {
+            TField *dph = d->FieldByName(QStringLiteral("DPH"));
+            dph->SetAsFloat(double(RoundEx(-2, FieldAsFloat(dph) - zmenaDPH)));
+        }
+        DoWriteSysInfo(d);
+        m_kontext.clear();
+        UpdateJournalTurnovers(d, hlavni, false);
+        m_kontext = Titulek();
+        d->Post();
+        return true;
+    } catch (const EAbort &) {
+        if (d->State() != dsBrowse)
+            d->Cancel();
+        throw;
+    } catch (const std::exception &e) {
+        if (d->State() != dsBrowse)
+            d->Cancel();
+        MsgError(Titulek(), QStringLiteral("Nelze aktualizovat záznam, který byl původně rozúčtován. %1: %2")
+                                .arg(m_kontext, MessageOf(e)));
+        return false;
+    }
+}
+
+void TdmC::DenikPostError(TDataAction &action, const std::exception &error) {
+    if (IsKeyViolation(error) && taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() > 0) {
+        // A split row takes the next free order number of its line.
+        TTable *d = DenikPrace();
+        const TRozuctovani radek = ZapamatujRadek();
+        const QVariantList linka{radek.DoklRada, radek.DoklCislo, radek.Klic};
+        d->Refresh();
+        d->SetRange(linka, linka);
+        d->Last();
+        const int ulozene = d->Eof() ? 0 : d->FieldByName(QStringLiteral("Poradi"))->AsInteger();
+        d->CancelRange();
+        // Never the same number again, whatever the cursor saw.
+        taDenik->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(std::max(ulozene, radek.Poradi) + 1);
+        action = daRetry;
+        return;
+    }
+    DokladPostError(taDenik, Titulek(), action, error);
+    if (action != daRetry)
+        UkonciRucniZmenu(false);
+}

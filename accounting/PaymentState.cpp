@@ -1,0 +1,188 @@
+// The payment state of receivables and payables: the letter StavUhrad ("N" unpaid, "U" paid,
+// "C" partly paid, "V" overpaid), the amounts left to pay, the date of the last payment, and the
+// work list CPZZ of their directions and currencies that the journal signs payments from.
+
+#include "accounting/DmC.h"
+
+#include "accounting/Logging.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/StoreEvents.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "system/AgendaHelpers.h"
+#include "system/MasterUpdate.h"
+
+namespace {
+
+double Castka(const TDataSet *d, const char *name) {
+    return FieldAsFloat(d->FieldByName(QLatin1String(name)));
+}
+
+// The letter from the stored amounts, compared to the hundredth.
+QString PismenoStavu(const TDataSet *pz) {
+    const double vyrovnano = SectiTri(Castka(pz, "Uhrazeno"), Castka(pz, "Zalohy"), Castka(pz, "UhrazenoDrive"));
+    const long double kUhrade = RoundEx(-2, Odecti(Castka(pz, "Celkem"), vyrovnano));
+    if (kUhrade == 0 || pz->FieldByName(QStringLiteral("UhrazenoVse"))->AsBoolean())
+        return QStringLiteral("U");
+    if (RoundEx(-2, vyrovnano) == 0)
+        return QStringLiteral("N");
+    const bool dobropis = pz->FieldByName(QStringLiteral("TypDokladu"))->AsString() == u"D";
+    return (kUhrade > 0) != dobropis ? QStringLiteral("C") : QStringLiteral("V");
+}
+
+} // namespace
+
+void TdmC::InstallPaymentState() {
+    const auto priprava = taPZ->BeforeOpen;
+    taPZ->BeforeOpen = [this, priprava](TDataSet *d) {
+        if (priprava)
+            priprava(d);
+        if (!d->FindField(QStringLiteral("CaVyrovnano")))
+            for (const char *name : {"CaVyrovnano", "CaVyrovnanoVlastni", "CaKUhrade", "CaKUhradeVlastni"})
+                AddCalcField(d, ftFloat, QLatin1String(name), 0);
+    };
+    const auto vypocet = taPZ->OnCalcFields;
+    taPZ->OnCalcFields = [vypocet](TDataSet *d) {
+        if (vypocet)
+            vypocet(d);
+        const double vyrovnano = SectiTri(Castka(d, "Uhrazeno"), Castka(d, "Zalohy"), Castka(d, "UhrazenoDrive"));
+        const double vlastni =
+            SectiTri(Castka(d, "UhrazVlastni"), Castka(d, "ZalohyVlastni"), Castka(d, "UhrazenoDriveVlastni"));
+        d->FieldByName(QStringLiteral("CaVyrovnano"))->SetAsFloat(vyrovnano);
+        d->FieldByName(QStringLiteral("CaVyrovnanoVlastni"))->SetAsFloat(vlastni);
+        d->FieldByName(QStringLiteral("CaKUhrade"))->SetAsFloat(Odecti(Castka(d, "Celkem"), vyrovnano));
+        d->FieldByName(QStringLiteral("CaKUhradeVlastni"))->SetAsFloat(Odecti(Castka(d, "CelkemVlastni"), vlastni));
+    };
+}
+
+void TdmC::SetStavUhrad() {
+    if (taPZ->State() != dsEdit && taPZ->State() != dsInsert)
+        return;
+    taPZ->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(PismenoStavu(taPZ));
+}
+
+QVariant TdmC::DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
+                               double uhrazVlastni) {
+    const auto prazdne = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
+    if (RoundEx(-2, uhrazeno) == 0 && RoundEx(-2, uhrazVlastni) == 0)
+        return {};
+    if (prazdne(datum))
+        return ulozene;
+    if (prazdne(ulozene) || datum.toDate() > ulozene.toDate())
+        return datum;
+    return ulozene;
+}
+
+void TdmC::UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo) {
+    ZapisStavUhrady(doklSRada, doklSCislo, nullptr);
+}
+
+void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby) {
+    if (doklSRada.trimmed().isEmpty())
+        return;
+    // The window's table when it is browsing, else a second cursor on the same file.
+    TTable *pz = taPZ;
+    std::unique_ptr<TTable> druhy;
+    if (!taPZ->Active() || taPZ->State() != dsBrowse) {
+        druhy = CreateTableLike(taPZ);
+        druhy->setObjectName(taPZ->objectName());
+        druhy->Open();
+        pz = druhy.get();
+    }
+    TStoreEvents udalosti(pz);
+    udalosti.DetachFields(se::AllFieldEvents);
+    udalosti.DetachTable(se::BeforeEdit | se::BeforePost);
+    auto *ftable = qobject_cast<TFTable *>(pz);
+    const quint16 potvrzeni = ftable ? SuspendConfirmations(ftable) : 0;
+    pz->DisableControls();
+    TLocateExParams hledani;
+    hledani.DropFilter = hledani.DropMasterSource = hledani.RestorePosition = true;
+    const auto obnov = [&] {
+        LocateExEnd(pz, hledani);
+        pz->EnableControls();
+        if (ftable)
+            RestoreConfirmations(ftable, potvrzeni);
+        udalosti.AttachFields();
+        udalosti.AttachTable();
+    };
+    try {
+        if (LocateExStart(pz, QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo},
+                          hledani)) {
+            EditNamingLockHolder(pz);
+            try {
+                if (datumPlatby) {
+                    TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
+                    datum->SetAsVariant(DatumPoslUhrady(datum->AsVariant(), *datumPlatby, Castka(pz, "Uhrazeno"),
+                                                        Castka(pz, "UhrazVlastni")));
+                }
+                pz->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(PismenoStavu(pz));
+                pz->Post();
+            } catch (...) {
+                pz->Cancel();
+                throw;
+            }
+        }
+    } catch (...) {
+        obnov();
+        throw;
+    }
+    obnov();
+}
+
+namespace {
+
+// A lock on the work list: the box and true; other failures: false (the caller passes them on).
+bool ChybaPracovniTabulky(TTable *pzz, const std::exception &e) {
+    if (pzz->State() != dsBrowse)
+        pzz->Cancel();
+    QString user;
+    if (!GetLockUser(e, user) && !dynamic_cast<const ERecordLockedBy *>(&e))
+        return false;
+    TdmL *l = dmL();
+    const QString agenda = l ? l->Texty().PohledavkyAZavazky : QString();
+    MsgError(agenda, QStringLiteral("Nepodařilo se aktualizovat údaje v pracovní tabulce %1. %2\rZopakujte operaci.")
+                         .arg(agenda, MessageOf(e)));
+    return true;
+}
+
+} // namespace
+
+bool TdmC::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
+                     const QString &smerPlatby) {
+    try {
+        if (taPZZ->FindKey({doklSRada, doklSCislo})) {
+            EditNamingLockHolder(taPZZ);
+        } else {
+            taPZZ->Append();
+            taPZZ->FieldByName(QStringLiteral("DoklSRada"))->SetAsString(doklSRada);
+            taPZZ->FieldByName(QStringLiteral("DoklSCislo"))->SetAsString(doklSCislo);
+        }
+        taPZZ->FieldByName(QStringLiteral("SmerPlatby"))->SetAsString(smerPlatby);
+        taPZZ->FieldByName(QStringLiteral("Mena"))->SetAsString(mena);
+        taPZZ->Post();
+        return true;
+    } catch (const std::exception &e) {
+        if (ChybaPracovniTabulky(taPZZ, e))
+            return false;
+        throw;
+    }
+}
+
+bool TdmC::DeletePZZ(const QString &doklSRada, const QString &doklSCislo) {
+    if (!taPZZ->FindKey({doklSRada, doklSCislo}))
+        return false;
+    try {
+        EditNamingLockHolder(taPZZ);
+        taPZZ->Cancel();
+        taPZZ->Delete();
+        return true;
+    } catch (const std::exception &e) {
+        if (ChybaPracovniTabulky(taPZZ, e))
+            return false;
+        throw;
+    }
+}

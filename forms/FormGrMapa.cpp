@@ -842,6 +842,7 @@ void TfmGrMapa::SetupDesign() {
     m_ui->setupUi(this);
     instance() = this;
     m_ui->sbList->setStyleSheet(QStringLiteral("QScrollArea { background: #F4F5F7; }"));
+    m_ui->twNavig->setStyleSheet(QStringLiteral("QTreeWidget::item { padding: 5px 4px; }"));
     m_ui->laPopis->setStyleSheet(QStringLiteral(
         "QLabel { background: #FFFDF0; border: 1px solid #E3DDB8; border-radius: 4px; color: #3E3A20; }"));
     connect(m_ui->twNavig, &QTreeWidget::currentItemChanged, this, [this] { ZmenaSlozky(); });

@@ -74,6 +74,7 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
@@ -452,7 +453,8 @@ bool SaveMainMenuOstatni(const QString &out) {
         const QPoint at = fmMain->mmMain()->mapToGlobal(
             fmMain->mmMain()->actionGeometry(ostatni->menuAction()).bottomLeft());
         ok = SaveMenuPicture(fmMain, ostatni, seznamy, at, out + "/menu-ostatni.png");
-        fmMain->close();
+        // Freed without its close: the picture's user offers no backup at the end.
+        delete fmMain;
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -14,6 +14,7 @@
 
 #include "ui_FormLFirmaObdobi.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QRadioButton>
 
 namespace {
@@ -119,10 +120,14 @@ void TfmLFirmaObdobi::SynchronizujTlacitka() {
     Guard guard(m_synchronizace);
     const TDateTime od = DatumEditu(m_ui->fedZpracOd);
     const TDateTime doo = DatumEditu(m_ui->fedZpracDo);
+    auto set = [](QRadioButton *button, bool on) {
+        const QSignalBlocker block(button);
+        button->setChecked(on);
+    };
     for (int mesic = 1; mesic <= 12; ++mesic)
-        Tlacitko(mesic)->setChecked(IsWholeMonth(mesic, od, doo));
-    m_ui->rbCelyRok->setChecked(IsWholeYear(od, doo));
-    m_ui->rbNeomezene->setChecked(!(double(od) > 0) && !(double(doo) > 0));
+        set(Tlacitko(mesic), IsWholeMonth(mesic, od, doo));
+    set(m_ui->rbCelyRok, IsWholeYear(od, doo));
+    set(m_ui->rbNeomezene, !(double(od) > 0) && !(double(doo) > 0));
 }
 
 void TfmLFirmaObdobi::TlacitkoClick(int mesic) {

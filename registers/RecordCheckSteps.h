@@ -38,8 +38,6 @@ bool DPHMimoToleranci(bool zakladniSazba, bool vydaj, TDateTime datum, double za
 // unknown VAT type: false, empty text.
 bool KontrolaRadkuPriznaniDPH(const QString &typDPH, TField *zaklDPHz, TField *dphz, TDateTime datum,
                               TField *zaklDPHs, TField *dphs, TField *bezDane, QString &text);
-// Whether the open unit pays VAT (its entry in the register of units).
-bool JePlatceDPH();
 // Whether the posting kind's VAT type disagrees with the document's VAT date; only for an open
 // unit that pays VAT and is no household, a kind given and the document in VAT processing.
 bool KontrolaDruhuDPH(const QString &druh, bool zpracovatDPH, QString &zprava, TDateTime datumDPH);

@@ -26,6 +26,7 @@
 // The views dialogs and the search.
 #include "forms/FilterHistory.h"
 #include "forms/FormHledani.h"
+#include "forms/FormLOpakovani.h"
 #include "forms/FormPohEditor.h"
 #include "forms/FormPohledy.h"
 #include "forms/Hledani.h"
@@ -77,6 +78,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 
@@ -1006,6 +1008,41 @@ bool SaveUnitWindows(const QString &out) {
     return ok;
 }
 
+// The fast search typed into the data window ("Název =  nov" over the status line), and the
+// recurrence dialog set to the last day of every month, three times.
+bool SaveSearchAndRecurrence(TFTable *table, TDataSource *source, const QString &out) {
+    bool ok = true;
+    {
+        DemoWorkspace workspace({820, 520});
+        table->SetFiltered(false);
+        table->First();
+        auto *window = CreateForm<TfmZakazky>(source);
+        window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel", "Typ"});
+        window->FDBGrid1()->resizeColumnsToContents();
+        window->SubWindow()->move(10, 10);
+        window->findChild<QWidget *>(QStringLiteral("fedNazev"))->setFocus();
+        window->StartSearch();
+        window->edFastSearch()->setText(QStringLiteral("nov"));
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        ok = Save(&workspace.frame, out + QStringLiteral("/fast-search.png"));
+        window->EndFastSearch(false);
+        window->CloseForm();
+        QApplication::processEvents();
+    }
+    QStringList dates;
+    std::unique_ptr<TfmLOpakovani> dialog(CreateForm<TfmLOpakovani>());
+    dialog->Prepare(&dates, TDateTime::fromDate(QDate(2026, 1, 31)));
+    dialog->show();
+    dialog->findChild<QRadioButton *>(QStringLiteral("rbPosledniDen"))->setChecked(true);
+    dialog->findChild<QLineEdit *>(QStringLiteral("ebKonecXtyVyskyt"))->setText(QStringLiteral("3"));
+    dialog->activateWindow();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    ok = Save(dialog.get(), out + QStringLiteral("/recurrence-dialog.png")) && ok;
+    return ok;
+}
+
 // The program's own dialogs (ProgramDialogShots.cpp); the installation's global folders are
 // made by the given routine.
 bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QString &root));
@@ -1144,6 +1181,8 @@ int main(int argc, char **argv) {
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;
     // The program map.
     ok = SaveProgramMap(out) && ok;
+    // The fast search and the recurrence dialog.
+    ok = SaveSearchAndRecurrence(table, dsZak, out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -56,6 +56,10 @@ function(varnel_use_precompiled_headers target layer)
   # A target reusing the header must be compiled with the same definitions that reach it.
   target_link_libraries(${target} PRIVATE ${libs})
   target_precompile_headers(${target} REUSE_FROM ${anchor})
+  # moc's collected output is empty in most targets, and loading the header alone costs seconds;
+  # where it is not empty, its own includes cost about as much as the header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # varnel_library(<target> [DEPS <targets>...])

@@ -126,6 +126,11 @@ function(varnel_tests name)
   # under names that say what they are, so that two files of one unit do not clash.
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ${VARNEL_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${VARNEL_UNITY_TESTS_BATCH})
+  if(VARNEL_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the included test files for headers and warns that their fixtures, in anonymous
+    # namespaces as a test file's own classes should be, are bases of the tests it registers.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

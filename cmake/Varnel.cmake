@@ -56,6 +56,10 @@ function(varnel_use_precompiled_headers target layer)
   # A target reusing the header must be compiled with the same definitions that reach it.
   target_link_libraries(${target} PRIVATE ${libs})
   target_precompile_headers(${target} REUSE_FROM ${anchor})
+  # moc's collected output is empty in most targets, and loading the header alone costs seconds;
+  # where it is not empty, its own includes cost about as much as the header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # varnel_library(<target> [DEPS <targets>...])
@@ -122,6 +126,11 @@ function(varnel_tests name)
   # under names that say what they are, so that two files of one unit do not clash.
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ${VARNEL_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${VARNEL_UNITY_TESTS_BATCH})
+  if(VARNEL_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the included test files for headers and warns that their fixtures, in anonymous
+    # namespaces as a test file's own classes should be, are bases of the tests it registers.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1201,10 +1201,6 @@ void TfmAbsDb::ShowSubmenuAsPopup(const QString &itemName, const QPoint &globalP
     sub->setActiveAction(first);
 }
 
-bool TfmAbsDb::FindNextMatch(bool) {
-    return false;
-}
-
 void TfmAbsDb::ShowSubmenuAtRight(const QString &itemName) {
     QAction *item = RecordCommandAction(m_pmEditor, itemName);
     if (!item || !item->menu())

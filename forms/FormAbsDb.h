@@ -189,9 +189,6 @@ public:
     bool RunMenuShortcut(const QKeySequence &keys);
     // The submenu "&Funkce" that concrete windows fill.
     QMenu *FunctionsMenu() const;
-    // Moves to the next (forward) or previous record that matches the window's last search;
-    // false when no search is held, which is so until a search ran.
-    virtual bool FindNextMatch(bool forward);
     // A submenu of pmEditor as a pop-up at the global point (nothing when the item is disabled
     // or offers nothing to click); ShowEditorMenuAtRight pops pmEditor up at the window's
     // top-right corner, aligned to the right, with its first item selected.

@@ -396,7 +396,7 @@ void runToolItem(TfmMain &main, const QString &name) {
         data->SwitchGridDetail();
     } else if (name == u"mixDalsiZaznam1" || name == u"mixPredchoziZaznam1") {
         WaitCursor wait;
-        data->FindNextMatch(name == u"mixDalsiZaznam1");
+        data->SearchNext(name == u"mixDalsiZaznam1");
     } else if (name == u"xKontextoveMenu1") {
         data->ShowEditorMenuAtRight();
     }

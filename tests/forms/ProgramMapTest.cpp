@@ -114,7 +114,7 @@ protected:
     QStringList calls;
 };
 
-struct Case {
+struct MapCase {
     const char *area, *name;
     bool available;
 };
@@ -122,7 +122,7 @@ struct Case {
 } // namespace
 
 TEST_F(ProgramMapTest, WithoutAUnitOnlyTheUnitIndependentFunctionsStayUncovered) {
-    const Case cases[] = {
+    const MapCase cases[] = {
         {"IdEkonomikaDU", "EkonomikaDUPrijmyAVydajeVHotovosti", false},
         {"IdEkonomikaDU", "EkonomikaDUPlanovanePrijmyAVydaje", false},
         {"IdEkonomikaDU", "EkonomikaDUPrikazKUhrade", false},
@@ -139,7 +139,7 @@ TEST_F(ProgramMapTest, WithoutAUnitOnlyTheUnitIndependentFunctionsStayUncovered)
         {"IdKancelar", "KancelarAdresar", false},
         {"IdNakup", "NakupPosta", false},
     };
-    for (const Case &c : cases)
+    for (const MapCase &c : cases)
         EXPECT_EQ(Available(c.area, c.name), c.available) << c.name;
     // A household opened: its sheet and its settings come free.
     unit->open = true;

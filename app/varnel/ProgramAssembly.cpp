@@ -12,6 +12,7 @@
 #include "forms/LsysMsg.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
+#include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "system/StartUp.h"
@@ -64,6 +65,7 @@ public:
     }
     void RestoreDataWindows(TExIniFile &ini) override {
         ObnovGFormulare(ini);
+        ObnovLFormulare(ini);
         RestoreLsysMsgForm(ini);
         // The views manager follows the active data window, so it comes after them.
         RestorePohledyForm(ini);

@@ -113,6 +113,9 @@ void TNullUnitData::OpenFirma(std::unique_ptr<TBoFirma>) {
 void TNullUnitData::CloseFirma() {
     Unanswered("CloseFirma");
 }
+void TNullUnitData::NastavHlavniUcetFirmy(const TBankovniUcet &) {
+    Unanswered("NastavHlavniUcetFirmy");
+}
 
 // ---- the log-on ------------------------------------------------------------------------------------
 

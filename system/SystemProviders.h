@@ -107,6 +107,9 @@ public:
     // Opens the unit (null: none) with the switch's own error box.
     virtual void OpenFirma(std::unique_ptr<TBoFirma> firma) = 0;
     virtual void CloseFirma() = 0;
+    // The open unit takes the main own bank account (number, bank code, specific symbol, name
+    // and the branch's place) once it is saved.
+    virtual void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) = 0;
 };
 
 class TNullUnitData : public TUnitDataProvider, protected TNullProvider {
@@ -120,6 +123,7 @@ public:
     QString FirmaOznaceni() override;
     void OpenFirma(std::unique_ptr<TBoFirma> firma) override; // the unit stays closed
     void CloseFirma() override;
+    void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) override;
 };
 
 // The log-on window (shown while log-on is on): whether the program ends when the log-on fails

@@ -24,6 +24,9 @@ struct TFakeUnitData : TUnitDataProvider {
     QString FirmaOznaceni() override { return {}; }
     void OpenFirma(std::unique_ptr<TBoFirma>) override {}
     void CloseFirma() override {}
+    // The main account the unit took last.
+    TBankovniUcet hlavniUcet;
+    void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) override { hlavniUcet = ucet; }
 };
 
 inline TFakeUnitData &RegisterFakeUnitData() {

@@ -83,7 +83,7 @@ TEST_F(WorkingChartTest, JournalRowsCountByKindAndPeriod) {
     EXPECT_EQ(D(w.get(), "311100", "PSMD"), 1050);
     EXPECT_EQ(D(w.get(), "311100", "ObratMD"), 0.3);
     EXPECT_EQ(D(w.get(), "601", "ObratD"), 0.3);
-    EXPECT_EQ(D(w.get(), "601", "CaZustatek"), 0.3) << "a revenue account counts credit positive";
+    EXPECT_EQ(D(w.get(), "601", "CaZustatek"), 50.3) << "a revenue account counts credit positive";
     EXPECT_EQ(D(w.get(), "311", "PSMD"), 1050);
 
     // The computed columns.

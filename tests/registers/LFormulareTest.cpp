@@ -47,10 +47,12 @@ class LFormulareTest : public DmLTest {
 protected:
     void SetUp() override {
         DmLTest::SetUp();
-        area.resize(800, 600);
-        area.show();
+        // The widgets come after the fixture's application object.
+        area = std::make_unique<QMdiArea>();
+        area->resize(800, 600);
+        area->show();
         TFormsHost &host = FormsHost();
-        host.SetWorkspace(&area);
+        host.SetWorkspace(area.get());
         host.RegisterAgendaForm(QStringLiteral("TfmLAdresy"), [] { return CreateForm<TfmLAdresy>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmLTexty"), [] { return CreateForm<TfmLTexty>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmLDruhy"), [] { return CreateForm<TfmLDruhy>(); });
@@ -69,7 +71,7 @@ protected:
                 ++n;
         return n;
     }
-    QMdiArea area;
+    std::unique_ptr<QMdiArea> area;
 };
 
 } // namespace

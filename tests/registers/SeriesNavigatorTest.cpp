@@ -63,9 +63,11 @@ protected:
         ds = new TDataSource(&owner);
         ds->setObjectName(QStringLiteral("dsDoklady"));
         ds->SetDataSet(doklady);
-        area.resize(800, 600);
-        area.show();
-        FormsHost().SetWorkspace(&area);
+        // The widgets come after the fixture's application object.
+        area = std::make_unique<QMdiArea>();
+        area->resize(800, 600);
+        area->show();
+        FormsHost().SetWorkspace(area.get());
     }
     void TearDown() override {
         if (doklady->Active() && doklady->State() != dsBrowse)
@@ -96,7 +98,7 @@ protected:
     QObject owner;
     TFTable *doklady = nullptr;
     TDataSource *ds = nullptr;
-    QMdiArea area;
+    std::unique_ptr<QMdiArea> area;
     QPointer<TfmAbs> form;
 };
 

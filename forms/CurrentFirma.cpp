@@ -185,6 +185,17 @@ TBoFirma *TCurrentFirmaUnitData::CurrentFirma() {
     return ::CurrentFirma();
 }
 
+void TCurrentFirmaUnitData::NastavHlavniUcetFirmy(const TBankovniUcet &ucet) {
+    TBoFirma *firma = ::CurrentFirma();
+    if (!firma)
+        return;
+    firma->SetBaUcet(ucet.BaUcet);
+    firma->SetKodBanky(ucet.KodBanky);
+    firma->SetSpecSym(ucet.SpecSym);
+    firma->SetNazevBaUctu(ucet.NazevUctu);
+    firma->SetMistoBaUctu(ucet.Misto);
+}
+
 void RegisterCurrentFirma() {
     SystemApp().Providers().UnitData.Register(std::make_unique<TCurrentFirmaUnitData>());
 }

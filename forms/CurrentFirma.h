@@ -45,6 +45,9 @@ public:
     void OpenFirma(std::unique_ptr<TBoFirma> firma) override;
     void CloseFirma() override;
     TBoFirma *CurrentFirma() override;
+    // The open unit's object takes the main own account; the register entry is stored by the
+    // company settings' save.
+    void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) override;
 };
 
 // Registers TCurrentFirmaUnitData in the application object.

@@ -44,7 +44,7 @@ public:
     void KeepOnScreen() override;
     void RestoreDefaultSize() override;
     // The width and height the window had before its last return to the design size.
-    void RestoreFirstSize();
+    virtual void RestoreFirstSize();
     QRect FirstBounds() const { return m_firstBounds; }
     virtual void SetCaption(const QString &text);
     // The window has its design size and lies in the workspace (see the rules in the .cpp).

@@ -59,28 +59,6 @@ QString TypTridy(TTable *tridy, const QString &ucet) {
         .toString();
 }
 
-// Runs step in a transaction of db: the one already running (posting), which then decides on
-// its end, else one of its own, committed after the step and rolled back on any error.
-void VTransakci(TDatabase *db, const std::function<void()> &step) {
-    const bool own = db && !db->InTransaction();
-    if (own)
-        db->StartTransaction();
-    try {
-        step();
-        if (own)
-            db->Commit();
-    } catch (...) {
-        if (own && db->InTransaction()) {
-            try {
-                db->Rollback();
-            } catch (const std::exception &e) {
-                qCWarning(lcSystem).noquote() << "rollback of the chart of accounts failed:" << MessageOf(e);
-            }
-        }
-        throw;
-    }
-}
-
 } // namespace
 
 // LROZVRH: every write of an account runs through TdmL::ZapisUctu, which puts the write and the

@@ -94,7 +94,7 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     // database asks for.
     dbL->SetDatabaseName(QStringLiteral("VarnelLL"));
 
-    taAdresy = NewFTable("taAdresy", dbS, "LADRESY.DB");
+    taAdresy = NewAdresyTable();
     taAdrUct = NewFTable("taAdrUct", dbS, "LADRUCT.DB");
     taAdrOs = NewFTable("taAdrOs", dbS, "LADROS.DB");
     taDoklRady = NewFTable("taDoklRady", dbS, "LDOKLADY.DB");
@@ -104,7 +104,7 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     taSkZazPv = NewFTable("taSkZazPv", dbS, "LSKZAZPV.DB");
     taSkZPv11 = NewFTable("taSkZPv11", dbS, "LSKZPV11.DB");
     taFirma = NewFTable("taFirma", dbS, "LFIRMA.DB");
-    taFirmaUct = NewFTable("taFirmaUct", dbS, "LFIRMAUC.DB");
+    taFirmaUct = NewFirmaUctTable();
     taRozvrh = NewRozvrhTable();
     taTridy = NewFTable("taTridy", dbS, "LTRIDY.DB");
     taSloupce = NewFTable("taSloupce", dbS, "LSLOUPCE.DB");
@@ -159,6 +159,8 @@ TdmL::TdmL(QObject *parent) : TdmAbsSL(parent), m_texty(TextyVariantyPro(QString
     InstallTridyRules();
     InstallSloupceRules();
     InstallAlgoritmyRules();
+    InstallAdresyRules();
+    InstallFirmaUctRules();
 
     m_hubs = std::make_unique<TNotifyHubs>();
     for (TDataSource *source :

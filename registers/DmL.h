@@ -240,6 +240,25 @@ public:
     void ProvedKontrolyTridy(TField *field);
     void ProvedKontrolySloupce(TField *field);
 
+    // ---- address book LADRESY, LADRUCT, LADROS (AddressBook.cpp) ----
+    // The value proposed for a field of a partner or of a contact person (its value when none).
+    void VychoziHodnotaAdresy(TField *field, QVariant &value);
+    // A field of the partner with the code; empty when there is none.
+    QString KodBankyAdresy(const QString &firma);
+    QString TelefonAdresy(const QString &firma);
+    QString MobilAdresy(const QString &firma);
+    QString BaUcetAdresy(const QString &firma);
+    // The checks of the current partner: errors and warnings into the lists; with a field only
+    // that field's. ProvedKontrolyAdresy runs both into the shared lists.
+    void KontrolaAdresy(TCheckList &errors, TField *field);
+    void KontrolaAdresyVarovani(TCheckList &warnings, TField *field);
+    void ProvedKontrolyAdresy(TField *field);
+    // The checks of the current bank account of a partner (every problem an error).
+    void ProvedKontrolyAdrUct(TField *field);
+
+    // ---- own bank accounts LFIRMAUC (OwnBankAccounts.cpp) ----
+    void ProvedKontrolyFirmaUct(TField *field);
+
     // ---- the open unit ----
     static bool JeFirmaOtevrena();
     static QString TypOrganizace();
@@ -302,6 +321,25 @@ private:
     TFTable *NewRozvrhTable();
     friend class TTabulkaRozvrhu;
     QString m_oldUcet, m_oldKodSloupce;
+    // Address book and own bank accounts (AddressBook.cpp, OwnBankAccounts.cpp).
+    TFTable *NewAdresyTable();
+    void InstallAdresyRules();
+    void PrepareAdresyFields();
+    void AdresyCalcFields(TDataSet *dataSet);
+    void AdresyAfterPost();
+    // The partner's persons and accounts deleted with its row, in one transaction of dbS.
+    void SmazAdresu(const std::function<void()> &smaz);
+    void KontrolaUctuAdresy(TDataSet *dataSet, TField *field, TCheckList &list);
+    void GuardMenyABanky();
+    friend class TTabulkaAdres;
+    TFTable *NewFirmaUctTable();
+    void InstallFirmaUctRules();
+    void PrepareFirmaUctFields();
+    void FirmaUctCalcFields(TDataSet *dataSet);
+    // The post of an own account and the clearing of the main flag of the others, in one
+    // transaction of dbS; the open unit takes a main account after the commit.
+    void ZapisFirmaUct(const std::function<void()> &zapis);
+    friend class TTabulkaFirmaUct;
 
     TTextyVarianty m_texty;
     std::unique_ptr<TNotifyHubs> m_hubs;

@@ -4,6 +4,7 @@
 #include "registers/DmL.h"
 
 #include "forms/FormAbs.h"
+#include "forms/FormAbsDbNvg.h"
 #include "forms/FormsHost.h"
 #include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
@@ -108,6 +109,9 @@ void TdmL::InstallDoklRadyRules() {
         GuardRozvrhAMeny();
     };
     taDoklRady->OnCalcFields = [this](TDataSet *dataSet) { DoklRadyCalcFields(dataSet); };
+    // The series trees of the open agenda windows follow the register.
+    taDoklRady->AfterPost = [](TDataSet *dataSet) { NotifyNavigatorForms(dataSet); };
+    taDoklRady->AfterDelete = [](TDataSet *dataSet) { NotifyNavigatorForms(dataSet); };
 }
 
 void TdmL::GuardRozvrhAMeny() {

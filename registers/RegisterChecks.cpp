@@ -1,9 +1,14 @@
 #include "registers/RegisterChecks.h"
 
 #include "forms/Nesrovnalosti.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
 #include "system/DataModules.h"
+#include "system/DmG.h"
 #include "system/GenUtils.h"
+#include "system/Logging.h"
 #include "system/SystemApp.h"
 
 bool Kontrolovat(const TField *field, const char *name) {
@@ -34,4 +39,49 @@ void OverZadanePole(TField *field, const std::function<void(TField *)> &kontroly
         return;
     ShowNesrovnalostiList(subject, errors);
     throw EAbort();
+}
+
+void VTransakci(TDatabase *db, const std::function<void()> &step) {
+    const bool own = db && !db->InTransaction();
+    if (own)
+        db->StartTransaction();
+    try {
+        step();
+        if (own)
+            db->Commit();
+    } catch (...) {
+        if (own && db->InTransaction()) {
+            try {
+                db->Rollback();
+            } catch (const std::exception &e) {
+                qCWarning(lcSystem).noquote() << "rollback of" << db->DatabaseName() << "failed:" << MessageOf(e);
+            }
+        }
+        throw;
+    }
+}
+
+namespace {
+
+TTable *Banky() {
+    TdmG *g = GlobalDataModule();
+    if (!g)
+        return nullptr;
+    if (!g->taBanky->Active())
+        g->taBanky->Open();
+    return g->taBanky;
+}
+
+} // namespace
+
+QVariant UdajBanky(const QString &kod, const char *field) {
+    TTable *banky = kod.isEmpty() ? nullptr : Banky();
+    if (!banky)
+        return {};
+    return LookupEx(banky, QStringLiteral("Kod"), kod, QLatin1String(field), QVariant(), true, true);
+}
+
+bool ZnamaBanka(const QString &kod) {
+    TTable *banky = Banky();
+    return banky && RecExists(banky, QStringLiteral("Kod"), kod);
 }

@@ -4,10 +4,12 @@
 #include "system/CheckList.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 #include <functional>
 
 class TDataModules;
+class TDatabase;
 class TField;
 class TTable;
 
@@ -21,3 +23,12 @@ TDataModules &ZacniKontroly();
 // The check of a field as it is entered: in edit or insert state and with a value, the field's
 // checks run; their errors are shown under the subject and refuse the value (silent abort).
 void OverZadanePole(TField *field, const std::function<void(TField *)> &kontroly, const QString &subject);
+
+// Runs step in a transaction of db: the one already running (posting), which then decides on
+// its end, else one of its own, committed after the step and rolled back on any error.
+void VTransakci(TDatabase *db, const std::function<void()> &step);
+
+// A field of the bank of the code in the global bank register (dmG); Null when none.
+QVariant UdajBanky(const QString &kod, const char *field);
+// Whether the code is a bank of the global bank register.
+bool ZnamaBanka(const QString &kod);

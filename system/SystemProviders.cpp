@@ -117,6 +117,9 @@ TBoFirma *TNullUnitData::CurrentFirma() {
 void TNullUnitData::CloseFirma() {
     Unanswered("CloseFirma");
 }
+void TNullUnitData::NastavHlavniUcetFirmy(const TBankovniUcet &) {
+    Unanswered("NastavHlavniUcetFirmy");
+}
 
 // ---- the log-on ------------------------------------------------------------------------------------
 

@@ -109,6 +109,9 @@ public:
     virtual void CloseFirma() = 0;
     // The open unit itself (owned by the provider); null when none is open.
     virtual TBoFirma *CurrentFirma() = 0;
+    // The open unit takes the main own bank account (number, bank code, specific symbol, name
+    // and the branch's place) once it is saved.
+    virtual void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) = 0;
 };
 
 class TNullUnitData : public TUnitDataProvider, protected TNullProvider {
@@ -123,6 +126,7 @@ public:
     void OpenFirma(std::unique_ptr<TBoFirma> firma) override; // the unit stays closed
     void CloseFirma() override;
     TBoFirma *CurrentFirma() override; // none
+    void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) override;
 };
 
 // The log-on window (shown while log-on is on): whether the program ends when the log-on fails

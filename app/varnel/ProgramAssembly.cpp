@@ -18,6 +18,7 @@
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "registers/FormFirmaNastaveni.h"
+#include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
@@ -78,6 +79,7 @@ public:
     void RestoreDataWindows(TExIniFile &ini) override {
         ObnovGFormulare(ini);
         FormsProviders().OfficeWindows().ObnovKFormulare(ini);
+        ObnovLFormulare(ini);
         RestoreLsysMsgForm(ini);
         // The views manager follows the active data window, so it comes after them.
         RestorePohledyForm(ini);

@@ -26,6 +26,9 @@ struct TFakeUnitData : TUnitDataProvider {
     void OpenFirma(std::unique_ptr<TBoFirma>) override {}
     void CloseFirma() override {}
     TBoFirma *CurrentFirma() override { return firma; }
+    // The main account the unit took last.
+    TBankovniUcet hlavniUcet;
+    void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) override { hlavniUcet = ucet; }
 };
 
 inline TFakeUnitData &RegisterFakeUnitData() {

@@ -9,6 +9,7 @@
 // varnel_screenshots <output folder>.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormAbsDbNvg.h"
 #include "forms/FormFirmaPruvA.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormKalkulacka.h"
@@ -1053,6 +1054,56 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
 // The program map (ProgramMapShot.cpp).
 bool SaveProgramMap(const QString &out);
 
+// The orders as a navigator window: a two-level tree of order kinds at the left of the detail.
+class TfmZakazkyNvg : public TfmAbsDbNvg {
+public:
+    explicit TfmZakazkyNvg(TDataSource *source) : m_source(source) {
+        setObjectName(QStringLiteral("fmZakazkyNvg"));
+        setWindowTitle(QStringLiteral("Zakázky podle druhu"));
+    }
+
+protected:
+    void SetupDesign() override {
+        TfmAbsDbNvg::SetupDesign();
+        resize(900, 470);
+        SetSplitPos(200);
+    }
+    void SetupDetail(QWidget *contents) override {
+        const QString name = contents->objectName();
+        m_detail.setupUi(contents);
+        contents->setObjectName(name);
+        contents->setMinimumSize(430, 250);
+    }
+    void FormCreate() override {
+        AddDataSource(m_source);
+        QTreeWidgetItem *root = AddNavigNode(nullptr, QStringLiteral("Vše"));
+        for (const char *text : {"ZA ... Zakázky stavební", "ZB ... Zakázky projekční", "ZS ... Servis"})
+            AddNavigNode(root, QString::fromUtf8(text));
+        twNavig()->expandAll();
+        twNavig()->setCurrentItem(NodeAt(2));
+        TfmAbsDbNvg::FormCreate();
+    }
+
+private:
+    TDataSource *m_source;
+    Ui::fmDemo m_detail;
+};
+
+bool SaveNavigatorWindow(TDataSource *source, const QString &path) {
+    DemoWorkspace workspace({960, 560});
+    auto *window = CreateForm<TfmZakazkyNvg>(source);
+    window->FDBGrid1()->GridModel()->SetColumns({"Id", "Nazev", "Castka", "Odberatel", "Typ"});
+    window->FDBGrid1()->resizeColumnsToContents();
+    window->SubWindow()->move(10, 10);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const bool ok = Save(&workspace.frame, path);
+    window->CloseForm();
+    QApplication::processEvents();
+    return ok;
+}
+
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -1183,6 +1234,8 @@ int main(int argc, char **argv) {
     ok = SaveProgramMap(out) && ok;
     // The fast search and the recurrence dialog.
     ok = SaveSearchAndRecurrence(table, dsZak, out) && ok;
+    // The navigator window.
+    ok = SaveNavigatorWindow(dsZak, out + "/navigator-window.png") && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

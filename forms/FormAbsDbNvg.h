@@ -1,0 +1,136 @@
+#pragma once
+// TfmAbsDbNvg: the data window with a navigation tree at the left of its detail panel (the
+// document series of an agenda, the vehicles of the logbook). Its own design (FormAbsDbNvg.ui)
+// is Splitter2 with paNavig (laObsah "O&bsah" above the tree twNavig); the window puts it into
+// paTop with ScrollBox1 at the splitter's right.
+//
+// The base keeps the tree panel's width under "NvgW" (read before the data form's keys, written
+// after them): a stored width waits for the first view mode; "Základní velikost" gives the
+// design width back, the return to the previous size the working width; view mode 4 (grid
+// maximal) leaves the width alone.
+//
+// The tree owns the data objects of its nodes (TNavigNodeData); ClearNavig frees them and the
+// nodes. The root (the first node) carries none. A node is never collapsed. Qt announces a
+// changed current node only afterwards, so the base asks twNavigChanging with the previous node
+// current again and puts the new one back only when it is allowed; twNavigChange follows.
+//
+// Keys pressed in the tree go by a table (kNavigKeys in the .cpp) to the grid: the record
+// commands (Ins, F2, F12, F4, Ctrl+Enter, F8, Ctrl+F8) move the focus to the grid and act there;
+// Ctrl+Del acts there too and stays with the tree as well; Alt+F8 acts there while the focus
+// stays; Esc moves the focus to the grid. Enter without modifiers goes to the first detail
+// control.
+//
+// The window's private table and its data source (NavigTable, NavigSource) exist from before the
+// design to the window's end: agendas open it on the register the tree shows and compare its
+// table name in RefreshNavigator, which NotifyNavigatorForms calls on every open navigator
+// window when such a register changes.
+
+#include "forms/FormAbsDb.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+class QLabel;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDataSet;
+class TDataSource;
+class TTable;
+
+namespace Ui {
+class fmAbsDbNvg;
+}
+
+// The data object of a node of the navigation tree; the tree frees it with the node.
+class TNavigNodeData {
+public:
+    virtual ~TNavigNodeData() = default;
+};
+
+class TfmAbsDbNvg : public TfmAbsDb {
+    Q_OBJECT
+public:
+    explicit TfmAbsDbNvg(QWidget *parent = nullptr);
+    ~TfmAbsDbNvg() override;
+
+    // --- design components ----------------------------------------------------------------------
+    QWidget *paNavig() const;
+    QLabel *laObsah() const;
+    QTreeWidget *twNavig() const;
+    QSplitter *Splitter2() const;
+    TTable *NavigTable() const;
+    TDataSource *NavigSource() const;
+
+    // The agendas' flag: the tree is being rebuilt (its changes then bind nothing).
+    bool Updating = false;
+
+    // --- nodes ----------------------------------------------------------------------------------
+    // Adds a node under parent (null: a top-level node) owning data (may be null).
+    QTreeWidgetItem *AddNavigNode(QTreeWidgetItem *parent, const QString &text,
+                                  std::unique_ptr<TNavigNodeData> data = nullptr);
+    static TNavigNodeData *NodeData(const QTreeWidgetItem *node);
+    // The position of a node in the whole tree, parents before their children (the root is 0);
+    // -1 for none. NodeAt is the reverse (null when out of range).
+    int AbsoluteIndex(const QTreeWidgetItem *node) const;
+    QTreeWidgetItem *NodeAt(int absoluteIndex) const;
+    // Frees the data object of every node from index 1 on, then every node.
+    void ClearNavig();
+    // A node other than the root is selected.
+    bool IsNodeSelected() const;
+    // FDBGrid1 when it can take the focus, else null.
+    QWidget *GridToFocus() const;
+
+    // --- hooks of the agendas -------------------------------------------------------------------
+    // A register that navigators show changed: the window rebuilds its tree when the table is the
+    // one its tree shows. The base does nothing.
+    virtual void RefreshNavigator(TDataSet *table);
+    // F12 or the navigator command while the tree has the focus: the register of the tree opens.
+    virtual void NavigatorAction() {}
+    // Whether the current node may change to node (the previous node is still current).
+    virtual bool twNavigChanging(QTreeWidgetItem *) { return true; }
+    // The current node changed.
+    virtual void twNavigChange(QTreeWidgetItem *) {}
+
+    // --- overrides ------------------------------------------------------------------------------
+    void LoadFromIni(TExIniFile &ini) override;
+    void SaveToIni(TExIniFile &ini) override;
+    void SetViewMode(int mode) override;
+    void RestoreDefaultSize() override;
+    void RestoreFirstSize() override;
+    void LockEditors() override;
+    bool OpenListForActiveControl() override;
+    void PopupPrepare(QWidget *opener = nullptr) override;
+    TDataSource *ActiveDataSource() const override;
+
+    // The width of paNavig now, as designed and as kept for the return to the previous size.
+    int NavigWidth() const;
+    void SetNavigWidth(int width);
+    int DesignNavigWidth() const { return m_designWidth; }
+    int WorkingNavigWidth() const { return m_workWidth; }
+
+protected:
+    void SetupDesign() override;
+    void FormCreate() override;
+    void FormDestroy() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The tree's key handling; true when the key is consumed.
+    bool twNavigKeyDown(QKeyEvent *event);
+
+private:
+    void CurrentNodeChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    bool TreeHasFocus() const;
+
+    std::unique_ptr<Ui::fmAbsDbNvg> m_nvg;
+    QPointer<TTable> m_taNavig;
+    QPointer<TDataSource> m_dsNavig;
+    int m_designWidth = 0;
+    int m_workWidth = 0;
+    // "NvgW" as read; -1 once applied.
+    int m_storedWidth = -1;
+    bool m_treeOpenedMenu = false;
+};
+
+// Calls RefreshNavigator of every open navigator window with the changed table.
+void NotifyNavigatorForms(TDataSet *table);

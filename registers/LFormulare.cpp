@@ -1,0 +1,176 @@
+#include "registers/LFormulare.h"
+
+#include "forms/FormAbsDbNvg.h"
+#include "forms/FormsHost.h"
+#include "forms/GlobalRegisters.h"
+#include "forms/StartUpForms.h"
+#include "forms/StatusPanels.h"
+#include "lib/WaitCursor.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDataSet.h"
+#include "registers/AgendaServices.h"
+#include "system/Logging.h"
+
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+// The open window of the class (exact name); null when none.
+TfmAbs *OtevrenyFormular(const QString &className) {
+    for (TfmAbs *form : FormsHost().OpenForms())
+        if (!form->IsDestroying() && QLatin1String(form->metaObject()->className()) == className)
+            return form;
+    return nullptr;
+}
+
+bool Zobraz(const char *className, bool waitCursor = true) {
+    std::optional<WaitCursor> wait;
+    if (waitCursor)
+        wait.emplace();
+    const QString name = QLatin1String(className);
+    if (TfmAbs *form = OtevrenyFormular(name)) {
+        form->ShowExisting();
+        return true;
+    }
+    if (!FormsHost().FindAgendaForm(name, true))
+        qCWarning(lcSystem) << "no window of class" << name << "can be made";
+    return false;
+}
+
+struct LFormular {
+    const char *className;
+    bool (*zobraz)();
+};
+
+// The finder's order.
+const LFormular kLFormulare[] = {
+    {"TfmLAdresy", ZobrazLAdresy},   {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},
+    {"TfmLMeny", ZobrazLMeny},       {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},
+    {"TfmLZakazky", ZobrazLZakazky}, {"TfmLTexty", ZobrazLTexty},       {"TfmLRozvrh", ZobrazLRozvrh},
+    {"TfmLSloupce", ZobrazLSloupce}, {"TfmLAlgoritmy", ZobrazLAlgoritmy}, {"TfmLTridy", ZobrazLTridy},
+    {"TfmLFirmaUct", ZobrazLFirmaUct},
+};
+
+// The restore's order.
+const LFormular kLObnova[] = {
+    {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},       {"TfmLMeny", ZobrazLMeny},
+    {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},     {"TfmLZakazky", ZobrazLZakazky},
+    {"TfmLRozvrh", ZobrazLRozvrh},     {"TfmLSloupce", ZobrazLSloupce},   {"TfmLAlgoritmy", ZobrazLAlgoritmy},
+    {"TfmLTridy", ZobrazLTridy},       {"TfmLAdresy", ZobrazLAdresy},
+};
+
+// The agenda window shown by its opener, with every series shown; null when it is not open.
+TfmAbsDbNvg *AgendaVse(const char *className) {
+    auto *form = qobject_cast<TfmAbsDbNvg *>(OtevrenyFormular(QLatin1String(className)));
+    if (form)
+        if (QTreeWidgetItem *root = form->NodeAt(0))
+            form->twNavig()->setCurrentItem(root);
+    return form;
+}
+
+bool NajdiDoklad(TDataSet *dataSet, const QString &field, const QString &value) {
+    return dataSet && dataSet->Active() && dataSet->Locate(field, value);
+}
+
+} // namespace
+
+bool ZobrazLTexty() {
+    return Zobraz("TfmLTexty", false);
+}
+bool ZobrazNastaveniFirmy() {
+    return Zobraz("TfmFirmaNastaveni");
+}
+bool ZobrazLAdresy() {
+    return Zobraz("TfmLAdresy");
+}
+bool ZobrazLFirmaUct() {
+    return Zobraz("TfmLFirmaUct");
+}
+bool ZobrazLDoklRady() {
+    return Zobraz("TfmLDoklRady");
+}
+bool ZobrazLDruhy() {
+    return Zobraz("TfmLDruhy");
+}
+bool ZobrazLMeny() {
+    return Zobraz("TfmLMeny");
+}
+bool ZobrazLStred() {
+    return Zobraz("TfmLStred");
+}
+bool ZobrazLVykony() {
+    return Zobraz("TfmLVykony");
+}
+bool ZobrazLZakazky() {
+    return Zobraz("TfmLZakazky");
+}
+bool ZobrazLRozvrh() {
+    return Zobraz("TfmLRozvrh");
+}
+bool ZobrazLSloupce() {
+    return Zobraz("TfmLSloupce");
+}
+bool ZobrazLAlgoritmy() {
+    return Zobraz("TfmLAlgoritmy");
+}
+bool ZobrazLTridy() {
+    return Zobraz("TfmLTridy");
+}
+bool ZobrazLPSPruv() {
+    return Zobraz("TfmLPSPruv");
+}
+
+TfmAbs *NajdiLFormular(const QString &className, bool &alreadyOpen, bool open, bool &known) {
+    for (const LFormular &f : kLFormulare) {
+        if (className.compare(QLatin1String(f.className), Qt::CaseInsensitive) != 0)
+            continue;
+        known = true;
+        alreadyOpen = open ? f.zobraz() : false;
+        return OtevrenyFormular(QLatin1String(f.className));
+    }
+    known = false;
+    return NajdiGFormular(className, alreadyOpen, open, known);
+}
+
+void ObnovLFormulare(TExIniFile &ini) {
+    for (const LFormular &f : kLObnova) {
+        const QString name = QLatin1String(f.className);
+        QPointer<TfmAbs> form = OtevrenyFormular(name);
+        CreateStartUpForm(ini, name, form, true, [&]() -> TfmAbs * {
+            f.zobraz();
+            return OtevrenyFormular(name);
+        });
+    }
+}
+
+bool OtevriDokladVAgende(const QString &agenda, const QString &doklad, const QString &dokladS) {
+    TAgendyProvider &agendy = AgendyProvider();
+    const QString kDoklad = QStringLiteral("Doklad");
+    if (agenda == u"P" || agenda == u"ID") {
+        const bool pokladna = agenda == u"P";
+        if (!(pokladna ? agendy.ShowCPokladna() : agendy.ShowCIntDokl()))
+            return false;
+        TfmAbsDbNvg *form = AgendaVse(pokladna ? "TfmCPokladna" : "TfmCIntDokl");
+        return form && NajdiDoklad(form->MainDataSet(), kDoklad, doklad);
+    }
+    if (agenda == u"B") {
+        if (!agendy.ShowCBanka())
+            return false;
+        TfmAbsDbNvg *form = AgendaVse("TfmCBanka");
+        if (!form)
+            return false;
+        TTabSet *tabs = form->TabSet1();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == u"&Položky")
+                tabs->setCurrentIndex(i);
+        if (!NajdiDoklad(form->MainDataSet(), kDoklad, doklad))
+            return false;
+        const auto &sources = form->DataSources();
+        if (sources.size() > 1 && sources[1])
+            NajdiDoklad(sources[1]->DataSet(), QStringLiteral("DokladS"), dokladS);
+        return true;
+    }
+    return false;
+}

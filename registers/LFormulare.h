@@ -1,0 +1,43 @@
+#pragma once
+// The openers of the windows of module L, the finder of those windows by class name and their
+// restore at start-up, and the opener of a document in its agenda window.
+//
+// Each window exists at most once. An opener brings the open window forward and answers true,
+// or has the window made (by the creator the window registers with the forms host under its
+// class name) and answers false; all but the texts register work under the wait cursor. A window
+// whose creator is not registered is not made.
+
+#include <QtCore/QString>
+
+class TExIniFile;
+class TfmAbs;
+
+bool ZobrazLTexty();
+bool ZobrazNastaveniFirmy();
+bool ZobrazLAdresy();
+bool ZobrazLFirmaUct();
+bool ZobrazLDoklRady();
+bool ZobrazLDruhy();
+bool ZobrazLMeny();
+bool ZobrazLStred();
+bool ZobrazLVykony();
+bool ZobrazLZakazky();
+bool ZobrazLRozvrh();
+bool ZobrazLSloupce();
+bool ZobrazLAlgoritmy();
+bool ZobrazLTridy();
+// The opening-balances wizard.
+bool ZobrazLPSPruv();
+
+// The open window of a module-L register class (any letter case); known tells whether the class
+// is one of them. With open the class's opener runs and alreadyOpen is its answer. Another class
+// goes on to the finder of the global registers' windows with the same arguments.
+TfmAbs *NajdiLFormular(const QString &className, bool &alreadyOpen, bool open, bool &known);
+
+// Re-creates at start-up, with a unit open, the register windows the user's StartUp section
+// lists (not the texts, own bank accounts nor the company settings).
+void ObnovLFormulare(TExIniFile &ini);
+
+// Shows the document of agenda "P", "ID" or "B" in its window (all series shown); for "B" also
+// the statement's item paying dokladS. Whether the document was found; any other agenda false.
+bool OtevriDokladVAgende(const QString &agenda, const QString &doklad, const QString &dokladS);

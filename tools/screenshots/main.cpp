@@ -73,7 +73,6 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
-#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
@@ -452,8 +451,7 @@ bool SaveMainMenuOstatni(const QString &out) {
         const QPoint at = fmMain->mmMain()->mapToGlobal(
             fmMain->mmMain()->actionGeometry(ostatni->menuAction()).bottomLeft());
         ok = SaveMenuPicture(fmMain, ostatni, seznamy, at, out + "/menu-ostatni.png");
-        // Freed without its close: the picture's user offers no backup at the end.
-        delete fmMain;
+        fmMain->close();
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -523,6 +523,10 @@ void ConnectMainCommands(TfmMain &main) {
         QObject::connect(item(main, tool), &QAction::triggered, window,
                          [window, name] { runToolItem(*window, name); });
     }
+    // Nástroje offers nothing to click without an active data window.
+    QObject::connect(main.Menu(QStringLiteral("miYNastroje")), &QMenu::aboutToShow, window, [window] {
+        window->Menu(QStringLiteral("miYNastroje"))->setEnabled(window->AktivniDataForm() != nullptr);
+    });
 }
 
 void UpdateMainCommands(TfmMain &main) {

@@ -76,7 +76,6 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
-#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -412,58 +411,6 @@ bool SaveMainWindows(TFTable *table, TDataSource *source, const QString &folder,
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    return ok;
-}
-
-// The main window of a household with its menu Ostatní open on the lists: the items follow the
-// unit's kind and the user's rights (the register windows stand in by their class names).
-bool SaveMainMenuOstatni(const QString &out) {
-    QTemporaryDir root;
-    auto previousApp = SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + "/varnel"));
-    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
-    user->SetID(7);
-    user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
-    user->AddRights(std::make_unique<TOpravneni>(5));
-    user->SetFirma(5, true);
-    for (qint32 entita : {7050, 7060})
-        user->SetRight(kFirmaSpolecne, entita, true, 101);
-    user->SetRight(5, 7040, true, 101);
-    SystemApp().SetBoUser(std::move(user));
-    struct Household : TNullUnitData {
-        bool IsFirmaOpen() override { return true; }
-        QString CurrentFirmaTypOrganizace() override { return QStringLiteral("H"); }
-        qint32 CurrentFirmaID() override { return 5; }
-        int CurrentFirmaDruh() override { return 2; }
-        QString FirmaOznaceni() override { return QStringLiteral("Byt Praha"); }
-    };
-    SystemApp().Providers().UnitData.Register(std::make_unique<Household>());
-    SystemApp().Providers().Maintenance.Register(std::make_unique<TNullMaintenance>());
-    bool ok = false;
-    {
-        TfmMain *fmMain = CreateForm<TDemoMain>();
-        for (const char *form : {"TfmFirmaNastaveni", "TfmLDoklRady", "TfmLMeny", "TfmLStred", "TfmLVykony",
-                                 "TfmLZakazky", "TfmLTexty", "TfmGBanky", "TfmGObce", "TfmGPravFrm"})
-            fmMain->RegisterAgendaForm(QLatin1String(form), [] { return nullptr; });
-        fmMain->resize(760, 420);
-        fmMain->show();
-        fmMain->VychoziPolohaLisit();
-        fmMain->NastavTitulek();
-        fmMain->AktualizujMenu();
-        for (int i = 0; i < 10; ++i)
-            QApplication::processEvents();
-        QMenu *ostatni = fmMain->Menu(QStringLiteral("miYOstatni"));
-        QMenu *seznamy = fmMain->Menu(QStringLiteral("miYSeznamy"));
-        const QPoint at = fmMain->mmMain()->mapToGlobal(
-            fmMain->mmMain()->actionGeometry(ostatni->menuAction()).bottomLeft());
-        ok = SaveMenuPicture(fmMain, ostatni, seznamy, at, out + "/menu-ostatni.png");
-        // Freed without its close: the picture's user offers no backup at the end.
-        delete fmMain;
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    SetSystemApp(std::move(previousApp));
     return ok;
 }
 
@@ -1226,8 +1173,6 @@ int main(int argc, char **argv) {
     ok = SaveViewsDialogs(out) && ok;
     // The record check of a cash document.
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
-    // The main window's menu Ostatní of a household.
-    ok = SaveMainMenuOstatni(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;
     // The program map.

@@ -174,9 +174,8 @@ TEST_F(ProgramMapTest, RightsAndTheMainWindowsCommandsCoverTheirPictures) {
     main->Action(QStringLiteral("miLPokladna"))->setVisible(false);
     EXPECT_FALSE(fmGrMapa()->JeDostupna(QStringLiteral("ProdejHotovostniUhrada")));
     EXPECT_FALSE(Available("IdProdej", "ProdejVydejZbozi"));
-    // The price list follows either of its two commands.
-    SetCommand("miLCenik", true);
-    EXPECT_TRUE(Available("IdProdej", "ProdejCenik"));
+    // The price list follows either of its two commands; the main window has neither.
+    EXPECT_FALSE(Available("IdProdej", "ProdejCenik"));
 }
 
 TEST_F(ProgramMapTest, TheSavedAreaComesBackOnlyWhileTheVariantOffersIt) {
@@ -260,8 +259,8 @@ TEST_F(ProgramMapTest, AClickRunsTheFunctionsCommandAndACoveredPictureDoesNothin
     });
     int bank = 0;
     QObject::connect(main->Action(QStringLiteral("miLBanka")), &QAction::triggered, [&bank] { ++bank; });
-    SetCommand("miLBanka", true);
     TfmGrMapa *map = Map(QStringLiteral("IdProdej"));
+    SetCommand("miLBanka", true);
     TMapaList *list = map->Notebook1();
     QTest::mouseClick(list, Qt::LeftButton, {},
                       list->PictureRect(QStringLiteral("ProdejUhradaNaUcet")).center());

@@ -38,7 +38,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -198,6 +200,12 @@ void TfmMain::SetupDesign() {
     for (QAction *Ui::fmMain::*action : kCommandActions)
         (m_ui.get()->*action)->setEnabled(false);
     m_ui->tbbNSpravcePohledu->setVisible(false);
+    // The record templates of the active data window, filled by the command layer.
+    auto *pmVzory = new QMenu(m_frame);
+    pmVzory->setObjectName(QStringLiteral("pmVzory"));
+    m_ui->tbbVzory->setMenu(pmVzory);
+    if (auto *button = qobject_cast<QToolButton *>(m_ui->tbFunkce->widgetForAction(m_ui->tbbVzory)))
+        button->setPopupMode(QToolButton::InstantPopup);
     // The shortcut items of the tools group are in no menu: the frame holds them, so that their
     // keys work while any window of the workspace has the focus.
     for (QAction *a : {m_ui->mixVyberZaznamu, m_ui->mixPohledy, m_ui->mixSestavy, m_ui->mixVzory, m_ui->mixFunkce,

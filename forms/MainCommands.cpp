@@ -376,9 +376,17 @@ void updateFunkce(TfmMain &main) {
     QAction *zaloha = item(main, "tbbZalohovaniDat");
     zaloha->setEnabled(IsFirmaOpen() && served(*findCommand(QStringLiteral("miYZalohovaniDat"))));
     setHint(zaloha, buttonHint(item(main, "miYZalohovaniDat")));
-    // With an active data window its template button state is the window's.
-    if (!main.AktivniDataForm())
-        item(main, "tbbVzory")->setEnabled(false);
+    // The template button offers the active data window's templates, and only when it has some.
+    QAction *vzory = item(main, "tbbVzory");
+    QMenu *pmVzory = main.Menu(QStringLiteral("pmVzory"));
+    TfmAbsDb *data = main.AktivniDataForm();
+    if (pmVzory) {
+        if (data)
+            data->FillTemplateMenu(pmVzory);
+        else
+            pmVzory->clear();
+    }
+    vzory->setEnabled(data && !data->Vzory().isEmpty());
 }
 
 // The active data window's tool menus, after it prepared its menus.

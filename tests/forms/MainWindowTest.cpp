@@ -17,6 +17,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 
@@ -28,6 +29,9 @@ public:
     // What a window manager would draw around the client (the offscreen platform draws nothing).
     QSize decoration;
     QSize WindowDecoration() const override { return decoration; }
+    // The folder of record templates (the open unit's in the program).
+    QString vzoryDir;
+    QString VzoryDir() const override { return vzoryDir; }
     TfmMainTest(const QString &iniFile, const QString &root, bool heslo = false, QSize decoration = {0, 0})
         : decoration(decoration), iniFile(iniFile), heslo(heslo) {
         InstallRoot = [root] { return root; };
@@ -455,4 +459,33 @@ TEST_F(MainWindowTest, ToolsMenuMirrorsTheActiveWindowsRecordCommands) {
     novy->trigger();
     EXPECT_EQ(faktury->Table()->State(), dsInsert);
     faktury->Table()->Cancel();
+}
+
+TEST_F(MainWindowTest, TheTemplateButtonOffersTheActiveDataWindowsTemplates) {
+    OpenMain();
+    static_cast<TfmMainTest *>(main.data())->vzoryDir = folder() + QStringLiteral("/Vzory");
+    QAction *button = main->Action(QStringLiteral("tbbVzory"));
+    QMenu *pmVzory = main->Menu(QStringLiteral("pmVzory"));
+    ASSERT_NE(pmVzory, nullptr);
+    ASSERT_EQ(button->menu(), pmVzory);
+    EXPECT_FALSE(button->isEnabled()) << "no data window";
+
+    TfmTestData *faktury = OpenFaktury();
+    Settle();
+    main->AktualizujMenu();
+    EXPECT_FALSE(button->isEnabled()) << "a window without templates";
+    faktury->SaveTemplate(QStringLiteral("Nájem"), faktury->GetRecordAsText());
+    main->AktualizujMenu();
+    EXPECT_TRUE(button->isEnabled());
+    QStringList items;
+    for (QAction *a : pmVzory->actions())
+        if (!a->isSeparator())
+            items << a->text();
+    EXPECT_EQ(items, (QStringList{"&1. Nájem", "&Vytvořit nový vzor", "&Smazat"}));
+
+    faktury->close();
+    Settle();
+    main->AktualizujMenu();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(pmVzory->isEmpty());
 }

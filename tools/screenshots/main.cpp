@@ -1001,6 +1001,59 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
 // The program map (ProgramMapShot.cpp).
 bool SaveProgramMap(const QString &out);
 
+// The main window of a household with its menu Ostatní open on the lists: the items follow the
+// unit's kind and the user's rights (the register windows stand in by their class names).
+bool SaveMainMenuOstatni(const QString &out) {
+    QTemporaryDir root;
+    auto previousApp = SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + "/varnel"));
+    MakeGlobalFolders(root.path());
+    auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+    user->SetID(7);
+    user->AddRights(std::make_unique<TOpravneni>(kFirmaSpolecne));
+    user->AddRights(std::make_unique<TOpravneni>(5));
+    user->SetFirma(5, true);
+    for (qint32 entita : {7050, 7060})
+        user->SetRight(kFirmaSpolecne, entita, true, 101);
+    user->SetRight(5, 7040, true, 101);
+    SystemApp().SetBoUser(std::move(user));
+    struct Household : TNullUnitData {
+        bool IsFirmaOpen() override { return true; }
+        QString CurrentFirmaTypOrganizace() override { return QStringLiteral("H"); }
+        qint32 CurrentFirmaID() override { return 5; }
+        int CurrentFirmaDruh() override { return 2; }
+        QString FirmaOznaceni() override { return QStringLiteral("Byt Praha"); }
+    };
+    SystemApp().Providers().UnitData.Register(std::make_unique<Household>());
+    SystemApp().Providers().Maintenance.Register(std::make_unique<TNullMaintenance>());
+    bool ok = false;
+    {
+        TfmMain *fmMain = CreateForm<TDemoMain>();
+        for (const char *form : {"TfmFirmaNastaveni", "TfmLDoklRady", "TfmLMeny", "TfmLStred", "TfmLVykony",
+                                 "TfmLZakazky", "TfmLTexty", "TfmGBanky", "TfmGObce", "TfmGPravFrm"})
+            fmMain->RegisterAgendaForm(QLatin1String(form), [] { return nullptr; });
+        fmMain->resize(760, 420);
+        fmMain->show();
+        fmMain->VychoziPolohaLisit();
+        fmMain->NastavTitulek();
+        fmMain->AktualizujMenu();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        QMenu *ostatni = fmMain->Menu(QStringLiteral("miYOstatni"));
+        QMenu *seznamy = fmMain->Menu(QStringLiteral("miYSeznamy"));
+        const QPoint at = fmMain->mmMain()->mapToGlobal(
+            fmMain->mmMain()->actionGeometry(ostatni->menuAction()).bottomLeft());
+        ok = SaveMenuPicture(fmMain, ostatni, seznamy, at, out + "/menu-ostatni.png");
+        // Freed without its close: the picture's user offers no backup at the end.
+        delete fmMain;
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    SetSystemApp(std::move(previousApp));
+    return ok;
+}
+
 // The orders as a navigator window: a two-level tree of order kinds at the left of the detail.
 class TfmZakazkyNvg : public TfmAbsDbNvg {
 public:
@@ -1179,6 +1232,8 @@ int main(int argc, char **argv) {
     ok = SaveProgramMap(out) && ok;
     // The fast search and the recurrence dialog.
     ok = SaveSearchAndRecurrence(table, dsZak, out) && ok;
+    // The main window's menu Ostatní of a household.
+    ok = SaveMainMenuOstatni(out) && ok;
     // The navigator window.
     ok = SaveNavigatorWindow(dsZak, out + "/navigator-window.png") && ok;
 

@@ -9,6 +9,7 @@
 // Size: VARNEL_BENCH_DOCS documents per run (default 10 000). The last line gives Varnel/SQLite.
 
 #include "bench/MeanReporter.h"
+#include "bench/SqliteExec.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function" // the fixture's printer of rows for test failures
 #include "tests/accounting/JournalFixture.h"
@@ -70,22 +71,13 @@ void bmVarnel(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * docCount());
 }
 
-void exec(sqlite3 *db, const char *sql) {
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : "sqlite error";
-        sqlite3_free(error);
-        throw std::runtime_error(text);
-    }
-}
-
 void bmSqlite(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         sqlite3 *db = nullptr;
         sqlite3_open((dir.path() + QStringLiteral("/ucto.sqlite")).toUtf8().constData(), &db);
-        exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+        SqliteExec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
                  "CREATE TABLE rozvrh (ucet TEXT PRIMARY KEY, obratmd REAL, obratd REAL) WITHOUT ROWID;"
                  "CREATE TABLE druhy (druh TEXT PRIMARY KEY, obrat REAL) WITHOUT ROWID;"
                  "CREATE TABLE pz (rada TEXT, cislo TEXT, celkem REAL, uhrazeno REAL, uhrazvlastni REAL,"
@@ -148,15 +140,15 @@ void bmSqlite(benchmark::State &state) {
         for (int n = 1; n <= docCount(); ++n) {
             const QByteArray cislo = QByteArray::number(n);
             const double celkem = 1210 + n % 100, uhrada = 100 + n % 100;
-            exec(db, "BEGIN");
+            SqliteExec(db, "BEGIN");
             radek("FV", cislo, 0, "311100", "604100", celkem - 210, 210, text, false);
             radek("FV", cislo, 1, "311100", "343100", 210, 0, textDph, false);
-            exec(db, "COMMIT");
-            exec(db, "BEGIN");
+            SqliteExec(db, "COMMIT");
+            SqliteExec(db, "BEGIN");
             radek("B", cislo, 0, "221100", "311100", uhrada, 0, text, true);
             sqlite3_bind_double(pz, 1, uhrada);
             step(pz);
-            exec(db, "COMMIT");
+            SqliteExec(db, "COMMIT");
         }
         state.PauseTiming();
         for (sqlite3_stmt *st : {row, md, d, druh, pz})

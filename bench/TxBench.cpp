@@ -10,6 +10,7 @@
 // TTable/SQLite and engine/SQLite.
 
 #include "bench/MeanReporter.h"
+#include "bench/SqliteExec.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TransactionGroup.h"
@@ -106,22 +107,13 @@ void bmEngine(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * docCount());
 }
 
-void exec(sqlite3 *db, const char *sql) {
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : "sqlite error";
-        sqlite3_free(error);
-        throw std::runtime_error(text);
-    }
-}
-
 void bmSqlite(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         sqlite3 *db = nullptr;
         sqlite3_open((dir.path() + QStringLiteral("/doklady.sqlite")).toUtf8().constData(), &db);
-        exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+        SqliteExec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
                  "CREATE TABLE ldoklady (rada TEXT PRIMARY KEY, prijem REAL, pocet INTEGER) WITHOUT ROWID;"
                  "CREATE TABLE cpokl (cislo INTEGER PRIMARY KEY, rada TEXT, datum INTEGER, castka REAL,"
                  " text TEXT, poznamka TEXT);"
@@ -145,7 +137,7 @@ void bmSqlite(benchmark::State &state) {
         state.ResumeTiming();
         for (int n = 1; n <= docCount(); ++n) {
             const double amount = doctest::amountOf(n);
-            exec(db, "BEGIN");
+            SqliteExec(db, "BEGIN");
             const QByteArray text = QStringLiteral("Příjmový doklad č. %1").arg(n).toUtf8();
             const QByteArray memo =
                 n % 3 == 0 ? QString(60 + n % 200, QChar(u'a' + n % 26)).toUtf8() : QByteArray();
@@ -176,7 +168,7 @@ void bmSqlite(benchmark::State &state) {
             }
             sqlite3_bind_double(total, 1, amount);
             step(total);
-            exec(db, "COMMIT");
+            SqliteExec(db, "COMMIT");
         }
         state.PauseTiming();
         for (sqlite3_stmt *st : {head, item, row, total})

@@ -62,6 +62,29 @@ function(varnel_use_precompiled_headers target layer)
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# Library folders compiled as unity units as well (see varnel_library); OFF compiles every source
+# file alone, which is also the way to check that each file includes what it uses.
+option(VARNEL_UNITY_LIBRARIES "Compile the source files of a library a few at a time in one unit" ON)
+set(VARNEL_UNITY_LIBRARIES_BATCH 8 CACHE STRING "Source files per unity unit of a library (0: all in one)")
+
+# varnel_unity(<target> <switch> <batch size>)
+# Compiles the target's sources a few at a time in one unit each: every unit loads the
+# precompiled header and instantiates the same Qt and standard templates, which cost more than
+# most files themselves. A file's own names (helpers, structs, constants) belong in its anonymous
+# namespace under names that say what they are, so that two files of one unit do not clash; a
+# file that cannot share a unit (macros of its own, a header included with other settings) is
+# marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt. A batch of eight keeps both
+# cores of a small machine busy while cutting most of the repeated work.
+function(varnel_unity target enabled batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${enabled} UNITY_BUILD_BATCH_SIZE ${batch})
+  if(enabled AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the included source files for headers and warns that classes using a file's
+    # anonymous namespace, as a file's own classes should, have a base or member of internal
+    # linkage.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # varnel_library(<target> [DEPS <targets>...])
 # A static library of every .cpp/.h in the calling folder (not recursive).
 function(varnel_library target)
@@ -90,6 +113,7 @@ function(varnel_library target)
   target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   varnel_use_precompiled_headers(${target} ${target})
+  varnel_unity(${target} ${VARNEL_UNITY_LIBRARIES} ${VARNEL_UNITY_LIBRARIES_BATCH})
 endfunction()
 
 # Test folders compiled as unity units (see varnel_tests); OFF compiles every test file alone.
@@ -120,17 +144,10 @@ function(varnel_tests name)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} varnel_test_main GTest::gtest GTest::gmock
     Threads::Threads)
   varnel_use_precompiled_headers(${target} ${name} TESTS)
-  # The test files of a folder are compiled a few at a time in one unit each: every unit loads the
-  # precompiled header and instantiates the same GoogleTest and Qt templates, which cost more than
-  # the tests themselves. Names a test file keeps to itself belong in its own anonymous namespace
-  # under names that say what they are, so that two files of one unit do not clash.
-  set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ${VARNEL_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${VARNEL_UNITY_TESTS_BATCH})
-  if(VARNEL_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC takes the included test files for headers and warns that their fixtures, in anonymous
-    # namespaces as a test file's own classes should be, are bases of the tests it registers.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
+  # The test files of a folder are compiled a few at a time in one unit each (varnel_unity): the
+  # GoogleTest templates cost more than the tests themselves. Fixtures in anonymous namespaces
+  # are bases of the tests GoogleTest registers, hence the warning switched off there.
+  varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_TESTS_BATCH})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

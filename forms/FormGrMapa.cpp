@@ -597,7 +597,7 @@ struct MapaSlot {
     QPointer<TfmGrMapa> form;
 };
 
-QPointer<TfmGrMapa> &instance() {
+QPointer<TfmGrMapa> &grMapaInstance() {
     return CurrentApplication().State<MapaSlot>().form;
 }
 
@@ -811,7 +811,7 @@ void TMapaList::leaveEvent(QEvent *event) {
 // ---- the window --------------------------------------------------------------------------------
 
 TfmGrMapa *fmGrMapa() {
-    return instance().data();
+    return grMapaInstance().data();
 }
 
 TfmGrMapa *ZobrazMapu() {
@@ -840,7 +840,7 @@ TMapaList *TfmGrMapa::Notebook1() const {
 
 void TfmGrMapa::SetupDesign() {
     m_ui->setupUi(this);
-    instance() = this;
+    grMapaInstance() = this;
     m_ui->sbList->setStyleSheet(QStringLiteral("QScrollArea { background: #F4F5F7; }"));
     m_ui->twNavig->setStyleSheet(QStringLiteral("QTreeWidget::item { padding: 5px 4px; }"));
     m_ui->laPopis->setStyleSheet(QStringLiteral(
@@ -864,8 +864,8 @@ void TfmGrMapa::FormDestroy() {
     for (const QMetaObject::Connection &c : m_sledovane)
         disconnect(c);
     m_sledovane.clear();
-    if (instance() == this)
-        instance() = nullptr;
+    if (grMapaInstance() == this)
+        grMapaInstance() = nullptr;
     TfmAbsMdi::FormDestroy();
 }
 

@@ -26,7 +26,7 @@ namespace {
 struct TPohledySlot {
     QPointer<TfmPohledy> form;
 };
-TPohledySlot &slot() {
+TPohledySlot &pohledySlot() {
     return CurrentApplication().State<TPohledySlot>();
 }
 
@@ -34,7 +34,7 @@ TPohledySlot &slot() {
 constexpr int kProtectedRole = Qt::UserRole + 1; // not the user's to change: bold
 constexpr int kForeignRole = Qt::UserRole + 2;   // common, seen by another user: navy
 constexpr int kCurrentRole = Qt::UserRole + 3;   // the window's current view: marked
-constexpr int kMarkWidth = 9;
+constexpr int kPohledyMarkWidth = 9;
 
 class TPohledyDelegate : public QStyledItemDelegate {
 public:
@@ -48,10 +48,11 @@ public:
             text = QColor(0, 0, 128);
         // The mark of the current view: a small arrow drawn in the text colour.
         if (index.data(kCurrentRole).toBool()) {
-            const QRect r(option.rect.left() + 2, option.rect.top() + 1, kMarkWidth, option.rect.height() - 2);
+            const QRect r(option.rect.left() + 2, option.rect.top() + 1, kPohledyMarkWidth,
+                          option.rect.height() - 2);
             QPainterPath arrow;
             arrow.moveTo(r.left(), r.center().y() - 4);
-            arrow.lineTo(r.left() + kMarkWidth - 2, r.center().y());
+            arrow.lineTo(r.left() + kPohledyMarkWidth - 2, r.center().y());
             arrow.lineTo(r.left(), r.center().y() + 4);
             arrow.closeSubpath();
             painter->setRenderHint(QPainter::Antialiasing);
@@ -61,13 +62,13 @@ public:
         font.setBold(index.data(kProtectedRole).toBool());
         painter->setFont(font);
         painter->setPen(text);
-        const QRect textRect = option.rect.adjusted(2 + kMarkWidth + 4, 0, 0, 0);
+        const QRect textRect = option.rect.adjusted(2 + kPohledyMarkWidth + 4, 0, 0, 0);
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
 };
 
-qint32 LoggedUser() {
+qint32 PohledyLoggedUser() {
     return HasSystemApp() ? SystemApp().BoUser().ID() : 0;
 }
 
@@ -88,11 +89,11 @@ TfmPohledy::TfmPohledy(QWidget *parent) : TfmAbsSpravce(parent) {
 TfmPohledy::~TfmPohledy() = default;
 
 TfmPohledy *fmPohledy() {
-    return slot().form;
+    return pohledySlot().form;
 }
 
 TfmPohledy *ShowPohledy() {
-    if (TfmPohledy *form = slot().form) {
+    if (TfmPohledy *form = pohledySlot().form) {
         form->ShowExisting();
         form->Refresh();
         return form;
@@ -101,7 +102,7 @@ TfmPohledy *ShowPohledy() {
 }
 
 void RestorePohledyForm(TExIniFile &ini) {
-    QPointer<TfmAbs> open = slot().form.data();
+    QPointer<TfmAbs> open = pohledySlot().form.data();
     CreateStartUpForm(ini, QStringLiteral("TfmPohledy"), open, true,
                       []() -> TfmAbs * { return CreateForm<TfmPohledy>(); });
 }
@@ -121,7 +122,7 @@ void TfmPohledy::SetupDesign() {
 }
 
 void TfmPohledy::FormCreate() {
-    slot().form = this;
+    pohledySlot().form = this;
     // The data window active before the manager came; then whichever data window is activated.
     SetDataForm(AktivniDataForm());
     if (QMdiArea *area = FormsHost().Workspace())
@@ -137,8 +138,8 @@ void TfmPohledy::FormCreate() {
 }
 
 void TfmPohledy::FormDestroy() {
-    if (slot().form == this)
-        slot().form = nullptr;
+    if (pohledySlot().form == this)
+        pohledySlot().form = nullptr;
     TfmAbsSpravce::FormDestroy();
 }
 
@@ -188,7 +189,7 @@ void TfmPohledy::FillList(const QString &select) {
         return;
     }
     const QString current = views->AktualniPohledName();
-    const bool otherUser = LoggedUser() != 1;
+    const bool otherUser = PohledyLoggedUser() != 1;
     for (const QString &name : views->Names()) {
         auto *item = new QListWidgetItem(name, list);
         item->setData(Qt::UserRole, name);

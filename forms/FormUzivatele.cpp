@@ -26,27 +26,27 @@ namespace {
 // The data role that marks the logged-on user's line for the delegate.
 constexpr int kLoggedOnRole = Qt::UserRole + 1;
 
-struct ManagerSlot {
+struct UzivateleManagerSlot {
     QPointer<TfmUzivatele> form;
 };
 
-QPointer<TfmUzivatele> &instance() {
-    return CurrentApplication().State<ManagerSlot>().form;
+QPointer<TfmUzivatele> &uzivateleInstance() {
+    return CurrentApplication().State<UzivateleManagerSlot>().form;
 }
 
-TBoUser &CurrentUser() {
+TBoUser &UzivateleCurrentUser() {
     return SystemApp().BoUser();
 }
 
 qint32 LoggedOnId() {
-    const TBoUser &user = CurrentUser();
+    const TBoUser &user = UzivateleCurrentUser();
     return user.Prihlasen() ? user.ID() : 0;
 }
 
 } // namespace
 
 TfmUzivatele *fmUzivatele() {
-    return instance().data();
+    return uzivateleInstance().data();
 }
 
 TfmUzivatele *OpenUzivatele() {
@@ -98,7 +98,7 @@ TfmUzivatele::~TfmUzivatele() = default;
 
 void TfmUzivatele::SetupDesign() {
     TfmAbsSpravce::SetupDesign();
-    instance() = this;
+    uzivateleInstance() = this;
     setWindowTitle(QStringLiteral("Uživatelé"));
     SetBaseCaption(windowTitle());
     setToolTip(QStringLiteral("Správce uživatelů"));
@@ -128,8 +128,8 @@ void TfmUzivatele::SetupDesign() {
 
 void TfmUzivatele::FormDestroy() {
     TfmAbsSpravce::FormDestroy();
-    if (instance() == this)
-        instance() = nullptr;
+    if (uzivateleInstance() == this)
+        uzivateleInstance() = nullptr;
 }
 
 void TfmUzivatele::FillList() {
@@ -196,8 +196,8 @@ void TfmUzivatele::Refresh(bool reloadUser) {
         if (!SelectId(remembered) && lbSeznam()->count() > 0)
             lbSeznam()->setCurrentRow(0);
     }
-    if (reloadUser && CurrentUser().ID() > 0)
-        CurrentUser().Load();
+    if (reloadUser && UzivateleCurrentUser().ID() > 0)
+        UzivateleCurrentUser().Load();
 }
 
 void TfmUzivatele::RefreshData() {
@@ -225,7 +225,7 @@ void TfmUzivatele::FocusList() {
 void TfmUzivatele::UpdateButtons() {
     if (!btNovy())
         return; // before the design is loaded
-    TBoUser &user = CurrentUser();
+    TBoUser &user = UzivateleCurrentUser();
     const bool create = user.HasRight(EntitaUzivatele, RightZalozit);
     for (QPushButton *button : {btNovy(), btZkopirovat()}) {
         button->setVisible(create);
@@ -310,8 +310,8 @@ void TfmUzivatele::ItemProperties() {
     if (!RunProperties(*user))
         return;
     if (self) {
-        CurrentUser().Load();
-        CurrentUser().DoChange();
+        UzivateleCurrentUser().Load();
+        UzivateleCurrentUser().DoChange();
     }
     Refresh(true);
     SelectId(user->ID());
@@ -352,7 +352,7 @@ void TfmUzivatele::DeleteItem() {
 }
 
 void TfmUzivatele::UseItem() {
-    if (!CurrentUser().HasHeslo()) {
+    if (!UzivateleCurrentUser().HasHeslo()) {
         MsgInfo(QString(), QStringLiteral("Přihlašování je vypnuto.\nPřihlašování zapnete nastavením hesla "
                                           "systémovému uživateli %1.")
                                .arg(SpravceName()));

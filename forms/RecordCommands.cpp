@@ -7,7 +7,7 @@
 namespace {
 
 using R = TRecordRule;
-using E = TEditorCommand;
+using EC = TEditorCommand;
 
 // The record and field menu, in menu order.
 const TRecordCommandItem kItems[] = {
@@ -41,29 +41,29 @@ const TRecordCommandItem kItems[] = {
     {"miFunkce", "", "&Funkce", "", "Funkce formuláře", "F10", R::Functions, rc::Submenu},
     {"N2", "", "", "", "", "", R::Always, rc::Separator},
     {"miZaznam", "", "&Záznam", "", "Vytvořit, uložit, smazat a označit záznam", "", R::Context, rc::Submenu},
-    {"miNovy", "miZaznam", "&Nový", "Ctrl+N", "Vytvořit nový záznam", "", R::Always, 0, E::New},
-    {"miSmazat", "miZaznam", "&Smazat", "Ctrl+Y", "Smazat záznam", "", R::Always, 0, E::Delete},
-    {"miEditovat", "miZaznam", "&Editovat", "", "Změnit záznam", "Ins", R::Always, 0, E::Edit},
+    {"miNovy", "miZaznam", "&Nový", "Ctrl+N", "Vytvořit nový záznam", "", R::Always, 0, EC::New},
+    {"miSmazat", "miZaznam", "&Smazat", "Ctrl+Y", "Smazat záznam", "", R::Always, 0, EC::Delete},
+    {"miEditovat", "miZaznam", "&Editovat", "", "Změnit záznam", "Ins", R::Always, 0, EC::Edit},
     {"miZrusitZmeny", "miZaznam", "&Zrušit změny", "", "Zrušit změny v záznamu", "Esc", R::Always, 0,
-     E::Cancel},
+     EC::Cancel},
     {"miUlozitAAktualizovat", "miZaznam", "&Uložit a aktualizovat", "F9",
-     "Uložit záznam a aktualizovat obsah tabulky", "", R::Always, 0, E::SaveAndRefresh},
+     "Uložit záznam a aktualizovat obsah tabulky", "", R::Always, 0, EC::SaveAndRefresh},
     {"N3", "miZaznam", "", "", "", "", R::Always, rc::Separator},
-    {"miOznacit", "miZaznam", "&Označit", "F8", "Označit záznam", "", R::Mark, 0, E::ToggleMark},
+    {"miOznacit", "miZaznam", "&Označit", "F8", "Označit záznam", "", R::Mark, 0, EC::ToggleMark},
     {"miOznacitVse", "miZaznam", "Označit &vše", "Shift+F8", "Zrušit označení všech záznamů", "", R::MarkAll,
      rc::Hidden},
     {"miUdaj", "", "&Údaj", "", "Nastavit třídění, tabelátor a duplikaci", "", R::Context, rc::Submenu},
     {"miTriditVzestupne", "miUdaj", "Třídit &vzestupně", "Ctrl+Alt+Z", "", "", R::SortAscending,
-     rc::Checkable | rc::Radio, E::SortAscending},
+     rc::Checkable | rc::Radio, EC::SortAscending},
     {"miTriditSestupne", "miUdaj", "Třídit &sestupně", "Ctrl+Alt+S", "", "", R::SortDescending,
-     rc::Checkable | rc::Radio, E::SortDescending},
+     rc::Checkable | rc::Radio, EC::SortDescending},
     {"miNetridit", "miUdaj", "&Netřídit", "Ctrl+Alt+N", "", "", R::NoSort,
-     rc::Checkable | rc::Radio | rc::Checked, E::NoSort},
+     rc::Checkable | rc::Radio | rc::Checked, EC::NoSort},
     {"N4", "miUdaj", "", "", "", "", R::Always, rc::Separator},
     {"miDuplikovat", "miUdaj", "D&uplikovat", "", "Zkopirovat hodnotu údaje podle předchozího záznamu", "F4",
-     R::Always, 0, E::Duplicate},
+     R::Always, 0, EC::Duplicate},
     {"miNaplnitImplicitne", "miUdaj", "N&aplnit implicitně", "Shift+F4", "Nastavit základní hodnotu pro údaj",
-     "", R::Always, 0, E::DefaultValue},
+     "", R::Always, 0, EC::DefaultValue},
     {"N5", "miUdaj", "", "", "", "", R::Always, rc::Separator},
     {"miTabelator", "miUdaj", "&Tabelátor", "Ctrl+Alt+T", "Nastavit příznak Tabelátor k údaji", "",
      R::TabStop, rc::Checkable},

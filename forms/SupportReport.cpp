@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kReportCrLf = QStringLiteral("\r\n");
 
 // "name : value" lines of a /proc file.
 QString ProcValue(const QString &file, const QString &name) {
@@ -218,7 +218,8 @@ void PrinterLines(QStringList &lines, const QString &current, const QStringList 
 
 QString ComposeSupportReport(const std::vector<TReportSection> &sections) {
     const QString separator(40, u'-');
-    QString text = QStringLiteral("... zde můžete napsat svoje sdělení") + kCrLf + kCrLf + separator + kCrLf;
+    QString text = QStringLiteral("... zde můžete napsat svoje sdělení") + kReportCrLf + kReportCrLf +
+                   separator + kReportCrLf;
     for (const TReportSection &section : sections) {
         QStringList lines{section.Heading};
         QString failure;
@@ -229,10 +230,10 @@ QString ComposeSupportReport(const std::vector<TReportSection> &sections) {
         } catch (...) {
             failure = QStringLiteral("Neznámá chyba");
         }
-        text += lines.join(kCrLf);
+        text += lines.join(kReportCrLf);
         if (!failure.isNull())
-            text += kCrLf + failure;
-        text += kCrLf + separator + kCrLf;
+            text += kReportCrLf + failure;
+        text += kReportCrLf + separator + kReportCrLf;
     }
     return text;
 }

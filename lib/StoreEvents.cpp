@@ -7,7 +7,7 @@
 
 namespace {
 
-[[noreturn]] void Violation(const char *text) {
+[[noreturn]] void StoreEventsViolation(const char *text) {
     throw EAssertionFailed(QString::fromLatin1(text));
 }
 
@@ -16,7 +16,7 @@ template <typename Handler>
 void DetachFieldEvent(TDataSet *ds, std::optional<std::vector<Handler>> &kept, Handler TField::*event,
                       const char *duplicate) {
     if (kept)
-        Violation(duplicate);
+        StoreEventsViolation(duplicate);
     kept.emplace();
     kept->reserve(std::size_t(ds->FieldCount()));
     for (TField *f : ds->Fields()) {
@@ -102,7 +102,7 @@ void TStoreEvents::AttachFields() {
 
 void TStoreEvents::DetachTable(unsigned flags) {
     if (m_tableDetached)
-        Violation("Duplicitni volani DetachTable");
+        StoreEventsViolation("Duplicitni volani DetachTable");
     TDataSet *ds = m_dataSet.data();
     if (!ds)
         return;
@@ -138,7 +138,7 @@ void TStoreEvents::DetachTable(unsigned flags) {
 
 void TStoreEvents::AttachTable() {
     if (!m_tableDetached)
-        Violation("Chybi volani DetachTable");
+        StoreEventsViolation("Chybi volani DetachTable");
     m_tableDetached = false;
     TDataSet *ds = m_dataSet.data();
     if (!ds)

@@ -24,7 +24,7 @@
 
 namespace {
 
-QString Pole(TDataSet *dataSet, const char *name) {
+QString BankAccountPole(TDataSet *dataSet, const char *name) {
     return dataSet->FieldByName(QLatin1String(name))->AsString();
 }
 
@@ -94,7 +94,7 @@ void TdmL::PrepareFirmaUctFields() {
         TField *format = taFirmaUct->FieldByName(QStringLiteral("FormatHB"));
         if (!field->AsBoolean() || !format->AsString().isEmpty())
             return;
-        const QString kod = Pole(taFirmaUct, "KodBanky");
+        const QString kod = BankAccountPole(taFirmaUct, "KodBanky");
         format->SetAsString(UdajBanky(kod, "FormatHB").toString());
         if (kod != u"2400") {
             taFirmaUct->FieldByName(QStringLiteral("CisloPobocky"))->SetAsString(QStringLiteral("000"));
@@ -106,10 +106,10 @@ void TdmL::PrepareFirmaUctFields() {
 }
 
 void TdmL::FirmaUctCalcFields(TDataSet *dataSet) {
-    const QString kod = Pole(dataSet, "KodBanky");
+    const QString kod = BankAccountPole(dataSet, "KodBanky");
     dataSet->FieldByName(QStringLiteral("CaNazevBanky"))->SetAsString(UdajBanky(kod, "Nazev").toString());
     QString rada;
-    const QString doklRada = Pole(dataSet, "DoklRada");
+    const QString doklRada = BankAccountPole(dataSet, "DoklRada");
     if (!doklRada.isEmpty() && taDoklRady->Active())
         rada = LookupEx(taDoklRady, QStringLiteral("Rada"), doklRada, QStringLiteral("Nazev"), QVariant(), true, true)
                    .toString();
@@ -117,18 +117,19 @@ void TdmL::FirmaUctCalcFields(TDataSet *dataSet) {
         rada = rada.left(19) + QStringLiteral("...");
     dataSet->FieldByName(QStringLiteral("CaNazevDoklRady"))->SetAsString(rada);
     dataSet->FieldByName(QStringLiteral("CaNazevCisloUc"))
-        ->SetAsString(Pole(dataSet, "NazevUctu") + u' ' + Pole(dataSet, "BaUcet") + u'/' + kod);
+        ->SetAsString(BankAccountPole(dataSet, "NazevUctu") + u' ' + BankAccountPole(dataSet, "BaUcet") +
+                      u'/' + kod);
 }
 
 void TdmL::ZapisFirmaUct(const std::function<void()> &zapis) {
     const bool hlavni = taFirmaUct->FieldByName(QStringLiteral("Hlavni"))->AsBoolean();
     TBankovniUcet ucet;
-    ucet.BaUcet = Pole(taFirmaUct, "BaUcet");
-    ucet.KodBanky = Pole(taFirmaUct, "KodBanky");
-    ucet.SpecSym = Pole(taFirmaUct, "SpecSym");
-    ucet.NazevUctu = Pole(taFirmaUct, "NazevUctu");
-    ucet.Misto = Pole(taFirmaUct, "Misto");
-    ucet.DoklRada = Pole(taFirmaUct, "DoklRada");
+    ucet.BaUcet = BankAccountPole(taFirmaUct, "BaUcet");
+    ucet.KodBanky = BankAccountPole(taFirmaUct, "KodBanky");
+    ucet.SpecSym = BankAccountPole(taFirmaUct, "SpecSym");
+    ucet.NazevUctu = BankAccountPole(taFirmaUct, "NazevUctu");
+    ucet.Misto = BankAccountPole(taFirmaUct, "Misto");
+    ucet.DoklRada = BankAccountPole(taFirmaUct, "DoklRada");
     VTransakci(dbS, [&] {
         if (hlavni) {
             TQuery query;
@@ -218,7 +219,8 @@ void TdmL::ProvedKontrolyFirmaUct(TField *field) {
                 QStringLiteral("SELECT NazevUctu FROM %1 WHERE Hlavni = :Hlavni AND NazevUctu <> :NazevUctu")
                     .arg(SQLTableName(taFirmaUct)));
             query.ParamByName(QStringLiteral("Hlavni")).SetAsBoolean(true);
-            query.ParamByName(QStringLiteral("NazevUctu")).SetAsString(Pole(taFirmaUct, "NazevUctu"));
+            query.ParamByName(QStringLiteral("NazevUctu"))
+                .SetAsString(BankAccountPole(taFirmaUct, "NazevUctu"));
             query.Open();
             jinyHlavni = !query.IsEmpty();
         } catch (const std::exception &e) {

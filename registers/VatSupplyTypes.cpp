@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr qint32 kEntitaNastaveni = 7010;
+constexpr qint32 kVatEntitaNastaveni = 7010;
 constexpr qint32 kPravoZmenit = 102;
 constexpr qint32 kEntitaSkupinyZazPv = 1150;
 
@@ -37,7 +37,7 @@ void TdmL::InstallSDphRules() {
     // The VAT accounts name accounts of the chart: no change while the chart holds an unsaved
     // account.
     const auto guard = [this] {
-        SystemApp().BoUser().CheckFunction(kEntitaNastaveni, kPravoZmenit);
+        SystemApp().BoUser().CheckFunction(kVatEntitaNastaveni, kPravoZmenit);
         if (JeFirmaOtevrena() && JePodvojne() && RefuseIfTableInEdit(taRozvrh))
             throw EAbort();
     };

@@ -10,11 +10,11 @@ namespace {
 
 // Labels of the tables that a window of their own names; the same for every kind of
 // book-keeping. Any other table is labelled by its file name without extension.
-struct TableLabel {
+struct DictionaryTableLabel {
     const char *tableName;
     const char *label;
 };
-constexpr TableLabel kTableLabels[] = {
+constexpr DictionaryTableLabel kTableLabels[] = {
     {"GOBCE.DB", "Obce"},
     {"GBANKY.DB", "Banky"},
     {"GPRAVFRM.DB", "Právní formy"},
@@ -146,7 +146,7 @@ constexpr FieldLabel kFieldLabels[] = {
 };
 
 QString TableLabelOf(const QString &name) {
-    for (const TableLabel &entry : kTableLabels)
+    for (const DictionaryTableLabel &entry : kTableLabels)
         if (name == QLatin1String(entry.tableName))
             return QString::fromUtf8(entry.label);
     return QFileInfo(name).completeBaseName();

@@ -31,7 +31,7 @@ namespace {
 const QString kUsr = QStringLiteral("GUSR.DB");
 const QString kUsrFi = QStringLiteral("GUSRFI.DB");
 const QString kUsrRi = QStringLiteral("GUSRRI.DB");
-const QString kID = QStringLiteral("ID");
+const QString kUsersRowID = QStringLiteral("ID");
 const QString kUserName = QStringLiteral("UserName");
 const QString kDisplayName = QStringLiteral("DisplayName");
 const QString kPohledy = QStringLiteral("Pohledy");
@@ -198,7 +198,7 @@ std::unique_ptr<TOpravneni> TOpravneni::Clone(bool modified) const {
 qint32 TDbUser::NewId() {
     UserTable t(kUsr);
     t->Last();
-    return t->IsEmpty() ? 1 : std::max(t.i(kID), 0) + 1;
+    return t->IsEmpty() ? 1 : std::max(t.i(kUsersRowID), 0) + 1;
 }
 
 namespace {
@@ -264,7 +264,7 @@ bool TDbUser::IsUserTableEmpty() {
 }
 
 bool TDbUser::TakeUserRow(TTable &table, TBoUser &user) {
-    user.SetID(table.FieldByName(kID)->AsInteger());
+    user.SetID(table.FieldByName(kUsersRowID)->AsInteger());
     user.m_userName = table.FieldByName(kUserName)->AsString();
     user.m_displayName = table.FieldByName(kDisplayName)->AsString();
     user.m_values = table.FieldByName(kPohledy)->AsString().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -353,7 +353,8 @@ qint32 TDbUser::SaveUser(TBoUser &user) {
             UserTable t(kUsr);
             const QString name = user.m_userName.trimmed();
             for (t->First(); !t->Eof(); t->Next())
-                if (t.i(kID) != rowId && t.f(kUserName)->AsString().compare(name, Qt::CaseInsensitive) == 0)
+                if (t.i(kUsersRowID) != rowId &&
+                    t.f(kUserName)->AsString().compare(name, Qt::CaseInsensitive) == 0)
                     throw EDuplicateUserName();
             if (t->FindKey({rowId})) {
                 checkRename(rowId, t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(),
@@ -361,7 +362,7 @@ qint32 TDbUser::SaveUser(TBoUser &user) {
                 t->Edit();
             } else {
                 t->Append();
-                t.f(kID)->SetAsInteger(rowId);
+                t.f(kUsersRowID)->SetAsInteger(rowId);
             }
             t.setText(kUserName, user.m_userName);
             t.setText(kDisplayName, user.m_displayName);
@@ -423,7 +424,7 @@ std::unique_ptr<TIdList> TdbUsers::GetIdList() {
     auto ids = std::make_unique<TIdList>();
     UserTable t(kUsr);
     for (t->First(); !t->Eof(); t->Next())
-        ids->Add(t.i(kID));
+        ids->Add(t.i(kUsersRowID));
     return ids;
 }
 
@@ -432,8 +433,8 @@ namespace {
 // The sealed values of the current row of GUSR, GUSRFI or GUSRRI.
 QVariantList sealedValues(const QString &table, UserTable &t) {
     if (table == kUsr)
-        return userValues(t.i(kID), t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(), t.i(kPwdSign),
-                          t.dt(kKdyEdit));
+        return userValues(t.i(kUsersRowID), t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(),
+                          t.i(kPwdSign), t.dt(kKdyEdit));
     if (table == kUsrFi)
         return firmaValues(t.i(kFirmaID), t.i(kUserID), t.dt(kKdyEdit));
     return rightValues(t.i(kUserID), t.i(kFirmaID), t.i(kEntitaID), t.i(kRightID), t.i(kRightState),
@@ -466,7 +467,7 @@ void TdbUsers::ReSignAll(qint32 oldSeed) {
         t->Edit();
         QVariantList sealed = values;
         if (table == kUsr) {
-            const qint32 newPwd = ReMaskPwdSign(t.i(kPwdSign), t.i(kID), oldSeed, seed);
+            const qint32 newPwd = ReMaskPwdSign(t.i(kPwdSign), t.i(kUsersRowID), oldSeed, seed);
             t.f(kPwdSign)->SetAsInteger(newPwd);
             sealed = sealedValues(table, t);
         }

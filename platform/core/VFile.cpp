@@ -2,10 +2,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,11 +221,38 @@ FileSystem &defaultFileSystem() {
     return fs;
 }
 
-QString findNoCase(FileSystem &fs, const QString &path) {
-    if (path.isEmpty())
-        return {};
-    if (fs.exists(path))
-        return path;
+namespace {
+
+// Paths found by findNoCase under another spelling, so that a table opened or named in a query
+// again and again (its name is stored in capitals, its file is not) is not looked for in a listing
+// of its folder each time. An entry counts only while the file it names exists.
+class NoCaseCache {
+public:
+    QString find(FileSystem &fs, const QString &path) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_found.constFind(Key{&fs, path});
+        return it == m_found.cend() ? QString() : *it;
+    }
+    void remember(FileSystem &fs, const QString &path, const QString &found) {
+        std::lock_guard lock(m_mutex);
+        if (m_found.size() >= 4096)
+            m_found.clear();
+        m_found.insert(Key{&fs, path}, found);
+    }
+
+private:
+    using Key = std::pair<const FileSystem *, QString>;
+    std::mutex m_mutex;
+    QHash<Key, QString> m_found;
+};
+
+NoCaseCache &noCaseCache() {
+    static NoCaseCache cache;
+    return cache;
+}
+
+// findNoCase without the cache: the folders and the file looked for in listings.
+QString findNoCaseInListings(FileSystem &fs, const QString &path) {
     const QFileInfo info(path);
     QString dir = info.path();
     if (!fs.dirExists(dir)) {
@@ -252,6 +281,21 @@ QString findNoCase(FileSystem &fs, const QString &path) {
     if (name.isEmpty())
         return {};
     return dir == u'.' && !path.startsWith(QLatin1String("./")) ? name : dir + u'/' + name;
+}
+
+} // namespace
+
+QString findNoCase(FileSystem &fs, const QString &path) {
+    if (path.isEmpty())
+        return {};
+    if (fs.exists(path))
+        return path;
+    if (const QString known = noCaseCache().find(fs, path); !known.isEmpty() && fs.exists(known))
+        return known;
+    const QString found = findNoCaseInListings(fs, path);
+    if (!found.isEmpty())
+        noCaseCache().remember(fs, path, found);
+    return found;
 }
 
 } // namespace vfs

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kRecNotFound = 0x2206;
+constexpr int kTableRecNotFound = 0x2206;
 constexpr int kWriteFailure = 0x2402;
 constexpr int kIndexInUse = 0x2A09;
 constexpr int kNotIndexed = 0x2A05;
@@ -373,7 +373,7 @@ std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
 std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
     const TBookmark bm = InternalBookmark();
     if (bm.isEmpty())
-        throw EDBEngineError(kRecNotFound, DbMessage(dbmsg::RecordNotFound));
+        throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     px::Table &t = Engine();
     // The record is locked first, then read as it is now: another program may have changed it
     // since it was shown, and nobody can change it until Post or Cancel.
@@ -382,7 +382,7 @@ std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
         m_viewDirty = true;
         engineCall([&] { return t.catchUp(); }); // (nothing to do while this program writes it)
         if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
-            throw EDBEngineError(kRecNotFound, DbMessage(dbmsg::RecordNotFound));
+            throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
         m_editBookmark = bm;
         return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
     } catch (...) {

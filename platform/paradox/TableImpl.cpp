@@ -619,8 +619,14 @@ void TableImpl::refreshView() {
 
 void TableImpl::flush() {
     checkOpen();
-    if (!readOnly)
-        storage->flush();
+    if (readOnly)
+        return;
+    // In the middle of a transaction in synchronous mode there is nothing to sync: the earlier
+    // commits were synced when they ended, and this one's pages are synced by its own commit
+    // (W3, W4). A record posted inside a save transaction asks for a flush after every post.
+    if (writing() && storage->synchronous())
+        return;
+    storage->flush();
 }
 
 // ----------------------------------------------------------------------------------------

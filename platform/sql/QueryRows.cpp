@@ -27,7 +27,7 @@ enum Tag : char {
     TTrue,
     TDate,
     TTime,
-    TDateTime,
+    TTimestamp,
     TBytes,
     TOther
 };
@@ -78,7 +78,7 @@ void encode(QByteArray &out, const QVariant &v) {
         return;
     case QMetaType::QDateTime:
         if (v.toDateTime().timeSpec() == Qt::UTC) {
-            out.append(TDateTime);
+            out.append(TTimestamp);
             put<qint64>(out, v.toDateTime().toMSecsSinceEpoch());
             return;
         }
@@ -126,7 +126,7 @@ public:
             return QDate::fromJulianDay(get<qint64>());
         case TTime:
             return QTime::fromMSecsSinceStartOfDay(get<qint32>());
-        case TDateTime:
+        case TTimestamp:
             return QDateTime::fromMSecsSinceEpoch(get<qint64>(), Qt::UTC);
         case TBytes: {
             const quint32 size = get<quint32>();

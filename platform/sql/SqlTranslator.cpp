@@ -54,7 +54,7 @@ QString tableBaseName(const QString &name) {
 
 namespace {
 
-QString quoteName(const QString &name) {
+QString quoteColumnName(const QString &name) {
     QString n = name;
     n.replace(u'"', QStringLiteral("\"\""));
     return u'"' + n + u'"';
@@ -220,7 +220,7 @@ private:
 
     static QString columnSql(const ColumnHit &hit) {
         return hit.source->sqlAlias + u'.' +
-               quoteName(hit.source->info.def->fields[std::size_t(hit.field)].name);
+               quoteColumnName(hit.source->info.def->fields[std::size_t(hit.field)].name);
     }
     static SqlType columnType(const ColumnHit &hit) {
         return SqlType::of(hit.source->info.def->fields[std::size_t(hit.field)]);
@@ -1105,7 +1105,7 @@ private:
             if (i)
                 s += QStringLiteral(", ");
             const px::FieldDef &f = t.info.def->fields[std::size_t(fields[i])];
-            s += quoteName(f.name);
+            s += quoteColumnName(f.name);
             types.push_back(SqlType::of(f));
         }
         s += QStringLiteral(") ");
@@ -1149,7 +1149,7 @@ private:
             const px::FieldDef &fd = t.info.def->fields[std::size_t(f)];
             if (i)
                 s += QStringLiteral(", ");
-            s += quoteName(fd.name) + QStringLiteral(" = ") + exprAs(*a.value, scope, SqlType::of(fd));
+            s += quoteColumnName(fd.name) + QStringLiteral(" = ") + exprAs(*a.value, scope, SqlType::of(fd));
         }
         if (m_st.where)
             s += QStringLiteral(" WHERE ") + expr(*m_st.where, scope);

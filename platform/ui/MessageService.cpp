@@ -12,12 +12,12 @@
 namespace {
 
 // The handler installed in the application object (empty: real message boxes).
-struct HandlerSlot {
+struct MessageHandlerSlot {
     MessageService::Handler handler;
 };
 
-MessageService::Handler &currentHandler() {
-    return CurrentApplication().State<HandlerSlot>().handler;
+MessageService::Handler &currentMessageHandler() {
+    return CurrentApplication().State<MessageHandlerSlot>().handler;
 }
 
 struct ButtonSpec {
@@ -67,8 +67,8 @@ QString czechText(QMessageBox::StandardButton b) {
 } // namespace
 
 int MessageService::show(const MessageRequest &request) {
-    if (currentHandler())
-        return currentHandler()(request);
+    if (currentMessageHandler())
+        return currentMessageHandler()(request);
     return showWidget(request);
 }
 
@@ -77,8 +77,8 @@ int MessageService::show(const QString &text, const QString &caption, unsigned f
 }
 
 MessageService::Handler MessageService::setHandler(Handler handler) {
-    Handler previous = std::move(currentHandler());
-    currentHandler() = std::move(handler);
+    Handler previous = std::move(currentMessageHandler());
+    currentMessageHandler() = std::move(handler);
     return previous;
 }
 

@@ -21,6 +21,10 @@ protected:
         c = static_cast<TdmC *>(
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
         Pripoj();
+        // The cash desk's rights, and a series chosen in the cash window's navigator.
+        for (qint32 right : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, 1010, true, right);
+        c->taPokladna->SetMasterFields(QStringLiteral("DoklRada"));
     }
     void Pripoj() {
         QString msg;

@@ -18,6 +18,7 @@
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
@@ -43,6 +44,44 @@ const QString kPolozkyDokladu = QStringLiteral("Položky souhrnného pokladního
 const char *const kCastkyDPH[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
 
 } // namespace
+
+// ---- the table ---------------------------------------------------------------------------------
+
+// CPOKLSD: a write that fails ends the save transaction its BeforePost or BeforeDelete began; the
+// engine's own error goes on to the caller.
+class TTabulkaPolozekPokladny final : public TFTable {
+public:
+    explicit TTabulkaPolozekPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override {
+        try {
+            TFTable::InternalPost(record, inserting);
+        } catch (...) {
+            m_dm->UkonciUlozeniPokladny(false);
+            throw;
+        }
+    }
+    void InternalDelete() override {
+        try {
+            TFTable::InternalDelete();
+        } catch (...) {
+            m_dm->UkonciUlozeniPokladny(false);
+            throw;
+        }
+    }
+
+private:
+    TdmC *m_dm;
+};
+
+TFTable *TdmC::NovaTabulkaPolozekPokladny() {
+    auto *table = new TTabulkaPolozekPokladny(this);
+    table->setObjectName(QStringLiteral("taPokladnaSD"));
+    table->SetDatabaseName(dbS->DatabaseName());
+    table->SetTableName(QStringLiteral("CPOKLSD.DB"));
+    return table;
+}
 
 // ---- link to the header ------------------------------------------------------------------------
 
@@ -227,7 +266,6 @@ void TdmC::InstalujPolozkyPokladny() {
         if (taPokladna->State() == dsEdit)
             PostNoConfirm(taPokladna);
     };
-    t->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciUlozeniPokladny(false); };
 }
 
 void TdmC::PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi) {

@@ -111,7 +111,6 @@ void TdmC::InstalujChybyUlozeniPokladny() {
         if (action != daRetry)
             UkonciUlozeniPokladny(false);
     };
-    taPokladnaSD->OnPostError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciUlozeniPokladny(false); };
 }
 
 void TdmC::UkonciUlozeniPokladny(bool uspech) {

@@ -67,7 +67,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     dbL->SetDatabaseName(QStringLiteral("VarnelCL"));
 
     taPokladna = NovaTabulkaPokladny();
-    taPokladnaSD = NewFTable("taPokladnaSD", dbS, "CPOKLSD.DB");
+    taPokladnaSD = NovaTabulkaPolozekPokladny();
     taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
     taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
     taIntDokl = NewFTable("taIntDokl", dbS, "CINTDOKL.DB");

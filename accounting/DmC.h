@@ -305,6 +305,8 @@ private:
     QString NazevAgendy(const QString &agenda) const;
 
     // ---- cash desk save and items ----
+    friend class TTabulkaPolozekPokladny;
+    TFTable *NovaTabulkaPolozekPokladny();
     enum class TUctovaniPokladny { Nic, Zauctovat, Odebrat };
     void InstalujUkladaniPokladny();
     void InstalujChybyUlozeniPokladny();

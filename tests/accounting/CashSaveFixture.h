@@ -39,6 +39,10 @@ protected:
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
              {{"Q", "P", "0001", "CZK"}});
         l->taDoklRady->Refresh();
+        // The VAT columns of single-entry books.
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
+             {{"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
+        l->taSloupce->Refresh();
         RowsC(QStringLiteral("CPZ.DB"),
               {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "CelkemVlastni", "SmerPlatby", "Mena", "Druh",
                "StavUhrad"},

@@ -36,6 +36,7 @@ protected:
             return;
         c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
         c->UpozorneniUhrad = false;
+        SetFirma("ImplZpusobUctovani", QStringLiteral("P"));
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
              {{"Q", "P", "0001", "CZK"}});
         l->taDoklRady->Refresh();
@@ -227,6 +228,15 @@ protected:
         for (p->First(); !p->Eof(); p->Next())
             prijem[P("DoklRada")->AsString()] += FieldAsFloat(P("CaCastkaPrijem"));
         SetSeries("P", "Prijem", prijem.value(QStringLiteral("P")));
+    }
+    void SmazSloupec(const char *sloupec) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LSLOUPCE.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Sloupec"), QString::fromLatin1(sloupec)));
+        t.Delete();
+        l->taSloupce->Refresh();
     }
     void SetSeriesText(const char *pole, const char *value) {
         TTable t;

@@ -150,21 +150,16 @@ TEST_F(CashSaveTest, ANumberSavedMeanwhileOffersTheNextOne) {
 }
 
 TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"), {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
-         {{"BEZ", "Bez sloupce", "P", "99"}});
-    l->taDruhy->Refresh();
     struct SaveFailureCase {
         const char *what, *cislo, *noveOznaceni;
         const char *folder, *table, *field, *value; // the record another station holds, or none
-        const char *druh;
         QString etapa;
     } cases[] = {
-        {"series held", "0001", "P0051", "/LDATA/S", "LDOKLADY.DB", "Rada", "P", "PRI",
-         QStringLiteral("Dokladové řady")},
-        {"paid document held", "0002", "P0052", "/CDATA/S", "CPZ.DB", "DoklSCislo", "0001", "PRI",
+        {"series held", "0001", "P0051", "/LDATA/S", "LDOKLADY.DB", "Rada", "P", QStringLiteral("Dokladové řady")},
+        {"paid document held", "0002", "P0052", "/CDATA/S", "CPZ.DB", "DoklSCislo", "0001",
          QStringLiteral("Pohledávky a závazky")},
-        {"column missing", "0003", "P0053", nullptr, nullptr, nullptr, nullptr, "BEZ",
-         QStringLiteral("Peněžní deník")},
+        // The last case: the document's journal column is gone from the register.
+        {"column missing", "0003", "P0053", nullptr, nullptr, nullptr, nullptr, QStringLiteral("Peněžní deník")},
     };
     for (const SaveFailureCase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -172,7 +167,6 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"P", k.cislo, k.cislo}});
         // The new designations stay below the series' next number, which is not raised then.
         SetSeriesText("PristiCislo", "0100");
-        const QStringList pred = Snimek();
         std::unique_ptr<OtherStationEdit> holder;
         if (k.folder) {
             holder = std::make_unique<OtherStationEdit>(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
@@ -185,8 +179,10 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         c->taPokladna->Edit();
         m_boxes.push(IDYES);
         P("Doklad")->SetAsString(QString::fromLatin1(k.noveOznaceni)); // the items' move is part of the save
-        P("Druh")->SetAsString(QString::fromLatin1(k.druh));
         P("CastkaVlastni")->SetAsFloat(70);
+        if (!k.folder)
+            SmazSloupec("01");
+        const QStringList pred = Snimek();
         m_boxes.push(IDNO);
         EXPECT_THROW(c->taPokladna->Post(), EAbort);
         EXPECT_TRUE(
@@ -272,20 +268,21 @@ TEST_F(CashSaveTest, TheChecksAreShownOnlyWithTheWindowAndOnlyErrorsOrAPickedWar
     OtevriOkno();
     struct DialogCase {
         const char *what;
-        const char *druh;  // an unknown kind is an error
-        double castka;     // 0 is a warning
-        int odpoved;       // the dialog's answer
+        bool datum;    // no date is an error
+        double castka; // 0 is a warning
+        int odpoved;   // the dialog's answer
         bool ulozeno;
     } cases[] = {
-        {"an error blocks", "XXX", 10, mrCancel, false},
-        {"a picked warning goes back", "PRI", 0, mrOk, false},
-        {"warnings alone are ignored", "PRI", 0, mrIgnore, true},
+        {"an error blocks", false, 10, mrCancel, false},
+        {"a picked warning goes back", true, 0, mrOk, false},
+        {"warnings alone are ignored", true, 0, mrIgnore, true},
     };
     for (const DialogCase &k : cases) {
         SCOPED_TRACE(k.what);
         Novy("P0001");
-        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
-        P("Druh")->SetAsString(QString::fromLatin1(k.druh));
+        if (k.datum)
+            P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
         P("CastkaVlastni")->SetAsFloat(k.castka);
         m_odpovedDialogu = k.odpoved;
         const std::size_t shown = m_dialogy.size();

@@ -174,3 +174,62 @@ TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAl
     EXPECT_FALSE(c->dbS->InTransaction());
     EXPECT_EQ(holder.Release(), 0);
 }
+
+TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {
+    Jednoduche(QStringLiteral("P"));
+    PlatceDPH(true);
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev"},
+         {{"211", "Pokladna"}, {"211000", "Pokladna"}, {"602", "Tržby"}, {"602000", "Tržby"}, {"343", "DPH"},
+          {"343100", "DPH"}});
+    l->taRozvrh->Refresh();
+    {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LSDPH.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("TypDPH"), QStringLiteral("U")));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Plneni"))->SetAsString(QStringLiteral("U"));
+        t.FieldByName(QStringLiteral("UcetDPHz"))->SetAsString(QStringLiteral("343100"));
+        t.FieldByName(QStringLiteral("UcetDPHs"))->SetAsString(QStringLiteral("343100"));
+        t.Post();
+        if (l->taSDph->Active())
+            l->taSDph->Refresh();
+    }
+    Novy("P0001");
+    P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    P("UcetMD")->SetAsString(QStringLiteral("211000"));
+    P("UcetD")->SetAsString(QStringLiteral("602000"));
+    P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+    c->taPokladna->Post();
+    Hlavicka("P", "0001");
+    Polozka(119, QDate(2024, 3, 20), 100);
+
+    const auto radky = [this](const char *cislo) {
+        QStringList out;
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == QLatin1String(cislo))
+                out << QStringList{t.FieldByName(QStringLiteral("Poradi"))->AsString(),
+                                   t.FieldByName(QStringLiteral("UcetMD"))->AsString(),
+                                   t.FieldByName(QStringLiteral("UcetD"))->AsString(),
+                                   QString::number(t.FieldByName(QStringLiteral("Celkem"))->AsFloat())}
+                           .join(u'|');
+        return out;
+    };
+    const QStringList vzor{QStringLiteral("0|211000|602000|100"), QStringLiteral("1|211000|343100|19")};
+    EXPECT_EQ(radky("0001"), vzor);
+
+    Najdi("P", "0001");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    P("Doklad")->SetAsString(QStringLiteral("P0007"));
+    c->taPokladna->Post();
+    EXPECT_TRUE(radky("0001").isEmpty());
+    EXPECT_EQ(radky("0007"), vzor);
+    EXPECT_EQ(Polozky("P", "0007"), 1);
+}

@@ -317,3 +317,18 @@ TEST_F(CashSaveTest, TotalsEqualTheirRecomputationAfterAMixOfChanges) {
     Uloz("P0004", "VYD", 0.01, "FP0002", "A");
     OverSouctyPokladny();
 }
+
+TEST_F(CashSaveTest, AfterTheSaveAPaidPayableIsOfferedItsVatUnderTheSlovakRules) {
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "CelkemVlastni", "DPHz", "SmerPlatby", "Mena", "Druh"},
+          {{"FP", "0003", "FP0003", "121", "121", "21", "V", "CZK", "VYD"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("0003"), QStringLiteral("CZK"), QStringLiteral("V")));
+    SetFirma("DPHSlovensko", true);
+    m_boxes.push(IDYES);
+    Uloz("P0001", "VYD", 121, "FP0003");
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Úhrada závazku s DPH. Nastavit datum DPH a příznak zpracování "
+                                                     "DPH v pohledávkách a závazcích (a v přijaté faktuře)?"));
+    EXPECT_FALSE(c->dbS->InTransaction());
+    EXPECT_TRUE(PZ("0003", "ZpracovatDPH").toBool());
+    EXPECT_EQ(PZ("0003", "DatumDPH").toDate(), QDate(2024, 3, 15));
+}

@@ -228,8 +228,11 @@ void TdmC::PokladnaVarSymChange() {
 }
 
 void TdmC::PokladnaFirmaChange() {
+    NactiAdresuFirmy(taPokladna);
+}
+
+void NactiAdresuFirmy(TDataSet *d) {
     TdmL *l = dmL();
-    TDataSet *d = taPokladna;
     const QVariantList adresa =
         l ? HodnotaRegistru(l->taAdresy, "Firma", Pole(d, "Firma")->AsString(),
                             "Nazev;Titul;KrestniJmeno;Prijmeni;ZaPrijmenim;Ulice;PSC;Misto;Stat;ICO;DIC")
@@ -326,11 +329,14 @@ void TdmC::PokladnaCastkaVlastniChange() {
 }
 
 void TdmC::PokladnaZaklDPHChange(bool zakladni) {
-    TDataSet *d = taPokladna;
-    TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
-    TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");
     if (m_nulovaniCastek)
         return;
+    DPHZeZakladu(taPokladna, zakladni);
+}
+
+void DPHZeZakladu(TDataSet *d, bool zakladni) {
+    TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
+    TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");
     if (zaklad->IsNull()) {
         dph->Clear();
         return;

@@ -101,6 +101,11 @@ void TOknoPokladny::Zaostri(const char *edit, const char *editDomacnost, bool da
         m_form->FocusControl(control, dalsi);
 }
 
+void TOknoPokladny::PoUlozeni() const {
+    if (auto *krok = dynamic_cast<TPoUlozeniPokladny *>(m_form))
+        krok->PoUlozeni();
+}
+
 // ---- the table --------------------------------------------------------------------------------
 
 // CPOKL: the write of a saved document whose designation changed moves its items first, in the
@@ -279,13 +284,7 @@ void TdmC::PokladnaCalcFields(TDataSet *d) {
     set("CaNazevDruhu", l ? HodnotaRegistru(l->taDruhy, "Druh", druh, "Nazev").toString() : QString());
     set("CaFirmaNazev", SpojText(text("FirmaNazev"), text("FirmaJmeno"), text("FirmaMisto")));
     set("CaMena", mena);
-    bool vyplneno = false;
-    double celkem = 0;
-    for (const char *name : {"DPHz", "ZaklDPHz", "ZaklDPHs", "DPHs", "BezDane"}) {
-        vyplneno = vyplneno || !Pole(d, name)->IsNull();
-        celkem += castka(name);
-    }
-    set("CaCelkemV", vyplneno ? QVariant(double(RoundEx(-2, celkem))) : QVariant());
+    SpocitejPoleDPH(d);
 
     const QString smer = text("SmerPlatby");
     QString smerNazev = Pole(d, "SlozenyDokl")->AsBoolean() ? QStringLiteral("souhrnný") : QString();
@@ -341,20 +340,36 @@ void TdmC::PokladnaCalcFields(TDataSet *d) {
     }
     set("CaCastkaVlastniZn", castka("CastkaVlastni") * znamenko);
     set("CaCastkaZn", kolik * faktorMeny);
+}
 
+void SpocitejPoleDPH(TDataSet *d) {
+    const auto set = [d](const char *name, const QVariant &value) { Pole(d, name)->SetAsVariant(value); };
+    bool vyplneno = false;
+    double celkem = 0;
+    for (const char *name : {"DPHz", "ZaklDPHz", "ZaklDPHs", "DPHs", "BezDane"}) {
+        vyplneno = vyplneno || !Pole(d, name)->IsNull();
+        celkem += Pole(d, name)->AsFloat();
+    }
+    set("CaCelkemV", vyplneno ? QVariant(double(RoundEx(-2, celkem))) : QVariant());
     const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
     set("CaSazbaDPHz", sazby.Zakladni);
     set("CaSazbaDPHs", sazby.Snizena);
     set("CaOznDPHz", sazby.OznZakladni);
     set("CaOznDPHs", sazby.OznSnizena);
     set("CaOznDPH0", sazby.OznNulova);
+    TdmL *l = dmL();
     set("CaNazevTypuDPH",
-        l ? HodnotaRegistru(l->taSDph, "TypDPH", text("TypDPH"), "Nazev").toString().left(20) : QString());
+        l ? HodnotaRegistru(l->taSDph, "TypDPH", Pole(d, "TypDPH")->AsString(), "Nazev").toString().left(20)
+          : QString());
 }
 
 // ---- values offered for a field ---------------------------------------------------------------
 
 void TdmC::VychoziHodnotaPokladny(TField *field, QVariant &value) {
+    if (field->DataSet() == taPokladnaSD) {
+        VychoziHodnotaPolozkyPokladny(field, value);
+        return;
+    }
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;

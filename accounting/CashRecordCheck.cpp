@@ -213,17 +213,19 @@ bool TdmC::ProvedKontrolyPokladny(TField *field) {
     return KontrolyPokladny(seznamy.Errors, seznamy.Warnings, field);
 }
 
-void TdmC::PokladnaDPHValidate(TField *) {
-    const TDataSetState state = taPokladna->State();
+void TdmC::PokladnaDPHValidate(TField *field) {
+    // The document's fields or those of one of its items.
+    TDataSet *d = field->DataSet();
+    const TDataSetState state = d->State();
     TdmL *l = dmL();
     if (!l || (state != dsEdit && state != dsInsert && state != dsSetKey))
         return;
-    const QVariantList puvodni = RadekPredEditaci(taPokladna).toList();
-    TField *datum = Pole(taPokladna, "DatumDPH");
+    const QVariantList puvodni = RadekPredEditaci(d).toList();
+    TField *datum = Pole(d, "DatumDPH");
     TDateTime drivejsi;
     if (puvodni.isEmpty() || !fieldconv::ToDateTime(puvodni[datum->Index()], drivejsi))
         drivejsi = TDateTime(0);
-    if (!Pole(taPokladna, "ZpracovatDPH")->AsBoolean() ||
+    if (!Pole(d, "ZpracovatDPH")->AsBoolean() ||
         !l->MimoObdobiDPH(drivejsi, TDateTime(DnyPole(datum))))
         return;
     const auto obdobi = [l](const char *name) {

@@ -31,3 +31,13 @@ struct TSazbyDPH {
     QString OznZakladni, OznSnizena, OznNulova;
 };
 TSazbyDPH SazbyDPHKDatu(TDateTime datum);
+
+// The partner's name and address from the address book into the Firma... fields of a cash
+// document or item.
+void NactiAdresuFirmy(TDataSet *d);
+// The VAT of the standard (zakladni) or reduced base at the rate of the record's VAT date; a
+// Null base clears it.
+void DPHZeZakladu(TDataSet *d, bool zakladni);
+// The VAT fields a cash document and its items calculate: CaCelkemV (Null when the five
+// amounts are), the rates and labels in force on the VAT date and the VAT type's name.
+void SpocitejPoleDPH(TDataSet *d);

@@ -7,6 +7,14 @@
 class QWidget;
 class TfmAbs;
 
+// The cash window's step after every saved document (the offer of a paired record for the
+// kind's counter-kind); the window implements it.
+class TPoUlozeniPokladny {
+public:
+    virtual ~TPoUlozeniPokladny() = default;
+    virtual void PoUlozeni() = 0;
+};
+
 class TOknoPokladny {
 public:
     TOknoPokladny();
@@ -14,6 +22,9 @@ public:
     // Puts the focus on the edit (its household twin in a household unit), staying on it or
     // moving on to the next control.
     void Zaostri(const char *edit, const char *editDomacnost, bool dalsi) const;
+    TfmAbs *Form() const { return m_form; }
+    // The window's step after a saved document, when it has one.
+    void PoUlozeni() const;
 
 private:
     TfmAbs *m_form;

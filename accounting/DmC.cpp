@@ -67,7 +67,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     dbL->SetDatabaseName(QStringLiteral("VarnelCL"));
 
     taPokladna = NovaTabulkaPokladny();
-    taPokladnaSD = NewFTable("taPokladnaSD", dbS, "CPOKLSD.DB");
+    taPokladnaSD = NovaTabulkaPolozekPokladny();
     taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
     taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
     taIntDokl = NewFTable("taIntDokl", dbS, "CINTDOKL.DB");
@@ -116,6 +116,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
                                 dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
         m_hubs->Add(source);
     InstalujPravidlaPokladny();
+    InstalujUkladaniPokladny();
 
     InstallJournal();
     InstallPaymentState();
@@ -147,6 +148,8 @@ void TdmC::PrepareFields(TFTable *table) {
     }
     if (table == taPokladna)
         PripravPolePokladny();
+    if (table == taPokladnaSD)
+        PripravPolePolozekPokladny();
 }
 
 // ---- row before edit -------------------------------------------------------------------------
@@ -238,6 +241,7 @@ void TdmC::InstallPostErrorHandlers() {
     taDenik->OnPostError = [this](TDataSet *, EDatabaseError &error, TDataAction &action) {
         DenikPostError(action, error);
     };
+    InstalujChybyUlozeniPokladny();
 }
 
 void TdmC::DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,

@@ -223,6 +223,34 @@ public:
     // The save rules of payments call it after their commit. False when the user was refused.
     bool SetVatOnPayablePaid(const QString &dokladS, TDateTime datumPlatby);
 
+    // ---- cash desk save, totals, posting and delete (CashSave.cpp) ----
+    // The additive totals of the current cash document against its row before edit: receipts,
+    // expenses and opening state of its series (LDOKLADY) and paid amounts, last payment date
+    // and letter of the receivable or payable it pays and of the one it paid before (CPZ).
+    // jenOdebrat: the document is being deleted. Inside a running save transaction a failure goes
+    // up to it (the failing stage in KontextUctovani); otherwise the update has a transaction of its
+    // own that a failure rolls back, then asks whether to save without it (dotaz) or shows the
+    // error and gives false.
+    bool AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz);
+    // Posts, reposts or unposts the current cash document by its posting mode; znovu: rebuilt by
+    // the maintenance run (no totals, the caller's transaction). False after the error box.
+    bool PostPokladna(bool znovu);
+
+    // ---- items of summary cash documents (CashItems.cpp) ----
+    // Links the items to the cash header; true when they had no link before (the caller unlinks).
+    bool PripojPolozkyPokladny();
+    // Unlinks the items; whether they had a link.
+    bool OdpojPolozkyPokladny();
+    // Items have no errors of their own.
+    bool ChybyPolozkyPokladny(TCheckList &, TField *, bool) { return false; }
+    bool VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni);
+    bool KontrolyPolozkyPokladny(TCheckList &errors, TCheckList &warnings, TField *field);
+    bool ProvedKontrolyPolozkyPokladny(TField *field);
+    // The header's amounts and VAT from its items, then its totals, posting and save.
+    void SoucetPolozekPokladny();
+    // The value the cash window offers for a field of an item.
+    void VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value);
+
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
     // when missing, so that it never stops a unit from opening.
@@ -280,6 +308,45 @@ private:
     // Null for a removed one) of a receivable or payable, written past its rules.
     void ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby);
     QString NazevAgendy(const QString &agenda) const;
+
+    // ---- cash desk save and items ----
+    friend class TTabulkaPolozekPokladny;
+    TFTable *NovaTabulkaPolozekPokladny();
+    enum class TUctovaniPokladny { Nic, Zauctovat, Odebrat };
+    void InstalujUkladaniPokladny();
+    void InstalujChybyUlozeniPokladny();
+    TUctovaniPokladny RozhodniUctovaniPokladny();
+    bool ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu);
+    void PokladnaNewRecord();
+    void PokladnaBeforeInsert();
+    void PokladnaBeforeEdit();
+    void PokladnaBeforeCancel();
+    void PokladnaBeforePost();
+    void PokladnaAfterPost();
+    void PokladnaBeforeDelete();
+    void SmazPolozkyPokladny();
+    // The save transaction of a cash header or item held from its BeforePost (BeforeDelete) until
+    // its row is written; a failed write rolls it back.
+    void UkonciUlozeniPokladny(bool uspech);
+    std::unique_ptr<TUkladaciTransakce> m_pokladnaTransakce;
+    QString m_pokladnaDokladS; // the paid document of the save, for the VAT step after it
+    TDateTime m_pokladnaDatum;
+    bool m_prepocetPolozek = false; // the header is saved by its items' recount
+    void PripravPolePolozekPokladny();
+    void InstalujPolozkyPokladny();
+    void PolozkaPokladnyCastkaChange();
+    void PolozkaPokladnyDatumChange();
+    // The refusals before an item's insert, edit or delete, then the header's lock.
+    void PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi);
+    void PolozkaPokladnyBeforePost();
+    void PolozkaPokladnyPoZapisu(bool mazani);
+    // The header's amounts and VAT from its items (the header in edit, its rules held off).
+    void SectiPolozkyPokladny();
+    struct TZmenaPolozky {
+        bool mazani = false;
+        QVariantList hodnoty;
+    };
+    void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
 
     struct TRozuctovani {
         QString DoklRada, DoklCislo;

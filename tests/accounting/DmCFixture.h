@@ -4,6 +4,7 @@
 
 #include "accounting/CodeUsageC.h"
 #include "accounting/DmC.h"
+#include "system/AccessRights.h"
 #include "tests/registers/DmLFixture.h"
 
 #include "system/CreateTables.h"
@@ -21,6 +22,11 @@ protected:
         c = static_cast<TdmC *>(
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
         Pripoj();
+        // The cash desk's rights in every unit, and a series chosen in the cash window's navigator.
+        for (qint32 right : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, 1010, true, right);
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightAccessForAll);
+        c->taPokladna->SetMasterFields(QStringLiteral("DoklRada"));
     }
     void Pripoj() {
         QString msg;

@@ -1,0 +1,489 @@
+// The items of a summary cash document (taPokladnaSD, CPOKLSD.DB): their fields, checks and
+// values offered, the lock of their header, and the recount of the header from them. An item's
+// save or delete, the header's recount, totals and posting and the header's save are one
+// transaction; when the header's totals or posting fail, all of it is rolled back and the item
+// is saved again with the header's new amounts alone.
+
+#include "accounting/CashRecordValues.h"
+#include "accounting/CashWindow.h"
+#include "forms/FormAbs.h"
+#include "accounting/DmC.h"
+#include "accounting/Logging.h"
+#include "forms/Nesrovnalosti.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/StoreEvents.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TNumericFields.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
+#include "registers/RegisterChecks.h"
+#include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/GenUtils.h"
+#include "system/GlobalLookups.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include <QtCore/QScopedValueRollback>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint32 kEntitaPolozek = 1010;
+const QString kPolozkyDokladu = QStringLiteral("Položky souhrnného pokladního dokladu");
+const char *const kCastkyDPH[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
+
+} // namespace
+
+// ---- the table ---------------------------------------------------------------------------------
+
+// CPOKLSD: a write that fails ends the save transaction its BeforePost or BeforeDelete began; the
+// engine's own error goes on to the caller.
+class TTabulkaPolozekPokladny final : public TFTable {
+public:
+    explicit TTabulkaPolozekPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override {
+        try {
+            TFTable::InternalPost(record, inserting);
+        } catch (...) {
+            m_dm->UkonciUlozeniPokladny(false);
+            throw;
+        }
+    }
+    void InternalDelete() override {
+        try {
+            TFTable::InternalDelete();
+        } catch (...) {
+            m_dm->UkonciUlozeniPokladny(false);
+            throw;
+        }
+    }
+
+private:
+    TdmC *m_dm;
+};
+
+TFTable *TdmC::NovaTabulkaPolozekPokladny() {
+    auto *table = new TTabulkaPolozekPokladny(this);
+    table->setObjectName(QStringLiteral("taPokladnaSD"));
+    table->SetDatabaseName(dbS->DatabaseName());
+    table->SetTableName(QStringLiteral("CPOKLSD.DB"));
+    return table;
+}
+
+// ---- link to the header ------------------------------------------------------------------------
+
+bool TdmC::PripojPolozkyPokladny() {
+    const bool bezVazby = taPokladnaSD->MasterSource() == nullptr;
+    if (bezVazby) {
+        taPokladnaSD->SetMasterFields(QStringLiteral("DoklRada;DoklCislo"));
+        taPokladnaSD->SetMasterSource(dsPokladna);
+    }
+    return bezVazby;
+}
+
+bool TdmC::OdpojPolozkyPokladny() {
+    const bool mela = taPokladnaSD->MasterSource() != nullptr;
+    taPokladnaSD->SetMasterSource(nullptr);
+    taPokladnaSD->SetMasterFields(QString());
+    return mela;
+}
+
+// ---- fields ------------------------------------------------------------------------------------
+
+void TdmC::PripravPolePolozekPokladny() {
+    TFTable *t = taPokladnaSD;
+    for (const char *name : {"CaCelkemV", "CaSazbaDPHz", "CaSazbaDPHs"})
+        AddCalcField(t, ftFloat, QLatin1String(name), 0);
+    for (const char *name : {"CaOznDPHz", "CaOznDPHs", "CaOznDPH0"})
+        AddCalcField(t, ftString, QLatin1String(name), 6);
+    AddCalcField(t, ftString, QStringLiteral("CaNazevTypuDPH"), 20);
+    for (const char *name : {"Castka", "CastkaVlastni", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane", "CaCelkemV"})
+        if (auto *amount = qobject_cast<TNumericField *>(Pole(t, name)))
+            amount->SetDisplayFormat(QStringLiteral("#0.00"));
+    t->OnCalcFields = [](TDataSet *d) { SpocitejPoleDPH(d); };
+    Pole(t, "Firma")->OnChange = [this](TField *) { NactiAdresuFirmy(taPokladnaSD); };
+    Pole(t, "Castka")->OnChange = [this](TField *) { PolozkaPokladnyCastkaChange(); };
+    Pole(t, "DatumDPH")->OnChange = [this](TField *) { PolozkaPokladnyDatumChange(); };
+    for (const bool zakladni : {true, false})
+        Pole(t, zakladni ? "ZaklDPHz" : "ZaklDPHs")->OnChange = [this, zakladni](TField *) {
+            if (!m_nulovaniCastek)
+                DPHZeZakladu(taPokladnaSD, zakladni);
+        };
+    for (const char *name : {"DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+        Pole(t, name)->OnValidate = [this](TField *field) { PokladnaDPHValidate(field); };
+}
+
+void TdmC::PolozkaPokladnyCastkaChange() {
+    TdmL *l = dmL();
+    TDataSet *d = taPokladnaSD;
+    const QString mena = MenaRady(Pole(taPokladna, "DoklRada")->AsString());
+    if (!l || mena.isEmpty() || mena == DomaciMena()) {
+        Pole(d, "CastkaVlastni")->SetAsVariant(Pole(d, "Castka")->Value());
+        return;
+    }
+    QString zprava;
+    double vysledek = 0;
+    if (l->PrepocetMeny(mena, Pole(taPokladna, "KurzMn")->AsInteger(), zprava, vysledek, Pole(d, "Castka")->AsFloat(),
+                        Pole(taPokladna, "Kurz")->AsFloat()))
+        Pole(d, "CastkaVlastni")->SetAsFloat(vysledek);
+    else
+        MsgWarning(TitulekPokladny(), zprava);
+}
+
+void TdmC::PolozkaPokladnyDatumChange() {
+    TDataSet *d = taPokladnaSD;
+    if (DnyPole(Pole(d, "DatumDPH")) != 0) {
+        // An empty base becoming 0 leaves a VAT already entered alone.
+        const QScopedValueRollback nulovani(m_nulovaniCastek, true);
+        NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPH[0]), Pole(d, kCastkyDPH[1]),
+                           Pole(d, kCastkyDPH[2]), Pole(d, kCastkyDPH[3]), Pole(d, kCastkyDPH[4]));
+        Pole(d, "ZpracovatDPH")->SetAsBoolean(true);
+        return;
+    }
+    Pole(d, "TypDPH")->Clear();
+    for (const char *name : kCastkyDPH)
+        Pole(d, name)->Clear();
+    Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
+}
+
+void TdmC::VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value) {
+    value = field->Value();
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena())
+        return;
+    TDataSet *d = taPokladnaSD;
+    const QString name = field->FieldName();
+    const QString druh = Pole(taPokladna, "Druh")->AsString();
+    const QString typDruhu = HodnotaRegistru(l->taDruhy, "Druh", druh, "TypDPH").toString();
+    if (name == u"FirmaMisto") {
+        QString misto;
+        GetObecNazev(Pole(d, "FirmaPSC")->AsString(), misto);
+        value = misto;
+    } else if (name == u"DatumDPH") {
+        if (JePlatceDPH() && !typDruhu.isEmpty() && Pole(taPokladna, "DokladS")->AsString().isEmpty())
+            value = Pole(taPokladna, "KdyUcPripad")->Value();
+    } else if (name == u"TypDPH") {
+        if (DnyPole(Pole(d, "DatumDPH")) > 0)
+            value = typDruhu;
+    } else if (name == u"DPHz" || name == u"DPHs") {
+        const bool zakladni = name == u"DPHz";
+        const double zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs")->AsFloat();
+        if (zaklad != 0) {
+            const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
+            value = DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad);
+        }
+    } else if (name == u"Castka") {
+        value = Pole(d, "CaCelkemV")->Value();
+    }
+}
+
+// ---- checks ------------------------------------------------------------------------------------
+
+bool TdmC::VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni) {
+    TdmL *l = dmL();
+    if (!aktivni || !l)
+        return false;
+    const std::size_t pred = warnings.size();
+    TDataSet *d = taPokladnaSD;
+    const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
+    if (Kontrolovat(field, "Castka") && DnyPole(Pole(d, "DatumDPH")) > 0 &&
+        (castka("ZaklDPHz") != 0 || castka("ZaklDPHs") != 0) &&
+        !HodnotaRegistru(l->taSDph, "TypDPH", Pole(d, "TypDPH")->AsString(), "Zahranicni").toBool() &&
+        JeRozdilAlesponJedna(std::fabs(castka("CaCelkemV")), std::fabs(castka("Castka"))))
+        warnings.push_back(CheckLine("CS01",
+                                     QStringLiteral("Celková částka neodpovídá součtu základů daně, DPH a "
+                                                    "nezdanitelného plnění. Zkontrolujte zda chcete záznam takto "
+                                                    "ponechat."),
+                                     Pole(d, "Castka")));
+    if (!field && castka("Castka") == 0)
+        warnings.push_back(CheckLine("CS02", QStringLiteral("Nulová častka."), Pole(d, "CastkaVlastni")));
+    return warnings.size() > pred;
+}
+
+bool TdmC::KontrolyPolozkyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
+    const bool chyby = ChybyPolozkyPokladny(errors, field, true);
+    const bool varovani = VarovaniPolozkyPokladny(warnings, field, true);
+    return chyby || varovani;
+}
+
+bool TdmC::ProvedKontrolyPolozkyPokladny(TField *field) {
+    const WaitCursor wait;
+    TDataModules &seznamy = ZacniKontroly();
+    return KontrolyPolozkyPokladny(seznamy.Errors, seznamy.Warnings, field);
+}
+
+// ---- insert, edit, delete, save ----------------------------------------------------------------
+
+void TdmC::InstalujPolozkyPokladny() {
+    TFTable *t = taPokladnaSD;
+    const TDataSetNotifyEvent novy = t->OnNewRecord;
+    t->OnNewRecord = [this, novy](TDataSet *d) {
+        if (novy)
+            novy(d);
+        if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
+            Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(taPokladnaSD->TableName()));
+    };
+    t->BeforeInsert = [this](TDataSet *) {
+        SystemApp().BoUser().CheckInsert(kEntitaPolozek);
+        PolozkaPokladnyZamkniHlavicku(
+            QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období"));
+    };
+    const TDataSetNotifyEvent editace = t->BeforeEdit;
+    t->BeforeEdit = [this, editace](TDataSet *d) {
+        SystemApp().BoUser().CheckEdit(kEntitaPolozek, taPokladnaSD);
+        PolozkaPokladnyZamkniHlavicku(
+            QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
+        if (editace)
+            editace(d);
+    };
+    const TDataSetNotifyEvent mazani = t->BeforeDelete;
+    t->BeforeDelete = [this, mazani](TDataSet *d) {
+        if (mazani)
+            mazani(d);
+        SystemApp().BoUser().CheckDelete(kEntitaPolozek);
+        PolozkaPokladnyZamkniHlavicku(
+            QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období."));
+        UkonciUlozeniPokladny(false);
+        m_pokladnaTransakce = std::make_unique<TUkladaciTransakce>(*this);
+    };
+    t->BeforePost = [this](TDataSet *) { PolozkaPokladnyBeforePost(); };
+    t->AfterPost = [this](TDataSet *) { PolozkaPokladnyPoZapisu(false); };
+    t->AfterDelete = [this](TDataSet *) { PolozkaPokladnyPoZapisu(true); };
+    t->AfterCancel = [this](TDataSet *) {
+        if (taPokladna->State() == dsEdit)
+            PostNoConfirm(taPokladna);
+    };
+}
+
+void TdmC::PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi) {
+    if (TdmL *l = dmL(); l && l->KontrolaNeulozenych())
+        throw EAbort();
+    if (!taPokladna->DoIsInDTInterval()) {
+        MsgInfo(kPolozkyDokladu, mimoObdobi);
+        throw EAbort();
+    }
+    if (taPokladna->State() != dsBrowse)
+        return;
+    try {
+        EditNamingLockHolder(taPokladna);
+    } catch (const ERecordLockedBy &e) {
+        MsgError(TitulekPokladny(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
+                                                   "%1. Položky můžete editovat až bude doklad uvolněn.")
+                                        .arg(e.User()));
+        throw EAbort();
+    }
+}
+
+void TdmC::PolozkaPokladnyBeforePost() {
+    if (TdmL *l = dmL(); l && l->KontrolaNeulozenych())
+        throw EAbort();
+    ProvedKontrolyPolozkyPokladny(nullptr);
+    const TOknoPokladny okno;
+    TDataModules &seznamy = SystemApp().DataModules();
+    if (okno.Existuje() && ShowNesrovnalostiForm(okno.Form(), kPolozkyDokladu, seznamy.Errors, seznamy.Warnings))
+        throw EAbort();
+    UkonciUlozeniPokladny(false);
+    m_pokladnaTransakce = std::make_unique<TUkladaciTransakce>(*this);
+}
+
+void TdmC::PolozkaPokladnyPoZapisu(bool mazani) {
+    std::unique_ptr<TUkladaciTransakce> transakce = std::move(m_pokladnaTransakce);
+    if (!transakce) {
+        SoucetPolozekPokladny();
+        return;
+    }
+    const TZmenaPolozky zmena{mazani, mazani ? RadekPredEditaci(taPokladnaSD).toList()
+                                             : RecordToVariant(taPokladnaSD)};
+    const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
+    const QString uctovano = Pole(taPokladna, "Uctovano")->AsString();
+    try {
+        PresunPolozkyPokladny();
+        SoucetPolozekPokladny();
+        transakce->Commit();
+        return;
+    } catch (const std::exception &e) {
+        const QString etapa = KontextUctovani();
+        m_pokladnaTransakce = std::move(transakce);
+        UkonciUlozeniPokladny(false);
+        m_polozkyRada = polozkyRada;
+        m_polozkyCislo = polozkyCislo;
+        if (taPokladna->State() == dsEdit)
+            Pole(taPokladna, "Uctovano")->SetAsString(uctovano);
+        // A refused posting has shown its error already.
+        if (!dynamic_cast<const EAbort *>(&e))
+            MsgError(TitulekPokladny(),
+                     QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a "
+                                    "vazeb spusťte údržbu dat.")
+                         .arg(etapa, MessageOf(e)));
+    }
+    ZapisPolozkuBezVazeb(zmena);
+}
+
+void TdmC::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
+    TFTable *sd = taPokladnaSD;
+    const TDataSet *vzor = sd;
+    const auto hodnota = [&](const char *name) {
+        const int index = vzor->Fields().IndexOf(vzor->FieldByName(QLatin1String(name)));
+        return zmena.hodnoty.value(index);
+    };
+    const QVariantList klic{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")};
+    TUkladaciTransakce transakce(*this);
+    try {
+        std::unique_ptr<TTable> polozky = CreateTableLike(sd);
+        polozky->setObjectName(sd->objectName());
+        polozky->Open();
+        const bool nalezena = polozky->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic);
+        if (zmena.mazani) {
+            if (nalezena)
+                polozky->Delete();
+        } else {
+            if (nalezena)
+                EditNamingLockHolder(polozky.get());
+            else
+                polozky->Append();
+            VariantToRecord(polozky.get(), zmena.hodnoty);
+            polozky->Post();
+        }
+        polozky->Close();
+        if (sd->Active() && sd->State() == dsBrowse)
+            sd->Refresh();
+        if (taPokladna->State() == dsEdit || taPokladna->State() == dsInsert) {
+            PresunPolozkyPokladny();
+            SectiPolozkyPokladny();
+            TStoreEvents udalosti(taPokladna);
+            udalosti.DetachTable(se::BeforePost);
+            const QScopedValueRollback prepocet(m_prepocetPolozek, true);
+            UlozRaduACislo(Pole(taPokladna, "DoklRada")->AsString(), Pole(taPokladna, "DoklCislo")->AsString());
+            try {
+                PostNoConfirm(taPokladna);
+            } catch (...) {
+                udalosti.AttachTable();
+                throw;
+            }
+            udalosti.AttachTable();
+        }
+        transakce.Commit();
+    } catch (const std::exception &e) {
+        transakce.Rollback();
+        if (sd->Active() && sd->State() == dsBrowse)
+            sd->Refresh();
+        if (!dynamic_cast<const EAbort *>(&e))
+            MsgError(kPolozkyDokladu, MessageOf(e));
+        throw EAbort();
+    }
+}
+
+// ---- recount of the header ---------------------------------------------------------------------
+
+void TdmC::SectiPolozkyPokladny() {
+    TDataSet *h = taPokladna;
+    TFTable *sd = taPokladnaSD;
+    TStoreEvents pravidla(h);
+    pravidla.DetachFields(se::OnChange | se::OnValidate);
+    const bool pripojeno = PripojPolozkyPokladny();
+    sd->DisableControls();
+    const TBookmark pozice = sd->GetBookmark();
+    const auto obnov = [&] {
+        if (pripojeno)
+            OdpojPolozkyPokladny();
+        else if (!pozice.isEmpty() && sd->BookmarkValid(pozice))
+            sd->GotoBookmark(pozice);
+        sd->EnableControls();
+        pravidla.AttachFields();
+    };
+    try {
+        // The items first: a change of the header moves its linked items back to the first.
+        bool slozeny = false;
+        long double castka = 0;
+        long double sumy[5] = {0, 0, 0, 0, 0};
+        QVariant datumDPH, typDPH;
+        for (sd->First(); !sd->Eof(); sd->Next()) {
+            slozeny = true;
+            castka += Pole(sd, "Castka")->AsFloat();
+            if (Pole(sd, "ZpracovatDPH")->AsBoolean() && DnyPole(Pole(sd, "DatumDPH")) != 0) {
+                for (int i = 0; i < 5; ++i)
+                    sumy[i] += Pole(sd, kCastkyDPH[i])->AsFloat();
+                datumDPH = Pole(sd, "DatumDPH")->Value();
+                typDPH = Pole(sd, "TypDPH")->Value();
+            }
+        }
+        const QString mena = MenaRady(Pole(h, "DoklRada")->AsString());
+        const bool cizi = !mena.isEmpty() && mena != DomaciMena();
+        Pole(h, "Castka")->SetAsFloat(0);
+        Pole(h, "CastkaVlastni")->SetAsFloat(0);
+        Pole(h, cizi ? "Castka" : "CastkaVlastni")->SetAsFloat(double(RoundEx(-2, castka)));
+        Pole(h, "SlozenyDokl")->SetAsBoolean(slozeny);
+        Pole(h, "DatumDPH")->SetAsVariant(datumDPH);
+        Pole(h, "TypDPH")->SetAsVariant(typDPH);
+        const bool sDPH = DnyPole(Pole(h, "DatumDPH")) != 0;
+        for (int i = 0; i < 5; ++i) {
+            if (sDPH)
+                Pole(h, kCastkyDPH[i])->SetAsFloat(double(RoundEx(-2, sumy[i])));
+            else
+                Pole(h, kCastkyDPH[i])->Clear();
+        }
+        Pole(h, "ZpracovatDPH")->SetAsBoolean(false);
+        if (cizi) {
+            QString zprava;
+            double vysledek = 0;
+            TdmL *l = dmL();
+            if (l && l->PrepocetMeny(mena, Pole(h, "KurzMn")->AsInteger(), zprava, vysledek,
+                                     Pole(h, "Castka")->AsFloat(), Pole(h, "Kurz")->AsFloat()))
+                Pole(h, "CastkaVlastni")->SetAsFloat(vysledek);
+            else if (l)
+                MsgWarning(TitulekPokladny(), zprava);
+        } else {
+            Pole(h, "Castka")->SetAsVariant(Pole(h, "CastkaVlastni")->Value());
+        }
+    } catch (...) {
+        obnov();
+        throw;
+    }
+    obnov();
+}
+
+void TdmC::SoucetPolozekPokladny() {
+    const WaitCursor wait;
+    if (taPokladna->State() == dsBrowse) {
+        try {
+            EditNamingLockHolder(taPokladna);
+        } catch (const ERecordLockedBy &e) {
+            MsgError(TitulekPokladny(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován "
+                                                       "uživatelem %1. Položky můžete editovat až bude doklad "
+                                                       "uvolněn.")
+                                            .arg(e.User()));
+            return;
+        }
+    }
+    const bool vTransakci = BeziUkladaciTransakce();
+    SectiPolozkyPokladny();
+    // Inside a save transaction a failure goes up to it; alone, the totals' error is shown and
+    // the recount goes on.
+    AktualizujSouctyPokladny(false, false);
+    if (!PostPokladna(false) && vTransakci)
+        throw EAbort();
+    TStoreEvents udalosti(taPokladna);
+    udalosti.DetachTable(se::BeforePost);
+    const QScopedValueRollback prepocet(m_prepocetPolozek, true);
+    UlozRaduACislo(Pole(taPokladna, "DoklRada")->AsString(), Pole(taPokladna, "DoklCislo")->AsString());
+    try {
+        PostNoConfirm(taPokladna);
+    } catch (...) {
+        udalosti.AttachTable();
+        throw;
+    }
+    udalosti.AttachTable();
+}

@@ -1,0 +1,589 @@
+// The life cycle of a cash document (taPokladna): new record, edit, cancel, save and delete. A
+// save checks the document, then in one transaction over both company databases updates the
+// totals of its series and of the receivable or payable it pays, posts or unposts it and writes
+// the row; the transaction ends as soon as the row is written. A delete reverses all of it and
+// deletes the items in one transaction with the header.
+
+#include "accounting/CashRecordValues.h"
+#include "accounting/CashWindow.h"
+#include "forms/FormAbs.h"
+#include "accounting/DmC.h"
+#include "accounting/Logging.h"
+#include "forms/Nesrovnalosti.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/StoreEvents.h"
+#include "lib/TextUtils.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/FieldConvert.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
+#include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+constexpr qint32 kEntitaPokladna = 1010;
+
+const QString kDenikRozpracovany = QStringLiteral(
+    "Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve "
+    "rozpracovaný záznam v deníku.");
+const QString kNelzeZauctovatPokladnu = QStringLiteral(
+    "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete také v "
+    "prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
+const QString kRadyDokladu = QStringLiteral("Dokladové řady");
+
+bool PokladnaJeNull(const QVariant &value) {
+    return !value.isValid() || value.isNull();
+}
+
+// A field of the row before edit (Null without one).
+QVariant PredEditaci(const QVariant &radek, const TDataSet *d, const char *name) {
+    if (PokladnaJeNull(radek))
+        return {};
+    const int index = d->Fields().IndexOf(d->FieldByName(QLatin1String(name)));
+    const QVariantList list = radek.toList();
+    return index >= 0 && index < list.size() ? list.at(index) : QVariant();
+}
+
+// A date of the row before edit in days; 0 when empty.
+double PokladnaDny(const QVariant &datum) {
+    TDateTime den;
+    return fieldconv::ToDateTime(datum, den) ? double(den) : 0;
+}
+
+bool VEditaci(const TDataSet *d) {
+    return d->State() == dsEdit || d->State() == dsInsert || d->State() == dsSetKey;
+}
+
+} // namespace
+
+// ---- installation ------------------------------------------------------------------------------
+
+void TdmC::InstalujUkladaniPokladny() {
+    TFTable *t = taPokladna;
+    t->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
+        TdmL *l = dmL();
+        isIn = !l || (l->VZpracovavanemObdobi(sender->FieldByName(QStringLiteral("KdyVystaveno"))) &&
+                      l->VZpracovavanemObdobi(sender->FieldByName(QStringLiteral("KdyUcPripad"))));
+    };
+    // The module's handlers (row before edit, the items' designation) stay inside these.
+    const TDataSetNotifyEvent novy = t->OnNewRecord;
+    t->OnNewRecord = [this, novy](TDataSet *d) {
+        if (novy)
+            novy(d);
+        PokladnaNewRecord();
+    };
+    t->BeforeInsert = [this](TDataSet *) { PokladnaBeforeInsert(); };
+    const TDataSetNotifyEvent editace = t->BeforeEdit;
+    t->BeforeEdit = [this, editace](TDataSet *d) {
+        PokladnaBeforeEdit();
+        if (editace)
+            editace(d);
+    };
+    t->BeforeCancel = [this](TDataSet *) { PokladnaBeforeCancel(); };
+    t->BeforePost = [this](TDataSet *) { PokladnaBeforePost(); };
+    t->AfterPost = [this](TDataSet *) { PokladnaAfterPost(); };
+    const TDataSetNotifyEvent mazani = t->BeforeDelete;
+    t->BeforeDelete = [this, mazani](TDataSet *d) {
+        SystemApp().BoUser().CheckDelete(kEntitaPokladna);
+        if (mazani)
+            mazani(d);
+        PokladnaBeforeDelete();
+    };
+    t->AfterDelete = [this](TDataSet *) { UkonciUlozeniPokladny(true); };
+    t->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciUlozeniPokladny(false); };
+    InstalujPolozkyPokladny();
+}
+
+void TdmC::InstalujChybyUlozeniPokladny() {
+    const TDataSetErrorEvent chyba = taPokladna->OnPostError;
+    taPokladna->OnPostError = [this, chyba](TDataSet *d, EDatabaseError &error, TDataAction &action) {
+        if (chyba)
+            chyba(d, error, action);
+        if (action != daRetry)
+            UkonciUlozeniPokladny(false);
+    };
+}
+
+void TdmC::UkonciUlozeniPokladny(bool uspech) {
+    if (!m_pokladnaTransakce)
+        return;
+    std::unique_ptr<TUkladaciTransakce> transakce = std::move(m_pokladnaTransakce);
+    if (uspech) {
+        transakce->Commit();
+        return;
+    }
+    try {
+        transakce->Rollback();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "rollback of a cash document's save:" << MessageOf(e);
+    }
+    ObnovSoucty();
+    if (TdmL *l = dmL(); l && l->taDoklRady->Active() && l->taDoklRady->State() == dsBrowse)
+        l->taDoklRady->Refresh();
+}
+
+// ---- new record, insert, edit, cancel ------------------------------------------------------------
+
+void TdmC::PokladnaNewRecord() {
+    TDataSet *d = taPokladna;
+    TdmL *l = dmL();
+    TDataSource *rady = taPokladna->MasterSource();
+    if (l && rady && rady->DataSet() && TOknoPokladny().Existuje()) {
+        QString oznaceni;
+        l->DalsiOznaceniDokladu(rady->DataSet()->FieldByName(QStringLiteral("Rada"))->AsString(), oznaceni);
+        if (!oznaceni.isEmpty())
+            Pole(d, "Doklad")->SetAsString(oznaceni);
+    }
+    if (TdmL::JeFirmaOtevrena() && TdmL::JeDomacnost())
+        Pole(d, "ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+    else if (l && l->taFirma->Active() && !l->taFirma->IsEmpty())
+        Pole(d, "ZpusobUctovani")
+            ->SetAsString(l->taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString());
+    Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
+    Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
+    Pole(d, "SlozenyDokl")->SetAsBoolean(false);
+}
+
+void TdmC::PokladnaBeforeInsert() {
+    SystemApp().BoUser().CheckInsert(kEntitaPokladna);
+    if (taPokladna->MasterFields().isEmpty()) {
+        MsgError(TitulekPokladny(),
+                 QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů "
+                                "v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a "
+                                "můžete pořídit nový záznam."));
+        throw EAbort();
+    }
+    if (VEditaci(taDenik)) {
+        MsgError(TitulekPokladny(), kDenikRozpracovany);
+        throw EAbort();
+    }
+    if (KontrolaNeulozenych())
+        throw EAbort();
+    UhrDoklVybranDleVarSym = false;
+}
+
+void TdmC::PokladnaBeforeEdit() {
+    SystemApp().BoUser().CheckEdit(kEntitaPokladna, taPokladna);
+    if (VEditaci(taDenik)) {
+        MsgError(TitulekPokladny(), kDenikRozpracovany);
+        throw EAbort();
+    }
+    if (KontrolaNeulozenych())
+        throw EAbort();
+}
+
+void TdmC::PokladnaBeforeCancel() {
+    UkonciUlozeniPokladny(false);
+    UhrDoklVybranDleVarSym = false;
+    if (taPokladna->State() != dsEdit)
+        return;
+    // Items moved by a write that did not last go back under the designation the edit began with.
+    const QVariant radek = RadekPredEditaci(taPokladna);
+    const QString rada = PredEditaci(radek, taPokladna, "DoklRada").toString();
+    const QString cislo = PredEditaci(radek, taPokladna, "DoklCislo").toString();
+    if (!PokladnaJeNull(radek) && (m_polozkyRada != rada || m_polozkyCislo != cislo))
+        PrejmenujPolozkyPokladny(m_polozkyRada, m_polozkyCislo, rada, cislo);
+}
+
+// ---- save --------------------------------------------------------------------------------------
+
+void TdmC::PokladnaBeforePost() {
+    UkonciUlozeniPokladny(false); // a save left open by an earlier failure
+    if (KontrolaNeulozenych())
+        throw EAbort();
+    TDataSet *d = taPokladna;
+    const QString rada = Pole(d, "DoklRada")->AsString();
+    const QString cislo = Pole(d, "DoklCislo")->AsString();
+    if (d->State() == dsInsert &&
+        LocateRadaCislo(taPokladna, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+        if (MsgError(TitulekPokladny(),
+                     QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
+                     mb::YESNO) == IDYES)
+            Pole(d, "Doklad")->SetAsString(rada + IncAlphaNumCode(cislo));
+        throw EAbort();
+    }
+    NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
+                       Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
+    m_pokladnaDokladS.clear();
+    if (taPokladna->DoIsInDTInterval()) {
+        ProvedKontrolyPokladny(nullptr);
+        const TOknoPokladny okno;
+        TDataModules &seznamy = SystemApp().DataModules();
+        if (NoVazbyUpdateRunning() && okno.Existuje() &&
+            ShowNesrovnalostiForm(okno.Form(), TitulekPokladny(), seznamy.Errors, seznamy.Warnings))
+            throw EAbort();
+
+        // Any question comes before the transaction starts.
+        const TUctovaniPokladny uctovani = RozhodniUctovaniPokladny();
+        TField *uctovano = Pole(d, "Uctovano");
+        const QString puvodniUctovano = uctovano->AsString();
+        auto transakce = std::make_unique<TUkladaciTransakce>(*this);
+        QString etapa;
+        try {
+            AktualizujSouctyPokladny(false, true);
+            etapa = dmL() ? dmL()->Texty().Denik : QString();
+            if (!ProvedUctovaniPokladny(uctovani, false))
+                throw EAbort();
+        } catch (const EAbort &) {
+            m_pokladnaTransakce = std::move(transakce);
+            UkonciUlozeniPokladny(false);
+            uctovano->SetAsString(puvodniUctovano);
+            throw;
+        } catch (const std::exception &e) {
+            if (etapa.isEmpty())
+                etapa = KontextUctovani();
+            const bool vlastni = transakce->Vlastni();
+            m_pokladnaTransakce = std::move(transakce);
+            UkonciUlozeniPokladny(false);
+            uctovano->SetAsString(puvodniUctovano);
+            if (!vlastni)
+                throw;
+            // No: back to the edit (EAbort). Yes: the document alone.
+            AskSaveWithoutVazby(TitulekPokladny(), etapa, MessageOf(e));
+        }
+        m_pokladnaTransakce = std::move(transakce);
+    }
+    UlozRaduACislo(rada, cislo);
+    m_pokladnaDokladS = Pole(d, "DokladS")->AsString();
+    m_pokladnaDatum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
+}
+
+void TdmC::PokladnaAfterPost() {
+    UkonciUlozeniPokladny(true);
+    ZvysCisloRady();
+    if (m_prepocetPolozek)
+        return;
+    const TOknoPokladny okno;
+    if (okno.Existuje())
+        okno.PoUlozeni();
+    TdmL *l = dmL();
+    const QString dokladS = std::exchange(m_pokladnaDokladS, QString());
+    if (l && !dokladS.isEmpty() && l->DPHSlovensko())
+        NabidniDPHPoUhrade(dokladS, m_pokladnaDatum);
+}
+
+// ---- totals ------------------------------------------------------------------------------------
+
+bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
+    TdmL *l = dmL();
+    if (!l)
+        return false;
+    const WaitCursor wait;
+    TDataSet *d = taPokladna;
+    const QVariant stare = RadekPredEditaci(taPokladna);
+    const auto index = [d](const char *name) { return d->Fields().IndexOf(Pole(d, name)); };
+    QString etapa = kRadyDokladu;
+    TUkladaciTransakce transakce(*this);
+    try {
+        const std::vector<int> rada{index("DoklRada")};
+        for (const auto &[pole, soucet] : {std::pair{"CaCastkaPrijem", "Prijem"}, std::pair{"CaCastkaVydej", "Vydej"},
+                                          std::pair{"CaCastkaPS", "PS"}})
+            UpdateNadrizenyZaznamSafe(l->taDoklRady, QStringLiteral("Rada"), rada, Pole(d, pole),
+                                      QLatin1String(soucet), stare, jenOdebrat, true, true);
+
+        etapa = l->Texty().PohledavkyAZavazky;
+        const QString staraRada = PredEditaci(stare, d, "DoklSRada").toString();
+        const QString stareCislo = PredEditaci(stare, d, "DoklSCislo").toString();
+        const QString novaRada = jenOdebrat ? QString() : Pole(d, "DoklSRada")->AsString();
+        const QString noveCislo = jenOdebrat ? QString() : Pole(d, "DoklSCislo")->AsString();
+        if (!staraRada.isEmpty() || !novaRada.isEmpty()) {
+            const std::vector<int> klic{index("DoklSRada"), index("DoklSCislo")};
+            const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
+            UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+                                      jenOdebrat, true, false);
+            UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
+                                      QStringLiteral("UhrazVlastni"), stare, jenOdebrat, true, false);
+            // The document paid before keeps its date unless nothing paid remains; its letter
+            // follows at once.
+            if (!staraRada.isEmpty() && (staraRada != novaRada || stareCislo != noveCislo)) {
+                const QVariant zadne;
+                ZapisStavUhrady(staraRada, stareCislo, &zadne);
+            }
+            if (!novaRada.isEmpty()) {
+                const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
+                ZapisStavUhrady(novaRada, noveCislo, &datum);
+            }
+        }
+        transakce.Commit();
+        return true;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        m_kontext = etapa;
+        if (!transakce.Vlastni())
+            throw;
+        transakce.Rollback();
+        ObnovSoucty();
+        if (l->taDoklRady->Active() && l->taDoklRady->State() == dsBrowse)
+            l->taDoklRady->Refresh();
+        if (dotaz)
+            return AskSaveWithoutVazby(TitulekPokladny(), etapa, MessageOf(e));
+        MsgError(TitulekPokladny(),
+                 QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a vazeb "
+                                "spusťte údržbu dat.")
+                     .arg(etapa, MessageOf(e)));
+        return false;
+    }
+}
+
+// ---- posting -----------------------------------------------------------------------------------
+
+TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
+    TDataSet *d = taPokladna;
+    const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
+    const auto potvrzeno = [&](const QString &otazka) {
+        return !rucne || MsgWarning(TitulekPokladny(), otazka, mb::YESNO) == IDYES;
+    };
+    if (Pole(d, "ZpusobUctovani")->AsString() == u"A")
+        return potvrzeno(QStringLiteral(
+                   "Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"))
+                   ? TUctovaniPokladny::Zauctovat
+                   : TUctovaniPokladny::Nic;
+    const QVariant stare = RadekPredEditaci(taPokladna);
+    if (PokladnaJeNull(stare) || PredEditaci(stare, d, "ZpusobUctovani").toString() != u"A")
+        return TUctovaniPokladny::Nic;
+    return potvrzeno(QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"))
+               ? TUctovaniPokladny::Odebrat
+               : TUctovaniPokladny::Nic;
+}
+
+bool TdmC::PostPokladna(bool znovu) {
+    if (!TdmL::JeFirmaOtevrena()) {
+        MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
+        return false;
+    }
+    return ProvedUctovaniPokladny(RozhodniUctovaniPokladny(), znovu);
+}
+
+bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
+    if (co == TUctovaniPokladny::Nic)
+        return true;
+    TDataSet *d = taPokladna;
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
+    const QVariant stare = RadekPredEditaci(taPokladna);
+    const QString puvodniRada = PredEditaci(stare, d, "DoklRada").toString();
+    const QString puvodniCislo = PredEditaci(stare, d, "DoklCislo").toString();
+    bool uspech = false;
+    if (!TdmL::JeFirmaOtevrena()) {
+        uspech = false;
+    } else if (co == TUctovaniPokladny::Odebrat) {
+        uspech = UnpostDocument(puvodniRada, puvodniCislo, 0, true, 0);
+        if (uspech && VEditaci(d))
+            Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
+    } else {
+        // A renumbered document replaces the rows it had under its former designation.
+        const bool precislovany = !znovu && d->State() != dsInsert && !PokladnaJeNull(stare) &&
+                                  (text("DoklRada") != puvodniRada || text("DoklCislo") != puvodniCislo);
+        const QString staraRada = precislovany ? puvodniRada : text("DoklRada");
+        const QString stareCislo = precislovany ? puvodniCislo : text("DoklCislo");
+        const TDateTime datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
+        if (TdmL::JePodvojne()) {
+            TPodvojnyRadekUctovani r;
+            r.StaraRada = staraRada;
+            r.StareCislo = stareCislo;
+            r.DoklRada = text("DoklRada");
+            r.DoklCislo = text("DoklCislo");
+            r.KdyUcPripad = datum;
+            r.Agenda = QStringLiteral("P");
+            r.Doklad = text("Doklad");
+            r.DokladS = text("DokladS");
+            r.TypDokladuS = text("TypDokladuS");
+            r.DoklSRada = text("DoklSRada");
+            r.DoklSCislo = text("DoklSCislo");
+            r.VarSym = text("VarSym");
+            r.ParZnak = text("ParZnak");
+            r.Text = text("Text");
+            r.Druh = text("Druh");
+            r.SmerPlatby = text("SmerPlatby");
+            r.Firma = text("Firma");
+            r.Stredisko = text("Stredisko");
+            r.Vykon = text("Vykon");
+            r.Zakazka = text("Zakazka");
+            r.Poznamka = text("Poznamka");
+            r.Celkem = castka("CastkaVlastni");
+            // A summary document carries the VAT of its items without the flag of its own.
+            r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean() ||
+                             (Pole(d, "SlozenyDokl")->AsBoolean() && (castka("DPHz") != 0 || castka("DPHs") != 0));
+            r.UcetMD = text("UcetMD");
+            r.UcetD = text("UcetD");
+            r.TypDPH = text("TypDPH");
+            r.DPHz = castka("DPHz");
+            r.DPHs = castka("DPHs");
+            r.Batch = znovu;
+            r.VsechnyRadky = true;
+            r.Poradi = 0;
+            uspech = Zauctuj(r);
+        } else {
+            TJednoduchyRadekUctovani r;
+            r.StaraRada = staraRada;
+            r.StareCislo = stareCislo;
+            r.DoklRada = text("DoklRada");
+            r.DoklCislo = text("DoklCislo");
+            r.KdyUcPripad = datum;
+            r.Agenda = QStringLiteral("P");
+            r.Doklad = text("Doklad");
+            r.DokladS = text("DokladS");
+            r.TypDokladuS = text("TypDokladuS");
+            r.DoklSRada = text("DoklSRada");
+            r.DoklSCislo = text("DoklSCislo");
+            r.VarSym = text("VarSym");
+            r.Text = text("Text");
+            r.Druh = text("Druh");
+            r.SmerPlatby = text("SmerPlatby");
+            r.Sloupec = text("Sloupec");
+            r.Firma = text("Firma");
+            r.Stredisko = text("Stredisko");
+            r.Vykon = text("Vykon");
+            r.Zakazka = text("Zakazka");
+            r.Poznamka = text("Poznamka");
+            r.Celkem = castka("CastkaVlastni");
+            r.DPH = castka("DPHz") + castka("DPHs");
+            r.Batch = znovu;
+            r.Uhrada = false;
+            uspech = PostSingleRow(r);
+        }
+        if (uspech && VEditaci(d))
+            Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
+    }
+    if (!uspech)
+        MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
+    return uspech;
+}
+
+// ---- delete ------------------------------------------------------------------------------------
+
+void TdmC::PokladnaBeforeDelete() {
+    TdmL *l = dmL();
+    TDataSet *d = taPokladna;
+    const QVariant stare = RadekPredEditaci(taPokladna);
+    if (l && l->MimoObdobiDPH(TDateTime(PokladnaDny(PredEditaci(stare, d, "DatumDPH"))),
+                              TDateTime(DnyPole(Pole(d, "DatumDPH"))))) {
+        MsgWarning(TitulekPokladny(), QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období "
+                                                     "DPH. Období lze změnit v nastavení firmy."));
+        throw EAbort();
+    }
+    if (VEditaci(taDenik)) {
+        MsgError(TitulekPokladny(), kDenikRozpracovany);
+        throw EAbort();
+    }
+    if (KontrolaNeulozenych())
+        throw EAbort();
+    const bool vObdobi = taPokladna->DoIsInDTInterval();
+    if (vObdobi && Pole(d, "Uctovano")->AsString() == u"R") {
+        MsgWarning(TitulekPokladny(), QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                                                     "smazat, smažte nejprve zaúčtování v deníku."));
+        throw EAbort();
+    }
+    // The VAT dates of the items.
+    {
+        const bool pripojeno = PripojPolozkyPokladny();
+        taPokladnaSD->DisableControls();
+        const TBookmark pozice = taPokladnaSD->GetBookmark();
+        bool mimo = false;
+        try {
+            for (taPokladnaSD->First(); !taPokladnaSD->Eof() && !mimo; taPokladnaSD->Next())
+                mimo = l && l->MimoObdobiDPH(TDateTime(DnyPole(Pole(taPokladnaSD, "DatumDPH"))), TDateTime(0));
+        } catch (...) {
+            if (pripojeno)
+                OdpojPolozkyPokladny();
+            taPokladnaSD->EnableControls();
+            throw;
+        }
+        if (pripojeno)
+            OdpojPolozkyPokladny();
+        else if (!pozice.isEmpty() && taPokladnaSD->BookmarkValid(pozice))
+            taPokladnaSD->GotoBookmark(pozice);
+        taPokladnaSD->EnableControls();
+        if (mimo) {
+            MsgWarning(QStringLiteral("Položky souhrnného pokladního dokladu"),
+                       QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané období "
+                                      "DPH. Období lze změnit v nastavení firmy."));
+            throw EAbort();
+        }
+    }
+    if (!vObdobi)
+        return;
+
+    // Totals, journal rows, items and the header in one transaction, ended by the delete's write.
+    UkonciUlozeniPokladny(false);
+    auto transakce = std::make_unique<TUkladaciTransakce>(*this);
+    try {
+        QString etapa;
+        try {
+            AktualizujSouctyPokladny(true, true);
+            etapa = l ? l->Texty().Denik : QString();
+            if (!UnpostDocument(PredEditaci(stare, d, "DoklRada").toString(),
+                                PredEditaci(stare, d, "DoklCislo").toString(), 0, true, 0)) {
+                MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
+                throw EAbort();
+            }
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            if (etapa.isEmpty())
+                etapa = KontextUctovani();
+            const bool vlastni = transakce->Vlastni();
+            m_pokladnaTransakce = std::move(transakce);
+            UkonciUlozeniPokladny(false);
+            if (!vlastni)
+                throw;
+            // No: nothing deleted (EAbort). Yes: the document and its items without the rest.
+            AskSaveWithoutVazby(TitulekPokladny(), etapa, MessageOf(e));
+            transakce = std::make_unique<TUkladaciTransakce>(*this);
+        }
+        SmazPolozkyPokladny();
+    } catch (...) {
+        if (transakce) {
+            m_pokladnaTransakce = std::move(transakce);
+            UkonciUlozeniPokladny(false);
+        }
+        if (taPokladnaSD->Active() && taPokladnaSD->State() == dsBrowse)
+            taPokladnaSD->Refresh();
+        throw;
+    }
+    m_pokladnaTransakce = std::move(transakce);
+}
+
+void TdmC::SmazPolozkyPokladny() {
+    const WaitCursor wait;
+    TFTable *sd = taPokladnaSD;
+    const quint16 potvrzeni = SuspendConfirmations(sd);
+    TStoreEvents udalosti(sd);
+    udalosti.DetachTable(se::BeforeDelete | se::AfterDelete);
+    const bool pripojeno = PripojPolozkyPokladny();
+    const auto obnov = [&] {
+        if (pripojeno)
+            OdpojPolozkyPokladny();
+        udalosti.AttachTable();
+        RestoreConfirmations(sd, potvrzeni);
+    };
+    try {
+        sd->First();
+        while (!sd->Eof())
+            sd->Delete();
+    } catch (const EAbort &) {
+        obnov();
+        throw;
+    } catch (const std::exception &e) {
+        obnov();
+        QString uzivatel;
+        const QString duvod = GetLockUser(e, uzivatel)
+                                  ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(uzivatel)
+                                  : MessageOf(e);
+        MsgError(TitulekPokladny(), QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a "
+                                                   "zrušte nejprve všechny položky dokladu.")
+                                        .arg(duvod));
+        throw EAbort();
+    }
+    obnov();
+}

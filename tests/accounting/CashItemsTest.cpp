@@ -1,0 +1,235 @@
+// The items of summary cash documents: the header summed from them, their checks, the lock of
+// the header and the processed period, and what the header's totals and posting make of them.
+
+#include "CashSaveFixture.h"
+
+namespace {
+
+class CashItemsTest : public CashSaveTest {
+protected:
+    void SetUp() override {
+        CashSaveTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PlatceDPH(true);
+    }
+    TField *S(const char *name) { return c->taPokladnaSD->FieldByName(QString::fromUtf8(name)); }
+    // The header of that number, current and with its items linked.
+    void Hlavicka(const char *rada, const char *cislo) {
+        Najdi(rada, cislo);
+        c->PripojPolozkyPokladny();
+    }
+    // A new item saved: its amount, and with a VAT date its type and standard base.
+    void Polozka(double castka, QDate datumDPH = {}, double zaklad = 0) {
+        c->taPokladnaSD->Append();
+        S("Castka")->SetAsFloat(castka);
+        if (datumDPH.isValid()) {
+            S("DatumDPH")->SetAsDateTime(TDateTime::fromDate(datumDPH));
+            S("TypDPH")->SetAsString(QStringLiteral("U"));
+            S("ZaklDPHz")->SetAsFloat(zaklad);
+        }
+        c->taPokladnaSD->Post();
+    }
+    QVariant H(const char *pole) { return Ulozeny("P", "0001", pole); }
+};
+
+} // namespace
+
+TEST_F(CashItemsTest, TheHeaderIsTheSumOfItsItems) {
+    Uloz("P0001", "PRI", 0);
+    Hlavicka("P", "0001");
+    Polozka(121, QDate(2024, 3, 20), 100);
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse) << "the header's lock is released";
+    EXPECT_TRUE(H("SlozenyDokl").toBool());
+    EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), 121);
+    EXPECT_DOUBLE_EQ(H("Castka").toDouble(), 121);
+    EXPECT_EQ(H("DatumDPH").toDate(), QDate(2024, 3, 20));
+    EXPECT_EQ(H("TypDPH"), QStringLiteral("U"));
+    EXPECT_DOUBLE_EQ(H("ZaklDPHz").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(H("DPHz").toDouble(), 19);
+    EXPECT_FALSE(H("ZpracovatDPH").toBool());
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 121);
+
+    // Two VAT dates: the later item in key order gives the date, both give the sums.
+    Polozka(60.5, QDate(2024, 3, 5), 50);
+    Polozka(7, {}, 0);
+    EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), 188.5);
+    EXPECT_EQ(H("DatumDPH").toDate(), QDate(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(H("ZaklDPHz").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(H("DPHz").toDouble(), 28.5);
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 188.5);
+    OverSouctyPokladny();
+
+    // An edited item re-sums the header; deleting the last item clears it.
+    c->taPokladnaSD->First();
+    c->taPokladnaSD->Edit();
+    S("Castka")->SetAsFloat(221);
+    c->taPokladnaSD->Post();
+    EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), 288.5);
+    while (!c->taPokladnaSD->IsEmpty())
+        c->taPokladnaSD->Delete();
+    EXPECT_FALSE(H("SlozenyDokl").toBool());
+    EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), 0);
+    EXPECT_FALSE(H("DatumDPH").isValid());
+    EXPECT_FALSE(H("DPHz").isValid());
+    EXPECT_EQ(Polozky("P", "0001"), 0);
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 0);
+    OverSouctyPokladny();
+}
+
+TEST_F(CashItemsTest, AnItemWhoseAmountDiffersFromItsVatByOneIsWarned) {
+    Uloz("P0001", "PRI", 0);
+    Hlavicka("P", "0001");
+    struct ItemWarningCase {
+        double castka;
+        bool varovani;
+    } cases[] = {{119.5, false}, {118.5, false}, {120, true}, {118, true}};
+    for (const ItemWarningCase &k : cases) {
+        SCOPED_TRACE(k.castka);
+        c->taPokladnaSD->Append();
+        S("DatumDPH")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 20));
+        S("TypDPH")->SetAsString(QStringLiteral("U"));
+        S("ZaklDPHz")->SetAsFloat(100); // 119 with its VAT
+        S("Castka")->SetAsFloat(k.castka);
+        TCheckList varovani;
+        c->VarovaniPolozkyPokladny(varovani, S("Castka"), true);
+        EXPECT_EQ(varovani.size(), k.varovani ? 1u : 0u);
+        c->taPokladnaSD->Cancel();
+    }
+    c->taPokladnaSD->Append();
+    TCheckList varovani;
+    EXPECT_TRUE(c->VarovaniPolozkyPokladny(varovani, nullptr, true));
+    EXPECT_EQ(Texts(varovani), QStringList{QStringLiteral("Nulová častka.")});
+    c->taPokladnaSD->Cancel();
+}
+
+TEST_F(CashItemsTest, ItemsOfAHeaderOutsideThePeriodOrHeldElsewhereAreRefused) {
+    Uloz("P0001", "PRI", 0);
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Castka"}, {{"P", "0001", "900", "5"}});
+    Hlavicka("P", "0001");
+    {
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                                QStringLiteral("CPOKL.DB"), QStringLiteral("DoklCislo"), QStringLiteral("0001"));
+        ASSERT_TRUE(holder.Held());
+        m_boxes.push(IDOK);
+        EXPECT_THROW(c->taPokladnaSD->Append(), EAbort);
+        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován "
+                                                         "uživatelem petr. Položky můžete editovat až bude doklad "
+                                                         "uvolněn."));
+        EXPECT_EQ(holder.Release(), 0);
+    }
+    l->SetPeriod(TDateTime::encodeDate(2025, 1, 1), TDateTime::encodeDate(2025, 12, 31));
+    l->SetPeriodCheck(true);
+    struct PeriodCase {
+        const char *what;
+        std::function<void()> krok;
+        QString zprava;
+    } cases[] = {
+        {"insert", [this] { c->taPokladnaSD->Append(); },
+         QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období")},
+        {"edit", [this] { c->taPokladnaSD->Edit(); },
+         QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období")},
+        {"delete", [this] { c->taPokladnaSD->Delete(); },
+         QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období.")},
+    };
+    for (const PeriodCase &k : cases) {
+        SCOPED_TRACE(k.what);
+        c->taPokladnaSD->First();
+        m_boxes.push(IDOK);
+        EXPECT_THROW(k.krok(), EAbort);
+        EXPECT_EQ(m_boxes.texts().last(), k.zprava);
+        EXPECT_EQ(c->taPokladnaSD->State(), dsBrowse);
+    }
+    EXPECT_EQ(Polozky("P", "0001"), 1);
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+}
+
+TEST_F(CashItemsTest, AForeignCurrencyHeaderConvertsItsItems) {
+    SetFirma("PouzitCiziMeny", true);
+    Uloz("PE0001", "PRI", 0);
+    Hlavicka("PE", "0001");
+    Polozka(10);
+    EXPECT_DOUBLE_EQ(S("CastkaVlastni")->AsFloat(), 250);
+    const QVariant castka = Ulozeny("PE", "0001", "Castka"), vlastni = Ulozeny("PE", "0001", "CastkaVlastni");
+    EXPECT_DOUBLE_EQ(castka.toDouble(), 10);
+    EXPECT_DOUBLE_EQ(vlastni.toDouble(), 250);
+}
+
+TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAlone) {
+    Uloz("P0001", "PRI", 0);
+    Hlavicka("P", "0001");
+    Polozka(100);
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
+                            QStringLiteral("LDOKLADY.DB"), QStringLiteral("Rada"), QStringLiteral("P"));
+    ASSERT_TRUE(holder.Held());
+    m_boxes.push(IDOK);
+    Polozka(50);
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(
+        QStringLiteral("Nelze aktualizovat údaje v tabulce Dokladové řady. Záznam uzamčen uživatelem petr.")))
+        << m_boxes.texts().last().toStdString();
+    EXPECT_EQ(Polozky("P", "0001"), 2);
+    EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 100) << "left for the maintenance run";
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_FALSE(c->dbS->InTransaction());
+    EXPECT_EQ(holder.Release(), 0);
+}
+
+TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {
+    Jednoduche(QStringLiteral("P"));
+    PlatceDPH(true);
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev"},
+         {{"211", "Pokladna"}, {"211000", "Pokladna"}, {"602", "Tržby"}, {"602000", "Tržby"}, {"343", "DPH"},
+          {"343100", "DPH"}});
+    l->taRozvrh->Refresh();
+    {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LSDPH.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("TypDPH"), QStringLiteral("U")));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Plneni"))->SetAsString(QStringLiteral("U"));
+        t.FieldByName(QStringLiteral("UcetDPHz"))->SetAsString(QStringLiteral("343100"));
+        t.FieldByName(QStringLiteral("UcetDPHs"))->SetAsString(QStringLiteral("343100"));
+        t.Post();
+        if (l->taSDph->Active())
+            l->taSDph->Refresh();
+    }
+    Novy("P0001");
+    P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    P("UcetMD")->SetAsString(QStringLiteral("211000"));
+    P("UcetD")->SetAsString(QStringLiteral("602000"));
+    P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+    c->taPokladna->Post();
+    Hlavicka("P", "0001");
+    Polozka(119, QDate(2024, 3, 20), 100);
+
+    const auto radky = [this](const char *cislo) {
+        QStringList out;
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == QLatin1String(cislo))
+                out << QStringList{t.FieldByName(QStringLiteral("Poradi"))->AsString(),
+                                   t.FieldByName(QStringLiteral("UcetMD"))->AsString(),
+                                   t.FieldByName(QStringLiteral("UcetD"))->AsString(),
+                                   QString::number(t.FieldByName(QStringLiteral("Celkem"))->AsFloat())}
+                           .join(u'|');
+        return out;
+    };
+    const QStringList vzor{QStringLiteral("0|211000|602000|100"), QStringLiteral("1|211000|343100|19")};
+    EXPECT_EQ(radky("0001"), vzor);
+
+    Najdi("P", "0001");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    P("Doklad")->SetAsString(QStringLiteral("P0007"));
+    c->taPokladna->Post();
+    EXPECT_TRUE(radky("0001").isEmpty());
+    EXPECT_EQ(radky("0007"), vzor);
+    EXPECT_EQ(Polozky("P", "0007"), 1);
+}

@@ -1,0 +1,334 @@
+// Saving, posting and deleting cash documents: the totals of their series and paid documents,
+// their journal rows, the one transaction of a save and what a failure leaves behind.
+
+#include "CashSaveFixture.h"
+
+TEST_F(CashSaveTest, TheSeriesTotalsFollowEveryChangeOfTheDocument) {
+    Uloz("P0001", "PRI", 1000);
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 1000);
+
+    Najdi("P", "0001");
+    c->taPokladna->Edit();
+    P("Druh")->SetAsString(QStringLiteral("VYD"));
+    P("CastkaVlastni")->SetAsFloat(800);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 0);
+    EXPECT_DOUBLE_EQ(Soucet("P", "Vydej"), 800);
+
+    Najdi("P", "0001");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES); // the unusual change of the designation
+    P("Doklad")->SetAsString(QStringLiteral("Q0001"));
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Soucet("P", "Vydej"), 0);
+    EXPECT_DOUBLE_EQ(Soucet("Q", "Vydej"), 800);
+    EXPECT_EQ(PristiCislo(QStringLiteral("Q")), QStringLiteral("0002"));
+
+    // The opening kind counts on the opening state, an expense against it.
+    SetFirma("DruhPS", QStringLiteral("PS"));
+    Uloz("P0002", "PS", 300);
+    EXPECT_DOUBLE_EQ(Soucet("P", "PS"), 300);
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 0);
+    OverSouctyPokladny();
+}
+
+TEST_F(CashSaveTest, APaymentMovesBetweenPaidDocumentsWithTheirLetterAndDate) {
+    Uloz("P0001", "PRI", 400, "FP0001");
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 400);
+    EXPECT_EQ(PZ("0001", "StavUhrad").toString(), QStringLiteral("C"));
+    EXPECT_EQ(PZ("0001", "DatumPoslUhrady").toDate(), QDate(2024, 3, 15));
+
+    // A second payment keeps F0001 partly paid when the first moves away.
+    Uloz("P0002", "PRI", 100, "FP0001");
+    Najdi("P", "0001");
+    c->taPokladna->Edit();
+    P("DokladS")->SetAsString(QStringLiteral("FP0002"));
+    P("CastkaVlastni")->SetAsFloat(400);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 100);
+    EXPECT_EQ(PZ("0001", "StavUhrad").toString(), QStringLiteral("C"));
+    EXPECT_EQ(PZ("0001", "DatumPoslUhrady").toDate(), QDate(2024, 3, 15));
+    EXPECT_DOUBLE_EQ(PZ("0002", "Uhrazeno").toDouble(), 400);
+
+    // Nothing paid left: the letter is back at unpaid and the date is cleared.
+    Najdi("P", "0002");
+    c->taPokladna->Edit();
+    P("DokladS")->SetAsString(QStringLiteral("FP0002"));
+    P("CastkaVlastni")->SetAsFloat(1600);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 0);
+    EXPECT_EQ(PZ("0001", "StavUhrad").toString(), QStringLiteral("N"));
+    EXPECT_FALSE(PZ("0001", "DatumPoslUhrady").isValid());
+    EXPECT_EQ(PZ("0002", "StavUhrad").toString(), QStringLiteral("U"));
+    OverSouctyPokladny();
+
+    // A delete takes the payment away.
+    Najdi("P", "0002");
+    c->taPokladna->Delete();
+    EXPECT_DOUBLE_EQ(PZ("0002", "Uhrazeno").toDouble(), 400);
+    EXPECT_EQ(PZ("0002", "StavUhrad").toString(), QStringLiteral("C"));
+    OverSouctyPokladny();
+}
+
+TEST_F(CashSaveTest, ThePostingModeDecidesBetweenPostingAndUnposting) {
+    Uloz("P0001", "PRI", 1000, "", "A");
+    EXPECT_EQ(Ulozeny("P", "0001", "Uctovano"), QStringLiteral("A"));
+    EXPECT_EQ(Radky("0001"), 1);
+    OverSouctyPokladny();
+
+    // A renumbered document replaces the rows of its former designation and takes its items
+    // along on the save only.
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Castka"},
+          {{"P", "0001", "51", "0"}});
+    Najdi("P", "0001");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    P("Doklad")->SetAsString(QStringLiteral("P0007"));
+    EXPECT_EQ(Polozky("P", "0001"), 1);
+    c->taPokladna->Post();
+    EXPECT_EQ(Radky("0001"), 0);
+    EXPECT_EQ(Radky("0007"), 1);
+    EXPECT_EQ(Polozky("P", "0007"), 1);
+    OverSouctyPokladny();
+
+    // Hand-changed rows: No keeps them, Yes posts again.
+    SetUctovano("0007", "R");
+    Najdi("P", "0007");
+    c->taPokladna->Edit();
+    P("CastkaVlastni")->SetAsFloat(900);
+    m_boxes.push(IDNO);
+    c->taPokladna->Post();
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"));
+    EXPECT_DOUBLE_EQ(Celkem("0007"), 1000);
+    EXPECT_EQ(Ulozeny("P", "0007", "Uctovano"), QStringLiteral("R"));
+    Najdi("P", "0007");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Celkem("0007"), 900);
+    EXPECT_EQ(Ulozeny("P", "0007", "Uctovano"), QStringLiteral("A"));
+
+    // Mode A to P removes the rows.
+    Najdi("P", "0007");
+    c->taPokladna->Edit();
+    P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
+    c->taPokladna->Post();
+    EXPECT_EQ(Radky("0007"), 0);
+    EXPECT_EQ(Ulozeny("P", "0007", "Uctovano"), QStringLiteral("N"));
+    OverSouctyPokladny();
+}
+
+TEST_F(CashSaveTest, ACancelledDesignationChangeLeavesTheItems) {
+    Uloz("P0001", "PRI", 1000);
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"P", "0001", "61"}});
+    Najdi("P", "0001");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    P("Doklad")->SetAsString(QStringLiteral("P0009"));
+    c->taPokladna->Cancel();
+    EXPECT_EQ(Polozky("P", "0001"), 1);
+    EXPECT_EQ(Polozky("P", "0009"), 0);
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 1000);
+}
+
+TEST_F(CashSaveTest, ANumberSavedMeanwhileOffersTheNextOne) {
+    Novy("P0001");
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    P("CastkaVlastni")->SetAsFloat(10);
+    // Another station saves P0001 while this one edits it.
+    Rows(QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "Doklad"},
+         {{"P", "0001", "P0001"}});
+    m_boxes.push(IDYES);
+    EXPECT_THROW(c->taPokladna->Post(), EAbort);
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"));
+    EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002"));
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 0);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 10);
+}
+
+TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
+    struct SaveFailureCase {
+        const char *what, *cislo, *noveOznaceni;
+        const char *folder, *table, *field, *value; // the record another station holds, or none
+        QString etapa;
+    } cases[] = {
+        {"series held", "0001", "P0051", "/LDATA/S", "LDOKLADY.DB", "Rada", "P", QStringLiteral("Dokladové řady")},
+        {"paid document held", "0002", "P0052", "/CDATA/S", "CPZ.DB", "DoklSCislo", "0001",
+         QStringLiteral("Pohledávky a závazky")},
+        // The last case: the document's journal column is gone from the register.
+        {"column missing", "0003", "P0053", nullptr, nullptr, nullptr, nullptr, QStringLiteral("Peněžní deník")},
+    };
+    for (const SaveFailureCase &k : cases) {
+        SCOPED_TRACE(k.what);
+        Uloz((QByteArray("P") + k.cislo).constData(), "PRI", 100, "FP0001", "A");
+        RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"P", k.cislo, k.cislo}});
+        // The new designations stay below the series' next number, which is not raised then.
+        SetSeriesText("PristiCislo", "0100");
+        std::unique_ptr<OtherStationEdit> holder;
+        if (k.folder) {
+            holder = std::make_unique<OtherStationEdit>(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                                        unit + QString::fromLatin1(k.folder),
+                                                        QString::fromLatin1(k.table), QString::fromLatin1(k.field),
+                                                        QString::fromLatin1(k.value));
+            ASSERT_TRUE(holder->Held());
+        }
+        Najdi("P", k.cislo);
+        c->taPokladna->Edit();
+        m_boxes.push(IDYES);
+        P("Doklad")->SetAsString(QString::fromLatin1(k.noveOznaceni)); // the items' move is part of the save
+        P("CastkaVlastni")->SetAsFloat(70);
+        if (!k.folder)
+            SmazSloupec("01");
+        const QStringList pred = Snimek();
+        m_boxes.push(IDNO);
+        EXPECT_THROW(c->taPokladna->Post(), EAbort);
+        EXPECT_TRUE(
+            m_boxes.texts().last().startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce ") + k.etapa))
+            << m_boxes.texts().last().toStdString();
+        EXPECT_EQ(c->taPokladna->State(), dsEdit) << "back in the edit";
+        EXPECT_EQ(Snimek(), pred);
+        EXPECT_FALSE(c->dbS->InTransaction());
+        EXPECT_FALSE(l->dbS->InTransaction());
+
+        m_boxes.push(IDYES);
+        m_boxes.push(IDOK);
+        c->taPokladna->Post();
+        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Nebyla provedena aktualizace souvisejících tabulek! Pro "
+                                                         "opravu součtovaných údajů a vazeb spusťte údržbu dat."));
+        const char *nove = k.noveOznaceni + 1;
+        EXPECT_DOUBLE_EQ(Ulozeny("P", nove, "CastkaVlastni").toDouble(), 70);
+        EXPECT_EQ(Ulozeny("P", nove, "Uctovano"), QStringLiteral("A")) << "unchanged";
+        EXPECT_EQ(Polozky("P", nove), 1);
+        EXPECT_EQ(Polozky("P", k.cislo), 0);
+        EXPECT_EQ(Radky(nove), 0);
+        EXPECT_DOUBLE_EQ(Celkem(k.cislo), 100) << "the journal was left out";
+        if (holder)
+            EXPECT_EQ(holder->Release(), 0);
+    }
+}
+
+TEST_F(CashSaveTest, ADeleteChecksEverythingFirstAndThenReversesTheWholeDocument) {
+    Uloz("P0001", "PRI", 1000, "FP0001", "A");
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"P", "0001", "81"}, {"P", "0001", "82"}});
+    const QStringList pred = Snimek();
+
+    // Hand-changed rows refuse the delete.
+    SetUctovano("0001", "R");
+    const QStringList ruceni = Snimek();
+    Najdi("P", "0001");
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taPokladna->Delete(), EAbort);
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                                                     "smazat, smažte nejprve zaúčtování v deníku."));
+    EXPECT_EQ(Snimek(), ruceni);
+    SetUctovano("0001", "A");
+    EXPECT_EQ(Snimek(), pred);
+
+    // An item held by another station: its message, nothing deleted.
+    {
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                                QStringLiteral("CPOKLSD.DB"), QStringLiteral("Klic"), QStringLiteral("82"));
+        ASSERT_TRUE(holder.Held());
+        Najdi("P", "0001");
+        m_boxes.push(IDOK);
+        EXPECT_THROW(c->taPokladna->Delete(), EAbort);
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Chyba při mazání položek (Záznam uzamčen uživatelem petr.). \rOtevřte záložku "
+                                 "Položky a zrušte nejprve všechny položky dokladu."));
+        EXPECT_EQ(Snimek(), pred);
+        EXPECT_FALSE(c->dbS->InTransaction());
+        EXPECT_EQ(holder.Release(), 0);
+    }
+
+    // An item dated outside the VAT period.
+    Rows(QStringLiteral("/CDATA/S"), QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "DatumDPH"},
+         {{"P", "0001", "83", "1.1.2020"}});
+    SetFirma("ObdobiDPHOd", QDate(2024, 1, 1));
+    Najdi("P", "0001");
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taPokladna->Delete(), EAbort);
+    EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Položky souhrnného pokladního dokladu"));
+    EXPECT_EQ(Polozky("P", "0001"), 3);
+    SetFirma("ObdobiDPHOd", QVariant());
+
+    Najdi("P", "0001");
+    c->taPokladna->Delete();
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 0);
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 0);
+    EXPECT_EQ(Radky("0001"), 0);
+    EXPECT_EQ(Polozky("P", "0001"), 0);
+    EXPECT_FALSE(c->dbS->InTransaction());
+    OverSouctyPokladny();
+}
+
+TEST_F(CashSaveTest, TheChecksAreShownOnlyWithTheWindowAndOnlyErrorsOrAPickedWarningStopTheSave) {
+    OtevriOkno();
+    struct DialogCase {
+        const char *what;
+        bool datum;    // no date is an error
+        double castka; // 0 is a warning
+        int odpoved;   // the dialog's answer
+        bool ulozeno;
+    } cases[] = {
+        {"an error blocks", false, 10, mrCancel, false},
+        {"a picked warning goes back", true, 0, mrOk, false},
+        {"warnings alone are ignored", true, 0, mrIgnore, true},
+    };
+    for (const DialogCase &k : cases) {
+        SCOPED_TRACE(k.what);
+        Novy("P0001");
+        if (k.datum)
+            P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("CastkaVlastni")->SetAsFloat(k.castka);
+        m_odpovedDialogu = k.odpoved;
+        const std::size_t shown = m_dialogy.size();
+        if (k.ulozeno) {
+            c->taPokladna->Post();
+        } else {
+            EXPECT_THROW(c->taPokladna->Post(), EAbort);
+            c->taPokladna->Cancel();
+        }
+        EXPECT_EQ(m_dialogy.size(), shown + 1);
+        EXPECT_EQ(Ulozeny("P", "0001", "Doklad") == QStringLiteral("P0001"), k.ulozeno);
+    }
+    EXPECT_EQ(m_okno->poUlozeni, 1) << "the window's step after the save";
+}
+
+TEST_F(CashSaveTest, TotalsEqualTheirRecomputationAfterAMixOfChanges) {
+    Uloz("P0001", "PRI", 1000, "FP0001", "A");
+    Uloz("P0002", "VYD", 250.25, "", "A");
+    Uloz("P0003", "PRI", 99.99, "FP0002", "A");
+    Najdi("P", "0003");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    P("Doklad")->SetAsString(QStringLiteral("Q0003"));
+    P("DokladS")->SetAsString(QStringLiteral("FP0001"));
+    c->taPokladna->Post();
+    Najdi("P", "0002");
+    c->taPokladna->Edit();
+    P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
+    c->taPokladna->Post();
+    Najdi("P", "0001");
+    c->taPokladna->Delete();
+    Uloz("P0004", "VYD", 0.01, "FP0002", "A");
+    OverSouctyPokladny();
+}
+
+TEST_F(CashSaveTest, AfterTheSaveAPaidPayableIsOfferedItsVatUnderTheSlovakRules) {
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "CelkemVlastni", "DPHz", "SmerPlatby", "Mena", "Druh"},
+          {{"FP", "0003", "FP0003", "121", "121", "21", "V", "CZK", "VYD"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("0003"), QStringLiteral("CZK"), QStringLiteral("V")));
+    SetFirma("DPHSlovensko", true);
+    m_boxes.push(IDYES);
+    Uloz("P0001", "VYD", 121, "FP0003");
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Úhrada závazku s DPH. Nastavit datum DPH a příznak zpracování "
+                                                     "DPH v pohledávkách a závazcích (a v přijaté faktuře)?"));
+    EXPECT_FALSE(c->dbS->InTransaction());
+    EXPECT_TRUE(PZ("0003", "ZpracovatDPH").toBool());
+    EXPECT_EQ(PZ("0003", "DatumDPH").toDate(), QDate(2024, 3, 15));
+}

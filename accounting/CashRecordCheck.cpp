@@ -214,24 +214,27 @@ bool TdmC::ProvedKontrolyPokladny(TField *field) {
 }
 
 void TdmC::PokladnaDPHValidate(TField *) {
-    const TDataSetState state = taPokladna->State();
+    OverObdobiDPH(taPokladna, TitulekPokladny(), "CP11");
+}
+
+void TdmC::OverObdobiDPH(TDataSet *d, const QString &caption, const char *code) {
+    const TDataSetState state = d->State();
     TdmL *l = dmL();
     if (!l || (state != dsEdit && state != dsInsert && state != dsSetKey))
         return;
-    const QVariantList puvodni = RadekPredEditaci(taPokladna).toList();
-    TField *datum = Pole(taPokladna, "DatumDPH");
+    const QVariantList puvodni = RadekPredEditaci(d).toList();
+    TField *datum = Pole(d, "DatumDPH");
     TDateTime drivejsi;
     if (puvodni.isEmpty() || !fieldconv::ToDateTime(puvodni[datum->Index()], drivejsi))
         drivejsi = TDateTime(0);
-    if (!Pole(taPokladna, "ZpracovatDPH")->AsBoolean() ||
-        !l->MimoObdobiDPH(drivejsi, TDateTime(DnyPole(datum))))
+    if (!Pole(d, "ZpracovatDPH")->AsBoolean() || !l->MimoObdobiDPH(drivejsi, TDateTime(DnyPole(datum))))
         return;
     const auto obdobi = [l](const char *name) {
         return l->taFirma->FieldByName(QLatin1String(name))->AsString();
     };
     ShowNesrovnalostiList(
-        TitulekPokladny(),
-        {CheckLine("CP11",
+        caption,
+        {CheckLine(code,
                    QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
                                   "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
                                   "firmy).")

@@ -70,7 +70,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     taPokladnaSD = NewFTable("taPokladnaSD", dbS, "CPOKLSD.DB");
     taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
     taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
-    taIntDokl = NewFTable("taIntDokl", dbS, "CINTDOKL.DB");
+    taIntDokl = NovaTabulkaIntDokl();
     taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
     taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
     taPZ = NewFTable("taPZ", dbS, "CPZ.DB");
@@ -116,6 +116,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
                                 dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
         m_hubs->Add(source);
     InstalujPravidlaPokladny();
+    InstalujPravidlaIntDokl();
 
     InstallJournal();
     InstallPaymentState();
@@ -147,6 +148,8 @@ void TdmC::PrepareFields(TFTable *table) {
     }
     if (table == taPokladna)
         PripravPolePokladny();
+    if (table == taIntDokl)
+        PripravPoleIntDokl();
 }
 
 // ---- row before edit -------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -340,6 +341,10 @@ private:
     bool m_intDoklNulovani = false;
     // The guard of the closed VAT period on the VAT date and flag of a paying document.
     void OverObdobiDPH(TDataSet *d, const QString &caption, const char *code);
+    // The VAT warnings of a paying document's whole record (the kind's VAT type, the VAT
+    // against its bases, the rows of the VAT return, the processing flag), kody: their codes.
+    void VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, bool priznakDleData,
+                            const std::array<const char *, 5> &kody);
 
     struct TRozuctovani {
         QString DoklRada, DoklCislo;

@@ -420,46 +420,9 @@ bool TdmC::VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola) {
     };
     const bool cely = field == nullptr;
     const double datumDPH = DnyPole(Pole(d, "DatumDPH"));
-    const bool zpracovat = Pole(d, "ZpracovatDPH")->AsBoolean();
-    if (cely) {
-        QString zprava;
-        if (KontrolaDruhuDPH(text("Druh"), zpracovat, zprava, TDateTime(datumDPH)))
-            add("CW01", zprava, "DatumDPH");
-        if (zpracovat) {
-            // The tolerance of at least 0.10 holds for both directions here.
-            const QString dan = QStringLiteral("Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký "
-                                               "vzniká výpočtem z ceny s daní a zaokrouhlením).");
-            if (DPHMimoToleranci(true, true, TDateTime(datumDPH), Pole(d, "ZaklDPHz")->AsFloat(),
-                                 Pole(d, "DPHz")->AsFloat()))
-                add("CW02", dan.arg(text("CaOznDPHz")), "DPHz");
-            if (DPHMimoToleranci(false, true, TDateTime(datumDPH), Pole(d, "ZaklDPHs")->AsFloat(),
-                                 Pole(d, "DPHs")->AsFloat()))
-                add("CW02", dan.arg(text("CaOznDPHs")), "DPHs");
-        }
-        if (datumDPH > 0) {
-            QString seznam;
-            if (KontrolaRadkuPriznaniDPH(text("TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"), TDateTime(datumDPH),
-                                         Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"), seznam))
-                add("CW03",
-                    QStringLiteral("Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. "
-                                   "Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
-                        .arg(text("TypDPH"), seznam),
-                    "TypDPH");
-        }
-        if (!text("DokladS").isEmpty()) {
-            if (zpracovat)
-                add("CW04",
-                    QStringLiteral("Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo "
-                                   "závazku. Zrušte příznak zpracování DPH (informace o DPH by měla být u "
-                                   "uhrazované pohledávky nebo závazku)."),
-                    "ZpracovatDPH");
-        } else if (zpracovat != (datumDPH > 0)) {
-            add("CW05",
-                QStringLiteral("Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U "
-                               "zdanitelných plnění příznak nastavte, u záznamů bez DPH zrušte."),
-                "ZpracovatDPH");
-        }
-    }
+    // The tolerance of at least 0.10 holds for both directions here.
+    if (cely)
+        VarovaniDPHDokladu(warnings, d, true, true, {"CW01", "CW02", "CW03", "CW04", "CW05"});
     if (kontrola && Kontrolovat(field, "Castka") && datumDPH > 0 &&
         (Pole(d, "ZaklDPHz")->AsFloat() != 0 || Pole(d, "ZaklDPHs")->AsFloat() != 0) &&
         !HodnotaRegistru(l->taSDph, "TypDPH", text("TypDPH"), "Zahranicni").toBool() &&

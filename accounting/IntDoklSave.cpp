@@ -355,15 +355,13 @@ bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
         staraRada = HodnotaPredEditaci(stare, Pole(d, "DoklRada"));
         stareCislo = HodnotaPredEditaci(stare, Pole(d, "DoklCislo"));
     }
-    const TDateTime datum(DnyPole(Pole(d, "KdyUcPripad")));
-    bool ok;
-    if (TdmL::JePodvojne()) {
-        TPodvojnyRadekUctovani r;
+    // What both kinds of rows carry of the document.
+    const auto doklad = [&](auto &r) {
         r.StaraRada = staraRada;
         r.StareCislo = stareCislo;
         r.DoklRada = text("DoklRada");
         r.DoklCislo = text("DoklCislo");
-        r.KdyUcPripad = datum;
+        r.KdyUcPripad = TDateTime(DnyPole(Pole(d, "KdyUcPripad")));
         r.Agenda = QStringLiteral("ID");
         r.Doklad = text("Doklad");
         r.DokladS = text("DokladS");
@@ -371,7 +369,6 @@ bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
         r.DoklSRada = text("DoklSRada");
         r.DoklSCislo = text("DoklSCislo");
         r.VarSym = text("VarSym");
-        r.ParZnak = text("ParZnak");
         r.Text = text("Text");
         r.Druh = text("Druh");
         r.SmerPlatby = text("SmerPlatby");
@@ -381,40 +378,25 @@ bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
         r.Zakazka = text("Zakazka");
         r.Poznamka = text("Poznamka");
         r.Celkem = Pole(d, "Castka")->AsFloat();
+        r.Batch = vTransakci;
+    };
+    bool ok;
+    if (TdmL::JePodvojne()) {
+        TPodvojnyRadekUctovani r;
+        doklad(r);
+        r.ParZnak = text("ParZnak");
         r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean();
         r.UcetMD = text("UcetMD");
         r.UcetD = text("UcetD");
         r.TypDPH = text("TypDPH");
         r.DPHz = Pole(d, "DPHz")->AsFloat();
         r.DPHs = Pole(d, "DPHs")->AsFloat();
-        r.Batch = vTransakci;
         ok = Zauctuj(r);
     } else {
         TJednoduchyRadekUctovani r;
-        r.StaraRada = staraRada;
-        r.StareCislo = stareCislo;
-        r.DoklRada = text("DoklRada");
-        r.DoklCislo = text("DoklCislo");
-        r.KdyUcPripad = datum;
-        r.Agenda = QStringLiteral("ID");
-        r.Doklad = text("Doklad");
-        r.DokladS = text("DokladS");
-        r.TypDokladuS = text("TypDokladuS");
-        r.DoklSRada = text("DoklSRada");
-        r.DoklSCislo = text("DoklSCislo");
-        r.VarSym = text("VarSym");
-        r.Text = text("Text");
-        r.Druh = text("Druh");
-        r.SmerPlatby = text("SmerPlatby");
+        doklad(r);
         r.Sloupec = text("Sloupec");
-        r.Firma = text("Firma");
-        r.Stredisko = text("Stredisko");
-        r.Vykon = text("Vykon");
-        r.Zakazka = text("Zakazka");
-        r.Poznamka = text("Poznamka");
-        r.Celkem = Pole(d, "Castka")->AsFloat();
         r.DPH = double(RoundEx(-2, (long double)Pole(d, "DPHz")->AsFloat() + Pole(d, "DPHs")->AsFloat()));
-        r.Batch = vTransakci;
         ok = PostSingleRow(r);
     }
     if (ok && editace)

@@ -189,15 +189,17 @@ TEST_F(IntDoklTest, AFailedSaveChangesNothingAndAsksOnceWhetherToSaveTheDocument
         }
         ASSERT_GT(int(m_boxes.shown().size()), pred);
         const QString otazka = m_boxes.shown()[pred].text;
-        if (k.zamek)
-            EXPECT_TRUE(otazka.contains(QStringLiteral("Záznam uzamčen uživatelem petr."))) << otazka.toStdString();
+        const QString duvod = k.zamek ? QStringLiteral("Záznam uzamčen uživatelem petr.")
+                                      : QStringLiteral("Neexistuje nadřízený záznam");
+        EXPECT_TRUE(otazka.contains(duvod)) << otazka.toStdString();
         EXPECT_TRUE(otazka.contains(QStringLiteral("Chcete přesto uložit záznam?"))) << otazka.toStdString();
         EXPECT_EQ(Radky(), radkyPred);
         EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 200);
         EXPECT_FALSE(c->dbS->InTransaction());
         EXPECT_FALSE(l->dbS->InTransaction());
-        if (holder)
+        if (holder) {
             EXPECT_EQ(holder->Release(), 0);
+        }
         // Back to the stored state of the first save for the next case.
         if (k.answer == IDYES) {
             TTable t;

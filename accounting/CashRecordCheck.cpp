@@ -142,51 +142,9 @@ bool TdmC::VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMe
         warnings.push_back(CheckLine(code, message, Pole(d, name)));
     };
     const bool cely = field == nullptr;
-    const double datumDPH = DnyPole(Pole(d, "DatumDPH"));
-    const bool zpracovat = Pole(d, "ZpracovatDPH")->AsBoolean();
-    if (cely) {
-        QString zprava;
-        if (KontrolaDruhuDPH(text("Druh"), zpracovat, zprava, TDateTime(datumDPH)))
-            add("CV01", zprava, "DatumDPH");
-        if (zpracovat) {
-            const TSazbyDPH sazby = SazbyDPHKDatu(TDateTime(datumDPH));
-            const bool vydaj = text("SmerPlatby") == u"V";
-            const QString zprava =
-                QStringLiteral("Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký "
-                               "vzniká výpočtem z ceny s daní a zaokrouhlením).");
-            if (DPHMimoToleranci(true, vydaj, TDateTime(datumDPH), Pole(d, "ZaklDPHz")->AsFloat(),
-                                 Pole(d, "DPHz")->AsFloat()))
-                add("CV02", zprava.arg(sazby.OznZakladni), "DPHz");
-            if (DPHMimoToleranci(false, vydaj, TDateTime(datumDPH), Pole(d, "ZaklDPHs")->AsFloat(),
-                                 Pole(d, "DPHs")->AsFloat()))
-                add("CV02", zprava.arg(sazby.OznSnizena), "DPHs");
-        }
-        if (datumDPH > 0) {
-            QString seznam;
-            if (KontrolaRadkuPriznaniDPH(text("TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
-                                         TDateTime(datumDPH), Pole(d, "ZaklDPHs"), Pole(d, "DPHs"),
-                                         Pole(d, "BezDane"), seznam))
-                add("CV03",
-                    QStringLiteral(
-                        "Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. "
-                        "Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
-                        .arg(text("TypDPH"), seznam),
-                    "TypDPH");
-        }
-        if (!text("DokladS").isEmpty()) {
-            if (zpracovat)
-                add("CV04",
-                    QStringLiteral("Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo "
-                                   "závazku. Zrušte příznak zpracování DPH (informace o DPH by měla být u "
-                                   "uhrazované pohledávky nebo závazku)."),
-                    "ZpracovatDPH");
-        } else if (!Pole(d, "SlozenyDokl")->AsBoolean() && zpracovat != (datumDPH > 0)) {
-            add("CV05",
-                QStringLiteral("Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U "
-                               "zdanitelných plnění příznak nastavte, u záznamů bez DPH zrušte."),
-                "ZpracovatDPH");
-        }
-    }
+    if (cely)
+        VarovaniDPHDokladu(warnings, d, text("SmerPlatby") == u"V", !Pole(d, "SlozenyDokl")->AsBoolean(),
+                           {"CV01", "CV02", "CV03", "CV04", "CV05"});
     if (!kontrolaMeny)
         return warnings.size() > pred;
     const bool nulova = Pole(d, "Castka")->AsFloat() == 0;
@@ -199,6 +157,58 @@ bool TdmC::VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMe
     if (cely && nulova)
         add("CV07", QStringLiteral("Nulová častka."), "CastkaVlastni");
     return warnings.size() > pred;
+}
+
+// A zero tolerance of a VAT is raised to 0.10 for an expense (vydaj); the flag warning without a
+// paid document only with priznakDleData.
+void TdmC::VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, bool priznakDleData,
+                              const std::array<const char *, 5> &kody) {
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    const auto add = [&warnings, d](const char *code, const QString &message, const char *name) {
+        warnings.push_back(CheckLine(code, message, Pole(d, name)));
+    };
+    const double datumDPH = DnyPole(Pole(d, "DatumDPH"));
+    const bool zpracovat = Pole(d, "ZpracovatDPH")->AsBoolean();
+    QString zprava;
+    if (KontrolaDruhuDPH(text("Druh"), zpracovat, zprava, TDateTime(datumDPH)))
+        add(kody[0], zprava, "DatumDPH");
+    if (zpracovat) {
+        const TSazbyDPH sazby = SazbyDPHKDatu(TDateTime(datumDPH));
+        const QString zprava =
+            QStringLiteral("Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký "
+                           "vzniká výpočtem z ceny s daní a zaokrouhlením).");
+        if (DPHMimoToleranci(true, vydaj, TDateTime(datumDPH), Pole(d, "ZaklDPHz")->AsFloat(),
+                             Pole(d, "DPHz")->AsFloat()))
+            add(kody[1], zprava.arg(sazby.OznZakladni), "DPHz");
+        if (DPHMimoToleranci(false, vydaj, TDateTime(datumDPH), Pole(d, "ZaklDPHs")->AsFloat(),
+                             Pole(d, "DPHs")->AsFloat()))
+            add(kody[1], zprava.arg(sazby.OznSnizena), "DPHs");
+    }
+    if (datumDPH > 0) {
+        QString seznam;
+        if (KontrolaRadkuPriznaniDPH(text("TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
+                                     TDateTime(datumDPH), Pole(d, "ZaklDPHs"), Pole(d, "DPHs"),
+                                     Pole(d, "BezDane"), seznam))
+            add(kody[2],
+                QStringLiteral(
+                    "Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. "
+                    "Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
+                    .arg(text("TypDPH"), seznam),
+                "TypDPH");
+    }
+    if (!text("DokladS").isEmpty()) {
+        if (zpracovat)
+            add(kody[3],
+                QStringLiteral("Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo "
+                               "závazku. Zrušte příznak zpracování DPH (informace o DPH by měla být u "
+                               "uhrazované pohledávky nebo závazku)."),
+                "ZpracovatDPH");
+    } else if (priznakDleData && zpracovat != (datumDPH > 0)) {
+        add(kody[4],
+            QStringLiteral("Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U "
+                           "zdanitelných plnění příznak nastavte, u záznamů bez DPH zrušte."),
+            "ZpracovatDPH");
+    }
 }
 
 bool TdmC::KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
@@ -215,7 +225,10 @@ bool TdmC::ProvedKontrolyPokladny(TField *field) {
 
 void TdmC::PokladnaDPHValidate(TField *field) {
     // The document's fields or those of one of its items.
-    TDataSet *d = field->DataSet();
+    OverObdobiDPH(field->DataSet(), TitulekPokladny(), "CP11");
+}
+
+void TdmC::OverObdobiDPH(TDataSet *d, const QString &caption, const char *code) {
     const TDataSetState state = d->State();
     TdmL *l = dmL();
     if (!l || (state != dsEdit && state != dsInsert && state != dsSetKey))
@@ -225,15 +238,14 @@ void TdmC::PokladnaDPHValidate(TField *field) {
     TDateTime drivejsi;
     if (puvodni.isEmpty() || !fieldconv::ToDateTime(puvodni[datum->Index()], drivejsi))
         drivejsi = TDateTime(0);
-    if (!Pole(d, "ZpracovatDPH")->AsBoolean() ||
-        !l->MimoObdobiDPH(drivejsi, TDateTime(DnyPole(datum))))
+    if (!Pole(d, "ZpracovatDPH")->AsBoolean() || !l->MimoObdobiDPH(drivejsi, TDateTime(DnyPole(datum))))
         return;
     const auto obdobi = [l](const char *name) {
         return l->taFirma->FieldByName(QLatin1String(name))->AsString();
     };
     ShowNesrovnalostiList(
-        TitulekPokladny(),
-        {CheckLine("CP11",
+        caption,
+        {CheckLine(code,
                    QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
                                   "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
                                   "firmy).")

@@ -70,7 +70,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     taPokladnaSD = NovaTabulkaPolozekPokladny();
     taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
     taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
-    taIntDokl = NewFTable("taIntDokl", dbS, "CINTDOKL.DB");
+    taIntDokl = NovaTabulkaIntDokl();
     taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
     taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
     taPZ = NewFTable("taPZ", dbS, "CPZ.DB");
@@ -117,6 +117,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
         m_hubs->Add(source);
     InstalujPravidlaPokladny();
     InstalujUkladaniPokladny();
+    InstalujPravidlaIntDokl();
 
     InstallJournal();
     InstallPaymentState();
@@ -150,6 +151,8 @@ void TdmC::PrepareFields(TFTable *table) {
         PripravPolePokladny();
     if (table == taPokladnaSD)
         PripravPolePolozekPokladny();
+    if (table == taIntDokl)
+        PripravPoleIntDokl();
 }
 
 // ---- row before edit -------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -250,6 +251,27 @@ public:
     void SoucetPolozekPokladny();
     // The value the cash window offers for a field of an item.
     void VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value);
+    // ---- internal documents (IntDokl*.cpp) ----
+    // The value the internal documents window offers for a field of taIntDokl; left invalid
+    // without an open unit.
+    void VychoziHodnotaIntDokl(TField *field, QVariant &value);
+    // Record checks of taIntDokl; with a field only that field's steps, the VAT rules only for
+    // the whole record. Nothing without an open unit. True when any was added.
+    bool ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola);
+    bool VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola);
+    bool KontrolyIntDokl(TCheckList &errors, TCheckList &warnings, TField *field);
+    // Empties the shared lists (errors, warnings, notes) and runs KontrolyIntDokl into them.
+    bool ProvedKontrolyIntDokl(TField *field);
+    // The paid amounts, the date of the last payment and the letter of the receivable or
+    // payable the document pays (and paid before its change), in the save transaction (its own
+    // when none runs). Its own transaction failing: rolled back and the question whether to
+    // save without it (No: EAbort, Yes: true); inside a caller's transaction failures go up.
+    bool PrepocetUhradPZIntDokl(bool jenOdebrat);
+    // The posting decision: the rows written (moved from the designation at the start of the
+    // edit) or removed, Uctovano following. vTransakciVolajiciho: the maintenance run's batch.
+    // False after the error box.
+    bool ZauctujIntDokl(bool vTransakciVolajiciho);
+    static QString TitulekIntDokl();
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
@@ -347,6 +369,52 @@ private:
         QVariantList hodnoty;
     };
     void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
+    // ---- internal documents ----
+    friend class TTabulkaIntDokl;
+    enum class TUctovaniIntDokl { Nic, Zauctovat, Zrusit };
+    struct TUlozeniIntDokl {
+        bool aktivni = false; // the next write of the row carries paid amounts and posting
+        TUctovaniIntDokl krok = TUctovaniIntDokl::Nic;
+    };
+    TFTable *NovaTabulkaIntDokl();
+    void InstalujPravidlaIntDokl();
+    void PripravPoleIntDokl();
+    void IntDoklCalcFields(TDataSet *d);
+    void IntDoklNewRecord();
+    void IntDoklBeforeInsert();
+    void IntDoklBeforeEdit();
+    void IntDoklBeforePost();
+    void IntDoklAfterPost();
+    void IntDoklBeforeDelete();
+    void IntDoklDokladChange();
+    void IntDoklDokladSChange();
+    void IntDoklVarSymChange();
+    void IntDoklDruhChange();
+    void IntDoklCastkaChange();
+    void IntDoklDatumDPHChange();
+    void IntDoklZaklDPHChange(bool zakladni);
+    void IntDoklDPHValidate();
+    void NastavOznaceniIntDokl(const QString &rada, const QString &cislo);
+    // The refusal while the journal holds an unsaved row; true when refused (message shown).
+    bool DenikRozpracovanIntDokl();
+    // The questions on a row posted by hand, asked before anything is written.
+    TUctovaniIntDokl RozhodniUctovaniIntDokl();
+    bool ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci);
+    // The save and the delete of a document in the processed period: paid amounts, posting
+    // and the row's own write in one transaction.
+    void UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis);
+    void SmazIntDokl(const std::function<void()> &smazani);
+    TUlozeniIntDokl m_intDoklUlozeni;
+    bool m_intDoklMazani = false;
+    QString m_intDoklStartRada, m_intDoklStartCislo; // the designation when the edit began
+    bool m_intDoklOznaceniBezPravidla = false;
+    bool m_intDoklNulovani = false;
+    // The guard of the closed VAT period on the VAT date and flag of a paying document.
+    void OverObdobiDPH(TDataSet *d, const QString &caption, const char *code);
+    // The VAT warnings of a paying document's whole record (the kind's VAT type, the VAT
+    // against its bases, the rows of the VAT return, the processing flag), kody: their codes.
+    void VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, bool priznakDleData,
+                            const std::array<const char *, 5> &kody);
 
     struct TRozuctovani {
         QString DoklRada, DoklCislo;

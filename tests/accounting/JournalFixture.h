@@ -28,7 +28,7 @@ struct Radek {
     }
 };
 
-std::ostream &operator<<(std::ostream &os, const Radek &r) {
+[[maybe_unused]] std::ostream &operator<<(std::ostream &os, const Radek &r) {
     return os << r.Poradi << " " << r.UcetMD.toStdString() << "/" << r.UcetD.toStdString() << " " << r.Celkem << " '"
               << r.Text.toStdString() << "'";
 }
@@ -144,9 +144,15 @@ protected:
                        QVariantList{QStringLiteral("FV"), QString::fromUtf8(cislo)}, pole);
     }
 
-    // Every total equals the sum recomputed from the journal's rows, to the hundredth.
-    void OverSoucty() {
+    // Every total equals the sum recomputed from the journal's rows, to the hundredth; paid
+    // amounts also with what documents outside the journal paid (by the paid number: the
+    // amount and the amount in own currency).
+    void OverSoucty(const QMap<QString, QPair<double, double>> &uhradyMimoDenik = {}) {
         QMap<QString, double> obratMD, obratD, psMD, psD, druhy, uhrazeno, vlastni;
+        for (auto it = uhradyMimoDenik.begin(); it != uhradyMimoDenik.end(); ++it) {
+            uhrazeno[it.key()] += it.value().first;
+            vlastni[it.key()] += it.value().second;
+        }
         TFTable *d = c->taDenik;
         d->Refresh();
         for (d->First(); !d->Eof(); d->Next()) {

@@ -1,0 +1,485 @@
+// The save and delete rules of the internal documents (taIntDokl): rights, numbering from the
+// series, the designation rules, the record check before the save, the paid amounts of the
+// receivable or payable the document settles and the posting decision.
+//
+// A save of a document in the processed period is one transaction: the paid amounts with the
+// date and the letter of the paid document, the journal rows (found under the designation at
+// the start of the edit and written under the new one) and the document's own row. The
+// questions on rows posted by hand come before it. When it fails, all of it is rolled back and
+// the user chooses once between the edit and saving the document alone. A delete is one
+// transaction the same way.
+
+#include "accounting/CashRecordValues.h"
+#include "accounting/DmC.h"
+#include "accounting/IntDoklWindow.h"
+#include "accounting/Logging.h"
+#include "forms/FormAbs.h"
+#include "forms/Nesrovnalosti.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/TextUtils.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "registers/DmL.h"
+#include "registers/RecordCheckSteps.h"
+#include "system/DataModules.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+constexpr int kEntitaIntDokl = 1040;
+
+const QString kNelzeZauctovatIntDokl = QStringLiteral(
+    "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete také v "
+    "prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
+const QString kCisloPouziteIntDokl =
+    QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?");
+
+QString HodnotaPredEditaci(const QVariant &radek, const TField *field) {
+    const QVariantList hodnoty = radek.toList();
+    return field->Index() < hodnoty.size() ? hodnoty[field->Index()].toString() : QString();
+}
+
+} // namespace
+
+// CINTDOKL: the write and the delete of a document whose save asked for paid amounts and
+// posting run them in the transaction of that write.
+class TTabulkaIntDokl final : public TFTable {
+public:
+    explicit TTabulkaIntDokl(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override {
+        const TdmC::TUlozeniIntDokl ulozeni = m_dm->m_intDoklUlozeni;
+        m_dm->m_intDoklUlozeni = {};
+        if (!ulozeni.aktivni) {
+            TFTable::InternalPost(record, inserting);
+            return;
+        }
+        m_dm->UlozIntDokl(ulozeni.krok, [&] { TFTable::InternalPost(record, inserting); });
+    }
+    void InternalDelete() override {
+        const bool uplne = m_dm->m_intDoklMazani;
+        m_dm->m_intDoklMazani = false;
+        if (!uplne) {
+            TFTable::InternalDelete();
+            return;
+        }
+        m_dm->SmazIntDokl([&] { TFTable::InternalDelete(); });
+    }
+
+private:
+    TdmC *m_dm;
+};
+
+TFTable *TdmC::NovaTabulkaIntDokl() {
+    auto *table = new TTabulkaIntDokl(this);
+    table->setObjectName(QStringLiteral("taIntDokl"));
+    table->SetDatabaseName(dbS->DatabaseName());
+    table->SetTableName(QStringLiteral("CINTDOKL.DB"));
+    return table;
+}
+
+void TdmC::InstalujPravidlaIntDokl() {
+    TFTable *t = taIntDokl;
+    // The module's own handlers (row before edit, take-over marker) run first.
+    const TDataSetNotifyEvent novy = t->OnNewRecord;
+    t->OnNewRecord = [this, novy](TDataSet *d) {
+        if (novy)
+            novy(d);
+        IntDoklNewRecord();
+    };
+    const TDataSetNotifyEvent vkladani = t->BeforeInsert;
+    t->BeforeInsert = [this, vkladani](TDataSet *d) {
+        IntDoklBeforeInsert();
+        if (vkladani)
+            vkladani(d);
+    };
+    const TDataSetNotifyEvent editace = t->BeforeEdit;
+    t->BeforeEdit = [this, editace](TDataSet *d) {
+        IntDoklBeforeEdit();
+        if (editace)
+            editace(d);
+    };
+    const TDataSetNotifyEvent mazani = t->BeforeDelete;
+    t->BeforeDelete = [this, mazani](TDataSet *d) {
+        m_intDoklMazani = false;
+        if (mazani)
+            mazani(d);
+        IntDoklBeforeDelete();
+    };
+    t->BeforePost = [this](TDataSet *) { IntDoklBeforePost(); };
+    t->AfterPost = [this](TDataSet *) { IntDoklAfterPost(); };
+    t->OnCalcFields = [this](TDataSet *d) { IntDoklCalcFields(d); };
+    t->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
+        TdmL *l = dmL();
+        isIn = !l || (l->VZpracovavanemObdobi(Pole(sender, "KdyUcPripad")) &&
+                      l->VZpracovavanemObdobi(Pole(sender, "KdyVystaveno")));
+    };
+}
+
+// ---- insert, edit -----------------------------------------------------------------------------
+
+bool TdmC::DenikRozpracovanIntDokl() {
+    const TDataSetState stav = taDenik->State();
+    if (stav != dsEdit && stav != dsInsert && stav != dsSetKey)
+        return false;
+    MsgError(TitulekIntDokl(), QStringLiteral("Není povoleno provádět změny, protože v deníku je rozpracovaný a "
+                                              "neuložený záznam. Uložte nejprve rozpracovaný záznam v deníku."));
+    return true;
+}
+
+void TdmC::IntDoklNewRecord() {
+    TdmL *l = dmL();
+    TDataSet *d = taIntDokl;
+    TDataSource *rady = taIntDokl->MasterSource();
+    if (l && TOknoIntDokl().Existuje() && rady && rady->DataSet()) {
+        QString oznaceni;
+        l->DalsiOznaceniDokladu(rady->DataSet()->FieldByName(QStringLiteral("Rada"))->AsString(), oznaceni);
+        Pole(d, "Doklad")->SetAsString(oznaceni);
+    }
+    if (l && l->taFirma->Active() && !l->taFirma->IsEmpty())
+        Pole(d, "ZpusobUctovani")->SetAsString(l->taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString());
+    Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
+    Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
+}
+
+void TdmC::IntDoklBeforeInsert() {
+    SystemApp().BoUser().CheckInsert(kEntitaIntDokl);
+    if (TOknoIntDokl().Existuje() && taIntDokl->MasterFields().isEmpty()) {
+        MsgError(TitulekIntDokl(),
+                 QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
+                                "obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
+                                "pořídit nový záznam."));
+        throw EAbort();
+    }
+    if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
+        throw EAbort();
+}
+
+void TdmC::IntDoklBeforeEdit() {
+    SystemApp().BoUser().CheckEdit(kEntitaIntDokl, taIntDokl);
+    if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
+        throw EAbort();
+    m_intDoklStartRada = Pole(taIntDokl, "DoklRada")->AsString();
+    m_intDoklStartCislo = Pole(taIntDokl, "DoklCislo")->AsString();
+}
+
+// ---- save -------------------------------------------------------------------------------------
+
+void TdmC::IntDoklBeforePost() {
+    m_intDoklUlozeni = {};
+    TDataSet *d = taIntDokl;
+    const QString caption = TitulekIntDokl();
+    const QString rada = Pole(d, "DoklRada")->AsString();
+    const QString cislo = Pole(d, "DoklCislo")->AsString();
+    if (d->State() == dsInsert &&
+        LocateRadaCislo(taIntDokl, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+        if (MsgError(caption, kCisloPouziteIntDokl, mb::YESNO) == IDYES)
+            Pole(d, "Doklad")->SetAsString(rada + IncAlphaNumCode(cislo));
+        throw EAbort();
+    }
+    if (KontrolaNeulozenych())
+        throw EAbort();
+    // Empty amounts become 0 without recomputing a VAT already entered.
+    m_intDoklNulovani = true;
+    try {
+        NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
+                           Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
+    } catch (...) {
+        m_intDoklNulovani = false;
+        throw;
+    }
+    m_intDoklNulovani = false;
+    if (taIntDokl->DoIsInDTInterval()) {
+        ProvedKontrolyIntDokl(nullptr);
+        const TDataModules &seznamy = SystemApp().DataModules();
+        const TOknoIntDokl okno;
+        if (NoVazbyUpdateRunning() && okno.Existuje()) {
+            if (ShowNesrovnalostiForm(okno.Form(), caption, seznamy.Errors, seznamy.Warnings))
+                throw EAbort();
+        } else if (!seznamy.Errors.empty()) {
+            // Without the window the errors still stop the save, shown when nothing else runs.
+            if (NoVazbyUpdateRunning())
+                ShowNesrovnalosti(caption, seznamy.Errors, seznamy.Warnings);
+            throw EAbort();
+        }
+        m_intDoklUlozeni.krok = RozhodniUctovaniIntDokl();
+        m_intDoklUlozeni.aktivni = true;
+    }
+    UlozRaduACislo(rada, cislo);
+}
+
+void TdmC::IntDoklAfterPost() {
+    ZvysCisloRady();
+    TdmL *l = dmL();
+    const QString dokladS = Pole(taIntDokl, "DokladS")->AsString();
+    if (l && !dokladS.isEmpty() && l->DPHSlovensko())
+        NabidniDPHPoUhrade(dokladS, TDateTime(DnyPole(Pole(taIntDokl, "KdyUcPripad"))));
+}
+
+void TdmC::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis) {
+    TField *uctovano = Pole(taIntDokl, "Uctovano");
+    const QString puvodniUctovano = uctovano->AsString();
+    QString chyba, tabulka;
+    {
+        const WaitCursor wait;
+        TUkladaciTransakce transakce(*this);
+        bool vZapisu = false;
+        try {
+            PrepocetUhradPZIntDokl(false);
+            if (!ProvedUctovaniIntDokl(krok, false)) {
+                transakce.Rollback();
+                ObnovSoucty();
+                uctovano->SetAsString(puvodniUctovano);
+                MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
+                throw EAbort();
+            }
+            vZapisu = true;
+            zapis();
+            transakce.Commit();
+            return;
+        } catch (const EAbort &) {
+            transakce.Rollback();
+            ObnovSoucty();
+            uctovano->SetAsString(puvodniUctovano);
+            throw;
+        } catch (const std::exception &e) {
+            transakce.Rollback();
+            ObnovSoucty();
+            uctovano->SetAsString(puvodniUctovano);
+            // A failed write of the row itself goes to the table's post error handler.
+            if (vZapisu)
+                throw;
+            chyba = MessageOf(e);
+            tabulka = m_kontext;
+        }
+    }
+    TdmL *l = dmL();
+    if (tabulka.isEmpty() && l)
+        tabulka = l->Texty().PohledavkyAZavazky;
+    AskSaveWithoutVazby(TitulekIntDokl(), tabulka, chyba);
+    zapis();
+}
+
+bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
+    TdmL *l = dmL();
+    const QString pohledavky = l ? l->Texty().PohledavkyAZavazky : QString();
+    const WaitCursor wait;
+    TUkladaciTransakce transakce(*this);
+    try {
+        m_kontext = pohledavky;
+        TDataSet *d = taIntDokl;
+        const QVariant stare = RadekPredEditaci(taIntDokl);
+        TField *rada = Pole(d, "DoklSRada");
+        TField *cislo = Pole(d, "DoklSCislo");
+        const std::vector<int> klic{rada->Index(), cislo->Index()};
+        const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
+        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+                                  jenOdebrat, true, false);
+        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
+                                  stare, jenOdebrat, true, false);
+        // The date of the last payment and the letter of the document paid before and now.
+        const QString staraRada = HodnotaPredEditaci(stare, rada), stareCislo = HodnotaPredEditaci(stare, cislo);
+        const bool jiny = staraRada != rada->AsString() || stareCislo != cislo->AsString();
+        if (!staraRada.isEmpty() && (jenOdebrat || jiny)) {
+            const QVariant odebrana;
+            ZapisStavUhrady(staraRada, stareCislo, &odebrana);
+        }
+        if (!jenOdebrat) {
+            const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
+            ZapisStavUhrady(rada->AsString(), cislo->AsString(), &datum);
+        }
+        transakce.Commit();
+        return true;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (!transakce.Vlastni())
+            throw;
+        transakce.Rollback();
+        ObnovSoucty();
+        return AskSaveWithoutVazby(TitulekIntDokl(), pohledavky, MessageOf(e));
+    }
+}
+
+// ---- posting ----------------------------------------------------------------------------------
+
+TdmC::TUctovaniIntDokl TdmC::RozhodniUctovaniIntDokl() {
+    TDataSet *d = taIntDokl;
+    const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
+    if (Pole(d, "ZpusobUctovani")->AsString() == u"A") {
+        if (rucne && MsgWarning(TitulekIntDokl(),
+                                QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
+                                               "znovu?"),
+                                mb::YESNO) != IDYES)
+            return TUctovaniIntDokl::Nic;
+        return TUctovaniIntDokl::Zauctovat;
+    }
+    const QVariant stare = RadekPredEditaci(taIntDokl);
+    if (stare.toList().isEmpty() || HodnotaPredEditaci(stare, Pole(d, "ZpusobUctovani")) != u"A")
+        return TUctovaniIntDokl::Nic;
+    if (rucne &&
+        MsgWarning(TitulekIntDokl(),
+                   QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"),
+                   mb::YESNO) != IDYES)
+        return TUctovaniIntDokl::Nic;
+    return TUctovaniIntDokl::Zrusit;
+}
+
+bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
+    if (!TdmL::JeFirmaOtevrena())
+        return false;
+    TDataSet *d = taIntDokl;
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    const bool editace = d->State() == dsEdit || d->State() == dsInsert;
+    const QVariant stare = RadekPredEditaci(taIntDokl);
+    if (krok == TUctovaniIntDokl::Nic)
+        return true;
+    if (krok == TUctovaniIntDokl::Zrusit) {
+        const bool ok = UnpostDocument(HodnotaPredEditaci(stare, Pole(d, "DoklRada")),
+                                       HodnotaPredEditaci(stare, Pole(d, "DoklCislo")), 0, true, 0);
+        if (ok && editace)
+            Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
+        return ok;
+    }
+    // The rows of a document given a new designation are found under the one it had.
+    QString staraRada = text("DoklRada"), stareCislo = text("DoklCislo");
+    if (!vTransakci && d->State() == dsEdit && !stare.toList().isEmpty()) {
+        staraRada = HodnotaPredEditaci(stare, Pole(d, "DoklRada"));
+        stareCislo = HodnotaPredEditaci(stare, Pole(d, "DoklCislo"));
+    }
+    // What both kinds of rows carry of the document.
+    const auto doklad = [&](auto &r) {
+        r.StaraRada = staraRada;
+        r.StareCislo = stareCislo;
+        r.DoklRada = text("DoklRada");
+        r.DoklCislo = text("DoklCislo");
+        r.KdyUcPripad = TDateTime(DnyPole(Pole(d, "KdyUcPripad")));
+        r.Agenda = QStringLiteral("ID");
+        r.Doklad = text("Doklad");
+        r.DokladS = text("DokladS");
+        r.TypDokladuS = text("TypDokladuS");
+        r.DoklSRada = text("DoklSRada");
+        r.DoklSCislo = text("DoklSCislo");
+        r.VarSym = text("VarSym");
+        r.Text = text("Text");
+        r.Druh = text("Druh");
+        r.SmerPlatby = text("SmerPlatby");
+        r.Firma = text("Firma");
+        r.Stredisko = text("Stredisko");
+        r.Vykon = text("Vykon");
+        r.Zakazka = text("Zakazka");
+        r.Poznamka = text("Poznamka");
+        r.Celkem = Pole(d, "Castka")->AsFloat();
+        r.Batch = vTransakci;
+    };
+    bool ok;
+    if (TdmL::JePodvojne()) {
+        TPodvojnyRadekUctovani r;
+        doklad(r);
+        r.ParZnak = text("ParZnak");
+        r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean();
+        r.UcetMD = text("UcetMD");
+        r.UcetD = text("UcetD");
+        r.TypDPH = text("TypDPH");
+        r.DPHz = Pole(d, "DPHz")->AsFloat();
+        r.DPHs = Pole(d, "DPHs")->AsFloat();
+        ok = Zauctuj(r);
+    } else {
+        TJednoduchyRadekUctovani r;
+        doklad(r);
+        r.Sloupec = text("Sloupec");
+        r.DPH = double(RoundEx(-2, (long double)Pole(d, "DPHz")->AsFloat() + Pole(d, "DPHs")->AsFloat()));
+        ok = PostSingleRow(r);
+    }
+    if (ok && editace)
+        Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
+    return ok;
+}
+
+bool TdmC::ZauctujIntDokl(bool vTransakciVolajiciho) {
+    if (!TdmL::JeFirmaOtevrena())
+        return false;
+    const bool ok = ProvedUctovaniIntDokl(RozhodniUctovaniIntDokl(), vTransakciVolajiciho);
+    if (!ok)
+        MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
+    return ok;
+}
+
+// ---- delete -----------------------------------------------------------------------------------
+
+void TdmC::IntDoklBeforeDelete() {
+    SystemApp().BoUser().CheckDelete(kEntitaIntDokl);
+    TdmL *l = dmL();
+    TDataSet *d = taIntDokl;
+    const TDateTime datumDPH(DnyPole(Pole(d, "DatumDPH")));
+    if (l && l->MimoObdobiDPH(datumDPH, datumDPH)) {
+        MsgWarning(TitulekIntDokl(), QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                                                    "Období lze změnit v nastavení firmy."));
+        throw EAbort();
+    }
+    if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
+        throw EAbort();
+    // A document outside the processed period would leave its journal rows and paid amounts
+    // behind: it is refused as the base refuses it.
+    if (!taIntDokl->DoIsInDTInterval()) {
+        MsgInfo(QString(), QStringLiteral("Záznam nelze smazat, protože není ve zpracovávaném období"));
+        throw EAbort();
+    }
+    if (Pole(d, "Uctovano")->AsString() == u"R") {
+        MsgWarning(TitulekIntDokl(), QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                                                    "smazat, smažte nejprve zaúčtování v deníku."));
+        throw EAbort();
+    }
+    m_intDoklMazani = true;
+}
+
+void TdmC::SmazIntDokl(const std::function<void()> &smazani) {
+    const QVariant stare = RadekPredEditaci(taIntDokl);
+    const QString rada = HodnotaPredEditaci(stare, Pole(taIntDokl, "DoklRada"));
+    const QString cislo = HodnotaPredEditaci(stare, Pole(taIntDokl, "DoklCislo"));
+    bool uhrady = true;
+    for (;;) {
+        const WaitCursor wait;
+        TUkladaciTransakce transakce(*this);
+        enum { Uhrady, Uctovani, Radek } krok = Uhrady;
+        try {
+            if (uhrady)
+                PrepocetUhradPZIntDokl(true);
+            krok = Uctovani;
+            if (!UnpostDocument(rada, cislo, 0, true, 0))
+                throw EAbort();
+            krok = Radek;
+            smazani();
+            transakce.Commit();
+            return;
+        } catch (const EAbort &) {
+            transakce.Rollback();
+            ObnovSoucty();
+            if (krok == Uctovani)
+                MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
+            throw;
+        } catch (const std::exception &e) {
+            transakce.Rollback();
+            ObnovSoucty();
+            if (krok == Radek)
+                throw;
+            if (krok == Uctovani) {
+                qCWarning(lcAccounting).noquote() << "unposting" << rada + cislo << ":" << MessageOf(e);
+                MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
+                throw EAbort();
+            }
+            // The paid amounts failed: No keeps the document, Yes deletes it and its rows alone.
+            TdmL *l = dmL();
+            AskSaveWithoutVazby(TitulekIntDokl(), l ? l->Texty().PohledavkyAZavazky : QString(), MessageOf(e));
+            uhrady = false;
+        }
+    }
+}

@@ -109,6 +109,13 @@ void TfmFirmaVarnelDos::NaplnSlozky() {
     m_ui->cbVarnelDosPrgPath->addItems(m_historie.History());
 }
 
+void TfmFirmaVarnelDos::VyberNovouSlozku() {
+    NaplnSlozky();
+    const QSignalBlocker block(m_ui->cbVarnelDosPrgPath);
+    m_ui->cbVarnelDosPrgPath->setCurrentIndex(0);
+    m_ui->cbVarnelDosPrgPath->setFocus();
+}
+
 void TfmFirmaVarnelDos::LoadPage() {
     Ui::fmFirmaVarnelDos &u = *m_ui;
     for (QWidget *w : {static_cast<QWidget *>(u.laFirma), static_cast<QWidget *>(u.cbVarnelDosFirma),
@@ -216,10 +223,7 @@ void TfmFirmaVarnelDos::btProchazetClick() {
     QString folder = m_ui->cbVarnelDosPrgPath->currentText();
     if (BrowseForFolder(QStringLiteral("Vyberte Varnel pro MS DOS"), folder, false, this)) {
         m_historie.SetValue(BezLomitka(folder));
-        NaplnSlozky();
-        const QSignalBlocker block(m_ui->cbVarnelDosPrgPath);
-        m_ui->cbVarnelDosPrgPath->setCurrentIndex(0);
-        m_ui->cbVarnelDosPrgPath->setFocus();
+        VyberNovouSlozku();
     }
     NactiFirmy();
     AktualizujStav();
@@ -255,12 +259,8 @@ void TfmFirmaVarnelDos::btVyhledatClick() {
             m_historie.AddToHistory(BezLomitka(folder));
             added = true;
         }
-        if (added) {
-            NaplnSlozky();
-            const QSignalBlocker block(m_ui->cbVarnelDosPrgPath);
-            m_ui->cbVarnelDosPrgPath->setCurrentIndex(0);
-            m_ui->cbVarnelDosPrgPath->setFocus();
-        }
+        if (added)
+            VyberNovouSlozku();
     }
     NactiFirmy();
     AktualizujStav();

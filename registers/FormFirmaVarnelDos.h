@@ -61,6 +61,8 @@ private:
     // is not one of the items).
     void VybranaFirma(QString &nazev, QString &identifikace) const;
     void NaplnSlozky();
+    // The history refilled with its newest folder chosen (the companies are read by the caller).
+    void VyberNovouSlozku();
     QString Pole(const char *name) const;
 
     std::unique_ptr<Ui::fmFirmaVarnelDos> m_ui;

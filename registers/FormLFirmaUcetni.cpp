@@ -29,12 +29,6 @@ TDataSource *ZdrojPSSalda() {
     return c ? c->findChild<TDataSource *>(QStringLiteral("dsPSSaldo")) : nullptr;
 }
 
-// The stock module's fields stay disabled whatever the right.
-void ZakazPolozkyFaktur(QWidget *contents) {
-    for (QLineEdit *edit : contents->findChildren<QLineEdit *>())
-        edit->setEnabled(false);
-}
-
 } // namespace
 
 // ---- closing accounts ------------------------------------------------------------------------------
@@ -134,28 +128,25 @@ bool TfmLFirmaPoznamka::CancelPage() {
 
 // ---- invoice items of the stock module ----------------------------------------------------------------
 
+void TfmLFirmaFakturyUct::AccessChanged() {
+    TfmFirmaAbsPage::AccessChanged();
+    // The stock module's fields stay disabled whatever the right.
+    for (QLineEdit *edit : PageContents()->findChildren<QLineEdit *>())
+        edit->setEnabled(false);
+}
+
 TfmLFirmaNakupUct::TfmLFirmaNakupUct() : m_ui(std::make_unique<Ui::fmLFirmaNakupUct>()) {}
 TfmLFirmaNakupUct::~TfmLFirmaNakupUct() = default;
 
 void TfmLFirmaNakupUct::SetupDesign() {
-    TfmFirmaAbsPage::SetupDesign();
+    TfmLFirmaFakturyUct::SetupDesign();
     SetupPageUi(*m_ui);
-}
-
-void TfmLFirmaNakupUct::AccessChanged() {
-    TfmFirmaAbsPage::AccessChanged();
-    ZakazPolozkyFaktur(PageContents());
 }
 
 TfmLFirmaProdejUct::TfmLFirmaProdejUct() : m_ui(std::make_unique<Ui::fmLFirmaProdejUct>()) {}
 TfmLFirmaProdejUct::~TfmLFirmaProdejUct() = default;
 
 void TfmLFirmaProdejUct::SetupDesign() {
-    TfmFirmaAbsPage::SetupDesign();
+    TfmLFirmaFakturyUct::SetupDesign();
     SetupPageUi(*m_ui);
-}
-
-void TfmLFirmaProdejUct::AccessChanged() {
-    TfmFirmaAbsPage::AccessChanged();
-    ZakazPolozkyFaktur(PageContents());
 }

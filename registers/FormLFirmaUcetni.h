@@ -74,14 +74,19 @@ private:
     std::unique_ptr<Ui::fmLFirmaPoznamka> m_ui;
 };
 
-// TfmLFirmaNakupUct / TfmLFirmaProdejUct: the item kinds of received and issued invoices.
-class TfmLFirmaNakupUct : public TfmFirmaAbsPage {
+// The item kinds of received and issued invoices: never modified, their fields disabled.
+class TfmLFirmaFakturyUct : public TfmFirmaAbsPage {
+    Q_OBJECT
+public:
+    bool IsPageModified() override { return false; }
+    void AccessChanged() override;
+};
+
+class TfmLFirmaNakupUct : public TfmLFirmaFakturyUct {
     Q_OBJECT
 public:
     TfmLFirmaNakupUct();
     ~TfmLFirmaNakupUct() override;
-    bool IsPageModified() override { return false; }
-    void AccessChanged() override;
 
 protected:
     void SetupDesign() override;
@@ -90,13 +95,11 @@ private:
     std::unique_ptr<Ui::fmLFirmaNakupUct> m_ui;
 };
 
-class TfmLFirmaProdejUct : public TfmFirmaAbsPage {
+class TfmLFirmaProdejUct : public TfmLFirmaFakturyUct {
     Q_OBJECT
 public:
     TfmLFirmaProdejUct();
     ~TfmLFirmaProdejUct() override;
-    bool IsPageModified() override { return false; }
-    void AccessChanged() override;
 
 protected:
     void SetupDesign() override;

@@ -88,8 +88,9 @@ TEST(KelmData, ReadsTheCompanyListAndRefusesADamagedOrMissingOne) {
         firmy.SetActive(true);
         EXPECT_EQ(firmy.Stav(), c.stav) << c.name;
         EXPECT_EQ(firmy.Active(), c.stav == TKelmStav::Otevreno) << c.name;
-        if (c.stav == TKelmStav::Porusen)
+        if (c.stav == TKelmStav::Porusen) {
             EXPECT_EQ(firmy.Chyba(), QStringLiteral("Datový soubor je porušen\n") + firmy.FileName());
+        }
     }
 
     TVarnel7Firmy firmy(dir.path() + QStringLiteral("/sound"));

@@ -20,6 +20,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -129,6 +130,27 @@ TEST_F(SettingsPagesTest, TheSingleEntryPageOfAHouseholdHasNoMethodNorOpeningBal
         delete m_form;
         m_form = nullptr;
     }
+}
+
+TEST_F(SettingsPagesTest, ThePagesOfModulesNotInTheProgramAreInert) {
+    Unit("P");
+    Open();
+    // The stock module's invoice items: disabled, never modified.
+    for (const char *node : {"Faktury přijaté", "Faktury vydané"}) {
+        Select(QString::fromUtf8(node));
+        ASSERT_TRUE(m_form->CurrentPage()) << node;
+        EXPECT_FALSE(m_form->CurrentPage()->IsPageModified()) << node;
+        EXPECT_FALSE(C<QLineEdit>("feDruh1")->isEnabled()) << node;
+        EXPECT_TRUE(m_form->CurrentPage()->SavePage()) << node;
+    }
+    // The office module's lists: empty, read-only, no window to open.
+    Select(QStringLiteral("Kniha jízd"));
+    ASSERT_TRUE(Page<TfmLFirmaKancelar>());
+    EXPECT_TRUE(C<TFDBGrid>("grAuta")->IsReadOnly());
+    EXPECT_TRUE(C<QToolButton>("sbAuta")->isHidden());
+    EXPECT_TRUE(C<QToolButton>("sbCesty")->isHidden());
+    EXPECT_EQ(Page<TfmLFirmaKancelar>()->FirstControl(), C<TFDBGrid>("grAuta"));
+    EXPECT_FALSE(Page<TfmLFirmaKancelar>()->IsPageModified());
 }
 
 TEST_F(SettingsPagesTest, TheOwnCurrencyKindRulesItsCodeAndTheRatios) {

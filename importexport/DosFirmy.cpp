@@ -1,6 +1,6 @@
+#include "registers/DosFirmy.h"
 #include "importexport/ImportExportProviders.h"
 #include "importexport/KelmData.h"
-#include "registers/DosFirmy.h"
 #include "registers/RegistersProviders.h"
 #include "system/FolderLayout.h"
 

@@ -29,7 +29,8 @@ class TKelmData;
 
 class TKelmField {
 public:
-    TKelmField(TKelmData &table, const QString &name, int offset) : m_table(table), m_name(name), m_offset(offset) {}
+    TKelmField(TKelmData &table, const QString &name, int offset)
+        : m_table(table), m_name(name), m_offset(offset) {}
     virtual ~TKelmField() = default;
     const QString &Name() const { return m_name; }
     int Offset() const { return m_offset; }

@@ -13,9 +13,9 @@
 #include "registers/RegistersProviders.h"
 #include "system/BrowseFolder.h"
 
-#include <QtWidgets/QFileDialog>
 #include "system/FolderLayout.h"
 #include "system/OlderInstallations.h"
+#include <QtWidgets/QFileDialog>
 
 #include "ui_FormFirmaVarnelDos.h"
 
@@ -29,11 +29,10 @@ namespace {
 
 // File systems that hold no installations.
 bool PseudoSystem(const QByteArray &type) {
-    static constexpr const char *kPseudo[] = {"proc",   "sysfs",     "devtmpfs", "devpts",  "cgroup",
-                                              "cgroup2", "securityfs", "pstore",  "debugfs", "tracefs",
-                                              "configfs", "fusectl",  "mqueue",  "hugetlbfs", "bpf",
-                                              "autofs",  "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",
-                                              "overlay", "squashfs"};
+    static constexpr const char *kPseudo[] = {
+        "proc",        "sysfs",    "devtmpfs",   "devpts",  "cgroup",  "cgroup2",   "securityfs", "pstore",
+        "debugfs",     "tracefs",  "configfs",   "fusectl", "mqueue",  "hugetlbfs", "bpf",        "autofs",
+        "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",    "overlay", "squashfs"};
     for (const char *pseudo : kPseudo)
         if (type == pseudo)
             return true;
@@ -83,7 +82,8 @@ void TfmFirmaVarnelDos::SetupDesign() {
             AktualizujStav();
         });
     });
-    connect(u.btProchazet, &QPushButton::clicked, this, [this] { RunGuarded([this] { btProchazetClick(); }); });
+    connect(u.btProchazet, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btProchazetClick(); }); });
     connect(u.btVyhledat, &QPushButton::clicked, this, [this] { RunGuarded([this] { btVyhledatClick(); }); });
 }
 
@@ -207,7 +207,8 @@ bool TfmFirmaVarnelDos::SavePage() {
         TDataSet *firma = l->taFirma;
         if (!VEditaci(firma))
             firma->Edit();
-        firma->FieldByName(QStringLiteral("VarnelDosPrgPath"))->SetAsString(m_ui->cbVarnelDosPrgPath->currentText());
+        firma->FieldByName(QStringLiteral("VarnelDosPrgPath"))
+            ->SetAsString(m_ui->cbVarnelDosPrgPath->currentText());
         firma->FieldByName(QStringLiteral("VarnelDosFirma"))->SetAsString(nazev);
         firma->FieldByName(QStringLiteral("VarnelDosDataDir"))->SetAsString(identifikace);
     } catch (const EAbort &) {
@@ -248,8 +249,9 @@ void TfmFirmaVarnelDos::btVyhledatClick() {
         m_ui->cbVarnelDosPrgPath->setEnabled(true);
     }
     if (found.isEmpty()) {
-        MsgInfo(windowTitle(), QStringLiteral("Na disku %1 nebyla nalezena žádná instalace \nprogramu Varnel pro MS DOS")
-                                   .arg(root));
+        MsgInfo(windowTitle(),
+                QStringLiteral("Na disku %1 nebyla nalezena žádná instalace \nprogramu Varnel pro MS DOS")
+                    .arg(root));
     } else {
         bool added = false;
         for (const QString &folder : found) {

@@ -35,7 +35,6 @@ TFTable *Ucty() {
     return l ? l->taFirmaUct : nullptr;
 }
 
-
 } // namespace
 
 // ---- the shared protocol -----------------------------------------------------------------------------
@@ -153,8 +152,10 @@ void TfmLFirmaHomebanking::SetupDesign() {
     m_pouzivaHB->SetFieldName(QStringLiteral("PouzivaHB"));
     if (TdmL *l = dmL())
         m_pouzivaHB->SetDataSource(l->dsFirmaUct);
-    connect(u.btCestaProPP, &QPushButton::clicked, this, [this] { RunGuarded([this] { btCestaProPPClick(); }); });
-    connect(u.btKomunikSW, &QPushButton::clicked, this, [this] { RunGuarded([this] { btKomunikSWClick(); }); });
+    connect(u.btCestaProPP, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btCestaProPPClick(); }); });
+    connect(u.btKomunikSW, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btKomunikSWClick(); }); });
     connect(u.btCestaKVypisu, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btCestaKVypisuClick(); }); });
     connect(u.btPresun, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPresunClick(); }); });
@@ -207,7 +208,8 @@ void TfmLFirmaHomebanking::btCestaKVypisuClick() {
 }
 
 void TfmLFirmaHomebanking::btPresunClick() {
-    VyberSlozku(QStringLiteral("Vyberte adresář pro přesun výpisů z účtů po importu"), "CestaProPresunVypisu");
+    VyberSlozku(QStringLiteral("Vyberte adresář pro přesun výpisů z účtů po importu"),
+                "CestaProPresunVypisu");
 }
 
 void TfmLFirmaHomebanking::btKomunikSWClick() {

@@ -1,13 +1,13 @@
 #include "registers/FormLFirmaSeznamy.h"
 
 #include "forms/FormsHost.h"
-#include "lib/FDBGrid.h"
-#include "lib/FTable.h"
-#include "platform/db/TDataSet.h"
-#include "platform/db/TDataSource.h"
 #include "forms/FormsProviders.h"
 #include "lib/DBControls.h"
+#include "lib/FDBGrid.h"
+#include "lib/FTable.h"
 #include "lib/StdControls.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
@@ -91,8 +91,8 @@ void TfmLFirmaSeznamy::AccessChanged() {
                 s.grid->setVisible(pristup);
             continue;
         }
-        for (QWidget *w : {s.label.data(), static_cast<QWidget *>(s.button.data()),
-                           static_cast<QWidget *>(s.grid.data())})
+        for (QWidget *w :
+             {s.label.data(), static_cast<QWidget *>(s.button.data()), static_cast<QWidget *>(s.grid.data())})
             if (w)
                 w->setVisible(pristup);
         if (s.button)
@@ -146,7 +146,8 @@ void TfmLFirmaDruhy::SetupDesign() {
     if (TdmL *l = dmL())
         BindPageControls({l->dsFirma, l->dsDruhy});
     SetFirmaPole(true);
-    PridejSeznam(m_ui->grDruhy, m_ui->laDruhy, m_ui->sbDruhy, 1100, QStringLiteral("TfmLDruhy"), ZobrazLDruhy);
+    PridejSeznam(m_ui->grDruhy, m_ui->laDruhy, m_ui->sbDruhy, 1100, QStringLiteral("TfmLDruhy"),
+                 ZobrazLDruhy);
     CompanyChanged();
 }
 
@@ -208,7 +209,8 @@ void TfmLFirmaOrgStruktura::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsStred, l->dsVykony, l->dsZakazky});
     SetFirmaPole(true);
     Ui::fmLFirmaOrgStruktura &u = *m_ui;
-    PridejSeznam(u.grStrediska, u.cbStrediska, u.sbStrediska, 7140, QStringLiteral("TfmLStred"), ZobrazLStred);
+    PridejSeznam(u.grStrediska, u.cbStrediska, u.sbStrediska, 7140, QStringLiteral("TfmLStred"),
+                 ZobrazLStred);
     PridejSeznam(u.grVykony, u.cbVykony, u.sbVykony, 7150, QStringLiteral("TfmLVykony"), ZobrazLVykony);
     PridejSeznam(u.grZakazky, u.cbZakazky, u.sbZakazky, 7160, QStringLiteral("TfmLZakazky"), ZobrazLZakazky);
     CompanyChanged();
@@ -239,8 +241,8 @@ void TfmLFirmaAlgoritmy::SetupDesign() {
         OtevriTabulku(l->taAlgoritmy);
         BindPageControls({l->dsAlgoritmy});
     }
-    PridejSeznam(m_ui->grAlgoritmy, m_ui->laAlgoritmy, m_ui->sbAlgoritmy, 1140, QStringLiteral("TfmLAlgoritmy"),
-                 ZobrazLAlgoritmy);
+    PridejSeznam(m_ui->grAlgoritmy, m_ui->laAlgoritmy, m_ui->sbAlgoritmy, 1140,
+                 QStringLiteral("TfmLAlgoritmy"), ZobrazLAlgoritmy);
 }
 
 // ---- car logbook lists -----------------------------------------------------------------------------

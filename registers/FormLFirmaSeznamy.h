@@ -34,7 +34,7 @@ class fmLFirmaKancelar;
 class fmLFirmaJednoduche;
 class fmLFirmaPodvojne;
 class fmLFirmaMeny;
-}
+} // namespace Ui
 
 class TfmLFirmaSeznamy : public TfmFirmaAbsPage {
     Q_OBJECT
@@ -79,7 +79,8 @@ private:
     bool m_firmaPole = false;
 };
 
-// TfmLFirmaDruhy: the posting kinds (their description by the unit's kind of book-keeping) and the kind of the opening state.
+// TfmLFirmaDruhy: the posting kinds (their description by the unit's kind of book-keeping) and the kind of
+// the opening state.
 class TfmLFirmaDruhy : public TfmLFirmaSeznamy {
     Q_OBJECT
 public:
@@ -123,8 +124,8 @@ private:
     std::unique_ptr<Ui::fmLFirmaDoklRady> m_ui;
 };
 
-// TfmLFirmaOrgStruktura: the three dimensions (cost centres, performances, jobs), each switched on by its check box
-// named as module L names it for the unit.
+// TfmLFirmaOrgStruktura: the three dimensions (cost centres, performances, jobs), each switched on by its
+// check box named as module L names it for the unit.
 class TfmLFirmaOrgStruktura : public TfmLFirmaSeznamy {
     Q_OBJECT
 public:
@@ -170,8 +171,8 @@ private:
     std::unique_ptr<Ui::fmLFirmaKancelar> m_ui;
 };
 
-// TfmLFirmaJednoduche: single entry: the money-journal columns (for a household its groups) and the default posting
-// method with the opening-balances wizard (neither for a household).
+// TfmLFirmaJednoduche: single entry: the money-journal columns (for a household its groups) and the default
+// posting method with the opening-balances wizard (neither for a household).
 class TfmLFirmaJednoduche : public TfmLFirmaSeznamy {
     Q_OBJECT
 public:
@@ -186,8 +187,8 @@ private:
     std::unique_ptr<Ui::fmLFirmaJednoduche> m_ui;
 };
 
-// TfmLFirmaPodvojne: double entry: the account classes, the chart of accounts, the default posting method and the
-// opening-balances wizard.
+// TfmLFirmaPodvojne: double entry: the account classes, the chart of accounts, the default posting method and
+// the opening-balances wizard.
 class TfmLFirmaPodvojne : public TfmLFirmaSeznamy {
     Q_OBJECT
 public:

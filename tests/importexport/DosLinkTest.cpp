@@ -68,7 +68,10 @@ constexpr int kVerze7 = 424;
 TEST(KelmData, ReadsTheCompanyListAndRefusesADamagedOrMissingOne) {
     QTemporaryDir dir;
     // "Dřevo" with ř (0xFD) and a box-drawing byte (0xB3) that Windows-1250 cannot hold.
-    const QByteArray list = SeznamFirem7({{"FIRMA1", 4, "D\xFD" "evo \xB3"}, {"PRAZDNA", 5, ""}});
+    const QByteArray list = SeznamFirem7({{"FIRMA1", 4,
+                                           "D\xFD"
+                                           "evo \xB3"},
+                                          {"PRAZDNA", 5, ""}});
     struct KelmCase {
         const char *name;
         QByteArray bytes; // null: no file
@@ -154,8 +157,10 @@ TEST_F(DosLinkTest, VersionFiveOffersNoCompaniesAndVersionSevenListsThem) {
     page->cbVarnelDosFirma()->setCurrentIndex(1);
     ASSERT_TRUE(page->SavePage());
     EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("VarnelDosPrgPath"))->AsString(), v7);
-    EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("VarnelDosFirma"))->AsString(), QStringLiteral("BETA.03"));
-    EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("VarnelDosDataDir"))->AsString(), QStringLiteral("BETA.03"));
+    EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("VarnelDosFirma"))->AsString(),
+              QStringLiteral("BETA.03"));
+    EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("VarnelDosDataDir"))->AsString(),
+              QStringLiteral("BETA.03"));
 
     // A typed company that is not listed: no name, no identification.
     page->cbVarnelDosFirma()->setCurrentText(QStringLiteral("Neznámá"));
@@ -213,7 +218,8 @@ TEST_F(DosLinkTest, TheSearchNamesAnEmptyPlaceAndSkipsVersionFive) {
     hledej(prazdne);
     ASSERT_FALSE(m_boxes.shown().empty());
     EXPECT_EQ(m_boxes.shown().back().text,
-              QStringLiteral("Na disku %1 nebyla nalezena žádná instalace \nprogramu Varnel pro MS DOS").arg(prazdne));
+              QStringLiteral("Na disku %1 nebyla nalezena žádná instalace \nprogramu Varnel pro MS DOS")
+                  .arg(prazdne));
 
     const std::size_t shown = m_boxes.shown().size();
     hledej(jen5);

@@ -223,8 +223,8 @@ TEST_F(SettingsPagesTest, TheMainAccountGoesIntoTheUnitsEntryAndNoMainAccountCle
     EXPECT_TRUE(page->SavePage());
     ASSERT_FALSE(m_lists.shown.empty());
     stored = Stored();
-    for (const QString &field : {stored->BaUcet, stored->KodBanky, stored->SpecSym, stored->NazevBaUctu,
-                                 stored->MistoBaUctu})
+    for (const QString &field :
+         {stored->BaUcet, stored->KodBanky, stored->SpecSym, stored->NazevBaUctu, stored->MistoBaUctu})
         EXPECT_EQ(field, QString());
 
     // With the accounts window open an edit is that window's.
@@ -241,9 +241,9 @@ TEST_F(SettingsPagesTest, TheHomebankingControlsFollowTheAccountsFlag) {
     Open();
     Select(QStringLiteral("Homebanking"));
     ASSERT_TRUE(Page<TfmLFirmaHomebanking>());
-    const char *const rizene[] = {"fedFormatHB",    "fedZkrNazev",     "fedCestaProPP",   "fedCestaKeKomunikSW",
-                                  "fedCestaKVypisu", "cbPresunout",    "btCestaProPP",    "btKomunikSW",
-                                  "btCestaKVypisu",  "btPresun",       "fedIntervalOd"};
+    const char *const rizene[] = {"fedFormatHB",     "fedZkrNazev", "fedCestaProPP", "fedCestaKeKomunikSW",
+                                  "fedCestaKVypisu", "cbPresunout", "btCestaProPP",  "btKomunikSW",
+                                  "btCestaKVypisu",  "btPresun",    "fedIntervalOd"};
     auto povoleno = [&](bool expected, const char *when) {
         for (const char *name : rizene)
             EXPECT_EQ(C<QWidget>(name)->isEnabled(), expected) << name << " " << when;

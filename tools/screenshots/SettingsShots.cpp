@@ -131,8 +131,9 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
         meny.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
         meny.SetTableName(QStringLiteral("LMENY.DB"));
         meny.Open();
-        const char *const currencies[][4] = {
-            {"EUR", "Euro", "25.30", "1"}, {"USD", "Americký dolar", "23.15", "1"}, {"PLN", "Polský zlotý", "5.85", "1"}};
+        const char *const currencies[][4] = {{"EUR", "Euro", "25.30", "1"},
+                                             {"USD", "Americký dolar", "23.15", "1"},
+                                             {"PLN", "Polský zlotý", "5.85", "1"}};
         for (const auto &row : currencies) {
             if (meny.Locate(QStringLiteral("Mena"), QString::fromUtf8(row[0])))
                 continue;
@@ -163,8 +164,10 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
             ucty.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QString::fromUtf8(row[4]));
             if (hb) {
                 ucty.FieldByName(QStringLiteral("ZkrNazev"))->SetAsString(QStringLiteral("DUB"));
-                ucty.FieldByName(QStringLiteral("CestaProPP"))->SetAsString(QStringLiteral("/home/dub/banka/prikazy"));
-                ucty.FieldByName(QStringLiteral("CestaKVypisu"))->SetAsString(QStringLiteral("/home/dub/banka/vypisy"));
+                ucty.FieldByName(QStringLiteral("CestaProPP"))
+                    ->SetAsString(QStringLiteral("/home/dub/banka/prikazy"));
+                ucty.FieldByName(QStringLiteral("CestaKVypisu"))
+                    ->SetAsString(QStringLiteral("/home/dub/banka/vypisy"));
             }
             ucty.Post();
         }
@@ -212,7 +215,8 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
                     out + QStringLiteral("/settings-period.png")) &&
              ok;
         ok = ShotOf(form, QStringLiteral("Měny"), out + QStringLiteral("/settings-currencies.png")) && ok;
-        ok = ShotOf(form, QStringLiteral("Homebanking"), out + QStringLiteral("/settings-homebanking.png")) && ok;
+        ok = ShotOf(form, QStringLiteral("Homebanking"), out + QStringLiteral("/settings-homebanking.png")) &&
+             ok;
         ok = ShotOf(form, QStringLiteral("Prodej"), out + QStringLiteral("/settings-invoicing.png")) && ok;
         delete form;
         g->ZavriDataFirmy();

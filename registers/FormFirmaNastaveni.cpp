@@ -15,8 +15,13 @@
 #include "registers/DmL.h"
 #include "registers/FormFirmaAbsPage.h"
 #include "registers/FormFirmaSazbyDPH.h"
+#include "registers/FormFirmaVarnelDos.h"
+#include "registers/FormLFirmaBanky.h"
 #include "registers/FormLFirmaDPH.h"
 #include "registers/FormLFirmaObdobi.h"
+#include "registers/FormLFirmaProdej.h"
+#include "registers/FormLFirmaSeznamy.h"
+#include "registers/FormLFirmaUcetni.h"
 #include "registers/FormLFirmaZakladni.h"
 #include "registers/RegisterServices.h"
 #include "system/AccessRights.h"
@@ -47,6 +52,29 @@ const std::pair<const char *, TPageFactory> kPages[] = {
     {"TfmLFirmaDPH", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaDPH>()); }},
     {"TfmFirmaSazbyDPH", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmFirmaSazbyDPH>()); }},
     {"TfmLFirmaObdobi", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaObdobi>()); }},
+    {"TfmLFirmaDruhy", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaDruhy>()); }},
+    {"TfmLFirmaTexty", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaTexty>()); }},
+    {"TfmLFirmaDoklRady", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaDoklRady>()); }},
+    {"TfmLFirmaOrgStruktura",
+     [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaOrgStruktura>()); }},
+    {"TfmLFirmaAlgoritmy", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaAlgoritmy>()); }},
+    {"TfmLFirmaKancelar", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaKancelar>()); }},
+    {"TfmLFirmaJednoduche", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaJednoduche>()); }},
+    {"TfmLFirmaPodvojne", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaPodvojne>()); }},
+    {"TfmLFirmaMeny", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaMeny>()); }},
+    {"TfmLFirmaUctyUzaverky",
+     [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaUctyUzaverky>()); }},
+    {"TfmLFirmaPSSaldo", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaPSSaldo>()); }},
+    {"TfmLFirmaPoznamka", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaPoznamka>()); }},
+    {"TfmLFirmaNakupUct", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaNakupUct>()); }},
+    {"TfmLFirmaProdejUct", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaProdejUct>()); }},
+    {"TfmLFirmaBaUcty", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaBaUcty>()); }},
+    {"TfmLFirmaHomebanking",
+     [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaHomebanking>()); }},
+    {"TfmLFirmaLogo", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaLogo>()); }},
+    {"TfmLFirmaTiskopisy", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaTiskopisy>()); }},
+    {"TfmLFirmaProdej", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmLFirmaProdej>()); }},
+    {"TfmFirmaVarnelDos", [] { return static_cast<TfmFirmaAbsPage *>(CreateForm<TfmFirmaVarnelDos>()); }},
 };
 
 // While the program ends, pages are neither asked nor saved.

@@ -6,6 +6,7 @@
 #include "lib/Providers.h"
 #include "registers/AgendaServices.h"
 #include "registers/CodeUsage.h"
+#include "registers/DosFirmy.h"
 #include "registers/OlderImport.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/StatementCatalogue.h"
@@ -16,5 +17,6 @@ struct TRegistersProviders : TProviderSet {
     TProviderSlot<TKatalogVykazuProvider, TNullKatalogVykazu> KatalogVykazu{*this, "TKatalogVykazuProvider"};
     TProviderSlot<TPouzitiKoduProvider, TNullPouzitiKodu> PouzitiKodu{*this, "TPouzitiKoduProvider"};
     TProviderSlot<TSeznamZaznamuProvider, TNullSeznamZaznamu> SeznamZaznamu{*this, "TSeznamZaznamuProvider"};
+    TProviderSlot<TDosFirmyProvider, TNullDosFirmy> DosFirmy{*this, "TDosFirmyProvider"};
 };
 TRegistersProviders &RegistersProviders();

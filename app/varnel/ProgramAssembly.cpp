@@ -17,6 +17,7 @@
 #include "forms/LsysMsg.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
+#include "importexport/ImportExportProviders.h"
 #include "registers/FormFirmaNastaveni.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
@@ -123,6 +124,7 @@ void AssembleProgram(bool headless) {
     RegisterAccounting();
     RegisterCurrentFirma();
     RegisterUnitServices();
+    RegisterImportExportProviders();
     // The forms register their own providers when their set is made.
     FormsProviders();
 }

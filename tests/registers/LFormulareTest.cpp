@@ -2,6 +2,7 @@
 // and the opener of a document in its agenda, with stand-in windows under the real class names.
 
 #include "DmLFixture.h"
+#include "StandInWindows.h"
 
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormsHost.h"
@@ -13,15 +14,6 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-class TfmLAdresy : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmLTexty : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmLDruhy : public TfmAbsMdi {
-    Q_OBJECT
-};
 // The cash window: its documents and a series tree whose root is all series.
 class TfmCPokladna : public TfmAbsDbNvg {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // Pictures of the company settings window of a firm with double entry: the page of the basic
-// data, the VAT page with its period locked, and the page of the processed period.
+// data, the VAT page with its period locked, the page of the processed period, the currencies,
+// homebanking and invoicing.
 
 #include "lib/IniFiles.h"
 #include "platform/db/TTable.h"
@@ -117,7 +118,59 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
         settings.FieldByName(QStringLiteral("RejstrikSoud"))
             ->SetAsString(QStringLiteral("Krajský soud v Ostravě"));
         settings.FieldByName(QStringLiteral("RejstrikZnacka"))->SetAsString(QStringLiteral("C 12345"));
+        settings.FieldByName(QStringLiteral("PouzitCiziMeny"))->SetAsBoolean(true);
+        settings.FieldByName(QStringLiteral("TypMeny"))->SetAsString(QStringLiteral("K"));
+        settings.FieldByName(QStringLiteral("Mena"))->SetAsString(QStringLiteral("Kč"));
+        settings.FieldByName(QStringLiteral("SplatnostPohl"))->SetAsInteger(14);
+        settings.FieldByName(QStringLiteral("TolerovanaSplat"))->SetAsInteger(5);
+        settings.FieldByName(QStringLiteral("BlizkaSplat"))->SetAsInteger(3);
+        settings.FieldByName(QStringLiteral("ImplKonSym"))->SetAsString(QStringLiteral("0308"));
+        settings.FieldByName(QStringLiteral("ZaokCelkem"))->SetAsInteger(0);
         settings.Post();
+        TTable meny;
+        meny.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        meny.SetTableName(QStringLiteral("LMENY.DB"));
+        meny.Open();
+        const char *const currencies[][4] = {{"EUR", "Euro", "25.30", "1"},
+                                             {"USD", "Americký dolar", "23.15", "1"},
+                                             {"PLN", "Polský zlotý", "5.85", "1"}};
+        for (const auto &row : currencies) {
+            if (meny.Locate(QStringLiteral("Mena"), QString::fromUtf8(row[0])))
+                continue;
+            meny.Append();
+            meny.FieldByName(QStringLiteral("Mena"))->SetAsString(QString::fromUtf8(row[0]));
+            meny.FieldByName(QStringLiteral("Nazev"))->SetAsString(QString::fromUtf8(row[1]));
+            meny.FieldByName(QStringLiteral("Kurz"))->SetAsFloat(QString::fromLatin1(row[2]).toDouble());
+            meny.FieldByName(QStringLiteral("Mnozstvi"))->SetAsFloat(QString::fromLatin1(row[3]).toDouble());
+            meny.Post();
+        }
+        TTable ucty;
+        ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        ucty.SetTableName(QStringLiteral("LFIRMAUC.DB"));
+        ucty.Open();
+        const char *const accounts[][5] = {{"BEZ", "2000145399", "0800", "Praha", "ABO"},
+                                           {"EUR", "2000145401", "0800", "Praha", ""}};
+        for (const auto &row : accounts) {
+            if (ucty.Locate(QStringLiteral("NazevUctu"), QString::fromUtf8(row[0])))
+                continue;
+            ucty.Append();
+            ucty.FieldByName(QStringLiteral("NazevUctu"))->SetAsString(QString::fromUtf8(row[0]));
+            ucty.FieldByName(QStringLiteral("BaUcet"))->SetAsString(QString::fromUtf8(row[1]));
+            ucty.FieldByName(QStringLiteral("KodBanky"))->SetAsString(QString::fromUtf8(row[2]));
+            ucty.FieldByName(QStringLiteral("Misto"))->SetAsString(QString::fromUtf8(row[3]));
+            const bool hb = row[4][0] != 0;
+            ucty.FieldByName(QStringLiteral("Hlavni"))->SetAsBoolean(hb);
+            ucty.FieldByName(QStringLiteral("PouzivaHB"))->SetAsBoolean(hb);
+            ucty.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QString::fromUtf8(row[4]));
+            if (hb) {
+                ucty.FieldByName(QStringLiteral("ZkrNazev"))->SetAsString(QStringLiteral("DUB"));
+                ucty.FieldByName(QStringLiteral("CestaProPP"))
+                    ->SetAsString(QStringLiteral("/home/dub/banka/prikazy"));
+                ucty.FieldByName(QStringLiteral("CestaKVypisu"))
+                    ->SetAsString(QStringLiteral("/home/dub/banka/vypisy"));
+            }
+            ucty.Post();
+        }
         TTable types;
         types.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
         types.SetTableName(QStringLiteral("LSDPH.DB"));
@@ -161,6 +214,10 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
         ok = ShotOf(form, QStringLiteral("Zpracovávané období"),
                     out + QStringLiteral("/settings-period.png")) &&
              ok;
+        ok = ShotOf(form, QStringLiteral("Měny"), out + QStringLiteral("/settings-currencies.png")) && ok;
+        ok = ShotOf(form, QStringLiteral("Homebanking"), out + QStringLiteral("/settings-homebanking.png")) &&
+             ok;
+        ok = ShotOf(form, QStringLiteral("Prodej"), out + QStringLiteral("/settings-invoicing.png")) && ok;
         delete form;
         g->ZavriDataFirmy();
     }

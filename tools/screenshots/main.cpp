@@ -1226,7 +1226,8 @@ int main(int argc, char **argv) {
     ok = SaveViewsDialogs(out) && ok;
     // The record check of a cash document.
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
-    // The company settings window: basic data, the locked VAT period, the processed period.
+    // The company settings window: basic data, the locked VAT period, the processed period,
+    // the currencies, homebanking and invoicing.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;
     // The program map.
     ok = SaveProgramMap(out) && ok;

@@ -27,7 +27,7 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     const QStringList before = UnregisteredProviders();
     for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
                             "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",
-                            "TPouzitiKoduProvider", "TSeznamZaznamuProvider"})
+                            "TPouzitiKoduProvider", "TSeznamZaznamuProvider", "TDosFirmyProvider"})
         EXPECT_TRUE(before.contains(QLatin1String(own))) << own << " is registered before the assembly";
 
     AssembleProgram(true);

@@ -1,0 +1,6 @@
+#pragma once
+// The services the import subsystem offers the lower layers, registered with the current
+// application object at start-up.
+
+// The company lists of DOS installations for the registers.
+void RegisterImportExportProviders();

@@ -9,6 +9,7 @@
 #include "registers/OlderImport.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/StatementCatalogue.h"
+#include "registers/StatementEngine.h"
 
 struct TRegistersProviders : TProviderSet {
     TProviderSlot<TImportTabulekProvider, TNullImportTabulek> ImportTabulek{*this, "TImportTabulekProvider"};
@@ -16,5 +17,6 @@ struct TRegistersProviders : TProviderSet {
     TProviderSlot<TKatalogVykazuProvider, TNullKatalogVykazu> KatalogVykazu{*this, "TKatalogVykazuProvider"};
     TProviderSlot<TPouzitiKoduProvider, TNullPouzitiKodu> PouzitiKodu{*this, "TPouzitiKoduProvider"};
     TProviderSlot<TSeznamZaznamuProvider, TNullSeznamZaznamu> SeznamZaznamu{*this, "TSeznamZaznamuProvider"};
+    TProviderSlot<TVypocetVykazuProvider, TNullVypocetVykazu> VypocetVykazu{*this, "TVypocetVykazuProvider"};
 };
 TRegistersProviders &RegistersProviders();

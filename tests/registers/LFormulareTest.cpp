@@ -7,6 +7,7 @@
 #include "forms/FormsHost.h"
 #include "lib/IniFiles.h"
 #include "platform/db/TDataSource.h"
+#include "registers/FormLDruhy.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 
@@ -17,9 +18,6 @@ class TfmLAdresy : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmLTexty : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmLDruhy : public TfmAbsMdi {
     Q_OBJECT
 };
 // The cash window: its documents and a series tree whose root is all series.

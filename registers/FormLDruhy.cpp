@@ -81,6 +81,7 @@ void TfmLDruhy::FormCreate() {
     m_paPrijmy = panel("paPrijmy", 110, 2);
     m_paVydaje = panel("paVydaje", 110, 3);
     m_paObdobi = panel("paObdobi", 140, 4);
+    StatusPanel(2)->installEventFilter(this);
 
     m_miSledovaneObdobi = new QAction(QStringLiteral("&Nastavit sledované období"), this);
     m_miSledovaneObdobi->setObjectName(QStringLiteral("miSledovaneObdobi"));
@@ -220,7 +221,10 @@ void TfmLDruhy::UpdatePanelHints() {
 }
 
 bool TfmLDruhy::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_paObdobi && event->type() == QEvent::MouseButtonDblClick) {
+    // A double click right of the state and access panels sets the tracked period.
+    const bool vpravo =
+        watched == m_paPrijmy || watched == m_paVydaje || watched == m_paObdobi || watched == StatusPanel(2);
+    if (vpravo && event->type() == QEvent::MouseButtonDblClick) {
         RunGuarded([] { AgendyProvider().ShowSledovaneObdobi(); });
         return true;
     }

@@ -6,7 +6,10 @@
 #include "lib/FTable.h"
 #include "platform/core/Formatting.h"
 #include "registers/FormLDruhy.h"
+#include "registers/RegistersProviders.h"
 
+#include <QtGui/QAction>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
 
 namespace {
@@ -117,6 +120,34 @@ TEST_F(PostingKindsWindowTest, TheTrackedPeriodShowsWhatIsSet) {
               QStringLiteral(
                   "Sledované období můžete změnit nyní poklepáním myší (nebo v Nastavení firmy Ctrl+E)"));
     EXPECT_EQ(form->windowTitle().section(QLatin1Char(' '), 0, 1), QStringLiteral("Druhy účtování"));
+}
+
+TEST_F(PostingKindsWindowTest, ADoubleClickRightOfTheStateAndAccessPanelsSetsTheTrackedPeriod) {
+    struct DruhyObdobiAgendy : TNullAgendy {
+        int shown = 0;
+        bool Dostupny() const override { return true; }
+        bool ShowSledovaneObdobi() override {
+            ++shown;
+            return true;
+        }
+    };
+    auto agendy = std::make_unique<DruhyObdobiAgendy>();
+    DruhyObdobiAgendy *fake = agendy.get();
+    RegistersProviders().Agendy.Register(std::move(agendy));
+    TfmLDruhy *form = CreateForm<TfmLDruhy>();
+    const auto dvojklik = [](QWidget *panel) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(3, 3), panel->mapToGlobal(QPointF(3, 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &e);
+    };
+    for (QWidget *panel :
+         {static_cast<QWidget *>(form->PanelPrijmy()), static_cast<QWidget *>(form->PanelVydaje()),
+          static_cast<QWidget *>(form->PanelObdobi()), static_cast<QWidget *>(form->StatusPanel(2))})
+        dvojklik(panel);
+    EXPECT_EQ(fake->shown, 4);
+    form->miSledovaneObdobi()->trigger();
+    EXPECT_EQ(fake->shown, 5);
+    RegistersProviders().Agendy.Register(nullptr);
 }
 
 TEST_F(PostingKindsWindowTest, AHouseholdSeesItsKindsOfIncomeAndExpense) {

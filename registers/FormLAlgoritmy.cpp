@@ -10,6 +10,7 @@
 #include "platform/sql/TQuery.h"
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
+#include "registers/LFormulare.h"
 #include "registers/LRegisterForms.h"
 #include "registers/RegisterServices.h"
 #include "registers/StatementCatalogue.h"
@@ -225,6 +226,11 @@ void TfmLAlgoritmy::DoplnitAlgoritmy(int rok) {
     VypocetVykazuProvider().KopirujAlgoritmy(JoinPath(vzory, QStringLiteral("LDATA/S")), vybrane, prepsat,
                                              l.dbS->Directory());
     RefreshData();
+}
+
+TfmAbs *TfmLAlgoritmy::FindAgendaForm(const QString &className, bool open, bool *alreadyOpen,
+                                      bool *known) const {
+    return NajdiLFormularOkna(className, open, alreadyOpen, known);
 }
 
 void RegisterLAlgoritmyForm(TFormsHost &host) {

@@ -37,6 +37,8 @@ public:
     void DoplnitAlgoritmy(int rok);
 
     void CompanyChanged() override;
+    TfmAbs *FindAgendaForm(const QString &className, bool open, bool *alreadyOpen,
+                           bool *known) const override;
     void UpdateMenus() override;
     void PopupPrepare(QWidget *opener = nullptr) override;
 

@@ -6,6 +6,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "registers/DmL.h"
+#include "registers/LFormulare.h"
 #include "registers/LRegisterForms.h"
 #include "registers/RegisterServices.h"
 #include "system/NotifyEvents.h"
@@ -118,6 +119,11 @@ void TfmLDoklRady::AfterDelete(TDataSet *dataSet) {
     TfmGRegistr::AfterDelete(dataSet);
     if (dataSet == m_source->DataSet())
         NotifyNavigatorForms(dataSet);
+}
+
+TfmAbs *TfmLDoklRady::FindAgendaForm(const QString &className, bool open, bool *alreadyOpen,
+                                     bool *known) const {
+    return NajdiLFormularOkna(className, open, alreadyOpen, known);
 }
 
 void RegisterLDoklRadyForm(TFormsHost &host) {

@@ -28,6 +28,8 @@ public:
     static bool AgendaMaTypDokladu(const QString &agenda);
 
     void CompanyChanged() override;
+    TfmAbs *FindAgendaForm(const QString &className, bool open, bool *alreadyOpen,
+                           bool *known) const override;
     void DataChange(TDataSource *source, TField *field) override;
     void StateChange(TDataSource *source) override;
     void AfterScroll(TDataSet *dataSet) override;

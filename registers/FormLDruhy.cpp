@@ -12,6 +12,7 @@
 #include "platform/ui/ControlEvents.h"
 #include "registers/AgendaServices.h"
 #include "registers/DmL.h"
+#include "registers/LFormulare.h"
 #include "registers/LRegisterForms.h"
 #include "system/NotifyEvents.h"
 
@@ -229,6 +230,10 @@ bool TfmLDruhy::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     return TfmGRegistr::eventFilter(watched, event);
+}
+
+TfmAbs *TfmLDruhy::FindAgendaForm(const QString &className, bool open, bool *alreadyOpen, bool *known) const {
+    return NajdiLFormularOkna(className, open, alreadyOpen, known);
 }
 
 void RegisterLDruhyForm(TFormsHost &host) {

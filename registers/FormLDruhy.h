@@ -54,6 +54,8 @@ public:
     static QString TextSledovanehoObdobi(TDateTime od, TDateTime doDne);
 
     void CompanyChanged() override;
+    TfmAbs *FindAgendaForm(const QString &className, bool open, bool *alreadyOpen,
+                           bool *known) const override;
     void SettingsChanged() override;
     void StateChange(TDataSource *source) override;
     void AfterDelete(TDataSet *dataSet) override;

@@ -81,6 +81,11 @@ TEST_F(DocumentSeriesWindowTest, TheTypeIsEditableOnlyForAgendasWithTypedDocumen
     EXPECT_TRUE(typDokladu->IsReadOnly());
     l->taDoklRady->Cancel();
 
+    // The window finds the other windows of the module by their class names.
+    bool known = false;
+    EXPECT_EQ(form->FindAgendaForm(QStringLiteral("tfmldoklrady"), false, nullptr, &known), form);
+    EXPECT_TRUE(known);
+
     for (const char *agenda : {"", "PF", "VF", "SO", "O"})
         EXPECT_TRUE(TfmLDoklRady::AgendaMaTypDokladu(QLatin1String(agenda))) << agenda;
     for (const char *agenda : {"P", "B", "ID", "PZ", "UO"})

@@ -19,6 +19,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
+#include "registers/FormLDruhy.h"
 #include "registers/RecordCheckSteps.h"
 #include "system/MasterUpdate.h"
 #include "system/SystemApp.h"
@@ -354,6 +355,9 @@ bool TdmC::UpdateJournalTurnoversInTransaction(TDataSet *d, const QVariant &star
         ObnovSoucty();
         return AskSaveWithoutVazby(l->Texty().Denik, m_kontext, MessageOf(e));
     }
+    // An open kinds window shows the turnovers just changed.
+    if (TfmLDruhy *druhy = fmLDruhy())
+        druhy->PrepocetObratu();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "system/Logging.h"
 
 #include <QtGui/QPalette>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -97,7 +98,8 @@ void NastavEditovatelnost(TFDBEdit *edit, bool editable) {
         return;
     edit->SetReadOnly(!editable);
     edit->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
-    const QPalette palette = edit->palette();
+    // The class's own palette: the edit's palette already carries the colour set last time.
+    const QPalette palette = QApplication::palette(edit);
     edit->SetBaseColor(palette.color(editable ? QPalette::Base : QPalette::Button));
 }
 

@@ -10,6 +10,7 @@
 #include "registers/OlderImport.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/StatementCatalogue.h"
+#include "registers/StatementEngine.h"
 
 struct TRegistersProviders : TProviderSet {
     TProviderSlot<TImportTabulekProvider, TNullImportTabulek> ImportTabulek{*this, "TImportTabulekProvider"};
@@ -18,5 +19,6 @@ struct TRegistersProviders : TProviderSet {
     TProviderSlot<TPouzitiKoduProvider, TNullPouzitiKodu> PouzitiKodu{*this, "TPouzitiKoduProvider"};
     TProviderSlot<TSeznamZaznamuProvider, TNullSeznamZaznamu> SeznamZaznamu{*this, "TSeznamZaznamuProvider"};
     TProviderSlot<TDosFirmyProvider, TNullDosFirmy> DosFirmy{*this, "TDosFirmyProvider"};
+    TProviderSlot<TVypocetVykazuProvider, TNullVypocetVykazu> VypocetVykazu{*this, "TVypocetVykazuProvider"};
 };
 TRegistersProviders &RegistersProviders();

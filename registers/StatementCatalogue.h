@@ -5,6 +5,7 @@
 // start-up; until then the null provider knows no statement and every name is empty.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 
@@ -15,6 +16,8 @@ public:
     virtual bool Dostupny() const = 0;
     // The name of the statement with that three-character code; empty when there is none.
     virtual QString NazevVykazu(const QString &vykazId) const = 0;
+    // The codes of the statements of that year.
+    virtual QStringList KodyRoku(int rok) const = 0;
 };
 
 // The null provider: no catalogue, empty names.
@@ -22,6 +25,7 @@ class TNullKatalogVykazu : public TKatalogVykazuProvider {
 public:
     bool Dostupny() const override { return false; }
     QString NazevVykazu(const QString &) const override { return {}; }
+    QStringList KodyRoku(int) const override { return {}; }
 };
 
 // The provider registered in the current application object (the null one until a real one is

@@ -19,6 +19,10 @@
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
 #include "registers/FormFirmaNastaveni.h"
+#include "registers/FormLAlgoritmy.h"
+#include "registers/FormLDoklRady.h"
+#include "registers/FormLDruhy.h"
+#include "registers/FormLPSPruv.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
@@ -53,6 +57,10 @@ public:
         m_fmMain = CreateForm<TfmMain>();
         RegisterGFormulare(*m_fmMain);
         RegisterFirmaNastaveniForm(*m_fmMain);
+        RegisterLDruhyForm(*m_fmMain);
+        RegisterLDoklRadyForm(*m_fmMain);
+        RegisterLAlgoritmyForm(*m_fmMain);
+        RegisterLPSPruvForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
         m_fmMain->show();
     }

@@ -4,6 +4,9 @@
 
 #include "JournalFixture.h"
 
+#include "registers/FormLDruhy.h"
+#include "system/Users.h"
+
 TEST_F(JournalTest, VatRowsFollowTheSupplyTypeAndItsAccounts) {
     const QString dlouhy = QStringLiteral("Prodej zboží podle smlouvy číslo 2024/0153");
     struct Pripad {
@@ -319,4 +322,34 @@ TEST_F(JournalTest, TotalsOfAJournalRowInTheirOwnTransactionAskOnceOnFailure) {
     EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Neexistuje nadřízený záznam")));
     EXPECT_FALSE(c->BeziUkladaciTransakce());
     EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 0) << "the debit side went back with the rest";
+}
+
+TEST_F(JournalTest, AnOpenKindsWindowShowsTheTurnoversTheJournalChanged) {
+    for (qint32 right : {12, 13, 14, 15, 16, 17})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, 1100, true, right);
+    ASSERT_TRUE(c->Zauctuj(Doklad("1", 1000)));
+    c->taDenik->Refresh();
+    ASSERT_TRUE(c->taDenik->Locate(QStringLiteral("DoklCislo"), QStringLiteral("1")));
+    const QVariant radek = RecordToVariant(c->taDenik);
+    TfmLDruhy *druhy = CreateForm<TfmLDruhy>();
+    // A turnover the window has not seen yet.
+    TTable t;
+    t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+    t.SetTableName(QStringLiteral("LDRUHY.DB"));
+    t.Open();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Druh"), QStringLiteral("PRI")));
+    t.Edit();
+    t.FieldByName(QStringLiteral("Obrat"))
+        ->SetAsFloat(t.FieldByName(QStringLiteral("Obrat"))->AsFloat() + 555);
+    t.Post();
+    const double before = druhy->Soucty().Prijmy;
+    ASSERT_TRUE(c->UpdateJournalTurnoversInTransaction(c->taDenik, radek, true));
+    double prijmy = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        if (t.FieldByName(QStringLiteral("SmerPlatby"))->AsString() == u"P")
+            prijmy += t.FieldByName(QStringLiteral("Obrat"))->AsFloat();
+    EXPECT_NE(prijmy, before);
+    EXPECT_DOUBLE_EQ(druhy->Soucty().Prijmy, prijmy);
+    druhy->CloseForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -8,6 +8,7 @@
 #include "forms/FormsHost.h"
 #include "lib/IniFiles.h"
 #include "platform/db/TDataSource.h"
+#include "registers/FormLDruhy.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 

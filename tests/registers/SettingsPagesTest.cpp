@@ -4,6 +4,7 @@
 
 #include "SettingsWindowFixture.h"
 #include "StandInWindows.h"
+#include "registers/FormLDruhy.h"
 
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"

@@ -264,6 +264,7 @@ public:
     QString NazevVykazu(const QString &vykazId) const override {
         return vykazId == u"RZV" ? QStringLiteral("Rozvaha") : QString();
     }
+    QStringList KodyRoku(int) const override { return {}; }
 };
 
 } // namespace

@@ -11,9 +11,6 @@ class TfmLAdresy : public TfmAbsMdi {
 class TfmLTexty : public TfmAbsMdi {
     Q_OBJECT
 };
-class TfmLDruhy : public TfmAbsMdi {
-    Q_OBJECT
-};
 class TfmLFirmaUct : public TfmAbsMdi {
     Q_OBJECT
 };

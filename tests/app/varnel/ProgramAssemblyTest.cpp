@@ -22,6 +22,7 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
         "TReportsProvider", "TImportExportProvider", "TOfficeWindowsProvider",
         // registers: the import of older installations; the agendas; the statements catalogue
         "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
+        "TVypocetVykazuProvider",
         // accounting: the choice of the paid document (the agendas)
         "TVyberPZProvider"};
     const QStringList before = UnregisteredProviders();

@@ -34,7 +34,7 @@ QString CisloN(double value, int width) {
     return FormatFloat(QStringLiteral(",0.00"), value).rightJustified(width);
 }
 
-double DatumFirmy(TdmL &l, const char *field) {
+double DatumFirmyDruhy(TdmL &l, const char *field) {
     TField *f = l.taFirma->Active() ? l.taFirma->FindField(QLatin1String(field)) : nullptr;
     return f && !f->IsNull() ? f->AsDateTime().value() : 0.0;
 }
@@ -199,8 +199,8 @@ void TfmLDruhy::PrepocetObratu() {
 
     m_paPrijmy->setText(QStringLiteral("Příjmy ") + CisloN(m_soucty.Prijmy, 9));
     m_paVydaje->setText(QStringLiteral("Výdaje ") + CisloN(m_soucty.Vydaje, 9));
-    m_paObdobi->setText(TextSledovanehoObdobi(TDateTime(DatumFirmy(*l, "SledovaneObdobiOd")),
-                                              TDateTime(DatumFirmy(*l, "SledovaneObdobiDo"))));
+    m_paObdobi->setText(TextSledovanehoObdobi(TDateTime(DatumFirmyDruhy(*l, "SledovaneObdobiOd")),
+                                              TDateTime(DatumFirmyDruhy(*l, "SledovaneObdobiDo"))));
     UpdatePanelHints();
     StatusBar1()->update();
 }

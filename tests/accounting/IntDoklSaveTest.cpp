@@ -4,6 +4,7 @@
 
 #include "IntDoklFixture.h"
 
+#include "platform/db/TDataSource.h"
 #include "tests/support/OtherStationEdit.h"
 
 TEST_F(IntDoklTest, ARenamedPostedDocumentTakesItsRowsAlongAndRaisesItsSeries) {

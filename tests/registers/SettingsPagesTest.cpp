@@ -6,6 +6,7 @@
 #include "StandInWindows.h"
 #include "registers/FormLDruhy.h"
 
+#include "forms/FormsHost.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "platform/db/TTable.h"

@@ -160,6 +160,27 @@ TEST_F(SettingsPagesTest, ThePagesOfModulesNotInTheProgramAreInert) {
     EXPECT_FALSE(Page<TfmLFirmaKancelar>()->IsPageModified());
 }
 
+TEST_F(SettingsPagesTest, TheNoteAndTheTaxFormDataGoIntoTheUnitsEntry) {
+    Unit("P");
+    Open();
+    Select(QStringLiteral("Poznámka"));
+    EXPECT_FALSE(m_form->CurrentPage()->IsPageModified());
+    C<QPlainTextEdit>("mePoznamka")->setPlainText(QStringLiteral("Účetní závěrka do 30. 6."));
+    EXPECT_TRUE(m_form->CurrentPage()->IsPageModified());
+    Select(QStringLiteral("Tiskopisy"));
+    EXPECT_EQ(Stored()->Poznamka, QStringLiteral("Účetní závěrka do 30. 6."));
+
+    EXPECT_FALSE(m_form->CurrentPage()->IsPageModified());
+    EXPECT_TRUE(C<TFLabel>("laTskpZPKod")->LkpMode());
+    C("feRodneCislo")->setText(QStringLiteral("7001011234"));
+    C("feCisloOP")->setText(QStringLiteral("123456789"));
+    EXPECT_TRUE(m_form->CurrentPage()->IsPageModified());
+    ASSERT_TRUE(m_form->CurrentPage()->SavePage());
+    const auto stored = Stored();
+    EXPECT_EQ(stored->RodneCislo, QStringLiteral("7001011234"));
+    EXPECT_EQ(stored->CisloOP, QStringLiteral("123456789"));
+}
+
 TEST_F(SettingsPagesTest, TheOwnCurrencyKindRulesItsCodeAndTheRatios) {
     Unit("P");
     SetFirma("PouzitCiziMeny", true);

@@ -539,49 +539,11 @@ void TdmC::IntDoklDruhChange() {
     TOknoIntDokl().Zaostri("fedDruh", true);
 }
 
-void TdmC::NastavOznaceniIntDokl(const QString &rada, const QString &cislo) {
-    const TPriznakIntDokl bezPravidla(m_intDoklOznaceniBezPravidla, true);
-    Pole(taIntDokl, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
-    Pole(taIntDokl, "DoklRada")->SetAsString(rada);
-    Pole(taIntDokl, "DoklCislo")->SetAsString(cislo);
-}
-
 void TdmC::IntDoklDokladChange() {
-    TdmL *l = dmL();
-    if (m_intDoklOznaceniBezPravidla || !l)
+    if (m_oznaceniBezPravidla || !dmL())
         return;
-    TField *rada = Pole(taIntDokl, "DoklRada");
-    TField *cislo = Pole(taIntDokl, "DoklCislo");
-    const QString caption = TitulekIntDokl();
     const TOknoIntDokl okno;
-    const QString drivejsiRada = rada->AsString(), drivejsiCislo = cislo->AsString();
-    try {
-        l->OznaceniDokladuNaRaduACislo(Pole(taIntDokl, "Doklad"), caption, cislo, rada);
-    } catch (const EAbort &) {
-        NastavOznaceniIntDokl(drivejsiRada, drivejsiCislo);
-        throw;
-    }
-    const bool edit = taIntDokl->State() == dsEdit;
-    const QString startRada = edit ? m_intDoklStartRada : QString();
-    const QString startCislo = edit ? m_intDoklStartCislo : QString();
-    QString navrh;
-    if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, caption, navrh)) {
-        okno.Zaostri("fedDoklad", true);
-        if (!navrh.isEmpty())
-            NastavOznaceniIntDokl(rada->AsString(), navrh);
-        else
-            NastavOznaceniIntDokl(startRada, startCislo);
-        return;
-    }
-    if (edit && (rada->AsString() != startRada || cislo->AsString() != startCislo)) {
-        const int answer = MsgWarning(caption,
-                                      QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. "
-                                                     "Uložit změněné označení dokladu?"),
-                                      mb::YESNO);
-        if (answer != IDYES)
-            NastavOznaceniIntDokl(startRada, startCislo);
-        okno.Zaostri("fedDoklad", true);
-    }
+    PravidloOznaceni(taIntDokl, TitulekIntDokl(), [&okno] { okno.Zaostri("fedDoklad", true); });
 }
 
 void TdmC::IntDoklDokladSChange() {
@@ -597,45 +559,18 @@ void TdmC::IntDoklDokladSChange() {
     const QString doklSCislo = Pole(d, "DoklSCislo")->AsString();
     if (!dokladS.isEmpty()) {
         NaPZ(doklSRada, doklSCislo, [&] {
-            const auto text = [this](const char *name) { return Pole(taPZ, name)->AsString(); };
-            const QString typ = text("TypDokladu");
-            const bool dobropis = typ == u"D";
-            // What is left to pay, from the receivable's own calculated amount.
-            const double kUhrade = double(RoundEx(-2, Pole(taPZ, "CaKUhrade")->AsFloat()));
-            const bool uhrazen = dobropis ? kUhrade >= 0 : kUhrade <= 0;
-            if (Pole(taPZ, "Stornovano")->AsBoolean())
-                MsgWarning(caption, QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(dokladS));
-            if (uhrazen)
-                MsgWarning(caption, QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(dokladS));
-            Pole(d, "TypDokladuS")->SetAsString(typ);
-            if (TdmL::JePodvojne()) {
-                const QString agenda = HodnotaRegistru(l->taDoklRady, "Rada", doklSRada, "Agenda").toString();
-                Pole(d, "Druh")->SetAsString(l->DruhFakturyZNastaveni(agenda, typ, text("Druh")));
-                if (typ != u"P" && typ != u"Z")
-                    Pole(d, "ParZnak")->SetAsString(text("ParZnak").isEmpty() ? dokladS : text("ParZnak"));
-            } else {
-                Pole(d, "Druh")->SetAsString(text("Druh"));
-            }
-
-            bool prevzit = false;
-            if (UhrDoklVybranDleVarSym) {
-                prevzit = PrevzitUdajeUhrDokl;
-            } else {
-                QVariantList radek;
-                prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0, false,
-                                                              PrevzitUdajeUhrDokl, radek) &&
-                          PrevzitUdajeUhrDokl;
-            }
-            if (!prevzit)
+            const TUhrazovanyDoklad pz = UhrazovanyDoklad(d, caption);
+            if (!pz.prevzit)
                 return;
+            const auto text = [this](const char *name) { return Pole(taPZ, name)->AsString(); };
             Pole(d, "Text")->SetAsString(text("Text"));
             Pole(d, "Firma")->SetAsString(text("Firma"));
             if (MenaRady(Pole(d, "DoklRada")->AsString()) != text("Mena")) {
                 MsgWarning(caption, QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
                                                    "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
                                                    "pohledávky/závazku)."));
-            } else if (Pole(d, "Castka")->AsFloat() == 0 && !uhrazen) {
-                Pole(d, "Castka")->SetAsFloat(dobropis ? -kUhrade : kUhrade);
+            } else if (Pole(d, "Castka")->AsFloat() == 0 && !pz.uhrazen) {
+                Pole(d, "Castka")->SetAsFloat(double(RoundEx(-2, pz.dobropis ? -pz.kUhrade : pz.kUhrade)));
             }
             DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "Castka"), TPoleDPHPlatby::Z(d), caption);
         });

@@ -167,8 +167,6 @@ void TdmC::IntDoklBeforeEdit() {
     SystemApp().BoUser().CheckEdit(kEntitaIntDokl, taIntDokl);
     if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
         throw EAbort();
-    m_intDoklStartRada = Pole(taIntDokl, "DoklRada")->AsString();
-    m_intDoklStartCislo = Pole(taIntDokl, "DoklCislo")->AsString();
 }
 
 // ---- save -------------------------------------------------------------------------------------
@@ -218,10 +216,8 @@ void TdmC::IntDoklBeforePost() {
 
 void TdmC::IntDoklAfterPost() {
     ZvysCisloRady();
-    TdmL *l = dmL();
-    const QString dokladS = Pole(taIntDokl, "DokladS")->AsString();
-    if (l && !dokladS.isEmpty() && l->DPHSlovensko())
-        NabidniDPHPoUhrade(dokladS, TDateTime(DnyPole(Pole(taIntDokl, "KdyUcPripad"))));
+    // After the commit: a payable with VAT paid in full offers its VAT (Slovak rules only).
+    SetVatOnPayablePaid(Pole(taIntDokl, "DokladS")->AsString(), TDateTime(DnyPole(Pole(taIntDokl, "KdyUcPripad"))));
 }
 
 void TdmC::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis) {

@@ -88,6 +88,21 @@ TEST_F(IntDoklTest, SettlingAPayableMovesItsPaidAmountsDateAndLetter) {
     OverVse();
 }
 
+TEST_F(IntDoklTest, UnderTheSlovakRulesAPayablePaidInFullIsOfferedItsVatAfterTheSave) {
+    SetFirma("DPHSlovensko", true);
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "Druh", "DPHz"},
+          {{"FV", "1", "FV1", "1210", "V", "CZK", "ZAP", "210"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
+    Novy("ID9", 1210, "ZAP", "FV1");
+    m_boxes.push(IDYES);
+    c->taIntDokl->Post();
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Úhrada závazku s DPH.")));
+    EXPECT_TRUE(PZ("1", "ZpracovatDPH").toBool());
+    EXPECT_EQ(PZ("1", "DatumDPH").toDate(), QDate(2024, 3, 15));
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 1210);
+}
+
 TEST_F(IntDoklTest, PostingModeAndHandPostingDecideWhatTheJournalGets) {
     Zavazek("1", "500");
     Novy("ID9", 200, "ZAP", "FV1");

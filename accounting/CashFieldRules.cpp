@@ -26,18 +26,6 @@ namespace {
 constexpr int kEntitaPZ = 1050;
 constexpr int kPravoBezPristupu = 10;
 
-// Restores a flag of dmC on every path out of a rule.
-class TObnovPriznak {
-public:
-    TObnovPriznak(bool &priznak, bool hodnota) : m_priznak(priznak), m_puvodni(priznak) { priznak = hodnota; }
-    ~TObnovPriznak() { m_priznak = m_puvodni; }
-    TObnovPriznak(const TObnovPriznak &) = delete;
-    TObnovPriznak &operator=(const TObnovPriznak &) = delete;
-
-private:
-    bool &m_priznak;
-    bool m_puvodni;
-};
 
 } // namespace
 

@@ -93,7 +93,8 @@ TEST_F(IntDoklTest, UnderTheSlovakRulesAPayablePaidInFullIsOfferedItsVatAfterThe
     RowsC(QStringLiteral("CPZ.DB"),
           {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "Druh", "DPHz"},
           {{"FV", "1", "FV1", "1210", "V", "CZK", "ZAP", "210"}});
-    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
+    ASSERT_TRUE(
+        c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
     Novy("ID9", 1210, "ZAP", "FV1");
     m_boxes.push(IDYES);
     c->taIntDokl->Post();
@@ -138,7 +139,8 @@ TEST_F(IntDoklTest, PostingModeAndHandPostingDecideWhatTheJournalGets) {
     Najdi("9");
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taIntDokl->Delete(), EAbort);
-    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Záznam nelze smazat, bylo ručně účtováno.")));
+    EXPECT_TRUE(
+        m_boxes.texts().last().startsWith(QStringLiteral("Záznam nelze smazat, bylo ručně účtováno.")));
     EXPECT_EQ(Doklad("9", "Castka").toDouble(), 200);
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 200);
     EXPECT_EQ(Radky(QStringLiteral("9")).size(), 1u);
@@ -183,9 +185,9 @@ TEST_F(IntDoklTest, AFailedSaveChangesNothingAndAsksOnceWhetherToSaveTheDocument
         }
         std::unique_ptr<OtherStationEdit> holder;
         if (k.zamek) {
-            holder = std::make_unique<OtherStationEdit>(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
-                                                        unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
-                                                        QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+            holder = std::make_unique<OtherStationEdit>(
+                QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                QStringLiteral("CPZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("1"));
             ASSERT_TRUE(holder->Held());
         }
         const int pred = int(m_boxes.shown().size());
@@ -318,7 +320,8 @@ TEST_F(IntDoklTest, PaidAmountsAndJournalTotalsStayExactThroughAnySequence) {
         {"amount", "9", [this] { I("Castka")->SetAsFloat(99.99); }},
         {"moved", "10", [this] { I("DokladS")->SetAsString(QStringLiteral("FV2")); }},
         {"direction", "11", [this] { I("Druh")->SetAsString(QStringLiteral("ZAP")); }},
-        {"renamed", "9", [this] {
+        {"renamed", "9",
+         [this] {
              m_boxes.push(IDYES);
              I("Doklad")->SetAsString(QStringLiteral("ID30"));
          }},

@@ -26,7 +26,6 @@ namespace {
 constexpr int kEntitaPZ = 1050;
 constexpr int kPravoBezPristupu = 10;
 
-
 } // namespace
 
 // Sets the designation and its parts without running the designation's rule again.
@@ -90,7 +89,8 @@ void TdmC::PokladnaDokladChange() {
     const TOknoPokladny okno;
     // A new designation of a saved document is pending: the items follow it with the header's
     // next write.
-    if (!PravidloOznaceni(taPokladna, TitulekPokladny(), [&okno] { okno.Zaostri("fedDoklad", "fedDokladH", false); }))
+    if (!PravidloOznaceni(taPokladna, TitulekPokladny(),
+                          [&okno] { okno.Zaostri("fedDoklad", "fedDokladH", false); }))
         return;
     TField *rada = Pole(taPokladna, "DoklRada");
 
@@ -117,13 +117,16 @@ TdmC::TUhrazovanyDoklad TdmC::UhrazovanyDoklad(TDataSet *d, const QString &capti
     // What is still to pay: total less paid, advances and what was paid earlier.
     pz.kUhrade =
         Odecti(castka("Celkem"), SectiTri(castka("Uhrazeno"), castka("Zalohy"), castka("UhrazenoDrive")));
-    pz.kUhradeVlastni = Odecti(castka("CelkemVlastni"), SectiTri(castka("UhrazVlastni"), castka("ZalohyVlastni"),
-                                                                 castka("UhrazenoDriveVlastni")));
+    pz.kUhradeVlastni =
+        Odecti(castka("CelkemVlastni"),
+               SectiTri(castka("UhrazVlastni"), castka("ZalohyVlastni"), castka("UhrazenoDriveVlastni")));
     pz.uhrazen = pz.dobropis ? RoundEx(-2, pz.kUhrade) >= 0 : RoundEx(-2, pz.kUhrade) <= 0;
     if (UpozorneniUhrad && Pole(taPZ, "Stornovano")->AsBoolean())
-        MsgWarning(caption, QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
+        MsgWarning(caption,
+                   QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
     if (UpozorneniUhrad && pz.uhrazen)
-        MsgWarning(caption, QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
+        MsgWarning(caption,
+                   QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
     const QString druh = text("Druh"), parZnak = text("ParZnak"), doklSRada = text("DoklSRada");
     Pole(d, "TypDokladuS")->SetAsString(typ);
     if (TdmL::JePodvojne()) {

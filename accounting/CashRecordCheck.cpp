@@ -203,9 +203,8 @@ void TdmC::VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, boo
                                      TDateTime(datumDPH), Pole(d, "ZaklDPHs"), Pole(d, "DPHs"),
                                      Pole(d, "BezDane"), seznam))
             add(kody[2],
-                QStringLiteral(
-                    "Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. "
-                    "Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
+                QStringLiteral("Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. "
+                               "Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
                     .arg(text("TypDPH"), seznam),
                 "TypDPH");
     }
@@ -256,12 +255,11 @@ void TdmC::OverObdobiDPH(TDataSet *d, const QString &caption, const char *code) 
         return l->taFirma->FieldByName(QLatin1String(name))->AsString();
     };
     ShowNesrovnalostiList(
-        caption,
-        {CheckLine(code,
-                   QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
-                                  "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
-                                  "firmy).")
-                       .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")),
-                   datum)});
+        caption, {CheckLine(code,
+                            QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
+                                           "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
+                                           "firmy).")
+                                .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")),
+                            datum)});
     throw EAbort();
 }

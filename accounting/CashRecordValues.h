@@ -58,5 +58,5 @@ void NazvyUctovaniASazbyDPH(TDataSet *d);
 // The accounts of a document's record (double entry: filled for automatic posting, in the
 // chart, analytic) or its column (the kind's one, in the list; sloupecVzdy: the list checked
 // whatever the field). kody: the codes of the four errors.
-void KontrolaUctuASloupce(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count, bool sloupecVzdy,
-                          const std::array<const char *, 4> &kody);
+void KontrolaUctuASloupce(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
+                          bool sloupecVzdy, const std::array<const char *, 4> &kody);

@@ -197,12 +197,10 @@ void TdmC::PokladnaDokladSChange() {
     TOknoPokladny().Zaostri("fedDokladS", "fedDokladSH", true);
 }
 
-void TdmC::PokladnaVarSymChange() {
-    TDataSet *d = taPokladna;
+void TdmC::PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri) {
     const QString varSym = Pole(d, "VarSym")->AsString();
     if (!TdmL::JeFirmaOtevrena() || varSym.isEmpty())
         return;
-    const TOknoPokladny okno;
     QString jediny;
     if (PocetPZDleVarSym(varSym, jediny) > 0) {
         QVariantList radek;
@@ -212,14 +210,13 @@ void TdmC::PokladnaVarSymChange() {
             UhrDoklVybranDleVarSym = true;
             Pole(d, "DokladS")->SetAsString(radek.first().toString());
         }
-        okno.Zaostri("fedVarSym", nullptr, false);
+        zaostri(false);
         return;
     }
-    const QString caption = TitulekPokladny();
     if (SystemApp().BoUser().HasRight(kEntitaPZ, kPravoBezPristupu)) {
         MsgInfo(caption,
                 QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
-        okno.Zaostri("fedVarSym", nullptr, true);
+        zaostri(true);
         return;
     }
     if (TdmL::JeDomacnost())
@@ -234,7 +231,13 @@ void TdmC::PokladnaVarSymChange() {
                                   "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) "
                                   "z údaje Uhrazovaný doklad.")
                        .arg(varSym));
-    okno.Zaostri("fedVarSym", nullptr, false);
+    zaostri(false);
+}
+
+void TdmC::PokladnaVarSymChange() {
+    const TOknoPokladny okno;
+    PravidloVarSym(taPokladna, TitulekPokladny(),
+                   [&okno](bool dalsi) { okno.Zaostri("fedVarSym", nullptr, dalsi); });
 }
 
 void TdmC::PokladnaFirmaChange() {

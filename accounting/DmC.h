@@ -296,6 +296,10 @@ private:
         double kUhrade = 0, kUhradeVlastni = 0;
     };
     TUhrazovanyDoklad UhrazovanyDoklad(TDataSet *d, const QString &caption);
+    // A variable symbol entered in a paying document d: the choice among the receivables and
+    // payables that carry it (the chosen one becomes DokladS), else the note that there is none.
+    // zaostri: the focus move of the window, moving on to the next control or not.
+    void PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri);
     QString TitulekPokladny() const;
     // Runs krok on the receivable or payable of that series and number when CPZ has it, found
     // past its filter and master link with DotazyPoli off; both come back on every path.

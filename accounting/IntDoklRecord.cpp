@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int kEntitaPZIntDokl = 1050;
-constexpr int kBezPristupuIntDokl = 10;
 const char *const kCastkyDPHIntDokl[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
 
 } // namespace
@@ -519,38 +517,6 @@ void TdmC::IntDoklDokladSChange() {
 }
 
 void TdmC::IntDoklVarSymChange() {
-    TDataSet *d = taIntDokl;
-    const QString varSym = Pole(d, "VarSym")->AsString();
-    if (!TdmL::JeFirmaOtevrena() || varSym.isEmpty())
-        return;
     const TOknoIntDokl okno;
-    const QString caption = TitulekIntDokl();
-    QString jediny;
-    if (PocetPZDleVarSym(varSym, jediny) > 0) {
-        QVariantList radek;
-        if (VyberPZProvider().NajdiPZDleVarSym(varSym, Pole(d, "Castka")->AsFloat() == 0, PrevzitUdajeUhrDokl,
-                                               radek) &&
-            !radek.isEmpty()) {
-            UhrDoklVybranDleVarSym = true;
-            Pole(d, "DokladS")->SetAsString(radek.first().toString());
-        }
-    } else if (SystemApp().BoUser().HasRight(kEntitaPZIntDokl, kBezPristupuIntDokl)) {
-        MsgInfo(caption,
-                QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
-        okno.Zaostri("fedVarSym", true);
-        return;
-    } else if (TdmL::JeDomacnost()) {
-        MsgWarning(caption,
-                   QStringLiteral("V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\n"
-                                  "Pokud chcete plánované příjmy a výdaje otevřít, použijte Navigátor "
-                                  "(F12) z údaje Uhrazovaný doklad.")
-                       .arg(varSym));
-    } else {
-        MsgWarning(caption,
-                   QStringLiteral("V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\n"
-                                  "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) "
-                                  "z údaje Uhrazovaný doklad.")
-                       .arg(varSym));
-    }
-    okno.Zaostri("fedVarSym", false);
+    PravidloVarSym(taIntDokl, TitulekIntDokl(), [&okno](bool dalsi) { okno.Zaostri("fedVarSym", dalsi); });
 }

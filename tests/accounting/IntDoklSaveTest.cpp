@@ -235,6 +235,38 @@ TEST_F(IntDoklTest, AFailedSaveChangesNothingAndAsksOnceWhetherToSaveTheDocument
     OverVse();
 }
 
+TEST_F(IntDoklTest, ADeleteWhosePaidDocumentIsHeldAsksOnceAndYesDeletesTheDocumentWithItsRows) {
+    Zavazek("1", "500");
+    Novy("ID9", 200, "ZAP", "FV1");
+    c->taIntDokl->Post();
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
+                            QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+    ASSERT_TRUE(holder.Held());
+    for (const int odpoved : {IDNO, IDYES}) {
+        SCOPED_TRACE(odpoved == IDYES ? "Yes" : "No");
+        Najdi("9");
+        const int pred = int(m_boxes.shown().size());
+        m_boxes.push(odpoved);
+        if (odpoved == IDYES)
+            m_boxes.push(IDOK);
+        if (odpoved == IDNO) {
+            EXPECT_THROW(c->taIntDokl->Delete(), EAbort);
+            EXPECT_EQ(Doklad("9", "Castka").toDouble(), 200);
+            EXPECT_EQ(Radky(QStringLiteral("9")).size(), 1u);
+        } else {
+            c->taIntDokl->Delete();
+            EXPECT_EQ(Doklad("9", "Castka").toString(), QStringLiteral("<none>"));
+            EXPECT_TRUE(Radky(QStringLiteral("9")).empty());
+        }
+        ASSERT_GT(int(m_boxes.shown().size()), pred);
+        EXPECT_TRUE(m_boxes.shown()[pred].text.contains(QStringLiteral("Záznam uzamčen uživatelem petr.")));
+        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 200) << "the held payable is not written";
+        EXPECT_FALSE(c->dbS->InTransaction());
+    }
+    EXPECT_EQ(holder.Release(), 0);
+}
+
 TEST_F(IntDoklTest, RightsOnInternalDocumentsGuardInsertEditAndDelete) {
     Novy("ID9", 100);
     c->taIntDokl->Post();

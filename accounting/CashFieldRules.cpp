@@ -26,59 +26,46 @@ namespace {
 constexpr int kEntitaPZ = 1050;
 constexpr int kPravoBezPristupu = 10;
 
-// Restores a flag of dmC on every path out of a rule.
-class TObnovPriznak {
-public:
-    TObnovPriznak(bool &priznak, bool hodnota) : m_priznak(priznak), m_puvodni(priznak) { priznak = hodnota; }
-    ~TObnovPriznak() { m_priznak = m_puvodni; }
-    TObnovPriznak(const TObnovPriznak &) = delete;
-    TObnovPriznak &operator=(const TObnovPriznak &) = delete;
-
-private:
-    bool &m_priznak;
-    bool m_puvodni;
-};
-
 } // namespace
 
 // Sets the designation and its parts without running the designation's rule again.
-void TdmC::NastavOznaceniPokladny(const QString &rada, const QString &cislo) {
+void TdmC::NastavOznaceni(TDataSet *d, const QString &rada, const QString &cislo) {
     const TObnovPriznak bezPravidla(m_oznaceniBezPravidla, true);
-    Pole(taPokladna, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
-    Pole(taPokladna, "DoklRada")->SetAsString(rada);
-    Pole(taPokladna, "DoklCislo")->SetAsString(cislo);
+    Pole(d, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
+    Pole(d, "DoklRada")->SetAsString(rada);
+    Pole(d, "DoklCislo")->SetAsString(cislo);
 }
 
-void TdmC::PokladnaDokladChange() {
+void TdmC::NastavOznaceniPokladny(const QString &rada, const QString &cislo) {
+    NastavOznaceni(taPokladna, rada, cislo);
+}
+
+bool TdmC::PravidloOznaceni(TDataSet *d, const QString &caption, const std::function<void()> &zaostri) {
     TdmL *l = dmL();
-    if (m_oznaceniBezPravidla || !l)
-        return;
-    TField *rada = Pole(taPokladna, "DoklRada");
-    TField *cislo = Pole(taPokladna, "DoklCislo");
-    const QString caption = TitulekPokladny();
-    const TOknoPokladny okno;
+    TField *rada = Pole(d, "DoklRada");
+    TField *cislo = Pole(d, "DoklCislo");
     // A designation of no series is refused and the former one comes back.
     const QString drivejsiRada = rada->AsString(), drivejsiCislo = cislo->AsString();
     try {
-        l->OznaceniDokladuNaRaduACislo(Pole(taPokladna, "Doklad"), caption, cislo, rada);
+        l->OznaceniDokladuNaRaduACislo(Pole(d, "Doklad"), caption, cislo, rada);
     } catch (const EAbort &) {
-        NastavOznaceniPokladny(drivejsiRada, drivejsiCislo);
+        NastavOznaceni(d, drivejsiRada, drivejsiCislo);
         throw;
     }
 
     // The designation at the start of the edit is the document's own; a new one has none.
-    const bool edit = taPokladna->State() == dsEdit;
-    const QVariantList puvodni = RadekPredEditaci(taPokladna).toList();
+    const bool edit = d->State() == dsEdit;
+    const QVariantList puvodni = RadekPredEditaci(d).toList();
     const QString startRada = edit && !puvodni.isEmpty() ? puvodni[rada->Index()].toString() : QString();
     const QString startCislo = edit && !puvodni.isEmpty() ? puvodni[cislo->Index()].toString() : QString();
     QString navrh;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, caption, navrh)) {
-        okno.Zaostri("fedDoklad", "fedDokladH", false);
+        zaostri();
         if (!navrh.isEmpty())
-            NastavOznaceniPokladny(rada->AsString(), navrh);
+            NastavOznaceni(d, rada->AsString(), navrh);
         else
-            NastavOznaceniPokladny(startRada, startCislo);
-        return;
+            NastavOznaceni(d, startRada, startCislo);
+        return false;
     }
     if (edit && (rada->AsString() != startRada || cislo->AsString() != startCislo)) {
         const int answer =
@@ -86,13 +73,26 @@ void TdmC::PokladnaDokladChange() {
                        QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. "
                                       "Uložit změněné označení dokladu?"),
                        mb::YESNO);
-        okno.Zaostri("fedDoklad", "fedDokladH", false);
+        zaostri();
         if (answer != IDYES) {
-            NastavOznaceniPokladny(startRada, startCislo);
-            return;
+            NastavOznaceni(d, startRada, startCislo);
+            return false;
         }
-        // The new designation is pending: the items follow it with the header's next write.
     }
+    return true;
+}
+
+void TdmC::PokladnaDokladChange() {
+    TdmL *l = dmL();
+    if (m_oznaceniBezPravidla || !l)
+        return;
+    const TOknoPokladny okno;
+    // A new designation of a saved document is pending: the items follow it with the header's
+    // next write.
+    if (!PravidloOznaceni(taPokladna, TitulekPokladny(),
+                          [&okno] { okno.Zaostri("fedDoklad", "fedDokladH", false); }))
+        return;
+    TField *rada = Pole(taPokladna, "DoklRada");
 
     // The rate of the series' currency, an EMU currency through the euro.
     const QString mena = MenaRady(rada->AsString());
@@ -104,6 +104,50 @@ void TdmC::PokladnaDokladChange() {
     KurzMeny(emu && !pomerem ? QStringLiteral("EUR") : mena, kurz, mnozstvi);
     Pole(taPokladna, "Kurz")->SetAsFloat(kurz);
     Pole(taPokladna, "KurzMn")->SetAsInteger(mnozstvi);
+}
+
+TdmC::TUhrazovanyDoklad TdmC::UhrazovanyDoklad(TDataSet *d, const QString &caption) {
+    TdmL *l = dmL();
+    const QString dokladS = Pole(d, "DokladS")->AsString();
+    const auto text = [this](const char *name) { return Pole(taPZ, name)->AsString(); };
+    const auto castka = [this](const char *name) { return Pole(taPZ, name)->AsFloat(); };
+    TUhrazovanyDoklad pz;
+    const QString typ = text("TypDokladu");
+    pz.dobropis = typ == u"D";
+    // What is still to pay: total less paid, advances and what was paid earlier.
+    pz.kUhrade =
+        Odecti(castka("Celkem"), SectiTri(castka("Uhrazeno"), castka("Zalohy"), castka("UhrazenoDrive")));
+    pz.kUhradeVlastni =
+        Odecti(castka("CelkemVlastni"),
+               SectiTri(castka("UhrazVlastni"), castka("ZalohyVlastni"), castka("UhrazenoDriveVlastni")));
+    pz.uhrazen = pz.dobropis ? RoundEx(-2, pz.kUhrade) >= 0 : RoundEx(-2, pz.kUhrade) <= 0;
+    if (UpozorneniUhrad && Pole(taPZ, "Stornovano")->AsBoolean())
+        MsgWarning(caption,
+                   QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
+    if (UpozorneniUhrad && pz.uhrazen)
+        MsgWarning(caption,
+                   QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
+    const QString druh = text("Druh"), parZnak = text("ParZnak"), doklSRada = text("DoklSRada");
+    Pole(d, "TypDokladuS")->SetAsString(typ);
+    if (TdmL::JePodvojne()) {
+        const QString agenda = HodnotaRegistru(l->taDoklRady, "Rada", doklSRada, "Agenda").toString();
+        Pole(d, "Druh")->SetAsString(l->DruhFakturyZNastaveni(agenda, typ, druh));
+        if (typ != u"P" && typ != u"Z")
+            Pole(d, "ParZnak")->SetAsString(parZnak.isEmpty() ? dokladS : parZnak);
+    } else {
+        Pole(d, "Druh")->SetAsString(druh);
+    }
+
+    pz.prevzit = !UpozorneniUhrad;
+    if (!pz.prevzit && UhrDoklVybranDleVarSym) {
+        pz.prevzit = PrevzitUdajeUhrDokl;
+    } else if (!pz.prevzit) {
+        QVariantList radek;
+        pz.prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0, false,
+                                                         PrevzitUdajeUhrDokl, radek) &&
+                     PrevzitUdajeUhrDokl;
+    }
+    return pz;
 }
 
 void TdmC::PokladnaDokladSChange() {
@@ -119,48 +163,14 @@ void TdmC::PokladnaDokladSChange() {
     const QString doklSCislo = Pole(d, "DoklSCislo")->AsString();
     if (!dokladS.isEmpty()) {
         NaPZ(doklSRada, doklSCislo, [&] {
+            const TUhrazovanyDoklad uhrazovany = UhrazovanyDoklad(d, TitulekPokladny());
             const QVariantList pz = RecordToVariant(taPZ);
-            const auto hodnota = [&](const char *name) { return pz[Pole(taPZ, name)->Index()]; };
-            const auto text = [&](const char *name) { return hodnota(name).toString(); };
-            const auto castka = [&](const char *name) { return hodnota(name).toDouble(); };
-            const QString typ = text("TypDokladu");
-            const bool dobropis = typ == u"D";
-            // What is still to pay: total less paid, advances and what was paid earlier.
-            const double kUhrade = Odecti(
-                castka("Celkem"), SectiTri(castka("Uhrazeno"), castka("Zalohy"), castka("UhrazenoDrive")));
-            const double kUhradeVlastni =
-                Odecti(castka("CelkemVlastni"), SectiTri(castka("UhrazVlastni"), castka("ZalohyVlastni"),
-                                                         castka("UhrazenoDriveVlastni")));
-            const bool uhrazen = dobropis ? RoundEx(-2, kUhrade) >= 0 : RoundEx(-2, kUhrade) <= 0;
+            const auto text = [&](const char *name) { return pz[Pole(taPZ, name)->Index()].toString(); };
+            const bool uhrazen = uhrazovany.uhrazen;
+            const bool dobropis = uhrazovany.dobropis;
+            const double kUhrade = uhrazovany.kUhrade, kUhradeVlastni = uhrazovany.kUhradeVlastni;
+            const bool prevzit = uhrazovany.prevzit;
             const QString caption = TitulekPokladny();
-            if (UpozorneniUhrad && hodnota("Stornovano").toBool())
-                MsgWarning(
-                    caption,
-                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
-            if (UpozorneniUhrad && uhrazen)
-                MsgWarning(
-                    caption,
-                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
-            Pole(d, "TypDokladuS")->SetAsString(typ);
-            if (TdmL::JePodvojne()) {
-                const QString agenda =
-                    HodnotaRegistru(l->taDoklRady, "Rada", text("DoklSRada"), "Agenda").toString();
-                Pole(d, "Druh")->SetAsString(l->DruhFakturyZNastaveni(agenda, typ, text("Druh")));
-                if (typ != u"P" && typ != u"Z")
-                    Pole(d, "ParZnak")->SetAsString(text("ParZnak").isEmpty() ? dokladS : text("ParZnak"));
-            } else {
-                Pole(d, "Druh")->SetAsString(text("Druh"));
-            }
-
-            bool prevzit = !UpozorneniUhrad;
-            if (!prevzit && UhrDoklVybranDleVarSym) {
-                prevzit = PrevzitUdajeUhrDokl;
-            } else if (!prevzit) {
-                QVariantList radek;
-                prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0,
-                                                              false, PrevzitUdajeUhrDokl, radek) &&
-                          PrevzitUdajeUhrDokl;
-            }
             if (prevzit) {
                 for (const char *name : {"Text", "Firma", "FirmaNazev", "FirmaJmeno", "FirmaUlice",
                                          "FirmaMisto", "FirmaPSC", "FirmaStat", "FirmaICO", "FirmaDIC"})
@@ -187,12 +197,10 @@ void TdmC::PokladnaDokladSChange() {
     TOknoPokladny().Zaostri("fedDokladS", "fedDokladSH", true);
 }
 
-void TdmC::PokladnaVarSymChange() {
-    TDataSet *d = taPokladna;
+void TdmC::PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri) {
     const QString varSym = Pole(d, "VarSym")->AsString();
     if (!TdmL::JeFirmaOtevrena() || varSym.isEmpty())
         return;
-    const TOknoPokladny okno;
     QString jediny;
     if (PocetPZDleVarSym(varSym, jediny) > 0) {
         QVariantList radek;
@@ -202,14 +210,13 @@ void TdmC::PokladnaVarSymChange() {
             UhrDoklVybranDleVarSym = true;
             Pole(d, "DokladS")->SetAsString(radek.first().toString());
         }
-        okno.Zaostri("fedVarSym", nullptr, false);
+        zaostri(false);
         return;
     }
-    const QString caption = TitulekPokladny();
     if (SystemApp().BoUser().HasRight(kEntitaPZ, kPravoBezPristupu)) {
         MsgInfo(caption,
                 QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
-        okno.Zaostri("fedVarSym", nullptr, true);
+        zaostri(true);
         return;
     }
     if (TdmL::JeDomacnost())
@@ -224,7 +231,13 @@ void TdmC::PokladnaVarSymChange() {
                                   "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) "
                                   "z údaje Uhrazovaný doklad.")
                        .arg(varSym));
-    okno.Zaostri("fedVarSym", nullptr, false);
+    zaostri(false);
+}
+
+void TdmC::PokladnaVarSymChange() {
+    const TOknoPokladny okno;
+    PravidloVarSym(taPokladna, TitulekPokladny(),
+                   [&okno](bool dalsi) { okno.Zaostri("fedVarSym", nullptr, dalsi); });
 }
 
 void TdmC::PokladnaFirmaChange() {

@@ -86,6 +86,53 @@ TSazbyDPH SazbyDPHKDatu(TDateTime datum) {
     return sazby;
 }
 
+void CastkyPrijmuAVydeje(TDataSet *d, double castka, bool druhPS) {
+    const QString smer = Pole(d, "SmerPlatby")->AsString();
+    const auto set = [d](const char *name, double value) { Pole(d, name)->SetAsFloat(value); };
+    if (!druhPS) {
+        if (smer == u"P") {
+            set("CaCastkaPrijem", castka);
+            set("CaCastkaVydej", 0.0);
+        } else if (smer == u"V") {
+            set("CaCastkaPrijem", 0.0);
+            set("CaCastkaVydej", castka);
+        } else {
+            set("CaCastkaVydej", 0.0);
+        }
+    } else if (smer == u"P") {
+        set("CaCastkaPS", castka);
+    } else if (smer == u"V") {
+        set("CaCastkaPS", -castka);
+    } else {
+        set("CaCastkaVydej", 0.0);
+    }
+}
+
+void NazvyUctovani(TDataSet *d) {
+    const auto set = [d](const char *name, const QVariant &value) { Pole(d, name)->SetAsVariant(value); };
+    set("CaZpusUctNazev", NazevZpusobuUctovani(Pole(d, "ZpusobUctovani")->AsString()));
+    const QString uctovano = Pole(d, "Uctovano")->AsString();
+    set("CaUctovanoNazev", uctovano == u"A"   ? QStringLiteral("Ano")
+                           : uctovano == u"R" ? QStringLiteral("Ručně")
+                           : uctovano == u"N" ? QStringLiteral("Ne")
+                                              : QString());
+}
+
+void SazbyDPHDoPoli(TDataSet *d) {
+    const auto set = [d](const char *name, const QVariant &value) { Pole(d, name)->SetAsVariant(value); };
+    const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
+    set("CaSazbaDPHz", sazby.Zakladni);
+    set("CaSazbaDPHs", sazby.Snizena);
+    set("CaOznDPHz", sazby.OznZakladni);
+    set("CaOznDPHs", sazby.OznSnizena);
+    set("CaOznDPH0", sazby.OznNulova);
+}
+
+void NazvyUctovaniASazbyDPH(TDataSet *d) {
+    NazvyUctovani(d);
+    SazbyDPHDoPoli(d);
+}
+
 // ---- the cash window --------------------------------------------------------------------------
 
 TOknoPokladny::TOknoPokladny() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), false)) {}
@@ -300,32 +347,11 @@ void TdmC::PokladnaCalcFields(TDataSet *d) {
 
     // The series totals: receipts and expenses, or the opening state for the opening kind.
     const double kolik = castka("Castka");
-    if (!(l && l->JeDruhPS(druh))) {
-        if (smer == u"P") {
-            set("CaCastkaPrijem", kolik);
-            set("CaCastkaVydej", 0.0);
-        } else if (smer == u"V") {
-            set("CaCastkaPrijem", 0.0);
-            set("CaCastkaVydej", kolik);
-        } else {
-            set("CaCastkaVydej", 0.0);
-        }
-    } else if (smer == u"P") {
-        set("CaCastkaPS", kolik);
-    } else if (smer == u"V") {
-        set("CaCastkaPS", -kolik);
-    } else {
-        set("CaCastkaVydej", 0.0);
-    }
+    CastkyPrijmuAVydeje(d, kolik, l && l->JeDruhPS(druh));
 
     const int kurzMn = Pole(d, "KurzMn")->AsInteger() == 0 ? 1 : Pole(d, "KurzMn")->AsInteger();
     set("CaKurzMn", kurzMn);
-    set("CaZpusUctNazev", NazevZpusobuUctovani(text("ZpusobUctovani")));
-    const QString uctovano = text("Uctovano");
-    set("CaUctovanoNazev", uctovano == u"A"   ? QStringLiteral("Ano")
-                           : uctovano == u"R" ? QStringLiteral("Ručně")
-                           : uctovano == u"N" ? QStringLiteral("Ne")
-                                              : QString());
+    NazvyUctovani(d);
     set("CaKurzMnTxt", CisloSplatkyText(kurzMn));
     set("CaKurzTxt", l ? l->NazevKurzuMeny(mena) : QString());
 
@@ -351,12 +377,7 @@ void SpocitejPoleDPH(TDataSet *d) {
         celkem += Pole(d, name)->AsFloat();
     }
     set("CaCelkemV", vyplneno ? QVariant(double(RoundEx(-2, celkem))) : QVariant());
-    const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
-    set("CaSazbaDPHz", sazby.Zakladni);
-    set("CaSazbaDPHs", sazby.Snizena);
-    set("CaOznDPHz", sazby.OznZakladni);
-    set("CaOznDPHs", sazby.OznSnizena);
-    set("CaOznDPH0", sazby.OznNulova);
+    SazbyDPHDoPoli(d);
     TdmL *l = dmL();
     set("CaNazevTypuDPH",
         l ? HodnotaRegistru(l->taSDph, "TypDPH", Pole(d, "TypDPH")->AsString(), "Nazev").toString().left(20)

@@ -29,8 +29,6 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
         errors.push_back(CheckLine(code, message, Pole(d, name)));
     };
     const bool cely = field == nullptr;
-    const bool podvojne = TdmL::JePodvojne();
-    const bool domacnost = TdmL::JeDomacnost();
     int count = 0;
 
     if (cely) {
@@ -81,7 +79,23 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
                     "platby v seznamu druhů."),
                 "SmerPlatby");
     }
-    if (podvojne) {
+    // A column gone from the register fails the check of every field.
+    KontrolaUctuASloupce(errors, d, field, count, true, {"CP07", "CP08", "CP09", "CP10"});
+    return errors.size() > pred;
+}
+
+void KontrolaUctuASloupce(TCheckList &errors, TDataSet *d, TField *field, int &count, bool sloupecVzdy,
+                          const std::array<const char *, 4> &kody) {
+    TdmL *l = dmL();
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
+        errors.push_back(CheckLine(code, message, Pole(d, name)));
+    };
+    const bool cely = field == nullptr;
+    const QString druh = text("Druh");
+    const bool domacnost = TdmL::JeDomacnost();
+    const QString zpusob = text("ZpusobUctovani");
+    if (TdmL::JePodvojne()) {
         if (cely && zpusob == u"A")
             for (const char *name : {"UcetMD", "UcetD"})
                 TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
@@ -91,14 +105,14 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
                 continue;
             const QVariant pocetAU = HodnotaRegistru(l->taRozvrh, "Ucet", ucet, "PocetAU");
             if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
-                add("CP07",
+                add(kody[0],
                     QStringLiteral(
                         "Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
                         "rozvrhu.")
                         .arg(ucet),
                     name);
             else if (pocetAU.toInt() != 0)
-                add("CP08",
+                add(kody[1],
                     QStringLiteral(
                         "Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
                         "analytické účty, použijte analytický účet.")
@@ -109,7 +123,7 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
         const QString sloupec = text("Sloupec");
         if (Kontrolovat(field, "Sloupec") && !druh.isEmpty() &&
             HodnotaRegistru(l->taDruhy, "Druh", druh, "Sloupec").toString() != sloupec)
-            add("CP09",
+            add(kody[2],
                 domacnost
                     ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu druh "
                                      "příjmů a výdajů, skupina se nastaví automaticky.")
@@ -117,9 +131,9 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
                           "Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu "
                           "druhů, zadejte znovu druh účtování. Sloupec se nastaví automaticky."),
                 "Sloupec");
-        // A column gone from the register fails the check of every field.
-        if (!sloupec.isEmpty() && !ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
-            add("CP10",
+        if ((sloupecVzdy || Kontrolovat(field, "Sloupec")) && !sloupec.isEmpty() &&
+            !ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
+            add(kody[3],
                 domacnost
                     ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
                                      "doplňte do seznamu skupin.")
@@ -128,7 +142,6 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
                           .arg(sloupec),
                 "Sloupec");
     }
-    return errors.size() > pred;
 }
 
 bool TdmC::VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny) {
@@ -190,9 +203,8 @@ void TdmC::VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, boo
                                      TDateTime(datumDPH), Pole(d, "ZaklDPHs"), Pole(d, "DPHs"),
                                      Pole(d, "BezDane"), seznam))
             add(kody[2],
-                QStringLiteral(
-                    "Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. "
-                    "Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
+                QStringLiteral("Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. "
+                               "Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
                     .arg(text("TypDPH"), seznam),
                 "TypDPH");
     }
@@ -244,12 +256,11 @@ void TdmC::OverObdobiDPH(TDataSet *d, const QString &caption, const char *code) 
         return l->taFirma->FieldByName(QLatin1String(name))->AsString();
     };
     ShowNesrovnalostiList(
-        caption,
-        {CheckLine(code,
-                   QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
-                                  "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
-                                  "firmy).")
-                       .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")),
-                   datum)});
+        caption, {CheckLine(code,
+                            QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
+                                           "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
+                                           "firmy).")
+                                .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")),
+                            datum)});
     throw EAbort();
 }

@@ -7,7 +7,11 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <array>
+#include <vector>
+
 class TDataSet;
+struct TCheckLine;
 class TField;
 class TTable;
 
@@ -41,3 +45,31 @@ void DPHZeZakladu(TDataSet *d, bool zakladni);
 // The VAT fields a cash document and its items calculate: CaCelkemV (Null when the five
 // amounts are), the rates and labels in force on the VAT date and the VAT type's name.
 void SpocitejPoleDPH(TDataSet *d);
+// Sets a flag for the life of the object and restores it on every path out of a rule.
+class TObnovPriznak {
+public:
+    TObnovPriznak(bool &priznak, bool hodnota) : m_priznak(priznak), m_puvodni(priznak) { priznak = hodnota; }
+    ~TObnovPriznak() { m_priznak = m_puvodni; }
+    TObnovPriznak(const TObnovPriznak &) = delete;
+    TObnovPriznak &operator=(const TObnovPriznak &) = delete;
+
+private:
+    bool &m_priznak;
+    bool m_puvodni;
+};
+
+// The income, expense and opening state of a document (CaCastkaPrijem, CaCastkaVydej,
+// CaCastkaPS) from its direction; druhPS: its kind is the unit's opening-state kind.
+void CastkyPrijmuAVydeje(TDataSet *d, double castka, bool druhPS);
+// The names of the posting mode and state (CaZpusUctNazev, CaUctovanoNazev).
+void NazvyUctovani(TDataSet *d);
+// The VAT rates with their labels in force on the record's VAT date (CaSazbaDPHz, ...,
+// CaOznDPH0).
+void SazbyDPHDoPoli(TDataSet *d);
+// Both of the above.
+void NazvyUctovaniASazbyDPH(TDataSet *d);
+// The accounts of a document's record (double entry: filled for automatic posting, in the
+// chart, analytic) or its column (the kind's one, in the list; sloupecVzdy: the list checked
+// whatever the field). kody: the codes of the four errors.
+void KontrolaUctuASloupce(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
+                          bool sloupecVzdy, const std::array<const char *, 4> &kody);

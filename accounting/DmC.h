@@ -307,6 +307,26 @@ private:
     void PokladnaDatumChange();
     void PokladnaDPHValidate(TField *field);
     void NastavOznaceniPokladny(const QString &rada, const QString &cislo);
+    void NastavOznaceni(TDataSet *d, const QString &rada, const QString &cislo);
+    // The rule of a changed designation of a document: split into series and number (a
+    // designation of no series: the former one back, EAbort), one used by another document
+    // replaced by the proposal or the one at the start of the edit, a changed designation of a
+    // saved document asked for (No: the one at the start back). zaostri: the focus move of the
+    // window. True when the designation stands as entered.
+    bool PravidloOznaceni(TDataSet *d, const QString &caption, const std::function<void()> &zaostri);
+    // On CPZ positioned on the paid document of the paying document d: the warnings on a
+    // cancelled or settled one (with UpozorneniUhrad), its type letter, the kind it gives d
+    // (double entry: by the settings of its agenda, and the pairing mark), what is still to pay,
+    // and whether its data are taken over (the choice through the variable symbol, else asked).
+    struct TUhrazovanyDoklad {
+        bool dobropis = false, uhrazen = false, prevzit = false;
+        double kUhrade = 0, kUhradeVlastni = 0;
+    };
+    TUhrazovanyDoklad UhrazovanyDoklad(TDataSet *d, const QString &caption);
+    // A variable symbol entered in a paying document d: the choice among the receivables and
+    // payables that carry it (the chosen one becomes DokladS), else the note that there is none.
+    // zaostri: the focus move of the window, moving on to the next control or not.
+    void PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri);
     QString TitulekPokladny() const;
     // Runs krok on the receivable or payable of that series and number when CPZ has it, found
     // past its filter and master link with DotazyPoli off; both come back on every path.
@@ -394,7 +414,6 @@ private:
     void IntDoklDatumDPHChange();
     void IntDoklZaklDPHChange(bool zakladni);
     void IntDoklDPHValidate();
-    void NastavOznaceniIntDokl(const QString &rada, const QString &cislo);
     // The refusal while the journal holds an unsaved row; true when refused (message shown).
     bool DenikRozpracovanIntDokl();
     // The questions on a row posted by hand, asked before anything is written.
@@ -406,8 +425,6 @@ private:
     void SmazIntDokl(const std::function<void()> &smazani);
     TUlozeniIntDokl m_intDoklUlozeni;
     bool m_intDoklMazani = false;
-    QString m_intDoklStartRada, m_intDoklStartCislo; // the designation when the edit began
-    bool m_intDoklOznaceniBezPravidla = false;
     bool m_intDoklNulovani = false;
     // The guard of the closed VAT period on the VAT date and flag of a paying document.
     void OverObdobiDPH(TDataSet *d, const QString &caption, const char *code);

@@ -35,22 +35,7 @@
 
 namespace {
 
-constexpr int kEntitaPZIntDokl = 1050;
-constexpr int kBezPristupuIntDokl = 10;
 const char *const kCastkyDPHIntDokl[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
-
-// Restores a flag of dmC on every path out of an internal document rule.
-class TPriznakIntDokl {
-public:
-    TPriznakIntDokl(bool &priznak, bool hodnota) : m_priznak(priznak), m_puvodni(priznak) { priznak = hodnota; }
-    ~TPriznakIntDokl() { m_priznak = m_puvodni; }
-    TPriznakIntDokl(const TPriznakIntDokl &) = delete;
-    TPriznakIntDokl &operator=(const TPriznakIntDokl &) = delete;
-
-private:
-    bool &m_priznak;
-    bool m_puvodni;
-};
 
 } // namespace
 
@@ -83,8 +68,8 @@ void TdmC::PripravPoleIntDokl() {
     AddCalcField(t, ftString, QStringLiteral("CaFirmaDIC"), 14);
     AddCalcField(t, ftString, QStringLiteral("CaZpusUctNazev"), 12);
     AddCalcField(t, ftString, QStringLiteral("CaUctovanoNazev"), 15);
-    for (const char *name : {"CaCelkemV", "CaCastkaPrijem", "CaCastkaVydej", "CaCastkaPS", "CaCastkaVlastniZn",
-                             "CaCastkaZn", "CaSazbaDPHz", "CaSazbaDPHs"})
+    for (const char *name : {"CaCelkemV", "CaCastkaPrijem", "CaCastkaVydej", "CaCastkaPS",
+                             "CaCastkaVlastniZn", "CaCastkaZn", "CaSazbaDPHz", "CaSazbaDPHs"})
         AddCalcField(t, ftFloat, QLatin1String(name), 0);
     for (const char *name : {"CaOznDPHz", "CaOznDPHs", "CaOznDPH0"})
         AddCalcField(t, ftString, QLatin1String(name), 6);
@@ -109,10 +94,11 @@ void TdmC::PripravPoleIntDokl() {
         else
             Pole(taIntDokl, "KdyUcPripad")->Clear();
     };
-    for (const char *name : {"Doklad", "VarSym", "Druh", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane", "TypDPH",
-                             "ZpusobUctovani", "Sloupec", "UcetMD", "UcetD"})
+    for (const char *name : {"Doklad", "VarSym", "Druh", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane",
+                             "TypDPH", "ZpusobUctovani", "Sloupec", "UcetMD", "UcetD"})
         Pole(t, name)->OnValidate = [this](TField *field) {
-            OverZadanePole(field, [this](TField *f) { ProvedKontrolyIntDokl(f); }, TitulekIntDokl());
+            OverZadanePole(
+                field, [this](TField *f) { ProvedKontrolyIntDokl(f); }, TitulekIntDokl());
         };
     for (const char *name : {"DatumDPH", "ZpracovatDPH"})
         Pole(t, name)->OnValidate = [this](TField *) { IntDoklDPHValidate(); };
@@ -138,32 +124,17 @@ void TdmC::IntDoklCalcFields(TDataSet *d) {
     set("CaSmerPlatbyNazev", smer == u"P"   ? PadBlanks(QStringLiteral("příjem"))
                              : smer == u"V" ? PadBlanks(QStringLiteral("výdej"))
                                             : QString());
-    set("CaNazevSloupce", l ? HodnotaRegistru(l->taSloupce, "Sloupec", text("Sloupec"), "Nazev") : QVariant());
+    set("CaNazevSloupce",
+        l ? HodnotaRegistru(l->taSloupce, "Sloupec", text("Sloupec"), "Nazev") : QVariant());
 
     // Income, expense and opening state count only in the books without double entry.
     for (const char *name : {"CaCastkaPrijem", "CaCastkaVydej", "CaCastkaPS"})
         Pole(d, name)->Clear();
-    if (l && TdmL::JeFirmaOtevrena() && !TdmL::JePodvojne()) {
-        if (!l->JeDruhPS(druh)) {
-            if (smer == u"P") {
-                set("CaCastkaPrijem", castka);
-                set("CaCastkaVydej", 0.0);
-            } else if (smer == u"V") {
-                set("CaCastkaPrijem", 0.0);
-                set("CaCastkaVydej", castka);
-            } else {
-                set("CaCastkaVydej", 0.0);
-            }
-        } else if (smer == u"P") {
-            set("CaCastkaPS", castka);
-        } else if (smer == u"V") {
-            set("CaCastkaPS", -castka);
-        } else {
-            set("CaCastkaVydej", 0.0);
-        }
-    }
+    if (l && TdmL::JeFirmaOtevrena() && !TdmL::JePodvojne())
+        CastkyPrijmuAVydeje(d, castka, l->JeDruhPS(druh));
 
-    const QString plneni = l ? HodnotaRegistru(l->taSDph, "TypDPH", text("TypDPH"), "Plneni").toString() : QString();
+    const QString plneni =
+        l ? HodnotaRegistru(l->taSDph, "TypDPH", text("TypDPH"), "Plneni").toString() : QString();
     const QString nazevPlneni = NazevPlneni(plneni);
     set("CaNazevTypuDPH", nazevPlneni.isEmpty() ? QString() : PadBlanks(nazevPlneni));
 
@@ -178,12 +149,7 @@ void TdmC::IntDoklCalcFields(TDataSet *d) {
     set("CaFirmaMisto", a(2));
     set("CaFirmaICO", a(6));
     set("CaFirmaDIC", a(7));
-    set("CaZpusUctNazev", NazevZpusobuUctovani(text("ZpusobUctovani")));
-    const QString uctovano = text("Uctovano");
-    set("CaUctovanoNazev", uctovano == u"A"   ? QStringLiteral("Ano")
-                           : uctovano == u"R" ? QStringLiteral("Ručně")
-                           : uctovano == u"N" ? QStringLiteral("Ne")
-                                              : QString());
+    NazvyUctovaniASazbyDPH(d);
 
     // How the amount counts on the paid document: signed by the directions, and in the paid
     // document's currency only when that is the home currency.
@@ -198,13 +164,6 @@ void TdmC::IntDoklCalcFields(TDataSet *d) {
     }
     set("CaCastkaVlastniZn", castka * b);
     set("CaCastkaZn", castka * a2);
-
-    const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
-    set("CaSazbaDPHz", sazby.Zakladni);
-    set("CaSazbaDPHs", sazby.Snizena);
-    set("CaOznDPHz", sazby.OznZakladni);
-    set("CaOznDPHs", sazby.OznSnizena);
-    set("CaOznDPH0", sazby.OznNulova);
 }
 
 // ---- values offered for a field ---------------------------------------------------------------
@@ -277,14 +236,16 @@ bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
         if (cely) {
             for (const char *name : {"KdyVystaveno", "KdyUcPripad"})
                 TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-            KontrolaOznaceniDokladu(Pole(d, "Doklad"), Pole(d, "DoklRada"), Pole(d, "DoklCislo"), errors, count);
+            KontrolaOznaceniDokladu(Pole(d, "Doklad"), Pole(d, "DoklRada"), Pole(d, "DoklCislo"), errors,
+                                    count);
             if (!podvojne)
                 TdmL::KontrolaVyplneni(Pole(d, "Druh"), errors, count);
             if (text("Doklad").isEmpty())
                 add("CI01",
-                    QStringLiteral("Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových "
-                                   "řad. Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
-                                   "automaticky."),
+                    QStringLiteral(
+                        "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových "
+                        "řad. Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
+                        "automaticky."),
                     "Doklad");
         }
         if (Kontrolovat(field, "Doklad") && !text("Doklad").isEmpty() && TOknoIntDokl().Existuje()) {
@@ -294,69 +255,35 @@ bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
         }
         if (Kontrolovat(field, "VarSym") && !IsDigitsOnly(text("VarSym")))
             add("CI02", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), "VarSym");
-        if (Kontrolovat(field, "Druh") && !druh.isEmpty() && !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
+        if (Kontrolovat(field, "Druh") && !druh.isEmpty() &&
+            !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
             add("CI03",
-                QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh),
+                QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
+                    .arg(druh),
                 "Druh");
         const QString zpusob = text("ZpusobUctovani");
-        if (Kontrolovat(field, "ZpusobUctovani") && (zpusob.isEmpty() || !QStringLiteral("ANP?").contains(zpusob)))
+        if (Kontrolovat(field, "ZpusobUctovani") &&
+            (zpusob.isEmpty() || !QStringLiteral("ANP?").contains(zpusob)))
             add("CI04",
-                QStringLiteral("Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(zpusob),
+                QStringLiteral("Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                    .arg(zpusob),
                 "ZpusobUctovani");
         const QString smer = text("SmerPlatby");
         if (Kontrolovat(field, "SmerPlatby")) {
             if (!smer.isEmpty() && smer != u"P" && smer != u"V")
                 add("CI05",
-                    QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(smer),
+                    QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).")
+                        .arg(smer),
                     "SmerPlatby");
             if (!podvojne && !druh.isEmpty() && text("TypDokladuS") != u"D" &&
                 HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString() != smer)
                 add("CI06",
-                    QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte "
-                                   "směr platby v seznamu druhů."),
+                    QStringLiteral(
+                        "Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte "
+                        "směr platby v seznamu druhů."),
                     "SmerPlatby");
         }
-        if (podvojne) {
-            if (cely && zpusob == u"A")
-                for (const char *name : {"UcetMD", "UcetD"})
-                    TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-            for (const char *name : {"UcetMD", "UcetD"}) {
-                const QString ucet = text(name);
-                if (!Kontrolovat(field, name) || ucet.isEmpty())
-                    continue;
-                if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
-                    add("CI07",
-                        QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
-                                       "rozvrhu.")
-                            .arg(ucet),
-                        name);
-                else if (HodnotaRegistru(l->taRozvrh, "Ucet", ucet, "PocetAU").toInt() != 0)
-                    add("CI08",
-                        QStringLiteral("Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém "
-                                       "rozvrhu analytické účty, použijte analytický účet.")
-                            .arg(ucet),
-                        name);
-            }
-        } else if (Kontrolovat(field, "Sloupec")) {
-            const bool domacnost = TdmL::JeDomacnost();
-            const QString sloupec = text("Sloupec");
-            if (!druh.isEmpty() && HodnotaRegistru(l->taDruhy, "Druh", druh, "Sloupec").toString() != sloupec)
-                add("CI09",
-                    domacnost ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu "
-                                               "druh příjmů a výdajů, skupina se nastaví automaticky.")
-                              : QStringLiteral("Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v "
-                                               "seznamu druhů, zadejte znovu druh účtování. Sloupec se nastaví "
-                                               "automaticky."),
-                    "Sloupec");
-            if (!sloupec.isEmpty() && !ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
-                add("CI10",
-                    domacnost ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo "
-                                               "ji doplňte do seznamu skupin.")
-                              : QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej "
-                                               "vyberte ze seznamu.")
-                                    .arg(sloupec),
-                    "Sloupec");
-        }
+        KontrolaUctuASloupce(errors, d, field, count, false, {"CI07", "CI08", "CI09", "CI10"});
     }
 
     if (cely) {
@@ -367,27 +294,31 @@ bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
             nejakaCastka = nejakaCastka || Pole(d, name)->AsFloat() != 0;
         if (datum && typ.isEmpty())
             add("CI11",
-                QStringLiteral("Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot "
-                               "zobrazíte klávesou F12)."),
+                QStringLiteral(
+                    "Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot "
+                    "zobrazíte klávesou F12)."),
                 "TypDPH");
         else if (datum && !ExistujeZaznam(l->taSDph, QStringLiteral("TypDPH"), typ))
             add("CI12",
-                QStringLiteral("Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů "
-                               "DPH.")
+                QStringLiteral(
+                    "Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů "
+                    "DPH.")
                     .arg(typ),
                 "TypDPH");
         if (!datum && nejakaCastka)
             add("CI13",
-                QStringLiteral("Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum "
-                               "DPH, u nezdanitelného plnění smažte informace o DPH."),
+                QStringLiteral(
+                    "Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum "
+                    "DPH, u nezdanitelného plnění smažte informace o DPH."),
                 "DatumDPH");
         if (datum && !nejakaCastka)
             add("CI14",
                 QStringLiteral("Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte "
                                "informace o DPH, u nezdanitelného plnění smažte datum DPH."),
                 "DatumDPH");
-        if (datum && RoundEx(-2, std::fabs(Pole(d, "Castka")->AsFloat())) <
-                         RoundEx(-2, std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())))
+        if (datum &&
+            RoundEx(-2, std::fabs(Pole(d, "Castka")->AsFloat())) <
+                RoundEx(-2, std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())))
             add("CI15",
                 QStringLiteral("Celková částka je menší než DPH. Zadejte DPH tak, aby částku nepřevyšovalo."),
                 "Castka");
@@ -399,9 +330,10 @@ bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
                                                  : true;
             if (!souhlasi)
                 add("CI16",
-                    QStringLiteral("Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). "
-                                   "Uveďte typ DPH do souladu s druhem (resp. směrem platby)- u příjmu má být "
-                                   "uskutečněné plnění, u výdeje přijaté plnění nebo vrácení daně cizincům."),
+                    QStringLiteral(
+                        "Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). "
+                        "Uveďte typ DPH do souladu s druhem (resp. směrem platby)- u příjmu má být "
+                        "uskutečněné plnění, u výdeje přijaté plnění nebo vrácení daně cizincům."),
                     "TypDPH");
         }
     }
@@ -426,7 +358,8 @@ bool TdmC::VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola) {
     if (kontrola && Kontrolovat(field, "Castka") && datumDPH > 0 &&
         (Pole(d, "ZaklDPHz")->AsFloat() != 0 || Pole(d, "ZaklDPHs")->AsFloat() != 0) &&
         !HodnotaRegistru(l->taSDph, "TypDPH", text("TypDPH"), "Zahranicni").toBool() &&
-        JeRozdilAlesponJedna(std::fabs(Pole(d, "CaCelkemV")->AsFloat()), std::fabs(Pole(d, "Castka")->AsFloat())))
+        JeRozdilAlesponJedna(std::fabs(Pole(d, "CaCelkemV")->AsFloat()),
+                             std::fabs(Pole(d, "Castka")->AsFloat())))
         add("CW06",
             QStringLiteral("Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. "
                            "Zkontrolujte zda chcete záznam takto ponechat."),
@@ -458,10 +391,10 @@ void TdmC::IntDoklDatumDPHChange() {
     TDataSet *d = taIntDokl;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const TPriznakIntDokl nulovani(m_intDoklNulovani, true);
+        const TObnovPriznak nulovani(m_intDoklNulovani, true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPHIntDokl[0]),
-                           Pole(d, kCastkyDPHIntDokl[1]), Pole(d, kCastkyDPHIntDokl[2]), Pole(d, kCastkyDPHIntDokl[3]),
-                           Pole(d, kCastkyDPHIntDokl[4]));
+                           Pole(d, kCastkyDPHIntDokl[1]), Pole(d, kCastkyDPHIntDokl[2]),
+                           Pole(d, kCastkyDPHIntDokl[3]), Pole(d, kCastkyDPHIntDokl[4]));
         Pole(d, "ZpracovatDPH")->SetAsBoolean(Pole(d, "DokladS")->AsString().isEmpty());
         return;
     }
@@ -480,13 +413,14 @@ void TdmC::IntDoklZaklDPHChange(bool zakladni) {
     if (zaklad->IsNull())
         dph->Clear();
     else
-        dph->SetAsFloat(DPHZeZakladuZaok(Pole(d, zakladni ? "CaSazbaDPHz" : "CaSazbaDPHs")->AsFloat(), zaklad->AsFloat()));
+        dph->SetAsFloat(DPHZeZakladuZaok(Pole(d, zakladni ? "CaSazbaDPHz" : "CaSazbaDPHs")->AsFloat(),
+                                         zaklad->AsFloat()));
 }
 
 void TdmC::IntDoklCastkaChange() {
     TDataSet *d = taIntDokl;
-    if (!TdmL::JeFirmaOtevrena() || d->State() != dsInsert || !IsJednoducheUcetnictvi(TdmL::TypOrganizace()) ||
-        DnyPole(Pole(d, "DatumDPH")) == 0)
+    if (!TdmL::JeFirmaOtevrena() || d->State() != dsInsert ||
+        !IsJednoducheUcetnictvi(TdmL::TypOrganizace()) || DnyPole(Pole(d, "DatumDPH")) == 0)
         return;
     if (std::fabs(Pole(d, "Castka")->AsFloat()) >=
         std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat()))
@@ -503,7 +437,9 @@ void TdmC::IntDoklDruhChange() {
     TDataSet *d = taIntDokl;
     const QString druh = Pole(d, "Druh")->AsString();
     const bool dobropis = Pole(d, "TypDokladuS")->AsString() == u"D";
-    const auto zDruhu = [&](const char *result) { return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString(); };
+    const auto zDruhu = [&](const char *result) {
+        return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
+    };
     if (!druh.isEmpty()) {
         QString smer = zDruhu("SmerPlatby");
         // A payment of a credit note runs against its kind.
@@ -530,8 +466,9 @@ void TdmC::IntDoklDruhChange() {
     if (d->State() == dsEdit && JePlatceDPH() && !TdmL::JeDomacnost()) {
         const QString typDPH = zDruhu("TypDPH");
         if (typDPH != Pole(d, "TypDPH")->AsString() &&
-            (!DotazyPoli || MsgQuestion(TitulekIntDokl(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
-                                        mb::YESNO) == IDYES))
+            (!DotazyPoli ||
+             MsgQuestion(TitulekIntDokl(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
+                         mb::YESNO) == IDYES))
             Pole(d, "TypDPH")->SetAsString(typDPH);
     }
     if (l->JeDruhPS(druh))
@@ -539,49 +476,11 @@ void TdmC::IntDoklDruhChange() {
     TOknoIntDokl().Zaostri("fedDruh", true);
 }
 
-void TdmC::NastavOznaceniIntDokl(const QString &rada, const QString &cislo) {
-    const TPriznakIntDokl bezPravidla(m_intDoklOznaceniBezPravidla, true);
-    Pole(taIntDokl, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
-    Pole(taIntDokl, "DoklRada")->SetAsString(rada);
-    Pole(taIntDokl, "DoklCislo")->SetAsString(cislo);
-}
-
 void TdmC::IntDoklDokladChange() {
-    TdmL *l = dmL();
-    if (m_intDoklOznaceniBezPravidla || !l)
+    if (m_oznaceniBezPravidla || !dmL())
         return;
-    TField *rada = Pole(taIntDokl, "DoklRada");
-    TField *cislo = Pole(taIntDokl, "DoklCislo");
-    const QString caption = TitulekIntDokl();
     const TOknoIntDokl okno;
-    const QString drivejsiRada = rada->AsString(), drivejsiCislo = cislo->AsString();
-    try {
-        l->OznaceniDokladuNaRaduACislo(Pole(taIntDokl, "Doklad"), caption, cislo, rada);
-    } catch (const EAbort &) {
-        NastavOznaceniIntDokl(drivejsiRada, drivejsiCislo);
-        throw;
-    }
-    const bool edit = taIntDokl->State() == dsEdit;
-    const QString startRada = edit ? m_intDoklStartRada : QString();
-    const QString startCislo = edit ? m_intDoklStartCislo : QString();
-    QString navrh;
-    if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, caption, navrh)) {
-        okno.Zaostri("fedDoklad", true);
-        if (!navrh.isEmpty())
-            NastavOznaceniIntDokl(rada->AsString(), navrh);
-        else
-            NastavOznaceniIntDokl(startRada, startCislo);
-        return;
-    }
-    if (edit && (rada->AsString() != startRada || cislo->AsString() != startCislo)) {
-        const int answer = MsgWarning(caption,
-                                      QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. "
-                                                     "Uložit změněné označení dokladu?"),
-                                      mb::YESNO);
-        if (answer != IDYES)
-            NastavOznaceniIntDokl(startRada, startCislo);
-        okno.Zaostri("fedDoklad", true);
-    }
+    PravidloOznaceni(taIntDokl, TitulekIntDokl(), [&okno] { okno.Zaostri("fedDoklad", true); });
 }
 
 void TdmC::IntDoklDokladSChange() {
@@ -597,45 +496,19 @@ void TdmC::IntDoklDokladSChange() {
     const QString doklSCislo = Pole(d, "DoklSCislo")->AsString();
     if (!dokladS.isEmpty()) {
         NaPZ(doklSRada, doklSCislo, [&] {
-            const auto text = [this](const char *name) { return Pole(taPZ, name)->AsString(); };
-            const QString typ = text("TypDokladu");
-            const bool dobropis = typ == u"D";
-            // What is left to pay, from the receivable's own calculated amount.
-            const double kUhrade = double(RoundEx(-2, Pole(taPZ, "CaKUhrade")->AsFloat()));
-            const bool uhrazen = dobropis ? kUhrade >= 0 : kUhrade <= 0;
-            if (Pole(taPZ, "Stornovano")->AsBoolean())
-                MsgWarning(caption, QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(dokladS));
-            if (uhrazen)
-                MsgWarning(caption, QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(dokladS));
-            Pole(d, "TypDokladuS")->SetAsString(typ);
-            if (TdmL::JePodvojne()) {
-                const QString agenda = HodnotaRegistru(l->taDoklRady, "Rada", doklSRada, "Agenda").toString();
-                Pole(d, "Druh")->SetAsString(l->DruhFakturyZNastaveni(agenda, typ, text("Druh")));
-                if (typ != u"P" && typ != u"Z")
-                    Pole(d, "ParZnak")->SetAsString(text("ParZnak").isEmpty() ? dokladS : text("ParZnak"));
-            } else {
-                Pole(d, "Druh")->SetAsString(text("Druh"));
-            }
-
-            bool prevzit = false;
-            if (UhrDoklVybranDleVarSym) {
-                prevzit = PrevzitUdajeUhrDokl;
-            } else {
-                QVariantList radek;
-                prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0, false,
-                                                              PrevzitUdajeUhrDokl, radek) &&
-                          PrevzitUdajeUhrDokl;
-            }
-            if (!prevzit)
+            const TUhrazovanyDoklad pz = UhrazovanyDoklad(d, caption);
+            if (!pz.prevzit)
                 return;
+            const auto text = [this](const char *name) { return Pole(taPZ, name)->AsString(); };
             Pole(d, "Text")->SetAsString(text("Text"));
             Pole(d, "Firma")->SetAsString(text("Firma"));
             if (MenaRady(Pole(d, "DoklRada")->AsString()) != text("Mena")) {
-                MsgWarning(caption, QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
-                                                   "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
-                                                   "pohledávky/závazku)."));
-            } else if (Pole(d, "Castka")->AsFloat() == 0 && !uhrazen) {
-                Pole(d, "Castka")->SetAsFloat(dobropis ? -kUhrade : kUhrade);
+                MsgWarning(caption,
+                           QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
+                                          "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
+                                          "pohledávky/závazku)."));
+            } else if (Pole(d, "Castka")->AsFloat() == 0 && !pz.uhrazen) {
+                Pole(d, "Castka")->SetAsFloat(double(RoundEx(-2, pz.dobropis ? -pz.kUhrade : pz.kUhrade)));
             }
             DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "Castka"), TPoleDPHPlatby::Z(d), caption);
         });
@@ -644,35 +517,6 @@ void TdmC::IntDoklDokladSChange() {
 }
 
 void TdmC::IntDoklVarSymChange() {
-    TDataSet *d = taIntDokl;
-    const QString varSym = Pole(d, "VarSym")->AsString();
-    if (!TdmL::JeFirmaOtevrena() || varSym.isEmpty())
-        return;
     const TOknoIntDokl okno;
-    const QString caption = TitulekIntDokl();
-    QString jediny;
-    if (PocetPZDleVarSym(varSym, jediny) > 0) {
-        QVariantList radek;
-        if (VyberPZProvider().NajdiPZDleVarSym(varSym, Pole(d, "Castka")->AsFloat() == 0, PrevzitUdajeUhrDokl,
-                                               radek) &&
-            !radek.isEmpty()) {
-            UhrDoklVybranDleVarSym = true;
-            Pole(d, "DokladS")->SetAsString(radek.first().toString());
-        }
-    } else if (SystemApp().BoUser().HasRight(kEntitaPZIntDokl, kBezPristupuIntDokl)) {
-        MsgInfo(caption, QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
-        okno.Zaostri("fedVarSym", true);
-        return;
-    } else if (TdmL::JeDomacnost()) {
-        MsgWarning(caption, QStringLiteral("V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\n"
-                                           "Pokud chcete plánované příjmy a výdaje otevřít, použijte Navigátor "
-                                           "(F12) z údaje Uhrazovaný doklad.")
-                                .arg(varSym));
-    } else {
-        MsgWarning(caption, QStringLiteral("V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\n"
-                                           "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) "
-                                           "z údaje Uhrazovaný doklad.")
-                                .arg(varSym));
-    }
-    okno.Zaostri("fedVarSym", false);
+    PravidloVarSym(taIntDokl, TitulekIntDokl(), [&okno](bool dalsi) { okno.Zaostri("fedVarSym", dalsi); });
 }

@@ -130,8 +130,9 @@ bool TdmC::DenikRozpracovanIntDokl() {
     const TDataSetState stav = taDenik->State();
     if (stav != dsEdit && stav != dsInsert && stav != dsSetKey)
         return false;
-    MsgError(TitulekIntDokl(), QStringLiteral("Není povoleno provádět změny, protože v deníku je rozpracovaný a "
-                                              "neuložený záznam. Uložte nejprve rozpracovaný záznam v deníku."));
+    MsgError(TitulekIntDokl(),
+             QStringLiteral("Není povoleno provádět změny, protože v deníku je rozpracovaný a "
+                            "neuložený záznam. Uložte nejprve rozpracovaný záznam v deníku."));
     return true;
 }
 
@@ -145,7 +146,8 @@ void TdmC::IntDoklNewRecord() {
         Pole(d, "Doklad")->SetAsString(oznaceni);
     }
     if (l && l->taFirma->Active() && !l->taFirma->IsEmpty())
-        Pole(d, "ZpusobUctovani")->SetAsString(l->taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString());
+        Pole(d, "ZpusobUctovani")
+            ->SetAsString(l->taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString());
     Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
     Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
 }
@@ -154,9 +156,10 @@ void TdmC::IntDoklBeforeInsert() {
     SystemApp().BoUser().CheckInsert(kEntitaIntDokl);
     if (TOknoIntDokl().Existuje() && taIntDokl->MasterFields().isEmpty()) {
         MsgError(TitulekIntDokl(),
-                 QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
-                                "obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
-                                "pořídit nový záznam."));
+                 QStringLiteral(
+                     "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
+                     "obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
+                     "pořídit nový záznam."));
         throw EAbort();
     }
     if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
@@ -167,8 +170,6 @@ void TdmC::IntDoklBeforeEdit() {
     SystemApp().BoUser().CheckEdit(kEntitaIntDokl, taIntDokl);
     if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
         throw EAbort();
-    m_intDoklStartRada = Pole(taIntDokl, "DoklRada")->AsString();
-    m_intDoklStartCislo = Pole(taIntDokl, "DoklCislo")->AsString();
 }
 
 // ---- save -------------------------------------------------------------------------------------
@@ -218,10 +219,9 @@ void TdmC::IntDoklBeforePost() {
 
 void TdmC::IntDoklAfterPost() {
     ZvysCisloRady();
-    TdmL *l = dmL();
-    const QString dokladS = Pole(taIntDokl, "DokladS")->AsString();
-    if (l && !dokladS.isEmpty() && l->DPHSlovensko())
-        NabidniDPHPoUhrade(dokladS, TDateTime(DnyPole(Pole(taIntDokl, "KdyUcPripad"))));
+    // After the commit: a payable with VAT paid in full offers its VAT (Slovak rules only).
+    SetVatOnPayablePaid(Pole(taIntDokl, "DokladS")->AsString(),
+                        TDateTime(DnyPole(Pole(taIntDokl, "KdyUcPripad"))));
 }
 
 void TdmC::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis) {
@@ -283,10 +283,11 @@ bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
         const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
         UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
                                   jenOdebrat, true, false);
-        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
-                                  stare, jenOdebrat, true, false);
+        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
+                                  QStringLiteral("UhrazVlastni"), stare, jenOdebrat, true, false);
         // The date of the last payment and the letter of the document paid before and now.
-        const QString staraRada = HodnotaPredEditaci(stare, rada), stareCislo = HodnotaPredEditaci(stare, cislo);
+        const QString staraRada = HodnotaPredEditaci(stare, rada),
+                      stareCislo = HodnotaPredEditaci(stare, cislo);
         const bool jiny = staraRada != rada->AsString() || stareCislo != cislo->AsString();
         if (!staraRada.isEmpty() && (jenOdebrat || jiny)) {
             const QVariant odebrana;
@@ -315,10 +316,11 @@ TdmC::TUctovaniIntDokl TdmC::RozhodniUctovaniIntDokl() {
     TDataSet *d = taIntDokl;
     const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A") {
-        if (rucne && MsgWarning(TitulekIntDokl(),
-                                QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
-                                               "znovu?"),
-                                mb::YESNO) != IDYES)
+        if (rucne &&
+            MsgWarning(TitulekIntDokl(),
+                       QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
+                                      "znovu?"),
+                       mb::YESNO) != IDYES)
             return TUctovaniIntDokl::Nic;
         return TUctovaniIntDokl::Zauctovat;
     }
@@ -421,8 +423,9 @@ void TdmC::IntDoklBeforeDelete() {
     TDataSet *d = taIntDokl;
     const TDateTime datumDPH(DnyPole(Pole(d, "DatumDPH")));
     if (l && l->MimoObdobiDPH(datumDPH, datumDPH)) {
-        MsgWarning(TitulekIntDokl(), QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
-                                                    "Období lze změnit v nastavení firmy."));
+        MsgWarning(TitulekIntDokl(),
+                   QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                                  "Období lze změnit v nastavení firmy."));
         throw EAbort();
     }
     if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
@@ -434,8 +437,9 @@ void TdmC::IntDoklBeforeDelete() {
         throw EAbort();
     }
     if (Pole(d, "Uctovano")->AsString() == u"R") {
-        MsgWarning(TitulekIntDokl(), QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
-                                                    "smazat, smažte nejprve zaúčtování v deníku."));
+        MsgWarning(TitulekIntDokl(),
+                   QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                                  "smazat, smažte nejprve zaúčtování v deníku."));
         throw EAbort();
     }
     m_intDoklMazani = true;
@@ -478,7 +482,8 @@ void TdmC::SmazIntDokl(const std::function<void()> &smazani) {
             }
             // The paid amounts failed: No keeps the document, Yes deletes it and its rows alone.
             TdmL *l = dmL();
-            AskSaveWithoutVazby(TitulekIntDokl(), l ? l->Texty().PohledavkyAZavazky : QString(), MessageOf(e));
+            AskSaveWithoutVazby(TitulekIntDokl(), l ? l->Texty().PohledavkyAZavazky : QString(),
+                                MessageOf(e));
             uhrady = false;
         }
     }

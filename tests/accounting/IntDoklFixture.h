@@ -29,7 +29,10 @@ protected:
         RegisterVyberPZProvider(std::move(vyber));
         Prava(true);
         RowsL("LROZVRH.DB", {"Ucet", "Nazev"},
-              {{"321", "Dodavatelé"}, {"321100", "Dodavatelé tuzemsko"}, {"518", "Služby"}, {"518100", "Opravy"}});
+              {{"321", "Dodavatelé"},
+               {"321100", "Dodavatelé tuzemsko"},
+               {"518", "Služby"},
+               {"518100", "Opravy"}});
         RowsL("LSDPH.DB", {"TypDPH", "Plneni", "UcetDPHz", "UcetDPHs", "Zahranicni"},
               {{"V", "V", "343100", "343200", "False"},
                {"Z", "U", "343100", "343200", "True"},
@@ -39,8 +42,8 @@ protected:
                {"OPR", "Opravy", "V", "02", "518100", "321100", "P"},
                {"TRZ", "Tržby", "P", "01", "311100", "604100", "U"}});
         RowsL("LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Příjmy"}, {"02", "Výdaje"}});
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
-             {{"FV", "PZ", "1", "CZK"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"FV", "PZ", "1", "CZK"}});
         l->taDoklRady->Refresh();
         SetFirma("DruhPS", QStringLiteral("PS"));
         SazbaDPH(QDate(1995, 1, 1), 22, 5, "22 %", "5 %");
@@ -128,9 +131,11 @@ protected:
         pzz.Open();
         for (doklady.First(); !doklady.Eof(); doklady.Next()) {
             const auto s = [&](const char *n) { return doklady.FieldByName(QLatin1String(n))->AsString(); };
-            if (!pzz.Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{s("DoklSRada"), s("DoklSCislo")}))
+            if (!pzz.Locate(QStringLiteral("DoklSRada;DoklSCislo"),
+                            QVariantList{s("DoklSRada"), s("DoklSCislo")}))
                 continue;
-            const double znamenko = pzz.FieldByName(QStringLiteral("SmerPlatby"))->AsString() == s("SmerPlatby") ? 1 : -1;
+            const double znamenko =
+                pzz.FieldByName(QStringLiteral("SmerPlatby"))->AsString() == s("SmerPlatby") ? 1 : -1;
             const double castka = doklady.FieldByName(QStringLiteral("Castka"))->AsFloat() * znamenko;
             const bool domaci = pzz.FieldByName(QStringLiteral("Mena"))->AsString() == u"CZK";
             uhrady[s("DoklSCislo")].first += domaci ? castka : 0;

@@ -16,12 +16,8 @@ TEST_F(IntDoklTest, IncomeExpenseAndOpeningStateCountOnlyOutsideDoubleEntry) {
         const char *kind, *druh, *smer;
         QVariant prijem, vydej, ps;
     } cases[] = {
-        {"J", "PRI", "P", 100.0, 0.0, {}},
-        {"J", "ZAP", "V", 0.0, 100.0, {}},
-        {"J", "PS", "P", {}, {}, 100.0},
-        {"J", "PS", "V", {}, {}, -100.0},
-        {"H", "PS", "V", {}, {}, -100.0},
-        {"P", "PS", "V", {}, {}, {}},
+        {"J", "PRI", "P", 100.0, 0.0, {}}, {"J", "ZAP", "V", 0.0, 100.0, {}}, {"J", "PS", "P", {}, {}, 100.0},
+        {"J", "PS", "V", {}, {}, -100.0},  {"H", "PS", "V", {}, {}, -100.0},  {"P", "PS", "V", {}, {}, {}},
         {"P", "ZAP", "V", {}, {}, {}},
     };
     for (const StavCase &k : cases) {
@@ -44,8 +40,7 @@ TEST_F(IntDoklTest, PaidAmountsAreSignedByDirectionAndCountInTheHomeCurrencyOnly
     struct ZnCase {
         const char *dokladS, *smer;
         double zn, vlastniZn;
-    } cases[] = {
-        {"FV1", "V", 200, 200}, {"FV1", "P", -200, -200}, {"FV2", "V", 0, 200}, {"", "V", 0, 0}};
+    } cases[] = {{"FV1", "V", 200, 200}, {"FV1", "P", -200, -200}, {"FV2", "V", 0, 200}, {"", "V", 0, 0}};
     for (const ZnCase &k : cases) {
         SCOPED_TRACE(std::string(k.dokladS) + " " + k.smer);
         c->taIntDokl->Append();
@@ -124,7 +119,8 @@ TEST_F(IntDoklTest, TheKindGivesDirectionAccountsAndForTheOpeningKindTheText) {
 TEST_F(IntDoklTest, TheRecordCheckAppliesTheVatRules) {
     const QString kBezCastek = QStringLiteral("Zadané datum DPH a nevyplněné informace o DPH.");
     const QString kBezData = QStringLiteral("Nezadané datum DPH a vyplněné informace o DPH.");
-    const QString kMensi = QStringLiteral("Celková částka je menší než DPH. Zadejte DPH tak, aby částku nepřevyšovalo.");
+    const QString kMensi =
+        QStringLiteral("Celková částka je menší než DPH. Zadejte DPH tak, aby částku nepřevyšovalo.");
     const QString kBezTypu = QStringLiteral("Zadané datum DPH a nevyplněný typ DPH.");
     const QString kNeznamyTyp = QStringLiteral("Typ DPH XX není v seznamu typů DPH.");
     const QString kPlneni = QStringLiteral("Typ DPH neodpovídá zadanému druhu");
@@ -134,8 +130,8 @@ TEST_F(IntDoklTest, TheRecordCheckAppliesTheVatRules) {
     struct KontrolaCase {
         const char *what;
         std::function<void()> vyplnit;
-        QString chyba;     // empty: no error of the VAT rules, the posting mode or the symbol
-        QString varovani;  // a warning expected (empty: none of the sum and VAT warnings)
+        QString chyba;    // empty: no error of the VAT rules, the posting mode or the symbol
+        QString varovani; // a warning expected (empty: none of the sum and VAT warnings)
     } cases[] = {
         {"a VAT date with all five amounts 0", [] {}, kBezCastek, {}},
         {"a base without a VAT date",
@@ -143,21 +139,26 @@ TEST_F(IntDoklTest, TheRecordCheckAppliesTheVatRules) {
              I("DatumDPH")->Clear();
              I("ZaklDPHz")->SetAsFloat(100);
          },
-         kBezData, {}},
+         kBezData,
+         {}},
         {"an amount below its VAT", [this] { I("ZaklDPHz")->SetAsFloat(1000); }, kMensi, kSoucet},
         {"a VAT date without a type", [this] { I("TypDPH")->Clear(); }, kBezTypu, {}},
-        {"a type missing from the list", [this] { I("TypDPH")->SetAsString(QStringLiteral("XX")); },
-         kNeznamyTyp, {}},
+        {"a type missing from the list",
+         [this] { I("TypDPH")->SetAsString(QStringLiteral("XX")); },
+         kNeznamyTyp,
+         {}},
         {"income with a supply received",
          [this] {
              I("SmerPlatby")->SetAsString(QStringLiteral("P"));
              I("TypDPH")->SetAsString(QStringLiteral("P"));
          },
-         kPlneni, {}},
-        {"expense with a supply made", [this] { I("TypDPH")->SetAsString(QStringLiteral("U")); },
-         kPlneni, {}},
-        {"expense with a VAT refund", [this] { I("TypDPH")->SetAsString(QStringLiteral("V")); }, {},
+         kPlneni,
          {}},
+        {"expense with a supply made",
+         [this] { I("TypDPH")->SetAsString(QStringLiteral("U")); },
+         kPlneni,
+         {}},
+        {"expense with a VAT refund", [this] { I("TypDPH")->SetAsString(QStringLiteral("V")); }, {}, {}},
         {"an empty posting mode", [this] { I("ZpusobUctovani")->Clear(); }, kZpusob, {}},
         {"a domestic supply 1.00 off the sum", [this] { I("Castka")->SetAsFloat(120); }, {}, kSoucet},
         {"a domestic supply 0.50 off the sum", [this] { I("Castka")->SetAsFloat(119.5); }, {}, {}},
@@ -167,21 +168,26 @@ TEST_F(IntDoklTest, TheRecordCheckAppliesTheVatRules) {
              I("TypDPH")->SetAsString(QStringLiteral("Z"));
              I("Castka")->SetAsFloat(500);
          },
-         {}, {}},
-        {"income VAT 0.08 off its base", [this] {
+         {},
+         {}},
+        {"income VAT 0.08 off its base",
+         [this] {
              I("SmerPlatby")->SetAsString(QStringLiteral("P"));
              I("TypDPH")->SetAsString(QStringLiteral("U"));
              I("DPHz")->SetAsFloat(19.08);
              I("Castka")->SetAsFloat(119.08);
          },
-         {}, {}},
-        {"income VAT 0.20 off its base", [this] {
+         {},
+         {}},
+        {"income VAT 0.20 off its base",
+         [this] {
              I("SmerPlatby")->SetAsString(QStringLiteral("P"));
              I("TypDPH")->SetAsString(QStringLiteral("U"));
              I("DPHz")->SetAsFloat(19.2);
              I("Castka")->SetAsFloat(119.2);
          },
-         {}, kDan},
+         {},
+         kDan},
     };
     for (const KontrolaCase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -212,7 +218,8 @@ TEST_F(IntDoklTest, FieldsAreCheckedAsTheyAreEntered) {
     Novy("ID9", 119, "OPR");
     EXPECT_THROW(I("VarSym")->SetAsString(QStringLiteral("12A")), EAbort);
     ASSERT_FALSE(m_lists.shown.empty());
-    EXPECT_EQ(m_lists.shown.back().lines.join(u' ').contains(QStringLiteral("Chybný nenumerický znak.")), true);
+    EXPECT_EQ(m_lists.shown.back().lines.join(u' ').contains(QStringLiteral("Chybný nenumerický znak.")),
+              true);
     EXPECT_TRUE(I("VarSym")->AsString().isEmpty());
     EXPECT_THROW(I("Druh")->SetAsString(QStringLiteral("XYZ")), EAbort);
     EXPECT_EQ(I("Druh")->AsString(), QStringLiteral("OPR"));

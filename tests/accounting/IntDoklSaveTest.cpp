@@ -89,6 +89,22 @@ TEST_F(IntDoklTest, SettlingAPayableMovesItsPaidAmountsDateAndLetter) {
     OverVse();
 }
 
+TEST_F(IntDoklTest, UnderTheSlovakRulesAPayablePaidInFullIsOfferedItsVatAfterTheSave) {
+    SetFirma("DPHSlovensko", true);
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "Druh", "DPHz"},
+          {{"FV", "1", "FV1", "1210", "V", "CZK", "ZAP", "210"}});
+    ASSERT_TRUE(
+        c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
+    Novy("ID9", 1210, "ZAP", "FV1");
+    m_boxes.push(IDYES);
+    c->taIntDokl->Post();
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Úhrada závazku s DPH.")));
+    EXPECT_TRUE(PZ("1", "ZpracovatDPH").toBool());
+    EXPECT_EQ(PZ("1", "DatumDPH").toDate(), QDate(2024, 3, 15));
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 1210);
+}
+
 TEST_F(IntDoklTest, PostingModeAndHandPostingDecideWhatTheJournalGets) {
     Zavazek("1", "500");
     Novy("ID9", 200, "ZAP", "FV1");
@@ -124,7 +140,8 @@ TEST_F(IntDoklTest, PostingModeAndHandPostingDecideWhatTheJournalGets) {
     Najdi("9");
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taIntDokl->Delete(), EAbort);
-    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Záznam nelze smazat, bylo ručně účtováno.")));
+    EXPECT_TRUE(
+        m_boxes.texts().last().startsWith(QStringLiteral("Záznam nelze smazat, bylo ručně účtováno.")));
     EXPECT_EQ(Doklad("9", "Castka").toDouble(), 200);
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 200);
     EXPECT_EQ(Radky(QStringLiteral("9")).size(), 1u);
@@ -169,9 +186,9 @@ TEST_F(IntDoklTest, AFailedSaveChangesNothingAndAsksOnceWhetherToSaveTheDocument
         }
         std::unique_ptr<OtherStationEdit> holder;
         if (k.zamek) {
-            holder = std::make_unique<OtherStationEdit>(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
-                                                        unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
-                                                        QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+            holder = std::make_unique<OtherStationEdit>(
+                QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                QStringLiteral("CPZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("1"));
             ASSERT_TRUE(holder->Held());
         }
         const int pred = int(m_boxes.shown().size());
@@ -217,6 +234,38 @@ TEST_F(IntDoklTest, AFailedSaveChangesNothingAndAsksOnceWhetherToSaveTheDocument
         }
     }
     OverVse();
+}
+
+TEST_F(IntDoklTest, ADeleteWhosePaidDocumentIsHeldAsksOnceAndYesDeletesTheDocumentWithItsRows) {
+    Zavazek("1", "500");
+    Novy("ID9", 200, "ZAP", "FV1");
+    c->taIntDokl->Post();
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
+                            QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+    ASSERT_TRUE(holder.Held());
+    for (const int odpoved : {IDNO, IDYES}) {
+        SCOPED_TRACE(odpoved == IDYES ? "Yes" : "No");
+        Najdi("9");
+        const int pred = int(m_boxes.shown().size());
+        m_boxes.push(odpoved);
+        if (odpoved == IDYES)
+            m_boxes.push(IDOK);
+        if (odpoved == IDNO) {
+            EXPECT_THROW(c->taIntDokl->Delete(), EAbort);
+            EXPECT_EQ(Doklad("9", "Castka").toDouble(), 200);
+            EXPECT_EQ(Radky(QStringLiteral("9")).size(), 1u);
+        } else {
+            c->taIntDokl->Delete();
+            EXPECT_EQ(Doklad("9", "Castka").toString(), QStringLiteral("<none>"));
+            EXPECT_TRUE(Radky(QStringLiteral("9")).empty());
+        }
+        ASSERT_GT(int(m_boxes.shown().size()), pred);
+        EXPECT_TRUE(m_boxes.shown()[pred].text.contains(QStringLiteral("Záznam uzamčen uživatelem petr.")));
+        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 200) << "the held payable is not written";
+        EXPECT_FALSE(c->dbS->InTransaction());
+    }
+    EXPECT_EQ(holder.Release(), 0);
 }
 
 TEST_F(IntDoklTest, RightsOnInternalDocumentsGuardInsertEditAndDelete) {
@@ -304,7 +353,8 @@ TEST_F(IntDoklTest, PaidAmountsAndJournalTotalsStayExactThroughAnySequence) {
         {"amount", "9", [this] { I("Castka")->SetAsFloat(99.99); }},
         {"moved", "10", [this] { I("DokladS")->SetAsString(QStringLiteral("FV2")); }},
         {"direction", "11", [this] { I("Druh")->SetAsString(QStringLiteral("ZAP")); }},
-        {"renamed", "9", [this] {
+        {"renamed", "9",
+         [this] {
              m_boxes.push(IDYES);
              I("Doklad")->SetAsString(QStringLiteral("ID30"));
          }},

@@ -93,15 +93,12 @@ void TfmLDruhy::FormCreate() {
     if (QMenu *functions = FunctionsMenu())
         functions->addAction(m_miSledovaneObdobi);
 
-    if (TNotifyEvents *hub = ModulL().Hub(m_source))
-        hub->AddHooks(this, kDruhyHub);
+    HubL(this, m_source, kDruhyHub, true);
     CompanyChanged();
 }
 
 void TfmLDruhy::FormDestroy() {
-    if (TdmL *l = dmL())
-        if (TNotifyEvents *hub = l->Hub(m_source))
-            hub->RemoveHooks(this, kDruhyHub);
+    HubL(this, m_source, kDruhyHub, false);
     TfmGRegistr::FormDestroy();
 }
 

@@ -29,7 +29,7 @@ namespace {
 // totals change too.
 constexpr unsigned kDruhyHub = nh::FirstFour | nh::AfterDelete;
 
-// Delphi's "%<width>.2n": thousands separated, two decimals, right-aligned in the width.
+// Thousands separated, two decimals, right-aligned in the width ("%9.2n" for a width of 9).
 QString CisloN(double value, int width) {
     return FormatFloat(QStringLiteral(",0.00"), value).rightJustified(width);
 }

@@ -80,15 +80,12 @@ void TfmLAlgoritmy::FormCreate() {
                            [](TfmLAlgoritmy *f) { f->DoplnitAlgoritmy(2002); });
     if (QMenu *functions = FunctionsMenu())
         connect(functions, &QMenu::aboutToShow, this, [this] { NastavTitulekPrepoctu(); });
-    if (TNotifyEvents *hub = ModulL().Hub(m_source))
-        hub->AddHooks(this, kAlgoritmyHub);
+    HubL(this, m_source, kAlgoritmyHub, true);
     UpdateMenus();
 }
 
 void TfmLAlgoritmy::FormDestroy() {
-    if (TdmL *l = dmL())
-        if (TNotifyEvents *hub = l->Hub(m_source))
-            hub->RemoveHooks(this, kAlgoritmyHub);
+    HubL(this, m_source, kAlgoritmyHub, false);
     TfmGRegistr::FormDestroy();
 }
 

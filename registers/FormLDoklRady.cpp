@@ -48,16 +48,13 @@ void TfmLDoklRady::SetupDetail(QWidget *contents) {
 
 void TfmLDoklRady::FormCreate() {
     TfmGRegistr::FormCreate();
-    if (TNotifyEvents *hub = ModulL().Hub(m_source))
-        hub->AddHooks(this, kRadyHub);
+    HubL(this, m_source, kRadyHub, true);
     CompanyChanged();
     NastavTypDokladu();
 }
 
 void TfmLDoklRady::FormDestroy() {
-    if (TdmL *l = dmL())
-        if (TNotifyEvents *hub = l->Hub(m_source))
-            hub->RemoveHooks(this, kRadyHub);
+    HubL(this, m_source, kRadyHub, false);
     TfmGRegistr::FormDestroy();
 }
 

@@ -29,7 +29,7 @@ namespace {
 // totals change too.
 constexpr unsigned kDruhyHub = nh::FirstFour | nh::AfterDelete;
 
-// Delphi's "%<width>.2n": thousands separated, two decimals, right-aligned in the width.
+// Thousands separated, two decimals, right-aligned in the width ("%9.2n" for a width of 9).
 QString CisloN(double value, int width) {
     return FormatFloat(QStringLiteral(",0.00"), value).rightJustified(width);
 }
@@ -93,15 +93,12 @@ void TfmLDruhy::FormCreate() {
     if (QMenu *functions = FunctionsMenu())
         functions->addAction(m_miSledovaneObdobi);
 
-    if (TNotifyEvents *hub = ModulL().Hub(m_source))
-        hub->AddHooks(this, kDruhyHub);
+    HubL(this, m_source, kDruhyHub, true);
     CompanyChanged();
 }
 
 void TfmLDruhy::FormDestroy() {
-    if (TdmL *l = dmL())
-        if (TNotifyEvents *hub = l->Hub(m_source))
-            hub->RemoveHooks(this, kDruhyHub);
+    HubL(this, m_source, kDruhyHub, false);
     TfmGRegistr::FormDestroy();
 }
 

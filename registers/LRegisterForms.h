@@ -8,10 +8,16 @@
 
 #include <QtWidgets/QWidget>
 
+class TDataSource;
+class TNotifySubscriber;
 class TdmL;
 
 // The data module of module L; raises when it is not there.
 TdmL &ModulL();
+
+// Subscribes the window to the notification hub of a data source of module L with the flags,
+// or takes the subscription back; nothing when the module or the hub is not there.
+void HubL(TNotifySubscriber *okno, TDataSource *source, unsigned flags, bool pripojit);
 
 // The open window of the class; null when none.
 template <class T> T *OpenLForm() {

@@ -10,6 +10,7 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPointingDevice>
 #include <QtWidgets/QLabel>
 
 namespace {
@@ -135,9 +136,13 @@ TEST_F(PostingKindsWindowTest, ADoubleClickRightOfTheStateAndAccessPanelsSetsThe
     DruhyObdobiAgendy *fake = agendy.get();
     RegistersProviders().Agendy.Register(std::move(agendy));
     TfmLDruhy *form = CreateForm<TfmLDruhy>();
-    const auto dvojklik = [](QWidget *panel) {
+    // A device of the test's own: the default one would outlive the application at exit.
+    const QPointingDevice mys(QStringLiteral("druhy-mys"), 1, QInputDevice::DeviceType::Mouse,
+                              QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1,
+                              3);
+    const auto dvojklik = [&mys](QWidget *panel) {
         QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(3, 3), panel->mapToGlobal(QPointF(3, 3)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, &mys);
         QCoreApplication::sendEvent(panel, &e);
     };
     for (QWidget *panel :

@@ -202,15 +202,11 @@ void TdmC::IntDoklBeforePost() {
         ProvedKontrolyIntDokl(nullptr);
         const TDataModules &seznamy = SystemApp().DataModules();
         const TOknoIntDokl okno;
-        if (NoVazbyUpdateRunning() && okno.Existuje()) {
-            if (ShowNesrovnalostiForm(okno.Form(), caption, seznamy.Errors, seznamy.Warnings))
-                throw EAbort();
-        } else if (!seznamy.Errors.empty()) {
-            // Without the window the errors still stop the save, shown when nothing else runs.
-            if (NoVazbyUpdateRunning())
-                ShowNesrovnalosti(caption, seznamy.Errors, seznamy.Warnings);
+        // A save without the window (a program's own write, a related-table update) is not
+        // stopped by the record's checks, as for the cash desk.
+        if (NoVazbyUpdateRunning() && okno.Existuje() &&
+            ShowNesrovnalostiForm(okno.Form(), caption, seznamy.Errors, seznamy.Warnings))
             throw EAbort();
-        }
         m_intDoklUlozeni.krok = RozhodniUctovaniIntDokl();
         m_intDoklUlozeni.aktivni = true;
     }

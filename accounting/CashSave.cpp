@@ -356,16 +356,16 @@ TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
 }
 
 bool TdmC::PostPokladna(bool znovu) {
-    if (!TdmL::JeFirmaOtevrena()) {
-        MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
-        return false;
-    }
     return ProvedUctovaniPokladny(RozhodniUctovaniPokladny(), znovu);
 }
 
 bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
     if (co == TUctovaniPokladny::Nic)
         return true;
+    if (!TdmL::JeFirmaOtevrena()) {
+        MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
+        return false;
+    }
     TDataSet *d = taPokladna;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
@@ -373,9 +373,7 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
     const QString puvodniRada = PredEditaci(stare, d, "DoklRada").toString();
     const QString puvodniCislo = PredEditaci(stare, d, "DoklCislo").toString();
     bool uspech = false;
-    if (!TdmL::JeFirmaOtevrena()) {
-        uspech = false;
-    } else if (co == TUctovaniPokladny::Odebrat) {
+    if (co == TUctovaniPokladny::Odebrat) {
         uspech = UnpostDocument(puvodniRada, puvodniCislo, 0, true, 0);
         if (uspech && VEditaci(d))
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));

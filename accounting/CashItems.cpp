@@ -275,15 +275,21 @@ void TdmC::PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi) {
         MsgInfo(kPolozkyDokladu, mimoObdobi);
         throw EAbort();
     }
+    if (!ZamkniHlavickuPokladny())
+        throw EAbort();
+}
+
+bool TdmC::ZamkniHlavickuPokladny() {
     if (taPokladna->State() != dsBrowse)
-        return;
+        return true;
     try {
         EditNamingLockHolder(taPokladna);
+        return true;
     } catch (const ERecordLockedBy &e) {
         MsgError(TitulekPokladny(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
                                                    "%1. Položky můžete editovat až bude doklad uvolněn.")
                                         .arg(e.User()));
-        throw EAbort();
+        return false;
     }
 }
 
@@ -363,17 +369,7 @@ void TdmC::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
         if (taPokladna->State() == dsEdit || taPokladna->State() == dsInsert) {
             PresunPolozkyPokladny();
             SectiPolozkyPokladny();
-            TStoreEvents udalosti(taPokladna);
-            udalosti.DetachTable(se::BeforePost);
-            const QScopedValueRollback prepocet(m_prepocetPolozek, true);
-            UlozRaduACislo(Pole(taPokladna, "DoklRada")->AsString(), Pole(taPokladna, "DoklCislo")->AsString());
-            try {
-                PostNoConfirm(taPokladna);
-            } catch (...) {
-                udalosti.AttachTable();
-                throw;
-            }
-            udalosti.AttachTable();
+            UlozHlavickuPolozek();
         }
         transakce.Commit();
     } catch (const std::exception &e) {
@@ -457,17 +453,8 @@ void TdmC::SectiPolozkyPokladny() {
 
 void TdmC::SoucetPolozekPokladny() {
     const WaitCursor wait;
-    if (taPokladna->State() == dsBrowse) {
-        try {
-            EditNamingLockHolder(taPokladna);
-        } catch (const ERecordLockedBy &e) {
-            MsgError(TitulekPokladny(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován "
-                                                       "uživatelem %1. Položky můžete editovat až bude doklad "
-                                                       "uvolněn.")
-                                            .arg(e.User()));
-            return;
-        }
-    }
+    if (!ZamkniHlavickuPokladny())
+        return;
     const bool vTransakci = BeziUkladaciTransakce();
     SectiPolozkyPokladny();
     // Inside a save transaction a failure goes up to it; alone, the totals' error is shown and
@@ -475,6 +462,10 @@ void TdmC::SoucetPolozekPokladny() {
     AktualizujSouctyPokladny(false, false);
     if (!PostPokladna(false) && vTransakci)
         throw EAbort();
+    UlozHlavickuPolozek();
+}
+
+void TdmC::UlozHlavickuPolozek() {
     TStoreEvents udalosti(taPokladna);
     udalosti.DetachTable(se::BeforePost);
     const QScopedValueRollback prepocet(m_prepocetPolozek, true);

@@ -153,6 +153,15 @@ void TdmC::PokladnaNewRecord() {
     Pole(d, "SlozenyDokl")->SetAsBoolean(false);
 }
 
+void TdmC::OdmitniPriRozpracovanem() {
+    if (VEditaci(taDenik)) {
+        MsgError(TitulekPokladny(), kDenikRozpracovany);
+        throw EAbort();
+    }
+    if (KontrolaNeulozenych())
+        throw EAbort();
+}
+
 void TdmC::PokladnaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(kEntitaPokladna);
     if (taPokladna->MasterFields().isEmpty()) {
@@ -162,23 +171,13 @@ void TdmC::PokladnaBeforeInsert() {
                                 "můžete pořídit nový záznam."));
         throw EAbort();
     }
-    if (VEditaci(taDenik)) {
-        MsgError(TitulekPokladny(), kDenikRozpracovany);
-        throw EAbort();
-    }
-    if (KontrolaNeulozenych())
-        throw EAbort();
+    OdmitniPriRozpracovanem();
     UhrDoklVybranDleVarSym = false;
 }
 
 void TdmC::PokladnaBeforeEdit() {
     SystemApp().BoUser().CheckEdit(kEntitaPokladna, taPokladna);
-    if (VEditaci(taDenik)) {
-        MsgError(TitulekPokladny(), kDenikRozpracovany);
-        throw EAbort();
-    }
-    if (KontrolaNeulozenych())
-        throw EAbort();
+    OdmitniPriRozpracovanem();
 }
 
 void TdmC::PokladnaBeforeCancel() {
@@ -357,16 +356,16 @@ TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
 }
 
 bool TdmC::PostPokladna(bool znovu) {
-    if (!TdmL::JeFirmaOtevrena()) {
-        MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
-        return false;
-    }
     return ProvedUctovaniPokladny(RozhodniUctovaniPokladny(), znovu);
 }
 
 bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
     if (co == TUctovaniPokladny::Nic)
         return true;
+    if (!TdmL::JeFirmaOtevrena()) {
+        MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
+        return false;
+    }
     TDataSet *d = taPokladna;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
@@ -374,9 +373,7 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
     const QString puvodniRada = PredEditaci(stare, d, "DoklRada").toString();
     const QString puvodniCislo = PredEditaci(stare, d, "DoklCislo").toString();
     bool uspech = false;
-    if (!TdmL::JeFirmaOtevrena()) {
-        uspech = false;
-    } else if (co == TUctovaniPokladny::Odebrat) {
+    if (co == TUctovaniPokladny::Odebrat) {
         uspech = UnpostDocument(puvodniRada, puvodniCislo, 0, true, 0);
         if (uspech && VEditaci(d))
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
@@ -387,8 +384,8 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
         const QString staraRada = precislovany ? puvodniRada : text("DoklRada");
         const QString stareCislo = precislovany ? puvodniCislo : text("DoklCislo");
         const TDateTime datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
-        if (TdmL::JePodvojne()) {
-            TPodvojnyRadekUctovani r;
+        // The fields both kinds of journal rows take from the document.
+        const auto doklad = [&](auto &r) {
             r.StaraRada = staraRada;
             r.StareCislo = stareCislo;
             r.DoklRada = text("DoklRada");
@@ -401,7 +398,6 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
             r.DoklSRada = text("DoklSRada");
             r.DoklSCislo = text("DoklSCislo");
             r.VarSym = text("VarSym");
-            r.ParZnak = text("ParZnak");
             r.Text = text("Text");
             r.Druh = text("Druh");
             r.SmerPlatby = text("SmerPlatby");
@@ -411,6 +407,12 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
             r.Zakazka = text("Zakazka");
             r.Poznamka = text("Poznamka");
             r.Celkem = castka("CastkaVlastni");
+            r.Batch = znovu;
+        };
+        if (TdmL::JePodvojne()) {
+            TPodvojnyRadekUctovani r;
+            doklad(r);
+            r.ParZnak = text("ParZnak");
             // A summary document carries the VAT of its items without the flag of its own.
             r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean() ||
                              (Pole(d, "SlozenyDokl")->AsBoolean() && (castka("DPHz") != 0 || castka("DPHs") != 0));
@@ -419,36 +421,14 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
             r.TypDPH = text("TypDPH");
             r.DPHz = castka("DPHz");
             r.DPHs = castka("DPHs");
-            r.Batch = znovu;
             r.VsechnyRadky = true;
             r.Poradi = 0;
             uspech = Zauctuj(r);
         } else {
             TJednoduchyRadekUctovani r;
-            r.StaraRada = staraRada;
-            r.StareCislo = stareCislo;
-            r.DoklRada = text("DoklRada");
-            r.DoklCislo = text("DoklCislo");
-            r.KdyUcPripad = datum;
-            r.Agenda = QStringLiteral("P");
-            r.Doklad = text("Doklad");
-            r.DokladS = text("DokladS");
-            r.TypDokladuS = text("TypDokladuS");
-            r.DoklSRada = text("DoklSRada");
-            r.DoklSCislo = text("DoklSCislo");
-            r.VarSym = text("VarSym");
-            r.Text = text("Text");
-            r.Druh = text("Druh");
-            r.SmerPlatby = text("SmerPlatby");
+            doklad(r);
             r.Sloupec = text("Sloupec");
-            r.Firma = text("Firma");
-            r.Stredisko = text("Stredisko");
-            r.Vykon = text("Vykon");
-            r.Zakazka = text("Zakazka");
-            r.Poznamka = text("Poznamka");
-            r.Celkem = castka("CastkaVlastni");
             r.DPH = castka("DPHz") + castka("DPHs");
-            r.Batch = znovu;
             r.Uhrada = false;
             uspech = PostSingleRow(r);
         }
@@ -472,12 +452,7 @@ void TdmC::PokladnaBeforeDelete() {
                                                      "DPH. Období lze změnit v nastavení firmy."));
         throw EAbort();
     }
-    if (VEditaci(taDenik)) {
-        MsgError(TitulekPokladny(), kDenikRozpracovany);
-        throw EAbort();
-    }
-    if (KontrolaNeulozenych())
-        throw EAbort();
+    OdmitniPriRozpracovanem();
     const bool vObdobi = taPokladna->DoIsInDTInterval();
     if (vObdobi && Pole(d, "Uctovano")->AsString() == u"R") {
         MsgWarning(TitulekPokladny(), QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "

@@ -359,6 +359,8 @@ private:
     void InstalujChybyUlozeniPokladny();
     TUctovaniPokladny RozhodniUctovaniPokladny();
     bool ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu);
+    // A journal row or a list being edited refuses a change of a cash document (EAbort).
+    void OdmitniPriRozpracovanem();
     void PokladnaNewRecord();
     void PokladnaBeforeInsert();
     void PokladnaBeforeEdit();
@@ -380,6 +382,10 @@ private:
     void PolozkaPokladnyDatumChange();
     // The refusals before an item's insert, edit or delete, then the header's lock.
     void PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi);
+    // Puts the header into edit; held by another user: the error naming the holder, false.
+    bool ZamkniHlavickuPokladny();
+    // Saves the header in edit without its save rules (the recount did their work).
+    void UlozHlavickuPolozek();
     void PolozkaPokladnyBeforePost();
     void PolozkaPokladnyPoZapisu(bool mazani);
     // The header's amounts and VAT from its items (the header in edit, its rules held off).

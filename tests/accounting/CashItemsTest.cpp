@@ -206,30 +206,15 @@ TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {
     Hlavicka("P", "0001");
     Polozka(119, QDate(2024, 3, 20), 100);
 
-    const auto radky = [this](const char *cislo) {
-        QStringList out;
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        t.SetTableName(QStringLiteral("CDENIK.DB"));
-        t.Open();
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == QLatin1String(cislo))
-                out << QStringList{t.FieldByName(QStringLiteral("Poradi"))->AsString(),
-                                   t.FieldByName(QStringLiteral("UcetMD"))->AsString(),
-                                   t.FieldByName(QStringLiteral("UcetD"))->AsString(),
-                                   QString::number(t.FieldByName(QStringLiteral("Celkem"))->AsFloat())}
-                           .join(u'|');
-        return out;
-    };
     const QStringList vzor{QStringLiteral("0|211000|602000|100"), QStringLiteral("1|211000|343100|19")};
-    EXPECT_EQ(radky("0001"), vzor);
+    EXPECT_EQ(RadkyDeniku("0001"), vzor);
 
     Najdi("P", "0001");
     c->taPokladna->Edit();
     m_boxes.push(IDYES);
     P("Doklad")->SetAsString(QStringLiteral("P0007"));
     c->taPokladna->Post();
-    EXPECT_TRUE(radky("0001").isEmpty());
-    EXPECT_EQ(radky("0007"), vzor);
+    EXPECT_TRUE(RadkyDeniku("0001").isEmpty());
+    EXPECT_EQ(RadkyDeniku("0007"), vzor);
     EXPECT_EQ(Polozky("P", "0007"), 1);
 }

@@ -95,17 +95,6 @@ protected:
         c->taPokladna->Post();
     }
 
-    // Stored values of the unit's tables.
-    QVariant Hodnota(const QString &sub, const char *file, const QString &keyFields, const QVariant &key,
-                     const char *field) {
-        TTable t;
-        t.SetDatabaseName(unit + sub);
-        t.SetTableName(QString::fromUtf8(file));
-        t.Open();
-        if (!t.Locate(keyFields, key))
-            return QStringLiteral("<none>");
-        return t.FieldByName(QString::fromUtf8(field))->AsVariant();
-    }
     double Soucet(const char *rada, const char *pole) {
         return Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"), QString::fromLatin1(rada),
                        pole)
@@ -119,18 +108,24 @@ protected:
         return Hodnota(QStringLiteral("/CDATA/S"), "CPOKL.DB", QStringLiteral("DoklRada;DoklCislo"),
                        QVariantList{QString::fromLatin1(rada), QString::fromLatin1(cislo)}, pole);
     }
-    // The journal rows of the document of that number, and the amount of its first.
-    int Radky(const char *cislo) {
-        int n = 0;
+    // The journal rows of the document of that number ("order|debit|credit|amount"), their
+    // count, and the amount of the first.
+    QStringList RadkyDeniku(const char *cislo) {
+        QStringList out;
         TTable t;
         t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
         t.SetTableName(QStringLiteral("CDENIK.DB"));
         t.Open();
         for (t.First(); !t.Eof(); t.Next())
             if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == QLatin1String(cislo))
-                ++n;
-        return n;
+                out << QStringList{t.FieldByName(QStringLiteral("Poradi"))->AsString(),
+                                   t.FieldByName(QStringLiteral("UcetMD"))->AsString(),
+                                   t.FieldByName(QStringLiteral("UcetD"))->AsString(),
+                                   QString::number(t.FieldByName(QStringLiteral("Celkem"))->AsFloat())}
+                           .join(u'|');
+        return out;
     }
+    int Radky(const char *cislo) { return int(RadkyDeniku(cislo).size()); }
     double Celkem(const char *cislo) {
         return Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("DoklCislo"), QString::fromLatin1(cislo),
                        "Celkem")

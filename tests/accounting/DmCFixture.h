@@ -45,5 +45,17 @@ protected:
                 table->Refresh();
     }
 
+    // A stored value of a row of a table of the unit.
+    QVariant Hodnota(const QString &sub, const char *file, const QString &keyFields, const QVariant &key,
+                     const char *field) {
+        TTable t;
+        t.SetDatabaseName(unit + sub);
+        t.SetTableName(QString::fromUtf8(file));
+        t.Open();
+        if (!t.Locate(keyFields, key))
+            return QStringLiteral("<none>");
+        return t.FieldByName(QString::fromUtf8(field))->AsVariant();
+    }
+
     TdmC *c = nullptr;
 };

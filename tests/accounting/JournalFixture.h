@@ -124,17 +124,6 @@ protected:
         return radky;
     }
 
-    // A stored value of a row of a table of the unit.
-    QVariant Hodnota(const QString &sub, const char *file, const QString &keyFields, const QVariant &key,
-                     const char *field) {
-        TTable t;
-        t.SetDatabaseName(unit + sub);
-        t.SetTableName(QString::fromUtf8(file));
-        t.Open();
-        if (!t.Locate(keyFields, key))
-            return QStringLiteral("<none>");
-        return t.FieldByName(QString::fromUtf8(field))->AsVariant();
-    }
     double Ucet(const char *ucet, const char *pole) {
         return Hodnota(QStringLiteral("/LDATA/S"), "LROZVRH.DB", QStringLiteral("Ucet"), QString::fromUtf8(ucet), pole)
             .toDouble();

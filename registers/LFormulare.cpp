@@ -134,6 +134,16 @@ TfmAbs *NajdiLFormular(const QString &className, bool &alreadyOpen, bool open, b
     return NajdiGFormular(className, alreadyOpen, open, known);
 }
 
+TfmAbs *NajdiLFormularOkna(const QString &className, bool open, bool *alreadyOpen, bool *known) {
+    bool already = false, isKnown = false;
+    TfmAbs *form = NajdiLFormular(className, already, open, isKnown);
+    if (alreadyOpen)
+        *alreadyOpen = already;
+    if (known)
+        *known = isKnown;
+    return form;
+}
+
 void ObnovLFormulare(TExIniFile &ini) {
     for (const LFormular &f : kLObnova) {
         const QString name = QLatin1String(f.className);

@@ -34,6 +34,10 @@ bool ZobrazLPSPruv();
 // goes on to the finder of the global registers' windows with the same arguments.
 TfmAbs *NajdiLFormular(const QString &className, bool &alreadyOpen, bool open, bool &known);
 
+// The same with the out values as pointers (either may be null), as a window's FindAgendaForm
+// hands them on.
+TfmAbs *NajdiLFormularOkna(const QString &className, bool open, bool *alreadyOpen, bool *known);
+
 // Re-creates at start-up, with a unit open, the register windows the user's StartUp section
 // lists (not the texts, own bank accounts nor the company settings).
 void ObnovLFormulare(TExIniFile &ini);

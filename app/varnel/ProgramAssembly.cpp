@@ -18,6 +18,9 @@
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "registers/FormFirmaNastaveni.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLRegistr.h"
+#include "registers/FormLRozvrh.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
@@ -52,6 +55,9 @@ public:
         m_fmMain = CreateForm<TfmMain>();
         RegisterGFormulare(*m_fmMain);
         RegisterFirmaNastaveniForm(*m_fmMain);
+        RegisterLRegistrForms(*m_fmMain);
+        RegisterLAdresyForm(*m_fmMain);
+        RegisterLRozvrhForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
         m_fmMain->show();
     }

@@ -1,5 +1,6 @@
 // The openers of the module-L windows, their finder by class name, their restore at start-up
-// and the opener of a document in its agenda, with stand-in windows under the real class names.
+// and the opener of a document in its agenda, with the real windows and stand-ins under the real
+// class names of the others.
 
 #include "DmLFixture.h"
 
@@ -7,18 +8,14 @@
 #include "forms/FormsHost.h"
 #include "lib/IniFiles.h"
 #include "platform/db/TDataSource.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLRegistr.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-class TfmLAdresy : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmLTexty : public TfmAbsMdi {
-    Q_OBJECT
-};
 class TfmLDruhy : public TfmAbsMdi {
     Q_OBJECT
 };
@@ -53,8 +50,8 @@ protected:
         area->show();
         TFormsHost &host = FormsHost();
         host.SetWorkspace(area.get());
-        host.RegisterAgendaForm(QStringLiteral("TfmLAdresy"), [] { return CreateForm<TfmLAdresy>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmLTexty"), [] { return CreateForm<TfmLTexty>(); });
+        RegisterLAdresyForm(host);
+        RegisterLRegistrForms(host);
         host.RegisterAgendaForm(QStringLiteral("TfmLDruhy"), [] { return CreateForm<TfmLDruhy>(); });
     }
     void TearDown() override {

@@ -1000,6 +1000,8 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
 bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The program map (ProgramMapShot.cpp).
 bool SaveProgramMap(const QString &out);
+// The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
+bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1236,6 +1238,8 @@ int main(int argc, char **argv) {
     ok = SaveMainMenuOstatni(out) && ok;
     // The navigator window.
     ok = SaveNavigatorWindow(dsZak, out + "/navigator-window.png") && ok;
+    // The address book, the chart of accounts and the re-posting dialog of a sample firm.
+    ok = SaveRegisterWindows(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

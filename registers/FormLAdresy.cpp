@@ -16,6 +16,7 @@
 #include "registers/DmL.h"
 #include "registers/FormLRegistr.h"
 #include "registers/LFormulare.h"
+#include "registers/SeriesNavigator.h"
 #include "system/AccessRights.h"
 #include "system/AgendaHelpers.h"
 #include "system/NotifyEvents.h"
@@ -24,6 +25,7 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
@@ -133,6 +135,8 @@ void TfmLAdresy::FormCreate() {
     AddDataSource(l.dsAdrOs);
     AddDataSource(l.dsAdrUct);
     TfmAbsDb::FormCreate();
+    NapojVychoziHodnoty(this, l.dsAdresy, &TdmL::VychoziHodnotaAdresy);
+    NapojVychoziHodnoty(this, l.dsAdrOs, &TdmL::VychoziHodnotaAdresy);
     FDBGrid1()->SetColumns({"Firma", "Nazev", "Prijmeni", "Misto", "UTO"});
     FDBGrid2()->SetColumns({"Osloveni", "Titul", "KrestniJmeno", "Prijmeni", "ZaPrijmenim", "Funkce"});
     FDBGrid3()->SetColumns({"BaUcet", "KodBanky", "SpecSym", "Nazev"});
@@ -321,6 +325,11 @@ void TfmLAdresy::laWWWClick() {
 }
 
 bool TfmLAdresy::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_detail->fedPoznamka && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            RunGuarded([this] { PridejTextDoSeznamu(m_detail->fedPoznamka); });
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_detail->laEmail) {
             RunGuarded([this] { laEmailClick(); });

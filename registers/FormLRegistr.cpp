@@ -1,7 +1,9 @@
 #include "registers/FormLRegistr.h"
 
 #include "forms/FormsHost.h"
+#include "lib/DataControl.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/TField.h"
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
@@ -23,6 +25,19 @@ TdmL &OknoDmL() {
     return *l;
 }
 
+void NapojVychoziHodnoty(QWidget *form, TDataSource *source, TVychoziHodnotaL vychozi) {
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        auto *control = dynamic_cast<TFDataControl *>(w);
+        if (!control || control->DataSource() != source)
+            continue;
+        control->OnDefaultDBValue = [vychozi](QObject *, TDataSet *, TField *field) {
+            QVariant value = field->Value();
+            (OknoDmL().*vychozi)(field, value);
+            field->SetValue(value);
+        };
+    }
+}
+
 // ---- the configured base ----------------------------------------------------------------------
 
 TfmLRegistr::TfmLRegistr(TLRegistrNastaveni nastaveni)
@@ -41,6 +56,8 @@ TNotifyEvents *TfmLRegistr::RegistrHub() const {
 
 void TfmLRegistr::FormCreate() {
     TfmGRegistr::FormCreate();
+    if (m_nastaveni.vychozi)
+        NapojVychoziHodnoty(this, RegistrSource(), m_nastaveni.vychozi);
     if (m_nastaveni.titulek != TLRegistrTitulek::Pevny)
         CompanyChanged();
 }
@@ -89,7 +106,7 @@ constexpr unsigned kBezVlozeni = nh::DataChange | nh::StateChange | nh::AfterScr
 #define VARNEL_L_REGISTR_DETAIL(Trida)                                                                       \
     Trida::~Trida() = default;                                                                               \
     void Trida::SetupDetail(QWidget *contents) {                                                             \
-        SetupDetailUi(*m_detail, contents);                                                                   \
+        SetupDetailUi(*m_detail, contents);                                                                  \
     }
 
 TfmLFirmaUct::TfmLFirmaUct()
@@ -132,7 +149,11 @@ TfmLMeny::TfmLMeny()
                    7130,
                    {{"Mena", 0}, {"Nazev", 0}, {"Kurz", 0}, {"Mnozstvi", 0}, {"Stat", 0}},
                    "",
-                   kVse}),
+                   kVse,
+                   TLRegistrTitulek::Pevny,
+                   TLRegistrZavreni::Nikdy,
+                   {420, 380},
+                   &TdmL::VychoziHodnotaMeny}),
       m_detail(std::make_unique<Ui::fmLMeny>()) {}
 VARNEL_L_REGISTR_DETAIL(TfmLMeny)
 

@@ -8,13 +8,22 @@
 
 #include "forms/GlobalRegisters.h"
 
+#include <QtCore/QVariant>
+
 #include <memory>
 
 class TFormsHost;
 class TdmL;
+class TField;
 
 // dmL for the register windows; raises when the module is not there.
 TdmL &OknoDmL();
+
+// The proposal of dmL for a field of one of its tables (the field's value when it has none).
+using TVychoziHodnotaL = void (TdmL::*)(TField *field, QVariant &value);
+// The data controls and grids of the window over the source take the default value of a field
+// (the record menu's command) from the proposal of dmL.
+void NapojVychoziHodnoty(QWidget *form, TDataSource *source, TVychoziHodnotaL vychozi);
 
 namespace Ui {
 class fmLFirmaUct;
@@ -42,6 +51,8 @@ struct TLRegistrNastaveni {
     TLRegistrTitulek titulek = TLRegistrTitulek::Pevny;
     TLRegistrZavreni zavreni = TLRegistrZavreni::Nikdy;
     QSize designSize = {420, 380};
+    // The proposals of the window's fields; none when null.
+    TVychoziHodnotaL vychozi = nullptr;
 };
 
 // The configured base of the eight windows.

@@ -228,6 +228,7 @@ void TfmLRozvrh::FormCreate() {
     TdmL &l = OknoDmL();
     AddDataSource(l.dsRozvrh);
     TfmAbsDb::FormCreate();
+    NapojVychoziHodnoty(this, l.dsRozvrh, &TdmL::VychoziHodnotaUctu);
     FDBGrid1()->SetColumns({"Ucet", "Nazev", "TypUctu", "CaZustatek", "ObratMD"});
     if (TNotifyEvents *hub = l.Hub(l.dsRozvrh))
         hub->AddHooks(this, kRozvrhHub);

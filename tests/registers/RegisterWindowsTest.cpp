@@ -375,6 +375,15 @@ TEST_F(RegisterWindowsTest, AddressBookOpensLinksAndPersonsFallBackToThePartners
     EXPECT_EQ(m_boxes.texts().back(),
               QStringLiteral("E-mailová adresa není zadána, chcete přesto psát e-mail?"));
 
+    // The default-value command of an edit takes the data module's proposal.
+    SetFirma("PristiCisloFirmy", QStringLiteral("00007"));
+    l->taAdresy->Append();
+    auto *firma = f->findChild<TFDBEdit *>(QStringLiteral("fedFirma"));
+    ASSERT_NE(firma, nullptr);
+    firma->DefaultValue();
+    EXPECT_EQ(l->taAdresy->FieldByName(QStringLiteral("Firma"))->AsString(), QStringLiteral("00007"));
+    l->taAdresy->Cancel();
+
     // The CSV wizards get the option of the active table.
     EXPECT_EQ(f->VolbaCSV(l->dsAdrOs, false).caption, QStringLiteral("Osoby všech adres"));
     EXPECT_EQ(f->VolbaCSV(l->dsAdrUct, true).caption, QStringLiteral("Účty k aktuální adrese"));

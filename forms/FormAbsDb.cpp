@@ -521,6 +521,13 @@ void TfmAbsDb::SetSplitPos(int height) {
     m_splitPos = height;
 }
 
+void TfmAbsDb::SetSplitToDetail() {
+    const QWidget *detail = m_ui->ScrollBox1->widget();
+    const QMargins margins = m_ui->laTop->contentsMargins();
+    SetSplitPos((detail ? detail->minimumHeight() : 0) + 2 * m_ui->ScrollBox1->frameWidth() + margins.top() +
+                margins.bottom() + 2);
+}
+
 // ---- protocol ---------------------------------------------------------------------------------------
 
 void TfmAbsDb::ShowColorDialog() {
@@ -749,7 +756,12 @@ void TfmAbsDb::PrintGridList() {
 void TfmAbsDb::DataExport() {
     TDataSource *source = ActiveDataSource();
     if (source && source->DataSet())
-        FormsProviders().ImportExport().SpustExportCSV(this, source, FindGridOfSource(source));
+        FormsProviders().ImportExport().SpustExportCSV(this, source, FindGridOfSource(source),
+                                                       VolbaCSV(source, false));
+}
+
+TVolbaCSV TfmAbsDb::VolbaCSV(TDataSource *, bool) const {
+    return {};
 }
 
 void TfmAbsDb::DataImport() {
@@ -765,7 +777,7 @@ void TfmAbsDb::DataImport() {
     if (file.isEmpty())
         return;
     host.Settings().SetDirIE(QFileInfo(file).absolutePath());
-    importExport.SpustImportCSV(file, this, source, FindGridOfSource(source));
+    importExport.SpustImportCSV(file, this, source, FindGridOfSource(source), VolbaCSV(source, true));
 }
 
 void TfmAbsDb::DoNastavitPohled(const QString &viewName) {

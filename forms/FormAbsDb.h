@@ -50,6 +50,7 @@ class TFDBGrid;
 class TFFieldsInfo;
 class TFormPohledy;
 class TFScrollBox;
+struct TVolbaCSV;
 
 namespace Ui {
 class fmAbsDb;
@@ -88,6 +89,8 @@ public:
     bool IsSplitDefault() const;
     // Sets the design split and the saved split position.
     void SetSplitPos(int height);
+    // The split at which the whole detail (its least size) shows, frame and margins included.
+    void SetSplitToDetail();
     int DetailHeight() const;
 
     // --- protocol -----------------------------------------------------------------------------------
@@ -134,6 +137,9 @@ public:
     virtual void PrintGridList();
     virtual void DataExport();
     virtual void DataImport();
+    // The option of the CSV export (import false) or import wizard for the data source; none
+    // by default.
+    virtual TVolbaCSV VolbaCSV(TDataSource *source, bool import) const;
     virtual void DoNastavitPohled(const QString &viewName);
     // A unique name for the window's temporary posting table ("ZauctAgd....DB").
     virtual QString GetPostingTableName() const;

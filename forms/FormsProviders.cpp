@@ -178,10 +178,11 @@ void TNullReports::CloseAllPreviews() {
 // ---- import and export -------------------------------------------------------------------------
 
 TNullImportExport::TNullImportExport() : TNullProvider(lcForms()) {}
-void TNullImportExport::SpustExportCSV(QWidget *, TDataSource *, TFDBGrid *) {
+void TNullImportExport::SpustExportCSV(QWidget *, TDataSource *, TFDBGrid *, const TVolbaCSV &) {
     NotAvailable(QStringLiteral("Export do CSV"));
 }
-void TNullImportExport::SpustImportCSV(const QString &, QWidget *, TDataSource *, TFDBGrid *) {
+void TNullImportExport::SpustImportCSV(const QString &, QWidget *, TDataSource *, TFDBGrid *,
+                                       const TVolbaCSV &) {
     NotAvailable(QStringLiteral("Import z CSV"));
 }
 QString TNullImportExport::GetOpenFileName(const QString &, const QString &) {

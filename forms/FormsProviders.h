@@ -146,13 +146,21 @@ public:
     void CloseAllPreviews() override;
 };
 
+// The option a window offers in a CSV wizard (a check box with its caption and hint); none
+// when the caption is empty.
+struct TVolbaCSV {
+    QString caption;
+    QString hint;
+};
+
 // The CSV export and import wizards of a data window.
 class TImportExportProvider {
 public:
     virtual ~TImportExportProvider() = default;
-    virtual void SpustExportCSV(QWidget *form, TDataSource *source, TFDBGrid *grid) = 0;
-    virtual void SpustImportCSV(const QString &fileName, QWidget *form, TDataSource *source,
-                                TFDBGrid *grid) = 0;
+    virtual void SpustExportCSV(QWidget *form, TDataSource *source, TFDBGrid *grid,
+                                const TVolbaCSV &volba) = 0;
+    virtual void SpustImportCSV(const QString &fileName, QWidget *form, TDataSource *source, TFDBGrid *grid,
+                                const TVolbaCSV &volba) = 0;
     // The open-file dialog of the import (its folder: the "DirIE" setting); empty: cancelled.
     virtual QString GetOpenFileName(const QString &filter, const QString &folder) = 0;
     // The data transfer wizard of older versions (kind 1: the single-entry and household
@@ -163,8 +171,8 @@ public:
 class TNullImportExport : public TImportExportProvider, protected TNullProvider {
 public:
     TNullImportExport();
-    void SpustExportCSV(QWidget *, TDataSource *, TFDBGrid *) override;
-    void SpustImportCSV(const QString &, QWidget *, TDataSource *, TFDBGrid *) override;
+    void SpustExportCSV(QWidget *, TDataSource *, TFDBGrid *, const TVolbaCSV &) override;
+    void SpustImportCSV(const QString &, QWidget *, TDataSource *, TFDBGrid *, const TVolbaCSV &) override;
     QString GetOpenFileName(const QString &, const QString &) override;
     bool PrevodDat(int) override;
 };

@@ -52,16 +52,6 @@ template <class T> bool Zobraz() {
     return false;
 }
 
-// The detail controls of a window's .ui put into the detail panel; the panel keeps its name.
-template <class Ui> void SetupDetailUi(Ui &ui, QWidget *contents) {
-    const QString name = contents->objectName();
-    const QSize size = contents->size();
-    ui.setupUi(contents);
-    contents->setMinimumSize(contents->size());
-    contents->resize(size);
-    contents->setObjectName(name);
-}
-
 bool IsEmptyKey(const QVariant &value) {
     return !value.isValid() || value.isNull() ||
            (value.userType() == QMetaType::QString && value.toString().isEmpty());
@@ -79,7 +69,7 @@ TdmG &GlobalData() {
 // ---- register window base -------------------------------------------------------------------
 
 TfmGRegistr::TfmGRegistr(TDataSource *source, qint32 entita, std::vector<Column> columns)
-    : m_source(source), m_entita(entita), m_columns(std::move(columns)) {}
+    : m_source(source), m_entita(entita), m_columns(std::move(columns)), m_hubFlags(kHubFlags) {}
 
 TfmGRegistr::~TfmGRegistr() = default;
 
@@ -109,14 +99,18 @@ void TfmGRegistr::FormCreate() {
                 FDBGrid1()->setColumnWidth(i, field->DataType() == ftDate ? std::max(c.width, dateWidth)
                                                                           : c.width);
     }
-    if (TNotifyEvents *hub = GlobalData().Hub(m_source))
-        hub->AddHooks(this, kHubFlags);
+    if (TNotifyEvents *hub = RegistrHub())
+        hub->AddHooks(this, m_hubFlags);
+}
+
+TNotifyEvents *TfmGRegistr::RegistrHub() const {
+    TdmG *g = qobject_cast<TdmG *>(SystemApp().DataModules().dmG());
+    return g ? g->Hub(m_source) : nullptr;
 }
 
 void TfmGRegistr::FormDestroy() {
-    if (TdmG *g = qobject_cast<TdmG *>(SystemApp().DataModules().dmG()))
-        if (TNotifyEvents *hub = g->Hub(m_source))
-            hub->RemoveHooks(this, kHubFlags);
+    if (TNotifyEvents *hub = RegistrHub())
+        hub->RemoveHooks(this, m_hubFlags);
     TfmAbsDb::FormDestroy();
 }
 

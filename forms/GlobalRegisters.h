@@ -33,6 +33,17 @@ class fmGPravFrm;
 class fmGKalendar;
 } // namespace Ui
 
+// The detail controls of a window's .ui put into the detail panel; the panel keeps its name and
+// its size, and takes the design's size as its least.
+template <class Ui> void SetupDetailUi(Ui &ui, QWidget *contents) {
+    const QString name = contents->objectName();
+    const QSize size = contents->size();
+    ui.setupUi(contents);
+    contents->setMinimumSize(contents->size());
+    contents->resize(size);
+    contents->setObjectName(name);
+}
+
 // The global data module these windows show; raises when it is not there.
 TdmG &GlobalData();
 
@@ -47,6 +58,9 @@ public:
     };
     TfmGRegistr(TDataSource *source, qint32 entita, std::vector<Column> columns);
     ~TfmGRegistr() override;
+    // The data source the window shows and the hub flags it hears.
+    TDataSource *RegistrSource() const { return m_source; }
+    unsigned HubFlags() const { return m_hubFlags; }
 
 protected:
     void InitEntity() override;
@@ -55,10 +69,16 @@ protected:
     void FormDestroy() override;
     // The window's design size (from its .ui).
     virtual QSize DesignFormSize() const = 0;
+    // The notification hub of the window's data source (that of the global data module here);
+    // null when there is none. Registers of other modules answer with their module's hub.
+    virtual TNotifyEvents *RegistrHub() const;
+    // The hub flags heard (data change, state change, scroll unless set otherwise).
+    void SetHubFlags(unsigned flags) { m_hubFlags = flags; }
 
     TDataSource *m_source;
     qint32 m_entita;
     std::vector<Column> m_columns;
+    unsigned m_hubFlags;
 };
 
 class TfmGObce : public TfmGRegistr {

@@ -284,16 +284,7 @@ void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {
         zapis.ParamByName(QStringLiteral("ObratD")).SetValue(obratD);
         zapis.ParamByName(QStringLiteral("PocetAU")).SetValue(pocet);
         zapis.ParamByName(QStringLiteral("Syntetika")).SetValue(ucet.left(3));
-        try {
-            zapis.ExecSQL();
-        } catch (const std::exception &e) {
-            QString user;
-            if (!GetLockUser(e, user))
-                throw;
-            if (user.isEmpty()) // another window of this program holds the row
-                user = Session().NetUserName();
-            throw ERecordLockedBy(user);
-        }
+        ProvedZapisSql(zapis);
     });
     if (taRozvrh->Active() && taRozvrh->State() == dsBrowse)
         taRozvrh->Refresh();

@@ -4,7 +4,10 @@
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
+#include "platform/sql/TQuery.h"
+#include "system/MasterUpdate.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/GenUtils.h"
@@ -84,4 +87,19 @@ QVariant UdajBanky(const QString &kod, const char *field) {
 bool ZnamaBanka(const QString &kod) {
     TTable *banky = Banky();
     return banky && RecExists(banky, QStringLiteral("Kod"), kod);
+}
+
+void ProvedZapisSql(TQuery &query) {
+    try {
+        query.ExecSQL();
+    } catch (const ERecordLockedBy &) {
+        throw;
+    } catch (const std::exception &e) {
+        QString user;
+        if (!GetLockUser(e, user))
+            throw;
+        if (user.isEmpty()) // another window of this program holds the row
+            user = Session().NetUserName();
+        throw ERecordLockedBy(user);
+    }
 }

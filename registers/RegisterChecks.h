@@ -11,6 +11,7 @@
 class TDataModules;
 class TDatabase;
 class TField;
+class TQuery;
 class TTable;
 
 // Whether the table has a row whose field equals the value; the table is opened when needed,
@@ -27,6 +28,9 @@ void OverZadanePole(TField *field, const std::function<void(TField *)> &kontroly
 // Runs step in a transaction of db: the one already running (posting), which then decides on
 // its end, else one of its own, committed after the step and rolled back on any error.
 void VTransakci(TDatabase *db, const std::function<void()> &step);
+// Runs a writing statement; a row held by another station or window raises ERecordLockedBy
+// naming the holder (this station's name for another window of this program).
+void ProvedZapisSql(TQuery &query);
 
 // A field of the bank of the code in the global bank register (dmG); Null when none.
 QVariant UdajBanky(const QString &kod, const char *field);

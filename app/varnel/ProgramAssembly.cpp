@@ -23,6 +23,9 @@
 #include "registers/FormLDoklRady.h"
 #include "registers/FormLDruhy.h"
 #include "registers/FormLPSPruv.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLRegistr.h"
+#include "registers/FormLRozvrh.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
@@ -61,6 +64,9 @@ public:
         RegisterLDoklRadyForm(*m_fmMain);
         RegisterLAlgoritmyForm(*m_fmMain);
         RegisterLPSPruvForm(*m_fmMain);
+        RegisterLRegistrForms(*m_fmMain);
+        RegisterLAdresyForm(*m_fmMain);
+        RegisterLRozvrhForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
         m_fmMain->show();
     }

@@ -1,14 +1,16 @@
 // The openers of the module-L windows, their finder by class name, their restore at start-up
-// and the opener of a document in its agenda, with stand-in windows under the real class names.
+// and the opener of a document in its agenda, with the real windows and stand-ins under the real
+// class names of the others.
 
 #include "DmLFixture.h"
-#include "StandInWindows.h"
 
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormsHost.h"
 #include "lib/IniFiles.h"
 #include "platform/db/TDataSource.h"
 #include "registers/FormLDruhy.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLRegistr.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 
@@ -46,8 +48,8 @@ protected:
         area->show();
         TFormsHost &host = FormsHost();
         host.SetWorkspace(area.get());
-        host.RegisterAgendaForm(QStringLiteral("TfmLAdresy"), [] { return CreateForm<TfmLAdresy>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmLTexty"), [] { return CreateForm<TfmLTexty>(); });
+        RegisterLAdresyForm(host);
+        RegisterLRegistrForms(host);
         host.RegisterAgendaForm(QStringLiteral("TfmLDruhy"), [] { return CreateForm<TfmLDruhy>(); });
     }
     void TearDown() override {

@@ -3,7 +3,7 @@
 // unit's entry, the homebanking controls, the logo file and the invoice texts.
 
 #include "SettingsWindowFixture.h"
-#include "StandInWindows.h"
+#include "registers/FormLRegistr.h"
 #include "registers/FormLDruhy.h"
 
 #include "forms/FormsHost.h"

@@ -1002,6 +1002,8 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
 bool SaveProgramMap(const QString &out);
 // Register windows of module L (KindsSeriesWizardShots.cpp).
 bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
+bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1241,6 +1243,8 @@ int main(int argc, char **argv) {
     ok = SaveNavigatorWindow(dsZak, out + "/navigator-window.png") && ok;
     // Register windows of module L: posting kinds, document series, opening balances wizard.
     ok = SaveKindsSeriesWizard(out, MakeGlobalFolders) && ok;
+    // The address book, the chart of accounts and the re-posting dialog of a sample firm.
+    ok = SaveRegisterWindows(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

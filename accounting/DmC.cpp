@@ -68,8 +68,8 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
 
     taPokladna = NovaTabulkaPokladny();
     taPokladnaSD = NewFTable("taPokladnaSD", dbS, "CPOKLSD.DB");
-    taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
-    taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
+    taBanka = NovaTabulkaBanky();
+    taBankaP = NovaTabulkaPolozekBanky();
     taIntDokl = NewFTable("taIntDokl", dbS, "CINTDOKL.DB");
     taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
     taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
@@ -116,6 +116,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
                                 dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
         m_hubs->Add(source);
     InstalujPravidlaPokladny();
+    InstalujPravidlaBanky();
 
     InstallJournal();
     InstallPaymentState();
@@ -147,6 +148,7 @@ void TdmC::PrepareFields(TFTable *table) {
     }
     if (table == taPokladna)
         PripravPolePokladny();
+    PripravPoleBanky(table);
 }
 
 // ---- row before edit -------------------------------------------------------------------------

@@ -217,6 +217,11 @@ public:
     // as date fields give them (QDate); a Null datum: a payment was removed.
     static QVariant DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
                                     double uhrazVlastni);
+    // Slovak VAT rules only: a payable paid in full that does not process its VAT yet is offered
+    // to have it processed as of the payment's date (question; refused with a message outside
+    // the VAT period). Works on a second cursor over CPZ found by DokladS; taPZ is refreshed.
+    // The save rules of payments call it after their commit. False when the user was refused.
+    bool SetVatOnPayablePaid(const QString &dokladS, TDateTime datumPlatby);
 
     // ---- bank statements (BankStatement.cpp, BankItemFields.cpp, BankItemSave.cpp) ----
     // A statement's save, its delete, an item's save and an item's delete are each one

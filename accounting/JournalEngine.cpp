@@ -63,7 +63,7 @@ const QString kNelzeZauctovat = QStringLiteral(
 
 class TUctovaciStrojDeniku : public TUctovaciStroj {
 public:
-    explicit TUctovaciStrojDeniku(TdmC &dm) : m_dm(dm), m_bezDPH(NovyNeaktivniUctovaciStroj()) {}
+    explicit TUctovaciStrojDeniku(TdmC &dm) : m_dm(dm) {}
     bool PostSingleRow(const TJednoduchyRadekUctovani &radek) override { return m_dm.ProvedPostSingleRow(radek); }
     bool Zauctuj(const TPodvojnyRadekUctovani &radek) override { return m_dm.ProvedZauctuj(radek); }
     bool UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
@@ -75,14 +75,12 @@ public:
         m_dm.UpdateStavUhradPZ(doklSRada, doklSCislo);
         return true;
     }
-    // The VAT step after a payment belongs to the receivables' own rules, not to the journal.
     bool NabidniDPHPoUhrade(const QString &dokladS, TDateTime datum) override {
-        return m_bezDPH->NabidniDPHPoUhrade(dokladS, datum);
+        return m_dm.SetVatOnPayablePaid(dokladS, datum);
     }
 
 private:
     TdmC &m_dm;
-    std::unique_ptr<TUctovaciStroj> m_bezDPH;
 };
 
 } // namespace

@@ -186,3 +186,56 @@ bool TdmC::DeletePZZ(const QString &doklSRada, const QString &doklSCislo) {
         throw;
     }
 }
+
+bool TdmC::SetVatOnPayablePaid(const QString &dokladS, TDateTime datumPlatby) {
+    TdmL *l = dmL();
+    if (!l || !l->DPHSlovensko() || dokladS.trimmed().isEmpty())
+        return true;
+    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
+    pz->setObjectName(taPZ->objectName());
+    pz->Open();
+    if (!pz->Locate(QStringLiteral("DokladS"), dokladS))
+        return true;
+    const TDataSet *d = pz.get();
+    if (d->FieldByName(QStringLiteral("ZpracovatDPH"))->AsBoolean() ||
+        d->FieldByName(QStringLiteral("SmerPlatby"))->AsString() != u"V")
+        return true;
+    const double dph = SectiTri(Castka(d, "DPHz"), Castka(d, "DPHs"), 0);
+    const double vyrovnano =
+        SectiTri(Castka(d, "UhrazVlastni"), Castka(d, "ZalohyVlastni"), Castka(d, "UhrazenoDriveVlastni"));
+    if (RoundEx(-2, dph) > RoundEx(-2, vyrovnano))
+        return true;
+    if (MsgQuestion(QString(),
+                    QStringLiteral("Úhrada závazku s DPH. Nastavit datum DPH a příznak zpracování DPH v "
+                                   "pohledávkách a závazcích (a v přijaté faktuře)?"),
+                    mb::YESNO) != IDYES)
+        return true;
+    TField *datumDPH = pz->FieldByName(QStringLiteral("DatumDPH"));
+    if (l->MimoObdobiDPH(TDateTime(datumDPH->IsNull() ? 0.0 : datumDPH->AsDateTime()), datumPlatby)) {
+        const auto obdobi = [l](const char *name) {
+            return l->taFirma->FieldByName(QLatin1String(name))->AsString();
+        };
+        MsgInfo(l->Texty().PohledavkyAZavazky,
+                QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
+                               "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
+                    .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")));
+        return false;
+    }
+    // The payment is already saved: a payable that cannot be written now is reported, and its
+    // VAT is set by hand later.
+    try {
+        EditNamingLockHolder(pz.get());
+        pz->FieldByName(QStringLiteral("ZpracovatDPH"))->SetAsBoolean(true);
+        datumDPH->SetAsDateTime(datumPlatby);
+        pz->Post();
+    } catch (const std::exception &e) {
+        if (pz->State() != dsBrowse)
+            pz->Cancel();
+        MsgError(l->Texty().PohledavkyAZavazky, MessageOf(e));
+        return false;
+    }
+    pz->Close();
+    if (taPZ->Active() && taPZ->State() == dsBrowse)
+        taPZ->Refresh();
+    return true;
+}

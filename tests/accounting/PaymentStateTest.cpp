@@ -79,3 +79,61 @@ TEST_F(PaymentStateTest, TheWorkListFollowsItsDocumentsAndALockIsReportedNotRais
     EXPECT_FALSE(c->DeletePZZ(QStringLiteral("FV"), QStringLiteral("1"))) << "no row";
     EXPECT_EQ(c->taPZZ->RecordCount(), 0);
 }
+
+TEST_F(PaymentStateTest, APayablePaidInFullUnderSlovakRulesIsOfferedItsVatAsOfThePayment) {
+    const TDateTime platba = TDateTime::encodeDate(2024, 3, 15);
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "SmerPlatby", "ZpracovatDPH", "DPHz", "DPHs", "Celkem",
+           "CelkemVlastni", "UhrazVlastni", "ZalohyVlastni"},
+          {{"FP", "1", "FP1", "V", "False", "21", "10", "231", "231", "131", "100"},
+           {"FP", "2", "FP2", "V", "False", "21", "0", "121", "121", "20,99", ""},
+           {"FV", "3", "FV3", "P", "False", "21", "0", "121", "121", "121", ""},
+           {"FP", "4", "FP4", "V", "True", "21", "0", "121", "121", "121", ""}});
+    const auto zpracovano = [this](const char *doklad) {
+        c->taPZ->Refresh();
+        EXPECT_TRUE(c->taPZ->Locate(QStringLiteral("DokladS"), QString::fromUtf8(doklad)));
+        return std::make_pair(c->taPZ->FieldByName(QStringLiteral("ZpracovatDPH"))->AsBoolean(),
+                              c->taPZ->FieldByName(QStringLiteral("DatumDPH"))->AsVariant());
+    };
+
+    // Without the Slovak rules, on a receivable, a payable short of its VAT or one already
+    // processing its VAT: no question.
+    EXPECT_TRUE(c->SetVatOnPayablePaid(QStringLiteral("FP1"), platba));
+    SetFirma("DPHSlovensko", true);
+    for (const char *doklad : {"FP2", "FV3", "FP4", "FP9"})
+        EXPECT_TRUE(c->SetVatOnPayablePaid(QString::fromUtf8(doklad), platba)) << doklad;
+    EXPECT_FALSE(zpracovano("FP2").first);
+
+    m_boxes.push(IDNO);
+    EXPECT_TRUE(c->SetVatOnPayablePaid(QStringLiteral("FP1"), platba));
+    EXPECT_FALSE(zpracovano("FP1").first) << "No changes nothing";
+
+    SetFirma("ObdobiDPHOd", QDate(2024, 4, 1));
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    EXPECT_FALSE(c->SetVatOnPayablePaid(QStringLiteral("FP1"), platba));
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nelze měnit údaje v uzavřeném období DPH.")));
+    EXPECT_FALSE(zpracovano("FP1").first) << "a payment outside the VAT period";
+    SetFirma("ObdobiDPHOd", QVariant());
+
+    {
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                                QStringLiteral("CPZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+        ASSERT_TRUE(holder.Held());
+        m_boxes.push(IDYES);
+        m_boxes.push(IDOK);
+        EXPECT_FALSE(c->SetVatOnPayablePaid(QStringLiteral("FP1"), platba));
+        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Záznam uzamčen uživatelem petr."));
+        EXPECT_EQ(holder.Release(), 0);
+    }
+    EXPECT_FALSE(zpracovano("FP1").first);
+
+    // The payments' save rules reach it through the journal's engine.
+    c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
+    m_boxes.push(IDYES);
+    EXPECT_TRUE(c->NabidniDPHPoUhrade(QStringLiteral("FP1"), platba));
+    const auto [ano, datum] = zpracovano("FP1");
+    EXPECT_TRUE(ano);
+    EXPECT_EQ(datum.toDate(), QDate(2024, 3, 15));
+    EXPECT_TRUE(c->SetVatOnPayablePaid(QStringLiteral("FP1"), platba)) << "processed already: no question";
+}

@@ -26,22 +26,11 @@
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
 
+#include <QtCore/QScopedValueRollback>
+
 #include <cmath>
 
 namespace {
-
-// Restores a flag of dmC on every path out of a rule.
-class TBankaPPriznak {
-public:
-    TBankaPPriznak(bool &priznak, bool hodnota) : m_priznak(priznak), m_puvodni(priznak) { priznak = hodnota; }
-    ~TBankaPPriznak() { m_priznak = m_puvodni; }
-    TBankaPPriznak(const TBankaPPriznak &) = delete;
-    TBankaPPriznak &operator=(const TBankaPPriznak &) = delete;
-
-private:
-    bool &m_priznak;
-    bool m_puvodni;
-};
 
 const char *const kBankaPCastkyDPH[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
 
@@ -402,7 +391,7 @@ void TdmC::BankaPDPHValidate() {
 void TdmC::BankaPDatumDPHChange() {
     TDataSet *d = taBankaP;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
-        const TBankaPPriznak nulovani(m_bankaPNulovani, true);
+        const QScopedValueRollback<bool> nulovani(m_bankaPNulovani, true);
         for (const char *name : kBankaPCastkyDPH)
             if (Pole(d, name)->IsNull())
                 Pole(d, name)->SetAsFloat(0);

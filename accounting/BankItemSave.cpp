@@ -42,16 +42,6 @@ const QString kDenikRozpracovanBanky =
     QStringLiteral("Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve "
                    "rozpracovaný záznam v deníku.");
 
-void ObnovPoPolozce(TTable *table) {
-    if (!table || !table->Active() || table->State() != dsBrowse)
-        return;
-    try {
-        table->Refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
-    }
-}
-
 } // namespace
 
 // CBANKAP: the write and the delete of an item carry its paid amounts, its journal rows and its
@@ -226,7 +216,7 @@ void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
                 return;
             transakce->Rollback();
             ObnovSoucty();
-            ObnovPoPolozce(taDenik);
+            ObnovTabulkuBanky(taDenik);
             if (!mazani && taBankaP->State() != dsBrowse && uctovano->AsString() != puvodniUctovano)
                 uctovano->SetAsString(puvodniUctovano);
         };
@@ -274,10 +264,7 @@ void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
     }
     if (mazani) {
         // A delete is whole or nothing.
-        MsgError(caption, QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných "
-                                         "údajů a vazeb spusťte údržbu dat.")
-                              .arg(tabulka, chyba));
-        throw EAbort();
+        ChybaAktualizaceBanky(caption, tabulka, chyba);
     }
     // Yes: the item alone, its posting state as it was.
     AskSaveWithoutVazby(caption, tabulka, chyba);
@@ -312,21 +299,18 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
         transakce->Rollback();
         ObnovSoucty();
         for (TTable *table : {static_cast<TTable *>(taBankaP), static_cast<TTable *>(taDenik)})
-            ObnovPoPolozce(table);
+            ObnovTabulkuBanky(table);
         if (TdmL *l = dmL())
-            ObnovPoPolozce(l->taDoklRady);
+            ObnovTabulkuBanky(l->taDoklRady);
         if (taBanka->State() == dsBrowse)
-            ObnovPoPolozce(taBanka);
+            ObnovTabulkuBanky(taBanka);
         if (dynamic_cast<const EAbort *>(&e))
             throw;
         chyba = MessageOf(e);
     }
     const QString caption = TitulekPolozekBanky();
     if (mazani || m_bankaPZapsano.isEmpty()) {
-        MsgError(caption, QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných "
-                                         "údajů a vazeb spusťte údržbu dat.")
-                              .arg(QStringLiteral("Bankovní výpisy"), chyba));
-        throw EAbort();
+        ChybaAktualizaceBanky(caption, QStringLiteral("Bankovní výpisy"), chyba);
     }
     // Yes: the item alone, its posting state as it was, written past its rules.
     AskSaveWithoutVazby(caption, QStringLiteral("Bankovní výpisy"), chyba);
@@ -344,15 +328,13 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
         if (TField *zdroj = d->FindField(pole->FieldName()); zdroj && zdroj->FieldKind() == fkData)
             pole->SetAsVariant(m_bankaPZapsano.value(zdroj->Index()));
     druhy->Post();
-    ObnovPoPolozce(taBankaP);
+    ObnovTabulkuBanky(taBankaP);
 }
 
 void TdmC::BankaPAfterPost() {
-    TdmL *l = dmL();
-    const QString dokladS = Pole(taBankaP, "DokladS")->AsString();
-    if (m_bankaPVObdobi && !dokladS.isEmpty() && l && l->taFirma->Active() && !l->taFirma->IsEmpty() &&
-        l->taFirma->FieldByName(QStringLiteral("DPHSlovensko"))->AsBoolean())
-        NabidniDPHPoUhrade(dokladS, TDateTime(DnyPole(Pole(taBankaP, "KdyUcPripad"))));
+    // The VAT step after a payment, once the payment is committed.
+    if (m_bankaPVObdobi)
+        SetVatOnPayablePaid(Pole(taBankaP, "DokladS")->AsString(), TDateTime(DnyPole(Pole(taBankaP, "KdyUcPripad"))));
     if (taBanka->State() == dsEdit)
         PostNoConfirm(taBanka);
 }

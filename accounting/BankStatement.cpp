@@ -2,6 +2,7 @@
 // rules of its designation and rate, its record check, the series totals, the items' sums and
 // move, and its save and delete, each one transaction.
 
+#include "accounting/BankValues.h"
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
@@ -35,6 +36,8 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
+#include <QtCore/QScopedValueRollback>
+
 #include <cmath>
 
 namespace {
@@ -43,20 +46,22 @@ constexpr qint32 kEntitaBanka = 1020;
 const QString kTitulekBanky = QStringLiteral("Bankovní výpisy");
 const QString kRadaCisloBanky = QStringLiteral("DoklRada;DoklCislo");
 
-// Restores a flag of dmC on every path out of a rule.
-class TBankaPriznak {
-public:
-    TBankaPriznak(bool &priznak, bool hodnota) : m_priznak(priznak), m_puvodni(priznak) { priznak = hodnota; }
-    ~TBankaPriznak() { m_priznak = m_puvodni; }
-    TBankaPriznak(const TBankaPriznak &) = delete;
-    TBankaPriznak &operator=(const TBankaPriznak &) = delete;
+bool FirmaPriznakBanky(const char *name) {
+    TdmL *l = dmL();
+    return l && l->taFirma->Active() && !l->taFirma->IsEmpty() &&
+           l->taFirma->FieldByName(QLatin1String(name))->AsBoolean();
+}
 
-private:
-    bool &m_priznak;
-    bool m_puvodni;
-};
+} // namespace
 
-void ObnovBankaTabulku(TTable *table) {
+void ChybaAktualizaceBanky(const QString &caption, const QString &tabulka, const QString &chyba) {
+    MsgError(caption, QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a "
+                                     "vazeb spusťte údržbu dat.")
+                          .arg(tabulka, chyba));
+    throw EAbort();
+}
+
+void ObnovTabulkuBanky(TTable *table) {
     if (!table || !table->Active() || table->State() != dsBrowse)
         return;
     try {
@@ -65,14 +70,6 @@ void ObnovBankaTabulku(TTable *table) {
         qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
     }
 }
-
-bool FirmaPriznakBanky(const char *name) {
-    TdmL *l = dmL();
-    return l && l->taFirma->Active() && !l->taFirma->IsEmpty() &&
-           l->taFirma->FieldByName(QLatin1String(name))->AsBoolean();
-}
-
-} // namespace
 
 // ---- the window --------------------------------------------------------------------------------
 
@@ -119,9 +116,7 @@ protected:
             Obnov(transakce);
             QString user;
             if (soucty)
-                MsgError(kTitulekBanky, QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu "
-                                                       "součtovaných údajů a vazeb spusťte údržbu dat.")
-                                            .arg(QStringLiteral("Dokladové řady"), MessageOf(e)));
+                ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), MessageOf(e));
             else
                 MsgError(kTitulekBanky,
                          QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
@@ -137,9 +132,9 @@ private:
         transakce.Rollback();
         m_dm->ObnovSoucty();
         if (TdmL *l = dmL())
-            ObnovBankaTabulku(l->taDoklRady);
-        ObnovBankaTabulku(m_dm->taBankaP);
-        ObnovBankaTabulku(m_dm->taDenik);
+            ObnovTabulkuBanky(l->taDoklRady);
+        ObnovTabulkuBanky(m_dm->taBankaP);
+        ObnovTabulkuBanky(m_dm->taDenik);
     }
     TdmC *m_dm;
 };
@@ -157,8 +152,8 @@ void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
     const auto vratPolozky = [&] {
         m_bankaPolozkyRada = rada;
         m_bankaPolozkyCislo = cislo;
-        ObnovBankaTabulku(taBankaP);
-        ObnovBankaTabulku(taDenik);
+        ObnovTabulkuBanky(taBankaP);
+        ObnovTabulkuBanky(taDenik);
     };
     const auto radek = [&] {
         PresunPolozekBanky();
@@ -190,7 +185,7 @@ void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
             transakce.Rollback();
             ObnovSoucty();
             if (TdmL *l = dmL())
-                ObnovBankaTabulku(l->taDoklRady);
+                ObnovTabulkuBanky(l->taDoklRady);
             vratPolozky();
             // The row's own failure goes to its post error handler.
             if (!soucty)
@@ -344,7 +339,7 @@ void TdmC::BankaBeforeEdit() {
 }
 
 void TdmC::NastavOznaceniBanky(const QString &rada, const QString &cislo) {
-    const TBankaPriznak bezPravidla(m_bankaOznaceniBezPravidla, true);
+    const QScopedValueRollback<bool> bezPravidla(m_bankaOznaceniBezPravidla, true);
     Pole(taBanka, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
     Pole(taBanka, "DoklRada")->SetAsString(rada);
     Pole(taBanka, "DoklCislo")->SetAsString(cislo);
@@ -398,8 +393,8 @@ void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, cons
     const auto konec = [&] {
         m_bankaPolozkyRada = novaRada;
         m_bankaPolozkyCislo = noveCislo;
-        ObnovBankaTabulku(taBankaP);
-        ObnovBankaTabulku(taDenik);
+        ObnovTabulkuBanky(taBankaP);
+        ObnovTabulkuBanky(taDenik);
     };
     try {
         if (rada != novaRada || cislo != noveCislo) {
@@ -522,7 +517,7 @@ bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka, const
             transakce.Rollback();
             ObnovSoucty();
             if (TdmL *l = dmL())
-                ObnovBankaTabulku(l->taDoklRady);
+                ObnovTabulkuBanky(l->taDoklRady);
             chyba = MessageOf(e);
         }
     }
@@ -648,7 +643,7 @@ void TdmC::BankaKurzChange() {
     const WaitCursor wait;
     taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const TBankaPriznak bezSouctu(m_bankaBezSouctu, true);
+    const QScopedValueRollback<bool> bezSouctu(m_bankaBezSouctu, true);
     // The header is being edited: the items' save must not save it.
     TStoreEvents udalosti(taBankaP);
     udalosti.DetachTable(se::AfterPost | se::AfterCancel);
@@ -675,11 +670,11 @@ void TdmC::BankaKurzChange() {
             }
             transakce.Rollback();
             ObnovSoucty();
-            ObnovBankaTabulku(taBankaP);
-            ObnovBankaTabulku(taDenik);
+            ObnovTabulkuBanky(taBankaP);
+            ObnovTabulkuBanky(taDenik);
             chyba = dynamic_cast<const EAbort *>(&e) ? QString() : MessageOf(e);
             // The rate stays as the converted items are: the one before the change.
-            const TBankaPriznak bezPravidla(m_bankaOznaceniBezPravidla, true);
+            const QScopedValueRollback<bool> bezPravidla(m_bankaOznaceniBezPravidla, true);
             for (const char *name : {"Kurz", "KurzMn"}) {
                 TField *pole = Pole(taBanka, name);
                 if (pole->Index() < pred.size())
@@ -742,7 +737,7 @@ void TdmC::SmazPolozkyBanky() {
     udalosti.DetachTable(se::BeforeDelete | se::AfterDelete);
     taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const TBankaPriznak celyDoklad(m_bankaMazaniDokladu, true);
+    const QScopedValueRollback<bool> celyDoklad(m_bankaMazaniDokladu, true);
     const auto konec = [&] {
         if (navazano)
             UnlinkBankaP();

@@ -193,11 +193,9 @@ TEST_F(BankTest, ThePostingModeDecidesTheJournalRowsAndRowsChangedByHandAreAsked
         c->taBankaP->Post();
         EXPECT_TRUE(m_boxes.exhausted()) << p.nazev;
         EXPECT_EQ(P("Uctovano")->AsString(), QString::fromUtf8(p.ulozeno)) << p.nazev;
-        const auto r = radky();
-        EXPECT_EQ(r.size(), p.radek ? 1u : 0u) << p.nazev;
-        if (!r.empty()) {
-            EXPECT_DOUBLE_EQ(r.front().Celkem, p.radek) << p.nazev;
-        }
+        const std::vector<Radek> ocekavane =
+            p.radek ? std::vector<Radek>{{0, "221100", "311100", p.radek, ""}} : std::vector<Radek>{};
+        EXPECT_EQ(radky(), ocekavane) << p.nazev;
     }
     // An item posted by hand is never deleted; its paid amount stays.
     m_boxes.push(IDOK);
@@ -343,4 +341,22 @@ TEST_F(BankTest, EverySumHoldsAfterItemsStatementsRenamesRatesAndDeletes) {
     ASSERT_TRUE(NaVypis(QStringLiteral("B2")));
     c->taBanka->Delete();
     OverBanku();
+}
+
+TEST_F(BankTest, APayablePaidInFullUnderSlovakRulesIsOfferedItsVatAfterTheItemsSave) {
+    SetFirma("DPHSlovensko", true);
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "SmerPlatby", "Mena", "DPHz", "Celkem", "CelkemVlastni"},
+          {{"FP", "1", "FP1", "V", "CZK", "21", "121", "121"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
+    Vypis("B1");
+    Polozka({"PLA", 20, "FP1"});
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << "short of the VAT: no question";
+    m_boxes.push(IDYES);
+    Polozka({"PLA", 101, "FP1"});
+    EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Úhrada závazku s DPH.")));
+    c->taPZ->Refresh();
+    ASSERT_TRUE(c->taPZ->Locate(QStringLiteral("DokladS"), QStringLiteral("FP1")));
+    EXPECT_TRUE(c->taPZ->FieldByName(QStringLiteral("ZpracovatDPH"))->AsBoolean());
+    EXPECT_EQ(c->taPZ->FieldByName(QStringLiteral("DatumDPH"))->AsVariant().toDate(), QDate(2024, 3, 1));
 }

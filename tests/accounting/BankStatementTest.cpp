@@ -202,3 +202,15 @@ TEST_F(BankTest, ANewRateConvertsEveryItemOrNone) {
     EXPECT_DOUBLE_EQ(PZ("3", "UhrazVlastni").toDouble(), 780);
     OverBanku();
 }
+
+TEST_F(BankTest, AStatementOutsideTheProcessedPeriodIsNeverDeletedWithoutItsItems) {
+    Vypis("B1", QDate(2023, 12, 20));
+    Polozka({"UHR", 100});
+    l->SetPeriod(TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(QDate(2024, 12, 31)));
+    l->SetPeriodCheck(true);
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taBanka->Delete(), EAbort);
+    EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("není ve zpracovávaném období")));
+    EXPECT_EQ(Vypis("B1", "Doklad").toString(), QStringLiteral("B1"));
+    EXPECT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
+}

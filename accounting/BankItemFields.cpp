@@ -11,7 +11,6 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
-#include "lib/StoreEvents.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
@@ -455,31 +454,8 @@ void TdmC::BankaPDruhChange() {
         return;
     TDataSet *d = taBankaP;
     const QString druh = Pole(d, "Druh")->AsString();
-    const bool dobropis = Pole(d, "TypDokladuS")->AsString() == u"D";
     const auto zDruhu = [&](const char *result) { return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString(); };
-    if (!druh.isEmpty()) {
-        QString smer = zDruhu("SmerPlatby");
-        if (dobropis)
-            smer = smer == u"P" ? QStringLiteral("V") : QStringLiteral("P");
-        Pole(d, "SmerPlatby")->SetAsString(smer);
-    }
-    if (TdmL::JePodvojne()) {
-        TStoreEvents store(d);
-        store.DetachFields(se::OnValidate);
-        try {
-            TdmL::TUctyDruhu ucty;
-            if (l->UctyDruhu(Pole(d, "DoklRada")->AsString(), druh, ucty)) {
-                Pole(d, "UcetMD")->SetAsString(dobropis ? ucty.UcetD : ucty.UcetMD);
-                Pole(d, "UcetD")->SetAsString(dobropis ? ucty.UcetMD : ucty.UcetD);
-            }
-        } catch (...) {
-            store.AttachFields();
-            throw;
-        }
-        store.AttachFields();
-    } else if (!druh.isEmpty()) {
-        Pole(d, "Sloupec")->SetAsString(zDruhu("Sloupec"));
-    }
+    NastavPodleDruhu(d);
     if (d->State() != dsEdit || !JePlatceDPH() || TdmL::JeDomacnost())
         return;
     const QString typDPH = zDruhu("TypDPH");

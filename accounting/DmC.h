@@ -303,6 +303,9 @@ private:
     bool m_oznaceniBezPravidla = false;    // the designation is set by its own rule
     bool m_nulovaniCastek = false;         // the VAT date turns empty amounts into 0
     // ---- bank statements ----
+    // The direction, accounts or column of a paying record (cash desk, bank item) from its
+    // kind; a credit note's payment runs against the kind.
+    void NastavPodleDruhu(TDataSet *d);
     friend class TTabulkaBanky;
     friend class TTabulkaPolozekBanky;
     TFTable *NovaTabulkaBanky();

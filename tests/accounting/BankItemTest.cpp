@@ -360,3 +360,20 @@ TEST_F(BankTest, APayablePaidInFullUnderSlovakRulesIsOfferedItsVatAfterTheItemsS
     EXPECT_TRUE(c->taPZ->FieldByName(QStringLiteral("ZpracovatDPH"))->AsBoolean());
     EXPECT_EQ(c->taPZ->FieldByName(QStringLiteral("DatumDPH"))->AsVariant().toDate(), QDate(2024, 3, 1));
 }
+
+TEST_F(BankTest, AnUnsavedJournalRowStopsEveryChangeOfItems) {
+    Vypis("B1");
+    Polozka({"UHR", 100});
+    c->PravidlaDenikuZapnuta = false;
+    c->taDenik->Append();
+    c->PravidlaDenikuZapnuta = true;
+    for (const auto &zmena : std::vector<std::function<void()>>{[this] { c->taBankaP->Append(); },
+                                                                [this] { c->taBankaP->Edit(); },
+                                                                [this] { c->taBankaP->Delete(); }}) {
+        m_boxes.push(IDOK);
+        EXPECT_THROW(zmena(), EAbort);
+        EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Není povoleno provádět změny")));
+    }
+    c->taDenik->Cancel();
+    EXPECT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
+}

@@ -28,7 +28,7 @@ struct Radek {
     }
 };
 
-std::ostream &operator<<(std::ostream &os, const Radek &r) {
+[[maybe_unused]] std::ostream &operator<<(std::ostream &os, const Radek &r) {
     return os << r.Poradi << " " << r.UcetMD.toStdString() << "/" << r.UcetD.toStdString() << " " << r.Celkem << " '"
               << r.Text.toStdString() << "'";
 }

@@ -268,6 +268,24 @@ void TdmC::PokladnaDruhChange() {
         return;
     TDataSet *d = taPokladna;
     const QString druh = Pole(d, "Druh")->AsString();
+    const auto zDruhu = [&](const char *result) {
+        return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
+    };
+    NastavPodleDruhu(d);
+    if (d->State() == dsEdit && JePlatceDPH() && !TdmL::JeDomacnost()) {
+        const QString typDPH = zDruhu("TypDPH");
+        if (typDPH != Pole(d, "TypDPH")->AsString() &&
+            (!DotazyPoli ||
+             MsgQuestion(TitulekPokladny(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
+                         mb::YESNO) == IDYES))
+            Pole(d, "TypDPH")->SetAsString(typDPH);
+    }
+    TOknoPokladny().Zaostri("fedDruh", "fedDruhH", true);
+}
+
+void TdmC::NastavPodleDruhu(TDataSet *d) {
+    TdmL *l = dmL();
+    const QString druh = Pole(d, "Druh")->AsString();
     const bool dobropis = Pole(d, "TypDokladuS")->AsString() == u"D";
     const auto zDruhu = [&](const char *result) {
         return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
@@ -296,15 +314,6 @@ void TdmC::PokladnaDruhChange() {
     } else if (!druh.isEmpty()) {
         Pole(d, "Sloupec")->SetAsString(zDruhu("Sloupec"));
     }
-    if (d->State() == dsEdit && JePlatceDPH() && !TdmL::JeDomacnost()) {
-        const QString typDPH = zDruhu("TypDPH");
-        if (typDPH != Pole(d, "TypDPH")->AsString() &&
-            (!DotazyPoli ||
-             MsgQuestion(TitulekPokladny(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
-                         mb::YESNO) == IDYES))
-            Pole(d, "TypDPH")->SetAsString(typDPH);
-    }
-    TOknoPokladny().Zaostri("fedDruh", "fedDruhH", true);
 }
 
 void TdmC::PokladnaForCastkaVlastniChange() {

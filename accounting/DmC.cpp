@@ -68,8 +68,8 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
 
     taPokladna = NovaTabulkaPokladny();
     taPokladnaSD = NovaTabulkaPolozekPokladny();
-    taBanka = NewFTable("taBanka", dbS, "CBANKA.DB");
-    taBankaP = NewFTable("taBankaP", dbS, "CBANKAP.DB");
+    taBanka = NovaTabulkaBanky();
+    taBankaP = NovaTabulkaPolozekBanky();
     taIntDokl = NovaTabulkaIntDokl();
     taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
     taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
@@ -118,6 +118,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstalujPravidlaPokladny();
     InstalujUkladaniPokladny();
     InstalujPravidlaIntDokl();
+    InstalujPravidlaBanky();
 
     InstallJournal();
     InstallPaymentState();
@@ -153,6 +154,7 @@ void TdmC::PrepareFields(TFTable *table) {
         PripravPolePolozekPokladny();
     if (table == taIntDokl)
         PripravPoleIntDokl();
+    PripravPoleBanky(table);
 }
 
 // ---- row before edit -------------------------------------------------------------------------

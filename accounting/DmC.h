@@ -272,6 +272,43 @@ public:
     // False after the error box.
     bool ZauctujIntDokl(bool vTransakciVolajiciho);
     static QString TitulekIntDokl();
+    // ---- bank statements (BankStatement.cpp, BankItemFields.cpp, BankItemSave.cpp) ----
+    // A statement's save, its delete, an item's save and an item's delete are each one
+    // transaction over both company databases: series totals, paid amounts, journal rows, the
+    // items' move to a changed designation and the rows themselves; on a failure all of it is
+    // rolled back. A changed designation of a saved statement is pending until the header's
+    // next write moves its items and journal rows inside that write.
+    void VychoziHodnotaBanky(TField *field, QVariant &value);
+    bool ChybyBanky(TCheckList &errors, TField *field);
+    bool VarovaniBanky(TCheckList &warnings, TField *field);
+    bool KontrolyBanky(TCheckList &errors, TCheckList &warnings, TField *field);
+    bool ProvedKontrolyBanky(TField *field);
+    // The series totals of the header; inside a running save transaction a failure goes up to
+    // it, else it is rolled back and the user chooses (false: not saved).
+    bool AktualizujRaduBanky(bool jenOdebrat);
+    bool LinkBankaP();
+    bool UnlinkBankaP();
+    // Moves the items and journal rows of a statement (edit state only), values bound.
+    void PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, const QString &noveCislo,
+                               const QString &novaRada);
+    // The pending move of the statement in edit to its current designation.
+    void PresunPolozekBanky();
+    QString PolozkyBankyRada() const { return m_bankaPolozkyRada; }
+    QString PolozkyBankyCislo() const { return m_bankaPolozkyCislo; }
+    bool PrepocetCastkyVlastni(QString &zprava);
+    // Sums the items into the header (locked by putting it into edit) and saves it.
+    void SoucetPolozekBanky();
+    // Items.
+    void taBankaPCalcFields(TDataSet *dataSet);
+    void VychoziHodnotaBankyP(TField *field, QVariant &value);
+    bool ChybyBankyP(TCheckList &errors, TField *field, bool kontrola);
+    bool VarovaniBankyP(TCheckList &warnings, TField *field, bool kontrola);
+    bool KontrolyBankyP(TCheckList &errors, TCheckList &warnings, TField *field);
+    bool ProvedKontrolyBankyP(TField *field);
+    bool PrepocetUhradPZ(bool jenOdebrat);
+    bool ZauctujBankaP(bool vTransakciVolajiciho);
+    void taBankaPDokladSChange();
+    void taBankaPVarSymChange();
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
@@ -334,6 +371,65 @@ private:
     QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand
     bool m_oznaceniBezPravidla = false;    // the designation is set by its own rule
     bool m_nulovaniCastek = false;         // the VAT date turns empty amounts into 0
+    // ---- bank statements ----
+    // The direction, accounts or column of a paying record (cash desk, bank item) from its
+    // kind; a credit note's payment runs against the kind.
+    void NastavPodleDruhu(TDataSet *d);
+    friend class TTabulkaBanky;
+    friend class TTabulkaPolozekBanky;
+    TFTable *NovaTabulkaBanky();
+    TFTable *NovaTabulkaPolozekBanky();
+    void InstalujPravidlaBanky();
+    void InstalujPravidlaPolozekBanky();
+    void PripravPoleBanky(TFTable *table);
+    void PripravPolePolozekBanky();
+    QString TitulekPolozekBanky() const;
+    void BankaCalcFields(TDataSet *dataSet);
+    void BankaNewRecord();
+    void BankaBeforeInsert();
+    void BankaBeforeEdit();
+    void BankaBeforePost();
+    void BankaBeforeCancel();
+    void BankaBeforeDelete();
+    void BankaDokladChange();
+    void BankaKurzChange();
+    void NastavOznaceniBanky(const QString &rada, const QString &cislo);
+    // The header's write: totals, pending move and the row in one transaction.
+    void ZapisHlavickuBanky(const std::function<void()> &zapis);
+    // Deletes the items of the statement with their journal rows and paid amounts.
+    void SmazPolozkyBanky();
+    void BankaPNewRecord();
+    void BankaPBeforeInsertEdit(bool vlozeni);
+    void BankaPBeforePost();
+    void BankaPAfterPost();
+    void BankaPBeforeDelete();
+    void BankaPDatumDPHChange();
+    void BankaPZaklDPHChange(bool zakladni);
+    void BankaPCastkaChange();
+    void BankaPCastkaVlastniChange();
+    void BankaPDruhChange();
+    void BankaPDPHValidate();
+    // Puts the header into edit; another station's lock: the message and EAbort.
+    void ZamkniHlavickuBanky(const QString &caption);
+    // The item's write (or delete): paid amounts, posting and the row, in a transaction that
+    // stays open until DokonciPolozkuBanky (after the write, when the item is browsing again and
+    // its header may be written) recounts the header and commits.
+    void ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis);
+    void DokonciPolozkuBanky(bool mazani);
+    std::unique_ptr<TUkladaciTransakce> m_bankaPTransakce;
+    QVariantList m_bankaPZapsano; // the item as written, for a save without the related tables
+    bool m_bankaPVlozeni = false;
+    // Runs prace in the save transaction; a failure in an own one: rollback, the question.
+    bool VTransakciBanky(const QString &caption, const QString &tabulka, const std::function<void()> &prace);
+    QString m_bankaPolozkyRada, m_bankaPolozkyCislo; // where the items of the statement in edit stand
+    QString m_bankaStartRada, m_bankaStartCislo;     // the designation at the start of the edit
+    bool m_bankaOznaceniBezPravidla = false;
+    bool m_bankaVObdobi = false;  // the header being saved lies in the processed period
+    bool m_bankaPVObdobi = false; // the item being saved lies in the processed period
+    int m_bankaPOdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
+    bool m_bankaPNulovani = false;
+    bool m_bankaBezSouctu = false;      // the rate's conversion: the items' sums stay
+    bool m_bankaMazaniDokladu = false;  // the header's delete removes its items itself
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();
     void InstallPaymentState();

@@ -1,0 +1,379 @@
+// Bank statement items: the signed paid amounts, the kind's rules, the checks, the paid
+// documents and their amounts, the posting decision, the header's lock and a failed save.
+
+#include "BankFixture.h"
+
+#include "tests/support/OtherStationEdit.h"
+
+namespace {
+
+struct BankaZnCase {
+    const char *nazev, *rada, *dokladS;
+    double castka;
+    const char *menaCizi;
+    double cizi, zn, vlastniZn;
+};
+
+} // namespace
+
+TEST_F(BankTest, AnItemPaysItsDocumentWithTheSignOfTheDirectionsAndInTheDocumentsCurrency) {
+    SetFirma("PouzitCiziMeny", true);
+    Pohledavka("1", "1000");
+    Pohledavka("2", "1000", "CZK", "V");
+    Pohledavka("3", "1000", "USD");
+    Vypis("B1");
+    Rada("BE");
+    Vypis("BE1");
+    const BankaZnCase pripady[] = {
+        {"same direction", "B1", "FV1", 100, "", 0, 100, 100},
+        {"an income paying a payable", "B1", "FV2", 100, "", 0, -100, -100},
+        {"a third currency matching", "BE1", "FV3", 10, "USD", 8, 8, 250},
+        {"a third currency not matching", "BE1", "FV3", 10, "GBP", 8, 0, 250},
+    };
+    for (const BankaZnCase &p : pripady) {
+        ASSERT_TRUE(NaVypis(QString::fromUtf8(p.rada)));
+        c->taBankaP->Append();
+        c->UpozorneniUhrad = false;
+        P("DokladS")->SetAsString(QString::fromUtf8(p.dokladS));
+        c->UpozorneniUhrad = true;
+        P("Druh")->SetAsString(QStringLiteral("UHR"));
+        P("Castka")->SetAsFloat(p.castka);
+        if (QByteArray(p.rada) == "B1")
+            P("CastkaVlastni")->SetAsFloat(p.castka);
+        P("MenaCizi")->SetAsString(QString::fromUtf8(p.menaCizi));
+        P("CastkaCizi")->SetAsFloat(p.cizi);
+        EXPECT_DOUBLE_EQ(P("CaCastkaZn")->AsFloat(), p.zn) << p.nazev;
+        EXPECT_DOUBLE_EQ(P("CaCastkaVlastniZn")->AsFloat(), p.vlastniZn) << p.nazev;
+        c->taBankaP->Cancel();
+    }
+}
+
+TEST_F(BankTest, TheKindSetsDirectionAndAccountsReversedForACreditNoteAndAsksAboutVatOnlyOnEdit) {
+    RowsC(QStringLiteral("CPZ.DB"), {"DoklSRada", "DoklSCislo", "DokladS", "TypDokladu", "SmerPlatby", "Mena"},
+          {{"FV", "5", "FV5", "D", "P", "CZK"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("5"), QStringLiteral("CZK"), QStringLiteral("P")));
+    Vypis("B1");
+    c->taBankaP->Append();
+    c->UpozorneniUhrad = false;
+    P("DokladS")->SetAsString(QStringLiteral("FV5"));
+    c->UpozorneniUhrad = true;
+    ASSERT_EQ(P("TypDokladuS")->AsString(), QStringLiteral("D"));
+    P("Druh")->SetAsString(QStringLiteral("UHR"));
+    EXPECT_EQ(P("SmerPlatby")->AsString(), QStringLiteral("V"));
+    EXPECT_EQ(P("UcetMD")->AsString(), QStringLiteral("311100"));
+    EXPECT_EQ(P("UcetD")->AsString(), QStringLiteral("221100"));
+    c->taBankaP->Cancel();
+
+    // A new item never asks; an edited one asks and Yes takes the kind's VAT type.
+    c->taBankaP->Append();
+    P("Druh")->SetAsString(QStringLiteral("PLA"));
+    EXPECT_EQ(P("SmerPlatby")->AsString(), QStringLiteral("V"));
+    EXPECT_EQ(P("UcetMD")->AsString(), QStringLiteral("321100"));
+    EXPECT_EQ(P("UcetD")->AsString(), QStringLiteral("221100"));
+    P("CastkaVlastni")->SetAsFloat(10);
+    c->taBankaP->Post();
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+    c->taBankaP->Edit();
+    m_boxes.push(IDYES);
+    P("Druh")->SetAsString(QStringLiteral("PLA"));
+    EXPECT_EQ(P("TypDPH")->AsString(), QStringLiteral("P"));
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Nastavit typ DPH podle druhu účtování?")});
+    c->taBankaP->Cancel();
+}
+
+TEST_F(BankTest, ItemChecksRefuseBadSymbolsAndDirectionAndGuardTheClosedVatPeriodByTheOldDate) {
+    Vypis("B1");
+    c->taBankaP->Append();
+    struct SymbolCase {
+        const char *pole, *hodnota;
+        bool odmitnuto;
+    } pripady[] = {{"VarSym", "12a", true}, {"SpecSym", "7x", true}, {"KonSym", "03a", true}, {"VarSym", "", false}};
+    for (const auto &p : pripady) {
+        const std::size_t pred = m_lists.shown.size();
+        if (p.odmitnuto) {
+            EXPECT_THROW(P(p.pole)->SetAsString(QString::fromUtf8(p.hodnota)), EAbort) << p.pole;
+            ASSERT_EQ(m_lists.shown.size(), pred + 1);
+            EXPECT_TRUE(m_lists.shown.back().lines.join(u' ').contains(QStringLiteral("Chybný nenumerický znak")));
+        } else {
+            P(p.pole)->SetAsString(QString::fromUtf8(p.hodnota));
+            EXPECT_EQ(m_lists.shown.size(), pred);
+        }
+    }
+    TCheckList chyby;
+    EXPECT_TRUE(c->ChybyBankyP(chyby, nullptr, true));
+    EXPECT_TRUE(Texts(chyby).join(u'|').contains(QStringLiteral("Chybný směr platby  (seznam")))
+        << Texts(chyby).join(u'|').toStdString();
+    EXPECT_FALSE(c->ChybyBankyP(chyby, nullptr, false)) << "no check asked";
+
+    // An item dated in a VAT period that is then closed cannot be moved into the open one.
+    P("Druh")->SetAsString(QStringLiteral("UHR"));
+    P("DatumDPH")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 2, 10)));
+    ASSERT_TRUE(P("ZpracovatDPH")->AsBoolean());
+    P("CastkaVlastni")->SetAsFloat(100);
+    c->taBankaP->Post();
+    SetFirma("ObdobiDPHOd", QDate(2024, 3, 1));
+    SetFirma("ObdobiDPHDo", QDate(2024, 3, 31));
+    c->taBankaP->Edit();
+    const std::size_t pred = m_lists.shown.size();
+    EXPECT_THROW(P("DatumDPH")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 3, 15))), EAbort);
+    ASSERT_EQ(m_lists.shown.size(), pred + 1);
+    EXPECT_TRUE(m_lists.shown.back().lines.join(u' ').contains(QStringLiteral("uzavřeném období DPH")));
+    c->taBankaP->Cancel();
+    // Nor deleted.
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taBankaP->Delete(), EAbort);
+    EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Záznam nelze smazat, datum DPH je mimo")));
+}
+
+TEST_F(BankTest, PaidAmountsFollowTheItemThroughChangeMoveAndDelete) {
+    Pohledavka("1", "1000");
+    Pohledavka("2", "1000");
+    Vypis("B1");
+    Polozka({"UHR", 400, "FV1", "A"});
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
+    EXPECT_EQ(PZ("1", "StavUhrad").toString(), QStringLiteral("C"));
+    EXPECT_EQ(PZ("1", "DatumPoslUhrady").toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(P("Uctovano")->AsString(), QStringLiteral("A"));
+
+    c->taBankaP->Edit();
+    P("CastkaVlastni")->SetAsFloat(600);
+    c->taBankaP->Post();
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 600);
+    OverBanku();
+
+    c->taBankaP->Edit();
+    c->UpozorneniUhrad = false;
+    P("DokladS")->SetAsString(QStringLiteral("FV2"));
+    c->UpozorneniUhrad = true;
+    c->taBankaP->Post();
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
+    EXPECT_EQ(PZ("1", "StavUhrad").toString(), QStringLiteral("N"));
+    EXPECT_TRUE(PZ("1", "DatumPoslUhrady").isNull());
+    EXPECT_DOUBLE_EQ(PZ("2", "Uhrazeno").toDouble(), 600);
+
+    c->taBankaP->Delete();
+    EXPECT_DOUBLE_EQ(PZ("2", "Uhrazeno").toDouble(), 0);
+    EXPECT_EQ(PZ("2", "StavUhrad").toString(), QStringLiteral("N"));
+    EXPECT_TRUE(PZ("2", "DatumPoslUhrady").isNull());
+    EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
+    EXPECT_EQ(Vypis("B1", "PocetPolozek").toInt(), 0);
+    OverBanku();
+}
+
+TEST_F(BankTest, ThePostingModeDecidesTheJournalRowsAndRowsChangedByHandAreAskedFor) {
+    Pohledavka("1", "1000");
+    Vypis("B1");
+    Polozka({"UHR", 100, "FV1", "P"});
+    const auto radky = [this] { return Radky(QStringLiteral("1")); };
+    EXPECT_TRUE(radky().empty());
+    EXPECT_EQ(P("Uctovano")->AsString(), QStringLiteral("N"));
+
+    struct UctovaniCase {
+        const char *nazev, *zpusob, *uctovano;
+        double castka;
+        int odpoved; // the answer to the question about rows changed by hand; 0: none asked
+        const char *ulozeno;
+        double radek; // the amount of the journal row; 0: none
+    } pripady[] = {
+        {"later to automatic", "A", nullptr, 100, 0, "A", 100},
+        {"automatic to none", "N", nullptr, 100, 0, "N", 0},
+        {"automatic again", "A", nullptr, 100, 0, "A", 100},
+        {"changed by hand, not posted again", "A", "R", 250, IDNO, "R", 100},
+        {"changed by hand, posted again", "A", "R", 250, IDYES, "A", 250},
+        {"changed by hand, kept when leaving automatic", "N", "R", 250, IDNO, "R", 250},
+    };
+    for (const UctovaniCase &p : pripady) {
+        c->taBankaP->Edit();
+        if (p.uctovano)
+            P("Uctovano")->SetAsString(QString::fromUtf8(p.uctovano));
+        P("ZpusobUctovani")->SetAsString(QString::fromUtf8(p.zpusob));
+        P("CastkaVlastni")->SetAsFloat(p.castka);
+        if (p.odpoved)
+            m_boxes.push(p.odpoved);
+        c->taBankaP->Post();
+        EXPECT_TRUE(m_boxes.exhausted()) << p.nazev;
+        EXPECT_EQ(P("Uctovano")->AsString(), QString::fromUtf8(p.ulozeno)) << p.nazev;
+        const std::vector<Radek> ocekavane =
+            p.radek ? std::vector<Radek>{{0, "221100", "311100", p.radek, ""}} : std::vector<Radek>{};
+        EXPECT_EQ(radky(), ocekavane) << p.nazev;
+    }
+    // An item posted by hand is never deleted; its paid amount stays.
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taBankaP->Delete(), EAbort);
+    EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Záznam nelze smazat, bylo ručně účtováno.")));
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 250);
+    EXPECT_EQ(Polozky("CBANKAP.DB").size(), 1);
+}
+
+TEST_F(BankTest, APaidDocumentFoundByTheSymbolGivesItsDesignationOrItsDataAnImportLinksWithoutAsking) {
+    SetFirma("DruhFAV", QStringLiteral("UHR"));
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "TypDokladu", "SmerPlatby", "Mena", "VarSym", "Text", "Firma",
+           "Celkem", "CelkemVlastni"},
+          {{"FV", "1", "FV1", "F", "P", "CZK", "2024001", "Faktura 1", "ABC", "1000", "1000"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("P")));
+    Vypis("B1");
+    const auto prevzato = [this] {
+        return QStringList{P("DokladS")->AsString(), P("DoklSRada")->AsString(), P("DoklSCislo")->AsString(),
+                           P("TypDokladuS")->AsString(), P("Druh")->AsString(),  P("Text")->AsString(),
+                           P("Firma")->AsString(),       P("Castka")->AsString()};
+    };
+
+    m_vyber->chosen = QStringLiteral("FV1");
+    m_vyber->takeOver = false;
+    c->taBankaP->Append();
+    P("VarSym")->SetAsString(QStringLiteral("2024001"));
+    EXPECT_EQ(m_vyber->asked, QStringList{QStringLiteral("VarSym 2024001")});
+    EXPECT_EQ(prevzato(),
+              (QStringList{"FV1", "FV", "1", "F", "UHR", "", "", ""}));
+    c->taBankaP->Cancel();
+
+    m_vyber->takeOver = true;
+    c->taBankaP->Append();
+    P("VarSym")->SetAsString(QStringLiteral("2024001"));
+    EXPECT_EQ(prevzato(), (QStringList{"FV1", "FV", "1", "F", "UHR", "Faktura 1", "ABC", "1000"}));
+    c->taBankaP->Cancel();
+
+    // An import: the one document of the symbol, its data, no dialog, no box.
+    m_vyber->asked.clear();
+    c->UpozorneniUhrad = false;
+    c->taBankaP->Append();
+    P("VarSym")->SetAsString(QStringLiteral("2024001"));
+    c->UpozorneniUhrad = true;
+    EXPECT_TRUE(m_vyber->asked.isEmpty());
+    EXPECT_EQ(prevzato(), (QStringList{"FV1", "FV", "1", "F", "UHR", "Faktura 1", "ABC", ""}));
+    c->taBankaP->Cancel();
+
+    // A document of the opposite direction: the warning, nothing taken over.
+    c->taBankaP->Append();
+    P("Druh")->SetAsString(QStringLiteral("PLA"));
+    m_boxes.push(IDOK);
+    P("DokladS")->SetAsString(QStringLiteral("FV1"));
+    EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("má opačný směr platby")));
+    EXPECT_EQ(P("TypDokladuS")->AsString(), QString());
+    EXPECT_EQ(P("Text")->AsString(), QString());
+    c->taBankaP->Cancel();
+}
+
+TEST_F(BankTest, ItemsOfAStatementAnotherStationHoldsAreRefusedNamingIt) {
+    Vypis("B1");
+    OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                          QStringLiteral("CBANKA.DB"), QStringLiteral("Doklad"), QStringLiteral("B1"));
+    ASSERT_TRUE(jiny.Held());
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taBankaP->Append(), EAbort);
+    EXPECT_EQ(m_boxes.texts().back(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
+                                                     "Karel. Položky můžete editovat až bude doklad uvolněn."));
+    EXPECT_EQ(c->taBankaP->State(), dsBrowse);
+}
+
+TEST_F(BankTest, AFailedSaveRollsBackAndAsksOnceYesSavesTheItemAlone) {
+    Pohledavka("1", "1000");
+    Vypis("B1");
+    OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                          QStringLiteral("CPZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+    ASSERT_TRUE(jiny.Held());
+    c->taBankaP->Append();
+    c->UpozorneniUhrad = false;
+    P("DokladS")->SetAsString(QStringLiteral("FV1"));
+    c->UpozorneniUhrad = true;
+    P("Druh")->SetAsString(QStringLiteral("UHR"));
+    P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+    P("CastkaVlastni")->SetAsFloat(300);
+    m_boxes.push(IDNO);
+    EXPECT_THROW(c->taBankaP->Post(), EAbort);
+    EXPECT_EQ(c->taBankaP->State(), dsInsert);
+    EXPECT_EQ(m_boxes.texts().size(), 1);
+    EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Karel")));
+    EXPECT_TRUE(Polozky("CBANKAP.DB").isEmpty());
+    EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
+
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    c->taBankaP->Post();
+    EXPECT_EQ(c->taBankaP->State(), dsBrowse);
+    EXPECT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
+    EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
+    EXPECT_EQ(P("Uctovano")->AsString(), QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
+}
+
+TEST_F(BankTest, EverySumHoldsAfterItemsStatementsRenamesRatesAndDeletes) {
+    SetFirma("PouzitCiziMeny", true);
+    Pohledavka("1", "1000");
+    Pohledavka("2", "800");
+    Pohledavka("3", "500", "EUR");
+    Vypis("B1");
+    Polozka({"UHR", 400, "FV1", "A"});
+    Polozka({"UHR", 300, "FV2", "A"});
+    Polozka({"PLA", 120.55, "", "A"});
+    Vypis("B2");
+    Polozka({"UHR", 200, "FV1", "A"});
+    Polozka({"PS", 1000});
+    Rada("BE");
+    Vypis("BE1");
+    Polozka({"UHR", 10, "FV3", "A"});
+    Polozka({"UHR", 5.5, "", "A"});
+
+    // Change one, move one, delete one.
+    ASSERT_TRUE(NaVypis(QStringLiteral("B1")));
+    c->taBankaP->First();
+    c->taBankaP->Edit();
+    P("CastkaVlastni")->SetAsFloat(450.25);
+    c->taBankaP->Post();
+    c->taBankaP->Next();
+    c->taBankaP->Edit();
+    c->UpozorneniUhrad = false;
+    P("DokladS")->SetAsString(QStringLiteral("FV1"));
+    c->UpozorneniUhrad = true;
+    c->taBankaP->Post();
+    c->taBankaP->Next();
+    c->taBankaP->Delete();
+    // Rename one statement, convert another at a new rate, delete a third.
+    c->taBanka->Edit();
+    m_boxes.push(IDOK);
+    H("Doklad")->SetAsString(QStringLiteral("B9"));
+    c->taBanka->Post();
+    ASSERT_TRUE(NaVypis(QStringLiteral("BE1")));
+    c->taBanka->Edit();
+    H("Kurz")->SetAsFloat(24.5);
+    c->taBanka->Post();
+    ASSERT_TRUE(NaVypis(QStringLiteral("B2")));
+    c->taBanka->Delete();
+    OverBanku();
+}
+
+TEST_F(BankTest, APayablePaidInFullUnderSlovakRulesIsOfferedItsVatAfterTheItemsSave) {
+    SetFirma("DPHSlovensko", true);
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "SmerPlatby", "Mena", "DPHz", "Celkem", "CelkemVlastni"},
+          {{"FP", "1", "FP1", "V", "CZK", "21", "121", "121"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
+    Vypis("B1");
+    Polozka({"PLA", 20, "FP1"});
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << "short of the VAT: no question";
+    m_boxes.push(IDYES);
+    Polozka({"PLA", 101, "FP1"});
+    EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Úhrada závazku s DPH.")));
+    c->taPZ->Refresh();
+    ASSERT_TRUE(c->taPZ->Locate(QStringLiteral("DokladS"), QStringLiteral("FP1")));
+    EXPECT_TRUE(c->taPZ->FieldByName(QStringLiteral("ZpracovatDPH"))->AsBoolean());
+    EXPECT_EQ(c->taPZ->FieldByName(QStringLiteral("DatumDPH"))->AsVariant().toDate(), QDate(2024, 3, 1));
+}
+
+TEST_F(BankTest, AnUnsavedJournalRowStopsEveryChangeOfItems) {
+    Vypis("B1");
+    Polozka({"UHR", 100});
+    c->PravidlaDenikuZapnuta = false;
+    c->taDenik->Append();
+    c->PravidlaDenikuZapnuta = true;
+    for (const auto &zmena : std::vector<std::function<void()>>{[this] { c->taBankaP->Append(); },
+                                                                [this] { c->taBankaP->Edit(); },
+                                                                [this] { c->taBankaP->Delete(); }}) {
+        m_boxes.push(IDOK);
+        EXPECT_THROW(zmena(), EAbort);
+        EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Není povoleno provádět změny")));
+    }
+    c->taDenik->Cancel();
+    EXPECT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
+}

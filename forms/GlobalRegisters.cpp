@@ -36,13 +36,6 @@ constexpr unsigned kHubFlags = nh::DataChange | nh::StateChange | nh::AfterScrol
 
 const QString kDatum = QStringLiteral("Datum");
 
-template <class T> T *OpenForm() {
-    for (TfmAbs *form : FormsHost().OpenForms())
-        if (auto *found = qobject_cast<T *>(form); found && !found->IsDestroying())
-            return found;
-    return nullptr;
-}
-
 template <class T> bool Zobraz() {
     if (T *form = OpenForm<T>()) {
         form->ShowExisting();

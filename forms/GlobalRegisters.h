@@ -11,6 +11,7 @@
 // (fmGObce() ... ): null while the window is closed.
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormsHost.h"
 #include "platform/core/TDateTime.h"
 
 #include <QtCore/QHash>
@@ -42,6 +43,14 @@ template <class Ui> void SetupDetailUi(Ui &ui, QWidget *contents) {
     contents->setMinimumSize(contents->size());
     contents->resize(size);
     contents->setObjectName(name);
+}
+
+// The open window of the class; null when none.
+template <class T> T *OpenForm() {
+    for (TfmAbs *form : FormsHost().OpenForms())
+        if (auto *found = qobject_cast<T *>(form); found && !found->IsDestroying())
+            return found;
+    return nullptr;
 }
 
 // The global data module these windows show; raises when it is not there.

@@ -2,6 +2,7 @@
 
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
+#include "forms/GlobalRegisters.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FDBGrid.h"
 #include "lib/FocusNavigation.h"
@@ -640,10 +641,7 @@ bool TfmFirmaNastaveni::CalcForActiveField() {
 // ---- the single instance, its opener and its provider -------------------------------------------------
 
 TfmFirmaNastaveni *fmFirmaNastaveni() {
-    for (TfmAbs *form : FormsHost().OpenForms())
-        if (auto *found = qobject_cast<TfmFirmaNastaveni *>(form); found && !found->IsDestroying())
-            return found;
-    return nullptr;
+    return OpenForm<TfmFirmaNastaveni>();
 }
 
 void RegisterFirmaNastaveni() {

@@ -130,7 +130,7 @@ void TfmLAdresy::InitEntity() {
 }
 
 void TfmLAdresy::FormCreate() {
-    TdmL &l = OknoDmL();
+    TdmL &l = ModulL();
     AddDataSource(l.dsAdresy);
     AddDataSource(l.dsAdrOs);
     AddDataSource(l.dsAdrUct);
@@ -223,7 +223,7 @@ void TfmLAdresy::FocusChanged(QWidget *old, QWidget *now) {
 void TfmLAdresy::DetailGridEnter(TFDBGrid *grid) {
     if (m_opustilHorniCast) {
         m_opustilHorniCast = false;
-        TDataSet *adresy = OknoDmL().taAdresy;
+        TDataSet *adresy = ModulL().taAdresy;
         adresy->DisableControls();
         bool ok = false;
         try {
@@ -302,11 +302,11 @@ void TfmLAdresy::NapisEmail(const QString &email) {
 }
 
 void TfmLAdresy::laEmailClick() {
-    NapisEmail(OknoDmL().taAdresy->FieldByName(QStringLiteral("Email"))->AsString());
+    NapisEmail(ModulL().taAdresy->FieldByName(QStringLiteral("Email"))->AsString());
 }
 
 void TfmLAdresy::miNapsatEmailClick() {
-    TdmL &l = OknoDmL();
+    TdmL &l = ModulL();
     QString email;
     if (TabSet1()->currentIndex() == kZalozkaOsoby && l.taAdrOs->Active() && !l.taAdrOs->IsEmpty())
         email = l.taAdrOs->FieldByName(QStringLiteral("Email"))->AsString();
@@ -316,7 +316,7 @@ void TfmLAdresy::miNapsatEmailClick() {
 }
 
 void TfmLAdresy::laWWWClick() {
-    const QString www = OknoDmL().taAdresy->FieldByName(QStringLiteral("WWW"))->AsString();
+    const QString www = ModulL().taAdresy->FieldByName(QStringLiteral("WWW"))->AsString();
     if (www.isEmpty() &&
         MsgQuestion(windowTitle(), QStringLiteral("Adresa není zadána, chcete přesto jít na Internet?"),
                     mb::YESNO) != IDYES)

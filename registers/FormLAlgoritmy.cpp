@@ -38,7 +38,7 @@ QString VysledekPrepoctu(const QString &vykazId, const QString &zprava) {
 } // namespace
 
 TfmLAlgoritmy *fmLAlgoritmy() {
-    return OpenLForm<TfmLAlgoritmy>();
+    return OpenForm<TfmLAlgoritmy>();
 }
 
 TfmLAlgoritmy::TfmLAlgoritmy()
@@ -52,7 +52,7 @@ TfmLAlgoritmy::TfmLAlgoritmy()
 TfmLAlgoritmy::~TfmLAlgoritmy() = default;
 
 void TfmLAlgoritmy::SetupDetail(QWidget *contents) {
-    SetupLDetailUi(*m_detail, contents);
+    SetupDetailUi(*m_detail, contents);
     SetSplitPos(contents->minimumHeight());
 }
 

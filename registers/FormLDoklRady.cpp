@@ -20,7 +20,7 @@ constexpr unsigned kRadyHub = nh::All;
 } // namespace
 
 TfmLDoklRady *fmLDoklRady() {
-    return OpenLForm<TfmLDoklRady>();
+    return OpenForm<TfmLDoklRady>();
 }
 
 TfmLDoklRady::TfmLDoklRady()
@@ -42,7 +42,7 @@ bool TfmLDoklRady::AgendaMaTypDokladu(const QString &agenda) {
 }
 
 void TfmLDoklRady::SetupDetail(QWidget *contents) {
-    SetupLDetailUi(*m_detail, contents);
+    SetupDetailUi(*m_detail, contents);
     SetSplitPos(contents->minimumHeight());
 }
 

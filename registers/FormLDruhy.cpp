@@ -47,7 +47,7 @@ QString TextFirmy(TdmL &l, const char *field) {
 } // namespace
 
 TfmLDruhy *fmLDruhy() {
-    return OpenLForm<TfmLDruhy>();
+    return OpenForm<TfmLDruhy>();
 }
 
 TfmLDruhy::TfmLDruhy()
@@ -62,7 +62,7 @@ TfmLDruhy::TfmLDruhy()
 TfmLDruhy::~TfmLDruhy() = default;
 
 void TfmLDruhy::SetupDetail(QWidget *contents) {
-    SetupLDetailUi(*m_detail, contents);
+    SetupDetailUi(*m_detail, contents);
 }
 
 void TfmLDruhy::FormCreate() {

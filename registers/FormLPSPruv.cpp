@@ -20,7 +20,7 @@
 #include <QtWidgets/QStackedWidget>
 
 TfmLPSPruv *fmLPSPruv() {
-    return OpenLForm<TfmLPSPruv>();
+    return OpenForm<TfmLPSPruv>();
 }
 
 TfmLPSPruv::TfmLPSPruv() : m_pages(std::make_unique<Ui::fmLPSPruv>()) {

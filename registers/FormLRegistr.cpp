@@ -2,7 +2,6 @@
 
 #include "forms/FormsHost.h"
 #include "lib/DataControl.h"
-#include "platform/core/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
@@ -18,13 +17,6 @@
 #include "ui_LVykony.h"
 #include "ui_LZakazky.h"
 
-TdmL &OknoDmL() {
-    TdmL *l = dmL();
-    if (!l)
-        throw EAssertionFailed(QStringLiteral("Datovy modul seznamu neexistuje"));
-    return *l;
-}
-
 void NapojVychoziHodnoty(QWidget *form, TDataSource *source, TVychoziHodnotaL vychozi) {
     for (QWidget *w : form->findChildren<QWidget *>()) {
         auto *control = dynamic_cast<TFDataControl *>(w);
@@ -32,7 +24,7 @@ void NapojVychoziHodnoty(QWidget *form, TDataSource *source, TVychoziHodnotaL vy
             continue;
         control->OnDefaultDBValue = [vychozi](QObject *, TDataSet *, TField *field) {
             QVariant value = field->Value();
-            (OknoDmL().*vychozi)(field, value);
+            (ModulL().*vychozi)(field, value);
             field->SetValue(value);
         };
     }
@@ -50,8 +42,7 @@ TfmLRegistr::TfmLRegistr(TLRegistrNastaveni nastaveni)
 TfmLRegistr::~TfmLRegistr() = default;
 
 TNotifyEvents *TfmLRegistr::RegistrHub() const {
-    TdmL *l = dmL();
-    return l ? l->Hub(RegistrSource()) : nullptr;
+    return HubOfL(RegistrSource());
 }
 
 void TfmLRegistr::FormCreate() {
@@ -112,7 +103,7 @@ constexpr unsigned kBezVlozeni = nh::DataChange | nh::StateChange | nh::AfterScr
 TfmLFirmaUct::TfmLFirmaUct()
     : TfmLRegistr({"fmLFirmaUct",
                    "Bankovní účty vlastní",
-                   OknoDmL().dsFirmaUct,
+                   ModulL().dsFirmaUct,
                    7010,
                    {{"NazevUctu", 0}, {"BaUcet", 0}, {"KodBanky", 0}, {"CaNazevBanky", 0}, {"Misto", 0}},
                    "",
@@ -131,7 +122,7 @@ TfmAbs *TfmLFirmaUct::FindAgendaForm(const QString &className, bool open, bool *
 TfmLTexty::TfmLTexty()
     : TfmLRegistr({"fmLTexty",
                    "Texty",
-                   OknoDmL().dsTexty,
+                   ModulL().dsTexty,
                    7170,
                    {{"Text", 0}},
                    "",
@@ -145,7 +136,7 @@ VARNEL_L_REGISTR_DETAIL(TfmLTexty)
 TfmLMeny::TfmLMeny()
     : TfmLRegistr({"fmLMeny",
                    "Měny",
-                   OknoDmL().dsMeny,
+                   ModulL().dsMeny,
                    7130,
                    {{"Mena", 0}, {"Nazev", 0}, {"Kurz", 0}, {"Mnozstvi", 0}, {"Stat", 0}},
                    "",
@@ -160,7 +151,7 @@ VARNEL_L_REGISTR_DETAIL(TfmLMeny)
 TfmLStred::TfmLStred()
     : TfmLRegistr({"fmLStred",
                    "Střediska",
-                   OknoDmL().dsStred,
+                   ModulL().dsStred,
                    7140,
                    {{"Stredisko", 0}, {"Nazev", 0}},
                    "Strediska",
@@ -172,7 +163,7 @@ VARNEL_L_REGISTR_DETAIL(TfmLStred)
 TfmLVykony::TfmLVykony()
     : TfmLRegistr({"fmLVykony",
                    "Výkony",
-                   OknoDmL().dsVykony,
+                   ModulL().dsVykony,
                    7150,
                    {{"Vykon", 0}, {"Nazev", 0}},
                    "Vykony",
@@ -184,7 +175,7 @@ VARNEL_L_REGISTR_DETAIL(TfmLVykony)
 TfmLZakazky::TfmLZakazky()
     : TfmLRegistr({"fmLZakazky",
                    "Zakázky",
-                   OknoDmL().dsZakazky,
+                   ModulL().dsZakazky,
                    7160,
                    {{"Zakazka", 0}, {"Nazev", 0}},
                    "Zakazky",
@@ -196,7 +187,7 @@ VARNEL_L_REGISTR_DETAIL(TfmLZakazky)
 TfmLTridy::TfmLTridy()
     : TfmLRegistr({"fmLTridy",
                    "Třídy účtů",
-                   OknoDmL().dsTridy,
+                   ModulL().dsTridy,
                    1120,
                    {{"Trida", 0}, {"Nazev", 0}, {"TypUctu", 0}},
                    "",
@@ -210,7 +201,7 @@ VARNEL_L_REGISTR_DETAIL(TfmLTridy)
 TfmLSloupce::TfmLSloupce()
     : TfmLRegistr({"fmLSloupce",
                    "Sloupce peněžního deníku",
-                   OknoDmL().dsSloupce,
+                   ModulL().dsSloupce,
                    1170,
                    {{"Sloupec", 0}, {"Nazev", 0}, {"Typ", 0}, {"CaNazevTypu", 0}, {"Obrat", 0}},
                    "Sloupce",

@@ -7,6 +7,7 @@
 // unit is opened, the account classes window when a unit without double entry is.
 
 #include "forms/GlobalRegisters.h"
+#include "registers/LRegisterForms.h"
 
 #include <QtCore/QVariant>
 
@@ -15,9 +16,6 @@
 class TFormsHost;
 class TdmL;
 class TField;
-
-// dmL for the register windows; raises when the module is not there.
-TdmL &OknoDmL();
 
 // The proposal of dmL for a field of one of its tables (the field's value when it has none).
 using TVychoziHodnotaL = void (TdmL::*)(TField *field, QVariant &value);

@@ -225,7 +225,7 @@ void TfmLRozvrh::SetupDetail(QWidget *contents) {
 }
 
 void TfmLRozvrh::FormCreate() {
-    TdmL &l = OknoDmL();
+    TdmL &l = ModulL();
     AddDataSource(l.dsRozvrh);
     TfmAbsDb::FormCreate();
     NapojVychoziHodnoty(this, l.dsRozvrh, &TdmL::VychoziHodnotaUctu);
@@ -315,7 +315,7 @@ void TfmLRozvrh::miSledovaneObdobiClick() {
 }
 
 void TfmLRozvrh::miSouvztaznostiClick() {
-    TdmL &l = OknoDmL();
+    TdmL &l = ModulL();
     const QString ucet = l.taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString();
     auto *g = qobject_cast<TdmG *>(SystemApp().DataModules().dmG());
     if (!g)
@@ -334,16 +334,16 @@ void TfmLRozvrh::miSouvztaznostiClick() {
 }
 
 void TfmLRozvrh::miGlobalniPreuctovaniClick() {
-    TdmL &l = OknoDmL();
+    TdmL &l = ModulL();
     ZobrazPreuctovani(l.taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString());
 }
 
 void TfmLRozvrh::miMorkanClick() {
-    RunMorkan(OknoDmL().taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString());
+    RunMorkan(ModulL().taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString());
 }
 
 void TfmLRozvrh::miDoplnit2002Click() {
-    TdmL &l = OknoDmL();
+    TdmL &l = ModulL();
     const bool doplneno = DoplnNoveUctyOsnovy2002();
     l.taRozvrh->Refresh();
     HlaseniOsnovy2002(doplneno, MaRozvrhUctyOsnovy2001());

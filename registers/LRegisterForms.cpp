@@ -11,9 +11,13 @@ TdmL &ModulL() {
     return *l;
 }
 
-void HubL(TNotifySubscriber *okno, TDataSource *source, unsigned flags, bool pripojit) {
+TNotifyEvents *HubOfL(TDataSource *source) {
     TdmL *l = dmL();
-    TNotifyEvents *hub = l ? l->Hub(source) : nullptr;
+    return l ? l->Hub(source) : nullptr;
+}
+
+void HubL(TNotifySubscriber *okno, TDataSource *source, unsigned flags, bool pripojit) {
+    TNotifyEvents *hub = HubOfL(source);
     if (!hub)
         return;
     if (pripojit)

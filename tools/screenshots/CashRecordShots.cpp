@@ -2,6 +2,8 @@
 // variable symbol with a letter (an error) and no amount (a warning), checked by the cash
 // desk's record check.
 
+#include "ShotUnit.h"
+
 #include "accounting/DmC.h"
 #include "forms/Nesrovnalosti.h"
 #include "lib/FTable.h"
@@ -26,22 +28,6 @@
 #include <initializer_list>
 
 namespace {
-
-// Rows of a table of the unit, text values by field name.
-void Rows(const QString &folder, const char *file, std::initializer_list<const char *> fields,
-          std::initializer_list<std::initializer_list<const char *>> rows) {
-    TTable t;
-    t.SetDatabaseName(folder);
-    t.SetTableName(QLatin1String(file));
-    t.Open();
-    for (const auto &row : rows) {
-        t.Append();
-        auto value = row.begin();
-        for (const char *field : fields)
-            t.FieldByName(QString::fromUtf8(field))->SetAsString(QString::fromUtf8(*value++));
-        t.Post();
-    }
-}
 
 // A single-entry unit, open.
 struct OpenUnit : TNullUnitData {
@@ -69,15 +55,15 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
         CreateLSTables(ls);
         CreateMissingInstalledTables(TableLevel::LS, ls);
         CreateCSTables(cs);
-        Rows(unit + QStringLiteral("/LDATA/L"), "LAGENDY.DB", {"Agenda", "Nazev"}, {{"P", "Pokladna"}});
-        Rows(ls, "LMENY.DB", {"Mena", "Nazev", "Kurz", "Mnozstvi"}, {{"CZK", "Koruna česká", "1", "1"}});
-        Rows(ls, "LFIRMA.DB", {"Mena"}, {{"CZK"}});
-        Rows(ls, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena"},
+        ShotRows(unit + QStringLiteral("/LDATA/L"), "LAGENDY.DB", {"Agenda", "Nazev"}, {{"P", "Pokladna"}});
+        ShotRows(ls, "LMENY.DB", {"Mena", "Nazev", "Kurz", "Mnozstvi"}, {{"CZK", "Koruna česká", "1", "1"}});
+        ShotRows(ls, "LFIRMA.DB", {"Mena"}, {{"CZK"}});
+        ShotRows(ls, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena"},
              {{"P", "Pokladna", "P", "0002", "CZK"}});
-        Rows(ls, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
+        ShotRows(ls, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
              {{"TRZ", "Tržby za zboží", "P", "01"}});
-        Rows(ls, "LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Příjmy za zboží"}});
-        Rows(cs, "CPOKL.DB",
+        ShotRows(ls, "LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Příjmy za zboží"}});
+        ShotRows(cs, "CPOKL.DB",
              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "VarSym", "Text", "Druh",
               "SmerPlatby", "Sloupec", "ZpusobUctovani", "Castka", "CastkaVlastni"},
              {{"P", "0001", "P0001", "3.3.2004", "3.3.2004", "2004O17", "Tržba za březen", "TRZ", "P", "01",
@@ -99,10 +85,7 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
             const DialogService::Handler previous = DialogService::setHandler([&](QWidget &dialog) {
                 dialog.show();
                 dialog.activateWindow();
-                for (int i = 0; i < 10; ++i)
-                    QApplication::processEvents();
-                ok = dialog.grab().save(path);
-                std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+                ok = ShotSave(&dialog, path);
                 return 0;
             });
             ShowNesrovnalosti(l->Texty().Pokladna, errors, warnings);

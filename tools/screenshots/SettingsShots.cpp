@@ -2,75 +2,31 @@
 // data, the VAT page with its period locked, the page of the processed period, the currencies,
 // homebanking and invoicing.
 
+#include "ShotUnit.h"
+
 #include "lib/IniFiles.h"
 #include "platform/db/TTable.h"
-#include "registers/DmL.h"
 #include "registers/FormFirmaNastaveni.h"
-#include "system/CreateTables.h"
-#include "system/DataModules.h"
-#include "system/DmG.h"
-#include "system/DmLsys.h"
 #include "system/Firmy.h"
-#include "system/PrgParam.h"
-#include "system/SystemApp.h"
-#include "system/SystemProviders.h"
-#include "system/Users.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
-#include <cstdio>
-
 namespace {
-
-// The open unit as the units subsystem answers for it.
-struct TShotUnit : TNullUnitData {
-    TBoFirma *firma = nullptr;
-    bool IsFirmaOpen() override { return true; }
-    QString CurrentFirmaTypOrganizace() override { return firma->TypOrganizace; }
-    qint32 CurrentFirmaID() override { return firma->ID(); }
-    int CurrentFirmaDruh() override { return firma->GetDruh(); }
-    QString FirmaOznaceni() override { return firma->Oznaceni; }
-    TBoFirma *CurrentFirma() override { return firma; }
-};
 
 bool ShotOf(TfmFirmaNastaveni *form, const QString &node, const QString &path) {
     const auto found = form->twObsah()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty())
         return false;
     form->twObsah()->setCurrentItem(found.front());
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    const bool ok = form->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
+    return ShotSave(form, path);
 }
 
 } // namespace
 
 bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
-    QTemporaryDir root;
-    std::unique_ptr<TSystemApp> previousApp =
-        SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
-    makeGlobalFolders(root.path());
-    {
-        TBoUser admin(&SystemApp().DbUser());
-        admin.MakeDefaultAdmin();
-        admin.Save();
-    }
-    TBoUser &user = SystemApp().BoUser();
-    user.SetID(1);
-    user.Load();
-    user.SetPrihlasen(true);
-
-    auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
-    firma->Oznaceni = QStringLiteral("Truhlářství Dub");
-    firma->Nazev = QStringLiteral("Truhlářství Dub s.r.o.");
-    firma->Adresar = QStringLiteral("dub");
-    firma->TypOrganizace = QStringLiteral("P");
+    TShotFirm sample(makeGlobalFolders);
+    TBoFirma *firma = &sample.Firma();
     firma->Ulice = QStringLiteral("Lesní");
     firma->CisloPopisne = QStringLiteral("128");
     firma->PSC = QStringLiteral("73801");
@@ -86,24 +42,10 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
     firma->PlatDPH = true;
     firma->DatumOtevUcetKnih = TDateTime::fromDate(QDate(2024, 1, 1));
     firma->KdyZaloha = TDateTime::fromDateTime(QDate(2024, 6, 30), QTime(17, 5));
-    firma->Stanice << SystemApp().PrgParam().IdStanice();
-    firma->Save();
-
-    const QString unit = firma->GetDataDir();
-    QDir().mkpath(unit + QStringLiteral("/LDATA/L"));
-    QDir().mkpath(unit + QStringLiteral("/LDATA/S"));
-    CreateLLTables(unit + QStringLiteral("/LDATA/L"));
-    CreateLSTables(unit + QStringLiteral("/LDATA/S"));
-    CreateMissingInstalledTables(TableLevel::LS, unit + QStringLiteral("/LDATA/S"));
+    const QString unit = sample.MakeUnit();
     {
         TTable settings;
-        settings.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-        settings.SetTableName(QStringLiteral("LFIRMA.DB"));
-        settings.Open();
-        if (settings.IsEmpty())
-            settings.Append();
-        else
-            settings.Edit();
+        ShotEditSettings(settings, unit + QStringLiteral("/LDATA/S"));
         const std::pair<const char *, QDate> dates[] = {
             {"ZpracovavaneObdobiOd", QDate(2024, 3, 1)}, {"ZpracovavaneObdobiDo", QDate(2024, 3, 31)},
             {"SledovaneObdobiOd", QDate(2024, 1, 1)},    {"SledovaneObdobiDo", QDate(2024, 12, 31)},
@@ -190,21 +132,8 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
         }
     }
 
-    auto *g =
-        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
-    g->dmGCreate();
-    auto unitData = std::make_unique<TShotUnit>();
-    unitData->firma = firma.get();
-    SystemApp().Providers().UnitData.Register(std::move(unitData));
-    SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
-    auto *l =
-        static_cast<TdmL *>(SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
-    QString msg;
-    bool ok = g->OtevriDataFirmy(unit, unit, false, msg);
-    if (!ok)
-        std::printf("FAILED to open the unit: %s\n", qPrintable(msg));
+    bool ok = sample.Open();
     if (ok) {
-        l->FirmaChanged();
         TfmFirmaNastaveni *form = CreateForm<TfmFirmaNastaveni>();
         form->resize(760, 720);
         form->show();
@@ -219,10 +148,6 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
              ok;
         ok = ShotOf(form, QStringLiteral("Prodej"), out + QStringLiteral("/settings-invoicing.png")) && ok;
         delete form;
-        g->ZavriDataFirmy();
     }
-    SystemApp().Providers().UnitData.Register(nullptr);
-    user.SetPrihlasen(false);
-    SetSystemApp(std::move(previousApp));
     return ok;
 }

@@ -1,0 +1,135 @@
+#include "ShotUnit.h"
+
+#include "platform/db/TField.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
+#include "system/DmLsys.h"
+#include "system/Firmy.h"
+#include "system/PrgParam.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+#include "system/Users.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <cstdio>
+
+namespace {
+
+// The sample firm as the units subsystem answers for it.
+struct TShotFirmUnit : TNullUnitData {
+    TBoFirma *firma = nullptr;
+    bool IsFirmaOpen() override { return true; }
+    QString CurrentFirmaTypOrganizace() override { return firma->TypOrganizace; }
+    qint32 CurrentFirmaID() override { return firma->ID(); }
+    int CurrentFirmaDruh() override { return firma->GetDruh(); }
+    QString FirmaOznaceni() override { return firma->Oznaceni; }
+    TBoFirma *CurrentFirma() override { return firma; }
+};
+
+} // namespace
+
+void ShotRows(const QString &folder, const char *file, std::initializer_list<const char *> fields,
+              std::initializer_list<std::initializer_list<const char *>> rows) {
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName(QLatin1String(file));
+    t.Open();
+    for (const auto &row : rows) {
+        t.Append();
+        auto value = row.begin();
+        for (const char *field : fields) {
+            TField *f = t.FieldByName(QString::fromUtf8(field));
+            const QString text = QString::fromUtf8(*value++);
+            if (f->DataType() == ftFloat || f->DataType() == ftBCD || f->DataType() == ftCurrency)
+                f->SetAsFloat(text.toDouble());
+            else if (f->DataType() == ftBoolean)
+                f->SetAsBoolean(text == u"T");
+            else if (!text.isEmpty())
+                f->SetAsString(text);
+        }
+        t.Post();
+    }
+}
+
+void ShotEditSettings(TTable &settings, const QString &folder) {
+    settings.SetDatabaseName(folder);
+    settings.SetTableName(QStringLiteral("LFIRMA.DB"));
+    settings.Open();
+    if (settings.IsEmpty())
+        settings.Append();
+    else
+        settings.Edit();
+}
+
+bool ShotSave(QWidget *widget, const QString &path) {
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const bool ok = widget->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+TShotFirm::TShotFirm(void (*makeGlobalFolders)(const QString &root)) {
+    m_previousApp = SetSystemApp(
+        std::make_unique<TSystemApp>(m_root.path(), m_root.path() + QStringLiteral("/varnel")));
+    makeGlobalFolders(m_root.path());
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.Save();
+    }
+    TBoUser &user = SystemApp().BoUser();
+    user.SetID(1);
+    user.Load();
+    user.SetPrihlasen(true);
+
+    m_firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+    m_firma->Oznaceni = QStringLiteral("Truhlářství Dub");
+    m_firma->Nazev = QStringLiteral("Truhlářství Dub s.r.o.");
+    m_firma->Adresar = QStringLiteral("dub");
+    m_firma->TypOrganizace = QStringLiteral("P");
+    m_firma->Stanice << SystemApp().PrgParam().IdStanice();
+}
+
+QString TShotFirm::MakeUnit() {
+    m_firma->Save();
+    m_unit = m_firma->GetDataDir();
+    QDir().mkpath(L());
+    QDir().mkpath(S());
+    CreateLLTables(L());
+    CreateLSTables(S());
+    CreateMissingInstalledTables(TableLevel::LS, S());
+    return m_unit;
+}
+
+bool TShotFirm::Open() {
+    m_g = static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    m_g->dmGCreate();
+    auto unitData = std::make_unique<TShotFirmUnit>();
+    unitData->firma = m_firma.get();
+    SystemApp().Providers().UnitData.Register(std::move(unitData));
+    SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
+    m_l = static_cast<TdmL *>(SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
+    QString msg;
+    m_open = m_g->OtevriDataFirmy(m_unit, m_unit, false, msg);
+    if (!m_open)
+        std::printf("FAILED to open the unit: %s\n", qPrintable(msg));
+    else
+        m_l->FirmaChanged();
+    return m_open;
+}
+
+TShotFirm::~TShotFirm() {
+    if (m_open)
+        m_g->ZavriDataFirmy();
+    SystemApp().Providers().UnitData.Register(nullptr);
+    SystemApp().BoUser().SetPrihlasen(false);
+    SetSystemApp(std::move(m_previousApp));
+}

@@ -1,0 +1,62 @@
+// The sample firm with double entry that the pictures of register windows are drawn over, rows
+// for its tables, and the saving of a picture.
+
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
+#include <initializer_list>
+#include <memory>
+
+class QWidget;
+class TBoFirma;
+class TSystemApp;
+class TTable;
+class TdmG;
+class TdmL;
+
+// Rows of a table of the folder, text values by field name: numbers with a dot, "T" for a true
+// flag; an empty text leaves the field empty.
+void ShotRows(const QString &folder, const char *file, std::initializer_list<const char *> fields,
+              std::initializer_list<std::initializer_list<const char *>> rows);
+
+// Opens the unit settings (LFIRMA.DB) of the folder on their one row, made when missing, in edit;
+// the caller sets the fields and posts.
+void ShotEditSettings(TTable &settings, const QString &folder);
+
+// Draws the widget into a PNG file once its pending events are handled, and says so on stdout.
+bool ShotSave(QWidget *widget, const QString &path);
+
+// A system in a temporary folder with its administrator signed in and the firm "Truhlářství Dub"
+// (a legal person). The caller may describe the firm further through Firma() before MakeUnit()
+// saves it and makes its empty tables of module L; Open() then opens the firm as the current unit
+// with the data modules G, Lsys and L. The destructor closes the unit and puts the previous system
+// back.
+class TShotFirm {
+public:
+    explicit TShotFirm(void (*makeGlobalFolders)(const QString &root));
+    ~TShotFirm();
+    TShotFirm(const TShotFirm &) = delete;
+    TShotFirm &operator=(const TShotFirm &) = delete;
+
+    TBoFirma &Firma() { return *m_firma; }
+    // Saves the firm and makes its tables; returns the firm's data folder.
+    QString MakeUnit();
+    QString Unit() const { return m_unit; }
+    QString L() const { return m_unit + QStringLiteral("/LDATA/L"); }
+    QString S() const { return m_unit + QStringLiteral("/LDATA/S"); }
+    // Opens the unit; a failure is written on stdout.
+    bool Open();
+    TdmG *G() const { return m_g; }
+    TdmL *DmL() const { return m_l; }
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<TSystemApp> m_previousApp;
+    std::unique_ptr<TBoFirma> m_firma;
+    QString m_unit;
+    TdmG *m_g = nullptr;
+    TdmL *m_l = nullptr;
+    bool m_open = false;
+};

@@ -1,6 +1,6 @@
 // Pictures of the register windows of a sample firm with double entry: the address book on the
-// persons of a partner, the chart of accounts with the figures of the tracked period, and the
-// re-posting dialog over it.
+// persons of a partner, the chart of accounts with the figures of the tracked period, the
+// re-posting dialog over it, and the currencies with their rates.
 
 #include "ShotUnit.h"
 
@@ -64,6 +64,11 @@ void FillSampleUnit(const QString &s) {
          {"321", "Dodavatelé", "P", "0", "54200", "610300", "655800", "0", "T"},
          {"501", "Spotřeba materiálu", "N", "0", "0", "312450", "0", "0", "F"},
          {"602", "Tržby z prodeje služeb", "V", "0", "0", "0", "942000", "0", "F"}});
+    ShotRows(s, "LMENY.DB", {"Mena", "Nazev", "Kurz", "Mnozstvi", "Stat"},
+             {{"EUR", "Euro", "25.30", "1", "EU"},
+              {"USD", "Americký dolar", "23.15", "1", "US"},
+              {"HUF", "Maďarský forint", "6.42", "100", "HU"},
+              {"PLN", "Polský zlotý", "5.85", "1", "PL"}});
 }
 
 } // namespace
@@ -120,6 +125,16 @@ bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QSt
             ok = ShotSave(dialog, out + QStringLiteral("/reposting-dialog.png")) && ok;
             delete dialog;
             rozvrh->CloseForm();
+        } else {
+            ok = false;
+        }
+        ZobrazLMeny();
+        auto *meny = qobject_cast<TfmLMeny *>(host.OpenForms().empty() ? nullptr : host.OpenForms().back());
+        if (meny) {
+            meny->SubWindow()->move(0, 0);
+            meny->SubWindow()->resize(640, std::max(420, meny->SubWindow()->height()));
+            ok = ShotSave(&frame, out + QStringLiteral("/currencies.png")) && ok;
+            meny->CloseForm();
         } else {
             ok = false;
         }

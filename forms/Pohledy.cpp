@@ -369,7 +369,14 @@ void TDataPohled::ApplyMetadata() {
         for (const TSloupec &s : Sloupce.Items) {
             const bool found = g.NajdiMetadataPole(table->TableName(), s.Field);
             bool available = false, readOnly = false;
-            if (found) {
+            const TField *field = table->FindField(s.Field);
+            if (!found && field && field->FieldKind() != fkData) {
+                // The dictionary describes the stored fields of a table; a calculated or lookup
+                // field the data module adds has no row unless one was written for it, and
+                // stays as the window shows it rather than being taken for a withdrawn field.
+                available = s.Available;
+                readOnly = s.ReadOnly;
+            } else if (found) {
                 any = true;
                 available = g.taFields->FieldByName(QStringLiteral("Visible"))->AsBoolean() &&
                             (TdmG::TypUcetnictvi().isEmpty() || g.PoleProTypUcetnictvi());

@@ -6,6 +6,7 @@
 
 #include "forms/FormsProviders.h"
 #include "forms/Pohledy.h"
+#include "lib/DataSetUtils.h"
 #include "lib/FFilter.h"
 #include "lib/FieldsInfo.h"
 #include "lib/FilePaths.h"
@@ -419,3 +420,62 @@ TEST_F(PohledyTest, LoadingToleratesWhatTheStoredRowsNoLongerFit) {
 }
 
 } // namespace
+
+TEST_F(PohledyTest, CalculatedColumnsWithoutADictionaryRowStayShown) {
+    // The dictionary lists the stored fields of the table, one of them withdrawn from view; the
+    // data module adds a calculated field the dictionary has no row for.
+    const auto dictionaryRow = [this](const char *field, bool visible) {
+        TTable t;
+        t.SetDatabaseName(Param().GetGDataLDir());
+        t.SetTableName("GZFIELDS.DB");
+        t.Open();
+        t.Append();
+        t.FieldByName("TableName")->SetAsString("POLOZKY.DB");
+        t.FieldByName("FieldName")->SetAsString(field);
+        t.FieldByName("ProUcto")->SetAsString("");
+        t.FieldByName("Visible")->SetAsBoolean(visible);
+        t.FieldByName("ReadOnly")->SetAsBoolean(false);
+        t.Post();
+    };
+    dictionaryRow("Id", true);
+    dictionaryRow("Nazev", true);
+    dictionaryRow("Datum", true);
+    dictionaryRow("Castka", false);
+    struct CalcColumnCase {
+        bool loggedOn;
+        QStringList shown;
+    };
+    const CalcColumnCase cases[] = {
+        {true, {"Id", "Nazev", "Datum", "CaPopis"}},
+        // Without a user no view is applied: the columns stay as designed.
+        {false, {"Id", "Nazev", "Datum", "Castka", "CaPopis"}},
+    };
+    const auto shownFields = [](TFDBGrid *grid) {
+        QStringList names;
+        for (int i = 0; i < grid->GridModel()->ColumnCount(); ++i)
+            names << grid->GridModel()->ColumnField(i)->FieldName();
+        return names;
+    };
+    for (const CalcColumnCase &c : cases) {
+        SCOPED_TRACE(c.loggedOn ? "logged on" : "no user");
+        if (c.loggedOn)
+            UserWithRights({});
+        else
+            SystemApp().SetBoUser(std::make_unique<TBoUser>(&SystemApp().DbUser()));
+        NewModule();
+        ASSERT_TRUE(CreatePersistentFields(module->table));
+        AddCalcField(module->table, ftString, "CaPopis", 20);
+        TfmTestData *f = Open();
+        EXPECT_EQ(shownFields(f->FDBGrid1()), c.shown) << "at the first opening";
+        // The stored state read back at reopening keeps the calculated column as well.
+        f->CloseForm();
+        SettleEvents();
+        NewModule();
+        ASSERT_TRUE(CreatePersistentFields(module->table));
+        AddCalcField(module->table, ftString, "CaPopis", 20);
+        f = Open();
+        EXPECT_EQ(shownFields(f->FDBGrid1()), c.shown) << "at reopening";
+        f->CloseForm();
+        SettleEvents();
+    }
+}

@@ -262,24 +262,33 @@ void NactiAdresuFirmy(TDataSet *d) {
     Pole(d, "FirmaDIC")->SetAsString(a(10));
 }
 
+void SmerPlatbyZDruhu(TDataSet *d, const QString &druh, bool dobropis) {
+    if (druh.isEmpty())
+        return;
+    QString smer = HodnotaRegistru(dmL()->taDruhy, "Druh", druh, "SmerPlatby").toString();
+    // A payment of a credit note runs against its kind.
+    if (dobropis)
+        smer = smer == u"P" ? QStringLiteral("V") : QStringLiteral("P");
+    Pole(d, "SmerPlatby")->SetAsString(smer);
+}
+
+void TypDPHZDruhu(TDataSet *d, const QString &druh, const QString &titulek, bool dotazy) {
+    if (d->State() != dsEdit || !JePlatceDPH() || TdmL::JeDomacnost())
+        return;
+    const QString typDPH = HodnotaRegistru(dmL()->taDruhy, "Druh", druh, "TypDPH").toString();
+    if (typDPH != Pole(d, "TypDPH")->AsString() &&
+        (!dotazy ||
+         MsgQuestion(titulek, QStringLiteral("Nastavit typ DPH podle druhu účtování?"), mb::YESNO) == IDYES))
+        Pole(d, "TypDPH")->SetAsString(typDPH);
+}
+
 void TdmC::PokladnaDruhChange() {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
     TDataSet *d = taPokladna;
-    const QString druh = Pole(d, "Druh")->AsString();
-    const auto zDruhu = [&](const char *result) {
-        return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
-    };
     NastavPodleDruhu(d);
-    if (d->State() == dsEdit && JePlatceDPH() && !TdmL::JeDomacnost()) {
-        const QString typDPH = zDruhu("TypDPH");
-        if (typDPH != Pole(d, "TypDPH")->AsString() &&
-            (!DotazyPoli ||
-             MsgQuestion(TitulekPokladny(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
-                         mb::YESNO) == IDYES))
-            Pole(d, "TypDPH")->SetAsString(typDPH);
-    }
+    TypDPHZDruhu(d, Pole(d, "Druh")->AsString(), TitulekPokladny(), DotazyPoli);
     TOknoPokladny().Zaostri("fedDruh", "fedDruhH", true);
 }
 
@@ -290,13 +299,7 @@ void TdmC::NastavPodleDruhu(TDataSet *d) {
     const auto zDruhu = [&](const char *result) {
         return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
     };
-    if (!druh.isEmpty()) {
-        QString smer = zDruhu("SmerPlatby");
-        // A payment of a credit note runs against its kind.
-        if (dobropis)
-            smer = smer == u"P" ? QStringLiteral("V") : QStringLiteral("P");
-        Pole(d, "SmerPlatby")->SetAsString(smer);
-    }
+    SmerPlatbyZDruhu(d, druh, dobropis);
     if (TdmL::JePodvojne()) {
         TStoreEvents store(d);
         store.DetachFields(se::OnValidate);

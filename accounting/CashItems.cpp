@@ -76,11 +76,8 @@ private:
 };
 
 TFTable *TdmC::NovaTabulkaPolozekPokladny() {
-    auto *table = new TTabulkaPolozekPokladny(this);
-    table->setObjectName(QStringLiteral("taPokladnaSD"));
-    table->SetDatabaseName(dbS->DatabaseName());
-    table->SetTableName(QStringLiteral("CPOKLSD.DB"));
-    return table;
+    return PojmenujTabulku(new TTabulkaPolozekPokladny(this), QStringLiteral("taPokladnaSD"),
+                           dbS->DatabaseName(), QStringLiteral("CPOKLSD.DB"));
 }
 
 // ---- link to the header ------------------------------------------------------------------------

@@ -201,10 +201,14 @@ private:
 };
 
 TFTable *TdmC::NovaTabulkaPokladny() {
-    auto *table = new TTabulkaPokladny(this);
-    table->setObjectName(QStringLiteral("taPokladna"));
-    table->SetDatabaseName(dbS->DatabaseName());
-    table->SetTableName(QStringLiteral("CPOKL.DB"));
+    return PojmenujTabulku(new TTabulkaPokladny(this), QStringLiteral("taPokladna"), dbS->DatabaseName(),
+                           QStringLiteral("CPOKL.DB"));
+}
+
+TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file) {
+    table->setObjectName(name);
+    table->SetDatabaseName(database);
+    table->SetTableName(file);
     return table;
 }
 

@@ -24,64 +24,77 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
         return false;
     const std::size_t pred = errors.size();
     TDataSet *d = taPokladna;
+    int count = 0;
+    KontrolaZahlaviDokladu(errors, d, field, count,
+                           {{"CP01", "CP02", "CP03", "CP04", "CP05", "CP06"},
+                            QStringLiteral("P"),
+                            TOknoPokladny().Existuje(),
+                            {"KdyVystaveno", "KdyUcPripad", "Druh"},
+                            {},
+                            true,
+                            true});
+    // A column gone from the register fails the check of every field.
+    KontrolaUctuASloupce(errors, d, field, count, true, {"CP07", "CP08", "CP09", "CP10"});
+    return errors.size() > pred;
+}
+
+void KontrolaZahlaviDokladu(TCheckList &errors, TDataSet *d, TField *field, int &count,
+                            const TKontrolaZahlavi &k) {
+    TdmL *l = dmL();
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
         errors.push_back(CheckLine(code, message, Pole(d, name)));
     };
-    const bool cely = field == nullptr;
-    int count = 0;
-
-    if (cely) {
-        for (const char *name : {"KdyVystaveno", "KdyUcPripad", "Druh"})
+    if (field == nullptr) {
+        for (const char *name : k.PovinnaPred)
             TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
         KontrolaOznaceniDokladu(Pole(d, "Doklad"), Pole(d, "DoklRada"), Pole(d, "DoklCislo"), errors, count);
+        for (const char *name : k.PovinnaPo)
+            TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
         if (text("Doklad").isEmpty())
-            add("CP01",
+            add(k.Kody[0],
                 QStringLiteral(
                     "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
                     "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
                     "automaticky."),
                 "Doklad");
     }
-    if (Kontrolovat(field, "Doklad") && !text("Doklad").isEmpty() && TOknoPokladny().Existuje()) {
-        TDataSource *rady = taPokladna->MasterSource();
-        l->KontrolaRadyDokladu(errors, Pole(d, "Doklad"), QStringLiteral("P"), rady == nullptr,
+    if (Kontrolovat(field, "Doklad") && !text("Doklad").isEmpty() && k.OknoOtevreno) {
+        TDataSource *rady = d->MasterSource();
+        l->KontrolaRadyDokladu(errors, Pole(d, "Doklad"), k.Rada, rady == nullptr,
                                rady ? rady->DataSet() : nullptr);
     }
     if (Kontrolovat(field, "VarSym") && !IsDigitsOnly(text("VarSym")))
-        add("CP02", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), "VarSym");
+        add(k.Kody[1], QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), "VarSym");
     const QString druh = text("Druh");
     if (Kontrolovat(field, "Druh") && !druh.isEmpty() &&
         !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
-        add("CP03",
+        add(k.Kody[2],
             QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
                 .arg(druh),
             "Druh");
     const QString zpusob = text("ZpusobUctovani");
     if (Kontrolovat(field, "ZpusobUctovani") &&
         (zpusob.isEmpty() || !QStringLiteral("ANP?").contains(zpusob)))
-        add("CP04",
+        add(k.Kody[3],
             QStringLiteral("Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12).")
                 .arg(zpusob),
             "ZpusobUctovani");
     const QString smer = text("SmerPlatby");
     if (Kontrolovat(field, "SmerPlatby")) {
-        if (smer != u"P" && smer != u"V")
-            add("CP05",
+        if ((k.PrazdnySmerChybou || !smer.isEmpty()) && smer != u"P" && smer != u"V")
+            add(k.Kody[4],
                 QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).")
                     .arg(smer),
                 "SmerPlatby");
-        if (!druh.isEmpty() && text("TypDokladuS") != u"D" &&
+        if (k.SmerDleDruhu && !druh.isEmpty() && text("TypDokladuS") != u"D" &&
             HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString() != smer)
-            add("CP06",
+            add(k.Kody[5],
                 QStringLiteral(
                     "Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
                     "platby v seznamu druhů."),
                 "SmerPlatby");
     }
-    // A column gone from the register fails the check of every field.
-    KontrolaUctuASloupce(errors, d, field, count, true, {"CP07", "CP08", "CP09", "CP10"});
-    return errors.size() > pred;
 }
 
 void KontrolaUctuASloupce(TCheckList &errors, TDataSet *d, TField *field, int &count, bool sloupecVzdy,

@@ -13,8 +13,13 @@
 class TDataSet;
 struct TCheckLine;
 class TField;
+class TFTable;
 class TTable;
+struct TJednoduchyRadekUctovani;
+struct TPodvojnyRadekUctovani;
 
+// A module's own table (a subclass of TFTable) named and set on its file in the database.
+TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file);
 // The field of the dataset by name.
 TField *Pole(TDataSet *dataSet, const char *name);
 // A date field in days; 0 when empty.
@@ -68,6 +73,39 @@ void NazvyUctovani(TDataSet *d);
 void SazbyDPHDoPoli(TDataSet *d);
 // Both of the above.
 void NazvyUctovaniASazbyDPH(TDataSet *d);
+// The payment direction of a document whose kind was changed: the kind's, turned round for a
+// credit note (dobropis); an empty kind leaves it as it is.
+void SmerPlatbyZDruhu(TDataSet *d, const QString &druh, bool dobropis);
+// The kind's VAT type into an edited document of a VAT payer other than a household, asking
+// first under the title when dotazy is on.
+void TypDPHZDruhu(TDataSet *d, const QString &druh, const QString &titulek, bool dotazy);
+
+// The fields a journal row of either kind takes from the document's record, with the
+// designation it had (staraRada, stareCislo), the posting date, the agenda, the total and the
+// maintenance-run flag given.
+void RadekZDokladu(TJednoduchyRadekUctovani &r, TDataSet *d, const QString &staraRada,
+                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
+                   bool batch);
+void RadekZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d, const QString &staraRada,
+                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
+                   bool batch);
+
+// What the first steps of a document's record check differ in between the agendas.
+struct TKontrolaZahlavi {
+    // The codes of: designation missing, a non-digit variable symbol, an unknown kind, a wrong
+    // posting mode, a wrong payment direction, a direction other than the kind's.
+    std::array<const char *, 6> Kody;
+    QString Rada;                          // the agenda of the document series ("P", "ID")
+    bool OknoOtevreno = false;             // the series is checked only with the agenda's window open
+    std::vector<const char *> PovinnaPred; // fields required, checked before the designation
+    std::vector<const char *> PovinnaPo;   // and after it
+    bool PrazdnySmerChybou = true;         // an empty direction is an error
+    bool SmerDleDruhu = true;              // the direction must match the kind's
+};
+// The dates, designation, series, variable symbol, kind, posting mode and payment direction of
+// a document's record (field: the one entered; nullptr for the whole record).
+void KontrolaZahlaviDokladu(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
+                            const TKontrolaZahlavi &k);
 // The accounts of a document's record (double entry: filled for automatic posting, in the
 // chart, analytic) or its column (the kind's one, in the list; sloupecVzdy: the list checked
 // whatever the field). kody: the codes of the four errors.

@@ -355,6 +355,48 @@ TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
                : TUctovaniPokladny::Nic;
 }
 
+namespace {
+template <class Radek>
+void RadekZDokladuT(Radek &r, TDataSet *d, const QString &staraRada, const QString &stareCislo,
+                    TDateTime datum, const QString &agenda, double celkem, bool batch) {
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    r.StaraRada = staraRada;
+    r.StareCislo = stareCislo;
+    r.DoklRada = text("DoklRada");
+    r.DoklCislo = text("DoklCislo");
+    r.KdyUcPripad = datum;
+    r.Agenda = agenda;
+    r.Doklad = text("Doklad");
+    r.DokladS = text("DokladS");
+    r.TypDokladuS = text("TypDokladuS");
+    r.DoklSRada = text("DoklSRada");
+    r.DoklSCislo = text("DoklSCislo");
+    r.VarSym = text("VarSym");
+    r.Text = text("Text");
+    r.Druh = text("Druh");
+    r.SmerPlatby = text("SmerPlatby");
+    r.Firma = text("Firma");
+    r.Stredisko = text("Stredisko");
+    r.Vykon = text("Vykon");
+    r.Zakazka = text("Zakazka");
+    r.Poznamka = text("Poznamka");
+    r.Celkem = celkem;
+    r.Batch = batch;
+}
+} // namespace
+
+void RadekZDokladu(TJednoduchyRadekUctovani &r, TDataSet *d, const QString &staraRada,
+                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
+                   bool batch) {
+    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, celkem, batch);
+}
+
+void RadekZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d, const QString &staraRada,
+                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
+                   bool batch) {
+    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, celkem, batch);
+}
+
 bool TdmC::PostPokladna(bool znovu) {
     return ProvedUctovaniPokladny(RozhodniUctovaniPokladny(), znovu);
 }
@@ -386,28 +428,8 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
         const TDateTime datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
         // The fields both kinds of journal rows take from the document.
         const auto doklad = [&](auto &r) {
-            r.StaraRada = staraRada;
-            r.StareCislo = stareCislo;
-            r.DoklRada = text("DoklRada");
-            r.DoklCislo = text("DoklCislo");
-            r.KdyUcPripad = datum;
-            r.Agenda = QStringLiteral("P");
-            r.Doklad = text("Doklad");
-            r.DokladS = text("DokladS");
-            r.TypDokladuS = text("TypDokladuS");
-            r.DoklSRada = text("DoklSRada");
-            r.DoklSCislo = text("DoklSCislo");
-            r.VarSym = text("VarSym");
-            r.Text = text("Text");
-            r.Druh = text("Druh");
-            r.SmerPlatby = text("SmerPlatby");
-            r.Firma = text("Firma");
-            r.Stredisko = text("Stredisko");
-            r.Vykon = text("Vykon");
-            r.Zakazka = text("Zakazka");
-            r.Poznamka = text("Poznamka");
-            r.Celkem = castka("CastkaVlastni");
-            r.Batch = znovu;
+            RadekZDokladu(r, d, staraRada, stareCislo, datum, QStringLiteral("P"), castka("CastkaVlastni"),
+                          znovu);
         };
         if (TdmL::JePodvojne()) {
             TPodvojnyRadekUctovani r;

@@ -229,60 +229,17 @@ bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
     };
     const bool cely = field == nullptr;
     const bool podvojne = TdmL::JePodvojne();
-    const QString druh = text("Druh");
     int count = 0;
 
     if (kontrola) {
-        if (cely) {
-            for (const char *name : {"KdyVystaveno", "KdyUcPripad"})
-                TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-            KontrolaOznaceniDokladu(Pole(d, "Doklad"), Pole(d, "DoklRada"), Pole(d, "DoklCislo"), errors,
-                                    count);
-            if (!podvojne)
-                TdmL::KontrolaVyplneni(Pole(d, "Druh"), errors, count);
-            if (text("Doklad").isEmpty())
-                add("CI01",
-                    QStringLiteral(
-                        "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových "
-                        "řad. Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
-                        "automaticky."),
-                    "Doklad");
-        }
-        if (Kontrolovat(field, "Doklad") && !text("Doklad").isEmpty() && TOknoIntDokl().Existuje()) {
-            TDataSource *rady = taIntDokl->MasterSource();
-            l->KontrolaRadyDokladu(errors, Pole(d, "Doklad"), QStringLiteral("ID"), rady == nullptr,
-                                   rady ? rady->DataSet() : nullptr);
-        }
-        if (Kontrolovat(field, "VarSym") && !IsDigitsOnly(text("VarSym")))
-            add("CI02", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), "VarSym");
-        if (Kontrolovat(field, "Druh") && !druh.isEmpty() &&
-            !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
-            add("CI03",
-                QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
-                    .arg(druh),
-                "Druh");
-        const QString zpusob = text("ZpusobUctovani");
-        if (Kontrolovat(field, "ZpusobUctovani") &&
-            (zpusob.isEmpty() || !QStringLiteral("ANP?").contains(zpusob)))
-            add("CI04",
-                QStringLiteral("Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                    .arg(zpusob),
-                "ZpusobUctovani");
-        const QString smer = text("SmerPlatby");
-        if (Kontrolovat(field, "SmerPlatby")) {
-            if (!smer.isEmpty() && smer != u"P" && smer != u"V")
-                add("CI05",
-                    QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                        .arg(smer),
-                    "SmerPlatby");
-            if (!podvojne && !druh.isEmpty() && text("TypDokladuS") != u"D" &&
-                HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString() != smer)
-                add("CI06",
-                    QStringLiteral(
-                        "Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte "
-                        "směr platby v seznamu druhů."),
-                    "SmerPlatby");
-        }
+        KontrolaZahlaviDokladu(errors, d, field, count,
+                               {{"CI01", "CI02", "CI03", "CI04", "CI05", "CI06"},
+                                QStringLiteral("ID"),
+                                TOknoIntDokl().Existuje(),
+                                {"KdyVystaveno", "KdyUcPripad"},
+                                podvojne ? std::vector<const char *>{} : std::vector<const char *>{"Druh"},
+                                false,
+                                !podvojne});
         KontrolaUctuASloupce(errors, d, field, count, false, {"CI07", "CI08", "CI09", "CI10"});
     }
 
@@ -440,13 +397,7 @@ void TdmC::IntDoklDruhChange() {
     const auto zDruhu = [&](const char *result) {
         return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
     };
-    if (!druh.isEmpty()) {
-        QString smer = zDruhu("SmerPlatby");
-        // A payment of a credit note runs against its kind.
-        if (dobropis)
-            smer = smer == u"P" ? QStringLiteral("V") : QStringLiteral("P");
-        Pole(d, "SmerPlatby")->SetAsString(smer);
-    }
+    SmerPlatbyZDruhu(d, druh, dobropis);
     if (TdmL::JePodvojne()) {
         // The kind's own accounts: an internal document has no money account of a series.
         TStoreEvents store(d);
@@ -463,14 +414,7 @@ void TdmC::IntDoklDruhChange() {
     } else if (!druh.isEmpty()) {
         Pole(d, "Sloupec")->SetAsString(zDruhu("Sloupec"));
     }
-    if (d->State() == dsEdit && JePlatceDPH() && !TdmL::JeDomacnost()) {
-        const QString typDPH = zDruhu("TypDPH");
-        if (typDPH != Pole(d, "TypDPH")->AsString() &&
-            (!DotazyPoli ||
-             MsgQuestion(TitulekIntDokl(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
-                         mb::YESNO) == IDYES))
-            Pole(d, "TypDPH")->SetAsString(typDPH);
-    }
+    TypDPHZDruhu(d, druh, TitulekIntDokl(), DotazyPoli);
     if (l->JeDruhPS(druh))
         Pole(d, "Text")->SetAsString(zDruhu("Nazev"));
     TOknoIntDokl().Zaostri("fedDruh", true);

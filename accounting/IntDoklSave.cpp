@@ -79,11 +79,8 @@ private:
 };
 
 TFTable *TdmC::NovaTabulkaIntDokl() {
-    auto *table = new TTabulkaIntDokl(this);
-    table->setObjectName(QStringLiteral("taIntDokl"));
-    table->SetDatabaseName(dbS->DatabaseName());
-    table->SetTableName(QStringLiteral("CINTDOKL.DB"));
-    return table;
+    return PojmenujTabulku(new TTabulkaIntDokl(this), QStringLiteral("taIntDokl"), dbS->DatabaseName(),
+                           QStringLiteral("CINTDOKL.DB"));
 }
 
 void TdmC::InstalujPravidlaIntDokl() {
@@ -355,28 +352,8 @@ bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
     }
     // What both kinds of rows carry of the document.
     const auto doklad = [&](auto &r) {
-        r.StaraRada = staraRada;
-        r.StareCislo = stareCislo;
-        r.DoklRada = text("DoklRada");
-        r.DoklCislo = text("DoklCislo");
-        r.KdyUcPripad = TDateTime(DnyPole(Pole(d, "KdyUcPripad")));
-        r.Agenda = QStringLiteral("ID");
-        r.Doklad = text("Doklad");
-        r.DokladS = text("DokladS");
-        r.TypDokladuS = text("TypDokladuS");
-        r.DoklSRada = text("DoklSRada");
-        r.DoklSCislo = text("DoklSCislo");
-        r.VarSym = text("VarSym");
-        r.Text = text("Text");
-        r.Druh = text("Druh");
-        r.SmerPlatby = text("SmerPlatby");
-        r.Firma = text("Firma");
-        r.Stredisko = text("Stredisko");
-        r.Vykon = text("Vykon");
-        r.Zakazka = text("Zakazka");
-        r.Poznamka = text("Poznamka");
-        r.Celkem = Pole(d, "Castka")->AsFloat();
-        r.Batch = vTransakci;
+        RadekZDokladu(r, d, staraRada, stareCislo, TDateTime(DnyPole(Pole(d, "KdyUcPripad"))),
+                      QStringLiteral("ID"), Pole(d, "Castka")->AsFloat(), vTransakci);
     };
     bool ok;
     if (TdmL::JePodvojne()) {

@@ -14,6 +14,24 @@ inline QVariant Castka(TField *field) {
     return field->IsNull() ? QVariant() : QVariant(field->AsFloat());
 }
 
+// Adds the VAT rates in force from the date to the rates table and refreshes its open view.
+inline void ZapisSazbuDPH(TFTable *taDph, TDateTime od, double z, double s, const char *oznZ,
+                          const char *oznS) {
+    TTable dph;
+    dph.SetDatabaseName(taDph->DatabaseName());
+    dph.SetTableName(taDph->TableName());
+    dph.Open();
+    dph.Append();
+    dph.FieldByName(QStringLiteral("DatumOd"))->SetAsDateTime(od);
+    dph.FieldByName(QStringLiteral("SazbaDPHz"))->SetAsFloat(z);
+    dph.FieldByName(QStringLiteral("SazbaDPHs"))->SetAsFloat(s);
+    dph.FieldByName(QStringLiteral("OznDPHz"))->SetAsString(QString::fromUtf8(oznZ));
+    dph.FieldByName(QStringLiteral("OznDPHs"))->SetAsString(QString::fromUtf8(oznS));
+    dph.Post();
+    if (taDph->Active())
+        taDph->Refresh();
+}
+
 // The choice of the paid document as a test scripts it.
 class ScriptedVyberPZ : public TVyberPZProvider {
 public:
@@ -102,19 +120,7 @@ protected:
         l->taMeny->Refresh();
     }
     void VatRate(TDateTime od, double z, double s, const char *oznZ, const char *oznS) {
-        TTable dph;
-        dph.SetDatabaseName(g->taDph->DatabaseName());
-        dph.SetTableName(g->taDph->TableName());
-        dph.Open();
-        dph.Append();
-        dph.FieldByName(QStringLiteral("DatumOd"))->SetAsDateTime(od);
-        dph.FieldByName(QStringLiteral("SazbaDPHz"))->SetAsFloat(z);
-        dph.FieldByName(QStringLiteral("SazbaDPHs"))->SetAsFloat(s);
-        dph.FieldByName(QStringLiteral("OznDPHz"))->SetAsString(QString::fromUtf8(oznZ));
-        dph.FieldByName(QStringLiteral("OznDPHs"))->SetAsString(QString::fromUtf8(oznS));
-        dph.Post();
-        if (g->taDph->Active())
-            g->taDph->Refresh();
+        ZapisSazbuDPH(g->taDph, od, z, s, oznZ, oznS);
     }
 
     TField *P(const char *name) { return c->taPokladna->FieldByName(QString::fromUtf8(name)); }

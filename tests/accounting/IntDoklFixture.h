@@ -71,19 +71,7 @@ protected:
         l->NactiTextyVarianty();
     }
     void SazbaDPH(QDate od, double z, double s, const char *oznZ, const char *oznS) {
-        TTable dph;
-        dph.SetDatabaseName(g->taDph->DatabaseName());
-        dph.SetTableName(g->taDph->TableName());
-        dph.Open();
-        dph.Append();
-        dph.FieldByName(QStringLiteral("DatumOd"))->SetAsDateTime(TDateTime::fromDate(od));
-        dph.FieldByName(QStringLiteral("SazbaDPHz"))->SetAsFloat(z);
-        dph.FieldByName(QStringLiteral("SazbaDPHs"))->SetAsFloat(s);
-        dph.FieldByName(QStringLiteral("OznDPHz"))->SetAsString(QString::fromUtf8(oznZ));
-        dph.FieldByName(QStringLiteral("OznDPHs"))->SetAsString(QString::fromUtf8(oznS));
-        dph.Post();
-        if (g->taDph->Active())
-            g->taDph->Refresh();
+        ZapisSazbuDPH(g->taDph, TDateTime::fromDate(od), z, s, oznZ, oznS);
     }
 
     TField *I(const char *name) { return c->taIntDokl->FieldByName(QString::fromUtf8(name)); }

@@ -205,8 +205,9 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         EXPECT_EQ(Polozky("P", k.cislo), 0);
         EXPECT_EQ(Radky(nove), 0);
         EXPECT_DOUBLE_EQ(Celkem(k.cislo), 100) << "the journal was left out";
-        if (holder)
+        if (holder) {
             EXPECT_EQ(holder->Release(), 0);
+        }
     }
 }
 

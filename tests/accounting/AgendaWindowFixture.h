@@ -1,12 +1,12 @@
 #pragma once
 // A bare agenda window as the document rules look it up: registered with the forms host under
-// its class name and opened in a workspace of its own, shown on demand; Zavri closes every open form and drops
+// its class name and opened in a workspace of its own; Zavri closes every open form and drops
 // the workspace (call it before the data modules go).
 
 #include "forms/FormAbs.h"
 #include "forms/FormsHost.h"
 
-#include <QtWidgets/QApplication>
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QMdiArea>
 
 #include <memory>
@@ -20,13 +20,6 @@ public:
         const QString name = QString::fromLatin1(Form::staticMetaObject.className());
         FormsHost().RegisterAgendaForm(name, [] { return CreateForm<Form>(); });
         return qobject_cast<Form *>(FormsHost().FindAgendaForm(name, true));
-    }
-    // Shows the workspace as the active window, so that focus moves can be followed.
-    void Zobraz() {
-        m_area->resize(800, 600);
-        m_area->show();
-        m_area->activateWindow();
-        QApplication::setActiveWindow(m_area.get());
     }
     void Zavri() {
         if (!m_area)

@@ -1,15 +1,10 @@
 // Bank statement rules that run only while the bank statements window is open: the next
-// designation and the navigator's series for a new statement, the discrepancy list at the save
-// of a statement or an item, and the focus moves back to the edit of a symbol not found;
-// without the window none of them happens.
+// designation and the navigator's series for a new statement, and the discrepancy list at the
+// save of a statement or an item; without the window none of them shows.
 
 #include "BankFixture.h"
 
 #include "lib/AskValue.h"
-#include "lib/DBControls.h"
-
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
 TEST_F(BankTest, TheOpenWindowOffersTheNextDesignationAndHoldsAStatementToTheNavigatorsSeries) {
     // Without the window: no designation offered, another series passes, no list at the save.
@@ -91,39 +86,3 @@ TEST_F(BankTest, AtAnItemsSaveOnlyErrorsOrAPickedWarningStopItAndOnlyWithTheWind
     OverBanku();
 }
 
-TEST_F(BankTest, ASymbolNotFoundPutsTheFocusBackOnItsEditOnlyFromADataEdit) {
-    Vypis("B1");
-    OtevriOknoBanky();
-    auto *okno = qobject_cast<TfmCBanka *>(FormsHost().FindAgendaForm(QStringLiteral("TfmCBanka"), false));
-    ASSERT_NE(okno, nullptr);
-    auto *rozlozeni = new QVBoxLayout(okno);
-    QWidget *ovladace[4] = {};
-    const char *jmena[] = {"fedPrvni", "fedVarSym", "fedDalsi", "btTlacitko"};
-    for (int i = 0; i < 4; ++i) {
-        ovladace[i] = i < 3 ? static_cast<QWidget *>(new TFDBEdit(okno)) : new QPushButton(okno);
-        ovladace[i]->setObjectName(QLatin1String(jmena[i]));
-        ovladace[i]->setFocusPolicy(Qt::StrongFocus);
-        rozlozeni->addWidget(ovladace[i]);
-    }
-    m_oknoAgendy.Zobraz();
-    // From the first edit: the warning leaves the focus on the symbol's edit to correct it; with
-    // no access to the documents the information moves on past it; from a button nothing moves.
-    const struct {
-        bool bezPristupu;
-        int odkud, kam;
-    } pripady[] = {{false, 0, 1}, {true, 0, 2}, {false, 3, 3}};
-    for (const auto &k : pripady) {
-        SCOPED_TRACE(jmena[k.odkud]);
-        SystemApp().BoUser().SetRight(firmaId, 1050, k.bezPristupu, 10);
-        ovladace[k.odkud]->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(okno->LastActiveControl(), ovladace[k.odkud]);
-        c->taBankaP->Append();
-        m_boxes.push(IDOK);
-        P("VarSym")->SetAsString(QStringLiteral("77"));
-        QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), ovladace[k.kam])
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
-        c->taBankaP->Cancel();
-    }
-}

@@ -2,11 +2,14 @@
 // Bank statements of a double-entry unit that pays VAT, over module C with the journal's
 // engine: series in crowns, euros and marks, posting kinds with their accounts, receivables and
 // payables with their work-list rows, the choice of the paid document scripted. Helpers add
-// statements and items through the tables' own rules and read what was stored.
+// statements and items through the tables' own rules and read what was stored. The bank
+// statements window is a bare form opened on demand.
 
+#include "AgendaWindowFixture.h"
 #include "JournalFixture.h"
 
 #include "accounting/PaidDocumentChoice.h"
+#include "forms/FormAbsMdi.h"
 #include "platform/db/TDataSource.h"
 #include "system/Users.h"
 
@@ -33,6 +36,11 @@ private:
         radek = chosen.isEmpty() ? QVariantList() : QVariantList{chosen};
         return !chosen.isEmpty();
     }
+};
+
+// The bank statements window as the rules look it up.
+class TfmCBanka : public TfmAbsMdi {
+    Q_OBJECT
 };
 
 class BankTest : public JournalTest {
@@ -89,12 +97,16 @@ protected:
         c->LinkBankaP();
     }
     void TearDown() override {
+        m_oknoAgendy.Zavri();
         if (c) {
             c->UnlinkBankaP();
             c->taBanka->SetMasterSource(nullptr);
         }
         JournalTest::TearDown();
     }
+
+    // The bare bank statements window, open.
+    void OtevriOknoBanky() { ASSERT_NE(m_oknoAgendy.Otevri<TfmCBanka>(), nullptr); }
 
     void SetRate(const char *mena, double kurz) {
         TTable t;
@@ -241,6 +253,7 @@ protected:
     }
 
     BankaVyberPZ *m_vyber = nullptr;
+    OknoAgendyStandIn m_oknoAgendy;
     std::unique_ptr<TTable> m_rady;
     std::unique_ptr<TDataSource> m_dsRady;
 };

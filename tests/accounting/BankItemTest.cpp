@@ -377,3 +377,121 @@ TEST_F(BankTest, AnUnsavedJournalRowStopsEveryChangeOfItems) {
     c->taDenik->Cancel();
     EXPECT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
 }
+
+TEST_F(BankTest, ASymbolWithoutADocumentIsReportedByTheRightToTheDocumentsAndTheKindOfUnit) {
+    Vypis("B1");
+    const struct {
+        const char *typ;
+        bool bezPristupu;
+        QString text;
+    } pripady[] = {
+        {"P", false,
+         QStringLiteral("V pohledávkách a závazcích neexistuje variabilní symbol 77.\r\nPokud chcete pohledávky a "
+                        "závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad.")},
+        {"H", false,
+         QStringLiteral("V plánovaných příjmech a výdajích neexistuje variabilní symbol 77.\r\nPokud chcete "
+                        "plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad.")},
+        {"P", true, QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol 77.")},
+    };
+    for (const auto &k : pripady) {
+        typ = QString::fromLatin1(k.typ);
+        l->NactiTextyVarianty();
+        SystemApp().BoUser().SetRight(firmaId, 1050, k.bezPristupu, 10);
+        c->taBankaP->Append();
+        const int pred = int(m_boxes.shown().size());
+        m_boxes.push(IDOK);
+        P("VarSym")->SetAsString(QStringLiteral("77"));
+        ASSERT_EQ(int(m_boxes.shown().size()), pred + 1) << k.typ;
+        EXPECT_EQ(m_boxes.shown().back().text, k.text);
+        EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Položky bankovních výpisů"));
+        EXPECT_TRUE(m_vyber->asked.isEmpty());
+        EXPECT_EQ(P("VarSym")->AsString(), QStringLiteral("77")) << "the symbol stays to be corrected";
+        c->taBankaP->Cancel();
+    }
+}
+
+TEST_F(BankTest, AnAmountInTheSeriesCurrencyIsConvertedAndAFailedConversionKeepsTheHomeAmount) {
+    SetFirma("PouzitCiziMeny", true);
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"},
+         {{"BX", "B", "1", "XYZ", "221100"}});
+    l->taDoklRady->Refresh();
+    m_rady->Refresh();
+    const struct {
+        const char *rada, *doklad;
+        double vlastni;
+        const char *zprava;
+    } pripady[] = {
+        {"BE", "BE1", 500, ""},
+        {"BX", "BX1", 300, "Nelze provést přepočet měny XYZ (zadaná měna chybí v seznamu měn"},
+    };
+    for (const auto &k : pripady) {
+        SCOPED_TRACE(k.rada);
+        Rada(k.rada);
+        Vypis(k.doklad);
+        c->taBankaP->Append();
+        P("Druh")->SetAsString(QStringLiteral("UHR"));
+        P("CastkaVlastni")->SetAsFloat(300);
+        const int pred = int(m_boxes.shown().size());
+        if (*k.zprava)
+            m_boxes.push(IDOK);
+        P("Castka")->SetAsFloat(20);
+        EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), k.vlastni);
+        EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 20);
+        if (*k.zprava) {
+            ASSERT_EQ(int(m_boxes.shown().size()), pred + 1);
+            EXPECT_TRUE(m_boxes.shown().back().text.startsWith(QString::fromUtf8(k.zprava)))
+                << m_boxes.shown().back().text.toStdString();
+            EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Položky bankovních výpisů"));
+        } else {
+            EXPECT_EQ(int(m_boxes.shown().size()), pred);
+        }
+        c->taBankaP->Cancel();
+    }
+}
+
+TEST_F(BankTest, TheValuesOfferedForAnItemComeFromItsKindItsDocumentAndItsAmounts) {
+    SetFirma("UcetZalohyPrijate", QStringLiteral("324100"));
+    SetFirma("UcetZalohyPoskytnute", QStringLiteral("314100"));
+    Pohledavka("1", "1000");
+    Vypis("B1");
+    const struct {
+        const char *druh;
+        bool datumDPH;
+        const char *ucetD, *pole, *predtim, *nabidka;
+    } pripady[] = {
+        {"UHR", false, "", "Text", "ruční text", "Úhrada odběratele"},
+        {"PLA", false, "", "SmerPlatby", "", "V"},
+        {"UHR", false, "", "Sloupec", "07", "01"},
+        {"PLA", true, "", "TypDPH", "", "P"},
+        {"PLA", false, "", "TypDPH", "X", ""},
+        {"UHR", false, "", "ParZnak", "X", "FV1"},
+        {"UHR", false, "314100", "ParZnak", "X", "X"},
+        {"UHR", false, "", "KonSym", "0308", "0308"},
+    };
+    for (const auto &k : pripady) {
+        SCOPED_TRACE(std::string(k.druh) + " " + k.pole);
+        c->taBankaP->Append();
+        c->UpozorneniUhrad = false;
+        P("DokladS")->SetAsString(QStringLiteral("FV1"));
+        c->UpozorneniUhrad = true;
+        P("Druh")->SetAsString(QString::fromUtf8(k.druh));
+        if (k.datumDPH)
+            P("DatumDPH")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 3, 1)));
+        if (*k.ucetD)
+            P("UcetD")->SetAsString(QString::fromUtf8(k.ucetD));
+        P(k.pole)->SetAsString(QString::fromUtf8(k.predtim));
+        QVariant nabidka;
+        c->VychoziHodnotaBankyP(P(k.pole), nabidka);
+        EXPECT_EQ(nabidka.toString(), QString::fromUtf8(k.nabidka));
+        c->taBankaP->Cancel();
+    }
+    // The home amount offered is the sum of the item's VAT breakdown.
+    c->taBankaP->Append();
+    P("Druh")->SetAsString(QStringLiteral("UHR"));
+    P("CastkaVlastni")->SetAsFloat(250);
+    P("BezDane")->SetAsFloat(150);
+    QVariant nabidka;
+    c->VychoziHodnotaBankyP(P("CastkaVlastni"), nabidka);
+    EXPECT_DOUBLE_EQ(nabidka.toDouble(), 150);
+    c->taBankaP->Cancel();
+}

@@ -214,3 +214,34 @@ TEST_F(BankTest, AStatementOutsideTheProcessedPeriodIsNeverDeletedWithoutItsItem
     EXPECT_EQ(Vypis("B1", "Doklad").toString(), QStringLiteral("B1"));
     EXPECT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
 }
+
+TEST_F(BankTest, TheRateOfferedForAStatementIsItsSeriesCurrencysOrOneWhenTheCurrencyIsMissing) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LMENY.DB"), {"Mena", "Nazev", "Kurz", "Mnozstvi", "EMU"},
+         {{"HUF", "Forint", "7.5", "100", "False"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"},
+         {{"BH", "B", "1", "HUF", "221100"}, {"BX", "B", "1", "XYZ", "221100"}});
+    for (TFTable *table : {l->taDoklRady, l->taMeny})
+        table->Refresh();
+    m_rady->Refresh();
+    const struct {
+        const char *rada, *pole;
+        double nabidka;
+    } pripady[] = {
+        {"BE", "Kurz", 25}, {"BE", "KurzMn", 1}, {"BH", "Kurz", 7.5},
+        {"BH", "KurzMn", 100}, {"BX", "Kurz", 1}, {"BX", "KurzMn", 1},
+    };
+    for (const auto &k : pripady) {
+        SCOPED_TRACE(std::string(k.rada) + " " + k.pole);
+        Rada(k.rada);
+        c->taBanka->Append();
+        H("Doklad")->SetAsString(QString::fromUtf8(k.rada) + QStringLiteral("1"));
+        H(k.pole)->SetAsFloat(3);
+        QVariant nabidka;
+        c->VychoziHodnotaBanky(H(k.pole), nabidka);
+        EXPECT_DOUBLE_EQ(nabidka.toDouble(), k.nabidka);
+        // Any other field keeps its value.
+        c->VychoziHodnotaBanky(H("Doklad"), nabidka);
+        EXPECT_EQ(nabidka.toString(), QString::fromUtf8(k.rada) + QStringLiteral("1"));
+        c->taBanka->Cancel();
+    }
+}

@@ -1,22 +1,20 @@
 #pragma once
 // The cash desk of a single-entry unit with the journal's engine: series P and Q, receivables
 // FP0001 (1 000) and FP0002 (2 000), a bare cash window on demand, the discrepancy dialog
-// answered as the test says; helpers read the stored rows and recompute every total.
+// answered as the test says (m_lists.answer, mrIgnore unless set); helpers read the stored rows
+// and recompute every total.
 
+#include "AgendaWindowFixture.h"
 #include "CashRecordFixture.h"
 
 #include "accounting/CashWindow.h"
 #include "forms/FormAbsMdi.h"
-#include "forms/FormsHost.h"
 #include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
 #include "platform/db/TDatabase.h"
-#include "platform/ui/DialogService.h"
 #include "tests/support/OtherStationEdit.h"
 
 #include <QtCore/QMap>
-#include <QtWidgets/QListWidget>
-#include <QtWidgets/QMdiArea>
 
 #include <cmath>
 
@@ -52,32 +50,16 @@ protected:
         for (const char *cislo : {"0001", "0002"})
             ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QString::fromLatin1(cislo), QStringLiteral("CZK"),
                                      QStringLiteral("P")));
-        m_predchoziDialog = DialogService::setHandler([this](QWidget &dialog) {
-            QStringList lines;
-            if (auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbMsgs")))
-                for (int i = 0; i < list->count(); ++i)
-                    lines << list->item(i)->text();
-            m_dialogy.push_back(lines);
-            return m_odpovedDialogu;
-        });
+        m_lists.answer = mrIgnore;
     }
     void TearDown() override {
-        DialogService::setHandler(m_predchoziDialog);
-        if (m_okno) {
-            for (TfmAbs *form : FormsHost().OpenForms())
-                form->CloseForm();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            FormsHost().SetWorkspace(nullptr);
-        }
+        m_oknoAgendy.Zavri();
         CashRecordTest::TearDown();
     }
 
     // The bare cash window, open.
     void OtevriOkno() {
-        m_area = std::make_unique<QMdiArea>();
-        FormsHost().SetWorkspace(m_area.get());
-        FormsHost().RegisterAgendaForm(QStringLiteral("TfmCPokladna"), [] { return CreateForm<TfmCPokladna>(); });
-        m_okno = qobject_cast<TfmCPokladna *>(FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        m_okno = m_oknoAgendy.Otevri<TfmCPokladna>();
         ASSERT_NE(m_okno, nullptr);
     }
 
@@ -256,10 +238,6 @@ protected:
         l->taDoklRady->Refresh();
     }
 
-    std::unique_ptr<QMdiArea> m_area;
+    OknoAgendyStandIn m_oknoAgendy;
     TfmCPokladna *m_okno = nullptr;
-    // The discrepancy lists shown, and the answer: mrIgnore, mrOk (the first line), mrCancel.
-    std::vector<QStringList> m_dialogy;
-    int m_odpovedDialogu = mrIgnore;
-    DialogService::Handler m_predchoziDialog;
 };

@@ -285,15 +285,15 @@ TEST_F(CashSaveTest, TheChecksAreShownOnlyWithTheWindowAndOnlyErrorsOrAPickedWar
             P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
         P("Druh")->SetAsString(QStringLiteral("PRI"));
         P("CastkaVlastni")->SetAsFloat(k.castka);
-        m_odpovedDialogu = k.odpoved;
-        const std::size_t shown = m_dialogy.size();
+        m_lists.answer = k.odpoved;
+        const std::size_t shown = m_lists.shown.size();
         if (k.ulozeno) {
             c->taPokladna->Post();
         } else {
             EXPECT_THROW(c->taPokladna->Post(), EAbort);
             c->taPokladna->Cancel();
         }
-        EXPECT_EQ(m_dialogy.size(), shown + 1);
+        EXPECT_EQ(m_lists.shown.size(), shown + 1);
         EXPECT_EQ(Ulozeny("P", "0001", "Doklad") == QStringLiteral("P0001"), k.ulozeno);
     }
     EXPECT_EQ(m_okno->poUlozeni, 1) << "the window's step after the save";

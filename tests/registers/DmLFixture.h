@@ -27,7 +27,8 @@ inline QStringList Texts(const TCheckList &list) {
     return texts;
 }
 
-// Records the discrepancy lists shown and closes them (Cancel).
+// Records the discrepancy lists shown and closes them with the answer (Cancel unless a test sets
+// mrOk, which picks the first line, or mrIgnore).
 class NesrovnalostiRecorder {
 public:
     NesrovnalostiRecorder() {
@@ -37,7 +38,7 @@ public:
                 for (int i = 0; i < list->count(); ++i)
                     lines << list->item(i)->text();
             shown.push_back({dialog.windowTitle(), lines});
-            return int(QDialog::Rejected);
+            return answer;
         });
     }
     ~NesrovnalostiRecorder() { DialogService::setHandler(m_previous); }
@@ -46,6 +47,7 @@ public:
         QStringList lines;
     };
     std::vector<Shown> shown;
+    int answer = int(QDialog::Rejected);
 
 private:
     DialogService::Handler m_previous;

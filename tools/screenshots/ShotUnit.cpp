@@ -121,8 +121,11 @@ bool TShotFirm::Open() {
     m_open = m_g->OtevriDataFirmy(m_unit, m_unit, false, msg);
     if (!m_open)
         std::printf("FAILED to open the unit: %s\n", qPrintable(msg));
-    else
+    else {
         m_l->FirmaChanged();
+        // The grids title their columns with the dictionary's labels, as after opening a unit.
+        m_g->NastavPopiskyModulu();
+    }
     return m_open;
 }
 

@@ -101,6 +101,8 @@ void TdmL::PrepareRozvrhFields() {
     AddCalcField(taRozvrh, ftInteger, QStringLiteral("CaSign"), 0);
     for (const char *name : {"CaPS", "CaObrat", "CaZustatek"})
         AddCalcField(taRozvrh, ftFloat, QLatin1String(name), 0);
+    // Titles of the calculated columns a grid shows; the dictionary names only stored fields.
+    taRozvrh->FieldByName(QStringLiteral("CaZustatek"))->SetDisplayLabel(QStringLiteral("Zůstatek"));
     AddCalcField(taRozvrh, ftString, QStringLiteral("CaNazevTypu"), 12);
     AddCalcField(taRozvrh, ftBoolean, QStringLiteral("CaLzeUctovat"), 0);
 

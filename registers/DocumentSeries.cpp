@@ -63,6 +63,9 @@ void TdmL::PrepareDoklRadyFields() {
     AddCalcField(taDoklRady, ftFloat, QStringLiteral("CaObrat"), 0);
     AddCalcField(taDoklRady, ftFloat, QStringLiteral("CaZustatek"), 0);
     AddCalcField(taDoklRady, ftString, QStringLiteral("CaNazevTypuDokladu"), 30);
+    // Titles of the calculated columns a grid shows; the dictionary names only stored fields.
+    taDoklRady->FieldByName(QStringLiteral("CaNazevAgendy"))->SetDisplayLabel(QStringLiteral("Název agendy"));
+    taDoklRady->FieldByName(QStringLiteral("CaZustatek"))->SetDisplayLabel(QStringLiteral("Zůstatek"));
     if (auto *ps = qobject_cast<TNumericField *>(taDoklRady->FieldByName(QStringLiteral("PS"))))
         ps->SetDisplayFormat(QStringLiteral("0.00"));
 

@@ -119,6 +119,9 @@ void TdmL::PrepareDruhyFields() {
     AddCalcField(taDruhy, ftString, QStringLiteral("CaSUMD"), 3);
     AddCalcField(taDruhy, ftString, QStringLiteral("CaSUD"), 3);
     AddCalcField(taDruhy, ftString, QStringLiteral("CaSmerPlatbyNazev"), 6);
+    // The title of the calculated column the kinds grid shows; the dictionary names only stored
+    // fields.
+    taDruhy->FieldByName(QStringLiteral("CaSmerPlatbyNazev"))->SetDisplayLabel(QStringLiteral("Směr"));
     AddCalcField(taDruhy, ftString, QStringLiteral("CaNazevSloupce"), 30);
     AddCalcField(taDruhy, ftFloat, QStringLiteral("CaRozdil"), 0);
     AddCalcField(taDruhy, ftFloat, QStringLiteral("CaPlneni"), 0);

@@ -423,27 +423,9 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
                                   : 0);
         const QString doklad = HodnotaHlavickyBanky(*this, "Doklad").toString();
         const auto spolecne = [&](auto &r) {
-            r.StaraRada = r.DoklRada = text("DoklRada");
-            r.StareCislo = r.DoklCislo = text("DoklCislo");
+            RadekZDokladu(r, d, text("DoklRada"), text("DoklCislo"), datum, QStringLiteral("B"), doklad,
+                          castka("CastkaVlastni"), vTransakciVolajiciho);
             r.StaryKlic = r.Klic = Pole(d, "Klic")->AsInteger();
-            r.KdyUcPripad = datum;
-            r.Agenda = QStringLiteral("B");
-            r.Doklad = doklad;
-            r.DokladS = text("DokladS");
-            r.TypDokladuS = text("TypDokladuS");
-            r.DoklSRada = text("DoklSRada");
-            r.DoklSCislo = text("DoklSCislo");
-            r.VarSym = text("VarSym");
-            r.Text = text("Text");
-            r.Druh = text("Druh");
-            r.SmerPlatby = text("SmerPlatby");
-            r.Firma = text("Firma");
-            r.Stredisko = text("Stredisko");
-            r.Vykon = text("Vykon");
-            r.Zakazka = text("Zakazka");
-            r.Poznamka = text("Poznamka");
-            r.Celkem = castka("CastkaVlastni");
-            r.Batch = vTransakciVolajiciho;
         };
         if (TdmL::JePodvojne()) {
             TPodvojnyRadekUctovani r;

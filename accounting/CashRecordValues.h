@@ -81,14 +81,14 @@ void SmerPlatbyZDruhu(TDataSet *d, const QString &druh, bool dobropis);
 void TypDPHZDruhu(TDataSet *d, const QString &druh, const QString &titulek, bool dotazy);
 
 // The fields a journal row of either kind takes from the document's record, with the
-// designation it had (staraRada, stareCislo), the posting date, the agenda, the total and the
-// maintenance-run flag given.
+// designation it had (staraRada, stareCislo), the posting date, the agenda, the document's own
+// designation (Doklad), the total and the maintenance-run flag given.
 void RadekZDokladu(TJednoduchyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
-                   bool batch);
+                   const QString &stareCislo, TDateTime datum, const QString &agenda,
+                   const QString &doklad, double celkem, bool batch);
 void RadekZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
-                   bool batch);
+                   const QString &stareCislo, TDateTime datum, const QString &agenda,
+                   const QString &doklad, double celkem, bool batch);
 
 // What the first steps of a document's record check differ in between the agendas.
 struct TKontrolaZahlavi {

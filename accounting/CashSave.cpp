@@ -358,7 +358,8 @@ TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
 namespace {
 template <class Radek>
 void RadekZDokladuT(Radek &r, TDataSet *d, const QString &staraRada, const QString &stareCislo,
-                    TDateTime datum, const QString &agenda, double celkem, bool batch) {
+                    TDateTime datum, const QString &agenda, const QString &doklad, double celkem,
+                    bool batch) {
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     r.StaraRada = staraRada;
     r.StareCislo = stareCislo;
@@ -366,7 +367,7 @@ void RadekZDokladuT(Radek &r, TDataSet *d, const QString &staraRada, const QStri
     r.DoklCislo = text("DoklCislo");
     r.KdyUcPripad = datum;
     r.Agenda = agenda;
-    r.Doklad = text("Doklad");
+    r.Doklad = doklad;
     r.DokladS = text("DokladS");
     r.TypDokladuS = text("TypDokladuS");
     r.DoklSRada = text("DoklSRada");
@@ -386,15 +387,15 @@ void RadekZDokladuT(Radek &r, TDataSet *d, const QString &staraRada, const QStri
 } // namespace
 
 void RadekZDokladu(TJednoduchyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
-                   bool batch) {
-    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, celkem, batch);
+                   const QString &stareCislo, TDateTime datum, const QString &agenda,
+                   const QString &doklad, double celkem, bool batch) {
+    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, doklad, celkem, batch);
 }
 
 void RadekZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda, double celkem,
-                   bool batch) {
-    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, celkem, batch);
+                   const QString &stareCislo, TDateTime datum, const QString &agenda,
+                   const QString &doklad, double celkem, bool batch) {
+    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, doklad, celkem, batch);
 }
 
 bool TdmC::PostPokladna(bool znovu) {
@@ -428,8 +429,8 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
         const TDateTime datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
         // The fields both kinds of journal rows take from the document.
         const auto doklad = [&](auto &r) {
-            RadekZDokladu(r, d, staraRada, stareCislo, datum, QStringLiteral("P"), castka("CastkaVlastni"),
-                          znovu);
+            RadekZDokladu(r, d, staraRada, stareCislo, datum, QStringLiteral("P"), Pole(d, "Doklad")->AsString(),
+                          castka("CastkaVlastni"), znovu);
         };
         if (TdmL::JePodvojne()) {
             TPodvojnyRadekUctovani r;

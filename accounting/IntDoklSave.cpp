@@ -353,7 +353,8 @@ bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
     // What both kinds of rows carry of the document.
     const auto doklad = [&](auto &r) {
         RadekZDokladu(r, d, staraRada, stareCislo, TDateTime(DnyPole(Pole(d, "KdyUcPripad"))),
-                      QStringLiteral("ID"), Pole(d, "Castka")->AsFloat(), vTransakci);
+                      QStringLiteral("ID"), Pole(d, "Doklad")->AsString(), Pole(d, "Castka")->AsFloat(),
+                      vTransakci);
     };
     bool ok;
     if (TdmL::JePodvojne()) {

@@ -246,10 +246,24 @@ void TdmL::ZapisUctu(const std::function<void()> &zapis, bool mazani) {
 
 // ---- synthetic totals ------------------------------------------------------------------------
 
+TQuery &TdmL::DotazSyntetiky(const QString &text) {
+    std::unique_ptr<TQuery> &query = m_dotazySyntetiky[text];
+    if (!query) {
+        if (m_dotazySyntetiky.size() > 8) { // units switched often: drop those of former charts
+            m_dotazySyntetiky.clear();
+            return DotazSyntetiky(text);
+        }
+        query = std::make_unique<TQuery>();
+        query->SQL().SetText(text);
+    }
+    query->Close();
+    return *query;
+}
+
 bool TdmL::UcetPouzit(const QString &ucet) {
-    return OdmitniPouzityKod(kUctovyRozvrh,
-                             QStringLiteral("Účet nelze změnit ani smazat. Účet (%1) je použitý v agendě %2."),
-                             ucet, PouzitiKoduProvider().UcetPouzit(ucet));
+    return OdmitniPouzityKod(
+        kUctovyRozvrh, QStringLiteral("Účet nelze změnit ani smazat. Účet (%1) je použitý v agendě %2."),
+        ucet, PouzitiKoduProvider().UcetPouzit(ucet));
 }
 
 void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {
@@ -263,8 +277,7 @@ void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {
             "(SUBSTRING(Ucet FROM 1 FOR 3) = :Syntetika) AND (SUBSTRING(Ucet FROM 4 FOR 3) <> '')");
         if (vyjma)
             kde += QStringLiteral(" AND (Ucet <> :Vyjma)");
-        TQuery soucty;
-        soucty.SQL().SetText(
+        TQuery &soucty = DotazSyntetiky(
             QStringLiteral("SELECT SUM(PSMD), SUM(PSD), SUM(ObratMD), SUM(ObratD), COUNT(*) FROM %1 WHERE %2")
                 .arg(tabulka, kde));
         soucty.ParamByName(QStringLiteral("Syntetika")).SetValue(ucet.left(3));
@@ -276,10 +289,10 @@ void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {
         const int pocet = soucty.Fields()[4]->AsInteger();
         soucty.Close();
 
-        TQuery zapis;
-        zapis.SQL().SetText(QStringLiteral("UPDATE %1 SET PSMD = :PSMD, PSD = :PSD, ObratMD = :ObratMD, "
-                                           "ObratD = :ObratD, PocetAU = :PocetAU WHERE Ucet = :Syntetika")
-                                .arg(tabulka));
+        TQuery &zapis =
+            DotazSyntetiky(QStringLiteral("UPDATE %1 SET PSMD = :PSMD, PSD = :PSD, ObratMD = :ObratMD, "
+                                          "ObratD = :ObratD, PocetAU = :PocetAU WHERE Ucet = :Syntetika")
+                               .arg(tabulka));
         zapis.ParamByName(QStringLiteral("PSMD")).SetValue(psMD);
         zapis.ParamByName(QStringLiteral("PSD")).SetValue(psD);
         zapis.ParamByName(QStringLiteral("ObratMD")).SetValue(obratMD);

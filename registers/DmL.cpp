@@ -10,6 +10,7 @@
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
+#include "platform/sql/TQuery.h"
 #include "registers/DocumentTypes.h"
 #include "registers/OlderImport.h"
 #include "system/AgendaHelpers.h"

@@ -41,6 +41,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class ERecordLockedBy;
@@ -48,6 +49,7 @@ class TDataModules;
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
+class TQuery;
 
 // The ten texts of module L that depend on the open unit's kind.
 struct TTextyVarianty {
@@ -321,6 +323,10 @@ private:
     TFTable *NewRozvrhTable();
     friend class TTabulkaRozvrhu;
     QString m_oldUcet, m_oldKodSloupce;
+    // The statements of the synthetic totals, kept prepared by their text (which names the
+    // chart's file): every journal row that moves an analytic account runs them.
+    TQuery &DotazSyntetiky(const QString &text);
+    std::map<QString, std::unique_ptr<TQuery>> m_dotazySyntetiky;
     // Address book and own bank accounts (AddressBook.cpp, OwnBankAccounts.cpp).
     TFTable *NewAdresyTable();
     void InstallAdresyRules();

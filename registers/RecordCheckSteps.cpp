@@ -6,25 +6,52 @@
 #include "lib/NumberUtils.h"
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
-#include "registers/RegistersProviders.h"
+#include "platform/core/VFile.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
 #include "registers/DocumentNumbers.h"
+#include "registers/RegistersProviders.h"
+#include "system/BusinessObjects.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
+#include "system/FolderLayout.h"
 #include "system/GenUtils.h"
 #include "system/GlobalLookups.h"
 #include "system/Logging.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
+#include <QtCore/QDateTime>
+
 #include <cmath>
+#include <mutex>
 
 namespace {
 
 double Castka(TField *field) {
     return field && !field->IsNull() ? field->AsFloat() : 0.0;
+}
+
+} // namespace
+
+namespace {
+
+// The unit's VAT-payer flag as last read from the register of units, with the register file's
+// stamp then. Every posting asks, so the register is read again only when its file has changed.
+// A file written less than two seconds ago is not trusted: two writes within one tick of the file
+// system's clock could leave the same stamp.
+struct TPlatceDPHZnamy {
+    std::mutex mutex;
+    QString soubor;
+    qint32 id = 0;
+    vfs::FileStamp stamp;
+    bool platce = false;
+};
+
+bool StampUsazeny(const vfs::FileStamp &stamp) {
+    const qint64 ted = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    return stamp.known() && ted - stamp.modifiedNs > 2'000'000'000LL;
 }
 
 } // namespace
@@ -35,9 +62,26 @@ bool JePlatceDPH() {
     const qint32 id = SystemApp().Providers().UnitData().CurrentFirmaID();
     if (id == 0)
         return false;
+    static TPlatceDPHZnamy znamy;
+    const QString soubor = vfs::findNoCase(vfs::defaultFileSystem(),
+                                           JoinPath(SharedGlobalFolder(), QStringLiteral("GFIRMY.DB")));
+    const vfs::FileStamp stamp = soubor.isEmpty() ? vfs::FileStamp{} : vfs::stampOf(soubor);
+    {
+        std::lock_guard lock(znamy.mutex);
+        if (StampUsazeny(stamp) && znamy.id == id && znamy.soubor == soubor && znamy.stamp == stamp)
+            return znamy.platce;
+    }
     TBoFirma firma(&SystemApp().DbFirma());
     firma.SetID(id);
-    return firma.Load() && firma.PlatDPH;
+    const bool platce = firma.Load() && firma.PlatDPH;
+    if (StampUsazeny(stamp) && vfs::stampOf(soubor) == stamp) {
+        std::lock_guard lock(znamy.mutex);
+        znamy.soubor = soubor;
+        znamy.id = id;
+        znamy.stamp = stamp;
+        znamy.platce = platce;
+    }
+    return platce;
 }
 
 bool TNullSeznamZaznamu::ShowRecordList(const QString &, const QString &, const QVariantList &,

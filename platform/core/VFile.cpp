@@ -1,6 +1,7 @@
 #include "platform/core/VFile.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
@@ -13,6 +14,11 @@
 
 namespace vfs {
 namespace {
+
+FileStamp stampFrom(const struct stat &st) {
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
 
 // The system's reason in Czech for the failures a user can do something about; others in the
 // system's own words.
@@ -105,10 +111,7 @@ public:
 
     FileStamp stamp() override {
         struct stat st;
-        if (::fstat(m_fd, &st) != 0)
-            return {};
-        const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
-        return {{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+        return ::fstat(m_fd, &st) == 0 ? stampFrom(st) : FileStamp{};
     }
 
 private:
@@ -283,7 +286,70 @@ QString findNoCaseInListings(FileSystem &fs, const QString &path) {
     return dir == u'.' && !path.startsWith(QLatin1String("./")) ? name : dir + u'/' + name;
 }
 
+FileIdentity identityOfPath(const QByteArray &native) {
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// Canonical paths already resolved. An entry is taken only when its path and its result are the
+// same file still: a link pointed elsewhere, or a folder moved, renamed or deleted, makes one of
+// the two differ (a folder has one name, so its identity fixes where it is).
+class CanonicalCache {
+public:
+    QString find(const QString &path) {
+        Entry entry;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_entries.constFind(path);
+            if (it == m_entries.cend())
+                return {};
+            entry = *it;
+        }
+        const FileIdentity now = identityOfPath(QFile::encodeName(path));
+        if (!now.known() || now != entry.identity || identityOfPath(entry.nativeCanonical) != now)
+            return {};
+        return entry.canonical;
+    }
+    void remember(const QString &path, const QString &canonical) {
+        Entry entry{canonical, QFile::encodeName(canonical), identityOfPath(QFile::encodeName(canonical))};
+        if (!entry.identity.known())
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_entries.size() >= 4096)
+            m_entries.clear();
+        m_entries.insert(path, std::move(entry));
+    }
+
+private:
+    struct Entry {
+        QString canonical;
+        QByteArray nativeCanonical;
+        FileIdentity identity;
+    };
+    std::mutex m_mutex;
+    QHash<QString, Entry> m_entries;
+};
+
 } // namespace
+
+FileStamp stampOf(const QString &path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
+QString canonicalPath(const QString &path) {
+    if (path.isEmpty())
+        return {};
+    static CanonicalCache cache;
+    if (QString known = cache.find(path); !known.isEmpty())
+        return known;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty())
+        cache.remember(path, canonical);
+    return canonical;
+}
 
 QString findNoCase(FileSystem &fs, const QString &path) {
     if (path.isEmpty())

@@ -106,4 +106,13 @@ FileSystem &defaultFileSystem();
 // letter case ("GBANKY.DB" finds "Gbanky.DB"); an exact match wins. Empty when there is none.
 QString findNoCase(FileSystem &fs, const QString &path);
 
+// The stamp of the file now at `path` on the real file system (unknown when there is none).
+FileStamp stampOf(const QString &path);
+
+// The path with every symbolic link, "." and ".." resolved (QFileInfo::canonicalFilePath); empty
+// when nothing is at the path. A result is remembered and reused while the path and the result
+// still name one and the same file, so that the folders named again and again by every table,
+// lock and transaction are not walked link by link each time.
+QString canonicalPath(const QString &path);
+
 } // namespace vfs

@@ -1,6 +1,7 @@
 #include "platform/db/SharedTable.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/VFile.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDatabase.h"
 
@@ -25,7 +26,7 @@ QHash<QString, std::weak_ptr<SharedTable>> &registry() {
 QString keyOf(const QString &path) {
     const QString found = px::Table::findTableFile(path);
     const QFileInfo fi(found.isEmpty() ? path : found);
-    const QString canonical = fi.canonicalFilePath();
+    const QString canonical = vfs::canonicalPath(fi.filePath());
     return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/TDatabase.h"
 
+#include "platform/core/VFile.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TSession.h"
@@ -15,7 +16,7 @@ namespace {
 
 // The folder as the registry of open tables names it (canonical), for comparisons.
 QString canonicalFolder(const QString &folder) {
-    const QString c = QFileInfo(folder).canonicalFilePath();
+    const QString c = vfs::canonicalPath(folder);
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
 }
 

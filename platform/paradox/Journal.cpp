@@ -128,7 +128,7 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
 // A folder as the kernel sees it, so that names relative to it survive symbolic links.
 QString canonicalDir(const QString &dir) {
     const QFileInfo info(dir.isEmpty() ? QStringLiteral(".") : dir);
-    const QString canonical = info.canonicalFilePath();
+    const QString canonical = vfs::canonicalPath(info.filePath());
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 

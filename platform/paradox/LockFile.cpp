@@ -181,7 +181,7 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
     if (path.isEmpty())
         path = requested;
     const QFileInfo info(path);
-    const QString dir = info.dir().canonicalPath();
+    const QString dir = vfs::canonicalPath(info.path());
     if (dir.isEmpty())
         raise(err::InvalidDir,
               QStringLiteral("Složka %1 neexistuje.").arg(QDir::toNativeSeparators(info.path())));

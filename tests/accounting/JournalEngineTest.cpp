@@ -4,8 +4,15 @@
 
 #include "JournalFixture.h"
 
+#include "platform/core/VFile.h"
 #include "registers/FormLDruhy.h"
+#include "registers/RecordCheckSteps.h"
+#include "system/BusinessObjects.h"
+#include "system/FolderLayout.h"
 #include "system/Users.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
 
 TEST_F(JournalTest, VatRowsFollowTheSupplyTypeAndItsAccounts) {
     const QString dlouhy = QStringLiteral("Prodej zboží podle smlouvy číslo 2024/0153");
@@ -15,17 +22,32 @@ TEST_F(JournalTest, VatRowsFollowTheSupplyTypeAndItsAccounts) {
         const char *typ;
         std::vector<Radek> radky;
     } pripady[] = {
-        {"reduced rate only", 0, 30, "U",
+        {"reduced rate only",
+         0,
+         30,
+         "U",
          {{0, "311100", "604100", 1170, "Prodej"}, {2, "311100", "343200", 30, "DPH Prodej"}}},
-        {"both rates", 210, 30, "U",
+        {"both rates",
+         210,
+         30,
+         "U",
          {{0, "311100", "604100", 960, "Prodej"},
           {1, "311100", "343100", 210, "DPH Prodej"},
           {2, "311100", "343200", 30, "DPH Prodej"}}},
-        {"supply received", 210, 0, "P",
+        {"supply received",
+         210,
+         0,
+         "P",
          {{0, "311100", "604100", 990, "Prodej"}, {1, "343100", "604100", 210, "DPH Prodej"}}},
-        {"equal VAT accounts", 210, 30, "R",
+        {"equal VAT accounts",
+         210,
+         30,
+         "R",
          {{0, "311100", "604100", 960, "Prodej"}, {1, "311100", "343100", 240, "DPH Prodej"}}},
-        {"neither made nor received", 210, 30, "X",
+        {"neither made nor received",
+         210,
+         30,
+         "X",
          {{0, "311100", "604100", 960, "Prodej"},
           {1, "311100", "604100", 210, "DPH Prodej"},
           {2, "311100", "604100", 30, "DPH Prodej"}}},
@@ -136,7 +158,8 @@ TEST_F(JournalTest, AMissingAccountRollsBackBothDatabasesAndAsksWhetherToSaveAny
     EXPECT_THROW(c->Zauctuj(r), EAbort);
     EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Neexistuje nadřízený záznam - taRozvrh")))
         << m_boxes.texts().last().toStdString();
-    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce Účtový rozvrh.")));
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(
+        QStringLiteral("Nelze aktualizovat údaje v tabulce Účtový rozvrh.")));
     EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Pohledávky a závazky"));
     EXPECT_EQ(Radky(), radkyPred);
     EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), pred);
@@ -154,8 +177,9 @@ TEST_F(JournalTest, AMissingAccountRollsBackBothDatabasesAndAsksWhetherToSaveAny
 }
 
 TEST_F(JournalTest, AnAccountHeldByAnotherStationNamesItsHolderAndChangesNothing) {
-    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
-                            QStringLiteral("LROZVRH.DB"), QStringLiteral("Ucet"), QStringLiteral("604100"));
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"),
+                            QStringLiteral("Ucet"), QStringLiteral("604100"));
     ASSERT_TRUE(holder.Held());
     m_boxes.push(IDNO);
     EXPECT_THROW(c->Zauctuj(Doklad("1", 1000)), EAbort);
@@ -208,8 +232,9 @@ TEST_F(JournalTest, AnUnsavedJournalRowRefusesPostingWithoutATransaction) {
     m_boxes.push(IDOK);
     EXPECT_FALSE(c->Zauctuj(Doklad("1", 100)));
     EXPECT_EQ(m_boxes.texts().last(),
-              QStringLiteral("Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
-                             "nejprve rozpracovaný záznam v deníku."));
+              QStringLiteral(
+                  "Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                  "nejprve rozpracovaný záznam v deníku."));
     EXPECT_FALSE(c->dbS->InTransaction());
     c->taDenik->Cancel();
     EXPECT_TRUE(Radky().empty());
@@ -224,7 +249,8 @@ TEST_F(JournalTest, InsideACallersTransactionAFailureGoesUpAndTheCallerDecides) 
         EXPECT_TRUE(c->dbS->InTransaction()) << "the engine works in the caller's transaction";
         TPodvojnyRadekUctovani spatny = Doklad("2", 100);
         spatny.UcetMD = QStringLiteral("999999");
-        EXPECT_THROW(c->Zauctuj(spatny), EDatabaseError) << "no question while the caller's transaction is open";
+        EXPECT_THROW(c->Zauctuj(spatny), EDatabaseError)
+            << "no question while the caller's transaction is open";
         save.Rollback();
     }
     EXPECT_TRUE(Radky().empty());
@@ -256,7 +282,8 @@ TEST_F(JournalTest, ABatchLineThatFailsReportsWhyAndLeavesNoneOfItsRows) {
 
 TEST_F(JournalTest, SingleEntryRowsCarryVatIntoItsColumnAndMoveWithTheirDocument) {
     typ = QStringLiteral("J");
-    RowsL("LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Příjmy"}, {"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
+    RowsL("LSLOUPCE.DB", {"Sloupec", "Nazev"},
+          {{"01", "Příjmy"}, {"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
     TJednoduchyRadekUctovani r;
     r.StaraRada = r.DoklRada = QStringLiteral("P");
     r.StareCislo = r.DoklCislo = QStringLiteral("1");
@@ -270,8 +297,8 @@ TEST_F(JournalTest, SingleEntryRowsCarryVatIntoItsColumnAndMoveWithTheirDocument
     r.DPH = 21;
     ASSERT_TRUE(c->PostSingleRow(r));
     const auto sloupec = [&](const char *s) {
-        return Hodnota(QStringLiteral("/LDATA/S"), "LSLOUPCE.DB", QStringLiteral("Sloupec"), QString::fromUtf8(s),
-                       "Obrat")
+        return Hodnota(QStringLiteral("/LDATA/S"), "LSLOUPCE.DB", QStringLiteral("Sloupec"),
+                       QString::fromUtf8(s), "Obrat")
             .toDouble();
     };
     EXPECT_DOUBLE_EQ(sloupec("01"), 100);
@@ -352,4 +379,32 @@ TEST_F(JournalTest, AnOpenKindsWindowShowsTheTurnoversTheJournalChanged) {
     EXPECT_DOUBLE_EQ(druhy->Soucty().Prijmy, prijmy);
     druhy->CloseForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The VAT-payer flag is read from the register of units; once the register's file has settled it
+// is remembered, and any later write of the register is seen by the next posting.
+TEST_F(JournalTest, TheVatPayerFlagFollowsEveryChangeOfTheRegister) {
+    const QString rejstrik = vfs::findNoCase(vfs::defaultFileSystem(),
+                                             JoinPath(SharedGlobalFolder(), QStringLiteral("GFIRMY.DB")));
+    ASSERT_FALSE(rejstrik.isEmpty());
+    // Dates the register's file an hour back, as a register nobody has written for a while.
+    const auto usadit = [&] {
+        QFile f(rejstrik);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
+    usadit();
+    EXPECT_TRUE(JePlatceDPH());
+    EXPECT_TRUE(JePlatceDPH()) << "remembered";
+    PlatceDPH(false);
+    EXPECT_FALSE(JePlatceDPH()) << "a write of the register is seen at once";
+    ASSERT_TRUE(c->Zauctuj(Doklad("1", 1200, 210, 30)));
+    EXPECT_EQ(Radky(QStringLiteral("1")), (std::vector<Radek>{{0, "311100", "604100", 1200, "Prodej"}}));
+    usadit();
+    EXPECT_FALSE(JePlatceDPH()) << "and still once the write has settled";
+    PlatceDPH(true);
+    EXPECT_TRUE(JePlatceDPH());
+    ASSERT_TRUE(c->Zauctuj(Doklad("2", 1200, 210)));
+    EXPECT_EQ(Radky(QStringLiteral("2")).size(), 2u) << "a base row and a VAT row";
 }

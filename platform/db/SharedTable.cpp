@@ -1,6 +1,7 @@
 #include "platform/db/SharedTable.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/ProcessId.h"
 #include "platform/core/VFile.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDatabase.h"
@@ -42,7 +43,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     const QString key = keyOf(path);
     auto it = registry().find(key);
     if (it != registry().end()) {
-        if (std::shared_ptr<SharedTable> existing = it->lock(); existing && existing->m_pid == ::getpid()) {
+        if (std::shared_ptr<SharedTable> existing = it->lock(); existing && existing->m_pid == CurrentProcessId()) {
             if (existing->m_exclusive)
                 EngineError(dbierr::TableBusy,
                             DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));
@@ -58,7 +59,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     }
     std::shared_ptr<SharedTable> shared(new SharedTable());
     shared->m_key = key;
-    shared->m_pid = ::getpid();
+    shared->m_pid = CurrentProcessId();
     shared->m_exclusive = exclusive;
     // A file the process may not write, or one marked read-only (no write permission for
     // anybody), is opened for reading; the datasets on it then refuse changes.
@@ -81,7 +82,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
 std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
     std::vector<std::shared_ptr<SharedTable>> out;
     for (const auto &w : std::as_const(registry()))
-        if (auto t = w.lock(); t && t->m_pid == ::getpid())
+        if (auto t = w.lock(); t && t->m_pid == CurrentProcessId())
             out.push_back(std::move(t));
     return out;
 }
@@ -95,5 +96,5 @@ bool SharedTable::isOpen(const QString &path) {
     if (it == registry().end())
         return false;
     const auto t = it->lock();
-    return t && t->m_pid == ::getpid();
+    return t && t->m_pid == CurrentProcessId();
 }

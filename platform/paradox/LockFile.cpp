@@ -1,6 +1,7 @@
 #include "platform/paradox/LockFile.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/ProcessId.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
@@ -110,7 +111,7 @@ bool sameFile(int fd, const QByteArray &nativePath) {
 
 QByteArray identityBytes() {
     const QByteArray payload =
-        (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(::getpid()))
+        (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(CurrentProcessId()))
             .toUtf8()
             .left(240);
     QByteArray out(kSlotMagic, 4);
@@ -137,7 +138,7 @@ void setUserName(const QString &name) {
         Globals &g = globals();
         g.user = name.trimmed();
         for (const auto &w : std::as_const(g.files))
-            if (auto f = w.lock(); f && f->m_pid == ::getpid())
+            if (auto f = w.lock(); f && f->m_pid == CurrentProcessId())
                 live.push_back(std::move(f));
     }
     for (const auto &f : live)
@@ -186,11 +187,11 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
         raise(err::InvalidDir,
               QStringLiteral("Složka %1 neexistuje.").arg(QDir::toNativeSeparators(info.path())));
     const QString key = dir + u'/' + info.fileName();
-    if (auto existing = g.files.value(key).lock(); existing && existing->m_pid == ::getpid())
+    if (auto existing = g.files.value(key).lock(); existing && existing->m_pid == CurrentProcessId())
         return existing;
 
     std::shared_ptr<LockFile> file(new LockFile(key));
-    file->m_pid = ::getpid();
+    file->m_pid = CurrentProcessId();
     file->attachFile(g.waitMs);
     file->writeIdentity();
     g.files.insert(key, file);
@@ -291,7 +292,7 @@ LockFile::~LockFile() {
         const auto it = g.files.find(m_path);
         if (it != g.files.end() && it->expired())
             g.files.erase(it);
-        if (m_pid != ::getpid())
+        if (m_pid != CurrentProcessId())
             return; // a copy in a child made by fork(): the description is the parent's
     }
     if (m_fd < 0)

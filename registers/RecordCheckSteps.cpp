@@ -33,10 +33,6 @@ double Castka(TField *field) {
     return field && !field->IsNull() ? field->AsFloat() : 0.0;
 }
 
-} // namespace
-
-namespace {
-
 // The unit's VAT-payer flag as last read from the register of units, with the register file's
 // stamp then. Every posting asks, so the register is read again only when its file has changed.
 // A file written less than two seconds ago is not trusted: two writes within one tick of the file
@@ -64,7 +60,7 @@ bool JePlatceDPH() {
         return false;
     static TPlatceDPHZnamy znamy;
     const QString soubor = vfs::findNoCase(vfs::defaultFileSystem(),
-                                           JoinPath(SharedGlobalFolder(), QStringLiteral("GFIRMY.DB")));
+                                           JoinPath(SharedGlobalFolder(), SystemApp().DbFirma().TableName()));
     const vfs::FileStamp stamp = soubor.isEmpty() ? vfs::FileStamp{} : vfs::stampOf(soubor);
     {
         std::lock_guard lock(znamy.mutex);

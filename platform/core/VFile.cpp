@@ -15,6 +15,13 @@
 namespace vfs {
 namespace {
 
+FileIdentity identityOfPath(const QByteArray &native) {
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 FileStamp stampFrom(const struct stat &st) {
     const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
     return {{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
@@ -156,12 +163,7 @@ public:
         return st.st_size;
     }
 
-    FileIdentity identityOf(const QString &path) override {
-        struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return {};
-        return {quint64(st.st_dev), quint64(st.st_ino)};
-    }
+    FileIdentity identityOf(const QString &path) override { return identityOfPath(QFile::encodeName(path)); }
 
     void remove(const QString &path) override {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
@@ -284,13 +286,6 @@ QString findNoCaseInListings(FileSystem &fs, const QString &path) {
     if (name.isEmpty())
         return {};
     return dir == u'.' && !path.startsWith(QLatin1String("./")) ? name : dir + u'/' + name;
-}
-
-FileIdentity identityOfPath(const QByteArray &native) {
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0)
-        return {};
-    return {quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 // Canonical paths already resolved. An entry is taken only when its path and its result are the

@@ -744,7 +744,13 @@ bool TTable::TakeMasterRange() {
 
 void TTable::MasterChanged() {
     CheckBrowseMode();
+    const bool ranged = m_rangeActive;
+    const std::vector<QVariant> low = m_rangeLow, high = m_rangeHigh;
     if (!TakeMasterRange())
+        return;
+    // The master going into edit or saved without a new key (its own rules, an item locking its
+    // header) leaves the detail on its current record: only a new range starts from its first.
+    if (ranged && m_rangeLow == low && m_rangeHigh == high)
         return;
     ApplyCursorRange();
     First();

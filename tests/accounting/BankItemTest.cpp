@@ -495,3 +495,48 @@ TEST_F(BankTest, TheValuesOfferedForAnItemComeFromItsKindItsDocumentAndItsAmount
     EXPECT_DOUBLE_EQ(nabidka.toDouble(), 150);
     c->taBankaP->Cancel();
 }
+
+TEST_F(BankTest, DeleteAndEditActOnTheCurrentItemWhereverItStands) {
+    // The amounts stored under a statement, in key order.
+    const auto castky = [this](const QByteArray &doklad) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CBANKAP.DB"));
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("DoklRada"))->AsString() + t.FieldByName(QStringLiteral("DoklCislo"))->AsString() ==
+                QString::fromLatin1(doklad))
+                out << QString::number(t.FieldByName(QStringLiteral("Castka"))->AsFloat());
+        return out.join(u',');
+    };
+    const struct {
+        const char *kde;
+        int poradi;
+    } pozice[] = {{"the last", 5}, {"a middle one", 3}, {"the first", 1}};
+    int n = 0;
+    for (const auto &p : pozice)
+        for (const bool mazani : {true, false}) {
+            SCOPED_TRACE(std::string(mazani ? "delete " : "edit ") + p.kde);
+            const QByteArray doklad = "B" + QByteArray::number(++n);
+            Vypis(doklad.constData());
+            for (int i = 1; i <= 5; ++i)
+                Polozka({"UHR", 100.0 * i});
+            ASSERT_TRUE(c->taBankaP->Locate(QStringLiteral("Castka"), 100.0 * p.poradi));
+            QStringList vzor{"100", "200", "300", "400", "500"};
+            if (mazani) {
+                c->taBankaP->Delete();
+                vzor.removeAt(p.poradi - 1);
+            } else {
+                c->taBankaP->Edit();
+                P("Castka")->SetAsFloat(777);
+                P("CastkaVlastni")->SetAsFloat(777);
+                c->taBankaP->Post();
+                vzor[p.poradi - 1] = QStringLiteral("777");
+                EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 777) << "the edited item stays current";
+            }
+            EXPECT_EQ(castky(doklad), vzor.join(u','));
+            EXPECT_EQ(c->taBanka->State(), dsBrowse);
+        }
+    OverBanku();
+}

@@ -218,3 +218,51 @@ TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {
     EXPECT_EQ(RadkyDeniku("0007"), vzor);
     EXPECT_EQ(Polozky("P", "0007"), 1);
 }
+
+TEST_F(CashItemsTest, DeleteAndEditActOnTheCurrentItemWhereverItStands) {
+    const auto castky = [this](const QString &cislo) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKLSD.DB"));
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == cislo)
+                out << QString::number(t.FieldByName(QStringLiteral("Castka"))->AsFloat());
+        return out.join(u',');
+    };
+    const struct {
+        const char *kde;
+        int poradi;
+    } pozice[] = {{"the last", 5}, {"a middle one", 3}, {"the first", 1}};
+    int n = 0;
+    for (const auto &p : pozice)
+        for (const bool mazani : {true, false}) {
+            SCOPED_TRACE(std::string(mazani ? "delete " : "edit ") + p.kde);
+            const QByteArray cislo = QByteArray::number(++n).rightJustified(4, '0');
+            Uloz(("P" + cislo).constData(), "PRI", 0);
+            Hlavicka("P", cislo.constData());
+            for (int i = 1; i <= 5; ++i)
+                Polozka(100.0 * i);
+            ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Castka"), 100.0 * p.poradi));
+            QStringList vzor{"100", "200", "300", "400", "500"};
+            if (mazani) {
+                c->taPokladnaSD->Delete();
+                vzor.removeAt(p.poradi - 1);
+            } else {
+                c->taPokladnaSD->Edit();
+                S("Castka")->SetAsFloat(777);
+                c->taPokladnaSD->Post();
+                vzor[p.poradi - 1] = QStringLiteral("777");
+                EXPECT_DOUBLE_EQ(S("Castka")->AsFloat(), 777) << "the edited item stays current";
+            }
+            EXPECT_EQ(castky(QString::fromLatin1(cislo)), vzor.join(u','));
+            double soucet = 0;
+            for (const QString &castka : vzor)
+                soucet += castka.toDouble();
+            EXPECT_DOUBLE_EQ(Ulozeny("P", cislo.constData(), "CastkaVlastni").toDouble(), soucet);
+            EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+            c->OdpojPolozkyPokladny();
+        }
+    OverSouctyPokladny();
+}

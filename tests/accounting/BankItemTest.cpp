@@ -540,3 +540,21 @@ TEST_F(BankTest, DeleteAndEditActOnTheCurrentItemWhereverItStands) {
         }
     OverBanku();
 }
+
+TEST_F(BankTest, AnItemAnotherStationAddedIsCountedOnce) {
+    // A statement shown here; another station adds an item to it, then this station adds one.
+    Vypis("B1");
+    Polozka({"UHR", 100});
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &) {
+        if (!NaVypis(QStringLiteral("B1")))
+            return false;
+        Polozka({"UHR", 40});
+        return c->taBanka->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*petr), 0);
+    Polozka({"UHR", 60});
+    EXPECT_NEAR(Vypis("B1", "CelkemKredit").toDouble(), 200, 0.001);
+    EXPECT_EQ(Vypis("B1", "PocetPolozek").toInt(), 3);
+    EXPECT_NEAR(Serie("B", "Prijem").toDouble(), 200, 0.001);
+    OverBanku();
+}

@@ -266,3 +266,41 @@ TEST_F(CashItemsTest, DeleteAndEditActOnTheCurrentItemWhereverItStands) {
         }
     OverSouctyPokladny();
 }
+
+TEST_F(CashItemsTest, AnotherStationsChangeIsWhereThisStationsNextChangeStarts) {
+    // A summary document of series Q shown here; another station adds an item to it, then this
+    // station adds one: the series and the header count each item once.
+    Uloz("Q0001", "PRI", 0);
+    Hlavicka("Q", "0001");
+    Polozka(100);
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &) {
+        Hlavicka("Q", "0001");
+        Polozka(40);
+        return c->taPokladna->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*petr), 0);
+    Polozka(60);
+    EXPECT_DOUBLE_EQ(Ulozeny("Q", "0001", "CastkaVlastni").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(Soucet("Q", "Prijem"), 200);
+    OverSouctyPokladny();
+
+    // A document paying FP0001 shown here; another station lowers its amount, then this station
+    // changes it: the series and the paid amount move from the other station's amount.
+    c->OdpojPolozkyPokladny();
+    Uloz("P0001", "PRI", 1000, "FP0001");
+    Najdi("P", "0001");
+    auto jana = DruhaStanice(QStringLiteral("jana"), [this](const ChildProcess::Link &) {
+        Najdi("P", "0001");
+        c->taPokladna->Edit();
+        P("CastkaVlastni")->SetAsFloat(400);
+        c->taPokladna->Post();
+        return c->taPokladna->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*jana), 0);
+    c->taPokladna->Edit();
+    P("CastkaVlastni")->SetAsFloat(600);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 600);
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 600);
+    OverSouctyPokladny();
+}

@@ -126,6 +126,7 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         t.commitPrepare(QString());
         t.commitWrite();
         t.commitFinish(false);
+        t.commitRelease();
         return;
     }
     if (commitThroughGroup(writers))
@@ -165,6 +166,8 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
     // discarded when its table is next opened.
     for (const auto &t : writers)
         t->commitFinish(true);
+    for (const auto &t : writers)
+        t->commitRelease();
 }
 
 bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers) {
@@ -233,6 +236,8 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
     }
     for (const auto &t : writers)
         t->commitFinish(true);
+    for (const auto &t : writers)
+        t->commitRelease();
     return true;
 }
 

@@ -3,7 +3,12 @@
 
 #include "BankFixture.h"
 
+#include "platform/ui/MessageService.h"
 #include "tests/support/OtherStationEdit.h"
+
+#include <QtCore/QDeadlineTimer>
+
+#include <random>
 
 namespace {
 
@@ -557,4 +562,136 @@ TEST_F(BankTest, AnItemAnotherStationAddedIsCountedOnce) {
     EXPECT_EQ(Vypis("B1", "PocetPolozek").toInt(), 3);
     EXPECT_NEAR(Serie("B", "Prijem").toDouble(), 200, 0.001);
     OverBanku();
+}
+
+TEST_F(BankTest, FourStationsSavingIntoOneStatementSeriesAndSummaryDocumentKeepEveryTotal) {
+    Pohledavka("1", "100000");
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
+         {{"Q", "P", "1", "CZK"}});
+    l->taDoklRady->Refresh();
+    for (const char *vypis : {"B1", "B2"}) {
+        Vypis(vypis);
+        Polozka({"UHR", 10});
+    }
+    const auto novyPokladni = [this](const QString &doklad, double castka) {
+        c->taPokladna->Append();
+        c->taPokladna->FieldByName(QStringLiteral("Doklad"))->SetAsString(doklad);
+        c->taPokladna->FieldByName(QStringLiteral("KdyVystaveno"))
+            ->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        c->taPokladna->FieldByName(QStringLiteral("Druh"))->SetAsString(QStringLiteral("PRI"));
+        c->taPokladna->FieldByName(QStringLiteral("ZpusobUctovani"))->SetAsString(QStringLiteral("P"));
+        c->taPokladna->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(castka);
+        c->taPokladna->Post();
+    };
+    novyPokladni(QStringLiteral("P0001"), 0); // the summary document
+    // Four stations at once for a short while: items of two statements of one series and of the
+    // summary document added, changed and deleted, documents of another cash series added and
+    // changed; whatever another station holds is refused (every question answered No) and left.
+    const auto prace = [this, novyPokladni](int stanice) {
+        return [this, novyPokladni, stanice](const ChildProcess::Link &link) {
+            MessageService::setHandler([](const MessageRequest &) { return IDNO; });
+            std::mt19937 nahoda{unsigned(stanice)};
+            const auto nahodna = [&](TDataSet *d) {
+                d->First();
+                for (int k = int(nahoda() % 6); k > 0 && !d->Eof(); --k)
+                    d->Next();
+                return !d->IsEmpty() && !d->Eof();
+            };
+            const auto castka = [&] { return double(1 + nahoda() % 50000) / 100; };
+            int cislo = stanice * 1000, hotovo = 0;
+            link.tell('r');
+            link.await();
+            for (const QDeadlineTimer konec(2000); !konec.hasExpired();) {
+                try {
+                    if (nahoda() % 4 == 0)
+                        for (TDataSet *d : {c->taBanka, c->taBankaP, c->taPokladna, c->taPokladnaSD})
+                            d->Refresh();
+                    const unsigned krok = nahoda() % 8;
+                    if (krok < 3) {
+                        if (!NaVypis(nahoda() % 2 ? QStringLiteral("B1") : QStringLiteral("B2")))
+                            continue;
+                        if (krok == 0) {
+                            Polozka({nahoda() % 3 ? "UHR" : "PLA", castka(), nahoda() % 2 ? "FV1" : ""});
+                        } else if (nahodna(c->taBankaP)) {
+                            if (krok == 2 && nahoda() % 2) {
+                                c->taBankaP->Delete();
+                            } else {
+                                c->taBankaP->Edit();
+                                const double nova = castka();
+                                P("Castka")->SetAsFloat(nova);
+                                P("CastkaVlastni")->SetAsFloat(nova);
+                                c->taBankaP->Post();
+                            }
+                        }
+                    } else if (krok < 6) {
+                        if (!c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")))
+                            continue;
+                        c->PripojPolozkyPokladny();
+                        if (krok == 3) {
+                            c->taPokladnaSD->Append();
+                            c->taPokladnaSD->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka());
+                            c->taPokladnaSD->Post();
+                        } else if (nahodna(c->taPokladnaSD)) {
+                            if (krok == 5 && nahoda() % 2) {
+                                c->taPokladnaSD->Delete();
+                            } else {
+                                c->taPokladnaSD->Edit();
+                                c->taPokladnaSD->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka());
+                                c->taPokladnaSD->Post();
+                            }
+                        }
+                        c->OdpojPolozkyPokladny();
+                    } else if (krok == 6) {
+                        novyPokladni(QStringLiteral("Q%1").arg(++cislo), castka());
+                    } else if (nahodna(c->taPokladna) &&
+                               c->taPokladna->FieldByName(QStringLiteral("Doklad"))->AsString() != u"P0001") {
+                        c->taPokladna->Edit();
+                        c->taPokladna->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(castka());
+                        c->taPokladna->Post();
+                    }
+                    ++hotovo;
+                } catch (const std::exception &) {
+                    // Escape until everything browses again (a header's cancel may be refused).
+                    for (int pokus = 0; pokus < 3; ++pokus)
+                        for (TDataSet *d : {c->taBankaP, c->taPokladnaSD, c->taBanka, c->taPokladna})
+                            try {
+                                if (d->State() != dsBrowse)
+                                    d->Cancel();
+                            } catch (const std::exception &) {
+                            }
+                    c->OdpojPolozkyPokladny();
+                }
+            }
+            return hotovo > 0;
+        };
+    };
+    std::vector<std::unique_ptr<ChildProcess>> stanice;
+    for (int n = 1; n <= 4; ++n)
+        stanice.push_back(DruhaStanice(QStringLiteral("stanice%1").arg(n), prace(n)));
+    for (auto &s : stanice)
+        ASSERT_EQ(s->await(), 'r');
+    for (auto &s : stanice)
+        s->tell('g');
+    for (auto &s : stanice)
+        EXPECT_EQ(Dokonci(*s), 0);
+    OverBanku();
+    // The cash series and the summary document against their rows.
+    QMap<QString, double> prijem;
+    c->taPokladna->Refresh();
+    for (c->taPokladna->First(); !c->taPokladna->Eof(); c->taPokladna->Next())
+        prijem[c->taPokladna->FieldByName(QStringLiteral("DoklRada"))->AsString()] +=
+            FieldAsFloat(c->taPokladna->FieldByName(QStringLiteral("CaCastkaPrijem")));
+    for (const char *rada : {"P", "Q"})
+        EXPECT_NEAR(Serie(rada, "Prijem").toDouble(), prijem.value(QString::fromLatin1(rada)), 0.005) << rada;
+    TTable polozky;
+    polozky.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    polozky.SetTableName(QStringLiteral("CPOKLSD.DB"));
+    polozky.Open();
+    double soucet = 0;
+    for (polozky.First(); !polozky.Eof(); polozky.Next())
+        soucet += polozky.FieldByName(QStringLiteral("Castka"))->AsFloat();
+    EXPECT_NEAR(Hodnota(QStringLiteral("/CDATA/S"), "CPOKL.DB", QStringLiteral("Doklad"),
+                        QStringLiteral("P0001"), "CastkaVlastni")
+                    .toDouble(),
+                soucet, 0.005);
 }

@@ -7,6 +7,7 @@
 #include "system/AccessRights.h"
 #include "tests/registers/DmLFixture.h"
 
+#include "lib/DataSetUtils.h"
 #include "system/CreateTables.h"
 #include "system/GenUtils.h"
 #include "tests/support/ChildProcess.h"
@@ -53,6 +54,7 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             static_cast<void>(SetSystemApp(NewApp()).release());
             m_boxes.install();
+            DialogService::setHandler([](QWidget &) { return int(QDialog::Rejected); });
             const QString soukroma = Root(QStringLiteral("pri-") + user);
             QDir().mkpath(soukroma);
             TSession::Default().SetNetFileDir(m_root.path());
@@ -64,7 +66,12 @@ protected:
             PripojModulL();
             PripojModulC();
             PripojStanici();
-            const bool ok = prace(link);
+            bool ok = false;
+            try {
+                ok = prace(link);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << user.toStdString() << ": " << MessageOf(e).toStdString();
+            }
             link.tell('d');
             return ok && !SelhaloOd(pred) ? 0 : 1;
         });
@@ -83,6 +90,8 @@ protected:
     static int Dokonci(ChildProcess &stanice, int ms = 20000) {
         for (char c = stanice.await(ms); c != 'd'; c = stanice.await(ms))
             if (c == 0) {
+                if (!stanice.running())
+                    return stanice.wait();
                 stanice.kill();
                 stanice.wait();
                 return -1;

@@ -296,6 +296,9 @@ public:
     QString PolozkyBankyRada() const { return m_bankaPolozkyRada; }
     QString PolozkyBankyCislo() const { return m_bankaPolozkyCislo; }
     bool PrepocetCastkyVlastni(QString &zprava);
+    // Converts every item of the statement at the header's rate, each saved with its rules (paid
+    // amounts and journal rows follow); the header's sums stay. Errors go to the caller.
+    void PrepoctiPolozkyBanky();
     // Sums the items into the header (locked by putting it into edit) and saves it.
     void SoucetPolozekBanky();
     // Items.
@@ -429,6 +432,7 @@ private:
     int m_bankaPOdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
     bool m_bankaPNulovani = false;
     bool m_bankaBezSouctu = false;      // the rate's conversion: the items' sums stay
+    bool m_bankaPrepocetPoPresunu = false; // a new rate waits for the header's write to move the items
     bool m_bankaMazaniDokladu = false;  // the header's delete removes its items itself
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();

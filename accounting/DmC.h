@@ -419,6 +419,9 @@ private:
     // its header may be written) recounts the header and commits.
     void ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis);
     void DokonciPolozkuBanky(bool mazani);
+    // After "No" to saving an item without its header's totals: the header as read under its lock
+    // (still locked) and the item in its edit again, as typed.
+    void VratPolozkuBankyDoEditace();
     std::unique_ptr<TUkladaciTransakce> m_bankaPTransakce;
     QVariantList m_bankaPZapsano; // the item as written, for a save without the related tables
     bool m_bankaPVlozeni = false;

@@ -303,6 +303,62 @@ TEST_F(BankTest, AFailedSaveRollsBackAndAsksOnceYesSavesTheItemAlone) {
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
 }
 
+TEST_F(BankTest, NoToSavingWithoutTheSeriesTotalsReturnsToTheItemAsTyped) {
+    Vypis("B1");
+    Polozka({"UHR", 100});
+    const struct {
+        const char *what;
+        bool nova, zrusit;
+    } cases[] = {
+        {"a new item", true, false}, {"an edited item", false, false}, {"cancelled then", true, true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        const QStringList ulozene = Polozky("CBANKAP.DB");
+        const double kredit = Vypis("B1", "CelkemKredit").toDouble();
+        {
+            // Another station holds the statements' series row: the statement's totals fail.
+            OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
+                                  unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                                  QStringLiteral("Rada"), QStringLiteral("B"));
+            ASSERT_TRUE(jiny.Held());
+            if (k.nova) {
+                c->taBankaP->Append();
+                P("Druh")->SetAsString(QStringLiteral("UHR"));
+            } else {
+                c->taBankaP->First();
+                c->taBankaP->Edit();
+            }
+            P("Castka")->SetAsFloat(777);
+            P("CastkaVlastni")->SetAsFloat(777);
+            P("Text")->SetAsString(QStringLiteral("napsáno"));
+            m_boxes.push(IDNO);
+            EXPECT_THROW(c->taBankaP->Post(), EAbort);
+            EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Karel")))
+                << m_boxes.texts().back().toStdString();
+            EXPECT_EQ(c->taBankaP->State(), k.nova ? dsInsert : dsEdit);
+            EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 777);
+            EXPECT_EQ(P("Text")->AsString(), QStringLiteral("napsáno"));
+            EXPECT_EQ(Polozky("CBANKAP.DB"), ulozene);
+            EXPECT_NEAR(Vypis("B1", "CelkemKredit").toDouble(), kredit, 0.001);
+            EXPECT_EQ(jiny.Release(), 0);
+        }
+        if (k.zrusit) {
+            // Cancelled: the header goes back as it was.
+            c->taBankaP->Cancel();
+            EXPECT_EQ(Polozky("CBANKAP.DB"), ulozene);
+        } else {
+            // Saved again once the row is free: as typed.
+            c->taBankaP->Post();
+            EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 777);
+            EXPECT_EQ(P("Text")->AsString(), QStringLiteral("napsáno"));
+        }
+        EXPECT_EQ(c->taBankaP->State(), dsBrowse);
+        EXPECT_EQ(c->taBanka->State(), dsBrowse);
+        OverBanku();
+    }
+    EXPECT_NEAR(Vypis("B1", "CelkemKredit").toDouble(), 777 + 777, 0.001);
+}
+
 TEST_F(BankTest, EverySumHoldsAfterItemsStatementsRenamesRatesAndDeletes) {
     SetFirma("PouzitCiziMeny", true);
     Pohledavka("1", "1000");

@@ -3,6 +3,11 @@
 
 #include "CashSaveFixture.h"
 
+#include "platform/db/SharedTable.h"
+#include "tests/support/FaultyFileSystem.h"
+
+#include <cerrno>
+
 namespace {
 
 class CashItemsTest : public CashSaveTest {
@@ -303,4 +308,84 @@ TEST_F(CashItemsTest, AnotherStationsChangeIsWhereThisStationsNextChangeStarts) 
     EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 600);
     EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 600);
     OverSouctyPokladny();
+}
+
+TEST_F(CashItemsTest, OnAFullDiskAnItemAndItsHeadersAmountsGoTogetherOrNotAtAll) {
+    Uloz("P0001", "PRI", 0);
+    Hlavicka("P", "0001");
+    for (double castka : {100.0, 200.0, 300.0})
+        Polozka(castka);
+    // The unit's tables reopened on a disk that has no room for a commit's group journal.
+    FaultyFileSystem disk;
+    bool plny = false;
+    disk.before = [&](const QString &op) {
+        if (plny && op.startsWith(QLatin1String("write ")) && op.endsWith(QLatin1String("-group")))
+            throw vfs::EInOutError(
+                QStringLiteral("Chyba při zápisu souboru %1: na disku není volné místo").arg(op.mid(6)),
+                op.mid(6), ENOSPC);
+    };
+    const auto znovuOtevri = [this] {
+        g->ZavriDataFirmy();
+        QString msg;
+        ASSERT_TRUE(g->OtevriDataFirmy(unit, unit, false, msg)) << msg.toStdString();
+        l->NastavPotvrzovani(false, false);
+        l->taDoklRady->SetConfirmUsrPost(false);
+        c->NastavPotvrzovani(false, false);
+    };
+    SharedTable::SetFileSystem(&disk);
+    znovuOtevri();
+    const auto castky = [this] {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKLSD.DB"));
+        t.Open();
+        double soucet = 0;
+        for (t.First(); !t.Eof(); t.Next())
+            soucet += t.FieldByName(QStringLiteral("Castka"))->AsFloat();
+        return soucet;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> krok;
+    } cases[] = {
+        {"delete", [this] { c->taPokladnaSD->Delete(); }},
+        {"edit",
+         [this] {
+             c->taPokladnaSD->Edit();
+             S("Castka")->SetAsFloat(250);
+             c->taPokladnaSD->Post();
+         }},
+        {"insert", [this] { Polozka(40); }},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        Hlavicka("P", "0001");
+        ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Castka"), 200.0));
+        plny = true;
+        // The failed save's message, then the failed write of the item with its header's amounts.
+        m_boxes.push(IDOK);
+        m_boxes.push(IDOK);
+        try {
+            k.krok();
+        } catch (const EAbort &) {
+        }
+        plny = false;
+        for (TDataSet *d : {static_cast<TDataSet *>(c->taPokladnaSD), static_cast<TDataSet *>(c->taPokladna)})
+            if (d->State() != dsBrowse)
+                d->Cancel();
+        const QStringList boxy = m_boxes.texts().mid(m_boxes.texts().size() - 2);
+        EXPECT_TRUE(
+            boxy.value(0).startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce Položky souhrnného "
+                                                    "pokladního dokladu. Chyba při zápisu souboru")))
+            << boxy.value(0).toStdString();
+        EXPECT_TRUE(boxy.value(1).contains(QStringLiteral("na disku není volné místo")))
+            << boxy.value(1).toStdString();
+        EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), castky()) << "the header is the sum of its items";
+        EXPECT_DOUBLE_EQ(castky(), 600) << "nothing of the change stayed";
+        EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 600) << "the header shown as stored";
+        OverSouctyPokladny();
+    }
+    c->OdpojPolozkyPokladny();
+    SharedTable::SetFileSystem(nullptr);
+    znovuOtevri();
 }

@@ -339,19 +339,22 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
 }
 
 void TdmC::VratPolozkuBankyDoEditace() {
-    // The header as read under its lock, which it keeps for the item.
-    const QVariantList hlavicka = RadekPredEditaci(taBanka).toList();
-    if (taBanka->State() == dsEdit && !hlavicka.isEmpty()) {
-        TStoreEvents pravidla(taBanka);
+    // Values put back past the field rules that would ask again.
+    const auto vrat = [](TDataSet *d, const QVariantList &hodnoty) {
+        TStoreEvents pravidla(d);
         pravidla.DetachFields(se::OnChange | se::OnValidate);
         try {
-            VariantToRecord(taBanka, hlavicka);
+            VariantToRecord(d, hodnoty);
         } catch (...) {
             pravidla.AttachFields();
             throw;
         }
         pravidla.AttachFields();
-    }
+    };
+    // The header as read under its lock, which it keeps for the item.
+    const QVariantList hlavicka = RadekPredEditaci(taBanka).toList();
+    if (taBanka->State() == dsEdit && !hlavicka.isEmpty())
+        vrat(taBanka, hlavicka);
     TDataSet *d = taBankaP;
     if (m_bankaPVlozeni) {
         d->Append();
@@ -363,16 +366,7 @@ void TdmC::VratPolozkuBankyDoEditace() {
             return; // deleted meanwhile by another station: nothing to return to
         d->Edit();
     }
-    // The values as typed, past the field rules that would ask again.
-    TStoreEvents pravidla(taBankaP);
-    pravidla.DetachFields(se::OnChange | se::OnValidate);
-    try {
-        VariantToRecord(d, m_bankaPZapsano);
-    } catch (...) {
-        pravidla.AttachFields();
-        throw;
-    }
-    pravidla.AttachFields();
+    vrat(d, m_bankaPZapsano); // as typed
 }
 
 void TdmC::BankaPAfterPost() {

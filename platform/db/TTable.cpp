@@ -423,8 +423,8 @@ void TTable::InternalCancel() {
 
 void TTable::InternalDelete() {
     // The record locked for the delete (or the edit), also when a handler moved the table.
-    if (!m_editBookmark.isEmpty())
-        engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); });
+    if (!m_editBookmark.isEmpty() && !engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); }))
+        throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     const TBookmark bm = InternalBookmark();
     px::Table &t = Engine();
     engineCall([&] { t.remove(bm, this); });

@@ -17,6 +17,7 @@
 #include "system/AgendaHelpers.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
@@ -26,8 +27,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-constexpr qint32 kEntitaNastaveniFirmy = 7010;
 
 // The containers the right walks into without disabling them.
 bool IsPanel(const QWidget *w) {
@@ -109,7 +108,7 @@ void TfmFirmaAbsPage::OnInputControlChange() {
 }
 
 qint32 TfmFirmaAbsPage::EntitaPrava() const {
-    return kEntitaNastaveniFirmy;
+    return EntitaNastaveniFirmy;
 }
 
 bool TfmFirmaAbsPage::MaPravoZmenit() const {
@@ -278,15 +277,12 @@ bool TfmFirmaAbsPage::UlozFirmu() {
         return true;
     try {
         current->Assign(*m_firma);
-        if (current->Save() < 0) {
-            // The register refused the write: the open unit goes back to what is stored.
-            current->Load();
-            ChybaUlozeni(current->DbFirma() ? current->DbFirma()->LastError() : QString());
-            return false;
-        }
+        current->Save();
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
+        // The register refused the write: the open unit goes back to what is stored.
+        current->Load();
         ChybaUlozeni(MessageOf(e));
         return false;
     }

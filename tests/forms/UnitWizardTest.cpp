@@ -9,6 +9,8 @@
 #include "forms/FormFirmy.h"
 #include "lib/FilePaths.h"
 #include "platform/db/TTable.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtWidgets/QCheckBox>
@@ -136,6 +138,37 @@ TEST_F(UnitWizardTest, ExampleDataTakeTheExamplesIdentityAndNoDefaults) {
     const auto firma = Stored(id);
     EXPECT_TRUE(firma->Nazev.startsWith(QStringLiteral("Příklad"))) << firma->Nazev.toStdString();
     EXPECT_EQ(firma->Oznaceni, QStringLiteral("Ukázka"));
+}
+
+// The unit's row held by another station when the wizard saves the sample's identity: the unit
+// stays made and open, and the user learns that its identity was not saved.
+TEST_F(UnitWizardTest, ARefusedSaveOfTheExamplesIdentityIsShownAndLogged) {
+    std::unique_ptr<OtherStationEdit> holder;
+    provider->onOpen = [&] {
+        holder = std::make_unique<OtherStationEdit>(
+            QStringLiteral("petr"), Root(QStringLiteral("pri2")), SystemApp().DbFirma().DatabasePath(),
+            QStringLiteral("GFIRMY.DB"), QStringLiteral("Oznaceni"), QStringLiteral("Ukázka"));
+        EXPECT_TRUE(holder->Held());
+    };
+    ScriptedResponder boxes{IDOK};
+    LogCapture log;
+    RunWizard([&](TfmAbs &form) {
+        ToStart(form, QStringLiteral("Ukázka"));
+        WizardPages(form).rbZPrikladu->setChecked(true);
+        Next(form);
+        return form.ModalResult();
+    });
+    holder.reset();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().front().startsWith(QStringLiteral("Registraci Ukázka nelze uložit.\n")))
+        << boxes.texts().front().toStdString();
+    EXPECT_TRUE(
+        log.has(QStringLiteral("varnel.forms"), QStringLiteral("sample identity of the unit was not saved")));
+    const qint32 id = IdOf(QStringLiteral("Ukázka"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(provider->calls,
+              (QStringList{"SkZazPv", QStringLiteral("open %1 stamp").arg(id), "settings window"}));
+    EXPECT_FALSE(Stored(id)->Nazev.startsWith(QStringLiteral("Příklad"))) << "the stored row as it was";
 }
 
 TEST_F(UnitWizardTest, ListsOfAnotherUnitCopyOnlyTheCheckedTablesWithTheirDetails) {

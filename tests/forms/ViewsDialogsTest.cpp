@@ -16,6 +16,7 @@
 #include "lib/FieldsInfo.h"
 #include "platform/ui/DialogService.h"
 #include "system/FolderLayout.h"
+#include "tests/support/LogCapture.h"
 #include "tests/system/SystemAppFixture.h"
 
 #include "ui_FormHledani.h"
@@ -135,6 +136,28 @@ TEST_F(ViewsDialogsTest, EditorDoesNotOpenWhileARecordIsEdited) {
         EXPECT_TRUE(m_boxes.texts().back().contains("v tabulce 'POLOZKY'"));
         EXPECT_EQ(Table()->State(), answer == IDYES ? dsBrowse : dsEdit);
     }
+}
+
+// The record cannot be saved (another record has its key): the user is told why, the record
+// stays in edit and the editor does not open.
+TEST_F(ViewsDialogsTest, ARefusedSaveBeforeTheEditorIsShownAndLogged) {
+    TfmTestData *f = Open();
+    GoTo(2);
+    Table()->Edit();
+    Table()->FieldByName("Id")->SetAsInteger(1);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    LogCapture log;
+    TFormPohled view(f);
+    view.CaptureCurrent();
+    auto *editor = CreateForm<TfmPohEditor>();
+    EXPECT_FALSE(editor->Init(&view, module->source, nullptr, false, nullptr));
+    editor->CloseForm();
+    ASSERT_EQ(m_boxes.texts().size(), 2);
+    EXPECT_FALSE(m_boxes.texts().back().isEmpty());
+    EXPECT_EQ(Table()->State(), dsEdit);
+    EXPECT_TRUE(log.has("varnel.forms", "was not saved for the view editor"))
+        << log.warnings().join('\n').toStdString();
 }
 
 TEST_F(ViewsDialogsTest, FilterStartsAsTheCellValueHeldAsData) {

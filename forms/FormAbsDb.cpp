@@ -35,6 +35,7 @@
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 
 #include "ui_FormAbsDb.h"
@@ -1102,8 +1103,8 @@ TRecordCommandContext TfmAbsDb::RecordCommandContext(QWidget *control) const {
     c.currentMarked = e.currentMarked;
     c.markedCount = e.markedCount;
     if (m_entity) {
-        c.exportRight = host.HasRight(*m_entity, 251);
-        c.importRight = host.HasRight(*m_entity, 250);
+        c.exportRight = host.HasRight(*m_entity, RightExport);
+        c.importRight = host.HasRight(*m_entity, RightImport);
     }
     TDataSet *active = ActiveDataSet();
     c.filtered = active && active->Active() && DataSetHasFilter(active);

@@ -20,6 +20,7 @@
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/PrgParam.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/AccessRights.h"
@@ -1026,8 +1027,8 @@ void TfmMain::ZapisStartUpDoSouboru() {
 bool TfmMain::MuzeSkoncit() {
     if (m_closingAfterBackup || !HasSystemApp())
         return true;
-    const TAccessEntity *zalohovani = EntityTree().FindById(7050);
-    if (!zalohovani || !HasRight(*zalohovani, 101))
+    const TAccessEntity *zalohovani = EntityTree().FindById(EntitaZalohovaniDat);
+    if (!zalohovani || !HasRight(*zalohovani, RightPouzit))
         return true;
     bool due = false;
     try {

@@ -24,6 +24,7 @@
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaDoklRady = 7110;
 const QString kDokladoveRady = QStringLiteral("Dokladové řady");
 const QString kRadaNeniVSeznamu = QStringLiteral(
     "Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte seznam "
@@ -86,7 +86,7 @@ void TdmL::PrepareDoklRadyFields() {
 
 void TdmL::InstallDoklRadyRules() {
     taDoklRady->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(kEntitaDoklRady);
+        SystemApp().BoUser().CheckInsert(EntitaDokladoveRady);
         GuardRozvrhAMeny();
     };
     taDoklRady->OnNewRecord = [this](TDataSet *dataSet) {
@@ -98,7 +98,7 @@ void TdmL::InstallDoklRadyRules() {
             dataSet->FieldByName(QStringLiteral("Mena"))->SetAsString(mena);
     };
     taDoklRady->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(kEntitaDoklRady, dataSet);
+        SystemApp().BoUser().CheckEdit(EntitaDokladoveRady, dataSet);
         GuardRozvrhAMeny();
         m_oldRada = dataSet->FieldByName(QStringLiteral("Rada"))->AsString();
         m_oldAgenda = dataSet->FieldByName(QStringLiteral("Agenda"))->AsString();
@@ -106,7 +106,7 @@ void TdmL::InstallDoklRadyRules() {
     };
     taDoklRady->BeforePost = [this](TDataSet *) { DoklRadyBeforePost(); };
     taDoklRady->BeforeDelete = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckDelete(kEntitaDoklRady);
+        SystemApp().BoUser().CheckDelete(EntitaDokladoveRady);
         if (RadaPouzita(dataSet->FieldByName(QStringLiteral("Rada"))->AsString()))
             throw EAbort();
         GuardRozvrhAMeny();

@@ -27,6 +27,7 @@
 #include "registers/RegisterServices.h"
 #include "system/AccessRights.h"
 #include "system/FolderLayout.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
@@ -196,7 +197,7 @@ QLabel *TfmFirmaNastaveni::laHeader() const {
 }
 
 void TfmFirmaNastaveni::InitEntity() {
-    SetEntity(EntityTree().FindById(7010));
+    SetEntity(EntityTree().FindById(EntitaNastaveniFirmy));
 }
 
 void TfmFirmaNastaveni::SetupDesign() {

@@ -9,14 +9,11 @@
 #include "lib/FTable.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/StatementCatalogue.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
-namespace {
-
-constexpr qint32 kEntitaAlgoritmy = 1140;
-
-} // namespace
+namespace {} // namespace
 
 void TdmL::InstallAlgoritmyRules() {
     taAlgoritmy->BeforeOpen = [this](TDataSet *) {
@@ -27,12 +24,12 @@ void TdmL::InstallAlgoritmyRules() {
                 qobject_cast<TNumericField *>(taAlgoritmy->FieldByName(QStringLiteral("Hodnota"))))
             hodnota->SetDisplayFormat(QStringLiteral(",0.##"));
     };
-    taAlgoritmy->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaAlgoritmy); };
+    taAlgoritmy->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaAlgoritmyVykazu); };
     taAlgoritmy->BeforeEdit = [this](TDataSet *dataSet) {
         if (!PrepocetVykazuBezi())
-            SystemApp().BoUser().CheckEdit(kEntitaAlgoritmy, dataSet);
+            SystemApp().BoUser().CheckEdit(EntitaAlgoritmyVykazu, dataSet);
     };
-    taAlgoritmy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(kEntitaAlgoritmy); };
+    taAlgoritmy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAlgoritmyVykazu); };
     taAlgoritmy->BeforePost = [](TDataSet *dataSet) {
         for (const char *name : {"VykazId", "Spec"}) {
             TField *field = dataSet->FieldByName(QLatin1String(name));

@@ -19,6 +19,7 @@
 #include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/SingleInstance.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -526,7 +527,7 @@ void TStartUp::Running() {
                                       "program.\r\nFunkce tisku a náhledu budou poté již dostupné."));
         windows.ShowProgramMap();
         // Right 101 (use) on the entity 130 (the import of older data).
-        if (app.BoUser().HasRight(130, 101) && IsVarnelDosFolder(GetVarnel58Dir()))
+        if (app.BoUser().HasRight(EntitaImport, RightPouzit) && IsVarnelDosFolder(GetVarnel58Dir()))
             windows.RunDataConversion();
     }
     {

@@ -40,8 +40,8 @@
 namespace {
 
 // The windows of the start-up: the splash window, the main window and the windows of the last
-// run. The conversion wizard and the reminders are not built yet.
-class TProgramStartUpWindows : public TNullStartUpWindows {
+// run. The conversion wizard and the reminders are not built yet: the null provider answers them.
+class TProgramStartUpWindows : public TStartUpWindowsProvider {
 public:
     explicit TProgramStartUpWindows(bool headless) : m_headless(headless) {}
 
@@ -120,10 +120,13 @@ public:
     }
     // Without a display nobody could close the window: the run prepares the data and ends.
     int RunMainLoop() override { return m_headless ? 0 : QApplication::exec(); }
+    void RunDataConversion() override { m_notBuilt.RunDataConversion(); }
+    void ShowReminders() override { m_notBuilt.ShowReminders(); }
     void FreeMainWindow() override { delete m_fmMain.data(); }
     void Terminate() override { QCoreApplication::quit(); }
 
 private:
+    TNullStartUpWindows m_notBuilt;
     bool m_headless;
     QPointer<TfmMain> m_fmMain;
 };
@@ -141,6 +144,11 @@ void AssembleProgram(bool headless) {
     RegisterImportExportProviders();
     // The forms register their own providers when their set is made.
     FormsProviders();
+}
+
+QStringList ProvidersDerivedFromNull() {
+    return SystemApp().Providers().RegisteredNull() + FormsProviders().RegisteredNull() +
+           RegistersProviders().RegisteredNull() + AccountingProviders().RegisteredNull();
 }
 
 QStringList UnregisteredProviders() {

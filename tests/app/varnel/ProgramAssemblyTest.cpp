@@ -35,4 +35,12 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     EXPECT_EQ(UnregisteredProviders(), notBuiltYet);
 }
 
+// A real provider derives from its interface, so the compiler asks for every method; one that
+// derived from the null class would answer null for a method it forgot.
+TEST_F(ProgramAssembly, NoRegisteredProviderDerivesFromItsNullClass) {
+    widgetApp();
+    AssembleProgram(true);
+    EXPECT_EQ(ProvidersDerivedFromNull(), QStringList());
+}
+
 } // namespace

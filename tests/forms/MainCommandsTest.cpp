@@ -8,6 +8,7 @@
 #include "forms/FormMain.h"
 #include "forms/FormsProviders.h"
 #include "forms/MainWorkspace.h"
+#include "forms/ProgramDialogs.h"
 #include "lib/IniFiles.h"
 #include "system/DmAbs.h"
 #include "system/Firmy.h"
@@ -417,6 +418,13 @@ TEST_F(MainCommandsTest, StartUpSectionAndTheBackupQuestionAtTheEnd) {
     EXPECT_EQ(maintenance->calls, QStringList{"záloha"});
     EXPECT_EQ(m_boxes.texts(), (QStringList{question, question, question}));
     EXPECT_TRUE(main.isNull() || !main->isVisible());
+}
+
+// The tables name their items by id: a name the window lacks fails here, not by a menu item that
+// silently does nothing.
+TEST_F(MainCommandsTest, EveryItemTheTablesNameIsAnItemOfTheWindow) {
+    EXPECT_EQ(MissingMainCommandItems(*main), QStringList());
+    EXPECT_EQ(MissingProgramDialogItems(*main), QStringList());
 }
 
 } // namespace

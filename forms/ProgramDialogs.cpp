@@ -28,14 +28,14 @@ const std::pair<const char *, const char *> kZakony[] = {
 };
 
 // The items connected here besides the law texts.
-const char *const kItems[] = {"miXObsah",  "miHPokynyKTiskopisum", "miHTiskopisObjednavky",
+const char *const kDialogItems[] = {"miXObsah",  "miHPokynyKTiskopisum", "miHTiskopisObjednavky",
                               "miHotline", "miHOAplikaci",         "miJSpustitVarnel5Majetek"};
 
 } // namespace
 
 QStringList MissingProgramDialogItems(const TfmMain &main) {
     QStringList names;
-    for (const char *item : kItems)
+    for (const char *item : kDialogItems)
         if (!main.Action(QString::fromLatin1(item)))
             names << QString::fromLatin1(item);
     for (const auto &[item, topic] : kZakony)

@@ -475,4 +475,31 @@ TEST_F(ViewsDialogsTest, SearchDialogMovesAsTheUserTypesAndReturnsOnStorno) {
     EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 3);
 }
 
+// Storno returns to the record of the start; when another station deleted it meanwhile, the table
+// stays on the record found and the failed return is logged.
+TEST_F(ViewsDialogsTest, SearchDialogWhoseStartIsGoneStaysAndLogsIt) {
+    TfmTestData *f = Open();
+    GoTo(4);
+    THledani command(module->source);
+    command.SetCondition("Nazev", "Delta");
+    auto *dialog = CreateForm<TfmHledani>();
+    ASSERT_TRUE(dialog->Init(&command, f, module->source));
+    LogCapture log;
+    RunModal(dialog, [&] {
+        dialog->Grid()->ValueEdit(0)->setText("abc");
+        EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 1);
+        TTable other;
+        other.SetDatabaseName(Root("data"));
+        other.SetTableName("POLOZKY.DB");
+        other.Open();
+        if (other.Locate("Id", 4))
+            other.Delete();
+        dialog->ui()->btStorno->click();
+    });
+    dialog->CloseForm();
+    SettleEvents();
+    EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 1);
+    EXPECT_TRUE(log.has("varnel.forms", "did not return to its start")) << log.warnings().join('\n').toStdString();
+}
+
 } // namespace

@@ -88,7 +88,8 @@ TEST(WholeNumber, EveryKindIsClassedAlikeInEveryLayer) {
         // Results of the virtual tables.
         EXPECT_EQ(sqliteTypeOf(k.value), QString::fromLatin1(k.sqliteType));
         // Record signatures: a whole number is signed as one, whatever its width.
-        EXPECT_EQ(SealText({k.value}).startsWith(QStringLiteral("I1:7")), k.whole) << SealText({k.value});
+        EXPECT_EQ(SealText({k.value}).startsWith(QStringLiteral("I1:7")), k.whole)
+            << SealText({k.value}).toStdString();
         if (!k.whole)
             continue;
         // The engine's integer field.

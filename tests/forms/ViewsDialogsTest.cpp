@@ -499,7 +499,8 @@ TEST_F(ViewsDialogsTest, SearchDialogWhoseStartIsGoneStaysAndLogsIt) {
     dialog->CloseForm();
     SettleEvents();
     EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 1);
-    EXPECT_TRUE(log.has("varnel.forms", "did not return to its start")) << log.warnings().join('\n').toStdString();
+    EXPECT_TRUE(log.has("varnel.forms", "did not return to its start"))
+        << log.warnings().join('\n').toStdString();
 }
 
 } // namespace

@@ -119,6 +119,7 @@ TReportGroup *TReportGroup::AddGroup(const QString &folder, const QString &capti
 
 void TReportGroup::Scan() {
     m_default = nullptr;
+    m_definitions.clear();
     std::vector<std::pair<QString, std::unique_ptr<TReportRec>>> found;
     for (const QString &path : ListDefinitionFiles(FolderPath())) {
         auto rec = std::make_unique<TReportRec>(this);

@@ -40,9 +40,9 @@ public:
     // The definitions read from the folder, sorted by their full paths.
     const std::vector<std::unique_ptr<TReportRec>> &Definitions() const { return m_definitions; }
 
-    // This group and then each sub-group: forget the default, read every definition of the
-    // folder, sort them by full path (Czech order, case-sensitive); the last default for the
-    // running program's kind becomes the group's default.
+    // This group and then each sub-group: forget the default and the definitions, read every
+    // definition of the folder, sort them by full path (Czech order, case-sensitive); the last
+    // default for the running program's kind becomes the group's default.
     void Scan();
     // Frees every definition of this group and its sub-groups and scans again.
     void Rescan();

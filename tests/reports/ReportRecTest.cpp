@@ -3,9 +3,6 @@
 
 #include "ReportsFixture.h"
 
-#include "reports/ReportFiles.h"
-#include "tests/support/LogCapture.h"
-
 #include <QtCore/QFileInfo>
 
 namespace {

@@ -331,6 +331,7 @@ void TfmMain::FormCreate() {
         });
     }
     UpdateVariantTexts();
+    FormsProviders().Reports().FillReportGroups();
     // Without a settings file the defaults apply as they are.
     if (GetUserIniFileName().isEmpty()) {
         VychoziPolohaLisit();
@@ -732,6 +733,7 @@ void TfmMain::CompanyChanged() {
     AktualizujMenu();
     if (HasSystemApp())
         m_helpFile = SystemApp().PrgParam().GetHelpFile();
+    FormsProviders().Reports().RefreshReportGroups();
 }
 
 void TfmMain::UpdateVariantTexts() {

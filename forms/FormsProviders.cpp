@@ -155,6 +155,12 @@ void TNullProgramWindows::RefreshManagers() {
 // ---- reports -----------------------------------------------------------------------------------
 
 TNullReports::TNullReports() : TNullProvider(lcForms()) {}
+void TNullReports::FillReportGroups() {
+    Unanswered("FillReportGroups");
+}
+void TNullReports::RefreshReportGroups() {
+    Unanswered("RefreshReportGroups");
+}
 bool TNullReports::JeZakladniSestava(const QString &) {
     Unanswered("JeZakladniSestava");
     return false;

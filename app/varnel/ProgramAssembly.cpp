@@ -30,6 +30,8 @@
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
+#include "reports/ReportDataProvider.h"
+#include "reports/ReportsSetup.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -142,6 +144,7 @@ void AssembleProgram(bool headless) {
     RegisterCurrentFirma();
     RegisterUnitServices();
     RegisterImportExportProviders();
+    RegisterReports();
     // The forms register their own providers when their set is made.
     FormsProviders();
 }
@@ -154,7 +157,7 @@ QStringList ProvidersDerivedFromNull() {
 QStringList UnregisteredProviders() {
     return SystemApp().Providers().Unregistered() + FormsProviders().Unregistered() +
            RegistersProviders().Unregistered() +
-           AccountingProviders().Unregistered();
+           AccountingProviders().Unregistered() + ReportsProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

@@ -18,13 +18,15 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     const QStringList notBuiltYet{
         // system: the office module; module databases; maintenance
         "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: reports; import and export; the office windows
-        "TReportsProvider", "TImportExportProvider", "TOfficeWindowsProvider",
+        // forms: import and export; the office windows
+        "TImportExportProvider", "TOfficeWindowsProvider",
         // registers: the import of older installations; the agendas; the statements catalogue
         "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
         "TVypocetVykazuProvider",
         // accounting: the choice of the paid document (the agendas)
-        "TVyberPZProvider"};
+        "TVyberPZProvider",
+        // reports: the report data preparation
+        "TReportDataProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
                             "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",

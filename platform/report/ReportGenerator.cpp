@@ -403,9 +403,9 @@ int TReportGenerator::Generate(TReportPageSink &sink) {
     m_cancelled = false;
     m_pageCount = 0;
     m_status = TReportStatus::Busy;
-    sink.BeginReport(*m_report);
-    TLayout layout(*this, sink);
     try {
+        sink.BeginReport(*m_report);
+        TLayout layout(*this, sink);
         layout.Run();
     } catch (const TLayoutCancelled &) {
         m_cancelled = true;

@@ -28,7 +28,6 @@ TReportPreviewWindow::TReportPreviewWindow(std::shared_ptr<TReportPreviewPages> 
     : QMainWindow(parent), ui(std::make_unique<Ui::TReportPreviewWindow>()), m_pages(std::move(pages)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Náhled - %1").arg(m_pages->Title()));
 
     auto *pageLabel = new QLabel(QStringLiteral("&Strana"), this);
     sePage = new QSpinBox(this);
@@ -114,6 +113,7 @@ void TReportPreviewWindow::SetReadOnly(bool readOnly) {
 }
 
 void TReportPreviewWindow::UpdateState() {
+    setWindowTitle(QStringLiteral("Náhled - %1").arg(m_pages->Title()));
     TQRPreview *preview = ui->QRPreview1;
     const int count = preview->PageCount();
     const int page = preview->PageNumber();

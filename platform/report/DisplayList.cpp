@@ -85,3 +85,15 @@ void PaintReportPage(QPainter &painter, const TReportPage &page, double s) {
         }
     }
 }
+
+QImage RenderReportPage(const TReportPage &page, double pixelsPerMm) {
+    QImage image((page.size * pixelsPerMm).toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(pixelsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(pixelsPerMm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PaintReportPage(painter, page, pixelsPerMm);
+    return image;
+}

@@ -92,3 +92,5 @@ struct TReportPage {
 // pixels to the millimetre. Fonts are sized for the painter's device, so texts keep their
 // size in points on any device.
 void PaintReportPage(QPainter &painter, const TReportPage &page, double pixelsPerMm);
+// The page as a picture on white, `pixelsPerMm` pixels to the millimetre (preview, PNG pages).
+QImage RenderReportPage(const TReportPage &page, double pixelsPerMm);

@@ -364,18 +364,7 @@ void TReportPngFilter::Export(const std::vector<TReportPage> &pages, const QStri
     QStringList written;
     try {
         for (const TReportPage &page : pages) {
-            const double pixelsPerMm = Dpi / 25.4;
-            QImage image(qRound(page.size.width() * pixelsPerMm), qRound(page.size.height() * pixelsPerMm),
-                         QImage::Format_RGB32);
-            image.setDotsPerMeterX(qRound(pixelsPerMm * 1000));
-            image.setDotsPerMeterY(qRound(pixelsPerMm * 1000));
-            image.fill(Qt::white);
-            {
-                QPainter painter(&image);
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.setRenderHint(QPainter::TextAntialiasing);
-                PaintReportPage(painter, page, pixelsPerMm);
-            }
+            const QImage image = RenderReportPage(page, Dpi / 25.4);
             const QString target = PageFileName(fileName, page.number);
             QSaveFile file(target);
             if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())

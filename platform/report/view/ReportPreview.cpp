@@ -135,15 +135,7 @@ void TQRPreview::paintEvent(QPaintEvent *) {
     const TReportPage &page = m_pages->Pages()[std::size_t(m_page - 1)];
     const double perMm = PixelsPerMm();
     if (m_cachedPage != m_page || m_cachedZoom != m_zoom) {
-        const QSize pixels = (page.size * perMm).toSize();
-        m_cache = QImage(pixels, QImage::Format_RGB32);
-        m_cache.setDotsPerMeterX(qRound(perMm * 1000));
-        m_cache.setDotsPerMeterY(qRound(perMm * 1000));
-        m_cache.fill(Qt::white);
-        QPainter pagePainter(&m_cache);
-        pagePainter.setRenderHint(QPainter::Antialiasing);
-        pagePainter.setRenderHint(QPainter::TextAntialiasing);
-        PaintReportPage(pagePainter, page, perMm);
+        m_cache = RenderReportPage(page, perMm);
         m_cachedPage = m_page;
         m_cachedZoom = m_zoom;
     }

@@ -243,8 +243,13 @@ TEST_F(ReportFixture, CancelAtPageTwoKeepsTwoPages) {
         if (pages == 2)
             generator.Cancel();
     };
+    std::vector<int> percents;
+    generator.OnProgressUpdate = [&](int percent) { percents.push_back(percent); };
     TReportPageStore store;
     EXPECT_EQ(generator.Generate(store), 2);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LT(percents.back(), 100);
     EXPECT_EQ(store.PageCount(), 2);
     EXPECT_TRUE(store.Cancelled());
     EXPECT_TRUE(generator.Cancelled());
@@ -296,10 +301,15 @@ TEST_F(ReportFixture, SubDetailUnderEachMaster) {
     Field(sub, QStringLiteral("taPolozky"), QStringLiteral("Popis"), 10, 40);
     TReportBand *summary = report->AddBand(TBandKind::Summary, QStringLiteral("Soucty"));
     Expr(summary, QStringLiteral("Pocet"), QStringLiteral("COUNT"), 0, 20);
+    // A negative margin places the page area beyond the paper's edge.
+    report->LeftMargin = -5;
+    report->TopMargin = -2;
     report->Compile();
     const std::vector<TReportPage> pages = Generate(std::move(report));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].Texts(), QStringList({"Adam", "a1", "a2", "Běla", "Cyril", "c1", "c2", "c3", "3"}));
+    EXPECT_DOUBLE_EQ(pages[0].items.front().rect.left(), -5.0 + 0.0);
+    EXPECT_DOUBLE_EQ(pages[0].items.front().rect.top(), -2.0 + 0.5);
 }
 
 // Bad input inside a report: an unknown dataset or field is refused before anything is laid out,

@@ -34,7 +34,7 @@ const QStringList PenStyleNames = {QStringLiteral("Clear"), QStringLiteral("Soli
                                    QStringLiteral("Dot"), QStringLiteral("DashDot")};
 const QStringList BrushStyleNames = {QStringLiteral("Clear"), QStringLiteral("Solid")};
 
-template <class T> std::unique_ptr<TReportElement> Make() {
+template <class T> std::unique_ptr<TReportElement> MakeElement() {
     return std::make_unique<T>();
 }
 
@@ -58,24 +58,24 @@ struct TReportKindsState {
 
 TReportElementKinds::TReportElementKinds() {
     Register({QString::fromUtf16(TReportLabel::Class),
-              &Make<TReportLabel>,
+              &MakeElement<TReportLabel>,
               {{QStringLiteral("Caption"), TType::Text}}});
     Register({QString::fromUtf16(TReportDBText::Class),
-              &Make<TReportDBText>,
+              &MakeElement<TReportDBText>,
               {{QStringLiteral("DataSet"), TType::Text},
                {QStringLiteral("DataField"), TType::Text},
                {QStringLiteral("Mask"), TType::Text}}});
     Register({QString::fromUtf16(TReportExpr::Class),
-              &Make<TReportExpr>,
+              &MakeElement<TReportExpr>,
               {{QStringLiteral("Expression"), TType::Expression},
                {QStringLiteral("Mask"), TType::Text},
                {QStringLiteral("ResetAfterPrint"), TType::Boolean}}});
     Register(
         {QString::fromUtf16(TReportSysData::Class),
-         &Make<TReportSysData>,
+         &MakeElement<TReportSysData>,
          {{QStringLiteral("Data"), TType::Choice, SysDataNames}, {QStringLiteral("Text"), TType::Text}}});
     Register({QString::fromUtf16(TReportShape::Class),
-              &Make<TReportShape>,
+              &MakeElement<TReportShape>,
               {{QStringLiteral("Shape"), TType::Choice, ShapeNames},
                {QStringLiteral("PenColor"), TType::Color},
                {QStringLiteral("PenWidth"), TType::Number},
@@ -83,13 +83,13 @@ TReportElementKinds::TReportElementKinds() {
                {QStringLiteral("BrushColor"), TType::Color},
                {QStringLiteral("BrushStyle"), TType::Choice, BrushStyleNames}}});
     Register({QString::fromUtf16(TReportImage::Class),
-              &Make<TReportImage>,
+              &MakeElement<TReportImage>,
               {{QStringLiteral("Picture"), TType::Picture},
                {QStringLiteral("FileName"), TType::Text},
                {QStringLiteral("Stretch"), TType::Boolean},
                {QStringLiteral("Center"), TType::Boolean}}});
     Register({QString::fromUtf16(TReportRichText::Class),
-              &Make<TReportRichText>,
+              &MakeElement<TReportRichText>,
               {{QStringLiteral("Text"), TType::Text}}});
 }
 

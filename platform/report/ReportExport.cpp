@@ -38,7 +38,7 @@ void WriteWholeFile(const QString &fileName, const QByteArray &bytes) {
         ThrowUnwritable(fileName, file.errorString());
 }
 
-bool IsNumber(const TReportCell &cell) {
+bool IsNumberCell(const TReportCell &cell) {
     return cell.value.typeId() == QMetaType::Double;
 }
 
@@ -288,7 +288,7 @@ void TReportXlsxFilter::Export(const std::vector<TReportPage> &pages, const QStr
     for (const TReportRow &row : table.rows) {
         for (const TReportCell &cell : row.cells) {
             const auto c = lxw_col_t(cell.column);
-            if (IsNumber(cell)) {
+            if (IsNumberCell(cell)) {
                 worksheet_write_number(
                     sheet, r, c, cell.value.toDouble(),
                     book.Format(cell.mask.isEmpty() ? QByteArray() : ExcelNumberFormat(cell.mask),

@@ -77,6 +77,25 @@ bool IsAggregate(TExprOp op) {
            op == TExprOp::Average;
 }
 
+// The names the language knows itself, with the number of their arguments.
+struct TBuiltIn {
+    const char16_t *name;
+    TExprOp op;
+    int minArgs;
+    int maxArgs;
+};
+constexpr TBuiltIn BuiltIns[] = {
+    {u"PAGENUMBER", TExprOp::PageNumber, 0, 0},
+    {u"DATE", TExprOp::Date, 0, 0},
+    {u"TIME", TExprOp::Time, 0, 0},
+    {u"IF", TExprOp::If, 3, 3},
+    {u"SUM", TExprOp::Sum, 1, 1},
+    {u"COUNT", TExprOp::Count, 0, 1},
+    {u"MIN", TExprOp::Min, 1, 1},
+    {u"MAX", TExprOp::Max, 1, 1},
+    {u"AVERAGE", TExprOp::Average, 1, 1},
+};
+
 // The recursive-descent reader of an expression text.
 class TExprParser {
 public:
@@ -355,25 +374,8 @@ private:
             node->literal = TReportValue::Logical(upper == u"TRUE");
             return node;
         }
-        struct TBuiltIn {
-            const char16_t *name;
-            TExprOp op;
-            int minArgs;
-            int maxArgs;
-        };
-        static constexpr TBuiltIn builtIns[] = {
-            {u"PAGENUMBER", TExprOp::PageNumber, 0, 0},
-            {u"DATE", TExprOp::Date, 0, 0},
-            {u"TIME", TExprOp::Time, 0, 0},
-            {u"IF", TExprOp::If, 3, 3},
-            {u"SUM", TExprOp::Sum, 1, 1},
-            {u"COUNT", TExprOp::Count, 0, 1},
-            {u"MIN", TExprOp::Min, 1, 1},
-            {u"MAX", TExprOp::Max, 1, 1},
-            {u"AVERAGE", TExprOp::Average, 1, 1},
-        };
         bool brackets = false;
-        for (const TBuiltIn &builtIn : builtIns) {
+        for (const TBuiltIn &builtIn : BuiltIns) {
             if (upper != QStringView(builtIn.name))
                 continue;
             auto node = Make(builtIn.op, at);

@@ -30,7 +30,7 @@ struct TLayoutCancelled {};
 
 constexpr double Tolerance = 0.001; // millimetres
 
-void Translate(TReportPrimitive &item, double dx, double dy) {
+void TranslateItem(TReportPrimitive &item, double dx, double dy) {
     item.rect.translate(dx, dy);
     if (item.kind == TReportPrimitive::Kind::Path)
         item.path.translate(dx, dy);
@@ -278,7 +278,7 @@ private:
 
     void Place(std::vector<TReportPrimitive> &items, double y) {
         for (TReportPrimitive &item : items) {
-            Translate(item, m_report.LeftMargin, y);
+            TranslateItem(item, m_report.LeftMargin, y);
             m_page.items.push_back(std::move(item));
         }
     }

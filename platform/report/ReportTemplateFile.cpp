@@ -28,7 +28,7 @@ bool HasOurTag(const QByteArray &bytes) {
     return tag.match(QString::fromLatin1(bytes.left(4096))).hasMatch();
 }
 
-QString DisplayName(const QString &fileName) {
+QString ShownFileName(const QString &fileName) {
     return QDir::toNativeSeparators(fileName);
 }
 
@@ -203,7 +203,7 @@ QByteArray ReportTemplateJson(const TReportTemplate &report) {
 
 TReportTemplateLoad ParseReportTemplate(const QByteArray &bytes, const QString &fileName) {
     TReportTemplateLoad result;
-    const QString shown = DisplayName(fileName);
+    const QString shown = ShownFileName(fileName);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -264,7 +264,7 @@ TReportTemplateLoad LoadReportTemplate(const QString &fileName) {
         TReportTemplateLoad result;
         result.status = TReportTemplateStatus::Damaged;
         result.message = QStringLiteral("Předlohu sestavy %1 nelze otevřít.\n%2")
-                             .arg(DisplayName(fileName), file.errorString());
+                             .arg(ShownFileName(fileName), file.errorString());
         return result;
     }
     return ParseReportTemplate(file.readAll(), fileName);
@@ -275,7 +275,7 @@ std::unique_ptr<TReportTemplate> ReadReportTemplate(const QString &fileName) {
     if (load.status == TReportTemplateStatus::Loaded)
         return std::move(load.report);
     if (load.status == TReportTemplateStatus::Foreign)
-        throw EReportError(QStringLiteral("Soubor %1 není předloha sestavy.").arg(DisplayName(fileName)));
+        throw EReportError(QStringLiteral("Soubor %1 není předloha sestavy.").arg(ShownFileName(fileName)));
     throw EReportError(load.message);
 }
 
@@ -284,5 +284,5 @@ void SaveReportTemplate(const TReportTemplate &report, const QString &fileName) 
     const QByteArray bytes = ReportTemplateJson(report);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EInOutError(QStringLiteral("Předlohu sestavy %1 nelze uložit.\n%2")
-                              .arg(DisplayName(fileName), file.errorString()));
+                              .arg(ShownFileName(fileName), file.errorString()));
 }

@@ -13,9 +13,10 @@ public:
     TReportDataResolver *m_dataSets = nullptr;
 };
 
+constexpr const char *KindNames[] = {"int", "float", "text", "bool", "error"};
+
 QString Shown(const TReportValue &v) {
-    static const char *const kinds[] = {"int", "float", "text", "bool", "error"};
-    return QString::fromLatin1(kinds[int(v.Kind())]) + u':' + v.ToText();
+    return QString::fromLatin1(KindNames[int(v.Kind())]) + u':' + v.ToText();
 }
 
 class TConstantFunction : public TReportFunction {

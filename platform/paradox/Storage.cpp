@@ -253,15 +253,15 @@ void Storage::maybeSpill() {
 }
 
 void Storage::commit() {
-    prepareCommit(QString());
+    prepareCommit({});
     writeCommit();
     finishCommit();
 }
 
-void Storage::prepareCommit(const QString &superJournal) {
+void Storage::prepareCommit(const CommitLink &superJournal) {
     if (!m_active)
         throw EAssertionFailed(QStringLiteral("Commit mimo transakci"));
-    if (m_dirtyPages > 0 || m_spilled || !superJournal.isEmpty()) {
+    if (m_dirtyPages > 0 || m_spilled || !superJournal.path.isEmpty()) {
         checkFilesIntact();
         startWriting();
         m_journal.writePending(m_sync, superJournal); // W3: originals first
@@ -276,7 +276,7 @@ void Storage::prepareGroupCommit() {
     startWriting();
 }
 
-void Storage::groupSign(const QString &groupJournal, bool sync) {
+void Storage::groupSign(const CommitLink &groupJournal, bool sync) {
     m_journal.writeGroupSign(groupJournal, sync && m_sync);
     m_spilled = true; // a rollback now writes the original pages back
 }

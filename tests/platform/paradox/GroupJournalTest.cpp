@@ -611,3 +611,34 @@ TEST_F(GroupJournalElsewhereTest, JournalsOfAnEarlierVersionWithoutCommitIdsAreS
             }
         }
 }
+
+TEST_F(GroupJournalElsewhereTest, ACopyOfOneFolderIsRefusedRatherThanRolledBackFromTheOriginal) {
+    // Crashed while the pages are written; then L alone is copied elsewhere. Its sign leads, by
+    // the writer's absolute path, to the original group journal, which names the original L's
+    // table, not the copy: rolling the copy back from it would mark the original's table done.
+    restore();
+    FaultyFileSystem faulty;
+    CrashAtFirstPageWriteOf(faulty, QStringLiteral("Polozky.DB"));
+    EXPECT_THROW(run(&faulty), EDBEngineError);
+    std::map<QString, QByteArray> crashed;
+    for (const QString &name : files())
+        crashed[name] = readFile(path(name));
+    const QString copy = away + QStringLiteral("/L");
+    QDir().mkpath(copy);
+    for (const QString &name : QDir(path(QStringLiteral("L"))).entryList(QDir::Files))
+        writeFile(copy + u'/' + name, readFile(path(QStringLiteral("L/") + name)));
+    FaultyFileSystem station;
+    station.device = 0xC0B1;
+    OpenOptions o;
+    o.fileSystem = &station;
+    QString message;
+    EXPECT_EQ(engineErrorCode([&] { Table::open(copy + QStringLiteral("/Soucty.DB"), o); }, &message),
+              err::TableReadOnly);
+    EXPECT_TRUE(message.contains(QStringLiteral("Hlava.DB-group"))) << message.toStdString();
+    EXPECT_GT(readFile(copy + QStringLiteral("/Soucty.DB-journal")).size(), 0) << "the sign stays";
+    for (const auto &[name, bytes] : crashed)
+        EXPECT_EQ(readFile(path(name)), bytes) << name.toStdString();
+    // The original still goes back whole.
+    EXPECT_EQ(state(nullptr, 2), oldState);
+    EXPECT_EQ(leftovers(), QStringList());
+}

@@ -153,8 +153,9 @@ private:
     void trimCache();
     void startWriting();
     void stopWriting() noexcept;
-    // W14: every file is still the one opened and holds at least the pages this view knows and
-    // the pages this transaction wrote.
+    // W14: the file is still the one opened and holds at least the pages this view knows and
+    // the pages this transaction wrote; checkFilesIntact: every file.
+    void checkFileIntact(const FileState &f);
     void checkFilesIntact();
     QByteArray readPage(FileId id, quint32 page, int len);
     void readBytes(FileId id, quint32 page, QByteArray &data) const;

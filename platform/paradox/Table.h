@@ -113,12 +113,20 @@
 //     must still be the files at their paths (same device and inode) and no shorter than the
 //     pages the view knows; a file another program deleted, replaced or cut short refuses the
 //     commit (WriteFailure, "... smazán nebo nahrazen ..." / "... zkrácen ..."), and the
-//     transaction is rolled back (W8). Nothing is written into the file now at the path. The
-//     same check runs again after the pages are written and before the commit mark (the
-//     emptied journal, the removed super-journal or the emptied group journal), the files then
-//     no shorter than every page the transaction wrote: a file changed while the pages were
-//     written refuses the commit too. Each file's pages are written from its end down (the .DB
-//     header last), so a later page never lengthens a cut file over the pages lost below it.
+//     transaction is rolled back (W8). Nothing is written into the file now at the path, and a
+//     rollback puts back only the files the transaction wrote pages to. The same check runs
+//     again just before the first page of each file is written (after the journal is written
+//     and synced, which takes long enough for another program to act: that first page would
+//     lengthen a cut file over the pages lost below it), and after the pages are written,
+//     before the commit mark (the emptied journal, the removed super-journal or the emptied
+//     group journal), each written file then no shorter than every page the transaction wrote:
+//     a file changed while the pages were written refuses the commit too. Each file's pages are
+//     written from its end down (the .DB header last), so a later page never lengthens a cut
+//     file over the pages lost below it. Unless the change falls between the last check of a
+//     file and its first page write (no check sees that moment, as the other program takes no
+//     locks), at most the save in flight is reported as done. A .MB header block that
+//     another program damaged is refused before a blob write would write it back. Each check
+//     costs two system calls a file (the open file's stat and the path's).
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
 //     once) of which a table has spilled, or whose group journal is still needed (W20

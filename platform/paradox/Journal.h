@@ -35,14 +35,20 @@
 // A transaction over several tables keeps the original pages of all of them in one group
 // journal beside its first table (NAME.DB-group, W20 of Table.h): header = magic
 // "VarnelPxGroup001" (16 bytes), u32 number of members, per member u32 length + the reference to
-// the member's .DB (a member is this table when the recorded identity is the table's) + u64
-// original .DB length + u64 original .MB length (all ones: no .MB), then u32 CRC-32 of the
-// header (the group journal's commit id is the one in its members' references). One segment follows: entries
-// 'E', u16 member, u8 file, u64 offset, u32 length, bytes, closed by 'T', u32 number of entries, u32 CRC-32
-// of the entries. After it, the recovery of each member appends 'D', u16 member, u32 CRC-32 of the segment's
-// trailer and the member number: that member is rolled back. Each member's own journal then holds only a
-// segment with an entry 'G', u32 length, the reference to the group journal: a sign for the readers of the
-// table that its files are in the middle of a write. Emptying the group journal is the moment of commit.
+// the member's .DB + u64 original .DB length + u64 original .MB length (all ones: no .MB), then
+// u32 CRC-32 of the header; the group journal's commit id is the one in its members'
+// references. A member is the table that the relative name (or the absolute path) of its
+// reference names, or whose file this station finds there under another name. One segment
+// follows: entries 'E', u16 member, u8 file, u64 offset, u32 length, bytes, closed by 'T', u32
+// number of entries, u32 CRC-32 of the entries. After it, the recovery of each member appends
+// 'D', u16 member, u32 CRC-32 of the segment's trailer and the member number: that member is
+// rolled back. Each member's own journal then holds only a segment with an entry 'G', u32
+// length, the reference to the group journal: a sign for the readers of the table that its
+// files are in the middle of a write. Emptying the group journal is the moment of commit.
+//
+// The formats of earlier versions differ only in the references (no commit id, or only a name).
+// The magic numbers stay: the previous version reads the first four fields of a reference and
+// passes over the commit id, so stations of both versions can recover one another's crashes.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -117,14 +117,20 @@ protected:
         Tables t = open(fs, root);
         return dump(*t.head) + dump(*t.head, QStringLiteral("ixText")) + dump(*t.items) + dump(*t.total);
     }
-    // Documents 100..109 in one transaction of the three tables.
-    void run(vfs::FileSystem *fs) {
-        Tables t = open(fs);
+    // Documents 100..109 (or more) in one transaction of the three tables. With a small cache
+    // the tables write their own journals before the commit once enough pages have changed
+    // (a spill): the commit then takes the super-journal's way.
+    void run(vfs::FileSystem *fs, qint64 cacheBytes = defaultCacheBytes(), int documents = 10) {
+        OpenOptions o;
+        o.fileSystem = fs;
+        o.cacheBytes = cacheBytes;
+        Tables t{Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
+                 Table::open(path(tables()[2]), o)};
         TransactionGroup group;
         group.add(*t.head);
         group.add(*t.items);
         group.add(*t.total);
-        for (int n = 100; n < 110; ++n)
+        for (int n = 100; n < 100 + documents; ++n)
             addDocument(t, n);
         group.commit();
     }
@@ -328,22 +334,6 @@ protected:
         station.wait();
         return QString::fromUtf8(readFile(result)).split(u'\n');
     }
-    // Documents 100..109 as run() writes them; spilled: with a cache so small that the tables
-    // write their own journals before the commit (the super-journal way).
-    void runSpilled(vfs::FileSystem *fs) {
-        OpenOptions o;
-        o.fileSystem = fs;
-        o.cacheBytes = 16 * 1024;
-        Tables t{Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
-                 Table::open(path(tables()[2]), o)};
-        TransactionGroup group;
-        group.add(*t.head);
-        group.add(*t.items);
-        group.add(*t.total);
-        for (int n = 100; n < 110; ++n)
-            addDocument(t, n);
-        group.commit();
-    }
     QTemporaryDir mounts;
 };
 
@@ -351,7 +341,7 @@ protected:
 
 TEST_F(GroupJournalThroughMountsTest, ACrashAtAnyWriteOrSyncIsRecoveredThroughOtherMountPoints) {
     for (const bool spilled : {false, true}) {
-        const auto work = [&](vfs::FileSystem *fs) { spilled ? runSpilled(fs) : run(fs); };
+        const auto work = [&](vfs::FileSystem *fs) { spilled ? run(fs, 16 * 1024) : run(fs); };
         restore();
         work(nullptr);
         const QStringList newState = state();
@@ -468,22 +458,8 @@ protected:
         }
         return {};
     }
-    // Documents 100..299 with a cache so small that the tables write their own journals before
-    // the commit: the super-journal's way.
-    void runSpilled(vfs::FileSystem *fs) {
-        OpenOptions o;
-        o.fileSystem = fs;
-        o.cacheBytes = 16 * 1024;
-        Tables t{Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
-                 Table::open(path(tables()[2]), o)};
-        TransactionGroup group;
-        group.add(*t.head);
-        group.add(*t.items);
-        group.add(*t.total);
-        for (int n = 100; n < 300; ++n)
-            addDocument(t, n);
-        group.commit();
-    }
+    // Documents 100..299 with a cache so small that the tables spill: the super-journal's way.
+    void runSpilled(vfs::FileSystem *fs) { run(fs, 16 * 1024, 200); }
     QTemporaryDir other;
     const QString away = other.path() + QStringLiteral("/x"); // emptied for each station
 };

@@ -365,7 +365,7 @@ const TFunkce kFunkce[] = {
      "SpravaZalohovaniDat",
      {"Zálohování dat"},
      {"Zálohování dat do archivu."},
-     Pravo(7050, kPouzit),
+     Menu("miYZalohovaniDat"),
      Zalohovani},
     {"IdSprava",
      "SpravaNastaveniProgramu",

@@ -1024,7 +1024,8 @@ void TfmMain::ZapisStartUpDoSouboru() {
 }
 
 bool TfmMain::MuzeSkoncit() {
-    if (m_closingAfterBackup || !HasSystemApp())
+    // No question about a backup that this program cannot make.
+    if (m_closingAfterBackup || !HasSystemApp() || !SystemApp().Providers().Maintenance.Registered())
         return true;
     const TAccessEntity *zalohovani = EntityTree().FindById(7050);
     if (!zalohovani || !HasRight(*zalohovani, 101))

@@ -401,6 +401,11 @@ TEST_F(MainCommandsTest, StartUpSectionAndTheBackupQuestionAtTheEnd) {
     const QString question = QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme "
                                             "zálohovat data pravidelně jak na pevný disk "
                                             "tak i na výměnná média.\n\nChcete zálohovat data?");
+    // Without a backup in the program nothing is asked: the end goes on as ever.
+    std::unique_ptr<TMaintenanceProvider> kept = SystemApp().Providers().Maintenance.Register(nullptr);
+    EXPECT_TRUE(main->MuzeSkoncit());
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+    SystemApp().Providers().Maintenance.Register(std::move(kept));
     // Cancel stays, No closes without a backup.
     m_boxes.push(IDCANCEL);
     main->close();

@@ -3,6 +3,7 @@
 #include "tests/support/WidgetApp.h"
 
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest-spi.h>
@@ -63,24 +64,24 @@ TEST(MessageService, WindowsFlagsMapToButtonsIconAndAnswer) {
     } cases[] = {
         {mb::OK | mb::ICONERROR, {"OK"}, "OK", "OK", QMessageBox::Critical, "OK", IDOK},
         {mb::OKCANCEL | mb::DEFBUTTON2 | mb::ICONWARNING,
-         {"OK", "Storno"},
-         "Storno",
-         "Storno",
+         {"&Storno", "OK"},
+         "&Storno",
+         "&Storno",
          QMessageBox::Warning,
          "OK",
          IDOK},
-        {mb::YESNO | mb::ICONQUESTION, {"Ano", "Ne"}, "Ano", "", QMessageBox::Question, "Ne", IDNO},
+        {mb::YESNO | mb::ICONQUESTION, {"&Ano", "&Ne"}, "&Ano", "", QMessageBox::Question, "&Ne", IDNO},
         {mb::YESNO | mb::DEFBUTTON2 | mb::ICONQUESTION,
-         {"Ano", "Ne"},
-         "Ne",
+         {"&Ano", "&Ne"},
+         "&Ne",
          "",
          QMessageBox::Question,
-         "Ano",
+         "&Ano",
          IDYES},
         {mb::YESNOCANCEL | mb::SYSTEMMODAL | mb::ICONINFORMATION,
-         {"Ano", "Ne", "Storno"},
-         "Ano",
-         "Storno",
+         {"&Ano", "&Ne", "&Storno"},
+         "&Ano",
+         "&Storno",
          QMessageBox::Information,
          "",
          IDCANCEL},
@@ -106,6 +107,33 @@ TEST(MessageService, WindowsFlagsMapToButtonsIconAndAnswer) {
         });
         EXPECT_EQ(MessageService::showWidget({"Řádek 1\r\nŘádek 2\r\n", "Titulek", c.flags}), c.answer);
         EXPECT_TRUE(seen);
+    }
+}
+
+// A letter answers the box as the button it underlines, with Alt or alone, as the user
+// presses it on the box.
+TEST(MessageService, TheUnderlinedLetterPressesItsButton) {
+    if (!widgetApp())
+        GTEST_SKIP() << "a non-GUI application object runs";
+    const struct {
+        unsigned flags;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int answer;
+    } cases[] = {
+        {mb::YESNO | mb::ICONQUESTION, Qt::Key_N, Qt::NoModifier, IDNO},
+        {mb::YESNO | mb::ICONQUESTION, Qt::Key_A, Qt::NoModifier, IDYES},
+        {mb::YESNOCANCEL | mb::ICONQUESTION, Qt::Key_S, Qt::NoModifier, IDCANCEL},
+        {mb::YESNOCANCEL | mb::ICONQUESTION, Qt::Key_N, Qt::AltModifier, IDNO},
+        {mb::RETRYCANCEL | mb::ICONWARNING, Qt::Key_O, Qt::NoModifier, IDRETRY},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        onNextBox([&](QMessageBox *box) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, c.key, c.modifiers);
+        });
+        EXPECT_EQ(MessageService::showWidget({"Otázka", "Titulek", c.flags}), c.answer);
     }
 }
 

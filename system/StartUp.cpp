@@ -14,6 +14,7 @@
 #include "system/DmLsys.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
+#include "system/InstallationFiles.h"
 #include "system/GenUtils.h"
 #include "system/KeyViolation.h"
 #include "system/Logging.h"
@@ -457,6 +458,7 @@ void TStartUp::SplashPhase() {
     QDir().mkpath(param.GetExportyDir());
     EnsureDatabaseImages(app.RootDir(), *splash);
     CopyMissingImageTables(JoinPath(GetObrazyGDataDir(), QStringLiteral("L")), param.GetGDataLDir());
+    InstallMissingFiles(param);
 
     // A duplicate key on save gets the program's own message in every module.
     app.DataModules().Services.HandleKeyViolation = HandleKeyViolation;

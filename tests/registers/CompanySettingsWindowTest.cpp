@@ -5,6 +5,8 @@
 
 #include "SettingsWindowFixture.h"
 
+#include <QtTest/QTest>
+
 #include "forms/GlobalRegisters.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
@@ -210,6 +212,30 @@ TEST_F(SettingsWindowTest, AHouseholdSaveKeepsTheStoredFirmFields) {
     EXPECT_EQ(stored->ICO, QStringLiteral("11111111"));
     EXPECT_EQ(stored->DIC, QStringLiteral("CZ11111111"));
     EXPECT_TRUE(stored->PravnickaOsoba);
+}
+
+// The proposed domain waits for the name in front of it; a whole address typed in its place
+// leaves no domain behind.
+TEST_F(SettingsWindowTest, ATypedAddressTakesThePlaceOfTheProposedDomain) {
+    Unit("H");
+    Open();
+    Select(QStringLiteral("Základní údaje"));
+    m_form->activateWindow();
+    QApplication::setActiveWindow(m_form);
+    const struct {
+        const char *typed, *stored;
+    } cases[] = {{"novakovi@example.cz", "novakovi@example.cz"}, {"novakovi", "novakovi@.cz"}};
+    for (const auto &c : cases) {
+        TFEdit *email = C("feEmailH");
+        C("fePSCH")->setText(QStringLiteral("70030"));
+        email->clear();
+        C("feNazevH")->setFocus();
+        email->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(email->text(), QStringLiteral("@.cz"));
+        QTest::keyClicks(email, QString::fromLatin1(c.typed));
+        EXPECT_EQ(email->text(), QString::fromLatin1(c.stored)) << c.typed;
+    }
 }
 
 TEST_F(SettingsWindowTest, PostCodeDefaultsComeFromTheMunicipalityRegister) {

@@ -499,6 +499,10 @@ bool TBoPrgParam::IsNetworkData() const {
     return IsNetworkDrive(GetNetRootDir());
 }
 
+bool TBoPrgParam::IsSharedFolderSet() const {
+    return !m_netFileDir.isEmpty() && !IsSamePath(GetNetRootDir(), GetRootDir());
+}
+
 void TBoPrgParam::FillSharedFolder(const QString &folder) {
     const WaitCursor wait;
     const QString source = JoinPath(GetDataPrgDir(), QStringLiteral("GDATA/S"));

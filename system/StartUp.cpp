@@ -417,7 +417,7 @@ bool TStartUp::ConnectDataStep(TStartFacts &facts) {
                              .arg(e.Message()));
             return false;
         }
-        if (param.GetNetFileDir().isEmpty() || samePath(param.GetNetRootDir(), param.GetRootDir())) {
+        if (!param.IsSharedFolderSet()) {
             MsgError({}, settingsFileText(e.Message()));
             return false;
         }

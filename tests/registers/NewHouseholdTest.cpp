@@ -6,6 +6,7 @@
 
 #include "platform/db/TField.h"
 #include "system/CreateTables.h"
+#include "system/DictionaryRows.h"
 #include "system/Firmy.h"
 #include "system/GlobalLookups.h"
 #include "system/ImageRows.h"
@@ -22,6 +23,8 @@ protected:
         if (HasFailure())
             return;
         g->ZavriDataFirmy();
+        // The dictionaries a first start copies from the images.
+        FillDictionaryRows(Param().GetGDataLDir());
         struct Bar : ImageProgressBar {
             void AddMax(int) override {}
             void Step() override {}
@@ -75,6 +78,25 @@ TEST_F(NewHouseholdTest, HasItsCurrencySeriesGroupsAndKinds) {
         EXPECT_TRUE(SystemApp().DataModules().Errors.empty())
             << l->taDruhy->FieldByName(QStringLiteral("Druh"))->AsString().toStdString();
     }
+}
+
+// Column titles and the names in messages are the dictionary's labels for the unit's kind,
+// for every table of the unit once it is open: those opened with the unit, those their users
+// open later, and those whose fields are made anew at every opening.
+TEST_F(NewHouseholdTest, EveryFieldOfTheUnitsTablesCarriesItsLabelOnceOpen) {
+    const auto label = [](TTable *table, const char *field) {
+        return table->FieldByName(QLatin1String(field))->DisplayLabel();
+    };
+    EXPECT_EQ(label(l->taDoklRady, "PristiCislo"), QStringLiteral("Příští číslo"));
+    EXPECT_EQ(label(l->taDoklRady, "Rada"), QStringLiteral("Řada"));
+    EXPECT_EQ(label(l->taDruhy, "Sloupec"), QStringLiteral("Skupina")) << "a household's word";
+    EXPECT_EQ(label(l->taMeny, "Mnozstvi"), QStringLiteral("Množství"));
+    l->taMeny->Close();
+    l->taMeny->Open();
+    EXPECT_EQ(label(l->taMeny, "Mnozstvi"), QStringLiteral("Množství")) << "after reopening";
+    ASSERT_FALSE(l->taAlgoritmy->Active());
+    l->taAlgoritmy->Open();
+    EXPECT_EQ(label(l->taAlgoritmy, "VykazId"), QStringLiteral("Výkaz")) << "opened by its user";
 }
 
 TEST_F(NewHouseholdTest, ANewSeriesOpensWithTheHomeCurrencyAndSaves) {

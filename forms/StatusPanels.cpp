@@ -86,7 +86,8 @@ bool TTabSet::event(QEvent *event) {
         const QKeySequence key = static_cast<QShortcutEvent *>(event)->key();
         if (QMenuBar *bar = window()->findChild<QMenuBar *>())
             for (QAction *title : bar->actions())
-                if (title->isVisible() && title->isEnabled() && QKeySequence::mnemonic(title->text()) == key) {
+                if (title->isVisible() && title->isEnabled() &&
+                    QKeySequence::mnemonic(title->text()) == key) {
                     bar->setActiveAction(title);
                     return true;
                 }

@@ -23,8 +23,9 @@ struct EntryName {
 EntryName SplitEntry(const QString &entry) {
     const qsizetype semi = entry.indexOf(u';');
     if (semi < 0)
-        DatabaseError(QStringLiteral("Chybný název položky konfigurace %1: cesta a název musí oddělovat středník.")
-                          .arg(entry));
+        DatabaseError(
+            QStringLiteral("Chybný název položky konfigurace %1: cesta a název musí oddělovat středník.")
+                .arg(entry));
     return {entry.left(semi), entry.mid(semi + 1)};
 }
 

@@ -20,9 +20,9 @@
 
 #include <QtCore/QTimer>
 
+#include <QtWidgets/QApplication>
 #include <algorithm>
 #include <memory>
-#include <QtWidgets/QApplication>
 
 namespace {
 

@@ -271,9 +271,9 @@ std::vector<KindTables> kindTables(const QString &typ) {
 constexpr const char16_t *kKinds[] = {u"H", u"J", u"C", u"P", u"N", u"R"};
 
 QString kindImageFolder(const QString &rootDir, const QString &typ, const char *sub) {
-    return existingSpelling(joinPath(joinPath(joinPath(rootDir, QStringLiteral("DATAPRG/OBRAZY/DU/NOVA")),
-                                              TypFolderWord(typ)),
-                                     QLatin1String(sub)));
+    return existingSpelling(
+        joinPath(joinPath(joinPath(rootDir, QStringLiteral("DATAPRG/OBRAZY/DU/NOVA")), TypFolderWord(typ)),
+                 QLatin1String(sub)));
 }
 
 void buildKindImages(const QString &rootDir) {

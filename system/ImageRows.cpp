@@ -53,7 +53,8 @@ void FillDphRows(const QString &folder) {
     // Standard and reduced rate of each change of the law; the marks name the rate, the
     // abbreviations the group (Z standard, S reduced, 0 zero).
     fill(folder, "Gdph.DB",
-         {"DatumOd", "SazbaDPHz", "SazbaDPHs", "OznDPHz", "OznDPHs", "OznDPH0", "ZkrDPHz", "ZkrDPHs", "ZkrDPH0"},
+         {"DatumOd", "SazbaDPHz", "SazbaDPHs", "OznDPHz", "OznDPHs", "OznDPH0", "ZkrDPHz", "ZkrDPHs",
+          "ZkrDPH0"},
          {
              {QDate(1993, 1, 1), 23.0, 5.0, "23 %", "5 %", "0 %", "Z", "S", "0"},
              {QDate(1995, 1, 1), 22.0, 5.0, "22 %", "5 %", "0 %", "Z", "S", "0"},

@@ -33,8 +33,8 @@ protected:
         TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
         QString msg;
         firmaId = firmy.NovaFirmaZeSablony(QStringLiteral("Rodina"), QStringLiteral("Rodina"), false, {}, msg,
-                                           false, false, TDateTime::encodeDate(2025, 1, 1), QStringLiteral("H"),
-                                           QStringLiteral("rodina"));
+                                           false, false, TDateTime::encodeDate(2025, 1, 1),
+                                           QStringLiteral("H"), QStringLiteral("rodina"));
         ASSERT_GT(firmaId, 0) << msg.toStdString();
         const auto firma = firmy.CreateFirma(firmaId);
         ASSERT_TRUE(g->OtevriDataFirmy(firma->GetLocalDataDir(), firma->GetDataDir(), false, msg))

@@ -223,7 +223,7 @@ void TfmLFirmaZakladni::VychoziHodnota(TFEdit *edit) {
         *watch = connect(edit, &QLineEdit::textEdited, edit, [edit, proposal, watch](const QString &text) {
             const QString typed = text.left(text.size() - proposal.size());
             if (!text.endsWith(proposal) || typed.contains(u'@'))
-                disconnect(*watch);
+                QObject::disconnect(*watch);
             if (text.endsWith(proposal) && typed.contains(u'@')) {
                 const int caret = edit->cursorPosition();
                 edit->setText(typed);

@@ -9,6 +9,7 @@
 #include "forms/FormFirmy.h"
 #include "lib/FilePaths.h"
 #include "platform/db/TTable.h"
+#include "system/CreateTables.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtWidgets/QCheckBox>
@@ -79,7 +80,8 @@ protected:
     // shared global tables.
     void ShareData() {
         Param().SetNetFileDir(Root(QStringLiteral("sdilena")));
-        MakeGlobalFolder();
+        QDir().mkpath(Param().GetGDataSDir());
+        CreateGSTables(Param().GetGDataSDir());
     }
     static int Rows(const QString &path) {
         TTable t;

@@ -5,6 +5,7 @@
 #include "ShotUnit.h"
 
 #include "forms/FormsHost.h"
+#include "lib/FTable.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"

@@ -9,7 +9,6 @@
 #include "forms/FormFirmy.h"
 #include "lib/FilePaths.h"
 #include "platform/db/TTable.h"
-#include "system/CreateTables.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtWidgets/QCheckBox>
@@ -18,6 +17,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 
@@ -76,12 +77,15 @@ protected:
         const qsizetype i = names.indexOf(oznaceni);
         return i >= 0 ? ids[i] : -1;
     }
-    // A shared data folder of its own (one in the installation's root is no sharing), with the
-    // shared global tables.
+    // A shared data folder of its own (one in the installation's root is no sharing), holding
+    // the shared global tables as they are: users, rights and units come along.
     void ShareData() {
+        const QString from = Param().GetGDataSDir();
         Param().SetNetFileDir(Root(QStringLiteral("sdilena")));
-        QDir().mkpath(Param().GetGDataSDir());
-        CreateGSTables(Param().GetGDataSDir());
+        const QString to = Param().GetGDataSDir();
+        ASSERT_TRUE(QDir().mkpath(to));
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            QFile::copy(from + u'/' + name, to + u'/' + name);
     }
     static int Rows(const QString &path) {
         TTable t;

@@ -251,9 +251,10 @@ TEST_F(SettingsWindowTest, ATypedAddressTakesThePlaceOfTheProposedDomain) {
         TFEdit *email = C("feEmailH");
         C("fePSCH")->setText(QStringLiteral("70030"));
         email->clear();
-        C("feNazevH")->setFocus();
-        email->setFocus();
+        // Entering the empty edit proposes the domain, the caret in front of it.
+        email->DoDefaultValue();
         QApplication::processEvents();
+        EXPECT_EQ(email->cursorPosition(), 0);
         ASSERT_EQ(email->text(), QStringLiteral("@.cz"));
         QTest::keyClicks(email, QString::fromLatin1(c.typed));
         EXPECT_EQ(email->text(), QString::fromLatin1(c.stored)) << c.typed;

@@ -25,7 +25,8 @@ namespace {
 constexpr qint32 kUnit = 5;
 
 // The items whose availability the tests read.
-const char *const kItems[] = {"miSMapaProgramu",
+const char *const kItems[] = {"miXObsah",
+                              "miSMapaProgramu",
                               "miSFirmy",
                               "miSUzivatele",
                               "miSSestavy",
@@ -232,7 +233,9 @@ protected:
 const QSet<QString> kWithoutUnit{"miSMapaProgramu", "miSFirmy",         "miSUzivatele",  "miSSestavy",
                                  "miSKonec",        "miKKalendar",      "miKKalkulacka", "miYNastPrg",
                                  "miYUdrzbaDat",    "miYZalohovaniDat", "miYObnovaDat",  "miYBanky",
-                                 "miYObce",         "miYPravFrm",       "miYSeznamy"};
+                                 "miYObce",         "miYPravFrm",       "miYSeznamy",
+                                 // The help is there always (F1).
+                                 "miXObsah"};
 // What any open unit adds.
 const QSet<QString> kAnyUnit{"miUcetnictvi", "miLPokladna",  "miLBanka",          "miLPrevodniPrikazy",
                              "miLPZ",        "miKAdresy",    "miKJizdy",          "miKAuta",

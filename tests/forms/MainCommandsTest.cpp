@@ -230,10 +230,10 @@ protected:
     QStringList log;
 };
 
-const QSet<QString> kWithoutUnit{"miSMapaProgramu", "miSFirmy",         "miSUzivatele",  "miSSestavy",
-                                 "miSKonec",        "miKKalendar",      "miKKalkulacka", "miYNastPrg",
-                                 "miYUdrzbaDat",    "miYZalohovaniDat", "miYObnovaDat",  "miYBanky",
-                                 "miYObce",         "miYPravFrm",       "miYSeznamy",
+const QSet<QString> kWithoutUnit{"miSMapaProgramu", "miSFirmy", "miSUzivatele", "miSSestavy", "miSKonec",
+                                 "miKKalendar", "miKKalkulacka", "miYNastPrg", "miYUdrzbaDat",
+                                 "miYZalohovaniDat", "miYObnovaDat", "miYBanky", "miYObce", "miYPravFrm",
+                                 "miYSeznamy",
                                  // The help is there always (F1).
                                  "miXObsah"};
 // What any open unit adds.

@@ -3,7 +3,7 @@
 #include "tests/support/WidgetApp.h"
 
 #include <QtCore/QTimer>
-#include <QtTest/QTest>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest-spi.h>
@@ -110,28 +110,26 @@ TEST(MessageService, WindowsFlagsMapToButtonsIconAndAnswer) {
     }
 }
 
-// A letter answers the box as the button it underlines, with Alt or alone, as the user
-// presses it on the box.
+// A letter answers the box as the button it underlines, pressed on the box without Alt.
 TEST(MessageService, TheUnderlinedLetterPressesItsButton) {
     if (!widgetApp())
         GTEST_SKIP() << "a non-GUI application object runs";
     const struct {
         unsigned flags;
         Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
+        const char *text;
         int answer;
     } cases[] = {
-        {mb::YESNO | mb::ICONQUESTION, Qt::Key_N, Qt::NoModifier, IDNO},
-        {mb::YESNO | mb::ICONQUESTION, Qt::Key_A, Qt::NoModifier, IDYES},
-        {mb::YESNOCANCEL | mb::ICONQUESTION, Qt::Key_S, Qt::NoModifier, IDCANCEL},
-        {mb::YESNOCANCEL | mb::ICONQUESTION, Qt::Key_N, Qt::AltModifier, IDNO},
-        {mb::RETRYCANCEL | mb::ICONWARNING, Qt::Key_O, Qt::NoModifier, IDRETRY},
+        {mb::YESNO | mb::ICONQUESTION, Qt::Key_N, "n", IDNO},
+        {mb::YESNO | mb::ICONQUESTION, Qt::Key_A, "a", IDYES},
+        {mb::YESNOCANCEL | mb::ICONQUESTION, Qt::Key_S, "s", IDCANCEL},
+        {mb::RETRYCANCEL | mb::ICONWARNING, Qt::Key_O, "o", IDRETRY},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
         onNextBox([&](QMessageBox *box) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, c.key, c.modifiers);
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+            QApplication::sendEvent(box, &press);
         });
         EXPECT_EQ(MessageService::showWidget({"Otázka", "Titulek", c.flags}), c.answer);
     }

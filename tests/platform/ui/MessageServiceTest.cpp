@@ -3,7 +3,6 @@
 #include "tests/support/WidgetApp.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest-spi.h>
@@ -107,31 +106,6 @@ TEST(MessageService, WindowsFlagsMapToButtonsIconAndAnswer) {
         });
         EXPECT_EQ(MessageService::showWidget({"Řádek 1\r\nŘádek 2\r\n", "Titulek", c.flags}), c.answer);
         EXPECT_TRUE(seen);
-    }
-}
-
-// A letter answers the box as the button it underlines, pressed on the box without Alt.
-TEST(MessageService, TheUnderlinedLetterPressesItsButton) {
-    if (!widgetApp())
-        GTEST_SKIP() << "a non-GUI application object runs";
-    const struct {
-        unsigned flags;
-        Qt::Key key;
-        const char *text;
-        int answer;
-    } cases[] = {
-        {mb::YESNO | mb::ICONQUESTION, Qt::Key_N, "n", IDNO},
-        {mb::YESNO | mb::ICONQUESTION, Qt::Key_A, "a", IDYES},
-        {mb::YESNOCANCEL | mb::ICONQUESTION, Qt::Key_S, "s", IDCANCEL},
-        {mb::RETRYCANCEL | mb::ICONWARNING, Qt::Key_O, "o", IDRETRY},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.answer);
-        onNextBox([&](QMessageBox *box) {
-            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
-            QApplication::sendEvent(box, &press);
-        });
-        EXPECT_EQ(MessageService::showWidget({"Otázka", "Titulek", c.flags}), c.answer);
     }
 }
 

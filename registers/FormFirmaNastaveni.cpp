@@ -46,6 +46,15 @@
 
 namespace {
 
+// The width of the tree of pages: its longest captions ("Členění domácnosti", "Zpracovávané
+// období") whole in the program's font. The window's design size shows the widest page
+// (the basic data) without a scroll bar.
+constexpr int kSplit = 190;
+
+} // namespace
+
+namespace {
+
 constexpr int kPageClassRole = Qt::UserRole + 1;
 
 // The pages built so far, by their class names.
@@ -202,10 +211,10 @@ void TfmFirmaNastaveni::InitEntity() {
 
 void TfmFirmaNastaveni::SetupDesign() {
     m_ui->setupUi(this);
-    m_ui->paLeft->setFixedWidth(134);
+    m_ui->paLeft->setFixedWidth(kSplit);
     m_ui->paLeft->setMinimumWidth(60);
     m_ui->paLeft->setMaximumWidth(QWIDGETSIZE_MAX);
-    m_ui->Splitter1->setSizes({134, width() - 134});
+    m_ui->Splitter1->setSizes({kSplit, width() - kSplit});
     m_ui->Splitter1->setStretchFactor(1, 1);
     m_pmEditor = new QMenu(this);
     m_pmEditor->setObjectName(QStringLiteral("pmEditor"));
@@ -456,7 +465,7 @@ void TfmFirmaNastaveni::FocusFirstControl() {
 void TfmFirmaNastaveni::LoadFromIni(TExIniFile &ini) {
     TfmAbsMdiData::LoadFromIni(ini);
     const QString section = GetIniSection();
-    const int split = ini.ReadInteger(section, QStringLiteral("SplitbarPos"), 134);
+    const int split = ini.ReadInteger(section, QStringLiteral("SplitbarPos"), kSplit);
     m_ui->paLeft->setMinimumWidth(60);
     m_ui->Splitter1->setSizes({split, std::max(100, width() - split)});
     int index = ini.ReadInteger(section, QStringLiteral("SelectedPage"), 0);

@@ -1006,6 +1006,8 @@ bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const Q
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The plain report preview window (ReportPreviewShot.cpp).
 bool SaveReportPreview(const QString &out);
+// A new household's document series (HouseholdSeriesShot.cpp).
+bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1248,6 +1250,8 @@ int main(int argc, char **argv) {
     ok = SaveKindsSeriesWizard(out, MakeGlobalFolders) && ok;
     // The address book, the chart of accounts and the re-posting dialog of a sample firm.
     ok = SaveRegisterWindows(out, MakeGlobalFolders) && ok;
+    // A new household's document series, from the installation's images.
+    ok = SaveHouseholdSeries(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -2,6 +2,7 @@
 
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
+#include "agendas/AgendasSetup.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormGrMapa.h"
@@ -136,6 +137,7 @@ void AssembleProgram(bool headless) {
     RegisterLogonDialog();
     RegisterRegisters();
     RegisterAccounting();
+    RegisterAgendas();
     RegisterCurrentFirma();
     RegisterUnitServices();
     RegisterImportExportProviders();

@@ -1004,6 +1004,8 @@ bool SaveProgramMap(const QString &out);
 bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The posting page of a cash document (PostingPageShot.cpp).
+bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1245,6 +1247,8 @@ int main(int argc, char **argv) {
     ok = SaveKindsSeriesWizard(out, MakeGlobalFolders) && ok;
     // The address book, the chart of accounts and the re-posting dialog of a sample firm.
     ok = SaveRegisterWindows(out, MakeGlobalFolders) && ok;
+    // The posting page of a cash document.
+    ok = SavePostingPage(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

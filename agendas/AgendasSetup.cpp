@@ -1,0 +1,4 @@
+#include "agendas/AgendasSetup.h"
+
+// The agendas' providers come with the services of their windows.
+void RegisterAgendas() {}

@@ -1,5 +1,6 @@
 #include "agendas/FormZauctovani.h"
 
+#include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "agendas/Logging.h"
 #include "forms/FormAbsDb.h"
@@ -129,7 +130,7 @@ void TfmZauctovani::SetupDesign() {
         if (shift & Qt::ShiftModifier)
             grid->SetMultiLineHeader(!grid->MultiLineHeader());
         else if (m_host)
-            m_host->ShowViewEditor(0);
+            RunGuarded([this] { m_host->ShowViewEditor(0); });
     };
     grid->OnDefaultDBValue = [this](QObject *, TDataSet *, TField *field) { VychoziHodnota(field); };
     connect(qApp, &QApplication::focusChanged, this,
@@ -496,31 +497,14 @@ void TfmZauctovani::ZapisDoDeniku(bool mazani) {
                 stav = QStringLiteral("N");
         } else {
             TPodvojnyRadekUctovani r;
-            const auto text = [this](const char *name) { return Pole(name)->AsString(); };
-            r.StaraRada = r.DoklRada = rada;
-            r.StareCislo = r.DoklCislo = cislo;
-            r.StaryKlic = r.Klic = klic;
             TField *datum = Pole("KdyUcPripad");
-            r.KdyUcPripad = datum->IsNull() ? TDateTime() : datum->AsDateTime();
-            r.Agenda = text("Agenda");
-            r.Doklad = text("Doklad");
-            r.DokladS = text("DokladS");
-            r.TypDokladuS = text("TypDokladuS");
-            r.DoklSRada = text("DoklSRada");
-            r.DoklSCislo = text("DoklSCislo");
-            r.VarSym = text("VarSym");
-            r.ParZnak = text("ParZnak");
-            r.Text = text("Text");
-            r.Druh = text("Druh");
-            r.SmerPlatby = text("SmerPlatby");
-            r.Firma = text("Firma");
-            r.Stredisko = text("Stredisko");
-            r.Vykon = text("Vykon");
-            r.Zakazka = text("Zakazka");
-            r.Poznamka = text("Poznamka");
-            r.Celkem = FieldAsFloat(Pole("Celkem"));
-            r.UcetMD = text("UcetMD");
-            r.UcetD = text("UcetD");
+            RadekZDokladu(r, m_taZauctovani, rada, cislo, datum->IsNull() ? TDateTime() : datum->AsDateTime(),
+                          Pole("Agenda")->AsString(), Pole("Doklad")->AsString(),
+                          FieldAsFloat(Pole("Celkem")), false);
+            r.StaryKlic = r.Klic = klic;
+            r.ParZnak = Pole("ParZnak")->AsString();
+            r.UcetMD = Pole("UcetMD")->AsString();
+            r.UcetD = Pole("UcetD")->AsString();
             r.ZpracovatDPH = false;
             r.VsechnyRadky = false;
             r.Poradi = poradi;

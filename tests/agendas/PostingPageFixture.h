@@ -7,18 +7,17 @@
 
 #include "PostingHost.h"
 
+#include "AgendasFixture.h"
 #include "forms/FormsHost.h"
 #include "lib/FTable.h"
 #include "system/DictionaryRows.h"
-#include "tests/accounting/JournalFixture.h"
 
-#include <QtCore/QFile>
 #include <QtWidgets/QLabel>
 
-class PostingPageTest : public JournalTest {
+class PostingPageTest : public AgendasTest {
 protected:
     void SetUp() override {
-        JournalTest::SetUp();
+        AgendasTest::SetUp();
         if (HasFatalFailure())
             return;
         g->taFields->Close();
@@ -41,7 +40,7 @@ protected:
         if (m_host)
             m_host->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        JournalTest::TearDown();
+        AgendasTest::TearDown();
     }
 
     void SetUcet(const char *ucet, const char *pole, const QVariant &value) {
@@ -69,24 +68,6 @@ protected:
     TfmZauctovani *Stranka() { return m_host ? m_host->Stranka() : nullptr; }
     TFTable *Radky() { return Stranka()->taZauctovani(); }
 
-    // A row of the journal line written by the engine as the page writes it.
-    void RadekDeniku(const char *rada, const char *cislo, int klic, int poradi, double castka,
-                     const char *agenda = "P", QDate datum = QDate(2024, 3, 15)) {
-        TPodvojnyRadekUctovani r;
-        r.StaraRada = r.DoklRada = QString::fromUtf8(rada);
-        r.StareCislo = r.DoklCislo = QString::fromUtf8(cislo);
-        r.StaryKlic = r.Klic = klic;
-        r.Doklad = r.DoklRada + r.DoklCislo;
-        r.KdyUcPripad = TDateTime::fromDate(datum);
-        r.Agenda = QString::fromUtf8(agenda);
-        r.Text = QStringLiteral("Řádek %1").arg(poradi);
-        r.Celkem = castka;
-        r.UcetMD = QStringLiteral("311100");
-        r.UcetD = QStringLiteral("604100");
-        r.VsechnyRadky = false;
-        r.Poradi = poradi;
-        ASSERT_TRUE(c->Zauctuj(r));
-    }
     // A new row on the page with the accounts and the amount.
     void PridejRadek(const char *md, const char *d, double castka) {
         Radky()->Append();
@@ -100,10 +81,6 @@ protected:
     }
     QString UctovanoPokladny(const char *doklad = "P0001") {
         return Uctovano("CPOKL.DB", QStringLiteral("Doklad"), QString::fromUtf8(doklad));
-    }
-    QByteArray Soubor(const QString &sub, const char *file) {
-        QFile f(unit + sub + u'/' + QString::fromUtf8(file));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QPointer<TfmPostingHost> m_host;

@@ -85,8 +85,8 @@ TEST_F(PostingPageTest, EachKindOfHostShowsAndWritesItsOwnDocumentLine) {
     RowsC(QStringLiteral("CBANKAP.DB"),
           {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "CastkaVlastni", "Uctovano"},
           {{"B", "0001", "7", "15.3.2024", "300", "A"}, {"B", "0001", "8", "15.3.2024", "900", "A"}});
-    RadekDeniku("B", "0001", 7, 1, 100, "B");
-    RadekDeniku("B", "0001", 8, 1, 900, "B");
+    RadekDeniku("B", "0001", 7, 1, 100, "311100", "604100", QDate(2024, 3, 15), "B");
+    RadekDeniku("B", "0001", 8, 1, 900, "311100", "604100", QDate(2024, 3, 15), "B");
     c->taBankaP->Refresh();
     ASSERT_TRUE(c->taBankaP->Locate(QStringLiteral("Klic"), 7));
     TPostingHostSetup banka{c->dsBankaP, QStringLiteral("B"), QStringLiteral("ZauctB.DB")};
@@ -200,7 +200,7 @@ TEST_F(PostingPageTest, ChecksRefuseWhatTheJournalCannotTake) {
 }
 
 TEST_F(PostingPageTest, DatesOutsideTheProcessedPeriodAreRefusedOnAddEditAndDelete) {
-    RadekDeniku("P", "0001", 0, 1, 100, "P", QDate(2023, 12, 31));
+    RadekDeniku("P", "0001", 0, 1, 100, "311100", "604100", QDate(2023, 12, 31));
     l->SetPeriod(TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(QDate(2024, 12, 31)));
     l->SetPeriodCheck(true);
     Pokladna();
@@ -309,6 +309,7 @@ TEST_F(PostingPageTest, AnAccountHeldElsewhereRollsBackTheMarkAndTheJournal) {
     EXPECT_EQ(UctovanoPokladny(), QStringLiteral("A"));
     EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 0);
     EXPECT_EQ(PocetZaznamuSQL(c->taDenik, QStringLiteral("DoklCislo = '0001'")), 0);
+    EXPECT_EQ(Soubor(QStringLiteral("/CDATA/S"), "CDENIK.DB"), denik);
     Radky()->Cancel();
     EXPECT_EQ(holder.Release(), 0);
 }

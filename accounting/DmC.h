@@ -190,6 +190,9 @@ public:
                        bool dotazPriZamceni = true);
     bool SetUctovano(const QString &uctovano, const QString &agenda);
     void EndUctovano();
+    // Closes the engine's own cursor on the journal (the next posting opens it again), so that
+    // the journal's file can be had alone (renumbering).
+    void ZavriPracovniDenik();
     // The engine of this module: the entries above with the journal behind them.
     static std::unique_ptr<TUctovaciStroj> NovyUctovaciStroj(TdmC &dm);
 

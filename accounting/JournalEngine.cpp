@@ -376,6 +376,11 @@ TTable *TdmC::DenikPrace() {
     return m_denikPrace.get();
 }
 
+void TdmC::ZavriPracovniDenik() {
+    if (m_denikPrace && m_denikPrace->Active())
+        m_denikPrace->Close();
+}
+
 void TdmC::OdeberRadek(TTable *d) {
     const QString denik = dmL() ? dmL()->Texty().Denik : QString();
     m_kontext = denik;

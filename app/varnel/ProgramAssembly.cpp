@@ -19,6 +19,7 @@
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
+#include "registers/AgendaServices.h"
 #include "registers/FormFirmaNastaveni.h"
 #include "registers/FormLAlgoritmy.h"
 #include "registers/FormLDoklRady.h"
@@ -96,6 +97,7 @@ public:
         ObnovGFormulare(ini);
         FormsProviders().OfficeWindows().ObnovKFormulare(ini);
         ObnovLFormulare(ini);
+        AgendyProvider().ObnovCFormulare(ini);
         RestoreLsysMsgForm(ini);
         // The views manager follows the active data window, so it comes after them.
         RestorePohledyForm(ini);

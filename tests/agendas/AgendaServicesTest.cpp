@@ -230,7 +230,8 @@ TEST_F(AgendaServicesTest, BalancesSumWhatLiesUpToTheDate) {
           {{"B", "0001", "1.3.2024", "500", "120"}, {"B", "0002", "20.3.2024", "80", "0"}});
     EXPECT_DOUBLE_EQ(ZustatekBanky(QStringLiteral("B"), TDateTime::fromDate(QDate(2024, 3, 10))), 380);
     EXPECT_DOUBLE_EQ(ZustatekBanky(QStringLiteral("B"), TDateTime::fromDate(QDate(2024, 3, 31))), 460);
-    RowsL("LROZVRH.DB", {"Ucet", "Nazev", "TypUctu"}, {{"221", "Banka", "A"}, {"321", "Dodavatelé", "P"}});
+    RowsL("LROZVRH.DB", {"Ucet", "Nazev", "TypUctu"},
+          {{"221", "Banka", "A"}, {"321", "Dodavatelé", "P"}, {"22'1", "Apostrof", "A"}});
     RadekDeniku("ID", "0001", 0, 0, 500, "221", "321");
     RadekDeniku("ID", "0002", 0, 0, 200, "321", "221");
     RadekDeniku("ID", "0003", 0, 0, 400, "221", "604100");
@@ -239,7 +240,8 @@ TEST_F(AgendaServicesTest, BalancesSumWhatLiesUpToTheDate) {
     const TDateTime den = TDateTime::fromDate(QDate(2024, 3, 31));
     EXPECT_DOUBLE_EQ(ZustatekUctu(QStringLiteral("321"), den), 300);
     EXPECT_DOUBLE_EQ(ZustatekUctu(QStringLiteral("221"), den), 500);
-    EXPECT_DOUBLE_EQ(ZustatekUctu(QStringLiteral("22'1"), den), 0) << "a quote is a value, not SQL";
+    RadekDeniku("ID", "0006", 0, 0, 33, "22'1", "604100");
+    EXPECT_DOUBLE_EQ(ZustatekUctu(QStringLiteral("22'1"), den), 33) << "a quote is a value, not SQL";
 }
 
 TEST_F(AgendaServicesTest, TheStateLetterOfAReceivable) {
@@ -445,6 +447,16 @@ TEST_F(RenumberingTest, RefusalsComeBeforeAnyChange) {
     EXPECT_EQ(m_boxes.texts().last(),
               QStringLiteral("Počáteční číslo pro přečíslování je menší nebo stejné jako "
                              "největší číslo v předchozím období."));
+    // A new number that would not fit the field with its temporary mark.
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    EXPECT_TRUE(RenumberCPokladna(QStringLiteral("P"), QStringLiteral("0123456789A"),
+                                  TDateTime::fromDate(QDate(2024, 3, 2)))
+                    .isEmpty());
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral(
+                  "Přečíslování nelze spustit, protože číslo dokladu 0123456789A je delší než 10 znaků."));
     // A record in edit.
     c->taPokladna->First();
     c->taPokladna->Edit();
@@ -512,16 +524,18 @@ TEST_F(AgendaServicesTest, InternalDocumentsAreRenumberedWithoutItems) {
     RowsC(QStringLiteral("CINTDOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
           {{"ID", "0001", "ID0001", "1.3.2024"}, {"ID", "0005", "ID0005", "3.3.2024"}});
     RadekDeniku("ID", "0005", 0, 0, 10);
+    // The protocol is offered in the text window.
     m_boxes.push(IDYES);
     m_boxes.push(IDYES);
-    m_boxes.push(IDNO);
+    m_boxes.push(IDYES);
+    m_lists.shown.clear();
     const QStringList protokol = RenumberCIntDokl(QStringLiteral("ID"), QStringLiteral("0002"),
                                                   TDateTime::fromDate(QDate(2024, 3, 2)));
+    ASSERT_EQ(m_lists.shown.size(), 1u);
+    EXPECT_EQ(m_lists.shown[0].caption, QStringLiteral("Interní doklady - Přečíslování dokladů"));
     EXPECT_EQ(protokol.first(), QStringLiteral("Protokol o přečíslování dokladů v agendě Interní doklady"));
     EXPECT_EQ(protokol.filter(QStringLiteral(" -> ")),
-              (QStringList{"(původní označení dokladu -> nové označení "
-                           "dokladu)",
-                           "ID0005 -> ID0002"}));
+              (QStringList{"(původní označení dokladu -> nové označení dokladu)", "ID0005 -> ID0002"}));
     EXPECT_EQ(Hodnoty("CINTDOKL.DB", "Doklad"), (QStringList{"ID0001", "ID0002"}));
     EXPECT_EQ(Hodnoty("CDENIK.DB", "Doklad"), QStringList{QStringLiteral("ID0002")});
 }

@@ -2,6 +2,7 @@
 
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
+#include "agendas/AgendasSetup.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -20,6 +21,7 @@
 #include "importexport/ImportExportProviders.h"
 #include "lib/LibReportFunctions.h"
 #include "platform/report/ReportExport.h"
+#include "registers/AgendaServices.h"
 #include "registers/FormFirmaNastaveni.h"
 #include "registers/FormLAdresy.h"
 #include "registers/FormLAlgoritmy.h"
@@ -101,6 +103,7 @@ public:
         ObnovGFormulare(ini);
         FormsProviders().OfficeWindows().ObnovKFormulare(ini);
         ObnovLFormulare(ini);
+        AgendyProvider().ObnovCFormulare(ini);
         RestoreLsysMsgForm(ini);
         // The views manager follows the active data window, so it comes after them.
         RestorePohledyForm(ini);
@@ -145,6 +148,7 @@ void AssembleProgram(bool headless) {
     RegisterLogonDialog();
     RegisterRegisters();
     RegisterAccounting();
+    RegisterAgendas();
     RegisterCurrentFirma();
     RegisterUnitServices();
     RegisterImportExportProviders();

@@ -1008,6 +1008,8 @@ bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QSt
 bool SaveReportPreview(const QString &out);
 // A new household's document series (HouseholdSeriesShot.cpp).
 bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The posting page of a cash document (PostingPageShot.cpp).
+bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1252,6 +1254,8 @@ int main(int argc, char **argv) {
     ok = SaveRegisterWindows(out, MakeGlobalFolders) && ok;
     // A new household's document series, from the installation's images.
     ok = SaveHouseholdSeries(out, MakeGlobalFolders) && ok;
+    // The posting page of a cash document.
+    ok = SavePostingPage(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

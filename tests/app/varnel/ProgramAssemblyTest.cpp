@@ -20,8 +20,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
         "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
         // forms: import and export; the office windows
         "TImportExportProvider", "TOfficeWindowsProvider",
-        // registers: the import of older installations; the agendas; the statements catalogue
-        "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
+        // registers: the import of older installations; the statements catalogue
+        "TImportTabulekProvider", "TKatalogVykazuProvider",
         "TVypocetVykazuProvider",
         // accounting: the choice of the paid document (the agendas)
         "TVyberPZProvider",

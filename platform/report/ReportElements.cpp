@@ -5,10 +5,12 @@
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/report/BarcodeElement.h"
 #include "platform/report/Logging.h"
 #include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportJson.h"
 #include "platform/report/ReportTextLayout.h"
+#include "platform/report/RoundRectElement.h"
 #include "platform/ui/RtfText.h"
 
 #include <QtCore/QBuffer>
@@ -91,6 +93,9 @@ TReportElementKinds::TReportElementKinds() {
     Register({QString::fromUtf16(TReportRichText::Class),
               &MakeElement<TReportRichText>,
               {{QStringLiteral("Text"), TType::Text}}});
+    Register(TFqrRoundRectEx::Kind());
+    Register(TFqrBarCode::Kind());
+    Register(TFqrDBBarCode::Kind());
 }
 
 bool TReportElementKinds::Register(TReportElementKind kind) {

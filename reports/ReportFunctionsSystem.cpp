@@ -27,8 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace {
@@ -74,15 +74,34 @@ QString KratkeDatum(TDateTime date) {
     return FormatDateTime(FormatSettings::ShortDateFormat.toString(), date);
 }
 
-// The text of the code by a table of codes and texts; `jinak` for a code not in it.
-QString Podle(const QString &kod,
-              std::initializer_list<std::pair<const char16_t *, const char16_t *>> tabulka,
-              const QString &jinak = QString()) {
-    for (const auto &[k, text] : tabulka)
-        if (kod == QStringView(k))
-            return QString::fromUtf16(text);
-    return jinak;
-}
+// The names of the codes of a kind and the name of any other code.
+struct TKod {
+    const char16_t *kod;
+    const char16_t *nazev;
+};
+struct TCiselnik {
+    std::span<const TKod> kody;
+    const char16_t *jinak;
+};
+
+constexpr TKod TypyUzavOp[] = {{u"P", u"Příjmy"},
+                               {u"H", u"Odpisy HIM"},
+                               {u"N", u"Odpisy NIM"},
+                               {u"V", u"Jiné výdaje"},
+                               {u"Z", u"Položky upravující základ daně"}};
+constexpr TKod TypyUctu[] = {
+    {u"R", u"Rozvahové účty"}, {u"V", u"Výsledkové účty"}, {u"Z", u"Závěrkové účty"}};
+constexpr TKod TypyUctuRozvrhu[] = {
+    {u"A", u"Aktiva"}, {u"P", u"Pasiva"}, {u"N", u"Náklady"}, {u"V", u"Výnosy"}};
+constexpr TKod TypySloupcu[] = {{u"P", u"Příjmy"},
+                                {u"V", u"Výdaje"},
+                                {u"OP", u"Ostatní příjmy"},
+                                {u"OV", u"Ostatní výdaje"},
+                                {u"X", u"Průběžné položky"}};
+constexpr TCiselnik UzavOp{TypyUzavOp, u""};
+constexpr TCiselnik Ucty{TypyUctu, u"Ostatní účty"};
+constexpr TCiselnik UctyRozvrhu{TypyUctuRozvrhu, u"Ostatní účty"};
+constexpr TCiselnik Sloupce{TypySloupcu, u""};
 
 TUnitDataProvider &Jednotka() {
     return SystemApp().Providers().UnitData();
@@ -122,6 +141,23 @@ QString SlovyCastky(const TReportValue &value) {
 // ---- the general functions --------------------------------------------------------------------
 
 namespace fn {
+
+// The name of a code, compared exactly.
+template <const TCiselnik &Ciselnik> TReportValue NazevKodu(const TArgs &a, const TContext &) {
+    if (!Match(a, u"S"))
+        return Chyba();
+    for (const TKod &kod : Ciselnik.kody)
+        if (a[0].TextValue() == QStringView(kod.kod))
+            return Text(QString::fromUtf16(kod.nazev));
+    return Text(QString::fromUtf16(Ciselnik.jinak));
+}
+
+// A text found by a text.
+template <QString (*Hledej)(const QString &)> TReportValue Vyhledej(const TArgs &a, const TContext &) {
+    if (!Match(a, u"S"))
+        return Chyba();
+    return Text(Hledej(a[0].TextValue()));
+}
 
 TReportValue CalcPenale(const TArgs &a, const TContext &) {
     if (!Match(a, u"SSFF"))
@@ -204,18 +240,6 @@ TReportValue DateTimeToDate(const TArgs &a, const TContext &) {
     if (a[0].TextValue() == u"0.0.0000")
         return Float(0.0);
     return Float(std::trunc(double(DatumZTextu(a[0].TextValue()))));
-}
-
-TReportValue NazevTridy(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(::NazevTridy(a[0].TextValue()));
-}
-
-TReportValue TypUctuRVZ(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(GetTypUctuRVZ(a[0].TextValue()));
 }
 
 TReportValue LongMonthNames(const TArgs &a, const TContext &) {
@@ -349,32 +373,6 @@ TReportValue UDZnamOb(const TArgs &a, const TContext &) {
     return Float(typ == u"P" || typ == u"V" ? -1.0 : 1.0);
 }
 
-TReportValue NazevTypuUzavOp(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(Podle(a[0].TextValue(), {{u"P", u"Příjmy"},
-                                         {u"H", u"Odpisy HIM"},
-                                         {u"N", u"Odpisy NIM"},
-                                         {u"V", u"Jiné výdaje"},
-                                         {u"Z", u"Položky upravující základ daně"}}));
-}
-
-TReportValue NazevTypuUctu(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(Podle(a[0].TextValue(),
-                      {{u"R", u"Rozvahové účty"}, {u"V", u"Výsledkové účty"}, {u"Z", u"Závěrkové účty"}},
-                      QStringLiteral("Ostatní účty")));
-}
-
-TReportValue RozvrhNazevTypuUctu(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(Podle(a[0].TextValue(),
-                      {{u"A", u"Aktiva"}, {u"P", u"Pasiva"}, {u"N", u"Náklady"}, {u"V", u"Výnosy"}},
-                      QStringLiteral("Ostatní účty")));
-}
-
 // The dataset is found among the report's datasets, as IsEmpty finds it.
 TReportValue FloatAsString(const TArgs &a, const TContext &context) {
     if (!Match(a, u"SS") || !context.dataSets)
@@ -437,16 +435,6 @@ TReportValue CapZakazka(const TArgs &a, const TContext &) {
     return Popis(a, u"Osoba", u"Zakázka");
 }
 
-TReportValue NazevTypuSloupce(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(Podle(a[0].TextValue(), {{u"P", u"Příjmy"},
-                                         {u"V", u"Výdaje"},
-                                         {u"OP", u"Ostatní příjmy"},
-                                         {u"OV", u"Ostatní výdaje"},
-                                         {u"X", u"Průběžné položky"}}));
-}
-
 TReportValue MistoBanky(const TArgs &a, const TContext &) {
     if (!Match(a, u"SS"))
         return Chyba();
@@ -473,12 +461,6 @@ TReportValue CaptionFirmy(const TArgs &, const TContext &) {
     return Text(AdresaFirmyText());
 }
 
-TReportValue NazevFirmy(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(NazevAdresy(a[0].TextValue()));
-}
-
 // A partner's value of the address book through module L; empty without it.
 template <QString (TdmL::*Hodnota)(const QString &)>
 TReportValue AdresaPodleZkratky(const TArgs &a, const TContext &) {
@@ -486,18 +468,6 @@ TReportValue AdresaPodleZkratky(const TArgs &a, const TContext &) {
         return Chyba();
     TdmL *l = dmL();
     return Text(l ? (l->*Hodnota)(a[0].TextValue()) : QString());
-}
-
-TReportValue GetAdresyFax(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(FaxAdresy(a[0].TextValue()));
-}
-
-TReportValue GetSloupceNazev(const TArgs &a, const TContext &) {
-    if (!Match(a, u"S"))
-        return Chyba();
-    return Text(NazevSloupce(a[0].TextValue()));
 }
 
 } // namespace fn
@@ -537,9 +507,9 @@ const TObecnaFunkce ObecneFunkce[] = {
     {u"EncodeDate", u"7NNN", u"EncodeDate(<Rok>,<Mesic>,<Den>)|Převede do datumového tvaru", fn::EncodeDate},
     {u"DateTimeToDate", u"7N", u"DateTimeToDate(<ADatumACas>)|Převede ADatumACas na ADatum",
      fn::DateTimeToDate},
-    {u"NazevTridy", u"7S", u"NazevTridy(<S>)|Vrací název třídy účtů", fn::NazevTridy},
+    {u"NazevTridy", u"7S", u"NazevTridy(<S>)|Vrací název třídy účtů", fn::Vyhledej<NazevTridy>},
     {u"TypUctuRVZ", u"7S", u"TypUctuRVZ(<S>)|Určí typ účtu - rozvažný, výsledkový, závěrkový",
-     fn::TypUctuRVZ},
+     fn::Vyhledej<GetTypUctuRVZ>},
     {u"LongMonthNames", u"7N", u"LongMonthNames(<Číslo měsíce>)|Vrátí jméno měsíce", fn::LongMonthNames},
     {u"PrvniOrDruhy", u"7SS", u"PrvniOrDruhy(<S1>,<S2>)|Vrací S1 pokud je zadáno, jinak S2",
      fn::PrvniOrDruhy},
@@ -571,10 +541,10 @@ const TObecnaFunkce ObecneFunkce[] = {
      fn::UDZnamPredv},
     {u"UDZnamOb", u"7S", u"UDZnamOb(<Typ>)|Vrací znaménko pro zůstatek podle typu účtu", fn::UDZnamOb},
     {u"NazevTypuUzavOp", u"7S", u"NazevTypuUzavOp(<Typ>)|Vrací název typu uzávěrkové operace",
-     fn::NazevTypuUzavOp},
-    {u"NazevTypuUctu", u"7S", u"NazevTypuUctu(<Účet>)|Vrací název typu účtu", fn::NazevTypuUctu},
+     fn::NazevKodu<UzavOp>},
+    {u"NazevTypuUctu", u"7S", u"NazevTypuUctu(<Účet>)|Vrací název typu účtu", fn::NazevKodu<Ucty>},
     {u"RozvrhNazevTypuUctu", u"7S", u"RozvrhNazevTypuUctu(<Účet>)|Vrací název typu účtu rozvrhu",
-     fn::RozvrhNazevTypuUctu},
+     fn::NazevKodu<UctyRozvrhu>},
     {u"FloatAsString", u"7SS", u"FloatAsString(<Table>,<Field>)|Řetězec číselného údaje Field.AsString",
      fn::FloatAsString},
     {u"IsInteger", u"7S", u"IsInteger(<S>)|Je řetězec typu Integer", fn::IsInteger},
@@ -592,7 +562,7 @@ const TObecnaFunkce ObecneFunkce[] = {
     {u"CapStredisko", u"7", u"CapStredisko|Popis sloupce střediska", fn::CapStredisko},
     {u"CapVykon", u"7", u"CapVykon|Popis sloupce výkonu", fn::CapVykon},
     {u"CapZakazka", u"7", u"CapZakazka|Popis sloupce zakázky", fn::CapZakazka},
-    {u"NazevTypuSloupce", u"7S", u"NazevTypuSloupce(<Typ>)|Vrací název typu sloupce", fn::NazevTypuSloupce},
+    {u"NazevTypuSloupce", u"7S", u"NazevTypuSloupce(<Typ>)|Vrací název typu sloupce", fn::NazevKodu<Sloupce>},
     {u"MistoBanky", u"7SS", u"(<Ucet>,<Kod banky>)|Vrací místo (sídlo) banky z účtů vlastní firmy",
      fn::MistoBanky},
     {u"VerzeProgramu", u"7", u"VerzeProgramu|Vrací verzi programu", fn::VerzeProgramu},
@@ -601,7 +571,8 @@ const TObecnaFunkce ObecneFunkce[] = {
      fn::VarnelUsrIni},
     {u"ReportIni", u"7", u"ReportIni|Vrací ini soubor s informacemi o nastavení sestavy", fn::ReportIni},
     {u"CaptionFirmy", u"7", u"CaptionFirmy|Vrací jednořádkový popis zpracovávané firmy", fn::CaptionFirmy},
-    {u"NazevFirmy", u"7S", u"NazevFirmy(<AZkratka>)|Vrací název firmy z adresáře firem", fn::NazevFirmy},
+    {u"NazevFirmy", u"7S", u"NazevFirmy(<AZkratka>)|Vrací název firmy z adresáře firem",
+     fn::Vyhledej<NazevAdresy>},
     {u"GetAdresyTelefon", u"7S",
      u"GetAdresyTelefon(<S>)|Vrací telefonní číslo z adresáře firem podle zkratky",
      fn::AdresaPodleZkratky<&TdmL::TelefonAdresy>},
@@ -609,13 +580,13 @@ const TObecnaFunkce ObecneFunkce[] = {
      u"GetAdresyMobil(<S>)|Vrací telefonní číslo mobilu z adresáře firem podle zkratky",
      fn::AdresaPodleZkratky<&TdmL::MobilAdresy>},
     {u"GetAdresyFax", u"7S", u"GetAdresyFax(<S>)|Vrací faxové číslo z adresáře firem podle zkratky",
-     fn::GetAdresyFax},
+     fn::Vyhledej<FaxAdresy>},
     {u"GetAdresyBaUcet", u"7S", u"GetAdresyBaUcet(<S>)|Vrací bankovní účet z adresáře firem podle zkratky",
      fn::AdresaPodleZkratky<&TdmL::BaUcetAdresy>},
     {u"GetAdresyKodBanky", u"7S", u"GetAdresyKodBanky(<S>)|Vrací kód banky z adresáře firem podle zkratky",
      fn::AdresaPodleZkratky<&TdmL::KodBankyAdresy>},
     {u"GetSloupceNazev", u"7S", u"GetSloupceNazev(<S>)|Vrací popis sloupce ze seznamu sloupců",
-     fn::GetSloupceNazev},
+     fn::Vyhledej<NazevSloupce>},
 };
 
 // ---- the UctFy family -------------------------------------------------------------------------

@@ -40,16 +40,6 @@ template <class T> std::unique_ptr<TReportElement> MakeElement() {
     return std::make_unique<T>();
 }
 
-TReportPrimitive PathItem(const QPainterPath &path, const QPen &pen, const QBrush &brush) {
-    TReportPrimitive item;
-    item.kind = TReportPrimitive::Kind::Path;
-    item.rect = path.boundingRect();
-    item.path = path;
-    item.pen = pen;
-    item.brush = brush;
-    return item;
-}
-
 struct TReportKindsState {
     TReportElementKinds kinds;
 };
@@ -337,7 +327,7 @@ void TReportShape::Render(TReportRenderContext &, std::vector<TReportPrimitive> 
         break;
     }
     const bool filled = Shape == TShape::Rectangle || Shape == TShape::Circle;
-    out.push_back(PathItem(path, pen, filled ? brush : QBrush(Qt::NoBrush)));
+    out.push_back(TReportPrimitive::MakePath(path, pen, filled ? brush : QBrush(Qt::NoBrush)));
     bottom = std::max(bottom, rect.bottom());
 }
 

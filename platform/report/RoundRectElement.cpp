@@ -73,16 +73,6 @@ Qt::BrushStyle QtBrushStyle(TFqrRoundRectEx::TBrushStyle style) {
     return Qt::SolidPattern;
 }
 
-TReportPrimitive RoundRectPath(const QPainterPath &path, const QPen &pen, const QBrush &brush) {
-    TReportPrimitive item;
-    item.kind = TReportPrimitive::Kind::Path;
-    item.rect = path.boundingRect();
-    item.path = path;
-    item.pen = pen;
-    item.brush = brush;
-    return item;
-}
-
 } // namespace
 
 TReportElementKind TFqrRoundRectEx::Kind() {
@@ -176,14 +166,14 @@ void TFqrRoundRectEx::Render(TReportRenderContext &, std::vector<TReportPrimitiv
     Shape(rect, fill, border);
     const Qt::BrushStyle brushStyle = QtBrushStyle(BrushStyle);
     if (brushStyle != Qt::NoBrush)
-        out.push_back(RoundRectPath(fill, QPen(Qt::NoPen), QBrush(BrushColor, brushStyle)));
+        out.push_back(TReportPrimitive::MakePath(fill, QPen(Qt::NoPen), QBrush(BrushColor, brushStyle)));
     const Qt::PenStyle penStyle = QtPenStyle(PenStyle);
     if (penStyle != Qt::NoPen) {
         QPen pen(PenColor, std::max(1, PenWidth) * ReportMmPerScreenPixel, penStyle);
         pen.setJoinStyle(Qt::MiterJoin);
         // The open ends of a straightened side stop at the element's edge.
         pen.setCapStyle(Qt::FlatCap);
-        out.push_back(RoundRectPath(border, pen, QBrush(Qt::NoBrush)));
+        out.push_back(TReportPrimitive::MakePath(border, pen, QBrush(Qt::NoBrush)));
     }
     bottom = std::max(bottom, rect.bottom());
 }

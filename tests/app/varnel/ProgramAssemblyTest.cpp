@@ -4,6 +4,7 @@
 // that only says it is not available.
 
 #include "app/varnel/ProgramAssembly.h"
+#include "platform/report/ReportFunctions.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
 
@@ -35,6 +36,9 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
 
     AssembleProgram(true);
     EXPECT_EQ(UnregisteredProviders(), notBuiltYet);
+    // The report functions of the library and of the system are there for the templates.
+    for (const char16_t *name : {u"IniString", u"CastkaSlovy", u"UctFyICO"})
+        EXPECT_TRUE(ReportFunctionLibrary().Find(name)) << QString::fromUtf16(name).toStdString();
 }
 
 // A real provider derives from its interface, so the compiler asks for every method; one that

@@ -20,9 +20,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
         "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
         // forms: import and export; the office windows
         "TImportExportProvider", "TOfficeWindowsProvider",
-        // registers: the import of older installations; the agendas; the statements catalogue
-        "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
-        "TVypocetVykazuProvider",
+        // registers: the import of older installations; the agendas
+        "TImportTabulekProvider", "TAgendyProvider",
         // accounting: the choice of the paid document (the agendas)
         "TVyberPZProvider",
         // reports: the report data preparation

@@ -3,27 +3,29 @@
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
 #include "forms/CurrentFirma.h"
+#include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormGrMapa.h"
 #include "forms/FormLogon.h"
-#include "forms/FormAbsMdi.h"
-#include "forms/FormPohledy.h"
-#include "forms/MainWorkspace.h"
 #include "forms/FormMain.h"
+#include "forms/FormPohledy.h"
 #include "forms/FormUvodni.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormsProviders.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
+#include "forms/MainWorkspace.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
+#include "lib/LibReportFunctions.h"
+#include "platform/report/ReportExport.h"
 #include "registers/FormFirmaNastaveni.h"
+#include "registers/FormLAdresy.h"
 #include "registers/FormLAlgoritmy.h"
 #include "registers/FormLDoklRady.h"
 #include "registers/FormLDruhy.h"
 #include "registers/FormLPSPruv.h"
-#include "registers/FormLAdresy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/FormLRozvrh.h"
 #include "registers/LFormulare.h"
@@ -86,12 +88,14 @@ public:
     void RestoreProgramWindows(TExIniFile &ini) override {
         // The program map comes first.
         QPointer<TfmAbs> map = fmGrMapa();
-        CreateStartUpForm(ini, QStringLiteral("TfmGrMapa"), map, false, []() -> TfmAbs * { return ZobrazMapu(); });
+        CreateStartUpForm(ini, QStringLiteral("TfmGrMapa"), map, false,
+                          []() -> TfmAbs * { return ZobrazMapu(); });
         QPointer<TfmAbs> users = fmUzivatele();
         CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
                           []() -> TfmAbs * { return OpenUzivatele(); });
         QPointer<TfmAbs> firmy = fmFirmy();
-        CreateStartUpForm(ini, QStringLiteral("TfmFirmy"), firmy, false, []() -> TfmAbs * { return OpenFirmy(); });
+        CreateStartUpForm(ini, QStringLiteral("TfmFirmy"), firmy, false,
+                          []() -> TfmAbs * { return OpenFirmy(); });
     }
     void RestoreDataWindows(TExIniFile &ini) override {
         ObnovGFormulare(ini);
@@ -145,6 +149,9 @@ void AssembleProgram(bool headless) {
     RegisterUnitServices();
     RegisterImportExportProviders();
     RegisterReports();
+    // The report engine's functions of the library, and the export filters of the preview.
+    RegisterLibReportFunctions();
+    RegisterStandardReportExportFilters();
     // The forms register their own providers when their set is made.
     FormsProviders();
 }

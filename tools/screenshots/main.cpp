@@ -1004,6 +1004,8 @@ bool SaveProgramMap(const QString &out);
 bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The plain report preview window (ReportPreviewShot.cpp).
+bool SaveReportPreview(const QString &out);
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1230,6 +1232,7 @@ int main(int argc, char **argv) {
     ok = SaveViewsDialogs(out) && ok;
     // The record check of a cash document.
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
+    ok = SaveReportPreview(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;

@@ -1004,6 +1004,7 @@ bool SaveProgramMap(const QString &out);
 bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+bool SaveAccountStateDialog(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The plain report preview window (ReportPreviewShot.cpp).
 bool SaveReportPreview(const QString &out);
 
@@ -1248,6 +1249,8 @@ int main(int argc, char **argv) {
     ok = SaveKindsSeriesWizard(out, MakeGlobalFolders) && ok;
     // The address book, the chart of accounts and the re-posting dialog of a sample firm.
     ok = SaveRegisterWindows(out, MakeGlobalFolders) && ok;
+    // The dialog of the account states before a statement is computed.
+    ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

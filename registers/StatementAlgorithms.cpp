@@ -15,7 +15,6 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
-
 void TdmL::InstallAlgoritmyRules() {
     taAlgoritmy->BeforeOpen = [this](TDataSet *) {
         if (!CreatePersistentFields(taAlgoritmy))

@@ -11,7 +11,8 @@
 namespace {
 
 // Two-letter prefixes first.
-constexpr const char16_t *kPrefixes[] = {u"PM", u"PD", u"OM", u"OD", u"UM", u"UD", u"UA", u"UP", u"P", u"O", u"U"};
+constexpr const char16_t *kPrefixes[] = {u"PM", u"PD", u"OM", u"OD", u"UM", u"UD",
+                                         u"UA", u"UP", u"P",  u"O",  u"U"};
 
 int CompareUcet(const QString &a, const QString &b) {
     return QString::compare(a, b, Qt::CaseInsensitive);
@@ -26,9 +27,10 @@ double Tisice(double value, bool thousands) {
 }
 
 [[noreturn]] void NeznamyPrefix(const QString &symbol) {
-    throw Exception(QStringLiteral("Účet %1 nezačíná známým prefixem\rp - počáteční stav, pm - má dáti, pd - "
-                                   "dal\ro - obrat, om - má dáti, od - dal\ru - zůstatek, um - má dáti, ud - dal.")
-                        .arg(symbol));
+    throw Exception(
+        QStringLiteral("Účet %1 nezačíná známým prefixem\rp - počáteční stav, pm - má dáti, pd - "
+                       "dal\ro - obrat, om - má dáti, od - dal\ru - zůstatek, um - má dáti, ud - dal.")
+            .arg(symbol));
 }
 
 double Pole(TDataSet &table, const char *name) {
@@ -107,8 +109,9 @@ void TStavyUctu::Sort() {
 }
 
 const TUcRozvrhRec *TStavyUctu::Find(const QString &ucet) const {
-    const auto at = std::lower_bound(m_list.begin(), m_list.end(), ucet,
-                                     [](const Entry &e, const QString &u) { return CompareUcet(e.Ucet, u) < 0; });
+    const auto at =
+        std::lower_bound(m_list.begin(), m_list.end(), ucet,
+                         [](const Entry &e, const QString &u) { return CompareUcet(e.Ucet, u) < 0; });
     return at != m_list.end() && CompareUcet(at->Ucet, ucet) == 0 ? &at->Rec : nullptr;
 }
 
@@ -126,7 +129,8 @@ void TStavyUctu::CheckRange(const QString &leftSymbol, const QString &rightText,
         NeznamyPrefix(leftSymbol);
     for (const QString &mez : {dolni, rightText})
         if (!Find(mez))
-            warnings << QStringLiteral("nedefinovaný účet %1 v rozsahu %2..%3.").arg(mez, leftSymbol, rightText);
+            warnings
+                << QStringLiteral("nedefinovaný účet %1 v rozsahu %2..%3.").arg(mez, leftSymbol, rightText);
     if (CompareUcet(dolni, rightText) > 0)
         throw Exception(QStringLiteral("Rozsah %1..%2 neobsahuje žádný účet.").arg(leftSymbol, rightText));
     if (Synteticky(dolni) != Synteticky(rightText))

@@ -68,8 +68,9 @@ TfmPrepareUcRozvrh::~TfmPrepareUcRozvrh() = default;
 
 void TfmPrepareUcRozvrh::SetupDesign() {
     m_ui->setupUi(this);
-    m_mesice = {m_ui->rbLeden,  m_ui->rbUnor,  m_ui->rbBrezen, m_ui->rbDuben,  m_ui->rbKveten,   m_ui->rbCerven,
-                m_ui->rbCervenec, m_ui->rbSrpen, m_ui->rbZari,  m_ui->rbRijen, m_ui->rbListopad, m_ui->rbProsinec};
+    m_mesice = {m_ui->rbLeden,  m_ui->rbUnor,   m_ui->rbBrezen,   m_ui->rbDuben,
+                m_ui->rbKveten, m_ui->rbCerven, m_ui->rbCervenec, m_ui->rbSrpen,
+                m_ui->rbZari,   m_ui->rbRijen,  m_ui->rbListopad, m_ui->rbProsinec};
     m_ctvrtleti = {m_ui->rbCtvrtleti1, m_ui->rbCtvrtleti2, m_ui->rbCtvrtleti3, m_ui->rbCtvrtleti4};
     for (QRadioButton *rb : m_mesice)
         connect(rb, &QRadioButton::clicked, this, [this, rb] { MesicClick(rb); });
@@ -143,8 +144,9 @@ void TfmPrepareUcRozvrh::FormCreate() {
     TDateTime od, doDne;
     if (TrackedPeriod(od, doDne)) {
         const QString format = FormatSettings::ShortDateFormat.toString();
-        m_ui->laSledovaneObdobi->setText(QStringLiteral("Účtový rozvrh nyní obsahuje data \nza období %1 - %2")
-                                             .arg(FormatDateTime(format, od), FormatDateTime(format, doDne)));
+        m_ui->laSledovaneObdobi->setText(
+            QStringLiteral("Účtový rozvrh nyní obsahuje data \nza období %1 - %2")
+                .arg(FormatDateTime(format, od), FormatDateTime(format, doDne)));
     } else {
         m_ui->laSledovaneObdobi->hide();
     }
@@ -277,8 +279,9 @@ void TfmPrepareUcRozvrh::RunBuild() {
     QCoreApplication::processEvents();
     if (m_interrupted)
         return;
-    m_table = PripravPracovniRozvrh(m_ui->ckUseCurrentUcRozvrh->isChecked(), m_journalFilter, DatumOd(), DatumDo(),
-                                    [this](int position, int total, bool &cancel) { Progress(position, total, cancel); });
+    m_table = PripravPracovniRozvrh(
+        m_ui->ckUseCurrentUcRozvrh->isChecked(), m_journalFilter, DatumOd(), DatumDo(),
+        [this](int position, int total, bool &cancel) { Progress(position, total, cancel); });
 }
 
 void TfmPrepareUcRozvrh::Progress(int position, int total, bool &cancel) {
@@ -295,10 +298,11 @@ bool TfmPrepareUcRozvrh::CloseQuery() {
     if (m_computing) {
         if (m_interrupted)
             MsgWarning(windowTitle(), QStringLiteral("Prosím vyčkejte"));
-        else if (MsgQuestion(windowTitle(),
-                             QStringLiteral("Probíhá přepočet stavu účtů účetního rozvrhu.\nOpravdu chcete výpočet "
-                                            "přerušit?"),
-                             mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == IDYES)
+        else if (MsgQuestion(
+                     windowTitle(),
+                     QStringLiteral("Probíhá přepočet stavu účtů účetního rozvrhu.\nOpravdu chcete výpočet "
+                                    "přerušit?"),
+                     mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == IDYES)
             m_interrupted = true;
         QCoreApplication::processEvents();
     }

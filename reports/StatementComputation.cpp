@@ -143,7 +143,8 @@ bool RozdelRadekSymbol(const QString &nazev, QString &cast, int &radek) {
 
 // ---- the statement ---------------------------------------------------------------------------
 
-TVykazVypoctu::TVykazVypoctu(const QString &kod, bool v1000, std::unique_ptr<TStavyUctu> stavy, TTable &algoritmy)
+TVykazVypoctu::TVykazVypoctu(const QString &kod, bool v1000, std::unique_ptr<TStavyUctu> stavy,
+                             TTable &algoritmy)
     : m_kod(kod), m_v1000(v1000), m_stavy(std::move(stavy)), m_algoritmy(algoritmy) {}
 
 TVykazVypoctu::~TVykazVypoctu() = default;
@@ -243,7 +244,8 @@ void TVykazVypoctu::FindRange(const QString &kod, const QString &radek, bool las
                 const int cislo = m_algoritmy.FieldByName(kRadek)->AsInteger();
                 const QString nazev = MakeRadekSymbol(cislo, cast);
                 if (!NajdiExt(kod, nazev))
-                    m_ext.push_back({kod, nazev, cislo, cast, CisloPole(m_algoritmy, QStringLiteral("Hodnota")),
+                    m_ext.push_back({kod, nazev, cislo, cast,
+                                     CisloPole(m_algoritmy, QStringLiteral("Hodnota")),
                                      CisloPole(m_algoritmy, QStringLiteral("MinulaHodnota"))});
             }
         } catch (...) {
@@ -295,8 +297,8 @@ double TVykazVypoctu::GetRangeValue(const QString &kod, const QString &radek, bo
         if (!RozdelRadekSymbol(radek, cast, dolni))
             return 0.0;
         for (const TExtSymbol &s : m_ext)
-            if (s.Kod.compare(kod, Qt::CaseInsensitive) == 0 && s.Spec.compare(cast, Qt::CaseInsensitive) == 0 &&
-                s.Radek >= dolni && s.Radek <= horni)
+            if (s.Kod.compare(kod, Qt::CaseInsensitive) == 0 &&
+                s.Spec.compare(cast, Qt::CaseInsensitive) == 0 && s.Radek >= dolni && s.Radek <= horni)
                 sum += last ? s.MinulaHodnota : s.Hodnota;
         return double(sum);
     }
@@ -304,7 +306,8 @@ double TVykazVypoctu::GetRangeValue(const QString &kod, const QString &radek, bo
     if (!dolni)
         return 0.0;
     for (const auto &r : m_radky)
-        if (r->Spec.compare(dolni->Spec, Qt::CaseInsensitive) == 0 && r->Radek >= dolni->Radek && r->Radek <= horni)
+        if (r->Spec.compare(dolni->Spec, Qt::CaseInsensitive) == 0 && r->Radek >= dolni->Radek &&
+            r->Radek <= horni)
             sum += Cislo(last ? r->MinulaHodnota : r->Hodnota);
     return double(sum);
 }
@@ -320,7 +323,8 @@ bool TVykazVypoctu::CheckRadek(TRadekVykazu &radek, QString &varovani) {
         if (r.get() == &radek)
             break;
         if (r->Nazev().compare(radek.Nazev(), Qt::CaseInsensitive) == 0) {
-            MsgError(QString(), QStringLiteral("Řádek %1 je ve výkazu %2 dvakrát.").arg(radek.Nazev(), m_kod));
+            MsgError(QString(),
+                     QStringLiteral("Řádek %1 je ve výkazu %2 dvakrát.").arg(radek.Nazev(), m_kod));
             return false;
         }
     }
@@ -350,7 +354,8 @@ bool TVykazVypoctu::OrderRadky() {
         // A row placed leaves its place to the next one, which waits for the next pass.
         for (std::size_t i = 0; i < zbyva.size(); ++i) {
             const QStringList &z = zbyva[i]->Zavislosti;
-            if (std::all_of(z.begin(), z.end(), [&](const QString &n) { return umistene.count(n.toUpper()) > 0; })) {
+            if (std::all_of(z.begin(), z.end(),
+                            [&](const QString &n) { return umistene.count(n.toUpper()) > 0; })) {
                 umistene.insert(zbyva[i]->Nazev().toUpper());
                 nove.push_back(std::move(zbyva[i]));
                 zbyva.erase(zbyva.begin() + std::ptrdiff_t(i));
@@ -367,8 +372,9 @@ bool TVykazVypoctu::OrderRadky() {
     m_radky = std::move(nove);
     for (auto &r : zbyva)
         m_radky.push_back(std::move(r));
-    MsgError(QString(), QStringLiteral("Výpočet nelze provést protože obsahuje nekonečnou smyčku\nna řádku: %1.")
-                            .arg(QStringLiteral("%1 = %2").arg(m_aktualni->Nazev(), m_aktualni->Vzorec)));
+    MsgError(QString(),
+             QStringLiteral("Výpočet nelze provést protože obsahuje nekonečnou smyčku\nna řádku: %1.")
+                 .arg(QStringLiteral("%1 = %2").arg(m_aktualni->Nazev(), m_aktualni->Vzorec)));
     return false;
 }
 
@@ -402,7 +408,8 @@ bool TVykazVypoctu::WriteHodnoty(TTable &zapis) {
             for (const auto &r : m_radky) {
                 m_aktualni = r.get();
                 if (!zapis.FindKey(Klic(m_kod, r->Radek, r->Spec))) {
-                    MsgError(QString(), QStringLiteral("Řádek %1 výkazu %2 nenalezen.").arg(r->Nazev(), m_kod));
+                    MsgError(QString(),
+                             QStringLiteral("Řádek %1 výkazu %2 nenalezen.").arg(r->Nazev(), m_kod));
                     throw EAbort();
                 }
                 try {
@@ -415,7 +422,8 @@ bool TVykazVypoctu::WriteHodnoty(TTable &zapis) {
                     zapis.Post();
                 } catch (const EAbort &) {
                     zapis.Cancel();
-                    MsgError(QString(), QStringLiteral("Chyba při zápisu řádku %1 výkazu %2.").arg(r->Nazev(), m_kod));
+                    MsgError(QString(),
+                             QStringLiteral("Chyba při zápisu řádku %1 výkazu %2.").arg(r->Nazev(), m_kod));
                     throw;
                 } catch (const std::exception &e) {
                     zapis.Cancel();
@@ -457,10 +465,11 @@ bool CheckAlgoritmus(const QString &kod, QString &zprava, const TVykazyDesc &kat
         if (!t->Eof())
             return true;
     }
-    zprava = QStringLiteral("Algoritmus %1 - %2 chybí v seznamu algoritmů.\nAlgoritmus můžete v otevřeném seznamu "
-                            "přidat pomocí menu Nástroje\\Funkce\\Doplnit algoritmy pro rok %3.")
-                 .arg(kod, katalog.GetNazevSRokem(kod))
-                 .arg(katalog.GetRok(kod));
+    zprava =
+        QStringLiteral("Algoritmus %1 - %2 chybí v seznamu algoritmů.\nAlgoritmus můžete v otevřeném seznamu "
+                       "přidat pomocí menu Nástroje\\Funkce\\Doplnit algoritmy pro rok %3.")
+            .arg(kod, katalog.GetNazevSRokem(kod))
+            .arg(katalog.GetRok(kod));
     return false;
 }
 
@@ -474,7 +483,8 @@ bool ComputeVykaz(TDataSet &stavy, const QString &kod, bool v1000, QString &rade
     const TPrepocetBezi bezi(l);
     TFTable *ta = l.taAlgoritmy;
     if (ta->State() == dsEdit || ta->State() == dsInsert || ta->State() == dsSetKey) {
-        zprava = QStringLiteral("Výpočet algoritmu %1 nelze provést.\nUložte nejprve změněný záznam.").arg(kod);
+        zprava =
+            QStringLiteral("Výpočet algoritmu %1 nelze provést.\nUložte nejprve změněný záznam.").arg(kod);
         return false;
     }
     if (!ta->Active())

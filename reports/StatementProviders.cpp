@@ -21,7 +21,8 @@ const QString kVykazIdVzoru = QStringLiteral("VykazId");
 
 } // namespace
 
-void CopyAlgoritmy(const QString &vzorSlozka, const QStringList &kody, bool prepsat, const QString &cilSlozka) {
+void CopyAlgoritmy(const QString &vzorSlozka, const QStringList &kody, bool prepsat,
+                   const QString &cilSlozka) {
     const WaitCursor wait;
     TTable vzor;
     vzor.SetDatabaseName(vzorSlozka);
@@ -65,8 +66,8 @@ void CopyAlgoritmy(const QString &vzorSlozka, const QStringList &kody, bool prep
     });
 }
 
-bool TVypocetVykazu::SpustAlgoritmus(TDateTime &od, TDateTime &doDne, const QString &vykazId, QString &radekKey,
-                                     QString &zprava, bool v1000) {
+bool TVypocetVykazu::SpustAlgoritmus(TDateTime &od, TDateTime &doDne, const QString &vykazId,
+                                     QString &radekKey, QString &zprava, bool v1000) {
     zprava.clear();
     const std::unique_ptr<TPracovniRozvrh> stavy = PrepareUcRozvrh(od, doDne, false, QString());
     if (!stavy)

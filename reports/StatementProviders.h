@@ -17,7 +17,8 @@ class TVykazyDesc;
 // go first; a code that still has rows in the target is left alone. A template folder without
 // the table shows "Vzorové algoritmy výkazů nebyly nalezeny (%s)." and changes nothing; any
 // other failure changes nothing either and is raised.
-void CopyAlgoritmy(const QString &vzorSlozka, const QStringList &kody, bool prepsat, const QString &cilSlozka);
+void CopyAlgoritmy(const QString &vzorSlozka, const QStringList &kody, bool prepsat,
+                   const QString &cilSlozka);
 
 class TVypocetVykazu : public TVypocetVykazuProvider {
 public:

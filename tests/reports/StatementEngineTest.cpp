@@ -134,8 +134,9 @@ TEST_F(StatementEngineTest, CheckErrorsStopBeforeAnythingIsWritten) {
         m_boxes.push(IDOK);
         klic = QStringLiteral("kept");
         EXPECT_FALSE(Vypocti("CHK"));
-        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Chyba na řádku CHK.R2.\n%1\n\nVýpočet nebyl proveden.")
-                                              .arg(QString::fromUtf8(c.chyba)));
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Chyba na řádku CHK.R2.\n%1\n\nVýpočet nebyl proveden.")
+                      .arg(QString::fromUtf8(c.chyba)));
         EXPECT_EQ(klic, QStringLiteral("CHK;2;;"));
         EXPECT_EQ(Ulozena("CHK", 1), QVariant(4.0));
         TTable t;
@@ -180,8 +181,9 @@ TEST_F(StatementEngineTest, ARowNamedTwiceStopsTheCheckAtTheSecond) {
 TEST_F(StatementEngineTest, NothingIsComputedForAMissingStatementOrAnEditedRow) {
     klic = QStringLiteral("kept");
     EXPECT_FALSE(Vypocti("XYZ"));
-    EXPECT_EQ(zprava, QStringLiteral("Algoritmus XYZ - XYZ chybí v seznamu algoritmů.\nAlgoritmus můžete v otevřeném "
-                                     "seznamu přidat pomocí menu Nástroje\\Funkce\\Doplnit algoritmy pro rok -1."));
+    EXPECT_EQ(zprava,
+              QStringLiteral("Algoritmus XYZ - XYZ chybí v seznamu algoritmů.\nAlgoritmus můžete v otevřeném "
+                             "seznamu přidat pomocí menu Nástroje\\Funkce\\Doplnit algoritmy pro rok -1."));
     Radek("RP2", 1, "", QStringLiteral("1"), 4);
     EXPECT_TRUE(CheckAlgoritmus(QStringLiteral("RP2"), zprava, *m_katalog));
     UserWithRights({1140});
@@ -283,15 +285,17 @@ TEST_F(CopyAlgoritmyTest, MissingStatementsAreCopiedAndPresentOnesReplacedOnlyWh
     TVypocetVykazu engine{std::shared_ptr<const TVykazyDesc>(StandardVykazyDesc())};
     m_boxes.push(IDOK);
     engine.KopirujAlgoritmy(Root(QStringLiteral("nic")), {QStringLiteral("AAA")}, true, cil);
-    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Vzorové algoritmy výkazů nebyly nalezeny (")));
+    EXPECT_TRUE(
+        m_boxes.texts().last().startsWith(QStringLiteral("Vzorové algoritmy výkazů nebyly nalezeny (")));
     EXPECT_EQ(Cil().size(), 3) << "nothing changed";
 }
 
 TEST_F(CopyAlgoritmyTest, AFailureMidwayLeavesTheUnitsAlgorithmsAsTheyWere) {
     Radek("BBB", 1, "", QStringLiteral("1"), std::nullopt, std::nullopt, "držený");
     const QStringList before = Cil();
-    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
-                            QStringLiteral("LALGORIT.DB"), QStringLiteral("Text"), QStringLiteral("držený"));
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LALGORIT.DB"),
+                            QStringLiteral("Text"), QStringLiteral("držený"));
     ASSERT_TRUE(holder.Held());
     const int savedWait = Session().LockWaitMilliseconds();
     Session().SetLockWaitMilliseconds(200);

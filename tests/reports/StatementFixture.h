@@ -62,7 +62,8 @@ protected:
         t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
         t.SetTableName(QStringLiteral("LALGORIT.DB"));
         t.Open();
-        if (!t.FindKey({QString::fromLatin1(kod), radek, *spec ? QVariant(QString::fromLatin1(spec)) : QVariant()}))
+        if (!t.FindKey(
+                {QString::fromLatin1(kod), radek, *spec ? QVariant(QString::fromLatin1(spec)) : QVariant()}))
             return QStringLiteral("(none)");
         TField *f = t.FieldByName(QStringLiteral("Hodnota"));
         return f->IsNull() ? QVariant() : QVariant(f->AsFloat());
@@ -70,7 +71,8 @@ protected:
     // Computes the statement over the chart's stored figures.
     bool Vypocti(const char *kod, bool v1000 = false) {
         zprava.clear();
-        std::unique_ptr<TPracovniRozvrh> stavy = PripravPracovniRozvrh(true, QString(), TDateTime(), TDateTime());
+        std::unique_ptr<TPracovniRozvrh> stavy =
+            PripravPracovniRozvrh(true, QString(), TDateTime(), TDateTime());
         EXPECT_NE(stavy, nullptr);
         if (!stavy)
             return false;

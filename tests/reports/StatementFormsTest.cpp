@@ -28,8 +28,8 @@ protected:
     }
     // The shipped definition of the statement in the group's folder; null when there is none.
     const TReportRec *Definice(const QString &kod) {
-        const QString folder = m_katalog->GetRok(kod) == 2001 ? QStringLiteral("VykazyDoRoku2001")
-                                                              : QStringLiteral("Vykazy");
+        const QString folder =
+            m_katalog->GetRok(kod) == 2001 ? QStringLiteral("VykazyDoRoku2001") : QStringLiteral("Vykazy");
         const TReportGroup *group = ReportGroups()->FindGroup(folder);
         if (!group)
             return nullptr;
@@ -64,7 +64,8 @@ protected:
         t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
         t.SetTableName(QStringLiteral("LALGORIT.DB"));
         t.Open();
-        ASSERT_TRUE(t.FindKey({QString::fromLatin1(kod), radek, *spec ? QVariant(QString::fromLatin1(spec)) : QVariant()}));
+        ASSERT_TRUE(t.FindKey(
+            {QString::fromLatin1(kod), radek, *spec ? QVariant(QString::fromLatin1(spec)) : QVariant()}));
         t.Edit();
         t.FieldByName(QStringLiteral("Tisk"))->SetAsBoolean(true);
         t.FieldByName(QStringLiteral("Oznaceni"))->SetAsString(QString::fromUtf8(oznaceni));
@@ -126,8 +127,10 @@ TEST_F(StatementFormsTest, AComputedStatementIsLaidOutWithItsNewValues) {
     generator.Generate(pages);
     ASSERT_EQ(pages.PageCount(), 1);
     // The thousands are parted by a no-break space.
-    const QStringList texts = pages.Pages().front().Texts().replaceInStrings(QChar(0xA0), QStringLiteral(" "));
-    const QStringList radky{"A.", "Pohledávky celkem", "1", "13 099", "12 000", "A.I.", "Odběratelé", "2", "12 499", "11 000"};
+    const QStringList texts =
+        pages.Pages().front().Texts().replaceInStrings(QChar(0xA0), QStringLiteral(" "));
+    const QStringList radky{"A.",   "Pohledávky celkem", "1", "13 099", "12 000",
+                            "A.I.", "Odběratelé",        "2", "12 499", "11 000"};
     const qsizetype detail = texts.indexOf(QStringLiteral("A."));
     ASSERT_GE(detail, 0) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts.mid(detail, radky.size()), radky) << "the printed rows in key order with the new values";

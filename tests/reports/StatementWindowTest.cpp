@@ -78,8 +78,9 @@ TEST_F(StatementWindowTest, ARecomputedStatementShowsItsValuesAndWarnings) {
     m_boxes.push(IDOK);
     form->PrepocetVykazu();
     EXPECT_EQ(m_dialogs, 1);
-    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Proběhl přepočet výkazu RP2.\n\nRP2.R2: nedefinovaný "
-                                                          "účet 319 v rozsahu UM311..319.")});
+    EXPECT_EQ(m_boxes.texts(),
+              QStringList{QStringLiteral("Proběhl přepočet výkazu RP2.\n\nRP2.R2: nedefinovaný "
+                                         "účet 319 v rozsahu UM311..319.")});
     EXPECT_EQ(Ulozena("RP2", 1), QVariant(13.0)) << "in thousands by default";
     EXPECT_EQ(Aktualni(), QStringLiteral("RP2 2"));
     EXPECT_EQ(l->taAlgoritmy->FieldByName(QStringLiteral("CaNazevVykazu"))->AsString(),
@@ -94,7 +95,8 @@ TEST_F(StatementWindowTest, AfterACheckFailureTheWindowStandsAtTheRowAtFault) {
     m_boxes.push(IDOK);
     form->PrepocetVykazu();
     EXPECT_EQ(m_boxes.texts(),
-              QStringList{QStringLiteral("Chyba na řádku CHK.R2.\nNedefinovaný účet 999.\n\nVýpočet nebyl proveden.")});
+              QStringList{QStringLiteral(
+                  "Chyba na řádku CHK.R2.\nNedefinovaný účet 999.\n\nVýpočet nebyl proveden.")});
     EXPECT_EQ(Aktualni(), QStringLiteral("CHK 2"));
     for (int radek : {1, 2, 3})
         EXPECT_EQ(Ulozena("CHK", radek), QVariant(4.0)) << radek;
@@ -106,8 +108,9 @@ TEST_F(StatementWindowTest, ARowHeldByAnotherStationWritesNothingAndIsShown) {
     Radek("WRT", 3, "", QStringLiteral("3"), 0);
     Radek("XYZ", 1, "", QStringLiteral("1"), 0);
     TfmLAlgoritmy *form = Okno("XYZ", 1);
-    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
-                            QStringLiteral("LALGORIT.DB"), QStringLiteral("Text"), QStringLiteral("držený"));
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LALGORIT.DB"),
+                            QStringLiteral("Text"), QStringLiteral("držený"));
     ASSERT_TRUE(holder.Held());
     const int savedWait = Session().LockWaitMilliseconds();
     Session().SetLockWaitMilliseconds(200);
@@ -116,7 +119,8 @@ TEST_F(StatementWindowTest, ARowHeldByAnotherStationWritesNothingAndIsShown) {
     form->PrepocetVsech();
     Session().SetLockWaitMilliseconds(savedWait);
     EXPECT_EQ(m_boxes.texts(),
-              QStringList{QStringLiteral("Chyba při zápisu řádku R2 výkazu WRT.\nZáznam tabulky LALGORIT.DB je uzamčen uživatelem petr.")});
+              QStringList{QStringLiteral("Chyba při zápisu řádku R2 výkazu WRT.\nZáznam tabulky LALGORIT.DB "
+                                         "je uzamčen uživatelem petr.")});
     EXPECT_EQ(holder.Release(), 0);
     EXPECT_EQ(Aktualni(), QStringLiteral("WRT 2"));
     for (int radek : {1, 2, 3})

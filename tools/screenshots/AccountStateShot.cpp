@@ -14,8 +14,10 @@ bool SaveAccountStateDialog(const QString &out, void (*makeGlobalFolders)(const 
     {
         TTable settings;
         ShotEditSettings(settings, sample.S());
-        settings.FieldByName(QStringLiteral("SledovaneObdobiOd"))->SetAsDateTime(TDateTime::encodeDate(2024, 1, 1));
-        settings.FieldByName(QStringLiteral("SledovaneObdobiDo"))->SetAsDateTime(TDateTime::encodeDate(2024, 12, 31));
+        settings.FieldByName(QStringLiteral("SledovaneObdobiOd"))
+            ->SetAsDateTime(TDateTime::encodeDate(2024, 1, 1));
+        settings.FieldByName(QStringLiteral("SledovaneObdobiDo"))
+            ->SetAsDateTime(TDateTime::encodeDate(2024, 12, 31));
         settings.Post();
     }
     if (!sample.Open())

@@ -57,22 +57,6 @@ protected:
                 names << rb->text();
         return names;
     }
-    // A journal row of the unit.
-    void Denik(QDate datum, const char *md, const char *dal, double castka) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        t.SetTableName(QStringLiteral("CDENIK.DB"));
-        t.Open();
-        t.Append();
-        t.FieldByName(QStringLiteral("DoklRada"))->SetAsString(QStringLiteral("ID"));
-        t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(++m_klic);
-        t.FieldByName(QStringLiteral("Druh"))->SetAsString(QStringLiteral("PR"));
-        t.FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime::fromDate(datum));
-        t.FieldByName(QStringLiteral("UcetMD"))->SetAsString(QString::fromLatin1(md));
-        t.FieldByName(QStringLiteral("UcetD"))->SetAsString(QString::fromLatin1(dal));
-        t.FieldByName(QStringLiteral("Celkem"))->SetAsFloat(castka);
-        t.Post();
-    }
     // Shown dialogs are driven by drive and run until they end.
     void Drive(std::function<void(TfmPrepareUcRozvrh &)> drive) {
         m_previous = DialogService::setHandler([this, drive](QWidget &window) {
@@ -92,7 +76,6 @@ protected:
     std::vector<TfmPrepareUcRozvrh *> m_open;
     DialogService::Handler m_previous;
     TfmPrepareUcRozvrh *m_shown = nullptr;
-    int m_klic = 0;
 };
 
 TEST_F(AccountStateDialogTest, ZeroDatesTakeTheStoredOnesElseTheTrackedPeriodElseTheYear) {
@@ -207,7 +190,7 @@ TEST_F(AccountStateDialogTest, TheDefaultPeriodIsThePreviousQuarterOrMonth) {
 TEST_F(AccountStateDialogTest, AutomaticModeTakesTheStoredFiguresOnlyForTheTrackedPeriodWithoutAFilter) {
     SetFirma("SledovaneObdobiOd", QDate(2024, 1, 1));
     SetFirma("SledovaneObdobiDo", QDate(2024, 12, 31));
-    Denik({2024, 3, 1}, "311", "321", 7);
+    JournalRow("PR", {2024, 3, 1}, "311", "321", 7);
     Drive([](TfmPrepareUcRozvrh &) {});
     const struct {
         QString filtr;
@@ -229,7 +212,7 @@ TEST_F(AccountStateDialogTest, AutomaticModeTakesTheStoredFiguresOnlyForTheTrack
 
 TEST_F(AccountStateDialogTest, ClosingDuringTheBuildAsksAndAnInterruptedBuildGivesNothing) {
     for (int i = 1; i <= 3; ++i)
-        Denik({2024, 3, i}, "311", "321", 10);
+        JournalRow("PR", {2024, 3, i}, "311", "321", 10);
     const QString otazka =
         QStringLiteral("Probíhá přepočet stavu účtů účetního rozvrhu.\nOpravdu chcete výpočet přerušit?");
     // Closes the dialog once the build has announced its rows (the bar's range is set).

@@ -107,7 +107,7 @@ void TfmPrepareUcRozvrh::LoadFromIni(TExIniFile &ini) {
 
 void TfmPrepareUcRozvrh::LoadPeriod(TExIniFile *ini) {
     m_periodLoaded = true;
-    m_middleHeight = m_ui->paMiddle->height();
+    m_middleHeight = m_ui->paMiddle->minimumHeight();
     TDateTime od, doDne;
     if (!TrackedPeriod(od, doDne)) {
         od = StartOfThisYear();
@@ -136,7 +136,6 @@ void TfmPrepareUcRozvrh::SaveToIni(TExIniFile &ini) {
 }
 
 void TfmPrepareUcRozvrh::FormCreate() {
-    m_middleHeight = m_ui->paMiddle->minimumHeight();
     TfmAbs::FormCreate();
     // No settings file: the defaults.
     if (!m_periodLoaded)
@@ -165,7 +164,6 @@ void TfmPrepareUcRozvrh::SetPeriod(TDateTime od, TDateTime doDne) {
 
 void TfmPrepareUcRozvrh::Prepare() {
     if (m_automatic) {
-        m_middleHeight = m_ui->paMiddle->minimumHeight();
         m_ui->paMiddle->hide();
         resize(width(), height() - m_middleHeight);
         m_ui->ckUseCurrentUcRozvrh->setChecked(false);

@@ -1005,6 +1005,7 @@ bool SaveProgramMap(const QString &out);
 bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+bool SaveAccountStateDialog(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The plain report preview window (ReportPreviewShot.cpp).
 bool SaveReportPreview(const QString &out);
 // A new household's document series (HouseholdSeriesShot.cpp).
@@ -1259,6 +1260,8 @@ int main(int argc, char **argv) {
     ok = SaveHouseholdSeries(out, MakeGlobalFolders) && ok;
     // The posting page of a cash document.
     ok = SavePostingPage(out, MakeGlobalFolders) && ok;
+    // The dialog of the account states before a statement is computed.
+    ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -21,9 +21,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
         "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
         // forms: import and export; the office windows
         "TImportExportProvider", "TOfficeWindowsProvider",
-        // registers: the import of older installations; the statements catalogue
-        "TImportTabulekProvider", "TKatalogVykazuProvider",
-        "TVypocetVykazuProvider",
+        // registers: the import of older installations
+        "TImportTabulekProvider",
         // accounting: the choice of the paid document (the agendas)
         "TVyberPZProvider",
         // reports: the report data preparation

@@ -27,14 +27,11 @@
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 namespace {
-
-constexpr qint32 kEntitaBankaP = 1020;
-constexpr int kEntitaPZBanky = 1050;
-constexpr int kBezPristupuBanky = 10;
 
 const QString kNelzeZauctovatBanku =
     QStringLiteral("Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete "
@@ -146,9 +143,9 @@ void TdmC::BankaPNewRecord() {
 void TdmC::BankaPBeforeInsertEdit(bool vlozeni) {
     const QString caption = TitulekPolozekBanky();
     if (vlozeni)
-        SystemApp().BoUser().CheckInsert(kEntitaBankaP);
+        SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
     else
-        SystemApp().BoUser().CheckEdit(kEntitaBankaP, taBankaP);
+        SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, taBankaP);
     if (taDenik->State() != dsBrowse && taDenik->State() != dsInactive) {
         MsgError(caption, kDenikRozpracovanBanky);
         throw EAbort();
@@ -382,7 +379,7 @@ void TdmC::BankaPAfterPost() {
 void TdmC::BankaPBeforeDelete() {
     const QString caption = TitulekPolozekBanky();
     TdmL *l = dmL();
-    SystemApp().BoUser().CheckDelete(kEntitaBankaP);
+    SystemApp().BoUser().CheckDelete(EntitaBankovniVypisy);
     if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(taBankaP, "DatumDPH"))))) {
         MsgWarning(caption, QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období "
                                            "lze změnit v nastavení firmy."));
@@ -608,7 +605,7 @@ void TdmC::taBankaPVarSymChange() {
         okno.Zaostri("fedVarSym", false);
         return;
     }
-    if (SystemApp().BoUser().HasRight(kEntitaPZBanky, kBezPristupuBanky)) {
+    if (SystemApp().BoUser().HasRight(EntitaPohledavkyAZavazky, RightLevelNone)) {
         MsgInfo(caption, QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
         okno.Zaostri("fedVarSym", true);
         return;

@@ -33,6 +33,7 @@
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -42,7 +43,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaBanka = 1020;
 const QString kTitulekBanky = QStringLiteral("Bankovní výpisy");
 const QString kRadaCisloBanky = QStringLiteral("DoklRada;DoklCislo");
 
@@ -325,7 +325,7 @@ void TdmC::BankaNewRecord() {
 }
 
 void TdmC::BankaBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(kEntitaBanka);
+    SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
     if (taBanka->MasterFields().isEmpty()) {
         MsgError(kTitulekBanky,
                  QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
@@ -339,7 +339,7 @@ void TdmC::BankaBeforeInsert() {
 }
 
 void TdmC::BankaBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(kEntitaBanka, taBanka);
+    SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, taBanka);
     TdmL *l = dmL();
     if (l && l->KontrolaNeulozenych())
         throw EAbort();
@@ -715,7 +715,7 @@ void TdmC::BankaKurzChange() {
 // ---- delete --------------------------------------------------------------------------------------
 
 void TdmC::BankaBeforeDelete() {
-    SystemApp().BoUser().CheckDelete(kEntitaBanka);
+    SystemApp().BoUser().CheckDelete(EntitaBankovniVypisy);
     if (KontrolaNeulozenych())
         throw EAbort();
     TdmL *l = dmL();

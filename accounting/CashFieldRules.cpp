@@ -16,17 +16,11 @@
 #include "registers/RecordCheckSteps.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr int kEntitaPZ = 1050;
-constexpr int kPravoBezPristupu = 10;
-
-} // namespace
 
 // Sets the designation and its parts without running the designation's rule again.
 void TdmC::NastavOznaceni(TDataSet *d, const QString &rada, const QString &cislo) {
@@ -213,7 +207,7 @@ void TdmC::PravidloVarSym(TDataSet *d, const QString &caption, const std::functi
         zaostri(false);
         return;
     }
-    if (SystemApp().BoUser().HasRight(kEntitaPZ, kPravoBezPristupu)) {
+    if (SystemApp().BoUser().HasRight(EntitaPohledavkyAZavazky, RightLevelNone)) {
         MsgInfo(caption,
                 QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
         zaostri(true);

@@ -30,6 +30,7 @@
 #include "system/GenUtils.h"
 #include "system/GlobalLookups.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaPolozek = 1010;
 const QString kPolozkyDokladu = QStringLiteral("Položky souhrnného pokladního dokladu");
 const char *const kCastkyDPH[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
 
@@ -234,13 +234,13 @@ void TdmC::InstalujPolozkyPokladny() {
             Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(taPokladnaSD->TableName()));
     };
     t->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(kEntitaPolozek);
+        SystemApp().BoUser().CheckInsert(EntitaPokladna);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období"));
     };
     const TDataSetNotifyEvent editace = t->BeforeEdit;
     t->BeforeEdit = [this, editace](TDataSet *d) {
-        SystemApp().BoUser().CheckEdit(kEntitaPolozek, taPokladnaSD);
+        SystemApp().BoUser().CheckEdit(EntitaPokladna, taPokladnaSD);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
         if (editace)
@@ -250,7 +250,7 @@ void TdmC::InstalujPolozkyPokladny() {
     t->BeforeDelete = [this, mazani](TDataSet *d) {
         if (mazani)
             mazani(d);
-        SystemApp().BoUser().CheckDelete(kEntitaPolozek);
+        SystemApp().BoUser().CheckDelete(EntitaPokladna);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období."));
         UkonciUlozeniPokladny(false);

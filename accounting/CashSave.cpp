@@ -25,12 +25,11 @@
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 namespace {
-
-constexpr qint32 kEntitaPokladna = 1010;
 
 const QString kDenikRozpracovany = QStringLiteral(
     "Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve "
@@ -93,7 +92,7 @@ void TdmC::InstalujUkladaniPokladny() {
     t->AfterPost = [this](TDataSet *) { PokladnaAfterPost(); };
     const TDataSetNotifyEvent mazani = t->BeforeDelete;
     t->BeforeDelete = [this, mazani](TDataSet *d) {
-        SystemApp().BoUser().CheckDelete(kEntitaPokladna);
+        SystemApp().BoUser().CheckDelete(EntitaPokladna);
         if (mazani)
             mazani(d);
         PokladnaBeforeDelete();
@@ -163,7 +162,7 @@ void TdmC::OdmitniPriRozpracovanem() {
 }
 
 void TdmC::PokladnaBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(kEntitaPokladna);
+    SystemApp().BoUser().CheckInsert(EntitaPokladna);
     if (taPokladna->MasterFields().isEmpty()) {
         MsgError(TitulekPokladny(),
                  QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů "
@@ -176,7 +175,7 @@ void TdmC::PokladnaBeforeInsert() {
 }
 
 void TdmC::PokladnaBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(kEntitaPokladna, taPokladna);
+    SystemApp().BoUser().CheckEdit(EntitaPokladna, taPokladna);
     OdmitniPriRozpracovanem();
 }
 

@@ -28,12 +28,11 @@
 #include "registers/RecordCheckSteps.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 namespace {
-
-constexpr int kEntitaIntDokl = 1040;
 
 const QString kNelzeZauctovatIntDokl = QStringLiteral(
     "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete také v "
@@ -150,7 +149,7 @@ void TdmC::IntDoklNewRecord() {
 }
 
 void TdmC::IntDoklBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(kEntitaIntDokl);
+    SystemApp().BoUser().CheckInsert(EntitaInterniDoklady);
     if (TOknoIntDokl().Existuje() && taIntDokl->MasterFields().isEmpty()) {
         MsgError(TitulekIntDokl(),
                  QStringLiteral(
@@ -164,7 +163,7 @@ void TdmC::IntDoklBeforeInsert() {
 }
 
 void TdmC::IntDoklBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(kEntitaIntDokl, taIntDokl);
+    SystemApp().BoUser().CheckEdit(EntitaInterniDoklady, taIntDokl);
     if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
         throw EAbort();
 }
@@ -392,7 +391,7 @@ bool TdmC::ZauctujIntDokl(bool vTransakciVolajiciho) {
 // ---- delete -----------------------------------------------------------------------------------
 
 void TdmC::IntDoklBeforeDelete() {
-    SystemApp().BoUser().CheckDelete(kEntitaIntDokl);
+    SystemApp().BoUser().CheckDelete(EntitaInterniDoklady);
     TdmL *l = dmL();
     TDataSet *d = taIntDokl;
     const TDateTime datumDPH(DnyPole(Pole(d, "DatumDPH")));

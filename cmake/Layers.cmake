@@ -11,13 +11,15 @@ set(VARNEL_LAYERS
 set(VARNEL_LAYER_BYPASSES "lib>platform/paradox")
 
 # varnel_layer_rank(<folder, header path or target name> <out>): the index of its layer, -1 for
-# none (programs, tools, tests, outside libraries).
+# none (programs, tools, tests, outside libraries). A second target of a layer's folder is named
+# after the layer's target and a suffix ("platform_report_view").
 function(varnel_layer_rank path out)
   set(rank -1)
   set(i 0)
   foreach(layer IN LISTS VARNEL_LAYERS)
     string(REPLACE "/" "_" target_name "${layer}")
-    if(path STREQUAL layer OR path MATCHES "^${layer}/" OR path STREQUAL target_name)
+    if(path STREQUAL layer OR path MATCHES "^${layer}/" OR path STREQUAL target_name
+       OR path MATCHES "^${target_name}_[a-z]+$")
       set(rank ${i})
     endif()
     math(EXPR i "${i} + 1")

@@ -4,6 +4,7 @@
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
 #include "forms/Logging.h"
+#include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Application.h"
@@ -102,8 +103,12 @@ bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
     FormsHost().RefreshMenus();
     if (stamp && current.firma) {
         current.firma->SetKdyPouziti(TDateTime::now());
-        if (current.firma->Save() < 0)
-            qCWarning(lcForms) << "the time of use of the unit was not saved:" << current.firma->Oznaceni;
+        try {
+            current.firma->Save();
+        } catch (const std::exception &e) {
+            qCWarning(lcForms) << "the time of use of the unit was not saved:" << current.firma->Oznaceni
+                               << MessageOf(e);
+        }
     }
     return requested == (current.firma != nullptr);
 }

@@ -4,6 +4,7 @@
 #include "forms/FastSearch.h"
 #include "forms/FormAbsDb.h"
 #include "forms/FormsProviders.h"
+#include "forms/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Formatting.h"
@@ -139,8 +140,9 @@ void TfmAbsDb::EndFastSearch(bool accept) {
                ds->CompareBookmarks(ds->GetBookmark(), m_fastSearch.start) != 0) {
         try {
             ds->GotoBookmark(m_fastSearch.start);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // The record of the start is gone; the table stays where the search left it.
+            qCWarning(lcForms).noquote() << "the fast search did not return to its start:" << MessageOf(e);
         }
     }
     m_fastSearch.start.clear();

@@ -4,7 +4,9 @@
 #include "forms/FormFirmy.h"
 #include "forms/FormMain.h"
 #include "forms/FormsHost.h"
+#include "forms/Logging.h"
 #include "lib/AskValue.h"
+#include "lib/DataSetUtils.h"
 #include "lib/FilePaths.h"
 #include "lib/MessageBoxes.h"
 #include "lib/TextUtils.h"
@@ -224,7 +226,7 @@ void TfmFirmaPruvA::LoadUnregistered() {
 }
 
 bool TfmFirmaPruvA::SharingAvailable() const {
-    return !SystemApp().PrgParam().GetNetFileDir().isEmpty();
+    return SystemApp().PrgParam().IsSharedFolderSet();
 }
 
 void TfmFirmaPruvA::ShowPage() {
@@ -596,7 +598,16 @@ void TfmFirmaPruvA::Done() {
             firma.SetID(m_lastId);
             if (firma.Load()) {
                 firma.LoadFromSampleCfg();
-                firma.Save();
+                try {
+                    firma.Save();
+                } catch (const std::exception &e) {
+                    // The unit is made and open; only its identity from the sample is missing.
+                    qCWarning(lcForms)
+                        << "the sample identity of the unit was not saved:" << firma.Oznaceni << MessageOf(e);
+                    MsgError(
+                        QString(),
+                        QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(firma.Oznaceni, MessageOf(e)));
+                }
             }
         }
         TdmG *dmG = GlobalDataModule();

@@ -16,6 +16,7 @@
 #include "system/Firmy.h"
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -40,10 +41,6 @@ constexpr int kOpenRole = Qt::UserRole + 1;
 // The check mark's width and its place in the line.
 constexpr int kMarkWidth = 13;
 constexpr int kMarkLeft = 2;
-
-// Rights on the secured entity of the units manager.
-constexpr qint32 kRightZalozit = 100;
-constexpr qint32 kRightSmazat = 103;
 
 struct ManagerSlot {
     QPointer<TfmFirmy> form;
@@ -260,10 +257,10 @@ void TfmFirmy::UpdateButtons() {
         return; // before the design is loaded
     TBoUser &user = CurrentUser();
     const bool selected = lbSeznam()->currentRow() >= 0;
-    const bool create = user.HasRight(EntitaSpravceFirem, kRightZalozit);
+    const bool create = user.HasRight(EntitaSpravceFirem, RightZalozit);
     btNovy()->setVisible(create);
     btNovy()->setEnabled(create);
-    const bool remove = user.HasRight(EntitaSpravceFirem, kRightSmazat);
+    const bool remove = user.HasRight(EntitaSpravceFirem, RightSmazat);
     btSmazat()->setVisible(remove);
     btSmazat()->setEnabled(remove && selected);
     btVlastnosti()->setEnabled(selected);

@@ -2,6 +2,7 @@
 
 #include "forms/FormAbsDb.h"
 #include "forms/Hledani.h"
+#include "forms/Logging.h"
 #include "forms/Pohledy.h"
 #include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
@@ -150,8 +151,9 @@ bool TfmHledani::CloseQuery() {
         try {
             if (ds->CompareBookmarks(ds->GetBookmark(), m_start) != 0)
                 ds->GotoBookmark(m_start);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // The record of the start is gone; the dataset stays where it is.
+            qCWarning(lcForms).noquote() << "the search did not return to its start:" << MessageOf(e);
         }
     }
     m_hasStart = false;

@@ -20,6 +20,7 @@
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/PrgParam.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/AccessRights.h"
@@ -330,6 +331,7 @@ void TfmMain::FormCreate() {
         });
     }
     UpdateVariantTexts();
+    FormsProviders().Reports().FillReportGroups();
     // Without a settings file the defaults apply as they are.
     if (GetUserIniFileName().isEmpty()) {
         VychoziPolohaLisit();
@@ -731,6 +733,7 @@ void TfmMain::CompanyChanged() {
     AktualizujMenu();
     if (HasSystemApp())
         m_helpFile = SystemApp().PrgParam().GetHelpFile();
+    FormsProviders().Reports().RefreshReportGroups();
 }
 
 void TfmMain::UpdateVariantTexts() {
@@ -1024,10 +1027,11 @@ void TfmMain::ZapisStartUpDoSouboru() {
 }
 
 bool TfmMain::MuzeSkoncit() {
-    if (m_closingAfterBackup || !HasSystemApp())
+    // No question about a backup that this program cannot make.
+    if (m_closingAfterBackup || !HasSystemApp() || !SystemApp().Providers().Maintenance.Registered())
         return true;
-    const TAccessEntity *zalohovani = EntityTree().FindById(7050);
-    if (!zalohovani || !HasRight(*zalohovani, 101))
+    const TAccessEntity *zalohovani = EntityTree().FindById(EntitaZalohovaniDat);
+    if (!zalohovani || !HasRight(*zalohovani, RightPouzit))
         return true;
     bool due = false;
     try {

@@ -18,6 +18,7 @@
 #include "system/FolderLayout.h"
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/Sessions.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
@@ -40,8 +41,6 @@ constexpr int kSessionRole = Qt::UserRole;    // session ID of a session node
 constexpr int kTopRole = Qt::UserRole + 1;    // true for a station node
 constexpr int kBasicTime = 60;
 // The settings entity and its right "Změnit".
-constexpr qint32 kEntitaNastaveniProgramu = 7030;
-constexpr qint32 kPravoZmenit = 102;
 
 const QColor kBasicColors[5] = {QColor(0xF0, 0xF0, 0xF0), QColor(Qt::white), QColor(Qt::yellow), QColor(Qt::blue),
                                 QColor(0x00, 0x00, 0x80)};
@@ -143,7 +142,8 @@ void TfmNastPrg::SetupDesign() {
         if (on) {
             SetBkgMode(m_rememberedMode ? m_rememberedMode : 1);
         } else {
-            m_rememberedMode = BkgMode();
+            // The box is unticked already: the placement is the buttons'.
+            m_rememberedMode = PictureMode();
             SetBkgMode(0);
         }
     });
@@ -201,8 +201,8 @@ void TfmNastPrg::Fill(int page) {
     else if (page == 2)
         m_ui->cbBkgFaceFile->setFocus();
     UpdateVzhled();
-    const TAccessEntity *entity = EntityTree().FindById(kEntitaNastaveniProgramu);
-    m_hasRight = !entity || FormsHost().HasRight(*entity, kPravoZmenit);
+    const TAccessEntity *entity = EntityTree().FindById(EntitaNastaveniProgramu);
+    m_hasRight = !entity || FormsHost().HasRight(*entity, RightZmenit);
     if (!m_hasRight)
         DisableAllControls();
     AccessChanged();
@@ -638,8 +638,10 @@ void TfmNastPrg::ckVzhledZakladniNastaveniClick() {
 }
 
 int TfmNastPrg::BkgMode() const {
-    if (!m_ui->ckBfEmpty->isChecked())
-        return 0;
+    return m_ui->ckBfEmpty->isChecked() ? PictureMode() : 0;
+}
+
+int TfmNastPrg::PictureMode() const {
     if (m_ui->rbBfCenter->isChecked())
         return 2;
     if (m_ui->rbBfStretch->isChecked())

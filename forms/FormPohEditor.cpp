@@ -2,6 +2,7 @@
 
 #include "forms/FilterHistory.h"
 #include "forms/FormAbsDb.h"
+#include "forms/Logging.h"
 #include "forms/Pohledy.h"
 #include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
@@ -15,6 +16,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "platform/ui/ControlEvents.h"
 #include "ui_FormPohEditor.h"
 
 #include <QtCore/QTimer>
@@ -180,8 +182,11 @@ bool TfmPohEditor::Init(TFormPohled *view, TDataSource *activeSource, TField *ac
         if (MsgInfo(QString(), text, mb::YESNO) == IDYES) {
             try {
                 ds->Post();
-            } catch (const std::exception &) {
-                // The post's own message was shown; the record stays as it is.
+            } catch (const std::exception &e) {
+                // The record stays in edit; the user learns why it was not saved.
+                qCWarning(lcForms).noquote() << "the record of" << DataSetLabel(ds)
+                                             << "was not saved for the view editor:" << MessageOf(e);
+                ShowException(e);
             }
         }
         return false;

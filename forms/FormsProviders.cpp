@@ -19,7 +19,7 @@
 namespace {
 
 // The forms' own dialogs: the calculator, the pick list and the colour dialogs.
-class TFormsDialogs : public TNullFormsDialogs {
+class TFormsDialogs : public TFormsDialogsProvider {
 public:
     bool Calculator(double &value) override { return ShowKalkulackaValue(value); }
     int ShowMsgListChoice(const QString &caption, const QStringList &list, int index) override {
@@ -36,8 +36,15 @@ public:
 
 // The program's own windows: the users and units managers, the program map, the program settings
 // and the help.
-class TFormsProgramWindows : public TNullProgramWindows {
+class TFormsProgramWindows : public TProgramWindowsProvider {
 public:
+    // Open managers read their lists again: names, units and rights may have changed under them.
+    void RefreshManagers() override {
+        if (TfmFirmy *firmy = fmFirmy())
+            firmy->ReloadList();
+        if (TfmUzivatele *uzivatele = fmUzivatele())
+            uzivatele->ReloadList();
+    }
     void ZobrazUzivatele() override { OpenUzivatele(); }
     void ZobrazMapu() override { ::ZobrazMapu(); }
     void ZobrazFirmy() override { OpenFirmy(); }
@@ -148,6 +155,12 @@ void TNullProgramWindows::RefreshManagers() {
 // ---- reports -----------------------------------------------------------------------------------
 
 TNullReports::TNullReports() : TNullProvider(lcForms()) {}
+void TNullReports::FillReportGroups() {
+    Unanswered("FillReportGroups");
+}
+void TNullReports::RefreshReportGroups() {
+    Unanswered("RefreshReportGroups");
+}
 bool TNullReports::JeZakladniSestava(const QString &) {
     Unanswered("JeZakladniSestava");
     return false;

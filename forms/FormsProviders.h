@@ -113,11 +113,15 @@ public:
     void RefreshManagers() override;
 };
 
-// Reports: the default report of a report group, the list report of a grid, the report manager
-// and the open previews.
+// Reports: the tree of report groups, the default report of a report group, the list report of
+// a grid, the report manager and the open previews.
 class TReportsProvider {
 public:
     virtual ~TReportsProvider() = default;
+    // The tree of report groups: built when the main window is made, read again for the unit
+    // when the unit changes.
+    virtual void FillReportGroups() = 0;
+    virtual void RefreshReportGroups() = 0;
     // Whether a report group has a default report; preview (true) or print it.
     virtual bool JeZakladniSestava(const QString &group) = 0;
     virtual void TiskZakladniSestavy(const QString &group, bool preview) = 0;
@@ -136,6 +140,8 @@ public:
 class TNullReports : public TReportsProvider, protected TNullProvider {
 public:
     TNullReports();
+    void FillReportGroups() override;
+    void RefreshReportGroups() override;
     bool JeZakladniSestava(const QString &) override;
     void TiskZakladniSestavy(const QString &, bool) override;
     void TiskSeznamuMrizky(TFDBGrid *, const QString &, const QString &) override;

@@ -3,6 +3,7 @@
 #include "forms/FormAbsDb.h"
 #include "forms/FormMain.h"
 #include "forms/FormsHost.h"
+#include "forms/Logging.h"
 #include "lib/ControlHelpers.h"
 #include "lib/ExternalPrograms.h"
 #include "lib/MessageBoxes.h"
@@ -12,6 +13,7 @@
 #include "system/DmG.h"
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
@@ -64,57 +66,59 @@ const TCommand kCommands[] = {
     {"miSTiskZakladniSestava", false, 0, 0, 0, nullptr, E::Printable, B::Reports, nullptr},
     {"miSPreviewZakladniSestava", false, 0, 0, 0, "miSTiskZakladniSestava", E::None, B::Reports, nullptr},
     {"miSImportVarnel2KJUDU21x", false, 0, 0, 0, nullptr, E::None, B::Import, nullptr},
-    {"miSImport", false, 0, 0, 130, nullptr, E::HasItems, B::Main, nullptr},
+    {"miSImport", false, 0, 0, EntitaImport, nullptr, E::HasItems, B::Main, nullptr},
     {"miSKonec", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
     // Účetnictví
-    {"miLPokladna", true, HSD, 1010, 0, nullptr, E::None, B::Form, "TfmCPokladna"},
-    {"miLBanka", true, HSD, 1020, 0, nullptr, E::None, B::Form, "TfmCBanka"},
-    {"miLPrevodniPrikazy", true, HSD, 1030, 0, nullptr, E::None, B::Form, "TfmCPrevPrik"},
-    {"miLInterniDoklady", true, SD, 1040, 0, nullptr, E::None, B::Form, "TfmCIntDokl"},
-    {"miLPZ", false, 0, 1050, 0, "miLPokladna", E::None, B::Form, "TfmCPZ"},
-    {"miHDenik", true, H, 1070, 0, nullptr, E::None, B::Form, "TfmCDenik"},
-    {"miCDenik", true, S, 1070, 0, nullptr, E::None, B::Form, "TfmCDenik"},
-    {"miUDenik", true, D, 1070, 0, nullptr, E::None, B::Form, "TfmCDenik"},
+    {"miLPokladna", true, HSD, EntitaPokladna, 0, nullptr, E::None, B::Form, "TfmCPokladna"},
+    {"miLBanka", true, HSD, EntitaBankovniVypisy, 0, nullptr, E::None, B::Form, "TfmCBanka"},
+    {"miLPrevodniPrikazy", true, HSD, EntitaPrikazyKUhrade, 0, nullptr, E::None, B::Form, "TfmCPrevPrik"},
+    {"miLInterniDoklady", true, SD, EntitaInterniDoklady, 0, nullptr, E::None, B::Form, "TfmCIntDokl"},
+    {"miLPZ", false, 0, EntitaPohledavkyAZavazky, 0, "miLPokladna", E::None, B::Form, "TfmCPZ"},
+    {"miHDenik", true, H, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
+    {"miCDenik", true, S, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
+    {"miUDenik", true, D, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
     {"miCUzaverkoveOperace", true, S, 0, 0, nullptr, E::None, B::Form, "TfmCUzavOp"},
     {"miUUcetniUzaverka", true, SD, 0, 0, nullptr, E::UzaverkaD, B::Main, nullptr},
-    {"miLUzaverkaDat", true, SD, 0, 1180, nullptr, E::None, B::Form, "TfmLUzavPruv"},
-    {"miLUzaverka", true, SD, 0, 1180, nullptr, E::HasItems, B::Main, nullptr},
-    {"miDUUzaverka", true, H, 0, 1180, nullptr, E::None, B::Form, "TfmLUzavPruv"},
-    {"miUDruhyUctovani", true, D, 1100, 0, nullptr, E::None, B::Form, "TfmLDruhy"},
+    {"miLUzaverkaDat", true, SD, 0, EntitaUzaverkaDat, nullptr, E::None, B::Form, "TfmLUzavPruv"},
+    {"miLUzaverka", true, SD, 0, EntitaUzaverkaDat, nullptr, E::HasItems, B::Main, nullptr},
+    {"miDUUzaverka", true, H, 0, EntitaUzaverkaDat, nullptr, E::None, B::Form, "TfmLUzavPruv"},
+    {"miUDruhyUctovani", true, D, EntitaDruhyUctovani, 0, nullptr, E::None, B::Form, "TfmLDruhy"},
     {"miUUctovyRozvrh", true, D, 0, 0, nullptr, E::None, B::Form, "TfmLRozvrh"},
     {"miUUctoveTridy", true, D, 0, 0, nullptr, E::None, B::Form, "TfmLTridy"},
     {"miUAlgoritmyVykazu", true, D, 0, 0, nullptr, E::None, B::Form, "TfmLAlgoritmy"},
     {"miUSeznamy", true, D, 0, 0, nullptr, E::HasItems, B::Main, nullptr},
-    {"miLDruhy", true, HS, 1100, 0, nullptr, E::None, B::Form, "TfmLDruhy"},
-    {"miLSloupce", true, HS, 1170, 0, nullptr, E::None, B::Form, "TfmLSloupce"},
+    {"miLDruhy", true, HS, EntitaDruhyUctovani, 0, nullptr, E::None, B::Form, "TfmLDruhy"},
+    {"miLSloupce", true, HS, EntitaSloupcePeneznihoDeniku, 0, nullptr, E::None, B::Form, "TfmLSloupce"},
     // Majetek
     {"miJSpustitVarnel5Majetek", true, 0, 0, 0, nullptr, E::DosLink, B::Older, nullptr},
     // Kancelář
-    {"miKAdresy", true, 0, 6020, 0, nullptr, E::None, B::Form, "TfmLAdresy"},
-    {"miKJizdy", true, 0, 6030, 0, nullptr, E::None, B::Office, nullptr},
-    {"miKSpotreby", true, H, 6040, 0, nullptr, E::None, B::Office, nullptr},
-    {"miKKalendar", false, 0, 6050, 0, nullptr, E::None, B::Form, "TfmGKalendar"},
+    {"miKAdresy", true, 0, EntitaAdresar, 0, nullptr, E::None, B::Form, "TfmLAdresy"},
+    {"miKJizdy", true, 0, EntitaKnihaJizd, 0, nullptr, E::None, B::Office, nullptr},
+    {"miKSpotreby", true, H, EntitaSpotreby, 0, nullptr, E::None, B::Office, nullptr},
+    {"miKKalendar", false, 0, EntitaKalendar, 0, nullptr, E::None, B::Form, "TfmGKalendar"},
     {"miKKalkulacka", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
-    {"miKAuta", true, HSD, 6110, 0, nullptr, E::None, B::Office, nullptr},
-    {"miKCesty", true, HSD, 6120, 0, nullptr, E::None, B::Office, nullptr},
-    {"miKTypySpotreb", true, H, 6130, 0, nullptr, E::None, B::Office, nullptr},
+    {"miKAuta", true, HSD, EntitaVozidla, 0, nullptr, E::None, B::Office, nullptr},
+    {"miKCesty", true, HSD, EntitaOpakovaneCesty, 0, nullptr, E::None, B::Office, nullptr},
+    {"miKTypySpotreb", true, H, EntitaTypySpotreb, 0, nullptr, E::None, B::Office, nullptr},
     {"miKSeznamy", true, HSD, 0, 0, nullptr, E::HasItems, B::Main, nullptr},
     // Ostatní
     {"miYNastPrg", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
     {"miYNastaveniFirmy", true, 0, 0, 0, nullptr, E::None, B::Form, "TfmFirmaNastaveni"},
-    {"miYUdrzbaDat", false, 0, 0, 7040, nullptr, E::None, B::Maintenance, nullptr},
-    {"miYZalohovaniDat", false, 0, 0, 7050, nullptr, E::None, B::Maintenance, nullptr},
-    {"miYObnovaDat", false, 0, 0, 7060, nullptr, E::None, B::Maintenance, nullptr},
-    {"miLRady", true, HSD, 7110, 0, nullptr, E::None, B::Form, "TfmLDoklRady"},
-    {"miLMeny", true, 0, 7130, 0, nullptr, E::None, B::Form, "TfmLMeny"},
-    {"miLStrediska", false, 0, 7140, 0, "miLRady", E::None, B::Form, "TfmLStred"},
-    {"miLVykony", false, 0, 7150, 0, "miLRady", E::None, B::Form, "TfmLVykony"},
-    {"miLZakazky", false, 0, 7160, 0, "miLRady", E::None, B::Form, "TfmLZakazky"},
-    {"miLTexty", true, 0, 7170, 0, nullptr, E::None, B::Form, "TfmLTexty"},
-    {"miYBanky", false, 0, 7210, 0, nullptr, E::None, B::Form, "TfmGBanky"},
-    {"miYObce", false, 0, 7220, 0, nullptr, E::None, B::Form, "TfmGObce"},
-    {"miYPravFrm", false, 0, 7230, 0, nullptr, E::None, B::Form, "TfmGPravFrm"},
+    {"miYUdrzbaDat", false, 0, 0, EntitaUdrzbaDat, nullptr, E::None, B::Maintenance, nullptr},
+    {"miYZalohovaniDat", false, 0, 0, EntitaZalohovaniDat, nullptr, E::None, B::Maintenance, nullptr},
+    {"miYObnovaDat", false, 0, 0, EntitaObnovaDat, nullptr, E::None, B::Maintenance, nullptr},
+    {"miLRady", true, HSD, EntitaDokladoveRady, 0, nullptr, E::None, B::Form, "TfmLDoklRady"},
+    {"miLMeny", true, 0, EntitaMeny, 0, nullptr, E::None, B::Form, "TfmLMeny"},
+    {"miLStrediska", false, 0, EntitaStrediska, 0, "miLRady", E::None, B::Form, "TfmLStred"},
+    {"miLVykony", false, 0, EntitaVykony, 0, "miLRady", E::None, B::Form, "TfmLVykony"},
+    {"miLZakazky", false, 0, EntitaZakazky, 0, "miLRady", E::None, B::Form, "TfmLZakazky"},
+    {"miLTexty", true, 0, EntitaTexty, 0, nullptr, E::None, B::Form, "TfmLTexty"},
+    {"miYBanky", false, 0, EntitaBanky, 0, nullptr, E::None, B::Form, "TfmGBanky"},
+    {"miYObce", false, 0, EntitaObce, 0, nullptr, E::None, B::Form, "TfmGObce"},
+    {"miYPravFrm", false, 0, EntitaPravniFormy, 0, nullptr, E::None, B::Form, "TfmGPravFrm"},
     {"miYSeznamy", false, 0, 0, 0, nullptr, E::HasItems, B::Main, nullptr},
+    // Nápověda
+    {"miXObsah", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
 };
 
 // The groups of the menu bar in the order of their re-evaluation (Okno is the main window's).
@@ -213,7 +217,7 @@ bool hasAccess(qint32 id) {
 
 bool hasUse(qint32 id) {
     const TAccessEntity *e = entity(id);
-    return e && FormsHost().HasRight(*e, 101);
+    return e && FormsHost().HasRight(*e, RightPouzit);
 }
 
 bool knownForm(const char *className) {
@@ -288,7 +292,7 @@ bool available(TfmMain &main, const TCommand &c, quint8 kind) {
             return false;
         break;
     case E::UzaverkaD:
-        if (kind == D && !hasUse(1180))
+        if (kind == D && !hasUse(EntitaUzaverkaDat))
             return false;
         break;
     case E::HasItems: {
@@ -489,6 +493,8 @@ void RunMainCommand(TfmMain &main, const QString &name) {
         main.ZobrazFirmy();
     else if (name == u"miSUzivatele")
         main.ZobrazUzivatele();
+    else if (name == u"miXObsah")
+        main.ZobrazNapovedu();
     else if (name == u"miKKalkulacka") {
         TfmAbsDb *data = main.AktivniDataForm();
         if (!data || !data->CalcForActiveField())
@@ -499,7 +505,41 @@ void RunMainCommand(TfmMain &main, const QString &name) {
     }
 }
 
+QStringList MissingMainCommandItems(const TfmMain &main) {
+    QStringList names;
+    const auto need = [&](const char *name) {
+        const QString n = QLatin1String(name);
+        if (!main.Action(n) && !main.Menu(n) && !names.contains(n))
+            names << n;
+    };
+    for (const TCommand &c : kCommands) {
+        need(c.item);
+        if (c.follows)
+            need(c.follows);
+    }
+    for (const char *group : kGroups)
+        need(group);
+    for (const char *tool : kToolItems)
+        need(tool);
+    for (const auto &[tool, submenu] : kToolSubmenus)
+        need(tool);
+    for (const TCaption &c : kCaptions)
+        need(c.item);
+    for (const TAgendaButton &b : kAgendaButtons) {
+        need(b.button);
+        need(b.item);
+    }
+    for (const char *journal : kJournals)
+        need(journal);
+    for (const char *button : {"tbbLAdresy", "tbbUUctovyRozvrh", "tbbUCDenik", "tbbParFirmy",
+                               "tbbSPreviewZakladniSestava", "miYNastroje"})
+        need(button);
+    return names;
+}
+
 void ConnectMainCommands(TfmMain &main) {
+    for (const QString &name : MissingMainCommandItems(main))
+        qCWarning(lcForms) << "the main window has no item" << name << "of the command tables";
     TfmMain *window = &main;
     for (const TCommand &c : kCommands) {
         QAction *a = item(main, c.item);

@@ -13,11 +13,16 @@
 #include "forms/FormsProviders.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class TfmMain;
 
-// Connects every command item and tool button of the window to what serves it.
+// Connects every command item and tool button of the window to what serves it. A name of the
+// tables that the window lacks is logged and left out.
 void ConnectMainCommands(TfmMain &main);
+// The names of the command tables (items, submenus, menu groups, tool buttons) that the window
+// has neither as an action nor as a menu; empty when the tables and the window agree.
+QStringList MissingMainCommandItems(const TfmMain &main);
 // Re-evaluates the groups Soubor, Účetnictví, Majetek, Kancelář, Nástroje, Ostatní and
 // Nápověda, then the tool bars Agendy and Funkce.
 void UpdateMainCommands(TfmMain &main);

@@ -401,7 +401,9 @@ void TDataPohled::ApplyFilter() {
     TBookmark bookmark;
     try {
         bookmark = ds->GetBookmark();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // Without a bookmark the filtered table starts at its first record.
+        qCWarning(lcForms).noquote() << "the record before the filter is not known:" << MessageOf(e);
     }
     TFilterOptions options;
     if (!CaseSensitive)

@@ -231,9 +231,7 @@ bool ApplyFilterDefinition(TDataSet *table, const QString &definition, TFilterOp
 QString FilterInWords(TDataSet *dataSet);
 
 // The views provider of the form family over this engine (registered with the forms' providers).
-// The view editor, the views manager and the search are not built yet: they keep the null
-// provider's answer.
-class TPohledyViews : public TNullViews {
+class TPohledyViews : public TViewsProvider {
 public:
     QStringList ViewNames(TfmAbs &form) override;
     QString CurrentViewName(TfmAbs &form) override;

@@ -5,6 +5,7 @@
 #include "forms/FormMain.h"
 #include "forms/FormNastPrg.h"
 #include "forms/FormShowRTF.h"
+#include "forms/Logging.h"
 #include "forms/OlderModules.h"
 #include "forms/SupportReport.h"
 #include "lib/ExternalPrograms.h"
@@ -26,16 +27,32 @@ const std::pair<const char *, const char *> kZakony[] = {
     {"miZakonOUcetnictvi", "::/Sb1991/1991.563-2002.01.01.htm"},
 };
 
+// The items connected here besides the law texts.
+const char *const kDialogItems[] = {"miXObsah",  "miHPokynyKTiskopisum", "miHTiskopisObjednavky",
+                              "miHotline", "miHOAplikaci",         "miJSpustitVarnel5Majetek"};
+
 } // namespace
 
+QStringList MissingProgramDialogItems(const TfmMain &main) {
+    QStringList names;
+    for (const char *item : kDialogItems)
+        if (!main.Action(QString::fromLatin1(item)))
+            names << QString::fromLatin1(item);
+    for (const auto &[item, topic] : kZakony)
+        if (!main.Action(QString::fromLatin1(item)))
+            names << QString::fromLatin1(item);
+    return names;
+}
+
 void RegisterProgramDialogs(TfmMain &main) {
+    for (const QString &name : MissingProgramDialogItems(main))
+        qCWarning(lcForms) << "the main window has no item" << name << "for the program's dialogs";
     TfmMain *window = &main;
 
     auto on = [&main](const char *name, auto slot) {
         if (QAction *action = main.Action(QString::fromLatin1(name)))
             QObject::connect(action, &QAction::triggered, &main, slot);
     };
-    on("miXObsah", [window] { window->ZobrazNapovedu(); });
     for (const auto &[item, topic] : kZakony) {
         const QString page = QString::fromLatin1(topic);
         on(item, [page] { OpenHelpTopic(GetZakonyHelpFile(), page); });

@@ -14,6 +14,14 @@ QStringList TProviderSet::Unregistered() const {
     return names;
 }
 
+QStringList TProviderSet::RegisteredNull() const {
+    QStringList names;
+    for (const TProviderSlotBase *slot : m_slots)
+        if (slot->RegisteredIsNull())
+            names << QString::fromLatin1(slot->InterfaceName());
+    return names;
+}
+
 void TNullProvider::NotAvailable(const QString &what) const {
     const QString text = what + QStringLiteral(" není k dispozici.");
     qCWarning(m_category).noquote() << text;

@@ -31,6 +31,9 @@ public:
     const char *InterfaceName() const { return m_name; }
     // Whether a real provider is registered (not the null one).
     virtual bool Registered() const = 0;
+    // Whether the registered provider is the null class or derives from it: a method it does not
+    // override would answer null while the slot counts as registered.
+    virtual bool RegisteredIsNull() const = 0;
 
 private:
     const char *m_name;
@@ -44,6 +47,8 @@ public:
 
     // The interfaces of the set still served by their null implementation.
     QStringList Unregistered() const;
+    // The interfaces whose registered provider derives from the null implementation.
+    QStringList RegisteredNull() const;
 
 private:
     friend class TProviderSlotBase;
@@ -63,6 +68,7 @@ public:
         return provider;
     }
     bool Registered() const override { return m_provider != nullptr; }
+    bool RegisteredIsNull() const override { return dynamic_cast<const Null *>(m_provider.get()) != nullptr; }
 
 private:
     Null m_null;

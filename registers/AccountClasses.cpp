@@ -3,6 +3,7 @@
 
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
+#include "system/RightsCatalogue.h"
 
 #include "lib/FTable.h"
 #include "system/DataModules.h"
@@ -10,16 +11,14 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
-namespace {
-
-constexpr qint32 kEntitaTridy = 1120;
-
-} // namespace
+namespace {} // namespace
 
 void TdmL::InstallTridyRules() {
-    taTridy->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaTridy); };
-    taTridy->BeforeEdit = [](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(kEntitaTridy, dataSet); };
-    taTridy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(kEntitaTridy); };
+    taTridy->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaUctoveTridy); };
+    taTridy->BeforeEdit = [](TDataSet *dataSet) {
+        SystemApp().BoUser().CheckEdit(EntitaUctoveTridy, dataSet);
+    };
+    taTridy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaUctoveTridy); };
     taTridy->BeforePost = [this](TDataSet *) {
         ProvedKontrolyTridy(nullptr);
         if (NoVazbyUpdateRunning())

@@ -27,12 +27,12 @@
 #include "system/GlobalLookups.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 namespace {
 
-constexpr qint32 kEntitaAdresar = 6020;
 const QString kAdresar = QStringLiteral("Adresář");
 const QString kFirma = QStringLiteral("Firma");
 
@@ -99,7 +99,7 @@ void TdmL::InstallAdresyRules() {
         PrepareAdresyFields();
     };
     taAdresy->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(kEntitaAdresar);
+        SystemApp().BoUser().CheckInsert(EntitaAdresar);
         GuardMenyABanky();
     };
     taAdresy->OnNewRecord = [](TDataSet *dataSet) {
@@ -107,7 +107,7 @@ void TdmL::InstallAdresyRules() {
             dataSet->FieldByName(QLatin1String(name))->SetAsBoolean(false);
     };
     taAdresy->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(kEntitaAdresar, dataSet);
+        SystemApp().BoUser().CheckEdit(EntitaAdresar, dataSet);
         GuardMenyABanky();
     };
     taAdresy->BeforePost = [this](TDataSet *) {
@@ -120,7 +120,7 @@ void TdmL::InstallAdresyRules() {
     };
     taAdresy->AfterPost = [this](TDataSet *) { AdresyAfterPost(); };
     taAdresy->BeforeDelete = [this](TDataSet *) {
-        SystemApp().BoUser().CheckDelete(kEntitaAdresar);
+        SystemApp().BoUser().CheckDelete(EntitaAdresar);
         GuardMenyABanky();
     };
     taAdresy->OnCalcFields = [this](TDataSet *dataSet) { AdresyCalcFields(dataSet); };
@@ -134,9 +134,9 @@ void TdmL::InstallAdresyRules() {
                     field, [this](TField *f) { ProvedKontrolyAdrUct(f); }, kAdresar);
             };
     };
-    taAdrUct->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaAdresar); };
-    taAdrUct->BeforeEdit = [](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(kEntitaAdresar, dataSet); };
-    taAdrUct->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(kEntitaAdresar); };
+    taAdrUct->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaAdresar); };
+    taAdrUct->BeforeEdit = [](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(EntitaAdresar, dataSet); };
+    taAdrUct->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAdresar); };
     taAdrUct->BeforePost = [this](TDataSet *) {
         ProvedKontrolyAdrUct(nullptr);
         ShowNesrovnalostiOkna(QStringLiteral("TfmLAdresy"), kAdresar);
@@ -154,9 +154,9 @@ void TdmL::InstallAdresyRules() {
             misto->SetAsVariant(value);
         };
     };
-    taAdrOs->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaAdresar); };
-    taAdrOs->BeforeEdit = [](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(kEntitaAdresar, dataSet); };
-    taAdrOs->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(kEntitaAdresar); };
+    taAdrOs->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaAdresar); };
+    taAdrOs->BeforeEdit = [](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(EntitaAdresar, dataSet); };
+    taAdrOs->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAdresar); };
 }
 
 void TdmL::PrepareAdresyFields() {

@@ -10,6 +10,7 @@
 #include "registers/CodeUsage.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
+#include "system/RightsCatalogue.h"
 
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaRozvrh = 1110;
 const QString kUctovyRozvrh = QStringLiteral("Účtový rozvrh");
 const QString kMaAnalytiky =
     QStringLiteral("Syntetický účet (%1) nelze změnit ani smazat, má analytické účty. Pokud chcete účet "
@@ -126,7 +126,7 @@ void TdmL::InstallRozvrhRules() {
     };
     taRozvrh->BeforeOpen = [this](TDataSet *) { PrepareRozvrhFields(); };
     taRozvrh->BeforeInsert = [guardTridy](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(kEntitaRozvrh);
+        SystemApp().BoUser().CheckInsert(EntitaUctovyRozvrh);
         guardTridy();
     };
     taRozvrh->OnNewRecord = [](TDataSet *dataSet) {
@@ -136,7 +136,7 @@ void TdmL::InstallRozvrhRules() {
         dataSet->FieldByName(QStringLiteral("PocetAU"))->SetAsInteger(0);
     };
     taRozvrh->BeforeEdit = [this, guardTridy](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(kEntitaRozvrh, dataSet);
+        SystemApp().BoUser().CheckEdit(EntitaUctovyRozvrh, dataSet);
         m_oldUcet = dataSet->FieldByName(QStringLiteral("Ucet"))->AsString();
         guardTridy();
     };
@@ -145,7 +145,7 @@ void TdmL::InstallRozvrhRules() {
     taRozvrh->AfterPost = [](TDataSet *dataSet) { dataSet->Refresh(); };
     taRozvrh->AfterDelete = [](TDataSet *dataSet) { dataSet->Refresh(); };
     taRozvrh->BeforeDelete = [](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckDelete(kEntitaRozvrh);
+        SystemApp().BoUser().CheckDelete(EntitaUctovyRozvrh);
         if (dataSet->FieldByName(QStringLiteral("PocetAU"))->AsInteger() > 0) {
             MsgError(kUctovyRozvrh,
                      kMaAnalytiky.arg(dataSet->FieldByName(QStringLiteral("Ucet"))->AsString()));

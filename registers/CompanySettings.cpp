@@ -24,6 +24,7 @@
 #include "system/MasterUpdate.h"
 #include "system/OlderInstallations.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
@@ -31,8 +32,6 @@
 #include <QtCore/QFileInfo>
 
 namespace {
-
-constexpr qint32 kEntitaNastaveni = 7010;
 
 // The posting-kind fields of the settings, checked against LDRUHY.
 constexpr const char *kPoleDruhu[] = {"DruhPS",  "DruhProPostPoplatky", "DruhFAP", "DruhFAV", "DruhZFAP",
@@ -51,7 +50,7 @@ void TdmL::SetMistniNastaveni(const QLocale &locale) {
 }
 
 void TdmL::KontrolaPravaNastaveni() {
-    if (SystemApp().BoUser().HasRight(kEntitaNastaveni, RightZmenit))
+    if (SystemApp().BoUser().HasRight(EntitaNastaveniFirmy, RightZmenit))
         return;
     MsgError(QString(),
              QStringLiteral("Nemáte přístupové oprávnění pro změnu nastavení %1.").arg(NazevUJ(2)));

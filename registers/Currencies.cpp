@@ -16,6 +16,7 @@
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaMeny = 7130;
 const QString kMeny = QStringLiteral("Měny");
 
 // A conversion that cannot be computed (a zero coefficient, an overflow, the register in edit).
@@ -41,17 +41,17 @@ long double Podil(long double a, long double b) {
 
 void TdmL::InstallMenyRules() {
     taMeny->BeforeOpen = [this](TDataSet *) { PrepareMenyFields(); };
-    taMeny->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaMeny); };
+    taMeny->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaMeny); };
     taMeny->OnNewRecord = [](TDataSet *dataSet) {
         dataSet->FieldByName(QStringLiteral("EMU"))->SetAsBoolean(false);
     };
     taMeny->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(kEntitaMeny, dataSet);
+        SystemApp().BoUser().CheckEdit(EntitaMeny, dataSet);
         m_oldMena = dataSet->FieldByName(QStringLiteral("Mena"))->AsString();
     };
     taMeny->BeforePost = [this](TDataSet *) { MenyBeforePost(); };
     taMeny->BeforeDelete = [](TDataSet *) {
-        SystemApp().BoUser().CheckDelete(kEntitaMeny);
+        SystemApp().BoUser().CheckDelete(EntitaMeny);
         if (MsgWarning(
                 kMeny,
                 QStringLiteral("Smazání záznamu může způsobit problémy při výpočtech součtovaných údajů. "

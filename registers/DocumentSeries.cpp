@@ -24,14 +24,15 @@
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr qint32 kEntitaDoklRady = 7110;
 const QString kDokladoveRady = QStringLiteral("Dokladové řady");
 const QString kRadaNeniVSeznamu = QStringLiteral(
     "Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte seznam "
@@ -86,7 +87,7 @@ void TdmL::PrepareDoklRadyFields() {
 
 void TdmL::InstallDoklRadyRules() {
     taDoklRady->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(kEntitaDoklRady);
+        SystemApp().BoUser().CheckInsert(EntitaDokladoveRady);
         GuardRozvrhAMeny();
     };
     taDoklRady->OnNewRecord = [this](TDataSet *dataSet) {
@@ -94,11 +95,19 @@ void TdmL::InstallDoklRadyRules() {
             dataSet->FieldByName(QLatin1String(name))->SetAsFloat(0);
         dataSet->FieldByName(QStringLiteral("PristiCislo"))->SetAsString(QStringLiteral("0001"));
         const QString mena = FirmaValue("Mena").toString();
-        if (!mena.isEmpty())
-            dataSet->FieldByName(QStringLiteral("Mena"))->SetAsString(mena);
+        if (mena.isEmpty())
+            return;
+        // A default is not a typed value: the field's check runs with the save, not now.
+        TField *field = dataSet->FieldByName(QStringLiteral("Mena"));
+        struct Restore {
+            TField *field;
+            TFieldNotifyEvent validate;
+            ~Restore() { field->OnValidate = std::move(validate); }
+        } restore{field, std::exchange(field->OnValidate, {})};
+        field->SetAsString(mena);
     };
     taDoklRady->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(kEntitaDoklRady, dataSet);
+        SystemApp().BoUser().CheckEdit(EntitaDokladoveRady, dataSet);
         GuardRozvrhAMeny();
         m_oldRada = dataSet->FieldByName(QStringLiteral("Rada"))->AsString();
         m_oldAgenda = dataSet->FieldByName(QStringLiteral("Agenda"))->AsString();
@@ -106,7 +115,7 @@ void TdmL::InstallDoklRadyRules() {
     };
     taDoklRady->BeforePost = [this](TDataSet *) { DoklRadyBeforePost(); };
     taDoklRady->BeforeDelete = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckDelete(kEntitaDoklRady);
+        SystemApp().BoUser().CheckDelete(EntitaDokladoveRady);
         if (RadaPouzita(dataSet->FieldByName(QStringLiteral("Rada"))->AsString()))
             throw EAbort();
         GuardRozvrhAMeny();
@@ -258,7 +267,9 @@ void TdmL::ProvedKontrolyRady(TField *field) {
                           ucet));
         const QString menaKod = mena->AsString();
         if (checked("Mena") && !menaKod.isEmpty()) {
-            if (!ExistujeZaznam(taMeny, QStringLiteral("Mena"), menaKod))
+            // The unit's own home currency is valid whether the register lists it or not.
+            if (menaKod != FirmaValue("Mena").toString() &&
+                !ExistujeZaznam(taMeny, QStringLiteral("Mena"), menaKod))
                 errors.push_back(CheckLine(
                     "LR07",
                     QStringLiteral("Měna %1 není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn.")

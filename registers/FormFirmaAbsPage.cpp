@@ -17,6 +17,7 @@
 #include "system/AgendaHelpers.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
@@ -26,8 +27,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-constexpr qint32 kEntitaNastaveniFirmy = 7010;
 
 // The containers the right walks into without disabling them.
 bool IsPanel(const QWidget *w) {
@@ -49,17 +48,6 @@ void EnableTree(QWidget *parent, bool enable) {
             w->setEnabled(enable);
         }
     }
-}
-
-// Whether the field has a visible dictionary row valid for the open unit's kind.
-bool SloupecVeSlovniku(TField *field, bool &readOnly) {
-    TdmG *g = GlobalDataModule();
-    const auto *table = field ? qobject_cast<const TTable *>(field->DataSet()) : nullptr;
-    if (!g || !table || !g->NajdiMetadataPole(table->TableName(), field->FieldName()) ||
-        !g->PoleProTypUcetnictvi() || !g->taFields->FieldByName(QStringLiteral("Visible"))->AsBoolean())
-        return false;
-    readOnly = g->taFields->FieldByName(QStringLiteral("ReadOnly"))->AsBoolean();
-    return true;
 }
 
 } // namespace
@@ -109,7 +97,7 @@ void TfmFirmaAbsPage::OnInputControlChange() {
 }
 
 qint32 TfmFirmaAbsPage::EntitaPrava() const {
-    return kEntitaNastaveniFirmy;
+    return EntitaNastaveniFirmy;
 }
 
 bool TfmFirmaAbsPage::MaPravoZmenit() const {
@@ -170,23 +158,7 @@ void TfmFirmaAbsPage::ApplyFieldMetadata() {
             if (label->LkpMode())
                 MakeLookupLabel(label);
         } else if (auto *grid = qobject_cast<TFDBGrid *>(w)) {
-            QStringList kept;
-            std::vector<bool> readOnly;
-            TDataSet *ds = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
-            for (const QString &name : grid->Columns()) {
-                TField *field = ds ? ds->FindField(name) : nullptr;
-                bool ro = false;
-                if (SloupecVeSlovniku(field, ro)) {
-                    kept << name;
-                    readOnly.push_back(ro);
-                }
-            }
-            grid->setUpdatesEnabled(false);
-            grid->SetColumns(kept);
-            for (int c = 0; c < int(readOnly.size()); ++c)
-                if (TField *field = grid->GridModel()->ColumnField(c); field && readOnly[c])
-                    field->SetReadOnly(true);
-            grid->setUpdatesEnabled(true);
+            KeepDictionaryColumns(grid);
         } else if (auto *data = dynamic_cast<TFDataControl *>(w)) {
             TField *field = data->DataLink().Field();
             if (!field)
@@ -278,15 +250,12 @@ bool TfmFirmaAbsPage::UlozFirmu() {
         return true;
     try {
         current->Assign(*m_firma);
-        if (current->Save() < 0) {
-            // The register refused the write: the open unit goes back to what is stored.
-            current->Load();
-            ChybaUlozeni(current->DbFirma() ? current->DbFirma()->LastError() : QString());
-            return false;
-        }
+        current->Save();
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
+        // The register refused the write: the open unit goes back to what is stored.
+        current->Load();
         ChybaUlozeni(MessageOf(e));
         return false;
     }

@@ -5,11 +5,11 @@
 #include "platform/db/TDataSource.h"
 #include "system/DmG.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_FormFirmaSazbyDPH.h"
 
 namespace {
-constexpr qint32 kEntitaNastaveniProgramu = 7030;
 
 TDataSet *Sazby() {
     TdmG *g = GlobalDataModule();
@@ -36,7 +36,7 @@ void TfmFirmaSazbyDPH::SetupDesign() {
 }
 
 qint32 TfmFirmaSazbyDPH::EntitaPrava() const {
-    return kEntitaNastaveniProgramu;
+    return EntitaNastaveniProgramu;
 }
 
 QWidget *TfmFirmaSazbyDPH::FirstControl() const {

@@ -20,6 +20,7 @@
 #include "system/AccessRights.h"
 #include "system/AgendaHelpers.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_LAdresy.h"
 
@@ -126,7 +127,7 @@ void TfmLAdresy::SetupDetail(QWidget *contents) {
 }
 
 void TfmLAdresy::InitEntity() {
-    SetEntity(EntityTree().FindById(6020));
+    SetEntity(EntityTree().FindById(EntitaAdresar));
 }
 
 void TfmLAdresy::FormCreate() {

@@ -31,6 +31,7 @@
 #include "system/NotifyEvents.h"
 #include "system/OlderInstallations.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 
 #include "ui_LPreuctovani.h"
@@ -173,7 +174,7 @@ TfmLRozvrh::TfmLRozvrh() : m_detail(std::make_unique<Ui::fmLRozvrh>()) {
 TfmLRozvrh::~TfmLRozvrh() = default;
 
 void TfmLRozvrh::InitEntity() {
-    SetEntity(EntityTree().FindById(1110));
+    SetEntity(EntityTree().FindById(EntitaUctovyRozvrh));
 }
 
 QAction *TfmLRozvrh::NovaPolozka(const char *name, const char *text, const char *hint,

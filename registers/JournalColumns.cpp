@@ -6,6 +6,7 @@
 #include "registers/CodeUsage.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
+#include "system/RightsCatalogue.h"
 
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaSloupce = 1170;
 const QString kZmenaKlice = QStringLiteral(
     "Změna klíčového údaje může způsobit problémy při výpočtech součtovaných údajů. Doporučujeme "
     "jej neměnit. Chcete ponechat klíčový údaj beze změny?");
@@ -61,7 +61,7 @@ void TdmL::InstallSloupceRules() {
         };
     };
     taSloupce->BeforeInsert = [pevnaStruktura](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(kEntitaSloupce);
+        SystemApp().BoUser().CheckInsert(EntitaSloupcePeneznihoDeniku);
         pevnaStruktura();
     };
     taSloupce->OnNewRecord = [](TDataSet *dataSet) {
@@ -69,7 +69,7 @@ void TdmL::InstallSloupceRules() {
         dataSet->FieldByName(QStringLiteral("Rozpocet"))->SetAsFloat(0);
     };
     taSloupce->BeforeEdit = [this, pevnaStruktura](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(kEntitaSloupce, dataSet);
+        SystemApp().BoUser().CheckEdit(EntitaSloupcePeneznihoDeniku, dataSet);
         pevnaStruktura();
         m_oldKodSloupce = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();
     };
@@ -84,7 +84,7 @@ void TdmL::InstallSloupceRules() {
             throw EAbort();
     };
     taSloupce->BeforeDelete = [this, pevnaStruktura](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckDelete(kEntitaSloupce);
+        SystemApp().BoUser().CheckDelete(EntitaSloupcePeneznihoDeniku);
         if (SloupecPouzit(dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString()))
             throw EAbort();
         pevnaStruktura();

@@ -7,6 +7,7 @@
 
 #include "registers/CodeUsage.h"
 #include "registers/DmL.h"
+#include "system/RightsCatalogue.h"
 
 #include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr qint32 kEntitaDruhy = 1100;
-
 // Ends an own transaction of the database: commit, or a rollback that never raises.
 void Ukonci(TDatabase *db, bool commit) {
     if (!db->InTransaction())
@@ -55,7 +54,7 @@ void Ukonci(TDatabase *db, bool commit) {
 void TdmL::InstallDruhyRules() {
     taDruhy->BeforeOpen = [this](TDataSet *) { PrepareDruhyFields(); };
     taDruhy->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(kEntitaDruhy);
+        SystemApp().BoUser().CheckInsert(EntitaDruhyUctovani);
         GuardRozvrhAMeny();
     };
     taDruhy->OnNewRecord = [](TDataSet *dataSet) {
@@ -63,14 +62,14 @@ void TdmL::InstallDruhyRules() {
         dataSet->FieldByName(QStringLiteral("TypPrijmu"))->SetAsString(QStringLiteral("P"));
     };
     taDruhy->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(kEntitaDruhy, dataSet);
+        SystemApp().BoUser().CheckEdit(EntitaDruhyUctovani, dataSet);
         GuardRozvrhAMeny();
         m_oldDruh = dataSet->FieldByName(QStringLiteral("Druh"))->AsString();
         m_oldSloupec = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();
     };
     taDruhy->BeforePost = [this](TDataSet *) { DruhyBeforePost(); };
     taDruhy->BeforeDelete = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckDelete(kEntitaDruhy);
+        SystemApp().BoUser().CheckDelete(EntitaDruhyUctovani);
         const QString druh = dataSet->FieldByName(QStringLiteral("Druh"))->AsString();
         if (DruhPouzit(druh))
             throw EAbort();

@@ -13,6 +13,7 @@
 #include "registers/RegisterChecks.h"
 #include "system/DataModules.h"
 #include "system/DmAbs.h"
+#include "system/Logging.h"
 #include "system/SystemApp.h"
 
 
@@ -111,8 +112,10 @@ void ObnovTabulky(TdmAbs *module) {
         if (dataSet->Active() && dataSet->State() == dsBrowse)
             try {
                 dataSet->Refresh();
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
                 // A table that cannot be read again keeps its rows until the next scroll.
+                qCWarning(lcSystem).noquote()
+                    << "table not read again after the reposting:" << dataSet->objectName() << MessageOf(e);
             }
 }
 

@@ -12,14 +12,13 @@
 #include "lib/MessageBoxes.h"
 #include "registers/CalcFieldHelpers.h"
 #include "system/AgendaHelpers.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 namespace {
 
 constexpr qint32 kVatEntitaNastaveni = 7010;
-constexpr qint32 kPravoZmenit = 102;
-constexpr qint32 kEntitaSkupinyZazPv = 1150;
 
 } // namespace
 
@@ -37,7 +36,7 @@ void TdmL::InstallSDphRules() {
     // The VAT accounts name accounts of the chart: no change while the chart holds an unsaved
     // account.
     const auto guard = [this] {
-        SystemApp().BoUser().CheckFunction(kVatEntitaNastaveni, kPravoZmenit);
+        SystemApp().BoUser().CheckFunction(kVatEntitaNastaveni, RightZmenit);
         if (JeFirmaOtevrena() && JePodvojne() && RefuseIfTableInEdit(taRozvrh))
             throw EAbort();
     };
@@ -65,10 +64,14 @@ void TdmL::InstallSDphRules() {
     };
 
     for (TFTable *table : {taSkZazPv, taSkZPv11}) {
-        table->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(kEntitaSkupinyZazPv); };
-        table->BeforeEdit = [](TDataSet *dataSet) {
-            SystemApp().BoUser().CheckEdit(kEntitaSkupinyZazPv, dataSet);
+        table->BeforeInsert = [](TDataSet *) {
+            SystemApp().BoUser().CheckInsert(EntitaSkupinyZaznamniPovinnostiDPH);
         };
-        table->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(kEntitaSkupinyZazPv); };
+        table->BeforeEdit = [](TDataSet *dataSet) {
+            SystemApp().BoUser().CheckEdit(EntitaSkupinyZaznamniPovinnostiDPH, dataSet);
+        };
+        table->BeforeDelete = [](TDataSet *) {
+            SystemApp().BoUser().CheckDelete(EntitaSkupinyZaznamniPovinnostiDPH);
+        };
     }
 }

@@ -8,6 +8,8 @@
 // (0 single-entry, 1 double-entry, 2 household); "no unit" is the common settings, FirmaID 1
 // with kind 0.
 
+#include "system/RightsCatalogue.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -17,16 +19,6 @@
 #include <vector>
 
 class TOpravneni;
-
-// Codes with a program-wide meaning.
-constexpr qint32 RightNone = 0;
-constexpr qint32 RightAll = 1;
-constexpr qint32 RightLevelNone = 10;
-constexpr qint32 RightFull = 15;
-constexpr qint32 RightMixed = 66;
-// "Access to all units by the common settings", a function of the unit manager.
-constexpr qint32 RightAccessForAll = 666;
-constexpr qint32 EntitaSpravceFirem = 110;
 
 struct TAccessRight {
     qint32 Code = 0;

@@ -22,6 +22,7 @@
 #include "system/Logging.h"
 #include "system/NotifyEvents.h"
 #include "system/PrgParam.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
@@ -35,10 +36,6 @@
 namespace {
 
 // Entities of the access rights that guard the registers.
-constexpr qint32 kEntitaObce = 7220;
-constexpr qint32 kEntitaBanky = 7210;
-constexpr qint32 kEntitaPravFrm = 7230;
-constexpr qint32 kEntitaKalendar = 6050;
 
 bool SamePath(const QString &a, const QString &b) {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -113,10 +110,10 @@ TdmG::TdmG(QObject *parent) : TdmAbsSL(parent) {
         table->BeforeEdit = [entita](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(entita, dataSet); };
         table->BeforeDelete = [entita](TDataSet *) { SystemApp().BoUser().CheckDelete(entita); };
     };
-    guard(taObce, kEntitaObce);
-    guard(taBanky, kEntitaBanky);
-    guard(taPravFrm, kEntitaPravFrm);
-    guard(taKalendar, kEntitaKalendar);
+    guard(taObce, EntitaObce);
+    guard(taBanky, EntitaBanky);
+    guard(taPravFrm, EntitaPravniFormy);
+    guard(taKalendar, EntitaKalendar);
 
     // Deleting a view takes its data sources and their columns with it (the master links limit
     // each detail to the row being deleted).
@@ -717,15 +714,32 @@ void TdmG::NastavPopiskyTabulek(TdmAbs *module) {
         // A table the dictionary does not know (or cannot tell) is labelled by its name.
         const QString label = PopisTabulky(table);
         table->SetDisplayLabel(label.isEmpty() ? table->TableName() : label);
-        for (int i = 0; i < table->Fields().Count(); ++i) {
-            TField *field = table->Fields()[i];
-            if (FindFieldRow(field)) {
-                field->SetDisplayLabel(taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString());
-                field->SetTag(taFields->FieldByName(QStringLiteral("LKForm"))->AsString().isEmpty() ? 0 : 1);
-            } else {
-                field->SetTag(0);
-            }
+        NastavPopiskyPoli(table);
+    }
+}
+
+void TdmG::NastavPopiskyPoli(TTable *table) {
+    for (int i = 0; i < table->Fields().Count(); ++i) {
+        TField *field = table->Fields()[i];
+        if (FindFieldRow(field)) {
+            field->SetDisplayLabel(taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString());
+            field->SetTag(taFields->FieldByName(QStringLiteral("LKForm"))->AsString().isEmpty() ? 0 : 1);
+        } else {
+            field->SetTag(0);
         }
+    }
+}
+
+void TdmG::DoSysAfterOpen(TDataSet *dataSet) {
+    auto *table = qobject_cast<TTable *>(dataSet);
+    // The dictionaries label the others, not themselves.
+    if (!table || table == taFields || table == taTables)
+        return;
+    try {
+        NastavPopiskyPoli(table);
+    } catch (const std::exception &e) {
+        // The table stays open with the labels it had.
+        qCWarning(lcSystem).noquote() << "labels of" << table->TableName() << ":" << e.what();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
@@ -443,9 +444,10 @@ bool TBoFirma::DeleteFirma(TBoFirmy *list) {
     }
 
     Stanice = remaining;
-    if (Save() <= 0) {
-        MsgError(QString(),
-                 QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(Oznaceni, DbFirma()->LastError()));
+    try {
+        Save();
+    } catch (const Exception &e) {
+        MsgError(QString(), QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(Oznaceni, e.Message()));
         return false;
     }
     const auto deleteFolder = [&](const std::pair<QString, QString> &folder) {
@@ -535,14 +537,10 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
         }
         if (prepare(*nova, overwrite)) {
             const qint32 id = nova->Save();
-            if (id > 0) {
-                result = id;
-                GrantToUser(id);
-                Reload(false);
-                msg.clear();
-            } else {
-                msg += u' ' + m_dbFirma->LastError();
-            }
+            result = id;
+            GrantToUser(id);
+            Reload(false);
+            msg.clear();
         }
     } catch (const Exception &e) {
         msg += u' ' + e.Message();
@@ -616,9 +614,9 @@ qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
     msg = QStringLiteral("Chyba při připojení k datům.");
     bool overwrite = true;
     TBoUser &user = SystemApp().BoUser();
-    if (!user.HasRight(EntitaSpravceFirem, 100)) {
+    if (!user.HasRight(EntitaSpravceFirem, RightZalozit)) {
         const TAccessEntity *entity = EntityTree().FindById(EntitaSpravceFirem);
-        msg += u' ' + NoRightMessage(100, entity ? entity->GetCaption() : QString());
+        msg += u' ' + NoRightMessage(RightZalozit, entity ? entity->GetCaption() : QString());
         return -1;
     }
     if (!firma.HasValidAdresar()) {
@@ -640,10 +638,6 @@ qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
         if (!firma.Stanice.contains(station))
             firma.Stanice << station;
         const qint32 id = firma.Save();
-        if (id <= 0) {
-            msg += u' ' + m_dbFirma->LastError();
-            return -1;
-        }
         GrantToUser(id);
         Reload(false);
         msg.clear();

@@ -215,7 +215,6 @@ bool TDbFirma::LoadFirma(qint32 id, TFirmaFields &f, QString &stations) {
 }
 
 qint32 TDbFirma::SaveFirma(qint32 id, const TFirmaFields &f, const QString &stations) {
-    m_lastError.clear();
     try {
         TGlobalTransaction tx;
         const qint32 rowId = id > 0 ? id : NewId();
@@ -258,9 +257,8 @@ qint32 TDbFirma::SaveFirma(qint32 id, const TFirmaFields &f, const QString &stat
         tx.Commit();
         return rowId;
     } catch (const Exception &e) {
-        m_lastError = e.Message();
         qCWarning(lcSystem) << "accounting unit not saved" << id << f.Oznaceni << e.Message();
-        return -1;
+        throw;
     }
 }
 
@@ -376,10 +374,10 @@ bool TBoFirma::IsEqual(const TBo &other) const {
 }
 
 qint32 TBoFirma::Save() {
-    // A refused save keeps the ID, so that the next save still updates the unit's row.
+    // A refused save raises before the ID is set, so that the next save still updates the
+    // unit's row.
     const qint32 id = DbFirma()->SaveFirma(ID(), *this, Stanice.join(u'\r'));
-    if (id > 0)
-        SetID(id);
+    SetID(id);
     return id;
 }
 

@@ -85,10 +85,9 @@ public:
     // either way.
     bool LoadFirma(qint32 id, TFirmaFields &fields, QString &stations);
     // Writes the unit: its row in place (ID > 0) or as a new one under NewId, then its station
-    // rows (one per line of the text). The ID, or -1 when the engine refused any of it; then
-    // nothing is changed and LastError() tells why.
+    // rows (one per line of the text). The ID; when the engine refuses any of it, its error is
+    // raised and nothing is changed.
     qint32 SaveFirma(qint32 id, const TFirmaFields &fields, const QString &stations);
-    const QString &LastError() const { return m_lastError; }
 
     std::unique_ptr<TTblInfo> GetStaniceTblInfo();
     // Makes whichever of the two tables is missing.
@@ -119,7 +118,6 @@ private:
 
     std::unique_ptr<TTable> m_firmy;
     std::unique_ptr<TTable> m_stanice;
-    QString m_lastError;
     TFirmaProgress m_progress;
     bool m_cancelled = false;
 };
@@ -147,6 +145,7 @@ public:
 
     void Assign(const TBo &other) override;
     bool IsEqual(const TBo &other) const override;
+    // The unit's ID; a refused write raises the engine's error and keeps the ID as it was.
     qint32 Save() override;
     bool Load() override;
 

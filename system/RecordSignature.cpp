@@ -1,5 +1,6 @@
 #include "system/RecordSignature.h"
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
@@ -30,11 +31,6 @@ int variantTypeNumber(const QVariant &value) {
     }
 }
 
-// Signed integers and the unsigned ones that a 64-bit signed integer holds.
-constexpr int kIntegerTypes[] = {QMetaType::Int,   QMetaType::UInt,  QMetaType::LongLong, QMetaType::Long,
-                                 QMetaType::ULong, QMetaType::Short, QMetaType::UShort,   QMetaType::Char,
-                                 QMetaType::SChar, QMetaType::UChar};
-
 TDateTime dateTimeOf(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::QDate:
@@ -51,12 +47,11 @@ TDateTime dateTimeOf(const QVariant &value) {
 QString SignText(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return QString::number(variantTypeNumber(value));
-    if (std::find(std::begin(kIntegerTypes), std::end(kIntegerTypes), value.typeId()) !=
-        std::end(kIntegerTypes))
+    if (value.typeId() == QMetaType::ULongLong) // beyond what a 64-bit signed integer holds
+        return QString::number(value.toULongLong());
+    if (HoldsWholeNumber(value))
         return QString::number(value.toLongLong());
     switch (value.typeId()) {
-    case QMetaType::ULongLong:
-        return QString::number(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float:
         return FormatFloat(QStringLiteral("0.00"), value.toDouble(), u'.');
@@ -84,9 +79,7 @@ qint32 sealOf(const QString &text, qint32 seed) {
 QChar kindLetter(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return u'N';
-    if (std::find(std::begin(kIntegerTypes), std::end(kIntegerTypes), value.typeId()) !=
-            std::end(kIntegerTypes) ||
-        value.typeId() == QMetaType::ULongLong)
+    if (HoldsWholeNumber(value))
         return u'I';
     switch (value.typeId()) {
     case QMetaType::Double:

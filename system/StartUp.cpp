@@ -15,10 +15,12 @@
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/InstallationFiles.h"
 #include "system/KeyViolation.h"
 #include "system/Logging.h"
 #include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
+#include "system/RightsCatalogue.h"
 #include "system/SingleInstance.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -416,7 +418,7 @@ bool TStartUp::ConnectDataStep(TStartFacts &facts) {
                              .arg(e.Message()));
             return false;
         }
-        if (param.GetNetFileDir().isEmpty() || samePath(param.GetNetRootDir(), param.GetRootDir())) {
+        if (!param.IsSharedFolderSet()) {
             MsgError({}, settingsFileText(e.Message()));
             return false;
         }
@@ -457,6 +459,7 @@ void TStartUp::SplashPhase() {
     QDir().mkpath(param.GetExportyDir());
     EnsureDatabaseImages(app.RootDir(), *splash);
     CopyMissingImageTables(JoinPath(GetObrazyGDataDir(), QStringLiteral("L")), param.GetGDataLDir());
+    InstallMissingFiles(param);
 
     // A duplicate key on save gets the program's own message in every module.
     app.DataModules().Services.HandleKeyViolation = HandleKeyViolation;
@@ -526,7 +529,7 @@ void TStartUp::Running() {
                                       "program.\r\nFunkce tisku a náhledu budou poté již dostupné."));
         windows.ShowProgramMap();
         // Right 101 (use) on the entity 130 (the import of older data).
-        if (app.BoUser().HasRight(130, 101) && IsVarnelDosFolder(GetVarnel58Dir()))
+        if (app.BoUser().HasRight(EntitaImport, RightPouzit) && IsVarnelDosFolder(GetVarnel58Dir()))
             windows.RunDataConversion();
     }
     {

@@ -20,6 +20,7 @@
 #include "platform/core/Exceptions.h"
 #include "system/BusinessObjects.h"
 #include "system/IdList.h"
+#include "system/RightsCatalogue.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
@@ -35,11 +36,6 @@ class TTable;
 
 // The FirmaID of the common settings (accounting units start at 2).
 constexpr qint32 kFirmaSpolecne = 1;
-// The users' secured entity and its function rights.
-constexpr qint32 EntitaUzivatele = 7020;
-constexpr qint32 RightZalozit = 100;
-constexpr qint32 RightZmenit = 102;
-constexpr qint32 RightSmazat = 103;
 
 // A change of the users refused by their rules; the message says why.
 class EUserRefused : public Exception {

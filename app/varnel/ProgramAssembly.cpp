@@ -2,34 +2,41 @@
 
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
+#include "agendas/AgendasSetup.h"
 #include "forms/CurrentFirma.h"
+#include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
 #include "forms/FormGrMapa.h"
 #include "forms/FormLogon.h"
-#include "forms/FormAbsMdi.h"
-#include "forms/FormPohledy.h"
-#include "forms/MainWorkspace.h"
 #include "forms/FormMain.h"
+#include "forms/FormPohledy.h"
 #include "forms/FormUvodni.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormsProviders.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
+#include "forms/MainWorkspace.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
+#include "lib/LibReportFunctions.h"
+#include "platform/report/ReportExport.h"
+#include "registers/AgendaServices.h"
 #include "registers/FormFirmaNastaveni.h"
+#include "registers/FormLAdresy.h"
 #include "registers/FormLAlgoritmy.h"
 #include "registers/FormLDoklRady.h"
 #include "registers/FormLDruhy.h"
 #include "registers/FormLPSPruv.h"
-#include "registers/FormLAdresy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/FormLRozvrh.h"
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
+#include "reports/ReportDataProvider.h"
+#include "reports/ReportFunctionsSystem.h"
+#include "reports/ReportsSetup.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -40,8 +47,8 @@
 namespace {
 
 // The windows of the start-up: the splash window, the main window and the windows of the last
-// run. The conversion wizard and the reminders are not built yet.
-class TProgramStartUpWindows : public TNullStartUpWindows {
+// run. The conversion wizard and the reminders are not built yet: the null provider answers them.
+class TProgramStartUpWindows : public TStartUpWindowsProvider {
 public:
     explicit TProgramStartUpWindows(bool headless) : m_headless(headless) {}
 
@@ -84,17 +91,20 @@ public:
     void RestoreProgramWindows(TExIniFile &ini) override {
         // The program map comes first.
         QPointer<TfmAbs> map = fmGrMapa();
-        CreateStartUpForm(ini, QStringLiteral("TfmGrMapa"), map, false, []() -> TfmAbs * { return ZobrazMapu(); });
+        CreateStartUpForm(ini, QStringLiteral("TfmGrMapa"), map, false,
+                          []() -> TfmAbs * { return ZobrazMapu(); });
         QPointer<TfmAbs> users = fmUzivatele();
         CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
                           []() -> TfmAbs * { return OpenUzivatele(); });
         QPointer<TfmAbs> firmy = fmFirmy();
-        CreateStartUpForm(ini, QStringLiteral("TfmFirmy"), firmy, false, []() -> TfmAbs * { return OpenFirmy(); });
+        CreateStartUpForm(ini, QStringLiteral("TfmFirmy"), firmy, false,
+                          []() -> TfmAbs * { return OpenFirmy(); });
     }
     void RestoreDataWindows(TExIniFile &ini) override {
         ObnovGFormulare(ini);
         FormsProviders().OfficeWindows().ObnovKFormulare(ini);
         ObnovLFormulare(ini);
+        AgendyProvider().ObnovCFormulare(ini);
         RestoreLsysMsgForm(ini);
         // The views manager follows the active data window, so it comes after them.
         RestorePohledyForm(ini);
@@ -120,10 +130,13 @@ public:
     }
     // Without a display nobody could close the window: the run prepares the data and ends.
     int RunMainLoop() override { return m_headless ? 0 : QApplication::exec(); }
+    void RunDataConversion() override { m_notBuilt.RunDataConversion(); }
+    void ShowReminders() override { m_notBuilt.ShowReminders(); }
     void FreeMainWindow() override { delete m_fmMain.data(); }
     void Terminate() override { QCoreApplication::quit(); }
 
 private:
+    TNullStartUpWindows m_notBuilt;
     bool m_headless;
     QPointer<TfmMain> m_fmMain;
 };
@@ -136,17 +149,29 @@ void AssembleProgram(bool headless) {
     RegisterLogonDialog();
     RegisterRegisters();
     RegisterAccounting();
+    RegisterAgendas();
     RegisterCurrentFirma();
     RegisterUnitServices();
     RegisterImportExportProviders();
+    RegisterReports();
+    // The report engine's functions of the library and of the system, and the export filters of
+    // the preview.
+    RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
+    RegisterStandardReportExportFilters();
     // The forms register their own providers when their set is made.
     FormsProviders();
 }
 
+QStringList ProvidersDerivedFromNull() {
+    return SystemApp().Providers().RegisteredNull() + FormsProviders().RegisteredNull() +
+           RegistersProviders().RegisteredNull() + AccountingProviders().RegisteredNull();
+}
+
 QStringList UnregisteredProviders() {
     return SystemApp().Providers().Unregistered() + FormsProviders().Unregistered() +
-           RegistersProviders().Unregistered() +
-           AccountingProviders().Unregistered();
+           RegistersProviders().Unregistered() + AccountingProviders().Unregistered() +
+           ReportsProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

@@ -12,6 +12,8 @@ void AssembleProgram(bool headless);
 
 // The interfaces of every layer whose provider is still the null one.
 QStringList UnregisteredProviders();
+// The interfaces of every layer whose registered provider derives from the null one.
+QStringList ProvidersDerivedFromNull();
 
 // Assembles the program and runs it from the start-up to the shutdown; the exit code. ran tells
 // whether the main loop ran.

@@ -181,6 +181,25 @@ bool IsWholeNumber(double value) {
     return std::isfinite(value) && std::floor(value) == value && std::fabs(value) < Exact;
 }
 
+bool HoldsWholeNumber(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 struct DateScanner {

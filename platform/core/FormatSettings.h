@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 #include <QtCore/QTime>
+#include <QtCore/QVariant>
 
 namespace FormatSettings {
 constexpr char16_t DecimalSeparator = u',';
@@ -61,6 +62,10 @@ bool TryStrToInt(QStringView text, int &value, NumberSyntax syntax = ProgramNumb
 // Whether a number has no fractional part and fits a 64-bit whole number exactly (|v| < 2^53,
 // where every whole number is representable): such a value is stored and compared as one.
 bool IsWholeNumber(double value);
+// Whether a value is held as a whole number: any width and sign of the integer types. A Boolean,
+// a character and a floating value are not. The one rule by which the table engine, the integer
+// fields, query parameters, SQL results and record signatures class a value.
+bool HoldsWholeNumber(const QVariant &value);
 
 // Free reading of a date typed as two or three numbers separated by a date separator
 // ("5.3.2003", "5.3.", " 05 . 03 . 03 "). Two numbers take the current year. A year

@@ -1,5 +1,6 @@
 #include "platform/db/TNumericFields.h"
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
@@ -27,15 +28,11 @@ void TNumericField::SetAsVariant(const QVariant &value) {
         Clear();
         return;
     }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (HoldsWholeNumber(value)) {
         SetWholeNumber(value.toLongLong());
-        break;
+        return;
+    }
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
         SetAsFloat(value.toDouble());

@@ -1,5 +1,6 @@
 #include "platform/sql/SqlTranslator.h"
 
+#include "platform/core/FormatSettings.h"
 #include "platform/sql/SqlError.h"
 
 #include <QtCore/QDateTime>
@@ -14,18 +15,13 @@ namespace sql {
 ParamKind paramKindOf(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return ParamKind::Null;
+    if (HoldsWholeNumber(value))
+        return ParamKind::Integer;
     switch (value.typeId()) {
     case QMetaType::QString:
         return value.toString().trimmed().isEmpty() ? ParamKind::EmptyText : ParamKind::Text;
     case QMetaType::Bool:
         return ParamKind::Logical;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return ParamKind::Integer;
     case QMetaType::Double:
     case QMetaType::Float:
         return ParamKind::Float;

@@ -316,17 +316,21 @@ void resultValue(sqlite3_context *ctx, const QVariant &value) {
         sqlite3_result_null(ctx);
         return;
     }
+    if (HoldsWholeNumber(value)) {
+        // SQLite's integers are 64-bit signed; a larger unsigned one goes as the nearest real.
+        if (value.typeId() == QMetaType::ULongLong &&
+            value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            sqlite3_result_double(ctx, value.toDouble());
+        else
+            sqlite3_result_int64(ctx, value.toLongLong());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         sqlite3_result_int(ctx, value.toBool() ? 1 : 0);
         break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-        sqlite3_result_int64(ctx, value.toLongLong());
-        break;
     case QMetaType::Double:
+    case QMetaType::Float:
         sqlite3_result_double(ctx, value.toDouble());
         break;
     case QMetaType::QDate:

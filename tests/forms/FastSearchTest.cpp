@@ -7,6 +7,7 @@
 #include "forms/FormsProviders.h"
 #include "forms/Hledani.h"
 #include "forms/Pohledy.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedProvider.h"
 
 #include <QtWidgets/QLabel>
@@ -172,6 +173,29 @@ TEST_F(FastSearchTest, TheDialogTakesOverWhereTheEditCannotSearch) {
     EXPECT_FALSE(narrow->FastSearchRunning());
     EXPECT_FALSE(narrow->paFastSearch()->isVisible());
     EXPECT_EQ(dialogs, 2);
+}
+
+// Escape returns to the record of the start; when another station deleted it meanwhile, the table
+// stays on the record found and the failed return is logged.
+TEST_F(FastSearchTest, EscapeWhenTheStartIsGoneStaysAndLogsIt) {
+    TfmTestData *f = Open();
+    Start(f, "Nazev");
+    f->edFastSearch()->setText("nov");
+    ASSERT_EQ(Id(), 2);
+    {
+        TTable other;
+        other.SetDatabaseName(folder());
+        other.SetTableName("OSOBY.DB");
+        other.Open();
+        ASSERT_TRUE(other.Locate("Id", 1));
+        other.Delete();
+    }
+    LogCapture log;
+    QTest::keyClick(f->edFastSearch(), Qt::Key_Escape);
+    EXPECT_FALSE(f->FastSearchRunning());
+    EXPECT_EQ(Id(), 2);
+    EXPECT_TRUE(log.has("varnel.forms", "did not return to its start"))
+        << log.warnings().join('\n').toStdString();
 }
 
 TEST_F(FastSearchTest, NextAndPreviousMatchOfTheLastSearch) {

@@ -9,6 +9,8 @@
 #include "forms/FormFirmy.h"
 #include "lib/FilePaths.h"
 #include "platform/db/TTable.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtWidgets/QCheckBox>
@@ -17,6 +19,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 
@@ -75,6 +79,16 @@ protected:
         const qsizetype i = names.indexOf(oznaceni);
         return i >= 0 ? ids[i] : -1;
     }
+    // A shared data folder of its own (one in the installation's root is no sharing), holding
+    // the shared global tables as they are: users, rights and units come along.
+    void ShareData() {
+        const QString from = Param().GetGDataSDir();
+        Param().SetNetFileDir(Root(QStringLiteral("sdilena")));
+        const QString to = Param().GetGDataSDir();
+        ASSERT_TRUE(QDir().mkpath(to));
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            QFile::copy(from + u'/' + name, to + u'/' + name);
+    }
     static int Rows(const QString &path) {
         TTable t;
         t.SetTableName(path);
@@ -122,6 +136,20 @@ TEST_F(UnitWizardTest, EmptyHouseholdUnitIsMadeOpenedListedAndMarked) {
     EXPECT_TRUE(manager->IsMarked(manager->lbSeznam()->currentRow()));
 }
 
+// A purely local installation keeps its shared data in its own root: no sharing is offered,
+// as the program settings say.
+TEST_F(UnitWizardTest, SharedDataInTheInstallationsRootAreNoSharing) {
+    Param().SetNetFileDir(Root(QString()));
+    RunWizard([&](TfmAbs &form) {
+        const WizardPages ui(form);
+        EXPECT_TRUE(ui.rbLokalniFirma->isChecked());
+        EXPECT_FALSE(ui.rbNovaSitovaFirma->isEnabled());
+        EXPECT_EQ(ui.laSdileni->text(), QStringLiteral("sdílení dat není dostupné"));
+        Wizard(form).bibStorno()->click();
+        return form.ModalResult();
+    });
+}
+
 TEST_F(UnitWizardTest, ExampleDataTakeTheExamplesIdentityAndNoDefaults) {
     RunWizard([&](TfmAbs &form) {
         ToStart(form, QStringLiteral("Ukázka"));
@@ -136,6 +164,37 @@ TEST_F(UnitWizardTest, ExampleDataTakeTheExamplesIdentityAndNoDefaults) {
     const auto firma = Stored(id);
     EXPECT_TRUE(firma->Nazev.startsWith(QStringLiteral("Příklad"))) << firma->Nazev.toStdString();
     EXPECT_EQ(firma->Oznaceni, QStringLiteral("Ukázka"));
+}
+
+// The unit's row held by another station when the wizard saves the sample's identity: the unit
+// stays made and open, and the user learns that its identity was not saved.
+TEST_F(UnitWizardTest, ARefusedSaveOfTheExamplesIdentityIsShownAndLogged) {
+    std::unique_ptr<OtherStationEdit> holder;
+    provider->onOpen = [&] {
+        holder = std::make_unique<OtherStationEdit>(
+            QStringLiteral("petr"), Root(QStringLiteral("pri2")), SystemApp().DbFirma().DatabasePath(),
+            QStringLiteral("GFIRMY.DB"), QStringLiteral("Oznaceni"), QStringLiteral("Ukázka"));
+        EXPECT_TRUE(holder->Held());
+    };
+    ScriptedResponder boxes{IDOK};
+    LogCapture log;
+    RunWizard([&](TfmAbs &form) {
+        ToStart(form, QStringLiteral("Ukázka"));
+        WizardPages(form).rbZPrikladu->setChecked(true);
+        Next(form);
+        return form.ModalResult();
+    });
+    holder.reset();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().front().startsWith(QStringLiteral("Registraci Ukázka nelze uložit.\n")))
+        << boxes.texts().front().toStdString();
+    EXPECT_TRUE(
+        log.has(QStringLiteral("varnel.forms"), QStringLiteral("sample identity of the unit was not saved")));
+    const qint32 id = IdOf(QStringLiteral("Ukázka"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(provider->calls,
+              (QStringList{"SkZazPv", QStringLiteral("open %1 stamp").arg(id), "settings window"}));
+    EXPECT_FALSE(Stored(id)->Nazev.startsWith(QStringLiteral("Příklad"))) << "the stored row as it was";
 }
 
 TEST_F(UnitWizardTest, ListsOfAnotherUnitCopyOnlyTheCheckedTablesWithTheirDetails) {
@@ -189,7 +248,7 @@ TEST_F(UnitWizardTest, ListsOfAnotherUnitCopyOnlyTheCheckedTablesWithTheirDetail
 }
 
 TEST_F(UnitWizardTest, JoiningTwoSharedUnitsKeepsTheFirstWhenTheSecondIsGone) {
-    Param().SetNetFileDir(Root(QString()));
+    ShareData();
     const qint32 alfa = Unit(QStringLiteral("Alfa"), QStringLiteral("alfa"), true, stationB);
     const qint32 beta = Unit(QStringLiteral("Beta"), QStringLiteral("beta"), true, stationB);
     RunWizard([&](TfmAbs &form) {
@@ -216,7 +275,7 @@ TEST_F(UnitWizardTest, JoiningTwoSharedUnitsKeepsTheFirstWhenTheSecondIsGone) {
 }
 
 TEST_F(UnitWizardTest, JoiningOpensTheLastUnitAndShowsNoSettingsWindow) {
-    Param().SetNetFileDir(Root(QString()));
+    ShareData();
     Unit(QStringLiteral("Alfa"), QStringLiteral("alfa"), true, stationB);
     const qint32 beta = Unit(QStringLiteral("Beta"), QStringLiteral("beta"), true, stationB);
     RunWizard([&](TfmAbs &form) {
@@ -228,7 +287,7 @@ TEST_F(UnitWizardTest, JoiningOpensTheLastUnitAndShowsNoSettingsWindow) {
 }
 
 TEST_F(UnitWizardTest, SettingUpSharingThroughNastavitOffersTheNetworkChoices) {
-    provider->nastavitSdileni = [this] { Param().SetNetFileDir(Root(QString())); };
+    provider->nastavitSdileni = [this] { ShareData(); };
     RunWizard([&](TfmAbs &form) {
         const WizardPages ui(form);
         EXPECT_FALSE(ui.rbNovaSitovaFirma->isEnabled());

@@ -20,6 +20,8 @@ public:
     bool SwitchFirmaByIdMsg(qint32 id, bool stamp) override {
         calls << QStringLiteral("open %1%2").arg(id).arg(stamp ? QStringLiteral(" stamp") : QString());
         open = id;
+        if (onOpen)
+            onOpen();
         return true;
     }
     void CloseFirma() override {
@@ -39,6 +41,7 @@ public:
     QStringList calls;
     qint32 open = 0;
     std::function<void()> nastavitSdileni;
+    std::function<void()> onOpen;
 };
 
 class UnitsFormsTest : public UsersFormsTest {

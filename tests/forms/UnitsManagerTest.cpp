@@ -8,6 +8,8 @@
 #include "FormsFixture.h"
 
 #include "forms/FormFirmy.h"
+#include "forms/FormUzivatele.h"
+#include "forms/FormsProviders.h"
 #include "platform/ui/MessageService.h"
 #include "system/AccessRights.h"
 #include "system/Users.h"
@@ -109,6 +111,28 @@ TEST_F(UnitsManagerTest, RefreshClosesTheOpenUnitDeletedElsewhere) {
     QTest::keyClick(form->lbSeznam(), Qt::Key_F5);
     EXPECT_EQ(provider->calls, QStringList{QStringLiteral("close %1").arg(byt)});
     EXPECT_TRUE(Lines(*form).isEmpty());
+}
+
+// Saving a unit's basic data, a change of the data folder and a restore ask the program's windows
+// to refresh the managers: open ones show what the registers hold now.
+TEST_F(UnitsManagerTest, RefreshOfTheManagersShowsTheStoredNamesInBothOpenManagers) {
+    const qint32 byt = Unit(QStringLiteral("Byt"), QStringLiteral("byt"));
+    TfmFirmy *units = OpenFirmy();
+    TfmUzivatele *users = OpenUzivatele();
+    ASSERT_EQ(Lines(*units), QStringList{"Byt"});
+    const int userLines = users->lbSeznam()->count();
+
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.SetID(byt);
+    ASSERT_TRUE(firma.Load());
+    firma.Oznaceni = QStringLiteral("Dům");
+    firma.Save();
+    AddUser(QStringLiteral("Eva"));
+    EXPECT_EQ(Lines(*units), QStringList{"Byt"}) << "nothing read yet";
+
+    FormsProviders().ProgramWindows().RefreshManagers();
+    EXPECT_EQ(Lines(*units), QStringList{"Dům"});
+    EXPECT_EQ(users->lbSeznam()->count(), userLines + 1);
 }
 
 TEST_F(UnitsManagerTest, SearchFindsAnyPartInAnyCaseAndWrapsCtrlLToTheNext) {

@@ -16,6 +16,7 @@
 #include "lib/FieldsInfo.h"
 #include "platform/ui/DialogService.h"
 #include "system/FolderLayout.h"
+#include "tests/support/LogCapture.h"
 #include "tests/system/SystemAppFixture.h"
 
 #include "ui_FormHledani.h"
@@ -135,6 +136,28 @@ TEST_F(ViewsDialogsTest, EditorDoesNotOpenWhileARecordIsEdited) {
         EXPECT_TRUE(m_boxes.texts().back().contains("v tabulce 'POLOZKY'"));
         EXPECT_EQ(Table()->State(), answer == IDYES ? dsBrowse : dsEdit);
     }
+}
+
+// The record cannot be saved (another record has its key): the user is told why, the record
+// stays in edit and the editor does not open.
+TEST_F(ViewsDialogsTest, ARefusedSaveBeforeTheEditorIsShownAndLogged) {
+    TfmTestData *f = Open();
+    GoTo(2);
+    Table()->Edit();
+    Table()->FieldByName("Id")->SetAsInteger(1);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    LogCapture log;
+    TFormPohled view(f);
+    view.CaptureCurrent();
+    auto *editor = CreateForm<TfmPohEditor>();
+    EXPECT_FALSE(editor->Init(&view, module->source, nullptr, false, nullptr));
+    editor->CloseForm();
+    ASSERT_EQ(m_boxes.texts().size(), 2);
+    EXPECT_FALSE(m_boxes.texts().back().isEmpty());
+    EXPECT_EQ(Table()->State(), dsEdit);
+    EXPECT_TRUE(log.has("varnel.forms", "was not saved for the view editor"))
+        << log.warnings().join('\n').toStdString();
 }
 
 TEST_F(ViewsDialogsTest, FilterStartsAsTheCellValueHeldAsData) {
@@ -369,6 +392,12 @@ TEST_F(ViewsDialogsTest, CommonViewOfAnotherUserIsUsedAndCopiedButNotChanged) {
         EXPECT_EQ(dialog->windowTitle(), "Uložit pohled jako");
         dialog->ui()->edNazev->setText("Spolecny");
         EXPECT_FALSE(dialog->ui()->btUlozit->isEnabled()) << "protected";
+        // A name that is no name of a file is never offered for saving.
+        for (const char *name : {"a/b", "..", ".", "a:b"}) {
+            dialog->ui()->edNazev->setText(QString::fromLatin1(name));
+            EXPECT_FALSE(dialog->ui()->btUlozit->isEnabled()) << name;
+        }
+        dialog->ui()->edNazev->setText("Spolecny");
         m_boxes.push(IDOK);
         dialog->btUlozitClick();
         EXPECT_EQ(m_boxes.texts().back(), "Pohled Spolecny nelze přepsat.");
@@ -450,6 +479,34 @@ TEST_F(ViewsDialogsTest, SearchDialogMovesAsTheUserTypesAndReturnsOnStorno) {
     bad.SetCondition("Castka", "abc");
     EXPECT_FALSE(bad.Search());
     EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 3);
+}
+
+// Storno returns to the record of the start; when another station deleted it meanwhile, the table
+// stays on the record found and the failed return is logged.
+TEST_F(ViewsDialogsTest, SearchDialogWhoseStartIsGoneStaysAndLogsIt) {
+    TfmTestData *f = Open();
+    GoTo(4);
+    THledani command(module->source);
+    command.SetCondition("Nazev", "Delta");
+    auto *dialog = CreateForm<TfmHledani>();
+    ASSERT_TRUE(dialog->Init(&command, f, module->source));
+    LogCapture log;
+    RunModal(dialog, [&] {
+        dialog->Grid()->ValueEdit(0)->setText("abc");
+        EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 1);
+        TTable other;
+        other.SetDatabaseName(Root("data"));
+        other.SetTableName("POLOZKY.DB");
+        other.Open();
+        if (other.Locate("Id", 4))
+            other.Delete();
+        dialog->ui()->btStorno->click();
+    });
+    dialog->CloseForm();
+    SettleEvents();
+    EXPECT_EQ(Table()->FieldByName("Id")->AsInteger(), 1);
+    EXPECT_TRUE(log.has("varnel.forms", "did not return to its start"))
+        << log.warnings().join('\n').toStdString();
 }
 
 } // namespace

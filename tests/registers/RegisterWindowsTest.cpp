@@ -6,6 +6,7 @@
 #include "DmLFixture.h"
 
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/RecordList.h"
 #include "forms/StatusPanels.h"
@@ -15,7 +16,14 @@
 #include "lib/IniFiles.h"
 #include "lib/SqlTexts.h"
 #include "platform/sql/TQuery.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/MessageService.h"
+#include "registers/FormFirmaNastaveni.h"
 #include "registers/FormLAdresy.h"
+#include "registers/FormLAlgoritmy.h"
+#include "registers/FormLDoklRady.h"
+#include "registers/FormLDruhy.h"
+#include "registers/FormLPSPruv.h"
 #include "registers/FormLRegistr.h"
 #include "registers/FormLRozvrh.h"
 #include "registers/LFormulare.h"
@@ -23,6 +31,7 @@
 #include "system/CreateTables.h"
 #include "system/DictionaryRows.h"
 #include "system/OlderInstallations.h"
+#include "system/RightsCatalogue.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFile>
@@ -164,6 +173,51 @@ TEST_F(RegisterWindowsTest, SimpleRegistersShowTheirTableAsAGridWithTheirEntityA
         EXPECT_EQ(f->UnresolvedControls(), QStringList());
         EXPECT_EQ(Sloupce(f->FDBGrid1()), c.columns);
     }
+}
+
+// Every window registered by its class name opens under that name for a unit of some kind, so
+// that finding it open again by the name (the menus, the restore of the last run) works.
+TEST_F(RegisterWindowsTest, EveryRegisteredWindowClassOpensUnderItsName) {
+    TFormsHost &host = FormsHost();
+    RegisterFirmaNastaveniForm(host);
+    RegisterLDruhyForm(host);
+    RegisterLDoklRadyForm(host);
+    RegisterLAlgoritmyForm(host);
+    RegisterLPSPruvForm(host);
+    UserWithRights({EntitaDruhyUctovani, EntitaUctovyRozvrh, EntitaUctoveTridy, EntitaAlgoritmyVykazu,
+                    EntitaSkupinyZaznamniPovinnostiDPH, EntitaSloupcePeneznihoDeniku, EntitaAdresar,
+                    EntitaKalendar, EntitaNastaveniFirmy, EntitaDokladoveRady, EntitaMeny, EntitaStrediska,
+                    EntitaVykony, EntitaZakazky, EntitaTexty, EntitaBanky, EntitaObce, EntitaPravniFormy});
+    // A window may tell why it closes for a kind, and a modal one is ended at once.
+    QStringList boxes;
+    MessageService::Handler previous = MessageService::setHandler([&](const MessageRequest &r) {
+        boxes << r.text;
+        return IDOK;
+    });
+    DialogService::setHandler([](QWidget &) { return mrCancel; });
+    ASSERT_FALSE(host.AgendaFormClasses().isEmpty());
+    for (const QString &className : host.AgendaFormClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        bool opened = false;
+        for (const char *kind : {"P", "J", "H"}) {
+            Prepni(kind);
+            bool known = false;
+            host.FindAgendaForm(className, true, nullptr, &known);
+            EXPECT_TRUE(known);
+            Settle();
+            bool alreadyOpen = false;
+            if (TfmAbs *form = host.FindAgendaForm(className, false, &alreadyOpen)) {
+                EXPECT_TRUE(alreadyOpen);
+                opened = true;
+                form->CloseForm();
+                Settle();
+                break;
+            }
+        }
+        EXPECT_TRUE(opened) << "boxes: " << boxes.join(u'|').toStdString();
+    }
+    DialogService::setHandler({});
+    MessageService::setHandler(std::move(previous));
 }
 
 TEST_F(RegisterWindowsTest, UnitKindClosesTheColumnsOrTheClassesAndNamesTheDimensions) {

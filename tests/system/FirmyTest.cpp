@@ -34,9 +34,8 @@ TEST_F(FirmyTest, SavingUpdatesTheRowInPlaceAndARefusedSaveChangesNothing) {
     // Text the code page cannot hold: the engine refuses the row, nothing is written.
     firma->Nazev = QStringLiteral("漢字");
     firma->Stanice = QStringList{stationB};
-    EXPECT_EQ(firma->Save(), -1);
+    EXPECT_THROW(firma->Save(), Exception) << "the engine refuses the row";
     EXPECT_EQ(firma->ID(), 2);
-    EXPECT_FALSE(SystemApp().DbFirma().LastError().isEmpty());
     ASSERT_TRUE(loaded.Load());
     EXPECT_EQ(loaded.Nazev, QStringLiteral("Dům"));
     EXPECT_EQ(loaded.Stanice, (QStringList{stationA, stationB}));

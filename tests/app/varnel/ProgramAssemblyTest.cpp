@@ -4,6 +4,7 @@
 // that only says it is not available.
 
 #include "app/varnel/ProgramAssembly.h"
+#include "platform/report/ReportFunctions.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
 
@@ -18,13 +19,14 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     const QStringList notBuiltYet{
         // system: the office module; module databases; maintenance
         "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: reports; import and export; the office windows
-        "TReportsProvider", "TImportExportProvider", "TOfficeWindowsProvider",
-        // registers: the import of older installations; the agendas; the statements catalogue
-        "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
-        "TVypocetVykazuProvider",
+        // forms: import and export; the office windows
+        "TImportExportProvider", "TOfficeWindowsProvider",
+        // registers: the import of older installations
+        "TImportTabulekProvider",
         // accounting: the choice of the paid document (the agendas)
-        "TVyberPZProvider"};
+        "TVyberPZProvider",
+        // reports: the report data preparation
+        "TReportDataProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
                             "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",
@@ -33,6 +35,17 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
 
     AssembleProgram(true);
     EXPECT_EQ(UnregisteredProviders(), notBuiltYet);
+    // The report functions of the library and of the system are there for the templates.
+    for (const char16_t *name : {u"IniString", u"CastkaSlovy", u"UctFyICO"})
+        EXPECT_TRUE(ReportFunctionLibrary().Find(name)) << QString::fromUtf16(name).toStdString();
+}
+
+// A real provider derives from its interface, so the compiler asks for every method; one that
+// derived from the null class would answer null for a method it forgot.
+TEST_F(ProgramAssembly, NoRegisteredProviderDerivesFromItsNullClass) {
+    widgetApp();
+    AssembleProgram(true);
+    EXPECT_EQ(ProvidersDerivedFromNull(), QStringList());
 }
 
 } // namespace

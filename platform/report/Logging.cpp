@@ -1,0 +1,3 @@
+#include "platform/report/Logging.h"
+
+Q_LOGGING_CATEGORY(lcReport, "varnel.report")

@@ -1,0 +1,33 @@
+#pragma once
+// Measuring of texts for the layout: widths, line heights and line breaking in millimetres,
+// measured on a reference device of 1200 dots per inch so that the layout is the same for the
+// preview, a printer and PDF. Needs a QGuiApplication (fonts).
+
+#include "platform/report/DisplayList.h"
+
+#include <QtCore/QHash>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+
+class TReportTextMeasurer {
+public:
+    static constexpr double Dpi = 1200.0;
+
+    TReportTextMeasurer();
+
+    double Width(const TReportFont &font, const QString &text);
+    double LineHeight(const TReportFont &font);
+    double Ascent(const TReportFont &font);
+    // The text broken into lines at its line breaks and, with wordWrap, between words so that
+    // each line fits the width (a word wider than the line is broken between characters).
+    QStringList BreakLines(const TReportFont &font, const QString &text, double width, bool wordWrap);
+    // The paint device the measures come from (rich text lays out on it).
+    QPaintDevice *Device() { return &m_device; }
+    static double MmPerPixel() { return 25.4 / Dpi; }
+
+private:
+    QFontMetricsF &Metrics(const TReportFont &font);
+
+    QImage m_device;
+    QHash<QString, QFontMetricsF> m_metrics;
+};

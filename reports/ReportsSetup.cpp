@@ -1,0 +1,49 @@
+#include "reports/ReportsSetup.h"
+
+#include "reports/ReportGroup.h"
+#include "reports/StatementProviders.h"
+
+void TReports::FillReportGroups() {
+    ::FillReportGroups();
+}
+
+void TReports::RefreshReportGroups() {
+    ::RefreshReportGroups();
+}
+
+bool TReports::JeZakladniSestava(const QString &group) {
+    return m_notYet.JeZakladniSestava(group);
+}
+
+void TReports::TiskZakladniSestavy(const QString &group, bool preview) {
+    m_notYet.TiskZakladniSestavy(group, preview);
+}
+
+void TReports::TiskSeznamuMrizky(TFDBGrid *grid, const QString &title, const QString &emptyText) {
+    m_notYet.TiskSeznamuMrizky(grid, title, emptyText);
+}
+
+void TReports::SelectReportGroup(const QString &group) {
+    m_notYet.SelectReportGroup(group);
+}
+
+void TReports::OpenReportManager(const QString &group) {
+    m_notYet.OpenReportManager(group);
+}
+
+void TReports::ZobrazSestavy() {
+    m_notYet.ZobrazSestavy();
+}
+
+bool TReports::PreviewClosingAllowed() {
+    return m_notYet.PreviewClosingAllowed();
+}
+
+void TReports::CloseAllPreviews() {
+    m_notYet.CloseAllPreviews();
+}
+
+void RegisterReports() {
+    FormsProviders().Reports.Register(std::make_unique<TReports>());
+    RegisterStatementProviders();
+}

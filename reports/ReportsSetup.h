@@ -1,0 +1,27 @@
+#pragma once
+// What the report framework hands the program at start-up: its provider of the form family's
+// reports (the tree of report groups now; the runs, previews and the report manager say they
+// are not available until they are built).
+
+#include "forms/FormsProviders.h"
+
+class TReports : public TReportsProvider {
+public:
+    void FillReportGroups() override;
+    void RefreshReportGroups() override;
+    bool JeZakladniSestava(const QString &group) override;
+    void TiskZakladniSestavy(const QString &group, bool preview) override;
+    void TiskSeznamuMrizky(TFDBGrid *grid, const QString &title, const QString &emptyText) override;
+    void SelectReportGroup(const QString &group) override;
+    void OpenReportManager(const QString &group) override;
+    void ZobrazSestavy() override;
+    bool PreviewClosingAllowed() override;
+    void CloseAllPreviews() override;
+
+private:
+    // What is not built yet answers as without a provider.
+    TNullReports m_notYet;
+};
+
+// Registers TReports and the statement catalogue and engine in the current application object.
+void RegisterReports();

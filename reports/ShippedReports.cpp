@@ -1,0 +1,143 @@
+#include "reports/ShippedReports.h"
+
+#include "lib/FilePaths.h"
+#include "lib/FileUtils.h"
+#include "platform/core/Cp1250.h"
+#include "platform/core/Exceptions.h"
+#include "reports/Logging.h"
+#include "reports/ReportFiles.h"
+#include "reports/ReportGroup.h"
+#include "reports/ReportRec.h"
+#include "system/FolderLayout.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+// Outside any namespace, as the resource's initialiser is declared there.
+static void initShippedResources() {
+    Q_INIT_RESOURCE(shippedreports);
+}
+
+namespace {
+
+const QString kShippedRoot = QStringLiteral(":/sestavy/");
+
+// Makes the folder of the group and of every group below it.
+void makeGroupFolders(const TReportGroup &group) {
+    const QString folder = group.FolderPath();
+    try {
+        if (!DirectoryExistsEx(folder) && !ForceFolders(folder))
+            qCWarning(lcReports).noquote() << "the report folder is not made:" << folder;
+    } catch (const Exception &e) {
+        qCWarning(lcReports).noquote() << "the report folder is not made:" << folder << e.Message();
+    }
+    for (const std::unique_ptr<TReportGroup> &child : group.Groups())
+        makeGroupFolders(*child);
+}
+
+// Whether the folder holds a definition of the prefix and display name.
+bool holdsDefinition(const QString &folder, const TReportRec &shipped) {
+    for (const QString &path : ListDefinitionFiles(folder)) {
+        TReportRec rec;
+        if (rec.ParseFileName(QFileInfo(path).fileName()) && rec.Prefix() == shipped.Prefix() &&
+            rec.GetNazev() == shipped.GetNazev())
+            return true;
+    }
+    return false;
+}
+
+// Writes the bytes as a new file of that name; false when the name is taken or the file cannot be
+// written. A file is complete before it takes its name.
+bool writeNewFile(const QString &fileName, const QByteArray &bytes) {
+    const QString part = TempFileNameIn(QFileInfo(fileName).path(), QStringLiteral(".tmp"));
+    try {
+        SaveBytesToFile(part, bytes);
+    } catch (const Exception &e) {
+        qCWarning(lcReports).noquote() << "the shipped file is not written:" << fileName << e.Message();
+        QFile::remove(part);
+        return false;
+    }
+    if (RenameFileNoReplace(part, fileName))
+        return true;
+    qCWarning(lcReports).noquote() << "the shipped file is not written:" << fileName;
+    QFile::remove(part);
+    return false;
+}
+
+// A definition is written as the program's ini files are: Windows-1250, CR LF.
+bool writeNewDefinition(const QString &fileName, const QString &text) {
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    return writeNewFile(fileName, cp1250::encode(crlf));
+}
+
+// The shipped files whose names end so, below the resource root.
+QStringList shippedFiles(const QString &suffix) {
+    initShippedResources();
+    QStringList paths;
+    QDirIterator it(kShippedRoot, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(suffix, Qt::CaseInsensitive))
+            paths << path.mid(kShippedRoot.size());
+    }
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+QStringList ShippedDefinitions() {
+    return shippedFiles(QStringLiteral(".txt"));
+}
+
+QStringList ShippedTemplates() {
+    return shippedFiles(QStringLiteral(".qr2"));
+}
+
+QString ShippedDefinitionText(const QString &path) {
+    initShippedResources();
+    QFile file(kShippedRoot + path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList LayOutReportFolders(const TReportGroup &root) {
+    makeGroupFolders(root);
+    QStringList written;
+    const QString reportFolder = GetSestavyDir();
+    for (const QString &path : ShippedDefinitions()) {
+        const QFileInfo info(path);
+        TReportRec shipped;
+        if (!shipped.ParseFileName(info.fileName()))
+            continue;
+        const QString folder = JoinPath(reportFolder, info.path());
+        if (holdsDefinition(folder, shipped))
+            continue;
+        const QString fileName = AddBackslash(folder) + info.fileName();
+        if (writeNewDefinition(fileName, ShippedDefinitionText(path)))
+            written << fileName;
+    }
+    // A template the user edited stays as it is.
+    for (const QString &path : ShippedTemplates()) {
+        const QString fileName = JoinPath(reportFolder, path);
+        if (EntryExists(fileName))
+            continue;
+        const QString folder = QFileInfo(fileName).path();
+        try {
+            if (!DirectoryExistsEx(folder) && !ForceFolders(folder)) {
+                qCWarning(lcReports).noquote() << "the template folder is not made:" << folder;
+                continue;
+            }
+        } catch (const Exception &e) {
+            qCWarning(lcReports).noquote() << "the template folder is not made:" << folder << e.Message();
+            continue;
+        }
+        QFile file(kShippedRoot + path);
+        if (file.open(QIODevice::ReadOnly) && writeNewFile(fileName, file.readAll()))
+            written << fileName;
+    }
+    return written;
+}

@@ -1,0 +1,137 @@
+// The report definitions shipped with the program: each reads as a definition whose tables and
+// fields exist, each window's group has its default for every kind of unit, and a start writes
+// only what is missing.
+
+#include "ReportsFixture.h"
+
+#include "accounting/DmC.h"
+#include "lib/FTable.h"
+#include "lib/IniFiles.h"
+#include "platform/core/Cp1250.h"
+#include "registers/DmL.h"
+#include "reports/ReportFiles.h"
+#include "reports/ShippedReports.h"
+#include "system/DmLsys.h"
+#include "system/TableDefinitions.h"
+
+#include <QtCore/QFileInfo>
+
+namespace {
+
+// The report groups of the windows, by the folder name a window asks for.
+const char *const kWindowGroups[] = {
+    "Pokladna", "Banka",        "PrevodniPrikazy", "InterniDoklady", "PohledavkyZavazky", "UzaverkoveOperace",
+    "Denik",    "UctovyRozvrh", "Druhy",           "DokladoveRady",  "Sloupce",           "Strediska",
+    "Vykony",   "Zakazky",      "Adresar",         "Kalendar",
+};
+
+class ShippedReportsTest : public ReportsTest {
+protected:
+    void SetUp() override {
+        ReportsTest::SetUp();
+        InstallGlobalData();
+        SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
+        SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>());
+        SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>());
+    }
+    // The fields of the table's definition that the names miss.
+    static QStringList Missing(const TableDefinition &def, const QStringList &names) {
+        QStringList missing;
+        for (const QString &name : names)
+            if (FieldPosition(def, name) < 0)
+                missing << name;
+        return missing;
+    }
+};
+
+TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) {
+    // The list reports of the windows; the statement forms have a test of their own.
+    QStringList shipped;
+    for (const QString &path : ShippedDefinitions())
+        if (!path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")))
+            shipped << path;
+    EXPECT_EQ(shipped.size(), 17);
+    OpenUnit(QStringLiteral("P"));
+    Tree();
+    for (const QString &path : shipped) {
+        SCOPED_TRACE(path.toStdString());
+        TReportRec rec;
+        ASSERT_TRUE(rec.ParseFileName(QFileInfo(path).fileName()));
+        EXPECT_EQ(rec.Code(), QStringLiteral("SS"));
+        const QString file = Root(QStringLiteral("Sestavy/") + path);
+        ASSERT_TRUE(QFileInfo::exists(file));
+        TExIniFile ini(file);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Nastaveni"), QStringLiteral("Typ"), -1), -1);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("Zdroj"), QString()),
+                  QStringLiteral("Datamodul"));
+        TFTable *marked = FindDataModuleTable(
+            ini.ReadString(QStringLiteral("Nastaveni"), QStringLiteral("ZdrojOznacenychZaznamu"), QString()));
+        ASSERT_TRUE(marked);
+        const QStringList tables =
+            ini.ReadString(QStringLiteral("Data"), QStringLiteral("Tabulky"), QString()).split(u';');
+        EXPECT_EQ(tables, QStringList{marked->objectName()});
+        const TableDefinition *def = FindTableDefinition(marked->TableName());
+        ASSERT_TRUE(def) << marked->TableName().toStdString();
+        for (const char *key : {"Sloupce", "SouctyPro", "SkupinyPodle"}) {
+            const QString value = ini.ReadString(QStringLiteral("Vzhled"), QLatin1String(key), QString());
+            EXPECT_EQ(Missing(*def, value.split(u';', Qt::SkipEmptyParts)), QStringList()) << key;
+        }
+        EXPECT_FALSE(
+            ini.ReadString(QStringLiteral("Vzhled"), QStringLiteral("Sloupce"), QString()).isEmpty());
+        EXPECT_EQ(Missing(*def, ini.ReadSection(QStringLiteral("Obdobi"))), QStringList());
+        for (const QString &field : ini.ReadSection(QStringLiteral("Obdobi")))
+            EXPECT_EQ(ini.ReadString(QStringLiteral("Obdobi"), field, QString()), QStringLiteral("OdDo"));
+        EXPECT_EQ(Missing(*def, ini.ReadSection(QStringLiteral("Nazev2Navesti"))), QStringList());
+        EXPECT_FALSE(ReadRawSection(file, QStringLiteral("Popis")).isEmpty());
+        // Written as the program's ini files are: Windows-1250, CR LF.
+        const QByteArray bytes = Bytes(QStringLiteral("Sestavy/") + path);
+        EXPECT_EQ(cp1250::decode(bytes), ShippedDefinitionText(path).replace(u'\n', QStringLiteral("\r\n")));
+    }
+}
+
+TEST_F(ShippedReportsTest, EveryWindowGroupHasADefaultForEveryKindOfUnit) {
+    for (const char *typ : {"H", "J", "C", "P", "N"}) {
+        OpenUnit(QLatin1String(typ));
+        TReportGroup &root = Tree();
+        for (const char *folder : kWindowGroups) {
+            const TReportGroup *group = root.FindGroup(QLatin1String(folder));
+            ASSERT_TRUE(group) << folder;
+            const TReportRec *rec = group->DefaultDefinition();
+            ASSERT_TRUE(rec) << folder << " for " << typ;
+            EXPECT_TRUE(rec->IsListed()) << folder << " for " << typ;
+        }
+    }
+}
+
+// Nothing present is written over: a definition the user renamed (template edited, default
+// changed) keeps its place, a changed one its contents; one deleted comes back.
+TEST_F(ShippedReportsTest, StartWritesOnlyTheMissingDefinitions) {
+    TReportGroup &root = Tree();
+    const QString folder = QStringLiteral("Ucetnictvi/Banka/");
+    const QString banka = QStringLiteral("01SS@15@Seznam bankovních výpisů.txt");
+    ASSERT_TRUE(QFile::rename(
+        Root(QStringLiteral("Sestavy/") + folder + banka),
+        Root(QStringLiteral("Sestavy/") + folder + QStringLiteral("01SR@15@Seznam bankovních výpisů.txt"))));
+    const QString denik = QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@11JCH@Peněžní deník.txt");
+    ASSERT_TRUE(QFile::rename(Root(denik),
+                              Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@JCH@Peněžní deník.txt"))));
+    const QString adresy = QStringLiteral("Sestavy/Kancelar/Adresar/Prehledy/01SS@15@Seznam adres.txt");
+    Write(adresy, "[Nastaveni]\r\nTyp=1\r\n");
+    // The folder of the group comes back with the definition.
+    ASSERT_TRUE(QDir(Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky"))).removeRecursively());
+    ASSERT_TRUE(QDir(Root(QStringLiteral("Sestavy/Kancelar/KSeznamy"))).removeRecursively());
+
+    EXPECT_EQ(LayOutReportFolders(root),
+              QStringList{Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky/01SS@15@Seznam zakázek.txt"))});
+    EXPECT_EQ(Files(folder), QStringList{QStringLiteral("01SR@15@Seznam bankovních výpisů.txt")});
+    EXPECT_EQ(Bytes(adresy), QByteArray("[Nastaveni]\r\nTyp=1\r\n"));
+    EXPECT_TRUE(QFileInfo(Root(QStringLiteral("Sestavy/Kancelar/KSeznamy"))).isDir());
+    EXPECT_EQ(LayOutReportFolders(root), QStringList());
+    // Folders in another letter case are the same folders.
+    ASSERT_TRUE(
+        QDir(Root(QStringLiteral("Sestavy"))).rename(QStringLiteral("Kancelar"), QStringLiteral("KANCELAR")));
+    EXPECT_EQ(LayOutReportFolders(root), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(Root(QStringLiteral("Sestavy/Kancelar"))));
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "accounting/DmC.h"
 
 #include "accounting/Logging.h"
+#include "accounting/PZTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -73,7 +74,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     taIntDokl = NovaTabulkaIntDokl();
     taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
     taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
-    taPZ = NewFTable("taPZ", dbS, "CPZ.DB");
+    taPZ = NovaTabulkaPZ(this);
     taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
     taDenik = NewFTable("taDenik", dbS, "CDENIK.DB");
     taDenikZO = NewFTable("taDenikZO", dbS, "CDENIKZO.DB");
@@ -122,6 +123,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
 
     InstallJournal();
     InstallPaymentState();
+    static_cast<TTabulkaPZ *>(taPZ)->InstalujPravidla();
 }
 
 TdmC::~TdmC() = default;
@@ -154,6 +156,8 @@ void TdmC::PrepareFields(TFTable *table) {
         PripravPolePolozekPokladny();
     if (table == taIntDokl)
         PripravPoleIntDokl();
+    if (table == taPZ)
+        static_cast<TTabulkaPZ *>(taPZ)->PripravPole();
     PripravPoleBanky(table);
 }
 

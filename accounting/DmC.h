@@ -231,6 +231,15 @@ public:
     // The save rules of payments call it after their commit. False when the user was refused.
     bool SetVatOnPayablePaid(const QString &dokladS, TDateTime datumPlatby);
 
+    // ---- receivables and payables: the rules live in the table (PZTable.h) ----
+    bool IsReceivable();
+    void PZFieldDefault(TField *field, QVariant &value);
+    bool CheckPZ(TCheckList &errors, TField *field, bool full);
+    bool CheckPZWarnings(TCheckList &warnings, TField *field, bool full);
+    bool CheckPZAll(TCheckList &errors, TCheckList &warnings, TField *field, TCheckList &third);
+    bool RunCheckPZ(TCheckList &errors, TCheckList &warnings, TField *field, TCheckList &third);
+    friend class TTabulkaPZ;
+
     // ---- cash desk save, totals, posting and delete (CashSave.cpp) ----
     // The additive totals of the current cash document against its row before edit: receipts,
     // expenses and opening state of its series (LDOKLADY) and paid amounts, last payment date

@@ -175,8 +175,9 @@ void TTabulkaPZ::taPZCalcFields(TDataSet *d) {
     NazvyUctovani(d);
     if (text("Uctovano") == u"M")
         set("CaUctovanoNazev", QStringLiteral("Dříve"));
+    // An empty quantity counts as 1, as in the conversions.
     const int kurzMn = Pole(d, "KurzMn")->AsInteger();
-    set("CaKurzMnTxt", CisloSplatkyText(kurzMn));
+    set("CaKurzMnTxt", CisloSplatkyText(kurzMn == 0 ? 1 : kurzMn));
     set("CaKurzTxt", l ? l->NazevKurzuMeny(text("Mena")) : QString());
     set("CaStavUhrad", StavUhradText(d));
 }

@@ -239,3 +239,18 @@ TEST_F(PZChecksTest, AClosedVatPeriodRefusesAVatChangeAlsoByTheFormerDate) {
     EXPECT_EQ(Z("DPHz")->AsFloat(), 20.0);
     c->taPZ->Cancel();
 }
+
+TEST_F(PZChecksTest, TheSeriesIsCheckedOnlyWhileTheWindowIsOpen) {
+    const QString cizi =
+        QStringLiteral("Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
+                       "agendě. Agenda je určena v seznamu dokladových řad.");
+    // A cash series, and a series of issued invoices, which this agenda also takes.
+    Zaznamy({"DoklSRada", "DoklSCislo", "DokladS", "Agenda"},
+            {{"P", "0001", "P0001", "PZ"}, {"VYF", "0001", "VYF0001", "PZ"}});
+    Najdi("P", "0001");
+    EXPECT_FALSE(Chyby(true, Z("DokladS")).contains(cizi));
+    OtevriOknoPZ();
+    EXPECT_EQ(Chyby(true, Z("DokladS")), QStringList{cizi});
+    Najdi("VYF", "0001");
+    EXPECT_EQ(Chyby(true, Z("DokladS")), QStringList());
+}

@@ -4,15 +4,29 @@
 // the three agendas, a kind without a direction, partners with bank accounts, a chart of accounts
 // with an analytic synthetic account, a bank register, and the VAT rates of 2013.
 
+#include "AgendaWindowFixture.h"
 #include "CashRecordFixture.h"
+
+#include "forms/FormAbsMdi.h"
 
 #include "system/PrgParam.h"
 #include "system/SystemApp.h"
 
 #include <QtCore/QDate>
 
+// The receivables and payables window as the rules find it: a bare form of its class name.
+class TfmCPZ : public TfmAbsMdi {
+    Q_OBJECT
+};
+
 class PZTest : public CashRecordTest {
 protected:
+    void TearDown() override {
+        m_oknoAgendy.Zavri();
+        CashRecordTest::TearDown();
+    }
+    void OtevriOknoPZ() { ASSERT_NE(m_oknoAgendy.Otevri<TfmCPZ>(), nullptr); }
+
     void SetUp() override {
         CashRecordTest::SetUp();
         if (HasFatalFailure())
@@ -71,6 +85,7 @@ protected:
         return texts;
     }
     // Today shifted by days, as a date text of the tables.
+    OknoAgendyStandIn m_oknoAgendy;
     static QString Den(int days) {
         return QDate::currentDate().addDays(days).toString(QStringLiteral("d.M.yyyy"));
     }

@@ -1,6 +1,8 @@
 #include "accounting/DmC.h"
 
+#include "accounting/CashRecordValues.h"
 #include "accounting/Logging.h"
+#include "accounting/PrevPrikTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -71,8 +73,11 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     taBanka = NovaTabulkaBanky();
     taBankaP = NovaTabulkaPolozekBanky();
     taIntDokl = NovaTabulkaIntDokl();
-    taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
-    taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
+    auto *prevPrik = new TTabulkaPrevPrik(this);
+    taPrevPrik = PojmenujTabulku(prevPrik, QStringLiteral("taPrevPrik"), dbS->DatabaseName(),
+                                 QStringLiteral("CPREPR.DB"));
+    taPrevPrikP = PojmenujTabulku(new TTabulkaPolozekPrevPrik(this, prevPrik), QStringLiteral("taPrevPrikP"),
+                                  dbS->DatabaseName(), QStringLiteral("CPREPRP.DB"));
     taPZ = NewFTable("taPZ", dbS, "CPZ.DB");
     taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
     taDenik = NewFTable("taDenik", dbS, "CDENIK.DB");
@@ -119,6 +124,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstalujUkladaniPokladny();
     InstalujPravidlaIntDokl();
     InstalujPravidlaBanky();
+    prevPrik->Instaluj();
 
     InstallJournal();
     InstallPaymentState();
@@ -155,6 +161,7 @@ void TdmC::PrepareFields(TFTable *table) {
     if (table == taIntDokl)
         PripravPoleIntDokl();
     PripravPoleBanky(table);
+    PrevPrik().PripravPole(table);
 }
 
 // ---- row before edit -------------------------------------------------------------------------

@@ -133,7 +133,6 @@ void TTabulkaPrevPrik::Instaluj() {
     p->BeforePost = [this](TDataSet *) { taPrevPrikPBeforePost(); };
     p->AfterCancel = [this](TDataSet *) { taPrevPrikPAfterCancel(); };
     p->BeforeDelete = [this](TDataSet *) { taPrevPrikPBeforeDelete(); };
-    p->OnIsInDTInterval = [this](TFTable *, bool &isIn) { isIn = DoIsInDTInterval(); };
 }
 
 void TTabulkaPrevPrik::PripravPole(TFTable *table) {

@@ -184,3 +184,44 @@ TEST_F(PrevPrikTest, ThePaidDocumentsWarningsAndTheChoiceComeWithTheInteractiveS
     c->taPrevPrikP->Cancel();
     c->UpozorneniUhrad = true;
 }
+
+TEST_F(PrevPrikTest, AnItemIsSavedWithItsHeadersRecountOrNotAtAll) {
+    Prikaz("PP0001");
+    Polozka(100);
+    const int klic = P("Klic")->AsInteger();
+    Polozka(200);
+    // The header renamed: its items move with the recount after the new item's save.
+    c->taPrevPrik->Edit();
+    m_boxes.push(IDOK);
+    H("Doklad")->SetAsString(QStringLiteral("PP0007"));
+    {
+        OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
+                              unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPREPRP.DB"),
+                              QStringLiteral("Klic"), QString::number(klic));
+        ASSERT_TRUE(jiny.Held());
+        c->taPrevPrikP->Append();
+        P("VarSym")->SetAsString(QStringLiteral("77"));
+        P("Castka")->SetAsFloat(50);
+        m_boxes.push(IDOK);
+        EXPECT_THROW(c->taPrevPrikP->Post(), EAbort);
+        EXPECT_TRUE(m_boxes.texts().back().startsWith(
+            QStringLiteral("Nelze aktualizovat údaje v tabulce Příkazy k úhradě.")))
+            << m_boxes.texts().back().toStdString();
+        EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Karel")));
+        // Nothing written; the item is in its edit again as typed, the header in its own.
+        EXPECT_EQ(Polozky(), QStringList(2, QStringLiteral("PP0001")));
+        EXPECT_EQ(Ulozeny("PP0001", "PocetPolozek").toInt(), 2);
+        EXPECT_EQ(c->taPrevPrikP->State(), dsInsert);
+        EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 50);
+        EXPECT_EQ(P("VarSym")->AsString(), QStringLiteral("77"));
+        EXPECT_EQ(c->taPrevPrik->State(), dsEdit);
+        EXPECT_EQ(H("Doklad")->AsString(), QStringLiteral("PP0007"));
+        EXPECT_EQ(H("PocetPolozek")->AsInteger(), 2);
+    }
+    c->taPrevPrikP->Post();
+    EXPECT_EQ(c->taPrevPrik->State(), dsBrowse);
+    EXPECT_EQ(Polozky(), QStringList(3, QStringLiteral("PP0007")));
+    EXPECT_EQ(Ulozeny("PP0007", "PocetPolozek").toInt(), 3);
+    EXPECT_DOUBLE_EQ(Ulozeny("PP0007", "Celkem").toDouble(), 350);
+    EXPECT_EQ(Ulozeny("PP0001", "Doklad").toString(), QStringLiteral("<none>"));
+}

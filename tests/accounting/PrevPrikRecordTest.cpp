@@ -226,6 +226,13 @@ TEST_F(PrevPrikTest, AnItemHeldByAnotherStationKeepsTheOrderAndItsItemsWhereThey
                            "Položky a zrušte nejprve všechny položky dokladu."));
         EXPECT_EQ(Polozky(), QStringList(3, QStringLiteral("PP0001")));
         EXPECT_EQ(Ulozeny("PP0001", "Doklad").toString(), QStringLiteral("PP0001"));
+
+        // The held item alone cannot go either, and the header's lock taken for it goes.
+        ASSERT_TRUE(c->taPrevPrikP->Locate(QStringLiteral("Klic"), klic));
+        EXPECT_ANY_THROW(c->taPrevPrikP->Delete());
+        EXPECT_EQ(c->taPrevPrik->State(), dsBrowse);
+        EXPECT_EQ(Polozky(), QStringList(3, QStringLiteral("PP0001")));
+        EXPECT_EQ(Ulozeny("PP0001", "PocetPolozek").toInt(), 3);
     }
     ASSERT_TRUE(NaPrikaz("PP0001"));
     c->taPrevPrik->Delete();
@@ -255,4 +262,68 @@ TEST_F(PrevPrikTest, AUsedDesignationIsOfferedTheNextNumberOrRefusedAtTheSave) {
     c->taPrevPrik->Post();
     EXPECT_EQ(Ulozeny("PP0005", "Doklad").toString(), QStringLiteral("PP0005"));
     EXPECT_EQ(PristiCislo(QStringLiteral("PP")), QStringLiteral("0006"));
+}
+
+TEST_F(PrevPrikTest, WithTheWindowOpenTheDiscrepanciesAreShownAndErrorsRefuseTheSave) {
+    OtevriOkno();
+    // A designation of another agenda's series is refused as it is entered; a missing due date
+    // refuses the save.
+    Rada("PP");
+    c->taPrevPrik->Append();
+    EXPECT_THROW(H("Doklad")->SetAsString(QStringLiteral("FP0003")), EAbort);
+    ASSERT_EQ(m_lists.shown.size(), 1u);
+    EXPECT_EQ(H("Doklad")->AsString(), QStringLiteral("PP0001"));
+    EXPECT_THROW(c->taPrevPrik->Post(), EAbort);
+    ASSERT_EQ(m_lists.shown.size(), 2u);
+    EXPECT_TRUE(m_lists.shown.back().caption.contains(QStringLiteral("Příkazy k úhradě")));
+    const QString seznam = m_lists.shown.back().lines.join(u'\n');
+    EXPECT_TRUE(seznam.contains(QStringLiteral("DatumSpl"))) << seznam.toStdString();
+    EXPECT_EQ(c->taPrevPrik->State(), dsInsert);
+    c->taPrevPrik->Cancel();
+
+    Prikaz("PP0001");
+    const std::size_t pred = m_lists.shown.size();
+    // An item without its symbols is refused; one with them passes.
+    c->taPrevPrikP->Append();
+    P("Castka")->SetAsFloat(10);
+    EXPECT_THROW(c->taPrevPrikP->Post(), EAbort);
+    ASSERT_EQ(m_lists.shown.size(), pred + 1);
+    EXPECT_TRUE(m_lists.shown.back().lines.join(u'\n').contains(QStringLiteral("VarSym")))
+        << m_lists.shown.back().lines.join(u'\n').toStdString();
+    P("Firma")->SetAsString(QStringLiteral("DOD"));
+    P("VarSym")->SetAsString(QStringLiteral("1"));
+    P("KonSym")->SetAsString(QStringLiteral("0308"));
+    // Warnings alone (the payee's account) let it pass.
+    c->taPrevPrikP->Post();
+    EXPECT_EQ(m_lists.shown.size(), pred + 2);
+    EXPECT_EQ(Ulozeny("PP0001", "PocetPolozek").toInt(), 1);
+}
+
+TEST_F(PrevPrikTest, AnOrderOutsideTheProcessedPeriodKeepsItsItems) {
+    Prikaz("PP0001");
+    Polozka(100);
+    c->taPrevPrik->Edit();
+    H("Datum")->SetAsDateTime(TDateTime::fromDate(QDate(2023, 12, 20)));
+    c->taPrevPrik->Post();
+    l->SetPeriod(TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(QDate(2024, 12, 31)));
+    l->SetPeriodCheck(true);
+    const struct {
+        int krok;
+        const char *zprava;
+    } pripady[] = {{0, "Záznam nelze pořídit, protože doklad není ve zpracovávaném období"},
+                   {1, "Záznam nelze změnit, protože doklad není ve zpracovávaném období"},
+                   {2, "Záznam nelze smazat, protože doklad není ve zpracovávaném období."}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.krok);
+        m_boxes.push(IDOK);
+        EXPECT_THROW(p.krok == 0   ? c->taPrevPrikP->Append()
+                     : p.krok == 1 ? c->taPrevPrikP->Edit()
+                                   : c->taPrevPrikP->Delete(),
+                     EAbort);
+        EXPECT_EQ(m_boxes.texts().back(), QString::fromUtf8(p.zprava));
+    }
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taPrevPrik->Delete(), EAbort);
+    EXPECT_EQ(Polozky(), QStringList{QStringLiteral("PP0001")});
+    EXPECT_EQ(Ulozeny("PP0001", "Doklad").toString(), QStringLiteral("PP0001"));
 }

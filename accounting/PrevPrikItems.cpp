@@ -2,6 +2,7 @@
 // and delete with the header's recount in one transaction, the payee's account and the paid
 // receivable or payable taken over.
 
+#include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
@@ -32,16 +33,6 @@
 namespace {
 
 constexpr int kObvyklyPocetPolozekPrevPrik = 15;
-
-void ObnovPolozkyPrevPrik(TTable *table) {
-    if (!table || !table->Active() || table->State() != dsBrowse)
-        return;
-    try {
-        table->Refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
-    }
-}
 
 } // namespace
 
@@ -310,8 +301,8 @@ void TTabulkaPrevPrik::DokonciZapisPolozky() {
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "payment order's header after a failed item:" << MessageOf(e);
     }
-    ObnovPolozkyPrevPrik(Polozky());
-    ObnovPolozkyPrevPrik(this);
+    ObnovTabulkuBanky(Polozky());
+    ObnovTabulkuBanky(this);
     if (!chyba.isEmpty())
         MsgError(Titulek(),
                  QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(Titulek(), chyba));

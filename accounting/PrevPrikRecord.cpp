@@ -2,9 +2,9 @@
 // the values offered, the own account, the designation and the items' move, and its save and
 // delete, each one transaction.
 
+#include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
-#include "accounting/Logging.h"
 #include "accounting/PrevPrikTable.h"
 #include "forms/FormAbs.h"
 #include "forms/FormsHost.h"
@@ -37,16 +37,6 @@
 namespace {
 
 const QString kPrevPrikRadaCislo = QStringLiteral("DoklRada;DoklCislo");
-
-void ObnovPrevPrik(TTable *table) {
-    if (!table || !table->Active() || table->State() != dsBrowse)
-        return;
-    try {
-        table->Refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
-    }
-}
 
 } // namespace
 
@@ -169,7 +159,7 @@ void TTabulkaPrevPrik::InternalPost(TRecordBuffer &record, bool inserting) {
             transakce.Rollback();
             m_polozkyRada = rada;
             m_polozkyCislo = cislo;
-            ObnovPrevPrik(Polozky());
+            ObnovTabulkuBanky(Polozky());
         }
         throw;
     }
@@ -185,14 +175,14 @@ void TTabulkaPrevPrik::InternalDelete() {
     } catch (const EAbort &) {
         if (transakce.Vlastni()) {
             transakce.Rollback();
-            ObnovPrevPrik(Polozky());
+            ObnovTabulkuBanky(Polozky());
         }
         throw;
     } catch (const std::exception &e) {
         if (!transakce.Vlastni())
             throw;
         transakce.Rollback();
-        ObnovPrevPrik(Polozky());
+        ObnovTabulkuBanky(Polozky());
         QString user;
         MsgError(Titulek(),
                  QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
@@ -437,7 +427,6 @@ void TTabulkaPrevPrik::taPrevPrikBeforeInsert() {
     }
     if (TdmL *l = dmL(); l && l->KontrolaNeulozenych())
         throw EAbort();
-    m_startNazevUctu.clear();
 }
 
 void TTabulkaPrevPrik::taPrevPrikBeforeEdit() {
@@ -446,7 +435,6 @@ void TTabulkaPrevPrik::taPrevPrikBeforeEdit() {
         throw EAbort();
     m_startRada = m_polozkyRada = H("DoklRada")->AsString();
     m_startCislo = m_polozkyCislo = H("DoklCislo")->AsString();
-    m_startNazevUctu = H("NazevUctu")->AsString();
     m_hlavickaProPolozky = false;
 }
 
@@ -506,7 +494,7 @@ void TTabulkaPrevPrik::RenumberPrevPrikItems(const QString &oldRada, const QStri
                       {newRada, newCislo, oldRada, oldCislo});
     m_polozkyRada = newRada;
     m_polozkyCislo = newCislo;
-    ObnovPrevPrik(Polozky());
+    ObnovTabulkuBanky(Polozky());
 }
 
 void TTabulkaPrevPrik::PresunPolozky() {

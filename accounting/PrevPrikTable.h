@@ -127,7 +127,6 @@ private:
     TdmC *m_dm;
     QString m_startRada, m_startCislo;     // the designation at the start of the edit
     QString m_polozkyRada, m_polozkyCislo; // where the items stand while the header is edited
-    QString m_startNazevUctu;
     bool m_oznaceniBezPravidla = false;
     bool m_hlavickaProPolozky = false; // the header's edit was taken for an item's change
     bool m_mazaniDokladu = false;

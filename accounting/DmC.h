@@ -320,7 +320,7 @@ public:
     bool ZauctujBankaP(bool vTransakciVolajiciho);
     void taBankaPDokladSChange();
     void taBankaPVarSymChange();
-    // ---- payment orders (PrevPrik*.cpp): rules and state on the header's table (PrevPrikTable.h) ----
+    // ---- payment orders (PrevPrik*.cpp): rules and state on the header's table, PrevPrikTable.h ----
     friend class TTabulkaPrevPrik;
     TTabulkaPrevPrik &PrevPrik() const;
     QVariant PrevPrikFieldDefault(TField *field);
@@ -457,23 +457,20 @@ private:
     bool m_bankaPVObdobi = false; // the item being saved lies in the processed period
     int m_bankaPOdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
     bool m_bankaPNulovani = false;
-    bool m_bankaBezSouctu = false;         // the rate's conversion: the items' sums stay
+    bool m_bankaBezSouctu = false;      // the rate's conversion: the items' sums stay
     bool m_bankaPrepocetPoPresunu = false; // a new rate waits for the header's write to move the items
-    bool m_bankaMazaniDokladu = false;     // the header's delete removes its items itself
+    bool m_bankaMazaniDokladu = false;  // the header's delete removes its items itself
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();
     void InstallPaymentState();
     void AddJournalAmountFields(TDataSet *denik);
     TTable *DenikPrace();
-    template <class Prace>
-    bool RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
-    void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic,
-                        bool jenRozuctovani);
-    void DeleteJournalRow(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic,
-                          int poradi);
+    template <class Prace> bool RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
+    void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, bool jenRozuctovani);
+    void DeleteJournalRow(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, int poradi);
     void OdeberRadek(TTable *denik);
-    void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi,
-                          const QString &ucetMD, const QString &ucetD, double castka, bool radekDPH);
+    void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi, const QString &ucetMD,
+                          const QString &ucetD, double castka, bool radekDPH);
     void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     // The letter (and, with datumPlatby, the date of the last payment after a payment dated so,
     // Null for a removed one) of a receivable or payable, written past its rules.

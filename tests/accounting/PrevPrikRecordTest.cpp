@@ -10,15 +10,15 @@
 
 namespace {
 
-QStringList Texty(const TCheckList &list) {
+QStringList TextyPrevPrik(const TCheckList &list) {
     QStringList out;
     for (const TCheckLine &line : list)
         out << line.Text;
     return out;
 }
 
-bool Obsahuje(const TCheckList &list, const QString &text) {
-    return Texty(list).join(u'\n').contains(text);
+bool ObsahujePrevPrik(const TCheckList &list, const QString &text) {
+    return TextyPrevPrik(list).join(u'\n').contains(text);
 }
 
 } // namespace
@@ -51,9 +51,9 @@ TEST_F(PrevPrikTest, DueDatesOnFreeDaysInThePastOrBeforeTheOrderWarn) {
         H("DatumSpl")->SetAsDateTime(TDateTime::fromDate(p.splatnost));
         TCheckList varovani;
         c->CheckPrevPrikWarnings(varovani, H("DatumSpl"));
-        EXPECT_EQ(Obsahuje(varovani, prosle), p.prosle);
-        EXPECT_EQ(Obsahuje(varovani, pred), p.pred);
-        EXPECT_EQ(Obsahuje(varovani, volny), p.volny);
+        EXPECT_EQ(ObsahujePrevPrik(varovani, prosle), p.prosle);
+        EXPECT_EQ(ObsahujePrevPrik(varovani, pred), p.pred);
+        EXPECT_EQ(ObsahujePrevPrik(varovani, volny), p.volny);
         c->taPrevPrik->Cancel();
     }
     // The due date offered skips the weekend and Easter Monday.
@@ -87,8 +87,8 @@ TEST_F(PrevPrikTest, AccountsBankCodesAndSymbolsAreChecked) {
                 c->CheckPrevPrikWarnings(varovani, nullptr);
             else
                 c->CheckPrevPrikItemWarnings(varovani, nullptr);
-            EXPECT_EQ(Obsahuje(varovani, modulo), u.modulo);
-            EXPECT_EQ(Obsahuje(varovani, lomitko), u.lomitko);
+            EXPECT_EQ(ObsahujePrevPrik(varovani, modulo), u.modulo);
+            EXPECT_EQ(ObsahujePrevPrik(varovani, lomitko), u.lomitko);
             d->Cancel();
         }
     }
@@ -101,18 +101,18 @@ TEST_F(PrevPrikTest, AccountsBankCodesAndSymbolsAreChecked) {
     TCheckList chyby, varovani;
     c->CheckPrevPrik(chyby, nullptr);
     c->CheckPrevPrikWarnings(varovani, nullptr);
-    EXPECT_FALSE(Obsahuje(chyby, neznamy));
-    EXPECT_TRUE(Obsahuje(varovani, neznamy));
+    EXPECT_FALSE(ObsahujePrevPrik(chyby, neznamy));
+    EXPECT_TRUE(ObsahujePrevPrik(varovani, neznamy));
     // A number without its bank code and the reverse.
     H("KodBanky")->SetAsString(QString());
     chyby.clear();
     c->CheckPrevPrik(chyby, nullptr);
-    EXPECT_TRUE(Obsahuje(chyby, QStringLiteral("chybí kód banky")));
+    EXPECT_TRUE(ObsahujePrevPrik(chyby, QStringLiteral("chybí kód banky")));
     H("BaUcet")->SetAsString(QString());
     H("KodBanky")->SetAsString(QStringLiteral("0800"));
     chyby.clear();
     c->CheckPrevPrik(chyby, nullptr);
-    EXPECT_TRUE(Obsahuje(chyby, QStringLiteral("chybí číslo účtu")));
+    EXPECT_TRUE(ObsahujePrevPrik(chyby, QStringLiteral("chybí číslo účtu")));
     c->taPrevPrik->Cancel();
 
     c->taPrevPrikP->Append();

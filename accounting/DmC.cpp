@@ -1,7 +1,9 @@
 #include "accounting/DmC.h"
 
+#include "accounting/CashRecordValues.h"
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
+#include "accounting/PrevPrikTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -72,8 +74,11 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     taBanka = NovaTabulkaBanky();
     taBankaP = NovaTabulkaPolozekBanky();
     taIntDokl = NovaTabulkaIntDokl();
-    taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
-    taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
+    auto *prevPrik = new TTabulkaPrevPrik(this);
+    taPrevPrik = PojmenujTabulku(prevPrik, QStringLiteral("taPrevPrik"), dbS->DatabaseName(),
+                                 QStringLiteral("CPREPR.DB"));
+    taPrevPrikP = PojmenujTabulku(new TTabulkaPolozekPrevPrik(this, prevPrik), QStringLiteral("taPrevPrikP"),
+                                  dbS->DatabaseName(), QStringLiteral("CPREPRP.DB"));
     taPZ = NovaTabulkaPZ(this);
     taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
     taDenik = NewFTable("taDenik", dbS, "CDENIK.DB");
@@ -120,6 +125,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstalujUkladaniPokladny();
     InstalujPravidlaIntDokl();
     InstalujPravidlaBanky();
+    prevPrik->Instaluj();
 
     InstallJournal();
     InstallPaymentState();
@@ -159,6 +165,7 @@ void TdmC::PrepareFields(TFTable *table) {
     if (table == taPZ)
         static_cast<TTabulkaPZ *>(taPZ)->PripravPole();
     PripravPoleBanky(table);
+    PrevPrik().PripravPole(table);
 }
 
 // ---- row before edit -------------------------------------------------------------------------

@@ -37,6 +37,7 @@
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
+class TTabulkaPrevPrik;
 
 class TdmC : public TdmAbsSL {
     Q_OBJECT
@@ -328,6 +329,21 @@ public:
     bool ZauctujBankaP(bool vTransakciVolajiciho);
     void taBankaPDokladSChange();
     void taBankaPVarSymChange();
+    // ---- payment orders (PrevPrik*.cpp): rules and state on the header's table, PrevPrikTable.h ----
+    friend class TTabulkaPrevPrik;
+    TTabulkaPrevPrik &PrevPrik() const;
+    QVariant PrevPrikFieldDefault(TField *field);
+    bool CheckPrevPrik(TCheckList &errors, TField *field);
+    bool CheckPrevPrikWarnings(TCheckList &warnings, TField *field);
+    bool CheckPrevPrikItem(TCheckList &errors, TField *field);
+    bool CheckPrevPrikItemWarnings(TCheckList &warnings, TField *field);
+    bool RunPrevPrikChecks(TCheckList &errors, TCheckList &warnings, TCheckList &tips, TField *field);
+    bool RunPrevPrikItemChecks(TCheckList &errors, TCheckList &warnings, TCheckList &tips, TField *field);
+    bool LinkPrevPrikItems();
+    bool UnlinkPrevPrikItems();
+    void RecalcPrevPrikTotals();
+    void RenumberPrevPrikItems(const QString &oldRada, const QString &oldCislo, const QString &newCislo,
+                               const QString &newRada);
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made

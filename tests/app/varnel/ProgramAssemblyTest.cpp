@@ -5,6 +5,7 @@
 
 #include "app/varnel/ProgramAssembly.h"
 #include "platform/report/ReportFunctions.h"
+#include "platform/report/view/ReportView.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
 
@@ -38,6 +39,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     // The report functions of the library and of the system are there for the templates.
     for (const char16_t *name : {u"IniString", u"CastkaSlovy", u"UctFyICO"})
         EXPECT_TRUE(ReportFunctionLibrary().Find(name)) << QString::fromUtf16(name).toStdString();
+    // The design runs open the report designer window, not the read-only preview.
+    EXPECT_TRUE(ReportDesignerRegistered());
 }
 
 // A real provider derives from its interface, so the compiler asks for every method; one that

@@ -177,6 +177,8 @@ TRoundRectExPropertyForm::TRoundRectExPropertyForm(TFqrRoundRectEx &element, QWi
     : QDialog(parent), m_ui(std::make_unique<Ui::TRoundRectExPropertyForm>()), m_element(element),
       m_brushColor(element.BrushColor), m_penColor(element.PenColor) {
     m_ui->setupUi(this);
+    m_ui->BitBtn3->setIcon(ColorSwatch(m_brushColor));
+    m_ui->BitBtn4->setIcon(ColorSwatch(m_penColor));
     FillBrushStyles(*m_ui->BrushStyleComboBox, element.BrushStyle);
     FillPenModes(*m_ui->PenModeComboBox, element.PenMode);
     FillPenStyles(*m_ui->PenStyleComboBox, element.PenStyle);
@@ -197,14 +199,18 @@ TRoundRectExPropertyForm::~TRoundRectExPropertyForm() = default;
 
 void TRoundRectExPropertyForm::BitBtn3Click() {
     const QColor color = PickPrintableColor(m_brushColor, this);
-    if (color.isValid())
+    if (color.isValid()) {
         m_brushColor = color;
+        m_ui->BitBtn3->setIcon(ColorSwatch(color));
+    }
 }
 
 void TRoundRectExPropertyForm::BitBtn4Click() {
     const QColor color = PickPrintableColor(m_penColor, this);
-    if (color.isValid())
+    if (color.isValid()) {
         m_penColor = color;
+        m_ui->BitBtn4->setIcon(ColorSwatch(color));
+    }
 }
 
 int TRoundRectExPropertyForm::PenWidth() const {

@@ -14,11 +14,11 @@
 #include "platform/report/designer/ReportDesignerStyles.h"
 #include "platform/report/designer/ReportExpressionBuilder.h"
 #include "platform/report/view/ReportView.h"
-#include "platform/ui/DialogService.h"
 #include "reports/PrintablePropertyForms.h"
 #include "reports/QRDesignPrintables.h"
 #include "reports/ReportDesignerForm.h"
 #include "reports/ReportFunctionsSystem.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/EanDecode.h"
 #include "tests/support/TestTables.h"
 
@@ -36,17 +36,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Answers every modal dialog with the test's function; the doors are restored when it goes.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<int(QWidget &)> drive)
-        : m_previous(DialogService::setHandler(std::move(drive))) {}
-    ~DialogDriver() { DialogService::setHandler(m_previous); }
-
-private:
-    DialogService::Handler m_previous;
-};
 
 // Three goods with their EAN codes.
 const char *const ZboziEan[] = {"5901234123457", "4006381333931", "9780306406157"};
@@ -73,7 +62,9 @@ protected:
         m_zbozi->FieldByName(QStringLiteral("EAN"))->SetDisplayLabel(QStringLiteral("Kód EAN"));
         const QString sklad = Root(QStringLiteral("SKLAD.DB"));
         MakeTestTable(sklad,
-                      {{"Cislo", ftInteger, 0}, {"NAZEV", ftString, 30}, {"KodZbozi", ftString, 13},
+                      {{"Cislo", ftInteger, 0},
+                       {"NAZEV", ftString, 30},
+                       {"KodZbozi", ftString, 13},
                        {"Skryte", ftString, 5}},
                       QStringLiteral("Cislo"));
         m_sklad = OpenTable(sklad, QStringLiteral("taSklad"));
@@ -151,12 +142,14 @@ TEST_F(ReportDesignerTest, BuildsAReportThatTheEngineLaysOut) {
     ASSERT_TRUE(d.SetBandProperty(QStringLiteral("Detail1"), QStringLiteral("Height"), 30));
     ASSERT_TRUE(d.SetReportProperty(QStringLiteral("DataSet"), QStringLiteral("taZbozi")));
     ASSERT_TRUE(d.PlaceElement(QStringLiteral("Label"), QStringLiteral("Title1"), QPointF(5, 2)));
-    ASSERT_TRUE(d.SetElementProperty(QStringLiteral("Label1"), QStringLiteral("Caption"), QStringLiteral("Zboží")));
+    ASSERT_TRUE(
+        d.SetElementProperty(QStringLiteral("Label1"), QStringLiteral("Caption"), QStringLiteral("Zboží")));
     auto *nazev = static_cast<TReportDBText *>(
         d.PlaceElement(QStringLiteral("DBText"), QStringLiteral("Detail1"), QPointF(5, 2)));
     ASSERT_TRUE(nazev);
     EXPECT_EQ(nazev->DataSet, QStringLiteral("taZbozi"));
-    ASSERT_TRUE(d.SetElementProperty(QStringLiteral("DBText1"), QStringLiteral("DataField"), QStringLiteral("Nazev")));
+    ASSERT_TRUE(d.SetElementProperty(QStringLiteral("DBText1"), QStringLiteral("DataField"),
+                                     QStringLiteral("Nazev")));
 
     // The bar code of a text, its text through its dialog.
     QTest::mouseClick(form->ui()->BarcodeSpeedbutton, Qt::LeftButton);
@@ -183,7 +176,8 @@ TEST_F(ReportDesignerTest, BuildsAReportThatTheEngineLaysOut) {
 
     // The bar code of a field: the only data source, its field through its dialog.
     QTest::mouseClick(form->ui()->DBBarcodeSpeedbutton, Qt::LeftButton);
-    const auto *dbBarCode = static_cast<const TFqrDBBarCode *>(d.PlaceAt(In(d, QStringLiteral("Detail1"), 300, 4)));
+    const auto *dbBarCode =
+        static_cast<const TFqrDBBarCode *>(d.PlaceAt(In(d, QStringLiteral("Detail1"), 300, 4)));
     ASSERT_TRUE(dbBarCode);
     EXPECT_EQ(dbBarCode->DataSet, QStringLiteral("taZbozi"));
     EXPECT_DOUBLE_EQ(dbBarCode->Width, Px(113));
@@ -199,14 +193,16 @@ TEST_F(ReportDesignerTest, BuildsAReportThatTheEngineLaysOut) {
             QStringList labels;
             for (int i = 0; i < dialog->ui()->DatafieldCombobox->count(); ++i)
                 labels << dialog->ui()->DatafieldCombobox->itemText(i);
-            EXPECT_EQ(labels, (QStringList{QStringLiteral("Cislo"), QStringLiteral("Kód EAN"), QStringLiteral("Nazev")}));
+            EXPECT_EQ(labels, (QStringList{QStringLiteral("Cislo"), QStringLiteral("Kód EAN"),
+                                           QStringLiteral("Nazev")}));
             dialog->ui()->DatafieldCombobox->setCurrentText(QStringLiteral("Kód EAN"));
             dialog->ui()->btOK->click();
             return dialog->result();
         });
         EXPECT_TRUE(d.EditElementProperties(QStringLiteral("DBBarCode1")));
     }
-    EXPECT_EQ(d.Template().Find<TFqrDBBarCode>(QStringLiteral("DBBarCode1"))->DataField, QStringLiteral("EAN"));
+    EXPECT_EQ(d.Template().Find<TFqrDBBarCode>(QStringLiteral("DBBarCode1"))->DataField,
+              QStringLiteral("EAN"));
 
     QTest::mouseClick(form->ui()->RoundRectExSpeedButton, Qt::LeftButton);
     const TReportElement *roundRect = d.PlaceAt(In(d, QStringLiteral("Detail1"), 500, 2));
@@ -255,8 +251,10 @@ TEST_F(ReportDesignerTest, BuildsAReportThatTheEngineLaysOut) {
     }
     bool shape = false;
     for (const TReportPrimitive &item : page.items)
-        if (item.kind == TReportPrimitive::Kind::Path && std::abs(item.rect.left() - (left + Px(500))) < 0.3 &&
-            std::abs(item.rect.top() - (top + 25 + Px(2))) < 0.3 && std::abs(item.rect.width() - Px(100)) < 0.6)
+        if (item.kind == TReportPrimitive::Kind::Path &&
+            std::abs(item.rect.left() - (left + Px(500))) < 0.3 &&
+            std::abs(item.rect.top() - (top + 25 + Px(2))) < 0.3 &&
+            std::abs(item.rect.width() - Px(100)) < 0.6)
             shape = true;
     EXPECT_TRUE(shape) << "the rounded rectangle of the first record";
 }
@@ -320,7 +318,8 @@ TEST_F(ReportDesignerTest, BarcodeDialogsBuilderAndLocks) {
     dbBarCode->DataField = QStringLiteral("EAN");
     dbBarCode->Left = 60;
     report->FindBand(QStringLiteral("Detail"))->AddElement(std::move(dbBarCode));
-    TReportDesignerForm *form = Form(std::move(report), {QStringLiteral("taZbozi"), QStringLiteral("taSklad")});
+    TReportDesignerForm *form =
+        Form(std::move(report), {QStringLiteral("taZbozi"), QStringLiteral("taSklad")});
     TReportDesigner &d = *form->Designer();
 
     QStringList shown;
@@ -332,7 +331,8 @@ TEST_F(ReportDesignerTest, BarcodeDialogsBuilderAndLocks) {
                 builder->ChooseGroup(QStringLiteral("Funkce programu"));
                 EXPECT_TRUE(builder->Items().contains(QStringLiteral("CastkaSlovy(<X>)")));
                 builder->ChooseItem(QStringLiteral("CastkaSlovy(<X>)"));
-                EXPECT_EQ(builder->HelpText(), QStringLiteral("Převede číslo z rozsahu [1,999999] na vyjádření slovy"));
+                EXPECT_EQ(builder->HelpText(),
+                          QStringLiteral("Převede číslo z rozsahu [1,999999] na vyjádření slovy"));
                 // The text of a bar code is no expression: the builder does not check it.
                 builder->SetText(QStringLiteral("8594001021011"));
                 builder->accept();
@@ -350,7 +350,8 @@ TEST_F(ReportDesignerTest, BarcodeDialogsBuilderAndLocks) {
         });
         d.MouseDoubleClick(d.ElementSceneRect(QStringLiteral("Kod")).center());
     }
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("TBarcodePropertyForm"), QStringLiteral("TReportExpressionBuilder")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("TBarcodePropertyForm"),
+                                  QStringLiteral("TReportExpressionBuilder")}));
     const auto *kod = d.Template().Find<TFqrBarCode>(QStringLiteral("Kod"));
     EXPECT_EQ(kod->Text, QStringLiteral("8594001021011"));
     EXPECT_TRUE(kod->KeepAspectRatio);
@@ -410,7 +411,8 @@ TEST_F(ReportDesignerTest, DataFieldDialogFollowsTheDataset) {
     dbBarCode->DataSet = QStringLiteral("taZbozi");
     dbBarCode->DataField = QStringLiteral("EAN");
     report->FindBand(QStringLiteral("Detail"))->AddElement(std::move(dbBarCode));
-    TReportDesignerForm *form = Form(std::move(report), {QStringLiteral("taZbozi"), QStringLiteral("taSklad")});
+    TReportDesignerForm *form =
+        Form(std::move(report), {QStringLiteral("taZbozi"), QStringLiteral("taSklad")});
     TReportDesigner &d = *form->Designer();
     const auto items = [](const QComboBox *box) {
         QStringList texts;
@@ -429,8 +431,8 @@ TEST_F(ReportDesignerTest, DataFieldDialogFollowsTheDataset) {
             // By label, letter case ignored.
             dataSets->setCurrentText(QStringLiteral("taSklad"));
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Datafield taSklad"));
-            EXPECT_EQ(items(fields),
-                      (QStringList{QStringLiteral("Cislo"), QStringLiteral("kód ean"), QStringLiteral("NAZEV")}));
+            EXPECT_EQ(items(fields), (QStringList{QStringLiteral("Cislo"), QStringLiteral("kód ean"),
+                                                  QStringLiteral("NAZEV")}));
             EXPECT_EQ(fields->currentText(), QStringLiteral("kód ean"));
             // By name, letter case ignored.
             dataSets->setCurrentText(QStringLiteral("taZbozi"));
@@ -472,7 +474,7 @@ TEST_F(ReportDesignerTest, RoundRectangleDialogStoresItsProperties) {
             if (auto *colors = qobject_cast<QColorDialog *>(&window)) {
                 // The brush is asked first, the pen second.
                 colors->setCurrentColor(colors->currentColor() == QColor(Qt::white) ? QColor(Qt::yellow)
-                                                                                   : QColor(Qt::blue));
+                                                                                    : QColor(Qt::blue));
                 return int(QDialog::Accepted);
             }
             auto *dialog = qobject_cast<TRoundRectExPropertyForm *>(&window);
@@ -566,7 +568,8 @@ TEST_F(ReportDesignerTest, EmptyReportBandForMaintainers) {
         EXPECT_TRUE(label->AutoSize);
         EXPECT_EQ(label->Font.size, 8.0);
         EXPECT_EQ(label->Font.name, TReportFont().name);
-        EXPECT_FALSE(label->Font.bold || label->Font.italic || label->Font.underline || label->Font.strikeOut);
+        EXPECT_FALSE(label->Font.bold || label->Font.italic || label->Font.underline ||
+                     label->Font.strikeOut);
         EXPECT_DOUBLE_EQ(label->Top, Px(8));
         // Centred in whole pixels, the band as high as the label and twice its top.
         const int width = int(std::lround(TReportDesigner::PixelsOf(label->Width)));
@@ -579,8 +582,10 @@ TEST_F(ReportDesignerTest, EmptyReportBandForMaintainers) {
                 EXPECT_TRUE(other->Expression.isEmpty()) << other->Name.toStdString();
         } else {
             EXPECT_EQ(band->Expression, QStringLiteral("IsEmpty('quData')"));
-            EXPECT_EQ(t.FindBand(QStringLiteral("Detail"))->Expression, QStringLiteral("IsNotEmpty('quData')"));
-            EXPECT_EQ(t.FindBand(QStringLiteral("Souhrn"))->Expression, QStringLiteral("IsNotEmpty('quData')"));
+            EXPECT_EQ(t.FindBand(QStringLiteral("Detail"))->Expression,
+                      QStringLiteral("IsNotEmpty('quData')"));
+            EXPECT_EQ(t.FindBand(QStringLiteral("Souhrn"))->Expression,
+                      QStringLiteral("IsNotEmpty('quData')"));
             EXPECT_TRUE(t.FindBand(QStringLiteral("Paticka"))->Expression.isEmpty());
             EXPECT_TRUE(t.FindBand(QStringLiteral("Titulek"))->Expression.isEmpty());
         }
@@ -670,7 +675,8 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {
         ScriptedResponder boxes({IDYES, IDOK});
         form->close();
         ASSERT_EQ(boxes.texts().size(), 2);
-        EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("Předlohu sestavy"))) << boxes.texts()[1].toStdString();
+        EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("Předlohu sestavy")))
+            << boxes.texts()[1].toStdString();
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
@@ -714,8 +720,9 @@ TEST_F(ReportDesignerTest, DesignRunsOpenTheWindowThroughTheSeam) {
             ++opened;
             EXPECT_EQ(form->Designer()->AvailableDataSetNames(), generator.AvailableDataSetNames);
             EXPECT_EQ(form->Designer()->AvailableDataSources(), QStringList{QStringLiteral("taZbozi")});
-            EXPECT_EQ(form->Designer()->Template().Find<TReportLabel>(QStringLiteral("PodminkaVyberu"))->Caption,
-                      QStringLiteral("Všechny záznamy"));
+            EXPECT_EQ(
+                form->Designer()->Template().Find<TReportLabel>(QStringLiteral("PodminkaVyberu"))->Caption,
+                QStringLiteral("Všechny záznamy"));
             form->ui()->acZavrit->trigger();
             return 2;
         });

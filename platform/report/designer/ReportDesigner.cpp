@@ -50,30 +50,14 @@ constexpr TPaletteKind PaletteKinds[] = {
 };
 
 // The order in which the designer lists the bands: as they print down a page.
+constexpr TBandKind DesignBandOrder[] = {
+    TBandKind::PageHeader, TBandKind::Title,     TBandKind::ColumnHeader, TBandKind::GroupHeader,
+    TBandKind::Detail,     TBandKind::SubDetail, TBandKind::Child,        TBandKind::GroupFooter,
+    TBandKind::Summary,    TBandKind::PageFooter};
+
 int BandRank(TBandKind kind) {
-    switch (kind) {
-    case TBandKind::PageHeader:
-        return 0;
-    case TBandKind::Title:
-        return 1;
-    case TBandKind::ColumnHeader:
-        return 2;
-    case TBandKind::GroupHeader:
-        return 3;
-    case TBandKind::Detail:
-        return 4;
-    case TBandKind::SubDetail:
-        return 5;
-    case TBandKind::Child:
-        return 6;
-    case TBandKind::GroupFooter:
-        return 7;
-    case TBandKind::Summary:
-        return 8;
-    case TBandKind::PageFooter:
-        return 9;
-    }
-    return 4;
+    return int(std::find(std::begin(DesignBandOrder), std::end(DesignBandOrder), kind) -
+               std::begin(DesignBandOrder));
 }
 
 // A value of the template file's form by its dotted key ("Font.Size").

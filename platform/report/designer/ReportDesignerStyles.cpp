@@ -1,5 +1,6 @@
 #include "platform/report/designer/ReportDesignerStyles.h"
 
+#include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 
 namespace {
@@ -16,6 +17,12 @@ int ChosenStyle(const QComboBox &box, int count, int current) {
 }
 
 } // namespace
+
+QIcon ColorSwatch(const QColor &color) {
+    QPixmap swatch(14, 14);
+    swatch.fill(color.isValid() ? color : QColor(Qt::transparent));
+    return QIcon(swatch);
+}
 
 QStringList BrushStyleCaptions() {
     return {QStringLiteral("Plný"),        QStringLiteral("Průhledný"),    QStringLiteral("Vodorovné čáry"),

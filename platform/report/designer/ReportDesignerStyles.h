@@ -7,8 +7,12 @@
 #include "platform/report/RoundRectElement.h"
 
 #include <QtCore/QStringList>
+#include <QtGui/QIcon>
 
 class QComboBox;
+
+// The small square of a colour that colour buttons show; a transparent one for an invalid colour.
+QIcon ColorSwatch(const QColor &color);
 
 QStringList BrushStyleCaptions();
 QStringList PenModeCaptions();

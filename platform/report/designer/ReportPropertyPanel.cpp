@@ -4,6 +4,7 @@
 #include "platform/report/ReportJson.h"
 #include "platform/report/designer/ReportDesignItems.h"
 #include "platform/report/designer/ReportDesigner.h"
+#include "platform/report/designer/ReportDesignerStyles.h"
 #include "platform/report/designer/ReportExpressionBuilder.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/MessageService.h"
@@ -327,9 +328,7 @@ void TReportPropertyPanel::LoadValue(TRow &row) {
         auto *button = static_cast<QPushButton *>(editor);
         const QString text = value.toString();
         button->setText(text);
-        QPixmap swatch(12, 12);
-        swatch.fill(text.isEmpty() ? QColor(Qt::transparent) : QColor::fromString(text));
-        button->setIcon(QIcon(swatch));
+        button->setIcon(ColorSwatch(QColor::fromString(text)));
         break;
     }
     case TType::Picture:

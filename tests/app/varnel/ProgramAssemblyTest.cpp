@@ -17,17 +17,16 @@ using ProgramAssembly = SystemAppTest;
 
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
-    const QStringList notBuiltYet{
-        // system: the office module; module databases; maintenance
-        "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: import and export; the office windows
-        "TImportExportProvider", "TOfficeWindowsProvider",
-        // registers: the import of older installations
-        "TImportTabulekProvider",
-        // accounting: the choice of the paid document (the agendas)
-        "TVyberPZProvider",
-        // reports: the report data preparation
-        "TReportDataProvider"};
+    const QStringList notBuiltYet{// system: the office module; module databases; maintenance
+                                  "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
+                                  // forms: import and export; the office windows
+                                  "TImportExportProvider", "TOfficeWindowsProvider",
+                                  // registers: the import of older installations
+                                  "TImportTabulekProvider",
+                                  // accounting: the choice of the paid document (the agendas)
+                                  "TVyberPZProvider",
+                                  // reports: the report data preparation
+                                  "TReportDataProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
                             "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",

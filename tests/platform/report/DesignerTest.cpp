@@ -9,7 +9,7 @@
 #include "platform/report/designer/ReportDesigner.h"
 #include "platform/report/designer/ReportExpressionBuilder.h"
 #include "platform/report/designer/ReportPropertyPanel.h"
-#include "platform/ui/DialogService.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtGui/QUndoStack>
@@ -28,17 +28,6 @@ QByteArray FileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Answers every modal dialog with a function of the test; restores the doors when it goes.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<int(QWidget &)> drive)
-        : m_previous(DialogService::setHandler(std::move(drive))) {}
-    ~DialogDriver() { DialogService::setHandler(m_previous); }
-
-private:
-    DialogService::Handler m_previous;
-};
 
 class DesignerTest : public ReportFixture {
 protected:

@@ -5,6 +5,7 @@
 #include "platform/report/Logging.h"
 #include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportElements.h"
+#include "platform/report/ReportJson.h"
 #include "platform/report/ReportTemplateFile.h"
 #include "platform/report/ReportTextLayout.h"
 #include "platform/report/designer/ReportDesignItems.h"
@@ -753,7 +754,13 @@ bool TReportDesigner::SetReportProperty(const QString &key, const QJsonValue &va
 
 QJsonValue TReportDesigner::ElementProperty(const QString &name, const QString &key) const {
     const TReportElement *element = m_report->FindElement(name);
-    return element ? JsonPathValue(ReportElementJson(*element), key) : QJsonValue(QJsonValue::Undefined);
+    if (!element)
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonObject json = ReportElementJson(*element);
+    // The file leaves out a frame without lines; its width and colour are still the element's.
+    if (!json.contains(QStringLiteral("Frame")))
+        json.insert(QStringLiteral("Frame"), FrameJson(element->Frame));
+    return JsonPathValue(json, key);
 }
 
 QJsonValue TReportDesigner::BandProperty(const QString &name, const QString &key) const {

@@ -312,6 +312,11 @@ TEST_F(DesignerTest, BandsTheirPropertiesAndTheirUndo) {
     EXPECT_FALSE(souhrn->Frame.left);
     EXPECT_FALSE(souhrn->Enabled);
     EXPECT_EQ(souhrn->Expression, QStringLiteral("IsNotEmpty('taPrijmy')"));
+    // An element without frame lines still tells its frame's width and colour.
+    EXPECT_EQ(d.ElementProperty(QStringLiteral("Castka"), QStringLiteral("Frame.Width")).toDouble(), 0.2);
+    EXPECT_EQ(d.ElementProperty(QStringLiteral("Castka"), QStringLiteral("Frame.Color")).toString(),
+              QStringLiteral("#000000"));
+    EXPECT_FALSE(d.ElementProperty(QStringLiteral("Castka"), QStringLiteral("Frame.Top")).toBool());
 }
 
 // What the template cannot take is refused with its reason; the panel keeps the text typed.

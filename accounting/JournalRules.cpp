@@ -18,9 +18,9 @@
 #include "registers/RecordCheckSteps.h"
 #include "registers/RegisterChecks.h"
 #include "registers/RegisterServices.h"
-#include "forms/Nesrovnalosti.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
@@ -87,7 +88,7 @@ void TdmL::PrepareMenyFields() {
 void TdmL::MenyBeforePost() {
     ProvedKontrolyMeny(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLMeny"), kMeny);
+        ShowNesrovnalostiOkna(kOknoLMeny, kMeny);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
 }

@@ -3,7 +3,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/FormAbsDbNvg.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -16,6 +15,8 @@
 #include "registers/DocumentNumbers.h"
 #include "registers/DocumentTypes.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterWindowNames.h"
+#include "registers/RegistersProviders.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/GenUtils.h"
@@ -120,8 +121,12 @@ void TdmL::InstallDoklRadyRules() {
     };
     taDoklRady->OnCalcFields = [this](TDataSet *dataSet) { DoklRadyCalcFields(dataSet); };
     // The series trees of the open agenda windows follow the register.
-    taDoklRady->AfterPost = [](TDataSet *dataSet) { NotifyNavigatorForms(dataSet); };
-    taDoklRady->AfterDelete = [](TDataSet *dataSet) { NotifyNavigatorForms(dataSet); };
+    taDoklRady->AfterPost = [](TDataSet *dataSet) {
+        RegistersProviders().OknaRegistru().RegistrZmenen(dataSet);
+    };
+    taDoklRady->AfterDelete = [](TDataSet *dataSet) {
+        RegistersProviders().OknaRegistru().RegistrZmenen(dataSet);
+    };
 }
 
 void TdmL::GuardRozvrhAMeny() {
@@ -168,12 +173,12 @@ void TdmL::DoklRadyKeyChange(TField *field) {
         field->SetAsString(old);
 }
 
-void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
+void TdmL::ShowNesrovnalostiOkna(const char *formClass, const QString &subject) {
     TDataModules &modules = SystemApp().DataModules();
     // The register's window, else the settings window; with neither open the list stands
     // alone, so a refused save is never silent.
     if (ShowNesrovnalosti(subject, modules.Errors, modules.Warnings,
-                          {formClass, QStringLiteral("TfmFirmaNastaveni")}))
+                          {QLatin1String(formClass), QLatin1String(kOknoFirmaNastaveni)}))
         throw EAbort();
 }
 
@@ -181,7 +186,7 @@ void TdmL::DoklRadyBeforePost() {
     GuardRozvrhAMeny();
     ProvedKontrolyRady(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLDoklRady"), kDokladoveRady);
+        ShowNesrovnalostiOkna(kOknoLDoklRady, kDokladoveRady);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
 }

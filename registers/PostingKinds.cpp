@@ -20,6 +20,7 @@
 #include "platform/sql/TQuery.h"
 #include "registers/AccountNumbers.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
@@ -191,7 +192,7 @@ void TdmL::DruhyBeforePost() {
     GuardRozvrhAMeny();
     ProvedKontrolyDruhu(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLDruhy"), m_texty.DruhyUctovani);
+        ShowNesrovnalostiOkna(kOknoLDruhy, m_texty.DruhyUctovani);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
     if (!JeFirmaOtevrena() || !JeDomacnost())

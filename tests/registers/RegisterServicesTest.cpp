@@ -7,17 +7,18 @@
 
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
-#include "tests/support/ScopedProvider.h"
 #include "lib/DBControls.h"
 #include "lib/SqlTexts.h"
 #include "platform/core/Exceptions.h"
 #include "registers/AccountNumbers.h"
 #include "registers/AgendaServices.h"
 #include "registers/CalcFieldHelpers.h"
+#include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
 #include "registers/RegistersSetup.h"
-#include "system/SystemProviders.h"
 #include "system/GenUtils.h"
+#include "system/SystemProviders.h"
+#include "tests/support/ScopedProvider.h"
 #include "tests/support/TestTables.h"
 
 TEST(AccountNumbers, NormalDisplayAndAboForms) {

@@ -366,8 +366,7 @@ void TfmFirmaNastaveni::ShowPage(QTreeWidgetItem *item) {
             m_ui->paPage->layout()->addWidget(page->sbAllPage());
             page->sbAllPage()->show();
             page->ApplyFieldMetadata();
-            page->ApplyThousandSeparator();
-            PassColorsToPage();
+            EmbedPage(page);
             page->RefreshData();
             page->AccessChanged();
             // The hint follows the grid's column as it follows the other controls.
@@ -388,25 +387,13 @@ void TfmFirmaNastaveni::FreePage() {
         return;
     m_page = nullptr;
     m_pageClass.clear();
+    ReleasePage(page);
     QScrollArea *box = page->sbAllPage();
     box->hide();
     // The scroll box goes back to its page, which frees it with itself.
     page->layout()->addWidget(box);
     page->SaveSettings();
     delete page;
-}
-
-void TfmFirmaNastaveni::PassColorsToPage() {
-    if (!m_page)
-        return;
-    m_page->SetInterfaceMode(InterfaceMode());
-    m_page->SetGridColor(GridColor());
-    m_page->SetMarkColor(MarkColor());
-    m_page->SetSelColor(SelColor());
-    m_page->SetCalcColor(CalcColor());
-    m_page->SetLookupColor(LookupColor());
-    m_page->SetReadOnlyFontColor(ReadOnlyFontColor());
-    m_page->SetSelFontColor(SelFontColor());
 }
 
 bool TfmFirmaNastaveni::SaveCurrentPage() {
@@ -484,54 +471,6 @@ void TfmFirmaNastaveni::SaveToIni(TExIniFile &ini) {
     const QString section = GetIniSection();
     ini.WriteInteger(section, QStringLiteral("SelectedPage"), NodeIndex(m_ui->twObsah->currentItem()));
     ini.WriteInteger(section, QStringLiteral("SplitbarPos"), m_ui->paLeft->width());
-}
-
-// ---- colours passed on to the page -------------------------------------------------------------------
-
-void TfmFirmaNastaveni::SetGridColor(const QColor &color) {
-    TfmAbsMdiData::SetGridColor(color);
-    if (m_page)
-        m_page->SetGridColor(color);
-}
-void TfmFirmaNastaveni::SetCalcColor(const QColor &color) {
-    TfmAbsMdiData::SetCalcColor(color);
-    if (m_page)
-        m_page->SetCalcColor(color);
-}
-void TfmFirmaNastaveni::SetLookupColor(const QColor &color) {
-    TfmAbsMdiData::SetLookupColor(color);
-    if (m_page)
-        m_page->SetLookupColor(color);
-}
-void TfmFirmaNastaveni::SetMarkColor(const QColor &color) {
-    TfmAbsMdiData::SetMarkColor(color);
-    if (m_page)
-        m_page->SetMarkColor(color);
-}
-void TfmFirmaNastaveni::SetReadOnlyFontColor(const QColor &color) {
-    TfmAbsMdiData::SetReadOnlyFontColor(color);
-    if (m_page)
-        m_page->SetReadOnlyFontColor(color);
-}
-void TfmFirmaNastaveni::SetSelFontColor(const QColor &color) {
-    TfmAbsMdiData::SetSelFontColor(color);
-    if (m_page)
-        m_page->SetSelFontColor(color);
-}
-void TfmFirmaNastaveni::SetSelColor(const QColor &color) {
-    TfmAbsMdiData::SetSelColor(color);
-    if (m_page)
-        m_page->SetSelColor(color);
-}
-void TfmFirmaNastaveni::SetInterfaceMode(int mode) {
-    TfmAbsMdiData::SetInterfaceMode(mode);
-    if (m_page)
-        m_page->SetInterfaceMode(mode);
-}
-void TfmFirmaNastaveni::ApplyThousandSeparator() {
-    TfmAbsMdiData::ApplyThousandSeparator();
-    if (m_page)
-        m_page->ApplyThousandSeparator();
 }
 
 // ---- hints, keys, lookups and value helpers -----------------------------------------------------------

@@ -8,17 +8,12 @@
 #include "registers/DocumentNumbers.h"
 #include "system/Logging.h"
 
-namespace {
-
-// The query on the table's database with the values bound in order.
 void PripravDotaz(TQuery &query, const TTable *table, const QString &text, const QVariantList &hodnoty) {
     query.SetDatabaseName(table ? table->DatabaseName() : QString());
     query.SQL().SetText(text);
     for (qsizetype i = 0; i < hodnoty.size() && i < query.ParamCount(); ++i)
         query.Params()[int(i)].SetValue(hodnoty[i]);
 }
-
-} // namespace
 
 QString NazevZpusobuUctovani(const QString &kod) {
     if (kod == u"A")

@@ -20,6 +20,7 @@
 
 class TDateTime;
 class TField;
+class TQuery;
 class TTable;
 
 // A "Automaticky", N "Neúčtovat", P "Později", ? "Nevím", else empty.
@@ -35,6 +36,9 @@ bool KontrolaICO(const QString &ico);
 // one account is marked as the main one (the first row's values also otherwise).
 bool HlavniUcetVeSlozce(const QString &slozka, TBankovniUcet &ucet);
 
+// Prepares the statement on the table's database (none: the session's default) with the
+// values bound to its parameters in order; the caller opens or runs it.
+void PripravDotaz(TQuery &query, const TTable *table, const QString &text, const QVariantList &hodnoty);
 // "UPDATE table SET assignments WHERE condition" under the wait cursor; errors propagate.
 void HromadnaZmena(const TTable *table, const QString &prirazeni, const QString &podminka,
                    const QVariantList &hodnoty = {});

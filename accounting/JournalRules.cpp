@@ -13,7 +13,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TTable.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"

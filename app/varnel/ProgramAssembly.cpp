@@ -13,6 +13,7 @@
 #include "forms/FormUvodni.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormsProviders.h"
+#include "forms/FormsSetup.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
 #include "forms/MainWorkspace.h"
@@ -147,6 +148,7 @@ private:
 void AssembleProgram(bool headless) {
     TSystemProviders &system = SystemApp().Providers();
     system.StartUpWindows.Register(std::make_unique<TProgramStartUpWindows>(headless));
+    RegisterForms();
     RegisterLogonDialog();
     RegisterNesrovnalosti();
     RegisterRegisters();
@@ -161,8 +163,6 @@ void AssembleProgram(bool headless) {
     RegisterLibReportFunctions();
     RegisterSystemReportFunctions();
     RegisterStandardReportExportFilters();
-    // The forms register their own providers when their set is made.
-    FormsProviders();
 }
 
 QStringList ProvidersDerivedFromNull() {

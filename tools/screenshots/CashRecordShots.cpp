@@ -5,6 +5,7 @@
 #include "ShotUnit.h"
 
 #include "accounting/DmC.h"
+#include "forms/FormsSetup.h"
 #include "forms/Nesrovnalosti.h"
 #include "lib/FTable.h"
 #include "platform/db/TSession.h"
@@ -41,6 +42,7 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     makeGlobalFolders(root.path());
     bool ok = false;
     {

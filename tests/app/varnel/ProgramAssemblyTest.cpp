@@ -28,9 +28,11 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
                                   // reports: the report data preparation
                                   "TReportDataProvider"};
     const QStringList before = UnregisteredProviders();
-    for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
-                            "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",
-                            "TPouzitiKoduProvider", "TSeznamZaznamuProvider", "TDosFirmyProvider"})
+    for (const char *own :
+         {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",
+          "TCompanySettingsProvider", "IOlderModuleLink", "TPouzitiKoduProvider", "TSeznamZaznamuProvider",
+          "TDosFirmyProvider", "TViewsProvider", "TFormsDialogsProvider", "TProgramWindowsProvider",
+          "TMenuCommandsProvider"})
         EXPECT_TRUE(before.contains(QLatin1String(own))) << own << " is registered before the assembly";
 
     AssembleProgram(true);

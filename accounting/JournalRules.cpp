@@ -21,6 +21,7 @@
 #include "registers/RegisterServices.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 
 #include <algorithm>

@@ -3,10 +3,7 @@
 
 #include "registers/DmL.h"
 
-#include "forms/FormAbs.h"
 #include "forms/FormAbsDbNvg.h"
-#include "forms/FormsHost.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -24,6 +21,7 @@
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -174,11 +172,8 @@ void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subjec
     TDataModules &modules = SystemApp().DataModules();
     // The register's window, else the settings window; with neither open the list stands
     // alone, so a refused save is never silent.
-    TFormsHost &host = FormsHost();
-    QWidget *form = host.FindAgendaForm(formClass, false);
-    if (!form)
-        form = host.FindAgendaForm(QStringLiteral("TfmFirmaNastaveni"), false);
-    if (ShowNesrovnalostiForm(form, subject, modules.Errors, modules.Warnings))
+    if (ShowNesrovnalosti(subject, modules.Errors, modules.Warnings,
+                          {formClass, QStringLiteral("TfmFirmaNastaveni")}))
         throw EAbort();
 }
 

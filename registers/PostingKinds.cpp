@@ -7,9 +7,9 @@
 
 #include "registers/CodeUsage.h"
 #include "registers/DmL.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"

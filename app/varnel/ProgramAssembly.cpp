@@ -16,6 +16,7 @@
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
 #include "forms/MainWorkspace.h"
+#include "forms/Nesrovnalosti.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
@@ -147,6 +148,7 @@ void AssembleProgram(bool headless) {
     TSystemProviders &system = SystemApp().Providers();
     system.StartUpWindows.Register(std::make_unique<TProgramStartUpWindows>(headless));
     RegisterLogonDialog();
+    RegisterNesrovnalosti();
     RegisterRegisters();
     RegisterAccounting();
     RegisterAgendas();

@@ -70,6 +70,7 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
                "A", "0", "0"}});
 
         SystemApp().Providers().UnitData.Register(std::make_unique<OpenUnit>());
+        RegisterNesrovnalosti();
         SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
         auto *l = static_cast<TdmL *>(
             SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));

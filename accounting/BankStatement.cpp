@@ -9,7 +9,6 @@
 #include "accounting/Logging.h"
 #include "forms/FormAbs.h"
 #include "forms/FormsHost.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -33,6 +32,7 @@
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -55,9 +55,7 @@ bool FirmaPriznakBanky(const char *name) {
 } // namespace
 
 void ChybaAktualizaceBanky(const QString &caption, const QString &tabulka, const QString &chyba) {
-    MsgError(caption, QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a "
-                                     "vazeb spusťte údržbu dat.")
-                          .arg(tabulka, chyba));
+    HlaseniBezVazeb(caption, tabulka, chyba);
     throw EAbort();
 }
 
@@ -73,7 +71,7 @@ void ObnovTabulkuBanky(TTable *table) {
 
 // ---- the window --------------------------------------------------------------------------------
 
-TOknoBanky::TOknoBanky() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCBanka"), false)) {}
+TOknoBanky::TOknoBanky() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
 
 void TOknoBanky::Zaostri(const char *edit, bool dalsi) const {
     if (!m_form || !qobject_cast<TFDBEdit *>(m_form->LastActiveControl()))
@@ -95,47 +93,34 @@ protected:
         m_dm->ZapisHlavickuBanky([&] { TFTable::InternalPost(record, inserting); });
     }
     void InternalDelete() override {
-        TdmC::TUkladaciTransakce transakce(*m_dm);
+        TUkladaciRamec ramec(*m_dm, kTitulekBanky);
+        if (TdmL *l = dmL())
+            ramec.Obnovit({l->taDoklRady});
+        ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
         bool soucty = false;
-        try {
-            if (m_dm->m_bankaVObdobi) {
-                soucty = true;
-                m_dm->AktualizujRaduBanky(true);
-                soucty = false;
-                m_dm->SmazPolozkyBanky();
-            }
-            TFTable::InternalDelete();
-            transakce.Commit();
-        } catch (const EAbort &) {
-            if (transakce.Vlastni())
-                Obnov(transakce);
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            Obnov(transakce);
-            QString user;
-            if (soucty)
-                ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), MessageOf(e));
-            else
-                MsgError(kTitulekBanky,
-                         QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
-                                        "všechny položky dokladu.")
-                             .arg(GetLockUser(e, user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
-                                                       : MessageOf(e)));
-            throw EAbort();
-        }
+        if (ramec.Proved([&] {
+                if (m_dm->m_bankaVObdobi) {
+                    soucty = true;
+                    m_dm->AktualizujRaduBanky(true);
+                    soucty = false;
+                    m_dm->SmazPolozkyBanky();
+                }
+                TFTable::InternalDelete();
+            }))
+            return;
+        if (soucty)
+            ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), ramec.Pricina());
+        QString user;
+        MsgError(kTitulekBanky,
+                 QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
+                                "všechny položky dokladu.")
+                     .arg(ramec.Zamek(user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
+                                            : ramec.Pricina()));
+        throw EAbort();
     }
 
 private:
-    void Obnov(TdmC::TUkladaciTransakce &transakce) {
-        transakce.Rollback();
-        m_dm->ObnovSoucty();
-        if (TdmL *l = dmL())
-            ObnovTabulkuBanky(l->taDoklRady);
-        ObnovTabulkuBanky(m_dm->taBankaP);
-        ObnovTabulkuBanky(m_dm->taDenik);
-    }
     TdmC *m_dm;
 };
 
@@ -164,52 +149,37 @@ void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
         zapis();
         m_bankaPrepocetPoPresunu = false;
     };
-    bool soucty = false;
     QString chyba;
     {
-        TUkladaciTransakce transakce(*this);
-        try {
-            if (m_bankaVObdobi) {
-                soucty = true;
-                AktualizujRaduBanky(false);
-                soucty = false;
-            }
-            radek();
-            transakce.Commit();
-            return;
-        } catch (const EAbort &) {
-            if (transakce.Vlastni()) {
-                transakce.Rollback();
-                ObnovSoucty();
-                vratPolozky();
-            }
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            transakce.Rollback();
-            ObnovSoucty();
-            if (TdmL *l = dmL())
-                ObnovTabulkuBanky(l->taDoklRady);
-            vratPolozky();
+        TUkladaciRamec ramec(*this, kTitulekBanky);
+        if (TdmL *l = dmL())
+            ramec.Obnovit({l->taDoklRady});
+        ramec.PriNavratu(vratPolozky);
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        if (ramec.Krok([&] {
+                if (m_bankaVObdobi)
+                    AktualizujRaduBanky(false);
+            })) {
             // The row's own failure goes to its post error handler.
-            if (!soucty)
-                throw;
-            chyba = MessageOf(e);
+            try {
+                radek();
+                ramec.Commit();
+                return;
+            } catch (...) {
+                ramec.SelhaniBezDotazu();
+            }
         }
+        chyba = ramec.Pricina();
     }
     // Yes saves the header (with its items' move) without the series totals.
     AskSaveWithoutVazby(kTitulekBanky, QStringLiteral("Dokladové řady"), chyba);
-    TUkladaciTransakce transakce(*this);
+    TUkladaciRamec ramec(*this, kTitulekBanky);
+    ramec.PriNavratu(vratPolozky);
     try {
         radek();
-        transakce.Commit();
+        ramec.Commit();
     } catch (...) {
-        if (transakce.Vlastni()) {
-            transakce.Rollback();
-            vratPolozky();
-        }
-        throw;
+        ramec.SelhaniBezDotazu();
     }
 }
 
@@ -327,10 +297,11 @@ void TdmC::BankaNewRecord() {
 void TdmC::BankaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
     if (taBanka->MasterFields().isEmpty()) {
-        MsgError(kTitulekBanky,
-                 QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
-                                "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte "
-                                "Enter a můžete pořídit nový záznam."));
+        MsgError(
+            kTitulekBanky,
+            QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
+                           "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte "
+                           "Enter a můžete pořídit nový záznam."));
         throw EAbort();
     }
     TdmL *l = dmL();
@@ -379,8 +350,9 @@ void TdmC::BankaDokladChange() {
         return;
     }
     if (edit && (rada->AsString() != startRada || cislo->AsString() != startCislo)) {
-        MsgWarning(kTitulekBanky, QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
-                                                 "hodnoty záznamu můžete vrátit klávesou Esc."));
+        MsgWarning(kTitulekBanky,
+                   QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
+                                  "hodnoty záznamu můžete vrátit klávesou Esc."));
         okno.Zaostri("fedDoklad", false);
         // The items and journal rows follow with the header's next write.
     }
@@ -408,9 +380,10 @@ void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, cons
             const QString kde = QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)");
             HromadnaZmena(taBankaP, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"), kde,
                           {novaRada, noveCislo, rada, cislo});
-            HromadnaZmena(taDenik,
-                          QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo, Doklad = :NoveOznaceni"),
-                          kde, {novaRada, noveCislo, SlozOznaceni(novaRada, noveCislo), rada, cislo});
+            HromadnaZmena(
+                taDenik,
+                QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo, Doklad = :NoveOznaceni"), kde,
+                {novaRada, noveCislo, SlozOznaceni(novaRada, noveCislo), rada, cislo});
         }
     } catch (...) {
         konec();
@@ -449,9 +422,10 @@ bool TdmC::ChybyBanky(TCheckList &errors, TField *field) {
         if (Pole(d, "Doklad")->AsString().isEmpty())
             errors.push_back(CheckLine(
                 "CB01",
-                QStringLiteral("Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
-                               "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
-                               "automaticky."),
+                QStringLiteral(
+                    "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
+                    "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
+                    "automaticky."),
                 Pole(d, "Doklad")));
     }
     if (Kontrolovat(field, "Doklad") && !Pole(d, "Doklad")->AsString().isEmpty() && TOknoBanky().Existuje()) {
@@ -484,11 +458,12 @@ void TdmC::BankaBeforePost() {
     TDataSet *d = taBanka;
     m_bankaVObdobi = false;
     const QString rada = Pole(d, "DoklRada")->AsString(), cislo = Pole(d, "DoklCislo")->AsString();
-    if (d->State() == dsInsert && LocateRadaCislo(taBanka, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"),
-                                                  rada, cislo)) {
-        if (MsgError(kTitulekBanky,
-                     QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
-                     mb::YESNO) == IDYES)
+    if (d->State() == dsInsert &&
+        LocateRadaCislo(taBanka, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+        if (MsgError(
+                kTitulekBanky,
+                QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
+                mb::YESNO) == IDYES)
             Pole(d, "Doklad")->SetAsString(rada + IncAlphaNumCode(cislo));
         throw EAbort();
     }
@@ -500,7 +475,7 @@ void TdmC::BankaBeforePost() {
         const TOknoBanky okno;
         TDataModules &seznamy = SystemApp().DataModules();
         if (NoVazbyUpdateRunning() && okno.Existuje() &&
-            ShowNesrovnalostiForm(okno.Formular(), kTitulekBanky, seznamy.Errors, seznamy.Warnings))
+            ShowNesrovnalosti(kTitulekBanky, seznamy.Errors, seznamy.Warnings, {TOknoBanky::Trida()}))
             throw EAbort();
         // The series totals go with the write, in its transaction.
         m_bankaVObdobi = true;
@@ -508,28 +483,16 @@ void TdmC::BankaBeforePost() {
     UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
 
-bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka, const std::function<void()> &prace) {
+bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka,
+                           const std::function<void()> &prace) {
     const WaitCursor wait;
-    QString chyba;
-    {
-        TUkladaciTransakce transakce(*this);
-        try {
-            prace();
-            transakce.Commit();
-            return true;
-        } catch (const EAbort &) {
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            transakce.Rollback();
-            ObnovSoucty();
-            if (TdmL *l = dmL())
-                ObnovTabulkuBanky(l->taDoklRady);
-            chyba = MessageOf(e);
-        }
-    }
-    return AskSaveWithoutVazby(caption, tabulka, chyba);
+    TUkladaciRamec ramec(*this, caption);
+    if (TdmL *l = dmL())
+        ramec.Obnovit({l->taDoklRady});
+    ramec.Etapa(tabulka, true);
+    // Yes goes on without the related tables, No is EAbort.
+    ramec.Proved(prace);
+    return true;
 }
 
 bool TdmC::AktualizujRaduBanky(bool jenOdebrat) {
@@ -577,9 +540,10 @@ void TdmC::ZamkniHlavickuBanky(const QString &caption) {
         QString user;
         if (!GetLockUser(e, user))
             throw;
-        MsgError(caption, QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
-                                         "Položky můžete editovat až bude doklad uvolněn.")
-                              .arg(user));
+        MsgError(caption,
+                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
+                                "Položky můžete editovat až bude doklad uvolněn.")
+                     .arg(user));
         throw EAbort();
     }
 }
@@ -635,8 +599,9 @@ bool TdmC::PrepocetCastkyVlastni(QString &zprava) {
     if (!l)
         return false;
     double vysledek = 0;
-    if (!l->PrepocetMeny(MenaRady(Pole(taBanka, "DoklRada")->AsString()), Pole(taBanka, "KurzMn")->AsInteger(),
-                         zprava, vysledek, Pole(taBankaP, "Castka")->AsFloat(), Pole(taBanka, "Kurz")->AsFloat()))
+    if (!l->PrepocetMeny(MenaRady(Pole(taBanka, "DoklRada")->AsString()),
+                         Pole(taBanka, "KurzMn")->AsInteger(), zprava, vysledek,
+                         Pole(taBankaP, "Castka")->AsFloat(), Pole(taBanka, "Kurz")->AsFloat()))
         return false;
     Pole(taBankaP, "CastkaVlastni")->SetAsFloat(vysledek);
     return true;
@@ -732,9 +697,10 @@ void TdmC::BankaBeforeDelete() {
     try {
         for (taBankaP->First(); !taBankaP->Eof(); taBankaP->Next()) {
             if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(taBankaP, "DatumDPH"))))) {
-                MsgWarning(kTitulekBanky,
-                           QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
-                                          "období DPH. Období lze změnit v nastavení firmy."));
+                MsgWarning(
+                    kTitulekBanky,
+                    QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
+                                   "období DPH. Období lze změnit v nastavení firmy."));
                 throw EAbort();
             }
             if (taDenik->State() != dsBrowse && taDenik->State() != dsInactive) {
@@ -769,12 +735,14 @@ void TdmC::SmazPolozkyBanky() {
     };
     try {
         for (taBankaP->First(); !taBankaP->IsEmpty();) {
-            if (!UnpostDocument(Pole(taBankaP, "DoklRada")->AsString(), Pole(taBankaP, "DoklCislo")->AsString(),
-                                Pole(taBankaP, "Klic")->AsInteger(), true, 0)) {
+            if (!UnpostDocument(Pole(taBankaP, "DoklRada")->AsString(),
+                                Pole(taBankaP, "DoklCislo")->AsString(), Pole(taBankaP, "Klic")->AsInteger(),
+                                true, 0)) {
                 MsgError(kTitulekBanky,
-                         QStringLiteral("Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
-                                        "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P "
-                                        "a zaúčtování provést později."));
+                         QStringLiteral(
+                             "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
+                             "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P "
+                             "a zaúčtování provést později."));
                 throw EAbort();
             }
             m_radkyPredEditaci[taBankaP] = RecordToVariant(taBankaP);

@@ -135,7 +135,7 @@ void NazvyUctovaniASazbyDPH(TDataSet *d) {
 
 // ---- the cash window --------------------------------------------------------------------------
 
-TOknoPokladny::TOknoPokladny() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), false)) {}
+TOknoPokladny::TOknoPokladny() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
 
 void TOknoPokladny::Zaostri(const char *edit, const char *editDomacnost, bool dalsi) const {
     if (!m_form)
@@ -170,29 +170,20 @@ protected:
             TFTable::InternalPost(record, inserting);
             return;
         }
-        TDatabase *db = m_dm->dbS;
-        const bool vlastni = !db->InTransaction();
-        if (vlastni)
-            db->StartTransaction();
-        try {
-            m_dm->PresunPolozkyPokladny();
-            TFTable::InternalPost(record, inserting);
-            if (vlastni)
-                db->Commit();
-        } catch (...) {
+        TUkladaciRamec ramec(*m_dm, QString());
+        ramec.PriNavratu([this, rada, cislo] {
             m_dm->m_polozkyRada = rada;
             m_dm->m_polozkyCislo = cislo;
-            if (vlastni && db->InTransaction()) {
-                try {
-                    db->Rollback();
-                } catch (const std::exception &e) {
-                    qCWarning(lcAccounting).noquote() << "rollback of the cash items' move:" << MessageOf(e);
-                }
-            }
             for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
                 if (table->Active())
                     table->Refresh();
-            throw;
+        });
+        try {
+            m_dm->PresunPolozkyPokladny();
+            TFTable::InternalPost(record, inserting);
+            ramec.Commit();
+        } catch (...) {
+            ramec.SelhaniBezDotazu();
         }
     }
 

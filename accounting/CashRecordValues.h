@@ -15,6 +15,7 @@ struct TCheckLine;
 class TField;
 class TFTable;
 class TTable;
+struct TRadekUctovani;
 struct TJednoduchyRadekUctovani;
 struct TPodvojnyRadekUctovani;
 
@@ -83,12 +84,8 @@ void TypDPHZDruhu(TDataSet *d, const QString &druh, const QString &titulek, bool
 // The fields a journal row of either kind takes from the document's record, with the
 // designation it had (staraRada, stareCislo), the posting date, the agenda, the document's own
 // designation (Doklad), the total and the maintenance-run flag given.
-void RadekZDokladu(TJednoduchyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda,
-                   const QString &doklad, double celkem, bool batch);
-void RadekZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda,
-                   const QString &doklad, double celkem, bool batch);
+void RadekZDokladu(TRadekUctovani &r, TDataSet *d, const QString &staraRada, const QString &stareCislo,
+                   TDateTime datum, const QString &agenda, const QString &doklad, double celkem, bool batch);
 
 // What the first steps of a document's record check differ in between the agendas.
 struct TKontrolaZahlavi {

@@ -340,7 +340,7 @@ void TdmC::BankaPDPHValidate() {
 void TdmC::BankaPDatumDPHChange() {
     TDataSet *d = taBankaP;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
-        const QScopedValueRollback<bool> nulovani(m_bankaPNulovani, true);
+        const QScopedValueRollback<bool> nulovani(m_banka->PNulovani, true);
         for (const char *name : kBankaPCastkyDPH)
             if (Pole(d, name)->IsNull())
                 Pole(d, name)->SetAsFloat(0);
@@ -355,7 +355,7 @@ void TdmC::BankaPDatumDPHChange() {
 
 void TdmC::BankaPZaklDPHChange(bool zakladni) {
     TDataSet *d = taBankaP;
-    if (m_bankaPNulovani)
+    if (m_banka->PNulovani)
         return;
     TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
     TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");

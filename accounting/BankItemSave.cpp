@@ -52,7 +52,7 @@ protected:
         m_dm->ZapisPolozkuBanky(false, [&] { TFTable::InternalPost(record, inserting); });
     }
     void InternalDelete() override {
-        if (m_dm->m_bankaMazaniDokladu)
+        if (m_dm->m_banka->MazaniDokladu)
             TFTable::InternalDelete();
         else
             m_dm->ZapisPolozkuBanky(true, [&] { TFTable::InternalDelete(); });
@@ -166,8 +166,8 @@ void TdmC::BankaPBeforeInsertEdit(bool vlozeni) {
 
 void TdmC::BankaPBeforePost() {
     TDataSet *d = taBankaP;
-    m_bankaPVObdobi = false;
-    m_bankaPOdpovedR = 0;
+    m_banka->PVObdobi = false;
+    m_banka->POdpovedR = 0;
     if (DnyPole(Pole(d, "KdyUcPripad")) == 0)
         Pole(d, "KdyUcPripad")->SetAsVariant(HodnotaHlavickyBanky(*this, "KdyVystaveno"));
     if (KontrolaNeulozenych())
@@ -186,30 +186,30 @@ void TdmC::BankaPBeforePost() {
     const bool bylaA = !stare.isEmpty() && stare.value(Pole(d, "ZpusobUctovani")->Index()).toString() == u"A";
     if (uctovano == u"R" && TdmL::JeFirmaOtevrena()) {
         if (Pole(d, "ZpusobUctovani")->AsString() == u"A")
-            m_bankaPOdpovedR = MsgWarning(
+            m_banka->POdpovedR = MsgWarning(
                 TitulekPolozekBanky(),
                 QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"),
                 mb::YESNO);
         else if (bylaA)
-            m_bankaPOdpovedR = MsgWarning(
+            m_banka->POdpovedR = MsgWarning(
                 TitulekPolozekBanky(),
                 QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"),
                 mb::YESNO);
     }
-    m_bankaPVObdobi = true;
+    m_banka->PVObdobi = true;
 }
 
 void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
     const QString caption = TitulekPolozekBanky();
     TField *uctovano = Pole(taBankaP, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
-    const bool vObdobi = mazani || m_bankaPVObdobi;
+    const bool vObdobi = mazani || m_banka->PVObdobi;
     const QVariantList stare = RadekPredEditaci(taBankaP).toList();
     VezmiUlozeni(taBankaP); // one left by an earlier save rolls back
     auto ramec = std::make_unique<TUkladaciRamec>(*this, caption);
     ramec->Obnovit({taDenik});
     ramec->PriNavratu([this, mazani, uctovano, puvodniUctovano] {
-        m_bankaPOdpovedR = 0;
+        m_banka->POdpovedR = 0;
         if (!mazani && taBankaP->State() != dsBrowse && uctovano->AsString() != puvodniUctovano)
             uctovano->SetAsString(puvodniUctovano);
     });
@@ -241,17 +241,17 @@ void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
         zapis();
         return;
     }
-    m_bankaPVlozeni = taBankaP->State() == dsInsert;
-    m_bankaPZapsano = mazani ? QVariantList() : RecordToVariant(taBankaP);
-    if (!m_bankaPZapsano.isEmpty())
-        m_bankaPZapsano[uctovano->Index()] = puvodniUctovano;
+    m_banka->PVlozeni = taBankaP->State() == dsInsert;
+    m_banka->PZapsano = mazani ? QVariantList() : RecordToVariant(taBankaP);
+    if (!m_banka->PZapsano.isEmpty())
+        m_banka->PZapsano[uctovano->Index()] = puvodniUctovano;
     // The row's own failure goes to its error handler.
     try {
         zapis();
     } catch (...) {
         ramec->SelhaniBezDotazu();
     }
-    m_bankaPOdpovedR = 0;
+    m_banka->POdpovedR = 0;
     DrzUlozeni(taBankaP, std::move(ramec));
 }
 
@@ -268,7 +268,7 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
     ramec->Etapa(vypisy);
     ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     if (ramec->Proved([&] {
-            if (m_bankaBezSouctu)
+            if (m_banka->BezSouctu)
                 return;
             // The items' position stays where the user was.
             const QString pozice = taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(taBankaP);
@@ -285,7 +285,7 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
         }))
         return;
     const QString chyba = ramec->Pricina();
-    if (mazani || m_bankaPZapsano.isEmpty())
+    if (mazani || m_banka->PZapsano.isEmpty())
         ChybaAktualizaceBanky(caption, vypisy, chyba);
     // Yes: the item alone, its posting state as it was, written past its rules. No: back to the
     // item's edit as typed.
@@ -298,18 +298,18 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
     std::unique_ptr<TTable> druhy = CreateTableLike(taBankaP);
     druhy->Open();
     TDataSet *d = taBankaP;
-    const QVariantList klic{m_bankaPZapsano.value(Pole(d, "DoklRada")->Index()),
-                            m_bankaPZapsano.value(Pole(d, "DoklCislo")->Index()),
-                            m_bankaPZapsano.value(Pole(d, "Klic")->Index())};
-    if (!m_bankaPVlozeni && druhy->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
+    const QVariantList klic{m_banka->PZapsano.value(Pole(d, "DoklRada")->Index()),
+                            m_banka->PZapsano.value(Pole(d, "DoklCislo")->Index()),
+                            m_banka->PZapsano.value(Pole(d, "Klic")->Index())};
+    if (!m_banka->PVlozeni && druhy->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
         druhy->Edit();
     else
         druhy->Append();
     for (TField *pole : druhy->Fields())
         if (TField *zdroj = d->FindField(pole->FieldName()); zdroj && zdroj->FieldKind() == fkData)
-            pole->SetAsVariant(m_bankaPZapsano.value(zdroj->Index()));
+            pole->SetAsVariant(m_banka->PZapsano.value(zdroj->Index()));
     druhy->Post();
-    ObnovTabulkuBanky(taBankaP);
+    ObnovTabulku(taBankaP);
 }
 
 void TdmC::VratPolozkuBankyDoEditace() {
@@ -330,22 +330,22 @@ void TdmC::VratPolozkuBankyDoEditace() {
     if (taBanka->State() == dsEdit && !hlavicka.isEmpty())
         vrat(taBanka, hlavicka);
     TDataSet *d = taBankaP;
-    if (m_bankaPVlozeni) {
+    if (m_banka->PVlozeni) {
         d->Append();
     } else {
-        const QVariantList klic{m_bankaPZapsano.value(Pole(d, "DoklRada")->Index()),
-                                m_bankaPZapsano.value(Pole(d, "DoklCislo")->Index()),
-                                m_bankaPZapsano.value(Pole(d, "Klic")->Index())};
+        const QVariantList klic{m_banka->PZapsano.value(Pole(d, "DoklRada")->Index()),
+                                m_banka->PZapsano.value(Pole(d, "DoklCislo")->Index()),
+                                m_banka->PZapsano.value(Pole(d, "Klic")->Index())};
         if (!d->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
             return; // deleted meanwhile by another station: nothing to return to
         d->Edit();
     }
-    vrat(d, m_bankaPZapsano); // as typed
+    vrat(d, m_banka->PZapsano); // as typed
 }
 
 void TdmC::BankaPAfterPost() {
     // The VAT step after a payment, once the payment is committed.
-    if (m_bankaPVObdobi)
+    if (m_banka->PVObdobi)
         SetVatOnPayablePaid(Pole(taBankaP, "DokladS")->AsString(),
                             TDateTime(DnyPole(Pole(taBankaP, "KdyUcPripad"))));
     if (taBanka->State() == dsEdit)
@@ -423,8 +423,8 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
     const bool vEditaci = d->State() == dsEdit || d->State() == dsInsert;
-    const int odpoved = m_bankaPOdpovedR;
-    m_bankaPOdpovedR = 0;
+    const int odpoved = m_banka->POdpovedR;
+    m_banka->POdpovedR = 0;
     const auto otazka = [&](const QString &zprava) {
         return odpoved ? odpoved : MsgWarning(caption, zprava, mb::YESNO);
     };

@@ -59,14 +59,12 @@ void ChybaAktualizaceBanky(const QString &caption, const QString &tabulka, const
     throw EAbort();
 }
 
-void ObnovTabulkuBanky(TTable *table) {
-    if (!table || !table->Active() || table->State() != dsBrowse)
-        return;
-    try {
-        table->Refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
-    }
+QString TdmC::PolozkyBankyRada() const {
+    return m_banka->PolozkyRada;
+}
+
+QString TdmC::PolozkyBankyCislo() const {
+    return m_banka->PolozkyCislo;
 }
 
 // ---- the window --------------------------------------------------------------------------------
@@ -100,7 +98,7 @@ protected:
         ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
         bool soucty = false;
         if (ramec.Proved([&] {
-                if (m_dm->m_bankaVObdobi) {
+                if (m_dm->m_banka->VObdobi) {
                     soucty = true;
                     m_dm->AktualizujRaduBanky(true);
                     soucty = false;
@@ -133,21 +131,21 @@ TFTable *TdmC::NovaTabulkaBanky() {
 }
 
 void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
-    const QString rada = m_bankaPolozkyRada, cislo = m_bankaPolozkyCislo;
+    const QString rada = m_banka->PolozkyRada, cislo = m_banka->PolozkyCislo;
     const auto vratPolozky = [&] {
-        m_bankaPolozkyRada = rada;
-        m_bankaPolozkyCislo = cislo;
-        ObnovTabulkuBanky(taBankaP);
-        ObnovTabulkuBanky(taDenik);
+        m_banka->PolozkyRada = rada;
+        m_banka->PolozkyCislo = cislo;
+        ObnovTabulku(taBankaP);
+        ObnovTabulku(taDenik);
     };
     // A rate taken while a move was pending converts the items here, once they moved.
-    const bool prepocet = m_bankaPrepocetPoPresunu;
+    const bool prepocet = m_banka->PrepocetPoPresunu;
     const auto radek = [&] {
         PresunPolozekBanky();
         if (prepocet)
             PrepoctiPolozkyBanky();
         zapis();
-        m_bankaPrepocetPoPresunu = false;
+        m_banka->PrepocetPoPresunu = false;
     };
     QString chyba;
     {
@@ -157,7 +155,7 @@ void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
         ramec.PriNavratu(vratPolozky);
         ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
         if (ramec.Krok([&] {
-                if (m_bankaVObdobi)
+                if (m_banka->VObdobi)
                     AktualizujRaduBanky(false);
             })) {
             // The row's own failure goes to its post error handler.
@@ -197,9 +195,9 @@ void TdmC::InstalujPravidlaBanky() {
         BankaBeforeEdit();
         if (edit)
             edit(d);
-        m_bankaStartRada = m_bankaPolozkyRada = Pole(d, "DoklRada")->AsString();
-        m_bankaStartCislo = m_bankaPolozkyCislo = Pole(d, "DoklCislo")->AsString();
-        m_bankaPrepocetPoPresunu = false;
+        m_banka->StartRada = m_banka->PolozkyRada = Pole(d, "DoklRada")->AsString();
+        m_banka->StartCislo = m_banka->PolozkyCislo = Pole(d, "DoklCislo")->AsString();
+        m_banka->PrepocetPoPresunu = false;
     };
     taBanka->BeforePost = [this](TDataSet *) { BankaBeforePost(); };
     taBanka->AfterPost = [this](TDataSet *) { ZvysCisloRady(); };
@@ -280,11 +278,11 @@ void TdmC::BankaNewRecord() {
         Pole(taBanka, name)->SetAsFloat(0);
     Pole(taBanka, "PocetPolozek")->SetAsInteger(0);
     Pole(taBanka, "ZaznamPS")->SetAsBoolean(false);
-    m_bankaStartRada.clear();
-    m_bankaStartCislo.clear();
-    m_bankaPolozkyRada.clear();
-    m_bankaPolozkyCislo.clear();
-    m_bankaPrepocetPoPresunu = false;
+    m_banka->StartRada.clear();
+    m_banka->StartCislo.clear();
+    m_banka->PolozkyRada.clear();
+    m_banka->PolozkyCislo.clear();
+    m_banka->PrepocetPoPresunu = false;
     TdmL *l = dmL();
     TDataSource *rady = taBanka->MasterSource();
     if (!l || !rady || !rady->DataSet() || !TOknoBanky().Existuje())
@@ -317,7 +315,7 @@ void TdmC::BankaBeforeEdit() {
 }
 
 void TdmC::NastavOznaceniBanky(const QString &rada, const QString &cislo) {
-    const QScopedValueRollback<bool> bezPravidla(m_bankaOznaceniBezPravidla, true);
+    const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
     Pole(taBanka, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
     Pole(taBanka, "DoklRada")->SetAsString(rada);
     Pole(taBanka, "DoklCislo")->SetAsString(cislo);
@@ -325,7 +323,7 @@ void TdmC::NastavOznaceniBanky(const QString &rada, const QString &cislo) {
 
 void TdmC::BankaDokladChange() {
     TdmL *l = dmL();
-    if (m_bankaOznaceniBezPravidla || !l)
+    if (m_banka->OznaceniBezPravidla || !l)
         return;
     TField *rada = Pole(taBanka, "DoklRada");
     TField *cislo = Pole(taBanka, "DoklCislo");
@@ -338,8 +336,8 @@ void TdmC::BankaDokladChange() {
         throw;
     }
     const bool edit = taBanka->State() == dsEdit;
-    const QString startRada = edit ? m_bankaStartRada : QString();
-    const QString startCislo = edit ? m_bankaStartCislo : QString();
+    const QString startRada = edit ? m_banka->StartRada : QString();
+    const QString startCislo = edit ? m_banka->StartCislo : QString();
     QString navrh;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, kTitulekBanky, navrh)) {
         okno.Zaostri("fedDoklad", false);
@@ -370,10 +368,10 @@ void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, cons
     if (taBanka->State() != dsEdit)
         return;
     const auto konec = [&] {
-        m_bankaPolozkyRada = novaRada;
-        m_bankaPolozkyCislo = noveCislo;
-        ObnovTabulkuBanky(taBankaP);
-        ObnovTabulkuBanky(taDenik);
+        m_banka->PolozkyRada = novaRada;
+        m_banka->PolozkyCislo = noveCislo;
+        ObnovTabulku(taBankaP);
+        ObnovTabulku(taDenik);
     };
     try {
         if (rada != novaRada || cislo != noveCislo) {
@@ -395,16 +393,17 @@ void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, cons
 void TdmC::PresunPolozekBanky() {
     const QString rada = Pole(taBanka, "DoklRada")->AsString();
     const QString cislo = Pole(taBanka, "DoklCislo")->AsString();
-    if (taBanka->State() == dsEdit && (rada != m_bankaPolozkyRada || cislo != m_bankaPolozkyCislo))
-        PrejmenujPolozkyBanky(m_bankaPolozkyRada, m_bankaPolozkyCislo, cislo, rada);
+    if (taBanka->State() == dsEdit && (rada != m_banka->PolozkyRada || cislo != m_banka->PolozkyCislo))
+        PrejmenujPolozkyBanky(m_banka->PolozkyRada, m_banka->PolozkyCislo, cislo, rada);
 }
 
 void TdmC::BankaBeforeCancel() {
-    m_bankaPrepocetPoPresunu = false;
+    m_banka->PrepocetPoPresunu = false;
     // Items moved by a write of this edit go back; a pending move never happened.
     if (taBanka->State() == dsEdit &&
-        (m_bankaPolozkyRada != m_bankaStartRada || m_bankaPolozkyCislo != m_bankaStartCislo))
-        PrejmenujPolozkyBanky(m_bankaPolozkyRada, m_bankaPolozkyCislo, m_bankaStartCislo, m_bankaStartRada);
+        (m_banka->PolozkyRada != m_banka->StartRada || m_banka->PolozkyCislo != m_banka->StartCislo))
+        PrejmenujPolozkyBanky(m_banka->PolozkyRada, m_banka->PolozkyCislo, m_banka->StartCislo,
+                              m_banka->StartRada);
 }
 
 // ---- record check ------------------------------------------------------------------------------
@@ -456,7 +455,7 @@ bool TdmC::ProvedKontrolyBanky(TField *field) {
 
 void TdmC::BankaBeforePost() {
     TDataSet *d = taBanka;
-    m_bankaVObdobi = false;
+    m_banka->VObdobi = false;
     const QString rada = Pole(d, "DoklRada")->AsString(), cislo = Pole(d, "DoklCislo")->AsString();
     if (d->State() == dsInsert &&
         LocateRadaCislo(taBanka, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
@@ -478,7 +477,7 @@ void TdmC::BankaBeforePost() {
             ShowNesrovnalosti(kTitulekBanky, seznamy.Errors, seznamy.Warnings, {TOknoBanky::Trida()}))
             throw EAbort();
         // The series totals go with the write, in its transaction.
-        m_bankaVObdobi = true;
+        m_banka->VObdobi = true;
     }
     UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
@@ -554,8 +553,8 @@ void TdmC::SoucetPolozekBanky() {
     ZamkniHlavickuBanky(TitulekPolozekBanky());
     // The items stand under the designation of the start of the edit until the header's write.
     const bool edit = taBanka->State() == dsEdit;
-    const QString rada = edit ? m_bankaPolozkyRada : Pole(taBanka, "DoklRada")->AsString();
-    const QString cislo = edit ? m_bankaPolozkyCislo : Pole(taBanka, "DoklCislo")->AsString();
+    const QString rada = edit ? m_banka->PolozkyRada : Pole(taBanka, "DoklRada")->AsString();
+    const QString cislo = edit ? m_banka->PolozkyCislo : Pole(taBanka, "DoklCislo")->AsString();
     int pocet = 0;
     long double kredit = 0, debet = 0;
     bool ps = false;
@@ -610,7 +609,7 @@ bool TdmC::PrepocetCastkyVlastni(QString &zprava) {
 void TdmC::PrepoctiPolozkyBanky() {
     taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const QScopedValueRollback<bool> bezSouctu(m_bankaBezSouctu, true);
+    const QScopedValueRollback<bool> bezSouctu(m_banka->BezSouctu, true);
     // The header is being edited or written: the items' save must not save it.
     TStoreEvents udalosti(taBankaP);
     udalosti.DetachTable(se::AfterPost | se::AfterCancel);
@@ -637,14 +636,14 @@ void TdmC::PrepoctiPolozkyBanky() {
 }
 
 void TdmC::BankaKurzChange() {
-    if (m_bankaOznaceniBezPravidla || !FirmaPriznakBanky("PouzitCiziMeny") ||
+    if (m_banka->OznaceniBezPravidla || !FirmaPriznakBanky("PouzitCiziMeny") ||
         MenaRady(Pole(taBanka, "DoklRada")->AsString()) == DomaciMena() || taBanka->State() == dsInsert)
         return;
     // A changed designation leaves the items under the former one until the header's write
     // moves them; they are converted there, after the move.
-    if (Pole(taBanka, "DoklRada")->AsString() != m_bankaPolozkyRada ||
-        Pole(taBanka, "DoklCislo")->AsString() != m_bankaPolozkyCislo) {
-        m_bankaPrepocetPoPresunu = true;
+    if (Pole(taBanka, "DoklRada")->AsString() != m_banka->PolozkyRada ||
+        Pole(taBanka, "DoklCislo")->AsString() != m_banka->PolozkyCislo) {
+        m_banka->PrepocetPoPresunu = true;
         return;
     }
     // The rate and quantity before this change: the stored ones.
@@ -661,11 +660,11 @@ void TdmC::BankaKurzChange() {
                 throw;
             transakce.Rollback();
             ObnovSoucty();
-            ObnovTabulkuBanky(taBankaP);
-            ObnovTabulkuBanky(taDenik);
+            ObnovTabulku(taBankaP);
+            ObnovTabulku(taDenik);
             chyba = dynamic_cast<const EAbort *>(&e) ? QString() : MessageOf(e);
             // The rate stays as the converted items are: the one before the change.
-            const QScopedValueRollback<bool> bezPravidla(m_bankaOznaceniBezPravidla, true);
+            const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
             for (const char *name : {"Kurz", "KurzMn"}) {
                 TField *pole = Pole(taBanka, name);
                 if (pole->Index() < pred.size())
@@ -715,7 +714,7 @@ void TdmC::BankaBeforeDelete() {
         throw;
     }
     konec();
-    m_bankaVObdobi = taBanka->DoIsInDTInterval();
+    m_banka->VObdobi = taBanka->DoIsInDTInterval();
 }
 
 void TdmC::SmazPolozkyBanky() {
@@ -725,7 +724,7 @@ void TdmC::SmazPolozkyBanky() {
     udalosti.DetachTable(se::BeforeDelete | se::AfterDelete);
     taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const QScopedValueRollback<bool> celyDoklad(m_bankaMazaniDokladu, true);
+    const QScopedValueRollback<bool> celyDoklad(m_banka->MazaniDokladu, true);
     const auto konec = [&] {
         if (navazano)
             UnlinkBankaP();

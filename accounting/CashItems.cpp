@@ -116,7 +116,7 @@ void TdmC::PripravPolePolozekPokladny() {
     Pole(t, "DatumDPH")->OnChange = [this](TField *) { PolozkaPokladnyDatumChange(); };
     for (const bool zakladni : {true, false})
         Pole(t, zakladni ? "ZaklDPHz" : "ZaklDPHs")->OnChange = [this, zakladni](TField *) {
-            if (!m_nulovaniCastek)
+            if (!m_pokladna->NulovaniCastek)
                 DPHZeZakladu(taPokladnaSD, zakladni);
         };
     for (const char *name :
@@ -145,7 +145,7 @@ void TdmC::PolozkaPokladnyDatumChange() {
     TDataSet *d = taPokladnaSD;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const QScopedValueRollback nulovani(m_nulovaniCastek, true);
+        const QScopedValueRollback nulovani(m_pokladna->NulovaniCastek, true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPH[0]),
                            Pole(d, kCastkyDPH[1]), Pole(d, kCastkyDPH[2]), Pole(d, kCastkyDPH[3]),
                            Pole(d, kCastkyDPH[4]));
@@ -314,11 +314,11 @@ void TdmC::PolozkaPokladnyPoZapisu(bool mazani) {
     }
     const TZmenaPolozky zmena{mazani, mazani ? RadekPredEditaci(taPokladnaSD).toList()
                                              : RecordToVariant(taPokladnaSD)};
-    const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
+    const QString polozkyRada = m_pokladna->PolozkyRada, polozkyCislo = m_pokladna->PolozkyCislo;
     const QString uctovano = Pole(taPokladna, "Uctovano")->AsString();
     ramec->PriNavratu([this, polozkyRada, polozkyCislo, uctovano] {
-        m_polozkyRada = polozkyRada;
-        m_polozkyCislo = polozkyCislo;
+        m_pokladna->PolozkyRada = polozkyRada;
+        m_pokladna->PolozkyCislo = polozkyCislo;
         if (taPokladna->State() == dsEdit)
             Pole(taPokladna, "Uctovano")->SetAsString(uctovano);
     });
@@ -479,7 +479,7 @@ void TdmC::SoucetPolozekPokladny() {
 void TdmC::UlozHlavickuPolozek() {
     TStoreEvents udalosti(taPokladna);
     udalosti.DetachTable(se::BeforePost);
-    const QScopedValueRollback prepocet(m_prepocetPolozek, true);
+    const QScopedValueRollback prepocet(m_pokladna->PrepocetPolozek, true);
     UlozRaduACislo(Pole(taPokladna, "DoklRada")->AsString(), Pole(taPokladna, "DoklCislo")->AsString());
     try {
         PostNoConfirm(taPokladna);

@@ -179,8 +179,8 @@ void TdmC::PokladnaBeforeCancel() {
     const QVariant radek = RadekPredEditaci(taPokladna);
     const QString rada = PredEditaci(radek, taPokladna, "DoklRada").toString();
     const QString cislo = PredEditaci(radek, taPokladna, "DoklCislo").toString();
-    if (!PokladnaJeNull(radek) && (m_polozkyRada != rada || m_polozkyCislo != cislo))
-        PrejmenujPolozkyPokladny(m_polozkyRada, m_polozkyCislo, rada, cislo);
+    if (!PokladnaJeNull(radek) && (m_pokladna->PolozkyRada != rada || m_pokladna->PolozkyCislo != cislo))
+        PrejmenujPolozkyPokladny(m_pokladna->PolozkyRada, m_pokladna->PolozkyCislo, rada, cislo);
 }
 
 // ---- save --------------------------------------------------------------------------------------
@@ -203,7 +203,7 @@ void TdmC::PokladnaBeforePost() {
     }
     NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
                        Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
-    m_pokladnaDokladS.clear();
+    m_pokladna->DokladS.clear();
     if (taPokladna->DoIsInDTInterval()) {
         ProvedKontrolyPokladny(nullptr);
         const TOknoPokladny okno;
@@ -228,22 +228,22 @@ void TdmC::PokladnaBeforePost() {
             DrzUlozeni(taPokladna, std::move(ramec));
     }
     UlozRaduACislo(rada, cislo);
-    m_pokladnaDokladS = Pole(d, "DokladS")->AsString();
-    m_pokladnaDatum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
+    m_pokladna->DokladS = Pole(d, "DokladS")->AsString();
+    m_pokladna->Datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
 }
 
 void TdmC::PokladnaAfterPost() {
     UkonciUlozeni(taPokladna, true);
     ZvysCisloRady();
-    if (m_prepocetPolozek)
+    if (m_pokladna->PrepocetPolozek)
         return;
     const TOknoPokladny okno;
     if (okno.Existuje())
         okno.PoUlozeni();
     TdmL *l = dmL();
-    const QString dokladS = std::exchange(m_pokladnaDokladS, QString());
+    const QString dokladS = std::exchange(m_pokladna->DokladS, QString());
     if (l && !dokladS.isEmpty() && l->DPHSlovensko())
-        NabidniDPHPoUhrade(dokladS, m_pokladnaDatum);
+        NabidniDPHPoUhrade(dokladS, m_pokladna->Datum);
 }
 
 // ---- totals ------------------------------------------------------------------------------------
@@ -468,10 +468,7 @@ void TdmC::PokladnaBeforeDelete() {
 
     // Totals, journal rows, items and the header in one transaction, ended by the delete's write.
     UkonciUlozeni(taPokladna, false);
-    const auto obnovPolozky = [this] {
-        if (taPokladnaSD->Active() && taPokladnaSD->State() == dsBrowse)
-            taPokladnaSD->Refresh();
-    };
+    const auto obnovPolozky = [this] { ObnovTabulku(taPokladnaSD); };
     auto ramec = NovyRamecPokladny();
     bool sVazbami = false;
     try {

@@ -40,6 +40,8 @@
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
+struct TStavBanky;
+struct TStavPokladny;
 
 class TdmC : public TdmAbsSL {
     Q_OBJECT
@@ -134,8 +136,8 @@ public:
     // inside that write's transaction (nothing moves on cancel or on a failed save).
     void PresunPolozkyPokladny();
     // The designation under which the items of the cash document in edit stand.
-    QString PolozkyPokladnyRada() const { return m_polozkyRada; }
-    QString PolozkyPokladnyCislo() const { return m_polozkyCislo; }
+    QString PolozkyPokladnyRada() const;
+    QString PolozkyPokladnyCislo() const;
     // Record checks of taPokladna; with a field only that field's checks. True when any added.
     bool ChybyPokladny(TCheckList &errors, TField *field, bool aktivni);
     bool VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny);
@@ -293,8 +295,8 @@ public:
                                const QString &novaRada);
     // The pending move of the statement in edit to its current designation.
     void PresunPolozekBanky();
-    QString PolozkyBankyRada() const { return m_bankaPolozkyRada; }
-    QString PolozkyBankyCislo() const { return m_bankaPolozkyCislo; }
+    QString PolozkyBankyRada() const;
+    QString PolozkyBankyCislo() const;
     bool PrepocetCastkyVlastni(QString &zprava);
     // Converts every item of the statement at the header's rate, each saved with its rules (paid
     // amounts and journal rows follow); the header's sums stay. Errors go to the caller.
@@ -326,6 +328,10 @@ private:
     QString Caption(const TDataSet *table) const;
 
     std::unique_ptr<TNotifyHubs> m_hubs;
+    // The state of each document's save and rules, declared with its rules (CashRecordValues.h,
+    // BankValues.h).
+    std::unique_ptr<TStavPokladny> m_pokladna;
+    std::unique_ptr<TStavBanky> m_banka;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
     QString m_ulozenaRada, m_ulozeneCislo;
@@ -371,9 +377,7 @@ private:
     // Runs krok on the receivable or payable of that series and number when CPZ has it, found
     // past its filter and master link with DotazyPoli off; both come back on every path.
     void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
-    QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand
-    bool m_oznaceniBezPravidla = false;    // the designation is set by its own rule
-    bool m_nulovaniCastek = false;         // the VAT date turns empty amounts into 0
+    bool m_oznaceniBezPravidla = false; // the designation is set by its own rule
     // ---- bank statements ----
     // The direction, accounts or column of a paying record (cash desk, bank item) from its
     // kind; a credit note's payment runs against the kind.
@@ -422,20 +426,8 @@ private:
     // After "No" to saving an item without its header's totals: the header as read under its lock
     // (still locked) and the item in its edit again, as typed.
     void VratPolozkuBankyDoEditace();
-    QVariantList m_bankaPZapsano; // the item as written, for a save without the related tables
-    bool m_bankaPVlozeni = false;
     // Runs prace in the save transaction; a failure in an own one: rollback, the question.
     bool VTransakciBanky(const QString &caption, const QString &tabulka, const std::function<void()> &prace);
-    QString m_bankaPolozkyRada, m_bankaPolozkyCislo; // where the items of the statement in edit stand
-    QString m_bankaStartRada, m_bankaStartCislo;     // the designation at the start of the edit
-    bool m_bankaOznaceniBezPravidla = false;
-    bool m_bankaVObdobi = false;  // the header being saved lies in the processed period
-    bool m_bankaPVObdobi = false; // the item being saved lies in the processed period
-    int m_bankaPOdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
-    bool m_bankaPNulovani = false;
-    bool m_bankaBezSouctu = false;         // the rate's conversion: the items' sums stay
-    bool m_bankaPrepocetPoPresunu = false; // a new rate waits for the header's write to move the items
-    bool m_bankaMazaniDokladu = false;     // the header's delete removes its items itself
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();
     void InstallPaymentState();
@@ -477,9 +469,6 @@ private:
     // The frame of a cash header's or item's save, held (on taPokladna) from its BeforePost
     // (BeforeDelete) until its row is written; a failed write rolls it back.
     std::unique_ptr<TUkladaciRamec> NovyRamecPokladny();
-    QString m_pokladnaDokladS; // the paid document of the save, for the VAT step after it
-    TDateTime m_pokladnaDatum;
-    bool m_prepocetPolozek = false; // the header is saved by its items' recount
     void PripravPolePolozekPokladny();
     void InstalujPolozkyPokladny();
     void PolozkaPokladnyCastkaChange();

@@ -472,14 +472,7 @@ QString TdmC::NazevAgendy(const QString &agenda) const {
 
 template <class Prace>
 TVysledekUctovani TdmC::RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace) {
-    const auto obnov = [this] {
-        try {
-            if (taDenik->Active() && taDenik->State() == dsBrowse)
-                taDenik->Refresh();
-        } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote() << "refresh of the journal:" << MessageOf(e);
-        }
-    };
+    const auto obnov = [this] { ObnovTabulku(taDenik); };
     if (batch) {
         // The maintenance run: no journal-window steps and no totals; a failed line leaves none
         // of its rows behind and raises its stage and cause to the run.

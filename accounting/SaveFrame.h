@@ -74,6 +74,9 @@ private:
     bool m_otevrena = false;
 };
 
+// Reads a browsing table anew (after a rollback, or a write past it); a failure is only logged.
+void ObnovTabulku(TTable *table);
+
 // The message of related tables left without their update: the data maintenance repairs them.
 void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QString &chyba);
 

@@ -63,14 +63,19 @@ void KontrolaZahlaviDokladu(TCheckList &errors, TDataSet *d, TField *field, int 
         KontrolaSmeruDleDruhu(d, field, k.Kody[5], errors);
 }
 
+void KontrolaUctuDokladu(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
+                         const std::array<const char *, 2> &kody) {
+    if (field == nullptr && Pole(d, "ZpusobUctovani")->AsString() == u"A")
+        for (const char *name : {"UcetMD", "UcetD"})
+            TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
+    for (const char *name : {"UcetMD", "UcetD"})
+        KontrolaUctu(d, field, name, kody[0], kody[1], errors);
+}
+
 void KontrolaUctuASloupce(TCheckList &errors, TDataSet *d, TField *field, int &count, bool sloupecVzdy,
                           const std::array<const char *, 4> &kody) {
     if (TdmL::JePodvojne()) {
-        if (field == nullptr && Pole(d, "ZpusobUctovani")->AsString() == u"A")
-            for (const char *name : {"UcetMD", "UcetD"})
-                TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-        for (const char *name : {"UcetMD", "UcetD"})
-            KontrolaUctu(d, field, name, kody[0], kody[1], errors);
+        KontrolaUctuDokladu(errors, d, field, count, {kody[0], kody[1]});
     } else {
         KontrolaSloupceDleDruhu(d, field, kody[2], errors);
         KontrolaSloupce(d, field, kody[3], sloupecVzdy, false, errors);

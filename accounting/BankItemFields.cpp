@@ -6,6 +6,7 @@
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/RecordChecks.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -73,12 +74,14 @@ void TdmC::PripravPolePolozekBanky() {
         if (auto *amount = qobject_cast<TNumericField *>(Pole(t, name)))
             amount->SetDisplayFormat(QStringLiteral("#0.00"));
 
-    for (const char *name : {"VarSym", "Druh", "UcetMD", "Sloupec", "SmerPlatby", "ZpusobUctovani", "SpecSym", "KonSym"})
+    for (const char *name :
+         {"VarSym", "Druh", "UcetMD", "Sloupec", "SmerPlatby", "ZpusobUctovani", "SpecSym", "KonSym"})
         Pole(t, name)->OnValidate = [this](TField *field) {
             OverZadanePole(
                 field, [this](TField *f) { ProvedKontrolyBankyP(f); }, TitulekPolozekBanky());
         };
-    for (const char *name : {"DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+    for (const char *name :
+         {"DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
         Pole(t, name)->OnValidate = [this](TField *) { BankaPDPHValidate(); };
     Pole(t, "DatumDPH")->OnChange = [this](TField *) { BankaPDatumDPHChange(); };
     Pole(t, "ZaklDPHz")->OnChange = [this](TField *) { BankaPZaklDPHChange(true); };
@@ -103,7 +106,8 @@ void TdmC::taBankaPCalcFields(TDataSet *d) {
         set("CaKdyVystaveno", HodnotaHlavickyBanky(*this, "KdyVystaveno"));
     set("CaDoklad", SlozOznaceni(text("DoklRada"), text("DoklCislo")));
     const QVariantList adresa =
-        l ? HodnotaRegistru(l->taAdresy, "Firma", text("Firma"), "Nazev;Prijmeni;Misto").toList() : QVariantList();
+        l ? HodnotaRegistru(l->taAdresy, "Firma", text("Firma"), "Nazev;Prijmeni;Misto").toList()
+          : QVariantList();
     const auto a = [&adresa](int i) { return i < adresa.size() ? adresa[i].toString() : QString(); };
     set("CaFirmaNazev", SpojText(a(0), a(1), a(2)));
     const QString smer = text("SmerPlatby");
@@ -122,7 +126,8 @@ void TdmC::taBankaPCalcFields(TDataSet *d) {
         celkem += Pole(d, name)->AsFloat();
     }
     set("CaCelkemV", vyplneno ? QVariant(double(RoundEx(-2, celkem))) : QVariant());
-    set("CaNazevDruhu", l ? HodnotaRegistru(l->taDruhy, "Druh", text("Druh"), "Nazev").toString() : QString());
+    set("CaNazevDruhu",
+        l ? HodnotaRegistru(l->taDruhy, "Druh", text("Druh"), "Nazev").toString() : QString());
     set("CaZpusUctNazev", NazevZpusobuUctovani(text("ZpusobUctovani")));
     set("CaNazevSloupce",
         l ? HodnotaRegistru(l->taSloupce, "Sloupec", text("Sloupec"), "Nazev").toString() : QString());
@@ -132,8 +137,8 @@ void TdmC::taBankaPCalcFields(TDataSet *d) {
     const QVariantList pzz =
         text("DoklSRada").isEmpty()
             ? QVariantList()
-            : HodnotaRegistru(taPZZ, "DoklSRada;DoklSCislo", QVariantList{text("DoklSRada"), text("DoklSCislo")},
-                              "SmerPlatby;Mena")
+            : HodnotaRegistru(taPZZ, "DoklSRada;DoklSCislo",
+                              QVariantList{text("DoklSRada"), text("DoklSCislo")}, "SmerPlatby;Mena")
                   .toList();
     double castkaMeny = Pole(d, "Castka")->AsFloat();
     if (pzz.size() == 2) {
@@ -210,81 +215,17 @@ bool TdmC::ChybyBankyP(TCheckList &errors, TField *field, bool kontrola) {
         return false;
     const std::size_t pred = errors.size();
     TDataSet *d = taBankaP;
-    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
-    const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
-        errors.push_back(CheckLine(code, message, Pole(d, name)));
-    };
-    const bool cely = field == nullptr;
     int count = 0;
-    if (cely)
+    if (field == nullptr)
         for (const char *name : {"Druh", "KdyUcPripad"})
             TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
     for (const char *name : {"VarSym", "SpecSym", "KonSym"})
-        if (Kontrolovat(field, name) && !IsDigitsOnly(text(name)))
-            add("BP01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), name);
-    const QString druh = text("Druh");
-    if (Kontrolovat(field, "Druh") && !druh.isEmpty() && !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
-        add("BP02", QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh),
-            "Druh");
-    const QString smer = text("SmerPlatby");
-    if (Kontrolovat(field, "SmerPlatby")) {
-        if (smer != u"P" && smer != u"V")
-            add("BP03",
-                QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(smer),
-                "SmerPlatby");
-        if (!druh.isEmpty() && text("TypDokladuS") != u"D" &&
-            HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString() != smer)
-            add("BP04",
-                QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
-                               "platby v seznamu druhů."),
-                "SmerPlatby");
-    }
-    if (TdmL::JePodvojne()) {
-        if (cely && text("ZpusobUctovani") == u"A")
-            for (const char *name : {"UcetMD", "UcetD"})
-                TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-        for (const char *name : {"UcetMD", "UcetD"}) {
-            const QString ucet = text(name);
-            if (!Kontrolovat(field, name) || ucet.isEmpty())
-                continue;
-            if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
-                add("BP05",
-                    QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
-                                   "rozvrhu.")
-                        .arg(ucet),
-                    name);
-            else if (HodnotaRegistru(l->taRozvrh, "Ucet", ucet, "PocetAU").toInt() != 0)
-                add("BP06",
-                    QStringLiteral("Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                                   "analytické účty, použijte analytický účet.")
-                        .arg(ucet),
-                    name);
-        }
-    } else if (Kontrolovat(field, "Sloupec")) {
-        const bool domacnost = TdmL::JeDomacnost();
-        const QString sloupec = text("Sloupec");
-        if (!druh.isEmpty() && HodnotaRegistru(l->taDruhy, "Druh", druh, "Sloupec").toString() != sloupec)
-            add("BP07",
-                domacnost ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu druh "
-                                           "příjmů a výdajů, skupina se nastaví automaticky.")
-                          : QStringLiteral("Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v "
-                                           "seznamu druhů, zadejte znovu druh účtování. Sloupec se nastaví "
-                                           "automaticky."),
-                "Sloupec");
-        if (!sloupec.isEmpty() && !ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
-            add("BP08",
-                domacnost ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
-                                           "doplňte do seznamu skupin.")
-                          : QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej "
-                                           "vyberte ze seznamu.")
-                                .arg(sloupec),
-                "Sloupec");
-    }
-    const QString zpusob = text("ZpusobUctovani");
-    if (Kontrolovat(field, "ZpusobUctovani") && !zpusob.isEmpty() && !QStringLiteral("ANP?").contains(zpusob))
-        add("BP09",
-            QStringLiteral("Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(zpusob),
-            "ZpusobUctovani");
+        KontrolaCislic(d, field, name, "BP01", errors);
+    KontrolaDruhu(d, field, "BP02", errors);
+    KontrolaSmeru(d, field, "BP03", true, errors);
+    KontrolaSmeruDleDruhu(d, field, "BP04", errors);
+    KontrolaUctuASloupce(errors, d, field, count, false, {"BP05", "BP06", "BP07", "BP08"});
+    KontrolaZpusobuUctovani(d, field, "BP09", false, errors);
     return errors.size() > pred;
 }
 
@@ -305,8 +246,9 @@ bool TdmC::VarovaniBankyP(TCheckList &warnings, TField *field, bool kontrola) {
         add("BV01", zprava, "DatumDPH");
     if (zpracovat) {
         const bool vydaj = text("SmerPlatby") == u"V";
-        const QString rozdil = QStringLiteral("Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká "
-                                              "výpočtem z ceny s daní a zaokrouhlením).");
+        const QString rozdil =
+            QStringLiteral("Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká "
+                           "výpočtem z ceny s daní a zaokrouhlením).");
         if (DPHMimoToleranci(true, vydaj, TDateTime(datumDPH), Pole(d, "ZaklDPHz")->AsFloat(),
                              Pole(d, "DPHz")->AsFloat()))
             add("BV02", rozdil.arg(text("CaOznDPHz")), "DPHz");
@@ -316,31 +258,36 @@ bool TdmC::VarovaniBankyP(TCheckList &warnings, TField *field, bool kontrola) {
     }
     if (datumDPH > 0) {
         QString seznam;
-        if (KontrolaRadkuPriznaniDPH(text("TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"), TDateTime(datumDPH),
-                                     Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"), seznam))
+        if (KontrolaRadkuPriznaniDPH(text("TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
+                                     TDateTime(datumDPH), Pole(d, "ZaklDPHs"), Pole(d, "DPHs"),
+                                     Pole(d, "BezDane"), seznam))
             add("BV03",
-                QStringLiteral("Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte "
-                               "jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
+                QStringLiteral(
+                    "Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte "
+                    "jen údaje, které mají uveden řádek přiznání v seznamu typů DPH.")
                     .arg(text("TypDPH"), seznam),
                 "TypDPH");
     }
     const bool nulova = Pole(d, "Castka")->AsFloat() == 0;
     if (nulova && MenaRady(text("DoklRada")) != DomaciMena())
         add("BV04",
-            QStringLiteral("Nezadaná částka v cizí měně. U dokladové řady s cizí měnou zadejte částku v cizí měně "
-                           "(pokud není viditelná, vyberte pohled s cizí měnou nebo upravte pohled F5)."),
+            QStringLiteral(
+                "Nezadaná částka v cizí měně. U dokladové řady s cizí měnou zadejte částku v cizí měně "
+                "(pokud není viditelná, vyberte pohled s cizí měnou nebo upravte pohled F5)."),
             "Castka");
     if (!text("DokladS").isEmpty()) {
         if (zpracovat)
             add("BV05",
-                QStringLiteral("Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo závazku. "
-                               "Zrušte příznak zpracování DPH (informace o DPH by měla být u uhrazované pohledávky "
-                               "nebo závazku)."),
+                QStringLiteral(
+                    "Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo závazku. "
+                    "Zrušte příznak zpracování DPH (informace o DPH by měla být u uhrazované pohledávky "
+                    "nebo závazku)."),
                 "ZpracovatDPH");
     } else if (zpracovat != (datumDPH > 0)) {
         add("BV06",
-            QStringLiteral("Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U zdanitelných "
-                           "plnění příznak nastavte, u záznamů bez DPH zrušte."),
+            QStringLiteral(
+                "Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U zdanitelných "
+                "plnění příznak nastavte, u záznamů bez DPH zrušte."),
             "ZpracovatDPH");
     }
     if (kontrola && nulova)
@@ -374,14 +321,17 @@ void TdmC::BankaPDPHValidate() {
         drivejsi = TDateTime(0);
     if (!l->MimoObdobiDPH(drivejsi, TDateTime(DnyPole(datum))))
         return;
-    const auto obdobi = [l](const char *name) { return l->taFirma->FieldByName(QLatin1String(name))->AsString(); };
-    ShowNesrovnalostiList(TitulekPolozekBanky(),
-                          {CheckLine("BP10",
-                                     QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
-                                                    "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
-                                                    "firmy).")
-                                         .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")),
-                                     datum)});
+    const auto obdobi = [l](const char *name) {
+        return l->taFirma->FieldByName(QLatin1String(name))->AsString();
+    };
+    ShowNesrovnalostiList(
+        TitulekPolozekBanky(),
+        {CheckLine("BP10",
+                   QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
+                                  "DPH nebo změňte zpracovávané období DPH %1 - %2 v nastavení "
+                                  "firmy).")
+                       .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")),
+                   datum)});
     throw EAbort();
 }
 
@@ -390,7 +340,7 @@ void TdmC::BankaPDPHValidate() {
 void TdmC::BankaPDatumDPHChange() {
     TDataSet *d = taBankaP;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
-        const QScopedValueRollback<bool> nulovani(m_bankaPNulovani, true);
+        const QScopedValueRollback<bool> nulovani(m_banka->PNulovani, true);
         for (const char *name : kBankaPCastkyDPH)
             if (Pole(d, name)->IsNull())
                 Pole(d, name)->SetAsFloat(0);
@@ -405,7 +355,7 @@ void TdmC::BankaPDatumDPHChange() {
 
 void TdmC::BankaPZaklDPHChange(bool zakladni) {
     TDataSet *d = taBankaP;
-    if (m_bankaPNulovani)
+    if (m_banka->PNulovani)
         return;
     TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
     TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");
@@ -427,7 +377,8 @@ void TdmC::BankaPCastkaChange() {
     const QVariant kurz = HodnotaHlavickyBanky(*this, "Kurz"), kurzMn = HodnotaHlavickyBanky(*this, "KurzMn");
     QString zprava;
     double vysledek = 0;
-    if (l->PrepocetMeny(mena, kurzMn.toInt(), zprava, vysledek, Pole(taBankaP, "Castka")->AsFloat(), kurz.toDouble()))
+    if (l->PrepocetMeny(mena, kurzMn.toInt(), zprava, vysledek, Pole(taBankaP, "Castka")->AsFloat(),
+                        kurz.toDouble()))
         Pole(taBankaP, "CastkaVlastni")->SetAsFloat(vysledek);
     else
         MsgWarning(TitulekPolozekBanky(), zprava);
@@ -440,8 +391,10 @@ void TdmC::BankaPCastkaVlastniChange() {
     TField *vlastni = Pole(d, "CastkaVlastni");
     if (MenaRady(Pole(d, "DoklRada")->AsString()) == DomaciMena())
         Pole(d, "Castka")->SetAsVariant(vlastni->Value());
-    if (d->State() == dsInsert && IsJednoducheUcetnictvi(TdmL::TypOrganizace()) && DnyPole(Pole(d, "DatumDPH")) > 0 &&
-        std::fabs(vlastni->AsFloat()) < std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
+    if (d->State() == dsInsert && IsJednoducheUcetnictvi(TdmL::TypOrganizace()) &&
+        DnyPole(Pole(d, "DatumDPH")) > 0 &&
+        std::fabs(vlastni->AsFloat()) <
+            std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
         DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
                           TPoleDPHPlatby::Z(d), TitulekPolozekBanky());
         TOknoBanky().Zaostri("fedCastka", true);
@@ -454,15 +407,18 @@ void TdmC::BankaPDruhChange() {
         return;
     TDataSet *d = taBankaP;
     const QString druh = Pole(d, "Druh")->AsString();
-    const auto zDruhu = [&](const char *result) { return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString(); };
+    const auto zDruhu = [&](const char *result) {
+        return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
+    };
     NastavPodleDruhu(d);
     if (d->State() != dsEdit || !JePlatceDPH() || TdmL::JeDomacnost())
         return;
     const QString typDPH = zDruhu("TypDPH");
     if (typDPH == Pole(d, "TypDPH")->AsString())
         return;
-    if (DotazyPoli && MsgQuestion(TitulekPolozekBanky(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
-                                  mb::YESNO) != IDYES)
+    if (DotazyPoli &&
+        MsgQuestion(TitulekPolozekBanky(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
+                    mb::YESNO) != IDYES)
         return;
     Pole(d, "TypDPH")->SetAsString(typDPH);
     TOknoBanky().Zaostri("fedDruh", true);

@@ -9,8 +9,6 @@
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "accounting/PaidDocumentChoice.h"
-#include "forms/FormAbs.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -27,18 +25,19 @@
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
 namespace {
 
-const QString kNelzeZauctovatBanku =
-    QStringLiteral("Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete "
-                   "také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
-const QString kDenikRozpracovanBanky =
-    QStringLiteral("Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve "
-                   "rozpracovaný záznam v deníku.");
+const QString kNelzeZauctovatBanku = QStringLiteral(
+    "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete "
+    "také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
+const QString kDenikRozpracovanBanky = QStringLiteral(
+    "Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve "
+    "rozpracovaný záznam v deníku.");
 
 } // namespace
 
@@ -53,7 +52,7 @@ protected:
         m_dm->ZapisPolozkuBanky(false, [&] { TFTable::InternalPost(record, inserting); });
     }
     void InternalDelete() override {
-        if (m_dm->m_bankaMazaniDokladu)
+        if (m_dm->m_banka->MazaniDokladu)
             TFTable::InternalDelete();
         else
             m_dm->ZapisPolozkuBanky(true, [&] { TFTable::InternalDelete(); });
@@ -135,7 +134,8 @@ void TdmC::BankaPNewRecord() {
     if (TdmL::JeFirmaOtevrena() && TdmL::JeDomacnost())
         Pole(d, "ZpusobUctovani")->SetAsString(QStringLiteral("A"));
     else if (l && l->taFirma->Active() && !l->taFirma->IsEmpty())
-        Pole(d, "ZpusobUctovani")->SetAsString(l->taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString());
+        Pole(d, "ZpusobUctovani")
+            ->SetAsString(l->taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString());
     Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
     Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
 }
@@ -153,8 +153,9 @@ void TdmC::BankaPBeforeInsertEdit(bool vlozeni) {
     if (KontrolaNeulozenych())
         throw EAbort();
     if (!taBanka->DoIsInDTInterval()) {
-        MsgInfo(caption, vlozeni ? QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období")
-                                 : QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
+        MsgInfo(caption,
+                vlozeni ? QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období")
+                        : QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
         throw EAbort();
     }
     ZamkniHlavickuBanky(caption);
@@ -165,8 +166,8 @@ void TdmC::BankaPBeforeInsertEdit(bool vlozeni) {
 
 void TdmC::BankaPBeforePost() {
     TDataSet *d = taBankaP;
-    m_bankaPVObdobi = false;
-    m_bankaPOdpovedR = 0;
+    m_banka->PVObdobi = false;
+    m_banka->POdpovedR = 0;
     if (DnyPole(Pole(d, "KdyUcPripad")) == 0)
         Pole(d, "KdyUcPripad")->SetAsVariant(HodnotaHlavickyBanky(*this, "KdyVystaveno"));
     if (KontrolaNeulozenych())
@@ -177,105 +178,98 @@ void TdmC::BankaPBeforePost() {
     const TOknoBanky okno;
     TDataModules &seznamy = SystemApp().DataModules();
     if (NoVazbyUpdateRunning() && okno.Existuje() &&
-        ShowNesrovnalostiForm(okno.Formular(), TitulekPolozekBanky(), seznamy.Errors, seznamy.Warnings))
+        ShowNesrovnalosti(TitulekPolozekBanky(), seznamy.Errors, seznamy.Warnings, {TOknoBanky::Trida()}))
         throw EAbort();
     // The question about rows changed by hand comes before the save's transaction.
     const QString uctovano = Pole(d, "Uctovano")->AsString();
     const QVariantList stare = RadekPredEditaci(taBankaP).toList();
-    const bool bylaA =
-        !stare.isEmpty() && stare.value(Pole(d, "ZpusobUctovani")->Index()).toString() == u"A";
+    const bool bylaA = !stare.isEmpty() && stare.value(Pole(d, "ZpusobUctovani")->Index()).toString() == u"A";
     if (uctovano == u"R" && TdmL::JeFirmaOtevrena()) {
         if (Pole(d, "ZpusobUctovani")->AsString() == u"A")
-            m_bankaPOdpovedR = MsgWarning(
+            m_banka->POdpovedR = MsgWarning(
                 TitulekPolozekBanky(),
-                QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"), mb::YESNO);
+                QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"),
+                mb::YESNO);
         else if (bylaA)
-            m_bankaPOdpovedR = MsgWarning(
+            m_banka->POdpovedR = MsgWarning(
                 TitulekPolozekBanky(),
-                QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"), mb::YESNO);
+                QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"),
+                mb::YESNO);
     }
-    m_bankaPVObdobi = true;
+    m_banka->PVObdobi = true;
 }
 
 void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
     const QString caption = TitulekPolozekBanky();
     TField *uctovano = Pole(taBankaP, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
-    const bool vObdobi = mazani || m_bankaPVObdobi;
+    const bool vObdobi = mazani || m_banka->PVObdobi;
     const QVariantList stare = RadekPredEditaci(taBankaP).toList();
-    enum { Zacatek, Uhrady, Uctovani, Radek } krok = Zacatek;
-    QString chyba, tabulka;
-    m_bankaPTransakce.reset();
-    {
-        auto transakce = std::make_unique<TUkladaciTransakce>(*this);
-        const auto vrat = [&] {
-            m_bankaPOdpovedR = 0;
-            if (!transakce->Vlastni())
-                return;
-            transakce->Rollback();
-            ObnovSoucty();
-            ObnovTabulkuBanky(taDenik);
-            if (!mazani && taBankaP->State() != dsBrowse && uctovano->AsString() != puvodniUctovano)
-                uctovano->SetAsString(puvodniUctovano);
-        };
-        try {
-            if (vObdobi) {
-                krok = Uhrady;
-                PrepocetUhradPZ(mazani);
-                krok = Uctovani;
-                if (mazani) {
-                    const auto hodnota = [&](const char *name) { return stare.value(Pole(taBankaP, name)->Index()); };
-                    if (!UnpostDocument(hodnota("DoklRada").toString(), hodnota("DoklCislo").toString(),
-                                        hodnota("Klic").toInt(), true, 0)) {
-                        MsgError(caption, kNelzeZauctovatBanku);
-                        throw EAbort();
-                    }
-                } else if (!ZauctujBankaP(false)) {
-                    throw EAbort();
-                }
-            }
-            krok = Radek;
-            m_bankaPVlozeni = taBankaP->State() == dsInsert;
-            m_bankaPZapsano = mazani ? QVariantList() : RecordToVariant(taBankaP);
-            if (!m_bankaPZapsano.isEmpty())
-                m_bankaPZapsano[uctovano->Index()] = puvodniUctovano;
-            zapis();
-            m_bankaPOdpovedR = 0;
-            m_bankaPTransakce = std::move(transakce);
+    VezmiUlozeni(taBankaP); // one left by an earlier save rolls back
+    auto ramec = std::make_unique<TUkladaciRamec>(*this, caption);
+    ramec->Obnovit({taDenik});
+    ramec->PriNavratu([this, mazani, uctovano, puvodniUctovano] {
+        m_banka->POdpovedR = 0;
+        if (!mazani && taBankaP->State() != dsBrowse && uctovano->AsString() != puvodniUctovano)
+            uctovano->SetAsString(puvodniUctovano);
+    });
+    // A delete is whole or nothing: the message, EAbort. A save asks; Yes: the item alone, its
+    // posting state as it was.
+    if (mazani)
+        ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    const bool sVazbami = ramec->Krok([&] {
+        if (!vObdobi)
             return;
-        } catch (const EAbort &) {
-            vrat();
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce->Vlastni()) {
-                m_bankaPOdpovedR = 0;
-                throw;
+        TdmL *l = dmL();
+        ramec->Etapa(l ? l->Texty().PohledavkyAZavazky : QString(), true);
+        PrepocetUhradPZ(mazani);
+        ramec->Etapa(QString());
+        if (mazani) {
+            const auto hodnota = [&](const char *name) { return stare.value(Pole(taBankaP, name)->Index()); };
+            if (!UnpostDocument(hodnota("DoklRada").toString(), hodnota("DoklCislo").toString(),
+                                hodnota("Klic").toInt(), true, 0)) {
+                MsgError(caption, kNelzeZauctovatBanku);
+                throw EAbort();
             }
-            vrat();
-            // The row's own failure goes to its error handler.
-            if (krok == Radek)
-                throw;
-            chyba = MessageOf(e);
-            TdmL *l = dmL();
-            tabulka = krok == Uhrady ? (l ? l->Texty().PohledavkyAZavazky : QString()) : KontextUctovani();
+        } else if (!ZauctujBankaP(false)) {
+            throw EAbort();
         }
+    });
+    if (!sVazbami) {
+        if (mazani)
+            throw EAbort();
+        zapis();
+        return;
     }
-    if (mazani) {
-        // A delete is whole or nothing.
-        ChybaAktualizaceBanky(caption, tabulka, chyba);
+    m_banka->PVlozeni = taBankaP->State() == dsInsert;
+    m_banka->PZapsano = mazani ? QVariantList() : RecordToVariant(taBankaP);
+    if (!m_banka->PZapsano.isEmpty())
+        m_banka->PZapsano[uctovano->Index()] = puvodniUctovano;
+    // The row's own failure goes to its error handler.
+    try {
+        zapis();
+    } catch (...) {
+        ramec->SelhaniBezDotazu();
     }
-    // Yes: the item alone, its posting state as it was.
-    AskSaveWithoutVazby(caption, tabulka, chyba);
-    zapis();
+    m_banka->POdpovedR = 0;
+    DrzUlozeni(taBankaP, std::move(ramec));
 }
 
 void TdmC::DokonciPolozkuBanky(bool mazani) {
-    std::unique_ptr<TUkladaciTransakce> transakce = std::move(m_bankaPTransakce);
-    if (!transakce)
+    std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(taBankaP);
+    if (!ramec)
         return;
-    QString chyba;
-    try {
-        if (!m_bankaBezSouctu) {
+    const QString caption = TitulekPolozekBanky();
+    const QString vypisy = QStringLiteral("Bankovní výpisy");
+    ramec->Obnovit({taBankaP, taDenik, taBanka});
+    if (TdmL *l = dmL())
+        ramec->Obnovit({l->taDoklRady});
+    ramec->PriNavratu({});
+    ramec->Etapa(vypisy);
+    ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    if (ramec->Proved([&] {
+            if (m_banka->BezSouctu)
+                return;
             // The items' position stays where the user was.
             const QString pozice = taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(taBankaP);
             taBankaP->DisableControls();
@@ -288,32 +282,15 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
             if (!pozice.isEmpty())
                 LocatePrimaryKeyStr(taBankaP, pozice);
             taBankaP->EnableControls();
-        }
-        transakce->Commit();
+        }))
         return;
-    } catch (const std::exception &e) {
-        if (!transakce->Vlastni())
-            throw;
-        transakce->Rollback();
-        ObnovSoucty();
-        for (TTable *table : {static_cast<TTable *>(taBankaP), static_cast<TTable *>(taDenik)})
-            ObnovTabulkuBanky(table);
-        if (TdmL *l = dmL())
-            ObnovTabulkuBanky(l->taDoklRady);
-        if (taBanka->State() == dsBrowse)
-            ObnovTabulkuBanky(taBanka);
-        if (dynamic_cast<const EAbort *>(&e))
-            throw;
-        chyba = MessageOf(e);
-    }
-    const QString caption = TitulekPolozekBanky();
-    if (mazani || m_bankaPZapsano.isEmpty()) {
-        ChybaAktualizaceBanky(caption, QStringLiteral("Bankovní výpisy"), chyba);
-    }
+    const QString chyba = ramec->Pricina();
+    if (mazani || m_banka->PZapsano.isEmpty())
+        ChybaAktualizaceBanky(caption, vypisy, chyba);
     // Yes: the item alone, its posting state as it was, written past its rules. No: back to the
     // item's edit as typed.
     try {
-        AskSaveWithoutVazby(caption, QStringLiteral("Bankovní výpisy"), chyba);
+        AskSaveWithoutVazby(caption, vypisy, chyba);
     } catch (const EAbort &) {
         VratPolozkuBankyDoEditace();
         throw;
@@ -321,18 +298,18 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
     std::unique_ptr<TTable> druhy = CreateTableLike(taBankaP);
     druhy->Open();
     TDataSet *d = taBankaP;
-    const QVariantList klic{m_bankaPZapsano.value(Pole(d, "DoklRada")->Index()),
-                            m_bankaPZapsano.value(Pole(d, "DoklCislo")->Index()),
-                            m_bankaPZapsano.value(Pole(d, "Klic")->Index())};
-    if (!m_bankaPVlozeni && druhy->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
+    const QVariantList klic{m_banka->PZapsano.value(Pole(d, "DoklRada")->Index()),
+                            m_banka->PZapsano.value(Pole(d, "DoklCislo")->Index()),
+                            m_banka->PZapsano.value(Pole(d, "Klic")->Index())};
+    if (!m_banka->PVlozeni && druhy->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
         druhy->Edit();
     else
         druhy->Append();
     for (TField *pole : druhy->Fields())
         if (TField *zdroj = d->FindField(pole->FieldName()); zdroj && zdroj->FieldKind() == fkData)
-            pole->SetAsVariant(m_bankaPZapsano.value(zdroj->Index()));
+            pole->SetAsVariant(m_banka->PZapsano.value(zdroj->Index()));
     druhy->Post();
-    ObnovTabulkuBanky(taBankaP);
+    ObnovTabulku(taBankaP);
 }
 
 void TdmC::VratPolozkuBankyDoEditace() {
@@ -353,23 +330,24 @@ void TdmC::VratPolozkuBankyDoEditace() {
     if (taBanka->State() == dsEdit && !hlavicka.isEmpty())
         vrat(taBanka, hlavicka);
     TDataSet *d = taBankaP;
-    if (m_bankaPVlozeni) {
+    if (m_banka->PVlozeni) {
         d->Append();
     } else {
-        const QVariantList klic{m_bankaPZapsano.value(Pole(d, "DoklRada")->Index()),
-                                m_bankaPZapsano.value(Pole(d, "DoklCislo")->Index()),
-                                m_bankaPZapsano.value(Pole(d, "Klic")->Index())};
+        const QVariantList klic{m_banka->PZapsano.value(Pole(d, "DoklRada")->Index()),
+                                m_banka->PZapsano.value(Pole(d, "DoklCislo")->Index()),
+                                m_banka->PZapsano.value(Pole(d, "Klic")->Index())};
         if (!d->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
             return; // deleted meanwhile by another station: nothing to return to
         d->Edit();
     }
-    vrat(d, m_bankaPZapsano); // as typed
+    vrat(d, m_banka->PZapsano); // as typed
 }
 
 void TdmC::BankaPAfterPost() {
     // The VAT step after a payment, once the payment is committed.
-    if (m_bankaPVObdobi)
-        SetVatOnPayablePaid(Pole(taBankaP, "DokladS")->AsString(), TDateTime(DnyPole(Pole(taBankaP, "KdyUcPripad"))));
+    if (m_banka->PVObdobi)
+        SetVatOnPayablePaid(Pole(taBankaP, "DokladS")->AsString(),
+                            TDateTime(DnyPole(Pole(taBankaP, "KdyUcPripad"))));
     if (taBanka->State() == dsEdit)
         PostNoConfirm(taBanka);
 }
@@ -381,8 +359,9 @@ void TdmC::BankaPBeforeDelete() {
     TdmL *l = dmL();
     SystemApp().BoUser().CheckDelete(EntitaBankovniVypisy);
     if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(taBankaP, "DatumDPH"))))) {
-        MsgWarning(caption, QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období "
-                                           "lze změnit v nastavení firmy."));
+        MsgWarning(caption,
+                   QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období "
+                                  "lze změnit v nastavení firmy."));
         throw EAbort();
     }
     if (taDenik->State() != dsBrowse && taDenik->State() != dsInactive) {
@@ -398,8 +377,9 @@ void TdmC::BankaPBeforeDelete() {
     ZamkniHlavickuBanky(caption);
     m_radkyPredEditaci[taBankaP] = RecordToVariant(taBankaP);
     if (Pole(taBankaP, "Uctovano")->AsString() == u"R") {
-        MsgWarning(caption, QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, "
-                                           "smažte nejprve zaúčtování v deníku."));
+        MsgWarning(caption,
+                   QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, "
+                                  "smažte nejprve zaúčtování v deníku."));
         throw EAbort();
     }
 }
@@ -411,7 +391,9 @@ bool TdmC::PrepocetUhradPZ(bool jenOdebrat) {
     TDataSet *d = taBankaP;
     const QVariant stare = RadekPredEditaci(taBankaP);
     const QVariantList stara = stare.toList();
-    const auto staraHodnota = [&](const char *name) { return stara.value(Pole(d, name)->Index()).toString(); };
+    const auto staraHodnota = [&](const char *name) {
+        return stara.value(Pole(d, name)->Index()).toString();
+    };
     const QString rada = Pole(d, "DoklSRada")->AsString(), cislo = Pole(d, "DoklSCislo")->AsString();
     const QString staraRada = staraHodnota("DoklSRada"), stareCislo = staraHodnota("DoklSCislo");
     if (rada.isEmpty() && staraRada.isEmpty())
@@ -421,8 +403,8 @@ bool TdmC::PrepocetUhradPZ(bool jenOdebrat) {
         const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
         UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
                                   jenOdebrat, true, false);
-        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
-                                  stare, jenOdebrat, true, false);
+        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
+                                  QStringLiteral("UhrazVlastni"), stare, jenOdebrat, true, false);
         const QVariant zadne;
         if (!staraRada.isEmpty() && (jenOdebrat || staraRada != rada || stareCislo != cislo))
             ZapisStavUhrady(staraRada, stareCislo, &zadne);
@@ -441,21 +423,23 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
     const bool vEditaci = d->State() == dsEdit || d->State() == dsInsert;
-    const int odpoved = m_bankaPOdpovedR;
-    m_bankaPOdpovedR = 0;
+    const int odpoved = m_banka->POdpovedR;
+    m_banka->POdpovedR = 0;
     const auto otazka = [&](const QString &zprava) {
         return odpoved ? odpoved : MsgWarning(caption, zprava, mb::YESNO);
     };
-    bool ok = true;
+    TVysledekUctovani vysledek = TVysledekUctovani::Zapsano;
     if (text("ZpusobUctovani") == u"A") {
         if (text("Uctovano") == u"R" &&
-            otazka(QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?")) != IDYES)
+            otazka(QStringLiteral(
+                "Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?")) != IDYES)
             return true;
         TDateTime datum(DnyPole(Pole(d, "KdyUcPripad")));
         if (double(datum) == 0)
-            datum = TDateTime(HodnotaHlavickyBanky(*this, "KdyVystaveno").toDate().isValid()
-                                  ? double(TDateTime::fromDate(HodnotaHlavickyBanky(*this, "KdyVystaveno").toDate()))
-                                  : 0);
+            datum = TDateTime(
+                HodnotaHlavickyBanky(*this, "KdyVystaveno").toDate().isValid()
+                    ? double(TDateTime::fromDate(HodnotaHlavickyBanky(*this, "KdyVystaveno").toDate()))
+                    : 0);
         const QString doklad = HodnotaHlavickyBanky(*this, "Doklad").toString();
         const auto spolecne = [&](auto &r) {
             RadekZDokladu(r, d, text("DoklRada"), text("DoklCislo"), datum, QStringLiteral("B"), doklad,
@@ -473,31 +457,32 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
             r.DPHz = castka("DPHz");
             r.DPHs = castka("DPHs");
             r.VsechnyRadky = true;
-            ok = Zauctuj(r);
+            vysledek = Zauctuj(r);
         } else {
             TJednoduchyRadekUctovani r;
             spolecne(r);
             r.Sloupec = text("Sloupec");
             r.DPH = castka("DPHz") + castka("DPHs");
             r.Uhrada = false;
-            ok = PostSingleRow(r);
+            vysledek = PostSingleRow(r);
         }
-        if (ok && vEditaci && PosledniUctovaniZapsano())
+        if (vEditaci && vysledek.JeZapsano())
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     } else {
         const QVariantList stare = RadekPredEditaci(taBankaP).toList();
         if (stare.isEmpty() || stare.value(Pole(d, "ZpusobUctovani")->Index()).toString() != u"A")
             return true;
         if (text("Uctovano") == u"R" &&
-            otazka(QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?")) != IDYES)
+            otazka(QStringLiteral(
+                "Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?")) != IDYES)
             return true;
-        ok = UnpostDocument(text("DoklRada"), text("DoklCislo"), Pole(d, "Klic")->AsInteger(), true, 0);
-        if (ok && vEditaci && PosledniUctovaniZapsano())
+        vysledek = UnpostDocument(text("DoklRada"), text("DoklCislo"), Pole(d, "Klic")->AsInteger(), true, 0);
+        if (vEditaci && vysledek.JeZapsano())
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
     }
-    if (!ok)
+    if (!vysledek)
         MsgError(caption, kNelzeZauctovatBanku);
-    return ok;
+    return vysledek;
 }
 
 // ---- the paid document -------------------------------------------------------------------------
@@ -523,21 +508,24 @@ void TdmC::taBankaPDokladSChange() {
             const QString smer = Pole(d, "SmerPlatby")->AsString();
             if (!smer.isEmpty() && !dobropis && text("SmerPlatby") != smer) {
                 if (UpozorneniUhrad)
-                    MsgWarning(caption, QStringLiteral("Uhrazovaný doklad %1 má opačný směr platby, nepřevezmou se "
-                                                       "hodnoty dalších údajů. Zkontrolujte správnost použití "
-                                                       "uhrazovaného dokladu.")
-                                            .arg(text("DokladS")));
+                    MsgWarning(caption,
+                               QStringLiteral("Uhrazovaný doklad %1 má opačný směr platby, nepřevezmou se "
+                                              "hodnoty dalších údajů. Zkontrolujte správnost použití "
+                                              "uhrazovaného dokladu.")
+                                   .arg(text("DokladS")));
                 return;
             }
             if (UpozorneniUhrad && hodnota("Stornovano").toBool())
-                MsgWarning(caption,
-                           QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
+                MsgWarning(
+                    caption,
+                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
             const double kUhrade = hodnota("CaKUhrade").toDouble();
             const double kUhradeVlastni = hodnota("CaKUhradeVlastni").toDouble();
             const bool uhrazen = dobropis ? RoundEx(-2, kUhrade) >= 0 : RoundEx(-2, kUhrade) <= 0;
             if (UpozorneniUhrad && uhrazen)
-                MsgWarning(caption,
-                           QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
+                MsgWarning(
+                    caption,
+                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
             Pole(d, "TypDokladuS")->SetAsString(typ);
             if (TdmL::JePodvojne()) {
                 const QString agenda = HodnotaRegistru(l->taDoklRady, "Rada", doklSRada, "Agenda").toString();
@@ -552,8 +540,8 @@ void TdmC::taBankaPDokladSChange() {
                 prevzit = PrevzitUdajeUhrDokl;
             } else if (!prevzit) {
                 QVariantList radek;
-                prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0, true,
-                                                              PrevzitUdajeUhrDokl, radek) &&
+                prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0,
+                                                              true, PrevzitUdajeUhrDokl, radek) &&
                           PrevzitUdajeUhrDokl;
             }
             if (!prevzit)
@@ -567,9 +555,10 @@ void TdmC::taBankaPDokladSChange() {
                     Pole(d, "CastkaVlastni")->SetAsFloat(double(RoundEx(-2, znamenko * kUhradeVlastni)));
                 }
             } else if (UpozorneniUhrad) {
-                MsgWarning(caption, QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
-                                                   "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
-                                                   "pohledávky/závazku)."));
+                MsgWarning(caption,
+                           QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
+                                          "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
+                                          "pohledávky/závazku)."));
             }
             DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "CastkaVlastni"), TPoleDPHPlatby::Z(d), caption);
         });
@@ -606,19 +595,22 @@ void TdmC::taBankaPVarSymChange() {
         return;
     }
     if (SystemApp().BoUser().HasRight(EntitaPohledavkyAZavazky, RightLevelNone)) {
-        MsgInfo(caption, QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
+        MsgInfo(caption,
+                QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
         okno.Zaostri("fedVarSym", true);
         return;
     }
     if (TdmL::JeDomacnost())
-        MsgWarning(caption, QStringLiteral("V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\n"
-                                           "Pokud chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) "
-                                           "z údaje Uhrazovaný doklad.")
-                                .arg(varSym));
+        MsgWarning(caption,
+                   QStringLiteral("V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\n"
+                                  "Pokud chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) "
+                                  "z údaje Uhrazovaný doklad.")
+                       .arg(varSym));
     else
-        MsgWarning(caption, QStringLiteral("V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\n"
-                                           "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) z "
-                                           "údaje Uhrazovaný doklad.")
-                                .arg(varSym));
+        MsgWarning(caption,
+                   QStringLiteral("V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\n"
+                                  "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) z "
+                                  "údaje Uhrazovaný doklad.")
+                       .arg(varSym));
     okno.Zaostri("fedVarSym", false);
 }

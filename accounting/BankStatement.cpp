@@ -9,7 +9,6 @@
 #include "accounting/Logging.h"
 #include "forms/FormAbs.h"
 #include "forms/FormsHost.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -33,6 +32,7 @@
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -55,25 +55,21 @@ bool FirmaPriznakBanky(const char *name) {
 } // namespace
 
 void ChybaAktualizaceBanky(const QString &caption, const QString &tabulka, const QString &chyba) {
-    MsgError(caption, QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a "
-                                     "vazeb spusťte údržbu dat.")
-                          .arg(tabulka, chyba));
+    HlaseniBezVazeb(caption, tabulka, chyba);
     throw EAbort();
 }
 
-void ObnovTabulkuBanky(TTable *table) {
-    if (!table || !table->Active() || table->State() != dsBrowse)
-        return;
-    try {
-        table->Refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
-    }
+QString TdmC::PolozkyBankyRada() const {
+    return m_banka->PolozkyRada;
+}
+
+QString TdmC::PolozkyBankyCislo() const {
+    return m_banka->PolozkyCislo;
 }
 
 // ---- the window --------------------------------------------------------------------------------
 
-TOknoBanky::TOknoBanky() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCBanka"), false)) {}
+TOknoBanky::TOknoBanky() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
 
 void TOknoBanky::Zaostri(const char *edit, bool dalsi) const {
     if (!m_form || !qobject_cast<TFDBEdit *>(m_form->LastActiveControl()))
@@ -95,47 +91,34 @@ protected:
         m_dm->ZapisHlavickuBanky([&] { TFTable::InternalPost(record, inserting); });
     }
     void InternalDelete() override {
-        TdmC::TUkladaciTransakce transakce(*m_dm);
+        TUkladaciRamec ramec(*m_dm, kTitulekBanky);
+        if (TdmL *l = dmL())
+            ramec.Obnovit({l->taDoklRady});
+        ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
         bool soucty = false;
-        try {
-            if (m_dm->m_bankaVObdobi) {
-                soucty = true;
-                m_dm->AktualizujRaduBanky(true);
-                soucty = false;
-                m_dm->SmazPolozkyBanky();
-            }
-            TFTable::InternalDelete();
-            transakce.Commit();
-        } catch (const EAbort &) {
-            if (transakce.Vlastni())
-                Obnov(transakce);
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            Obnov(transakce);
-            QString user;
-            if (soucty)
-                ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), MessageOf(e));
-            else
-                MsgError(kTitulekBanky,
-                         QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
-                                        "všechny položky dokladu.")
-                             .arg(GetLockUser(e, user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
-                                                       : MessageOf(e)));
-            throw EAbort();
-        }
+        if (ramec.Proved([&] {
+                if (m_dm->m_banka->VObdobi) {
+                    soucty = true;
+                    m_dm->AktualizujRaduBanky(true);
+                    soucty = false;
+                    m_dm->SmazPolozkyBanky();
+                }
+                TFTable::InternalDelete();
+            }))
+            return;
+        if (soucty)
+            ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), ramec.Pricina());
+        QString user;
+        MsgError(kTitulekBanky,
+                 QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
+                                "všechny položky dokladu.")
+                     .arg(ramec.Zamek(user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
+                                            : ramec.Pricina()));
+        throw EAbort();
     }
 
 private:
-    void Obnov(TdmC::TUkladaciTransakce &transakce) {
-        transakce.Rollback();
-        m_dm->ObnovSoucty();
-        if (TdmL *l = dmL())
-            ObnovTabulkuBanky(l->taDoklRady);
-        ObnovTabulkuBanky(m_dm->taBankaP);
-        ObnovTabulkuBanky(m_dm->taDenik);
-    }
     TdmC *m_dm;
 };
 
@@ -148,68 +131,53 @@ TFTable *TdmC::NovaTabulkaBanky() {
 }
 
 void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
-    const QString rada = m_bankaPolozkyRada, cislo = m_bankaPolozkyCislo;
+    const QString rada = m_banka->PolozkyRada, cislo = m_banka->PolozkyCislo;
     const auto vratPolozky = [&] {
-        m_bankaPolozkyRada = rada;
-        m_bankaPolozkyCislo = cislo;
-        ObnovTabulkuBanky(taBankaP);
-        ObnovTabulkuBanky(taDenik);
+        m_banka->PolozkyRada = rada;
+        m_banka->PolozkyCislo = cislo;
+        ObnovTabulku(taBankaP);
+        ObnovTabulku(taDenik);
     };
     // A rate taken while a move was pending converts the items here, once they moved.
-    const bool prepocet = m_bankaPrepocetPoPresunu;
+    const bool prepocet = m_banka->PrepocetPoPresunu;
     const auto radek = [&] {
         PresunPolozekBanky();
         if (prepocet)
             PrepoctiPolozkyBanky();
         zapis();
-        m_bankaPrepocetPoPresunu = false;
+        m_banka->PrepocetPoPresunu = false;
     };
-    bool soucty = false;
     QString chyba;
     {
-        TUkladaciTransakce transakce(*this);
-        try {
-            if (m_bankaVObdobi) {
-                soucty = true;
-                AktualizujRaduBanky(false);
-                soucty = false;
-            }
-            radek();
-            transakce.Commit();
-            return;
-        } catch (const EAbort &) {
-            if (transakce.Vlastni()) {
-                transakce.Rollback();
-                ObnovSoucty();
-                vratPolozky();
-            }
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            transakce.Rollback();
-            ObnovSoucty();
-            if (TdmL *l = dmL())
-                ObnovTabulkuBanky(l->taDoklRady);
-            vratPolozky();
+        TUkladaciRamec ramec(*this, kTitulekBanky);
+        if (TdmL *l = dmL())
+            ramec.Obnovit({l->taDoklRady});
+        ramec.PriNavratu(vratPolozky);
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        if (ramec.Krok([&] {
+                if (m_banka->VObdobi)
+                    AktualizujRaduBanky(false);
+            })) {
             // The row's own failure goes to its post error handler.
-            if (!soucty)
-                throw;
-            chyba = MessageOf(e);
+            try {
+                radek();
+                ramec.Commit();
+                return;
+            } catch (...) {
+                ramec.SelhaniBezDotazu();
+            }
         }
+        chyba = ramec.Pricina();
     }
     // Yes saves the header (with its items' move) without the series totals.
     AskSaveWithoutVazby(kTitulekBanky, QStringLiteral("Dokladové řady"), chyba);
-    TUkladaciTransakce transakce(*this);
+    TUkladaciRamec ramec(*this, kTitulekBanky);
+    ramec.PriNavratu(vratPolozky);
     try {
         radek();
-        transakce.Commit();
+        ramec.Commit();
     } catch (...) {
-        if (transakce.Vlastni()) {
-            transakce.Rollback();
-            vratPolozky();
-        }
-        throw;
+        ramec.SelhaniBezDotazu();
     }
 }
 
@@ -227,9 +195,9 @@ void TdmC::InstalujPravidlaBanky() {
         BankaBeforeEdit();
         if (edit)
             edit(d);
-        m_bankaStartRada = m_bankaPolozkyRada = Pole(d, "DoklRada")->AsString();
-        m_bankaStartCislo = m_bankaPolozkyCislo = Pole(d, "DoklCislo")->AsString();
-        m_bankaPrepocetPoPresunu = false;
+        m_banka->StartRada = m_banka->PolozkyRada = Pole(d, "DoklRada")->AsString();
+        m_banka->StartCislo = m_banka->PolozkyCislo = Pole(d, "DoklCislo")->AsString();
+        m_banka->PrepocetPoPresunu = false;
     };
     taBanka->BeforePost = [this](TDataSet *) { BankaBeforePost(); };
     taBanka->AfterPost = [this](TDataSet *) { ZvysCisloRady(); };
@@ -310,11 +278,11 @@ void TdmC::BankaNewRecord() {
         Pole(taBanka, name)->SetAsFloat(0);
     Pole(taBanka, "PocetPolozek")->SetAsInteger(0);
     Pole(taBanka, "ZaznamPS")->SetAsBoolean(false);
-    m_bankaStartRada.clear();
-    m_bankaStartCislo.clear();
-    m_bankaPolozkyRada.clear();
-    m_bankaPolozkyCislo.clear();
-    m_bankaPrepocetPoPresunu = false;
+    m_banka->StartRada.clear();
+    m_banka->StartCislo.clear();
+    m_banka->PolozkyRada.clear();
+    m_banka->PolozkyCislo.clear();
+    m_banka->PrepocetPoPresunu = false;
     TdmL *l = dmL();
     TDataSource *rady = taBanka->MasterSource();
     if (!l || !rady || !rady->DataSet() || !TOknoBanky().Existuje())
@@ -327,10 +295,11 @@ void TdmC::BankaNewRecord() {
 void TdmC::BankaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
     if (taBanka->MasterFields().isEmpty()) {
-        MsgError(kTitulekBanky,
-                 QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
-                                "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte "
-                                "Enter a můžete pořídit nový záznam."));
+        MsgError(
+            kTitulekBanky,
+            QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
+                           "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte "
+                           "Enter a můžete pořídit nový záznam."));
         throw EAbort();
     }
     TdmL *l = dmL();
@@ -346,7 +315,7 @@ void TdmC::BankaBeforeEdit() {
 }
 
 void TdmC::NastavOznaceniBanky(const QString &rada, const QString &cislo) {
-    const QScopedValueRollback<bool> bezPravidla(m_bankaOznaceniBezPravidla, true);
+    const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
     Pole(taBanka, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
     Pole(taBanka, "DoklRada")->SetAsString(rada);
     Pole(taBanka, "DoklCislo")->SetAsString(cislo);
@@ -354,7 +323,7 @@ void TdmC::NastavOznaceniBanky(const QString &rada, const QString &cislo) {
 
 void TdmC::BankaDokladChange() {
     TdmL *l = dmL();
-    if (m_bankaOznaceniBezPravidla || !l)
+    if (m_banka->OznaceniBezPravidla || !l)
         return;
     TField *rada = Pole(taBanka, "DoklRada");
     TField *cislo = Pole(taBanka, "DoklCislo");
@@ -367,8 +336,8 @@ void TdmC::BankaDokladChange() {
         throw;
     }
     const bool edit = taBanka->State() == dsEdit;
-    const QString startRada = edit ? m_bankaStartRada : QString();
-    const QString startCislo = edit ? m_bankaStartCislo : QString();
+    const QString startRada = edit ? m_banka->StartRada : QString();
+    const QString startCislo = edit ? m_banka->StartCislo : QString();
     QString navrh;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, kTitulekBanky, navrh)) {
         okno.Zaostri("fedDoklad", false);
@@ -379,8 +348,9 @@ void TdmC::BankaDokladChange() {
         return;
     }
     if (edit && (rada->AsString() != startRada || cislo->AsString() != startCislo)) {
-        MsgWarning(kTitulekBanky, QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
-                                                 "hodnoty záznamu můžete vrátit klávesou Esc."));
+        MsgWarning(kTitulekBanky,
+                   QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
+                                  "hodnoty záznamu můžete vrátit klávesou Esc."));
         okno.Zaostri("fedDoklad", false);
         // The items and journal rows follow with the header's next write.
     }
@@ -398,19 +368,20 @@ void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, cons
     if (taBanka->State() != dsEdit)
         return;
     const auto konec = [&] {
-        m_bankaPolozkyRada = novaRada;
-        m_bankaPolozkyCislo = noveCislo;
-        ObnovTabulkuBanky(taBankaP);
-        ObnovTabulkuBanky(taDenik);
+        m_banka->PolozkyRada = novaRada;
+        m_banka->PolozkyCislo = noveCislo;
+        ObnovTabulku(taBankaP);
+        ObnovTabulku(taDenik);
     };
     try {
         if (rada != novaRada || cislo != noveCislo) {
             const QString kde = QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)");
             HromadnaZmena(taBankaP, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"), kde,
                           {novaRada, noveCislo, rada, cislo});
-            HromadnaZmena(taDenik,
-                          QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo, Doklad = :NoveOznaceni"),
-                          kde, {novaRada, noveCislo, SlozOznaceni(novaRada, noveCislo), rada, cislo});
+            HromadnaZmena(
+                taDenik,
+                QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo, Doklad = :NoveOznaceni"), kde,
+                {novaRada, noveCislo, SlozOznaceni(novaRada, noveCislo), rada, cislo});
         }
     } catch (...) {
         konec();
@@ -422,16 +393,17 @@ void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, cons
 void TdmC::PresunPolozekBanky() {
     const QString rada = Pole(taBanka, "DoklRada")->AsString();
     const QString cislo = Pole(taBanka, "DoklCislo")->AsString();
-    if (taBanka->State() == dsEdit && (rada != m_bankaPolozkyRada || cislo != m_bankaPolozkyCislo))
-        PrejmenujPolozkyBanky(m_bankaPolozkyRada, m_bankaPolozkyCislo, cislo, rada);
+    if (taBanka->State() == dsEdit && (rada != m_banka->PolozkyRada || cislo != m_banka->PolozkyCislo))
+        PrejmenujPolozkyBanky(m_banka->PolozkyRada, m_banka->PolozkyCislo, cislo, rada);
 }
 
 void TdmC::BankaBeforeCancel() {
-    m_bankaPrepocetPoPresunu = false;
+    m_banka->PrepocetPoPresunu = false;
     // Items moved by a write of this edit go back; a pending move never happened.
     if (taBanka->State() == dsEdit &&
-        (m_bankaPolozkyRada != m_bankaStartRada || m_bankaPolozkyCislo != m_bankaStartCislo))
-        PrejmenujPolozkyBanky(m_bankaPolozkyRada, m_bankaPolozkyCislo, m_bankaStartCislo, m_bankaStartRada);
+        (m_banka->PolozkyRada != m_banka->StartRada || m_banka->PolozkyCislo != m_banka->StartCislo))
+        PrejmenujPolozkyBanky(m_banka->PolozkyRada, m_banka->PolozkyCislo, m_banka->StartCislo,
+                              m_banka->StartRada);
 }
 
 // ---- record check ------------------------------------------------------------------------------
@@ -449,9 +421,10 @@ bool TdmC::ChybyBanky(TCheckList &errors, TField *field) {
         if (Pole(d, "Doklad")->AsString().isEmpty())
             errors.push_back(CheckLine(
                 "CB01",
-                QStringLiteral("Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
-                               "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
-                               "automaticky."),
+                QStringLiteral(
+                    "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
+                    "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
+                    "automaticky."),
                 Pole(d, "Doklad")));
     }
     if (Kontrolovat(field, "Doklad") && !Pole(d, "Doklad")->AsString().isEmpty() && TOknoBanky().Existuje()) {
@@ -482,13 +455,14 @@ bool TdmC::ProvedKontrolyBanky(TField *field) {
 
 void TdmC::BankaBeforePost() {
     TDataSet *d = taBanka;
-    m_bankaVObdobi = false;
+    m_banka->VObdobi = false;
     const QString rada = Pole(d, "DoklRada")->AsString(), cislo = Pole(d, "DoklCislo")->AsString();
-    if (d->State() == dsInsert && LocateRadaCislo(taBanka, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"),
-                                                  rada, cislo)) {
-        if (MsgError(kTitulekBanky,
-                     QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
-                     mb::YESNO) == IDYES)
+    if (d->State() == dsInsert &&
+        LocateRadaCislo(taBanka, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+        if (MsgError(
+                kTitulekBanky,
+                QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
+                mb::YESNO) == IDYES)
             Pole(d, "Doklad")->SetAsString(rada + IncAlphaNumCode(cislo));
         throw EAbort();
     }
@@ -500,36 +474,24 @@ void TdmC::BankaBeforePost() {
         const TOknoBanky okno;
         TDataModules &seznamy = SystemApp().DataModules();
         if (NoVazbyUpdateRunning() && okno.Existuje() &&
-            ShowNesrovnalostiForm(okno.Formular(), kTitulekBanky, seznamy.Errors, seznamy.Warnings))
+            ShowNesrovnalosti(kTitulekBanky, seznamy.Errors, seznamy.Warnings, {TOknoBanky::Trida()}))
             throw EAbort();
         // The series totals go with the write, in its transaction.
-        m_bankaVObdobi = true;
+        m_banka->VObdobi = true;
     }
     UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
 
-bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka, const std::function<void()> &prace) {
+bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka,
+                           const std::function<void()> &prace) {
     const WaitCursor wait;
-    QString chyba;
-    {
-        TUkladaciTransakce transakce(*this);
-        try {
-            prace();
-            transakce.Commit();
-            return true;
-        } catch (const EAbort &) {
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            transakce.Rollback();
-            ObnovSoucty();
-            if (TdmL *l = dmL())
-                ObnovTabulkuBanky(l->taDoklRady);
-            chyba = MessageOf(e);
-        }
-    }
-    return AskSaveWithoutVazby(caption, tabulka, chyba);
+    TUkladaciRamec ramec(*this, caption);
+    if (TdmL *l = dmL())
+        ramec.Obnovit({l->taDoklRady});
+    ramec.Etapa(tabulka, true);
+    // Yes goes on without the related tables, No is EAbort.
+    ramec.Proved(prace);
+    return true;
 }
 
 bool TdmC::AktualizujRaduBanky(bool jenOdebrat) {
@@ -577,9 +539,10 @@ void TdmC::ZamkniHlavickuBanky(const QString &caption) {
         QString user;
         if (!GetLockUser(e, user))
             throw;
-        MsgError(caption, QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
-                                         "Položky můžete editovat až bude doklad uvolněn.")
-                              .arg(user));
+        MsgError(caption,
+                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
+                                "Položky můžete editovat až bude doklad uvolněn.")
+                     .arg(user));
         throw EAbort();
     }
 }
@@ -590,8 +553,8 @@ void TdmC::SoucetPolozekBanky() {
     ZamkniHlavickuBanky(TitulekPolozekBanky());
     // The items stand under the designation of the start of the edit until the header's write.
     const bool edit = taBanka->State() == dsEdit;
-    const QString rada = edit ? m_bankaPolozkyRada : Pole(taBanka, "DoklRada")->AsString();
-    const QString cislo = edit ? m_bankaPolozkyCislo : Pole(taBanka, "DoklCislo")->AsString();
+    const QString rada = edit ? m_banka->PolozkyRada : Pole(taBanka, "DoklRada")->AsString();
+    const QString cislo = edit ? m_banka->PolozkyCislo : Pole(taBanka, "DoklCislo")->AsString();
     int pocet = 0;
     long double kredit = 0, debet = 0;
     bool ps = false;
@@ -635,8 +598,9 @@ bool TdmC::PrepocetCastkyVlastni(QString &zprava) {
     if (!l)
         return false;
     double vysledek = 0;
-    if (!l->PrepocetMeny(MenaRady(Pole(taBanka, "DoklRada")->AsString()), Pole(taBanka, "KurzMn")->AsInteger(),
-                         zprava, vysledek, Pole(taBankaP, "Castka")->AsFloat(), Pole(taBanka, "Kurz")->AsFloat()))
+    if (!l->PrepocetMeny(MenaRady(Pole(taBanka, "DoklRada")->AsString()),
+                         Pole(taBanka, "KurzMn")->AsInteger(), zprava, vysledek,
+                         Pole(taBankaP, "Castka")->AsFloat(), Pole(taBanka, "Kurz")->AsFloat()))
         return false;
     Pole(taBankaP, "CastkaVlastni")->SetAsFloat(vysledek);
     return true;
@@ -645,7 +609,7 @@ bool TdmC::PrepocetCastkyVlastni(QString &zprava) {
 void TdmC::PrepoctiPolozkyBanky() {
     taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const QScopedValueRollback<bool> bezSouctu(m_bankaBezSouctu, true);
+    const QScopedValueRollback<bool> bezSouctu(m_banka->BezSouctu, true);
     // The header is being edited or written: the items' save must not save it.
     TStoreEvents udalosti(taBankaP);
     udalosti.DetachTable(se::AfterPost | se::AfterCancel);
@@ -672,14 +636,14 @@ void TdmC::PrepoctiPolozkyBanky() {
 }
 
 void TdmC::BankaKurzChange() {
-    if (m_bankaOznaceniBezPravidla || !FirmaPriznakBanky("PouzitCiziMeny") ||
+    if (m_banka->OznaceniBezPravidla || !FirmaPriznakBanky("PouzitCiziMeny") ||
         MenaRady(Pole(taBanka, "DoklRada")->AsString()) == DomaciMena() || taBanka->State() == dsInsert)
         return;
     // A changed designation leaves the items under the former one until the header's write
     // moves them; they are converted there, after the move.
-    if (Pole(taBanka, "DoklRada")->AsString() != m_bankaPolozkyRada ||
-        Pole(taBanka, "DoklCislo")->AsString() != m_bankaPolozkyCislo) {
-        m_bankaPrepocetPoPresunu = true;
+    if (Pole(taBanka, "DoklRada")->AsString() != m_banka->PolozkyRada ||
+        Pole(taBanka, "DoklCislo")->AsString() != m_banka->PolozkyCislo) {
+        m_banka->PrepocetPoPresunu = true;
         return;
     }
     // The rate and quantity before this change: the stored ones.
@@ -696,11 +660,11 @@ void TdmC::BankaKurzChange() {
                 throw;
             transakce.Rollback();
             ObnovSoucty();
-            ObnovTabulkuBanky(taBankaP);
-            ObnovTabulkuBanky(taDenik);
+            ObnovTabulku(taBankaP);
+            ObnovTabulku(taDenik);
             chyba = dynamic_cast<const EAbort *>(&e) ? QString() : MessageOf(e);
             // The rate stays as the converted items are: the one before the change.
-            const QScopedValueRollback<bool> bezPravidla(m_bankaOznaceniBezPravidla, true);
+            const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
             for (const char *name : {"Kurz", "KurzMn"}) {
                 TField *pole = Pole(taBanka, name);
                 if (pole->Index() < pred.size())
@@ -732,9 +696,10 @@ void TdmC::BankaBeforeDelete() {
     try {
         for (taBankaP->First(); !taBankaP->Eof(); taBankaP->Next()) {
             if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(taBankaP, "DatumDPH"))))) {
-                MsgWarning(kTitulekBanky,
-                           QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
-                                          "období DPH. Období lze změnit v nastavení firmy."));
+                MsgWarning(
+                    kTitulekBanky,
+                    QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
+                                   "období DPH. Období lze změnit v nastavení firmy."));
                 throw EAbort();
             }
             if (taDenik->State() != dsBrowse && taDenik->State() != dsInactive) {
@@ -749,7 +714,7 @@ void TdmC::BankaBeforeDelete() {
         throw;
     }
     konec();
-    m_bankaVObdobi = taBanka->DoIsInDTInterval();
+    m_banka->VObdobi = taBanka->DoIsInDTInterval();
 }
 
 void TdmC::SmazPolozkyBanky() {
@@ -759,7 +724,7 @@ void TdmC::SmazPolozkyBanky() {
     udalosti.DetachTable(se::BeforeDelete | se::AfterDelete);
     taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const QScopedValueRollback<bool> celyDoklad(m_bankaMazaniDokladu, true);
+    const QScopedValueRollback<bool> celyDoklad(m_banka->MazaniDokladu, true);
     const auto konec = [&] {
         if (navazano)
             UnlinkBankaP();
@@ -769,12 +734,14 @@ void TdmC::SmazPolozkyBanky() {
     };
     try {
         for (taBankaP->First(); !taBankaP->IsEmpty();) {
-            if (!UnpostDocument(Pole(taBankaP, "DoklRada")->AsString(), Pole(taBankaP, "DoklCislo")->AsString(),
-                                Pole(taBankaP, "Klic")->AsInteger(), true, 0)) {
+            if (!UnpostDocument(Pole(taBankaP, "DoklRada")->AsString(),
+                                Pole(taBankaP, "DoklCislo")->AsString(), Pole(taBankaP, "Klic")->AsInteger(),
+                                true, 0)) {
                 MsgError(kTitulekBanky,
-                         QStringLiteral("Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
-                                        "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P "
-                                        "a zaúčtování provést později."));
+                         QStringLiteral(
+                             "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
+                             "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P "
+                             "a zaúčtování provést později."));
                 throw EAbort();
             }
             m_radkyPredEditaci[taBankaP] = RecordToVariant(taBankaP);

@@ -4,6 +4,8 @@
 // table of its navigator (the master of taBanka) and the focus moves of the rules, each only
 // while the window's active control is a data edit. Without the window nothing happens.
 
+#include <QtCore/QString>
+
 class QWidget;
 class TDataSet;
 class TfmAbs;
@@ -11,6 +13,8 @@ class TfmAbs;
 class TOknoBanky {
 public:
     TOknoBanky();
+    // The class of the window.
+    static QString Trida() { return QStringLiteral("TfmCBanka"); }
     bool Existuje() const { return m_form != nullptr; }
     TfmAbs *Formular() const { return m_form; }
     // Puts the focus on the edit, staying on it or moving on to the next control.

@@ -348,7 +348,7 @@ void TdmC::PokladnaCastkaVlastniChange() {
 }
 
 void TdmC::PokladnaZaklDPHChange(bool zakladni) {
-    if (m_nulovaniCastek)
+    if (m_pokladna->NulovaniCastek)
         return;
     DPHZeZakladu(taPokladna, zakladni);
 }
@@ -369,7 +369,7 @@ void TdmC::PokladnaDatumChange() {
     const char *castky[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const TObnovPriznak nulovani(m_nulovaniCastek, true);
+        const TObnovPriznak nulovani(m_pokladna->NulovaniCastek, true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, castky[0]), Pole(d, castky[1]),
                            Pole(d, castky[2]), Pole(d, castky[3]), Pole(d, castky[4]));
         Pole(d, "ZpracovatDPH")->SetAsBoolean(Pole(d, "DokladS")->AsString().isEmpty());

@@ -6,10 +6,8 @@
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashWindow.h"
-#include "forms/FormAbs.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -30,6 +28,7 @@
 #include "system/GenUtils.h"
 #include "system/GlobalLookups.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -58,7 +57,7 @@ protected:
         try {
             TFTable::InternalPost(record, inserting);
         } catch (...) {
-            m_dm->UkonciUlozeniPokladny(false);
+            m_dm->UkonciUlozeni(m_dm->taPokladna, false);
             throw;
         }
     }
@@ -66,7 +65,7 @@ protected:
         try {
             TFTable::InternalDelete();
         } catch (...) {
-            m_dm->UkonciUlozeniPokladny(false);
+            m_dm->UkonciUlozeni(m_dm->taPokladna, false);
             throw;
         }
     }
@@ -107,7 +106,8 @@ void TdmC::PripravPolePolozekPokladny() {
     for (const char *name : {"CaOznDPHz", "CaOznDPHs", "CaOznDPH0"})
         AddCalcField(t, ftString, QLatin1String(name), 6);
     AddCalcField(t, ftString, QStringLiteral("CaNazevTypuDPH"), 20);
-    for (const char *name : {"Castka", "CastkaVlastni", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane", "CaCelkemV"})
+    for (const char *name :
+         {"Castka", "CastkaVlastni", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane", "CaCelkemV"})
         if (auto *amount = qobject_cast<TNumericField *>(Pole(t, name)))
             amount->SetDisplayFormat(QStringLiteral("#0.00"));
     t->OnCalcFields = [](TDataSet *d) { SpocitejPoleDPH(d); };
@@ -116,10 +116,11 @@ void TdmC::PripravPolePolozekPokladny() {
     Pole(t, "DatumDPH")->OnChange = [this](TField *) { PolozkaPokladnyDatumChange(); };
     for (const bool zakladni : {true, false})
         Pole(t, zakladni ? "ZaklDPHz" : "ZaklDPHs")->OnChange = [this, zakladni](TField *) {
-            if (!m_nulovaniCastek)
+            if (!m_pokladna->NulovaniCastek)
                 DPHZeZakladu(taPokladnaSD, zakladni);
         };
-    for (const char *name : {"DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+    for (const char *name :
+         {"DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
         Pole(t, name)->OnValidate = [this](TField *field) { PokladnaDPHValidate(field); };
 }
 
@@ -133,8 +134,8 @@ void TdmC::PolozkaPokladnyCastkaChange() {
     }
     QString zprava;
     double vysledek = 0;
-    if (l->PrepocetMeny(mena, Pole(taPokladna, "KurzMn")->AsInteger(), zprava, vysledek, Pole(d, "Castka")->AsFloat(),
-                        Pole(taPokladna, "Kurz")->AsFloat()))
+    if (l->PrepocetMeny(mena, Pole(taPokladna, "KurzMn")->AsInteger(), zprava, vysledek,
+                        Pole(d, "Castka")->AsFloat(), Pole(taPokladna, "Kurz")->AsFloat()))
         Pole(d, "CastkaVlastni")->SetAsFloat(vysledek);
     else
         MsgWarning(TitulekPokladny(), zprava);
@@ -144,9 +145,10 @@ void TdmC::PolozkaPokladnyDatumChange() {
     TDataSet *d = taPokladnaSD;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const QScopedValueRollback nulovani(m_nulovaniCastek, true);
-        NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPH[0]), Pole(d, kCastkyDPH[1]),
-                           Pole(d, kCastkyDPH[2]), Pole(d, kCastkyDPH[3]), Pole(d, kCastkyDPH[4]));
+        const QScopedValueRollback nulovani(m_pokladna->NulovaniCastek, true);
+        NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPH[0]),
+                           Pole(d, kCastkyDPH[1]), Pole(d, kCastkyDPH[2]), Pole(d, kCastkyDPH[3]),
+                           Pole(d, kCastkyDPH[4]));
         Pole(d, "ZpracovatDPH")->SetAsBoolean(true);
         return;
     }
@@ -200,11 +202,12 @@ bool TdmC::VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool akt
         (castka("ZaklDPHz") != 0 || castka("ZaklDPHs") != 0) &&
         !HodnotaRegistru(l->taSDph, "TypDPH", Pole(d, "TypDPH")->AsString(), "Zahranicni").toBool() &&
         JeRozdilAlesponJedna(std::fabs(castka("CaCelkemV")), std::fabs(castka("Castka"))))
-        warnings.push_back(CheckLine("CS01",
-                                     QStringLiteral("Celková částka neodpovídá součtu základů daně, DPH a "
-                                                    "nezdanitelného plnění. Zkontrolujte zda chcete záznam takto "
-                                                    "ponechat."),
-                                     Pole(d, "Castka")));
+        warnings.push_back(
+            CheckLine("CS01",
+                      QStringLiteral("Celková částka neodpovídá součtu základů daně, DPH a "
+                                     "nezdanitelného plnění. Zkontrolujte zda chcete záznam takto "
+                                     "ponechat."),
+                      Pole(d, "Castka")));
     if (!field && castka("Castka") == 0)
         warnings.push_back(CheckLine("CS02", QStringLiteral("Nulová častka."), Pole(d, "CastkaVlastni")));
     return warnings.size() > pred;
@@ -230,7 +233,8 @@ void TdmC::InstalujPolozkyPokladny() {
     t->OnNewRecord = [this, novy](TDataSet *d) {
         if (novy)
             novy(d);
-        if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
+        if (auto *lsys =
+                qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
             Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(taPokladnaSD->TableName()));
     };
     t->BeforeInsert = [this](TDataSet *) {
@@ -253,8 +257,7 @@ void TdmC::InstalujPolozkyPokladny() {
         SystemApp().BoUser().CheckDelete(EntitaPokladna);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období."));
-        UkonciUlozeniPokladny(false);
-        m_pokladnaTransakce = std::make_unique<TUkladaciTransakce>(*this);
+        DrzUlozeni(taPokladna, NovyRamecPokladny());
     };
     t->BeforePost = [this](TDataSet *) { PolozkaPokladnyBeforePost(); };
     t->AfterPost = [this](TDataSet *) { PolozkaPokladnyPoZapisu(false); };
@@ -283,9 +286,10 @@ bool TdmC::ZamkniHlavickuPokladny() {
         EditNamingLockHolder(taPokladna);
         return true;
     } catch (const ERecordLockedBy &e) {
-        MsgError(TitulekPokladny(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
-                                                   "%1. Položky můžete editovat až bude doklad uvolněn.")
-                                        .arg(e.User()));
+        MsgError(TitulekPokladny(),
+                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
+                                "%1. Položky můžete editovat až bude doklad uvolněn.")
+                     .arg(e.User()));
         return false;
     }
 }
@@ -296,42 +300,39 @@ void TdmC::PolozkaPokladnyBeforePost() {
     ProvedKontrolyPolozkyPokladny(nullptr);
     const TOknoPokladny okno;
     TDataModules &seznamy = SystemApp().DataModules();
-    if (okno.Existuje() && ShowNesrovnalostiForm(okno.Form(), kPolozkyDokladu, seznamy.Errors, seznamy.Warnings))
+    if (okno.Existuje() &&
+        ShowNesrovnalosti(kPolozkyDokladu, seznamy.Errors, seznamy.Warnings, {TOknoPokladny::Trida()}))
         throw EAbort();
-    UkonciUlozeniPokladny(false);
-    m_pokladnaTransakce = std::make_unique<TUkladaciTransakce>(*this);
+    DrzUlozeni(taPokladna, NovyRamecPokladny());
 }
 
 void TdmC::PolozkaPokladnyPoZapisu(bool mazani) {
-    std::unique_ptr<TUkladaciTransakce> transakce = std::move(m_pokladnaTransakce);
-    if (!transakce) {
+    std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(taPokladna);
+    if (!ramec) {
         SoucetPolozekPokladny();
         return;
     }
     const TZmenaPolozky zmena{mazani, mazani ? RadekPredEditaci(taPokladnaSD).toList()
                                              : RecordToVariant(taPokladnaSD)};
-    const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
+    const QString polozkyRada = m_pokladna->PolozkyRada, polozkyCislo = m_pokladna->PolozkyCislo;
     const QString uctovano = Pole(taPokladna, "Uctovano")->AsString();
-    try {
-        PresunPolozkyPokladny();
-        SoucetPolozekPokladny();
-        m_kontext.clear(); // a failed commit is no stage's: the items are named
-        transakce->Commit();
-        return;
-    } catch (const std::exception &e) {
-        const QString etapa = KontextUctovani().isEmpty() ? kPolozkyDokladu : KontextUctovani();
-        m_pokladnaTransakce = std::move(transakce);
-        UkonciUlozeniPokladny(false);
-        m_polozkyRada = polozkyRada;
-        m_polozkyCislo = polozkyCislo;
+    ramec->PriNavratu([this, polozkyRada, polozkyCislo, uctovano] {
+        m_pokladna->PolozkyRada = polozkyRada;
+        m_pokladna->PolozkyCislo = polozkyCislo;
         if (taPokladna->State() == dsEdit)
             Pole(taPokladna, "Uctovano")->SetAsString(uctovano);
-        // A refused posting has shown its error already.
-        if (!dynamic_cast<const EAbort *>(&e))
-            MsgError(TitulekPokladny(),
-                     QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a "
-                                    "vazeb spusťte údržbu dat.")
-                         .arg(etapa, MessageOf(e)));
+    });
+    // A failure that names no table (a failed commit) names the items; a refused posting has
+    // shown its error already. Either way the item is written alone.
+    ramec->Etapa(kPolozkyDokladu);
+    ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    try {
+        if (ramec->Proved([&] {
+                PresunPolozkyPokladny();
+                SoucetPolozekPokladny();
+            }))
+            return;
+    } catch (const EAbort &) {
     }
     ZapisPolozkuBezVazeb(zmena);
 }
@@ -478,7 +479,7 @@ void TdmC::SoucetPolozekPokladny() {
 void TdmC::UlozHlavickuPolozek() {
     TStoreEvents udalosti(taPokladna);
     udalosti.DetachTable(se::BeforePost);
-    const QScopedValueRollback prepocet(m_prepocetPolozek, true);
+    const QScopedValueRollback prepocet(m_pokladna->PrepocetPolozek, true);
     UlozRaduACislo(Pole(taPokladna, "DoklRada")->AsString(), Pole(taPokladna, "DoklCislo")->AsString());
     try {
         PostNoConfirm(taPokladna);

@@ -135,7 +135,7 @@ void NazvyUctovaniASazbyDPH(TDataSet *d) {
 
 // ---- the cash window --------------------------------------------------------------------------
 
-TOknoPokladny::TOknoPokladny() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), false)) {}
+TOknoPokladny::TOknoPokladny() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
 
 void TOknoPokladny::Zaostri(const char *edit, const char *editDomacnost, bool dalsi) const {
     if (!m_form)
@@ -153,6 +153,14 @@ void TOknoPokladny::PoUlozeni() const {
         krok->PoUlozeni();
 }
 
+QString TdmC::PolozkyPokladnyRada() const {
+    return m_pokladna->PolozkyRada;
+}
+
+QString TdmC::PolozkyPokladnyCislo() const {
+    return m_pokladna->PolozkyCislo;
+}
+
 // ---- the table --------------------------------------------------------------------------------
 
 // CPOKL: the write of a saved document whose designation changed moves its items first, in the
@@ -164,35 +172,26 @@ public:
 
 protected:
     void InternalPost(TRecordBuffer &record, bool inserting) override {
-        const QString rada = m_dm->m_polozkyRada, cislo = m_dm->m_polozkyCislo;
+        const QString rada = m_dm->m_pokladna->PolozkyRada, cislo = m_dm->m_pokladna->PolozkyCislo;
         if (inserting ||
             (rada == Pole(this, "DoklRada")->AsString() && cislo == Pole(this, "DoklCislo")->AsString())) {
             TFTable::InternalPost(record, inserting);
             return;
         }
-        TDatabase *db = m_dm->dbS;
-        const bool vlastni = !db->InTransaction();
-        if (vlastni)
-            db->StartTransaction();
-        try {
-            m_dm->PresunPolozkyPokladny();
-            TFTable::InternalPost(record, inserting);
-            if (vlastni)
-                db->Commit();
-        } catch (...) {
-            m_dm->m_polozkyRada = rada;
-            m_dm->m_polozkyCislo = cislo;
-            if (vlastni && db->InTransaction()) {
-                try {
-                    db->Rollback();
-                } catch (const std::exception &e) {
-                    qCWarning(lcAccounting).noquote() << "rollback of the cash items' move:" << MessageOf(e);
-                }
-            }
+        TUkladaciRamec ramec(*m_dm, QString());
+        ramec.PriNavratu([this, rada, cislo] {
+            m_dm->m_pokladna->PolozkyRada = rada;
+            m_dm->m_pokladna->PolozkyCislo = cislo;
             for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
                 if (table->Active())
                     table->Refresh();
-            throw;
+        });
+        try {
+            m_dm->PresunPolozkyPokladny();
+            TFTable::InternalPost(record, inserting);
+            ramec.Commit();
+        } catch (...) {
+            ramec.SelhaniBezDotazu();
         }
     }
 
@@ -218,15 +217,15 @@ void TdmC::InstalujPravidlaPokladny() {
     taPokladna->BeforeEdit = [this, edit](TDataSet *dataSet) {
         if (edit)
             edit(dataSet);
-        m_polozkyRada = Pole(dataSet, "DoklRada")->AsString();
-        m_polozkyCislo = Pole(dataSet, "DoklCislo")->AsString();
+        m_pokladna->PolozkyRada = Pole(dataSet, "DoklRada")->AsString();
+        m_pokladna->PolozkyCislo = Pole(dataSet, "DoklCislo")->AsString();
     };
     const TDataSetNotifyEvent novy = taPokladna->OnNewRecord;
     taPokladna->OnNewRecord = [this, novy](TDataSet *dataSet) {
         if (novy)
             novy(dataSet);
-        m_polozkyRada.clear();
-        m_polozkyCislo.clear();
+        m_pokladna->PolozkyRada.clear();
+        m_pokladna->PolozkyCislo.clear();
     };
     taPokladna->OnCalcFields = [this](TDataSet *dataSet) { PokladnaCalcFields(dataSet); };
 }
@@ -463,8 +462,8 @@ void TdmC::PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo, c
     HromadnaZmena(taPokladnaSD, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"),
                   QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)"),
                   {novaRada, noveCislo, rada, cislo});
-    m_polozkyRada = novaRada;
-    m_polozkyCislo = noveCislo;
+    m_pokladna->PolozkyRada = novaRada;
+    m_pokladna->PolozkyCislo = noveCislo;
     for (TFTable *table : {taPokladnaSD, taDenik})
         if (table->Active())
             table->Refresh();
@@ -473,6 +472,7 @@ void TdmC::PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo, c
 void TdmC::PresunPolozkyPokladny() {
     const QString rada = Pole(taPokladna, "DoklRada")->AsString();
     const QString cislo = Pole(taPokladna, "DoklCislo")->AsString();
-    if (taPokladna->State() == dsEdit && (rada != m_polozkyRada || cislo != m_polozkyCislo))
-        PrejmenujPolozkyPokladny(m_polozkyRada, m_polozkyCislo, rada, cislo);
+    if (taPokladna->State() == dsEdit &&
+        (rada != m_pokladna->PolozkyRada || cislo != m_pokladna->PolozkyCislo))
+        PrejmenujPolozkyPokladny(m_pokladna->PolozkyRada, m_pokladna->PolozkyCislo, rada, cislo);
 }

@@ -4,6 +4,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
+#include "accounting/RecordChecks.h"
 #include "lib/FTable.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -41,126 +42,43 @@ bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
 void KontrolaZahlaviDokladu(TCheckList &errors, TDataSet *d, TField *field, int &count,
                             const TKontrolaZahlavi &k) {
     TdmL *l = dmL();
-    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
-    const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
-        errors.push_back(CheckLine(code, message, Pole(d, name)));
-    };
     if (field == nullptr) {
         for (const char *name : k.PovinnaPred)
             TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
         KontrolaOznaceniDokladu(Pole(d, "Doklad"), Pole(d, "DoklRada"), Pole(d, "DoklCislo"), errors, count);
         for (const char *name : k.PovinnaPo)
             TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-        if (text("Doklad").isEmpty())
-            add(k.Kody[0],
-                QStringLiteral(
-                    "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
-                    "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
-                    "automaticky."),
-                "Doklad");
+        KontrolaOznaceni(d, field, k.Kody[0], errors);
     }
-    if (Kontrolovat(field, "Doklad") && !text("Doklad").isEmpty() && k.OknoOtevreno) {
+    if (Kontrolovat(field, "Doklad") && !Pole(d, "Doklad")->AsString().isEmpty() && k.OknoOtevreno) {
         TDataSource *rady = d->MasterSource();
         l->KontrolaRadyDokladu(errors, Pole(d, "Doklad"), k.Rada, rady == nullptr,
                                rady ? rady->DataSet() : nullptr);
     }
-    if (Kontrolovat(field, "VarSym") && !IsDigitsOnly(text("VarSym")))
-        add(k.Kody[1], QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), "VarSym");
-    const QString druh = text("Druh");
-    if (Kontrolovat(field, "Druh") && !druh.isEmpty() &&
-        !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
-        add(k.Kody[2],
-            QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
-                .arg(druh),
-            "Druh");
-    const QString zpusob = text("ZpusobUctovani");
-    if (Kontrolovat(field, "ZpusobUctovani") &&
-        (zpusob.isEmpty() || !QStringLiteral("ANP?").contains(zpusob)))
-        add(k.Kody[3],
-            QStringLiteral("Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                .arg(zpusob),
-            "ZpusobUctovani");
-    const QString smer = text("SmerPlatby");
-    if (Kontrolovat(field, "SmerPlatby")) {
-        if ((k.PrazdnySmerChybou || !smer.isEmpty()) && smer != u"P" && smer != u"V")
-            add(k.Kody[4],
-                QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                    .arg(smer),
-                "SmerPlatby");
-        if (k.SmerDleDruhu && !druh.isEmpty() && text("TypDokladuS") != u"D" &&
-            HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString() != smer)
-            add(k.Kody[5],
-                QStringLiteral(
-                    "Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
-                    "platby v seznamu druhů."),
-                "SmerPlatby");
-    }
+    KontrolaCislic(d, field, "VarSym", k.Kody[1], errors);
+    KontrolaDruhu(d, field, k.Kody[2], errors);
+    KontrolaZpusobuUctovani(d, field, k.Kody[3], true, errors);
+    KontrolaSmeru(d, field, k.Kody[4], k.PrazdnySmerChybou, errors);
+    if (k.SmerDleDruhu)
+        KontrolaSmeruDleDruhu(d, field, k.Kody[5], errors);
 }
 
 void KontrolaUctuDokladu(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
                          const std::array<const char *, 2> &kody) {
-    TdmL *l = dmL();
-    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
-    const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
-        errors.push_back(CheckLine(code, message, Pole(d, name)));
-    };
-    if (field == nullptr && text("ZpusobUctovani") == u"A")
+    if (field == nullptr && Pole(d, "ZpusobUctovani")->AsString() == u"A")
         for (const char *name : {"UcetMD", "UcetD"})
             TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-    for (const char *name : {"UcetMD", "UcetD"}) {
-        const QString ucet = text(name);
-        if (!Kontrolovat(field, name) || ucet.isEmpty())
-            continue;
-        const QVariant pocetAU = HodnotaRegistru(l->taRozvrh, "Ucet", ucet, "PocetAU");
-        if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
-            add(kody[0],
-                QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
-                               "rozvrhu.")
-                    .arg(ucet),
-                name);
-        else if (pocetAU.toInt() != 0)
-            add(kody[1],
-                QStringLiteral(
-                    "Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                    "analytické účty, použijte analytický účet.")
-                    .arg(ucet),
-                name);
-    }
+    for (const char *name : {"UcetMD", "UcetD"})
+        KontrolaUctu(d, field, name, kody[0], kody[1], errors);
 }
 
 void KontrolaUctuASloupce(TCheckList &errors, TDataSet *d, TField *field, int &count, bool sloupecVzdy,
                           const std::array<const char *, 4> &kody) {
-    TdmL *l = dmL();
-    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
-    const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
-        errors.push_back(CheckLine(code, message, Pole(d, name)));
-    };
-    const QString druh = text("Druh");
-    const bool domacnost = TdmL::JeDomacnost();
     if (TdmL::JePodvojne()) {
         KontrolaUctuDokladu(errors, d, field, count, {kody[0], kody[1]});
     } else {
-        const QString sloupec = text("Sloupec");
-        if (Kontrolovat(field, "Sloupec") && !druh.isEmpty() &&
-            HodnotaRegistru(l->taDruhy, "Druh", druh, "Sloupec").toString() != sloupec)
-            add(kody[2],
-                domacnost
-                    ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu druh "
-                                     "příjmů a výdajů, skupina se nastaví automaticky.")
-                    : QStringLiteral(
-                          "Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu "
-                          "druhů, zadejte znovu druh účtování. Sloupec se nastaví automaticky."),
-                "Sloupec");
-        if ((sloupecVzdy || Kontrolovat(field, "Sloupec")) && !sloupec.isEmpty() &&
-            !ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
-            add(kody[3],
-                domacnost
-                    ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
-                                     "doplňte do seznamu skupin.")
-                    : QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej "
-                                     "vyberte ze seznamu.")
-                          .arg(sloupec),
-                "Sloupec");
+        KontrolaSloupceDleDruhu(d, field, kody[2], errors);
+        KontrolaSloupce(d, field, kody[3], sloupecVzdy, false, errors);
     }
 }
 

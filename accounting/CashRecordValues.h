@@ -15,8 +15,18 @@ struct TCheckLine;
 class TField;
 class TFTable;
 class TTable;
+struct TRadekUctovani;
 struct TJednoduchyRadekUctovani;
 struct TPodvojnyRadekUctovani;
+
+// The state of a cash document's rules and saves (TdmC's m_pokladna).
+struct TStavPokladny {
+    QString PolozkyRada, PolozkyCislo; // where the items of the document in edit stand
+    bool NulovaniCastek = false;       // the VAT date turns empty amounts into 0
+    QString DokladS;                   // the paid document of the save, for the VAT step after it
+    TDateTime Datum;
+    bool PrepocetPolozek = false; // the header is saved by its items' recount
+};
 
 // A module's own table (a subclass of TFTable) named and set on its file in the database.
 TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file);
@@ -83,12 +93,8 @@ void TypDPHZDruhu(TDataSet *d, const QString &druh, const QString &titulek, bool
 // The fields a journal row of either kind takes from the document's record, with the
 // designation it had (staraRada, stareCislo), the posting date, the agenda, the document's own
 // designation (Doklad), the total and the maintenance-run flag given.
-void RadekZDokladu(TJednoduchyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda,
-                   const QString &doklad, double celkem, bool batch);
-void RadekZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda,
-                   const QString &doklad, double celkem, bool batch);
+void RadekZDokladu(TRadekUctovani &r, TDataSet *d, const QString &staraRada, const QString &stareCislo,
+                   TDateTime datum, const QString &agenda, const QString &doklad, double celkem, bool batch);
 
 // What the first steps of a document's record check differ in between the agendas.
 struct TKontrolaZahlavi {

@@ -6,10 +6,8 @@
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashWindow.h"
-#include "forms/FormAbs.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -25,6 +23,7 @@
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -97,8 +96,10 @@ void TdmC::InstalujUkladaniPokladny() {
             mazani(d);
         PokladnaBeforeDelete();
     };
-    t->AfterDelete = [this](TDataSet *) { UkonciUlozeniPokladny(true); };
-    t->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciUlozeniPokladny(false); };
+    t->AfterDelete = [this](TDataSet *) { UkonciUlozeni(taPokladna, true); };
+    t->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) {
+        UkonciUlozeni(taPokladna, false);
+    };
     InstalujPolozkyPokladny();
 }
 
@@ -108,26 +109,15 @@ void TdmC::InstalujChybyUlozeniPokladny() {
         if (chyba)
             chyba(d, error, action);
         if (action != daRetry)
-            UkonciUlozeniPokladny(false);
+            UkonciUlozeni(taPokladna, false);
     };
 }
 
-void TdmC::UkonciUlozeniPokladny(bool uspech) {
-    if (!m_pokladnaTransakce)
-        return;
-    std::unique_ptr<TUkladaciTransakce> transakce = std::move(m_pokladnaTransakce);
-    if (uspech) {
-        transakce->Commit();
-        return;
-    }
-    try {
-        transakce->Rollback();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "rollback of a cash document's save:" << MessageOf(e);
-    }
-    ObnovSoucty();
-    if (TdmL *l = dmL(); l && l->taDoklRady->Active() && l->taDoklRady->State() == dsBrowse)
-        l->taDoklRady->Refresh();
+std::unique_ptr<TUkladaciRamec> TdmC::NovyRamecPokladny() {
+    auto ramec = std::make_unique<TUkladaciRamec>(*this, TitulekPokladny());
+    if (TdmL *l = dmL())
+        ramec->Obnovit({l->taDoklRady});
+    return ramec;
 }
 
 // ---- new record, insert, edit, cancel ------------------------------------------------------------
@@ -165,9 +155,10 @@ void TdmC::PokladnaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaPokladna);
     if (taPokladna->MasterFields().isEmpty()) {
         MsgError(TitulekPokladny(),
-                 QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů "
-                                "v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a "
-                                "můžete pořídit nový záznam."));
+                 QStringLiteral(
+                     "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů "
+                     "v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a "
+                     "můžete pořídit nový záznam."));
         throw EAbort();
     }
     OdmitniPriRozpracovanem();
@@ -180,7 +171,7 @@ void TdmC::PokladnaBeforeEdit() {
 }
 
 void TdmC::PokladnaBeforeCancel() {
-    UkonciUlozeniPokladny(false);
+    UkonciUlozeni(taPokladna, false);
     UhrDoklVybranDleVarSym = false;
     if (taPokladna->State() != dsEdit)
         return;
@@ -188,14 +179,14 @@ void TdmC::PokladnaBeforeCancel() {
     const QVariant radek = RadekPredEditaci(taPokladna);
     const QString rada = PredEditaci(radek, taPokladna, "DoklRada").toString();
     const QString cislo = PredEditaci(radek, taPokladna, "DoklCislo").toString();
-    if (!PokladnaJeNull(radek) && (m_polozkyRada != rada || m_polozkyCislo != cislo))
-        PrejmenujPolozkyPokladny(m_polozkyRada, m_polozkyCislo, rada, cislo);
+    if (!PokladnaJeNull(radek) && (m_pokladna->PolozkyRada != rada || m_pokladna->PolozkyCislo != cislo))
+        PrejmenujPolozkyPokladny(m_pokladna->PolozkyRada, m_pokladna->PolozkyCislo, rada, cislo);
 }
 
 // ---- save --------------------------------------------------------------------------------------
 
 void TdmC::PokladnaBeforePost() {
-    UkonciUlozeniPokladny(false); // a save left open by an earlier failure
+    UkonciUlozeni(taPokladna, false); // a save left open by an earlier failure
     if (KontrolaNeulozenych())
         throw EAbort();
     TDataSet *d = taPokladna;
@@ -203,70 +194,56 @@ void TdmC::PokladnaBeforePost() {
     const QString cislo = Pole(d, "DoklCislo")->AsString();
     if (d->State() == dsInsert &&
         LocateRadaCislo(taPokladna, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
-        if (MsgError(TitulekPokladny(),
-                     QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
-                     mb::YESNO) == IDYES)
+        if (MsgError(
+                TitulekPokladny(),
+                QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
+                mb::YESNO) == IDYES)
             Pole(d, "Doklad")->SetAsString(rada + IncAlphaNumCode(cislo));
         throw EAbort();
     }
     NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
                        Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
-    m_pokladnaDokladS.clear();
+    m_pokladna->DokladS.clear();
     if (taPokladna->DoIsInDTInterval()) {
         ProvedKontrolyPokladny(nullptr);
         const TOknoPokladny okno;
         TDataModules &seznamy = SystemApp().DataModules();
         if (NoVazbyUpdateRunning() && okno.Existuje() &&
-            ShowNesrovnalostiForm(okno.Form(), TitulekPokladny(), seznamy.Errors, seznamy.Warnings))
+            ShowNesrovnalosti(TitulekPokladny(), seznamy.Errors, seznamy.Warnings, {TOknoPokladny::Trida()}))
             throw EAbort();
 
         // Any question comes before the transaction starts.
         const TUctovaniPokladny uctovani = RozhodniUctovaniPokladny();
         TField *uctovano = Pole(d, "Uctovano");
         const QString puvodniUctovano = uctovano->AsString();
-        auto transakce = std::make_unique<TUkladaciTransakce>(*this);
-        QString etapa;
-        try {
-            AktualizujSouctyPokladny(false, true);
-            etapa = dmL() ? dmL()->Texty().Denik : QString();
-            if (!ProvedUctovaniPokladny(uctovani, false))
-                throw EAbort();
-        } catch (const EAbort &) {
-            m_pokladnaTransakce = std::move(transakce);
-            UkonciUlozeniPokladny(false);
-            uctovano->SetAsString(puvodniUctovano);
-            throw;
-        } catch (const std::exception &e) {
-            if (etapa.isEmpty())
-                etapa = KontextUctovani();
-            const bool vlastni = transakce->Vlastni();
-            m_pokladnaTransakce = std::move(transakce);
-            UkonciUlozeniPokladny(false);
-            uctovano->SetAsString(puvodniUctovano);
-            if (!vlastni)
-                throw;
-            // No: back to the edit (EAbort). Yes: the document alone.
-            AskSaveWithoutVazby(TitulekPokladny(), etapa, MessageOf(e));
-        }
-        m_pokladnaTransakce = std::move(transakce);
+        auto ramec = NovyRamecPokladny();
+        ramec->PriNavratu([uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); });
+        // No: back to the edit (EAbort). Yes: the document alone, its posting state as it was.
+        if (ramec->Krok([&] {
+                AktualizujSouctyPokladny(false, true);
+                ramec->Etapa(dmL() ? dmL()->Texty().Denik : QString(), true);
+                if (!ProvedUctovaniPokladny(uctovani, false))
+                    throw EAbort();
+            }))
+            DrzUlozeni(taPokladna, std::move(ramec));
     }
     UlozRaduACislo(rada, cislo);
-    m_pokladnaDokladS = Pole(d, "DokladS")->AsString();
-    m_pokladnaDatum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
+    m_pokladna->DokladS = Pole(d, "DokladS")->AsString();
+    m_pokladna->Datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
 }
 
 void TdmC::PokladnaAfterPost() {
-    UkonciUlozeniPokladny(true);
+    UkonciUlozeni(taPokladna, true);
     ZvysCisloRady();
-    if (m_prepocetPolozek)
+    if (m_pokladna->PrepocetPolozek)
         return;
     const TOknoPokladny okno;
     if (okno.Existuje())
         okno.PoUlozeni();
     TdmL *l = dmL();
-    const QString dokladS = std::exchange(m_pokladnaDokladS, QString());
+    const QString dokladS = std::exchange(m_pokladna->DokladS, QString());
     if (l && !dokladS.isEmpty() && l->DPHSlovensko())
-        NabidniDPHPoUhrade(dokladS, m_pokladnaDatum);
+        NabidniDPHPoUhrade(dokladS, m_pokladna->Datum);
 }
 
 // ---- totals ------------------------------------------------------------------------------------
@@ -279,25 +256,31 @@ bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
     TDataSet *d = taPokladna;
     const QVariant stare = RadekPredEditaci(taPokladna);
     const auto index = [d](const char *name) { return d->Fields().IndexOf(Pole(d, name)); };
-    QString etapa = kRadyDokladu;
-    TUkladaciTransakce transakce(*this);
-    try {
-        const std::vector<int> rada{index("DoklRada")};
-        for (const auto &[pole, soucet] : {std::pair{"CaCastkaPrijem", "Prijem"}, std::pair{"CaCastkaVydej", "Vydej"},
-                                          std::pair{"CaCastkaPS", "PS"}})
-            UpdateNadrizenyZaznamSafe(l->taDoklRady, QStringLiteral("Rada"), rada, Pole(d, pole),
-                                      QLatin1String(soucet), stare, jenOdebrat, true, true);
-
-        etapa = l->Texty().PohledavkyAZavazky;
-        const QString staraRada = PredEditaci(stare, d, "DoklSRada").toString();
-        const QString stareCislo = PredEditaci(stare, d, "DoklSCislo").toString();
-        const QString novaRada = jenOdebrat ? QString() : Pole(d, "DoklSRada")->AsString();
-        const QString noveCislo = jenOdebrat ? QString() : Pole(d, "DoklSCislo")->AsString();
-        if (!staraRada.isEmpty() || !novaRada.isEmpty()) {
+    TUkladaciRamec ramec(*this, TitulekPokladny());
+    ramec.Obnovit({l->taDoklRady});
+    // Alone, a failure asks whether to save without the totals (dotaz) or reports it.
+    if (!dotaz)
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    return ramec.Proved([&] {
+        VEtape(kRadyDokladu, [&] {
+            const std::vector<int> rada{index("DoklRada")};
+            for (const auto &[pole, soucet] :
+                 {std::pair{"CaCastkaPrijem", "Prijem"}, std::pair{"CaCastkaVydej", "Vydej"},
+                  std::pair{"CaCastkaPS", "PS"}})
+                UpdateNadrizenyZaznamSafe(l->taDoklRady, QStringLiteral("Rada"), rada, Pole(d, pole),
+                                          QLatin1String(soucet), stare, jenOdebrat, true, true);
+        });
+        VEtape(l->Texty().PohledavkyAZavazky, [&] {
+            const QString staraRada = PredEditaci(stare, d, "DoklSRada").toString();
+            const QString stareCislo = PredEditaci(stare, d, "DoklSCislo").toString();
+            const QString novaRada = jenOdebrat ? QString() : Pole(d, "DoklSRada")->AsString();
+            const QString noveCislo = jenOdebrat ? QString() : Pole(d, "DoklSCislo")->AsString();
+            if (staraRada.isEmpty() && novaRada.isEmpty())
+                return;
             const std::vector<int> klic{index("DoklSRada"), index("DoklSCislo")};
             const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
-            UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
-                                      jenOdebrat, true, false);
+            UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"),
+                                      stare, jenOdebrat, true, false);
             UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
                                       QStringLiteral("UhrazVlastni"), stare, jenOdebrat, true, false);
             // The document paid before keeps its date unless nothing paid remains; its letter
@@ -310,27 +293,8 @@ bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
                 const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
                 ZapisStavUhrady(novaRada, noveCislo, &datum);
             }
-        }
-        transakce.Commit();
-        return true;
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        m_kontext = etapa;
-        if (!transakce.Vlastni())
-            throw;
-        transakce.Rollback();
-        ObnovSoucty();
-        if (l->taDoklRady->Active() && l->taDoklRady->State() == dsBrowse)
-            l->taDoklRady->Refresh();
-        if (dotaz)
-            return AskSaveWithoutVazby(TitulekPokladny(), etapa, MessageOf(e));
-        MsgError(TitulekPokladny(),
-                 QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a vazeb "
-                                "spusťte údržbu dat.")
-                     .arg(etapa, MessageOf(e)));
-        return false;
-    }
+        });
+    }) || dotaz;
 }
 
 // ---- posting -----------------------------------------------------------------------------------
@@ -342,23 +306,21 @@ TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
         return !rucne || MsgWarning(TitulekPokladny(), otazka, mb::YESNO) == IDYES;
     };
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A")
-        return potvrzeno(QStringLiteral(
-                   "Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"))
+        return potvrzeno(
+                   QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"))
                    ? TUctovaniPokladny::Zauctovat
                    : TUctovaniPokladny::Nic;
     const QVariant stare = RadekPredEditaci(taPokladna);
     if (PokladnaJeNull(stare) || PredEditaci(stare, d, "ZpusobUctovani").toString() != u"A")
         return TUctovaniPokladny::Nic;
-    return potvrzeno(QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"))
+    return potvrzeno(
+               QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"))
                ? TUctovaniPokladny::Odebrat
                : TUctovaniPokladny::Nic;
 }
 
-namespace {
-template <class Radek>
-void RadekZDokladuT(Radek &r, TDataSet *d, const QString &staraRada, const QString &stareCislo,
-                    TDateTime datum, const QString &agenda, const QString &doklad, double celkem,
-                    bool batch) {
+void RadekZDokladu(TRadekUctovani &r, TDataSet *d, const QString &staraRada, const QString &stareCislo,
+                   TDateTime datum, const QString &agenda, const QString &doklad, double celkem, bool batch) {
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     r.StaraRada = staraRada;
     r.StareCislo = stareCislo;
@@ -382,19 +344,6 @@ void RadekZDokladuT(Radek &r, TDataSet *d, const QString &staraRada, const QStri
     r.Poznamka = text("Poznamka");
     r.Celkem = celkem;
     r.Batch = batch;
-}
-} // namespace
-
-void RadekZDokladu(TJednoduchyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda,
-                   const QString &doklad, double celkem, bool batch) {
-    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, doklad, celkem, batch);
-}
-
-void RadekZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d, const QString &staraRada,
-                   const QString &stareCislo, TDateTime datum, const QString &agenda,
-                   const QString &doklad, double celkem, bool batch) {
-    RadekZDokladuT(r, d, staraRada, stareCislo, datum, agenda, doklad, celkem, batch);
 }
 
 bool TdmC::PostPokladna(bool znovu) {
@@ -425,19 +374,21 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
                                   (text("DoklRada") != puvodniRada || text("DoklCislo") != puvodniCislo);
         const QString staraRada = precislovany ? puvodniRada : text("DoklRada");
         const QString stareCislo = precislovany ? puvodniCislo : text("DoklCislo");
-        const TDateTime datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
+        const TDateTime datum =
+            Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
         // The fields both kinds of journal rows take from the document.
         const auto doklad = [&](auto &r) {
-            RadekZDokladu(r, d, staraRada, stareCislo, datum, QStringLiteral("P"), Pole(d, "Doklad")->AsString(),
-                          castka("CastkaVlastni"), znovu);
+            RadekZDokladu(r, d, staraRada, stareCislo, datum, QStringLiteral("P"),
+                          Pole(d, "Doklad")->AsString(), castka("CastkaVlastni"), znovu);
         };
         if (TdmL::JePodvojne()) {
             TPodvojnyRadekUctovani r;
             doklad(r);
             r.ParZnak = text("ParZnak");
             // A summary document carries the VAT of its items without the flag of its own.
-            r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean() ||
-                             (Pole(d, "SlozenyDokl")->AsBoolean() && (castka("DPHz") != 0 || castka("DPHs") != 0));
+            r.ZpracovatDPH =
+                Pole(d, "ZpracovatDPH")->AsBoolean() ||
+                (Pole(d, "SlozenyDokl")->AsBoolean() && (castka("DPHz") != 0 || castka("DPHs") != 0));
             r.UcetMD = text("UcetMD");
             r.UcetD = text("UcetD");
             r.TypDPH = text("TypDPH");
@@ -470,15 +421,17 @@ void TdmC::PokladnaBeforeDelete() {
     const QVariant stare = RadekPredEditaci(taPokladna);
     if (l && l->MimoObdobiDPH(TDateTime(PokladnaDny(PredEditaci(stare, d, "DatumDPH"))),
                               TDateTime(DnyPole(Pole(d, "DatumDPH"))))) {
-        MsgWarning(TitulekPokladny(), QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období "
-                                                     "DPH. Období lze změnit v nastavení firmy."));
+        MsgWarning(TitulekPokladny(),
+                   QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období "
+                                  "DPH. Období lze změnit v nastavení firmy."));
         throw EAbort();
     }
     OdmitniPriRozpracovanem();
     const bool vObdobi = taPokladna->DoIsInDTInterval();
     if (vObdobi && Pole(d, "Uctovano")->AsString() == u"R") {
-        MsgWarning(TitulekPokladny(), QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
-                                                     "smazat, smažte nejprve zaúčtování v deníku."));
+        MsgWarning(TitulekPokladny(),
+                   QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                                  "smazat, smažte nejprve zaúčtování v deníku."));
         throw EAbort();
     }
     // The VAT dates of the items.
@@ -489,7 +442,8 @@ void TdmC::PokladnaBeforeDelete() {
         bool mimo = false;
         try {
             for (taPokladnaSD->First(); !taPokladnaSD->Eof() && !mimo; taPokladnaSD->Next())
-                mimo = l && l->MimoObdobiDPH(TDateTime(DnyPole(Pole(taPokladnaSD, "DatumDPH"))), TDateTime(0));
+                mimo =
+                    l && l->MimoObdobiDPH(TDateTime(DnyPole(Pole(taPokladnaSD, "DatumDPH"))), TDateTime(0));
         } catch (...) {
             if (pripojeno)
                 OdpojPolozkyPokladny();
@@ -502,9 +456,10 @@ void TdmC::PokladnaBeforeDelete() {
             taPokladnaSD->GotoBookmark(pozice);
         taPokladnaSD->EnableControls();
         if (mimo) {
-            MsgWarning(QStringLiteral("Položky souhrnného pokladního dokladu"),
-                       QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané období "
-                                      "DPH. Období lze změnit v nastavení firmy."));
+            MsgWarning(
+                QStringLiteral("Položky souhrnného pokladního dokladu"),
+                QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané období "
+                               "DPH. Období lze změnit v nastavení firmy."));
             throw EAbort();
         }
     }
@@ -512,43 +467,35 @@ void TdmC::PokladnaBeforeDelete() {
         return;
 
     // Totals, journal rows, items and the header in one transaction, ended by the delete's write.
-    UkonciUlozeniPokladny(false);
-    auto transakce = std::make_unique<TUkladaciTransakce>(*this);
+    UkonciUlozeni(taPokladna, false);
+    const auto obnovPolozky = [this] { ObnovTabulku(taPokladnaSD); };
+    auto ramec = NovyRamecPokladny();
+    bool sVazbami = false;
     try {
-        QString etapa;
-        try {
+        // No: nothing deleted (EAbort). Yes: the document and its items without the rest.
+        sVazbami = ramec->Krok([&] {
             AktualizujSouctyPokladny(true, true);
-            etapa = l ? l->Texty().Denik : QString();
+            ramec->Etapa(l ? l->Texty().Denik : QString(), true);
             if (!UnpostDocument(PredEditaci(stare, d, "DoklRada").toString(),
                                 PredEditaci(stare, d, "DoklCislo").toString(), 0, true, 0)) {
                 MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
                 throw EAbort();
             }
-        } catch (const EAbort &) {
-            throw;
-        } catch (const std::exception &e) {
-            if (etapa.isEmpty())
-                etapa = KontextUctovani();
-            const bool vlastni = transakce->Vlastni();
-            m_pokladnaTransakce = std::move(transakce);
-            UkonciUlozeniPokladny(false);
-            if (!vlastni)
-                throw;
-            // No: nothing deleted (EAbort). Yes: the document and its items without the rest.
-            AskSaveWithoutVazby(TitulekPokladny(), etapa, MessageOf(e));
-            transakce = std::make_unique<TUkladaciTransakce>(*this);
-        }
-        SmazPolozkyPokladny();
+        });
     } catch (...) {
-        if (transakce) {
-            m_pokladnaTransakce = std::move(transakce);
-            UkonciUlozeniPokladny(false);
-        }
-        if (taPokladnaSD->Active() && taPokladnaSD->State() == dsBrowse)
-            taPokladnaSD->Refresh();
+        obnovPolozky();
         throw;
     }
-    m_pokladnaTransakce = std::move(transakce);
+    if (!sVazbami)
+        ramec = NovyRamecPokladny();
+    try {
+        SmazPolozkyPokladny();
+    } catch (...) {
+        ramec->Vrat();
+        obnovPolozky();
+        throw;
+    }
+    DrzUlozeni(taPokladna, std::move(ramec));
 }
 
 void TdmC::SmazPolozkyPokladny() {
@@ -577,9 +524,10 @@ void TdmC::SmazPolozkyPokladny() {
         const QString duvod = GetLockUser(e, uzivatel)
                                   ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(uzivatel)
                                   : MessageOf(e);
-        MsgError(TitulekPokladny(), QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a "
-                                                   "zrušte nejprve všechny položky dokladu.")
-                                        .arg(duvod));
+        MsgError(TitulekPokladny(),
+                 QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a "
+                                "zrušte nejprve všechny položky dokladu.")
+                     .arg(duvod));
         throw EAbort();
     }
     obnov();

@@ -4,6 +4,8 @@
 // the rules, each only while the window's active control is a data edit. Without the window
 // nothing happens.
 
+#include <QtCore/QString>
+
 class QWidget;
 class TfmAbs;
 
@@ -18,6 +20,8 @@ public:
 class TOknoPokladny {
 public:
     TOknoPokladny();
+    // The class of the window.
+    static QString Trida() { return QStringLiteral("TfmCPokladna"); }
     bool Existuje() const { return m_form != nullptr; }
     // Puts the focus on the edit (its household twin in a household unit), staying on it or
     // moving on to the next control.

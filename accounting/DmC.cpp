@@ -1,5 +1,6 @@
 #include "accounting/DmC.h"
 
+#include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
@@ -64,6 +65,8 @@ double Odecti(double a, double b) {
 // ---- making and freeing ----------------------------------------------------------------------
 
 TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStroj()) {
+    m_pokladna = std::make_unique<TStavPokladny>();
+    m_banka = std::make_unique<TStavBanky>();
     setObjectName(QStringLiteral("dmC"));
     dbS->setObjectName(QStringLiteral("dbS"));
     dbS->SetDatabaseName(QStringLiteral("VarnelCS"));

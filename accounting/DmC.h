@@ -23,21 +23,26 @@
 // the failure (varnel.accounting).
 
 #include "accounting/PostingEngine.h"
+#include "accounting/SaveFrame.h"
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
 class TTabulkaPrevPrik;
+struct TStavBanky;
+struct TStavPokladny;
 
 class TdmC : public TdmAbsSL {
     Q_OBJECT
@@ -91,10 +96,12 @@ public:
     void UhrazenaDPH(double &dphZ, double &dphS, const QString &dokladS);
 
     // ---- posting engine ----
-    bool PostSingleRow(const TJednoduchyRadekUctovani &radek) { return m_stroj->PostSingleRow(radek); }
-    bool Zauctuj(const TPodvojnyRadekUctovani &radek) { return m_stroj->Zauctuj(radek); }
-    bool UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
-                        int poradi) {
+    TVysledekUctovani PostSingleRow(const TJednoduchyRadekUctovani &radek) {
+        return m_stroj->PostSingleRow(radek);
+    }
+    TVysledekUctovani Zauctuj(const TPodvojnyRadekUctovani &radek) { return m_stroj->Zauctuj(radek); }
+    TVysledekUctovani UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic,
+                                     bool vsechnyRadky, int poradi) {
         return m_stroj->UnpostDocument(doklRada, doklCislo, klic, vsechnyRadky, poradi);
     }
     bool AktualizujStavUhrady(const QString &doklSRada, const QString &doklSCislo) {
@@ -130,8 +137,8 @@ public:
     // inside that write's transaction (nothing moves on cancel or on a failed save).
     void PresunPolozkyPokladny();
     // The designation under which the items of the cash document in edit stand.
-    QString PolozkyPokladnyRada() const { return m_polozkyRada; }
-    QString PolozkyPokladnyCislo() const { return m_polozkyCislo; }
+    QString PolozkyPokladnyRada() const;
+    QString PolozkyPokladnyCislo() const;
     // Record checks of taPokladna; with a field only that field's checks. True when any added.
     bool ChybyPokladny(TCheckList &errors, TField *field, bool aktivni);
     bool VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny);
@@ -139,38 +146,26 @@ public:
     // Empties the shared lists (errors, warnings, notes) and runs KontrolyPokladny into them.
     bool ProvedKontrolyPokladny(TField *field);
     // ---- journal rows and posting engine (JournalEngine.cpp) ----
-    // One transaction per save over module C's and module L's company databases. The outermost
-    // scope starts it (C, then L) and ends it with Commit or Rollback (L, then C); a scope made
-    // while one runs joins it, and its Commit and Rollback do nothing: the failure goes up to
-    // the outermost, which rolls back and asks its question once. A scope left without Commit
-    // rolls back.
-    class TUkladaciTransakce {
-    public:
-        explicit TUkladaciTransakce(TdmC &dm);
-        ~TUkladaciTransakce();
-        TUkladaciTransakce(const TUkladaciTransakce &) = delete;
-        TUkladaciTransakce &operator=(const TUkladaciTransakce &) = delete;
-        bool Vlastni() const { return m_vlastni; }
-        void Commit();
-        void Rollback();
-
-    private:
-        TdmC &m_dm;
-        bool m_vlastni = false;
-        bool m_otevrena = false;
-    };
+    // The save transaction over both company databases, and the frame of a document's save
+    // (accounting/SaveFrame.h).
+    using TUkladaciTransakce = ::TUkladaciTransakce;
+    // A frame held open while the write of the table runs: the write's end commits it (uspech)
+    // or rolls it back with the frame's refreshes and restore step. A frame held before for the
+    // same table is ended as failed first.
+    void DrzUlozeni(const TDataSet *zapis, std::unique_ptr<TUkladaciRamec> ramec);
+    void UkonciUlozeni(const TDataSet *zapis, bool uspech);
+    // The held frame of the table, taken out (null without one): its work goes on before it ends.
+    std::unique_ptr<TUkladaciRamec> VezmiUlozeni(const TDataSet *zapis);
+    // The change of a table for the windows and lists that show it (TdmL::ZmenaTabulky): queued
+    // in the running save transaction, sent after its commit and dropped on its rollback; sent
+    // at once outside one.
+    void OznamZmenu(const TTable *tabulka);
     bool BeziUkladaciTransakce() const;
     // The engine's work: the entries above reach these through the engine set on the module.
-    bool ProvedPostSingleRow(const TJednoduchyRadekUctovani &radek);
-    bool ProvedZauctuj(const TPodvojnyRadekUctovani &radek);
-    bool ProvedUnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
-                              int poradi);
-    // Whether the last posting wrote its rows and totals (false after "Yes" to a failed one, so
-    // that its document keeps its former posting state), and the reason of a failed batch line.
-    bool PosledniUctovaniZapsano() const { return m_zapsano; }
-    const QString &DuvodSelhaniUctovani() const { return m_duvodSelhani; }
-    // The table being written when a posting failed: names it in the failure's question.
-    const QString &KontextUctovani() const { return m_kontext; }
+    TVysledekUctovani ProvedPostSingleRow(const TJednoduchyRadekUctovani &radek);
+    TVysledekUctovani ProvedZauctuj(const TPodvojnyRadekUctovani &radek);
+    TVysledekUctovani ProvedUnpostDocument(const QString &doklRada, const QString &doklCislo, int klic,
+                                           bool vsechnyRadky, int poradi);
     // After a rollback: module L's totals and the receivables are read anew.
     void ObnovSoucty();
 
@@ -246,7 +241,7 @@ public:
     // expenses and opening state of its series (LDOKLADY) and paid amounts, last payment date
     // and letter of the receivable or payable it pays and of the one it paid before (CPZ).
     // jenOdebrat: the document is being deleted. Inside a running save transaction a failure goes
-    // up to it (the failing stage in KontextUctovani); otherwise the update has a transaction of its
+    // up to it, naming its stage (EChybaUlozeni); otherwise the update has a transaction of its
     // own that a failure rolls back, then asks whether to save without it (dotaz) or shows the
     // error and gives false.
     bool AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz);
@@ -310,8 +305,8 @@ public:
                                const QString &novaRada);
     // The pending move of the statement in edit to its current designation.
     void PresunPolozekBanky();
-    QString PolozkyBankyRada() const { return m_bankaPolozkyRada; }
-    QString PolozkyBankyCislo() const { return m_bankaPolozkyCislo; }
+    QString PolozkyBankyRada() const;
+    QString PolozkyBankyCislo() const;
     bool PrepocetCastkyVlastni(QString &zprava);
     // Converts every item of the statement at the header's rate, each saved with its rules (paid
     // amounts and journal rows follow); the header's sums stay. Errors go to the caller.
@@ -358,6 +353,10 @@ private:
     QString Caption(const TDataSet *table) const;
 
     std::unique_ptr<TNotifyHubs> m_hubs;
+    // The state of each document's save and rules, declared with its rules (CashRecordValues.h,
+    // BankValues.h).
+    std::unique_ptr<TStavPokladny> m_pokladna;
+    std::unique_ptr<TStavBanky> m_banka;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
     QString m_ulozenaRada, m_ulozeneCislo;
@@ -403,9 +402,7 @@ private:
     // Runs krok on the receivable or payable of that series and number when CPZ has it, found
     // past its filter and master link with DotazyPoli off; both come back on every path.
     void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
-    QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand
-    bool m_oznaceniBezPravidla = false;    // the designation is set by its own rule
-    bool m_nulovaniCastek = false;         // the VAT date turns empty amounts into 0
+    bool m_oznaceniBezPravidla = false; // the designation is set by its own rule
     // ---- bank statements ----
     // The direction, accounts or column of a paying record (cash desk, bank item) from its
     // kind; a credit note's payment runs against the kind.
@@ -454,32 +451,22 @@ private:
     // After "No" to saving an item without its header's totals: the header as read under its lock
     // (still locked) and the item in its edit again, as typed.
     void VratPolozkuBankyDoEditace();
-    std::unique_ptr<TUkladaciTransakce> m_bankaPTransakce;
-    QVariantList m_bankaPZapsano; // the item as written, for a save without the related tables
-    bool m_bankaPVlozeni = false;
     // Runs prace in the save transaction; a failure in an own one: rollback, the question.
     bool VTransakciBanky(const QString &caption, const QString &tabulka, const std::function<void()> &prace);
-    QString m_bankaPolozkyRada, m_bankaPolozkyCislo; // where the items of the statement in edit stand
-    QString m_bankaStartRada, m_bankaStartCislo;     // the designation at the start of the edit
-    bool m_bankaOznaceniBezPravidla = false;
-    bool m_bankaVObdobi = false;  // the header being saved lies in the processed period
-    bool m_bankaPVObdobi = false; // the item being saved lies in the processed period
-    int m_bankaPOdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
-    bool m_bankaPNulovani = false;
-    bool m_bankaBezSouctu = false;      // the rate's conversion: the items' sums stay
-    bool m_bankaPrepocetPoPresunu = false; // a new rate waits for the header's write to move the items
-    bool m_bankaMazaniDokladu = false;  // the header's delete removes its items itself
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();
     void InstallPaymentState();
     void AddJournalAmountFields(TDataSet *denik);
     TTable *DenikPrace();
-    template <class Prace> bool RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
-    void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, bool jenRozuctovani);
-    void DeleteJournalRow(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, int poradi);
+    template <class Prace>
+    TVysledekUctovani RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
+    void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic,
+                        bool jenRozuctovani);
+    void DeleteJournalRow(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic,
+                          int poradi);
     void OdeberRadek(TTable *denik);
-    void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi, const QString &ucetMD,
-                          const QString &ucetD, double castka, bool radekDPH);
+    void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi,
+                          const QString &ucetMD, const QString &ucetD, double castka, bool radekDPH);
     void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     // The letter (and, with datumPlatby, the date of the last payment after a payment dated so,
     // Null for a removed one) of a receivable or payable, written past its rules.
@@ -504,13 +491,9 @@ private:
     void PokladnaAfterPost();
     void PokladnaBeforeDelete();
     void SmazPolozkyPokladny();
-    // The save transaction of a cash header or item held from its BeforePost (BeforeDelete) until
-    // its row is written; a failed write rolls it back.
-    void UkonciUlozeniPokladny(bool uspech);
-    std::unique_ptr<TUkladaciTransakce> m_pokladnaTransakce;
-    QString m_pokladnaDokladS; // the paid document of the save, for the VAT step after it
-    TDateTime m_pokladnaDatum;
-    bool m_prepocetPolozek = false; // the header is saved by its items' recount
+    // The frame of a cash header's or item's save, held (on taPokladna) from its BeforePost
+    // (BeforeDelete) until its row is written; a failed write rolls it back.
+    std::unique_ptr<TUkladaciRamec> NovyRamecPokladny();
     void PripravPolePolozekPokladny();
     void InstalujPolozkyPokladny();
     void PolozkaPokladnyCastkaChange();
@@ -596,15 +579,16 @@ private:
     // transaction held until the write ends.
     void ZapisRucniZmenu(bool mazani);
     void UkonciRucniZmenu(bool uspech);
-    std::unique_ptr<TUkladaciTransakce> m_rucniTransakce;
     QString m_editRada, m_editCislo;
 
+    std::map<const TDataSet *, std::unique_ptr<TUkladaciRamec>> m_drzenaUlozeni;
+    // The change notices of the running save transaction (its outermost scope sends or drops them).
+    friend class ::TUkladaciTransakce;
+    bool m_zmenyOdlozene = false;
+    QStringList m_zmeny;
     std::unique_ptr<TTable> m_denikPrace;
     std::unique_ptr<TTable> m_zdrojovyDoklad;
     QString m_zdrojovaAgenda;
-    QString m_kontext;
-    QString m_duvodSelhani;
-    bool m_zapsano = true;
     bool m_batch = false;
 };
 

@@ -41,7 +41,7 @@ const char *const kCastkyDPHIntDokl[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs",
 
 // ---- the window -------------------------------------------------------------------------------
 
-TOknoIntDokl::TOknoIntDokl() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCIntDokl"), false)) {}
+TOknoIntDokl::TOknoIntDokl() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
 
 void TOknoIntDokl::Zaostri(const char *edit, bool dalsi) const {
     if (!m_form || !qobject_cast<TFDBEdit *>(m_form->LastActiveControl()))

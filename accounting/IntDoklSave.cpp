@@ -13,8 +13,6 @@
 #include "accounting/DmC.h"
 #include "accounting/IntDoklWindow.h"
 #include "accounting/Logging.h"
-#include "forms/FormAbs.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -28,6 +26,7 @@
 #include "registers/RecordCheckSteps.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -201,7 +200,7 @@ void TdmC::IntDoklBeforePost() {
         // A save without the window (a program's own write, a related-table update) is not
         // stopped by the record's checks, as for the cash desk.
         if (NoVazbyUpdateRunning() && okno.Existuje() &&
-            ShowNesrovnalostiForm(okno.Form(), caption, seznamy.Errors, seznamy.Warnings))
+            ShowNesrovnalosti(caption, seznamy.Errors, seznamy.Warnings, {TOknoIntDokl::Trida()}))
             throw EAbort();
         m_intDoklUlozeni.krok = RozhodniUctovaniIntDokl();
         m_intDoklUlozeni.aktivni = true;
@@ -219,54 +218,40 @@ void TdmC::IntDoklAfterPost() {
 void TdmC::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis) {
     TField *uctovano = Pole(taIntDokl, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
-    QString chyba, tabulka;
     {
         const WaitCursor wait;
-        TUkladaciTransakce transakce(*this);
-        bool vZapisu = false;
-        try {
-            PrepocetUhradPZIntDokl(false);
-            if (!ProvedUctovaniIntDokl(krok, false)) {
-                transakce.Rollback();
-                ObnovSoucty();
-                uctovano->SetAsString(puvodniUctovano);
-                MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
-                throw EAbort();
-            }
-            vZapisu = true;
-            zapis();
-            transakce.Commit();
-            return;
-        } catch (const EAbort &) {
-            transakce.Rollback();
-            ObnovSoucty();
-            uctovano->SetAsString(puvodniUctovano);
-            throw;
-        } catch (const std::exception &e) {
-            transakce.Rollback();
-            ObnovSoucty();
-            uctovano->SetAsString(puvodniUctovano);
+        TUkladaciRamec ramec(*this, TitulekIntDokl());
+        ramec.PriNavratu([uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); });
+        TdmL *l = dmL();
+        ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
+        // No: back to the edit (EAbort). Yes: the row alone, below.
+        if (ramec.Krok([&] {
+                PrepocetUhradPZIntDokl(false);
+                if (!ProvedUctovaniIntDokl(krok, false)) {
+                    MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
+                    throw EAbort();
+                }
+            })) {
             // A failed write of the row itself goes to the table's post error handler.
-            if (vZapisu)
-                throw;
-            chyba = MessageOf(e);
-            tabulka = m_kontext;
+            try {
+                zapis();
+                ramec.Commit();
+                return;
+            } catch (...) {
+                ramec.SelhaniBezDotazu();
+            }
         }
     }
-    TdmL *l = dmL();
-    if (tabulka.isEmpty() && l)
-        tabulka = l->Texty().PohledavkyAZavazky;
-    AskSaveWithoutVazby(TitulekIntDokl(), tabulka, chyba);
     zapis();
 }
 
 bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
     TdmL *l = dmL();
-    const QString pohledavky = l ? l->Texty().PohledavkyAZavazky : QString();
     const WaitCursor wait;
-    TUkladaciTransakce transakce(*this);
-    try {
-        m_kontext = pohledavky;
+    TUkladaciRamec ramec(*this, TitulekIntDokl());
+    ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
+    // Alone, Yes goes on without the paid amounts and No is EAbort.
+    ramec.Proved([&] {
         TDataSet *d = taIntDokl;
         const QVariant stare = RadekPredEditaci(taIntDokl);
         TField *rada = Pole(d, "DoklSRada");
@@ -289,17 +274,8 @@ bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
             const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
             ZapisStavUhrady(rada->AsString(), cislo->AsString(), &datum);
         }
-        transakce.Commit();
-        return true;
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        if (!transakce.Vlastni())
-            throw;
-        transakce.Rollback();
-        ObnovSoucty();
-        return AskSaveWithoutVazby(TitulekIntDokl(), pohledavky, MessageOf(e));
-    }
+    });
+    return true;
 }
 
 // ---- posting ----------------------------------------------------------------------------------
@@ -425,39 +401,31 @@ void TdmC::SmazIntDokl(const std::function<void()> &smazani) {
     bool uhrady = true;
     for (;;) {
         const WaitCursor wait;
-        TUkladaciTransakce transakce(*this);
-        enum { Uhrady, Uctovani, Radek } krok = Uhrady;
+        TUkladaciRamec ramec(*this, TitulekIntDokl());
+        TdmL *l = dmL();
+        ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
+        // The paid amounts failed: No keeps the document, Yes deletes it and its rows alone.
+        if (uhrady && !ramec.Krok([&] { PrepocetUhradPZIntDokl(true); })) {
+            uhrady = false;
+            continue;
+        }
+        // Unposting refused or failed: the message, nothing deleted.
         try {
-            if (uhrady)
-                PrepocetUhradPZIntDokl(true);
-            krok = Uctovani;
             if (!UnpostDocument(rada, cislo, 0, true, 0))
                 throw EAbort();
-            krok = Radek;
-            smazani();
-            transakce.Commit();
-            return;
-        } catch (const EAbort &) {
-            transakce.Rollback();
-            ObnovSoucty();
-            if (krok == Uctovani)
-                MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
-            throw;
         } catch (const std::exception &e) {
-            transakce.Rollback();
-            ObnovSoucty();
-            if (krok == Radek)
-                throw;
-            if (krok == Uctovani) {
+            ramec.Vrat();
+            if (!dynamic_cast<const EAbort *>(&e))
                 qCWarning(lcAccounting).noquote() << "unposting" << rada + cislo << ":" << MessageOf(e);
-                MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
-                throw EAbort();
-            }
-            // The paid amounts failed: No keeps the document, Yes deletes it and its rows alone.
-            TdmL *l = dmL();
-            AskSaveWithoutVazby(TitulekIntDokl(), l ? l->Texty().PohledavkyAZavazky : QString(),
-                                MessageOf(e));
-            uhrady = false;
+            MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
+            throw EAbort();
+        }
+        try {
+            smazani();
+            ramec.Commit();
+            return;
+        } catch (...) {
+            ramec.SelhaniBezDotazu();
         }
     }
 }

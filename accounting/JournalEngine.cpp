@@ -19,13 +19,15 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
-#include "registers/FormLDruhy.h"
 #include "registers/RecordCheckSteps.h"
 #include "system/MasterUpdate.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
+#include <QtCore/QScopedValueRollback>
+
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -65,10 +67,14 @@ const QString kNelzeZauctovat = QStringLiteral(
 class TUctovaciStrojDeniku : public TUctovaciStroj {
 public:
     explicit TUctovaciStrojDeniku(TdmC &dm) : m_dm(dm) {}
-    bool PostSingleRow(const TJednoduchyRadekUctovani &radek) override { return m_dm.ProvedPostSingleRow(radek); }
-    bool Zauctuj(const TPodvojnyRadekUctovani &radek) override { return m_dm.ProvedZauctuj(radek); }
-    bool UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
-                        int poradi) override {
+    TVysledekUctovani PostSingleRow(const TJednoduchyRadekUctovani &radek) override {
+        return m_dm.ProvedPostSingleRow(radek);
+    }
+    TVysledekUctovani Zauctuj(const TPodvojnyRadekUctovani &radek) override {
+        return m_dm.ProvedZauctuj(radek);
+    }
+    TVysledekUctovani UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic,
+                                     bool vsechnyRadky, int poradi) override {
         return m_dm.ProvedUnpostDocument(doklRada, doklCislo, klic, vsechnyRadky, poradi);
     }
     // A lock raises (ERecordLockedBy) into the caller's transaction.
@@ -92,68 +98,45 @@ std::unique_ptr<TUctovaciStroj> TdmC::NovyUctovaciStroj(TdmC &dm) {
 
 // ---- the save transaction ------------------------------------------------------------------
 
-TdmC::TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
-    TdmL *l = dmL();
-    m_vlastni = !dm.dbS->InTransaction() && !(l && l->dbS->InTransaction());
-    if (!m_vlastni)
+void TdmC::DrzUlozeni(const TDataSet *zapis, std::unique_ptr<TUkladaciRamec> ramec) {
+    UkonciUlozeni(zapis, false);
+    m_drzenaUlozeni[zapis] = std::move(ramec);
+}
+
+std::unique_ptr<TUkladaciRamec> TdmC::VezmiUlozeni(const TDataSet *zapis) {
+    const auto it = m_drzenaUlozeni.find(zapis);
+    if (it == m_drzenaUlozeni.end())
+        return nullptr;
+    std::unique_ptr<TUkladaciRamec> ramec = std::move(it->second);
+    m_drzenaUlozeni.erase(it);
+    return ramec;
+}
+
+void TdmC::OznamZmenu(const TTable *tabulka) {
+    const QString nazev = tabulka->TableName();
+    if (m_zmenyOdlozene) {
+        if (!m_zmeny.contains(nazev))
+            m_zmeny << nazev;
         return;
-    dm.dbS->StartTransaction();
-    if (l) {
+    }
+    if (TdmL *l = dmL())
+        emit l->ZmenaTabulky(nazev);
+}
+
+void TdmC::UkonciUlozeni(const TDataSet *zapis, bool uspech) {
+    std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(zapis);
+    if (!ramec)
+        return;
+    if (uspech) {
         try {
-            l->dbS->StartTransaction();
+            ramec->Commit();
+            return;
         } catch (...) {
-            dm.dbS->Rollback();
+            ramec->Vrat();
             throw;
         }
     }
-    m_otevrena = true;
-}
-
-TdmC::TUkladaciTransakce::~TUkladaciTransakce() {
-    if (!m_otevrena)
-        return;
-    try {
-        Rollback();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "rollback of a save:" << MessageOf(e);
-    }
-}
-
-void TdmC::TUkladaciTransakce::Commit() {
-    if (!m_otevrena)
-        return;
-    m_otevrena = false;
-    TdmL *l = dmL();
-    if (l && l->dbS->InTransaction()) {
-        try {
-            l->dbS->Commit();
-        } catch (...) {
-            if (m_dm.dbS->InTransaction())
-                m_dm.dbS->Rollback();
-            throw;
-        }
-    }
-    if (m_dm.dbS->InTransaction())
-        m_dm.dbS->Commit();
-}
-
-void TdmC::TUkladaciTransakce::Rollback() {
-    if (!m_otevrena)
-        return;
-    m_otevrena = false;
-    TdmL *l = dmL();
-    std::exception_ptr chyba;
-    if (l && l->dbS->InTransaction()) {
-        try {
-            l->dbS->Rollback();
-        } catch (...) {
-            chyba = std::current_exception();
-        }
-    }
-    if (m_dm.dbS->InTransaction())
-        m_dm.dbS->Rollback();
-    if (chyba)
-        std::rethrow_exception(chyba);
+    ramec->Vrat();
 }
 
 bool TdmC::BeziUkladaciTransakce() const {
@@ -297,46 +280,52 @@ void TdmC::UpdateJournalTurnovers(TDataSet *d, const QVariant &stare, bool odebr
         return;
     const TTextyVarianty &texty = l->Texty();
     if (TdmL::JePodvojne()) {
-        m_kontext = QStringLiteral("Účtový rozvrh");
-        const bool primo = l->taRozvrh->State() == dsBrowse;
-        const QString ucet = QStringLiteral("Ucet");
-        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaObrat"),
-               QStringLiteral("ObratMD"), stare, odebrat, true);
-        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaObrat"),
-               QStringLiteral("ObratD"), stare, odebrat, true);
-        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaPS"),
-               QStringLiteral("PSMD"), stare, odebrat, true);
-        Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaPS"), QStringLiteral("PSD"),
-               stare, odebrat, true);
-        // Writes through the chart's own table carry its synthetic rows; a chart being edited was
-        // written on a second cursor, so its synthetic rows are recomputed here.
-        if (!primo) {
-            QStringList ucty;
-            for (const char *name : {"UcetMD", "UcetD"}) {
-                ucty << d->FieldByName(QLatin1String(name))->AsString();
-                ucty << StaraHodnota(stare, IndexPole(d, QLatin1String(name))).toString();
+        VEtape(QStringLiteral("Účtový rozvrh"), [&] {
+            const bool primo = l->taRozvrh->State() == dsBrowse;
+            const QString ucet = QStringLiteral("Ucet");
+            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaObrat"),
+                   QStringLiteral("ObratMD"), stare, odebrat, true);
+            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaObrat"),
+                   QStringLiteral("ObratD"), stare, odebrat, true);
+            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaPS"),
+                   QStringLiteral("PSMD"), stare, odebrat, true);
+            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaPS"),
+                   QStringLiteral("PSD"), stare, odebrat, true);
+            // Writes through the chart's own table carry its synthetic rows; a chart being edited was
+            // written on a second cursor, so its synthetic rows are recomputed here.
+            if (!primo) {
+                QStringList ucty;
+                for (const char *name : {"UcetMD", "UcetD"}) {
+                    ucty << d->FieldByName(QLatin1String(name))->AsString();
+                    ucty << StaraHodnota(stare, IndexPole(d, QLatin1String(name))).toString();
+                }
+                ucty.removeDuplicates();
+                for (const QString &u : ucty)
+                    if (!u.isEmpty())
+                        l->PrepocetSyntetiky(u, false);
             }
-            ucty.removeDuplicates();
-            for (const QString &u : ucty)
-                if (!u.isEmpty())
-                    l->PrepocetSyntetiky(u, false);
-        }
+        });
     } else {
-        m_kontext = texty.SloupcePD;
-        const QString sloupec = QStringLiteral("Sloupec");
-        Soucet(l->taSloupce, sloupec, d, {sloupec}, QStringLiteral("CaCastkaMinusDPH"), QStringLiteral("Obrat"),
-               stare, odebrat, true);
-        if (JednoducheUcetnictvi(TdmL::TypOrganizace()))
-            Soucet(l->taSloupce, sloupec, d, {QStringLiteral("CaSloupecDPH")}, QStringLiteral("CaCastkaDPH"),
+        VEtape(texty.SloupcePD, [&] {
+            const QString sloupec = QStringLiteral("Sloupec");
+            Soucet(l->taSloupce, sloupec, d, {sloupec}, QStringLiteral("CaCastkaMinusDPH"),
                    QStringLiteral("Obrat"), stare, odebrat, true);
+            if (JednoducheUcetnictvi(TdmL::TypOrganizace()))
+                Soucet(l->taSloupce, sloupec, d, {QStringLiteral("CaSloupecDPH")},
+                       QStringLiteral("CaCastkaDPH"), QStringLiteral("Obrat"), stare, odebrat, true);
+        });
     }
-    if (!BezAktualizaceUhrad) {
-        m_kontext = texty.PohledavkyAZavazky;
-        PrepocetUhrady(d, stare, odebrat);
-    }
-    m_kontext = texty.DruhyUctovani;
-    Soucet(l->taDruhy, QStringLiteral("Druh"), d, {QStringLiteral("Druh")}, QStringLiteral("CaCastkaObrat"),
-           QStringLiteral("Obrat"), stare, odebrat, false);
+    if (!BezAktualizaceUhrad)
+        VEtape(texty.PohledavkyAZavazky, [&] { PrepocetUhrady(d, stare, odebrat); });
+    VEtape(texty.DruhyUctovani, [&] {
+        Soucet(l->taDruhy, QStringLiteral("Druh"), d, {QStringLiteral("Druh")},
+               QStringLiteral("CaCastkaObrat"), QStringLiteral("Obrat"), stare, odebrat, false);
+    });
+    for (const TTable *tabulka : {static_cast<TTable *>(TdmL::JePodvojne() ? l->taRozvrh : l->taSloupce),
+                                  static_cast<TTable *>(l->taDruhy)})
+        OznamZmenu(tabulka);
+    if (!BezAktualizaceUhrad)
+        OznamZmenu(taPZ);
 }
 
 bool TdmC::UpdateJournalTurnoversInTransaction(TDataSet *d, const QVariant &stare, bool odebrat) {
@@ -344,20 +333,9 @@ bool TdmC::UpdateJournalTurnoversInTransaction(TDataSet *d, const QVariant &star
     if (!TdmL::JeFirmaOtevrena() || !l)
         return false;
     WaitCursor wait;
-    TUkladaciTransakce transakce(*this);
-    try {
-        UpdateJournalTurnovers(d, stare, odebrat);
-        transakce.Commit();
-    } catch (const EDatabaseError &e) {
-        if (!transakce.Vlastni())
-            throw;
-        transakce.Rollback();
-        ObnovSoucty();
-        return AskSaveWithoutVazby(l->Texty().Denik, m_kontext, MessageOf(e));
-    }
-    // An open kinds window shows the turnovers just changed.
-    if (TfmLDruhy *druhy = fmLDruhy())
-        druhy->PrepocetObratu();
+    TUkladaciRamec ramec(*this, l->Texty().Denik);
+    // No: EAbort; Yes: the row goes on without its totals.
+    ramec.Proved([&] { UpdateJournalTurnovers(d, stare, odebrat); });
     return true;
 }
 
@@ -382,16 +360,14 @@ void TdmC::ZavriPracovniDenik() {
 }
 
 void TdmC::OdeberRadek(TTable *d) {
-    const QString denik = dmL() ? dmL()->Texty().Denik : QString();
-    m_kontext = denik;
-    EditNamingLockHolder(d);
-    const QVariant stare = RecordToVariant(d);
-    d->Cancel();
-    if (!m_batch) {
-        UpdateJournalTurnovers(d, stare, true);
-        m_kontext = denik;
-    }
-    d->Delete();
+    VEtape(dmL() ? dmL()->Texty().Denik : QString(), [&] {
+        EditNamingLockHolder(d);
+        const QVariant stare = RecordToVariant(d);
+        d->Cancel();
+        if (!m_batch)
+            UpdateJournalTurnovers(d, stare, true);
+        d->Delete();
+    });
 }
 
 void TdmC::DeleteLineRows(TTable *d, const QString &doklRada, const QString &doklCislo, int klic,
@@ -414,58 +390,67 @@ void TdmC::DeleteLineRows(TTable *d, const QString &doklRada, const QString &dok
     d->CancelRange();
 }
 
-void TdmC::DeleteJournalRow(TTable *d, const QString &doklRada, const QString &doklCislo, int klic, int poradi) {
+void TdmC::DeleteJournalRow(TTable *d, const QString &doklRada, const QString &doklCislo, int klic,
+                            int poradi) {
     if (d->FindKey({doklRada, doklCislo, klic, poradi}))
         OdeberRadek(d);
 }
 
+namespace {
+
+// The fields of a journal row that both kinds of rows take from their document line.
+void ZapisPoleRadku(TDataSet *d, const TRadekUctovani &r, int poradi, const QString &text, double celkem) {
+    Text(d, "DoklRada", r.DoklRada);
+    Text(d, "DoklCislo", r.DoklCislo);
+    d->FieldByName(QStringLiteral("Klic"))->SetAsInteger(r.Klic);
+    d->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(poradi);
+    d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(r.KdyUcPripad);
+    const QDate den = r.KdyUcPripad.toDate();
+    d->FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
+    d->FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
+    Text(d, "Agenda", r.Agenda);
+    Text(d, "Doklad", r.Doklad);
+    Text(d, "DokladS", r.DokladS);
+    Text(d, "DoklSRada", r.DoklSRada);
+    Text(d, "DoklSCislo", r.DoklSCislo);
+    Text(d, "TypDokladuS", r.TypDokladuS);
+    Text(d, "VarSym", r.VarSym);
+    Text(d, "Text", text);
+    Text(d, "Druh", r.Druh);
+    Text(d, "SmerPlatby", r.SmerPlatby);
+    Text(d, "Firma", r.Firma);
+    Text(d, "Stredisko", r.Stredisko);
+    Text(d, "Vykon", r.Vykon);
+    Text(d, "Zakazka", r.Zakazka);
+    Text(d, "Poznamka", r.Poznamka);
+    d->FieldByName(QStringLiteral("Uhrada"))->SetAsBoolean(r.Uhrada);
+    d->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(celkem);
+}
+
+} // namespace
+
 void TdmC::AppendJournalRow(TTable *d, const TPodvojnyRadekUctovani &r, int poradi, const QString &ucetMD,
                             const QString &ucetD, double castka, bool radekDPH) {
-    const QString denik = dmL() ? dmL()->Texty().Denik : QString();
-    m_kontext = denik;
-    d->Append();
-    try {
-        if (HasSystemApp())
-            SystemApp().BoUser().StampUID(d);
-        Text(d, "DoklRada", r.DoklRada);
-        Text(d, "DoklCislo", r.DoklCislo);
-        d->FieldByName(QStringLiteral("Klic"))->SetAsInteger(r.Klic);
-        d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(r.KdyUcPripad);
-        Text(d, "Agenda", r.Agenda);
-        Text(d, "Doklad", r.Doklad);
-        Text(d, "DokladS", r.DokladS);
-        Text(d, "DoklSRada", r.DoklSRada);
-        Text(d, "DoklSCislo", r.DoklSCislo);
-        Text(d, "TypDokladuS", r.TypDokladuS);
-        Text(d, "VarSym", r.VarSym);
-        Text(d, "ParZnak", r.ParZnak);
-        const QDate den = r.KdyUcPripad.toDate();
-        d->FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
-        d->FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
-        Text(d, "Text", radekDPH ? QStringLiteral("DPH ") + r.Text : r.Text);
-        Text(d, "Druh", r.Druh);
-        Text(d, "SmerPlatby", r.SmerPlatby);
-        Text(d, "Firma", r.Firma);
-        Text(d, "Stredisko", r.Stredisko);
-        Text(d, "Vykon", r.Vykon);
-        Text(d, "Zakazka", r.Zakazka);
-        Text(d, "Poznamka", r.Poznamka);
-        d->FieldByName(QStringLiteral("Uhrada"))->SetAsBoolean(r.Uhrada);
-        d->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(poradi);
-        Text(d, "UcetMD", ucetMD);
-        Text(d, "UcetD", ucetD);
-        d->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(castka);
-        if (!m_batch) {
-            DoWriteSysInfo(d);
-            UpdateJournalTurnovers(d, QVariant(), false);
-            m_kontext = denik;
+    VEtape(dmL() ? dmL()->Texty().Denik : QString(), [&] {
+        d->Append();
+        try {
+            if (HasSystemApp())
+                SystemApp().BoUser().StampUID(d);
+            ZapisPoleRadku(d, r, poradi, radekDPH ? QStringLiteral("DPH ") + r.Text : r.Text, castka);
+            Text(d, "ParZnak", r.ParZnak);
+            Text(d, "UcetMD", ucetMD);
+            Text(d, "UcetD", ucetD);
+            if (!m_batch) {
+                DoWriteSysInfo(d);
+                UpdateJournalTurnovers(d, QVariant(), false);
+            }
+            d->Post();
+        } catch (...) {
+            if (d->State() == dsInsert)
+                d->Cancel();
+            throw;
         }
-        d->Post();
-    } catch (...) {
-        if (d->State() == dsInsert)
-            d->Cancel();
-        throw;
-    }
+    });
 }
 
 // ---- the posting frame -----------------------------------------------------------------------
@@ -475,8 +460,8 @@ QString TdmC::NazevAgendy(const QString &agenda) const {
     if (!l || agenda.isEmpty())
         return agenda;
     try {
-        const QVariant nazev =
-            LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), QVariant(), true, true);
+        const QVariant nazev = LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda,
+                                        QStringLiteral("Nazev"), QVariant(), true, true);
         if (!JeNull(nazev))
             return nazev.toString();
     } catch (const std::exception &e) {
@@ -486,150 +471,99 @@ QString TdmC::NazevAgendy(const QString &agenda) const {
 }
 
 template <class Prace>
-bool TdmC::RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace) {
-    m_zapsano = false;
-    m_duvodSelhani.clear();
-    m_kontext.clear();
-    const auto obnov = [this] {
-        try {
-            if (taDenik->Active() && taDenik->State() == dsBrowse)
-                taDenik->Refresh();
-        } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote() << "refresh of the journal:" << MessageOf(e);
-        }
-    };
+TVysledekUctovani TdmC::RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace) {
+    const auto obnov = [this] { ObnovTabulku(taDenik); };
     if (batch) {
-        // The maintenance run: no journal-window steps and no totals; a failed line reports
-        // its reason and leaves none of its rows behind.
-        const bool predtim = m_batch;
-        m_batch = true;
-        try {
-            prace();
-        } catch (const EAbort &) {
-            m_batch = predtim;
-            throw;
-        } catch (const std::exception &e) {
-            m_batch = predtim;
-            m_duvodSelhani = MessageOf(e);
-            return false;
-        }
-        m_batch = predtim;
-        m_zapsano = true;
+        // The maintenance run: no journal-window steps and no totals; a failed line leaves none
+        // of its rows behind and raises its stage and cause to the run.
+        const QScopedValueRollback davka(m_batch, true);
+        VEtape(dmL() ? dmL()->Texty().Denik : QString(), prace);
         if (obnovitDenik)
             obnov();
-        return true;
+        return TVysledekUctovani::Zapsano;
     }
     const TDataSetState stav = taDenik->State();
     if (stav == dsEdit || stav == dsInsert || stav == dsSetKey) {
         MsgError(QString(), kNelzeZauctovat);
-        return false;
+        return TVysledekUctovani::Odmitnuto;
     }
     taDenik->DisableControls();
     const bool pravidla = PravidlaDenikuZapnuta;
     PravidlaDenikuZapnuta = false;
+    bool skonceno = false;
     const auto konec = [&] {
+        if (std::exchange(skonceno, true))
+            return;
         PravidlaDenikuZapnuta = pravidla;
         taDenik->EnableControls();
+        obnov();
     };
+    bool zapsano = false;
     try {
-        TUkladaciTransakce transakce(*this);
-        try {
+        TUkladaciRamec ramec(*this, NazevAgendy(agenda));
+        ramec.PriNavratu(konec);
+        zapsano = ramec.Proved([&] {
             prace();
             if (TdmL *l = dmL())
                 l->ZapisZmenuDeniku();
-            transakce.Commit();
-        } catch (const EAbort &) {
-            throw;
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            transakce.Rollback();
-            ObnovSoucty();
-            konec();
-            obnov();
-            return AskSaveWithoutVazby(NazevAgendy(agenda), m_kontext, MessageOf(e));
-        }
+        });
     } catch (...) {
         konec();
-        obnov();
         throw;
     }
-    konec();
-    m_zapsano = true;
+    if (!zapsano)
+        return TVysledekUctovani::BezVazeb;
+    PravidlaDenikuZapnuta = pravidla;
+    taDenik->EnableControls();
+    skonceno = true;
     if (obnovitDenik)
         obnov();
-    return true;
+    return TVysledekUctovani::Zapsano;
 }
 
-bool TdmC::ProvedPostSingleRow(const TJednoduchyRadekUctovani &r) {
+TVysledekUctovani TdmC::ProvedPostSingleRow(const TJednoduchyRadekUctovani &r) {
     return RamecUctovani(r.Batch, r.Agenda, true, [&] {
         TTable *d = DenikPrace();
         if (!r.Batch)
             DeleteLineRows(d, r.StaraRada, r.StareCislo, r.StaryKlic, true);
-        const QString denik = dmL() ? dmL()->Texty().Denik : QString();
-        m_kontext = denik;
-        QVariant stare;
-        const QVariantList staryRadek{r.StaraRada, r.StareCislo, r.StaryKlic};
-        d->SetRange(staryRadek, staryRadek);
-        d->First();
-        const bool nalezen = !d->Eof();
-        d->CancelRange();
-        if (nalezen) {
-            d->FindKey({r.StaraRada, r.StareCislo, r.StaryKlic, 0});
-            EditNamingLockHolder(d);
-            stare = RecordToVariant(d);
-        } else {
-            d->Append();
-            if (HasSystemApp())
-                SystemApp().BoUser().StampUID(d);
-        }
-        try {
-            Text(d, "DoklRada", r.DoklRada);
-            Text(d, "DoklCislo", r.DoklCislo);
-            d->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(0);
-            d->FieldByName(QStringLiteral("Klic"))->SetAsInteger(r.Klic);
-            d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(r.KdyUcPripad);
-            Text(d, "Agenda", r.Agenda);
-            Text(d, "Doklad", r.Doklad);
-            Text(d, "DokladS", r.DokladS);
-            Text(d, "TypDokladuS", r.TypDokladuS);
-            Text(d, "DoklSRada", r.DoklSRada);
-            Text(d, "DoklSCislo", r.DoklSCislo);
-            Text(d, "VarSym", r.VarSym);
-            Text(d, "Text", r.Text);
-            Text(d, "Druh", r.Druh);
-            Text(d, "SmerPlatby", r.SmerPlatby);
-            Text(d, "Sloupec", r.Sloupec);
-            Text(d, "Firma", r.Firma);
-            Text(d, "Stredisko", r.Stredisko);
-            Text(d, "Vykon", r.Vykon);
-            Text(d, "Zakazka", r.Zakazka);
-            Text(d, "Poznamka", r.Poznamka);
-            d->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(r.Celkem);
-            const QDate den = r.KdyUcPripad.toDate();
-            d->FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
-            d->FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
-            d->FieldByName(QStringLiteral("Uhrada"))->SetAsBoolean(r.Uhrada);
-            TField *dph = d->FieldByName(QStringLiteral("DPH"));
-            if (TdmL::JeFirmaOtevrena() && r.DPH != 0 && JePlatceDPH())
-                dph->SetAsFloat(r.DPH);
-            else
-                dph->Clear();
-            DoWriteSysInfo(d);
-            if (!m_batch) {
-                UpdateJournalTurnovers(d, stare, false);
-                m_kontext = denik;
+        VEtape(dmL() ? dmL()->Texty().Denik : QString(), [&] {
+            QVariant stare;
+            const QVariantList staryRadek{r.StaraRada, r.StareCislo, r.StaryKlic};
+            d->SetRange(staryRadek, staryRadek);
+            d->First();
+            const bool nalezen = !d->Eof();
+            d->CancelRange();
+            if (nalezen) {
+                d->FindKey({r.StaraRada, r.StareCislo, r.StaryKlic, 0});
+                EditNamingLockHolder(d);
+                stare = RecordToVariant(d);
+            } else {
+                d->Append();
+                if (HasSystemApp())
+                    SystemApp().BoUser().StampUID(d);
             }
-            d->Post();
-        } catch (...) {
-            if (d->State() != dsBrowse)
-                d->Cancel();
-            throw;
-        }
+            try {
+                ZapisPoleRadku(d, r, 0, r.Text, r.Celkem);
+                Text(d, "Sloupec", r.Sloupec);
+                TField *dph = d->FieldByName(QStringLiteral("DPH"));
+                if (TdmL::JeFirmaOtevrena() && r.DPH != 0 && JePlatceDPH())
+                    dph->SetAsFloat(r.DPH);
+                else
+                    dph->Clear();
+                DoWriteSysInfo(d);
+                if (!m_batch)
+                    UpdateJournalTurnovers(d, stare, false);
+                d->Post();
+            } catch (...) {
+                if (d->State() != dsBrowse)
+                    d->Cancel();
+                throw;
+            }
+        });
     });
 }
 
-bool TdmC::ProvedZauctuj(const TPodvojnyRadekUctovani &r) {
+TVysledekUctovani TdmC::ProvedZauctuj(const TPodvojnyRadekUctovani &r) {
     return RamecUctovani(r.Batch, r.Agenda, true, [&] {
         TTable *d = DenikPrace();
         if (!r.Batch) {
@@ -639,7 +573,8 @@ bool TdmC::ProvedZauctuj(const TPodvojnyRadekUctovani &r) {
                 DeleteJournalRow(d, r.StaraRada, r.StareCislo, r.StaryKlic, r.Poradi);
         }
         std::vector<int> zapsane;
-        const auto pridej = [&](int poradi, const QString &md, const QString &dal, long double castka, bool dph) {
+        const auto pridej = [&](int poradi, const QString &md, const QString &dal, long double castka,
+                                bool dph) {
             AppendJournalRow(d, r, poradi, md, dal, double(RoundEx(-2, castka)), dph);
             zapsane.push_back(poradi);
         };
@@ -657,8 +592,9 @@ bool TdmC::ProvedZauctuj(const TPodvojnyRadekUctovani &r) {
             if (TdmL *l = dmL()) {
                 if (!l->taSDph->Active())
                     l->taSDph->Open();
-                const QVariant typ = LookupEx(l->taSDph, QStringLiteral("TypDPH"), r.TypDPH,
-                                              QStringLiteral("UcetDPHz;UcetDPHs;Plneni"), QVariant(), true, true);
+                const QVariant typ =
+                    LookupEx(l->taSDph, QStringLiteral("TypDPH"), r.TypDPH,
+                             QStringLiteral("UcetDPHz;UcetDPHs;Plneni"), QVariant(), true, true);
                 if (!JeNull(typ)) {
                     const QVariantList hodnoty = typ.toList();
                     ucetDPHz = hodnoty.value(0).toString();
@@ -689,7 +625,8 @@ bool TdmC::ProvedZauctuj(const TPodvojnyRadekUctovani &r) {
                     try {
                         DeleteJournalRow(d, r.DoklRada, r.DoklCislo, r.Klic, poradi);
                     } catch (const std::exception &e) {
-                        qCWarning(lcAccounting).noquote() << "removing a row of a failed line:" << MessageOf(e);
+                        qCWarning(lcAccounting).noquote()
+                            << "removing a row of a failed line:" << MessageOf(e);
                     }
                 }
             }
@@ -698,13 +635,13 @@ bool TdmC::ProvedZauctuj(const TPodvojnyRadekUctovani &r) {
     });
 }
 
-bool TdmC::ProvedUnpostDocument(const QString &doklRada, const QString &doklCislo, int klic, bool vsechnyRadky,
-                                int poradi) {
+TVysledekUctovani TdmC::ProvedUnpostDocument(const QString &doklRada, const QString &doklCislo, int klic,
+                                             bool vsechnyRadky, int poradi) {
     QString agenda;
     if (TdmL *l = dmL()) {
         try {
-            agenda = LookupEx(l->taDoklRady, QStringLiteral("Rada"), doklRada, QStringLiteral("Agenda"), QVariant(),
-                              true, true)
+            agenda = LookupEx(l->taDoklRady, QStringLiteral("Rada"), doklRada, QStringLiteral("Agenda"),
+                              QVariant(), true, true)
                          .toString();
         } catch (const std::exception &e) {
             qCWarning(lcAccounting).noquote() << "series" << doklRada << ":" << MessageOf(e);
@@ -753,8 +690,9 @@ bool TdmC::CheckSourceAgendaIdle() {
     if (!zdroj.tabulka || (zdroj.tabulka->State() != dsEdit && zdroj.tabulka->State() != dsInsert))
         return true;
     MsgError(dmL() ? dmL()->Texty().Denik : QString(),
-             QStringLiteral("Nelze aktualizovat záznam v prvotní evidenci. V agendě %1 je rozpracovaný a neuložený "
-                            "záznam. Uložte nejprve rozpracovaný záznam v agendě %1.")
+             QStringLiteral(
+                 "Nelze aktualizovat záznam v prvotní evidenci. V agendě %1 je rozpracovaný a neuložený "
+                 "záznam. Uložte nejprve rozpracovaný záznam v agendě %1.")
                  .arg(zdroj.nazev));
     return false;
 }
@@ -806,7 +744,8 @@ bool TdmC::SetUctovano(const QString &uctovano, const QString &agenda) {
             m_zdrojovyDoklad->Cancel();
         const QString nazev = agenda == u"PZ" ? QStringLiteral("Přijaté faktury") : NazevAgendy(agenda);
         MsgError(dmL() ? dmL()->Texty().Denik : QString(),
-                 QStringLiteral("Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam.").arg(nazev));
+                 QStringLiteral("Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam.")
+                     .arg(nazev));
         return false;
     }
 }
@@ -830,13 +769,16 @@ void TdmC::EndUctovano() {
 void TdmC::PrepocetUhrady(TDataSet *d, const QVariant &stare, bool odebrat) {
     const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
     const QStringList pole{QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")};
-    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaZn"), QStringLiteral("Uhrazeno"), stare, odebrat, false);
-    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"), stare, odebrat,
+    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaZn"), QStringLiteral("Uhrazeno"), stare, odebrat,
            false);
+    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"), stare,
+           odebrat, false);
 
     // The date of the last payment and the letter follow on the documents the row paid before
     // and pays now.
-    const auto stara = [&](const char *name) { return StaraHodnota(stare, IndexPole(d, QLatin1String(name))); };
+    const auto stara = [&](const char *name) {
+        return StaraHodnota(stare, IndexPole(d, QLatin1String(name)));
+    };
     const bool bylaUhrada = !JeNull(stare) && stara("Uhrada").toBool();
     const bool jeUhrada = !odebrat && d->FieldByName(QStringLiteral("Uhrada"))->AsBoolean();
     const QString rada = d->FieldByName(QStringLiteral("DoklSRada"))->AsString();

@@ -4,6 +4,7 @@
 // and gives a split row's amount back to its main row, all in one transaction with the write.
 
 #include "accounting/DmC.h"
+#include "accounting/RecordChecks.h"
 
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
@@ -72,7 +73,8 @@ void TdmC::InstallJournal() {
         d->FieldByName(QStringLiteral("Doklad"))->OnChange = [this](TField *) { DenikDokladChange(); };
         d->FieldByName(QStringLiteral("DokladS"))->OnChange = [this](TField *f) {
             if (TdmL *l = dmL())
-                l->OznaceniDokladuNaRaduACislo(f, Titulek(), taDenik->FieldByName(QStringLiteral("DoklSCislo")),
+                l->OznaceniDokladuNaRaduACislo(f, Titulek(),
+                                               taDenik->FieldByName(QStringLiteral("DoklSCislo")),
                                                taDenik->FieldByName(QStringLiteral("DoklSRada")));
         };
         d->FieldByName(QStringLiteral("Druh"))->OnChange = [this](TField *f) {
@@ -86,7 +88,8 @@ void TdmC::InstallJournal() {
         for (const char *name : {"Doklad", "VarSym", "Druh", "UcetMD", "UcetD", "SmerPlatby"})
             d->FieldByName(QLatin1String(name))->OnValidate = [this](TField *f) {
                 if (PravidlaDenikuZapnuta)
-                    OverZadanePole(f, [this](TField *pole) { RunJournalRowChecks(pole); }, Titulek());
+                    OverZadanePole(
+                        f, [this](TField *pole) { RunJournalRowChecks(pole); }, Titulek());
             };
     };
     taDenik->OnCalcFields = [this](TDataSet *d) { DenikCalcFields(d); };
@@ -130,24 +133,30 @@ void TdmC::DenikCalcFields(TDataSet *d) {
         QString firma = Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Nazev"));
         if (!s("Firma").isEmpty()) {
             if (firma.isEmpty())
-                firma = Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Prijmeni"));
-            const QString misto = Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Misto"));
+                firma =
+                    Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Prijmeni"));
+            const QString misto =
+                Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Misto"));
             if (!misto.isEmpty())
                 firma += QStringLiteral("/ ") + misto;
         }
         d->FieldByName(QStringLiteral("CaFirmaNazev"))->SetAsString(firma.left(50));
         d->FieldByName(QStringLiteral("CaNazevDruhu"))
             ->SetAsString(Vyhledej(l->taDruhy, QStringLiteral("Druh"), s("Druh"), QStringLiteral("Nazev")));
-        const QString agenda = Vyhledej(l->taAgendy, QStringLiteral("Agenda"), s("Agenda"), QStringLiteral("Nazev"));
+        const QString agenda =
+            Vyhledej(l->taAgendy, QStringLiteral("Agenda"), s("Agenda"), QStringLiteral("Nazev"));
         d->FieldByName(QStringLiteral("CaNazevAgendy"))->SetAsString((u' ' + agenda + u' ').left(20));
         d->FieldByName(QStringLiteral("CaNazevSloupce"))
-            ->SetAsString(Vyhledej(l->taSloupce, QStringLiteral("Sloupec"), s("Sloupec"), QStringLiteral("Nazev")));
+            ->SetAsString(
+                Vyhledej(l->taSloupce, QStringLiteral("Sloupec"), s("Sloupec"), QStringLiteral("Nazev")));
     }
     if (d->FieldByName(QStringLiteral("Poradi"))->AsInteger() != 0)
         d->FieldByName(QStringLiteral("CaRozuctovani"))->SetAsString(QStringLiteral(" Rozúčtování "));
     const QString smer = s("SmerPlatby");
     d->FieldByName(QStringLiteral("CaSmerPlatbyNazev"))
-        ->SetAsString(smer == u"P" ? QStringLiteral("příjem") : smer == u"V" ? QStringLiteral("výdej") : QString());
+        ->SetAsString(smer == u"P"   ? QStringLiteral("příjem")
+                      : smer == u"V" ? QStringLiteral("výdej")
+                                     : QString());
     CalcJournalAmounts(d);
 }
 
@@ -156,13 +165,13 @@ bool TdmC::CheckJournalRow(TCheckList &chyby, TField *pole) {
     if (!TdmL::JeFirmaOtevrena() || !l)
         return false;
     const std::size_t pred = chyby.size();
-    const auto f = [this](const char *name) { return taDenik->FieldByName(QLatin1String(name)); };
-    const auto kontrolovat = [pole](const char *name) { return Kontrolovat(pole, name); };
+    TDataSet *d = taDenik;
+    const auto f = [d](const char *name) { return d->FieldByName(QLatin1String(name)); };
     const bool podvojne = TdmL::JePodvojne();
     int pocet = 0;
     if (!pole) {
-        TdmL::KontrolaVyplneni(f("Doklad"), chyby, pocet);
-        TdmL::KontrolaVyplneni(f("KdyUcPripad"), chyby, pocet);
+        for (const char *name : {"Doklad", "KdyUcPripad"})
+            TdmL::KontrolaVyplneni(f(name), chyby, pocet);
         if (podvojne) {
             TdmL::KontrolaVyplneni(f("UcetMD"), chyby, pocet);
             TdmL::KontrolaVyplneni(f("UcetD"), chyby, pocet);
@@ -170,85 +179,29 @@ bool TdmC::CheckJournalRow(TCheckList &chyby, TField *pole) {
             TdmL::KontrolaVyplneni(f("Druh"), chyby, pocet);
         }
         KontrolaOznaceniDokladu(f("Doklad"), f("DoklRada"), f("DoklCislo"), chyby, pocet);
-        if (f("Doklad")->AsString().isEmpty())
-            chyby.push_back(CheckLine(
-                "CD01",
-                QStringLiteral("Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro "
-                               "nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."),
-                f("Doklad")));
+        KontrolaOznaceni(d, pole, "CD01", chyby);
     }
-    const QString varSym = f("VarSym")->AsString();
-    if (kontrolovat("VarSym") && std::any_of(varSym.begin(), varSym.end(), [](QChar ch) { return !ch.isDigit(); }))
-        chyby.push_back(
-            CheckLine("CD02", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), f("VarSym")));
-    const QString druh = f("Druh")->AsString();
-    if (kontrolovat("Druh") && !druh.isEmpty() && !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
-        chyby.push_back(CheckLine(
-            "CD03",
-            QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh),
-            f("Druh")));
+    KontrolaCislic(d, pole, "VarSym", "CD02", chyby);
+    KontrolaDruhu(d, pole, "CD03", chyby);
     if (podvojne) {
-        for (const char *name : {"UcetMD", "UcetD"}) {
-            const QString ucet = f(name)->AsString();
-            if (!kontrolovat(name) || ucet.isEmpty())
-                continue;
-            if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
-                chyby.push_back(CheckLine("CD04",
-                                          QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej "
-                                                         "doplňte do účtového rozvrhu.")
-                                              .arg(ucet),
-                                          f(name)));
-            else if (Vyhledej(l->taRozvrh, QStringLiteral("Ucet"), ucet, QStringLiteral("PocetAU")).toInt() != 0)
-                chyby.push_back(CheckLine("CD05",
-                                          QStringLiteral("Použitý syntetický účet %1 bez analytiky. U účtů, které "
-                                                         "mají v účtovém rozvrhu analytické účty, použijte "
-                                                         "analytický účet.")
-                                              .arg(ucet),
-                                          f(name)));
-        }
-    } else {
-        const QString smer = f("SmerPlatby")->AsString();
-        if (!pole) {
-            if (smer != u"P" && smer != u"V")
-                chyby.push_back(CheckLine(
-                    "CD06",
-                    QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).").arg(smer),
-                    f("SmerPlatby")));
-            else if (!druh.isEmpty() && f("TypDokladuS")->AsString() != u"D" &&
-                     Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("SmerPlatby")) != smer)
-                chyby.push_back(CheckLine("CD07",
-                                          QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby "
-                                                         "nebo zkontrolujte směr platby v seznamu druhů."),
-                                          f("SmerPlatby")));
-        }
-        const QString sloupec = f("Sloupec")->AsString();
-        if (kontrolovat("Sloupec")) {
-            if (JeJednoduche() && !druh.isEmpty() &&
-                Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("Sloupec")) != sloupec)
-                chyby.push_back(CheckLine("CD08",
-                                          QStringLiteral("Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte "
-                                                         "sloupec v seznamu druhů, zadejte znovu druh účtování. "
-                                                         "Sloupec se nastaví automaticky."),
-                                          f("Sloupec")));
-            if (!ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
-                chyby.push_back(CheckLine(
-                    "CD09",
-                    TdmL::JeDomacnost()
-                        ? QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
-                                         "doplňte do seznamu skupin.")
-                        : QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej "
-                                         "vyberte ze seznamu.")
-                              .arg(sloupec),
-                    f("Sloupec")));
-        }
+        for (const char *name : {"UcetMD", "UcetD"})
+            KontrolaUctu(d, pole, name, "CD04", "CD05", chyby);
+        return chyby.size() > pred;
     }
+    // The whole row's direction: a wrong one is not compared with the kind's.
+    if (!pole && !KontrolaSmeru(d, pole, "CD06", true, chyby))
+        KontrolaSmeruDleDruhu(d, pole, "CD07", chyby);
+    if (JeJednoduche())
+        KontrolaSloupceDleDruhu(d, pole, "CD08", chyby);
+    KontrolaSloupce(d, pole, "CD09", false, true, chyby);
     return chyby.size() > pred;
 }
 
 bool TdmC::CheckJournalRowWarnings(TCheckList &varovani, TField *pole) {
     if (pole || FieldAsFloat(taDenik->FieldByName(QStringLiteral("Celkem"))) != 0)
         return false;
-    varovani.push_back(CheckLine("CD10", QStringLiteral("Nulová častka."), taDenik->FieldByName(QStringLiteral("Celkem"))));
+    varovani.push_back(
+        CheckLine("CD10", QStringLiteral("Nulová častka."), taDenik->FieldByName(QStringLiteral("Celkem"))));
     return true;
 }
 
@@ -314,10 +267,11 @@ void TdmC::DenikBeforeEdit() {
         }
         if (taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0 &&
             MsgWarning(Titulek(),
-                       QStringLiteral("Pokoušíte se změnit záznam, který vznikl zaúčtováním prvotního dokladu "
-                                      "(Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené faktury). \rPokud "
-                                      "ze změna týká prvotního dokladu, proveďte ji prvotní evidenci (Ctrl+F7).\r\r"
-                                      "Chcete změnit pouze zaúčtování?"),
+                       QStringLiteral(
+                           "Pokoušíte se změnit záznam, který vznikl zaúčtováním prvotního dokladu "
+                           "(Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené faktury). \rPokud "
+                           "ze změna týká prvotního dokladu, proveďte ji prvotní evidenci (Ctrl+F7).\r\r"
+                           "Chcete změnit pouze zaúčtování?"),
                        mb::YESNO) != IDYES)
             throw EAbort();
     }
@@ -339,9 +293,10 @@ void TdmC::DenikDokladChange() {
     if (taDenik->FieldByName(QStringLiteral("DoklRada"))->AsString() == m_editRada &&
         taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString() == m_editCislo)
         return;
-    MsgWarning(Titulek(), QStringLiteral("V deníku nelze změnit označení dokladu. Změnu můžete provést v prvotní "
-                                         "evidenci (Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené "
-                                         "faktury)."));
+    MsgWarning(Titulek(),
+               QStringLiteral("V deníku nelze změnit označení dokladu. Změnu můžete provést v prvotní "
+                              "evidenci (Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené "
+                              "faktury)."));
     doklad->SetAsString(m_editRada + m_editCislo);
 }
 
@@ -395,16 +350,18 @@ void TdmC::DenikBeforeDelete() {
         const bool hlavni = taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0;
         if (hlavni &&
             MsgWarning(Titulek(),
-                       QStringLiteral("Pokoušíte se smazat záznam, který vznikl zaúčtováním prvotního dokladu "
-                                      "(Pokladna, Banka, Interní doklady, Př., vyst. faktury). \rPokud se změna týká "
-                                      "prvotního dokladu, proveďte smazání záznamu v prvotní evidenci (Ctrl+F7).\r\r"
-                                      "Chcete smazat pouze zaúčtování?"),
+                       QStringLiteral(
+                           "Pokoušíte se smazat záznam, který vznikl zaúčtováním prvotního dokladu "
+                           "(Pokladna, Banka, Interní doklady, Př., vyst. faktury). \rPokud se změna týká "
+                           "prvotního dokladu, proveďte smazání záznamu v prvotní evidenci (Ctrl+F7).\r\r"
+                           "Chcete smazat pouze zaúčtování?"),
                        mb::YESNO) != IDYES)
             throw EAbort();
         if (KontrolaNeulozenych())
             throw EAbort();
         if (hlavni && HasSplitRows()) {
-            MsgWarning(Titulek(), QStringLiteral("Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."));
+            MsgWarning(Titulek(),
+                       QStringLiteral("Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."));
             throw EAbort();
         }
     } else if (KontrolaNeulozenych()) {
@@ -423,50 +380,32 @@ void TdmC::ZapisRucniZmenu(bool mazani) {
     const TRozuctovani radek = ZapamatujRadek();
     const QString agenda = taDenik->FieldByName(QStringLiteral("Agenda"))->AsString();
     const QVariant stare = mazani ? QVariant(RecordToVariant(taDenik)) : RadekPredEditaci(taDenik);
-    m_rucniTransakce = std::make_unique<TUkladaciTransakce>(*this);
-    try {
-        BeginUctovano(agenda, radek.DoklRada, radek.DoklCislo, radek.Klic);
-        UpdateJournalTurnovers(taDenik, stare, mazani);
-        m_kontext = Titulek();
-        QString stav = QStringLiteral("R");
-        if (mazani &&
-            PocetZaznamuSQL(taDenik, QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
-                            {radek.DoklRada, radek.DoklCislo, radek.Klic}) == 1)
-            stav = QStringLiteral("N");
-        SetUctovano(stav, agenda);
-        EndUctovano();
-        if (!AdjustSplitMainRow(radek, stare, mazani))
-            throw EAbort();
-    } catch (const EAbort &) {
-        EndUctovano();
-        UkonciRucniZmenu(false);
-        throw;
-    } catch (const EDatabaseError &e) {
-        EndUctovano();
-        UkonciRucniZmenu(false);
-        // No refuses the change (EAbort); Yes writes the row alone.
-        AskSaveWithoutVazby(Titulek(), m_kontext, MessageOf(e));
-    } catch (...) {
-        EndUctovano();
-        UkonciRucniZmenu(false);
-        throw;
-    }
+    auto ramec = std::make_unique<TUkladaciRamec>(*this, Titulek());
+    ramec->PriNavratu([this] { EndUctovano(); });
+    ramec->Etapa(Titulek());
+    // No refuses the change (EAbort); Yes writes the row alone.
+    if (ramec->Krok([&] {
+            BeginUctovano(agenda, radek.DoklRada, radek.DoklCislo, radek.Klic);
+            UpdateJournalTurnovers(taDenik, stare, mazani);
+            QString stav = QStringLiteral("R");
+            if (mazani &&
+                PocetZaznamuSQL(taDenik,
+                                QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
+                                {radek.DoklRada, radek.DoklCislo, radek.Klic}) == 1)
+                stav = QStringLiteral("N");
+            SetUctovano(stav, agenda);
+            EndUctovano();
+            if (!AdjustSplitMainRow(radek, stare, mazani))
+                throw EAbort();
+        }))
+        DrzUlozeni(taDenik, std::move(ramec));
 }
 
 void TdmC::UkonciRucniZmenu(bool uspech) {
-    if (!m_rucniTransakce)
-        return;
-    std::unique_ptr<TUkladaciTransakce> transakce = std::move(m_rucniTransakce);
     try {
-        if (uspech) {
-            transakce->Commit();
-        } else {
-            transakce->Rollback();
-            ObnovSoucty();
-        }
+        UkonciUlozeni(taDenik, uspech);
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "end of a journal change:" << MessageOf(e);
-        ObnovSoucty();
         if (uspech)
             MsgError(Titulek(), MessageOf(e));
     }
@@ -485,10 +424,10 @@ bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, 
                           mazani ? QStringLiteral("smazat") : QStringLiteral("uložit")));
         return false;
     }
-    m_kontext = Titulek();
     const auto stara = [&](const char *name) {
         return mazani ? QVariant()
-                      : stare.toList().value(taDenik->Fields().IndexOf(taDenik->FieldByName(QLatin1String(name))));
+                      : stare.toList().value(
+                            taDenik->Fields().IndexOf(taDenik->FieldByName(QLatin1String(name))));
     };
     int m = mazani ? -1 : 1;
     const QString hlavniSmer = d->FieldByName(QStringLiteral("SmerPlatby"))->AsString();
@@ -510,9 +449,7 @@ bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, 
             dph->SetAsFloat(double(RoundEx(-2, FieldAsFloat(dph) - zmenaDPH)));
         }
         DoWriteSysInfo(d);
-        m_kontext.clear();
         UpdateJournalTurnovers(d, hlavni, false);
-        m_kontext = Titulek();
         d->Post();
         return true;
     } catch (const EAbort &) {
@@ -522,8 +459,10 @@ bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, 
     } catch (const std::exception &e) {
         if (d->State() != dsBrowse)
             d->Cancel();
+        // The totals name the table that failed; anything else is the journal's own.
+        const auto *etapa = dynamic_cast<const EChybaUlozeni *>(&e);
         MsgError(Titulek(), QStringLiteral("Nelze aktualizovat záznam, který byl původně rozúčtován. %1: %2")
-                                .arg(m_kontext, MessageOf(e)));
+                                .arg(etapa ? etapa->Etapa() : Titulek(), MessageOf(e)));
         return false;
     }
 }

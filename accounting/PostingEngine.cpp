@@ -8,10 +8,17 @@ namespace {
 
 class TNeaktivniUctovaciStroj : public TUctovaciStroj {
 public:
-    bool PostSingleRow(const TJednoduchyRadekUctovani &) override { return Odmitni(u"PostSingleRow"); }
-    bool Zauctuj(const TPodvojnyRadekUctovani &) override { return Odmitni(u"Zauctuj"); }
-    bool UnpostDocument(const QString &, const QString &, int, bool, int) override {
-        return Odmitni(u"UnpostDocument");
+    TVysledekUctovani PostSingleRow(const TJednoduchyRadekUctovani &) override {
+        Odmitni(u"PostSingleRow");
+        return TVysledekUctovani::Odmitnuto;
+    }
+    TVysledekUctovani Zauctuj(const TPodvojnyRadekUctovani &) override {
+        Odmitni(u"Zauctuj");
+        return TVysledekUctovani::Odmitnuto;
+    }
+    TVysledekUctovani UnpostDocument(const QString &, const QString &, int, bool, int) override {
+        Odmitni(u"UnpostDocument");
+        return TVysledekUctovani::Odmitnuto;
     }
     bool AktualizujStavUhrady(const QString &, const QString &) override {
         return Odmitni(u"AktualizujStavUhrady");

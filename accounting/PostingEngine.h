@@ -14,48 +14,59 @@
 
 #include <memory>
 
-// One journal row of a single-entry document line.
-struct TJednoduchyRadekUctovani {
+// What every journal row of a document line takes from its document.
+struct TRadekUctovani {
     QString StaraRada, StareCislo; // the line's series and number before the change now saved
     int StaryKlic = 0;             // its key before the change: which row to replace
     QString DoklRada, DoklCislo;
     int Klic = 0;
     TDateTime KdyUcPripad;
     QString Agenda, Doklad, DokladS, TypDokladuS, DoklSRada, DoklSCislo, VarSym, Text, Druh, SmerPlatby,
-        Sloupec, Firma, Stredisko, Vykon, Zakazka, Poznamka;
-    double Celkem = 0;
-    double DPH = 0;
+        Firma, Stredisko, Vykon, Zakazka, Poznamka;
+    double Celkem = 0;   // VAT included
     bool Batch = false;  // the maintenance run: no journal-window steps and no totals
     bool Uhrada = false; // a payment row
 };
 
+// One journal row of a single-entry document line.
+struct TJednoduchyRadekUctovani : TRadekUctovani {
+    QString Sloupec;
+    double DPH = 0;
+};
+
 // The journal rows of a double-entry document line.
-struct TPodvojnyRadekUctovani {
-    QString StaraRada, StareCislo;
-    int StaryKlic = 0;
-    QString DoklRada, DoklCislo;
-    int Klic = 0;
-    TDateTime KdyUcPripad;
-    QString Agenda, Doklad, DokladS, TypDokladuS, DoklSRada, DoklSCislo, VarSym, ParZnak, Text, Druh,
-        SmerPlatby, Firma, Stredisko, Vykon, Zakazka, Poznamka;
-    double Celkem = 0; // VAT included
+struct TPodvojnyRadekUctovani : TRadekUctovani {
+    QString ParZnak;
     bool ZpracovatDPH = false;
     QString UcetMD, UcetD, TypDPH;
     double DPHz = 0, DPHs = 0;
-    bool Batch = false;
     bool VsechnyRadky = true; // every row of the line (documents), else the row Poradi
     int Poradi = 0;
-    bool Uhrada = false;
+};
+
+// What a posting did: wrote its rows and totals; left them out after "Yes" to saving its document
+// without them (the document keeps its former posting state); or refused, its message shown.
+// As a truth value: whether the caller's save goes on.
+class TVysledekUctovani {
+public:
+    enum TStav { Zapsano, BezVazeb, Odmitnuto };
+    TVysledekUctovani(TStav stav) : m_stav(stav) {}
+    operator bool() const { return m_stav != Odmitnuto; }
+    bool JeZapsano() const { return m_stav == Zapsano; }
+    TStav Stav() const { return m_stav; }
+
+private:
+    TStav m_stav;
 };
 
 class TUctovaciStroj {
 public:
     virtual ~TUctovaciStroj() = default;
-    virtual bool PostSingleRow(const TJednoduchyRadekUctovani &radek) = 0;
-    virtual bool Zauctuj(const TPodvojnyRadekUctovani &radek) = 0;
+    virtual TVysledekUctovani PostSingleRow(const TJednoduchyRadekUctovani &radek) = 0;
+    virtual TVysledekUctovani Zauctuj(const TPodvojnyRadekUctovani &radek) = 0;
     // Removes the rows of a document line: all of them, or the one row Poradi.
-    virtual bool UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic,
-                                bool vsechnyRadky, int poradi) = 0;
+    virtual TVysledekUctovani UnpostDocument(const QString &doklRada, const QString &doklCislo, int klic,
+                                             bool vsechnyRadky, int poradi) = 0;
     // Recomputes the payment state of the receivable or payable of that series and number.
     virtual bool AktualizujStavUhrady(const QString &doklSRada, const QString &doklSCislo) = 0;
     // The VAT step after a payment of the receivable or payable with that designation.

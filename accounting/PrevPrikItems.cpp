@@ -301,8 +301,8 @@ void TTabulkaPrevPrik::DokonciZapisPolozky() {
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "payment order's header after a failed item:" << MessageOf(e);
     }
-    ObnovTabulkuBanky(Polozky());
-    ObnovTabulkuBanky(this);
+    ObnovTabulku(Polozky());
+    ObnovTabulku(this);
     if (!chyba.isEmpty())
         MsgError(Titulek(),
                  QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(Titulek(), chyba));

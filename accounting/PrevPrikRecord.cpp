@@ -159,7 +159,7 @@ void TTabulkaPrevPrik::InternalPost(TRecordBuffer &record, bool inserting) {
             transakce.Rollback();
             m_polozkyRada = rada;
             m_polozkyCislo = cislo;
-            ObnovTabulkuBanky(Polozky());
+            ObnovTabulku(Polozky());
         }
         throw;
     }
@@ -175,14 +175,14 @@ void TTabulkaPrevPrik::InternalDelete() {
     } catch (const EAbort &) {
         if (transakce.Vlastni()) {
             transakce.Rollback();
-            ObnovTabulkuBanky(Polozky());
+            ObnovTabulku(Polozky());
         }
         throw;
     } catch (const std::exception &e) {
         if (!transakce.Vlastni())
             throw;
         transakce.Rollback();
-        ObnovTabulkuBanky(Polozky());
+        ObnovTabulku(Polozky());
         QString user;
         MsgError(Titulek(),
                  QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
@@ -494,7 +494,7 @@ void TTabulkaPrevPrik::RenumberPrevPrikItems(const QString &oldRada, const QStri
                       {newRada, newCislo, oldRada, oldCislo});
     m_polozkyRada = newRada;
     m_polozkyCislo = newCislo;
-    ObnovTabulkuBanky(Polozky());
+    ObnovTabulku(Polozky());
 }
 
 void TTabulkaPrevPrik::PresunPolozky() {

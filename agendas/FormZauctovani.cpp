@@ -519,15 +519,19 @@ void TfmZauctovani::ZapisDoDeniku(bool mazani) {
     } catch (const EAbort &) {
         zrus();
         throw;
-    } catch (const ERecordLockedBy &e) {
-        zrus();
-        MsgError(
-            Titulek(),
-            QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.").arg(e.Message()));
-        throw EAbort();
     } catch (const std::exception &e) {
-        const QString tabulka = c->KontextUctovani();
+        // A stage of the posting names its table; another station's lock, wherever it stopped
+        // the save, names its holder.
+        const auto *etapa = dynamic_cast<const EChybaUlozeni *>(&e);
+        const bool zamek =
+            dynamic_cast<const ERecordLockedBy *>(&e) || (etapa && !etapa->Drzitel().isEmpty());
+        const QString tabulka = etapa ? etapa->Etapa() : QString();
         zrus();
+        if (zamek) {
+            MsgError(Titulek(), QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.")
+                                    .arg(MessageOf(e)));
+            throw EAbort();
+        }
         MsgError(
             Titulek(),
             tabulka.isEmpty()

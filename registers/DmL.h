@@ -267,6 +267,12 @@ public:
     static bool JeDomacnost();
     static bool JePodvojne();
 
+signals:
+    // A table of the unit (its file name, "LDRUHY.DB") changed by a save that is committed: the
+    // windows and lists that show it read it anew. The writers of a save queue the notice in its
+    // transaction, which sends it after its commit and drops it on a rollback.
+    void ZmenaTabulky(const QString &tabulka);
+
 private:
     void PrepareDoklRadyFields();
     void PrepareFirmaFields();

@@ -95,6 +95,13 @@ void TfmLDruhy::FormCreate() {
         functions->addAction(m_miSledovaneObdobi);
 
     HubL(this, m_source, kDruhyHub, true);
+    // Turnovers changed by a committed save are shown at once.
+    if (TdmL *l = dmL())
+        connect(l, &TdmL::ZmenaTabulky, this, [this](const QString &tabulka) {
+            TdmL *m = dmL();
+            if (m && tabulka == m->taDruhy->TableName())
+                PrepocetObratu();
+        });
     CompanyChanged();
 }
 

@@ -169,8 +169,9 @@ TEST_F(JournalTest, AMissingAccountRollsBackBothDatabasesAndAsksWhetherToSaveAny
 
     m_boxes.push(IDYES);
     m_boxes.push(IDOK);
-    EXPECT_TRUE(c->Zauctuj(r));
-    EXPECT_FALSE(c->PosledniUctovaniZapsano()) << "its document keeps its former posting state";
+    const TVysledekUctovani vysledek = c->Zauctuj(r);
+    EXPECT_TRUE(vysledek);
+    EXPECT_FALSE(vysledek.JeZapsano()) << "its document keeps its former posting state";
     EXPECT_EQ(Radky(), radkyPred);
     EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), pred);
     OverSoucty();
@@ -270,8 +271,13 @@ TEST_F(JournalTest, ABatchLineThatFailsReportsWhyAndLeavesNoneOfItsRows) {
     TPodvojnyRadekUctovani r = Doklad("1", 1210, 210);
     r.Batch = true;
     r.Poradi = -1; // its VAT row meets the stored base row
-    EXPECT_FALSE(c->Zauctuj(r));
-    EXPECT_FALSE(c->DuvodSelhaniUctovani().isEmpty());
+    try {
+        c->Zauctuj(r);
+        ADD_FAILURE() << "a failed line of the run is raised to it";
+    } catch (const EChybaUlozeni &e) {
+        EXPECT_EQ(e.Etapa(), l->Texty().Denik);
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
     EXPECT_EQ(Radky(), pred);
     EXPECT_TRUE(m_boxes.shown().empty());
     r.Poradi = 10;

@@ -1,0 +1,206 @@
+#include "accounting/SaveFrame.h"
+
+#include "accounting/DmC.h"
+#include "accounting/Logging.h"
+#include "lib/DataSetUtils.h"
+#include "lib/MessageBoxes.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "system/MasterUpdate.h"
+
+#include <utility>
+
+namespace {
+
+std::vector<DBErrorEntry> Zaznamy(const std::exception &pricina) {
+    if (const auto *e = dynamic_cast<const EDBEngineError *>(&pricina); e && !e->Entries().empty())
+        return e->Entries();
+    return {DBErrorEntry{0, MessageOf(pricina)}};
+}
+
+} // namespace
+
+EChybaUlozeni::EChybaUlozeni(QString etapa, const std::exception &pricina)
+    : EDBEngineError(Zaznamy(pricina)), m_etapa(std::move(etapa)) {
+    if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&pricina))
+        m_drzitel = zamek->User();
+}
+
+void ObnovTabulku(TTable *table) {
+    if (!table || !table->Active() || table->State() != dsBrowse)
+        return;
+    try {
+        table->Refresh();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
+    }
+}
+
+void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QString &chyba) {
+    MsgError(titulek,
+             QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a "
+                            "vazeb spusťte údržbu dat.")
+                 .arg(tabulka, chyba));
+}
+
+// ---- the save transaction ------------------------------------------------------------------
+
+TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
+    TdmL *l = dmL();
+    m_vlastni = !dm.dbS->InTransaction() && !(l && l->dbS->InTransaction());
+    if (!m_vlastni)
+        return;
+    dm.dbS->StartTransaction();
+    if (l) {
+        try {
+            l->dbS->StartTransaction();
+        } catch (...) {
+            dm.dbS->Rollback();
+            throw;
+        }
+    }
+    m_otevrena = true;
+    dm.m_zmenyOdlozene = true;
+    dm.m_zmeny.clear();
+}
+
+TUkladaciTransakce::~TUkladaciTransakce() {
+    if (!m_otevrena)
+        return;
+    try {
+        Rollback();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "rollback of a save:" << MessageOf(e);
+    }
+}
+
+void TUkladaciTransakce::Commit() {
+    if (!m_otevrena)
+        return;
+    m_otevrena = false;
+    m_dm.m_zmenyOdlozene = false;
+    const QStringList zmeny = std::exchange(m_dm.m_zmeny, {});
+    TdmL *l = dmL();
+    if (l && l->dbS->InTransaction()) {
+        try {
+            l->dbS->Commit();
+        } catch (...) {
+            if (m_dm.dbS->InTransaction())
+                m_dm.dbS->Rollback();
+            throw;
+        }
+    }
+    if (m_dm.dbS->InTransaction())
+        m_dm.dbS->Commit();
+    if (l)
+        for (const QString &tabulka : zmeny)
+            emit l->ZmenaTabulky(tabulka);
+}
+
+void TUkladaciTransakce::Rollback() {
+    if (!m_otevrena)
+        return;
+    m_otevrena = false;
+    m_dm.m_zmenyOdlozene = false;
+    m_dm.m_zmeny.clear();
+    TdmL *l = dmL();
+    std::exception_ptr chyba;
+    if (l && l->dbS->InTransaction()) {
+        try {
+            l->dbS->Rollback();
+        } catch (...) {
+            chyba = std::current_exception();
+        }
+    }
+    if (m_dm.dbS->InTransaction())
+        m_dm.dbS->Rollback();
+    if (chyba)
+        std::rethrow_exception(chyba);
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+
+TUkladaciRamec::TUkladaciRamec(TdmC &dm, QString titulek)
+    : m_dm(dm), m_titulek(std::move(titulek)), m_transakce(dm) {}
+
+TUkladaciRamec::~TUkladaciRamec() = default;
+
+void TUkladaciRamec::Obnovit(std::initializer_list<TTable *> tabulky) {
+    m_obnovit.insert(m_obnovit.end(), tabulky.begin(), tabulky.end());
+}
+
+void TUkladaciRamec::Commit() {
+    m_transakce.Commit();
+}
+
+void TUkladaciRamec::Vrat() {
+    if (m_transakce.Vlastni()) {
+        try {
+            m_transakce.Rollback();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "rollback of a save:" << MessageOf(e);
+        }
+        m_dm.ObnovSoucty();
+        for (TTable *table : m_obnovit)
+            ObnovTabulku(table);
+    }
+    if (m_navrat)
+        m_navrat();
+}
+
+void TUkladaciRamec::SelhaniBezDotazu() {
+    try {
+        throw;
+    } catch (const EAbort &) {
+        Vrat();
+        throw;
+    } catch (const EChybaUlozeni &) {
+        Vrat();
+        throw;
+    } catch (const std::exception &e) {
+        Vrat();
+        if (m_transakce.Vlastni() || m_etapa.isEmpty())
+            throw;
+        throw EChybaUlozeni(m_etapa, e);
+    }
+}
+
+void TUkladaciRamec::Selhani() {
+    QString etapa, pricina;
+    try {
+        throw;
+    } catch (const EAbort &) {
+        Vrat();
+        throw;
+    } catch (const EChybaUlozeni &e) {
+        Vrat();
+        if (!m_transakce.Vlastni())
+            throw;
+        etapa = m_etapaCela ? m_etapa : e.Etapa();
+        pricina = MessageOf(e);
+        m_zamek = !e.Drzitel().isEmpty() || GetLockUser(e, m_drzitel);
+        if (!e.Drzitel().isEmpty())
+            m_drzitel = e.Drzitel();
+    } catch (const std::exception &e) {
+        Vrat();
+        if (!m_transakce.Vlastni()) {
+            if (m_etapa.isEmpty())
+                throw;
+            throw EChybaUlozeni(m_etapa, e);
+        }
+        etapa = m_etapa;
+        pricina = MessageOf(e);
+        m_zamek = GetLockUser(e, m_drzitel);
+    }
+    m_etapa = etapa;
+    m_pricina = pricina;
+    if (m_poSelhani == TPoSelhani::Nic)
+        return;
+    if (m_poSelhani == TPoSelhani::Hlaseni) {
+        HlaseniBezVazeb(m_titulek, etapa, pricina);
+        return;
+    }
+    // No: back to the edit (EAbort). Yes: the document goes on without its related tables.
+    AskSaveWithoutVazby(m_titulek, etapa, pricina);
+}

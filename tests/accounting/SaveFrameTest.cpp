@@ -1,0 +1,194 @@
+// The frame of a document's save: its own transaction or a caller's, a failure at each point of
+// the save (a stage that names its table, one that does not, a refusal, the answers to the
+// question, the commit), the restore step and the refresh, and a frame held across a write.
+
+#include "JournalFixture.h"
+
+#include "accounting/SaveFrame.h"
+#include "lib/MessageBoxes.h"
+
+namespace {
+
+const QString kTitulek = QStringLiteral("Pokladna");
+
+} // namespace
+
+class SaveFrameTest : public JournalTest {
+protected:
+    // A frame whose restore step counts its runs and which refreshes taPZ.
+    std::unique_ptr<TUkladaciRamec> Ramec() {
+        auto ramec = std::make_unique<TUkladaciRamec>(*c, kTitulek);
+        ramec->PriNavratu([this] { ++navraty; });
+        return ramec;
+    }
+    // The work of a save: a posted document (journal rows and account totals), then the failure.
+    void Prace(TUkladaciRamec &ramec, const std::function<void()> &selhani) {
+        ramec.Etapa(QStringLiteral("Dokladové řady"));
+        ASSERT_TRUE(c->Zauctuj(Doklad("1", 500)));
+        if (selhani)
+            selhani();
+    }
+    void NicNezapsano() {
+        EXPECT_TRUE(Radky().empty());
+        EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 0);
+        EXPECT_FALSE(c->BeziUkladaciTransakce());
+    }
+    int navraty = 0;
+};
+
+TEST_F(SaveFrameTest, AFailureInItsOwnTransactionRollsBackRestoresAndAsksOnceNamingTheStage) {
+    const auto chyba = [] { throw EDatabaseError(QStringLiteral("Disk je plný")); };
+    const auto chybaEtapy = [] {
+        VEtape(QStringLiteral("Druhy účtování"), [] { throw EDatabaseError(QStringLiteral("Klíč chybí")); });
+    };
+    struct Pripad {
+        const char *nazev;
+        std::function<void()> selhani;
+        int odpoved;         // 0: no question
+        bool eAbort;         // the frame ends with EAbort
+        const char *tabulka; // named in the question
+        const char *pricina;
+    } pripady[] = {
+        {"a stage without a table of its own, No", chyba, IDNO, true, "Dokladové řady", "Disk je plný"},
+        {"the inner stage names its table, No", chybaEtapy, IDNO, true, "Druhy účtování", "Klíč chybí"},
+        {"Yes: the document goes on alone", chyba, IDYES, false, "Dokladové řady", "Disk je plný"},
+        {"a refusal asks nothing", [] { throw EAbort(); }, 0, true, "", ""},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        navraty = 0;
+        const std::size_t pred = m_boxes.shown().size();
+        if (p.odpoved)
+            m_boxes.push(p.odpoved);
+        if (p.odpoved == IDYES)
+            m_boxes.push(IDOK);
+        bool ulozeno = true;
+        auto ramec = Ramec();
+        ASSERT_TRUE(ramec->Vlastni());
+        const auto proved = [&] { ulozeno = ramec->Proved([&] { Prace(*ramec, p.selhani); }); };
+        if (p.eAbort) {
+            EXPECT_THROW(proved(), EAbort);
+        } else {
+            EXPECT_NO_THROW(proved());
+            EXPECT_FALSE(ulozeno) << "Yes: nothing of the work stays";
+        }
+        EXPECT_EQ(navraty, 1);
+        NicNezapsano();
+        const auto &boxy = m_boxes.shown();
+        if (!p.odpoved) {
+            EXPECT_EQ(boxy.size(), pred);
+            continue;
+        }
+        ASSERT_GT(boxy.size(), pred);
+        EXPECT_EQ(boxy[pred].caption, kTitulek);
+        EXPECT_TRUE(
+            boxy[pred].text.startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2")
+                                           .arg(QString::fromUtf8(p.tabulka), QString::fromUtf8(p.pricina))))
+            << boxy[pred].text.toStdString();
+        EXPECT_EQ(boxy.size(), pred + (p.odpoved == IDYES ? 2 : 1))
+            << "one question, and the warning after Yes";
+    }
+}
+
+TEST_F(SaveFrameTest, InsideACallersTransactionAFailureGoesUpNamingItsStageWithoutAQuestion) {
+    TUkladaciTransakce vnejsi(*c);
+    {
+        auto ramec = Ramec();
+        EXPECT_FALSE(ramec->Vlastni());
+        try {
+            ramec->Proved(
+                [&] { Prace(*ramec, [] { throw EDatabaseError(QStringLiteral("Disk je plný")); }); });
+            ADD_FAILURE() << "the failure stayed in the inner frame";
+        } catch (const EChybaUlozeni &e) {
+            EXPECT_EQ(e.Etapa(), QStringLiteral("Dokladové řady"));
+            EXPECT_EQ(e.Message(), QStringLiteral("Disk je plný"));
+        }
+        EXPECT_EQ(navraty, 1) << "the document's own values come back at once";
+    }
+    EXPECT_TRUE(m_boxes.shown().empty());
+    EXPECT_TRUE(c->BeziUkladaciTransakce()) << "the caller ends its transaction";
+    vnejsi.Rollback();
+    NicNezapsano();
+}
+
+TEST_F(SaveFrameTest, TheReportOrNothingInsteadOfTheQuestion) {
+    auto ramec = Ramec();
+    ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    m_boxes.push(IDOK);
+    EXPECT_FALSE(
+        ramec->Proved([&] { Prace(*ramec, [] { throw EDatabaseError(QStringLiteral("Disk je plný")); }); }));
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_TRUE(m_boxes.shown()[0].text.contains(QStringLiteral("spusťte údržbu dat")));
+    NicNezapsano();
+
+    // Nothing shown: the document asks its own question from the stage and the cause kept.
+    auto druhy = Ramec();
+    druhy->PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    EXPECT_FALSE(druhy->Proved([&] {
+        Prace(*druhy, {});
+        druhy->Etapa(QStringLiteral("Deník"));
+        throw EDatabaseError(QStringLiteral("Zápis selhal"));
+    }));
+    EXPECT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(druhy->Etapa(), QStringLiteral("Deník"));
+    EXPECT_EQ(druhy->Pricina(), QStringLiteral("Zápis selhal"));
+    EXPECT_EQ(navraty, 2);
+    NicNezapsano();
+}
+
+TEST_F(SaveFrameTest, AHeldFrameEndsWithTheWriteOnce) {
+    // Committed by the write's end.
+    auto ramec = Ramec();
+    ASSERT_TRUE(ramec->Krok([&] { Prace(*ramec, {}); }));
+    c->DrzUlozeni(c->taPokladna, std::move(ramec));
+    EXPECT_TRUE(c->BeziUkladaciTransakce());
+    c->UkonciUlozeni(c->taPokladna, true);
+    EXPECT_FALSE(c->BeziUkladaciTransakce());
+    EXPECT_EQ(Radky().size(), 1u);
+    EXPECT_EQ(navraty, 0);
+
+    // A failed write rolls it back and restores; ending it again does nothing.
+    auto druhy = Ramec();
+    ASSERT_TRUE(druhy->Krok([&] { ASSERT_TRUE(c->Zauctuj(Doklad("2", 100))); }));
+    c->DrzUlozeni(c->taPokladna, std::move(druhy));
+    c->UkonciUlozeni(c->taPokladna, false);
+    c->UkonciUlozeni(c->taPokladna, true);
+    EXPECT_EQ(navraty, 1);
+    EXPECT_EQ(Radky().size(), 1u);
+    EXPECT_FALSE(c->BeziUkladaciTransakce());
+
+    // A frame left by an earlier save is ended as failed by the next one.
+    auto treti = Ramec();
+    ASSERT_TRUE(treti->Krok([&] { ASSERT_TRUE(c->Zauctuj(Doklad("3", 100))); }));
+    c->DrzUlozeni(c->taPokladna, std::move(treti));
+    c->DrzUlozeni(c->taPokladna, Ramec());
+    EXPECT_EQ(navraty, 2);
+    c->UkonciUlozeni(c->taPokladna, true);
+    EXPECT_EQ(Radky().size(), 1u);
+    OverSoucty();
+}
+
+TEST_F(SaveFrameTest, ChangeNoticesWaitForTheCommitAndARollbackDropsThem) {
+    QStringList zmeny;
+    QObject prijemce;
+    QObject::connect(l, &TdmL::ZmenaTabulky, &prijemce,
+                     [&zmeny](const QString &tabulka) { zmeny << tabulka; });
+    const QStringList ocekavane{l->taRozvrh->TableName(), l->taDruhy->TableName(), c->taPZ->TableName()};
+    {
+        TUkladaciTransakce transakce(*c);
+        ASSERT_TRUE(c->Zauctuj(Doklad("1", 500)));
+        ASSERT_TRUE(c->Zauctuj(Doklad("2", 300)));
+        EXPECT_TRUE(zmeny.isEmpty()) << "nothing before the commit";
+        transakce.Commit();
+    }
+    EXPECT_EQ(zmeny, ocekavane) << "each table once, after the commit";
+    zmeny.clear();
+    {
+        TUkladaciTransakce transakce(*c);
+        ASSERT_TRUE(c->Zauctuj(Doklad("3", 500)));
+        transakce.Rollback();
+    }
+    EXPECT_TRUE(zmeny.isEmpty()) << "a rollback drops them";
+    ASSERT_TRUE(c->Zauctuj(Doklad("4", 100)));
+    EXPECT_EQ(zmeny, ocekavane) << "a posting of its own commits and sends them";
+}

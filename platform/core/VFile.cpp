@@ -5,6 +5,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -58,7 +59,8 @@ QString systemText(int err) {
 
 class PosixFile : public File {
 public:
-    PosixFile(QString path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    PosixFile(QString path, int fd, std::atomic<quint64> &syncs)
+        : m_path(std::move(path)), m_fd(fd), m_syncs(syncs) {}
     ~PosixFile() override { ::close(m_fd); }
 
     QString path() const override { return m_path; }
@@ -105,6 +107,7 @@ public:
     }
 
     void sync() override {
+        ++m_syncs;
         if (::fdatasync(m_fd) != 0)
             fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, errno);
     }
@@ -124,6 +127,7 @@ public:
 private:
     QString m_path;
     int m_fd;
+    std::atomic<quint64> &m_syncs;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -148,7 +152,7 @@ public:
         const int fd = ::open(native.constData(), flags, 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
-        return std::make_unique<PosixFile>(path, fd);
+        return std::make_unique<PosixFile>(path, fd, m_syncs);
     }
 
     bool exists(const QString &path) override {
@@ -165,6 +169,8 @@ public:
 
     FileIdentity identityOf(const QString &path) override { return identityOfPath(QFile::encodeName(path)); }
 
+    FileStamp stampAt(const QString &path) override { return vfs::stampOf(path); }
+
     void remove(const QString &path) override {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             fail(QStringLiteral("Nelze smazat soubor"), path, errno);
@@ -180,6 +186,7 @@ public:
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
+        ++m_syncs;
         const int rc = ::fsync(fd);
         const int err = errno;
         ::close(fd);
@@ -197,6 +204,11 @@ public:
     QStringList dirNames(const QString &dir) override {
         return QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+
+    quint64 syncs() const { return m_syncs; }
+
+private:
+    std::atomic<quint64> m_syncs{0};
 };
 
 // One path component of `dir` matched without regard to case; empty when none.
@@ -221,9 +233,27 @@ FileIdentity FileSystem::identityOf(const QString &) {
     return {};
 }
 
-FileSystem &defaultFileSystem() {
+FileStamp FileSystem::stampAt(const QString &path) {
+    FileStamp stamp;
+    stamp.identity = identityOf(path);
+    return stamp;
+}
+
+namespace {
+
+PosixFileSystem &posixFileSystem() {
     static PosixFileSystem fs;
     return fs;
+}
+
+} // namespace
+
+FileSystem &defaultFileSystem() {
+    return posixFileSystem();
+}
+
+quint64 syncCount() {
+    return posixFileSystem().syncs();
 }
 
 namespace {

@@ -582,16 +582,19 @@ void TableImpl::rollback() {
 }
 
 bool TableImpl::refresh() {
-    return reread(true);
+    return reread(true, false);
 }
 
 bool TableImpl::catchUp() {
-    return reread(false);
+    return reread(false, true);
 }
 
-bool TableImpl::reread(bool dropCache) {
+bool TableImpl::reread(bool dropCache, bool trustStamp) {
     checkOpen();
     if (storage->active())
+        return false;
+    if (trustStamp && !stale && !chain.distrusted() &&
+        m_sharing.unchangedSince(m_seenStamp, m_sharing.currentStamp()))
         return false;
     bool changed = false;
     withConsistentFiles([&] {

@@ -374,9 +374,9 @@ private:
                 advance();
                 return o;
             }
-            if (!m_tok.quotedName &&
-                (isKeyword("and") || isKeyword("or") || isKeyword("not") || isKeyword("is") ||
-                 isKeyword("null") || isKeyword("like") || isKeyword("escape")))
+            if (!m_tok.quotedName && (isKeyword("and") || isKeyword("or") || isKeyword("not") ||
+                                      isKeyword("is") || isKeyword("null") ||
+                                      isKeyword("like") || isKeyword("escape")))
                 fail(QStringLiteral("nečekané slovo '%1'").arg(m_tok.text));
             const TField *f = m_fields.FindField(m_tok.text);
             if (!f)
@@ -477,8 +477,7 @@ private:
             escape = m_tok.text[0];
             advance();
         }
-        return std::make_unique<LikeNode>(left.field, pattern, escape, m_options.testFlag(foCaseInsensitive),
-                                          negate);
+        return std::make_unique<LikeNode>(left.field, pattern, escape, m_options.testFlag(foCaseInsensitive), negate);
     }
 
     std::unique_ptr<Node> makeCompare(Operand left, Op op, Operand right) {

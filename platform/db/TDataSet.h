@@ -1,8 +1,7 @@
 #pragma once
 // TDataSet: a set of records with one current record, the fields of that record, and their
-// edit cycle (browse, edit, insert; post and cancel with their events). TTable (Paradox tables) and the query
-// of the SQL layer derive from it and supply the records through the storage interface at the end of the
-// class.
+// edit cycle (browse, edit, insert; post and cancel with their events). TTable (Paradox tables) and the query of the SQL layer
+// derive from it and supply the records through the storage interface at the end of the class.
 //
 // ============================================================================================
 // STATES

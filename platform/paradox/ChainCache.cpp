@@ -107,16 +107,8 @@ Validity getValidity(Reader &r) {
 } // namespace
 
 Validity Validity::of(const DbHeader &h, const vfs::FileStamp &file) {
-    return {file,
-            h.changeCounter,
-            h.numRecords,
-            h.blocksInUse,
-            h.fileBlocks,
-            h.firstBlock,
-            h.lastBlock,
-            h.recordSize,
-            h.keyFields,
-            collation::version(),
+    return {file,         h.changeCounter, h.numRecords, h.blocksInUse,  h.fileBlocks,
+            h.firstBlock, h.lastBlock,     h.recordSize, h.keyFields, collation::version(),
             h.sortOrderName.toUtf8().left(SortOrderBytes)};
 }
 

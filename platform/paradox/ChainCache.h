@@ -6,9 +6,9 @@
 //
 // The copy is only a cache: it is taken when it was written for exactly the file that is there
 // now (same change counter and counts in the header, same inode, length and change times of
-// the .DB, same collator version and sort order) and its checksum holds; the caller then compares a few
-// blocks with the file, and every block read later is compared with its entry. Anything else is ignored and
-// the chain is built from the data (and the cache written anew when the table closes).
+// the .DB, same collator version and sort order) and its checksum holds; the caller then compares a few blocks with the file, and
+// every block read later is compared with its entry. Anything else is ignored and the chain is
+// built from the data (and the cache written anew when the table closes).
 
 #include "platform/core/VFile.h"
 

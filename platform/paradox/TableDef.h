@@ -51,8 +51,8 @@ struct FieldDef {
 };
 
 struct IndexDef {
-    QString name;            // empty for the primary index
-    std::vector<int> fields; // 0-based positions in the table's field list, key order
+    QString name;                // empty for the primary index
+    std::vector<int> fields;     // 0-based positions in the table's field list, key order
     bool primary = false;
     bool unique = false;
     bool descending = false;
@@ -62,9 +62,9 @@ struct IndexDef {
 
 struct TableDef {
     std::vector<FieldDef> fields;
-    int keyFieldCount = 0;           // leading fields forming the primary key (0: unkeyed)
-    std::vector<IndexDef> secondary; // secondary indexes, in definition order
-    int blockSizeKB = 4;             // data block size: 1, 2, 3, 4, 8, 16 or 32 KB
+    int keyFieldCount = 0;               // leading fields forming the primary key (0: unkeyed)
+    std::vector<IndexDef> secondary;     // secondary indexes, in definition order
+    int blockSizeKB = 4;                 // data block size: 1, 2, 3, 4, 8, 16 or 32 KB
     QString sortOrder = QStringLiteral("anczechw");
     int codePage = 1250;
 

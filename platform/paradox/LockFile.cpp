@@ -28,9 +28,13 @@ namespace {
 
 constexpr qint64 kSlotSize = 256;
 constexpr int kSlots = 1024;
-// The change stamp: its lock byte, then (never locked, W21) the stamp itself.
-constexpr qint64 kStampLock = kSlots * kSlotSize;
-constexpr qint64 kStampAt = kStampLock + 8;
+// A station's identity fills at most the first kIdentityMax bytes of its slot.
+constexpr int kIdentityMax = 1 + 4 + 2 + 200 + 4;
+// The change stamp lies in the tail of slot 0, which no identity reaches: its lock byte, then
+// (never locked, W21) the stamp itself.
+constexpr qint64 kStampLock = 232;
+constexpr qint64 kStampAt = 240;
+static_assert(kIdentityMax <= kStampLock && kStampAt + 8 <= kSlotSize);
 constexpr qint64 kResourceBase = qint64(1) << 32;
 constexpr qint64 kResourceSize = 2048;
 constexpr qint64 kTagOffset = 1024;
@@ -134,7 +138,7 @@ QByteArray identityBytes() {
     const QByteArray payload =
         (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(CurrentProcessId()))
             .toUtf8()
-            .left(240);
+            .left(kIdentityMax - 11);
     QByteArray out(kSlotMagic, 4);
     out.append(char(payload.size() & 0xFF));
     out.append(char((payload.size() >> 8) & 0xFF));

@@ -10,13 +10,15 @@
 // File layout (our own; nothing else reads it):
 //   station slots   [0, 256 KiB): slot i is bytes [256*i, 256*i + 256). A process claims a slot
 //                   by an exclusive lock on its first byte and writes its identity after it:
-//                   "VXS1", u16 length, UTF-8 "user\x1Fhost\x1Fpid", u32 CRC-32. A slot whose
-//                   first byte nobody locks is free, whatever it still contains.
-//   change stamp    at 256 KiB: a byte locked while the stamp is moved on, then 7 bytes unused
-//                   and the stamp, u64: a number that every commit into a table of the folder
-//                   moves on by one before its first journal or page write (the first one since
-//                   the file was made picks a random start). A view of a table checked while the
-//                   stamp had a value still shows the files while the stamp keeps it (W21).
+//                   "VXS1", u16 length, UTF-8 "user\x1Fhost\x1Fpid" (at most 200 bytes), u32
+//                   CRC-32. A slot whose first byte nobody locks is free, whatever it still
+//                   contains.
+//   change stamp    in the tail of slot 0, whoever holds it: byte 232 is locked while the stamp
+//                   is moved on, bytes 240-247 are the stamp, u64: a number that every commit
+//                   into a table of the folder moves on by one before its first journal or page
+//                   write (the first one since the file was made picks a random start). A view of
+//                   a table checked while the stamp had a value still shows the files while the
+//                   stamp keeps it (W21).
 //   resources       from 4 GiB: resource r has a mutex byte at 2^32 + 2048*r (the lock itself,
 //                   shared or exclusive) and a tag area of 1024 bytes after it, where each holder
 //                   also locks the byte of its slot, so that a refused caller can name a holder.

@@ -5,9 +5,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -195,8 +197,33 @@ public:
             fail(QStringLiteral("Nelze uložit složku na disk"), dir, err);
     }
 
+    // Straight from the folder's entries: every table opening looks for the files of its family,
+    // and a listing through QDir costs many times more. Sorted as QDir sorts (by name, letter
+    // case ignored first), so that a name found without regard to case is always the same one.
     QStringList fileNames(const QString &dir) override {
-        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QStringList names;
+        const QByteArray native = QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir);
+        DIR *d = ::opendir(native.constData());
+        if (!d)
+            return names;
+        const int fd = ::dirfd(d);
+        while (const dirent *e = ::readdir(d)) {
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+                continue;
+            bool folder = e->d_type == DT_DIR;
+            if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                struct stat st;
+                folder = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (!folder)
+                names << QFile::decodeName(e->d_name);
+        }
+        ::closedir(d);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            const int c = a.compare(b, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a < b;
+        });
+        return names;
     }
 
     bool dirExists(const QString &dir) override { return QFileInfo(dir).isDir(); }
@@ -374,6 +401,14 @@ QString canonicalPath(const QString &path) {
     if (!canonical.isEmpty())
         cache.remember(path, canonical);
     return canonical;
+}
+
+QString findNoCase(const QStringList &listing, const QString &path) {
+    const QFileInfo info(path);
+    const QString name = matchName(listing, info.fileName());
+    if (name.isEmpty())
+        return {};
+    return info.path() == u'.' && !path.startsWith(QLatin1String("./")) ? name : info.path() + u'/' + name;
 }
 
 QString findNoCase(FileSystem &fs, const QString &path) {

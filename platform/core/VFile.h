@@ -112,6 +112,8 @@ quint64 syncCount();
 // The path of an existing file whose folders and name match `path` without regard to
 // letter case ("GBANKY.DB" finds "Gbanky.DB"); an exact match wins. Empty when there is none.
 QString findNoCase(FileSystem &fs, const QString &path);
+// The same in a listing of the file's folder taken already (FileSystem::fileNames).
+QString findNoCase(const QStringList &listing, const QString &path);
 
 // The stamp of the file now at `path` on the real file system (unknown when there is none).
 FileStamp stampOf(const QString &path);

@@ -321,7 +321,11 @@ public:
     qint64 recordCount() const;
     int fileVersion() const;       // header byte 0x39 (0x0C for level 7)
     quint32 changeCounter() const; // header 0x74, bumped by every commit
-    quint32 lastAutoInc() const;   // header 0x49
+    // A number that changes with every change of the rows this opening shows (its own writes
+    // and rollbacks, other programs' commits taken in): what was read under one number holds
+    // while it stays.
+    quint64 version() const;
+    quint32 lastAutoInc() const; // header 0x49
 
     // --- indexes -----------------------------------------------------------------------------
     // The primary index first (keyed tables; empty name), then the persistent secondary

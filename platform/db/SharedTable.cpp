@@ -15,13 +15,15 @@
 
 namespace {
 
-// The tables open in this process, one per file, kept by the application object.
+// The tables open in this process, one per file, and the file system new ones use, kept by the
+// application object.
 struct Registry {
     QHash<QString, std::weak_ptr<SharedTable>> tables;
     // Keys of the paths asked for in the running transaction of the process (px::lock), with
     // its number: within it a path names the file it named at first.
     QHash<QString, QString> keys;
     quint64 keysOf = 0;
+    vfs::FileSystem *fileSystem = nullptr;
 };
 
 Registry &state() {
@@ -88,6 +90,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     // anybody), is opened for reading; the datasets on it then refuse changes.
     px::OpenOptions options;
     options.exclusive = exclusive;
+    options.fileSystem = CurrentApplication().State<Registry>().fileSystem;
     const QString found = px::Table::findTableFile(path);
     if (!found.isEmpty()) {
         const QFileInfo fi(found);
@@ -108,6 +111,10 @@ std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
         if (auto t = w.lock(); t && t->m_pid == CurrentProcessId())
             out.push_back(std::move(t));
     return out;
+}
+
+void SharedTable::SetFileSystem(vfs::FileSystem *fileSystem) {
+    CurrentApplication().State<Registry>().fileSystem = fileSystem;
 }
 
 QString SharedTable::folder() const {

@@ -188,6 +188,7 @@ protected:
     std::unique_ptr<TRecordScan> InternalScan() override;
     quint64 InternalRowsVersion() override;
     std::unique_ptr<TRecordBuffer> InternalNewRecord() override;
+    void InternalLockRecord() override;
     std::unique_ptr<TRecordBuffer> InternalEdit() override;
     void InternalPost(TRecordBuffer &record, bool inserting) override;
     void InternalCancel() override;

@@ -131,6 +131,7 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         t.commitPrepare({});
         t.commitWrite();
         t.commitFinish(false);
+        t.commitRelease();
         return;
     }
     // Every file of the transaction carries its commit id, by which recovery tells the
@@ -176,6 +177,8 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
     // discarded when its table is next opened.
     for (const auto &t : writers)
         t->commitFinish(true);
+    for (const auto &t : writers)
+        t->commitRelease();
 }
 
 bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers,
@@ -258,6 +261,8 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
     }
     for (const auto &t : writers)
         t->commitFinish(true);
+    for (const auto &t : writers)
+        t->commitRelease();
     return true;
 }
 

@@ -642,6 +642,11 @@ std::optional<quint64> LockFile::stampInTransaction() const {
     return std::nullopt;
 }
 
+void LockFile::forgetStampInTransaction() {
+    std::lock_guard guard(m_mutex);
+    m_stampIn = 0;
+}
+
 void LockFile::moveStamp() {
     Globals &g = globals();
     if (g.batchDepth > 0) {

@@ -145,6 +145,10 @@ public:
     // The stamp this process last read or set within the running transaction of this process,
     // when it did.
     std::optional<quint64> stampInTransaction() const;
+    // The stamp read so far no longer serves the running transaction: the next look reads it
+    // anew. After a record lock is taken, the record must be read as the station that held it
+    // last left it, which may have committed after the stamp was read.
+    void forgetStampInTransaction();
     // Moves the stamp on under the folder's stamp lock (inside a StampBatch: at its flush).
     // Called with the readers of the table to be written shut out, before its first journal or
     // page write.

@@ -207,7 +207,8 @@
 //     folder's tables and the view is trusted without a look at the table's files: at the
 //     start of a change (read under the write lock), at a page read from disk (under the read
 //     lock), at a statement's or dataset's look for new rows (inside a transaction of the
-//     process, the stamp read in it serves). A table opened or refreshed is always checked.
+//     process, the stamp read in it serves until it takes a record lock: the record is then
+//     read under a stamp read anew). A table opened or refreshed is always checked.
 //     Programs that do not move the stamp (other Paradox programs, earlier versions of this
 //     one) are not seen by it: they must not write a folder that this version shares.
 //

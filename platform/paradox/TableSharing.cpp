@@ -598,6 +598,9 @@ void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
                       conflict);
     }
     m_recordLocks.emplace_back(res, owner);
+    // Whoever held the record before may have committed since this transaction read the
+    // folder's stamp: the reading that follows the lock looks at the stamp anew (W21).
+    m_lockFile->forgetStampInTransaction();
 }
 
 void TableSharing::unlockRecord(const Bookmark &bookmark, const void *owner) {

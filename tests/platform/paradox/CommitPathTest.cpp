@@ -197,3 +197,56 @@ TEST_F(CommitPathTest, AWriterSeesAnotherStationsCommitAlsoAfterItsTransactionLo
     EXPECT_EQ(bob.wait(), 0);
     lock::setWaitMilliseconds(10000);
 }
+
+TEST_F(CommitPathTest, ARecordLockedInATransactionIsReadAsTheStationThatHeldItLeftIt) {
+    lock::setWaitMilliseconds(3000);
+    auto tables = open(nullptr, 4);
+    Table &c = *tables[2], &d = *tables[3];
+    insertRow(d, 60); // the folder L's stamp set
+    c.catchUp();      // C's view checked at it
+    const auto castkaOf5 = [&] {
+        Cursor cursor = c.cursor();
+        return cursor.seek({5}) ? cursor.record().value(1).toDouble() : -1.0;
+    };
+    EXPECT_EQ(castkaOf5(), 1.25);
+    Bookmark five;
+    {
+        Cursor cursor = c.cursor();
+        ASSERT_TRUE(cursor.seek({5}));
+        five = cursor.bookmark();
+    }
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        auto mine = Table::open(path(names[2]));
+        Cursor cursor = mine->cursor();
+        if (!cursor.seek({5}))
+            return 1;
+        Record r = cursor.record();
+        r.setValue(1, 99.0);
+        mine->lockRecord(cursor.bookmark(), &link);
+        link.tell('l');
+        link.await();
+        mine->update(cursor.bookmark(), r, &link); // committed, then the lock given back
+        mine->unlockRecord(cursor.bookmark(), &link);
+        link.tell('c');
+        link.await();
+        return 0;
+    });
+    ASSERT_EQ(bob.await(), 'l');
+    TransactionGroup group;
+    for (const auto &t : tables)
+        group.add(*t);
+    insertRow(d, 700); // the transaction reads L's stamp, before bob's commit
+    bob.tell('u');
+    ASSERT_EQ(bob.await(), 'c');
+    // The lock is had once bob gave it back; what is read under it is bob's value, not the
+    // view of the time the transaction read the folder's stamp.
+    const int owner = 0;
+    c.lockRecord(five, &owner);
+    c.catchUp();
+    EXPECT_EQ(castkaOf5(), 99.0);
+    c.unlockRecord(five, &owner);
+    group.rollback();
+    bob.tell('q');
+    EXPECT_EQ(bob.wait(), 0);
+    lock::setWaitMilliseconds(10000);
+}

@@ -177,9 +177,18 @@ struct Data {
     }
 };
 
-Data &data() {
-    static Data d;
+// Made on first use, and let go at the end of main(): the table held open closes while the
+// engine's state (the collator among it) still lives, which the exit handlers do not promise.
+std::unique_ptr<Data> &dataSlot() {
+    static std::unique_ptr<Data> d;
     return d;
+}
+
+Data &data() {
+    std::unique_ptr<Data> &d = dataSlot();
+    if (!d)
+        d = std::make_unique<Data>();
+    return *d;
 }
 
 // Reads every column of every row; returns a checksum so that nothing is optimised away.
@@ -281,5 +290,6 @@ int main(int argc, char **argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    dataSlot().reset();
     return 0;
 }

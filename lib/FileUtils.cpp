@@ -12,6 +12,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStorageInfo>
+#include <QtCore/QTemporaryFile>
 
 #include <unistd.h>
 
@@ -205,12 +206,10 @@ bool ForceFolders(const QString &path) {
 }
 
 bool IsDirWritable(const QString &folder) {
-    QFile probe(TempFileNameIn(Resolved(folder), QStringLiteral(".tmp")));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    probe.close();
-    probe.remove();
-    return true;
+    // A name of its own made anew until one is free: stations that start together in one
+    // folder must not take each other's probe for a refusal to write.
+    QTemporaryFile probe(AddBackslash(Resolved(folder)) + QStringLiteral("_XXXXXX.tmp"));
+    return probe.open(); // removed when it goes
 }
 
 bool IsDirEmpty(const QString &folder) {

@@ -5,8 +5,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -58,7 +61,8 @@ QString systemText(int err) {
 
 class PosixFile : public File {
 public:
-    PosixFile(QString path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    PosixFile(QString path, int fd, std::atomic<quint64> &syncs)
+        : m_path(std::move(path)), m_fd(fd), m_syncs(syncs) {}
     ~PosixFile() override { ::close(m_fd); }
 
     QString path() const override { return m_path; }
@@ -105,6 +109,7 @@ public:
     }
 
     void sync() override {
+        ++m_syncs;
         if (::fdatasync(m_fd) != 0)
             fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, errno);
     }
@@ -124,6 +129,7 @@ public:
 private:
     QString m_path;
     int m_fd;
+    std::atomic<quint64> &m_syncs;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -148,7 +154,7 @@ public:
         const int fd = ::open(native.constData(), flags, 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
-        return std::make_unique<PosixFile>(path, fd);
+        return std::make_unique<PosixFile>(path, fd, m_syncs);
     }
 
     bool exists(const QString &path) override {
@@ -165,6 +171,8 @@ public:
 
     FileIdentity identityOf(const QString &path) override { return identityOfPath(QFile::encodeName(path)); }
 
+    FileStamp stampAt(const QString &path) override { return vfs::stampOf(path); }
+
     void remove(const QString &path) override {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             fail(QStringLiteral("Nelze smazat soubor"), path, errno);
@@ -180,6 +188,7 @@ public:
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
+        ++m_syncs;
         const int rc = ::fsync(fd);
         const int err = errno;
         ::close(fd);
@@ -188,8 +197,33 @@ public:
             fail(QStringLiteral("Nelze uložit složku na disk"), dir, err);
     }
 
+    // Straight from the folder's entries: every table opening looks for the files of its family,
+    // and a listing through QDir costs many times more. Sorted as QDir sorts (by name, letter
+    // case ignored first), so that a name found without regard to case is always the same one.
     QStringList fileNames(const QString &dir) override {
-        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QStringList names;
+        const QByteArray native = QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir);
+        DIR *d = ::opendir(native.constData());
+        if (!d)
+            return names;
+        const int fd = ::dirfd(d);
+        while (const dirent *e = ::readdir(d)) {
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+                continue;
+            bool folder = e->d_type == DT_DIR;
+            if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                struct stat st;
+                folder = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (!folder)
+                names << QFile::decodeName(e->d_name);
+        }
+        ::closedir(d);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            const int c = a.compare(b, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a < b;
+        });
+        return names;
     }
 
     bool dirExists(const QString &dir) override { return QFileInfo(dir).isDir(); }
@@ -197,6 +231,11 @@ public:
     QStringList dirNames(const QString &dir) override {
         return QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+
+    quint64 syncs() const { return m_syncs; }
+
+private:
+    std::atomic<quint64> m_syncs{0};
 };
 
 // One path component of `dir` matched without regard to case; empty when none.
@@ -221,9 +260,27 @@ FileIdentity FileSystem::identityOf(const QString &) {
     return {};
 }
 
-FileSystem &defaultFileSystem() {
+FileStamp FileSystem::stampAt(const QString &path) {
+    FileStamp stamp;
+    stamp.identity = identityOf(path);
+    return stamp;
+}
+
+namespace {
+
+PosixFileSystem &posixFileSystem() {
     static PosixFileSystem fs;
     return fs;
+}
+
+} // namespace
+
+FileSystem &defaultFileSystem() {
+    return posixFileSystem();
+}
+
+quint64 syncCount() {
+    return posixFileSystem().syncs();
 }
 
 namespace {
@@ -344,6 +401,14 @@ QString canonicalPath(const QString &path) {
     if (!canonical.isEmpty())
         cache.remember(path, canonical);
     return canonical;
+}
+
+QString findNoCase(const QStringList &listing, const QString &path) {
+    const QFileInfo info(path);
+    const QString name = matchName(listing, info.fileName());
+    if (name.isEmpty())
+        return {};
+    return info.path() == u'.' && !path.startsWith(QLatin1String("./")) ? name : info.path() + u'/' + name;
 }
 
 QString findNoCase(FileSystem &fs, const QString &path) {

@@ -86,6 +86,9 @@ public:
     virtual qint64 sizeOf(const QString &path);
     // The file now at `path` (unknown when there is none).
     virtual FileIdentity identityOf(const QString &path);
+    // The identity of the file now at `path` (unknown when there is none), with its length and
+    // times where the file system tells them at once (else the length is -1).
+    virtual FileStamp stampAt(const QString &path);
     // Removing a file that does not exist is not an error.
     virtual void remove(const QString &path) = 0;
     // Atomically replaces `to` with `from`.
@@ -102,9 +105,15 @@ public:
 // The real file system (POSIX calls).
 FileSystem &defaultFileSystem();
 
+// The syncs of files and folders the real file system has made in this process: the figure a
+// test of a commit pins, so that no change adds a wait for the disk unseen.
+quint64 syncCount();
+
 // The path of an existing file whose folders and name match `path` without regard to
 // letter case ("GBANKY.DB" finds "Gbanky.DB"); an exact match wins. Empty when there is none.
 QString findNoCase(FileSystem &fs, const QString &path);
+// The same in a listing of the file's folder taken already (FileSystem::fileNames).
+QString findNoCase(const QStringList &listing, const QString &path);
 
 // The stamp of the file now at `path` on the real file system (unknown when there is none).
 FileStamp stampOf(const QString &path);

@@ -5,6 +5,7 @@
 #include "platform/core/VFile.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDatabase.h"
+#include "platform/paradox/LockFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -18,19 +19,40 @@ namespace {
 // application object.
 struct Registry {
     QHash<QString, std::weak_ptr<SharedTable>> tables;
+    // Keys of the paths asked for in the running transaction of the process (px::lock), with
+    // its number: within it a path names the file it named at first.
+    QHash<QString, QString> keys;
+    quint64 keysOf = 0;
     vfs::FileSystem *fileSystem = nullptr;
 };
 
+Registry &state() {
+    return CurrentApplication().State<Registry>();
+}
+
 QHash<QString, std::weak_ptr<SharedTable>> &registry() {
-    return CurrentApplication().State<Registry>().tables;
+    return state().tables;
 }
 
 // One key per file: the existing file found without regard to letter case, made absolute.
 QString keyOf(const QString &path) {
+    Registry &r = state();
+    const quint64 transaction = px::lock::currentTransaction();
+    if (transaction != 0 && r.keysOf == transaction) {
+        const auto it = r.keys.constFind(path);
+        if (it != r.keys.cend())
+            return *it;
+    } else {
+        r.keys.clear();
+        r.keysOf = transaction;
+    }
     const QString found = px::Table::findTableFile(path);
     const QFileInfo fi(found.isEmpty() ? path : found);
     const QString canonical = vfs::canonicalPath(fi.filePath());
-    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+    const QString key = canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+    if (transaction != 0 && !found.isEmpty())
+        r.keys.insert(path, key);
+    return key;
 }
 
 } // namespace
@@ -45,7 +67,8 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     const QString key = keyOf(path);
     auto it = registry().find(key);
     if (it != registry().end()) {
-        if (std::shared_ptr<SharedTable> existing = it->lock(); existing && existing->m_pid == CurrentProcessId()) {
+        if (std::shared_ptr<SharedTable> existing = it->lock();
+            existing && existing->m_pid == CurrentProcessId()) {
             if (existing->m_exclusive)
                 EngineError(dbierr::TableBusy,
                             DbMessage(dbmsg::TableLockedExclusive, QDir::toNativeSeparators(path)));

@@ -119,6 +119,7 @@ void TDataSet::OpenCursor() {
     BindFields();
     if (m_filtered && !m_filterText.isEmpty())
         m_filterTree = filterexpr::Parse(m_filterText, m_fields, m_filterOptions);
+    m_filteredRows = {};
     m_hasCurrent = FirstAccepted();
     m_bof = true;
     m_eof = !m_hasCurrent;
@@ -127,6 +128,7 @@ void TDataSet::OpenCursor() {
 
 void TDataSet::CloseCursor() {
     m_filterTree.reset();
+    m_filteredRows = {};
     m_hasCurrent = false;
     m_bof = m_eof = true;
     m_calc.clear();
@@ -493,6 +495,7 @@ void TDataSet::RefilterIfActive() {
 }
 
 void TDataSet::ResetPosition() {
+    m_filteredRows = {}; // the filter changed
     m_hasCurrent = FirstAccepted();
     m_bof = true;
     m_eof = !m_hasCurrent;
@@ -639,12 +642,32 @@ int TDataSet::RecordCount() const {
     auto *self = const_cast<TDataSet *>(this);
     if (!IsFiltering())
         return int(self->InternalRecordCount());
+    if (const FilteredRows *known = self->KnownFilteredRows())
+        return known->count;
+    // The walk also keeps what a grid reads next (KnownFilteredRows).
+    const quint64 version = m_onFilterRecord || m_calcCount > 0 ? 0 : self->InternalRowsVersion();
+    FilteredRows found;
     std::unique_ptr<TRecordScan> scan = self->InternalScan();
     int n = 0;
     for (bool on = scan->First(); on; on = scan->Next())
-        if (self->AcceptRecord(scan->Current()))
+        if (self->AcceptRecord(scan->Current())) {
             ++n;
+            if (version != 0 && found.first.size() < kRememberedRows)
+                found.first.push_back(scan->Bookmark());
+        }
+    if (version != 0 && self->InternalRowsVersion() == version) {
+        found.version = version;
+        found.count = n;
+        m_filteredRows = std::move(found);
+    }
     return n;
+}
+
+const TDataSet::FilteredRows *TDataSet::KnownFilteredRows() {
+    if (m_filteredRows.count < 0 || m_onFilterRecord || m_calcCount > 0 ||
+        m_filteredRows.version != InternalRowsVersion())
+        return nullptr;
+    return &m_filteredRows;
 }
 
 int TDataSet::ReadRecords(int firstRecNo, int count,
@@ -669,13 +692,35 @@ int TDataSet::ReadRecords(int firstRecNo, int count,
         TempState temp(m_state, dsFilter);
         bool on = false;
         int n = firstRecNo;
+        const FilteredRows *known = IsFiltering() ? KnownFilteredRows() : nullptr;
         if (!IsFiltering()) {
             on = InternalMoveTo(firstRecNo);
+        } else if (known && known->count == int(known->first.size())) {
+            // Every accepted record is known: read them by their bookmarks, with no walk.
+            for (int i = firstRecNo; i <= known->count && visited < count; ++i) {
+                if (!InternalGotoBookmark(known->first[std::size_t(i) - 1]))
+                    break;                          // (cannot be: the rows have not changed since)
+                m_filterBuffer = InternalCurrent(); // (no calculated fields: KnownFilteredRows)
+                visit(n++, known->first[std::size_t(i) - 1]);
+                ++visited;
+            }
         } else {
+            // From the nearest known accepted record on, else from the first record.
             int seen = 0;
-            for (on = InternalFirst(); on; on = InternalNext())
-                if (AcceptRecord(InternalCurrent()) && ++seen == firstRecNo)
-                    break;
+            if (known && !known->first.empty()) {
+                const int from = std::min(firstRecNo, int(known->first.size()));
+                if (InternalGotoBookmark(known->first[std::size_t(from) - 1])) {
+                    on = true;
+                    seen = from;
+                    while (on && seen < firstRecNo)
+                        if ((on = InternalNext()) && AcceptRecord(InternalCurrent()))
+                            ++seen;
+                }
+            }
+            if (seen == 0)
+                for (on = InternalFirst(); on; on = InternalNext())
+                    if (AcceptRecord(InternalCurrent()) && ++seen == firstRecNo)
+                        break;
         }
         while (on && visited < count) {
             const TRecordBuffer *record = InternalCurrent();

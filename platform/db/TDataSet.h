@@ -279,6 +279,9 @@ protected:
     virtual bool InternalMoveTo(qint64 recNo) = 0;
     // An independent walk over the records of the range.
     virtual std::unique_ptr<TRecordScan> InternalScan() = 0;
+    // A number that changes whenever the records the dataset reads may have changed (their
+    // values, their order, the range); 0 when the dataset cannot tell.
+    virtual quint64 InternalRowsVersion() { return 0; }
     // Locks the current record for an edit or a delete and reads it anew from the storage, so
     // that the Before handlers see it as the change finds it (another program may have changed
     // it since it was shown); a record that is gone raises EDBEngineError. InternalPost,
@@ -405,6 +408,20 @@ private:
     const TRecordBuffer *m_filterBuffer = nullptr;
     // The calculated and lookup fields of the record ReadRecords shows (null otherwise).
     const std::vector<QVariant> *m_filterCalc = nullptr;
+    // What the last count of a filtered dataset found: the number of records it accepted and
+    // the bookmarks of the first of them (at most kRememberedRows, so memory stays small), made
+    // at rows version `version`. A grid's first screen (and the rows after it) is read from
+    // here instead of another walk over the table. Only for a filter expression on data
+    // fields: a handler or calculated fields may answer otherwise the next time.
+    struct FilteredRows {
+        quint64 version = 0;
+        int count = -1; // -1: nothing known
+        std::vector<TBookmark> first;
+    };
+    static constexpr std::size_t kRememberedRows = 4096;
+    mutable FilteredRows m_filteredRows;
+    // The rows of the last count when they still hold; null otherwise.
+    const FilteredRows *KnownFilteredRows();
 
     std::vector<TDataSource *> m_dataSources;
     int m_disableCount = 0;

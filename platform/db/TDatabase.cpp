@@ -171,7 +171,7 @@ void TDatabase::StartTransaction() {
         const TDatabase *other = OwnSession().Databases(i);
         if (other == this || !other->m_transaction)
             continue;
-        if (canonicalFolder(other->m_folder) == folder)
+        if (other->m_transactionFolder == folder)
             EngineError(px::err::TransactionActive,
                         QStringLiteral("Nad složkou databáze %1 již probíhá transakce databáze %2.")
                             .arg(m_databaseName, other->m_databaseName));
@@ -179,6 +179,7 @@ void TDatabase::StartTransaction() {
             running = other->m_transaction;
     }
     m_transaction = running ? running : std::make_shared<SharedTransaction>();
+    m_transactionFolder = folder;
     ++m_transaction->parts;
     try {
         for (const auto &shared : SharedTable::openTables())
@@ -203,7 +204,7 @@ void TDatabase::Join(const std::shared_ptr<SharedTable> &shared) {
 void TDatabase::JoinTransaction(const std::shared_ptr<SharedTable> &shared) {
     for (int i = 0; i < Session().DatabaseCount(); ++i) {
         TDatabase *db = Session().Databases(i);
-        if (db->m_transaction && canonicalFolder(db->m_folder) == shared->folder())
+        if (db->m_transaction && db->m_transactionFolder == shared->folder())
             db->Join(shared);
     }
 }
@@ -245,4 +246,5 @@ void TDatabase::EndTransaction() noexcept {
         return;
     --m_transaction->parts;
     m_transaction.reset();
+    m_transactionFolder.clear();
 }

@@ -111,4 +111,5 @@ private:
     std::vector<TDataSet *> m_dataSets;
     struct SharedTransaction;
     std::shared_ptr<SharedTransaction> m_transaction; // shared by the databases in it
+    QString m_transactionFolder; // m_folder resolved (canonical) when the transaction began
 };

@@ -242,6 +242,7 @@ void TTable::OpenIndex(const QString &engineName) {
     m_engineIndexName = engineName;
     m_indexFields.clear();
     m_viewDirty = true;
+    ++m_rowsOrder;
 }
 
 void TTable::InternalOpen() {
@@ -364,6 +365,12 @@ bool TTable::InternalMoveTo(qint64 recNo) {
 
 std::unique_ptr<TRecordScan> TTable::InternalScan() {
     return std::make_unique<TableScan>(Engine(), m_engineIndexName, m_rangeActive, m_rangeLow, m_rangeHigh);
+}
+
+quint64 TTable::InternalRowsVersion() {
+    // The engine table's rows (shared by every dataset of the process on the file) and this
+    // dataset's order and range.
+    return m_shared ? (quint64(m_rowsOrder) << 40) ^ m_shared->table().version() : 0;
 }
 
 std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
@@ -676,6 +683,7 @@ void TTable::FindNearest(const QVariantList &keyValues) {
 
 void TTable::ApplyCursorRange() {
     m_viewDirty = true;
+    ++m_rowsOrder;
     engineCall([&] {
         if (m_rangeActive)
             m_cursor->setRange(m_rangeLow, m_rangeHigh);

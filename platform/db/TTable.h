@@ -186,6 +186,7 @@ protected:
     qint64 InternalRecNo() override;
     bool InternalMoveTo(qint64 recNo) override;
     std::unique_ptr<TRecordScan> InternalScan() override;
+    quint64 InternalRowsVersion() override;
     std::unique_ptr<TRecordBuffer> InternalNewRecord() override;
     void InternalLockRecord() override;
     std::unique_ptr<TRecordBuffer> InternalEdit() override;
@@ -247,6 +248,7 @@ private:
     mutable std::vector<TField *> m_indexFields; // fields of the index in force, found once
     std::unique_ptr<pxadapt::ViewBuffer> m_view;
     bool m_viewDirty = true;
+    quint64 m_rowsOrder = 1; // moved on by every change of the index or the range (InternalRowsVersion)
     TBookmark m_editBookmark;
 
     // Range on the cursor: the master's, or the one ApplyRange set.

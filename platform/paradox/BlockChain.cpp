@@ -19,6 +19,7 @@ BlockChain::BlockChain(TableImpl &table) : m_t(table) {}
 
 void BlockChain::load() {
     m_links.clear();
+    m_cacheBytes.clear(); // no link holds a key in it any more
     m_linkUnchecked.clear();
     m_chainDistrusted = false;
     m_cacheValidity.reset();
@@ -72,8 +73,9 @@ bool BlockChain::loadCached(const vfs::FileStamp &stamp) {
     if (m_t.header.blocksInUse < chaincache::MinBlocks)
         return false;
     const chaincache::Validity validity = chaincache::Validity::of(m_t.header, stamp);
+    QByteArray bytes; // outlives `links`, whose keys lie in it
     std::vector<Link> links;
-    if (!chaincache::read(m_t.fs, m_t.paths.index, validity, links) || links.empty() ||
+    if (!chaincache::read(m_t.fs, m_t.paths.index, validity, links, bytes) || links.empty() ||
         links.front().block != m_t.header.firstBlock || links.back().block != m_t.header.lastBlock)
         return false;
     std::vector<bool> seen(std::size_t(m_t.header.fileBlocks) + 1, false);
@@ -96,6 +98,7 @@ bool BlockChain::loadCached(const vfs::FileStamp &stamp) {
             return false;
     }
     m_links = std::move(links);
+    m_cacheBytes = std::move(bytes);
     m_inChain = std::move(seen);
     m_t.m_blockKeys.clear();
     m_startsValid = false;
@@ -119,6 +122,7 @@ void BlockChain::checkCachedLink(int link, const char *page) {
 void BlockChain::trust() {
     if (m_linkUnchecked.empty())
         return;
+    const QByteArray keys = m_cacheBytes; // the keys of `cached` lie in it
     const std::vector<Link> cached = m_links;
     load();
     if (m_links != cached)

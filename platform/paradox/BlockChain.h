@@ -71,7 +71,10 @@ public:
     // still the one the view was made of.
     void saveCache() noexcept;
     // The table closed.
-    void clear() { m_links.clear(); }
+    void clear() {
+        m_links.clear();
+        m_cacheBytes.clear();
+    }
 
     // --- changes (inside a storage transaction)
     // A record placed by its primary sort key.
@@ -101,6 +104,9 @@ private:
     std::vector<bool> m_inChain; // by block number
 
     std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds
+    // The cache's bytes while links taken from it (or copies of them) may hold their first keys
+    // there (chaincache::decode).
+    QByteArray m_cacheBytes;
     std::vector<bool> m_linkUnchecked; // chain from the cache: links not yet compared with the file
     bool m_chainDistrusted = false;    // the cache differed from the file: rebuild at refresh
 

@@ -3,16 +3,49 @@
 #include "platform/paradox/Collation.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/FieldCodec.h"
-#include "platform/paradox/Journal.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QtEndian>
 
+#include <bit>
 #include <cstring>
 
 namespace px::chaincache {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'a', 'r', 'n', 'C', 'h', 'n', '2'};
+// Version 3: the file closes with a 64-bit checksum (version 2 had a CRC-32, and is written anew).
+constexpr char kMagic[8] = {'V', 'a', 'r', 'n', 'C', 'h', 'n', '3'};
+
+quint64 word(const char *p) {
+    quint64 v;
+    std::memcpy(&v, p, sizeof v);
+    return qFromLittleEndian(v);
+}
+
+// The checksum of a cache file: four lanes of multiply-and-rotate over its 8-byte words, merged
+// and mixed with the length. Any damage changes it but by a chance of 2^-64; it runs several
+// times faster than a CRC-32 over the large chains it serves, which are read at every opening.
+quint64 checksum(const char *p, qint64 n) {
+    constexpr quint64 P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full;
+    const auto round = [](quint64 acc, quint64 w) { return std::rotl(acc + w * P2, 31) * P1; };
+    quint64 lane[4] = {P1, P2, ~P1, ~P2};
+    qint64 i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k)
+            lane[k] = round(lane[k], word(p + i + 8 * k));
+    quint64 h =
+        std::rotl(lane[0], 1) + std::rotl(lane[1], 7) + std::rotl(lane[2], 12) + std::rotl(lane[3], 18);
+    for (; i + 8 <= n; i += 8)
+        h = round(h, word(p + i));
+    for (; i < n; ++i)
+        h = round(h, quint8(p[i]));
+    h ^= quint64(n);
+    h ^= h >> 33;
+    h *= P2;
+    h ^= h >> 29;
+    h *= P1;
+    return h ^ (h >> 32);
+}
 constexpr qint64 kMaxBytes = qint64(1) << 28; // far above any real chain (65535 blocks)
 
 class Writer {
@@ -40,7 +73,9 @@ private:
 
 class Reader {
 public:
-    Reader(const char *p, qint64 n) : m_p(p), m_end(p + n) {}
+    // The bytes of `source` from `from`, `n` of them.
+    Reader(const QByteArray &source, qint64 from, qint64 n)
+        : m_p(source.constData() + from), m_end(m_p + n) {}
     bool ok() const { return m_ok; }
     quint16 u16() { return take(2) ? codec::le16(m_p - 2) : 0; }
     quint32 u32() { return take(4) ? codec::le32(m_p - 4) : 0; }
@@ -49,6 +84,9 @@ public:
         return lo | (quint64(u32()) << 32);
     }
     QByteArray bytes(int n) { return take(n) ? QByteArray(m_p - n, n) : QByteArray(); }
+    // The same bytes left where they are, in the source (which must outlive them; written to,
+    // they get their own copy): the keys of a long chain cost no allocation each.
+    QByteArray inPlace(int n) { return take(n) ? QByteArray::fromRawData(m_p - n, n) : QByteArray(); }
     bool atEnd() const { return m_p == m_end; }
 
 private:
@@ -107,8 +145,16 @@ Validity getValidity(Reader &r) {
 } // namespace
 
 Validity Validity::of(const DbHeader &h, const vfs::FileStamp &file) {
-    return {file,         h.changeCounter, h.numRecords, h.blocksInUse,  h.fileBlocks,
-            h.firstBlock, h.lastBlock,     h.recordSize, h.keyFields, collation::version(),
+    return {file,
+            h.changeCounter,
+            h.numRecords,
+            h.blocksInUse,
+            h.fileBlocks,
+            h.firstBlock,
+            h.lastBlock,
+            h.recordSize,
+            h.keyFields,
+            collation::version(),
             h.sortOrderName.toUtf8().left(SortOrderBytes)};
 }
 
@@ -123,18 +169,18 @@ QByteArray encode(const Validity &validity, const std::vector<ChainLink> &chain)
         w.u16(quint16(l.firstKey.size()));
         w.bytes(l.firstKey);
     }
-    w.u32(crc32(w.out().constData(), w.out().size()));
+    w.u64(checksum(w.out().constData(), w.out().size()));
     return w.out();
 }
 
 bool decode(const QByteArray &bytes, const Validity &expected, std::vector<ChainLink> &out) {
-    if (!expected.file.known() || bytes.size() < qsizetype(sizeof kMagic) + 4 ||
+    if (!expected.file.known() || bytes.size() < qsizetype(sizeof kMagic) + 8 ||
         std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
         return false;
-    const qint64 body = bytes.size() - 4;
-    if (crc32(bytes.constData(), body) != codec::le32(bytes.constData() + body))
+    const qint64 body = bytes.size() - 8;
+    if (checksum(bytes.constData(), body) != word(bytes.constData() + body))
         return false;
-    Reader r(bytes.constData() + sizeof kMagic, body - qint64(sizeof kMagic));
+    Reader r(bytes, sizeof kMagic, body - qint64(sizeof kMagic));
     if (!(getValidity(r) == expected))
         return false;
     const quint32 links = r.u32();
@@ -146,13 +192,14 @@ bool decode(const QByteArray &bytes, const Validity &expected, std::vector<Chain
         ChainLink l;
         l.block = r.u16();
         l.count = r.u16();
-        l.firstKey = r.bytes(r.u16());
+        l.firstKey = r.inPlace(r.u16());
         out.push_back(std::move(l));
     }
     return r.ok() && r.atEnd();
 }
 
-bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out) {
+bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out,
+          QByteArray &bytes) {
     if (!expected.file.known())
         return false;
     try {
@@ -160,7 +207,7 @@ bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, st
         if (size <= 0 || size > kMaxBytes)
             return false;
         auto file = fs.open(path, vfs::OpenMode::ReadOnly);
-        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
         if (file->readAt(0, bytes.data(), size) != size)
             return false;
         return decode(bytes, expected, out);

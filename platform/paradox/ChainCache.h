@@ -6,9 +6,9 @@
 //
 // The copy is only a cache: it is taken when it was written for exactly the file that is there
 // now (same change counter and counts in the header, same inode, length and change times of
-// the .DB, same collator version and sort order) and its checksum holds; the caller then compares a few blocks with the file, and
-// every block read later is compared with its entry. Anything else is ignored and the chain is
-// built from the data (and the cache written anew when the table closes).
+// the .DB, same collator version and sort order) and its checksum holds; the caller then compares a few
+// blocks with the file, and every block read later is compared with its entry. Anything else is ignored and
+// the chain is built from the data (and the cache written anew when the table closes).
 
 #include "platform/core/VFile.h"
 
@@ -57,11 +57,14 @@ constexpr std::size_t MinBlocks = 256;
 // The bytes of a cache file for `chain`.
 QByteArray encode(const Validity &validity, const std::vector<ChainLink> &chain);
 // The chain a cache file holds when it was written for `expected` and is whole; false otherwise
-// (out is then unspecified).
+// (out is then unspecified). The first keys of `out` are no copies: they lie in `bytes`, which
+// must live as long as they do (and as copies of them do; a key changed gets its own bytes).
 bool decode(const QByteArray &bytes, const Validity &expected, std::vector<ChainLink> &out);
 
-// Reads the cache at `path`; false when there is none or it does not fit `expected`.
-bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out);
+// Reads the cache at `path`; false when there is none or it does not fit `expected`. `bytes`
+// gets the file's bytes, in which the first keys lie (decode).
+bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out,
+          QByteArray &bytes);
 // Writes the cache beside the table (a new file renamed over the old one, not synced: a cache
 // lost in a crash is rebuilt). Failures are ignored: the table works without it.
 void write(vfs::FileSystem &fs, const QString &path, const Validity &validity,

@@ -125,22 +125,15 @@ bool parseJournal(const QByteArray &data, qint64 &dbSize, qint64 &mbSize, std::v
     return true;
 }
 
-// A folder as the kernel sees it, so that names relative to it survive symbolic links.
-QString canonicalDir(const QString &dir) {
-    const QFileInfo info(dir.isEmpty() ? QStringLiteral(".") : dir);
-    const QString canonical = vfs::canonicalPath(info.filePath());
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 // The name under which a file in one folder refers to another file: relative to the referring
 // file's folder (W15), so that the reference holds however the shared folder is reached (another
 // mount point, a moved folder, a symbolic link).
-QString relativeName(const QString &referrer, const QString &target) {
+QString relativeName(ReferenceNames &names, const QString &referrer, const QString &target) {
     const QFileInfo t(target);
     if (QFileInfo(referrer).path() == t.path())
         return t.fileName(); // one folder, however it is reached
-    return QDir(canonicalDir(QFileInfo(referrer).path()))
-        .relativeFilePath(canonicalDir(t.path()) + u'/' + t.fileName());
+    return QDir(names.canonicalDir(QFileInfo(referrer).path()))
+        .relativeFilePath(names.canonicalDir(t.path()) + u'/' + t.fileName());
 }
 
 // A name written by relativeName, read back beside `referrer`. The folder is joined as it is
@@ -170,13 +163,18 @@ vfs::FileIdentity identityFrom(const QString &text) {
     return {text.left(colon).toULongLong(), text.mid(colon + 1).toULongLong()};
 }
 
-QString reference(vfs::FileSystem &fs, const QString &referrer, const QString &target, quint64 commitId) {
+QString reference(ReferenceNames &names, const QString &referrer, const QString &target, quint64 commitId) {
     const QFileInfo t(target);
-    const QString absolute = canonicalDir(t.path()) + u'/' + t.fileName();
-    return QStringList{relativeName(referrer, target), absolute, identityText(fs.identityOf(t.path())),
-                       identityText(fs.identityOf(target)),
+    const QString absolute = names.canonicalDir(t.path()) + u'/' + t.fileName();
+    return QStringList{relativeName(names, referrer, target), absolute,
+                       identityText(names.identityOf(t.path())), identityText(names.identityOf(target)),
                        QStringLiteral("%1").arg(commitId, 16, 16, QLatin1Char('0'))}
         .join(kReferenceSeparator);
+}
+
+QString reference(vfs::FileSystem &fs, const QString &referrer, const QString &target, quint64 commitId) {
+    ReferenceNames names(fs);
+    return reference(names, referrer, target, commitId);
 }
 
 struct Reference {
@@ -444,6 +442,26 @@ Located locateSuper(vfs::FileSystem &fs, const QString &journalPath, const Refer
 
 } // namespace
 
+QString ReferenceNames::canonicalDir(const QString &dir) {
+    const auto it = m_dirs.constFind(dir);
+    if (it != m_dirs.cend())
+        return *it;
+    const QFileInfo info(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const QString canonical = vfs::canonicalPath(info.filePath());
+    return *m_dirs.insert(dir, canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+void ReferenceNames::forget(const QString &path) {
+    m_identities.remove(path);
+}
+
+vfs::FileIdentity ReferenceNames::identityOf(const QString &path) {
+    const auto it = m_identities.constFind(path);
+    if (it != m_identities.cend())
+        return *it;
+    return *m_identities.insert(path, m_fs.identityOf(path));
+}
+
 quint32 crc32(const char *data, qint64 len, quint32 crc) {
     // zlib's CRC-32 (the same polynomial and conditioning), many times faster than a byte table.
     while (len > 0) {
@@ -686,9 +704,10 @@ void Journal::removeLeftSupers(vfs::FileSystem &fs, const QString &dbPath) {
 
 void Journal::writeSuperJournal(vfs::FileSystem &fs, const CommitLink &super, const QStringList &journals) {
     const QString &path = super.path;
+    ReferenceNames known(fs);
     QStringList names;
     for (const QString &journal : journals)
-        names << reference(fs, path, journal, super.commitId);
+        names << reference(known, path, journal, super.commitId);
     const QByteArray bytes = sealed::bytes(kSuperMagic, names);
     auto file = fs.open(path, vfs::OpenMode::CreateNew);
     try {
@@ -724,11 +743,13 @@ bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const 
     return s.state != Located::Absent;
 }
 
-void Journal::writeGroupSign(const CommitLink &groupJournal, bool sync) {
+void Journal::writeGroupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names) {
     QByteArray out;
     appendHeader(out, m_dbSize, m_mbSize);
     const qsizetype segmentStart = out.size();
-    appendNamed(out, 'G', reference(m_fs, m_path, groupJournal.path, groupJournal.commitId));
+    appendNamed(out, 'G',
+                names ? reference(*names, m_path, groupJournal.path, groupJournal.commitId)
+                      : reference(m_fs, m_path, groupJournal.path, groupJournal.commitId));
     appendTrailer(out, segmentStart, 1);
     // Beside the group journal it only tells readers that the files are being written, and
     // after a power failure the opening finds the group journal itself; in another folder it is
@@ -749,13 +770,15 @@ void Journal::writeGroupSign(const CommitLink &groupJournal, bool sync) {
 }
 
 void Journal::writeGroup(vfs::FileSystem &fs, const CommitLink &group,
-                         const std::vector<GroupMember> &members) {
+                         const std::vector<GroupMember> &members, ReferenceNames *names) {
     const QString &path = group.path;
+    ReferenceNames own(fs);
+    ReferenceNames &known = names ? *names : own;
     QByteArray out;
     out.append(kGroupMagic, 16);
     putLe32(out, quint32(members.size()));
     for (const GroupMember &m : members) {
-        const QByteArray name = reference(fs, path, m.dbPath, group.commitId).toUtf8();
+        const QByteArray name = reference(known, path, m.dbPath, group.commitId).toUtf8();
         putLe32(out, quint32(name.size()));
         out.append(name);
         putLe64(out, quint64(m.journal->m_dbSize));
@@ -780,6 +803,8 @@ void Journal::writeGroup(vfs::FileSystem &fs, const CommitLink &group,
     appendTrailer(out, segmentStart, count);
     const bool created = !fs.exists(path);
     auto file = fs.open(path, vfs::OpenMode::Truncate);
+    if (created)
+        known.forget(path); // the signs written from now on name the new file
     file->writeAt(0, out.constData(), out.size());
     file->sync();
     if (created)
@@ -793,17 +818,30 @@ bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
     return g.complete && std::find(g.done.begin(), g.done.end(), false) != g.done.end();
 }
 
-CommitLink Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
+namespace {
+
+// The sign in a table's journal (W20) and where it leads; false when the journal holds none.
+bool signOf(vfs::FileSystem &fs, const QString &journalPath, Reference &sign, Located &group) {
     const QByteArray data = readOther(fs, journalPath, 1024 * 1024);
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
     int segments = 0;
-    QString group;
-    if (!parseJournal(data, dbSize, mbSize, entries, segments, nullptr, &group) || segments == 0 ||
-        group.isEmpty())
+    QString named;
+    if (!parseJournal(data, dbSize, mbSize, entries, segments, nullptr, &named) || segments == 0 ||
+        named.isEmpty())
+        return false;
+    sign = parseReference(named);
+    group = locateGroup(fs, journalPath, sign);
+    return true;
+}
+
+} // namespace
+
+CommitLink Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
+    Reference sign;
+    Located g;
+    if (!signOf(fs, journalPath, sign, g))
         return {};
-    const Reference sign = parseReference(group);
-    const Located g = locateGroup(fs, journalPath, sign);
     if (g.state == Located::Unreachable)
         raiseUnreachable(tableOf(journalPath), g.path);
     if (g.state == Located::Absent)
@@ -814,16 +852,32 @@ CommitLink Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) 
 QStringList Journal::hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath) {
     QStringList out;
     const QFileInfo db(dbPath);
+    const QString ownJournal = db.fileName() + QStringLiteral("-journal");
     for (const QString &name : fs.fileNames(db.path())) {
-        if (!name.endsWith(QLatin1String("-group"), Qt::CaseInsensitive))
+        const bool group = name.endsWith(QLatin1String("-group"), Qt::CaseInsensitive);
+        // The table's own journal is looked at by the recovery itself (groupNamed).
+        if (!group && (!name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive) ||
+                       name.compare(ownJournal, Qt::CaseInsensitive) == 0))
             continue;
-        const QString path = db.path() + u'/' + name;
+        QString path = db.path() + u'/' + name;
         if (fs.sizeOf(path) <= 0)
             continue;
+        if (!group) {
+            // Another table's sign: its group journal lies in another folder when the table's
+            // own sign may have been lost (W20). One that cannot be reached from here tells
+            // nothing about this table (that table's own opening refuses it).
+            Reference sign;
+            Located found;
+            if (!signOf(fs, path, sign, found) || found.state != Located::Found ||
+                QFileInfo(found.path).path() == db.path() || out.contains(found.path))
+                continue;
+            path = found.path;
+        }
         const GroupFile g = parseGroup(readOther(fs, path, qint64(1) << 31));
         // The table's own group journal left incomplete by a crash is emptied by its recovery.
         if (g.needs(g.memberOf(fs, path, dbPath)) ||
-            (!g.complete && name.compare(db.fileName() + QStringLiteral("-group"), Qt::CaseInsensitive) == 0))
+            (group && !g.complete &&
+             name.compare(db.fileName() + QStringLiteral("-group"), Qt::CaseInsensitive) == 0))
             out << path;
     }
     return out;

@@ -50,17 +50,15 @@
 // The magic numbers stay: the previous version reads the first four fields of a reference and
 // passes over the commit id, so stations of both versions can recover one another's crashes.
 
+#include "platform/core/VFile.h"
+
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <map>
 #include <memory>
 #include <utility>
-
-namespace vfs {
-class File;
-class FileSystem;
-} // namespace vfs
 
 namespace px {
 
@@ -69,6 +67,24 @@ namespace px {
 struct CommitLink {
     QString path;
     quint64 commitId = 0;
+};
+
+// What the references written in one commit name, each looked up once for all of them: a
+// folder's canonical path and identity, a file's identity.
+class ReferenceNames {
+public:
+    explicit ReferenceNames(vfs::FileSystem &fs) : m_fs(fs) {}
+    vfs::FileSystem &fs() const { return m_fs; }
+    // The folder as the kernel sees it (symbolic links resolved).
+    QString canonicalDir(const QString &dir);
+    vfs::FileIdentity identityOf(const QString &path);
+    // A file made anew since it was looked up.
+    void forget(const QString &path);
+
+private:
+    vfs::FileSystem &m_fs;
+    QHash<QString, QString> m_dirs;
+    QHash<QString, vfs::FileIdentity> m_identities;
 };
 
 class Journal {
@@ -91,7 +107,7 @@ public:
     // journal gets only the segment naming it (not synced), and the images count as written.
     // sync: the table lies in another folder than the group journal (the sign is then the only
     // way from the table to its pages).
-    void writeGroupSign(const CommitLink &groupJournal, bool sync);
+    void writeGroupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names = nullptr);
     // Ends the transaction: the file is emptied (W5), and synced when asked.
     void finish(bool sync = false);
     // Removes the file (table closed), unless it still holds images of a transaction that was
@@ -132,15 +148,16 @@ public:
     // Writes the group journal of these members at `path` and syncs it (and its folder when the
     // file is new).
     static void writeGroup(vfs::FileSystem &fs, const CommitLink &group,
-                           const std::vector<GroupMember> &members);
+                           const std::vector<GroupMember> &members, ReferenceNames *names = nullptr);
     // Whether a group journal still holds pages of a table not yet rolled back (an incomplete
     // one was never followed by writes and is not in use).
     static bool groupInUse(vfs::FileSystem &fs, const QString &path);
     // The group journal a table's own journal names, with the sign's commit id; empty when none,
     // or when its transaction is over. Raises when no name leads to the group journal's folder.
     static CommitLink groupNamed(vfs::FileSystem &fs, const QString &journalPath);
-    // The group journals beside a table that hold a complete segment and list the table as not
-    // yet rolled back.
+    // The group journals that hold a complete segment and list the table as not yet rolled back:
+    // those beside it, and those the signs in the journals of the other tables of its folder
+    // name (of the tables of a folder in one commit only the first one's sign is synced, W20).
     static QStringList hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath);
     // Rolls one member back from a group journal that still needs it: its original pages
     // written back, its files cut to their original lengths and synced; the member is then

@@ -12,9 +12,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRandomGenerator>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -26,6 +28,13 @@ namespace {
 
 constexpr qint64 kSlotSize = 256;
 constexpr int kSlots = 1024;
+// A station's identity fills at most the first kIdentityMax bytes of its slot.
+constexpr int kIdentityMax = 1 + 4 + 2 + 200 + 4;
+// The change stamp lies in the tail of slot 0, which no identity reaches: its lock byte, then
+// (never locked, W21) the stamp itself.
+constexpr qint64 kStampLock = 232;
+constexpr qint64 kStampAt = 240;
+static_assert(kIdentityMax <= kStampLock && kStampAt + 8 <= kSlotSize);
 constexpr qint64 kResourceBase = qint64(1) << 32;
 constexpr qint64 kResourceSize = 2048;
 constexpr qint64 kTagOffset = 1024;
@@ -37,6 +46,10 @@ struct Globals {
     QString user;
     int waitMs = 10000;
     QHash<QString, std::weak_ptr<LockFile>> files;
+    int transactionDepth = 0;
+    quint64 transaction = 0; // the number of the latest transaction begun
+    int batchDepth = 0;
+    std::vector<LockFile *> pendingStamps; // lock files whose stamp a batch moves on at its flush
 };
 
 Globals &globals() {
@@ -58,6 +71,11 @@ QString hostName() {
     if (::gethostname(buf, sizeof buf - 1) != 0)
         return {};
     return QString::fromLocal8Bit(buf);
+}
+
+// The transaction running in this process (its number), 0 outside one.
+quint64 runningTransaction(const Globals &g) {
+    return g.transactionDepth > 0 ? g.transaction : 0;
 }
 
 quint64 fnv1a(const QByteArray &bytes) {
@@ -109,11 +127,18 @@ bool sameFile(int fd, const QByteArray &nativePath) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+quint64 le64(const char *p) {
+    quint64 v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | quint8(p[i]);
+    return v;
+}
+
 QByteArray identityBytes() {
     const QByteArray payload =
         (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(CurrentProcessId()))
             .toUtf8()
-            .left(240);
+            .left(kIdentityMax - 11);
     QByteArray out(kSlotMagic, 4);
     out.append(char(payload.size() & 0xFF));
     out.append(char((payload.size() >> 8) & 0xFF));
@@ -158,6 +183,47 @@ void setWaitMilliseconds(int ms) {
 
 int waitMilliseconds() {
     return globals().waitMs;
+}
+
+void beginTransaction() {
+    Globals &g = globals();
+    if (g.transactionDepth++ == 0)
+        ++g.transaction;
+}
+
+quint64 currentTransaction() {
+    return runningTransaction(globals());
+}
+
+void endTransaction() noexcept {
+    Globals &g = globals();
+    if (g.transactionDepth > 0)
+        --g.transactionDepth;
+}
+
+StampBatch::StampBatch() {
+    ++globals().batchDepth;
+}
+
+StampBatch::~StampBatch() {
+    Globals &g = globals();
+    if (--g.batchDepth > 0)
+        return;
+    // Readers were shut out for a write that did not come: moving the stamp on only makes them
+    // look at the files once more.
+    try {
+        flush();
+    } catch (const std::exception &e) {
+        qCWarning(lcParadox) << "change stamp not moved on:" << e.what();
+    }
+}
+
+void StampBatch::flush() {
+    Globals &g = globals();
+    const std::vector<LockFile *> pending = std::move(g.pendingStamps);
+    g.pendingStamps.clear();
+    for (LockFile *file : pending)
+        file->bumpStamp();
 }
 
 quint64 tableResource(const QString &tableFileName, quint32 sub) {
@@ -271,13 +337,14 @@ void LockFile::followReplacedFile() {
     qCWarning(lcParadox) << "lock file" << m_path
                          << "was deleted or replaced by another program; opened again";
     writeIdentity();
+    // The stamps of the old file say nothing about the new one.
+    m_stamp = m_stampIn = 0;
+    m_runFirst = m_runLast = 0;
     for (auto &[res, r] : m_res) {
         if (r.os == 0)
             continue;
         const qint64 at = mutexOffset(res);
-        if (m_slot >= 0)
-            ofd(m_fd, F_OFD_SETLK, F_RDLCK, at + kTagOffset + m_slot, 1);
-        if (!ofd(m_fd, F_OFD_SETLK, r.os == 2 ? F_WRLCK : F_RDLCK, at, 1))
+        if (!ofd(m_fd, F_OFD_SETLK, r.os == 2 ? F_WRLCK : F_RDLCK, at, heldLength()))
             qCWarning(lcParadox) << "lock" << res << "in" << m_path
                                  << "was taken by another program while the lock file was missing";
     }
@@ -289,6 +356,7 @@ void LockFile::followReplacedFile() {
 LockFile::~LockFile() {
     {
         Globals &g = globals();
+        std::erase(g.pendingStamps, this);
         const auto it = g.files.find(m_path);
         if (it != g.files.end() && it->expired())
             g.files.erase(it);
@@ -341,47 +409,62 @@ QString LockFile::holderOf(quint64 res) {
     const struct flock fl = probe(m_fd, F_WRLCK, tags, 1024);
     if (fl.l_type == F_UNLCK)
         return {};
-    return slotUser(int(fl.l_start - tags));
+    // The holder's lock ends at its tag byte: a lock of the mutex byte through the tag, or the
+    // tag byte alone (earlier versions). Neighbouring locks of one holder may have merged with
+    // it, which only the last slot's can reach past the tag area.
+    const qint64 end = fl.l_len <= 0 ? tags + 1023 : std::min<qint64>(fl.l_start + fl.l_len - 1, tags + 1023);
+    return slotUser(int(end - tags));
+}
+
+qint64 LockFile::heldLength() const {
+    return m_slot >= 0 ? kTagOffset + m_slot + 1 : 1;
+}
+
+// W17 before a lock is taken: once in each transaction of this process, and every time outside
+// one.
+void LockFile::checkReplaced() {
+    Globals &g = globals();
+    const quint64 running = runningTransaction(g);
+    if (running != 0 && m_checkedIn == running)
+        return;
+    followReplacedFile();
+    m_checkedIn = running;
 }
 
 bool LockFile::setOs(quint64 res, Res &r, int wanted, Conflict *conflict) {
     if (wanted == r.os)
         return true;
     if (wanted > r.os)
-        followReplacedFile();
-    const qint64 at = mutexOffset(res);
-    const qint64 tag = at + kTagOffset + m_slot;
-    if (r.os == 0 && m_slot >= 0)
-        ofd(m_fd, F_OFD_SETLK, F_RDLCK, tag, 1); // the tag first: a refused caller finds it
-    const short type = wanted == 2 ? F_WRLCK : wanted == 1 ? F_RDLCK : F_UNLCK;
+        checkReplaced();
     if (wanted == 2 && !m_writable) {
         if (conflict)
             *conflict = Conflict{false, {}};
-        if (r.os == 0 && m_slot >= 0)
-            ofd(m_fd, F_OFD_SETLK, F_UNLCK, tag, 1);
         return false;
     }
-    if (!ofd(m_fd, F_OFD_SETLK, type, at, 1)) {
+    // The mutex byte and the holder's tag byte in one call: a refused call changes nothing, and
+    // a refused caller finds the tag.
+    const qint64 at = mutexOffset(res);
+    const short type = wanted == 2 ? F_WRLCK : wanted == 1 ? F_RDLCK : F_UNLCK;
+    if (!ofd(m_fd, F_OFD_SETLK, type, at, heldLength())) {
         if (conflict)
             *conflict = Conflict{false, holderOf(res)};
-        if (r.os == 0 && m_slot >= 0)
-            ofd(m_fd, F_OFD_SETLK, F_UNLCK, tag, 1);
         return false;
     }
     if (wanted > r.os)
         for (const int old : m_oldFds)
             if (probe(old, type, at, 1).l_type != F_UNLCK) {
-                ofd(m_fd, F_OFD_SETLK, r.os == 2 ? F_WRLCK : r.os == 1 ? F_RDLCK : F_UNLCK, at, 1);
+                ofd(m_fd, F_OFD_SETLK, r.os == 2 ? F_WRLCK : r.os == 1 ? F_RDLCK : F_UNLCK, at, heldLength());
                 if (conflict)
                     *conflict = Conflict{false, {}};
-                if (r.os == 0 && m_slot >= 0)
-                    ofd(m_fd, F_OFD_SETLK, F_UNLCK, tag, 1);
                 return false;
             }
-    if (wanted == 0 && m_slot >= 0)
-        ofd(m_fd, F_OFD_SETLK, F_UNLCK, tag, 1);
     r.os = wanted;
     return true;
+}
+
+void LockFile::releaseRun(quint64 first, quint64 last) {
+    const qint64 from = mutexOffset(first);
+    ofd(m_fd, F_OFD_SETLK, F_UNLCK, from, mutexOffset(last) + heldLength() - from);
 }
 
 bool LockFile::tryLock(quint64 res, Mode mode, const void *owner, Conflict *conflict) {
@@ -454,13 +537,55 @@ void LockFile::transfer(quint64 res, const void *from, const void *to) {
 }
 
 void LockFile::unlockAll(const void *owner) {
+    std::vector<std::pair<quint64, const void *>> locks;
+    for (const quint64 res : heldBy(owner))
+        locks.emplace_back(res, owner);
+    unlock(locks);
+}
+
+std::vector<quint64> LockFile::heldBy(const void *owner) const {
     std::lock_guard guard(m_mutex);
-    std::vector<quint64> held;
+    std::vector<quint64> out;
     for (const auto &[res, r] : m_res)
         if (r.owners.count(owner))
-            held.push_back(res);
-    for (quint64 res : held)
-        unlock(res, owner);
+            out.push_back(res);
+    return out;
+}
+
+void LockFile::unlock(const std::vector<std::pair<quint64, const void *>> &locks) {
+    std::lock_guard guard(m_mutex);
+    // Resources another owner of this process still holds keep that owner's mode; the others go
+    // back to the system in runs of neighbours in m_res, one call each (the bytes between two
+    // neighbours are nobody's here).
+    bool any = false;
+    for (const auto &[res, owner] : locks) {
+        const auto it = m_res.find(res);
+        if (it == m_res.end() || !it->second.owners.erase(owner))
+            continue;
+        if (it->second.owners.empty()) {
+            any = true;
+            continue;
+        }
+        int wanted = 0;
+        for (const auto &[o, m] : it->second.owners)
+            wanted = std::max(wanted, m == Mode::Exclusive ? 2 : 1);
+        setOs(res, it->second, wanted, nullptr);
+    }
+    if (!any)
+        return;
+    const auto going = [](const std::pair<const quint64, Res> &e) { return e.second.owners.empty(); };
+    for (auto it = m_res.begin(); it != m_res.end();) {
+        if (!going(*it)) {
+            ++it;
+            continue;
+        }
+        auto last = it;
+        auto end = std::next(it);
+        for (; end != m_res.end() && going(*end); ++end)
+            last = end;
+        releaseRun(it->first, last->first);
+        it = m_res.erase(it, end);
+    }
 }
 
 bool LockFile::holds(quint64 res, const void *owner) const {
@@ -481,18 +606,101 @@ bool LockFile::heldElsewhere(quint64 res, Mode mode, Conflict *conflict) {
 
 QStringList LockFile::users() {
     std::lock_guard guard(m_mutex);
-    struct stat st;
-    const qint64 size = ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
-    const int slotCount = int(std::min<qint64>(kSlots, (size + kSlotSize - 1) / kSlotSize));
+    // Only area that hold an identity can name a user: the others are not looked at.
+    QByteArray area(int(kSlots * kSlotSize), '\0');
+    const ssize_t n = ::pread(m_fd, area.data(), size_t(area.size()), 0);
+    area.resize(n > 0 ? qsizetype(n) : 0);
     QStringList out;
-    for (int i = 0; i < std::max(slotCount, m_slot + 1); ++i) {
-        if (i != m_slot && probe(m_fd, F_WRLCK, i * kSlotSize, 1).l_type == F_UNLCK)
+    for (int i = 0; i < kSlots; ++i) {
+        const qint64 at = i * kSlotSize;
+        const bool named =
+            at + 5 <= area.size() && std::memcmp(area.constData() + at + 1, kSlotMagic, 4) == 0;
+        if (i != m_slot && (!named || probe(m_fd, F_WRLCK, at, 1).l_type == F_UNLCK))
             continue;
         const QString user = slotUser(i);
         if (!user.isEmpty())
             out << user;
     }
     return out;
+}
+
+// ----------------------------------------------------------------------------------------
+// The folder's change stamp (W21)
+
+quint64 LockFile::readStamp() {
+    std::lock_guard guard(m_mutex);
+    char bytes[8];
+    m_stamp = ::pread(m_fd, bytes, sizeof bytes, off_t(kStampAt)) == ssize_t(sizeof bytes) ? le64(bytes) : 0;
+    m_stampIn = runningTransaction(globals());
+    return m_stamp;
+}
+
+std::optional<quint64> LockFile::stampInTransaction() const {
+    std::lock_guard guard(m_mutex);
+    if (m_stampIn != 0 && m_stampIn == runningTransaction(globals()))
+        return m_stamp;
+    return std::nullopt;
+}
+
+void LockFile::forgetStampInTransaction() {
+    std::lock_guard guard(m_mutex);
+    m_stampIn = 0;
+}
+
+void LockFile::moveStamp() {
+    Globals &g = globals();
+    if (g.batchDepth > 0) {
+        if (std::find(g.pendingStamps.begin(), g.pendingStamps.end(), this) == g.pendingStamps.end())
+            g.pendingStamps.push_back(this);
+        return;
+    }
+    bumpStamp();
+}
+
+void LockFile::bumpStamp() {
+    std::lock_guard guard(m_mutex);
+    if (!m_writable)
+        return; // nothing is written from here
+    // Held for a read and a write of the stamp: no station's move is lost.
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(kStampLock);
+    fl.l_len = 1;
+    while (::fcntl(m_fd, F_OFD_SETLKW, &fl) != 0)
+        if (errno != EINTR)
+            raise(err::LockFileError,
+                  QStringLiteral("Soubor zámků %1 nelze zamknout: %2")
+                      .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(strerror(errno))));
+    char bytes[8];
+    const quint64 was =
+        ::pread(m_fd, bytes, sizeof bytes, off_t(kStampAt)) == ssize_t(sizeof bytes) ? le64(bytes) : 0;
+    // A new file starts anywhere: stamps of a file that was replaced never match its successor's.
+    const quint64 now = was != 0 ? was + 1 : (QRandomGenerator::global()->generate64() >> 2) + 1;
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = char((now >> (8 * i)) & 0xFF);
+    const bool written = ::pwrite(m_fd, bytes, sizeof bytes, off_t(kStampAt)) == ssize_t(sizeof bytes);
+    const int error = errno;
+    ofd(m_fd, F_OFD_SETLK, F_UNLCK, kStampLock, 1);
+    if (!written)
+        raise(err::LockFileError,
+              QStringLiteral("Do souboru zámků %1 nelze zapisovat: %2")
+                  .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(strerror(error))));
+    if (was != 0 && was == m_runLast) {
+        m_runLast = now;
+    } else {
+        m_runFirst = was != 0 ? was : now;
+        m_runLast = now;
+    }
+    m_stamp = now;
+    m_stampIn = runningTransaction(globals());
+}
+
+bool LockFile::unchangedSince(quint64 seen, quint64 now) const {
+    std::lock_guard guard(m_mutex);
+    if (seen == 0)
+        return false;
+    return seen == now || (now == m_runLast && m_runFirst <= seen && seen <= m_runLast);
 }
 
 // ----------------------------------------------------------------------------------------

@@ -10,12 +10,24 @@
 // File layout (our own; nothing else reads it):
 //   station slots   [0, 256 KiB): slot i is bytes [256*i, 256*i + 256). A process claims a slot
 //                   by an exclusive lock on its first byte and writes its identity after it:
-//                   "VXS1", u16 length, UTF-8 "user\x1Fhost\x1Fpid", u32 CRC-32. A slot whose
-//                   first byte nobody locks is free, whatever it still contains.
+//                   "VXS1", u16 length, UTF-8 "user\x1Fhost\x1Fpid" (at most 200 bytes), u32
+//                   CRC-32. A slot whose first byte nobody locks is free, whatever it still
+//                   contains.
+//   change stamp    in the tail of slot 0, whoever holds it: byte 232 is locked while the stamp
+//                   is moved on, bytes 240-247 are the stamp, u64: a number that every commit
+//                   into a table of the folder moves on by one before its first journal or page
+//                   write (the first one since the file was made picks a random start). A view of
+//                   a table checked while the stamp had a value still shows the files while the
+//                   stamp keeps it (W21).
 //   resources       from 4 GiB: resource r has a mutex byte at 2^32 + 2048*r (the lock itself,
 //                   shared or exclusive) and a tag area of 1024 bytes after it, where each holder
-//                   also read-locks the byte of its slot, so that a refused caller can name a
-//                   holder. Locks beyond the end of the file take no disk space.
+//                   also locks the byte of its slot, so that a refused caller can name a holder.
+//                   A holder locks the mutex byte through its own tag byte with one call (the
+//                   range's end names its slot); earlier versions lock the two bytes apart.
+//                   Locks beyond the end of the file take no disk space.
+//
+// Bytes that another station reads (identities, the stamp) are never locked themselves: file
+// systems with mandatory byte-range locks (SMB) refuse a read of locked bytes.
 //
 // Within one process all locks on one file go through one file description, so the kernel sees
 // one holder: the class keeps the holders of this process (owners, opaque pointers) itself and
@@ -28,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace px::lock {
@@ -42,6 +55,36 @@ QString userName();
 // How long a lock worth waiting for (a table another program is writing) is waited for.
 void setWaitMilliseconds(int ms);
 int waitMilliseconds();
+
+// A transaction of this process begins (a transaction over several tables, or one table's)
+// and ends; they nest. While one runs, each lock file is checked for having been replaced
+// (W17) at the first lock taken in it within the transaction, not before every lock, and the
+// change stamps read in it serve the rest of it where no lock must be taken anew (W21).
+void beginTransaction();
+void endTransaction() noexcept;
+// The number of the transaction running in this process (a new one for each outermost
+// beginTransaction), 0 outside one.
+quint64 currentTransaction();
+// The same for the time of a scope.
+class TransactionScope {
+public:
+    TransactionScope() { beginTransaction(); }
+    ~TransactionScope() { endTransaction(); }
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
+};
+
+// While a batch lives, the change stamps that the start of a write phase would move on are
+// moved on together by flush(), once for each lock file (a commit of several tables, whose
+// readers are all shut out first). Nothing may be written in between.
+class StampBatch {
+public:
+    StampBatch();
+    ~StampBatch(); // flushes what is left (errors only logged)
+    StampBatch(const StampBatch &) = delete;
+    StampBatch &operator=(const StampBatch &) = delete;
+    void flush();
+};
 
 // Who holds what a request was refused for.
 struct Conflict {
@@ -87,9 +130,33 @@ public:
     // mode when it held the resource already).
     void transfer(quint64 res, const void *from, const void *to);
     void unlockAll(const void *owner);
+    // Gives back these locks (resource, owner) together: the bytes of neighbouring resources
+    // that no owner of this process holds any more with one call.
+    void unlock(const std::vector<std::pair<quint64, const void *>> &locks);
+    // The resources `owner` holds.
+    std::vector<quint64> heldBy(const void *owner) const;
     bool holds(quint64 res, const void *owner) const;
     // Whether a lock of `mode` on `res` would conflict with one of another process.
     bool heldElsewhere(quint64 res, Mode mode, Conflict *conflict = nullptr);
+
+    // --- the folder's change stamp (W21)
+    // The stamp in the file now (one read); 0 while no commit has set it.
+    quint64 readStamp();
+    // The stamp this process last read or set within the running transaction of this process,
+    // when it did.
+    std::optional<quint64> stampInTransaction() const;
+    // The stamp read so far no longer serves the running transaction: the next look reads it
+    // anew. After a record lock is taken, the record must be read as the station that held it
+    // last left it, which may have committed after the stamp was read.
+    void forgetStampInTransaction();
+    // Moves the stamp on under the folder's stamp lock (inside a StampBatch: at its flush).
+    // Called with the readers of the table to be written shut out, before its first journal or
+    // page write.
+    void moveStamp();
+    // Whether the folder's files show what a view checked at stamp `seen` knows, the stamp
+    // being `now`: the stamp has not moved, or only this process moved it since (its own
+    // commits, which its views know). A seen stamp of 0 proves nothing.
+    bool unchangedSince(quint64 seen, quint64 now) const;
 
     // The user names of the live stations of this file, this process included.
     QStringList users();
@@ -103,8 +170,15 @@ private:
         std::map<const void *, Mode> owners;
         int os = 0; // 0 none, 1 shared, 2 exclusive
     };
+    friend class StampBatch;
     bool setOs(quint64 res, Res &r, int wanted, Conflict *conflict);
+    // The length of a holder's lock of a resource (mutex byte through its tag byte).
+    qint64 heldLength() const;
+    // Gives back the OS locks of the resources in [first, last] of m_res in one call.
+    void releaseRun(quint64 first, quint64 last);
+    void bumpStamp();
     void attachFile(int waitMs);
+    void checkReplaced();
     void followReplacedFile();
     QString holderOf(quint64 res);
     QString slotUser(int slot);
@@ -117,6 +191,13 @@ private:
     int m_slot = -1;
     quint64 m_dev = 0, m_ino = 0; // identity of the file m_fd has open
     std::vector<int> m_oldFds;    // files that were at the path before it was replaced (W17)
+    quint64 m_checkedIn = 0;      // the transaction in which the file was last checked (W17)
+    // The stamp as this process last read or set it, and in which transaction.
+    quint64 m_stamp = 0;
+    quint64 m_stampIn = 0;
+    // The latest run of stamps set by this process's own moves, one after the other with no
+    // other station's move between them: [m_runFirst, m_runLast]; empty while both are 0.
+    quint64 m_runFirst = 0, m_runLast = 0;
     std::map<quint64, Res> m_res;
     mutable std::recursive_mutex m_mutex;
 };

@@ -28,6 +28,7 @@ void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize,
     const bool cutShort = shortLastPage && size > headerSize && (size - headerSize) % pageSize != 0;
     f.shortPage = cutShort ? f.pages : 0;
     f.shortEnd = cutShort ? size : -1;
+    f.identity = file->identity();
     f.file = std::move(file);
 }
 
@@ -131,16 +132,16 @@ void Storage::startWriting() {
 // W14: the open files must still be the table's files. A file deleted or replaced by another
 // program would take the commit into a file nobody reads again, and one cut short has lost pages
 // this view relies on or this transaction wrote: the commit is refused (and the transaction
-// rolled back) instead. Two system calls a file: the open file's stamp and the path's identity.
+// rolled back) instead. One system call a file: the path's identity and length (an open file is
+// the same file for its whole life, so its identity is known from the opening).
 void Storage::checkFileIntact(const FileState &f) {
-    const vfs::FileStamp now = f.file->stamp();
-    const vfs::FileIdentity own = now.known() ? now.identity : f.file->identity();
-    if (own.known() && m_fs.identityOf(f.path) != own)
+    const vfs::FileStamp atPath = f.identity.known() ? m_fs.stampAt(f.path) : vfs::FileStamp();
+    if (f.identity.known() && atPath.identity != f.identity)
         raise(err::WriteFailure,
               QStringLiteral("Soubor %1 byl mezitím smazán nebo nahrazen jiným programem; změny nebyly "
                              "uloženy. Zavřete tabulku a otevřete ji znovu.")
                   .arg(shownName(f.path)));
-    if ((now.known() ? now.size : f.file->size()) < std::max(f.knownEnd, f.writtenEnd))
+    if ((atPath.size >= 0 ? atPath.size : f.file->size()) < std::max(f.knownEnd, f.writtenEnd))
         raise(err::WriteFailure,
               QStringLiteral("Soubor %1 byl mezitím zkrácen jiným programem; změny nebyly uloženy. "
                              "Zavřete tabulku a otevřete ji znovu.")
@@ -286,8 +287,8 @@ void Storage::prepareGroupCommit() {
     startWriting();
 }
 
-void Storage::groupSign(const CommitLink &groupJournal, bool sync) {
-    m_journal.writeGroupSign(groupJournal, sync && m_sync);
+void Storage::groupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names) {
+    m_journal.writeGroupSign(groupJournal, sync && m_sync, names);
     m_spilled = true; // a rollback now writes the original pages back
 }
 

@@ -93,8 +93,8 @@ public:
     // begun; its original pages go to the group journal (journal()), then groupSign() marks
     // its own journal.
     void prepareGroupCommit();
-    // sync: the table lies in another folder than the group journal.
-    void groupSign(const CommitLink &groupJournal, bool sync);
+    // sync: the sign leads to the group journal from the table's folder after a power failure.
+    void groupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names = nullptr);
     const Journal &journal() const { return m_journal; }
     // Whether this transaction wrote its journal already (a spill).
     bool journalWritten() const { return m_journal.written(); }
@@ -134,6 +134,7 @@ private:
     };
     struct FileState {
         std::unique_ptr<vfs::File> file;
+        vfs::FileIdentity identity; // of the file opened (unknown when the file system cannot tell)
         QString path;
         int headerSize = 0;
         int pageSize = 0;

@@ -379,6 +379,10 @@ void Table::flush() {
     guardIo(err::WriteFailure, [&] { m_impl->flush(); });
 }
 
+quint64 Table::version() const {
+    return m_impl->version;
+}
+
 bool Table::refresh() {
     return guardIo(err::ReadFailure, [&] { return m_impl->refresh(); });
 }

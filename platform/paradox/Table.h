@@ -104,9 +104,10 @@
 //     (LockFile.h, TableSharing.cpp): one writer at a time, from its first change to the end of
 //     its transaction, which first re-reads what others committed; pages reach the files only
 //     while no other process reads them; a page read from disk outside a transaction checks the
-//     change counter first, so a view never mixes two states of the files (a stale view is
-//     refreshed and the reading repeated). The journal is replayed only by a process that holds
-//     the write lock, so a live writer's journal is never taken for a crashed one.
+//     change counter first (when the folder's stamp moved, W21), so a view never mixes two
+//     states of the files (a stale view is refreshed and the reading repeated). The journal is
+//     replayed only by a process that holds the write lock, so a live writer's journal is never
+//     taken for a crashed one.
 // W12 Secondary index definitions (NAME.IXD) are replaced whole: written beside, synced and
 //     renamed over the old file.
 // W14 Before the first write of a transaction (a spill or the commit) the open .DB and .MB
@@ -126,7 +127,8 @@
 //     file and its first page write (no check sees that moment, as the other program takes no
 //     locks), at most the save in flight is reported as done. A .MB header block that
 //     another program damaged is refused before a blob write would write it back. Each check
-//     costs two system calls a file (the open file's stat and the path's).
+//     costs one system call a file (the path's stat; the open file's identity is known from
+//     its opening).
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
 //     once) of which a table has spilled, or whose group journal is still needed (W20
@@ -157,9 +159,10 @@
 //     program writes that table (or by its recovery). A super-journal whose writing fails is
 //     removed at once.
 // W17 Before a lock is taken, the lock file this process holds must still be the file at
-//     "PDOXUSRS.LCK"; if someone deleted or replaced it, it is opened anew, every held lock is
-//     taken again there (logged under varnel.paradox), and new locks are checked against the
-//     old file too, for processes that have not moved yet.
+//     "PDOXUSRS.LCK" (inside a transaction of the process: checked at the first lock taken in
+//     it, not before every one); if someone deleted or replaced it, it is opened anew, every
+//     held lock is taken again there (logged under varnel.paradox), and new locks are checked
+//     against the old file too, for processes that have not moved yet.
 // W18 A lock file that cannot be opened is an error (LockFileError naming the file), except in
 //     a folder nobody can write from here (a read-only medium or no permission): then the table
 //     is opened only for reading, without locks.
@@ -174,7 +177,8 @@
 //     W15, commit id included) are written to it as one segment and synced, the folder synced
 //     when the file is new; (2) each table's own journal gets a segment that only names the
 //     group journal (with the commit id): a sign for readers of the live files that a write is
-//     under way (W13), synced only for a table in another folder than the group journal; (3)
+//     under way (W13), synced only for the first table of each other folder than the group
+//     journal's (the others of that folder are found through it); (3)
 //     the tables' pages are written and synced (W4); (4) the group journal is emptied
 //     (truncated) and synced: the moment of commit (a failed sync of it is logged, as in W5);
 //     (5) the tables' journals are emptied without a sync. Before (4) a failure the process
@@ -186,12 +190,27 @@
 //     to their original lengths and synced, then a done record appended (synced), or the group
 //     journal emptied (synced) when it was the last table. The group journal is found through
 //     the sign in the table's journal (it counts while it holds the sign's commit id) and, at
-//     opening, by looking at every NAME.DB-group of the table's folder (a power failure may
-//     have lost an unsynced sign). A group journal the sign leads to that still holds pages but
+//     opening, by looking at every NAME.DB-group of the table's folder and at the group journals
+//     that the signs of the other tables of the folder name (a power failure may have lost an
+//     unsynced sign). A group journal the sign leads to that still holds pages but
 //     names no file this station sees as the table refuses the opening (TableReadOnly). One
 //     with an incomplete segment was never followed by writes and is emptied by its first
 //     table's recovery. An empty group journal goes when its table closes or is deleted; one
 //     still needed stays.
+// W21 Each data folder has a change stamp in its lock file (LockFile.h), which every writer
+//     moves on under the stamp's own lock once it has shut the readers of a table out and
+//     before it writes the table's journal or pages (a commit, a spill, a recovery; a commit of
+//     several tables moves each folder's stamp once, after shutting out the readers of all).
+//     A view of a table remembers the stamp read before it was last checked against the
+//     files; while the stamp keeps that value, or has moved only by this process's own commits
+//     since (one after the other, with no other station's between), nobody has written the
+//     folder's tables and the view is trusted without a look at the table's files: at the
+//     start of a change (read under the write lock), at a page read from disk (under the read
+//     lock), at a statement's or dataset's look for new rows (inside a transaction of the
+//     process, the stamp read in it serves until it takes a record lock: the record is then
+//     read under a stamp read anew). A table opened or refreshed is always checked.
+//     Programs that do not move the stamp (other Paradox programs, earlier versions of this
+//     one) are not seen by it: they must not write a folder that this version shares.
 //
 // Bookmarks have a stable byte form that survives closing and reopening the table:
 //   keyed table:   the raw primary-key bytes of the record (the key fields as stored);
@@ -303,7 +322,11 @@ public:
     qint64 recordCount() const;
     int fileVersion() const;       // header byte 0x39 (0x0C for level 7)
     quint32 changeCounter() const; // header 0x74, bumped by every commit
-    quint32 lastAutoInc() const;   // header 0x49
+    // A number that changes with every change of the rows this opening shows (its own writes
+    // and rollbacks, other programs' commits taken in): what was read under one number holds
+    // while it stays.
+    quint64 version() const;
+    quint32 lastAutoInc() const; // header 0x49
 
     // --- indexes -----------------------------------------------------------------------------
     // The primary index first (keyed tables; empty name), then the persistent secondary

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace px {
 namespace {
@@ -111,8 +112,15 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     if (resolved.isEmpty())
         raise(err::NoSuchTable, QStringLiteral("Tabulka %1 neexistuje.").arg(shownName(path)));
     FamilyPaths paths = FamilyPaths::of(resolved);
+    // Files not there under the spelling of the table's own name: one listing of the folder
+    // for all of them.
+    std::optional<QStringList> listing;
     for (QString *p : {&paths.mb, &paths.ixd}) {
-        const QString found = vfs::findNoCase(fs, *p);
+        if (fs.exists(*p))
+            continue;
+        if (!listing)
+            listing = fs.fileNames(QFileInfo(resolved).path());
+        const QString found = vfs::findNoCase(*listing, *p);
         if (!found.isEmpty())
             *p = found;
     }
@@ -585,16 +593,19 @@ void TableImpl::rollback() {
 }
 
 bool TableImpl::refresh() {
-    return reread(true);
+    return reread(true, false);
 }
 
 bool TableImpl::catchUp() {
-    return reread(false);
+    return reread(false, true);
 }
 
-bool TableImpl::reread(bool dropCache) {
+bool TableImpl::reread(bool dropCache, bool trustStamp) {
     checkOpen();
     if (storage->active())
+        return false;
+    if (trustStamp && !stale && !chain.distrusted() &&
+        m_sharing.unchangedSince(m_seenStamp, m_sharing.currentStamp()))
         return false;
     bool changed = false;
     withConsistentFiles([&] {

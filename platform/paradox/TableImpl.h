@@ -205,7 +205,8 @@ private:
     void endTransaction();
     Slot locateOrRaise(const Bookmark &bookmark);
     void reload();
-    bool reread(bool dropCache);
+    // trustStamp: a folder's stamp that has not moved (W21) spares the look at the files.
+    bool reread(bool dropCache, bool trustStamp);
     void bumpHeader();
     void endStorageTransaction() noexcept;
     void failedInTransaction() noexcept;
@@ -233,7 +234,10 @@ private:
     const QByteArray &keyIn(std::vector<QByteArray> &keys, const Slot &s);
 
     vfs::FileStamp m_viewStamp; // the .DB when the view was made or this table last wrote it
-    int m_lastDiskLink = -2;    // the last link read from disk outside a transaction
+    // The folder's change stamp read before the view was last checked against the files (W21):
+    // while the stamp keeps it (or only this process moved it), the view is the files' state.
+    quint64 m_seenStamp = 0;
+    int m_lastDiskLink = -2; // the last link read from disk outside a transaction
     std::unordered_map<quint16, std::vector<QByteArray>> m_blockKeys;
 };
 

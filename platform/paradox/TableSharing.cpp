@@ -94,6 +94,8 @@ void TableSharing::attach(bool exclusive, bool &readOnly) {
 }
 
 void TableSharing::detach() noexcept {
+    leaveTransaction();
+    m_admitAtEnd = false;
     if (!m_lockFile)
         return;
     for (const auto &[res, owner] : m_recordLocks)
@@ -154,6 +156,17 @@ void TableSharing::releaseReadLock() noexcept {
     m_lockFile->unlock(m_readRes, this);
 }
 
+quint64 TableSharing::currentStamp() {
+    if (!m_lockFile)
+        return 0;
+    if (const std::optional<quint64> known = m_lockFile->stampInTransaction())
+        return *known;
+    if (m_readDepth > 0 || m_holdsWrite)
+        return m_lockFile->readStamp(); // no other program writes the pages now
+    ReadSection section(*this);
+    return m_lockFile->readStamp();
+}
+
 bool TableImpl::readDiskHeader(quint32 &counter, quint32 &records) {
     const QByteArray h = storage->readDisk(Storage::Db, 0, kChangeCounterOffset + 4);
     if (h.size() < kChangeCounterOffset + 4)
@@ -180,11 +193,17 @@ void TableImpl::beforeDiskRead() {
     if (!m_sharing.enterRead())
         return; // inside a load, or this table is the writer
     try {
-        quint32 counter = 0, records = 0;
-        if (!readDiskHeader(counter, records) || counter != header.changeCounter ||
-            fs.sizeOf(paths.journal) > 0) {
-            stale = true;
-            raiseStale();
+        // W21: while the folder's stamp has not moved, nobody has written since the view was
+        // checked; else the table's own header and journal tell whether it was this table.
+        const quint64 now = m_sharing.readStamp();
+        if (!m_sharing.unchangedSince(m_seenStamp, now)) {
+            quint32 counter = 0, records = 0;
+            if (!readDiskHeader(counter, records) || counter != header.changeCounter ||
+                fs.sizeOf(paths.journal) > 0) {
+                stale = true;
+                raiseStale();
+            }
+            m_seenStamp = now;
         }
     } catch (...) {
         m_sharing.leaveRead();
@@ -206,8 +225,11 @@ void TableImpl::withConsistentFiles(const std::function<void()> &body) {
             recoverLeftovers();
         {
             ReadSection section(m_sharing);
+            // Read before the files are looked at: a commit that follows moves it on (W21).
+            const quint64 stamp = m_sharing.readStamp();
             if (!needsRecovery()) {
                 body();
+                m_seenStamp = stamp;
                 return;
             }
             if (readOnly)
@@ -315,15 +337,21 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
             held.push_back(t.get());
         }
         if (!refused) {
+            // Views whose folder's stamp has not moved since they were checked are the files'
+            // state (W21); the others are looked at.
+            std::vector<TableImpl *> looked;
+            for (const auto &t : tables)
+                if (t->stale || !t->m_sharing.unchangedSince(t->m_seenStamp, t->m_sharing.readStamp()))
+                    looked.push_back(t.get());
             // A journal a crashed writer left needs a recovery, which cannot run under the hold.
             TableImpl *crashed = nullptr;
-            for (const auto &t : tables)
+            for (TableImpl *t : looked)
                 if (t->m_sharing.hasLockFile() && !t->m_sharing.holdsWrite() && t->needsRecovery())
-                    crashed = t.get();
+                    crashed = t;
             if (!crashed) {
                 try {
-                    for (const auto &t : tables)
-                        t->catchUp(); // nobody writes now: the view becomes the files' one state
+                    for (TableImpl *t : looked)
+                        t->reread(false, false); // nobody writes now: the view becomes the files' one state
                 } catch (...) {
                     releaseAll();
                     throw;
@@ -363,6 +391,13 @@ void TableSharing::releaseHeldRead() noexcept {
 // ----------------------------------------------------------------------------------------
 // Writing
 
+void TableSharing::beginTransaction(bool inGroup) {
+    if (m_inTransaction || inGroup)
+        return;
+    lock::beginTransaction();
+    m_inTransaction = true;
+}
+
 void TableSharing::acquireWrite() {
     if (m_holdsWrite || !m_lockFile)
         return;
@@ -389,33 +424,40 @@ void TableImpl::prepareWrite() {
               QStringLiteral("Transakce byla po chybě zápisu do tabulky zrušena; je třeba ji odvolat."));
     if (storage->active())
         return;
-    if (m_sharing.hasLockFile()) {
-        const bool had = m_sharing.holdsWrite();
-        m_sharing.acquireWrite();
-        try {
-            if (needsRecovery())
-                recoverLeftovers();
+    m_sharing.beginTransaction(group != nullptr);
+    const bool had = m_sharing.holdsWrite();
+    try {
+        if (!m_sharing.hasLockFile()) {
+            chain.trust();
+        } else {
+            m_sharing.acquireWrite();
             // Another program may have committed since the view was made: the checks and the
-            // change must see its rows.
-            quint32 counter = 0, records = 0;
-            if (stale || !readDiskHeader(counter, records) || counter != header.changeCounter ||
-                records != header.numRecords) {
-                storage->dropCache();
-                m_blockKeys.clear();
-                reload();
-                ++version;
-                stale = false;
+            // change must see its rows. Nobody has while the folder's stamp, read under the
+            // write lock, has not moved since the view was checked (W21).
+            const quint64 now = m_sharing.readStamp();
+            if (stale || !m_sharing.unchangedSince(m_seenStamp, now)) {
+                if (needsRecovery())
+                    recoverLeftovers();
+                quint32 counter = 0, records = 0;
+                if (stale || !readDiskHeader(counter, records) || counter != header.changeCounter ||
+                    records != header.numRecords) {
+                    storage->dropCache();
+                    m_blockKeys.clear();
+                    reload();
+                    ++version;
+                    stale = false;
+                }
+                m_seenStamp = now;
             }
             chain.trust();
-        } catch (...) {
-            if (!had)
-                m_sharing.releaseWrite();
-            throw;
         }
-    } else {
-        chain.trust();
+        storage->begin();
+    } catch (...) {
+        if (!had)
+            m_sharing.releaseWrite();
+        m_sharing.leaveTransaction();
+        throw;
     }
-    storage->begin();
 }
 
 void TableImpl::endUnchanged() noexcept {
@@ -433,13 +475,32 @@ void TableImpl::endStorageTransaction() noexcept {
     m_sharing.endTransaction();
 }
 
+void TableSharing::leaveTransaction() noexcept {
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        lock::endTransaction();
+    }
+}
+
 void TableSharing::endTransaction() noexcept {
+    leaveTransaction();
     if (!m_lockFile)
         return;
-    m_lockFile->unlockAll(&m_txnOwner);
+    // The transaction's record locks, the shutting out of readers and the write lock go
+    // together: mostly one call.
+    std::vector<std::pair<quint64, const void *>> going;
+    for (const quint64 res : m_lockFile->heldBy(&m_txnOwner))
+        going.emplace_back(res, &m_txnOwner);
+    if (m_admitAtEnd)
+        going.emplace_back(m_readRes, this);
+    m_admitAtEnd = false;
+    if (m_holdsWrite && m_tableLock != 2) { // a table write lock keeps it
+        m_holdsWrite = false;
+        going.emplace_back(resource(lock::WriteRes), this);
+    }
+    m_lockFile->unlock(going);
     std::erase_if(m_recordLocks, [&](const auto &l) { return l.second == &m_txnOwner; });
     m_borrowedLocks.clear(); // a dataset still editing such a record keeps its lock as its own
-    releaseWrite();
 }
 
 void TableSharing::withGroupLock(const QString &leadDb, const std::function<void()> &body) {
@@ -481,7 +542,7 @@ void TableImpl::beginPhysicalWrite() {
 }
 
 void TableImpl::endPhysicalWrite() {
-    m_sharing.admitReaders();
+    m_sharing.admitReadersAtEnd(); // the storage transaction ends next (endStorageTransaction)
 }
 
 void TableSharing::excludeReaders(const QString &message) {
@@ -491,11 +552,18 @@ void TableSharing::excludeReaders(const QString &message) {
     if (!m_lockFile->lock(resource(lock::ReadRes), lock::Mode::Exclusive, this, lock::waitMilliseconds(),
                           &conflict))
         raiseConflict(dbierr::TableBusy, message, conflict);
+    try {
+        m_lockFile->moveStamp(); // W21: before anything is written, with no reader of the pages left
+    } catch (...) {
+        m_lockFile->unlock(resource(lock::ReadRes), this);
+        throw;
+    }
 }
 
 void TableSharing::admitReaders() noexcept {
+    m_admitAtEnd = false;
     if (m_lockFile)
-        m_lockFile->unlock(resource(lock::ReadRes), this);
+        m_lockFile->unlock(m_readRes, this);
 }
 
 // ----------------------------------------------------------------------------------------
@@ -530,6 +598,9 @@ void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
                       conflict);
     }
     m_recordLocks.emplace_back(res, owner);
+    // Whoever held the record before may have committed since this transaction read the
+    // folder's stamp: the reading that follows the lock looks at the stamp anew (W21).
+    m_lockFile->forgetStampInTransaction();
 }
 
 void TableSharing::unlockRecord(const Bookmark &bookmark, const void *owner) {

@@ -8,10 +8,12 @@
 //             recovers a journal a crashed writer left, re-reads the view when another program
 //             committed since, and keeps the lock until its transaction ends.
 //   physical  from the first journal or page write of a transaction (a spill or the commit) to
-//             its end the writer holds ReadRes exclusively.
+//             its end the writer holds ReadRes exclusively; once it holds it, and before it
+//             writes anything, it moves the folder's change stamp on (W21).
 //   read      a page read from disk outside a transaction holds ReadRes shared and first checks
-//             the header's change counter and that no journal is left: a difference means the
-//             view is stale (EStaleView), and the reading operation refreshes and repeats.
+//             the folder's change stamp; when it moved since the view was checked, the header's
+//             change counter and that no journal is left: a difference means the view is stale
+//             (EStaleView), and the reading operation refreshes and repeats.
 //   records   a record lock is the record's resource held exclusively by its owner (a dataset);
 //             a write of a record inside a transaction keeps its lock until the end.
 // The table's view of the files (what a lock means for the rows it shows) is TableImpl's; this
@@ -58,13 +60,33 @@ public:
     bool tryHoldRead(lock::Conflict &conflict);
     void releaseHeldRead() noexcept;
 
+    // --- the folder's change stamp (W21; 0 without a lock file)
+    // The stamp in the file now.
+    quint64 readStamp() { return m_lockFile ? m_lockFile->readStamp() : 0; }
+    // The stamp for a look whether a view is still current: inside a transaction of this
+    // process the one read or set in it already, else the one in the file now, read while no
+    // other program writes the table's pages.
+    quint64 currentStamp();
+    // Whether a view checked at stamp `seen` still shows the files (see LockFile).
+    bool unchangedSince(quint64 seen, quint64 now) const {
+        return m_lockFile && m_lockFile->unchangedSince(seen, now);
+    }
+
     // --- writing
+    // A storage transaction of the table begins and ends (lock::beginTransaction): the lock
+    // file is checked for replacement once in it. inGroup: a transaction over several tables
+    // runs already and counts for it.
+    void beginTransaction(bool inGroup);
+    void leaveTransaction() noexcept;
     void acquireWrite();
     void releaseWrite() noexcept;
     // No other program reads the pages while they are written: ReadRes exclusively (`message`
-    // names the refusal: %1 the table, %2 the reader), until admitReaders().
+    // names the refusal: %1 the table, %2 the reader), until admitReaders(). The folder's
+    // change stamp is moved on then (in a lock::StampBatch, at its flush).
     void excludeReaders(const QString &message);
     void admitReaders() noexcept;
+    // The same at the end of the storage transaction, with its other locks (endTransaction).
+    void admitReadersAtEnd() noexcept { m_admitAtEnd = m_lockFile != nullptr; }
     // The end of a storage transaction: the record locks it kept go, and the write lock unless a
     // table write lock keeps it.
     void endTransaction() noexcept;
@@ -133,6 +155,8 @@ private:
     int m_readDepth = 0;
     bool m_readLocked = false;
     bool m_holdsWrite = false;
+    bool m_inTransaction = false; // this table began a transaction of the process (lock::)
+    bool m_admitAtEnd = false;    // ReadRes held exclusively goes at the transaction's end
     bool m_soleUser = false;
     int m_tableLock = 0; // 0 none, 1 read lock, 2 write lock
     char m_txnOwner = 0; // its address owns the record locks of the current transaction

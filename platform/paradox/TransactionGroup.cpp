@@ -3,6 +3,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/LockFile.h"
 #include "platform/paradox/Logging.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableImpl.h"
@@ -34,7 +35,9 @@ void emptyGroup(vfs::FileSystem &fs, const QString &group) {
 
 } // namespace
 
-TransactionGroup::TransactionGroup() = default;
+TransactionGroup::TransactionGroup() {
+    lock::beginTransaction();
+}
 
 TransactionGroup::~TransactionGroup() {
     if (!m_active)
@@ -75,6 +78,8 @@ void TransactionGroup::end() noexcept {
         t->explicitTransaction = false;
     }
     m_members.clear();
+    if (m_active)
+        lock::endTransaction();
     m_active = false;
 }
 
@@ -199,22 +204,35 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
     if (Journal::groupInUse(fs, group.path))
         return false; // still needed by tables of an earlier group that crashed
     std::vector<Journal::GroupMember> members;
-    for (const auto &t : writers) {
-        t->commitPrepareGroup();
-        members.push_back({t->paths.db, &t->storage->journal()});
+    {
+        // Every table's readers shut out first, then each folder's change stamp moved on once
+        // (W21), before anything is written.
+        lock::StampBatch stamps;
+        for (const auto &t : writers) {
+            t->commitPrepareGroup();
+            members.push_back({t->paths.db, &t->storage->journal()});
+        }
+        stamps.flush();
     }
     try {
-        // A table in another folder is found from its sign only: the sign is on the disk before
-        // the group journal (naming a group journal that does not list it yet is harmless).
+        // A table in another folder is found from a sign only: the sign of the first table of
+        // each other folder is on the disk before the group journal (naming a group journal that
+        // does not list it yet is harmless); the other tables of that folder are found through
+        // it too (Journal::hotGroupsListing), their signs only tell readers of a write.
         const QString folder = QFileInfo(group.path).path();
         const auto outside = [&](const auto &t) { return QFileInfo(t->paths.db).path() != folder; };
+        ReferenceNames names(fs);
+        QStringList signedFolders;
         for (const auto &t : writers)
-            if (outside(t))
-                t->storage->groupSign(group, true);
-        Journal::writeGroup(fs, group, members);
+            if (outside(t)) {
+                const QString own = QFileInfo(t->paths.db).path();
+                t->storage->groupSign(group, !signedFolders.contains(own), &names);
+                signedFolders << own;
+            }
+        Journal::writeGroup(fs, group, members, &names);
         for (const auto &t : writers)
             if (!outside(t))
-                t->storage->groupSign(group, false);
+                t->storage->groupSign(group, false, &names);
         for (const auto &t : writers)
             t->commitWrite();
         auto file = fs.open(group.path, vfs::OpenMode::ReadWrite);

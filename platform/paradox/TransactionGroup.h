@@ -5,8 +5,9 @@
 //
 // Commit of more than one changed table: one group journal beside the first table of the folder
 // with most of them holds the original pages of all of them (synced); each table's journal gets a sign naming
-// it (synced for a table in another folder); the tables' pages are written and synced; emptying the group
-// journal (synced) is the moment of commit (W20 of Table.h).
+// it (synced for the first table of each other folder); the tables' pages are written and synced; emptying
+// the group journal (synced) is the moment of commit (W20 of Table.h). Each folder's change stamp
+// is moved on once, before anything is written (W21).
 //
 // After a spill (a table wrote its own journal already), or while that group journal is still
 // needed after a crash: a super-journal naming the tables' journals is written

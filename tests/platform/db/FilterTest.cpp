@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/TDataSource.h"
+#include "platform/paradox/Table.h"
 
 using namespace dbtest;
 
@@ -90,7 +91,7 @@ TEST_F(FilterTest, LikePatterns) {
         {"(Name LIKE '%ČERN%')", foCaseInsensitive, "4"},
         {"(Name LIKE '%čern%')", {}, ""},
         {"(Name LIKE 'N_vák')", {}, "1"},
-        {"(Name LIKE 'Nov')", {}, ""},               // the whole text must match
+        {"(Name LIKE 'Nov')", {}, ""},                   // the whole text must match
         {"(Name LIKE 'Nov%')", foNoPartialCompare, "1"}, // LIKE is not a partial compare
         {"(Name NOT LIKE '%ák')", {}, "2,4"},
         {"not (Name LIKE '%o%')", {}, "4"},
@@ -303,6 +304,82 @@ TEST_F(FilterTest, LongChainsWorkAndDeepNestingIsRefused) {
         }
         EXPECT_EQ(ids(), "3,4");
     }
+}
+
+// A grid counts the filtered records, then reads its screen: what the count found serves the
+// screen only while the rows, the order and the filter are the ones it was made under.
+TEST_F(FilterTest, AGridReadsTheFilteredRowsAnewAfterEveryChange) {
+    TField *id = t->FieldByName("Id");
+    auto screen = [&] {
+        QStringList seen;
+        t->ReadRecords(1, 10, [&](int, const TBookmark &) { seen << id->AsString(); });
+        return seen.join(u',');
+    };
+    t->SetFilter("Castka>0");
+    t->SetFiltered(true);
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_EQ(screen(), "1,4");
+    // Another dataset of the process changes a record so that it passes.
+    TTable *other = table("F.DB");
+    other->Open();
+    ASSERT_TRUE(other->Locate("Id", 2));
+    other->Edit();
+    other->FieldByName("Castka")->SetAsFloat(5);
+    other->Post();
+    EXPECT_EQ(screen(), "1,2,4");
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_EQ(screen(), "1,2,4");
+    // Another order of the same records.
+    t->SetIndexName("ixName");
+    EXPECT_EQ(screen(), "4,1,2");
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_EQ(screen(), "4,1,2");
+    // A range, then another filter.
+    t->SetRange({"N"}, {"O"});
+    EXPECT_EQ(screen(), "1,2");
+    t->CancelRange();
+    t->SetFilter("Castka<0");
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(screen(), "3");
+    // A record deleted by the other dataset.
+    ASSERT_TRUE(other->Locate("Id", 3));
+    other->Delete();
+    EXPECT_EQ(screen(), "");
+    EXPECT_EQ(t->RecordCount(), 0);
+}
+
+// More accepted records than the count keeps: the screens past them are walked from the last
+// one it kept, and give the same records as a walk from the first.
+TEST_F(FilterTest, ScreensPastTheKeptRowsAreWalkedOn) {
+    create("G.DB", {{"Id", ftInteger}}, "Id");
+    constexpr int rows = 9000;
+    {
+        // Written by the engine in one transaction: a post per record would take minutes.
+        std::unique_ptr<px::Table> engine = px::Table::open(folder() + "/G.DB");
+        engine->beginTransaction();
+        for (int i = 1; i <= rows; ++i) {
+            px::Record r = engine->newRecord();
+            r.setValue(0, i);
+            engine->insert(r);
+        }
+        engine->commit();
+    }
+    TTable *g = table("G.DB");
+    g->Open();
+    g->SetFilter("Id>3"); // 8997 of them
+    g->SetFiltered(true);
+    TField *id = g->FieldByName("Id");
+    auto read = [&](int first, int count) {
+        QStringList seen;
+        g->ReadRecords(first, count, [&](int, const TBookmark &) { seen << id->AsString(); });
+        return seen.join(u',');
+    };
+    EXPECT_EQ(read(5000, 3), "5003,5004,5005"); // nothing counted yet
+    EXPECT_EQ(g->RecordCount(), rows - 3);
+    EXPECT_EQ(read(1, 2), "4,5");
+    EXPECT_EQ(read(5000, 3), "5003,5004,5005");
+    EXPECT_EQ(read(rows - 5, 5), "8998,8999,9000");
+    EXPECT_EQ(read(rows - 2, 5), "");
 }
 
 } // namespace

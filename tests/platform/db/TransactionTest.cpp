@@ -493,3 +493,45 @@ TEST_F(TransactionTest, BeforeEditAndBeforeDeleteSeeTheRecordAsTheLockFindsIt) {
     });
     EXPECT_EQ(dave.wait(), 0);
 }
+
+TEST_F(TransactionTest, ARecordEditedInATransactionIsTheOneAnotherStationLastCommitted) {
+    DocumentPosting s(folder());
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        px::lock::setUserName(QStringLiteral("bob"));
+        TTable series;
+        series.SetTableName(folder() + QStringLiteral("/L/LDOKLADY.DB"));
+        series.Open();
+        link.await(); // alice's transaction has looked at the series' folder
+        if (!series.FindKey({QStringLiteral("PP")}))
+            return 1;
+        series.Edit();
+        series.Fields()[2]->SetAsInteger(1000);
+        series.Post();
+        link.tell('c');
+        link.await();
+        return 0;
+    });
+    ASSERT_TRUE(s.series.FindKey({QStringLiteral("PP")}));
+    s.series.Edit(); // a commit of this station sets the folder's stamp
+    s.series.Fields()[1]->SetAsFloat(s.series.Fields()[1]->AsFloat());
+    s.series.Post();
+    s.dbL.StartTransaction();
+    s.dbC.StartTransaction();
+    s.head.Append(); // the transaction's first change
+    s.head.Fields()[0]->SetAsInteger(99);
+    s.head.Post();
+    s.series.Refresh(); // the series' folder looked at inside the transaction
+    ASSERT_TRUE(s.series.FindKey({QStringLiteral("PP")}));
+    EXPECT_EQ(s.series.Fields()[2]->AsInteger(), 20);
+    bob.tell('e');
+    ASSERT_EQ(bob.await(), 'c');
+    // The edit locks the series' row and reads it as bob left it: a total computed from it
+    // then keeps bob's change.
+    s.series.Edit();
+    EXPECT_EQ(s.series.Fields()[2]->AsInteger(), 1000);
+    s.series.Cancel();
+    s.dbC.Rollback();
+    s.dbL.Rollback();
+    bob.tell('q');
+    EXPECT_EQ(bob.wait(), 0);
+}

@@ -2,8 +2,8 @@
 // Module L connected to a unit made of the program's own empty tables, with the agendas, the
 // settings row, a currency and a few series the tests need. The unit's kind is the fixture's
 // typ (a firm with double entry unless a test changes it); the user has every right on the
-// document series, posting kinds and currencies and may change the unit settings. Message boxes are scripted (m_boxes), the
-// discrepancy lists recorded.
+// document series, posting kinds and currencies and may change the unit settings. Message boxes are scripted
+// (m_boxes), the discrepancy lists recorded.
 
 #include "lib/FTable.h"
 #include "platform/db/TSession.h"
@@ -87,6 +87,7 @@ protected:
             bool IsFirmaOpen() override { return t.unitOpen; }
             QString CurrentFirmaTypOrganizace() override { return t.typ; }
             qint32 CurrentFirmaID() override { return t.firmaId; }
+            QString CurrentFirmaVzoryDir() override { return t.vzoryDir; }
         };
         SystemApp().Providers().UnitData.Register(std::make_unique<Unit>(*this));
         UserWithRights({7110});
@@ -147,6 +148,7 @@ protected:
     QString typ = QStringLiteral("P");
     bool unitOpen = true;
     qint32 firmaId = 0; // the open unit's entry in the register of units
+    QString vzoryDir;   // the open unit's folder of record templates
     // No discrepancy list ever waits for a user here.
     NesrovnalostiRecorder m_lists;
     QString unit;

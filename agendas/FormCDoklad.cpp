@@ -37,6 +37,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 
@@ -131,6 +132,15 @@ void TfmCDoklad::InitEntity() {
 
 void TfmCDoklad::SetupDesign() {
     TfmAbsDbNvg::SetupDesign();
+    // The design is wide enough for the tree beside the whole detail panel.
+    const QWidget *detail = ScrollBox1()->widget();
+    const int width = DesignNavigWidth() + (detail ? detail->minimumWidth() : 0) +
+                      4 * Splitter2()->handleWidth() + 2 * ScrollBox1()->frameWidth() +
+                      ScrollBox1()->verticalScrollBar()->sizeHint().width();
+    if (width > this->width()) {
+        resize(width, this->height());
+        Splitter2()->setSizes({DesignNavigWidth(), width - DesignNavigWidth()});
+    }
     if (m_okno.Polozky) {
         // The items' grid stands in the grid part beside the documents' grid, hidden at first.
         m_grid2 = new TFDBGrid(paGrid());
@@ -330,12 +340,12 @@ void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
         node = NodeAt(i);
     if (node && node != twNavig()->currentItem())
         twNavig()->setCurrentItem(node);
+    // Without a stored size (or with a wrong one) the panels keep the sizes they have.
     const QSize screen = VelikostObrazovky();
-    KeepNavigWidth(std::min(CtiCislo(ini, section, kSplitbarPos, NavigWidth()), screen.width()));
-    if (m_okno.DefBoxHeight) {
-        const int height = DesignSplit() >= 0 ? DesignSplit() : DetailHeight();
-        SetDesignSplit(std::min(CtiCislo(ini, section, kDefBoxHeight, height), screen.height()));
-    }
+    if (const int width = CtiCislo(ini, section, kSplitbarPos, -1); width >= 0)
+        KeepNavigWidth(std::min(width, screen.width()));
+    if (const int height = CtiCislo(ini, section, kDefBoxHeight, -1); m_okno.DefBoxHeight && height >= 0)
+        SetDesignSplit(std::min(height, screen.height()));
 }
 
 void TfmCDoklad::SaveToIni(TExIniFile &ini) {

@@ -75,7 +75,7 @@ TfmZkusPokladna::~TfmZkusPokladna() = default;
 
 void TfmZkusPokladna::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
-    SetSplitPos(contents->minimumHeight());
+    SetSplitToDetail();
     FDBGrid1()->SetColumns({"Doklad", "KdyVystaveno", "Text", "CastkaVlastni", "Uctovano"});
 }
 
@@ -97,7 +97,7 @@ TfmZkusIntDokl::~TfmZkusIntDokl() = default;
 
 void TfmZkusIntDokl::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
-    SetSplitPos(contents->minimumHeight());
+    SetSplitToDetail();
     FDBGrid1()->SetColumns({"Doklad", "KdyUcPripad", "Text", "Castka", "Uctovano"});
 }
 

@@ -31,8 +31,8 @@
 #include "forms/FormPohEditor.h"
 #include "forms/FormPohledy.h"
 #include "forms/Hledani.h"
-#include "lib/FDBFilterGrid.h"
 #include "lib/DBNav97.h"
+#include "lib/FDBFilterGrid.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
 #include "lib/FFilter.h"
@@ -54,8 +54,8 @@
 #include "system/DmLsys.h"
 #include "system/Firmy.h"
 #include "system/KalendarRok.h"
-#include "system/SvatkyRows.h"
 #include "system/PrgParam.h"
+#include "system/SvatkyRows.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
@@ -69,13 +69,12 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QMenuBar>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -789,7 +788,8 @@ bool SaveViewsDialogs(const QString &out) {
             return n;
         };
         // Two recent filters and a named one in the history.
-        SaveFilterToHistory("dsZak", QStringLiteral("Odběratel obsahuje Liberec"), QString(), false, false, false);
+        SaveFilterToHistory("dsZak", QStringLiteral("Odběratel obsahuje Liberec"), QString(), false, false,
+                            false);
         SaveFilterToHistory("dsZak", QStringLiteral("Částka je větší 10000"), QString(), false, false, false);
         SaveFilterToHistory("dsZak", QStringLiteral("Velké zakázky"), QString(), false, false, true);
         {
@@ -944,7 +944,8 @@ bool SaveUnitWindows(const QString &out) {
         wizard->Initialise();
         wizard->show();
         wizard->bibDalsi()->click();
-        wizard->findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))->setText(QStringLiteral("Rodina Nováková"));
+        wizard->findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))
+            ->setText(QStringLiteral("Rodina Nováková"));
         wizard->activateWindow();
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
@@ -1010,6 +1011,8 @@ bool SaveReportPreview(const QString &out);
 bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The posting page of a cash document (PostingPageShot.cpp).
 bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The document window pattern on its proving cash window (DocumentWindowShot.cpp).
+bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1112,7 +1115,6 @@ bool SaveNavigatorWindow(TDataSource *source, const QString &path) {
     QApplication::processEvents();
     return ok;
 }
-
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -1256,6 +1258,8 @@ int main(int argc, char **argv) {
     ok = SaveHouseholdSeries(out, MakeGlobalFolders) && ok;
     // The posting page of a cash document.
     ok = SavePostingPage(out, MakeGlobalFolders) && ok;
+    // The document window pattern on its proving cash window.
+    ok = SaveDocumentWindow(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -1,6 +1,7 @@
 #include "reports/ReportsSetup.h"
 
 #include "reports/ReportGroup.h"
+#include "reports/StatementProviders.h"
 
 void TReports::FillReportGroups() {
     ::FillReportGroups();
@@ -44,4 +45,5 @@ void TReports::CloseAllPreviews() {
 
 void RegisterReports() {
     FormsProviders().Reports.Register(std::make_unique<TReports>());
+    RegisterStatementProviders();
 }

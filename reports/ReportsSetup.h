@@ -23,5 +23,5 @@ private:
     TNullReports m_notYet;
 };
 
-// Registers TReports in the current application object.
+// Registers TReports and the statement catalogue and engine in the current application object.
 void RegisterReports();

@@ -35,6 +35,7 @@
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
 #include "reports/ReportDataProvider.h"
+#include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportsSetup.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
@@ -153,8 +154,10 @@ void AssembleProgram(bool headless) {
     RegisterUnitServices();
     RegisterImportExportProviders();
     RegisterReports();
-    // The report engine's functions of the library, and the export filters of the preview.
+    // The report engine's functions of the library and of the system, and the export filters of
+    // the preview.
     RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
     RegisterStandardReportExportFilters();
     // The forms register their own providers when their set is made.
     FormsProviders();
@@ -167,8 +170,8 @@ QStringList ProvidersDerivedFromNull() {
 
 QStringList UnregisteredProviders() {
     return SystemApp().Providers().Unregistered() + FormsProviders().Unregistered() +
-           RegistersProviders().Unregistered() +
-           AccountingProviders().Unregistered() + ReportsProviders().Unregistered();
+           RegistersProviders().Unregistered() + AccountingProviders().Unregistered() +
+           ReportsProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(widgetApp());
         SystemAppTest::SetUp();
         g = InstallGlobalData();
-        unit = Root(QStringLiteral("unit"));
+        unit = Root(unitFolder);
         QDir().mkpath(unit + QStringLiteral("/LDATA/L"));
         QDir().mkpath(unit + QStringLiteral("/LDATA/S"));
         CreateLLTables(unit + QStringLiteral("/LDATA/L"));
@@ -79,7 +79,10 @@ protected:
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
              {"Rada", "Agenda", "PristiCislo", "Mena"},
              {{"FAV", "VF", "0099", "CZK"}, {"P", "P", "0001", "CZK"}, {"ID", "ID", "9", "CZK"}});
-
+        PripojModulL();
+    }
+    // The open unit, the user with the rights, and module L connected to the unit.
+    void PripojModulL() {
         // The open unit: its type is the fixture's typ, open while unitOpen.
         struct Unit : TFakeUnitData {
             DmLTest &t;
@@ -151,6 +154,9 @@ protected:
     QString vzoryDir;   // the open unit's folder of record templates
     // No discrepancy list ever waits for a user here.
     NesrovnalostiRecorder m_lists;
+    // The unit's folder below the root (a fixture that opens it as a registered unit sets
+    // "DATA/<Adresar>" before SetUp).
+    QString unitFolder = QStringLiteral("unit");
     QString unit;
     TdmG *g = nullptr;
     TdmL *l = nullptr;

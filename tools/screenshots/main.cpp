@@ -1005,6 +1005,7 @@ bool SaveProgramMap(const QString &out);
 bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+bool SaveAccountStateDialog(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The plain report preview window (ReportPreviewShot.cpp).
 bool SaveReportPreview(const QString &out);
 // A new household's document series (HouseholdSeriesShot.cpp).
@@ -1013,6 +1014,8 @@ bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QSt
 bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The document window pattern on its proving cash window (DocumentWindowShot.cpp).
 bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The preview of the system's own printables (ReportPreviewShot.cpp).
+bool SaveReportPrintables(const QString &out);
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1239,6 +1242,7 @@ int main(int argc, char **argv) {
     // The record check of a cash document.
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
     ok = SaveReportPreview(out) && ok;
+    ok = SaveReportPrintables(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;
@@ -1260,6 +1264,8 @@ int main(int argc, char **argv) {
     ok = SavePostingPage(out, MakeGlobalFolders) && ok;
     // The document window pattern on its proving cash window.
     ok = SaveDocumentWindow(out, MakeGlobalFolders) && ok;
+    // The dialog of the account states before a statement is computed.
+    ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

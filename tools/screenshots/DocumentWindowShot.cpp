@@ -8,37 +8,18 @@
 #include "forms/FormsHost.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
-#include "platform/db/TTable.h"
-#include "system/CreateTables.h"
-#include "system/DataModules.h"
-#include "system/PrgParam.h"
-#include "system/SystemApp.h"
 #include "tests/agendas/ZkusebniOkna.h"
 
-#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QTreeWidget>
 
-#include <cstdio>
-
 bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     TShotFirm sample(makeGlobalFolders);
     const QString unit = sample.MakeUnit();
-    const QString s = sample.S(), cs = unit + QStringLiteral("/CDATA/S");
-    QDir().mkpath(cs);
-    CreateCSTables(cs);
-    QDir().mkpath(SystemApp().PrgParam().GetPriDir());
-    ShotRows(sample.L(), "LAGENDY.DB", {"Agenda", "Nazev"}, {{"P", "Pokladna"}});
-    {
-        TTable settings;
-        ShotEditSettings(settings, s);
-        settings.FieldByName(QStringLiteral("Mena"))->SetAsString(QStringLiteral("CZK"));
-        settings.Post();
-    }
-    ShotRows(s, "LMENY.DB", {"Mena", "Nazev"}, {{"CZK", "Koruna česká"}});
+    const QString s = sample.S(), cs = ShotPrepareModuleC(unit);
     ShotRows(s, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena", "Ucet"},
              {{"P", "Hlavní pokladna", "P", "P0004", "CZK", "211100"},
               {"PV", "Valutová pokladna", "P", "PV0001", "CZK", "211200"}});
@@ -61,14 +42,9 @@ bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QStr
     bool ok = sample.Open();
     if (!ok)
         return false;
-    auto *c =
-        static_cast<TdmC *>(SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
-    QString msg;
-    if (!c->Connect(unit, unit, false, msg)) {
-        std::printf("FAILED document-window.png: %s\n", qPrintable(msg));
+    TdmC *c = ShotConnectModuleC(unit, "document-window.png");
+    if (!c)
         return false;
-    }
-    c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
 
     QMainWindow frame;
     auto *area = new QMdiArea(&frame);

@@ -555,6 +555,22 @@ TEST_F(DocumentWindowTest, EnterFollowsTheWindowsTable) {
     P("DatumDPH")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
     EXPECT_EQ(enter("fedDruh"), QStringLiteral("fedDruh"));
     EXPECT_EQ(enter("fedDatumDPH"), QStringLiteral("fedDatumDPH"));
+
+    // A partner of the address book skips to the VAT date, on Enter and after a value was taken
+    // from a lookup; an unknown one moves nowhere special.
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"},
+         {{"ALFA", "Alfa s.r.o."}});
+    l->taAdresy->Refresh();
+    auto *firma = f->findChild<TFDBEdit *>(QStringLiteral("fedFirma"));
+    const struct { const char *firma, *cil; } cases[] = {{"ALFA", "fedDatumDPH"}, {"BETA", "fedFirma"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.firma);
+        P("Firma")->SetAsString(QString::fromUtf8(k.firma));
+        EXPECT_EQ(enter("fedFirma"), QString::fromUtf8(k.cil));
+        firma->setFocus();
+        f->LookupAccept();
+        EXPECT_EQ(f->focusWidget()->objectName(), QString::fromUtf8(k.cil));
+    }
     c->taPokladna->Cancel();
 }
 

@@ -40,6 +40,7 @@ TDokladoveOkno OknoPokladny() {
         .Enter = {{"fedDruh", TPodminkaEnter::Vyplneno, "Druh", {"fedText"}},
                   {"fedFirma", TPodminkaEnter::FirmaExistuje, "Firma", {"fedDatumDPH"}},
                   {"fedDatumDPH", TPodminkaEnter::Prazdne, "DatumDPH", {"fedCastkaVlastni"}}},
+        .PoVyberu = {{"fedFirma", TPodminkaEnter::FirmaExistuje, "Firma", {"fedDatumDPH"}}},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "reports/ReportsSetup.h"
 
+#include "reports/ReportDesignerForm.h"
 #include "reports/ReportGroup.h"
 #include "reports/StatementProviders.h"
 
@@ -46,4 +47,5 @@ void TReports::CloseAllPreviews() {
 void RegisterReports() {
     FormsProviders().Reports.Register(std::make_unique<TReports>());
     RegisterStatementProviders();
+    RegisterReportDesigner();
 }

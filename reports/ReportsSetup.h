@@ -23,5 +23,6 @@ private:
     TNullReports m_notYet;
 };
 
-// Registers TReports and the statement catalogue and engine in the current application object.
+// Registers TReports, the statement catalogue and engine, and the report designer window in the
+// current application object.
 void RegisterReports();

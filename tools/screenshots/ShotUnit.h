@@ -34,6 +34,9 @@ QString ShotPrepareModuleC(const QString &unit);
 // the picture's failure written on stdout) when it does not connect.
 TdmC *ShotConnectModuleC(const QString &unit, const char *picture);
 
+// The goods of the printables' pictures: KODY.DB with two EAN-8 codes and their names.
+void MakeShotGoods(const QString &path);
+
 // Draws the widget into a PNG file once its pending events are handled, and says so on stdout.
 bool ShotSave(QWidget *widget, const QString &path);
 

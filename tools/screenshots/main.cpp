@@ -1016,6 +1016,8 @@ bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString
 bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The preview of the system's own printables (ReportPreviewShot.cpp).
 bool SaveReportPrintables(const QString &out);
+// The report designer window and its dialogs (ReportDesignerShot.cpp).
+bool SaveReportDesigner(const QString &out);
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1243,6 +1245,7 @@ int main(int argc, char **argv) {
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
     ok = SaveReportPreview(out) && ok;
     ok = SaveReportPrintables(out) && ok;
+    ok = SaveReportDesigner(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;

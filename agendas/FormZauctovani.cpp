@@ -580,6 +580,35 @@ void TfmZauctovani::OpustenaMrizka(QWidget *old, QWidget *now) {
 
 // ---- the host's page -----------------------------------------------------------------------------
 
+TPoleZauctovani PoleZauctovani(TDataSet *doklady, const TJmenaPoliZauctovani &jmena) {
+    const auto pole = [doklady](const char *name) {
+        return name && doklady ? doklady->FindField(QLatin1String(name)) : nullptr;
+    };
+    TPoleZauctovani p;
+    p.Rada = pole(jmena.Rada);
+    p.Cislo = pole(jmena.Cislo);
+    p.Klic = pole(jmena.Klic);
+    p.KdyUcPripad = pole("KdyUcPripad");
+    if (jmena.Uhrazovany) {
+        p.DoklSRada = pole("DoklSRada");
+        p.DoklSCislo = pole("DoklSCislo");
+        p.TypDokladuS = pole("TypDokladuS");
+    }
+    p.VarSym = pole("VarSym");
+    p.ParZnak = pole("ParZnak");
+    p.Druh = pole("Druh");
+    p.Firma = pole("Firma");
+    p.UcetMD = pole("UcetMD");
+    p.UcetD = pole("UcetD");
+    p.Castka = pole(jmena.Castka);
+    p.Stredisko = pole("Stredisko");
+    p.Vykon = pole("Vykon");
+    p.Zakazka = pole("Zakazka");
+    p.Text = pole("Text");
+    p.Poznamka = pole("Poznamka");
+    return p;
+}
+
 TfmZauctovani *VytvorZauctovani(TfmAbsDb *host, QPointer<TfmZauctovani> &stranka, QWidget *panel,
                                 const QString &agenda, TTable *doklady, const TPoleZauctovani &pole) {
     ZrusZauctovani(stranka);

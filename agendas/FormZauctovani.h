@@ -38,6 +38,7 @@
 
 class QLabel;
 class QScrollArea;
+class TDataSet;
 class TDataSource;
 class TFDBGrid;
 class TFFieldsInfo;
@@ -71,6 +72,20 @@ struct TPoleZauctovani {
     TField *Text = nullptr;
     TField *Poznamka = nullptr;
 };
+
+// The names of the host's fields of the roles that differ between hosts: the document line's
+// series, number and item key (none for a document), the amount, and whether the settled
+// document's roles exist (not for receivables and payables). The other roles are the fields of
+// their own names.
+struct TJmenaPoliZauctovani {
+    const char *Rada = "DoklRada";
+    const char *Cislo = "DoklCislo";
+    const char *Klic = nullptr;
+    const char *Castka = "CastkaVlastni";
+    bool Uhrazovany = true;
+};
+// The roles in the host's document dataset; a field the dataset lacks is none.
+TPoleZauctovani PoleZauctovani(TDataSet *doklady, const TJmenaPoliZauctovani &jmena);
 
 class TfmZauctovani : public TfmAbsPage {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "agendas/InterniDoklad.h"
 
 #include "accounting/DmC.h"
-#include "agendas/Logging.h"
+#include "agendas/UkladaniDokladu.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -15,30 +15,6 @@
 #include "system/MasterUpdate.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
-
-namespace {
-
-// Refreshes a table of a data module that shows what a statement changed.
-void Obnov(TTable *table) {
-    if (!table || !table->Active() || table->State() != dsBrowse)
-        return;
-    try {
-        table->Refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcAgendas).noquote() << "refresh of" << table->TableName() << ":" << MessageOf(e);
-    }
-}
-
-void Rollback(TdmC::TUkladaciTransakce &transakce, TdmC &c) {
-    try {
-        transakce.Rollback();
-    } catch (const std::exception &e) {
-        qCWarning(lcAgendas).noquote() << "rollback:" << MessageOf(e);
-    }
-    c.ObnovSoucty();
-}
-
-} // namespace
 
 bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
     TdmC *c = dmC();
@@ -118,13 +94,13 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
         transakce.Commit();
         text = d.Rada + cislo;
     } catch (const std::exception &e) {
-        Rollback(transakce, *c);
+        VratTransakci(transakce, *c);
         QString user;
         text = GetLockUser(e, user) && !user.isEmpty() ? ERecordLockedBy(user).Message() : MessageOf(e);
         return false;
     }
-    Obnov(c->taIntDokl);
-    Obnov(l->taDoklRady);
+    RefreshBrowsing(c->taIntDokl);
+    RefreshBrowsing(l->taDoklRady);
     return true;
 }
 
@@ -164,7 +140,7 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
                       {parZnak, rada, cislo, klic});
         transakce.Commit();
     } catch (const std::exception &e) {
-        Rollback(transakce, *c);
+        VratTransakci(transakce, *c);
         QString user;
         if (GetLockUser(e, user))
             MsgError(nazev,
@@ -178,6 +154,6 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
                          .arg(nazev, MessageOf(e)));
         return;
     }
-    Obnov(tabulka);
-    Obnov(c->taDenik);
+    RefreshBrowsing(tabulka);
+    RefreshBrowsing(c->taDenik);
 }

@@ -2,6 +2,7 @@
 
 #include "accounting/DmC.h"
 #include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
 #include "lib/NumberUtils.h"
 #include "lib/SqlTexts.h"
 #include "lib/WaitCursor.h"

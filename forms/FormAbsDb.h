@@ -89,6 +89,10 @@ public:
     bool IsSplitDefault() const;
     // Sets the design split and the saved split position.
     void SetSplitPos(int height);
+    // The detail's height in the split view (mode 5) when no split position was saved; -1: half
+    // the window. SetDesignSplit leaves a saved position alone.
+    int DesignSplit() const { return m_designSplit; }
+    void SetDesignSplit(int height) { m_designSplit = height; }
     // The split at which the whole detail (its least size) shows, frame and margins included.
     void SetSplitToDetail();
     int DetailHeight() const;
@@ -220,16 +224,20 @@ public:
 
     // --- record templates (forms/RecordTemplates.cpp) ------------------------------------------
     // The record text of the main dataset's current record; a new record filled from a text
-    // (primary-key fields and those that cannot be modified keep the new record's own values, a
-    // field the text lacks gets an empty text); "Nazev", else "Text", as the proposed name.
+    // (the fields TemplateKeepsField names and those that cannot be modified keep the new
+    // record's own values, a field the text lacks gets an empty text; a damaged text raises
+    // ETemplateError before the record is made); "Nazev", else "Text", as the proposed name.
     QString GetRecordAsText() override;
     void ApplyTemplateText(const QString &text) override;
     QString ProposeTemplateName() override;
+    // Whether a template leaves the field of a new record alone: by default the primary key.
+    virtual bool TemplateKeepsField(TField *field) const;
     // Both rebuild the template menus.
     void SaveTemplate(const QString &name, const QString &text) override;
     void DeleteTemplate(const QString &name) override;
     // "&Vytvořit nový vzor" (named through the save-as dialog), a template's item, "&Smazat".
     void NewTemplate();
+    // A damaged template: "Vzor <name> nelze použít: <the line and what is wrong>", nothing made.
     void UseTemplate(const QString &name);
     void DeleteTemplateDialog();
     // The items of the "V&zory" submenu of pmEditor: "&<n>. <name>" per template before its

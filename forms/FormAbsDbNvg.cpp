@@ -30,16 +30,17 @@ const QString kNvgW = QStringLiteral("NvgW");
 class TNavigNode : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 107;
-    explicit TNavigNode(std::unique_ptr<TNavigNodeData> data) : QTreeWidgetItem(Type), Data(std::move(data)) {}
+    explicit TNavigNode(std::unique_ptr<TNavigNodeData> data)
+        : QTreeWidgetItem(Type), Data(std::move(data)) {}
     std::unique_ptr<TNavigNodeData> Data;
 };
 
 // What a key pressed in the tree does with the grid.
 enum class TNavigRoute {
-    ToGrid,          // the grid takes the focus and the key; the tree sees no more of it
-    ToGridAlsoTree,  // the grid takes the focus and the key; the tree handles it as well
+    ToGrid,             // the grid takes the focus and the key; the tree sees no more of it
+    ToGridAlsoTree,     // the grid takes the focus and the key; the tree handles it as well
     AltToGridKeepFocus, // the key goes to the grid with Alt; the focus stays in the tree
-    FocusGrid,       // the grid takes the focus; the key is consumed
+    FocusGrid,          // the grid takes the focus; the key is consumed
 };
 
 struct TNavigKey {
@@ -131,7 +132,9 @@ void TfmAbsDbNvg::SetupDesign() {
     QTreeWidget *tree = m_nvg->twNavig;
     tree->installEventFilter(this);
     connect(tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) { CurrentNodeChanged(current, previous); });
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+                CurrentNodeChanged(current, previous);
+            });
     // No node stays collapsed; the view is not changed inside its own collapse.
     connect(tree, &QTreeWidget::itemCollapsed, tree, &QTreeWidget::expandAll, Qt::QueuedConnection);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { FocusFirst(); }); });
@@ -245,7 +248,9 @@ void TfmAbsDbNvg::SetNavigWidth(int width) {
 }
 
 void TfmAbsDbNvg::LoadFromIni(TExIniFile &ini) {
-    m_storedWidth = ini.ReadInteger(GetIniSection(), kNvgW, NavigWidth());
+    // Before the window is laid out the splitter has no width to share: without a stored width
+    // the panel takes its design width.
+    m_storedWidth = ini.ReadInteger(GetIniSection(), kNvgW, m_designWidth);
     TfmAbsDb::LoadFromIni(ini);
 }
 

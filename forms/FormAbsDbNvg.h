@@ -108,6 +108,9 @@ public:
     // The width of paNavig now, as designed and as kept for the return to the previous size.
     int NavigWidth() const;
     void SetNavigWidth(int width);
+    // The width the panel takes at the first view mode in place of "NvgW" (a window's own key
+    // for it, read after the base's).
+    void KeepNavigWidth(int width) { m_storedWidth = width; }
     int DesignNavigWidth() const { return m_designWidth; }
     int WorkingNavigWidth() const { return m_workWidth; }
 

@@ -767,9 +767,7 @@ bool TfmAbsMdiData::CalcToField(TField *field) {
     if (!FormsProviders().Dialogs().Calculator(value))
         return false;
     TDataSet *ds = field->DataSet();
-    const bool dictionaryReadOnly = FormsHost().PoleJenProCteni(field);
-    if (field->ReadOnly() || dictionaryReadOnly || (!ds || !ds->CanModify()) ||
-        (!IsEditable() && ds == MainDataSet())) {
+    if (!FieldCanChange(field)) {
         MsgInfo(QString(), QStringLiteral("Údaj %1 nelze změnit").arg(field->DisplayLabel()));
         return false;
     }
@@ -782,6 +780,12 @@ bool TfmAbsMdiData::CalcToField(TField *field) {
     }
     field->SetAsFloat(value);
     return true;
+}
+
+bool TfmAbsMdiData::FieldCanChange(TField *field) const {
+    TDataSet *ds = field->DataSet();
+    return !field->ReadOnly() && !FormsHost().PoleJenProCteni(field) && ds && ds->CanModify() &&
+           (IsEditable() || ds != MainDataSet());
 }
 
 bool TfmAbsMdiData::ChooseFromPickList(TField *field) {

@@ -160,6 +160,10 @@ public:
     // The calculator on the field: on OK a field that may be changed takes the result (the
     // dataset goes into edit), else "Údaj %s nelze změnit"; whether the field took it.
     virtual bool CalcToField(TField *field);
+    // Whether the window lets a command change the field: it may be written, its dictionary
+    // entry is not read-only, its dataset can be modified and, for the main dataset, the
+    // editors are not locked.
+    bool FieldCanChange(TField *field) const;
     // The pick list of a coded text field: on a choice the dataset goes into edit, the field
     // takes the chosen line cut to its size and the focus moves on; false when the field has
     // no list.

@@ -1,11 +1,7 @@
-// Record templates of the data windows: the template list and files of TfmAbsMdiData, and the
-// record text, its use and the template menus of TfmAbsDb.
-//
-// Record text: one line "Field=value" per field of the main dataset in field order, CR LF
-// between lines. Values have fixed forms whatever the machine: dates dd.mm.yyyy, times
-// hh:nn:ss, numbers with a decimal comma and no thousands separator. A value of several lines
-// (a memo) continues on lines that begin with a tab, one tab per further line; a field line
-// never begins with one, so every value comes back whole.
+// Record templates of the data windows: the template list and files of TfmAbsMdiData, the
+// record text (RecordTemplates.h), and its use and the template menus of TfmAbsDb.
+
+#include "forms/RecordTemplates.h"
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormUlozJako.h"
@@ -21,12 +17,14 @@
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
+#include "platform/db/FieldConvert.h"
+#include "platform/db/TBooleanField.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/db/TStringField.h"
 #include "platform/ui/ControlEvents.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QMenu>
 
@@ -53,6 +51,20 @@ int IndexOfName(const QStringList &names, const QString &name) {
     return -1;
 }
 
+// Whether the text is one of the logical field's texts (a leading part of either, as the field
+// reads it).
+bool IsBooleanText(const TBooleanField *field, const QString &text) {
+    const QString s = text.trimmed();
+    const QString values = field->DisplayValues();
+    const qsizetype semi = values.indexOf(u';');
+    return values.left(semi).startsWith(s, Qt::CaseInsensitive) ||
+           values.mid(semi + 1).startsWith(s, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// ---- the record text ---------------------------------------------------------------------------
+
 QString TemplateValue(const TField *field) {
     if (field->IsNull())
         return QString();
@@ -72,31 +84,63 @@ QString TemplateValue(const TField *field) {
     }
 }
 
-// The values of a record text by field name (the first line of a name counts).
-QHash<QString, QString> ReadRecordText(const QString &text) {
-    QHash<QString, QString> values;
-    QString current;
-    bool skipping = true;
-    for (const QString &line : SplitLines(text)) {
-        if (line.startsWith(u'\t')) {
-            if (!skipping)
-                values[current] += kCrLf + line.mid(1);
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0) {
-            skipping = true;
-            continue;
-        }
-        current = line.left(eq).toUpper();
-        skipping = values.contains(current);
-        if (!skipping)
-            values.insert(current, line.mid(eq + 1));
-    }
-    return values;
+QString TemplateLine(const TField *field, const QString &prefix) {
+    return prefix + field->FieldName() + u'=' + SplitLines(TemplateValue(field)).join(kCrLf + u'\t');
 }
 
-} // namespace
+std::vector<TTemplateLine> ReadTemplateLines(const QString &text) {
+    std::vector<TTemplateLine> lines;
+    for (const QString &line : SplitLines(text)) {
+        if (line.startsWith(u'\t')) {
+            if (lines.empty())
+                throw ETemplateError(
+                    QStringLiteral("řádek \"%1\" nenavazuje na žádný údaj").arg(line.mid(1)));
+            lines.back().Value += kCrLf + line.mid(1);
+            lines.back().Text += kCrLf + line;
+            continue;
+        }
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            throw ETemplateError(QStringLiteral("řádek \"%1\" nemá tvar název=hodnota").arg(line));
+        lines.push_back({line.left(eq), line.mid(eq + 1), line});
+    }
+    return lines;
+}
+
+const TTemplateLine *FindTemplateLine(const std::vector<TTemplateLine> &lines, const QString &name) {
+    for (const TTemplateLine &line : lines)
+        if (line.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &line;
+    return nullptr;
+}
+
+void CheckTemplateValue(const TField *field, const TTemplateLine &line) {
+    if (line.Value.trimmed().isEmpty())
+        return;
+    bool valid = true;
+    if (const auto *logical = qobject_cast<const TBooleanField *>(field))
+        valid = IsBooleanText(logical, line.Value);
+    else if (const auto *text = qobject_cast<const TStringField *>(field))
+        valid =
+            text->FieldKind() != fkData || text->MaxLength() <= 0 || line.Value.size() <= text->MaxLength();
+    else
+        valid = fieldconv::ToFieldType(line.Value, field->DataType()).isValid();
+    if (!valid)
+        throw ETemplateError(
+            QStringLiteral("řádek \"%1\" nemá platnou hodnotu údaje %2").arg(line.Text, field->FieldName()));
+}
+
+void CheckTemplateLines(const TDataSet *dataSet, const std::vector<TTemplateLine> &lines) {
+    for (const TTemplateLine &line : lines)
+        if (const TField *field = dataSet->FindField(line.Name))
+            CheckTemplateValue(field, line);
+}
+
+void SetTemplateValue(TField *field, const QString &value) {
+    field->SetAsString(value);
+}
 
 // ---- TfmAbsMdiData ---------------------------------------------------------------------------
 
@@ -201,11 +245,16 @@ QString TfmAbsDb::GetRecordAsText() {
     if (!ds)
         return QString();
     QStringList lines;
-    for (TField *field : ds->Fields()) {
-        const QStringList value = SplitLines(TemplateValue(field));
-        lines << field->FieldName() + u'=' + value.join(kCrLf + u'\t');
-    }
+    for (TField *field : ds->Fields())
+        lines << TemplateLine(field);
     return lines.join(kCrLf);
+}
+
+bool TfmAbsDb::TemplateKeepsField(TField *field) const {
+    // The primary key keeps what the new record's defaults give it.
+    std::vector<TField *> keyFields;
+    GetPrimaryKeyFields(field->DataSet(), keyFields);
+    return std::find(keyFields.begin(), keyFields.end(), field) != keyFields.end();
 }
 
 void TfmAbsDb::ApplyTemplateText(const QString &text) {
@@ -213,15 +262,17 @@ void TfmAbsDb::ApplyTemplateText(const QString &text) {
     if (!ds)
         return;
     const WaitCursor wait;
-    const QHash<QString, QString> values = ReadRecordText(text);
-    // The primary key keeps what the new record's defaults give it.
-    std::vector<TField *> keyFields;
-    GetPrimaryKeyFields(ds, keyFields);
+    const std::vector<TTemplateLine> lines = ReadTemplateLines(text);
+    std::vector<TField *> fields;
+    for (TField *field : ds->Fields())
+        if (field->CanModify() && !TemplateKeepsField(field))
+            fields.push_back(field);
+    // A damaged value is found before the new record is made.
+    CheckTemplateLines(ds, lines);
     ds->Insert();
-    for (TField *field : ds->Fields()) {
-        if (!field->CanModify() || std::find(keyFields.begin(), keyFields.end(), field) != keyFields.end())
-            continue;
-        field->SetAsString(values.value(field->FieldName().toUpper()));
+    for (TField *field : fields) {
+        const TTemplateLine *line = FindTemplateLine(lines, field->FieldName());
+        SetTemplateValue(field, line ? line->Value : QString());
     }
 }
 
@@ -255,7 +306,12 @@ void TfmAbsDb::NewTemplate() {
 }
 
 void TfmAbsDb::UseTemplate(const QString &name) {
-    ApplyTemplate(LoadTemplateText(name));
+    const QString text = LoadTemplateText(name);
+    try {
+        ApplyTemplate(text);
+    } catch (const ETemplateError &e) {
+        throw ETemplateError(QStringLiteral("Vzor %1 nelze použít: %2").arg(name, e.Message()));
+    }
 }
 
 void TfmAbsDb::DeleteTemplateDialog() {

@@ -372,6 +372,16 @@ bool IsQuotedFieldType(const TField *field) {
     }
 }
 
+void RefreshBrowsing(TTable *table) {
+    if (!table || !table->Active() || table->State() != dsBrowse)
+        return;
+    try {
+        table->Refresh();
+    } catch (const std::exception &e) {
+        qCWarning(lcLib).noquote() << "refresh of" << table->TableName() << ":" << MessageOf(e);
+    }
+}
+
 bool IsTableEmpty(const TDataSet *dataSet) {
     return !dataSet->Active() || (dataSet->Bof() && dataSet->Eof());
 }

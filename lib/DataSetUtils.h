@@ -89,6 +89,9 @@ TField *AddCalcField(TDataSet *dataSet, TFieldType type, const QString &name, in
 std::unique_ptr<TTable> CreateTableLike(const TTable *table, const QString &databaseName = QString());
 // An open table, or nullptr when it cannot be opened (nothing is raised).
 std::unique_ptr<TTable> OpenTempTable(const QString &databaseName, const QString &tableName);
+// Reads an open table in browse state anew (it shows what a statement or a rollback changed); a
+// failure is only logged. Nothing for a table in another state.
+void RefreshBrowsing(TTable *table);
 
 // Sets the Null fields among those named (all fields for an empty list; unknown names are
 // skipped) of every record of the table: logical to False, numbers to 0; other types stay

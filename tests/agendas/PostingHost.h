@@ -57,32 +57,9 @@ public:
     }
     void VytvorStranku() {
         TDataSet *d = m_setup.source->DataSet();
-        const auto pole = [d](const char *name) {
-            return name ? d->FindField(QLatin1String(name)) : nullptr;
-        };
-        TPoleZauctovani p;
-        p.Rada = pole(m_setup.rada);
-        p.Cislo = pole(m_setup.cislo);
-        p.Klic = pole(m_setup.klic);
-        p.KdyUcPripad = pole("KdyUcPripad");
-        if (m_setup.settled) {
-            p.DoklSRada = pole("DoklSRada");
-            p.DoklSCislo = pole("DoklSCislo");
-            p.TypDokladuS = pole("TypDokladuS");
-        }
-        p.VarSym = pole("VarSym");
-        p.ParZnak = pole("ParZnak");
-        p.Druh = pole("Druh");
-        p.Firma = pole("Firma");
-        p.UcetMD = pole("UcetMD");
-        p.UcetD = pole("UcetD");
-        p.Castka = pole(m_setup.castka);
-        p.Stredisko = pole("Stredisko");
-        p.Vykon = pole("Vykon");
-        p.Zakazka = pole("Zakazka");
-        p.Text = pole("Text");
-        p.Poznamka = pole("Poznamka");
-        VytvorZauctovani(this, m_stranka, paZauctovani(), m_setup.agenda, qobject_cast<TTable *>(d), p);
+        VytvorZauctovani(
+            this, m_stranka, paZauctovani(), m_setup.agenda, qobject_cast<TTable *>(d),
+            PoleZauctovani(d, {m_setup.rada, m_setup.cislo, m_setup.klic, m_setup.castka, m_setup.settled}));
     }
 
 protected:

@@ -5,6 +5,7 @@
 
 #include "forms/FormUlozJako.h"
 #include "forms/MsgList.h"
+#include "forms/RecordTemplates.h"
 #include "lib/AskValue.h"
 #include "lib/FileUtils.h"
 #include "platform/core/Cp1250.h"
@@ -130,10 +131,25 @@ TEST_F(RecordTemplatesTest, BadTemplatesAndNamesLoseNothing) {
     TfmTestData *f = Open();
     EXPECT_EQ(f->Vzory(), QStringList{"Nájem"});
 
-    // A value that does not convert: the field's message, the record stays in insert.
-    EXPECT_THROW(f->UseTemplate(QStringLiteral("Nájem")), EDatabaseError);
-    EXPECT_EQ(f->Table()->State(), dsInsert);
-    f->Table()->Cancel();
+    // A damaged line: the template's message names it, and no record is made.
+    const struct {
+        const char *text, *message;
+    } damaged[] = {
+        {"Castka=abc", "řádek \"Castka=abc\" nemá platnou hodnotu údaje Castka"},
+        {"Nazev=x\r\nDatum=31.02.2001", "řádek \"Datum=31.02.2001\" nemá platnou hodnotu údaje Datum"},
+        {"Nazev=x\r\nbez rovnítka", "řádek \"bez rovnítka\" nemá tvar název=hodnota"},
+    };
+    for (const auto &d : damaged) {
+        SaveTextToFile(File("CBankaNájem.txt"), QString::fromUtf8(d.text));
+        try {
+            f->UseTemplate(QStringLiteral("nájem"));
+            ADD_FAILURE() << "applied " << d.text;
+        } catch (const ETemplateError &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Vzor nájem nelze použít: ") + QString::fromUtf8(d.message));
+        }
+        EXPECT_EQ(f->Table()->State(), dsBrowse) << d.text;
+    }
     // A template file that cannot be read: the file error, no record inserted.
     QFile::remove(File("CBankaNájem.txt"));
     EXPECT_THROW(f->UseTemplate(QStringLiteral("Nájem")), EInOutError);

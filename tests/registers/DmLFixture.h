@@ -91,6 +91,7 @@ protected:
             bool IsFirmaOpen() override { return t.unitOpen; }
             QString CurrentFirmaTypOrganizace() override { return t.typ; }
             qint32 CurrentFirmaID() override { return t.firmaId; }
+            QString CurrentFirmaVzoryDir() override { return t.vzoryDir; }
         };
         SystemApp().Providers().UnitData.Register(std::make_unique<Unit>(*this));
         RegisterNesrovnalosti();
@@ -152,6 +153,7 @@ protected:
     QString typ = QStringLiteral("P");
     bool unitOpen = true;
     qint32 firmaId = 0; // the open unit's entry in the register of units
+    QString vzoryDir;   // the open unit's folder of record templates
     // No discrepancy list ever waits for a user here.
     NesrovnalostiRecorder m_lists;
     // The unit's folder below the root (a fixture that opens it as a registered unit sets

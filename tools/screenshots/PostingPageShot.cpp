@@ -6,37 +6,18 @@
 #include "accounting/DmC.h"
 #include "forms/FormsHost.h"
 #include "lib/FTable.h"
-#include "platform/db/TTable.h"
-#include "system/CreateTables.h"
-#include "system/DataModules.h"
-#include "system/PrgParam.h"
-#include "system/SystemApp.h"
 #include "tests/agendas/PostingHost.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
-#include <cstdio>
-
 bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     TShotFirm sample(makeGlobalFolders);
     const QString unit = sample.MakeUnit();
-    const QString s = sample.S(), cs = unit + QStringLiteral("/CDATA/S");
-    QDir().mkpath(cs);
-    CreateCSTables(cs);
-    QDir().mkpath(SystemApp().PrgParam().GetPriDir());
-    ShotRows(sample.L(), "LAGENDY.DB", {"Agenda", "Nazev"}, {{"P", "Pokladna"}});
-    {
-        TTable settings;
-        ShotEditSettings(settings, s);
-        settings.FieldByName(QStringLiteral("Mena"))->SetAsString(QStringLiteral("CZK"));
-        settings.Post();
-    }
-    ShotRows(s, "LMENY.DB", {"Mena", "Nazev"}, {{"CZK", "Koruna česká"}});
+    const QString s = sample.S(), cs = ShotPrepareModuleC(unit);
     ShotRows(s, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena", "Ucet"},
              {{"P", "Hlavní pokladna", "P", "P0002", "CZK", "211100"}});
     ShotRows(s, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby"}, {{"TRZ", "Tržby za výrobky", "P"}});
@@ -54,14 +35,9 @@ bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString
     bool ok = sample.Open();
     if (!ok)
         return false;
-    auto *c =
-        static_cast<TdmC *>(SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
-    QString msg;
-    if (!c->Connect(unit, unit, false, msg)) {
-        std::printf("FAILED posting-page.png: %s\n", qPrintable(msg));
+    TdmC *c = ShotConnectModuleC(unit, "posting-page.png");
+    if (!c)
         return false;
-    }
-    c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
     TPodvojnyRadekUctovani radek;
     radek.StaraRada = radek.DoklRada = QStringLiteral("P");
     radek.StareCislo = radek.DoklCislo = QStringLiteral("0001");

@@ -1,5 +1,6 @@
 #include "ShotUnit.h"
 
+#include "accounting/DmC.h"
 #include "forms/FormsSetup.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
@@ -35,6 +36,35 @@ struct TShotFirmUnit : TNullUnitData {
 };
 
 } // namespace
+
+QString ShotPrepareModuleC(const QString &unit) {
+    const QString cs = unit + QStringLiteral("/CDATA/S");
+    QDir().mkpath(cs);
+    CreateCSTables(cs);
+    QDir().mkpath(SystemApp().PrgParam().GetPriDir());
+    ShotRows(unit + QStringLiteral("/LDATA/L"), "LAGENDY.DB", {"Agenda", "Nazev"}, {{"P", "Pokladna"}});
+    const QString s = unit + QStringLiteral("/LDATA/S");
+    {
+        TTable settings;
+        ShotEditSettings(settings, s);
+        settings.FieldByName(QStringLiteral("Mena"))->SetAsString(QStringLiteral("CZK"));
+        settings.Post();
+    }
+    ShotRows(s, "LMENY.DB", {"Mena", "Nazev"}, {{"CZK", "Koruna česká"}});
+    return cs;
+}
+
+TdmC *ShotConnectModuleC(const QString &unit, const char *picture) {
+    auto *c =
+        static_cast<TdmC *>(SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
+    QString msg;
+    if (!c->Connect(unit, unit, false, msg)) {
+        std::printf("FAILED %s: %s\n", picture, qPrintable(msg));
+        return nullptr;
+    }
+    c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
+    return c;
+}
 
 void ShotRows(const QString &folder, const char *file, std::initializer_list<const char *> fields,
               std::initializer_list<std::initializer_list<const char *>> rows) {
@@ -78,8 +108,8 @@ bool ShotSave(QWidget *widget, const QString &path) {
 }
 
 TShotFirm::TShotFirm(void (*makeGlobalFolders)(const QString &root)) {
-    m_previousApp = SetSystemApp(
-        std::make_unique<TSystemApp>(m_root.path(), m_root.path() + QStringLiteral("/varnel")));
+    m_previousApp =
+        SetSystemApp(std::make_unique<TSystemApp>(m_root.path(), m_root.path() + QStringLiteral("/varnel")));
     RegisterForms();
     makeGlobalFolders(m_root.path());
     {
@@ -112,13 +142,15 @@ QString TShotFirm::MakeUnit() {
 }
 
 bool TShotFirm::Open() {
-    m_g = static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    m_g =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
     m_g->dmGCreate();
     auto unitData = std::make_unique<TShotFirmUnit>();
     unitData->firma = m_firma.get();
     SystemApp().Providers().UnitData.Register(std::move(unitData));
     SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
-    m_l = static_cast<TdmL *>(SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
+    m_l =
+        static_cast<TdmL *>(SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
     QString msg;
     m_open = m_g->OtevriDataFirmy(m_unit, m_unit, false, msg);
     if (!m_open)

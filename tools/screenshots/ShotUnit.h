@@ -13,6 +13,7 @@ class QWidget;
 class TBoFirma;
 class TSystemApp;
 class TTable;
+class TdmC;
 class TdmG;
 class TdmL;
 
@@ -24,6 +25,14 @@ void ShotRows(const QString &folder, const char *file, std::initializer_list<con
 // Opens the unit settings (LFIRMA.DB) of the folder on their one row, made when missing, in edit;
 // the caller sets the fields and posts.
 void ShotEditSettings(TTable &settings, const QString &folder);
+
+// Makes the empty tables of module C in the unit and the work folder of the posting pages, names
+// the cash agenda "Pokladna" and keeps the unit's books in CZK; returns the folder of module C.
+QString ShotPrepareModuleC(const QString &unit);
+
+// Installs the data module C, connects it to the unit and gives it its posting engine; null (and
+// the picture's failure written on stdout) when it does not connect.
+TdmC *ShotConnectModuleC(const QString &unit, const char *picture);
 
 // The goods of the printables' pictures: KODY.DB with two EAN-8 codes and their names.
 void MakeShotGoods(const QString &path);

@@ -1021,6 +1021,8 @@ bool SaveReportPreview(const QString &out);
 bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The posting page of a cash document (PostingPageShot.cpp).
 bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The document window pattern on its proving cash window (DocumentWindowShot.cpp).
+bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The preview of the system's own printables (ReportPreviewShot.cpp).
 bool SaveReportPrintables(const QString &out);
 // The report designer window and its dialogs (ReportDesignerShot.cpp).
@@ -1273,6 +1275,8 @@ int main(int argc, char **argv) {
     ok = SaveHouseholdSeries(out, MakeGlobalFolders) && ok;
     // The posting page of a cash document.
     ok = SavePostingPage(out, MakeGlobalFolders) && ok;
+    // The document window pattern on its proving cash window.
+    ok = SaveDocumentWindow(out, MakeGlobalFolders) && ok;
     // The dialog of the account states before a statement is computed.
     ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
 

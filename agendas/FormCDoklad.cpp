@@ -22,6 +22,7 @@
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
+#include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
 #include "registers/SeriesNavigator.h"
 #include "system/AccessRights.h"

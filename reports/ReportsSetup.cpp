@@ -1,5 +1,6 @@
 #include "reports/ReportsSetup.h"
 
+#include "reports/AutoReport.h"
 #include "reports/ReportGroup.h"
 
 void TReports::FillReportGroups() {
@@ -44,4 +45,5 @@ void TReports::CloseAllPreviews() {
 
 void RegisterReports() {
     FormsProviders().Reports.Register(std::make_unique<TReports>());
+    RegisterAutoReportFunctions();
 }

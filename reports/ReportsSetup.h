@@ -23,5 +23,6 @@ private:
     TNullReports m_notYet;
 };
 
-// Registers TReports in the current application object.
+// Registers TReports in the current application object, and the report functions of the
+// automatic layouts in the engine's library.
 void RegisterReports();

@@ -1006,6 +1006,8 @@ bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const Q
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The plain report preview window (ReportPreviewShot.cpp).
 bool SaveReportPreview(const QString &out);
+// The cash-desk grid printed as an automatic report (AutoReportShot.cpp).
+bool SaveAutoReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1233,6 +1235,7 @@ int main(int argc, char **argv) {
     // The record check of a cash document.
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
     ok = SaveReportPreview(out) && ok;
+    ok = SaveAutoReport(out, MakeGlobalFolders) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;

@@ -296,9 +296,10 @@ TEST_F(AutoReportTest, EmptyAndFilledReportsAsPrinted) {
     firma.Nazev = QStringLiteral("Domácnost Dvořákových");
     unit->firma = &firma;
     OpenUnit(QStringLiteral("H"));
-    TFTable &table = Table(QStringLiteral("taPolozky"),
-                           {{"Cislo", ftInteger, 0}, {"Rada", ftString, 2}, {"Castka", ftFloat, 0}},
-                           QStringLiteral("Cislo"));
+    TFTable &table = Table(
+        QStringLiteral("taPolozky"),
+        {{"Cislo", ftInteger, 0}, {"Rada", ftString, 2}, {"Castka", ftFloat, 0}, {"Zaplaceno", ftBoolean, 0}},
+        QStringLiteral("Cislo"));
     TAutoReportSettings settings;
     settings.Title = QStringLiteral("Seznam položek");
     settings.EmptyText = QStringLiteral("sestava je prázdná");
@@ -323,12 +324,15 @@ TEST_F(AutoReportTest, EmptyAndFilledReportsAsPrinted) {
         table.FieldByName(QStringLiteral("Cislo"))->SetAsString(QString::fromUtf8(cislo));
         table.FieldByName(QStringLiteral("Rada"))->SetAsString(QString::fromUtf8(rada));
         table.FieldByName(QStringLiteral("Castka"))->SetAsString(QString::fromUtf8(castka));
+        if (QByteArray(rada) == "A")
+            table.FieldByName(QStringLiteral("Zaplaceno"))->SetAsBoolean(QByteArray(cislo) == "1");
         table.Post();
     }
     pages = Render(file);
     texts = Texts(pages);
     EXPECT_FALSE(texts.contains(QStringLiteral("sestava je prázdná")));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("Cislo")), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(ElementTexts(pages, QStringLiteral("Zaplaceno")), QStringList({"Ano", "Ne", "Ne"}));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("CelkemCastkaS1")), QStringList({"12,5", "100"}));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("CelkemCastka")), QStringList({"112,5"}));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("PocetZaznamuS1")),

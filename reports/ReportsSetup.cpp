@@ -2,6 +2,7 @@
 
 #include "reports/AutoReport.h"
 #include "reports/ReportGroup.h"
+#include "reports/ReportRun.h"
 
 void TReports::FillReportGroups() {
     ::FillReportGroups();
@@ -12,15 +13,15 @@ void TReports::RefreshReportGroups() {
 }
 
 bool TReports::JeZakladniSestava(const QString &group) {
-    return m_notYet.JeZakladniSestava(group);
+    return ::JeZakladniSestava(group);
 }
 
 void TReports::TiskZakladniSestavy(const QString &group, bool preview) {
-    m_notYet.TiskZakladniSestavy(group, preview);
+    ::TiskZakladniSestavy(group, preview);
 }
 
 void TReports::TiskSeznamuMrizky(TFDBGrid *grid, const QString &title, const QString &emptyText) {
-    m_notYet.TiskSeznamuMrizky(grid, title, emptyText);
+    PrintGridAsReport(grid, title, emptyText, true);
 }
 
 void TReports::SelectReportGroup(const QString &group) {

@@ -72,23 +72,23 @@ TDataSet *EntryDataSet(const TReportRec::TRunDataSet &entry) {
     return FindDataModuleTable(entry.Name);
 }
 
-bool Editing(const TDataSet *dataSet) {
+bool DataSetEditing(const TDataSet *dataSet) {
     return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
 }
 
 // Posts a dataset being edited; false when it stays in edit (the post's error has been shown).
 bool PostIfEditing(TDataSet *dataSet) {
-    if (!dataSet || !Editing(dataSet))
+    if (!dataSet || !DataSetEditing(dataSet))
         return true;
     try {
         dataSet->Post();
     } catch (const std::exception &e) {
         ShowException(e);
     }
-    return !Editing(dataSet);
+    return !DataSetEditing(dataSet);
 }
 
-TFilterInfo FilterOf(TDataSet *dataSet) {
+TFilterInfo SavedFilterOf(TDataSet *dataSet) {
     return TFilterInfo(dataSet, dataSet->OnFilterRecord(), dataSet->Filter(), dataSet->FilterOptions(),
                        dataSet->Filtered());
 }
@@ -217,7 +217,7 @@ void TReportRec::SaveFilters() {
     for (const TRunDataSet &entry : DataSets) {
         TDataSet *dataSet = EntryDataSet(entry);
         if (qobject_cast<TTable *>(dataSet))
-            SavedFilters.push_back(FilterOf(dataSet));
+            SavedFilters.push_back(SavedFilterOf(dataSet));
         else
             SavedFilters.emplace_back(nullptr, TFilterRecordEvent(), QString(), TFilterOptions(), false);
     }
@@ -692,7 +692,7 @@ void PrintGridAsReport(TFDBGrid *grid, const QString &title, const QString &empt
     if (!dataSet || !PostIfEditing(dataSet))
         return;
     const TBookmark position = dataSet->Active() ? dataSet->GetBookmark() : TBookmark();
-    const TFilterInfo filter = FilterOf(dataSet);
+    const TFilterInfo filter = SavedFilterOf(dataSet);
     dataSet->DisableControls();
     TReportRec local;
     TReportRec &report = StandAloneReport() ? *StandAloneReport() : local;

@@ -183,9 +183,16 @@ public:
     // transaction goes up.
     bool UpdateJournalTurnoversInTransaction(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     bool CheckSourceAgendaIdle();
-    bool BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic);
+    // Opens and locks the source document of a journal line for its posting state. A document
+    // held by another station asks whether to go on without the state (No: EAbort) or, with
+    // dotazPriZamceni false, raises ERecordLockedBy naming the holder into the caller's save.
+    bool BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic,
+                       bool dotazPriZamceni = true);
     bool SetUctovano(const QString &uctovano, const QString &agenda);
     void EndUctovano();
+    // Closes the engine's own cursor on the journal (the next posting opens it again), so that
+    // the journal's file can be had alone (renumbering).
+    void ZavriPracovniDenik();
     // The engine of this module: the entries above with the journal behind them.
     static std::unique_ptr<TUctovaciStroj> NovyUctovaciStroj(TdmC &dm);
 

@@ -376,6 +376,11 @@ TTable *TdmC::DenikPrace() {
     return m_denikPrace.get();
 }
 
+void TdmC::ZavriPracovniDenik() {
+    if (m_denikPrace && m_denikPrace->Active())
+        m_denikPrace->Close();
+}
+
 void TdmC::OdeberRadek(TTable *d) {
     const QString denik = dmL() ? dmL()->Texty().Denik : QString();
     m_kontext = denik;
@@ -754,7 +759,8 @@ bool TdmC::CheckSourceAgendaIdle() {
     return false;
 }
 
-bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic) {
+bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic,
+                         bool dotazPriZamceni) {
     if (!PravidlaDenikuZapnuta)
         return true;
     EndUctovano();
@@ -773,6 +779,8 @@ bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const Q
             EditNamingLockHolder(m_zdrojovyDoklad.get());
     } catch (const ERecordLockedBy &e) {
         EndUctovano();
+        if (!dotazPriZamceni)
+            throw;
         // No ends the caller's save (EAbort); Yes goes on without the posting state.
         return AskSaveWithoutVazby(dmL() ? dmL()->Texty().Denik : QString(), zdroj.nazev, MessageOf(e));
     } catch (...) {

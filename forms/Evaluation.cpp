@@ -157,6 +157,21 @@ struct Checker {
         run(*node.Right);
     }
 
+    void argument(const TEvalNode *node) {
+        if (!node)
+            return;
+        switch (node->Code()) {
+        case tcInteger:
+        case tcReal:
+        case tcDate:
+        case tcTime:
+        case tcString:
+            return;
+        default:
+            run(*node);
+        }
+    }
+
     void run(const TEvalNode &node) {
         switch (node.Code()) {
         case tcDiv:
@@ -235,6 +250,14 @@ struct Checker {
             const QString name = node.Left ? node.Left->Token.Text : QString();
             if (!isIdentifier(node.Left.get()) || !functionNames().contains(name))
                 throw Exception(QStringLiteral("Neznámý název funkce %1.").arg(name));
+            // The arguments name rows and accounts too: a row used only inside a call must be
+            // computed before this one. Constants of any kind may stand as arguments.
+            const TEvalNode *list = node.Right.get();
+            while (list && list->Code() == tcComma) {
+                argument(list->Left.get());
+                list = list->Right.get();
+            }
+            argument(list);
             return;
         }
         default:

@@ -589,10 +589,10 @@ void TfmAbsDb::SetCaption(const QString &text) {
 }
 
 void TfmAbsDb::SetSelColor(const QColor &color) {
-    if (color == m_selColor)
-        return;
-    m_selColor = color;
-    m_ui->FDBGrid1->viewport()->update();
+    const bool changed = color != m_selColor;
+    TfmAbsMdiData::SetSelColor(color);
+    if (changed)
+        m_ui->FDBGrid1->viewport()->update();
 }
 
 // ---- grid colours --------------------------------------------------------------------------------------
@@ -797,6 +797,27 @@ QString TfmAbsDb::GetPostingTableName() const {
     for (int n = 1; exists(name + QStringLiteral(".DB")); ++n)
         name = QStringLiteral("ZauctAgd") + QString::number(n);
     return name + QStringLiteral(".DB");
+}
+
+QWidget *TfmAbsDb::GridToFocus() const {
+    TFDBGrid *grid = m_ui->FDBGrid1;
+    if (grid->isVisible() && grid->isEnabled() && grid->focusPolicy() != Qt::NoFocus)
+        return grid;
+    return nullptr;
+}
+
+bool TfmAbsDb::FocusRecordInGrid(TDataSet *table, const TBookmark &record) {
+    for (const auto &source : m_dataSources) {
+        if (!source || source->DataSet() != table)
+            continue;
+        TFDBGrid *grid = FindGridOfSource(source);
+        if (!grid || !table->BookmarkValid(record))
+            continue;
+        table->GotoBookmark(record);
+        grid->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void TfmAbsDb::BuildViewsMenu() {

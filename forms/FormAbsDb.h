@@ -143,6 +143,16 @@ public:
     virtual void DoNastavitPohled(const QString &viewName);
     // A unique name for the window's temporary posting table ("ZauctAgd....DB").
     virtual QString GetPostingTableName() const;
+    // The journal rows of the window's document changed (a posting page wrote them); the base
+    // does nothing.
+    virtual void PostingChanged() {}
+    // The grid that the window's commands and the tree hand the focus to: FDBGrid1 when it can
+    // take the focus, else none.
+    virtual QWidget *GridToFocus() const;
+    // Shows the grid of the window that holds the table's records, moves it to the record and
+    // gives it the focus; false when no grid of the window shows the table or the record is
+    // gone.
+    virtual bool FocusRecordInGrid(TDataSet *table, const TBookmark &record);
     // The status image of a tab of TabSet1; negative: none.
     virtual int TabImageIndex(int) const { return -1; }
     // Rebuilds the views menu and the caption.

@@ -119,6 +119,15 @@ void TfmAbsDbNvg::SetupDesign() {
     m_nvg->Splitter2->setStretchFactor(1, 1);
     m_nvg->Splitter2->setSizes({m_designWidth, std::max(1, host->width() - m_designWidth)});
 
+    // The posting page's panel stands in the grid part above the tab set.
+    m_paZauctovani = new QWidget(paGrid());
+    m_paZauctovani->setObjectName(QStringLiteral("paZauctovani"));
+    auto *pageLayout = new QVBoxLayout(m_paZauctovani);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *grid = static_cast<QBoxLayout *>(paGrid()->layout());
+    grid->insertWidget(grid->indexOf(FDBGrid1()) + 1, m_paZauctovani, 1);
+    m_paZauctovani->hide();
+
     QTreeWidget *tree = m_nvg->twNavig;
     tree->installEventFilter(this);
     connect(tree, &QTreeWidget::currentItemChanged, this,
@@ -199,13 +208,6 @@ void TfmAbsDbNvg::ClearNavig() {
 bool TfmAbsDbNvg::IsNodeSelected() const {
     QTreeWidgetItem *current = m_nvg->twNavig->currentItem();
     return current && AbsoluteIndex(current) > 0;
-}
-
-QWidget *TfmAbsDbNvg::GridToFocus() const {
-    TFDBGrid *grid = FDBGrid1();
-    if (grid && grid->isVisible() && grid->isEnabled() && grid->focusPolicy() != Qt::NoFocus)
-        return grid;
-    return nullptr;
 }
 
 void TfmAbsDbNvg::CurrentNodeChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous) {

@@ -60,6 +60,9 @@ public:
     QLabel *laObsah() const;
     QTreeWidget *twNavig() const;
     QSplitter *Splitter2() const;
+    // The panel of the grid part, hidden at first, that a window lends its posting page; the
+    // window shows it in place of FDBGrid1 on the page's tab.
+    QWidget *paZauctovani() const { return m_paZauctovani; }
     TTable *NavigTable() const;
     TDataSource *NavigSource() const;
 
@@ -79,8 +82,6 @@ public:
     void ClearNavig();
     // A node other than the root is selected.
     bool IsNodeSelected() const;
-    // FDBGrid1 when it can take the focus, else null.
-    QWidget *GridToFocus() const;
 
     // --- hooks of the agendas -------------------------------------------------------------------
     // A register that navigators show changed: the window rebuilds its tree when the table is the
@@ -123,6 +124,7 @@ private:
     bool TreeHasFocus() const;
 
     std::unique_ptr<Ui::fmAbsDbNvg> m_nvg;
+    QWidget *m_paZauctovani = nullptr;
     QPointer<TTable> m_taNavig;
     QPointer<TDataSource> m_dsNavig;
     int m_designWidth = 0;

@@ -239,6 +239,10 @@ void TfmAbsMdiData::AddDataSource(TDataSource *source) {
         m_dataSources.emplace_back(source);
 }
 
+void TfmAbsMdiData::RemoveDataSource(TDataSource *source) {
+    std::erase_if(m_dataSources, [source](const QPointer<TDataSource> &s) { return !s || s == source; });
+}
+
 TDataSource *TfmAbsMdiData::MainDataSource() const {
     return m_dataSources.empty() ? nullptr : m_dataSources.front().data();
 }
@@ -277,6 +281,7 @@ void TfmAbsMdiData::SetHighlightCurrent(bool on) {
 }
 
 void TfmAbsMdiData::SetMarkColor(const QColor &color) {
+    ForEachPage([&color](TfmAbs *page) { page->SetMarkColor(color); });
     if (color == m_markColor)
         return;
     TfmAbsMdi::SetMarkColor(color);
@@ -289,6 +294,66 @@ void TfmAbsMdiData::SetMarkColor(const QColor &color) {
                 grid->viewport()->update();
         }
     }
+}
+
+// ---- embedded pages ------------------------------------------------------------------------------
+
+template <class Setter> void TfmAbsMdiData::ForEachPage(Setter &&setter) {
+    std::erase_if(m_pages, [](const QPointer<TfmAbs> &page) { return !page; });
+    for (const QPointer<TfmAbs> &page : m_pages)
+        setter(page.data());
+}
+
+void TfmAbsMdiData::EmbedPage(TfmAbs *page) {
+    if (!page || std::find(m_pages.begin(), m_pages.end(), page) != m_pages.end())
+        return;
+    m_pages.emplace_back(page);
+    page->SetInterfaceMode(InterfaceMode());
+    page->SetGridColor(GridColor());
+    page->SetMarkColor(MarkColor());
+    page->SetSelColor(SelColor());
+    page->SetCalcColor(CalcColor());
+    page->SetLookupColor(LookupColor());
+    page->SetReadOnlyFontColor(ReadOnlyFontColor());
+    page->SetSelFontColor(SelFontColor());
+    page->ApplyThousandSeparator();
+}
+
+void TfmAbsMdiData::ReleasePage(TfmAbs *page) {
+    std::erase_if(m_pages, [page](const QPointer<TfmAbs> &p) { return !p || p == page; });
+}
+
+void TfmAbsMdiData::SetGridColor(const QColor &color) {
+    TfmAbsMdi::SetGridColor(color);
+    ForEachPage([&color](TfmAbs *page) { page->SetGridColor(color); });
+}
+void TfmAbsMdiData::SetCalcColor(const QColor &color) {
+    TfmAbsMdi::SetCalcColor(color);
+    ForEachPage([&color](TfmAbs *page) { page->SetCalcColor(color); });
+}
+void TfmAbsMdiData::SetLookupColor(const QColor &color) {
+    TfmAbsMdi::SetLookupColor(color);
+    ForEachPage([&color](TfmAbs *page) { page->SetLookupColor(color); });
+}
+void TfmAbsMdiData::SetReadOnlyFontColor(const QColor &color) {
+    TfmAbsMdi::SetReadOnlyFontColor(color);
+    ForEachPage([&color](TfmAbs *page) { page->SetReadOnlyFontColor(color); });
+}
+void TfmAbsMdiData::SetSelFontColor(const QColor &color) {
+    TfmAbsMdi::SetSelFontColor(color);
+    ForEachPage([&color](TfmAbs *page) { page->SetSelFontColor(color); });
+}
+void TfmAbsMdiData::SetSelColor(const QColor &color) {
+    TfmAbsMdi::SetSelColor(color);
+    ForEachPage([&color](TfmAbs *page) { page->SetSelColor(color); });
+}
+void TfmAbsMdiData::SetInterfaceMode(int mode) {
+    TfmAbsMdi::SetInterfaceMode(mode);
+    ForEachPage([mode](TfmAbs *page) { page->SetInterfaceMode(mode); });
+}
+void TfmAbsMdiData::ApplyThousandSeparator() {
+    TfmAbsMdi::ApplyThousandSeparator();
+    ForEachPage([](TfmAbs *page) { page->ApplyThousandSeparator(); });
 }
 
 void TfmAbsMdiData::LoadFromIni(TExIniFile &ini) {

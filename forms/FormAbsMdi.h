@@ -96,13 +96,30 @@ public:
 
     // The window's data sources; the first one is the main table.
     void AddDataSource(TDataSource *source);
+    // Takes the data source out of the list (a page that goes takes its own source with it).
+    void RemoveDataSource(TDataSource *source);
     const std::vector<QPointer<TDataSource>> &DataSources() const { return m_dataSources; }
     TDataSource *MainDataSource() const;
     TDataSet *MainDataSet() const;
 
     virtual bool IsEditable() const { return !m_locked.has_value(); }
     void SetHighlightCurrent(bool on) override;
+
+    // --- embedded pages ---------------------------------------------------------------------------
+    // A page (a form whose controls the window lends a panel) follows the window's colours, its
+    // interface mode and the thousand separator: EmbedPage passes the window's present ones at
+    // once, and every later change goes on to each page until ReleasePage.
+    void EmbedPage(TfmAbs *page);
+    void ReleasePage(TfmAbs *page);
+    void SetGridColor(const QColor &color) override;
+    void SetCalcColor(const QColor &color) override;
+    void SetLookupColor(const QColor &color) override;
     void SetMarkColor(const QColor &color) override;
+    void SetReadOnlyFontColor(const QColor &color) override;
+    void SetSelFontColor(const QColor &color) override;
+    void SetSelColor(const QColor &color) override;
+    void SetInterfaceMode(int mode) override;
+    void ApplyThousandSeparator() override;
     void LoadFromIni(TExIniFile &ini) override;
     void ActiveControlChanged() override;
     void RefreshData() override;
@@ -204,6 +221,9 @@ private:
     void LoadTemplateList();
     void SaveTemplateList();
     void WriteTemplateList() const;
+    // Runs the setter on every embedded page still alive.
+    template <class Setter> void ForEachPage(Setter &&setter);
+    std::vector<QPointer<TfmAbs>> m_pages;
     QStringList m_vzory;
     // Whether the list changed since it was read: only then does closing write (or delete) it.
     bool m_vzoryChanged = false;

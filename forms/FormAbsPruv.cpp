@@ -4,6 +4,8 @@
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TTable.h"
+#include "system/DmG.h"
 
 #include "ui_FormAbsPage.h"
 #include "ui_FormAbsPruv.h"
@@ -209,6 +211,42 @@ void TfmAbsPage::SetupDesign() {
 
 QScrollArea *TfmAbsPage::sbAllPage() const {
     return m_pageUi->sbAllPage;
+}
+
+namespace {
+
+// Whether the field has a visible dictionary row valid for the open unit's kind, and its
+// read-only flag.
+bool SloupecVeSlovniku(TField *field, bool &readOnly) {
+    TdmG *g = GlobalDataModule();
+    const auto *table = field ? qobject_cast<const TTable *>(field->DataSet()) : nullptr;
+    if (!g || !table || !g->NajdiMetadataPole(table->TableName(), field->FieldName()) ||
+        !g->PoleProTypUcetnictvi() || !g->taFields->FieldByName(QStringLiteral("Visible"))->AsBoolean())
+        return false;
+    readOnly = g->taFields->FieldByName(QStringLiteral("ReadOnly"))->AsBoolean();
+    return true;
+}
+
+} // namespace
+
+void TfmAbsPage::KeepDictionaryColumns(TFDBGrid *grid) {
+    QStringList kept;
+    std::vector<bool> readOnly;
+    TDataSet *ds = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+    for (const QString &name : grid->Columns()) {
+        TField *field = ds ? ds->FindField(name) : nullptr;
+        bool ro = false;
+        if (SloupecVeSlovniku(field, ro)) {
+            kept << name;
+            readOnly.push_back(ro);
+        }
+    }
+    grid->setUpdatesEnabled(false);
+    grid->SetColumns(kept);
+    for (int c = 0; c < int(readOnly.size()); ++c)
+        if (TField *field = grid->GridModel()->ColumnField(c); field && readOnly[c])
+            field->SetReadOnly(true);
+    grid->setUpdatesEnabled(true);
 }
 
 void TfmAbsPage::SetMarkColor(const QColor &color) {

@@ -135,6 +135,10 @@ public:
 
 protected:
     void SetupDesign() override;
+    // Keeps of the grid's columns those whose field has a visible row in the field dictionary
+    // that applies to the open unit's kind of book-keeping, each read-only as its row says; a
+    // column without such a row goes.
+    static void KeepDictionaryColumns(TFDBGrid *grid);
 
 private:
     std::unique_ptr<Ui::fmAbsPage> m_pageUi;

@@ -226,7 +226,7 @@ void TfmFirmaPruvA::LoadUnregistered() {
 }
 
 bool TfmFirmaPruvA::SharingAvailable() const {
-    return !SystemApp().PrgParam().GetNetFileDir().isEmpty();
+    return SystemApp().PrgParam().IsSharedFolderSet();
 }
 
 void TfmFirmaPruvA::ShowPage() {

@@ -367,7 +367,7 @@ const TFunkce kFunkce[] = {
      "SpravaZalohovaniDat",
      {"Zálohování dat"},
      {"Zálohování dat do archivu."},
-     Pravo(EntitaZalohovaniDat, RightPouzit),
+     Menu("miYZalohovaniDat"),
      Zalohovani},
     {"IdSprava",
      "SpravaNastaveniProgramu",

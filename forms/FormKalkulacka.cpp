@@ -78,6 +78,9 @@ void TfmKalkulacka::SetupDesign() {
     SetBaseCaption(windowTitle());
     m_ui->sgDPH->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_ui->sgDPH->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // The combo has the focus and hands its keys to its line edit directly, past the line
+    // edit's filters: Enter is caught on the combo.
+    m_ui->cbExpr->installEventFilter(this);
     m_ui->cbExpr->lineEdit()->installEventFilter(this);
     m_ui->sgDPH->installEventFilter(this);
     m_ui->feAuxiliary->installEventFilter(this);
@@ -369,7 +372,8 @@ bool TfmKalkulacka::eventFilter(QObject *watched, QEvent *event) {
         return TfmAbs::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && watched == m_ui->cbExpr->lineEdit() && !m_ui->cbExpr->view()->isVisible()) {
+    if (enter && (watched == m_ui->cbExpr || watched == m_ui->cbExpr->lineEdit()) &&
+        !m_ui->cbExpr->view()->isVisible()) {
         CalcExpr();
         if (VypocetDPH())
             m_ui->sgDPH->setFocus();

@@ -1037,7 +1037,8 @@ void TfmMain::ZapisStartUpDoSouboru() {
 }
 
 bool TfmMain::MuzeSkoncit() {
-    if (m_closingAfterBackup || !HasSystemApp())
+    // No question about a backup that this program cannot make.
+    if (m_closingAfterBackup || !HasSystemApp() || !SystemApp().Providers().Maintenance.Registered())
         return true;
     const TAccessEntity *zalohovani = EntityTree().FindById(EntitaZalohovaniDat);
     if (!zalohovani || !HasRight(*zalohovani, RightPouzit))

@@ -142,7 +142,8 @@ void TfmNastPrg::SetupDesign() {
         if (on) {
             SetBkgMode(m_rememberedMode ? m_rememberedMode : 1);
         } else {
-            m_rememberedMode = BkgMode();
+            // The box is unticked already: the placement is the buttons'.
+            m_rememberedMode = PictureMode();
             SetBkgMode(0);
         }
     });
@@ -637,8 +638,10 @@ void TfmNastPrg::ckVzhledZakladniNastaveniClick() {
 }
 
 int TfmNastPrg::BkgMode() const {
-    if (!m_ui->ckBfEmpty->isChecked())
-        return 0;
+    return m_ui->ckBfEmpty->isChecked() ? PictureMode() : 0;
+}
+
+int TfmNastPrg::PictureMode() const {
     if (m_ui->rbBfCenter->isChecked())
         return 2;
     if (m_ui->rbBfStretch->isChecked())

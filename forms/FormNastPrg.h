@@ -78,6 +78,9 @@ public:
     void ckVzhledZakladniNastaveniClick();
     void SetBkgMode(int mode);
     int BkgMode() const;
+    // The placement the buttons choose (1 tiled, 2 centred, 3 stretched), whether the picture
+    // is on or not.
+    int PictureMode() const;
     void btPouzitBkgFaceClick();
 
     void AccessChanged() override;

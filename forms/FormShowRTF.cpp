@@ -70,8 +70,11 @@ void TfmShowRTF::SetText(const QString &caption, const QString &text) {
 void TfmShowRTF::LoadFile(const QString &caption, const QString &fileName) {
     setWindowTitle(caption);
     QFile file(fileName);
+    if (!QFileInfo(fileName).isFile())
+        throw EInOutError(QStringLiteral("Soubor %1 nebyl nalezen.").arg(QDir::toNativeSeparators(fileName)));
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Soubor %1 nelze otevřít. %2").arg(fileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Soubor %1 nelze otevřít pro čtení.").arg(QDir::toNativeSeparators(fileName)));
     const QByteArray bytes = file.readAll();
     if (IsRtfText(bytes))
         ReadRtf(bytes, *m_ui->RichEdit1->document());

@@ -117,6 +117,8 @@ const TCommand kCommands[] = {
     {"miYObce", false, 0, EntitaObce, 0, nullptr, E::None, B::Form, "TfmGObce"},
     {"miYPravFrm", false, 0, EntitaPravniFormy, 0, nullptr, E::None, B::Form, "TfmGPravFrm"},
     {"miYSeznamy", false, 0, 0, 0, nullptr, E::HasItems, B::Main, nullptr},
+    // Nápověda
+    {"miXObsah", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
 };
 
 // The groups of the menu bar in the order of their re-evaluation (Okno is the main window's).
@@ -491,6 +493,8 @@ void RunMainCommand(TfmMain &main, const QString &name) {
         main.ZobrazFirmy();
     else if (name == u"miSUzivatele")
         main.ZobrazUzivatele();
+    else if (name == u"miXObsah")
+        main.ZobrazNapovedu();
     else if (name == u"miKKalkulacka") {
         TfmAbsDb *data = main.AktivniDataForm();
         if (!data || !data->CalcForActiveField())

@@ -53,7 +53,6 @@ void RegisterProgramDialogs(TfmMain &main) {
         if (QAction *action = main.Action(QString::fromLatin1(name)))
             QObject::connect(action, &QAction::triggered, &main, slot);
     };
-    on("miXObsah", [window] { window->ZobrazNapovedu(); });
     for (const auto &[item, topic] : kZakony) {
         const QString page = QString::fromLatin1(topic);
         on(item, [page] { OpenHelpTopic(GetZakonyHelpFile(), page); });

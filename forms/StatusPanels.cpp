@@ -4,6 +4,8 @@
 
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
+#include <QtGui/QShortcutEvent>
+#include <QtWidgets/QMenuBar>
 
 // Outside any namespace: the macro declares the resource's initialiser where it stands.
 static void InitImageResources() {
@@ -77,6 +79,20 @@ void TTabSet::RefreshImages() {
 void TTabSet::tabInserted(int index) {
     QTabBar::tabInserted(index);
     SetImage(index);
+}
+
+bool TTabSet::event(QEvent *event) {
+    if (event->type() == QEvent::Shortcut) {
+        const QKeySequence key = static_cast<QShortcutEvent *>(event)->key();
+        if (QMenuBar *bar = window()->findChild<QMenuBar *>())
+            for (QAction *title : bar->actions())
+                if (title->isVisible() && title->isEnabled() &&
+                    QKeySequence::mnemonic(title->text()) == key) {
+                    bar->setActiveAction(title);
+                    return true;
+                }
+    }
+    return QTabBar::event(event);
 }
 
 void TTabSet::SetImage(int index) {

@@ -70,6 +70,9 @@ public:
 
 protected:
     void tabInserted(int index) override;
+    // Alt with a letter that a title of the main window's menu bar underlines opens that menu,
+    // also when a tab underlines the same letter: the menus are reached from every window.
+    bool event(QEvent *event) override;
 
 private:
     void SetImage(int index);

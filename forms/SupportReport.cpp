@@ -38,8 +38,9 @@ QString ProcValue(const QString &file, const QString &name) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Soubor %1 nelze přečíst.").arg(file).toStdString());
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine());
+    // A /proc file tells no size: atEnd() holds before anything is read, so it is read whole.
+    for (const QByteArray &bytes : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(bytes);
         const qsizetype colon = line.indexOf(u':');
         if (colon > 0 && line.left(colon).trimmed() == name)
             return line.mid(colon + 1).trimmed();

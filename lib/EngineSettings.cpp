@@ -23,13 +23,14 @@ struct EntryName {
 EntryName SplitEntry(const QString &entry) {
     const qsizetype semi = entry.indexOf(u';');
     if (semi < 0)
-        DatabaseError(QStringLiteral(
-            "Invalid parameter passed to function.  There must be a semi-colon delimited sting passed"));
+        DatabaseError(
+            QStringLiteral("Chybný název položky konfigurace %1: cesta a název musí oddělovat středník.")
+                .arg(entry));
     return {entry.left(semi), entry.mid(semi + 1)};
 }
 
 [[noreturn]] void EntryNotFound(const QString &entry) {
-    DatabaseError(entry + QStringLiteral(" entry was not found in configuration file"));
+    DatabaseError(QStringLiteral("Položka %1 nebyla v konfiguraci nalezena.").arg(entry));
 }
 
 int IntegerValue(const QString &entry) {

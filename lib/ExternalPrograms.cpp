@@ -106,7 +106,7 @@ bool IsMailAddress(const QString &text) {
 
 QString HelpTopicFile(const QString &helpFile, const QString &topic) {
     QString folder = helpFile;
-    if (folder.endsWith(u".chm", Qt::CaseInsensitive))
+    if (folder.endsWith(u".chm", Qt::CaseInsensitive) || folder.endsWith(u".hlp", Qt::CaseInsensitive))
         folder.chop(4);
     QString page = topic;
     if (page.startsWith(u"::"))

@@ -19,9 +19,9 @@ bool IsWebAddress(const QString &text);
 // without blanks, quotes or separators; only such a text is handed to the mail program.
 bool IsMailAddress(const QString &text);
 
-// Help files: a compiled help file "name.chm" stands for the folder "name" of HTML topics
-// beside it. The page of a topic: "JakZacit" gives "name/JakZacit.htm", "::/Sb1992/x.htm"
-// (the form of a topic path inside a help file) gives "name/Sb1992/x.htm".
+// Help files: a compiled help file "name.chm" (or a help file "name.hlp") stands for the folder
+// "name" of HTML topics beside it. The page of a topic: "JakZacit" gives "name/JakZacit.htm",
+// "::/Sb1992/x.htm" (the form of a topic path inside a help file) gives "name/Sb1992/x.htm".
 QString HelpTopicFile(const QString &helpFile, const QString &topic);
 // Opens the topic's page with the desktop's viewer. A missing page gets the error box
 // "Soubor nápovědy %s nebyl nalezen." naming it, and false.

@@ -1142,6 +1142,20 @@ bool TFDBGrid::HandleKey(int key, Qt::KeyboardModifiers shift) {
 
 void TFDBGrid::keyPressEvent(QKeyEvent *event) {
     if (state() == QAbstractItemView::EditingState) {
+        // A key that reaches the grid while its cell editor is open (typed before the editor
+        // took the focus) belongs to the editor: the view's own handling would only focus it
+        // and drop the key. One the editor leaves unhandled comes back here and goes the
+        // view's way.
+        QWidget *editor = indexWidget(currentIndex());
+        if (editor && !m_forwardingKey) {
+            m_forwardingKey = true;
+            editor->setFocus(Qt::OtherFocusReason);
+            QWidget *target = editor->focusProxy() ? editor->focusProxy() : editor;
+            QCoreApplication::sendEvent(target, event);
+            m_forwardingKey = false;
+            event->accept();
+            return;
+        }
         TCustomDBGrid::keyPressEvent(event);
         return;
     }

@@ -242,6 +242,7 @@ private:
     int m_memoEditHeight = 45;
     bool m_rowSizingAllowed = false;
     bool m_insertInProgress = false;
+    bool m_forwardingKey = false; // a key handed on to the open cell editor
     bool m_preparing = false;
     bool m_pendingPrepare = false;
     int m_memoRow = -1;

@@ -181,6 +181,7 @@ void TFTable::DoAfterCancel() {
 
 void TFTable::DoAfterOpen() {
     m_lastBookmark = GetBookmark();
+    Fire(OnSysAfterOpen);
     TTable::DoAfterOpen();
 }
 

@@ -22,11 +22,11 @@
 //                       ConfirmUsrDelete: "Smazat záznam?", anything but Yes: EAbort; (4) the
 //                       user BeforeDelete
 // after cancel          LastBookmark; the user AfterCancel; AppendMode ends unless Tag is 100
-// after open            LastBookmark; the user AfterOpen
+// after open            LastBookmark; OnSysAfterOpen (the fields exist now); the user AfterOpen
 // after scroll          EditBookmark := empty; LastBookmark; the user AfterScroll
 // The system twin of BeforeDelete thus runs before the question and the user's handler; the
-// twins of new record, edit and post after the user's handlers. Every refusal is the silent
-// abort EAbort: no message, the dataset stays where it was.
+// twins of new record, edit and post after the user's handlers, that of open before it. Every refusal is the
+// silent abort EAbort: no message, the dataset stays where it was.
 //
 // Null fill: every data field that is Null and may be written gets 0 (numeric fields), an
 // empty text (string fields) or False (Boolean fields); dates, times, memos and blobs stay
@@ -100,6 +100,7 @@ public:
     TDataSetNotifyEvent OnSysBeforePost;
     TDataSetNotifyEvent OnSysBeforeEdit;
     TDataSetNotifyEvent OnSysBeforeDelete;
+    TDataSetNotifyEvent OnSysAfterOpen;
 
     // Continuous entry. Switching on in edit or insert state posts a modified record (else
     // drops the edit) and appends; switching off there posts a modified record, else cancels.

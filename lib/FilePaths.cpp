@@ -1,5 +1,7 @@
 #include "lib/FilePaths.h"
 
+#include <algorithm>
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
@@ -152,14 +154,9 @@ QString CutFileExt(const QString &name) {
 }
 
 bool IsValidFileName(const QString &name) {
-    static const QString invalid = QStringLiteral("\\*?\"<>[]|'");
-    if (name.isEmpty())
+    if (name.isEmpty() || name == u"." || name == u"..")
         return false;
-    for (QChar ch : name) {
-        if (invalid.contains(ch))
-            return false;
-    }
-    return true;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar ch) { return ForbiddenChars().contains(ch); });
 }
 
 QString RemoveBadFileChars(const QString &text) {

@@ -39,8 +39,9 @@ QString FileNameNoExt(const QString &path);
 // folder name is not an extension.
 QString CutFileExt(const QString &name);
 
-// False for an empty name or one holding any of \ * ? " < > [ ] | ' ; the path separator
-// "/" and the colon are allowed, so whole paths pass.
+// Whether the text can be the name of one file in a folder: False for an empty name, "." and
+// "..", and a name holding any character of the forbidden list / \ : * ? " < > [ ] | ' (the
+// one EscapeFileNameChars encodes). A path never passes.
 bool IsValidFileName(const QString &name);
 
 // The text without any character of the forbidden list / \ : * ? " < > [ ] | '.

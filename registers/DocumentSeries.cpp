@@ -29,6 +29,7 @@
 #include "system/Users.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -94,8 +95,16 @@ void TdmL::InstallDoklRadyRules() {
             dataSet->FieldByName(QLatin1String(name))->SetAsFloat(0);
         dataSet->FieldByName(QStringLiteral("PristiCislo"))->SetAsString(QStringLiteral("0001"));
         const QString mena = FirmaValue("Mena").toString();
-        if (!mena.isEmpty())
-            dataSet->FieldByName(QStringLiteral("Mena"))->SetAsString(mena);
+        if (mena.isEmpty())
+            return;
+        // A default is not a typed value: the field's check runs with the save, not now.
+        TField *field = dataSet->FieldByName(QStringLiteral("Mena"));
+        struct Restore {
+            TField *field;
+            TFieldNotifyEvent validate;
+            ~Restore() { field->OnValidate = std::move(validate); }
+        } restore{field, std::exchange(field->OnValidate, {})};
+        field->SetAsString(mena);
     };
     taDoklRady->BeforeEdit = [this](TDataSet *dataSet) {
         SystemApp().BoUser().CheckEdit(EntitaDokladoveRady, dataSet);
@@ -258,7 +267,9 @@ void TdmL::ProvedKontrolyRady(TField *field) {
                           ucet));
         const QString menaKod = mena->AsString();
         if (checked("Mena") && !menaKod.isEmpty()) {
-            if (!ExistujeZaznam(taMeny, QStringLiteral("Mena"), menaKod))
+            // The unit's own home currency is valid whether the register lists it or not.
+            if (menaKod != FirmaValue("Mena").toString() &&
+                !ExistujeZaznam(taMeny, QStringLiteral("Mena"), menaKod))
                 errors.push_back(CheckLine(
                     "LR07",
                     QStringLiteral("Měna %1 není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn.")

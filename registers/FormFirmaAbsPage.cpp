@@ -50,17 +50,6 @@ void EnableTree(QWidget *parent, bool enable) {
     }
 }
 
-// Whether the field has a visible dictionary row valid for the open unit's kind.
-bool SloupecVeSlovniku(TField *field, bool &readOnly) {
-    TdmG *g = GlobalDataModule();
-    const auto *table = field ? qobject_cast<const TTable *>(field->DataSet()) : nullptr;
-    if (!g || !table || !g->NajdiMetadataPole(table->TableName(), field->FieldName()) ||
-        !g->PoleProTypUcetnictvi() || !g->taFields->FieldByName(QStringLiteral("Visible"))->AsBoolean())
-        return false;
-    readOnly = g->taFields->FieldByName(QStringLiteral("ReadOnly"))->AsBoolean();
-    return true;
-}
-
 } // namespace
 
 TfmFirmaAbsPage::TfmFirmaAbsPage(QWidget *parent) : TfmAbsPage(parent) {
@@ -169,23 +158,7 @@ void TfmFirmaAbsPage::ApplyFieldMetadata() {
             if (label->LkpMode())
                 MakeLookupLabel(label);
         } else if (auto *grid = qobject_cast<TFDBGrid *>(w)) {
-            QStringList kept;
-            std::vector<bool> readOnly;
-            TDataSet *ds = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
-            for (const QString &name : grid->Columns()) {
-                TField *field = ds ? ds->FindField(name) : nullptr;
-                bool ro = false;
-                if (SloupecVeSlovniku(field, ro)) {
-                    kept << name;
-                    readOnly.push_back(ro);
-                }
-            }
-            grid->setUpdatesEnabled(false);
-            grid->SetColumns(kept);
-            for (int c = 0; c < int(readOnly.size()); ++c)
-                if (TField *field = grid->GridModel()->ColumnField(c); field && readOnly[c])
-                    field->SetReadOnly(true);
-            grid->setUpdatesEnabled(true);
+            KeepDictionaryColumns(grid);
         } else if (auto *data = dynamic_cast<TFDataControl *>(w)) {
             TField *field = data->DataLink().Field();
             if (!field)

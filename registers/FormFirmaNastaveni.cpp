@@ -46,6 +46,15 @@
 
 namespace {
 
+// The width of the tree of pages: its longest captions ("Členění domácnosti", "Zpracovávané
+// období") whole in the program's font. The window's design size shows the widest page
+// (the basic data) without a scroll bar.
+constexpr int kSplit = 190;
+
+} // namespace
+
+namespace {
+
 constexpr int kPageClassRole = Qt::UserRole + 1;
 
 // The pages built so far, by their class names.
@@ -202,10 +211,10 @@ void TfmFirmaNastaveni::InitEntity() {
 
 void TfmFirmaNastaveni::SetupDesign() {
     m_ui->setupUi(this);
-    m_ui->paLeft->setFixedWidth(134);
+    m_ui->paLeft->setFixedWidth(kSplit);
     m_ui->paLeft->setMinimumWidth(60);
     m_ui->paLeft->setMaximumWidth(QWIDGETSIZE_MAX);
-    m_ui->Splitter1->setSizes({134, width() - 134});
+    m_ui->Splitter1->setSizes({kSplit, width() - kSplit});
     m_ui->Splitter1->setStretchFactor(1, 1);
     m_pmEditor = new QMenu(this);
     m_pmEditor->setObjectName(QStringLiteral("pmEditor"));
@@ -355,8 +364,7 @@ void TfmFirmaNastaveni::ShowPage(QTreeWidgetItem *item) {
             m_ui->paPage->layout()->addWidget(page->sbAllPage());
             page->sbAllPage()->show();
             page->ApplyFieldMetadata();
-            page->ApplyThousandSeparator();
-            PassColorsToPage();
+            EmbedPage(page);
             page->RefreshData();
             page->AccessChanged();
             // The hint follows the grid's column as it follows the other controls.
@@ -377,25 +385,13 @@ void TfmFirmaNastaveni::FreePage() {
         return;
     m_page = nullptr;
     m_pageClass.clear();
+    ReleasePage(page);
     QScrollArea *box = page->sbAllPage();
     box->hide();
     // The scroll box goes back to its page, which frees it with itself.
     page->layout()->addWidget(box);
     page->SaveSettings();
     delete page;
-}
-
-void TfmFirmaNastaveni::PassColorsToPage() {
-    if (!m_page)
-        return;
-    m_page->SetInterfaceMode(InterfaceMode());
-    m_page->SetGridColor(GridColor());
-    m_page->SetMarkColor(MarkColor());
-    m_page->SetSelColor(SelColor());
-    m_page->SetCalcColor(CalcColor());
-    m_page->SetLookupColor(LookupColor());
-    m_page->SetReadOnlyFontColor(ReadOnlyFontColor());
-    m_page->SetSelFontColor(SelFontColor());
 }
 
 bool TfmFirmaNastaveni::SaveCurrentPage() {
@@ -456,7 +452,7 @@ void TfmFirmaNastaveni::FocusFirstControl() {
 void TfmFirmaNastaveni::LoadFromIni(TExIniFile &ini) {
     TfmAbsMdiData::LoadFromIni(ini);
     const QString section = GetIniSection();
-    const int split = ini.ReadInteger(section, QStringLiteral("SplitbarPos"), 134);
+    const int split = ini.ReadInteger(section, QStringLiteral("SplitbarPos"), kSplit);
     m_ui->paLeft->setMinimumWidth(60);
     m_ui->Splitter1->setSizes({split, std::max(100, width() - split)});
     int index = ini.ReadInteger(section, QStringLiteral("SelectedPage"), 0);
@@ -473,54 +469,6 @@ void TfmFirmaNastaveni::SaveToIni(TExIniFile &ini) {
     const QString section = GetIniSection();
     ini.WriteInteger(section, QStringLiteral("SelectedPage"), NodeIndex(m_ui->twObsah->currentItem()));
     ini.WriteInteger(section, QStringLiteral("SplitbarPos"), m_ui->paLeft->width());
-}
-
-// ---- colours passed on to the page -------------------------------------------------------------------
-
-void TfmFirmaNastaveni::SetGridColor(const QColor &color) {
-    TfmAbsMdiData::SetGridColor(color);
-    if (m_page)
-        m_page->SetGridColor(color);
-}
-void TfmFirmaNastaveni::SetCalcColor(const QColor &color) {
-    TfmAbsMdiData::SetCalcColor(color);
-    if (m_page)
-        m_page->SetCalcColor(color);
-}
-void TfmFirmaNastaveni::SetLookupColor(const QColor &color) {
-    TfmAbsMdiData::SetLookupColor(color);
-    if (m_page)
-        m_page->SetLookupColor(color);
-}
-void TfmFirmaNastaveni::SetMarkColor(const QColor &color) {
-    TfmAbsMdiData::SetMarkColor(color);
-    if (m_page)
-        m_page->SetMarkColor(color);
-}
-void TfmFirmaNastaveni::SetReadOnlyFontColor(const QColor &color) {
-    TfmAbsMdiData::SetReadOnlyFontColor(color);
-    if (m_page)
-        m_page->SetReadOnlyFontColor(color);
-}
-void TfmFirmaNastaveni::SetSelFontColor(const QColor &color) {
-    TfmAbsMdiData::SetSelFontColor(color);
-    if (m_page)
-        m_page->SetSelFontColor(color);
-}
-void TfmFirmaNastaveni::SetSelColor(const QColor &color) {
-    TfmAbsMdiData::SetSelColor(color);
-    if (m_page)
-        m_page->SetSelColor(color);
-}
-void TfmFirmaNastaveni::SetInterfaceMode(int mode) {
-    TfmAbsMdiData::SetInterfaceMode(mode);
-    if (m_page)
-        m_page->SetInterfaceMode(mode);
-}
-void TfmFirmaNastaveni::ApplyThousandSeparator() {
-    TfmAbsMdiData::ApplyThousandSeparator();
-    if (m_page)
-        m_page->ApplyThousandSeparator();
 }
 
 // ---- hints, keys, lookups and value helpers -----------------------------------------------------------

@@ -85,15 +85,6 @@ public:
     void LoadFromIni(TExIniFile &ini) override;
     void SaveToIni(TExIniFile &ini) override;
     bool DefaultRootColors() const override { return false; }
-    void SetGridColor(const QColor &color) override;
-    void SetCalcColor(const QColor &color) override;
-    void SetLookupColor(const QColor &color) override;
-    void SetMarkColor(const QColor &color) override;
-    void SetReadOnlyFontColor(const QColor &color) override;
-    void SetSelFontColor(const QColor &color) override;
-    void SetSelColor(const QColor &color) override;
-    void SetInterfaceMode(int mode) override;
-    void ApplyThousandSeparator() override;
 
     // ---- lookup and value helpers ----
     TfmAbsMdiData *LookupOpen() override;
@@ -115,7 +106,6 @@ private:
     // The page of the node shown (see the header); nil does nothing.
     void ShowPage(QTreeWidgetItem *item);
     void FreePage();
-    void PassColorsToPage();
     void CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void FocusFirstControl();
     // The field-key action on the active field.

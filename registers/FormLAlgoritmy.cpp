@@ -136,9 +136,10 @@ void TfmLAlgoritmy::PrepocetVykazu() {
     QString radek = pozice, zprava;
     const bool ok = VypocetVykazuProvider().SpustAlgoritmus(od, doDne, vykazId, radek, zprava,
                                                             FormsHost().Settings().V1000());
-    // The engine wrote the values; the window shows them at the record it had.
+    // The engine wrote the values; the window shows them at the record it had, or at the row
+    // where the computation failed (the engine leaves radek alone when nothing was computed).
     t->Refresh();
-    LocatePrimaryKeyStr(t, pozice);
+    LocatePrimaryKeyStr(t, ok ? pozice : radek);
     if (ok)
         MsgInfo(QString(), VysledekPrepoctu(vykazId, zprava));
 }
@@ -152,6 +153,8 @@ void TfmLAlgoritmy::PrepocetVsech() {
     TdmL &l = ModulL();
     TFTable *t = l.taAlgoritmy;
     const QString pozice = GetPrimaryKeyStr(t);
+    // Where the window goes afterwards: back to its record, or to the row of a failure.
+    QString cil = pozice;
     TQuery quVykazy;
     quVykazy.setObjectName(QStringLiteral("quVykazy"));
     quVykazy.SetDatabaseName(t->DatabaseName());
@@ -161,7 +164,7 @@ void TfmLAlgoritmy::PrepocetVsech() {
     const auto zpet = [&] {
         quVykazy.Close();
         t->Refresh();
-        LocatePrimaryKeyStr(t, pozice);
+        LocatePrimaryKeyStr(t, cil);
     };
     try {
         quVykazy.Open();
@@ -170,8 +173,10 @@ void TfmLAlgoritmy::PrepocetVsech() {
         for (quVykazy.First(); !quVykazy.Eof(); quVykazy.Next()) {
             const QString vykazId = quVykazy.FieldByName(QStringLiteral("VykazId"))->AsString();
             QString radek = pozice, zprava;
-            if (!VypocetVykazuProvider().SpustAlgoritmus(od, doDne, vykazId, radek, zprava, v1000))
+            if (!VypocetVykazuProvider().SpustAlgoritmus(od, doDne, vykazId, radek, zprava, v1000)) {
+                cil = radek;
                 break;
+            }
             MsgInfo(QString(), VysledekPrepoctu(vykazId, zprava));
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "forms/FormAbsDbNvg.h"
 #include "lib/DBControls.h"
+#include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -83,6 +84,17 @@ void TfmLDoklRady::CompanyChanged() {
          {static_cast<QWidget *>(m_detail->laTypDokladu), static_cast<QWidget *>(m_detail->fedTypDokladu),
           static_cast<QWidget *>(m_detail->fedCaNazevTypuDokladu)})
         w->setVisible(typDokladu);
+    // The grid follows the panel: no document type column in a household.
+    TFDBGrid *grid = FDBGrid1();
+    QStringList columns = grid->Columns();
+    const QString typColumn = QStringLiteral("TypDokladu");
+    if (columns.contains(typColumn) != typDokladu) {
+        if (typDokladu)
+            columns << typColumn;
+        else
+            columns.removeAll(typColumn);
+        grid->SetColumns(columns);
+    }
 }
 
 void TfmLDoklRady::NastavTypDokladu() {

@@ -19,7 +19,10 @@
 #include "ui_FormLFirmaZakladni.h"
 
 #include <QtCore/QTimer>
+
 #include <QtWidgets/QApplication>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -210,9 +213,23 @@ void TfmLFirmaZakladni::VychoziHodnota(TFEdit *edit) {
     } else if (edit == u.feStat || edit == u.feStatH) {
         edit->setText(StatPodlePSC(psc));
     } else if (edit == u.feEmail || edit == u.feEmailH) {
-        edit->setText(EmailPodlePSC(psc));
+        const QString proposal = EmailPodlePSC(psc);
+        edit->setText(proposal);
         // The user goes on typing the name in front of the domain.
         QTimer::singleShot(0, edit, [edit] { edit->LeaveFrame(false); });
+        // One who types a whole address, with an "@" of his own, wants no proposed domain behind
+        // it: the proposal goes at that "@". Any other change keeps it, and the watch ends.
+        auto watch = std::make_shared<QMetaObject::Connection>();
+        *watch = connect(edit, &QLineEdit::textEdited, edit, [edit, proposal, watch](const QString &text) {
+            const QString typed = text.left(text.size() - proposal.size());
+            if (!text.endsWith(proposal) || typed.contains(u'@'))
+                QObject::disconnect(*watch);
+            if (text.endsWith(proposal) && typed.contains(u'@')) {
+                const int caret = edit->cursorPosition();
+                edit->setText(typed);
+                edit->setCursorPosition(std::min(caret, int(typed.size())));
+            }
+        });
     } else if (edit == u.feDIC) {
         edit->setText(DicPodleFU(UdajObce(psc, "CisloFU"), u.feICO->text()));
     }

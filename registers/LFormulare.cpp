@@ -17,7 +17,29 @@
 
 namespace {
 
-// The open window of the class (exact name); null when none.
+// The finder's order.
+const TFormularModulu kLFormulare[] = {
+    {"TfmLAdresy", ZobrazLAdresy},   {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},
+    {"TfmLMeny", ZobrazLMeny},       {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},
+    {"TfmLZakazky", ZobrazLZakazky}, {"TfmLTexty", ZobrazLTexty},       {"TfmLRozvrh", ZobrazLRozvrh},
+    {"TfmLSloupce", ZobrazLSloupce}, {"TfmLAlgoritmy", ZobrazLAlgoritmy}, {"TfmLTridy", ZobrazLTridy},
+    {"TfmLFirmaUct", ZobrazLFirmaUct},
+};
+
+// The restore's order.
+const TFormularModulu kLObnova[] = {
+    {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},       {"TfmLMeny", ZobrazLMeny},
+    {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},     {"TfmLZakazky", ZobrazLZakazky},
+    {"TfmLRozvrh", ZobrazLRozvrh},     {"TfmLSloupce", ZobrazLSloupce},   {"TfmLAlgoritmy", ZobrazLAlgoritmy},
+    {"TfmLTridy", ZobrazLTridy},       {"TfmLAdresy", ZobrazLAdresy},
+};
+
+bool NajdiDoklad(TDataSet *dataSet, const QString &field, const QString &value) {
+    return dataSet && dataSet->Active() && dataSet->Locate(field, value);
+}
+
+} // namespace
+
 TfmAbs *OtevrenyFormular(const QString &className) {
     for (TfmAbs *form : FormsHost().OpenForms())
         if (!form->IsDestroying() && QLatin1String(form->metaObject()->className()) == className)
@@ -25,7 +47,7 @@ TfmAbs *OtevrenyFormular(const QString &className) {
     return nullptr;
 }
 
-bool Zobraz(const char *className, bool waitCursor = true) {
+bool ZobrazFormular(const char *className, bool waitCursor) {
     std::optional<WaitCursor> wait;
     if (waitCursor)
         wait.emplace();
@@ -39,29 +61,6 @@ bool Zobraz(const char *className, bool waitCursor = true) {
     return false;
 }
 
-struct LFormular {
-    const char *className;
-    bool (*zobraz)();
-};
-
-// The finder's order.
-const LFormular kLFormulare[] = {
-    {"TfmLAdresy", ZobrazLAdresy},   {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},
-    {"TfmLMeny", ZobrazLMeny},       {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},
-    {"TfmLZakazky", ZobrazLZakazky}, {"TfmLTexty", ZobrazLTexty},       {"TfmLRozvrh", ZobrazLRozvrh},
-    {"TfmLSloupce", ZobrazLSloupce}, {"TfmLAlgoritmy", ZobrazLAlgoritmy}, {"TfmLTridy", ZobrazLTridy},
-    {"TfmLFirmaUct", ZobrazLFirmaUct},
-};
-
-// The restore's order.
-const LFormular kLObnova[] = {
-    {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},       {"TfmLMeny", ZobrazLMeny},
-    {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},     {"TfmLZakazky", ZobrazLZakazky},
-    {"TfmLRozvrh", ZobrazLRozvrh},     {"TfmLSloupce", ZobrazLSloupce},   {"TfmLAlgoritmy", ZobrazLAlgoritmy},
-    {"TfmLTridy", ZobrazLTridy},       {"TfmLAdresy", ZobrazLAdresy},
-};
-
-// The agenda window shown by its opener, with every series shown; null when it is not open.
 TfmAbsDbNvg *AgendaVse(const char *className) {
     auto *form = qobject_cast<TfmAbsDbNvg *>(OtevrenyFormular(QLatin1String(className)));
     if (form)
@@ -70,67 +69,69 @@ TfmAbsDbNvg *AgendaVse(const char *className) {
     return form;
 }
 
-bool NajdiDoklad(TDataSet *dataSet, const QString &field, const QString &value) {
-    return dataSet && dataSet->Active() && dataSet->Locate(field, value);
-}
-
-} // namespace
-
 bool ZobrazLTexty() {
-    return Zobraz("TfmLTexty", false);
+    return ZobrazFormular("TfmLTexty", false);
 }
 bool ZobrazNastaveniFirmy() {
-    return Zobraz("TfmFirmaNastaveni");
+    return ZobrazFormular("TfmFirmaNastaveni");
 }
 bool ZobrazLAdresy() {
-    return Zobraz("TfmLAdresy");
+    return ZobrazFormular("TfmLAdresy");
 }
 bool ZobrazLFirmaUct() {
-    return Zobraz("TfmLFirmaUct");
+    return ZobrazFormular("TfmLFirmaUct");
 }
 bool ZobrazLDoklRady() {
-    return Zobraz("TfmLDoklRady");
+    return ZobrazFormular("TfmLDoklRady");
 }
 bool ZobrazLDruhy() {
-    return Zobraz("TfmLDruhy");
+    return ZobrazFormular("TfmLDruhy");
 }
 bool ZobrazLMeny() {
-    return Zobraz("TfmLMeny");
+    return ZobrazFormular("TfmLMeny");
 }
 bool ZobrazLStred() {
-    return Zobraz("TfmLStred");
+    return ZobrazFormular("TfmLStred");
 }
 bool ZobrazLVykony() {
-    return Zobraz("TfmLVykony");
+    return ZobrazFormular("TfmLVykony");
 }
 bool ZobrazLZakazky() {
-    return Zobraz("TfmLZakazky");
+    return ZobrazFormular("TfmLZakazky");
 }
 bool ZobrazLRozvrh() {
-    return Zobraz("TfmLRozvrh");
+    return ZobrazFormular("TfmLRozvrh");
 }
 bool ZobrazLSloupce() {
-    return Zobraz("TfmLSloupce");
+    return ZobrazFormular("TfmLSloupce");
 }
 bool ZobrazLAlgoritmy() {
-    return Zobraz("TfmLAlgoritmy");
+    return ZobrazFormular("TfmLAlgoritmy");
 }
 bool ZobrazLTridy() {
-    return Zobraz("TfmLTridy");
+    return ZobrazFormular("TfmLTridy");
 }
 bool ZobrazLPSPruv() {
-    return Zobraz("TfmLPSPruv");
+    return ZobrazFormular("TfmLPSPruv");
+}
+
+bool NajdiFormularModulu(std::span<const TFormularModulu> formulare, const QString &className, bool open,
+                         bool &alreadyOpen, TfmAbs *&form) {
+    for (const TFormularModulu &f : formulare) {
+        if (className.compare(QLatin1String(f.className), Qt::CaseInsensitive) != 0)
+            continue;
+        alreadyOpen = open ? f.zobraz() : false;
+        form = OtevrenyFormular(QLatin1String(f.className));
+        return true;
+    }
+    return false;
 }
 
 TfmAbs *NajdiLFormular(const QString &className, bool &alreadyOpen, bool open, bool &known) {
-    for (const LFormular &f : kLFormulare) {
-        if (className.compare(QLatin1String(f.className), Qt::CaseInsensitive) != 0)
-            continue;
-        known = true;
-        alreadyOpen = open ? f.zobraz() : false;
-        return OtevrenyFormular(QLatin1String(f.className));
-    }
-    known = false;
+    TfmAbs *form = nullptr;
+    known = NajdiFormularModulu(kLFormulare, className, open, alreadyOpen, form);
+    if (known)
+        return form;
     return NajdiGFormular(className, alreadyOpen, open, known);
 }
 
@@ -145,7 +146,7 @@ TfmAbs *NajdiLFormularOkna(const QString &className, bool open, bool *alreadyOpe
 }
 
 void ObnovLFormulare(TExIniFile &ini) {
-    for (const LFormular &f : kLObnova) {
+    for (const TFormularModulu &f : kLObnova) {
         const QString name = QLatin1String(f.className);
         QPointer<TfmAbs> form = OtevrenyFormular(name);
         CreateStartUpForm(ini, name, form, true, [&]() -> TfmAbs * {

@@ -9,8 +9,32 @@
 
 #include <QtCore/QString>
 
+#include <span>
+
 class TExIniFile;
 class TfmAbs;
+class TfmAbsDbNvg;
+
+// The open window of the class (exact name); null when none.
+TfmAbs *OtevrenyFormular(const QString &className);
+// The opener of every window of the registered classes: brings the open window of the class
+// forward and answers true, or has it made by its registered creator and answers false (a
+// class without a creator: nothing, logged); with waitCursor under the wait cursor.
+bool ZobrazFormular(const char *className, bool waitCursor = true);
+// The open agenda window of the class with the root of its series tree (every series) chosen;
+// null when it is not open.
+TfmAbsDbNvg *AgendaVse(const char *className);
+
+// A window class of a module with its opener.
+struct TFormularModulu {
+    const char *className;
+    bool (*zobraz)();
+};
+// One module's link of the finder chain: whether the class (any letter case) is one of the
+// module's. For one of them its open window comes back in form (null when not open); with open
+// its opener runs first and alreadyOpen is the opener's answer, else false.
+bool NajdiFormularModulu(std::span<const TFormularModulu> formulare, const QString &className, bool open,
+                         bool &alreadyOpen, TfmAbs *&form);
 
 bool ZobrazLTexty();
 bool ZobrazNastaveniFirmy();

@@ -13,15 +13,14 @@
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 
-namespace {
-
-// The query on the table's database with the values bound in order.
 void PripravDotaz(TQuery &query, const TTable *table, const QString &text, const QVariantList &hodnoty) {
     query.SetDatabaseName(table ? table->DatabaseName() : QString());
     query.SQL().SetText(text);
     for (qsizetype i = 0; i < hodnoty.size() && i < query.ParamCount(); ++i)
         query.Params()[int(i)].SetValue(hodnoty[i]);
 }
+
+namespace {
 
 const char16_t *const kPojistovny[] = {
     u"111 Všeobecná zdravotní pojišťovna České republiky, Praha",

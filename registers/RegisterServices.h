@@ -22,6 +22,7 @@ class QWidget;
 class TDateTime;
 class TFDBEdit;
 class TField;
+class TQuery;
 class TTable;
 
 // A "Automaticky", N "Neúčtovat", P "Později", ? "Nevím", else empty.
@@ -47,6 +48,9 @@ void NastavEditovatelnostPole(TFDBEdit *edit, bool jenProCteni);
 // one account is marked as the main one (the first row's values also otherwise).
 bool HlavniUcetVeSlozce(const QString &slozka, TBankovniUcet &ucet);
 
+// Prepares the statement on the table's database (none: the session's default) with the
+// values bound to its parameters in order; the caller opens or runs it.
+void PripravDotaz(TQuery &query, const TTable *table, const QString &text, const QVariantList &hodnoty);
 // "UPDATE table SET assignments WHERE condition" under the wait cursor; errors propagate.
 void HromadnaZmena(const TTable *table, const QString &prirazeni, const QString &podminka,
                    const QVariantList &hodnoty = {});

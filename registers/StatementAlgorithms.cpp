@@ -7,13 +7,13 @@
 
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/StatementCatalogue.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
-
-namespace {} // namespace
 
 void TdmL::InstallAlgoritmyRules() {
     taAlgoritmy->BeforeOpen = [this](TDataSet *) {
@@ -30,12 +30,22 @@ void TdmL::InstallAlgoritmyRules() {
             SystemApp().BoUser().CheckEdit(EntitaAlgoritmyVykazu, dataSet);
     };
     taAlgoritmy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAlgoritmyVykazu); };
-    taAlgoritmy->BeforePost = [](TDataSet *dataSet) {
+    taAlgoritmy->BeforePost = [this](TDataSet *dataSet) {
         for (const char *name : {"VykazId", "Spec"}) {
             TField *field = dataSet->FieldByName(QLatin1String(name));
             const QString upper = field->AsString().toUpper();
             if (field->AsString() != upper)
                 field->SetAsString(upper);
+        }
+        // A row is named by its part and number ("RA12"); a digit as the part would read back as
+        // part of the number and name another row. The computation only stores values, also in
+        // rows kept from older data.
+        TField *spec = dataSet->FieldByName(QStringLiteral("Spec"));
+        const QString part = spec->AsString();
+        if (!PrepocetVykazuBezi() && !part.isEmpty() && !part.at(0).isLetter()) {
+            MsgError(QString(), QStringLiteral("Část řádku musí být písmeno."));
+            spec->FocusControl();
+            throw EAbort();
         }
     };
     taAlgoritmy->OnCalcFields = [](TDataSet *dataSet) {

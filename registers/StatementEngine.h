@@ -23,8 +23,9 @@ public:
     // stopped at. False on cancel or failure; zprava holds the result or the error.
     virtual bool SpustAlgoritmus(TDateTime &od, TDateTime &doDne, const QString &vykazId, QString &radekKey,
                                  QString &zprava, bool v1000) = 0;
-    // Whether the unit has algorithms of the statement; when not, says so to the user.
-    virtual bool CheckAlgoritmus(const QString &vykazId) = 0;
+    // Whether the unit has algorithms of the statement; when not, zprava says which statement
+    // is missing and how to complete it.
+    virtual bool CheckAlgoritmus(const QString &vykazId, QString &zprava) = 0;
     // Copies the template algorithms of the codes from the template folder into the target
     // folder; with prepsat a code's existing algorithms are deleted first, and a code that still
     // has algorithms in the target is not copied.
@@ -41,7 +42,10 @@ public:
         zprava = QStringLiteral("Výpočet výkazů není k dispozici.");
         return false;
     }
-    bool CheckAlgoritmus(const QString &) override { return false; }
+    bool CheckAlgoritmus(const QString &, QString &zprava) override {
+        zprava = QStringLiteral("Výpočet výkazů není k dispozici.");
+        return false;
+    }
     void KopirujAlgoritmy(const QString &, const QStringList &, bool, const QString &) override {}
 };
 

@@ -3,6 +3,7 @@
 #include "reports/AutoReport.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
+#include "reports/StatementProviders.h"
 
 void TReports::FillReportGroups() {
     ::FillReportGroups();
@@ -46,5 +47,6 @@ void TReports::CloseAllPreviews() {
 
 void RegisterReports() {
     FormsProviders().Reports.Register(std::make_unique<TReports>());
+    RegisterStatementProviders();
     RegisterAutoReportFunctions();
 }

@@ -23,6 +23,6 @@ private:
     TNullReports m_notYet;
 };
 
-// Registers TReports in the current application object, and the report functions of the
-// automatic layouts in the engine's library.
+// Registers TReports, the statement catalogue and engine, and the report functions of the
+// automatic layouts in the current application object.
 void RegisterReports();

@@ -47,36 +47,53 @@ bool holdsDefinition(const QString &folder, const TReportRec &shipped) {
     return false;
 }
 
-// Writes the text (Windows-1250, CR LF) as a new file of that name; false when the name is taken
-// or the file cannot be written. A file is complete before it takes its name.
-bool writeNewDefinition(const QString &fileName, const QString &text) {
-    QString crlf = text;
-    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+// Writes the bytes as a new file of that name; false when the name is taken or the file cannot be
+// written. A file is complete before it takes its name.
+bool writeNewFile(const QString &fileName, const QByteArray &bytes) {
     const QString part = TempFileNameIn(QFileInfo(fileName).path(), QStringLiteral(".tmp"));
     try {
-        SaveBytesToFile(part, cp1250::encode(crlf));
+        SaveBytesToFile(part, bytes);
     } catch (const Exception &e) {
-        qCWarning(lcReports).noquote() << "the shipped definition is not written:" << fileName << e.Message();
+        qCWarning(lcReports).noquote() << "the shipped file is not written:" << fileName << e.Message();
         QFile::remove(part);
         return false;
     }
     if (RenameFileNoReplace(part, fileName))
         return true;
-    qCWarning(lcReports).noquote() << "the shipped definition is not written:" << fileName;
+    qCWarning(lcReports).noquote() << "the shipped file is not written:" << fileName;
     QFile::remove(part);
     return false;
+}
+
+// A definition is written as the program's ini files are: Windows-1250, CR LF.
+bool writeNewDefinition(const QString &fileName, const QString &text) {
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    return writeNewFile(fileName, cp1250::encode(crlf));
+}
+
+// The shipped files whose names end so, below the resource root.
+QStringList shippedFiles(const QString &suffix) {
+    initShippedResources();
+    QStringList paths;
+    QDirIterator it(kShippedRoot, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(suffix, Qt::CaseInsensitive))
+            paths << path.mid(kShippedRoot.size());
+    }
+    paths.sort();
+    return paths;
 }
 
 } // namespace
 
 QStringList ShippedDefinitions() {
-    initShippedResources();
-    QStringList paths;
-    QDirIterator it(kShippedRoot, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << it.next().mid(kShippedRoot.size());
-    paths.sort();
-    return paths;
+    return shippedFiles(QStringLiteral(".txt"));
+}
+
+QStringList ShippedTemplates() {
+    return shippedFiles(QStringLiteral(".qr2"));
 }
 
 QString ShippedDefinitionText(const QString &path) {
@@ -101,6 +118,25 @@ QStringList LayOutReportFolders(const TReportGroup &root) {
             continue;
         const QString fileName = AddBackslash(folder) + info.fileName();
         if (writeNewDefinition(fileName, ShippedDefinitionText(path)))
+            written << fileName;
+    }
+    // A template the user edited stays as it is.
+    for (const QString &path : ShippedTemplates()) {
+        const QString fileName = JoinPath(reportFolder, path);
+        if (EntryExists(fileName))
+            continue;
+        const QString folder = QFileInfo(fileName).path();
+        try {
+            if (!DirectoryExistsEx(folder) && !ForceFolders(folder)) {
+                qCWarning(lcReports).noquote() << "the template folder is not made:" << folder;
+                continue;
+            }
+        } catch (const Exception &e) {
+            qCWarning(lcReports).noquote() << "the template folder is not made:" << folder << e.Message();
+            continue;
+        }
+        QFile file(kShippedRoot + path);
+        if (file.open(QIODevice::ReadOnly) && writeNewFile(fileName, file.readAll()))
             written << fileName;
     }
     return written;

@@ -15,6 +15,8 @@ PACKAGES=(
   # The reports: Excel export, the PDF oracle of the tests (pdftotext, pdfinfo), and fonts of
   # equal metrics on every machine ("Arial", "Times New Roman").
   libxlsxwriter-dev poppler-utils fonts-liberation2
+  # The EAN bar codes of the report printables.
+  libzint-dev
 )
 
 missing=()

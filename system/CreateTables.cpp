@@ -6,6 +6,8 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "system/DictionaryRows.h"
+#include "system/FolderLayout.h"
+#include "system/ImageRows.h"
 #include "system/Logging.h"
 #include "system/SvatkyRows.h"
 #include "system/TableEngineDef.h"
@@ -179,9 +181,12 @@ void CreateMissingInstalledTables(TableLevel level, const QString &folder) {
         createIfMissing(folder, definition, ToTableDef(definition));
 }
 
-void CreateMissingLevelTables(TableLevel level, const QString &folder) {
+QStringList CreateMissingLevelTables(TableLevel level, const QString &folder) {
+    QStringList made;
     for (const TableDefinition &definition : LevelTables(level))
-        createIfMissing(folder, definition, ToTableDef(definition));
+        if (createIfMissing(folder, definition, ToTableDef(definition)).isEmpty())
+            made << QLatin1String(definition.fileName);
+    return made;
 }
 
 void CreateMissingTables(const QString &folder, const QStringList &fileNames) {
@@ -244,6 +249,53 @@ bool hasTables(const QStringList &files, std::span<const TableDefinition> defini
     });
 }
 
+// The images of the kinds of book-keeping: the tables a new unit of that kind takes filled
+// in place of the common image's empty ones. Every kind has the home currency; a household
+// also its agendas, series, groups and kinds of incomes and expenses.
+struct KindTables {
+    const char *sub;
+    QStringList files;
+};
+
+std::vector<KindTables> kindTables(const QString &typ) {
+    std::vector<KindTables> tables{{"LDATA/S", {QStringLiteral("Lmeny.DB")}}};
+    if (TypFolderWord(typ) == u"DU") {
+        tables.front().files << QStringLiteral("Ldoklady.DB") << QStringLiteral("LSloupce.DB")
+                             << QStringLiteral("Ldruhy.DB");
+        tables.push_back({"LDATA/L", {QStringLiteral("Lagendy.DB")}});
+    }
+    return tables;
+}
+
+// One letter per folder word of the kinds (R and V share theirs).
+constexpr const char16_t *kKinds[] = {u"H", u"J", u"C", u"P", u"N", u"R"};
+
+QString kindImageFolder(const QString &rootDir, const QString &typ, const char *sub) {
+    return existingSpelling(
+        joinPath(joinPath(joinPath(rootDir, QStringLiteral("DATAPRG/OBRAZY/DU/NOVA")), TypFolderWord(typ)),
+                 QLatin1String(sub)));
+}
+
+void buildKindImages(const QString &rootDir) {
+    for (const char16_t *kind : kKinds) {
+        const QString typ = QString::fromUtf16(kind);
+        for (const KindTables &tables : kindTables(typ)) {
+            const QString folder = kindImageFolder(rootDir, typ, tables.sub);
+            if (!QDir().mkpath(folder))
+                throw vfs::EInOutError(
+                    QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)), folder,
+                    errno);
+            CreateMissingTables(folder, tables.files);
+        }
+        const QString s = kindImageFolder(rootDir, typ, "LDATA/S");
+        FillMenyRows(s);
+        if (TypFolderWord(typ) == u"DU") {
+            FillDomacnostRows(s);
+            FillDomacnostAgendyRows(kindImageFolder(rootDir, typ, "LDATA/L"));
+        }
+    }
+}
+
 } // namespace
 
 bool DatabaseImagesComplete(const QString &rootDir) {
@@ -258,6 +310,14 @@ bool DatabaseImagesComplete(const QString &rootDir) {
         if (!hasTables(files, LevelTables(image.level)) || !hasTables(files, InstalledTables(image.level)))
             return false;
     }
+    for (const char16_t *kind : kKinds)
+        for (const KindTables &tables : kindTables(QString::fromUtf16(kind))) {
+            const QStringList files =
+                QDir(kindImageFolder(rootDir, QString::fromUtf16(kind), tables.sub)).entryList(QDir::Files);
+            for (const QString &file : tables.files)
+                if (!files.contains(file, Qt::CaseInsensitive))
+                    return false;
+        }
     return true;
 }
 
@@ -275,11 +335,24 @@ void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar) {
             SetImageFolder(joinPath(rootDir, QLatin1String(image.base)), QLatin1String(image.sub), bar);
         CreateLevelTables(image.level, folder);
         CreateMissingInstalledTables(image.level, folder);
-        if (image.level == TableLevel::GL) {
+        switch (image.level) {
+        case TableLevel::GL:
             FillDictionaryRows(folder);
             FillSvatkyRows(folder);
+            FillBankyRows(folder);
+            FillPravniFormyRows(folder);
+            break;
+        case TableLevel::GS:
+            FillDphRows(folder);
+            break;
+        case TableLevel::LL:
+            FillAgendyRows(folder);
+            break;
+        default:
+            break;
         }
     }
+    buildKindImages(rootDir);
     bar.Step();
 }
 

@@ -62,7 +62,8 @@ void CreateKSTables(TDatabase *database, const TCreateTablesProgress &progress =
 // lacks; present ones are not touched.
 void CreateMissingInstalledTables(TableLevel level, const QString &folder);
 // Makes, empty, those of the level's tables that the folder lacks; present ones are not touched.
-void CreateMissingLevelTables(TableLevel level, const QString &folder);
+// Returns the file names of the tables made.
+QStringList CreateMissingLevelTables(TableLevel level, const QString &folder);
 // Makes, empty, those of the named tables (each with a definition) that the folder lacks.
 void CreateMissingTables(const QString &folder, const QStringList &fileNames);
 
@@ -85,11 +86,14 @@ public:
 // and returns the folder. Throws EInOutError when the folder cannot be made.
 QString SetImageFolder(const QString &base, const QString &sub, ImageProgressBar &bar);
 
-// Builds the empty database images below the installation root: root/DATAPRG/OBRAZY/GDATA/L
-// and /S, and root/DATAPRG/OBRAZY/DU/NOVA/SPOLECNE with LDATA/L, LDATA/S, CDATA/S and KDATA/S,
-// each with the tables of its level and, empty, the installation's tables of the level that
-// are missing there. Raises the bar's maximum by 7 and steps it 7 times. An error ends the
-// builder; the levels before it are built.
+// Builds the database images below the installation root: root/DATAPRG/OBRAZY/GDATA/L and /S,
+// and root/DATAPRG/OBRAZY/DU/NOVA/SPOLECNE with LDATA/L, LDATA/S, CDATA/S and KDATA/S, each
+// with the tables of its level and, empty, the installation's tables of the level that are
+// missing there; then the images of the kinds of book-keeping, root/DATAPRG/OBRAZY/DU/NOVA/
+// <kind's folder word>, with the registers a new unit of that kind starts with filled. The
+// public code lists and the registers get their rows (ImageRows.h) where their tables have
+// none. Raises the bar's maximum by 7 and steps it 7 times. An error ends the builder; the
+// levels before it are built.
 void BuildDatabaseImages(const QString &rootDir, ImageProgressBar &bar);
 
 // Whether every image folder exists (found whatever its letter case: "GData" of a copied

@@ -228,6 +228,59 @@ constexpr FieldLabel kFieldLabels[] = {
     {"CPZ.DB", "Zakazka", "Zakázka", "Osoba"},
 };
 
+// The work tables of the posting pages of the document windows: each holds the journal rows of
+// one document, with the journal's fields. Their rows apply to double entry (the only kind that
+// shows the pages); the nine columns of the page's grid are visible, the other fields only named.
+constexpr const char *kPostingPageTables[] = {"ZAUCTP.DB", "ZAUCTB.DB", "ZAUCTID.DB", "ZAUCTPZ.DB"};
+constexpr const char *kPostingPageSource = "CDENIK.DB";
+struct PostingPageField {
+    const char *fieldName;
+    const char *label;
+    bool visible;
+};
+constexpr PostingPageField kPostingPageFields[] = {
+    {"DoklRada", "Řada", false},
+    {"DoklCislo", "Číslo", false},
+    {"Klic", "Klíč", false},
+    {"Poradi", "Pořadí", false},
+    {"Doklad", "Doklad", false},
+    {"DoklSRada", "Řada uhraz. dokladu", false},
+    {"DoklSCislo", "Číslo uhraz. dokladu", false},
+    {"KdyUcPripad", "Datum", false},
+    {"Agenda", "Agenda", false},
+    {"DokladS", "Uhraz. doklad", true},
+    {"TypDokladuS", "Typ uhraz. dokladu", false},
+    {"VarSym", "Var.sym.", false},
+    {"ParZnak", "Párový znak", false},
+    {"Text", "Text", true},
+    {"Druh", "Druh", false},
+    {"Sloupec", "Sloupec", false},
+    {"UcetMD", "Účet MD", true},
+    {"UcetD", "Účet D", true},
+    {"SmerPlatby", "Směr platby", false},
+    {"Firma", "Firma", false},
+    {"Celkem", "Částka", true},
+    {"DPH", "DPH", false},
+    {"Stredisko", "Středisko", true},
+    {"Vykon", "Výkon", true},
+    {"Zakazka", "Zakázka", true},
+    {"Poznamka", "Poznámka", true},
+    {"PoznKlic", "Klíč poznámky", false},
+    {"Uhrada", "Úhrada", false},
+    {"Mesic", "Měsíc", false},
+    {"Rok", "Rok", false},
+    {"Zmeneno", "Změněno", false},
+    {"Vyber", "Výběr", false},
+    {"UID", "Uživatel", false},
+};
+
+// One row of the field dictionary: the kinds it applies to, its label and whether it shows.
+struct FieldRow {
+    QString kind;
+    QString label;
+    bool visible = true;
+};
+
 QString TableLabelOf(const QString &name) {
     for (const DictionaryTableLabel &entry : kTableLabels)
         if (name == QLatin1String(entry.tableName))
@@ -235,8 +288,8 @@ QString TableLabelOf(const QString &name) {
     return QFileInfo(name).completeBaseName();
 }
 
-// The rows of a field: (ProUcto, label) pairs.
-QList<std::pair<QString, QString>> FieldRowsOf(const QString &tableName, const QString &fieldName) {
+// The rows of a field.
+QList<FieldRow> FieldRowsOf(const QString &tableName, const QString &fieldName) {
     for (const FieldLabel &entry : kFieldLabels)
         if (tableName == QLatin1String(entry.tableName) && fieldName == QLatin1String(entry.fieldName)) {
             const QString label = QString::fromUtf8(entry.label);
@@ -247,6 +300,59 @@ QList<std::pair<QString, QString>> FieldRowsOf(const QString &tableName, const Q
                     {QStringLiteral("P"), label}};
         }
     return {{QString(), fieldName.left(32)}};
+}
+
+QList<FieldRow> PostingPageRowsOf(const QString &, const QString &fieldName) {
+    for (const PostingPageField &entry : kPostingPageFields)
+        if (fieldName == QLatin1String(entry.fieldName))
+            return {{QStringLiteral("P"), QString::fromUtf8(entry.label), entry.visible}};
+    return {{QStringLiteral("P"), fieldName.left(32), false}};
+}
+
+// The rows of one table and of its fields that the dictionaries lack.
+void AddTableRows(TTable &tables, TTable &fields, const QString &name, const QString &label,
+                  const TableDefinition &def,
+                  QList<FieldRow> (*rowsOf)(const QString &tableName, const QString &fieldName)) {
+    if (!tables.FindKey({name})) {
+        tables.Append();
+        tables.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
+        // Every table the program makes exists in this edition.
+        tables.FieldByName(QStringLiteral("DU"))->SetAsBoolean(true);
+        tables.FieldByName(QStringLiteral("KO"))->SetAsBoolean(false);
+        tables.FieldByName(QStringLiteral("DK"))->SetAsBoolean(false);
+        for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
+            tables.FieldByName(QLatin1String(column))->SetAsString(label);
+        if (const ListTable *list = ListTableOf(name)) {
+            tables.FieldByName(QStringLiteral("Type"))->SetAsString(QStringLiteral("S"));
+            tables.FieldByName(QStringLiteral("DisplayLabelDU"))
+                ->SetAsString(QString::fromUtf8(list->household));
+            tables.FieldByName(QStringLiteral("DisplayLabelJU"))
+                ->SetAsString(QString::fromUtf8(list->singleEntry));
+            tables.FieldByName(QStringLiteral("DisplayLabelPU"))
+                ->SetAsString(QString::fromUtf8(list->doubleEntry));
+        }
+        tables.Post();
+    }
+    int order = 0;
+    for (const FieldDefinition &field : def.fields) {
+        ++order;
+        const QString fieldName = QString::fromLatin1(field.name);
+        for (const FieldRow &row : rowsOf(name, fieldName)) {
+            if (fields.FindKey({name, fieldName, row.kind}))
+                continue;
+            fields.Append();
+            fields.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
+            fields.FieldByName(QStringLiteral("FieldName"))->SetAsString(fieldName);
+            fields.FieldByName(QStringLiteral("ProUcto"))->SetAsString(row.kind);
+            fields.FieldByName(QStringLiteral("FieldOrder"))->SetAsInteger(order);
+            fields.FieldByName(QStringLiteral("Length"))->SetAsInteger(field.size);
+            fields.FieldByName(QStringLiteral("ReadOnly"))->SetAsBoolean(false);
+            fields.FieldByName(QStringLiteral("Visible"))->SetAsBoolean(row.visible);
+            fields.FieldByName(QStringLiteral("Calculated"))->SetAsBoolean(false);
+            fields.FieldByName(QStringLiteral("DisplayLabel"))->SetAsString(row.label);
+            fields.Post();
+        }
+    }
 }
 
 } // namespace
@@ -264,56 +370,25 @@ QString DictionaryTableName(const QString &tableName) {
     return QFileInfo(tableName).fileName().toUpper();
 }
 
-void FillDictionaryRows(const QString &folder) {
+void FillDictionaryRows(const QString &folder, const QStringList &onlyTables) {
     TTable tables, fields;
     tables.SetTableName(folder + QStringLiteral("/GZTABLES.DB"));
     fields.SetTableName(folder + QStringLiteral("/GZFIELDS.DB"));
     tables.Open();
     fields.Open();
+    const auto wanted = [&onlyTables](const QString &name) {
+        return onlyTables.isEmpty() || onlyTables.contains(name, Qt::CaseInsensitive);
+    };
     for (TableLevel level : kAllTableLevels)
         for (auto list : {LevelTables(level), InstalledTables(level)})
             for (const TableDefinition &def : list) {
                 const QString name = DictionaryTableName(QString::fromLatin1(def.fileName));
-                if (!tables.FindKey({name})) {
-                    const QString label = TableLabelOf(name);
-                    tables.Append();
-                    tables.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
-                    // Every table the program makes exists in this edition.
-                    tables.FieldByName(QStringLiteral("DU"))->SetAsBoolean(true);
-                    tables.FieldByName(QStringLiteral("KO"))->SetAsBoolean(false);
-                    tables.FieldByName(QStringLiteral("DK"))->SetAsBoolean(false);
-                    for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
-                        tables.FieldByName(QLatin1String(column))->SetAsString(label);
-                    if (const ListTable *list = ListTableOf(name)) {
-                        tables.FieldByName(QStringLiteral("Type"))->SetAsString(QStringLiteral("S"));
-                        tables.FieldByName(QStringLiteral("DisplayLabelDU"))
-                            ->SetAsString(QString::fromUtf8(list->household));
-                        tables.FieldByName(QStringLiteral("DisplayLabelJU"))
-                            ->SetAsString(QString::fromUtf8(list->singleEntry));
-                        tables.FieldByName(QStringLiteral("DisplayLabelPU"))
-                            ->SetAsString(QString::fromUtf8(list->doubleEntry));
-                    }
-                    tables.Post();
-                }
-                int order = 0;
-                for (const FieldDefinition &field : def.fields) {
-                    ++order;
-                    const QString fieldName = QString::fromLatin1(field.name);
-                    for (const auto &[kind, label] : FieldRowsOf(name, fieldName)) {
-                        if (fields.FindKey({name, fieldName, kind}))
-                            continue;
-                        fields.Append();
-                        fields.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
-                        fields.FieldByName(QStringLiteral("FieldName"))->SetAsString(fieldName);
-                        fields.FieldByName(QStringLiteral("ProUcto"))->SetAsString(kind);
-                        fields.FieldByName(QStringLiteral("FieldOrder"))->SetAsInteger(order);
-                        fields.FieldByName(QStringLiteral("Length"))->SetAsInteger(field.size);
-                        fields.FieldByName(QStringLiteral("ReadOnly"))->SetAsBoolean(false);
-                        fields.FieldByName(QStringLiteral("Visible"))->SetAsBoolean(true);
-                        fields.FieldByName(QStringLiteral("Calculated"))->SetAsBoolean(false);
-                        fields.FieldByName(QStringLiteral("DisplayLabel"))->SetAsString(label);
-                        fields.Post();
-                    }
-                }
+                if (wanted(name))
+                    AddTableRows(tables, fields, name, TableLabelOf(name), def, FieldRowsOf);
             }
+    const TableDefinition *journal = FindTableDefinition(QLatin1String(kPostingPageSource));
+    for (const char *name : kPostingPageTables)
+        if (wanted(QLatin1String(name)))
+            AddTableRows(tables, fields, QLatin1String(name), QStringLiteral("Zaúčtování"), *journal,
+                         PostingPageRowsOf);
 }

@@ -7,8 +7,10 @@
 // by the label of its window's edit panel where there is one, else by its name. The tables
 // are marked as present in this edition (DU). The registers a new unit may take from another
 // unit are of type "S", labelled by kind of book-keeping (empty where a kind has no such
-// register). Rows that exist are kept, so labels written by
-// hand survive a later fill.
+// register). The work tables of the document windows' posting pages ("ZAUCTP.DB",
+// "ZAUCTB.DB", "ZAUCTID.DB", "ZAUCTPZ.DB") take the journal's fields, with rows for double
+// entry in which only the page grid's nine columns are visible. Rows that exist are kept, so
+// labels written by hand survive a later fill.
 //
 // Dictionary keys are upper-case file names without folder ("GBANKY.DB"): the program spells
 // one file several ways and a table may be opened through a path.
@@ -25,5 +27,6 @@ QString DictionaryTableName(const QString &tableName);
 // type "S" of that name; none for a register without details.
 QStringList DictionaryDetailTables(const QString &master);
 
-// Adds the missing rows to the dictionaries in the folder (the GL level's). Errors propagate.
-void FillDictionaryRows(const QString &folder);
+// Adds the missing rows to the dictionaries in the folder (the GL level's); with table names
+// (dictionary keys), only the rows of those tables. Errors propagate.
+void FillDictionaryRows(const QString &folder, const QStringList &onlyTables = {});

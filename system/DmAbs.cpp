@@ -71,6 +71,7 @@ void TdmAbs::BindSystemEventsTo(TdmAbs *handler) {
         table->OnSysBeforeDelete = bind(&TdmAbs::DoSysBeforeDelete);
         table->OnSysBeforePost = bind(&TdmAbs::DoSysBeforePost);
         table->OnSysNewRecord = bind(&TdmAbs::DoSysNewRecord);
+        table->OnSysAfterOpen = bind(&TdmAbs::DoSysAfterOpen);
     }
 }
 
@@ -152,6 +153,8 @@ void TdmAbs::DoWriteSysInfo(TDataSet *dataSet) {
 void TdmAbs::DoSysNewRecord(TDataSet *dataSet) {
     SystemApp().BoUser().StampUID(dataSet);
 }
+
+void TdmAbs::DoSysAfterOpen(TDataSet *) {}
 
 void TdmAbs::SetPeriodCheck(bool value) {
     if (value != m_periodCheck)

@@ -13,8 +13,9 @@
 //   1. PeriodCheck := true;
 //   2. the system events of every TFTable go to the global module (SystemApp's dmG; a module
 //      made while there is none, dmG itself, takes them): OnSysBeforeEdit, OnSysBeforeDelete,
-//      OnSysBeforePost and OnSysNewRecord call its DoSys... operations, so the period guard of
-//      every table consults the global module's PeriodCheck;
+//      OnSysBeforePost, OnSysNewRecord and OnSysAfterOpen call its DoSys... operations, so the
+//      period guard of every table consults the global module's PeriodCheck and every table
+//      opened gets the global module's field labels;
 //   3. InstallPostErrorHandlers: OnPostError of every TTable to DoPostError;
 //   4. OnAskCanDuplicate of every TFTable to DoAskCanDuplicate.
 //
@@ -84,8 +85,8 @@ public:
     // nothing.
     void Initialize();
     bool Initialized() const { return m_initialized; }
-    // OnSysBeforeEdit, OnSysBeforeDelete, OnSysBeforePost and OnSysNewRecord of every TFTable
-    // of this module call handler's DoSys... operations (while the handler exists).
+    // OnSysBeforeEdit, OnSysBeforeDelete, OnSysBeforePost, OnSysNewRecord and OnSysAfterOpen of
+    // every TFTable of this module call handler's DoSys... operations (while the handler exists).
     void BindSystemEventsTo(TdmAbs *handler);
 
     TDateTime PeriodFrom() const { return m_periodFrom; }
@@ -100,6 +101,8 @@ public:
     virtual void DoSysBeforeDelete(TDataSet *dataSet);
     virtual void DoSysBeforePost(TDataSet *dataSet);
     virtual void DoSysNewRecord(TDataSet *dataSet);
+    // A table has opened and its fields exist; the base does nothing.
+    virtual void DoSysAfterOpen(TDataSet *dataSet);
     virtual void SetPeriodCheck(bool value);
     virtual void SetPeriodFrom(TDateTime value);
     virtual void SetPeriodTo(TDateTime value);

@@ -714,15 +714,32 @@ void TdmG::NastavPopiskyTabulek(TdmAbs *module) {
         // A table the dictionary does not know (or cannot tell) is labelled by its name.
         const QString label = PopisTabulky(table);
         table->SetDisplayLabel(label.isEmpty() ? table->TableName() : label);
-        for (int i = 0; i < table->Fields().Count(); ++i) {
-            TField *field = table->Fields()[i];
-            if (FindFieldRow(field)) {
-                field->SetDisplayLabel(taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString());
-                field->SetTag(taFields->FieldByName(QStringLiteral("LKForm"))->AsString().isEmpty() ? 0 : 1);
-            } else {
-                field->SetTag(0);
-            }
+        NastavPopiskyPoli(table);
+    }
+}
+
+void TdmG::NastavPopiskyPoli(TTable *table) {
+    for (int i = 0; i < table->Fields().Count(); ++i) {
+        TField *field = table->Fields()[i];
+        if (FindFieldRow(field)) {
+            field->SetDisplayLabel(taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString());
+            field->SetTag(taFields->FieldByName(QStringLiteral("LKForm"))->AsString().isEmpty() ? 0 : 1);
+        } else {
+            field->SetTag(0);
         }
+    }
+}
+
+void TdmG::DoSysAfterOpen(TDataSet *dataSet) {
+    auto *table = qobject_cast<TTable *>(dataSet);
+    // The dictionaries label the others, not themselves.
+    if (!table || table == taFields || table == taTables)
+        return;
+    try {
+        NastavPopiskyPoli(table);
+    } catch (const std::exception &e) {
+        // The table stays open with the labels it had.
+        qCWarning(lcSystem).noquote() << "labels of" << table->TableName() << ":" << e.what();
     }
 }
 

@@ -68,6 +68,7 @@ public:
     void RegisterAliases() override;
     void InstallPostErrorHandlers() override;
     void WriteOCHECKRules(TExIniFile &ini) override;
+    void DoSysAfterOpen(TDataSet *dataSet) override;
     void RunMaintenance(TUdrzbaItem *) override {}
     void NastavPotvrzovani(bool confirmPost, bool confirmDelete) override;
     void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
@@ -169,9 +170,12 @@ public:
     // The table's label for the unit's kind; empty without a row.
     QString PopisTabulky(TTable *table);
     // Labels of every TFTable of the module (its file name when the dictionary has none) and
-    // of their fields; Tag 1 for a field with a
-    // lookup window, else 0.
+    // of their fields (NastavPopiskyPoli).
     void NastavPopiskyTabulek(TdmAbs *module);
+    // The dictionary labels of the table's fields, Tag 1 for a field with a lookup window, else
+    // 0. Fields a table makes when it opens exist only while it is open, so every opened table
+    // of every module gets them again (DoSysAfterOpen).
+    void NastavPopiskyPoli(TTable *table);
     // NastavPopiskyTabulek for dmL, dmLsys, dmC and dmK.
     void NastavPopiskyModulu();
 

@@ -13,6 +13,7 @@
 #include "platform/db/TTable.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
+#include "system/ImageRows.h"
 #include "system/Logging.h"
 #include "system/ProgramVariant.h"
 #include "system/Sessions.h"
@@ -401,7 +402,14 @@ void TBoPrgParam::ConnectData(bool fresh) {
     const QString tables = GetGDataSDir();
     if (!ForceFolders(tables))
         throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(QDir::toNativeSeparators(tables)));
-    CreateMissingLevelTables(TableLevel::GS, tables);
+    // A VAT-rate table made now starts with the public rates; one that exists is the users'.
+    if (CreateMissingLevelTables(TableLevel::GS, tables).contains(QStringLiteral("Gdph.DB"))) {
+        try {
+            FillDphRows(tables);
+        } catch (const Exception &e) {
+            qCWarning(lcSystem).noquote() << "the VAT rates were not written:" << e.Message();
+        }
+    }
     const qint32 oldSeed = StoredSeed();
     if (StampDataCreated(fresh))
         m_app.DbUsers().ReSignAll(oldSeed);
@@ -489,6 +497,10 @@ void TBoPrgParam::ReconnectSharedFolder(const QString &old, qint32 previousUser)
 
 bool TBoPrgParam::IsNetworkData() const {
     return IsNetworkDrive(GetNetRootDir());
+}
+
+bool TBoPrgParam::IsSharedFolderSet() const {
+    return !m_netFileDir.isEmpty() && !IsSamePath(GetNetRootDir(), GetRootDir());
 }
 
 void TBoPrgParam::FillSharedFolder(const QString &folder) {

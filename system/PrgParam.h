@@ -141,6 +141,9 @@ public:
     // The shared data root lies on a network file system.
     bool IsNetworkData() const;
     bool IsLocalData() const { return !IsNetworkData(); }
+    // Whether a shared data folder is set: one other than the installation's own root. A
+    // purely local installation keeps its shared data in its root and has none.
+    bool IsSharedFolderSet() const;
     // Whether the folder can serve as the shared data root: data of this program version, or
     // an empty or missing folder that the user lets fill (filled := true). Every refusal and
     // error is reported in a box.

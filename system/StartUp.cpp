@@ -15,6 +15,7 @@
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/InstallationFiles.h"
 #include "system/KeyViolation.h"
 #include "system/Logging.h"
 #include "system/PrgParam.h"
@@ -417,7 +418,7 @@ bool TStartUp::ConnectDataStep(TStartFacts &facts) {
                              .arg(e.Message()));
             return false;
         }
-        if (param.GetNetFileDir().isEmpty() || samePath(param.GetNetRootDir(), param.GetRootDir())) {
+        if (!param.IsSharedFolderSet()) {
             MsgError({}, settingsFileText(e.Message()));
             return false;
         }
@@ -458,6 +459,7 @@ void TStartUp::SplashPhase() {
     QDir().mkpath(param.GetExportyDir());
     EnsureDatabaseImages(app.RootDir(), *splash);
     CopyMissingImageTables(JoinPath(GetObrazyGDataDir(), QStringLiteral("L")), param.GetGDataLDir());
+    InstallMissingFiles(param);
 
     // A duplicate key on save gets the program's own message in every module.
     app.DataModules().Services.HandleKeyViolation = HandleKeyViolation;

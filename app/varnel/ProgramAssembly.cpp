@@ -2,6 +2,7 @@
 
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
+#include "agendas/AgendasSetup.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -20,6 +21,7 @@
 #include "importexport/ImportExportProviders.h"
 #include "lib/LibReportFunctions.h"
 #include "platform/report/ReportExport.h"
+#include "registers/AgendaServices.h"
 #include "registers/FormFirmaNastaveni.h"
 #include "registers/FormLAdresy.h"
 #include "registers/FormLAlgoritmy.h"
@@ -33,6 +35,7 @@
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
 #include "reports/ReportDataProvider.h"
+#include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportsSetup.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
@@ -101,6 +104,7 @@ public:
         ObnovGFormulare(ini);
         FormsProviders().OfficeWindows().ObnovKFormulare(ini);
         ObnovLFormulare(ini);
+        AgendyProvider().ObnovCFormulare(ini);
         RestoreLsysMsgForm(ini);
         // The views manager follows the active data window, so it comes after them.
         RestorePohledyForm(ini);
@@ -145,12 +149,15 @@ void AssembleProgram(bool headless) {
     RegisterLogonDialog();
     RegisterRegisters();
     RegisterAccounting();
+    RegisterAgendas();
     RegisterCurrentFirma();
     RegisterUnitServices();
     RegisterImportExportProviders();
     RegisterReports();
-    // The report engine's functions of the library, and the export filters of the preview.
+    // The report engine's functions of the library and of the system, and the export filters of
+    // the preview.
     RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
     RegisterStandardReportExportFilters();
     // The forms register their own providers when their set is made.
     FormsProviders();
@@ -163,8 +170,8 @@ QStringList ProvidersDerivedFromNull() {
 
 QStringList UnregisteredProviders() {
     return SystemApp().Providers().Unregistered() + FormsProviders().Unregistered() +
-           RegistersProviders().Unregistered() +
-           AccountingProviders().Unregistered() + ReportsProviders().Unregistered();
+           RegistersProviders().Unregistered() + AccountingProviders().Unregistered() +
+           ReportsProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

@@ -126,6 +126,9 @@ QByteArray BlobFile::read(const char *field, int leader) {
 
 quint16 BlobFile::nextMod() {
     char *h = m_storage.modify(Storage::Mb, 0);
+    // The header block is written back with every blob: one that another program damaged since
+    // the table opened must not be written back as the table's (the transaction is rolled back).
+    checkHeader(QByteArray::fromRawData(h, BlockSize), BlockSize, m_path);
     quint16 current = le16(h + 3);
     if (current == 0)
         current = 1;

@@ -152,12 +152,11 @@ QString resolveName(const QString &referrer, const QString &name) {
     return QFileInfo(referrer).path() + u'/' + name;
 }
 
-// A reference from one file of a transaction to another (W15, W20): the name relative to the
-// referring file's folder, then the target's absolute path as the writing program saw it, the
-// identity of the target's folder and of the target itself (when it existed), separated by
-// kReferenceSeparator. A station that reaches the folders through other mount points finds the
-// target by its absolute path when the relative name leads nowhere; a folder is taken only when
-// its identity matches. References of earlier versions are a bare relative name.
+// A reference from one file of a transaction over several tables to another (W15, W20): the
+// name relative to the referring file's folder, the target's absolute path as the writing
+// program saw it, the identities of the target's folder and of the target itself (when it
+// existed) and the transaction's commit id (16 hex digits), separated by kReferenceSeparator.
+// References of earlier versions lack the commit id, or are a bare relative name.
 constexpr QChar kReferenceSeparator = u'\x1F';
 
 QString identityText(const vfs::FileIdentity &id) {
@@ -171,17 +170,19 @@ vfs::FileIdentity identityFrom(const QString &text) {
     return {text.left(colon).toULongLong(), text.mid(colon + 1).toULongLong()};
 }
 
-QString reference(vfs::FileSystem &fs, const QString &referrer, const QString &target) {
+QString reference(vfs::FileSystem &fs, const QString &referrer, const QString &target, quint64 commitId) {
     const QFileInfo t(target);
     const QString absolute = canonicalDir(t.path()) + u'/' + t.fileName();
     return QStringList{relativeName(referrer, target), absolute, identityText(fs.identityOf(t.path())),
-                       identityText(fs.identityOf(target))}
+                       identityText(fs.identityOf(target)),
+                       QStringLiteral("%1").arg(commitId, 16, 16, QLatin1Char('0'))}
         .join(kReferenceSeparator);
 }
 
 struct Reference {
     QString relative, absolute;
     vfs::FileIdentity folder, file;
+    quint64 commitId = 0; // 0: written by an earlier version
 };
 
 Reference parseReference(const QString &text) {
@@ -191,35 +192,53 @@ Reference parseReference(const QString &text) {
     r.absolute = parts.value(1);
     r.folder = identityFrom(parts.value(2));
     r.file = identityFrom(parts.value(3));
+    r.commitId = parts.value(4).toULongLong(nullptr, 16);
     return r;
 }
 
-// Where a reference leads from here. Found: the target is there; Absent: its folder is reached
-// (by identity, when it was recorded) and the target is not in it (any more); Unreachable: no
-// name leads to its folder, so nothing can be said about the target.
+// The table a file of the engine belongs to: "Hlava.DB" of "Hlava.DB-group", "Hlava.DB-journal"
+// or "Hlava.DB-mj0123abcd", in the same folder; empty for any other name.
+QString tableOf(const QString &path) {
+    const qsizetype at = path.lastIndexOf(QLatin1String(".DB-"), -1, Qt::CaseInsensitive);
+    return at < 0 || path.indexOf(u'/', at) >= 0 ? QString() : path.left(at + 3);
+}
+
+// Whether `path` lies in a folder the transaction wrote in, so that a file missing there (or one
+// of another transaction) tells that the referenced one is gone: the folder holds the table the
+// file belongs to (names decide), or it is the very folder recorded (identity may confirm). A
+// folder of the same name that holds nothing of the transaction (another mount's empty mount
+// point, a folder of a partial copy) tells nothing.
+bool inTransactionFolder(vfs::FileSystem &fs, const QString &path, const Reference &r) {
+    const QString folder = QFileInfo(path).path();
+    if (!fs.dirExists(folder))
+        return false;
+    if (r.folder.known() && fs.identityOf(folder) == r.folder)
+        return true;
+    const QString table = tableOf(path);
+    return !table.isEmpty() && !vfs::findNoCase(fs, table).isEmpty();
+}
+
+// Where a reference leads from here. Found: the target is there, as `ours` tells from what the
+// transaction wrote into it (its commit id); Absent: the target is not in the transaction's
+// folder (any more), or another transaction's file took its name; Unreachable: no name leads
+// to a folder of the transaction, so nothing can be said about the target. The relative name
+// decides before the absolute one, which serves only when the relative one leads to no folder
+// of the transaction (shares mounted apart): a copy of the folders never reaches its original.
 struct Located {
     enum State { Found, Absent, Unreachable } state = Unreachable;
     QString path; // Found, Absent: the target's path from here; Unreachable: its absolute path
 };
 
-Located locate(vfs::FileSystem &fs, const QString &referrer, const QString &text) {
-    const Reference r = parseReference(text);
+template <class Ours>
+Located locate(vfs::FileSystem &fs, const QString &referrer, const Reference &r, Ours ours) {
     QStringList candidates{resolveName(referrer, r.relative)};
     if (!r.absolute.isEmpty() && r.absolute != candidates.front())
         candidates << r.absolute;
     for (const QString &candidate : candidates) {
-        const QString folder = QFileInfo(candidate).path();
-        const vfs::FileIdentity here = fs.identityOf(folder);
-        if (here.known() ? r.folder.known() && here != r.folder : !QFileInfo(folder).isDir())
-            continue; // no folder there, or a folder of the same name but another one
-        if (!fs.exists(candidate))
+        if (ours(candidate))
+            return {Located::Found, candidate};
+        if (inTransactionFolder(fs, candidate, r))
             return {Located::Absent, candidate};
-        if (r.file.known()) {
-            const vfs::FileIdentity here = fs.identityOf(candidate);
-            if (here.known() && here != r.file)
-                return {Located::Absent, candidate}; // the target went; another took its name
-        }
-        return {Located::Found, candidate};
     }
     return {Located::Unreachable, r.absolute.isEmpty() ? candidates.front() : r.absolute};
 }
@@ -280,30 +299,37 @@ struct GroupFile {
     std::vector<Image> images;
     std::vector<bool> done;
     quint32 trailerCrc = 0;
-    qint64 end = 0; // where the next 'D' goes
+    qint64 end = 0;       // where the next 'D' goes
+    quint64 commitId = 0; // of the transaction that wrote it; 0: unknown (an earlier version)
 
-    // The member that is the table at `dbPath` (names are relative to the group journal's
-    // folder); -1 when none.
+    // The member that is the table at `dbPath`; -1 when none. Names decide: the member's name
+    // relative to the group journal's folder, else its absolute path, leads to the table; a
+    // folder reached under another name counts when the file there is the table itself, as this
+    // station sees it now. The identity recorded by the writer never decides (another mount, a
+    // copy or a restored folder has other numbers).
     int memberOf(vfs::FileSystem &fs, const QString &groupPath, const QString &dbPath) const {
         const QString name = QFileInfo(dbPath).fileName();
-        const vfs::FileIdentity own = fs.identityOf(dbPath);
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const Reference r = parseReference(members[i].name);
-            // The file itself, however this station reaches it.
-            if (r.file.known() && own.known()) {
-                if (r.file == own)
+        const QString folder = QDir::cleanPath(QFileInfo(dbPath).absolutePath());
+        const auto named = [&](const QString &member) {
+            return !member.isEmpty() &&
+                   QFileInfo(member).fileName().compare(name, Qt::CaseInsensitive) == 0 &&
+                   QDir::cleanPath(QFileInfo(member).absolutePath()) == folder;
+        };
+        const auto reached = [&](const QString &member) {
+            return !member.isEmpty() &&
+                   QFileInfo(member).fileName().compare(name, Qt::CaseInsensitive) == 0 &&
+                   sameFile(fs, member, dbPath);
+        };
+        const auto find = [&](const auto &match) {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                const Reference r = parseReference(members[i].name);
+                if (match(resolveName(groupPath, r.relative)) || match(r.absolute))
                     return int(i);
-                continue;
             }
-            for (const QString &member : {resolveName(groupPath, r.relative), r.absolute}) {
-                if (member.isEmpty())
-                    continue;
-                if (QFileInfo(member).fileName().compare(name, Qt::CaseInsensitive) == 0 &&
-                    (QFileInfo(member).path() == QFileInfo(dbPath).path() || sameFile(fs, member, dbPath)))
-                    return int(i);
-            }
-        }
-        return -1;
+            return -1;
+        };
+        const int byName = find(named);
+        return byName >= 0 ? byName : find(reached);
     }
     bool needs(int member) const { return complete && member >= 0 && !done[std::size_t(member)]; }
 };
@@ -348,6 +374,7 @@ GroupFile parseGroup(const QByteArray &data) {
     }
     if (at + 4 > size || crc32(p, at) != codec::le32(p + at))
         return g;
+    g.commitId = parseReference(g.members.front().name).commitId;
     at += 4;
     const qint64 segmentStart = at;
     quint32 entries = 0;
@@ -380,6 +407,39 @@ GroupFile parseGroup(const QByteArray &data) {
     }
     g.end = at;
     return g;
+}
+
+// The group journal a table's sign names. It is the transaction's when it holds the sign's
+// commit id; a sign of an earlier version takes what its name leads to.
+Located locateGroup(vfs::FileSystem &fs, const QString &journalPath, const Reference &sign) {
+    return locate(fs, journalPath, sign, [&](const QString &path) {
+        const QByteArray data = readOther(fs, path, qint64(1) << 31);
+        return !data.isEmpty() && (sign.commitId == 0 || parseGroup(data).commitId == sign.commitId);
+    });
+}
+
+// The data lines of a super-journal; empty when it is not there (any more) or not whole.
+QStringList superLines(vfs::FileSystem &fs, const QString &path) {
+    try {
+        return sealed::read(fs, path, kSuperMagic);
+    } catch (const vfs::EInOutError &e) {
+        if (e.errorNumber() == ENOENT)
+            return {}; // removed meanwhile: committed, or rolled back by another station
+        throw;
+    }
+}
+
+// The super-journal a table's journal names: while it is there the transaction is not committed.
+// Its name is random; the commit id confirms it (one that cannot be read whole still counts).
+Located locateSuper(vfs::FileSystem &fs, const QString &journalPath, const Reference &super) {
+    return locate(fs, journalPath, super, [&](const QString &path) {
+        if (!fs.exists(path))
+            return false;
+        if (super.commitId == 0)
+            return true;
+        const QStringList lines = superLines(fs, path);
+        return lines.isEmpty() || parseReference(lines.front()).commitId == super.commitId;
+    });
 }
 
 } // namespace
@@ -433,7 +493,7 @@ void Journal::remember(int file, quint32 page, qint64 offset, QByteArray origina
     m_images.emplace(std::make_pair(file, page), Image{offset, std::move(original), false});
 }
 
-void Journal::writePending(bool sync, const QString &superJournal) {
+void Journal::writePending(bool sync, const CommitLink &superJournal) {
     QByteArray out;
     if (m_end == 0) {
         // A fresh file for every transaction: another program may have removed or replaced the
@@ -453,8 +513,8 @@ void Journal::writePending(bool sync, const QString &superJournal) {
         out.append(image.bytes);
         ++count;
     }
-    if (!superJournal.isEmpty()) {
-        appendNamed(out, 'M', reference(m_fs, m_path, superJournal));
+    if (!superJournal.path.isEmpty()) {
+        appendNamed(out, 'M', reference(m_fs, m_path, superJournal.path, superJournal.commitId));
         ++count;
     }
     if (count == 0 && m_end != 0)
@@ -543,18 +603,21 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
     // has looked at first; the sign itself undoes nothing.
     if (!group.isEmpty()) {
         if (readOnly) {
-            const Located g = locate(fs, journalPath, group);
+            const Reference sign = parseReference(group);
+            const Located g = locateGroup(fs, journalPath, sign);
             if (g.state == Located::Unreachable)
                 raiseUnreachable(dbPath, g.path);
-            if (recoverGroupMember(fs, g.path, dbPath, mbPath, true))
+            const CommitLink link{g.path, sign.commitId};
+            if (g.state == Located::Found && recoverGroupMember(fs, g.path, dbPath, mbPath, true, &link))
                 return true;
         }
         hot = false;
     }
     // The transaction of several tables committed when its super-journal was removed; a
-    // super-journal whose folder cannot be reached from here tells nothing.
+    // super-journal that no name leads to from here tells nothing.
     if (hot && !super.isEmpty()) {
-        const Located s = locate(fs, journalPath, super);
+        const Reference r = parseReference(super);
+        const Located s = locateSuper(fs, journalPath, r);
         if (s.state == Located::Unreachable)
             raiseUnreachable(dbPath, s.path);
         super = s.path;
@@ -599,12 +662,14 @@ bool Journal::recover(vfs::FileSystem &fs, const QString &journalPath, const QSt
 }
 
 bool Journal::removeSuperIfFinished(vfs::FileSystem &fs, const QString &super) {
-    for (const QString &member : sealed::read(fs, super, kSuperMagic)) {
-        const Located m = locate(fs, super, member);
-        if (m.state == Located::Unreachable)
-            return false; // a member this station cannot see may still need it
-        if (m.state == Located::Found && references(fs, m.path, super))
-            return false;
+    const QStringList members = superLines(fs, super);
+    for (const QString &member : members) {
+        const Reference r = parseReference(member);
+        const Located m = locate(fs, super, r, [&](const QString &journal) {
+            return references(fs, journal, {super, r.commitId});
+        });
+        if (m.state != Located::Absent)
+            return false; // a member still names it, or one this station cannot see may
     }
     fs.remove(super);
     fs.syncDir(QFileInfo(super).path());
@@ -619,10 +684,11 @@ void Journal::removeLeftSupers(vfs::FileSystem &fs, const QString &dbPath) {
             removeSuperIfFinished(fs, db.path() + u'/' + name);
 }
 
-void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals) {
+void Journal::writeSuperJournal(vfs::FileSystem &fs, const CommitLink &super, const QStringList &journals) {
+    const QString &path = super.path;
     QStringList names;
     for (const QString &journal : journals)
-        names << reference(fs, path, journal);
+        names << reference(fs, path, journal, super.commitId);
     const QByteArray bytes = sealed::bytes(kSuperMagic, names);
     auto file = fs.open(path, vfs::OpenMode::CreateNew);
     try {
@@ -640,7 +706,7 @@ void Journal::writeSuperJournal(vfs::FileSystem &fs, const QString &path, const 
     }
 }
 
-bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal) {
+bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const CommitLink &superJournal) {
     const QByteArray data = readOther(fs, journalPath, qint64(1) << 31);
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
@@ -648,16 +714,21 @@ bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const 
     QString super;
     if (!parseJournal(data, dbSize, mbSize, entries, segments, &super) || segments == 0 || super.isEmpty())
         return false;
-    const Located s = locate(fs, journalPath, super);
+    const Reference r = parseReference(super);
+    if (r.commitId != 0 && superJournal.commitId != 0)
+        return r.commitId == superJournal.commitId;
+    // Written by an earlier version: the journal's name of its super-journal leads to this one.
     // One that cannot be told apart from here may be this one: it counts.
-    return s.state == Located::Unreachable || (s.state == Located::Found && sameFile(fs, s.path, superJournal));
+    const Located s = locate(fs, journalPath, r,
+                             [&](const QString &path) { return sameFile(fs, path, superJournal.path); });
+    return s.state != Located::Absent;
 }
 
-void Journal::writeGroupSign(const QString &groupJournal, bool sync) {
+void Journal::writeGroupSign(const CommitLink &groupJournal, bool sync) {
     QByteArray out;
     appendHeader(out, m_dbSize, m_mbSize);
     const qsizetype segmentStart = out.size();
-    appendNamed(out, 'G', reference(m_fs, m_path, groupJournal));
+    appendNamed(out, 'G', reference(m_fs, m_path, groupJournal.path, groupJournal.commitId));
     appendTrailer(out, segmentStart, 1);
     // Beside the group journal it only tells readers that the files are being written, and
     // after a power failure the opening finds the group journal itself; in another folder it is
@@ -677,12 +748,14 @@ void Journal::writeGroupSign(const QString &groupJournal, bool sync) {
     m_written = true;
 }
 
-void Journal::writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members) {
+void Journal::writeGroup(vfs::FileSystem &fs, const CommitLink &group,
+                         const std::vector<GroupMember> &members) {
+    const QString &path = group.path;
     QByteArray out;
     out.append(kGroupMagic, 16);
     putLe32(out, quint32(members.size()));
     for (const GroupMember &m : members) {
-        const QByteArray name = reference(fs, path, m.dbPath).toUtf8();
+        const QByteArray name = reference(fs, path, m.dbPath, group.commitId).toUtf8();
         putLe32(out, quint32(name.size()));
         out.append(name);
         putLe64(out, quint64(m.journal->m_dbSize));
@@ -720,7 +793,7 @@ bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
     return g.complete && std::find(g.done.begin(), g.done.end(), false) != g.done.end();
 }
 
-QString Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
+CommitLink Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
     const QByteArray data = readOther(fs, journalPath, 1024 * 1024);
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
@@ -729,12 +802,13 @@ QString Journal::groupNamed(vfs::FileSystem &fs, const QString &journalPath) {
     if (!parseJournal(data, dbSize, mbSize, entries, segments, nullptr, &group) || segments == 0 ||
         group.isEmpty())
         return {};
-    const Located g = locate(fs, journalPath, group);
+    const Reference sign = parseReference(group);
+    const Located g = locateGroup(fs, journalPath, sign);
     if (g.state == Located::Unreachable)
-        raiseUnreachable(QFileInfo(journalPath).path() + u'/' +
-                             QFileInfo(journalPath).fileName().chopped(int(QStringLiteral("-journal").size())),
-                         g.path);
-    return g.path;
+        raiseUnreachable(tableOf(journalPath), g.path);
+    if (g.state == Located::Absent)
+        return {}; // the transaction is over
+    return {g.path, sign.commitId};
 }
 
 QStringList Journal::hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath) {
@@ -756,7 +830,7 @@ QStringList Journal::hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath
 }
 
 bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, const QString &dbPath,
-                                 const QString &mbPath, bool readOnly) {
+                                 const QString &mbPath, bool readOnly, const CommitLink *sign) {
     const QByteArray data = readOther(fs, groupPath, qint64(1) << 31);
     if (data.isEmpty())
         return false; // committed, or finished by another station
@@ -771,7 +845,21 @@ bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, 
         }
         return false;
     }
+    // Found through the table's sign: the transaction ended meanwhile when another one wrote the
+    // group journal since (looked at again under the group journal's lock).
+    if (sign && sign->commitId != 0 && g.commitId != sign->commitId)
+        return false;
     const int member = g.memberOf(fs, groupPath, dbPath);
+    // The table's sign names this group journal, which still holds pages of tables not rolled
+    // back, but none of its names leads to the table from here: it must not be taken for a table
+    // that the transaction left alone.
+    if (member < 0 && sign && std::find(g.done.begin(), g.done.end(), false) != g.done.end())
+        raise(err::TableReadOnly,
+              QStringLiteral(
+                  "Tabulka %1 má nedokončený zápis zaznamenaný v souboru %2, ale odsud ji v něm nelze "
+                  "rozpoznat. Tabulku nelze otevřít, dokud ji do původního stavu nevrátí stanice, "
+                  "která vidí složky tabulek pod stejnými jmény.")
+                  .arg(shownName(dbPath), QDir::toNativeSeparators(groupPath)));
     if (!g.needs(member))
         return false;
     if (readOnly)

@@ -12,12 +12,18 @@
 // A name of another file in these journals is a reference (UTF-8): the file's path relative to
 // the referring file's folder (a bare file name lies in that folder), then, each after a 0x1F
 // character, its absolute path as the writing program saw it, the identity (device:inode) of
-// its folder and of the file itself (empty when unknown). The relative name is tried first,
-// then the absolute path; a folder reached either way counts only when its identity matches.
-// A reference that leads to no folder is never read as a file that is gone: the table's
-// journal stays and the table is refused with a message naming the file, until a station that
-// reaches it recovers. References of older journals (a bare relative or absolute name) are
-// still read.
+// its folder and of the file itself (empty when unknown), and the transaction's commit id: a
+// random 64-bit number in 16 hex digits, the same in every file of one transaction. Names
+// decide where a file is: the relative name first, the absolute path only when the relative
+// one leads to no folder of the transaction. The commit id decides whether the file there is
+// the transaction's own. A folder is the transaction's when it holds the table the file belongs
+// to (NAME.DB beside NAME.DB-group, -journal, -mj...), or when its identity is the one recorded
+// (identity confirms, never rejects: another mount, a copy or a restored folder has other
+// numbers). A reference that leads to no folder of the transaction is never read as a file
+// that is gone: the table's journal stays and the table is refused with a message naming the
+// file, until a station that reaches it recovers. References of older journals (without the
+// commit id, or a bare relative or absolute name) are still read: the file their name leads to
+// counts as the transaction's.
 //
 // A transaction over several tables (TransactionGroup) first writes a super-journal that names
 // the tables' journals (a reference a line), then adds to each journal a segment with an entry
@@ -29,15 +35,20 @@
 // A transaction over several tables keeps the original pages of all of them in one group
 // journal beside its first table (NAME.DB-group, W20 of Table.h): header = magic
 // "VarnelPxGroup001" (16 bytes), u32 number of members, per member u32 length + the reference to
-// the member's .DB (a member is this table when the recorded identity is the table's) + u64
-// original .DB length + u64 original .MB length (all ones: no .MB), then u32 CRC-32 of the
-// header. One segment follows: entries 'E', u16 member, u8 file, u64 offset, u32 length, bytes,
-// closed by 'T', u32 number of entries, u32 CRC-32 of the entries. After it, the recovery of
-// each member appends 'D', u16 member, u32 CRC-32 of the segment's trailer and the member
-// number: that member is rolled back. Each member's own journal then holds only a segment with
-// an entry 'G', u32 length, the reference to the group journal: a sign
-// for the readers of the table that its files are in the middle of a write. Emptying the group
-// journal is the moment of commit.
+// the member's .DB + u64 original .DB length + u64 original .MB length (all ones: no .MB), then
+// u32 CRC-32 of the header; the group journal's commit id is the one in its members'
+// references. A member is the table that the relative name (or the absolute path) of its
+// reference names, or whose file this station finds there under another name. One segment
+// follows: entries 'E', u16 member, u8 file, u64 offset, u32 length, bytes, closed by 'T', u32
+// number of entries, u32 CRC-32 of the entries. After it, the recovery of each member appends
+// 'D', u16 member, u32 CRC-32 of the segment's trailer and the member number: that member is
+// rolled back. Each member's own journal then holds only a segment with an entry 'G', u32
+// length, the reference to the group journal: a sign for the readers of the table that its
+// files are in the middle of a write. Emptying the group journal is the moment of commit.
+//
+// The formats of earlier versions differ only in the references (no commit id, or only a name).
+// The magic numbers stay: the previous version reads the first four fields of a reference and
+// passes over the commit id, so stations of both versions can recover one another's crashes.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -53,6 +64,13 @@ class FileSystem;
 
 namespace px {
 
+// A file of a transaction over several tables that journals name (its super-journal or group
+// journal), with the transaction's commit id.
+struct CommitLink {
+    QString path;
+    quint64 commitId = 0;
+};
+
 class Journal {
 public:
     Journal(vfs::FileSystem &fs, QString path);
@@ -66,14 +84,14 @@ public:
     void remember(int file, quint32 page, qint64 offset, QByteArray original);
     // Appends the images not yet in the file as one segment; syncs it when asked (W3). A
     // non-empty `superJournal` adds its 'M' entry to the segment.
-    void writePending(bool sync, const QString &superJournal = QString());
+    void writePending(bool sync, const CommitLink &superJournal = {});
     // Whether any segment went to the file in this transaction.
     bool written() const { return m_written; }
     // A member of a group commit (W20): the original images went to the group journal; this
     // journal gets only the segment naming it (not synced), and the images count as written.
     // sync: the table lies in another folder than the group journal (the sign is then the only
     // way from the table to its pages).
-    void writeGroupSign(const QString &groupJournal, bool sync);
+    void writeGroupSign(const CommitLink &groupJournal, bool sync);
     // Ends the transaction: the file is emptied (W5), and synced when asked.
     void finish(bool sync = false);
     // Removes the file (table closed), unless it still holds images of a transaction that was
@@ -95,10 +113,10 @@ public:
                         const QString &mbPath, bool readOnly);
 
     // Super-journals of transactions over several tables: the file lists the journals of the
-    // tables ("VarnelSuperJournal 1", one path a line, "END <crc32>"), written and synced.
-    static void writeSuperJournal(vfs::FileSystem &fs, const QString &path, const QStringList &journals);
+    // tables ("VarnelSuperJournal 1", one reference a line, "END <crc32>"), written and synced.
+    static void writeSuperJournal(vfs::FileSystem &fs, const CommitLink &super, const QStringList &journals);
     // Whether a journal's segments name this super-journal (false when the journal is gone).
-    static bool references(vfs::FileSystem &fs, const QString &journalPath, const QString &superJournal);
+    static bool references(vfs::FileSystem &fs, const QString &journalPath, const CommitLink &superJournal);
     // Removes a super-journal that no journal of its members names any more; true when removed.
     static bool removeSuperIfFinished(vfs::FileSystem &fs, const QString &superJournal);
     // Removes the super-journals left beside a table (named after it) that no member names: of
@@ -113,12 +131,14 @@ public:
     };
     // Writes the group journal of these members at `path` and syncs it (and its folder when the
     // file is new).
-    static void writeGroup(vfs::FileSystem &fs, const QString &path, const std::vector<GroupMember> &members);
+    static void writeGroup(vfs::FileSystem &fs, const CommitLink &group,
+                           const std::vector<GroupMember> &members);
     // Whether a group journal still holds pages of a table not yet rolled back (an incomplete
     // one was never followed by writes and is not in use).
     static bool groupInUse(vfs::FileSystem &fs, const QString &path);
-    // The group journal a table's own journal names (empty when none).
-    static QString groupNamed(vfs::FileSystem &fs, const QString &journalPath);
+    // The group journal a table's own journal names, with the sign's commit id; empty when none,
+    // or when its transaction is over. Raises when no name leads to the group journal's folder.
+    static CommitLink groupNamed(vfs::FileSystem &fs, const QString &journalPath);
     // The group journals beside a table that hold a complete segment and list the table as not
     // yet rolled back.
     static QStringList hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath);
@@ -126,9 +146,11 @@ public:
     // written back, its files cut to their original lengths and synced; the member is then
     // marked done, and the group journal emptied (synced) when every member is done. The caller
     // holds the member's write lock and the group journal's lock. readOnly: raises when the
-    // table would need it. Returns whether the table was rolled back.
+    // table would need it. sign: the group journal was found through the table's own sign
+    // (groupNamed); it counts only while it holds the sign's commit id, and one that does but
+    // in which no name leads to the table raises. Returns whether the table was rolled back.
     static bool recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, const QString &dbPath,
-                                   const QString &mbPath, bool readOnly);
+                                   const QString &mbPath, bool readOnly, const CommitLink *sign = nullptr);
 
 private:
     vfs::FileSystem &m_fs;

@@ -131,23 +131,26 @@ void Storage::startWriting() {
 // W14: the open files must still be the table's files. A file deleted or replaced by another
 // program would take the commit into a file nobody reads again, and one cut short has lost pages
 // this view relies on or this transaction wrote: the commit is refused (and the transaction
-// rolled back) instead.
+// rolled back) instead. Two system calls a file: the open file's stamp and the path's identity.
+void Storage::checkFileIntact(const FileState &f) {
+    const vfs::FileStamp now = f.file->stamp();
+    const vfs::FileIdentity own = now.known() ? now.identity : f.file->identity();
+    if (own.known() && m_fs.identityOf(f.path) != own)
+        raise(err::WriteFailure,
+              QStringLiteral("Soubor %1 byl mezitím smazán nebo nahrazen jiným programem; změny nebyly "
+                             "uloženy. Zavřete tabulku a otevřete ji znovu.")
+                  .arg(shownName(f.path)));
+    if ((now.known() ? now.size : f.file->size()) < std::max(f.knownEnd, f.writtenEnd))
+        raise(err::WriteFailure,
+              QStringLiteral("Soubor %1 byl mezitím zkrácen jiným programem; změny nebyly uloženy. "
+                             "Zavřete tabulku a otevřete ji znovu.")
+                  .arg(shownName(f.path)));
+}
+
 void Storage::checkFilesIntact() {
-    for (FileState &f : m_files) {
-        if (!f.file)
-            continue;
-        const vfs::FileIdentity own = f.file->identity();
-        if (own.known() && m_fs.identityOf(f.path) != own)
-            raise(err::WriteFailure,
-                  QStringLiteral("Soubor %1 byl mezitím smazán nebo nahrazen jiným programem; změny nebyly "
-                                 "uloženy. Zavřete tabulku a otevřete ji znovu.")
-                      .arg(shownName(f.path)));
-        if (f.file->size() < std::max(f.knownEnd, f.writtenEnd))
-            raise(err::WriteFailure,
-                  QStringLiteral("Soubor %1 byl mezitím zkrácen jiným programem; změny nebyly uloženy. "
-                                 "Zavřete tabulku a otevřete ji znovu.")
-                      .arg(shownName(f.path)));
-    }
+    for (const FileState &f : m_files)
+        if (f.file)
+            checkFileIntact(f);
 }
 
 void Storage::stopWriting() noexcept {
@@ -217,7 +220,9 @@ void Storage::writeDirty() {
     // page write never lengthens a file past a page written before it, so a file that another
     // program cuts short between two writes stays shorter than the pages written, which
     // checkFilesIntact sees (written upwards, a later page would lengthen the cut file again
-    // and hide the lost pages below it).
+    // and hide the lost pages below it). The first write of a file lengthens it over whatever
+    // was cut before it: the file is checked just before that write (W14), not only before the
+    // journal is written and synced, which takes long enough for another program to act.
     std::sort(dirty.begin(), dirty.end(), [](const auto &a, const auto &b) {
         const auto rank = [](quint64 k) {
             const quint64 file = k >> 32, page = k & 0xFFFFFFFF;
@@ -227,8 +232,13 @@ void Storage::writeDirty() {
         };
         return rank(a.first) < rank(b.first);
     });
+    bool checked[2] = {false, false};
     for (auto &[k, p] : dirty) {
         const auto id = FileId(k >> 32);
+        if (!checked[id]) {
+            checkFileIntact(m_files[id]);
+            checked[id] = true;
+        }
         m_written[id] = true;
         const auto page = quint32(k & 0xFFFFFFFF);
         const qint64 offset = offsetOf(id, page);
@@ -253,15 +263,15 @@ void Storage::maybeSpill() {
 }
 
 void Storage::commit() {
-    prepareCommit(QString());
+    prepareCommit({});
     writeCommit();
     finishCommit();
 }
 
-void Storage::prepareCommit(const QString &superJournal) {
+void Storage::prepareCommit(const CommitLink &superJournal) {
     if (!m_active)
         throw EAssertionFailed(QStringLiteral("Commit mimo transakci"));
-    if (m_dirtyPages > 0 || m_spilled || !superJournal.isEmpty()) {
+    if (m_dirtyPages > 0 || m_spilled || !superJournal.path.isEmpty()) {
         checkFilesIntact();
         startWriting();
         m_journal.writePending(m_sync, superJournal); // W3: originals first
@@ -276,7 +286,7 @@ void Storage::prepareGroupCommit() {
     startWriting();
 }
 
-void Storage::groupSign(const QString &groupJournal, bool sync) {
+void Storage::groupSign(const CommitLink &groupJournal, bool sync) {
     m_journal.writeGroupSign(groupJournal, sync && m_sync);
     m_spilled = true; // a rollback now writes the original pages back
 }
@@ -290,8 +300,9 @@ void Storage::writeCommit() {
                 m_files[id].file->sync();
     // W14 once more before the commit mark: a file deleted, replaced or cut short while the
     // pages were written must not end in a commit reported as done.
-    if (m_written[Db] || m_written[Mb])
-        checkFilesIntact();
+    for (int id : {Mb, Db})
+        if (m_written[id])
+            checkFileIntact(m_files[id]);
 }
 
 void Storage::finishCommit(bool committed) {
@@ -330,20 +341,25 @@ void Storage::rollback() {
     for (FileState &f : m_files)
         if (f.file)
             f.pages = f.pagesAtBegin;
-    // A file another program cut short would be lengthened with zeros below: the rollback
-    // then cannot give the old state back, and says so (the table refuses further use, W8).
+    // Only the files this transaction wrote pages to are put back: one it never wrote is as it
+    // was, or as another program left it. A written file another program cut short would be
+    // lengthened with zeros below: the rollback then cannot give the old state back, and says
+    // so (the table refuses further use, W8).
     QString cutShort;
     if (m_spilled)
-        for (const FileState &f : m_files)
-            if (f.file && cutShort.isEmpty() && f.file->size() < std::min(f.knownEnd, f.sizeAtBegin))
+        for (int id : {Db, Mb}) {
+            const FileState &f = m_files[id];
+            if (m_written[id] && cutShort.isEmpty() && f.file->size() < std::min(f.knownEnd, f.sizeAtBegin))
                 cutShort = f.path;
+        }
     if (m_spilled) {
         m_spilled = false;
         for (const auto &[k, image] : m_journal.images())
-            if (image.inFile)
+            if (image.inFile && m_written[k.first])
                 m_files[k.first].file->writeAt(image.offset, image.bytes.constData(), image.bytes.size());
-        for (FileState &f : m_files) {
-            if (!f.file)
+        for (int id : {Db, Mb}) {
+            FileState &f = m_files[id];
+            if (!m_written[id])
                 continue;
             f.file->truncate(f.sizeAtBegin);
             if (m_sync)

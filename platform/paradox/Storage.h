@@ -88,13 +88,13 @@ public:
     // The commit in three steps, for a transaction over several tables: the journal segment
     // (naming the super-journal when one is given) written and synced; the changed pages
     // written and synced; the journal emptied and the transaction ended.
-    void prepareCommit(const QString &superJournal);
+    void prepareCommit(const CommitLink &superJournal);
     // The first step for a member of a group commit (W20): the files checked and the write
     // begun; its original pages go to the group journal (journal()), then groupSign() marks
     // its own journal.
     void prepareGroupCommit();
     // sync: the table lies in another folder than the group journal.
-    void groupSign(const QString &groupJournal, bool sync);
+    void groupSign(const CommitLink &groupJournal, bool sync);
     const Journal &journal() const { return m_journal; }
     // Whether this transaction wrote its journal already (a spill).
     bool journalWritten() const { return m_journal.written(); }
@@ -142,7 +142,7 @@ private:
         qint64 shortEnd = -1;  // the file's length while that page is cut short, else -1
         quint32 pagesAtBegin = 0;
         qint64 sizeAtBegin = 0;
-        qint64 knownEnd = 0; // where the pages this view knows end, at begin()
+        qint64 knownEnd = 0;   // where the pages this view knows end, at begin()
         qint64 writtenEnd = 0; // where the furthest page this transaction wrote ends
     };
     static quint64 key(FileId id, quint32 page) { return (quint64(id) << 32) | page; }
@@ -153,8 +153,9 @@ private:
     void trimCache();
     void startWriting();
     void stopWriting() noexcept;
-    // W14: every file is still the one opened and holds at least the pages this view knows and
-    // the pages this transaction wrote.
+    // W14: the file is still the one opened and holds at least the pages this view knows and
+    // the pages this transaction wrote; checkFilesIntact: every file.
+    void checkFileIntact(const FileState &f);
     void checkFilesIntact();
     QByteArray readPage(FileId id, quint32 page, int len);
     void readBytes(FileId id, quint32 page, QByteArray &data) const;

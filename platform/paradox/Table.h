@@ -113,12 +113,20 @@
 //     must still be the files at their paths (same device and inode) and no shorter than the
 //     pages the view knows; a file another program deleted, replaced or cut short refuses the
 //     commit (WriteFailure, "... smazán nebo nahrazen ..." / "... zkrácen ..."), and the
-//     transaction is rolled back (W8). Nothing is written into the file now at the path. The
-//     same check runs again after the pages are written and before the commit mark (the
-//     emptied journal, the removed super-journal or the emptied group journal), the files then
-//     no shorter than every page the transaction wrote: a file changed while the pages were
-//     written refuses the commit too. Each file's pages are written from its end down (the .DB
-//     header last), so a later page never lengthens a cut file over the pages lost below it.
+//     transaction is rolled back (W8). Nothing is written into the file now at the path, and a
+//     rollback puts back only the files the transaction wrote pages to. The same check runs
+//     again just before the first page of each file is written (after the journal is written
+//     and synced, which takes long enough for another program to act: that first page would
+//     lengthen a cut file over the pages lost below it), and after the pages are written,
+//     before the commit mark (the emptied journal, the removed super-journal or the emptied
+//     group journal), each written file then no shorter than every page the transaction wrote:
+//     a file changed while the pages were written refuses the commit too. Each file's pages are
+//     written from its end down (the .DB header last), so a later page never lengthens a cut
+//     file over the pages lost below it. Unless the change falls between the last check of a
+//     file and its first page write (no check sees that moment, as the other program takes no
+//     locks), at most the save in flight is reported as done. A .MB header block that
+//     another program damaged is refused before a blob write would write it back. Each check
+//     costs two system calls a file (the open file's stat and the path's).
 // W15 A transaction over several tables (TransactionGroup; the databases of a session that are
 //     in a transaction at the same time share one, so a document in two databases is committed
 //     once) of which a table has spilled, or whose group journal is still needed (W20
@@ -127,16 +135,22 @@
 //     names the super-journal relative to the journal's folder. Removing the super-journal (and
 //     syncing its folder) is the moment of commit. Recovery resolves both names against the
 //     folder the tables are opened in now, so a second mount point, a moved folder or a symbolic
-//     link recovers the same way. Each name also carries the file's absolute path as the writing
-//     station saw it and the identities of the file and its folder (Journal.h): when the
-//     relative name leads to no folder of that identity (shares mounted apart), the absolute
-//     path is tried. A name that leads to no such folder is never taken for a file that is
-//     gone (a committed transaction): the table's journal stays and opening the table is
-//     refused with a message naming the missing file (TableReadOnly), until a station that
-//     reaches it recovers. A journal is read for recovery only under its table's write
-//     lock (W13); the members' journals that a recovery looks at to decide about the
-//     super-journal may vanish meanwhile (another station finished that member) and then count
-//     as finished. A journal with content is removed only by the recovery, never by a close.
+//     link recovers the same way. Each name also carries the file's absolute path as the
+//     writing station saw it, the identities of the file and its folder, and the transaction's
+//     random commit id, the same in every file of the transaction (Journal.h): a file at the
+//     name is the transaction's when it holds that id; a missing one (or another transaction's)
+//     is gone only in a folder of the transaction, one that holds the file's table or has the
+//     recorded identity. When the relative name leads to no such folder (shares mounted apart),
+//     the absolute path is tried; a copy of the folders thus never reaches its original.
+//     Recorded identities only confirm: a folder mounted again, reached from another station,
+//     copied or restored recovers by its names. A name that leads to no folder of the
+//     transaction is never taken for a file that is gone (a committed transaction): the table's
+//     journal stays and opening the table is refused with a message naming the missing file
+//     (TableReadOnly), until a station that reaches it recovers. A journal is read for recovery
+//     only under its table's write lock (W13); the members' journals that a recovery looks at
+//     to decide about the super-journal may vanish meanwhile (another station finished that
+//     member) and then count as finished. A journal with content is removed only by the
+//     recovery, never by a close.
 // W16 Every super-journal goes: at commit; at rollback once every member is restored; at
 //     recovery with the last member rolled back; and one left by a crashed or failed commit
 //     that no member journal names is removed by the next opening of its first table while no
@@ -155,25 +169,29 @@
 //     up to date, so no commit can reach the files until it ends (Table::ReadHold).
 // W20 A transaction over several tables whose changed pages are all still in memory commits
 //     through one group journal NAME.DB-group beside the first of its tables in the folder that
-//     holds most of them, unless that one is still needed (W15 then): (1) the original images of every table (with each table's original .DB and .MB
-//     lengths, and its .DB named as in W15, identity included) are written to it as one
-//     segment and synced, the folder synced when the file is new; (2) each table's own journal
-//     gets a segment that only names the group journal: a sign for readers of the live files
-//     that a write is under way (W13), synced only for a table in another folder than the group
-//     journal; (3) the tables' pages are written and synced (W4); (4) the group journal is
-//     emptied (truncated) and synced: the moment of commit (a failed sync of it is logged, as in
-//     W5); (5) the tables' journals are emptied without a sync. Before (4) a failure the process
+//     holds most of them, unless that one is still needed (W15 then): (1) the original images
+//     of every table (with each table's original .DB and .MB lengths, and its .DB named as in
+//     W15, commit id included) are written to it as one segment and synced, the folder synced
+//     when the file is new; (2) each table's own journal gets a segment that only names the
+//     group journal (with the commit id): a sign for readers of the live files that a write is
+//     under way (W13), synced only for a table in another folder than the group journal; (3)
+//     the tables' pages are written and synced (W4); (4) the group journal is emptied
+//     (truncated) and synced: the moment of commit (a failed sync of it is logged, as in W5);
+//     (5) the tables' journals are emptied without a sync. Before (4) a failure the process
 //     survives rolls every table back (W8) and then empties the group journal; when that cannot
 //     be done the tables refuse further use until reopened. Recovery, under the table's write
 //     lock and the group journal's own lock (GroupRes of its first table, in that table's lock
-//     file): a group journal with a complete segment that lists the table and holds no done
-//     record for it has the table's original images written back, its files cut to their
-//     original lengths and synced, then a done record appended (synced), or the group journal
-//     emptied (synced) when it was the last table. The group journal is found through the sign
-//     in the table's journal and, at opening, by looking at every NAME.DB-group of the table's
-//     folder (a power failure may have lost an unsynced sign). One with an incomplete segment
-//     was never followed by writes and is emptied by its first table's recovery. An empty group
-//     journal goes when its table closes or is deleted; one still needed stays.
+//     file): a group journal with a complete segment that lists the table (by name, W15) and
+//     holds no done record for it has the table's original images written back, its files cut
+//     to their original lengths and synced, then a done record appended (synced), or the group
+//     journal emptied (synced) when it was the last table. The group journal is found through
+//     the sign in the table's journal (it counts while it holds the sign's commit id) and, at
+//     opening, by looking at every NAME.DB-group of the table's folder (a power failure may
+//     have lost an unsynced sign). A group journal the sign leads to that still holds pages but
+//     names no file this station sees as the table refuses the opening (TableReadOnly). One
+//     with an incomplete segment was never followed by writes and is emptied by its first
+//     table's recovery. An empty group journal goes when its table closes or is deleted; one
+//     still needed stays.
 //
 // Bookmarks have a stable byte form that survives closing and reopening the table:
 //   keyed table:   the raw primary-key bytes of the record (the key fields as stored);

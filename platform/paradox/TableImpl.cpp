@@ -492,7 +492,7 @@ void TableImpl::commitInternal() {
     endStorageTransaction();
 }
 
-void TableImpl::commitPrepare(const QString &superJournal) {
+void TableImpl::commitPrepare(const CommitLink &superJournal) {
     bumpHeader();
     storage->prepareCommit(superJournal);
 }

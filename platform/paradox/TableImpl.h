@@ -141,7 +141,7 @@ public:
     bool catchUp();
     // The steps of a commit over several tables (TransactionGroup).
     bool writing() const { return storage && storage->active(); }
-    void commitPrepare(const QString &superJournal);
+    void commitPrepare(const CommitLink &superJournal);
     void commitPrepareGroup();
     void commitWrite();
     void commitFinish(bool committed);

@@ -251,12 +251,13 @@ void TableImpl::recoverLeftovers() {
 
 void TableImpl::recoverGroups(bool readOnlyOpen) {
     QStringList groups = Journal::hotGroupsListing(fs, paths.db);
-    const QString named = Journal::groupNamed(fs, paths.journal);
-    if (!named.isEmpty() && !groups.contains(named))
-        groups << named;
+    const CommitLink named = Journal::groupNamed(fs, paths.journal);
+    if (!named.path.isEmpty() && !groups.contains(named.path))
+        groups << named.path;
     for (const QString &group : groups)
         m_sharing.withGroupLock(group.chopped(int(QStringLiteral("-group").size())), [&] {
-            Journal::recoverGroupMember(fs, group, paths.db, paths.mb, readOnlyOpen);
+            Journal::recoverGroupMember(fs, group, paths.db, paths.mb, readOnlyOpen,
+                                        group == named.path ? &named : nullptr);
         });
 }
 

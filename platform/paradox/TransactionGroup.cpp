@@ -123,17 +123,23 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         return;
     if (writers.size() == 1) {
         TableImpl &t = *writers.front();
-        t.commitPrepare(QString());
+        t.commitPrepare({});
         t.commitWrite();
         t.commitFinish(false);
         return;
     }
-    if (commitThroughGroup(writers))
+    // Every file of the transaction carries its commit id, by which recovery tells the
+    // transaction's own files from others of the same name.
+    quint64 commitId = 0;
+    while (commitId == 0)
+        commitId = QRandomGenerator::global()->generate64();
+    if (commitThroughGroup(writers, commitId))
         return;
     vfs::FileSystem &fs = writers.front()->fs;
-    const QString super =
+    const CommitLink super{
         writers.front()->paths.db +
-        QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')),
+        commitId};
     QStringList journals;
     for (const auto &t : writers)
         journals << t->storage->journalPath();
@@ -144,9 +150,9 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
             t->commitPrepare(super);
         for (const auto &t : writers)
             t->commitWrite();
-        fs.remove(super); // the moment of commit
+        fs.remove(super.path); // the moment of commit
         removed = true;
-        fs.syncDir(QFileInfo(super).path());
+        fs.syncDir(QFileInfo(super.path).path());
     } catch (...) {
         if (removed)
             throw; // committed; only the sync of the folder failed
@@ -155,7 +161,7 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         const bool restored = rollBackWriters(writers);
         if (restored) {
             try {
-                fs.remove(super);
+                fs.remove(super.path);
             } catch (...) {
             }
         }
@@ -167,7 +173,8 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         t->commitFinish(true);
 }
 
-bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers) {
+bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers,
+                                          quint64 commitId) {
     // W20: tables whose original pages are all still in memory (no spill wrote a journal of its
     // own) share one group journal beside the first table of the folder that holds most of them
     // (each table elsewhere costs a synced sign).
@@ -185,8 +192,8 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
     for (const auto &t : writers)
         if (&t->fs != &fs || t->storage->journalWritten())
             return false;
-    const QString group = lead.paths.group;
-    if (Journal::groupInUse(fs, group))
+    const CommitLink group{lead.paths.group, commitId};
+    if (Journal::groupInUse(fs, group.path))
         return false; // still needed by tables of an earlier group that crashed
     std::vector<Journal::GroupMember> members;
     for (const auto &t : writers) {
@@ -196,7 +203,7 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
     try {
         // A table in another folder is found from its sign only: the sign is on the disk before
         // the group journal (naming a group journal that does not list it yet is harmless).
-        const QString folder = QFileInfo(group).path();
+        const QString folder = QFileInfo(group.path).path();
         const auto outside = [&](const auto &t) { return QFileInfo(t->paths.db).path() != folder; };
         for (const auto &t : writers)
             if (outside(t))
@@ -207,13 +214,13 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
                 t->storage->groupSign(group, false);
         for (const auto &t : writers)
             t->commitWrite();
-        auto file = fs.open(group, vfs::OpenMode::ReadWrite);
+        auto file = fs.open(group.path, vfs::OpenMode::ReadWrite);
         file->truncate(0); // the moment of commit; nothing below raises
         try {
             file->sync();
         } catch (const vfs::EInOutError &e) {
             // As for the journal of one table (W5): the commit stays, the failed sync is logged.
-            qCWarning(lcParadox) << "commit of" << group << "not synced:" << e.Message();
+            qCWarning(lcParadox) << "commit of" << group.path << "not synced:" << e.Message();
         }
     } catch (...) {
         // Every member back as it was; only then the group journal may go, else the next
@@ -221,7 +228,7 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
         const bool restored = rollBackWriters(writers);
         if (restored) {
             try {
-                emptyGroup(fs, group);
+                emptyGroup(fs, group.path);
             } catch (...) {
                 // The pages are back but the group journal still asks for them: the tables
                 // refuse further changes until reopened, which finds nothing left to undo.

@@ -4,8 +4,8 @@
 // all the others.
 //
 // Commit of more than one changed table: one group journal beside the first table of the folder
-// with most of them holds the original pages of all of them (synced); each table's journal gets a sign naming it (synced for
-// a table in another folder); the tables' pages are written and synced; emptying the group
+// with most of them holds the original pages of all of them (synced); each table's journal gets a sign naming
+// it (synced for a table in another folder); the tables' pages are written and synced; emptying the group
 // journal (synced) is the moment of commit (W20 of Table.h).
 //
 // After a spill (a table wrote its own journal already), or while that group journal is still
@@ -60,7 +60,7 @@ private:
     void end() noexcept;
     void commitAll(std::vector<std::shared_ptr<TableImpl>> &writers);
     // The commit through a group journal (W20); false: not possible here.
-    bool commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers);
+    bool commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers, quint64 commitId);
 
     std::vector<std::shared_ptr<TableImpl>> m_members;
     bool m_active = true;

@@ -17,6 +17,16 @@ QFont TReportFont::ToQFont() const {
     return font;
 }
 
+TReportPrimitive TReportPrimitive::MakePath(const QPainterPath &path, const QPen &pen, const QBrush &brush) {
+    TReportPrimitive item;
+    item.kind = Kind::Path;
+    item.rect = path.boundingRect();
+    item.path = path;
+    item.pen = pen;
+    item.brush = brush;
+    return item;
+}
+
 QStringList TReportPage::Texts() const {
     QStringList texts;
     for (const TReportPrimitive &item : items)

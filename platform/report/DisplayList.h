@@ -76,6 +76,8 @@ struct TReportPrimitive {
     double documentScale = 1.0;
 
     QString Text() const { return lines.join(u'\n'); }
+    // A path item over the path's bounding rectangle.
+    static TReportPrimitive MakePath(const QPainterPath &path, const QPen &pen, const QBrush &brush);
 };
 
 struct TReportPage {

@@ -5,10 +5,12 @@
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/report/BarcodeElement.h"
 #include "platform/report/Logging.h"
 #include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportJson.h"
 #include "platform/report/ReportTextLayout.h"
+#include "platform/report/RoundRectElement.h"
 #include "platform/ui/RtfText.h"
 
 #include <QtCore/QBuffer>
@@ -36,16 +38,6 @@ const QStringList BrushStyleNames = {QStringLiteral("Clear"), QStringLiteral("So
 
 template <class T> std::unique_ptr<TReportElement> MakeElement() {
     return std::make_unique<T>();
-}
-
-TReportPrimitive PathItem(const QPainterPath &path, const QPen &pen, const QBrush &brush) {
-    TReportPrimitive item;
-    item.kind = TReportPrimitive::Kind::Path;
-    item.rect = path.boundingRect();
-    item.path = path;
-    item.pen = pen;
-    item.brush = brush;
-    return item;
 }
 
 struct TReportKindsState {
@@ -91,6 +83,9 @@ TReportElementKinds::TReportElementKinds() {
     Register({QString::fromUtf16(TReportRichText::Class),
               &MakeElement<TReportRichText>,
               {{QStringLiteral("Text"), TType::Text}}});
+    Register(TFqrRoundRectEx::Kind());
+    Register(TFqrBarCode::Kind());
+    Register(TFqrDBBarCode::Kind());
 }
 
 bool TReportElementKinds::Register(TReportElementKind kind) {
@@ -332,7 +327,7 @@ void TReportShape::Render(TReportRenderContext &, std::vector<TReportPrimitive> 
         break;
     }
     const bool filled = Shape == TShape::Rectangle || Shape == TShape::Circle;
-    out.push_back(PathItem(path, pen, filled ? brush : QBrush(Qt::NoBrush)));
+    out.push_back(TReportPrimitive::MakePath(path, pen, filled ? brush : QBrush(Qt::NoBrush)));
     bottom = std::max(bottom, rect.bottom());
 }
 

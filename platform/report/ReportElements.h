@@ -4,8 +4,8 @@
 // A kind is registered under its class name (the "Class" of an element in the template file)
 // with a factory and the list of its own properties (what the designer offers besides the
 // common ones of TReportElement); the first registration of a name stays. The engine registers
-// its kinds when the registry is first used; a higher layer registers its own printables (bar
-// codes, rounded rectangles) at program start:
+// its kinds when the registry is first used; a higher layer may register kinds of its own at
+// program start:
 //
 //   Label       Caption                                   a fixed text
 //   DBText      DataSet, DataField, Mask                  a field of a dataset; without a mask
@@ -19,6 +19,10 @@
 //   Image       Picture (PNG, base64), FileName, Stretch, a picture; a file that cannot be read
 //               Center                                    leaves the element empty (logged)
 //   RichText    Text (RTF or plain text)                  formatted text (platform/ui/RtfText)
+//
+// and the system's own printables, registered with the engine's: TFqrRoundRectEx (RoundRectElement.h),
+// TFqrBarCode and TFqrDBBarCode (BarcodeElement.h). A property of a nested object is named with
+// a dot ("Pen.Color").
 
 #include "platform/report/ReportModel.h"
 
@@ -26,6 +30,9 @@
 
 class TField;
 class QTextDocument;
+
+// Sizes that the designer gives in screen pixels at 100 % (96 to the inch), in millimetres.
+constexpr double ReportMmPerScreenPixel = 25.4 / 96.0;
 
 struct TReportPropertyInfo {
     enum class Type { Text, Number, Boolean, Expression, Choice, Color, Picture };

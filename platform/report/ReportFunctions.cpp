@@ -55,6 +55,18 @@ bool TReportFunction::ArgumentsMatch(const std::vector<TReportValue> &args, QStr
             if (!arg.IsNumber() && !arg.IsText())
                 return false;
             break;
+        case 'F':
+            if (arg.Kind() != TReportValueKind::Float)
+                return false;
+            break;
+        case 'I':
+            if (arg.Kind() != TReportValueKind::Integer)
+                return false;
+            break;
+        case 'A':
+            if (arg.IsError())
+                return false;
+            break;
         default:
             return false;
         }
@@ -100,6 +112,17 @@ bool TReportFunctionLibrary::Register(TReportFunctionInfo info) {
 const TReportFunctionInfo *TReportFunctionLibrary::Find(QStringView name) const {
     const auto it = m_index.constFind(name.toString().toLower());
     return it == m_index.cend() ? nullptr : &m_functions[*it];
+}
+
+QString ReportFunctionGroupName(int group) {
+    switch (group) {
+    case 4:
+        return QStringLiteral("Data sestavy");
+    case 7:
+        return QStringLiteral("Funkce programu");
+    default:
+        return QStringLiteral("Skupina %1").arg(group);
+    }
 }
 
 TReportFunctionLibrary &ReportFunctionLibrary() {

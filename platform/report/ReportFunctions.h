@@ -40,9 +40,10 @@ public:
     virtual TReportValue Calculate(const std::vector<TReportValue> &args,
                                    const TReportFunctionContext &context) const = 0;
 
-protected:
     // Whether the arguments match the letters in number and kind: N an integer or float, S a
-    // text, B a logical, D a number or a text (a date as day number or as text).
+    // text, B a logical, D a number or a text (a date as day number or as text); for the
+    // functions that are stricter than their registered list, F only a float, I only an
+    // integer, A any value but an error.
     static bool ArgumentsMatch(const std::vector<TReportValue> &args, QStringView kinds);
 };
 
@@ -84,6 +85,10 @@ private:
 TReportFunctionLibrary &ReportFunctionLibrary();
 
 inline const QString ReportFunctionVendor = QStringLiteral("Brinoth software");
+
+// The name the expression builder shows for a function group: 7 "Funkce programu", 4 "Data
+// sestavy"; "Skupina N" for another.
+QString ReportFunctionGroupName(int group);
 
 // Registers one function in the library; false when the name was listed already.
 bool RegisterReportFunction(std::unique_ptr<TReportFunction> function, const QString &name,

@@ -43,22 +43,24 @@ std::vector<ButtonSpec> buttonsFor(unsigned type) {
     }
 }
 
+// The buttons' texts with their accelerators: Alt with the letter, or the letter alone (the box
+// answers a plain letter too), presses the button.
 QString czechText(QMessageBox::StandardButton b) {
     switch (b) {
     case QMessageBox::Ok:
         return QStringLiteral("OK");
     case QMessageBox::Cancel:
-        return QStringLiteral("Storno");
+        return QStringLiteral("&Storno");
     case QMessageBox::Abort:
-        return QStringLiteral("Přerušit");
+        return QStringLiteral("&Přerušit");
     case QMessageBox::Retry:
-        return QStringLiteral("Opakovat");
+        return QStringLiteral("&Opakovat");
     case QMessageBox::Ignore:
-        return QStringLiteral("Ignorovat");
+        return QStringLiteral("&Ignorovat");
     case QMessageBox::Yes:
-        return QStringLiteral("Ano");
+        return QStringLiteral("&Ano");
     case QMessageBox::No:
-        return QStringLiteral("Ne");
+        return QStringLiteral("&Ne");
     default:
         return QString();
     }

@@ -10,6 +10,8 @@
 #include "system/CreateTables.h"
 #include "system/GenUtils.h"
 
+#include <QtCore/QDate>
+
 class DmCTest : public DmLTest {
 protected:
     void SetUp() override {
@@ -45,6 +47,24 @@ protected:
                 table->Refresh();
     }
 
+    // A journal row of series ID written straight into the table: kind, date, debit and credit
+    // account, amount; the keys are numbered from 1.
+    void JournalRow(const char *druh, QDate datum, const char *md, const char *d, double celkem) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        t.Append();
+        t.FieldByName(QStringLiteral("DoklRada"))->SetAsString(QStringLiteral("ID"));
+        t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(++m_journalKey);
+        t.FieldByName(QStringLiteral("Druh"))->SetAsString(QString::fromLatin1(druh));
+        t.FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime::fromDate(datum));
+        t.FieldByName(QStringLiteral("UcetMD"))->SetAsString(QString::fromLatin1(md));
+        t.FieldByName(QStringLiteral("UcetD"))->SetAsString(QString::fromLatin1(d));
+        t.FieldByName(QStringLiteral("Celkem"))->SetAsFloat(celkem);
+        t.Post();
+    }
+
     // A stored value of a row of a table of the unit.
     QVariant Hodnota(const QString &sub, const char *file, const QString &keyFields, const QVariant &key,
                      const char *field) {
@@ -58,4 +78,5 @@ protected:
     }
 
     TdmC *c = nullptr;
+    int m_journalKey = 0;
 };

@@ -30,19 +30,7 @@ protected:
     }
     // A journal row: kind, date, debit and credit account, amount.
     void Radek(const char *druh, QDate datum, const char *md, const char *d, double celkem) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        t.SetTableName(QStringLiteral("CDENIK.DB"));
-        t.Open();
-        t.Append();
-        t.FieldByName(QStringLiteral("DoklRada"))->SetAsString(QStringLiteral("ID"));
-        t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(++m_klic);
-        t.FieldByName(QStringLiteral("Druh"))->SetAsString(QString::fromLatin1(druh));
-        t.FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime::fromDate(datum));
-        t.FieldByName(QStringLiteral("UcetMD"))->SetAsString(QString::fromLatin1(md));
-        t.FieldByName(QStringLiteral("UcetD"))->SetAsString(QString::fromLatin1(d));
-        t.FieldByName(QStringLiteral("Celkem"))->SetAsFloat(celkem);
-        t.Post();
+        JournalRow(druh, datum, md, d, celkem);
     }
     static QVariant V(TTable *w, const char *ucet, const char *field) {
         EXPECT_TRUE(w->FindKey({QString::fromLatin1(ucet)})) << ucet;
@@ -52,7 +40,6 @@ protected:
     static int WorkFiles() {
         return int(QDir(GetWrkDir()).entryList({QStringLiteral("WROZVRH*")}, QDir::Files).size());
     }
-    int m_klic = 0;
 };
 
 } // namespace

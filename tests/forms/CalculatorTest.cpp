@@ -122,8 +122,9 @@ TEST_F(CalculatorTest, EvaluatesWhatIsTypedAndKeepsAHistory) {
     };
     for (const auto &c : cases) {
         Type(*form, QString::fromUtf8(c.typed));
-        // Enter in the combo evaluates.
-        QTest::keyClick(form->cbExpr()->lineEdit(), Qt::Key_Return);
+        // Enter evaluates. The key goes where a user's key goes: to the combo, which has the
+        // focus and hands it on to its line edit itself.
+        QTest::keyClick(form->cbExpr(), Qt::Key_Return);
         EXPECT_EQ(form->Value(), c.value) << c.typed;
         EXPECT_EQ(form->cbExpr()->currentText(), QString::fromUtf8(c.shown)) << c.typed;
     }

@@ -13,10 +13,14 @@
 #include "system/AccessRights.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedProvider.h"
+#include "tests/support/WidgetApp.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QSplitter>
 #include <vector>
 
@@ -362,4 +366,29 @@ TEST_F(FormsTest, TabsShowTheirStatusImages) {
     EXPECT_TRUE(tabs->tabIcon(0).isNull());
     EXPECT_EQ(tabs->tabIcon(1).pixmap(14, 14).toImage(), StatusImages()[siZalPolozkyOn].toImage());
     EXPECT_TRUE(tabs->tabIcon(2).isNull());
+}
+
+// Alt with a letter that a title of the menu bar underlines opens that menu, also where a tab
+// of a data window underlines the same letter ("&Soubor" and the tab "&Seznam"); the other tabs
+// keep their letters.
+TEST(TabSetKeys, AMenuTitleKeepsItsAltLetter) {
+    if (!widgetApp())
+        GTEST_SKIP() << "a non-GUI application object runs";
+    QMainWindow window;
+    QMenu *soubor = window.menuBar()->addMenu(QStringLiteral("&Soubor"));
+    soubor->addAction(QStringLiteral("&Konec"));
+    auto *tabs = new TTabSet(&window);
+    window.setCentralWidget(tabs);
+    tabs->addTab(QStringLiteral("&Seznam"));
+    tabs->addTab(QStringLiteral("&Osoby"));
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1) << "the tab leaves the menu's letter to the menu";
+    EXPECT_EQ(window.menuBar()->activeAction(), soubor->menuAction());
+    soubor->close();
 }

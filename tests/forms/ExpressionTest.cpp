@@ -468,9 +468,10 @@ TEST(ExpressionCheck, RowFormulasAreCheckedBeforeAnythingIsComputed) {
         QStringList deps;
         bool rows = false;
         QString warnings;
-        EXPECT_TRUE(check(QStringLiteral("R1+R2 - V2.R10.LAST + R1..3 + U311 * 2.5 + MAX(R9, 'x')"), deps, rows,
-                          warnings));
-        EXPECT_EQ(deps, (QStringList{"V1.R1", "V1.R2", "V2.R10.LAST", "V1.R1..3"}));
+        EXPECT_TRUE(check(QStringLiteral("R1+R2 - V2.R10.LAST + R1..3 + U311 * 2.5 + MAX(R3, 'x', 1.5.2002)"),
+                          deps, rows, warnings));
+        EXPECT_EQ(deps, (QStringList{"V1.R1", "V1.R2", "V2.R10.LAST", "V1.R1..3", "V1.R3"}))
+            << "a row named inside a call is a dependency too";
         EXPECT_TRUE(rows);
         EXPECT_TRUE(warnings.isEmpty());
         EXPECT_TRUE(rozvrh.reads.isEmpty()) << "the check computes nothing";
@@ -496,6 +497,8 @@ TEST(ExpressionCheck, RowFormulasAreCheckedBeforeAnythingIsComputed) {
         {"X.Y", "Nedefinovaný symbol X.Y."},
         {"U999", "Nedefinovaný účet 999."},
         {"R9", "Řádek R9 výkazu V1 neexistuje."},
+        {"MAX(1, R9)", "Řádek R9 výkazu V1 neexistuje."},
+        {"ABS(Q1)", "Nedefinovaný symbol Q1."},
     };
     for (const auto &f : failures) {
         ScriptedResponder boxes{IDOK};

@@ -26,7 +26,8 @@ namespace {
 constexpr qint32 kUnit = 5;
 
 // The items whose availability the tests read.
-const char *const kItems[] = {"miSMapaProgramu",
+const char *const kItems[] = {"miXObsah",
+                              "miSMapaProgramu",
                               "miSFirmy",
                               "miSUzivatele",
                               "miSSestavy",
@@ -230,10 +231,12 @@ protected:
     QStringList log;
 };
 
-const QSet<QString> kWithoutUnit{"miSMapaProgramu", "miSFirmy",         "miSUzivatele",  "miSSestavy",
-                                 "miSKonec",        "miKKalendar",      "miKKalkulacka", "miYNastPrg",
-                                 "miYUdrzbaDat",    "miYZalohovaniDat", "miYObnovaDat",  "miYBanky",
-                                 "miYObce",         "miYPravFrm",       "miYSeznamy"};
+const QSet<QString> kWithoutUnit{"miSMapaProgramu", "miSFirmy", "miSUzivatele", "miSSestavy", "miSKonec",
+                                 "miKKalendar", "miKKalkulacka", "miYNastPrg", "miYUdrzbaDat",
+                                 "miYZalohovaniDat", "miYObnovaDat", "miYBanky", "miYObce", "miYPravFrm",
+                                 "miYSeznamy",
+                                 // The help is there always (F1).
+                                 "miXObsah"};
 // What any open unit adds.
 const QSet<QString> kAnyUnit{"miUcetnictvi", "miLPokladna",  "miLBanka",          "miLPrevodniPrikazy",
                              "miLPZ",        "miKAdresy",    "miKJizdy",          "miKAuta",
@@ -402,6 +405,11 @@ TEST_F(MainCommandsTest, StartUpSectionAndTheBackupQuestionAtTheEnd) {
     const QString question = QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme "
                                             "zálohovat data pravidelně jak na pevný disk "
                                             "tak i na výměnná média.\n\nChcete zálohovat data?");
+    // Without a backup in the program nothing is asked: the end goes on as ever.
+    std::unique_ptr<TMaintenanceProvider> kept = SystemApp().Providers().Maintenance.Register(nullptr);
+    EXPECT_TRUE(main->MuzeSkoncit());
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+    SystemApp().Providers().Maintenance.Register(std::move(kept));
     // Cancel stays, No closes without a backup.
     m_boxes.push(IDCANCEL);
     main->close();

@@ -5,6 +5,7 @@
 #include "FormsFixture.h"
 
 #include "forms/FormAbsDbNvg.h"
+#include "forms/FormAbsPruv.h"
 #include "lib/MarkedRows.h"
 
 #include <QtWidgets/QSplitter>
@@ -203,7 +204,6 @@ TEST_F(NavigatorFormTest, RefusedChangeKeepsTheNode) {
     tree->collapseItem(f->NodeAt(0));
     Settle();
     EXPECT_TRUE(f->NodeAt(0)->isExpanded());
-
 }
 
 TEST_F(NavigatorFormTest, LockingDisablesTheTree) {
@@ -232,4 +232,48 @@ TEST_F(NavigatorFormTest, NodeObjectsAreFreedAndEveryNavigatorHearsOfAChangedReg
     Close(other);
     Close(f);
     EXPECT_EQ(alive, 0);
+}
+
+// The hooks the document windows build their posting page on: the hidden page panel in the grid
+// part, the grid the focus goes to, the record shown in its grid, a data source taken back out
+// of the list and a page that follows the window's colours.
+TEST_F(NavigatorFormTest, ThePostingPageHasAPanelAndTheHooksOfTheFamily) {
+    TfmTestNvg *f = Open();
+    QWidget *panel = f->paZauctovani();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("paZauctovani"));
+    EXPECT_TRUE(f->paGrid()->isAncestorOf(panel));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(f->GridToFocus(), f->FDBGrid1());
+
+    TFTable *t = fak->table;
+    t->First();
+    t->Next();
+    const TBookmark second = t->GetBookmark();
+    t->First();
+    EXPECT_TRUE(f->FocusRecordInGrid(t, second));
+    EXPECT_EQ(t->GetBookmark(), second);
+    TTable other;
+    EXPECT_FALSE(f->FocusRecordInGrid(&other, second)) << "no grid of the window shows it";
+
+    TDataSource extra;
+    f->AddDataSource(&extra);
+    ASSERT_EQ(f->DataSources().size(), 2u);
+    f->RemoveDataSource(&extra);
+    EXPECT_EQ(f->DataSources().size(), 1u);
+
+    auto *page = CreateForm<TfmAbsPage>();
+    f->SetGridColor(QColor(Qt::darkCyan));
+    f->EmbedPage(page);
+    EXPECT_EQ(page->GridColor(), QColor(Qt::darkCyan)) << "embedding passes the present colours";
+    f->SetGridColor(QColor(Qt::lightGray));
+    f->SetSelColor(QColor(Qt::darkRed));
+    f->SetInterfaceMode(1);
+    EXPECT_EQ(page->GridColor(), QColor(Qt::lightGray));
+    EXPECT_EQ(page->SelColor(), QColor(Qt::darkRed));
+    EXPECT_EQ(page->InterfaceMode(), 1);
+    f->ReleasePage(page);
+    f->SetGridColor(QColor(Qt::white));
+    EXPECT_EQ(page->GridColor(), QColor(Qt::lightGray));
+    delete page;
 }

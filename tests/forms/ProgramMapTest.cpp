@@ -163,7 +163,12 @@ TEST_F(ProgramMapTest, RightsAndTheMainWindowsCommandsCoverTheirPictures) {
     EXPECT_TRUE(Available("IdEkonomikaDU", "EkonomikaDUBankovniUctyAUspory"));
     EXPECT_FALSE(Available("IdSprava", "SpravaZavedeniNoveDomacnosti"));
     EXPECT_FALSE(Available("IdSprava", "SpravaNastaveniProgramu"));
+    // The backup follows its command: where the menu hides it (no backup in this program, no
+    // right), the picture is covered.
+    SetCommand("miYZalohovaniDat", true);
     EXPECT_TRUE(Available("IdSprava", "SpravaZalohovaniDat"));
+    SetCommand("miYZalohovaniDat", false);
+    EXPECT_FALSE(Available("IdSprava", "SpravaZalohovaniDat"));
 
     // The sale's cash picture follows the cash desk's command, also when it changes later.
     SetCommand("miLPokladna", false);

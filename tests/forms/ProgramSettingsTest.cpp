@@ -148,6 +148,26 @@ TEST_F(ProgramSettingsTest, BasicSettingsOffAfterOnRestoreThePage) {
     EXPECT_EQ(dialog.Control<QCheckBox>("ckProstrediZakladniNastaveni")->isChecked(), dialog.ProstrediIsBasic());
 }
 
+// The background picture switched off and on again keeps the placement it had.
+TEST_F(ProgramSettingsTest, TheBackgroundPictureKeepsItsPlacementThroughOffAndOn) {
+    User(SpravceName(), true);
+    for (const int mode : {2, 3, 1}) {
+        FormsHost().Settings().SetBkg(mode);
+        TfmNastPrg &dialog = Open(0);
+        QCheckBox *picture = dialog.Control<QCheckBox>("ckBfEmpty");
+        ASSERT_TRUE(picture->isChecked());
+        picture->click();
+        EXPECT_FALSE(dialog.Control<QRadioButton>("rbBfTile")->isEnabled());
+        picture->click();
+        EXPECT_EQ(dialog.Control<QRadioButton>("rbBfCenter")->isChecked(), mode == 2) << mode;
+        EXPECT_EQ(dialog.Control<QRadioButton>("rbBfStretch")->isChecked(), mode == 3) << mode;
+        dialog.Control<QPushButton>("btPouzitBkgFace")->click();
+        EXPECT_EQ(FormsHost().Settings().Bkg(), mode);
+        m_dialog->CloseForm();
+        m_dialog = nullptr;
+    }
+}
+
 // A value that is not a number keeps the dialog open and applies nothing; once it is one,
 // everything is applied and the interval reaches the parameters.
 TEST_F(ProgramSettingsTest, NonNumericIntervalKeepsTheDialogOpenAndAppliesNothing) {

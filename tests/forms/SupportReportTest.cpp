@@ -45,4 +45,9 @@ TEST(SupportReport, SectionsOfThisMachine) {
     }
     EXPECT_TRUE(text.contains(QStringLiteral("\r\nMemory = ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n  TotalPhys = ")));
+    // The figures come from the system's /proc files, which tell no size before they are read.
+    EXPECT_FALSE(text.contains(QStringLiteral("\r\nMemory = 0 MB"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\r\n  TotalPhys = 0\r\n"))) << text.toStdString();
+    // The engine section speaks Czech, also about entries the configuration lacks.
+    EXPECT_FALSE(text.contains(QStringLiteral("entry was not found"))) << text.toStdString();
 }

@@ -19,6 +19,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 
@@ -77,6 +79,16 @@ protected:
         const qsizetype i = names.indexOf(oznaceni);
         return i >= 0 ? ids[i] : -1;
     }
+    // A shared data folder of its own (one in the installation's root is no sharing), holding
+    // the shared global tables as they are: users, rights and units come along.
+    void ShareData() {
+        const QString from = Param().GetGDataSDir();
+        Param().SetNetFileDir(Root(QStringLiteral("sdilena")));
+        const QString to = Param().GetGDataSDir();
+        ASSERT_TRUE(QDir().mkpath(to));
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            QFile::copy(from + u'/' + name, to + u'/' + name);
+    }
     static int Rows(const QString &path) {
         TTable t;
         t.SetTableName(path);
@@ -122,6 +134,20 @@ TEST_F(UnitWizardTest, EmptyHouseholdUnitIsMadeOpenedListedAndMarked) {
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->GetSelectedName(), QStringLiteral("Rodina Nováková"));
     EXPECT_TRUE(manager->IsMarked(manager->lbSeznam()->currentRow()));
+}
+
+// A purely local installation keeps its shared data in its own root: no sharing is offered,
+// as the program settings say.
+TEST_F(UnitWizardTest, SharedDataInTheInstallationsRootAreNoSharing) {
+    Param().SetNetFileDir(Root(QString()));
+    RunWizard([&](TfmAbs &form) {
+        const WizardPages ui(form);
+        EXPECT_TRUE(ui.rbLokalniFirma->isChecked());
+        EXPECT_FALSE(ui.rbNovaSitovaFirma->isEnabled());
+        EXPECT_EQ(ui.laSdileni->text(), QStringLiteral("sdílení dat není dostupné"));
+        Wizard(form).bibStorno()->click();
+        return form.ModalResult();
+    });
 }
 
 TEST_F(UnitWizardTest, ExampleDataTakeTheExamplesIdentityAndNoDefaults) {
@@ -222,7 +248,7 @@ TEST_F(UnitWizardTest, ListsOfAnotherUnitCopyOnlyTheCheckedTablesWithTheirDetail
 }
 
 TEST_F(UnitWizardTest, JoiningTwoSharedUnitsKeepsTheFirstWhenTheSecondIsGone) {
-    Param().SetNetFileDir(Root(QString()));
+    ShareData();
     const qint32 alfa = Unit(QStringLiteral("Alfa"), QStringLiteral("alfa"), true, stationB);
     const qint32 beta = Unit(QStringLiteral("Beta"), QStringLiteral("beta"), true, stationB);
     RunWizard([&](TfmAbs &form) {
@@ -249,7 +275,7 @@ TEST_F(UnitWizardTest, JoiningTwoSharedUnitsKeepsTheFirstWhenTheSecondIsGone) {
 }
 
 TEST_F(UnitWizardTest, JoiningOpensTheLastUnitAndShowsNoSettingsWindow) {
-    Param().SetNetFileDir(Root(QString()));
+    ShareData();
     Unit(QStringLiteral("Alfa"), QStringLiteral("alfa"), true, stationB);
     const qint32 beta = Unit(QStringLiteral("Beta"), QStringLiteral("beta"), true, stationB);
     RunWizard([&](TfmAbs &form) {
@@ -261,7 +287,7 @@ TEST_F(UnitWizardTest, JoiningOpensTheLastUnitAndShowsNoSettingsWindow) {
 }
 
 TEST_F(UnitWizardTest, SettingUpSharingThroughNastavitOffersTheNetworkChoices) {
-    provider->nastavitSdileni = [this] { Param().SetNetFileDir(Root(QString())); };
+    provider->nastavitSdileni = [this] { ShareData(); };
     RunWizard([&](TfmAbs &form) {
         const WizardPages ui(form);
         EXPECT_FALSE(ui.rbNovaSitovaFirma->isEnabled());

@@ -2,6 +2,7 @@
 
 #include "forms/FormShowRTF.h"
 #include "lib/ExternalPrograms.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "system/MakerContacts.h"
 
@@ -69,6 +70,19 @@ TEST_F(ViewerTest, SendsTheTextAsAnRtfAttachmentNamedByTheCaption) {
     again->LoadFile(QStringLiteral("x"), first);
     EXPECT_EQ(again->RichEdit1()->toPlainText(), QStringLiteral("Řádek 1\nŘádek 2"));
     again->CloseForm();
+    viewer->CloseForm();
+}
+
+// A file that is not there is reported in the program's words, not the system's.
+TEST_F(ViewerTest, AMissingFileIsReportedInCzech) {
+    auto *viewer = CreateForm<TfmShowRTF>();
+    const QString missing = folder() + QStringLiteral("/RESOURCE/Objednavka.rtf");
+    try {
+        viewer->LoadFile(missing, missing);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Soubor %1 nebyl nalezen.").arg(missing));
+    }
     viewer->CloseForm();
 }
 

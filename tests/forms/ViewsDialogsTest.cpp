@@ -392,6 +392,12 @@ TEST_F(ViewsDialogsTest, CommonViewOfAnotherUserIsUsedAndCopiedButNotChanged) {
         EXPECT_EQ(dialog->windowTitle(), "Uložit pohled jako");
         dialog->ui()->edNazev->setText("Spolecny");
         EXPECT_FALSE(dialog->ui()->btUlozit->isEnabled()) << "protected";
+        // A name that is no name of a file is never offered for saving.
+        for (const char *name : {"a/b", "..", ".", "a:b"}) {
+            dialog->ui()->edNazev->setText(QString::fromLatin1(name));
+            EXPECT_FALSE(dialog->ui()->btUlozit->isEnabled()) << name;
+        }
+        dialog->ui()->edNazev->setText("Spolecny");
         m_boxes.push(IDOK);
         dialog->btUlozitClick();
         EXPECT_EQ(m_boxes.texts().back(), "Pohled Spolecny nelze přepsat.");

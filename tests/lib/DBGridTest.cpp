@@ -13,6 +13,7 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
@@ -185,6 +186,24 @@ TEST_F(DBGridKeysTest, TextTypedIntoANewRowStaysInItsCellsAndEnterWalksOn) {
     EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "s.r.o.");
     EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 12.5);
     EXPECT_EQ(t.FieldByName("Typ")->AsString(), "A");
+}
+
+// Keys typed faster than the cell editor opens are all queued for the grid before the first
+// of them opens it: every one of them reaches the editor, in order.
+TEST_F(DBGridKeysTest, KeysTypedAheadOfTheCellEditorAllReachIt) {
+    grid->GridModel()->SetColumns({"Nazev", "Typ"});
+    const auto post = [this](int key, Qt::KeyboardModifiers mods, const QString &text) {
+        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, mods, text));
+        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+    };
+    post(Qt::Key_Insert, Qt::ControlModifier, QString());
+    for (const QChar c : QStringLiteral("USD Kč"))
+        post(c == u'č' ? Qt::Key_unknown : c.toUpper().unicode(),
+             c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    QApplication::processEvents();
+    ASSERT_EQ(t.State(), dsInsert);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), QStringLiteral("USD Kč"));
 }
 
 TEST_F(DBGridKeysTest, TextLongerThanItsFieldStopsAtTheFieldsLengthAndEnterWalksOn) {

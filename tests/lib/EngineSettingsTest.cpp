@@ -68,19 +68,18 @@ TEST_F(EngineConfigTest, SettingsAreReadAndWrittenThroughThePersistentConfigurat
 TEST_F(EngineConfigTest, MissingEntriesAndBadNamesGiveTheirMessages) {
     const QString missing = QStringLiteral("\\SYSTEM\\INIT\\;NO SUCH ENTRY");
     EXPECT_EQ(messageOf([&] { GetBdeConfigValue(missing); }),
-              missing + QStringLiteral(" entry was not found in configuration file"));
+              QStringLiteral("Položka %1 nebyla v konfiguraci nalezena.").arg(missing));
     EXPECT_EQ(messageOf([&] { SetBdeConfigValue(missing, QStringLiteral("1")); }),
-              missing + QStringLiteral(" entry was not found in configuration file"));
+              QStringLiteral("Položka %1 nebyla v konfiguraci nalezena.").arg(missing));
     // Names are compared exactly, and a write never adds an entry.
     EXPECT_THROW(GetBdeConfigValue(QStringLiteral("\\SYSTEM\\INIT\\;local share")), EDatabaseError);
     EXPECT_TRUE(Session()
                     .Config()
                     .Names(QStringLiteral("\\SYSTEM\\INIT\\"))
                     .indexOf(QStringLiteral("NO SUCH ENTRY")) < 0);
-    EXPECT_EQ(
-        messageOf([] { GetBdeConfigValue(QStringLiteral("\\SYSTEM\\INIT\\LOCAL SHARE")); }),
-        QStringLiteral(
-            "Invalid parameter passed to function.  There must be a semi-colon delimited sting passed"));
+    EXPECT_EQ(messageOf([] { GetBdeConfigValue(QStringLiteral("\\SYSTEM\\INIT\\LOCAL SHARE")); }),
+              QStringLiteral("Chybný název položky konfigurace \\SYSTEM\\INIT\\LOCAL SHARE: cesta a název "
+                             "musí oddělovat středník."));
 }
 
 TEST(EngineSettings, DirectoryNamesAndAliasPaths) {

@@ -148,6 +148,8 @@ TEST_F(ExternalProgramsTest, HelpTopicsAreHtmlPagesBesideTheHelpFile) {
         const QString expected = *c.page ? Path(QString::fromLatin1(c.page)) : QString();
         EXPECT_EQ(HelpTopicFile(Path("HELP/Varnel.chm"), QString::fromLatin1(c.topic)), expected) << c.topic;
     }
+    // The home edition's help file is a ".hlp": its topics are the folder beside it too.
+    EXPECT_EQ(HelpTopicFile(Path("HELP/vdu.hlp"), QStringLiteral("JakZacit")), Path("HELP/vdu/JakZacit.htm"));
     ScriptedResponder boxes{IDOK};
     EXPECT_FALSE(OpenHelpTopic(Path("HELP/Varnel.chm"), QStringLiteral("JakZacit")));
     ASSERT_EQ(boxes.texts().size(), 1);

@@ -33,9 +33,11 @@ TEST(FileNames, TextRoutines) {
         const char *name;
         bool valid;
     };
-    for (const Valid &c : {Valid{"", false}, Valid{"/data/Firma 1/a.txt", true}, Valid{"c:d", true},
-                           Valid{"a\\b", false}, Valid{"a*b", false}, Valid{"a'b", false},
-                           Valid{"rok[1]", false}, Valid{"a|b", false}, Valid{"\"a\"", false}})
+    for (const Valid &c :
+         {Valid{"", false}, Valid{"Firma 1.txt", true}, Valid{".skryty", true},
+          Valid{"/data/Firma 1/a.txt", false}, Valid{"a/b", false}, Valid{".", false}, Valid{"..", false},
+          Valid{"c:d", false}, Valid{"a\\b", false}, Valid{"a*b", false}, Valid{"a'b", false},
+          Valid{"rok[1]", false}, Valid{"a|b", false}, Valid{"\"a\"", false}})
         EXPECT_EQ(IsValidFileName(QString::fromLatin1(c.name)), c.valid) << c.name;
 }
 

@@ -1,4 +1,11 @@
 #include "lib/MessageBoxes.h"
+#include "platform/ui/MessageService.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/WidgetApp.h"
 
@@ -55,4 +62,37 @@ TEST_F(MessageBoxes, ListsShowOneBoxOrNone) {
     EXPECT_EQ(responder.shown()[1].text, "A\r\nB\r\n\nChcete záznam  přesto uložit?");
     EXPECT_EQ(responder.shown()[1].flags, 0x34u);
     EXPECT_EQ(responder.shown()[1].caption, "Varnel");
+}
+
+// A letter answers the box as the button it underlines, pressed on the box without Alt: "n"
+// answers "Ne".
+TEST(MessageBoxKeys, TheUnderlinedLetterPressesItsButton) {
+    if (!widgetApp())
+        GTEST_SKIP() << "a non-GUI application object runs";
+    const struct {
+        unsigned flags;
+        Qt::Key key;
+        int answer;
+    } cases[] = {
+        {mb::YESNO | mb::ICONQUESTION, Qt::Key_N, IDNO},
+        {mb::YESNO | mb::ICONQUESTION, Qt::Key_A, IDYES},
+        {mb::YESNOCANCEL | mb::ICONQUESTION, Qt::Key_S, IDCANCEL},
+        {mb::RETRYCANCEL | mb::ICONWARNING, Qt::Key_O, IDRETRY},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, &c] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    QTest::keyClick(box, c.key);
+                    return;
+                }
+        });
+        timer->start();
+        EXPECT_EQ(MessageService::showWidget({"Otázka", "Titulek", c.flags}), c.answer);
+    }
 }

@@ -5,6 +5,10 @@
 
 #include "SettingsWindowFixture.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QScrollArea>
+
 #include "forms/GlobalRegisters.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
@@ -210,6 +214,51 @@ TEST_F(SettingsWindowTest, AHouseholdSaveKeepsTheStoredFirmFields) {
     EXPECT_EQ(stored->ICO, QStringLiteral("11111111"));
     EXPECT_EQ(stored->DIC, QStringLiteral("CZ11111111"));
     EXPECT_TRUE(stored->PravnickaOsoba);
+}
+
+// The window opens big enough for its widest page and for every caption of its tree.
+TEST_F(SettingsWindowTest, TheWindowOpensWithWholePagesAndCaptions) {
+    Unit("H");
+    Open();
+    Select(QStringLiteral("Základní údaje"));
+    m_form->show();
+    QApplication::processEvents();
+    auto *scroll = m_form->paPage()->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    QTreeWidget *tree = m_form->twObsah();
+    tree->expandAll();
+    QApplication::processEvents();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QRect rect = tree->visualItemRect(*it);
+        EXPECT_LE(rect.left() + tree->fontMetrics().horizontalAdvance((*it)->text(0)), tree->viewport()->width())
+            << (*it)->text(0).toStdString();
+    }
+}
+
+// The proposed domain waits for the name in front of it; a whole address typed in its place
+// leaves no domain behind.
+TEST_F(SettingsWindowTest, ATypedAddressTakesThePlaceOfTheProposedDomain) {
+    Unit("H");
+    Open();
+    Select(QStringLiteral("Základní údaje"));
+    m_form->activateWindow();
+    QApplication::setActiveWindow(m_form);
+    const struct {
+        const char *typed, *stored;
+    } cases[] = {{"novakovi@example.cz", "novakovi@example.cz"}, {"novakovi", "novakovi@.cz"}};
+    for (const auto &c : cases) {
+        TFEdit *email = C("feEmailH");
+        C("fePSCH")->setText(QStringLiteral("70030"));
+        email->clear();
+        // Entering the empty edit proposes the domain, the caret in front of it.
+        email->DoDefaultValue();
+        QApplication::processEvents();
+        EXPECT_EQ(email->cursorPosition(), 0);
+        ASSERT_EQ(email->text(), QStringLiteral("@.cz"));
+        QTest::keyClicks(email, QString::fromLatin1(c.typed));
+        EXPECT_EQ(email->text(), QString::fromLatin1(c.stored)) << c.typed;
+    }
 }
 
 TEST_F(SettingsWindowTest, PostCodeDefaultsComeFromTheMunicipalityRegister) {

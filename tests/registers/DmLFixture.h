@@ -2,8 +2,8 @@
 // Module L connected to a unit made of the program's own empty tables, with the agendas, the
 // settings row, a currency and a few series the tests need. The unit's kind is the fixture's
 // typ (a firm with double entry unless a test changes it); the user has every right on the
-// document series, posting kinds and currencies and may change the unit settings. Message boxes are scripted (m_boxes), the
-// discrepancy lists recorded.
+// document series, posting kinds and currencies and may change the unit settings. Message boxes are scripted
+// (m_boxes), the discrepancy lists recorded.
 
 #include "lib/FTable.h"
 #include "platform/db/TSession.h"
@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(widgetApp());
         SystemAppTest::SetUp();
         g = InstallGlobalData();
-        unit = Root(QStringLiteral("unit"));
+        unit = Root(unitFolder);
         QDir().mkpath(unit + QStringLiteral("/LDATA/L"));
         QDir().mkpath(unit + QStringLiteral("/LDATA/S"));
         CreateLLTables(unit + QStringLiteral("/LDATA/L"));
@@ -149,6 +149,9 @@ protected:
     qint32 firmaId = 0; // the open unit's entry in the register of units
     // No discrepancy list ever waits for a user here.
     NesrovnalostiRecorder m_lists;
+    // The unit's folder below the root (a fixture that opens it as a registered unit sets
+    // "DATA/<Adresar>" before SetUp).
+    QString unitFolder = QStringLiteral("unit");
     QString unit;
     TdmG *g = nullptr;
     TdmL *l = nullptr;

@@ -6,6 +6,7 @@
 #include "DmLFixture.h"
 
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/RecordList.h"
 #include "forms/StatusPanels.h"

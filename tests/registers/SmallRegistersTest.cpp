@@ -281,6 +281,18 @@ TEST_F(SmallRegistersTest, StatementAlgorithms) {
     t->Post();
     ASSERT_TRUE(t->Locate(QStringLiteral("VykazId"), QStringLiteral("RZV")));
     EXPECT_EQ(t->FieldByName(QStringLiteral("Spec"))->AsString(), QStringLiteral("S"));
+
+    // A digit as the part would name the row of another number: row 5 of part "1" is R15.
+    t->Append();
+    t->FieldByName(QStringLiteral("VykazId"))->SetAsString(QStringLiteral("RZV"));
+    t->FieldByName(QStringLiteral("Radek"))->SetAsInteger(5);
+    t->FieldByName(QStringLiteral("Spec"))->SetAsString(QStringLiteral("1"));
+    m_boxes.push(IDOK);
+    EXPECT_THROW(t->Post(), EAbort);
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Část řádku musí být písmeno."));
+    EXPECT_EQ(t->State(), dsInsert) << "the row stays in its edit";
+    t->Cancel();
+    ASSERT_TRUE(t->Locate(QStringLiteral("VykazId"), QStringLiteral("RZV")));
     EXPECT_EQ(t->FieldByName(QStringLiteral("CaNazevVykazu"))->AsString(), QString()) << "no catalogue";
     RegisterKatalogVykazuProvider(std::make_unique<TestKatalog>());
     t->Refresh();

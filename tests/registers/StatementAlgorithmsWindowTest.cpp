@@ -38,7 +38,7 @@ struct AlgoritmyFakeEngine : TVypocetVykazuProvider {
         zprava = QStringLiteral("spočteno");
         return true;
     }
-    bool CheckAlgoritmus(const QString &) override { return true; }
+    bool CheckAlgoritmus(const QString &, QString &) override { return true; }
     void KopirujAlgoritmy(const QString &vzory, const QStringList &kody, bool prepsat,
                           const QString &cil) override {
         copies.push_back({vzory, kody, prepsat, cil});

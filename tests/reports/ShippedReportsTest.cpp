@@ -45,7 +45,11 @@ protected:
 };
 
 TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) {
-    const QStringList shipped = ShippedDefinitions();
+    // The list reports of the windows; the statement forms have a test of their own.
+    QStringList shipped;
+    for (const QString &path : ShippedDefinitions())
+        if (!path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")))
+            shipped << path;
     EXPECT_EQ(shipped.size(), 17);
     OpenUnit(QStringLiteral("P"));
     Tree();

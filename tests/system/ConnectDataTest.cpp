@@ -6,6 +6,7 @@
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
 #include "system/RecordSignature.h"
 #include "system/Sessions.h"
 #include "system/SystemProviders.h"
@@ -73,6 +74,8 @@ TEST_F(ConnectDataTest, EmptyRootGetsFoldersTablesAndOneAdministrator) {
     for (const char *table : {"GUSR.DB", "GUSRFI.DB", "GUSRRI.DB", "GFIRMY.DB", "GFIRMAST.DB", "GVERSION.DB"})
         EXPECT_TRUE(QFileInfo::exists(Param().GetGDataSDir() + u'/' + QLatin1String(table))) << table;
     EXPECT_EQ(userNames(), QStringList{SpravceName()});
+    // The VAT-rate table made now starts with the public rates since 1993.
+    EXPECT_EQ(px::Table::open(Param().GetGDataSDir() + QStringLiteral("/Gdph.DB"))->recordCount(), 8);
     TBoUser &current = SystemApp().BoUser();
     EXPECT_FALSE(current.HasHeslo());
     EXPECT_TRUE(PrihlaseniUzivatele(true));
@@ -100,6 +103,8 @@ TEST_F(ConnectDataTest, FilledRootKeepsItsUsersAndTables) {
     EXPECT_FALSE(QFileInfo::exists(Root(QStringLiteral("DATAPRG/GDATA/S/stale.lck"))));
     EXPECT_TRUE(QFileInfo::exists(held));
     EXPECT_EQ(userNames(), (QStringList{SpravceName(), QStringLiteral("Eva")}));
+    EXPECT_EQ(px::Table::open(Param().GetGDataSDir() + QStringLiteral("/Gdph.DB"))->recordCount(), 8)
+        << "an existing VAT-rate table is not filled again";
 
     // A new creation stamp re-seals the rows instead of replacing the tables.
     Param().RemovePrivateDirs();

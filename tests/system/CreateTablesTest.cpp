@@ -308,6 +308,27 @@ TEST(CreateTables, ImageBuilderMakesTheImagesOfAFreshRoot) {
         EXPECT_EQ(tableFilesIn(folder), namesOf(all));
     }
 
+    // The public code lists and the registers of the kinds' images are filled.
+    const std::pair<const char *, int> filled[] = {
+        {"DataPrg/OBRAZY/GDATA/L/Gbanky.DB", 45},
+        {"DataPrg/OBRAZY/GDATA/L/GPravFrm.DB", 29},
+        {"DataPrg/OBRAZY/GDATA/S/Gdph.DB", 8},
+        {"DataPrg/OBRAZY/DU/NOVA/SPOLECNE/LDATA/L/Lagendy.DB", 10},
+        {"DataPrg/OBRAZY/DU/NOVA/SPOLECNE/LDATA/S/Lmeny.DB", 0},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/L/Lagendy.DB", 4},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Lmeny.DB", 1},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldoklady.DB", 2},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/LSloupce.DB", 12},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldruhy.DB", 14},
+        {"DataPrg/OBRAZY/DU/NOVA/JU/LDATA/S/Lmeny.DB", 1},
+        {"DataPrg/OBRAZY/DU/NOVA/PURozPri/LDATA/S/Lmeny.DB", 1},
+    };
+    for (const auto &[path, rows] : filled)
+        EXPECT_EQ(px::Table::open(root.path() + u'/' + QLatin1String(path))->recordCount(), rows) << path;
+    EXPECT_TRUE(DatabaseImagesComplete(root.path()));
+    QFile::remove(root.path() + QStringLiteral("/DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldruhy.DB"));
+    EXPECT_FALSE(DatabaseImagesComplete(root.path())) << "a kind's image counts too";
+
     // A second run keeps what the installation's tables hold.
     const QString lists = root.path() + "/DataPrg/OBRAZY/GDATA/L";
     insertRow(*openTable(lists, "GSOUVZ.DB"), {{"Ucet", "311"}, {"Por", 1.0}, {"Text", "Tržba"}});

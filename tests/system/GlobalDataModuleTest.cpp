@@ -300,6 +300,8 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
         {"H", "LZAKAZKY.DB", "Zakazka", "Osoba"}, {"H", "LSLOUPCE.DB", "Sloupec", "Skupina"},
         {"J", "LDRUHY.DB", "Sloupec", "Sloupec"}, {"H", "LTEXTY.DB", "Text", "Text"},
         {"P", "LTRIDY.DB", "TypUctu", "Typ účtu"},
+        {"N", "ZAUCTP.DB", "UcetMD", "Účet MD"},
+        {"P", "ZAUCTPZ.DB", "Poznamka", "Poznámka"},
     };
     for (const auto &c : registerLabels) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.table + " " + c.field);

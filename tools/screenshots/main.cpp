@@ -31,8 +31,8 @@
 #include "forms/FormPohEditor.h"
 #include "forms/FormPohledy.h"
 #include "forms/Hledani.h"
-#include "lib/FDBFilterGrid.h"
 #include "lib/DBNav97.h"
+#include "lib/FDBFilterGrid.h"
 #include "lib/FDBGrid.h"
 #include "lib/FEdPopMenu.h"
 #include "lib/FFilter.h"
@@ -54,8 +54,8 @@
 #include "system/DmLsys.h"
 #include "system/Firmy.h"
 #include "system/KalendarRok.h"
-#include "system/SvatkyRows.h"
 #include "system/PrgParam.h"
+#include "system/SvatkyRows.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
@@ -69,13 +69,12 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QMenuBar>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -789,7 +788,8 @@ bool SaveViewsDialogs(const QString &out) {
             return n;
         };
         // Two recent filters and a named one in the history.
-        SaveFilterToHistory("dsZak", QStringLiteral("Odběratel obsahuje Liberec"), QString(), false, false, false);
+        SaveFilterToHistory("dsZak", QStringLiteral("Odběratel obsahuje Liberec"), QString(), false, false,
+                            false);
         SaveFilterToHistory("dsZak", QStringLiteral("Částka je větší 10000"), QString(), false, false, false);
         SaveFilterToHistory("dsZak", QStringLiteral("Velké zakázky"), QString(), false, false, true);
         {
@@ -944,7 +944,8 @@ bool SaveUnitWindows(const QString &out) {
         wizard->Initialise();
         wizard->show();
         wizard->bibDalsi()->click();
-        wizard->findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))->setText(QStringLiteral("Rodina Nováková"));
+        wizard->findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))
+            ->setText(QStringLiteral("Rodina Nováková"));
         wizard->activateWindow();
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
@@ -1004,8 +1005,15 @@ bool SaveProgramMap(const QString &out);
 bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The address book, the chart of accounts and the re-posting dialog (RegisterWindowShots.cpp).
 bool SaveRegisterWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+bool SaveAccountStateDialog(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The plain report preview window (ReportPreviewShot.cpp).
 bool SaveReportPreview(const QString &out);
+// A new household's document series (HouseholdSeriesShot.cpp).
+bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The posting page of a cash document (PostingPageShot.cpp).
+bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The preview of the system's own printables (ReportPreviewShot.cpp).
+bool SaveReportPrintables(const QString &out);
 // The cash-desk grid printed as an automatic report (AutoReportShot.cpp).
 bool SaveAutoReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
@@ -1110,7 +1118,6 @@ bool SaveNavigatorWindow(TDataSource *source, const QString &path) {
     QApplication::processEvents();
     return ok;
 }
-
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -1235,6 +1242,7 @@ int main(int argc, char **argv) {
     // The record check of a cash document.
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
     ok = SaveReportPreview(out) && ok;
+    ok = SaveReportPrintables(out) && ok;
     ok = SaveAutoReport(out, MakeGlobalFolders) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.
@@ -1251,6 +1259,12 @@ int main(int argc, char **argv) {
     ok = SaveKindsSeriesWizard(out, MakeGlobalFolders) && ok;
     // The address book, the chart of accounts and the re-posting dialog of a sample firm.
     ok = SaveRegisterWindows(out, MakeGlobalFolders) && ok;
+    // A new household's document series, from the installation's images.
+    ok = SaveHouseholdSeries(out, MakeGlobalFolders) && ok;
+    // The posting page of a cash document.
+    ok = SavePostingPage(out, MakeGlobalFolders) && ok;
+    // The dialog of the account states before a statement is computed.
+    ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -4,6 +4,7 @@
 // that only says it is not available.
 
 #include "app/varnel/ProgramAssembly.h"
+#include "platform/report/ReportFunctions.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
 
@@ -20,9 +21,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
         "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
         // forms: import and export; the office windows
         "TImportExportProvider", "TOfficeWindowsProvider",
-        // registers: the import of older installations; the agendas; the statements catalogue
-        "TImportTabulekProvider", "TAgendyProvider", "TKatalogVykazuProvider",
-        "TVypocetVykazuProvider",
+        // registers: the import of older installations
+        "TImportTabulekProvider",
         // accounting: the choice of the paid document (the agendas)
         "TVyberPZProvider",
         // reports: the report data preparation
@@ -35,6 +35,9 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
 
     AssembleProgram(true);
     EXPECT_EQ(UnregisteredProviders(), notBuiltYet);
+    // The report functions of the library and of the system are there for the templates.
+    for (const char16_t *name : {u"IniString", u"CastkaSlovy", u"UctFyICO"})
+        EXPECT_TRUE(ReportFunctionLibrary().Find(name)) << QString::fromUtf16(name).toStdString();
 }
 
 // A real provider derives from its interface, so the compiler asks for every method; one that

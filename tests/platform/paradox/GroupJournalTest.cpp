@@ -1,8 +1,10 @@
 // A transaction over several tables of one folder commits through one group journal (W20),
 // also as the part of a transaction over two folders (with a super-journal, W15): a crash at any
 // write or sync leaves every table old or every table new, whichever table is opened first and
-// also when the tables' own journals lost their signs (a power failure), and when the station
-// that recovers reaches the two folders through other mount points; the group journal stays
+// also when the tables' own journals lost their signs (a power failure), when the station that
+// recovers reaches the two folders through other mount points, sees them under other device or
+// inode numbers (the disk mounted again, another station, a copy, a folder restored) and when
+// the journals were written by an earlier version; the group journal stays
 // until the last table is rolled back; the commit waits for one journal sync instead of one per
 // table.
 
@@ -15,6 +17,7 @@
 #include "tests/support/EngineErrors.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
@@ -85,47 +88,62 @@ protected:
             original[name] = readFile(path(name));
         oldState = state();
     }
-    // Every file of the folder and of L ("L/Soucty.DB").
-    QStringList files() const {
-        QStringList out = QDir(dir.path()).entryList(QDir::Files);
-        for (const QString &name : QDir(path(QStringLiteral("L"))).entryList(QDir::Files))
+    // Every file of the folder and of L ("L/Soucty.DB"), or of a copy of them at `root`.
+    QStringList files(QString root = QString()) const {
+        if (root.isEmpty())
+            root = dir.path();
+        QStringList out = QDir(root).entryList(QDir::Files);
+        for (const QString &name : QDir(root + QStringLiteral("/L")).entryList(QDir::Files))
             out << QStringLiteral("L/") + name;
         return out;
     }
     void restore() { restoreFiles(dir.path(), files(), original); }
-    Tables open(vfs::FileSystem *fs) {
+    Tables open(vfs::FileSystem *fs, QString root = QString()) {
+        if (root.isEmpty())
+            root = dir.path();
         OpenOptions o;
         o.fileSystem = fs;
-        return {Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
-                Table::open(path(tables()[2]), o)};
+        return {Table::open(root + u'/' + tables()[0], o), Table::open(root + u'/' + tables()[1], o),
+                Table::open(root + u'/' + tables()[2], o)};
     }
-    // Every table's rows; `first` is opened (and closed) alone before the others.
-    QStringList state(vfs::FileSystem *fs = nullptr, int first = 0) {
+    // Every table's rows (of the folder, or as a station sees them at `root`); `first` is opened
+    // (and closed) alone before the others.
+    QStringList state(vfs::FileSystem *fs = nullptr, int first = 0, QString root = QString()) {
+        if (root.isEmpty())
+            root = dir.path();
         OpenOptions o;
         o.fileSystem = fs;
-        Table::open(path(tables()[first]), o).reset();
-        Tables t = open(fs);
+        Table::open(root + u'/' + tables()[first], o).reset();
+        Tables t = open(fs, root);
         return dump(*t.head) + dump(*t.head, QStringLiteral("ixText")) + dump(*t.items) + dump(*t.total);
     }
-    // Documents 100..109 in one transaction of the three tables.
-    void run(vfs::FileSystem *fs) {
-        Tables t = open(fs);
+    // Documents 100..109 (or more) in one transaction of the three tables. With a small cache
+    // the tables write their own journals before the commit once enough pages have changed
+    // (a spill): the commit then takes the super-journal's way.
+    void run(vfs::FileSystem *fs, qint64 cacheBytes = defaultCacheBytes(), int documents = 10) {
+        OpenOptions o;
+        o.fileSystem = fs;
+        o.cacheBytes = cacheBytes;
+        Tables t{Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
+                 Table::open(path(tables()[2]), o)};
         TransactionGroup group;
         group.add(*t.head);
         group.add(*t.items);
         group.add(*t.total);
-        for (int n = 100; n < 110; ++n)
+        for (int n = 100; n < 100 + documents; ++n)
             addDocument(t, n);
         group.commit();
     }
     // What a finished transaction must not leave: journals or group journals with content,
     // super-journals.
-    QStringList leftovers() const {
+    QStringList leftovers(QString root = QString()) const {
+        if (root.isEmpty())
+            root = dir.path();
         QStringList out;
-        for (const QString &name : files())
+        for (const QString &name : files(root))
             if (name.contains(QLatin1String("-mj")) ||
                 ((name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-group"))) &&
-                 !readFile(path(name)).isEmpty()))
+                 !readFile(root + u'/' + name).isEmpty()))
                 out << name;
         return out;
     }
@@ -288,16 +306,18 @@ protected:
                 writeFile(result, lines.join(u'\n').toUtf8());
                 return 0;
             };
-            const QString c = mounts.path() + QStringLiteral("/m2/x/C"), l = mounts.path() + QStringLiteral("/m1/L");
+            const QString c = mounts.path() + QStringLiteral("/m2/x/C"),
+                          l = mounts.path() + QStringLiteral("/m1/L");
             QDir().mkpath(c);
             QDir().mkpath(l);
             if (::unshare(CLONE_NEWNS) != 0 ||
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount(QFile::encodeName(dir.path()).constData(), QFile::encodeName(c).constData(), nullptr,
                         MS_BIND, nullptr) != 0 ||
-                ::mount(QFile::encodeName(path(QStringLiteral("L"))).constData(), QFile::encodeName(l).constData(),
-                        nullptr, MS_BIND, nullptr) != 0 ||
-                (hideRoot && ::mount("none", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, nullptr) != 0))
+                ::mount(QFile::encodeName(path(QStringLiteral("L"))).constData(),
+                        QFile::encodeName(l).constData(), nullptr, MS_BIND, nullptr) != 0 ||
+                (hideRoot &&
+                 ::mount("none", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, nullptr) != 0))
                 return out({QStringLiteral("skip")});
             const QStringList paths = {c + QStringLiteral("/Hlava.DB"), c + QStringLiteral("/Polozky.DB"),
                                        l + QStringLiteral("/Soucty.DB")};
@@ -314,22 +334,6 @@ protected:
         station.wait();
         return QString::fromUtf8(readFile(result)).split(u'\n');
     }
-    // Documents 100..109 as run() writes them; spilled: with a cache so small that the tables
-    // write their own journals before the commit (the super-journal way).
-    void runSpilled(vfs::FileSystem *fs) {
-        OpenOptions o;
-        o.fileSystem = fs;
-        o.cacheBytes = 16 * 1024;
-        Tables t{Table::open(path(tables()[0]), o), Table::open(path(tables()[1]), o),
-                 Table::open(path(tables()[2]), o)};
-        TransactionGroup group;
-        group.add(*t.head);
-        group.add(*t.items);
-        group.add(*t.total);
-        for (int n = 100; n < 110; ++n)
-            addDocument(t, n);
-        group.commit();
-    }
     QTemporaryDir mounts;
 };
 
@@ -337,7 +341,7 @@ protected:
 
 TEST_F(GroupJournalThroughMountsTest, ACrashAtAnyWriteOrSyncIsRecoveredThroughOtherMountPoints) {
     for (const bool spilled : {false, true}) {
-        const auto work = [&](vfs::FileSystem *fs) { spilled ? runSpilled(fs) : run(fs); };
+        const auto work = [&](vfs::FileSystem *fs) { spilled ? run(fs, 16 * 1024) : run(fs); };
         restore();
         work(nullptr);
         const QStringList newState = state();
@@ -377,6 +381,240 @@ TEST_F(GroupJournalThroughMountsTest, AMemberNoNameLeadsToIsRefusedUntilAStation
     EXPECT_TRUE(refused[1].contains(QStringLiteral("Hlava.DB-group"))) << refused[1].toStdString();
     EXPECT_GT(readFile(path("L/Soucty.DB-journal")).size(), 0) << "the sign stays";
     // This station reaches both folders: everything goes back.
+    EXPECT_EQ(state(nullptr, 2), oldState);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// --- recovery where the writer's device and inode numbers no longer hold ------------------------
+
+namespace {
+
+// How the station that recovers reaches the folders the crashed writer used.
+enum class Elsewhere {
+    SameMachine,
+    Remounted,        // the disk mounted again: another device number
+    SecondStation,    // another path, and the device number of that station's mount
+    CopyOriginalGone, // a copy on another disk; the original removed
+    CopyOriginalKept, // a copy on another disk beside the original
+    RestoredInPlace,  // the original removed and put back from a copy: other inodes
+};
+
+const char *nameOf(Elsewhere where) {
+    switch (where) {
+    case Elsewhere::SameMachine:
+        return "same machine";
+    case Elsewhere::Remounted:
+        return "remounted";
+    case Elsewhere::SecondStation:
+        return "second station";
+    case Elsewhere::CopyOriginalGone:
+        return "copy, original gone";
+    case Elsewhere::CopyOriginalKept:
+        return "copy, original kept";
+    case Elsewhere::RestoredInPlace:
+        return "restored in place";
+    }
+    return "";
+}
+
+class GroupJournalElsewhereTest : public GroupJournalAcrossFoldersTest {
+protected:
+    void copyTree(const QString &from, const QString &to) const {
+        for (const QString &name : files(from)) {
+            QDir().mkpath(QFileInfo(to + u'/' + name).path());
+            writeFile(to + u'/' + name, readFile(from + u'/' + name));
+        }
+    }
+    // Puts the folder's crash state where the station of `where` finds it; returns the folder
+    // the station opens and sets the device number its file system tells.
+    QString reach(Elsewhere where, FaultyFileSystem &station) {
+        QDir(away).removeRecursively();
+        QDir().mkpath(away);
+        const QString copy = away + QStringLiteral("/copy");
+        switch (where) {
+        case Elsewhere::SameMachine:
+            return dir.path();
+        case Elsewhere::Remounted:
+            station.device = 0xD15C;
+            return dir.path();
+        case Elsewhere::SecondStation:
+            station.device = 0x5EC0;
+            EXPECT_TRUE(QFile::link(dir.path(), away + QStringLiteral("/station")));
+            return away + QStringLiteral("/station");
+        case Elsewhere::CopyOriginalGone:
+        case Elsewhere::CopyOriginalKept:
+            station.device = 0xC0B1;
+            copyTree(dir.path(), copy);
+            if (where == Elsewhere::CopyOriginalGone)
+                for (const QString &name : files())
+                    QFile::remove(path(name));
+            return copy;
+        case Elsewhere::RestoredInPlace:
+            copyTree(dir.path(), copy);
+            for (const QString &name : files())
+                QFile::remove(path(name));
+            copyTree(copy, dir.path());
+            return dir.path();
+        }
+        return {};
+    }
+    // Documents 100..299 with a cache so small that the tables spill: the super-journal's way.
+    void runSpilled(vfs::FileSystem *fs) { run(fs, 16 * 1024, 200); }
+    QTemporaryDir other;
+    const QString away = other.path() + QStringLiteral("/x"); // emptied for each station
+};
+
+} // namespace
+
+TEST_F(GroupJournalElsewhereTest, ACrashIsRecoveredByNamesWhateverDeviceOrInodeNumbersTheFilesHaveNow) {
+    // A crash at every write of a save over both folders, through the group journal and through
+    // the super-journal, also with the unsynced signs of the group journal's folder lost; then
+    // each station recovers its view of the same crash state. A copy's recovery never looks at
+    // the original's files.
+    const Elsewhere places[] = {Elsewhere::SameMachine,      Elsewhere::Remounted,
+                                Elsewhere::SecondStation,    Elsewhere::CopyOriginalGone,
+                                Elsewhere::CopyOriginalKept, Elsewhere::RestoredInPlace};
+    for (const bool spilled : {false, true}) {
+        const auto work = [&](vfs::FileSystem *fs) { spilled ? runSpilled(fs) : run(fs); };
+        restore();
+        int writes = 0;
+        {
+            FaultyFileSystem counting;
+            work(&counting);
+            writes = counting.writes;
+            ASSERT_EQ(counting.log.filter(QStringLiteral("-mj")).isEmpty(), !spilled);
+        }
+        const QStringList newState = state();
+        for (const bool signsLost : {false, true}) {
+            if (spilled && signsLost)
+                continue; // the journals of that way are synced
+            for (int failAt = 1; failAt <= writes + 1; failAt += spilled ? std::max(1, writes / 40) : 1) {
+                restore();
+                const bool committed = runUntilCrash(false, failAt, work);
+                if (signsLost)
+                    for (const QString &table : tables().mid(0, 2))
+                        QFile::remove(path(table + QStringLiteral("-journal")));
+                std::map<QString, QByteArray> crashed;
+                for (const QString &name : files())
+                    crashed[name] = readFile(path(name));
+                for (const Elsewhere where : places) {
+                    if (where != places[0]) // the files as the crash left them, inodes included
+                        restoreFiles(dir.path(), files(), crashed);
+                    const std::string at = QStringLiteral("%1, %2 write %3%4")
+                                               .arg(QString::fromUtf8(nameOf(where)),
+                                                    spilled ? u"super-journal" : u"group journal")
+                                               .arg(failAt)
+                                               .arg(signsLost ? u", signs lost" : u"")
+                                               .toStdString();
+                    FaultyFileSystem station;
+                    QStringList touched;
+                    station.before = [&](const QString &op) { touched << op; };
+                    const QString root = reach(where, station);
+                    QStringList now;
+                    try {
+                        now = state(&station, failAt % 3, root);
+                    } catch (const EDBEngineError &e) {
+                        now = QStringList{e.Message()};
+                    }
+                    EXPECT_EQ(now, committed ? newState : oldState) << at;
+                    EXPECT_EQ(leftovers(root), QStringList()) << at;
+                    if (where == Elsewhere::CopyOriginalKept) {
+                        EXPECT_EQ(touched.filter(dir.path() + u'/'), QStringList()) << at;
+                        for (const auto &[name, bytes] : crashed)
+                            EXPECT_EQ(readFile(path(name)), bytes) << at << " " << name.toStdString();
+                    }
+                }
+                if (committed)
+                    break;
+            }
+        }
+    }
+}
+
+TEST_F(GroupJournalElsewhereTest, JournalsOfAnEarlierVersionWithoutCommitIdsAreStillRecovered) {
+    // What a crash of the previous version left in this folder layout, in another folder now:
+    // the documents of run() crashed at the first page write of Polozky.DB and just after the
+    // group journal was emptied (committed; the signs left), and those of runSpilled() crashed at
+    // the first page write after its super-journal was written and just after it was removed.
+    QTemporaryDir unpacked;
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("tar"),
+                  {QStringLiteral("-xzf"),
+                   QStringLiteral(VARNEL_PARADOX_TEST_DATA "/transactions-crashed-without-commit-ids.tar.gz"),
+                   QStringLiteral("-C"), unpacked.path()}),
+              0);
+    restore();
+    run(nullptr);
+    const QStringList groupState = state();
+    restore();
+    runSpilled(nullptr);
+    const QStringList spilledState = state();
+    struct Case {
+        const char *folder;
+        const QStringList &expected;
+        bool signs; // the journals of the group journal's folder are only signs (unsynced)
+    };
+    const std::vector<Case> cases{{"group-crashed", oldState, true},
+                                  {"group-committed", groupState, true},
+                                  {"spilled-crashed", oldState, false},
+                                  {"spilled-committed", spilledState, false}};
+    for (const Case &c : cases)
+        for (const bool signsLost : {false, true}) {
+            if (signsLost && !c.signs)
+                continue;
+            for (int first = 0; first < 3; ++first) {
+                const std::string at = QStringLiteral("%1, first %2%3")
+                                           .arg(QLatin1String(c.folder))
+                                           .arg(first)
+                                           .arg(signsLost ? u", signs lost" : u"")
+                                           .toStdString();
+                const QString root = away + QStringLiteral("/unit");
+                QDir(away).removeRecursively();
+                copyTree(unpacked.path() + u'/' + QLatin1String(c.folder), root);
+                ASSERT_FALSE(files(root).isEmpty());
+                for (const QString &table : tables().mid(0, signsLost ? 2 : 0)) {
+                    ASSERT_TRUE(QFile::remove(root + u'/' + table + QStringLiteral("-journal")));
+                }
+                FaultyFileSystem station;
+                QStringList now;
+                try {
+                    now = state(&station, first, root);
+                } catch (const EDBEngineError &e) {
+                    now = QStringList{e.Message()};
+                }
+                EXPECT_EQ(now, c.expected) << at;
+                EXPECT_EQ(leftovers(root), QStringList()) << at;
+            }
+        }
+}
+
+TEST_F(GroupJournalElsewhereTest, ACopyOfOneFolderIsRefusedRatherThanRolledBackFromTheOriginal) {
+    // Crashed while the pages are written; then L alone is copied elsewhere. Its sign leads, by
+    // the writer's absolute path, to the original group journal, which names the original L's
+    // table, not the copy: rolling the copy back from it would mark the original's table done.
+    restore();
+    FaultyFileSystem faulty;
+    CrashAtFirstPageWriteOf(faulty, QStringLiteral("Polozky.DB"));
+    EXPECT_THROW(run(&faulty), EDBEngineError);
+    std::map<QString, QByteArray> crashed;
+    for (const QString &name : files())
+        crashed[name] = readFile(path(name));
+    const QString copy = away + QStringLiteral("/L");
+    QDir().mkpath(copy);
+    for (const QString &name : QDir(path(QStringLiteral("L"))).entryList(QDir::Files))
+        writeFile(copy + u'/' + name, readFile(path(QStringLiteral("L/") + name)));
+    FaultyFileSystem station;
+    station.device = 0xC0B1;
+    OpenOptions o;
+    o.fileSystem = &station;
+    QString message;
+    EXPECT_EQ(engineErrorCode([&] { Table::open(copy + QStringLiteral("/Soucty.DB"), o); }, &message),
+              err::TableReadOnly);
+    EXPECT_TRUE(message.contains(QStringLiteral("Hlava.DB-group"))) << message.toStdString();
+    EXPECT_GT(readFile(copy + QStringLiteral("/Soucty.DB-journal")).size(), 0) << "the sign stays";
+    for (const auto &[name, bytes] : crashed)
+        EXPECT_EQ(readFile(path(name)), bytes) << name.toStdString();
+    // The original still goes back whole.
     EXPECT_EQ(state(nullptr, 2), oldState);
     EXPECT_EQ(leftovers(), QStringList());
 }

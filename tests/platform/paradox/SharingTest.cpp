@@ -6,12 +6,14 @@
 
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
+#include "platform/paradox/TransactionGroup.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineErrors.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 
 #include <cstdio>
 
@@ -415,7 +417,8 @@ TEST_F(SharingTest, AFileChangedWhileACommitWritesItsPagesRefusesTheCommit) {
             t->insert(next);
             ADD_FAILURE() << "a save after the change reported as done";
         } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().contains(QFileInfo(db).completeBaseName() + u'.')) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QFileInfo(db).completeBaseName() + u'.'))
+                << e.Message().toStdString();
         }
         t.reset();
     }
@@ -476,6 +479,124 @@ TEST_F(SharingTest, AFileCutShortJustBeforeACommitsLastPageWriteRefusesTheCommit
         EXPECT_TRUE(message.contains(QFileInfo(target).fileName())) << message.toStdString();
         EXPECT_GE(seen, writes); // the cut happened (the rollback writes the old pages back after it)
         t.reset();
+    }
+}
+
+TEST_F(SharingTest, AFileChangedAtAnyMomentOfASaveLetsAtMostThatSavePass) {
+    // Another program deletes, cuts or garbles a file of the table just before any one file
+    // operation of a save, alone or with a second table: that save may still be reported as
+    // done, the next one never (a garbled header that the save wrote over does no harm). Left
+    // out is the one moment no check can see, as the other program takes no locks: after the
+    // last check of a file and before the first page written into it, which lengthens a cut
+    // file over what was lost.
+    struct Case {
+        const char *what;
+        const char *file;
+        std::function<void(const QString &)> act;
+        bool garbles;
+    };
+    const auto garble = [](const QString &p) {
+        QFile f(p);
+        if (f.open(QIODevice::ReadWrite))
+            f.write(QByteArray(0x60, '\x5A'));
+    };
+    const std::vector<Case> cases{
+        {"deleted", "DB", [](const QString &p) { QFile::remove(p); }, false},
+        {"cut to nothing", "DB", [](const QString &p) { QFile::resize(p, 0); }, false},
+        {"cut to half", "DB", [](const QString &p) { QFile::resize(p, QFileInfo(p).size() / 2); }, false},
+        {"header garbled", "DB", garble, true},
+        {"blobs deleted", "MB", [](const QString &p) { QFile::remove(p); }, false},
+        {"blobs cut to nothing", "MB", [](const QString &p) { QFile::resize(p, 0); }, false},
+        {"blobs cut to half", "MB", [](const QString &p) { QFile::resize(p, QFileInfo(p).size() / 2); },
+         false},
+        {"blobs header garbled", "MB", garble, true},
+    };
+    int n = 0;
+    const auto copy = [&](const QString &name) {
+        const QString db = path(QStringLiteral("%1%2.DB").arg(name).arg(++n));
+        QFile::copy(path("Sklad.DB"), db);
+        QFile::copy(path("Sklad.MB"), db.chopped(2) + QStringLiteral("MB"));
+        return db;
+    };
+    for (const bool grouped : {false, true}) {
+        // One save: a row of the table, and with `grouped` a row of a second table in one
+        // transaction.
+        const auto save = [&](Table &t, Table *other, int id) {
+            Record row = stockRow(t, id, 1);
+            if (!other) {
+                t.insert(row);
+                return;
+            }
+            TransactionGroup group;
+            group.add(t);
+            group.add(*other);
+            t.insert(row);
+            Record second = stockRow(*other, id, 1);
+            other->insert(second);
+            group.commit();
+        };
+        for (const Case &c : cases) {
+            for (int at = 1;; ++at) {
+                const std::string where = QStringLiteral("%1%2 before operation %3")
+                                              .arg(QLatin1String(c.what), grouped ? u", grouped" : u"")
+                                              .arg(at)
+                                              .toStdString();
+                const QString db = copy(QStringLiteral("Zmena"));
+                const QString target = db.chopped(2) + QLatin1String(c.file);
+                FaultyFileSystem disk;
+                int seen = -1; // counting from the save on
+                bool written = false, unseeable = false;
+                disk.before = [&](const QString &op) {
+                    const bool write = op == QStringLiteral("write ") + target;
+                    if (seen >= 0 && ++seen == at) {
+                        unseeable = write && !written;
+                        c.act(target);
+                    }
+                    written = written || (seen >= 0 && write);
+                };
+                OpenOptions o;
+                o.fileSystem = &disk;
+                auto t = Table::open(db, o);
+                auto other = Table::open(copy(QStringLiteral("Druhy")), o);
+                seen = 0;
+                bool first = true, second = true;
+                try {
+                    save(*t, grouped ? other.get() : nullptr, 1001);
+                } catch (const EDatabaseError &) {
+                    first = false;
+                }
+                if (seen < at) {
+                    EXPECT_GT(at, 10) << where;
+                    break; // the save had fewer operations: every moment was tried
+                }
+                try {
+                    save(*t, grouped ? other.get() : nullptr, 1002);
+                } catch (const EDatabaseError &) {
+                    second = false;
+                }
+                t.reset();
+                other.reset();
+                const auto removeCopies = qScopeGuard([&] {
+                    for (const QString &name :
+                         QDir(dir.path()).entryList({QStringLiteral("Zmena*"), QStringLiteral("Druhy*")}))
+                        QFile::remove(path(name));
+                });
+                if (unseeable)
+                    continue;
+                if (!c.garbles || !second) {
+                    EXPECT_FALSE(second) << where << ": a save after the change reported as done";
+                    continue;
+                }
+                // Written over: every save reported is in the files.
+                try {
+                    auto check = Table::open(db);
+                    EXPECT_EQ(keyOf(*check, 1001).isEmpty(), !first) << where;
+                    EXPECT_FALSE(keyOf(*check, 1002).isEmpty()) << where;
+                } catch (const EDatabaseError &e) {
+                    ADD_FAILURE() << where << ": saves reported as done, then " << e.Message().toStdString();
+                }
+            }
+        }
     }
 }
 

@@ -95,8 +95,12 @@ public:
             m_fs.hitSync(path());
         ++m_fs.syncs; // counted only: the test's "disk" is the page cache
     }
-    vfs::FileIdentity identity() override { return m_inner->identity(); }
-    vfs::FileStamp stamp() override { return m_inner->stamp(); }
+    vfs::FileIdentity identity() override { return m_fs.seen(m_inner->identity()); }
+    vfs::FileStamp stamp() override {
+        vfs::FileStamp s = m_inner->stamp();
+        s.identity = m_fs.seen(s.identity);
+        return s;
+    }
 
 private:
     FaultyFileSystem &m_fs;

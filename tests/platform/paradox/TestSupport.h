@@ -75,6 +75,9 @@ public:
     int failSync = 0;
     bool stopAfterFailure = true;  // false: only the chosen operation fails
     bool removeAfterCrash = false; // removing files still works after the failure
+    // Non-zero: the device number of every identity this file system tells, as when the disk is
+    // mounted again or the folder is reached through another station's mount.
+    quint64 device = 0;
     int writes = 0;
     int syncs = 0;
     bool crashed = false;
@@ -93,7 +96,12 @@ public:
 
     std::unique_ptr<vfs::File> open(const QString &path, vfs::OpenMode mode) override;
     bool exists(const QString &path) override;
-    vfs::FileIdentity identityOf(const QString &path) override { return real().identityOf(path); }
+    vfs::FileIdentity identityOf(const QString &path) override { return seen(real().identityOf(path)); }
+    vfs::FileIdentity seen(vfs::FileIdentity id) const {
+        if (device != 0 && id.known())
+            id.device = device;
+        return id;
+    }
     void remove(const QString &path) override;
     void rename(const QString &from, const QString &to) override;
     void syncDir(const QString &dir) override;

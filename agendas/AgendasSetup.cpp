@@ -1,0 +1,48 @@
+#include "agendas/AgendasSetup.h"
+
+#include "agendas/CFormulare.h"
+#include "agendas/Logging.h"
+#include "lib/MessageBoxes.h"
+#include "registers/AgendaServices.h"
+#include "registers/LFormulare.h"
+
+#include <memory>
+
+namespace {
+
+// The windows of module C for the registers. An opener answers whether its window is shown
+// afterwards (the registers go on working in it), where the openers themselves answer whether
+// it was open before.
+class TAgendy : public TAgendyProvider {
+public:
+    bool Dostupny() const override { return true; }
+    bool ShowCPokladna() override { return Zobrazeno(::ShowCPokladna, "TfmCPokladna"); }
+    bool ShowCBanka() override { return Zobrazeno(::ShowCBanka, "TfmCBanka"); }
+    bool ShowCPrevPrik() override { return Zobrazeno(::ShowCPrevPrik, "TfmCPrevPrik"); }
+    bool ShowCPZ() override { return Zobrazeno(::ShowCPZ, "TfmCPZ"); }
+    bool ShowCDenik() override { return Zobrazeno(::ShowCDenik, "TfmCDenik"); }
+    bool ShowCIntDokl() override { return Zobrazeno(::ShowCIntDokl, "TfmCIntDokl"); }
+    bool ShowCUzavOp() override { return Zobrazeno(::ShowCUzavOp, "TfmCUzavOp"); }
+    // The data-closing wizard and the tracked-period dialog come with their own windows.
+    bool ZobrazLUzavPruv() override { return NeniKDispozici(QStringLiteral("Průvodce uzávěrkou dat")); }
+    void ObnovCFormulare(TExIniFile &ini) override { RestoreCForms(ini); }
+    bool ShowSledovaneObdobi() override { return NeniKDispozici(QStringLiteral("Sledované období")); }
+
+private:
+    static bool Zobrazeno(bool (*opener)(), const char *className) {
+        opener();
+        return OtevrenyFormular(QLatin1String(className)) != nullptr;
+    }
+    static bool NeniKDispozici(const QString &what) {
+        const QString text = what + QStringLiteral(" není k dispozici.");
+        qCWarning(lcAgendas).noquote() << text;
+        MsgWarning(QString(), text);
+        return false;
+    }
+};
+
+} // namespace
+
+void RegisterAgendas() {
+    RegisterAgendyProvider(std::make_unique<TAgendy>());
+}

@@ -1,0 +1,105 @@
+#include "agendas/CFormulare.h"
+
+#include "accounting/DmC.h"
+#include "forms/FormAbsDbNvg.h"
+#include "forms/StartUpForms.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "registers/DmL.h"
+#include "registers/LFormulare.h"
+#include "system/FolderLayout.h"
+#include "system/SystemApp.h"
+
+namespace {
+
+// The classes the finder of module C knows itself; the others are module L's.
+const TFormularModulu kNajdiC[] = {{"TfmCPZ", ShowCPZ}, {"TfmCDenik", ShowCDenik}};
+
+// The restore's order, with the kinds of unit a window belongs to.
+enum class TJenPro { Vsechny, MimoDomacnost, Jednoduche };
+struct CObnova {
+    TFormularModulu formular;
+    TJenPro jenPro;
+};
+const CObnova kObnova[] = {
+    {{"TfmCPokladna", ShowCPokladna}, TJenPro::Vsechny},     {{"TfmCBanka", ShowCBanka}, TJenPro::Vsechny},
+    {{"TfmCPrevPrik", ShowCPrevPrik}, TJenPro::Vsechny},     {{"TfmCPZ", ShowCPZ}, TJenPro::Vsechny},
+    {{"TfmCIntDokl", ShowCIntDokl}, TJenPro::MimoDomacnost}, {{"TfmCDenik", ShowCDenik}, TJenPro::Vsechny},
+    {{"TfmCUzavOp", ShowCUzavOp}, TJenPro::Jednoduche},
+};
+
+bool PatriDoFirmy(TJenPro jenPro) {
+    if (jenPro == TJenPro::Vsechny)
+        return true;
+    if (!IsFirmaOpen())
+        return false;
+    return jenPro == TJenPro::MimoDomacnost ? !TdmL::JeDomacnost()
+                                            : IsJednoducheUcetnictvi(TdmL::TypOrganizace());
+}
+
+} // namespace
+
+bool ShowCPokladna() {
+    return ZobrazFormular("TfmCPokladna");
+}
+bool ShowCIntDokl() {
+    return ZobrazFormular("TfmCIntDokl");
+}
+bool ShowCBanka() {
+    return ZobrazFormular("TfmCBanka");
+}
+bool ShowCPrevPrik() {
+    return ZobrazFormular("TfmCPrevPrik");
+}
+bool ShowCPZ() {
+    return ZobrazFormular("TfmCPZ");
+}
+bool ShowCDenik() {
+    return ZobrazFormular("TfmCDenik");
+}
+bool ShowCUzavOp() {
+    return ZobrazFormular("TfmCUzavOp");
+}
+
+TfmAbs *FindCForm(const QString &className, bool &alreadyOpen, bool open, bool &known) {
+    TfmAbs *form = nullptr;
+    known = NajdiFormularModulu(kNajdiC, className, open, alreadyOpen, form);
+    if (known)
+        return form;
+    return NajdiLFormular(className, alreadyOpen, open, known);
+}
+
+void RestoreCForms(TExIniFile &ini) {
+    for (const CObnova &o : kObnova) {
+        if (!PatriDoFirmy(o.jenPro))
+            continue;
+        const QString name = QLatin1String(o.formular.className);
+        QPointer<TfmAbs> form = OtevrenyFormular(name);
+        CreateStartUpForm(ini, name, form, true, [&]() -> TfmAbs * {
+            o.formular.zobraz();
+            return OtevrenyFormular(name);
+        });
+    }
+}
+
+void ShowCDenikDoklad(const QString &caption, const QString &rada, const QString &cislo, int klic) {
+    ShowCDenik();
+    AgendaVse("TfmCDenik");
+    TdmC *c = dmC();
+    if (!c)
+        return;
+    TFTable *denik = c->taDenik;
+    if (denik->Active() &&
+        denik->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), QVariantList{rada, cislo, klic}))
+        return;
+    if (denik->Filtered())
+        MsgWarning(caption,
+                   QStringLiteral("V deníku při aktuálním nastavení filtru není viditelný odpovídající "
+                                  "záznam zaúčtování dokladu %1%2")
+                       .arg(rada, cislo));
+    else
+        MsgWarning(caption, QStringLiteral(
+                                "V deníku není odpovídající záznam zaúčtování dokladu %1%2, nebo je v deníku "
+                                "rozpracovaný a neuložený záznam.")
+                                .arg(rada, cislo));
+}

@@ -1,0 +1,183 @@
+#include "agendas/InterniDoklad.h"
+
+#include "accounting/DmC.h"
+#include "agendas/Logging.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/TextUtils.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "registers/RegisterChecks.h"
+#include "registers/RegisterServices.h"
+#include "system/MasterUpdate.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+// Refreshes a table of a data module that shows what a statement changed.
+void Obnov(TTable *table) {
+    if (!table || !table->Active() || table->State() != dsBrowse)
+        return;
+    try {
+        table->Refresh();
+    } catch (const std::exception &e) {
+        qCWarning(lcAgendas).noquote() << "refresh of" << table->TableName() << ":" << MessageOf(e);
+    }
+}
+
+void Rollback(TdmC::TUkladaciTransakce &transakce, TdmC &c) {
+    try {
+        transakce.Rollback();
+    } catch (const std::exception &e) {
+        qCWarning(lcAgendas).noquote() << "rollback:" << MessageOf(e);
+    }
+    c.ObnovSoucty();
+}
+
+} // namespace
+
+bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
+    TdmC *c = dmC();
+    TdmL *l = dmL();
+    if (!c || !l || d.Rada.isEmpty() || !ExistujeZaznam(l->taDoklRady, QStringLiteral("Rada"), d.Rada)) {
+        text = QStringLiteral("Nezadané dokladová řada pro zaúčtování");
+        return false;
+    }
+    const WaitCursor wait;
+    TdmC::TUkladaciTransakce transakce(*c);
+    try {
+        QString cislo = LookupEx(l->taDoklRady, QStringLiteral("Rada"), d.Rada, QStringLiteral("PristiCislo"),
+                                 QString(), true, true)
+                            .toString();
+        // A table of its own: the rules of the module's internal documents do not run.
+        std::unique_ptr<TTable> doklady = CreateTableLike(c->taIntDokl);
+        doklady->Open();
+        while (doklady->Locate(QStringLiteral("DoklRada;DoklCislo"), QVariantList{d.Rada, cislo}))
+            cislo = IncAlphaNumCode(cislo);
+        doklady->Append();
+        const auto pole = [&doklady](const char *name) { return doklady->FieldByName(QLatin1String(name)); };
+        const QString uctovano = d.Zauctovat ? QStringLiteral("A") : QStringLiteral("N");
+        pole("DoklRada")->SetAsString(d.Rada);
+        pole("DoklCislo")->SetAsString(cislo);
+        pole("Doklad")->SetAsString(d.Rada + cislo);
+        pole("DoklSRada")->SetAsString(d.DoklSRada);
+        pole("DoklSCislo")->SetAsString(d.DoklSCislo);
+        pole("DokladS")->SetAsString(d.DoklSRada + d.DoklSCislo);
+        pole("TypDokladuS")->SetAsString(d.TypDokladuS);
+        pole("ParZnak")->SetAsString(d.ParZnak);
+        pole("KdyUcPripad")->SetAsDateTime(d.Datum);
+        pole("KdyVystaveno")->SetAsDateTime(d.Datum);
+        for (const auto &[name, value] :
+             {std::pair{"Firma", d.Firma}, std::pair{"Druh", d.Druh}, std::pair{"SmerPlatby", d.SmerPlatby},
+              std::pair{"UcetMD", d.UcetMD}, std::pair{"UcetD", d.UcetD}, std::pair{"Text", d.Text},
+              std::pair{"Poznamka", d.Poznamka}, std::pair{"Stredisko", d.Stredisko},
+              std::pair{"Vykon", d.Vykon}, std::pair{"Zakazka", d.Zakazka}})
+            pole(name)->SetAsString(value);
+        pole("Castka")->SetAsFloat(d.Castka);
+        pole("ZpracovatDPH")->SetAsBoolean(false);
+        pole("ZpusobUctovani")->SetAsString(uctovano);
+        pole("Uctovano")->SetAsString(uctovano);
+        pole("Zmeneno")->SetAsDateTime(TDateTime::now());
+        if (HasSystemApp())
+            SystemApp().BoUser().StampUID(doklady.get());
+        doklady->Post();
+        if (d.Zauctovat) {
+            TPodvojnyRadekUctovani r;
+            r.StaraRada = r.DoklRada = d.Rada;
+            r.StareCislo = r.DoklCislo = cislo;
+            r.Doklad = d.Rada + cislo;
+            r.KdyUcPripad = d.Datum;
+            r.Agenda = QStringLiteral("ID");
+            r.DokladS = d.DoklSRada + d.DoklSCislo;
+            r.DoklSRada = d.DoklSRada;
+            r.DoklSCislo = d.DoklSCislo;
+            r.TypDokladuS = d.TypDokladuS;
+            r.ParZnak = d.ParZnak;
+            r.Text = d.Text;
+            r.Poznamka = d.Poznamka;
+            r.Druh = d.Druh;
+            r.SmerPlatby = d.SmerPlatby;
+            r.Firma = d.Firma;
+            r.Stredisko = d.Stredisko;
+            r.Vykon = d.Vykon;
+            r.Zakazka = d.Zakazka;
+            r.Celkem = d.Castka;
+            r.UcetMD = d.UcetMD;
+            r.UcetD = d.UcetD;
+            // The engine refused with its own message (a journal row being edited).
+            if (!c->Zauctuj(r))
+                throw EDatabaseError(
+                    QStringLiteral("Interní doklad %1 nelze zaúčtovat.").arg(d.Rada + cislo));
+        }
+        HromadnaZmena(l->taDoklRady, QStringLiteral("PristiCislo = :Pristi"), QStringLiteral("Rada = :Rada"),
+                      {IncAlphaNumCode(cislo), d.Rada});
+        transakce.Commit();
+        text = d.Rada + cislo;
+    } catch (const std::exception &e) {
+        Rollback(transakce, *c);
+        QString user;
+        text = GetLockUser(e, user) && !user.isEmpty() ? ERecordLockedBy(user).Message() : MessageOf(e);
+        return false;
+    }
+    Obnov(c->taIntDokl);
+    Obnov(l->taDoklRady);
+    return true;
+}
+
+void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak) {
+    TdmC *c = dmC();
+    TdmL *l = dmL();
+    QString rada, cislo;
+    if (!c || !l || !l->RozdelOznaceniDokladu(doklad, rada, cislo) || rada.isEmpty())
+        return;
+    TTable *tabulka = nullptr;
+    QString nazev;
+    QString podminka = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
+    QVariantList hodnoty{parZnak, rada, cislo};
+    if (agenda == u"P") {
+        tabulka = c->taPokladna;
+        nazev = l->Texty().Pokladna;
+    } else if (agenda == u"B") {
+        tabulka = c->taBankaP;
+        nazev = QStringLiteral("Bankovní výpisy");
+        podminka += QStringLiteral(" AND Klic = :Klic");
+        hodnoty << klic;
+    } else if (agenda == u"ID") {
+        tabulka = c->taIntDokl;
+        nazev = QStringLiteral("Interní doklady");
+    } else {
+        nazev = LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), agenda, true,
+                         true)
+                    .toString();
+    }
+    TdmC::TUkladaciTransakce transakce(*c);
+    try {
+        const QString prirazeni = QStringLiteral("ParZnak = :ParZnak");
+        if (tabulka)
+            HromadnaZmena(tabulka, prirazeni, podminka, hodnoty);
+        HromadnaZmena(c->taDenik, prirazeni,
+                      QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
+                      {parZnak, rada, cislo, klic});
+        transakce.Commit();
+    } catch (const std::exception &e) {
+        Rollback(transakce, *c);
+        QString user;
+        if (GetLockUser(e, user))
+            MsgError(nazev,
+                     QStringLiteral("Párový znak nelze nastavit, záznam agendy %1 je blokován uživatelem %2. "
+                                    "Nastavte párový znak ručně.")
+                         .arg(nazev, user));
+        else
+            MsgError(nazev,
+                     QStringLiteral("Párový znak nelze nastavit v agendě %1 (chyba: %2). Nastavte párový "
+                                    "znak ručně.")
+                         .arg(nazev, MessageOf(e)));
+        return;
+    }
+    Obnov(tabulka);
+    Obnov(c->taDenik);
+}

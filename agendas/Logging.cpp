@@ -1,0 +1,3 @@
+#include "agendas/Logging.h"
+
+Q_LOGGING_CATEGORY(lcAgendas, "varnel.agendas")

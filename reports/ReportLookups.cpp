@@ -1,0 +1,63 @@
+#include "reports/ReportLookups.h"
+
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "registers/DmL.h"
+#include "system/Firmy.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+
+namespace {
+
+// The text of the field of the first row whose key is the value; empty without module L.
+QString Hledej(TFTable *TdmL::*table, const QString &key, const QVariant &value, const QString &field) {
+    TdmL *l = dmL();
+    if (!l || !(l->*table)->Active())
+        return {};
+    return LookupEx(l->*table, key, value, field, QString(), true, true).toString();
+}
+
+} // namespace
+
+QString AdresaFirmyText() {
+    if (!IsFirmaOpen())
+        return {};
+    const TBoFirma *firma = SystemApp().Providers().UnitData().CurrentFirma();
+    if (!firma)
+        return {};
+    QString text =
+        firma->Nazev.trimmed() + QStringLiteral(", ") + (firma->Ulice + u' ' + firma->CisloPopisne).trimmed();
+    if (!firma->POBox.isEmpty())
+        text += QStringLiteral(" , P.O.Box ") + firma->POBox;
+    return text + QStringLiteral(", ") + firma->PSC + u' ' + firma->Misto;
+}
+
+QString NazevAdresy(const QString &firma) {
+    return Hledej(&TdmL::taAdresy, QStringLiteral("Firma"), firma, QStringLiteral("Nazev"));
+}
+
+QString FaxAdresy(const QString &firma) {
+    return Hledej(&TdmL::taAdresy, QStringLiteral("Firma"), firma, QStringLiteral("Fax"));
+}
+
+QString NazevSloupce(const QString &sloupec) {
+    return Hledej(&TdmL::taSloupce, QStringLiteral("Sloupec"), sloupec, QStringLiteral("Nazev"));
+}
+
+QString NazevTridy(const QString &trida) {
+    return Hledej(&TdmL::taTridy, QStringLiteral("Trida"), trida, QStringLiteral("Nazev"));
+}
+
+QString MistoBanky(const QString &ucet, const QString &kodBanky) {
+    return Hledej(&TdmL::taFirmaUct, QStringLiteral("BaUcet;KodBanky"), QVariantList{ucet, kodBanky},
+                  QStringLiteral("Misto"));
+}
+
+QString GetTypUctuRVZ(const QString &typ) {
+    const QChar c = typ.isEmpty() ? QChar(u' ') : typ[0];
+    if (c == u'A' || c == u'P')
+        return QStringLiteral("R");
+    if (c == u'N' || c == u'V')
+        return QStringLiteral("V");
+    return QStringLiteral("Z");
+}

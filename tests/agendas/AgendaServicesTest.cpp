@@ -1,0 +1,545 @@
+// The services of module C's windows: the finder and the start-up restore (with stand-ins under
+// the windows' class names), the jump from a document to its journal rows, the balances, the
+// state letter of a receivable, the internal document made in one go, the pairing mark and the
+// renumbering of cash documents.
+
+#include "registers/AgendaServices.h"
+#include "AgendasFixture.h"
+#include "agendas/AgendasSetup.h"
+#include "agendas/CFormulare.h"
+#include "agendas/InterniDoklad.h"
+#include "agendas/Preciselovani.h"
+#include "agendas/Zustatky.h"
+#include "forms/FormAbsDbNvg.h"
+#include "forms/FormsHost.h"
+#include "lib/IniFiles.h"
+#include "platform/db/TDataSource.h"
+#include "registers/RegisterServices.h"
+#include "tests/support/OtherStationEdit.h"
+
+#include <QtCore/QFile>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QTreeWidget>
+
+// Stand-ins of module C's windows under their class names.
+class TfmCPokladna : public TfmAbsMdi {
+    Q_OBJECT
+};
+class TfmCBanka : public TfmAbsMdi {
+    Q_OBJECT
+};
+class TfmCPrevPrik : public TfmAbsMdi {
+    Q_OBJECT
+};
+class TfmCPZ : public TfmAbsMdi {
+    Q_OBJECT
+};
+class TfmCIntDokl : public TfmAbsMdi {
+    Q_OBJECT
+};
+class TfmCUzavOp : public TfmAbsMdi {
+    Q_OBJECT
+};
+
+// The journal: dmC's journal and a series tree whose root is all series.
+class TfmCDenik : public TfmAbsDbNvg {
+    Q_OBJECT
+protected:
+    void FormCreate() override {
+        AddDataSource(dmC()->dsDenik);
+        QTreeWidgetItem *root = AddNavigNode(nullptr, QStringLiteral("Vše"));
+        AddNavigNode(root, QStringLiteral("P ... Pokladna"));
+        TfmAbsDbNvg::FormCreate();
+        twNavig()->setCurrentItem(NodeAt(1));
+    }
+};
+
+namespace {
+
+const char *const kOkna[] = {"TfmCPokladna", "TfmCBanka", "TfmCPrevPrik", "TfmCPZ",
+                             "TfmCIntDokl",  "TfmCDenik", "TfmCUzavOp"};
+
+class AgendaServicesTest : public AgendasTest {
+protected:
+    void SetUp() override {
+        AgendasTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        area = std::make_unique<QMdiArea>();
+        TFormsHost &host = FormsHost();
+        host.SetWorkspace(area.get());
+        host.RegisterAgendaForm(QStringLiteral("TfmCPokladna"), [] { return CreateForm<TfmCPokladna>(); });
+        host.RegisterAgendaForm(QStringLiteral("TfmCBanka"), [] { return CreateForm<TfmCBanka>(); });
+        host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"), [] { return CreateForm<TfmCPrevPrik>(); });
+        host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });
+        host.RegisterAgendaForm(QStringLiteral("TfmCIntDokl"), [] { return CreateForm<TfmCIntDokl>(); });
+        host.RegisterAgendaForm(QStringLiteral("TfmCUzavOp"), [] { return CreateForm<TfmCUzavOp>(); });
+        host.RegisterAgendaForm(QStringLiteral("TfmCDenik"), [] { return CreateForm<TfmCDenik>(); });
+        RegisterAgendas();
+    }
+    void TearDown() override {
+        for (TfmAbs *form : FormsHost().OpenForms())
+            form->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FormsHost().SetWorkspace(nullptr);
+        RegisterAgendyProvider(nullptr);
+        AgendasTest::TearDown();
+    }
+    static int Otevreno(const char *className) {
+        int n = 0;
+        for (TfmAbs *form : FormsHost().OpenForms())
+            if (QLatin1String(form->metaObject()->className()) == QLatin1String(className) &&
+                !form->IsDestroying())
+                ++n;
+        return n;
+    }
+    void ZavriOkna() {
+        for (TfmAbs *form : FormsHost().OpenForms())
+            form->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The field of every row in key order, or in the order of the date of the accounting event.
+    QStringList Hodnoty(const char *file, const char *pole, bool podleData = false) {
+        TTable t;
+        t.SetDatabaseName(unit + (QByteArray(file).startsWith('L') ? QStringLiteral("/LDATA/S")
+                                                                   : QStringLiteral("/CDATA/S")));
+        t.SetTableName(QString::fromUtf8(file));
+        t.Open();
+        std::vector<std::pair<double, QString>> radky;
+        for (t.First(); !t.Eof(); t.Next())
+            radky.emplace_back(podleData ? double(t.FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime())
+                                         : 0,
+                               t.FieldByName(QString::fromUtf8(pole))->AsString());
+        std::stable_sort(radky.begin(), radky.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList out;
+        for (const auto &r : radky)
+            out << r.second;
+        return out;
+    }
+
+    std::unique_ptr<QMdiArea> area;
+};
+
+TEST_F(AgendaServicesTest, TheFinderKnowsTheReceivablesAndTheJournalAndHandsTheRestToModuleL) {
+    bool already = true, known = false;
+    EXPECT_EQ(FindCForm(QStringLiteral("tfmcdenik"), already, false, known), nullptr);
+    EXPECT_TRUE(known);
+    EXPECT_FALSE(already);
+    EXPECT_EQ(Otevreno("TfmCDenik"), 0) << "without open nothing is opened";
+    EXPECT_NE(FindCForm(QStringLiteral("TFMCDENIK"), already, true, known), nullptr);
+    EXPECT_FALSE(already);
+    TfmAbs *denik = FindCForm(QStringLiteral("tfmcdenik"), already, false, known);
+    ASSERT_NE(denik, nullptr);
+    EXPECT_STREQ(denik->metaObject()->className(), "TfmCDenik");
+    EXPECT_FALSE(already);
+    EXPECT_NE(FindCForm(QStringLiteral("TfmCDenik"), already, true, known), nullptr);
+    EXPECT_TRUE(already);
+    EXPECT_EQ(Otevreno("TfmCDenik"), 1);
+    // Module L's classes, and the cash desk, which only module L's finder chain could know.
+    EXPECT_EQ(FindCForm(QStringLiteral("TfmLDruhy"), already, false, known), nullptr);
+    EXPECT_TRUE(known);
+    FindCForm(QStringLiteral("TfmCPokladna"), already, false, known);
+    EXPECT_FALSE(known);
+    // The registers' provider: a window shown is true, as the registers' opener of a document
+    // relies on, whether it was open before or not.
+    EXPECT_TRUE(AgendyProvider().Dostupny());
+    EXPECT_TRUE(AgendyProvider().ShowCPokladna());
+    EXPECT_TRUE(AgendyProvider().ShowCPokladna());
+    EXPECT_EQ(Otevreno("TfmCPokladna"), 1);
+    EXPECT_FALSE(ShowCBanka()) << "the opener itself answers whether it was open";
+    EXPECT_TRUE(ShowCBanka());
+    m_boxes.push(IDOK);
+    EXPECT_FALSE(AgendyProvider().ZobrazLUzavPruv());
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Průvodce uzávěrkou dat není k dispozici."));
+}
+
+TEST_F(AgendaServicesTest, TheStartUpRestoresTheListedWindowsThatTheUnitsKindHas) {
+    const QString file = unit + QStringLiteral("/user.ini");
+    {
+        TExIniFile ini(file);
+        for (const char *okno : kOkna)
+            ini.WriteBool(QStringLiteral("StartUp"), QLatin1String(okno), true);
+        ini.UpdateFile();
+    }
+    const struct {
+        const char *kind;
+        bool open;
+        std::vector<const char *> missing;
+    } cases[] = {
+        {"H", true, {"TfmCIntDokl", "TfmCUzavOp"}},
+        {"J", true, {}},
+        {"P", true, {"TfmCUzavOp"}},
+        {"P",
+         false,
+         {"TfmCPokladna", "TfmCBanka", "TfmCPrevPrik", "TfmCPZ", "TfmCIntDokl", "TfmCDenik", "TfmCUzavOp"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.kind) + (k.open ? " open" : " closed"));
+        typ = QString::fromLatin1(k.kind);
+        unitOpen = k.open;
+        TExIniFile ini(file);
+        AgendyProvider().ObnovCFormulare(ini);
+        for (const char *okno : kOkna) {
+            const bool missing = std::find_if(k.missing.begin(), k.missing.end(), [okno](const char *m) {
+                                     return QLatin1String(m) == QLatin1String(okno);
+                                 }) != k.missing.end();
+            EXPECT_EQ(Otevreno(okno), missing ? 0 : 1) << okno;
+        }
+        unitOpen = true;
+        ZavriOkna();
+    }
+}
+
+TEST_F(AgendaServicesTest, TheJumpToTheJournalFindsTheRowsOrSaysWhyNot) {
+    RadekDeniku("P", "0001", 0, 0, 100);
+    RadekDeniku("P", "0002", 0, 0, 200);
+    ShowCDenikDoklad(QStringLiteral("Pokladna"), QStringLiteral("P"), QStringLiteral("0002"), 0);
+    bool already = false, known = false;
+    auto *denik = qobject_cast<TfmAbsDbNvg *>(FindCForm(QStringLiteral("TfmCDenik"), already, false, known));
+    ASSERT_TRUE(denik);
+    EXPECT_EQ(denik->twNavig()->currentItem(), denik->NodeAt(0)) << "every series shown";
+    EXPECT_EQ(c->taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString(), QStringLiteral("0002"));
+    // Hidden by the journal's filter.
+    c->taDenik->SetFilter(QStringLiteral("DoklCislo = '0001'"));
+    c->taDenik->SetFiltered(true);
+    m_boxes.push(IDOK);
+    ShowCDenikDoklad(QStringLiteral("Pokladna"), QStringLiteral("P"), QStringLiteral("0002"), 0);
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("V deníku při aktuálním nastavení filtru není viditelný "
+                                                     "odpovídající záznam zaúčtování dokladu P0002"));
+    EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Pokladna"));
+    c->taDenik->SetFiltered(false);
+    m_boxes.push(IDOK);
+    ShowCDenikDoklad(QStringLiteral("Pokladna"), QStringLiteral("P"), QStringLiteral("0009"), 0);
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("V deníku není odpovídající záznam zaúčtování dokladu P0009, "
+                             "nebo je v deníku rozpracovaný a neuložený záznam."));
+}
+
+TEST_F(AgendaServicesTest, BalancesSumWhatLiesUpToTheDate) {
+    RowsC(QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "KdyUcPripad", "SmerPlatby", "Castka"},
+          {{"P", "0001", "1.3.2024", "P", "1000"},
+           {"P", "0002", "5.3.2024", "V", "300"},
+           {"P", "0003", "10.3.2024", "P", "50"},
+           {"P'1", "0001", "1.3.2024", "P", "7"}});
+    EXPECT_DOUBLE_EQ(ZustatekPokladny(QStringLiteral("P"), TDateTime::fromDate(QDate(2024, 3, 5))), 700);
+    EXPECT_DOUBLE_EQ(ZustatekPokladny(QStringLiteral("P"), TDateTime::fromDate(QDate(2024, 2, 28))), 0);
+    EXPECT_DOUBLE_EQ(ZustatekPokladny(QStringLiteral("P'1"), TDateTime::fromDate(QDate(2024, 3, 31))), 7);
+    RowsC(QStringLiteral("CBANKA.DB"),
+          {"DoklRada", "DoklCislo", "KdyVystaveno", "CelkemKredit", "CelkemDebet"},
+          {{"B", "0001", "1.3.2024", "500", "120"}, {"B", "0002", "20.3.2024", "80", "0"}});
+    EXPECT_DOUBLE_EQ(ZustatekBanky(QStringLiteral("B"), TDateTime::fromDate(QDate(2024, 3, 10))), 380);
+    EXPECT_DOUBLE_EQ(ZustatekBanky(QStringLiteral("B"), TDateTime::fromDate(QDate(2024, 3, 31))), 460);
+    RowsL("LROZVRH.DB", {"Ucet", "Nazev", "TypUctu"},
+          {{"221", "Banka", "A"}, {"321", "Dodavatelé", "P"}, {"22'1", "Apostrof", "A"}});
+    RadekDeniku("ID", "0001", 0, 0, 500, "221", "321");
+    RadekDeniku("ID", "0002", 0, 0, 200, "321", "221");
+    RadekDeniku("ID", "0003", 0, 0, 400, "221", "604100");
+    RadekDeniku("ID", "0004", 0, 0, 200, "604100", "221");
+    RadekDeniku("ID", "0005", 0, 0, 1000, "221", "604100", QDate(2024, 4, 1)); // after the date
+    const TDateTime den = TDateTime::fromDate(QDate(2024, 3, 31));
+    EXPECT_DOUBLE_EQ(ZustatekUctu(QStringLiteral("321"), den), 300);
+    EXPECT_DOUBLE_EQ(ZustatekUctu(QStringLiteral("221"), den), 500);
+    RadekDeniku("ID", "0006", 0, 0, 33, "22'1", "604100");
+    EXPECT_DOUBLE_EQ(ZustatekUctu(QStringLiteral("22'1"), den), 33) << "a quote is a value, not SQL";
+}
+
+TEST_F(AgendaServicesTest, TheStateLetterOfAReceivable) {
+    const struct {
+        double uhrazeno;
+        bool vyrizeno;
+        double zbyva;
+        const char *typ, *kod;
+    } cases[] = {
+        {0.004, false, 100, "F", "N"}, {100, true, 50, "F", "U"}, {100, false, 0.004, "F", "U"},
+        {10, false, -10, "D", "C"},    {10, false, 10, "D", "V"}, {10, false, 10, "F", "C"},
+        {10, false, -10, "F", "V"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(KodPolozkyPrehledu(QString::fromLatin1(k.typ), k.vyrizeno, k.zbyva, k.uhrazeno),
+                  QString::fromLatin1(k.kod))
+            << k.uhrazeno << " " << k.vyrizeno << " " << k.zbyva << " " << k.typ;
+}
+
+class InterniDokladTest : public AgendaServicesTest {
+protected:
+    void SetUp() override {
+        AgendaServicesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LDOKLADY.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Rada"), QStringLiteral("ID")));
+        t.Edit();
+        t.FieldByName(QStringLiteral("PristiCislo"))->SetAsString(QStringLiteral("0003"));
+        t.Post();
+        l->taDoklRady->Refresh();
+        RowsC(QStringLiteral("CINTDOKL.DB"), {"DoklRada", "DoklCislo", "Doklad"},
+              {{"ID", "0003", "ID0003"}, {"ID", "0004", "ID0004"}});
+    }
+    static TInterniDoklad Zapocet() {
+        TInterniDoklad d;
+        d.Rada = QStringLiteral("ID");
+        d.DoklSRada = QStringLiteral("FV");
+        d.DoklSCislo = QStringLiteral("0042");
+        d.TypDokladuS = QStringLiteral("F");
+        d.Zauctovat = true;
+        d.Text = QStringLiteral("Zúčtování zálohy");
+        d.Castka = 250;
+        d.UcetMD = QStringLiteral("311100");
+        d.UcetD = QStringLiteral("604100");
+        d.SmerPlatby = QStringLiteral("P");
+        d.ParZnak = QStringLiteral("Z7");
+        d.Datum = TDateTime::fromDate(QDate(2024, 3, 20));
+        return d;
+    }
+};
+
+TEST_F(InterniDokladTest, TheDocumentTakesTheNextFreeNumberAndIsPostedInOneGo) {
+    QString text;
+    ASSERT_TRUE(VytvorInterniDoklad(Zapocet(), text)) << text.toStdString();
+    EXPECT_EQ(text, QStringLiteral("ID0005"));
+    EXPECT_EQ(PristiCislo(QStringLiteral("ID")), QStringLiteral("0006"));
+    const auto doklad = [this](const char *pole) {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CINTDOKL.DB", QStringLiteral("Doklad"),
+                       QStringLiteral("ID0005"), pole)
+            .toString();
+    };
+    EXPECT_EQ(doklad("Uctovano"), QStringLiteral("A"));
+    EXPECT_EQ(doklad("ZpusobUctovani"), QStringLiteral("A"));
+    EXPECT_EQ(doklad("DokladS"), QStringLiteral("FV0042"));
+    EXPECT_EQ(doklad("ParZnak"), QStringLiteral("Z7"));
+    const std::vector<Radek> rows = Radky(QStringLiteral("0005"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (Radek{0, QStringLiteral("311100"), QStringLiteral("604100"), 250,
+                              QStringLiteral("Zúčtování zálohy")}));
+    OverSoucty();
+}
+
+TEST_F(InterniDokladTest, AFailureWritesNothingAndUsesUpNoNumber) {
+    QString text;
+    TInterniDoklad bezRady = Zapocet();
+    bezRady.Rada = QStringLiteral("XX");
+    EXPECT_FALSE(VytvorInterniDoklad(bezRady, text));
+    EXPECT_EQ(text, QStringLiteral("Nezadané dokladová řada pro zaúčtování"));
+    TInterniDoklad bezUctu = Zapocet();
+    bezUctu.UcetD = QStringLiteral("999999");
+    EXPECT_FALSE(VytvorInterniDoklad(bezUctu, text));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CINTDOKL.DB", QStringLiteral("Doklad"),
+                      QStringLiteral("ID0005"), "Doklad"),
+              QVariant(QStringLiteral("<none>")));
+    EXPECT_EQ(PristiCislo(QStringLiteral("ID")), QStringLiteral("0003"));
+    EXPECT_TRUE(Radky().empty());
+    // The series held by another station.
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                            QStringLiteral("Rada"), QStringLiteral("ID"));
+    ASSERT_TRUE(holder.Held());
+    EXPECT_FALSE(VytvorInterniDoklad(Zapocet(), text));
+    EXPECT_TRUE(text.contains(QStringLiteral("petr"))) << text.toStdString();
+    EXPECT_EQ(holder.Release(), 0);
+    EXPECT_EQ(PristiCislo(QStringLiteral("ID")), QStringLiteral("0003"));
+    EXPECT_TRUE(Radky().empty());
+    EXPECT_EQ(Hodnoty("CINTDOKL.DB", "Doklad"), (QStringList{"ID0003", "ID0004"}));
+    OverSoucty();
+}
+
+TEST_F(AgendaServicesTest, ThePairingMarkGoesOnTheDocumentAndItsRowsOrNowhere) {
+    RowsC(QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "Doklad"}, {{"P", "0001", "P0001"}});
+    RowsC(QStringLiteral("CBANKAP.DB"), {"DoklRada", "DoklCislo", "Klic"},
+          {{"B", "0001", "7"}, {"B", "0001", "8"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda"}, {{"B", "B"}});
+    // A designation of no series does nothing.
+    NastavParZnak(QStringLiteral("B"), QStringLiteral("X0001"), 7, QStringLiteral("Q1"));
+    EXPECT_EQ(Hodnoty("CBANKAP.DB", "ParZnak"), (QStringList{"", ""}));
+    RadekDeniku("P", "0001", 0, 0, 100);
+    RadekDeniku("P", "0001", 0, 1, 50);
+    RadekDeniku("B", "0001", 7, 0, 70, "221100", "311100");
+    RadekDeniku("B", "0001", 8, 0, 80, "221100", "311100");
+    NastavParZnak(QStringLiteral("P"), QStringLiteral("P0001"), 0, QStringLiteral("A'B"));
+    EXPECT_EQ(Hodnoty("CPOKL.DB", "ParZnak"), QStringList{QStringLiteral("A'B")});
+    NastavParZnak(QStringLiteral("B"), QStringLiteral("B0001"), 7, QStringLiteral("Q1"));
+    EXPECT_EQ(Hodnoty("CBANKAP.DB", "ParZnak"), (QStringList{"Q1", ""}));
+    EXPECT_EQ(Hodnoty("CDENIK.DB", "ParZnak"), (QStringList{"Q1", "", "A'B", "A'B"}));
+    // A journal row held elsewhere: neither table changes, and the holder is named.
+    OtherStationEdit holder(QStringLiteral("jana"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/CDATA/S"), QStringLiteral("CDENIK.DB"),
+                            QStringLiteral("Doklad"), QStringLiteral("P0001"));
+    ASSERT_TRUE(holder.Held());
+    m_boxes.push(IDOK);
+    NastavParZnak(QStringLiteral("P"), QStringLiteral("P0001"), 0, QStringLiteral("NOVY"));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Párový znak nelze nastavit, záznam agendy Pokladna je blokován "
+                             "uživatelem jana. Nastavte párový znak ručně."));
+    EXPECT_EQ(holder.Release(), 0);
+    EXPECT_EQ(Hodnoty("CPOKL.DB", "ParZnak"), QStringList{QStringLiteral("A'B")});
+    EXPECT_EQ(Hodnoty("CDENIK.DB", "ParZnak"), (QStringList{"Q1", "", "A'B", "A'B"}));
+}
+
+class RenumberingTest : public AgendaServicesTest {
+protected:
+    void SetUp() override {
+        AgendaServicesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RowsC(QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
+              {{"P", "0001", "P0001", "1.3.2024"},
+               {"P", "0003", "P0003", "2.3.2024"},
+               {"P", "0002", "P0002", "4.3.2024"},
+               {"P", "0007", "P0007", "6.3.2024"}});
+        RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text"},
+              {{"P", "0003", "1", "třetí"}, {"P", "0002", "1", "druhý"}});
+        for (const char *cislo : {"0001", "0003", "0002", "0007"})
+            RadekDeniku("P", cislo, 0, 0, 10);
+        c->taPokladnaSD->Open();
+    }
+    // The run with both confirmations and no protocol shown.
+    QStringList Spust(const char *cislo, QDate od) {
+        m_boxes.push(IDYES);
+        m_boxes.push(IDYES);
+        m_boxes.push(IDNO);
+        return RenumberCPokladna(QStringLiteral("P"), QString::fromLatin1(cislo), TDateTime::fromDate(od));
+    }
+    void Beze(const QStringList &doklady = {"P0001", "P0003", "P0002", "P0007"}) {
+        EXPECT_EQ(Hodnoty("CPOKL.DB", "Doklad", true), doklady);
+        for (const char *file : {"CPOKL.DB", "CPOKLSD.DB", "CDENIK.DB"})
+            for (const QString &cislo : Hodnoty(file, "DoklCislo"))
+                EXPECT_FALSE(cislo.startsWith(u'§')) << file;
+    }
+};
+
+TEST_F(RenumberingTest, DocumentsTakeConsecutiveNumbersWithTheirItemsAndRows) {
+    const QStringList protokol = Spust("0002", QDate(2024, 3, 2));
+    ASSERT_FALSE(protokol.isEmpty());
+    EXPECT_EQ(protokol.filter(QStringLiteral(" -> P")),
+              (QStringList{"P0003 -> P0002", "P0002 -> P0003", "P0007 -> P0004"}));
+    EXPECT_EQ(protokol.last(),
+              QStringLiteral("Přečíslování dokončeno. Označení dokladu změněno u 3 záznamů."));
+    Beze({"P0001", "P0002", "P0003", "P0004"});
+    EXPECT_EQ(Hodnoty("CPOKL.DB", "DoklCislo", true), (QStringList{"0001", "0002", "0003", "0004"}));
+    EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CPOKLSD.DB", QStringLiteral("Text"),
+                      QStringLiteral("třetí"), "DoklCislo"),
+              QVariant(QStringLiteral("0002")));
+    EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("DoklCislo"),
+                      QStringLiteral("0004"), "Doklad"),
+              QVariant(QStringLiteral("P0004")));
+    EXPECT_EQ(c->taPokladna->RecordCount(), 4) << "the module's table is open again";
+    // A document at its number keeps it and uses it up; nothing after the date: nothing to do.
+    RowsC(QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
+          {{"P", "0009", "P0009", "8.3.2024"}});
+    EXPECT_EQ(Spust("0004", QDate(2024, 3, 6)).filter(QStringLiteral(" -> P")),
+              QStringList{"P0009 -> P0005"});
+    EXPECT_EQ(Spust("0006", QDate(2024, 3, 20)).last(),
+              QStringLiteral("Nenalezen žádný záznam k přečíslování."));
+}
+
+TEST_F(RenumberingTest, RefusalsComeBeforeAnyChange) {
+    // A start number not above the series' earlier numbers.
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    EXPECT_TRUE(
+        RenumberCPokladna(QStringLiteral("P"), QStringLiteral("0001"), TDateTime::fromDate(QDate(2024, 3, 2)))
+            .isEmpty());
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Počáteční číslo pro přečíslování je menší nebo stejné jako "
+                             "největší číslo v předchozím období."));
+    // A new number that would not fit the field with its temporary mark.
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    EXPECT_TRUE(RenumberCPokladna(QStringLiteral("P"), QStringLiteral("0123456789A"),
+                                  TDateTime::fromDate(QDate(2024, 3, 2)))
+                    .isEmpty());
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral(
+                  "Přečíslování nelze spustit, protože číslo dokladu 0123456789A je delší než 10 znaků."));
+    // A record in edit.
+    c->taPokladna->First();
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    EXPECT_TRUE(
+        RenumberCPokladna(QStringLiteral("P"), QStringLiteral("0002"), TDateTime::fromDate(QDate(2024, 3, 2)))
+            .isEmpty());
+    EXPECT_TRUE(
+        m_boxes.texts().last().startsWith(QStringLiteral("Přečíslování nelze spustit, protože potřebné "
+                                                         "seznamy nebo agendy [")));
+    c->taPokladna->Cancel();
+    // The answer No to either question.
+    m_boxes.push(IDNO);
+    EXPECT_TRUE(
+        RenumberCPokladna(QStringLiteral("P"), QStringLiteral("0002"), TDateTime::fromDate(QDate(2024, 3, 2)))
+            .isEmpty());
+    // The documents open at another station, or a journal row held there.
+    for (const auto &[file, field, value] :
+         {std::tuple{"CPOKL.DB", "Doklad", "P0007"}, std::tuple{"CDENIK.DB", "Doklad", "P0003"}}) {
+        SCOPED_TRACE(file);
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                unit + QStringLiteral("/CDATA/S"), QLatin1String(file), QLatin1String(field),
+                                QLatin1String(value));
+        ASSERT_TRUE(holder.Held());
+        m_boxes.push(IDYES);
+        m_boxes.push(IDYES);
+        m_boxes.push(IDOK);
+        EXPECT_TRUE(RenumberCPokladna(QStringLiteral("P"), QStringLiteral("0002"),
+                                      TDateTime::fromDate(QDate(2024, 3, 2)))
+                        .isEmpty());
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral(
+                      "Přečíslování nelze spustit, protože agendu používá jiný uživatel. Ukončete práci s "
+                      "agendou na ostatních stanicích a spusťte přečíslování znovu."));
+        EXPECT_EQ(holder.Release(), 0);
+    }
+    Beze();
+}
+
+TEST_F(RenumberingTest, AnErrorMidwayRollsEveryTableBack) {
+    // An item left with a temporary number takes the key that P0002's item needs on its way.
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text"},
+          {{"P", "§0003", "1", "zbytek"}});
+    const QByteArray denik = Soubor(QStringLiteral("/CDATA/S"), "CDENIK.DB");
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    EXPECT_TRUE(
+        RenumberCPokladna(QStringLiteral("P"), QStringLiteral("0002"), TDateTime::fromDate(QDate(2024, 3, 2)))
+            .isEmpty());
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Chyba při přečíslování dokladů (chyba: ")));
+    EXPECT_TRUE(m_boxes.texts().last().endsWith(QStringLiteral("). Čísla dokladů zůstala beze změny.")));
+    EXPECT_EQ(Hodnoty("CPOKL.DB", "Doklad", true), (QStringList{"P0001", "P0003", "P0002", "P0007"}));
+    EXPECT_EQ(Hodnoty("CDENIK.DB", "DoklCislo"), (QStringList{"0001", "0002", "0003", "0007"}));
+    EXPECT_EQ(Soubor(QStringLiteral("/CDATA/S"), "CDENIK.DB"), denik);
+    QStringList polozky = Hodnoty("CPOKLSD.DB", "DoklCislo");
+    polozky.sort();
+    EXPECT_EQ(polozky, (QStringList{"0002", "0003", "§0003"}));
+    EXPECT_FALSE(c->dbS->InTransaction());
+}
+
+TEST_F(AgendaServicesTest, InternalDocumentsAreRenumberedWithoutItems) {
+    RowsC(QStringLiteral("CINTDOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
+          {{"ID", "0001", "ID0001", "1.3.2024"}, {"ID", "0005", "ID0005", "3.3.2024"}});
+    RadekDeniku("ID", "0005", 0, 0, 10);
+    // The protocol is offered in the text window.
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_lists.shown.clear();
+    const QStringList protokol = RenumberCIntDokl(QStringLiteral("ID"), QStringLiteral("0002"),
+                                                  TDateTime::fromDate(QDate(2024, 3, 2)));
+    ASSERT_EQ(m_lists.shown.size(), 1u);
+    EXPECT_EQ(m_lists.shown[0].caption, QStringLiteral("Interní doklady - Přečíslování dokladů"));
+    EXPECT_EQ(protokol.first(), QStringLiteral("Protokol o přečíslování dokladů v agendě Interní doklady"));
+    EXPECT_EQ(protokol.filter(QStringLiteral(" -> ")),
+              (QStringList{"(původní označení dokladu -> nové označení dokladu)", "ID0005 -> ID0002"}));
+    EXPECT_EQ(Hodnoty("CINTDOKL.DB", "Doklad"), (QStringList{"ID0001", "ID0002"}));
+    EXPECT_EQ(Hodnoty("CDENIK.DB", "Doklad"), QStringList{QStringLiteral("ID0002")});
+}
+
+} // namespace
+
+#include "AgendaServicesTest.moc"

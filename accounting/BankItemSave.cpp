@@ -16,6 +16,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
 #include "lib/RecordKeys.h"
+#include "lib/StoreEvents.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -309,8 +310,14 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
     if (mazani || m_bankaPZapsano.isEmpty()) {
         ChybaAktualizaceBanky(caption, QStringLiteral("Bankovní výpisy"), chyba);
     }
-    // Yes: the item alone, its posting state as it was, written past its rules.
-    AskSaveWithoutVazby(caption, QStringLiteral("Bankovní výpisy"), chyba);
+    // Yes: the item alone, its posting state as it was, written past its rules. No: back to the
+    // item's edit as typed.
+    try {
+        AskSaveWithoutVazby(caption, QStringLiteral("Bankovní výpisy"), chyba);
+    } catch (const EAbort &) {
+        VratPolozkuBankyDoEditace();
+        throw;
+    }
     std::unique_ptr<TTable> druhy = CreateTableLike(taBankaP);
     druhy->Open();
     TDataSet *d = taBankaP;
@@ -326,6 +333,37 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
             pole->SetAsVariant(m_bankaPZapsano.value(zdroj->Index()));
     druhy->Post();
     ObnovTabulkuBanky(taBankaP);
+}
+
+void TdmC::VratPolozkuBankyDoEditace() {
+    // Values put back past the field rules that would ask again.
+    const auto vrat = [](TDataSet *d, const QVariantList &hodnoty) {
+        TStoreEvents pravidla(d);
+        pravidla.DetachFields(se::OnChange | se::OnValidate);
+        try {
+            VariantToRecord(d, hodnoty);
+        } catch (...) {
+            pravidla.AttachFields();
+            throw;
+        }
+        pravidla.AttachFields();
+    };
+    // The header as read under its lock, which it keeps for the item.
+    const QVariantList hlavicka = RadekPredEditaci(taBanka).toList();
+    if (taBanka->State() == dsEdit && !hlavicka.isEmpty())
+        vrat(taBanka, hlavicka);
+    TDataSet *d = taBankaP;
+    if (m_bankaPVlozeni) {
+        d->Append();
+    } else {
+        const QVariantList klic{m_bankaPZapsano.value(Pole(d, "DoklRada")->Index()),
+                                m_bankaPZapsano.value(Pole(d, "DoklCislo")->Index()),
+                                m_bankaPZapsano.value(Pole(d, "Klic")->Index())};
+        if (!d->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
+            return; // deleted meanwhile by another station: nothing to return to
+        d->Edit();
+    }
+    vrat(d, m_bankaPZapsano); // as typed
 }
 
 void TdmC::BankaPAfterPost() {

@@ -155,9 +155,14 @@ void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
         ObnovTabulkuBanky(taBankaP);
         ObnovTabulkuBanky(taDenik);
     };
+    // A rate taken while a move was pending converts the items here, once they moved.
+    const bool prepocet = m_bankaPrepocetPoPresunu;
     const auto radek = [&] {
         PresunPolozekBanky();
+        if (prepocet)
+            PrepoctiPolozkyBanky();
         zapis();
+        m_bankaPrepocetPoPresunu = false;
     };
     bool soucty = false;
     QString chyba;
@@ -224,6 +229,7 @@ void TdmC::InstalujPravidlaBanky() {
             edit(d);
         m_bankaStartRada = m_bankaPolozkyRada = Pole(d, "DoklRada")->AsString();
         m_bankaStartCislo = m_bankaPolozkyCislo = Pole(d, "DoklCislo")->AsString();
+        m_bankaPrepocetPoPresunu = false;
     };
     taBanka->BeforePost = [this](TDataSet *) { BankaBeforePost(); };
     taBanka->AfterPost = [this](TDataSet *) { ZvysCisloRady(); };
@@ -308,6 +314,7 @@ void TdmC::BankaNewRecord() {
     m_bankaStartCislo.clear();
     m_bankaPolozkyRada.clear();
     m_bankaPolozkyCislo.clear();
+    m_bankaPrepocetPoPresunu = false;
     TdmL *l = dmL();
     TDataSource *rady = taBanka->MasterSource();
     if (!l || !rady || !rady->DataSet() || !TOknoBanky().Existuje())
@@ -420,6 +427,7 @@ void TdmC::PresunPolozekBanky() {
 }
 
 void TdmC::BankaBeforeCancel() {
+    m_bankaPrepocetPoPresunu = false;
     // Items moved by a write of this edit go back; a pending move never happened.
     if (taBanka->State() == dsEdit &&
         (m_bankaPolozkyRada != m_bankaStartRada || m_bankaPolozkyCislo != m_bankaStartCislo))
@@ -634,40 +642,58 @@ bool TdmC::PrepocetCastkyVlastni(QString &zprava) {
     return true;
 }
 
+void TdmC::PrepoctiPolozkyBanky() {
+    taBankaP->DisableControls();
+    const bool navazano = LinkBankaP();
+    const QScopedValueRollback<bool> bezSouctu(m_bankaBezSouctu, true);
+    // The header is being edited or written: the items' save must not save it.
+    TStoreEvents udalosti(taBankaP);
+    udalosti.DetachTable(se::AfterPost | se::AfterCancel);
+    const auto konec = [&] {
+        udalosti.AttachTable();
+        if (navazano)
+            UnlinkBankaP();
+        taBankaP->EnableControls();
+    };
+    try {
+        for (taBankaP->First(); !taBankaP->Eof(); taBankaP->Next()) {
+            taBankaP->Edit();
+            QString zprava;
+            PrepocetCastkyVlastni(zprava);
+            PostNoConfirm(taBankaP);
+        }
+    } catch (...) {
+        if (taBankaP->State() != dsBrowse)
+            taBankaP->Cancel();
+        konec();
+        throw;
+    }
+    konec();
+}
+
 void TdmC::BankaKurzChange() {
     if (m_bankaOznaceniBezPravidla || !FirmaPriznakBanky("PouzitCiziMeny") ||
         MenaRady(Pole(taBanka, "DoklRada")->AsString()) == DomaciMena() || taBanka->State() == dsInsert)
         return;
+    // A changed designation leaves the items under the former one until the header's write
+    // moves them; they are converted there, after the move.
+    if (Pole(taBanka, "DoklRada")->AsString() != m_bankaPolozkyRada ||
+        Pole(taBanka, "DoklCislo")->AsString() != m_bankaPolozkyCislo) {
+        m_bankaPrepocetPoPresunu = true;
+        return;
+    }
     // The rate and quantity before this change: the stored ones.
     const QVariantList pred = RadekPredEditaci(taBanka).toList();
     const WaitCursor wait;
-    taBankaP->DisableControls();
-    const bool navazano = LinkBankaP();
-    const QScopedValueRollback<bool> bezSouctu(m_bankaBezSouctu, true);
-    // The header is being edited: the items' save must not save it.
-    TStoreEvents udalosti(taBankaP);
-    udalosti.DetachTable(se::AfterPost | se::AfterCancel);
     QString chyba;
     {
         TUkladaciTransakce transakce(*this);
         try {
-            for (taBankaP->First(); !taBankaP->Eof(); taBankaP->Next()) {
-                taBankaP->Edit();
-                QString zprava;
-                PrepocetCastkyVlastni(zprava);
-                PostNoConfirm(taBankaP);
-            }
+            PrepoctiPolozkyBanky();
             transakce.Commit();
         } catch (const std::exception &e) {
-            if (taBankaP->State() != dsBrowse)
-                taBankaP->Cancel();
-            if (!transakce.Vlastni()) {
-                udalosti.AttachTable();
-                if (navazano)
-                    UnlinkBankaP();
-                taBankaP->EnableControls();
+            if (!transakce.Vlastni())
                 throw;
-            }
             transakce.Rollback();
             ObnovSoucty();
             ObnovTabulkuBanky(taBankaP);
@@ -682,10 +708,6 @@ void TdmC::BankaKurzChange() {
             }
         }
     }
-    udalosti.AttachTable();
-    if (navazano)
-        UnlinkBankaP();
-    taBankaP->EnableControls();
     if (!chyba.isEmpty())
         MsgError(kTitulekBanky, chyba);
 }

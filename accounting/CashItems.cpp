@@ -315,10 +315,11 @@ void TdmC::PolozkaPokladnyPoZapisu(bool mazani) {
     try {
         PresunPolozkyPokladny();
         SoucetPolozekPokladny();
+        m_kontext.clear(); // a failed commit is no stage's: the items are named
         transakce->Commit();
         return;
     } catch (const std::exception &e) {
-        const QString etapa = KontextUctovani();
+        const QString etapa = KontextUctovani().isEmpty() ? kPolozkyDokladu : KontextUctovani();
         m_pokladnaTransakce = std::move(transakce);
         UkonciUlozeniPokladny(false);
         m_polozkyRada = polozkyRada;
@@ -363,16 +364,28 @@ void TdmC::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
         polozky->Close();
         if (sd->Active() && sd->State() == dsBrowse)
             sd->Refresh();
-        if (taPokladna->State() == dsEdit || taPokladna->State() == dsInsert) {
-            PresunPolozkyPokladny();
-            SectiPolozkyPokladny();
-            UlozHlavickuPolozek();
-        }
+        // The header's own amounts go with the item, also when the failed save had written the
+        // header already and left its edit (a failed commit): locked anew, or nothing is written.
+        if (!ZamkniHlavickuPokladny())
+            throw EAbort();
+        PresunPolozkyPokladny();
+        SectiPolozkyPokladny();
+        UlozHlavickuPolozek();
         transakce.Commit();
     } catch (const std::exception &e) {
         transakce.Rollback();
-        if (sd->Active() && sd->State() == dsBrowse)
-            sd->Refresh();
+        // Neither the item nor the header changed: the header's edit goes (its amounts would
+        // be those of the item rolled back) and both show what is stored.
+        try {
+            if (taPokladna->State() == dsEdit)
+                taPokladna->Cancel();
+        } catch (const std::exception &chyba) {
+            qCWarning(lcAccounting).noquote()
+                << "cancel of a cash header after a failed save:" << MessageOf(chyba);
+        }
+        for (TTable *t : {static_cast<TTable *>(sd), static_cast<TTable *>(taPokladna)})
+            if (t->Active() && t->State() == dsBrowse)
+                t->Refresh();
         if (!dynamic_cast<const EAbort *>(&e))
             MsgError(kPolozkyDokladu, MessageOf(e));
         throw EAbort();

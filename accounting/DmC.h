@@ -303,6 +303,9 @@ public:
     QString PolozkyBankyRada() const { return m_bankaPolozkyRada; }
     QString PolozkyBankyCislo() const { return m_bankaPolozkyCislo; }
     bool PrepocetCastkyVlastni(QString &zprava);
+    // Converts every item of the statement at the header's rate, each saved with its rules (paid
+    // amounts and journal rows follow); the header's sums stay. Errors go to the caller.
+    void PrepoctiPolozkyBanky();
     // Sums the items into the header (locked by putting it into edit) and saves it.
     void SoucetPolozekBanky();
     // Items.
@@ -423,6 +426,9 @@ private:
     // its header may be written) recounts the header and commits.
     void ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis);
     void DokonciPolozkuBanky(bool mazani);
+    // After "No" to saving an item without its header's totals: the header as read under its lock
+    // (still locked) and the item in its edit again, as typed.
+    void VratPolozkuBankyDoEditace();
     std::unique_ptr<TUkladaciTransakce> m_bankaPTransakce;
     QVariantList m_bankaPZapsano; // the item as written, for a save without the related tables
     bool m_bankaPVlozeni = false;
@@ -436,6 +442,7 @@ private:
     int m_bankaPOdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
     bool m_bankaPNulovani = false;
     bool m_bankaBezSouctu = false;      // the rate's conversion: the items' sums stay
+    bool m_bankaPrepocetPoPresunu = false; // a new rate waits for the header's write to move the items
     bool m_bankaMazaniDokladu = false;  // the header's delete removes its items itself
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();

@@ -13,15 +13,17 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TTable.h"
 
-#include <algorithm>
+#include "forms/Nesrovnalosti.h"
+#include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/RegisterChecks.h"
 #include "registers/RegisterServices.h"
-#include "forms/Nesrovnalosti.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
 #include "system/SystemApp.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -474,8 +476,15 @@ bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, 
     if (radek.Poradi == 0)
         return true;
     TTable *d = DenikPrace();
-    if (!d->FindKey({radek.DoklRada, radek.DoklCislo, radek.Klic, 0}))
+    if (!d->FindKey({radek.DoklRada, radek.DoklCislo, radek.Klic, 0})) {
+        // Without its main row the amount has nowhere to go; reposting the document makes the line anew.
+        MsgError(Titulek(),
+                 QStringLiteral("Rozúčtování dokladu %1 nelze %2, v deníku chybí jeho hlavní záznam. "
+                                "Zaúčtujte doklad znovu v prvotní evidenci.")
+                     .arg(SlozOznaceni(radek.DoklRada, radek.DoklCislo),
+                          mazani ? QStringLiteral("smazat") : QStringLiteral("uložit")));
         return false;
+    }
     m_kontext = Titulek();
     const auto stara = [&](const char *name) {
         return mazani ? QVariant()

@@ -3,8 +3,11 @@
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/db/FieldConvert.h"
+#include "platform/db/FilterExpr.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/db/TRecordBuffer.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -201,9 +204,8 @@ QString NodeCondition(const TField *field, const TFFilterNode &node, const Liter
     case Op::Ends:
         return u'(' + like(u'%' + v) + u')';
     case Op::NotContains:
-        // A blank field contains nothing; SQL's NULL would drop it.
-        return lit.sql ? QStringLiteral("((%1 IS NULL) OR NOT (%2))").arg(f, like(u'%' + v + u'%'))
-                       : QStringLiteral("(not (%1))").arg(like(u'%' + v + u'%'));
+        return QStringLiteral("(%1 (%2))")
+            .arg(lit.sql ? QStringLiteral("NOT") : QStringLiteral("not"), like(u'%' + v + u'%'));
     case Op::IsEmpty:
         return QStringLiteral("(%1 IS NULL)").arg(f);
     case Op::IsFilled:
@@ -217,6 +219,89 @@ QString NodeCondition(const TField *field, const TFFilterNode &node, const Liter
         break;
     }
     Invalid(QStringLiteral("neznámý operátor"));
+}
+
+// The dataset filter's options of a definition.
+TFilterOptions Options(const TFFilter &filter) {
+    TFilterOptions options;
+    if (!filter.CaseSensitive)
+        options |= foCaseInsensitive;
+    if (filter.FullCompare)
+        options |= foNoPartialCompare;
+    return options;
+}
+
+// Whether the node's filter condition keeps a record whose field is empty: asked of the filter
+// itself, so that the SQL form takes such a row exactly as the window does.
+bool KeepsEmptyField(const TDataSet &dataSet, const QString &condition, TFilterOptions options) {
+    struct EmptyRecord : TRecordBuffer {
+        QVariant GetValue(int) const override { return {}; }
+        void SetValue(int, const QVariant &) override {}
+    };
+    const auto test = filterexpr::Parse(condition, dataSet.Fields(), options);
+    return test && test->Eval(EmptyRecord());
+}
+
+// One node's SQL condition, made to keep the rows its filter condition keeps. A text is taken
+// without its trailing blanks and an empty one as '', in letter case by the option (UPPER on both
+// sides), and an "is exactly" value ending in "*" is a prefix unless full compare is set; a value
+// of blanks or TABs stays a value (the SQL dialect would read it as a test for an empty field).
+// Every node is two-valued, so that a negated end keeps the rows with an empty field that the
+// filter keeps (SQL's NULL would drop them under NOT).
+QString NodeSQL(const TDataSet &dataSet, const TField *field, const TFFilterNode &node,
+                const TFFilter &filter, const QDate &today) {
+    const Op op = node.Operator;
+    if (op == Op::IsEmpty || op == Op::IsFilled || op == Op::EmptyOrBlank)
+        return NodeCondition(field, node, kSql, today); // never Null
+    const QString f = FieldRef(field->FieldName(), true);
+    const Kind kind = FilterFieldKind(field);
+    const bool text = (kind == Kind::Text || kind == Kind::Memo) && op != Op::Between;
+    QString test;
+    if (text) {
+        const auto upper = [&](const QString &e) {
+            return filter.CaseSensitive ? e : QStringLiteral("UPPER(%1)").arg(e);
+        };
+        const QString trimmed = QStringLiteral("TRIM(TRAILING ' ' FROM %1)").arg(f);
+        const auto like = [&](const QString &pattern) {
+            return QStringLiteral("(%1 LIKE %2 ESCAPE '\\')").arg(upper(trimmed), upper(StrToSQL(pattern)));
+        };
+        const QString v = EscapeLike(node.Value);
+        switch (op) {
+        case Op::Contains:
+            test = like(u'%' + v + u'%');
+            break;
+        case Op::Begins:
+            test = like(v + u'%');
+            break;
+        case Op::Ends:
+            test = like(u'%' + v);
+            break;
+        case Op::NotContains:
+            test = QStringLiteral("(NOT %1)").arg(like(u'%' + v + u'%'));
+            break;
+        case Op::Eq: {
+            if (!filter.FullCompare && node.Value.endsWith(u'*')) {
+                test = like(EscapeLike(node.Value.chopped(1)) + u'%');
+                break;
+            }
+            const QString exact = fieldconv::WithoutTrailingBlanks(node.Value);
+            test = filter.CaseSensitive && !exact.trimmed().isEmpty()
+                       ? QStringLiteral("(%1 = %2)").arg(f, StrToSQL(exact))
+                       : like(EscapeLike(exact));
+            break;
+        }
+        default: // the order of texts
+            test = QStringLiteral("(%1 %2 %3)")
+                       .arg(upper(f), QLatin1String(kSigns[int(op)]),
+                            upper(ValueLiteral(field, node.Value, kSql)));
+            break;
+        }
+    } else {
+        test = NodeCondition(field, node, kSql, today);
+    }
+    return KeepsEmptyField(dataSet, NodeCondition(field, node, kCond, today), Options(filter))
+               ? QStringLiteral("((%1 IS NULL) OR %2)").arg(f, test)
+               : QStringLiteral("((%1 IS NOT NULL) AND %2)").arg(f, test);
 }
 
 // Walks the switched-on nodes: each one's text joined to the previous by the previous one's
@@ -491,8 +576,9 @@ QString TFFilter::FilterExpression(const TDataSet &dataSet, TDateTime today) con
 QString TFFilter::FilterSQL(const TDataSet &dataSet, TDateTime today) const {
     Check(dataSet);
     const QDate day = today.toDate();
-    return Join(Nodes, QStringLiteral(" AND "), QStringLiteral(" OR "), QStringLiteral("NOT ("),
-                [&](const TFFilterNode &n) { return NodeCondition(NodeField(dataSet, n), n, kSql, day); });
+    return Join(
+        Nodes, QStringLiteral(" AND "), QStringLiteral(" OR "), QStringLiteral("NOT ("),
+        [&](const TFFilterNode &n) { return NodeSQL(dataSet, NodeField(dataSet, n), n, *this, day); });
 }
 
 QString TFFilter::Readable(const TDataSet &dataSet) const {

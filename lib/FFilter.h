@@ -16,7 +16,14 @@
 // operators a field offers follows its kind (text, memo, time, date, number, logical, other).
 //
 // Values are literal: "%" and "_" of a typed text match themselves (LIKE with the escape
-// character "\"), an apostrophe is doubled by the one quoting routine. Numbers are read with a
+// character "\"), an apostrophe is doubled by the one quoting routine.
+//
+// The dataset's filter (the expression with the definition's options) is what a definition
+// means; the SQL condition selects the same rows on the same table: texts without their trailing
+// blanks and an empty text as '', letter case ignored unless CaseSensitive, an "is exactly"
+// value ending in "*" a prefix unless FullCompare, a value of blanks or TABs a value like any
+// other, and every node true or false (never SQL's NULL), so that a negated end keeps the rows
+// with an empty field that the filter keeps. Numbers are read with a
 // decimal comma or point, dates as the date edits read them; relative dates become dates when
 // the condition is generated, against the given today.
 //
@@ -115,7 +122,8 @@ public:
     // Reads a definition text; false (and an empty filter) when it is not in the format.
     static bool FromDefinition(const QString &text, TFFilter &filter);
 
-    // The generators (see the header comment); empty texts for no condition.
+    // The generators (see the header comment); empty texts for no condition. The SQL condition
+    // follows the options of this definition.
     QString FilterExpression(const TDataSet &dataSet, TDateTime today = TDateTime::today()) const;
     QString FilterSQL(const TDataSet &dataSet, TDateTime today = TDateTime::today()) const;
     QString Readable(const TDataSet &dataSet) const;
@@ -147,6 +155,7 @@ QString OperatorName(TFilterOperator op);
 bool OperatorByName(const QString &name, TFilterOperator &op);
 
 // The three texts of a definition text for a dataset; empty when the text is empty or invalid.
+// The SQL condition takes a view's default options (letter case ignored, partial compare).
 QString GetFilterText(const TDataSet &dataSet, const QString &definition,
                       TDateTime today = TDateTime::today());
 QString GetFilterSQL(const TDataSet &dataSet, const QString &definition,

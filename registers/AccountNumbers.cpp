@@ -6,6 +6,8 @@
 #include "platform/core/FormatSettings.h"
 #include "registers/DocumentNumbers.h"
 
+#include <cmath>
+
 namespace {
 
 // The positions (0-based) in the plain 16 digits of each ABO position.
@@ -66,7 +68,8 @@ QVariant TextNaCastku(const QString &text) {
     if (text.trimmed().isEmpty())
         return {};
     long double value = 0;
-    if (!TryStrToFloat(text, value, TypedNumbers))
+    // Read wider than an amount field holds: a number beyond its range is refused, not infinite.
+    if (!TryStrToFloat(text, value, TypedNumbers) || !std::isfinite(double(RoundEx(-2, value))))
         throw EConvertError(QStringLiteral("'%1' není platné číslo.").arg(text));
     return double(RoundEx(-2, value));
 }

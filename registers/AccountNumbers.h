@@ -13,7 +13,8 @@
 //   ZobrazBankovniUcet("0000000000000123")        "123"
 //   PrevodUctuABO(abo16, true)                    16 plain digits, prefix first
 //   PrevodUctuABO(account, false)                 "dddddd-dddddddddd" in the ABO digit order
-//   TextNaCastku("12,345")                        12.35; blanks: Null; "12,3,4": EConvertError
+//   TextNaCastku("12,345")                        12.35; blanks: Null; "12,3,4" or a number
+//                                                  beyond an amount field: EConvertError
 //   PolozkaCSV("a,\"b\",c", 2)                    "b"
 //   CastkaCSV("x,1234.50", 2)                     1234.5; an item that is no number: 0
 

@@ -14,9 +14,11 @@
 
 namespace {
 
-// The tables open in this process, one per file, kept by the application object.
+// The tables open in this process, one per file, and the file system new ones use, kept by the
+// application object.
 struct Registry {
     QHash<QString, std::weak_ptr<SharedTable>> tables;
+    vfs::FileSystem *fileSystem = nullptr;
 };
 
 QHash<QString, std::weak_ptr<SharedTable>> &registry() {
@@ -65,6 +67,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     // anybody), is opened for reading; the datasets on it then refuse changes.
     px::OpenOptions options;
     options.exclusive = exclusive;
+    options.fileSystem = CurrentApplication().State<Registry>().fileSystem;
     const QString found = px::Table::findTableFile(path);
     if (!found.isEmpty()) {
         const QFileInfo fi(found);
@@ -85,6 +88,10 @@ std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
         if (auto t = w.lock(); t && t->m_pid == CurrentProcessId())
             out.push_back(std::move(t));
     return out;
+}
+
+void SharedTable::SetFileSystem(vfs::FileSystem *fileSystem) {
+    CurrentApplication().State<Registry>().fileSystem = fileSystem;
 }
 
 QString SharedTable::folder() const {

@@ -27,6 +27,10 @@ public:
     static std::vector<std::shared_ptr<SharedTable>> openTables();
     // The folder of the table (canonical, as key() names the file).
     QString folder() const;
+    // The file system through which the tables opened from now on read and write (null: the
+    // real one), kept by the application object: a test puts one in between that fails a chosen
+    // write as a full disk would. Tables already open keep theirs.
+    static void SetFileSystem(vfs::FileSystem *fileSystem);
 
 private:
     SharedTable() = default;

@@ -804,9 +804,18 @@ void TDataSet::Edit() {
     }
     CheckBrowseMode();
     CheckCanModify();
-    DoBeforeEdit();
+    // Locked and read anew before BeforeEdit: what its handlers take as the record before the
+    // edit is the record the edit changes, not what this program last showed of it.
+    CheckOperation([&] { InternalLockRecord(); }, OnEditError);
+    m_calcValid = false;
     std::unique_ptr<TRecordBuffer> copy;
-    CheckOperation([&] { copy = InternalEdit(); }, OnEditError);
+    try {
+        DoBeforeEdit();
+        CheckOperation([&] { copy = InternalEdit(); }, OnEditError);
+    } catch (...) {
+        InternalCancel();
+        throw;
+    }
     m_edit = std::move(copy);
     m_inserting = false;
     m_calcValid = false;
@@ -882,9 +891,21 @@ void TDataSet::Delete() {
         DatabaseError(dbmsg::DataSetEmpty, DescriptiveName());
     CheckCanModify();
     DataEvent(deCheckBrowseMode);
-    DoBeforeDelete();
-    DoBeforeScroll();
-    CheckOperation([&] { InternalDelete(); }, OnDeleteError);
+    // A record deleted while browsing is locked and read anew first, as for an edit.
+    const bool lock = m_state == dsBrowse;
+    if (lock) {
+        CheckOperation([&] { InternalLockRecord(); }, OnDeleteError);
+        m_calcValid = false;
+    }
+    try {
+        DoBeforeDelete();
+        DoBeforeScroll();
+        CheckOperation([&] { InternalDelete(); }, OnDeleteError);
+    } catch (...) {
+        if (lock)
+            InternalCancel();
+        throw;
+    }
     m_edit.reset();
     m_inserting = false;
     SetState(dsBrowse);

@@ -1,7 +1,8 @@
 #pragma once
 // TDataSet: a set of records with one current record, the fields of that record, and their
-// edit cycle (browse, edit, insert; post and cancel with their events). TTable (Paradox tables) and the query of the SQL layer
-// derive from it and supply the records through the storage interface at the end of the class.
+// edit cycle (browse, edit, insert; post and cancel with their events). TTable (Paradox tables) and the query
+// of the SQL layer derive from it and supply the records through the storage interface at the end of the
+// class.
 //
 // ============================================================================================
 // STATES
@@ -38,8 +39,9 @@
 // Insert/Append  CheckBrowseMode, BeforeInsert, BeforeScroll, (new blank record), state Insert,
 //             OnNewRecord, (Modified := false), AfterInsert, AfterScroll. An exception in
 //             OnNewRecord returns to Browse and goes on to the caller.
-// Edit        (on an empty dataset: Insert) CheckBrowseMode, BeforeEdit, (record re-read;
-//             errors through OnEditError), state Edit, AfterEdit
+// Edit        (on an empty dataset: Insert) CheckBrowseMode, (record locked and re-read; errors
+//             through OnEditError), BeforeEdit, state Edit, AfterEdit. The lock goes with an
+//             exception from BeforeEdit.
 // Post        (controls write their text: deUpdateRecord), BeforePost; when BeforePost ended the
 //             edit itself (it posted or cancelled the record) nothing further happens and
 //             nothing more is written; else (required fields checked, record written; errors
@@ -47,7 +49,8 @@
 //             state Browse, AfterPost. In SetKey state Post keeps the key and returns to Browse.
 // Cancel      BeforeCancel, (changes dropped), state Browse, AfterCancel. In SetKey state Cancel
 //             drops the key and returns to Browse.
-// Delete      (in Insert or SetKey state: Cancel) BeforeDelete, BeforeScroll, (record deleted;
+// Delete      (in Insert or SetKey state: Cancel) (from Browse: record locked and re-read,
+//             errors through OnDeleteError) BeforeDelete, BeforeScroll, (record deleted;
 //             errors through OnDeleteError), state Browse, AfterDelete, AfterScroll
 // Refresh     BeforeRefresh, CheckBrowseMode, (records re-read, the current record kept when it
 //             still exists), AfterRefresh
@@ -276,13 +279,17 @@ protected:
     virtual bool InternalMoveTo(qint64 recNo) = 0;
     // An independent walk over the records of the range.
     virtual std::unique_ptr<TRecordScan> InternalScan() = 0;
-    // A blank record for Insert, a copy of the current record for Edit (read anew from the
-    // storage; a record that is gone raises EDBEngineError).
+    // Locks the current record for an edit or a delete and reads it anew from the storage, so
+    // that the Before handlers see it as the change finds it (another program may have changed
+    // it since it was shown); a record that is gone raises EDBEngineError. InternalPost,
+    // InternalCancel and InternalDelete release the lock. The base has nothing to lock.
+    virtual void InternalLockRecord() {}
+    // A blank record for Insert, a copy of the record InternalLockRecord read for Edit.
     virtual std::unique_ptr<TRecordBuffer> InternalNewRecord() = 0;
     virtual std::unique_ptr<TRecordBuffer> InternalEdit() = 0;
     // Writes the record (inserted or the edited one) and moves the position onto it.
     virtual void InternalPost(TRecordBuffer &record, bool inserting) = 0;
-    // An edit ends without writing (a lock taken by InternalEdit is released).
+    // An edit ends without writing (a lock taken by InternalLockRecord is released).
     virtual void InternalCancel() {}
     // Deletes the record at the position; the position moves to the following record.
     virtual void InternalDelete() = 0;

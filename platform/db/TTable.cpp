@@ -370,13 +370,13 @@ std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
     return std::make_unique<pxadapt::RecordBuffer>(Engine().newRecord());
 }
 
-std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
+void TTable::InternalLockRecord() {
     const TBookmark bm = InternalBookmark();
     if (bm.isEmpty())
         throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     px::Table &t = Engine();
     // The record is locked first, then read as it is now: another program may have changed it
-    // since it was shown, and nobody can change it until Post or Cancel.
+    // since it was shown, and nobody can change it until Post, Cancel or the delete.
     engineCall([&] { t.lockRecord(bm, this); });
     try {
         m_viewDirty = true;
@@ -384,11 +384,18 @@ std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
         if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
             throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
         m_editBookmark = bm;
-        return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
     } catch (...) {
         t.unlockRecord(bm, this);
         throw;
     }
+}
+
+std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
+    // The record locked, also when a BeforeEdit handler moved the table meanwhile.
+    if (m_editBookmark.isEmpty() || !engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); }))
+        throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+    m_viewDirty = true;
+    return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
 }
 
 void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
@@ -415,9 +422,15 @@ void TTable::InternalCancel() {
 }
 
 void TTable::InternalDelete() {
+    // The record locked for the delete (or the edit), also when a handler moved the table.
+    if (!m_editBookmark.isEmpty() && !engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); }))
+        throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     const TBookmark bm = InternalBookmark();
-    engineCall([&] { Engine().remove(bm, this); });
+    px::Table &t = Engine();
+    engineCall([&] { t.remove(bm, this); });
     m_viewDirty = true;
+    // Its lock goes with it (a record deleted in a transaction stays locked by the transaction).
+    t.unlockRecord(bm, this);
     m_editBookmark.clear();
     // The cursor stands where the record was; step onto the record that followed it.
     engineCall([&] { return m_cursor->next(); });
@@ -744,7 +757,13 @@ bool TTable::TakeMasterRange() {
 
 void TTable::MasterChanged() {
     CheckBrowseMode();
+    const bool ranged = m_rangeActive;
+    const std::vector<QVariant> low = m_rangeLow, high = m_rangeHigh;
     if (!TakeMasterRange())
+        return;
+    // The master going into edit or saved without a new key (its own rules, an item locking its
+    // header) leaves the detail on its current record: only a new range starts from its first.
+    if (ranged && m_rangeLow == low && m_rangeHigh == high)
         return;
     ApplyCursorRange();
     First();

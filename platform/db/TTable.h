@@ -187,6 +187,7 @@ protected:
     bool InternalMoveTo(qint64 recNo) override;
     std::unique_ptr<TRecordScan> InternalScan() override;
     std::unique_ptr<TRecordBuffer> InternalNewRecord() override;
+    void InternalLockRecord() override;
     std::unique_ptr<TRecordBuffer> InternalEdit() override;
     void InternalPost(TRecordBuffer &record, bool inserting) override;
     void InternalCancel() override;

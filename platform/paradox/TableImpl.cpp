@@ -509,6 +509,9 @@ void TableImpl::commitWrite() {
 void TableImpl::commitFinish(bool committed) {
     storage->finishCommit(committed);
     m_viewStamp = storage->stamp(Storage::Db);
+}
+
+void TableImpl::commitRelease() noexcept {
     endStorageTransaction();
 }
 

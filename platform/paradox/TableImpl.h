@@ -145,6 +145,10 @@ public:
     void commitPrepareGroup();
     void commitWrite();
     void commitFinish(bool committed);
+    // The transaction's record locks and write lock go; after commitFinish of every table of a
+    // commit, so that another program never finds one table of the commit free while another
+    // still holds what the same change locked.
+    void commitRelease() noexcept;
     void rollbackInternal() noexcept;
 
     // --- sharing with other programs (TableSharing.cpp) --------------------------------------

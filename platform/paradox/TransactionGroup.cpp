@@ -126,6 +126,7 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
         t.commitPrepare({});
         t.commitWrite();
         t.commitFinish(false);
+        t.commitRelease();
         return;
     }
     // Every file of the transaction carries its commit id, by which recovery tells the
@@ -171,6 +172,8 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
     // discarded when its table is next opened.
     for (const auto &t : writers)
         t->commitFinish(true);
+    for (const auto &t : writers)
+        t->commitRelease();
 }
 
 bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>> &writers,
@@ -240,6 +243,8 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
     }
     for (const auto &t : writers)
         t->commitFinish(true);
+    for (const auto &t : writers)
+        t->commitRelease();
     return true;
 }
 

@@ -57,15 +57,7 @@ protected:
         JournalTest::SetUp();
         if (HasFatalFailure())
             return;
-        // Every right on the bank statements of the open unit.
-        TBoUser &user = SystemApp().BoUser();
-        user.AddRights(std::make_unique<TOpravneni>(firmaId));
-        user.SetFirma(firmaId, true);
-        for (qint32 right : {12, 13, 14, 15, 16, 17})
-            user.SetRight(firmaId, 1020, true, right);
-        auto vyber = std::make_unique<BankaVyberPZ>();
-        m_vyber = vyber.get();
-        RegisterVyberPZProvider(std::move(vyber));
+        PravaBanky();
         RowsL("LROZVRH.DB", {"Ucet", "Nazev"}, {{"321", "Dodavatelé"}, {"321100", "Dodavatelé tuzemsko"}});
         RowsL("LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "UcetMD", "UcetD", "TypDPH"},
               {{"UHR", "Úhrada odběratele", "P", "01", "", "311100", ""},
@@ -84,7 +76,24 @@ protected:
         for (TFTable *table : {l->taDoklRady, l->taMeny, l->taDruhy})
             table->Refresh();
         SetFirma("DruhPS", QStringLiteral("PS"));
-        // The statements' series navigator of the window: the master of the headers.
+        NavigatorRad();
+    }
+    // Every right on the bank statements and the cash desk of the open unit, and the choice of
+    // the paid document.
+    void PravaBanky() {
+        TBoUser &user = SystemApp().BoUser();
+        user.AddRights(std::make_unique<TOpravneni>(firmaId));
+        user.SetFirma(firmaId, true);
+        for (qint32 entita : {1010, 1020})
+            for (qint32 right : {12, 13, 14, 15, 16, 17})
+                user.SetRight(firmaId, entita, true, right);
+        auto vyber = std::make_unique<BankaVyberPZ>();
+        m_vyber = vyber.get();
+        RegisterVyberPZProvider(std::move(vyber));
+    }
+    // The statements' series navigator of the window: the master of the headers, on series B,
+    // and the items linked to their header.
+    void NavigatorRad() {
         m_rady = std::make_unique<TTable>();
         m_rady->SetDatabaseName(l->taDoklRady->DatabaseName());
         m_rady->SetTableName(l->taDoklRady->TableName());
@@ -95,6 +104,14 @@ protected:
         c->taBanka->SetMasterFields(QStringLiteral("Rada"));
         Rada("B");
         c->LinkBankaP();
+    }
+    void PripojStanici() override {
+        JournalTest::PripojStanici();
+        PravaBanky();
+        // The navigator of this process stays as it is in the child.
+        static_cast<void>(m_dsRady.release());
+        static_cast<void>(m_rady.release());
+        NavigatorRad();
     }
     void TearDown() override {
         m_oknoAgendy.Zavri();

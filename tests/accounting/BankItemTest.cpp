@@ -3,7 +3,12 @@
 
 #include "BankFixture.h"
 
+#include "platform/ui/MessageService.h"
 #include "tests/support/OtherStationEdit.h"
+
+#include <QtCore/QDeadlineTimer>
+
+#include <random>
 
 namespace {
 
@@ -298,6 +303,62 @@ TEST_F(BankTest, AFailedSaveRollsBackAndAsksOnceYesSavesTheItemAlone) {
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
 }
 
+TEST_F(BankTest, NoToSavingWithoutTheSeriesTotalsReturnsToTheItemAsTyped) {
+    Vypis("B1");
+    Polozka({"UHR", 100});
+    const struct {
+        const char *what;
+        bool nova, zrusit;
+    } cases[] = {
+        {"a new item", true, false}, {"an edited item", false, false}, {"cancelled then", true, true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        const QStringList ulozene = Polozky("CBANKAP.DB");
+        const double kredit = Vypis("B1", "CelkemKredit").toDouble();
+        {
+            // Another station holds the statements' series row: the statement's totals fail.
+            OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
+                                  unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                                  QStringLiteral("Rada"), QStringLiteral("B"));
+            ASSERT_TRUE(jiny.Held());
+            if (k.nova) {
+                c->taBankaP->Append();
+                P("Druh")->SetAsString(QStringLiteral("UHR"));
+            } else {
+                c->taBankaP->First();
+                c->taBankaP->Edit();
+            }
+            P("Castka")->SetAsFloat(777);
+            P("CastkaVlastni")->SetAsFloat(777);
+            P("Text")->SetAsString(QStringLiteral("napsáno"));
+            m_boxes.push(IDNO);
+            EXPECT_THROW(c->taBankaP->Post(), EAbort);
+            EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Karel")))
+                << m_boxes.texts().back().toStdString();
+            EXPECT_EQ(c->taBankaP->State(), k.nova ? dsInsert : dsEdit);
+            EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 777);
+            EXPECT_EQ(P("Text")->AsString(), QStringLiteral("napsáno"));
+            EXPECT_EQ(Polozky("CBANKAP.DB"), ulozene);
+            EXPECT_NEAR(Vypis("B1", "CelkemKredit").toDouble(), kredit, 0.001);
+            EXPECT_EQ(jiny.Release(), 0);
+        }
+        if (k.zrusit) {
+            // Cancelled: the header goes back as it was.
+            c->taBankaP->Cancel();
+            EXPECT_EQ(Polozky("CBANKAP.DB"), ulozene);
+        } else {
+            // Saved again once the row is free: as typed.
+            c->taBankaP->Post();
+            EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 777);
+            EXPECT_EQ(P("Text")->AsString(), QStringLiteral("napsáno"));
+        }
+        EXPECT_EQ(c->taBankaP->State(), dsBrowse);
+        EXPECT_EQ(c->taBanka->State(), dsBrowse);
+        OverBanku();
+    }
+    EXPECT_NEAR(Vypis("B1", "CelkemKredit").toDouble(), 777 + 777, 0.001);
+}
+
 TEST_F(BankTest, EverySumHoldsAfterItemsStatementsRenamesRatesAndDeletes) {
     SetFirma("PouzitCiziMeny", true);
     Pohledavka("1", "1000");
@@ -494,4 +555,199 @@ TEST_F(BankTest, TheValuesOfferedForAnItemComeFromItsKindItsDocumentAndItsAmount
     c->VychoziHodnotaBankyP(P("CastkaVlastni"), nabidka);
     EXPECT_DOUBLE_EQ(nabidka.toDouble(), 150);
     c->taBankaP->Cancel();
+}
+
+TEST_F(BankTest, DeleteAndEditActOnTheCurrentItemWhereverItStands) {
+    // The amounts stored under a statement, in key order.
+    const auto castky = [this](const QByteArray &doklad) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CBANKAP.DB"));
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("DoklRada"))->AsString() + t.FieldByName(QStringLiteral("DoklCislo"))->AsString() ==
+                QString::fromLatin1(doklad))
+                out << QString::number(t.FieldByName(QStringLiteral("Castka"))->AsFloat());
+        return out.join(u',');
+    };
+    const struct {
+        const char *kde;
+        int poradi;
+    } pozice[] = {{"the last", 5}, {"a middle one", 3}, {"the first", 1}};
+    int n = 0;
+    for (const auto &p : pozice)
+        for (const bool mazani : {true, false}) {
+            SCOPED_TRACE(std::string(mazani ? "delete " : "edit ") + p.kde);
+            const QByteArray doklad = "B" + QByteArray::number(++n);
+            Vypis(doklad.constData());
+            for (int i = 1; i <= 5; ++i)
+                Polozka({"UHR", 100.0 * i});
+            ASSERT_TRUE(c->taBankaP->Locate(QStringLiteral("Castka"), 100.0 * p.poradi));
+            QStringList vzor{"100", "200", "300", "400", "500"};
+            if (mazani) {
+                c->taBankaP->Delete();
+                vzor.removeAt(p.poradi - 1);
+            } else {
+                c->taBankaP->Edit();
+                P("Castka")->SetAsFloat(777);
+                P("CastkaVlastni")->SetAsFloat(777);
+                c->taBankaP->Post();
+                vzor[p.poradi - 1] = QStringLiteral("777");
+                EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 777) << "the edited item stays current";
+            }
+            EXPECT_EQ(castky(doklad), vzor.join(u','));
+            EXPECT_EQ(c->taBanka->State(), dsBrowse);
+        }
+    OverBanku();
+}
+
+TEST_F(BankTest, AnItemAnotherStationAddedIsCountedOnce) {
+    // A statement shown here; another station adds an item to it, then this station adds one.
+    Vypis("B1");
+    Polozka({"UHR", 100});
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &) {
+        if (!NaVypis(QStringLiteral("B1")))
+            return false;
+        Polozka({"UHR", 40});
+        return c->taBanka->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*petr), 0);
+    Polozka({"UHR", 60});
+    EXPECT_NEAR(Vypis("B1", "CelkemKredit").toDouble(), 200, 0.001);
+    EXPECT_EQ(Vypis("B1", "PocetPolozek").toInt(), 3);
+    EXPECT_NEAR(Serie("B", "Prijem").toDouble(), 200, 0.001);
+    OverBanku();
+}
+
+TEST_F(BankTest, FourStationsSavingIntoOneStatementSeriesAndSummaryDocumentKeepEveryTotal) {
+    Pohledavka("1", "100000");
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
+         {{"Q", "P", "1", "CZK"}});
+    l->taDoklRady->Refresh();
+    for (const char *vypis : {"B1", "B2"}) {
+        Vypis(vypis);
+        Polozka({"UHR", 10});
+    }
+    const auto novyPokladni = [this](const QString &doklad, double castka) {
+        c->taPokladna->Append();
+        c->taPokladna->FieldByName(QStringLiteral("Doklad"))->SetAsString(doklad);
+        c->taPokladna->FieldByName(QStringLiteral("KdyVystaveno"))
+            ->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        c->taPokladna->FieldByName(QStringLiteral("Druh"))->SetAsString(QStringLiteral("PRI"));
+        c->taPokladna->FieldByName(QStringLiteral("ZpusobUctovani"))->SetAsString(QStringLiteral("P"));
+        c->taPokladna->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(castka);
+        c->taPokladna->Post();
+    };
+    novyPokladni(QStringLiteral("P0001"), 0); // the summary document
+    // Four stations at once for a short while: items of two statements of one series and of the
+    // summary document added, changed and deleted, documents of another cash series added and
+    // changed; whatever another station holds is refused (every question answered No) and left.
+    const auto prace = [this, novyPokladni](int stanice) {
+        return [this, novyPokladni, stanice](const ChildProcess::Link &link) {
+            MessageService::setHandler([](const MessageRequest &) { return IDNO; });
+            std::mt19937 nahoda{unsigned(stanice)};
+            const auto nahodna = [&](TDataSet *d) {
+                d->First();
+                for (int k = int(nahoda() % 6); k > 0 && !d->Eof(); --k)
+                    d->Next();
+                return !d->IsEmpty() && !d->Eof();
+            };
+            const auto castka = [&] { return double(1 + nahoda() % 50000) / 100; };
+            int cislo = stanice * 1000, hotovo = 0;
+            link.tell('r');
+            link.await();
+            for (const QDeadlineTimer konec(2000); !konec.hasExpired();) {
+                try {
+                    if (nahoda() % 4 == 0)
+                        for (TDataSet *d : {c->taBanka, c->taBankaP, c->taPokladna, c->taPokladnaSD})
+                            d->Refresh();
+                    const unsigned krok = nahoda() % 8;
+                    if (krok < 3) {
+                        if (!NaVypis(nahoda() % 2 ? QStringLiteral("B1") : QStringLiteral("B2")))
+                            continue;
+                        if (krok == 0) {
+                            Polozka({nahoda() % 3 ? "UHR" : "PLA", castka(), nahoda() % 2 ? "FV1" : ""});
+                        } else if (nahodna(c->taBankaP)) {
+                            if (krok == 2 && nahoda() % 2) {
+                                c->taBankaP->Delete();
+                            } else {
+                                c->taBankaP->Edit();
+                                const double nova = castka();
+                                P("Castka")->SetAsFloat(nova);
+                                P("CastkaVlastni")->SetAsFloat(nova);
+                                c->taBankaP->Post();
+                            }
+                        }
+                    } else if (krok < 6) {
+                        if (!c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")))
+                            continue;
+                        c->PripojPolozkyPokladny();
+                        if (krok == 3) {
+                            c->taPokladnaSD->Append();
+                            c->taPokladnaSD->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka());
+                            c->taPokladnaSD->Post();
+                        } else if (nahodna(c->taPokladnaSD)) {
+                            if (krok == 5 && nahoda() % 2) {
+                                c->taPokladnaSD->Delete();
+                            } else {
+                                c->taPokladnaSD->Edit();
+                                c->taPokladnaSD->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka());
+                                c->taPokladnaSD->Post();
+                            }
+                        }
+                        c->OdpojPolozkyPokladny();
+                    } else if (krok == 6) {
+                        novyPokladni(QStringLiteral("Q%1").arg(++cislo), castka());
+                    } else if (nahodna(c->taPokladna) &&
+                               c->taPokladna->FieldByName(QStringLiteral("Doklad"))->AsString() != u"P0001") {
+                        c->taPokladna->Edit();
+                        c->taPokladna->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(castka());
+                        c->taPokladna->Post();
+                    }
+                    ++hotovo;
+                } catch (const std::exception &) {
+                    // Escape until everything browses again (a header's cancel may be refused).
+                    for (int pokus = 0; pokus < 3; ++pokus)
+                        for (TDataSet *d : {c->taBankaP, c->taPokladnaSD, c->taBanka, c->taPokladna})
+                            try {
+                                if (d->State() != dsBrowse)
+                                    d->Cancel();
+                            } catch (const std::exception &) {
+                            }
+                    c->OdpojPolozkyPokladny();
+                }
+            }
+            return hotovo > 0;
+        };
+    };
+    std::vector<std::unique_ptr<ChildProcess>> stanice;
+    for (int n = 1; n <= 4; ++n)
+        stanice.push_back(DruhaStanice(QStringLiteral("stanice%1").arg(n), prace(n)));
+    for (auto &s : stanice)
+        ASSERT_EQ(s->await(), 'r');
+    for (auto &s : stanice)
+        s->tell('g');
+    for (auto &s : stanice)
+        EXPECT_EQ(Dokonci(*s), 0);
+    OverBanku();
+    // The cash series and the summary document against their rows.
+    QMap<QString, double> prijem;
+    c->taPokladna->Refresh();
+    for (c->taPokladna->First(); !c->taPokladna->Eof(); c->taPokladna->Next())
+        prijem[c->taPokladna->FieldByName(QStringLiteral("DoklRada"))->AsString()] +=
+            FieldAsFloat(c->taPokladna->FieldByName(QStringLiteral("CaCastkaPrijem")));
+    for (const char *rada : {"P", "Q"})
+        EXPECT_NEAR(Serie(rada, "Prijem").toDouble(), prijem.value(QString::fromLatin1(rada)), 0.005) << rada;
+    TTable polozky;
+    polozky.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    polozky.SetTableName(QStringLiteral("CPOKLSD.DB"));
+    polozky.Open();
+    double soucet = 0;
+    for (polozky.First(); !polozky.Eof(); polozky.Next())
+        soucet += polozky.FieldByName(QStringLiteral("Castka"))->AsFloat();
+    EXPECT_NEAR(Hodnota(QStringLiteral("/CDATA/S"), "CPOKL.DB", QStringLiteral("Doklad"),
+                        QStringLiteral("P0001"), "CastkaVlastni")
+                    .toDouble(),
+                soucet, 0.005);
 }

@@ -245,3 +245,40 @@ TEST_F(BankTest, TheRateOfferedForAStatementIsItsSeriesCurrencysOrOneWhenTheCurr
         c->taBanka->Cancel();
     }
 }
+
+TEST_F(BankTest, ARenamedStatementConvertsItsItemsAtTheRateItTakes) {
+    SetFirma("PouzitCiziMeny", true);
+    Pohledavka("3", "1000", "EUR");
+    SetRate("EUR", 24);
+    Rada("BE");
+    Vypis("BE1");
+    ASSERT_DOUBLE_EQ(H("Kurz")->AsFloat(), 24);
+    Polozka({"UHR", 100, "FV3"});
+    ASSERT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 2400);
+    const auto polozka = [this](const char *cislo, const char *pole) {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CBANKAP.DB", QStringLiteral("DoklRada;DoklCislo"),
+                       QVariantList{QStringLiteral("BE"), QString::fromUtf8(cislo)}, pole);
+    };
+    // Renamed and cancelled: nothing moves, nothing is converted.
+    SetRate("EUR", 26);
+    c->taBanka->Edit();
+    m_boxes.push(IDOK);
+    H("Doklad")->SetAsString(QStringLiteral("BE6"));
+    c->taBanka->Cancel();
+    EXPECT_DOUBLE_EQ(polozka("1", "CastkaVlastni").toDouble(), 2400);
+    // Renamed and saved: the statement takes the series' rate now and its item follows it,
+    // with the paid amount and the journal.
+    SetRate("EUR", 25);
+    ASSERT_TRUE(NaVypis(QStringLiteral("BE1")));
+    c->taBanka->Edit();
+    m_boxes.push(IDOK);
+    H("Doklad")->SetAsString(QStringLiteral("BE5"));
+    EXPECT_DOUBLE_EQ(H("Kurz")->AsFloat(), 25);
+    c->taBanka->Post();
+    EXPECT_DOUBLE_EQ(Vypis("BE5", "Kurz").toDouble(), 25);
+    EXPECT_DOUBLE_EQ(polozka("5", "Castka").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(polozka("5", "CastkaVlastni").toDouble(), 2500);
+    EXPECT_DOUBLE_EQ(PZ("3", "UhrazVlastni").toDouble(), 2500);
+    EXPECT_EQ(polozka("1", "Castka"), QStringLiteral("<none>"));
+    OverBanku();
+}

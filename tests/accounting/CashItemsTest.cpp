@@ -3,6 +3,11 @@
 
 #include "CashSaveFixture.h"
 
+#include "platform/db/SharedTable.h"
+#include "tests/support/FaultyFileSystem.h"
+
+#include <cerrno>
+
 namespace {
 
 class CashItemsTest : public CashSaveTest {
@@ -217,4 +222,170 @@ TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {
     EXPECT_TRUE(RadkyDeniku("0001").isEmpty());
     EXPECT_EQ(RadkyDeniku("0007"), vzor);
     EXPECT_EQ(Polozky("P", "0007"), 1);
+}
+
+TEST_F(CashItemsTest, DeleteAndEditActOnTheCurrentItemWhereverItStands) {
+    const auto castky = [this](const QString &cislo) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKLSD.DB"));
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == cislo)
+                out << QString::number(t.FieldByName(QStringLiteral("Castka"))->AsFloat());
+        return out.join(u',');
+    };
+    const struct {
+        const char *kde;
+        int poradi;
+    } pozice[] = {{"the last", 5}, {"a middle one", 3}, {"the first", 1}};
+    int n = 0;
+    for (const auto &p : pozice)
+        for (const bool mazani : {true, false}) {
+            SCOPED_TRACE(std::string(mazani ? "delete " : "edit ") + p.kde);
+            const QByteArray cislo = QByteArray::number(++n).rightJustified(4, '0');
+            Uloz(("P" + cislo).constData(), "PRI", 0);
+            Hlavicka("P", cislo.constData());
+            for (int i = 1; i <= 5; ++i)
+                Polozka(100.0 * i);
+            ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Castka"), 100.0 * p.poradi));
+            QStringList vzor{"100", "200", "300", "400", "500"};
+            if (mazani) {
+                c->taPokladnaSD->Delete();
+                vzor.removeAt(p.poradi - 1);
+            } else {
+                c->taPokladnaSD->Edit();
+                S("Castka")->SetAsFloat(777);
+                c->taPokladnaSD->Post();
+                vzor[p.poradi - 1] = QStringLiteral("777");
+                EXPECT_DOUBLE_EQ(S("Castka")->AsFloat(), 777) << "the edited item stays current";
+            }
+            EXPECT_EQ(castky(QString::fromLatin1(cislo)), vzor.join(u','));
+            double soucet = 0;
+            for (const QString &castka : vzor)
+                soucet += castka.toDouble();
+            EXPECT_DOUBLE_EQ(Ulozeny("P", cislo.constData(), "CastkaVlastni").toDouble(), soucet);
+            EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+            c->OdpojPolozkyPokladny();
+        }
+    OverSouctyPokladny();
+}
+
+TEST_F(CashItemsTest, AnotherStationsChangeIsWhereThisStationsNextChangeStarts) {
+    // A summary document of series Q shown here; another station adds an item to it, then this
+    // station adds one: the series and the header count each item once.
+    Uloz("Q0001", "PRI", 0);
+    Hlavicka("Q", "0001");
+    Polozka(100);
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &) {
+        Hlavicka("Q", "0001");
+        Polozka(40);
+        return c->taPokladna->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*petr), 0);
+    Polozka(60);
+    EXPECT_DOUBLE_EQ(Ulozeny("Q", "0001", "CastkaVlastni").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(Soucet("Q", "Prijem"), 200);
+    OverSouctyPokladny();
+
+    // A document paying FP0001 shown here; another station lowers its amount, then this station
+    // changes it: the series and the paid amount move from the other station's amount.
+    c->OdpojPolozkyPokladny();
+    Uloz("P0001", "PRI", 1000, "FP0001");
+    Najdi("P", "0001");
+    auto jana = DruhaStanice(QStringLiteral("jana"), [this](const ChildProcess::Link &) {
+        Najdi("P", "0001");
+        c->taPokladna->Edit();
+        P("CastkaVlastni")->SetAsFloat(400);
+        c->taPokladna->Post();
+        return c->taPokladna->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*jana), 0);
+    c->taPokladna->Edit();
+    P("CastkaVlastni")->SetAsFloat(600);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 600);
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 600);
+    OverSouctyPokladny();
+}
+
+TEST_F(CashItemsTest, OnAFullDiskAnItemAndItsHeadersAmountsGoTogetherOrNotAtAll) {
+    Uloz("P0001", "PRI", 0);
+    Hlavicka("P", "0001");
+    for (double castka : {100.0, 200.0, 300.0})
+        Polozka(castka);
+    // The unit's tables reopened on a disk that has no room for a commit's group journal.
+    FaultyFileSystem disk;
+    bool plny = false;
+    disk.before = [&](const QString &op) {
+        if (plny && op.startsWith(QLatin1String("write ")) && op.endsWith(QLatin1String("-group")))
+            throw vfs::EInOutError(
+                QStringLiteral("Chyba při zápisu souboru %1: na disku není volné místo").arg(op.mid(6)),
+                op.mid(6), ENOSPC);
+    };
+    const auto znovuOtevri = [this] {
+        g->ZavriDataFirmy();
+        QString msg;
+        ASSERT_TRUE(g->OtevriDataFirmy(unit, unit, false, msg)) << msg.toStdString();
+        l->NastavPotvrzovani(false, false);
+        l->taDoklRady->SetConfirmUsrPost(false);
+        c->NastavPotvrzovani(false, false);
+    };
+    SharedTable::SetFileSystem(&disk);
+    znovuOtevri();
+    const auto castky = [this] {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKLSD.DB"));
+        t.Open();
+        double soucet = 0;
+        for (t.First(); !t.Eof(); t.Next())
+            soucet += t.FieldByName(QStringLiteral("Castka"))->AsFloat();
+        return soucet;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> krok;
+    } cases[] = {
+        {"delete", [this] { c->taPokladnaSD->Delete(); }},
+        {"edit",
+         [this] {
+             c->taPokladnaSD->Edit();
+             S("Castka")->SetAsFloat(250);
+             c->taPokladnaSD->Post();
+         }},
+        {"insert", [this] { Polozka(40); }},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        Hlavicka("P", "0001");
+        ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Castka"), 200.0));
+        plny = true;
+        // The failed save's message, then the failed write of the item with its header's amounts.
+        m_boxes.push(IDOK);
+        m_boxes.push(IDOK);
+        try {
+            k.krok();
+        } catch (const EAbort &) {
+        }
+        plny = false;
+        for (TDataSet *d : {static_cast<TDataSet *>(c->taPokladnaSD), static_cast<TDataSet *>(c->taPokladna)})
+            if (d->State() != dsBrowse)
+                d->Cancel();
+        const QStringList boxy = m_boxes.texts().mid(m_boxes.texts().size() - 2);
+        EXPECT_TRUE(
+            boxy.value(0).startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce Položky souhrnného "
+                                                    "pokladního dokladu. Chyba při zápisu souboru")))
+            << boxy.value(0).toStdString();
+        EXPECT_TRUE(boxy.value(1).contains(QStringLiteral("na disku není volné místo")))
+            << boxy.value(1).toStdString();
+        EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), castky()) << "the header is the sum of its items";
+        EXPECT_DOUBLE_EQ(castky(), 600) << "nothing of the change stayed";
+        EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 600) << "the header shown as stored";
+        OverSouctyPokladny();
+    }
+    c->OdpojPolozkyPokladny();
+    SharedTable::SetFileSystem(nullptr);
+    znovuOtevri();
 }

@@ -93,6 +93,14 @@ protected:
         VatRate(TDateTime::encodeDate(2004, 5, 1), 19, 5, "19 %", "5 %");
     }
 
+    void PripojStanici() override {
+        DmCTest::PripojStanici();
+        l->NactiTextyVarianty();
+        auto vyber = std::make_unique<ScriptedVyberPZ>();
+        m_vyber = vyber.get();
+        RegisterVyberPZProvider(std::move(vyber));
+    }
+
     // The unit's kind: "J" single entry, "P" double entry, "H" household.
     void Jednoduche(const QString &kind) {
         typ = kind;

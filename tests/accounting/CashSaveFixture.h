@@ -56,6 +56,11 @@ protected:
         m_oknoAgendy.Zavri();
         CashRecordTest::TearDown();
     }
+    void PripojStanici() override {
+        CashRecordTest::PripojStanici();
+        c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
+        c->UpozorneniUhrad = false;
+    }
 
     // The bare cash window, open.
     void OtevriOkno() {

@@ -333,3 +333,24 @@ TEST_F(CashSaveTest, AfterTheSaveAPaidPayableIsOfferedItsVatUnderTheSlovakRules)
     EXPECT_TRUE(PZ("0003", "ZpracovatDPH").toBool());
     EXPECT_EQ(PZ("0003", "DatumDPH").toDate(), QDate(2024, 3, 15));
 }
+
+TEST_F(CashSaveTest, ARenamedForeignCurrencyDocumentTakesTheRateOfItsNewDesignation) {
+    // Unlike a bank statement's items, a cash document's own crowns follow the rate its new
+    // designation takes.
+    SetFirma("PouzitCiziMeny", true);
+    SetRates("EUR", 24, 1);
+    Novy("PE0001");
+    P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    P("Castka")->SetAsFloat(100);
+    c->taPokladna->Post();
+    ASSERT_DOUBLE_EQ(Ulozeny("PE", "0001", "CastkaVlastni").toDouble(), 2400);
+    SetRates("EUR", 25, 1);
+    Najdi("PE", "0001");
+    c->taPokladna->Edit();
+    m_boxes.push(IDYES);
+    P("Doklad")->SetAsString(QStringLiteral("PE0005"));
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0005", "Kurz").toDouble(), 25);
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0005", "CastkaVlastni").toDouble(), 2500);
+}

@@ -7,8 +7,12 @@
 #include "system/AccessRights.h"
 #include "tests/registers/DmLFixture.h"
 
+#include "lib/DataSetUtils.h"
 #include "system/CreateTables.h"
 #include "system/GenUtils.h"
+#include "tests/support/ChildProcess.h"
+
+#include <functional>
 
 #include <QtCore/QDate>
 
@@ -20,6 +24,10 @@ protected:
             return;
         QDir().mkpath(unit + QStringLiteral("/CDATA/S"));
         CreateCSTables(unit + QStringLiteral("/CDATA/S"));
+        PripojModulC();
+    }
+    // Module C connected to the unit, with the cash desk's rights and series navigator.
+    void PripojModulC() {
         RegisterPouzitiKoduProvider(std::make_unique<TPouzitiKoduC>());
         c = static_cast<TdmC *>(
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
@@ -35,6 +43,65 @@ protected:
         ASSERT_TRUE(c->Connect(unit, unit, false, msg)) << msg.toStdString();
         c->NastavPotvrzovani(false, false);
     }
+
+    // Another station on this unit: a child process (fork) with an application object of its own
+    // (the engine session under the user's name with a private folder of its own, the global
+    // module and modules L and C connected as SetUp connects them, then PripojStanici) runs the
+    // work. Its exit status is 0 when the work gave true and no expectation failed in it. The
+    // objects this process had are left alone in the child: never closed, never freed.
+    std::unique_ptr<ChildProcess> DruhaStanice(const QString &user,
+                                               const std::function<bool(const ChildProcess::Link &)> &prace) {
+        return std::make_unique<ChildProcess>([this, user, prace](const ChildProcess::Link &link) {
+            const int pred =
+                ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            static_cast<void>(SetSystemApp(NewApp()).release());
+            m_boxes.install();
+            DialogService::setHandler([](QWidget &) { return int(QDialog::Rejected); });
+            const QString soukroma = Root(QStringLiteral("pri-") + user);
+            QDir().mkpath(soukroma);
+            TSession::Default().SetNetFileDir(m_root.path());
+            TSession::Default().SetPrivateDir(soukroma);
+            TSession::Default().SetNetUserName(user);
+            g = static_cast<TdmG *>(
+                SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+            g->dmGCreate();
+            PripojModulL();
+            PripojModulC();
+            PripojStanici();
+            bool ok = false;
+            try {
+                ok = prace(link);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << user.toStdString() << ": " << MessageOf(e).toStdString();
+            }
+            link.tell('d');
+            return ok && !SelhaloOd(pred) ? 0 : 1;
+        });
+    }
+    // Whether an expectation failed after the first n results of the test.
+    static bool SelhaloOd(int n) {
+        const ::testing::TestResult *vysledky =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = n; i < vysledky->total_part_count(); ++i)
+            if (vysledky->GetTestPartResult(i).failed())
+                return true;
+        return false;
+    }
+    // The other station's exit status once its work is done; -1 (the station killed) when it is
+    // not done within the time.
+    static int Dokonci(ChildProcess &stanice, int ms = 20000) {
+        for (char c = stanice.await(ms); c != 'd'; c = stanice.await(ms))
+            if (c == 0) {
+                if (!stanice.running())
+                    return stanice.wait();
+                stanice.kill();
+                stanice.wait();
+                return -1;
+            }
+        return stanice.wait();
+    }
+    // What a fixture connects on another station beyond modules L and C.
+    virtual void PripojStanici() {}
     // Rows of a table of module C, text values by field name.
     void RowsC(const QString &file, std::initializer_list<const char *> fields,
                std::initializer_list<std::initializer_list<const char *>> rows) {

@@ -61,6 +61,11 @@ protected:
         PlatceDPH(true);
     }
 
+    void PripojStanici() override {
+        DmCTest::PripojStanici();
+        c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
+    }
+
     void RowsL(const char *file, std::initializer_list<const char *> fields,
                std::initializer_list<std::initializer_list<const char *>> rows) {
         Rows(QStringLiteral("/LDATA/S"), QString::fromUtf8(file), fields, rows);

@@ -187,3 +187,49 @@ TEST_F(JournalRulesTest, AnApostropheInASeriesTouchesOnlyItsOwnRows) {
     EXPECT_FALSE(c->HasSplitRows());
     OverSoucty();
 }
+
+TEST_F(JournalRulesTest, ASplitRowWithoutItsMainRowIsRefusedSayingWhy) {
+    Rozuctuj(100, "P");
+    // The main row gone past the rules (another program, a damaged file).
+    {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("DoklRada;DoklCislo;Poradi"),
+                             QVariantList{QStringLiteral("P"), QStringLiteral("1"), 0}));
+        t.Delete();
+    }
+    const double obrat = Ucet("311100", "ObratMD");
+    const struct {
+        const char *what;
+        std::function<void()> krok;
+        QString zprava;
+    } cases[] = {
+        {"save",
+         [this] {
+             c->taDenik->Edit();
+             c->taDenik->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(150);
+             c->taDenik->Post();
+         },
+         QStringLiteral(
+             "Rozúčtování dokladu P1 nelze uložit, v deníku chybí jeho hlavní záznam. Zaúčtujte doklad "
+             "znovu v prvotní evidenci.")},
+        {"delete", [this] { c->taDenik->Delete(); },
+         QStringLiteral(
+             "Rozúčtování dokladu P1 nelze smazat, v deníku chybí jeho hlavní záznam. Zaúčtujte doklad "
+             "znovu v prvotní evidenci.")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(NaRadek("1", 1));
+        m_boxes.push(IDOK);
+        EXPECT_THROW(k.krok(), EAbort);
+        EXPECT_EQ(m_boxes.texts().value(m_boxes.texts().size() - 1), k.zprava);
+        c->taDenik->Cancel();
+        EXPECT_FALSE(c->dbS->InTransaction());
+        EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), obrat) << "the totals stay";
+        ASSERT_TRUE(NaRadek("1", 1)) << "the row stays";
+        EXPECT_DOUBLE_EQ(c->taDenik->FieldByName(QStringLiteral("Celkem"))->AsFloat(), 100);
+    }
+}

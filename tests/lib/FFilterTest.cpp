@@ -75,19 +75,19 @@ TEST_F(FFilterTest, GeneratorsGiveOneConditionInThreeForms) {
         {"contains with an apostrophe and a percent sign",
          {Node("Nazev", Op::Contains, "O'Neil 50%")},
          R"((Nazev LIKE '%O''Neil 50\%%' ESCAPE '\'))",
-         R"((Nazev LIKE '%O''Neil 50\%%' ESCAPE '\'))",
+         R"(((Nazev IS NOT NULL) AND (TRIM(TRAILING ' ' FROM Nazev) LIKE '%O''Neil 50\%%' ESCAPE '\')))",
          "Nazev obsahuje O'Neil 50%",
          "1"},
         {"today, fixed",
          {Node("Datum", Op::Today)},
          "((Datum >= '14.12.2026') and (Datum < '15.12.2026'))",
-         "((Datum >= '12/14/2026') AND (Datum < '12/15/2026'))",
+         "((Datum IS NOT NULL) AND ((Datum >= '12/14/2026') AND (Datum < '12/15/2026')))",
          "Datum je dnes",
          "1,3"},
         {"between, with the display label",
          {Node("Castka", Op::Between, "100", Con::End, "200")},
          "((Castka >= 100) and (Castka <= 200))",
-         "((Castka >= 100) AND (Castka <= 200))",
+         "((Castka IS NOT NULL) AND ((Castka >= 100) AND (Castka <= 200)))",
          "Částka je v rozmezí 100 a 200",
          "1,2,3"},
         {"is empty",
@@ -100,19 +100,21 @@ TEST_F(FFilterTest, GeneratorsGiveOneConditionInThreeForms) {
          {Node("Castka", Op::Gt, "150,5", Con::And), Node("Hotovo", Op::Eq, "Ne", Con::Or),
           Node("Nazev", Op::Begins, "o'", Con::End)},
          R"((Castka > 150.5) and (Hotovo = 'FALSE') or (Nazev LIKE 'o''%' ESCAPE '\'))",
-         R"((Castka > 150.5) AND (Hotovo = 'FALSE') OR (Nazev LIKE 'o''%' ESCAPE '\'))",
+         R"(((Castka IS NOT NULL) AND (Castka > 150.5)) AND ((Hotovo IS NOT NULL) AND (Hotovo = 'FALSE')) OR )"
+         R"(((Nazev IS NOT NULL) AND (TRIM(TRAILING ' ' FROM Nazev) LIKE 'o''%' ESCAPE '\')))",
          "Částka je větší 150,5 a Hotovo je rovno Ne nebo Nazev začíná textem o'",
          "4"},
         {"a negated end",
          {Node("Poznamka", Op::IsFilled, {}, Con::Or), Node("Nazev", Op::Ends, "syn", Con::EndNot)},
          R"(not ((Poznamka IS NOT NULL) or (Nazev LIKE '%syn' ESCAPE '\')))",
-         R"(NOT ((Poznamka IS NOT NULL) OR (Nazev LIKE '%syn' ESCAPE '\')))",
+         R"(NOT ((Poznamka IS NOT NULL) OR ((Nazev IS NOT NULL) AND (TRIM(TRAILING ' ' FROM Nazev) LIKE '%syn' )"
+         R"(ESCAPE '\'))))",
          "ne (Poznamka je zadáno nebo Nazev končí textem syn)",
          "1"},
         {"does not contain keeps blank fields",
          {Node("Poznamka", Op::NotContains, "x")},
          R"((not (Poznamka LIKE '%x%' ESCAPE '\')))",
-         R"(((Poznamka IS NULL) OR NOT (Poznamka LIKE '%x%' ESCAPE '\')))",
+         R"(((Poznamka IS NULL) OR (NOT (TRIM(TRAILING ' ' FROM Poznamka) LIKE '%x%' ESCAPE '\'))))",
          "Poznamka neobsahuje x",
          "1,3,4"},
         {"a switched-off node is kept but not evaluated",
@@ -123,7 +125,7 @@ TEST_F(FFilterTest, GeneratorsGiveOneConditionInThreeForms) {
           }(),
           Node("Datum", Op::LastMonth)},
          "((Datum >= '01.11.2026') and (Datum < '01.12.2026'))",
-         "((Datum >= '11/01/2026') AND (Datum < '12/01/2026'))",
+         "((Datum IS NOT NULL) AND ((Datum >= '11/01/2026') AND (Datum < '12/01/2026')))",
          "Datum je minulý měsíc",
          "4"},
     };
@@ -131,6 +133,7 @@ TEST_F(FFilterTest, GeneratorsGiveOneConditionInThreeForms) {
         SCOPED_TRACE(c.name);
         TFFilter f;
         f.Nodes = c.nodes;
+        f.SetOptions(true, false); // as the table's filter below: letter case counts
         const QString expression = f.FilterExpression(*t, today);
         const QString sql = f.FilterSQL(*t, today);
         EXPECT_EQ(expression, QString::fromUtf8(c.expression));
@@ -139,11 +142,116 @@ TEST_F(FFilterTest, GeneratorsGiveOneConditionInThreeForms) {
         EXPECT_EQ(FilteredIds(expression), QString::fromLatin1(c.ids));
         EXPECT_EQ(SelectedIds(sql), QString::fromLatin1(c.ids));
     }
-    // Letter case follows the dataset's options; the literal percent sign still counts.
+    // Letter case follows the options, a view's default ignores it; the literal percent sign
+    // still counts.
     TFFilter f;
     f.Nodes = {Node("Nazev", Op::Contains, "o'neil 50%")};
     EXPECT_EQ(FilteredIds(f.FilterExpression(*t, today), foCaseInsensitive), "1,4");
+    EXPECT_EQ(SelectedIds(f.FilterSQL(*t, today)), "1,4");
+    EXPECT_EQ(f.FilterSQL(*t, today),
+              R"(((Nazev IS NOT NULL) AND (UPPER(TRIM(TRAILING ' ' FROM Nazev)) LIKE )"
+              R"(UPPER('%o''neil 50\%%') ESCAPE '\')))");
+    f.SetOptions(true, false);
     EXPECT_EQ(FilteredIds(f.FilterExpression(*t, today)), "4");
+    EXPECT_EQ(SelectedIds(f.FilterSQL(*t, today)), "4");
+}
+
+// One definition, one selection: over rows with empty, blank and TAB texts, letters of both
+// cases and a literal star, and empty numbers, dates and flags, the SQL condition selects the
+// rows the dataset's filter keeps, for every operator, value, option and a negated end.
+TEST_F(FFilterTest, TheSqlConditionSelectsTheRowsTheFilterKeeps) {
+    create("VYBER.DB",
+           {{"Id", ftInteger},
+            {"Nazev", ftString, 30},
+            {"Castka", ftFloat},
+            {"Datum", ftDate},
+            {"Hotovo", ftBoolean},
+            {"Poznamka", ftMemo, 10}},
+           "Id");
+    TTable *v = table("VYBER.DB");
+    v->Open();
+    fill(*v, {{1, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+              {2, " ", 0.0, QDate(2026, 12, 1), false, "čaj zelený a dlouhý text poznámky"},
+              {3, "\t", 5.0, QDate(2026, 12, 14), true, " "},
+              {4, "Čaj", 10.0, QDate(2026, 11, 30), true, "ČAJ"},
+              {5, "čaj zelený", -3.5, QDate(2026, 12, 15), false},
+              {6, "ČAJ*", 5.0, QDate(2027, 1, 2), QVariant()},
+              {7, "Káva ", 7.25, QDate(2026, 12, 14), true},
+              {8, "káva s čajem", 1.0, QVariant(), false},
+              {9, "a\tb", QVariant(), QDate(2026, 12, 14), QVariant()}});
+    struct Uzel {
+        const char *field;
+        Op op;
+        const char *value;
+        const char *value2 = "";
+    };
+    std::vector<Uzel> uzly;
+    for (Op op :
+         {Op::Eq, Op::Ge, Op::Le, Op::Gt, Op::Lt, Op::Contains, Op::Begins, Op::Ends, Op::NotContains})
+        for (const char *value :
+             {"", " ", "\t", "  \t ", "čaj", "ČAJ", "čaj*", "Č*", "káva", "káva s", "a\tb"})
+            uzly.push_back({"Nazev", op, value});
+    for (Op op : {Op::Eq, Op::Contains, Op::Begins, Op::Ends, Op::NotContains})
+        for (const char *value : {"", " ", "čaj", "ČAJ*", "text poznámky"})
+            uzly.push_back({"Poznamka", op, value});
+    for (Op op : {Op::IsEmpty, Op::IsFilled, Op::EmptyOrBlank})
+        for (const char *field : {"Nazev", "Castka", "Datum", "Hotovo", "Poznamka"})
+            uzly.push_back({field, op, ""});
+    for (Op op : {Op::Eq, Op::Ne, Op::Ge, Op::Le, Op::Gt, Op::Lt})
+        for (const char *value : {"5", "0", "-3,5"})
+            uzly.push_back({"Castka", op, value});
+    uzly.push_back({"Castka", Op::Between, "0", "7,25"});
+    for (Op op : {Op::Eq, Op::Ge, Op::Le})
+        uzly.push_back({"Datum", op, "14.12.2026"});
+    uzly.push_back({"Datum", Op::ThisMonth, ""});
+    uzly.push_back({"Datum", Op::Between, "1.12.2026", "14.12.2026"});
+    for (Op op : {Op::Eq, Op::Ne})
+        uzly.push_back({"Hotovo", op, "Ano"});
+    int porovnano = 0;
+    const auto porovnej = [&](const std::vector<TFFilterNode> &nodes, bool cs, bool fc) {
+        TFFilter f;
+        f.Nodes = nodes;
+        f.SetOptions(cs, fc);
+        QString expression, sql;
+        try {
+            expression = f.FilterExpression(*v, today);
+            sql = f.FilterSQL(*v, today);
+        } catch (const EFilterDefinition &) {
+            return; // a value the field cannot take: neither form is made
+        }
+        TFilterOptions options;
+        if (!cs)
+            options |= foCaseInsensitive;
+        if (fc)
+            options |= foNoPartialCompare;
+        v->SetFilterOptions(options);
+        v->SetFilter(expression);
+        v->SetFiltered(true);
+        const QString filtered = column(*v, "Id").join(u',');
+        v->SetFiltered(false);
+        TQuery q;
+        q.SQL().SetText("SELECT Id FROM " + SQLTableName(v) + " WHERE " + sql + " ORDER BY Id");
+        q.Open();
+        const QString selected = column(q, "Id").join(u',');
+        if (selected != filtered)
+            ADD_FAILURE() << "SQL [" << selected.toStdString() << "] filter [" << filtered.toStdString()
+                          << "] case " << cs << " full " << fc << " | " << expression.toStdString() << " | "
+                          << sql.toStdString();
+        ++porovnano;
+    };
+    for (const Uzel &u : uzly)
+        for (Con konec : {Con::End, Con::EndNot})
+            for (bool cs : {false, true})
+                for (bool fc : {false, true})
+                    porovnej(
+                        {Node(u.field, u.op, QString::fromUtf8(u.value), konec, QString::fromUtf8(u.value2))},
+                        cs, fc);
+    // Two nodes: "and" binds first, the negated end takes the whole.
+    for (Con spojka : {Con::And, Con::Or})
+        for (Con konec : {Con::End, Con::EndNot})
+            porovnej({Node("Nazev", Op::Begins, "čaj", spojka), Node("Castka", Op::Gt, "1", konec)}, false,
+                     false);
+    EXPECT_GT(porovnano, 500) << "most definitions fit the table";
 }
 
 TEST_F(FFilterTest, DefinitionsThatDoNotFitGiveNothing) {
@@ -248,7 +356,8 @@ TEST_F(FFilterTest, ShortTextAndDisplayLine) {
     one.Nodes = {node("Castka", Op::Gt, "100", false, Con::End)};
     EXPECT_EQ(one.GetHistoryString(), "Castka>100");
     TFFilter two;
-    two.Nodes = {node("Castka", Op::Ge, "100", false, Con::And), node("Nazev", Op::Eq, "abc", true, Con::End)};
+    two.Nodes = {node("Castka", Op::Ge, "100", false, Con::And),
+                 node("Nazev", Op::Eq, "abc", true, Con::End)};
     EXPECT_EQ(two.GetHistoryString(), "(Castka>= 100)and(Nazev='abc')");
     EXPECT_EQ(two.GetHistoryString(true), "(Castka>= 100) and (Nazev='abc')");
     TFFilter negated;

@@ -79,7 +79,10 @@ protected:
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
              {"Rada", "Agenda", "PristiCislo", "Mena"},
              {{"FAV", "VF", "0099", "CZK"}, {"P", "P", "0001", "CZK"}, {"ID", "ID", "9", "CZK"}});
-
+        PripojModulL();
+    }
+    // The open unit, the user with the rights, and module L connected to the unit.
+    void PripojModulL() {
         // The open unit: its type is the fixture's typ, open while unitOpen.
         struct Unit : TFakeUnitData {
             DmLTest &t;

@@ -7,7 +7,6 @@
 
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
-#include "tests/support/ScopedProvider.h"
 #include "lib/DBControls.h"
 #include "lib/SqlTexts.h"
 #include "platform/core/Exceptions.h"
@@ -16,8 +15,9 @@
 #include "registers/CalcFieldHelpers.h"
 #include "registers/RegisterServices.h"
 #include "registers/RegistersSetup.h"
-#include "system/SystemProviders.h"
 #include "system/GenUtils.h"
+#include "system/SystemProviders.h"
+#include "tests/support/ScopedProvider.h"
 #include "tests/support/TestTables.h"
 
 TEST(AccountNumbers, NormalDisplayAndAboForms) {
@@ -48,6 +48,15 @@ TEST(AccountNumbers, TypedAmountsAndCsvItems) {
     EXPECT_EQ(TextNaCastku(QStringLiteral(" 1 234,5 ")).toDouble(), 1234.5);
     EXPECT_EQ(TextNaCastku(QStringLiteral("-2.675")).toDouble(), -2.68);
     EXPECT_THROW(TextNaCastku(QStringLiteral("12,3,4")), EConvertError);
+    // Beyond what an amount field holds: the conversion message, never an infinite amount.
+    for (const QString &huge : {QString(400, u'9'), u'-' + QString(400, u'9') + QStringLiteral(",5")}) {
+        try {
+            TextNaCastku(huge);
+            ADD_FAILURE() << "accepted " << huge.size() << " digits";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' není platné číslo.").arg(huge));
+        }
+    }
 
     const QString line = QStringLiteral("\"Nájem\",1234.50,x") + QChar(0x201D);
     EXPECT_EQ(PolozkaCSV(line, 1), QStringLiteral("Nájem"));

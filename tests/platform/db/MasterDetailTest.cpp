@@ -5,6 +5,8 @@
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
 
+#include <functional>
+
 using namespace dbtest;
 
 namespace {
@@ -102,6 +104,50 @@ TEST_F(MasterDetailTest, DetailFollowsTheMasterWithFilterAndLocate) {
     // The master closed: the detail shows everything.
     master->Close();
     EXPECT_EQ(detail->RecordCount(), 6);
+}
+
+TEST_F(MasterDetailTest, TheDetailKeepsItsRecordWhileTheMastersKeyStays) {
+    // The master's edit, save and cancel, also behind disabled controls (whose enabling tells the
+    // detail that the master changed), leave the detail where it was; only a new key moves it.
+    const struct {
+        const char *what;
+        std::function<void()> krok;
+    } cases[] = {
+        {"edit", [this] { master->Edit(); }},
+        {"a field other than the key", [this] { master->FieldByName("Text")->SetAsString("změněn"); }},
+        {"save", [this] { master->Post(); }},
+        {"edit and cancel",
+         [this] {
+             master->Edit();
+             master->Cancel();
+         }},
+        {"edit behind disabled controls",
+         [this] {
+             master->DisableControls();
+             master->Edit();
+             master->EnableControls();
+         }},
+        {"save behind disabled controls",
+         [this] {
+             master->DisableControls();
+             master->Post();
+             master->EnableControls();
+         }},
+    };
+    for (const char *text : {"c", "b", "a"}) {
+        ASSERT_TRUE(detail->Locate("Text", text));
+        for (const auto &k : cases) {
+            SCOPED_TRACE(std::string(text) + ": " + k.what);
+            k.krok();
+            EXPECT_EQ(detail->FieldByName("Text")->AsString(), QString::fromUtf8(text));
+        }
+    }
+    ASSERT_TRUE(detail->Locate("Text", "c"));
+    master->Edit();
+    master->FieldByName("Cislo")->SetAsInteger(2);
+    EXPECT_EQ(detail->FieldByName("Text")->AsString(), "d") << "a new key: the first record of its range";
+    master->Cancel();
+    EXPECT_EQ(detail->FieldByName("Text")->AsString(), "a");
 }
 
 TEST_F(MasterDetailTest, DisabledMasterControlsStopTheDetail) {

@@ -429,3 +429,67 @@ TEST_F(TransactionTest, ATableFileChangedUnderAPostingStationFailsEverySaveAfter
         }
     }
 }
+
+TEST_F(TransactionTest, BeforeEditAndBeforeDeleteSeeTheRecordAsTheLockFindsIt) {
+    TTable head;
+    head.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+    head.Open();
+    ASSERT_TRUE(head.FindKey({5}));
+    // Another program changes the record shown here.
+    ChildProcess bob([&](const ChildProcess::Link &) {
+        px::lock::setUserName(QStringLiteral("bob"));
+        TTable other;
+        other.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        other.Open();
+        if (!other.FindKey({5}))
+            return 1;
+        other.Edit();
+        other.Fields()[4]->SetAsString(QStringLiteral("od Boba"));
+        other.Post();
+        return 0;
+    });
+    ASSERT_EQ(bob.wait(), 0);
+    // The Before handlers read it as it is under the lock; an abort from them releases the lock.
+    QStringList seen;
+    head.BeforeEdit = [&](TDataSet *d) {
+        seen << d->Fields()[4]->AsString();
+        throw EAbort();
+    };
+    head.BeforeDelete = head.BeforeEdit;
+    EXPECT_THROW(head.Edit(), EAbort);
+    EXPECT_THROW(head.Delete(), EAbort);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("od Boba"), QStringLiteral("od Boba")}));
+    EXPECT_EQ(head.State(), dsBrowse);
+    ChildProcess carol([&](const ChildProcess::Link &) {
+        px::lock::setUserName(QStringLiteral("carol"));
+        TTable other;
+        other.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        other.Open();
+        if (!other.FindKey({5}))
+            return 1;
+        other.Edit(); // free again
+        other.Cancel();
+        return 0;
+    });
+    EXPECT_EQ(carol.wait(), 0);
+    // A delete's lock goes with the record: one made again under its key is free.
+    head.BeforeEdit = nullptr;
+    head.BeforeDelete = nullptr;
+    head.Delete();
+    ChildProcess dave([&](const ChildProcess::Link &) {
+        px::lock::setUserName(QStringLiteral("dave"));
+        TTable other;
+        other.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        other.Open();
+        if (other.FindKey({5}))
+            return 1;
+        other.Append();
+        other.Fields()[0]->SetAsInteger(5);
+        other.Fields()[4]->SetAsString(QStringLiteral("znovu"));
+        other.Post();
+        other.Edit();
+        other.Post();
+        return 0;
+    });
+    EXPECT_EQ(dave.wait(), 0);
+}

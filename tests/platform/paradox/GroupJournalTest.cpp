@@ -6,7 +6,7 @@
 // inode numbers (the disk mounted again, another station, a copy, a folder restored) and when
 // the journals were written by an earlier version; the group journal stays
 // until the last table is rolled back; the commit waits for one journal sync instead of one per
-// table.
+// table; what the commit changed stays locked until its last table is done.
 
 #include "TestSupport.h"
 
@@ -383,6 +383,47 @@ TEST_F(GroupJournalThroughMountsTest, AMemberNoNameLeadsToIsRefusedUntilAStation
     // This station reaches both folders: everything goes back.
     EXPECT_EQ(state(nullptr, 2), oldState);
     EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(GroupJournalTest, WhatTheCommitChangedStaysLockedUntilItsLastTableIsDone) {
+    // Another program may take a record the commit changed only when every table of the commit
+    // is done: one table free while another still holds its part of the same change would let it
+    // act on half of it. The totals are finished first here, the items last.
+    restore();
+    FaultyFileSystem disk;
+    Tables t = open(&disk);
+    TransactionGroup group;
+    group.add(*t.total);
+    group.add(*t.head);
+    group.add(*t.items);
+    addDocument(t, 100);
+    Cursor c = t.total->cursor();
+    ASSERT_TRUE(c.seek({QStringLiteral("PP")}));
+    const Bookmark soucet = c.bookmark();
+    // Whether another program could lock the totals' row now.
+    const auto volny = [&] {
+        ChildProcess other([&](const ChildProcess::Link &) {
+            const auto file = lock::LockFile::open(path(QStringLiteral("PDOXUSRS.LCK")));
+            const int owner = 0;
+            return file->tryLock(lock::recordResource(path(tables()[2]), soucet), lock::Mode::Exclusive,
+                                 &owner)
+                       ? 0
+                       : 1;
+        });
+        return other.wait() == 0;
+    };
+    EXPECT_FALSE(volny()) << "changed in the transaction";
+    bool seen = false;
+    disk.before = [&](const QString &op) {
+        if (op.startsWith(QLatin1String("truncate ")) && op.contains(QLatin1String("Polozky.DB-journal"))) {
+            seen = true;
+            EXPECT_FALSE(volny()) << "while the items are being finished";
+        }
+    };
+    group.commit();
+    disk.before = nullptr;
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(volny()) << "after the commit";
 }
 
 // --- recovery where the writer's device and inode numbers no longer hold ------------------------

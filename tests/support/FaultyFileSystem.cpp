@@ -1,0 +1,118 @@
+#include "tests/support/FaultyFileSystem.h"
+
+#include <QtCore/QFileInfo>
+
+namespace {
+
+class FaultyFile : public vfs::File {
+public:
+    FaultyFile(FaultyFileSystem &fs, std::unique_ptr<vfs::File> inner)
+        : m_fs(fs), m_inner(std::move(inner)) {}
+    QString path() const override { return m_inner->path(); }
+    qint64 size() override { return m_inner->size(); }
+    qint64 readAt(qint64 offset, char *buffer, qint64 len) override {
+        ++m_fs.readsOf[QFileInfo(path()).suffix().toUpper()];
+        return m_inner->readAt(offset, buffer, len);
+    }
+    void writeAt(qint64 offset, const char *data, qint64 len) override {
+        m_fs.record(QStringLiteral("write ") + path());
+        m_fs.checkAlive(path());
+        if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite) {
+            m_inner->writeAt(offset, data, len / 2); // torn
+            m_fs.hitWrite(path());
+        }
+        ++m_fs.writes;
+        m_inner->writeAt(offset, data, len);
+    }
+    void truncate(qint64 size) override {
+        m_fs.record(QStringLiteral("truncate %1 %2").arg(path()).arg(size));
+        m_fs.checkAlive(path());
+        if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite)
+            m_fs.hitWrite(path());
+        ++m_fs.writes;
+        m_inner->truncate(size);
+    }
+    void sync() override {
+        m_fs.record(QStringLiteral("sync ") + path());
+        m_fs.checkAlive(path());
+        if (m_fs.failSync != 0 && m_fs.syncs + 1 == m_fs.failSync)
+            m_fs.hitSync(path());
+        ++m_fs.syncs; // counted only: the test's "disk" is the page cache
+    }
+    vfs::FileIdentity identity() override { return m_fs.seen(m_inner->identity()); }
+    vfs::FileStamp stamp() override {
+        vfs::FileStamp s = m_inner->stamp();
+        s.identity = m_fs.seen(s.identity);
+        return s;
+    }
+
+private:
+    FaultyFileSystem &m_fs;
+    std::unique_ptr<vfs::File> m_inner;
+};
+
+} // namespace
+
+void FaultyFileSystem::record(const QString &operation) {
+    if (before)
+        before(operation);
+    log << operation;
+}
+
+bool FaultyFileSystem::exists(const QString &path) {
+    if (before)
+        before(QStringLiteral("exists ") + path);
+    return real().exists(path);
+}
+
+void FaultyFileSystem::checkAlive(const QString &path) const {
+    if (crashed)
+        throw vfs::EInOutError(QStringLiteral("simulated crash: %1").arg(path), path, 5);
+}
+
+void FaultyFileSystem::hitWrite(const QString &path) {
+    crashed = stopAfterFailure;
+    ++writes;
+    throw vfs::EInOutError(QStringLiteral("simulated write failure: %1").arg(path), path, 5);
+}
+
+void FaultyFileSystem::hitSync(const QString &path) {
+    crashed = stopAfterFailure;
+    ++syncs;
+    throw vfs::EInOutError(QStringLiteral("simulated sync failure: %1").arg(path), path, 5);
+}
+
+std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::OpenMode mode) {
+    if (before)
+        before(QStringLiteral("open ") + path);
+    if (mode != vfs::OpenMode::ReadOnly && mode != vfs::OpenMode::ReadWrite)
+        checkAlive(path);
+    return std::make_unique<FaultyFile>(*this, real().open(path, mode));
+}
+
+void FaultyFileSystem::remove(const QString &path) {
+    record(QStringLiteral("remove ") + path);
+    if (crashed && removeAfterCrash) {
+        real().remove(path);
+        return;
+    }
+    checkAlive(path);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(path);
+    ++writes;
+    real().remove(path);
+}
+
+void FaultyFileSystem::rename(const QString &from, const QString &to) {
+    record(QStringLiteral("rename %1 %2").arg(from, to));
+    checkAlive(from);
+    if (failWrite != 0 && writes + 1 == failWrite)
+        hitWrite(from);
+    ++writes;
+    real().rename(from, to);
+}
+
+void FaultyFileSystem::syncDir(const QString &dir) {
+    record(QStringLiteral("syncdir ") + dir);
+    checkAlive(dir);
+}

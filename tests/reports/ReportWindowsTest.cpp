@@ -59,6 +59,16 @@ protected:
         l->FirmaChanged();
         RefreshReportGroups();
     }
+    // The definition of a shipped file (its path below the report folder) in the group tree.
+    static TReportRec *Shipped(const QString &path, const TReportGroup *group = ReportGroups()) {
+        for (const auto &rec : group->Definitions())
+            if (rec->FileName().endsWith(u'/' + path))
+                return rec.get();
+        for (const auto &child : group->Groups())
+            if (TReportRec *found = Shipped(path, child.get()))
+                return found;
+        return nullptr;
+    }
     static TfmAbsDb *Active() {
         for (TfmAbs *form : FormsHost().OpenForms())
             if (auto *data = qobject_cast<TfmAbsDb *>(form);
@@ -105,10 +115,22 @@ TEST_F(ReportWindowsTest, EveryShippedDefinitionPreviewsAsItsGroupsDefaultReport
             previewed.insert(report->GetNazev());
         }
     }
+    // A definition that is no window's default report (a statement over its own template) is
+    // previewed from the report manager.
     for (const QString &path : ShippedDefinitions()) {
-        TReportRec shipped;
-        ASSERT_TRUE(shipped.ParseFileName(QFileInfo(path).fileName()));
-        EXPECT_TRUE(previewed.contains(shipped.GetNazev())) << path.toStdString();
+        SCOPED_TRACE(path.toStdString());
+        TReportRec *shipped = Shipped(path);
+        ASSERT_TRUE(shipped);
+        if (shipped->DefaultFlags() != 0) {
+            EXPECT_TRUE(previewed.contains(shipped->GetNazev()));
+            continue;
+        }
+        ASSERT_FALSE(shipped->TemplatePath().isEmpty());
+        const std::size_t before = m_previews->shown.size();
+        RunReport(*shipped, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("31.12.2024"), 0});
+        ASSERT_EQ(m_previews->shown.size(), before + 1);
+        EXPECT_GE(m_previews->shown.back()->PageCount(), 1);
+        EXPECT_FALSE(shipped->Running());
     }
     // The cash documents of the period print with their sum.
     Prepni("J");

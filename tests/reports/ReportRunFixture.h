@@ -114,9 +114,7 @@ protected:
         if (m_previews->shown.empty())
             return texts;
         for (const TReportPage &page : m_previews->shown.back()->Pages())
-            for (const TReportPrimitive &item : page.items)
-                if (item.kind == TReportPrimitive::Kind::Text && item.element == element)
-                    texts << item.Text();
+            texts << page.Texts(element);
         return texts;
     }
     // The templates left in the run's work folder.

@@ -97,6 +97,37 @@ void KontrolaZahlaviDokladu(TCheckList &errors, TDataSet *d, TField *field, int 
     }
 }
 
+void KontrolaUctuDokladu(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
+                         const std::array<const char *, 2> &kody) {
+    TdmL *l = dmL();
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
+        errors.push_back(CheckLine(code, message, Pole(d, name)));
+    };
+    if (field == nullptr && text("ZpusobUctovani") == u"A")
+        for (const char *name : {"UcetMD", "UcetD"})
+            TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
+    for (const char *name : {"UcetMD", "UcetD"}) {
+        const QString ucet = text(name);
+        if (!Kontrolovat(field, name) || ucet.isEmpty())
+            continue;
+        const QVariant pocetAU = HodnotaRegistru(l->taRozvrh, "Ucet", ucet, "PocetAU");
+        if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
+            add(kody[0],
+                QStringLiteral("Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
+                               "rozvrhu.")
+                    .arg(ucet),
+                name);
+        else if (pocetAU.toInt() != 0)
+            add(kody[1],
+                QStringLiteral(
+                    "Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                    "analytické účty, použijte analytický účet.")
+                    .arg(ucet),
+                name);
+    }
+}
+
 void KontrolaUctuASloupce(TCheckList &errors, TDataSet *d, TField *field, int &count, bool sloupecVzdy,
                           const std::array<const char *, 4> &kody) {
     TdmL *l = dmL();
@@ -104,34 +135,10 @@ void KontrolaUctuASloupce(TCheckList &errors, TDataSet *d, TField *field, int &c
     const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
         errors.push_back(CheckLine(code, message, Pole(d, name)));
     };
-    const bool cely = field == nullptr;
     const QString druh = text("Druh");
     const bool domacnost = TdmL::JeDomacnost();
-    const QString zpusob = text("ZpusobUctovani");
     if (TdmL::JePodvojne()) {
-        if (cely && zpusob == u"A")
-            for (const char *name : {"UcetMD", "UcetD"})
-                TdmL::KontrolaVyplneni(Pole(d, name), errors, count);
-        for (const char *name : {"UcetMD", "UcetD"}) {
-            const QString ucet = text(name);
-            if (!Kontrolovat(field, name) || ucet.isEmpty())
-                continue;
-            const QVariant pocetAU = HodnotaRegistru(l->taRozvrh, "Ucet", ucet, "PocetAU");
-            if (!ExistujeZaznam(l->taRozvrh, QStringLiteral("Ucet"), ucet))
-                add(kody[0],
-                    QStringLiteral(
-                        "Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
-                        "rozvrhu.")
-                        .arg(ucet),
-                    name);
-            else if (pocetAU.toInt() != 0)
-                add(kody[1],
-                    QStringLiteral(
-                        "Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                        "analytické účty, použijte analytický účet.")
-                        .arg(ucet),
-                    name);
-        }
+        KontrolaUctuDokladu(errors, d, field, count, {kody[0], kody[1]});
     } else {
         const QString sloupec = text("Sloupec");
         if (Kontrolovat(field, "Sloupec") && !druh.isEmpty() &&

@@ -106,6 +106,11 @@ struct TKontrolaZahlavi {
 // a document's record (field: the one entered; nullptr for the whole record).
 void KontrolaZahlaviDokladu(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
                             const TKontrolaZahlavi &k);
+// The accounts of a document's record in double entry: both filled for automatic posting (the
+// whole record), each in the chart and no synthetic account with analytics. kody: the codes of
+// the two errors.
+void KontrolaUctuDokladu(std::vector<TCheckLine> &errors, TDataSet *d, TField *field, int &count,
+                         const std::array<const char *, 2> &kody);
 // The accounts of a document's record (double entry: filled for automatic posting, in the
 // chart, analytic) or its column (the kind's one, in the list; sloupecVzdy: the list checked
 // whatever the field). kody: the codes of the four errors.

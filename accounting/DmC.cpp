@@ -1,6 +1,9 @@
 #include "accounting/DmC.h"
 
+#include "accounting/CashRecordValues.h"
 #include "accounting/Logging.h"
+#include "accounting/PZTable.h"
+#include "accounting/PrevPrikTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -71,9 +74,12 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     taBanka = NovaTabulkaBanky();
     taBankaP = NovaTabulkaPolozekBanky();
     taIntDokl = NovaTabulkaIntDokl();
-    taPrevPrik = NewFTable("taPrevPrik", dbS, "CPREPR.DB");
-    taPrevPrikP = NewFTable("taPrevPrikP", dbS, "CPREPRP.DB");
-    taPZ = NewFTable("taPZ", dbS, "CPZ.DB");
+    auto *prevPrik = new TTabulkaPrevPrik(this);
+    taPrevPrik = PojmenujTabulku(prevPrik, QStringLiteral("taPrevPrik"), dbS->DatabaseName(),
+                                 QStringLiteral("CPREPR.DB"));
+    taPrevPrikP = PojmenujTabulku(new TTabulkaPolozekPrevPrik(this, prevPrik), QStringLiteral("taPrevPrikP"),
+                                  dbS->DatabaseName(), QStringLiteral("CPREPRP.DB"));
+    taPZ = NovaTabulkaPZ(this);
     taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
     taDenik = NewFTable("taDenik", dbS, "CDENIK.DB");
     taDenikZO = NewFTable("taDenikZO", dbS, "CDENIKZO.DB");
@@ -119,9 +125,11 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstalujUkladaniPokladny();
     InstalujPravidlaIntDokl();
     InstalujPravidlaBanky();
+    prevPrik->Instaluj();
 
     InstallJournal();
     InstallPaymentState();
+    static_cast<TTabulkaPZ *>(taPZ)->InstalujPravidla();
 }
 
 TdmC::~TdmC() = default;
@@ -154,7 +162,10 @@ void TdmC::PrepareFields(TFTable *table) {
         PripravPolePolozekPokladny();
     if (table == taIntDokl)
         PripravPoleIntDokl();
+    if (table == taPZ)
+        static_cast<TTabulkaPZ *>(taPZ)->PripravPole();
     PripravPoleBanky(table);
+    PrevPrik().PripravPole(table);
 }
 
 // ---- row before edit -------------------------------------------------------------------------

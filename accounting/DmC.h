@@ -37,6 +37,7 @@
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
+class TTabulkaPrevPrik;
 
 class TdmC : public TdmAbsSL {
     Q_OBJECT
@@ -231,6 +232,15 @@ public:
     // The save rules of payments call it after their commit. False when the user was refused.
     bool SetVatOnPayablePaid(const QString &dokladS, TDateTime datumPlatby);
 
+    // ---- receivables and payables: the rules live in the table (PZTable.h) ----
+    bool IsReceivable();
+    void PZFieldDefault(TField *field, QVariant &value);
+    bool CheckPZ(TCheckList &errors, TField *field, bool full);
+    bool CheckPZWarnings(TCheckList &warnings, TField *field, bool full);
+    bool CheckPZAll(TCheckList &errors, TCheckList &warnings, TField *field, TCheckList &third);
+    bool RunCheckPZ(TCheckList &errors, TCheckList &warnings, TField *field, TCheckList &third);
+    friend class TTabulkaPZ;
+
     // ---- cash desk save, totals, posting and delete (CashSave.cpp) ----
     // The additive totals of the current cash document against its row before edit: receipts,
     // expenses and opening state of its series (LDOKLADY) and paid amounts, last payment date
@@ -319,6 +329,21 @@ public:
     bool ZauctujBankaP(bool vTransakciVolajiciho);
     void taBankaPDokladSChange();
     void taBankaPVarSymChange();
+    // ---- payment orders (PrevPrik*.cpp): rules and state on the header's table, PrevPrikTable.h ----
+    friend class TTabulkaPrevPrik;
+    TTabulkaPrevPrik &PrevPrik() const;
+    QVariant PrevPrikFieldDefault(TField *field);
+    bool CheckPrevPrik(TCheckList &errors, TField *field);
+    bool CheckPrevPrikWarnings(TCheckList &warnings, TField *field);
+    bool CheckPrevPrikItem(TCheckList &errors, TField *field);
+    bool CheckPrevPrikItemWarnings(TCheckList &warnings, TField *field);
+    bool RunPrevPrikChecks(TCheckList &errors, TCheckList &warnings, TCheckList &tips, TField *field);
+    bool RunPrevPrikItemChecks(TCheckList &errors, TCheckList &warnings, TCheckList &tips, TField *field);
+    bool LinkPrevPrikItems();
+    bool UnlinkPrevPrikItems();
+    void RecalcPrevPrikTotals();
+    void RenumberPrevPrikItems(const QString &oldRada, const QString &oldCislo, const QString &newCislo,
+                               const QString &newRada);
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made

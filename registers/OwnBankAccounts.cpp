@@ -15,6 +15,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DocumentNumbers.h"
+#include "registers/RecordCheckSteps.h"
 #include "registers/RegisterChecks.h"
 #include "system/DataModules.h"
 #include "system/Logging.h"
@@ -186,21 +187,8 @@ void TdmL::ProvedKontrolyFirmaUct(TField *field) {
                     "LU04", QStringLiteral("Nepovolený znak \"@\". Odstraňte nepovolený znak."), zkrNazev));
         }
     }
-    if (Kontrolovat(field, "BaUcet")) {
-        QString cislo = baUcet->AsString();
-        cislo.remove(u'-');
-        if (!CheckMod11(cislo))
-            modules.Warnings.push_back(CheckLine("LU05",
-                                                 QStringLiteral("Chybný bankovní účet, není splněna kontrola na "
-                                                                "modulo 11. Zkontrolujte bankovní účet."),
-                                                 baUcet));
-        if (baUcet->AsString().contains(u'/'))
-            modules.Warnings.push_back(
-                CheckLine("LU06",
-                          QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód "
-                                         "banky zadejte do samostatného údaje."),
-                          baUcet));
-    }
+    if (Kontrolovat(field, "BaUcet"))
+        KontrolaBankovnihoUctu(baUcet, modules.Warnings, "LU05", "LU06");
     if (Kontrolovat(field, "KodBanky")) {
         const QString kod = kodBanky->AsString();
         if (!kod.isEmpty() && !ZnamaBanka(kod))

@@ -96,6 +96,21 @@ void RegisterSeznamZaznamuProvider(std::unique_ptr<TSeznamZaznamuProvider> provi
 
 // ---- check steps -----------------------------------------------------------------------------
 
+void KontrolaBankovnihoUctu(TField *baUcet, TCheckList &list, const char *kodModulo, const char *kodLomitko) {
+    QString cislo = baUcet->AsString();
+    cislo.remove(u'-');
+    if (!CheckMod11(cislo))
+        list.push_back(CheckLine(kodModulo,
+                                 QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. "
+                                                "Zkontrolujte bankovní účet."),
+                                 baUcet));
+    if (baUcet->AsString().contains(u'/'))
+        list.push_back(CheckLine(kodLomitko,
+                                 QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, "
+                                                "kód banky zadejte do samostatného údaje."),
+                                 baUcet));
+}
+
 void KontrolaOznaceniDokladu(TField *oznaceni, TField *rada, TField *cislo, TCheckList &list, int &count) {
     if (oznaceni->AsString() == rada->AsString() + cislo->AsString())
         return;

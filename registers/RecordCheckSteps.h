@@ -29,6 +29,9 @@ bool JePlatceDPH();
 // ---- check steps ----
 // The designation differs from the series followed by the number: a line on the designation.
 void KontrolaOznaceniDokladu(TField *oznaceni, TField *rada, TField *cislo, TCheckList &list, int &count);
+// The warnings on a Czech bank account number: with every "-" removed it fails the modulo-11
+// test (code kodModulo), or it contains "/" (code kodLomitko); both can be added.
+void KontrolaBankovnihoUctu(TField *baUcet, TCheckList &list, const char *kodModulo, const char *kodLomitko);
 // Whether the VAT does not fit its base at the rate in force at the date (standard or reduced):
 // the allowed difference is the one between the VAT computed from the base and from the price
 // with VAT, for an expense at least 0.10. Both 0: false.

@@ -1,0 +1,481 @@
+// The items of a payment order (taPrevPrikP, CPREPRP.DB): the lock of their header, their save
+// and delete with the header's recount in one transaction, the payee's account and the paid
+// receivable or payable taken over.
+
+#include "accounting/BankValues.h"
+#include "accounting/CashRecordValues.h"
+#include "accounting/DmC.h"
+#include "accounting/Logging.h"
+#include "accounting/PaidDocumentChoice.h"
+#include "accounting/PrevPrikTable.h"
+#include "forms/FormAbs.h"
+#include "forms/Nesrovnalosti.h"
+#include "lib/DataSetUtils.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "lib/RecordKeys.h"
+#include "lib/SqlTexts.h"
+#include "lib/StoreEvents.h"
+#include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/sql/TQuery.h"
+#include "registers/CalcFieldHelpers.h"
+#include "registers/DmL.h"
+#include "registers/RegisterChecks.h"
+#include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+namespace {
+
+constexpr int kObvyklyPocetPolozekPrevPrik = 15;
+
+} // namespace
+
+// The item's write in progress: its transaction from the row's write to the header's recount.
+struct TTabulkaPrevPrik::TZapisPolozky {
+    std::unique_ptr<TdmC::TUkladaciTransakce> transakce;
+    bool mazani = false;
+    bool vlozeni = false;
+    QVariantList hodnoty; // the item as typed
+    QString polozkyRada, polozkyCislo;
+    QVariantList soucty; // the header's Celkem, PocetPolozek and KonSym before the recount
+};
+
+TTabulkaPrevPrik::TTabulkaPrevPrik(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+
+TTabulkaPrevPrik::~TTabulkaPrevPrik() = default;
+
+// ---- the items' table --------------------------------------------------------------------------
+
+TTabulkaPolozekPrevPrik::TTabulkaPolozekPrevPrik(TdmC *dm, TTabulkaPrevPrik *hlavicka)
+    : TFTable(dm), m_hlavicka(hlavicka) {}
+
+void TTabulkaPolozekPrevPrik::InternalPost(TRecordBuffer &record, bool inserting) {
+    m_hlavicka->ZacniZapisPolozky(false);
+    try {
+        TFTable::InternalPost(record, inserting);
+    } catch (...) {
+        m_hlavicka->ZrusZapisPolozky();
+        throw;
+    }
+}
+
+void TTabulkaPolozekPrevPrik::InternalDelete() {
+    if (m_hlavicka->MazeSeDoklad()) {
+        TFTable::InternalDelete();
+        return;
+    }
+    m_hlavicka->ZacniZapisPolozky(true);
+    try {
+        TFTable::InternalDelete();
+    } catch (...) {
+        m_hlavicka->ZrusZapisPolozky();
+        throw;
+    }
+}
+
+// The recount and the commit come when the item browses again, so that the header's write never
+// makes the linked item post once more.
+void TTabulkaPolozekPrevPrik::DoAfterPost() {
+    m_hlavicka->DokonciZapisPolozky();
+    TFTable::DoAfterPost();
+}
+
+void TTabulkaPolozekPrevPrik::DoAfterDelete() {
+    m_hlavicka->DokonciZapisPolozky();
+    TFTable::DoAfterDelete();
+}
+
+// ---- calculated fields, a new item, the payee ------------------------------------------------------
+
+void TTabulkaPrevPrik::taPrevPrikPCalcFields(TDataSet *d) {
+    TdmL *l = dmL();
+    const QVariantList adresa =
+        l ? HodnotaRegistru(l->taAdresy, "Firma", Pole(d, "Firma")->AsString(), "Nazev;Prijmeni;Misto")
+                .toList()
+          : QVariantList();
+    const auto a = [&adresa](int i) { return i < adresa.size() ? adresa[i].toString() : QString(); };
+    Pole(d, "CaFirmaNazev")->SetAsString(SpojText(a(0), a(1), a(2)));
+}
+
+void TTabulkaPrevPrik::taPrevPrikPNewRecord() {
+    if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
+        P("Klic")->SetAsInteger(lsys->KeyGenNext(Polozky()->TableName()));
+    if (Polozky()->RecordCount() + 1 > kObvyklyPocetPolozekPrevPrik)
+        MsgWarning(Titulek(),
+                   QStringLiteral("Překročen obvyklý počet položek %1. Pokud je u vašeho peněžního ústavu "
+                                  "omezen počet položek na převodním příkaze, zadejte další položky na "
+                                  "nový doklad.")
+                       .arg(kObvyklyPocetPolozekPrevPrik));
+}
+
+void TTabulkaPrevPrik::taPrevPrikPFirmaChange() {
+    TdmL *l = dmL();
+    const QString firma = P("Firma")->AsString();
+    if (!l || firma.isEmpty())
+        return;
+    const QVariantList ucet =
+        HodnotaRegistru(l->taAdresy, "Firma", firma, "BaUcet;KodBanky;SpecSym").toList();
+    const auto hodnota = [&ucet](int i) { return i < ucet.size() ? ucet[i].toString() : QString(); };
+    P("BaUcet")->SetAsString(hodnota(0));
+    P("KodBanky")->SetAsString(hodnota(1));
+    P("SpecSym")->SetAsString(hodnota(2));
+}
+
+void TTabulkaPrevPrik::taPrevPrikPValidate(TField *field) {
+    OverZadanePole(
+        field,
+        [this](TField *f) {
+            TDataModules &seznamy = SystemApp().DataModules();
+            RunPrevPrikItemChecks(seznamy.Errors, seznamy.Warnings, seznamy.Tips, f);
+        },
+        Titulek());
+}
+
+// ---- the header's lock ---------------------------------------------------------------------------
+
+void TTabulkaPrevPrik::ZamkniHlavicku() {
+    if (State() != dsBrowse)
+        return;
+    // A lock for the items, not the user's edit of the header: its rules stay out, and the
+    // linked items must not follow it (one of them may be in its own write).
+    TStoreEvents udalosti(this);
+    udalosti.DetachTable(se::BeforeEdit | se::AfterEdit);
+    DisableControls();
+    try {
+        EditNamingLockHolder(this);
+    } catch (const ERecordLockedBy &e) {
+        EnableControls();
+        udalosti.AttachTable();
+        MsgError(Titulek(),
+                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
+                                "Položky můžete editovat až bude doklad uvolněn.")
+                     .arg(e.User()));
+        throw EAbort();
+    } catch (...) {
+        EnableControls();
+        udalosti.AttachTable();
+        throw;
+    }
+    EnableControls();
+    udalosti.AttachTable();
+    m_startRada = m_polozkyRada = H("DoklRada")->AsString();
+    m_startCislo = m_polozkyCislo = H("DoklCislo")->AsString();
+    m_hlavickaProPolozky = true;
+}
+
+void TTabulkaPrevPrik::PredZmenouPolozky(const char *mimoObdobi) {
+    if (m_dm->KontrolaNeulozenych())
+        throw EAbort();
+    if (!DoIsInDTInterval()) {
+        MsgInfo(Titulek(), QString::fromUtf8(mimoObdobi));
+        throw EAbort();
+    }
+    ZamkniHlavicku();
+}
+
+void TTabulkaPrevPrik::taPrevPrikPBeforeInsert() {
+    SystemApp().BoUser().CheckInsert(EntitaPrikazyKUhrade);
+    PredZmenouPolozky("Záznam nelze pořídit, protože doklad není ve zpracovávaném období");
+}
+
+void TTabulkaPrevPrik::taPrevPrikPBeforeEdit() {
+    SystemApp().BoUser().CheckEdit(EntitaPrikazyKUhrade, Polozky());
+    PredZmenouPolozky("Záznam nelze změnit, protože doklad není ve zpracovávaném období");
+}
+
+void TTabulkaPrevPrik::taPrevPrikPBeforeDelete() {
+    SystemApp().BoUser().CheckDelete(EntitaPrikazyKUhrade);
+    PredZmenouPolozky("Záznam nelze smazat, protože doklad není ve zpracovávaném období.");
+}
+
+void TTabulkaPrevPrik::UlozHlavickuPolozek() {
+    if (State() != dsEdit && State() != dsInsert)
+        return;
+    TStoreEvents udalosti(this);
+    // Only a lock taken for the items is written past the header's save rules.
+    if (m_hlavickaProPolozky)
+        udalosti.DetachTable(se::BeforePost | se::AfterPost);
+    DisableControls();
+    try {
+        PostNoConfirm(this);
+    } catch (...) {
+        EnableControls();
+        if (m_hlavickaProPolozky)
+            udalosti.AttachTable();
+        throw;
+    }
+    EnableControls();
+    if (m_hlavickaProPolozky)
+        udalosti.AttachTable();
+    m_hlavickaProPolozky = false;
+}
+
+void TTabulkaPrevPrik::taPrevPrikPAfterCancel() {
+    if (State() == dsEdit)
+        UlozHlavickuPolozek();
+}
+
+// ---- the item's save -----------------------------------------------------------------------------
+
+void TTabulkaPrevPrik::taPrevPrikPBeforePost() {
+    if (m_dm->KontrolaNeulozenych())
+        throw EAbort();
+    if (!DoIsInDTInterval())
+        return;
+    TDataModules &seznamy = SystemApp().DataModules();
+    RunPrevPrikItemChecks(seznamy.Errors, seznamy.Warnings, seznamy.Tips, nullptr);
+    const TOknoPrevPrik okno;
+    if (NoVazbyUpdateRunning() && okno.Existuje() &&
+        ShowNesrovnalostiForm(okno.Formular(), Titulek(), seznamy.Errors, seznamy.Warnings))
+        throw EAbort();
+}
+
+void TTabulkaPrevPrik::ZacniZapisPolozky(bool mazani) {
+    m_zapis.reset();
+    auto zapis = std::make_unique<TZapisPolozky>();
+    zapis->mazani = mazani;
+    zapis->vlozeni = Polozky()->State() == dsInsert;
+    zapis->hodnoty = RecordToVariant(Polozky());
+    zapis->polozkyRada = m_polozkyRada;
+    zapis->polozkyCislo = m_polozkyCislo;
+    zapis->transakce = std::make_unique<TdmC::TUkladaciTransakce>(*m_dm);
+    m_zapis = std::move(zapis);
+}
+
+void TTabulkaPrevPrik::ZrusZapisPolozky() {
+    std::unique_ptr<TZapisPolozky> zapis = std::move(m_zapis);
+    if (!zapis)
+        return;
+    zapis->transakce->Rollback();
+    m_polozkyRada = zapis->polozkyRada;
+    m_polozkyCislo = zapis->polozkyCislo;
+    // A refused delete leaves nothing in edit: the header's lock taken for it goes.
+    if (zapis->mazani && m_hlavickaProPolozky && State() == dsEdit) {
+        try {
+            Cancel();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "release of a payment order's header:" << MessageOf(e);
+        }
+        m_hlavickaProPolozky = false;
+    }
+}
+
+void TTabulkaPrevPrik::DokonciZapisPolozky() {
+    std::unique_ptr<TZapisPolozky> zapis = std::move(m_zapis);
+    if (!zapis)
+        return;
+    const bool nasZamek = m_hlavickaProPolozky;
+    zapis->soucty = {H("Celkem")->Value(), H("PocetPolozek")->Value(), H("KonSym")->Value()};
+    QString chyba;
+    try {
+        RecalcPrevPrikTotals();
+        zapis->transakce->Commit();
+        return;
+    } catch (const std::exception &e) {
+        if (!zapis->transakce->Vlastni())
+            throw;
+        chyba = dynamic_cast<const EAbort *>(&e) ? QString() : MessageOf(e);
+    }
+    // Neither the item nor the header changed.
+    zapis->transakce->Rollback();
+    m_polozkyRada = zapis->polozkyRada;
+    m_polozkyCislo = zapis->polozkyCislo;
+    try {
+        if (State() == dsEdit && nasZamek) {
+            Cancel();
+            m_hlavickaProPolozky = false;
+        } else if (State() == dsEdit || State() == dsInsert) {
+            TStoreEvents pravidla(this);
+            pravidla.DetachFields(se::OnChange | se::OnValidate);
+            H("Celkem")->SetAsVariant(zapis->soucty.value(0));
+            H("PocetPolozek")->SetAsVariant(zapis->soucty.value(1));
+            H("KonSym")->SetAsVariant(zapis->soucty.value(2));
+            pravidla.AttachFields();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "payment order's header after a failed item:" << MessageOf(e);
+    }
+    ObnovTabulkuBanky(Polozky());
+    ObnovTabulkuBanky(this);
+    if (!chyba.isEmpty())
+        MsgError(Titulek(),
+                 QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(Titulek(), chyba));
+    if (!zapis->mazani) {
+        // Back to the item's edit as typed.
+        try {
+            TFTable *p = Polozky();
+            if (zapis->vlozeni) {
+                p->Append();
+            } else {
+                const QVariantList klic{zapis->hodnoty.value(P("DoklRada")->Index()),
+                                        zapis->hodnoty.value(P("DoklCislo")->Index()),
+                                        zapis->hodnoty.value(P("Klic")->Index())};
+                if (!p->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
+                    throw EAbort();
+                p->Edit();
+            }
+            TStoreEvents pravidla(p);
+            pravidla.DetachFields(se::OnChange | se::OnValidate);
+            try {
+                VariantToRecord(p, zapis->hodnoty);
+            } catch (...) {
+                pravidla.AttachFields();
+                throw;
+            }
+            pravidla.AttachFields();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "payment order's item back to its edit:" << MessageOf(e);
+        }
+    }
+    throw EAbort();
+}
+
+// ---- the header's totals -------------------------------------------------------------------------
+
+void TTabulkaPrevPrik::RecalcPrevPrikTotals() {
+    const WaitCursor wait;
+    TFTable *p = Polozky();
+    p->DisableControls();
+    const QString pozice = p->Active() && !p->IsEmpty() ? GetPrimaryKeyStr(p) : QString();
+    const auto konec = [&] {
+        if (!pozice.isEmpty() && p->State() == dsBrowse)
+            LocatePrimaryKeyStr(p, pozice);
+        p->EnableControls();
+    };
+    try {
+        ZamkniHlavicku();
+        TdmC::TUkladaciTransakce transakce(*m_dm);
+        // The items stand at the header's key once a pending move is done.
+        PresunPolozky();
+        TQuery query;
+        query.SQL().SetText(
+            QStringLiteral(
+                "SELECT Castka,KonSym FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo ORDER BY Klic")
+                .arg(SQLTableName(p)));
+        query.ParamByName(QStringLiteral("Rada")).SetAsString(H("DoklRada")->AsString());
+        query.ParamByName(QStringLiteral("Cislo")).SetAsString(H("DoklCislo")->AsString());
+        query.Open();
+        int pocet = 0;
+        long double celkem = 0;
+        QString konSym;
+        for (; !query.Eof(); query.Next()) {
+            const QString symbol = query.Fields()[1]->AsString();
+            if (pocet == 0)
+                konSym = symbol;
+            else if (symbol != konSym)
+                konSym.clear();
+            ++pocet;
+            celkem += FieldAsFloat(query.Fields()[0]);
+        }
+        query.Close();
+        {
+            TStoreEvents pravidla(this);
+            pravidla.DetachFields(se::OnChange | se::OnValidate);
+            H("PocetPolozek")->SetAsInteger(pocet);
+            H("Celkem")->SetAsFloat(double(RoundEx(-2, celkem)));
+            H("KonSym")->SetAsString(konSym);
+            pravidla.AttachFields();
+        }
+        UlozHlavickuPolozek();
+        transakce.Commit();
+    } catch (...) {
+        konec();
+        throw;
+    }
+    konec();
+}
+
+// ---- the paid document ---------------------------------------------------------------------------
+
+QString TTabulkaPrevPrik::PrikazUhrazujici(const QString &dokladS) {
+    try {
+        TQuery query;
+        query.SQL().SetText(
+            QStringLiteral("SELECT DoklRada,DoklCislo FROM %1 WHERE DokladS = :DokladS AND Klic <> :Klic")
+                .arg(SQLTableName(Polozky())));
+        query.ParamByName(QStringLiteral("DokladS")).SetAsString(dokladS);
+        query.ParamByName(QStringLiteral("Klic")).SetAsInteger(P("Klic")->AsInteger());
+        query.Open();
+        if (query.Eof())
+            return {};
+        return SlozOznaceni(query.Fields()[0]->AsString(), query.Fields()[1]->AsString());
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "payment orders of" << dokladS << ":" << MessageOf(e);
+        return {};
+    }
+}
+
+void TTabulkaPrevPrik::taPrevPrikPDokladSChange() {
+    TdmL *l = dmL();
+    if (!l)
+        return;
+    const QString dokladS = P("DokladS")->AsString();
+    l->OznaceniDokladuNaRaduACislo(P("DokladS"), Titulek(), P("DoklSCislo"), P("DoklSRada"));
+    if (dokladS.isEmpty())
+        return;
+    m_dm->NaPZ(P("DoklSRada")->AsString(), P("DoklSCislo")->AsString(), [&] {
+        TFTable *pz = m_dm->taPZ;
+        const QVariantList radek = RecordToVariant(pz);
+        const auto hodnota = [&](const char *name) { return radek.value(Pole(pz, name)->Index()); };
+        const bool interaktivni = m_dm->UpozorneniUhrad;
+        const QString oznaceni = hodnota("DokladS").toString();
+        if (interaktivni && hodnota("Stornovano").toBool())
+            MsgWarning(Titulek(),
+                       QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(oznaceni));
+        if (interaktivni && RoundEx(-2, hodnota("CaKUhrade").toDouble()) == 0)
+            MsgWarning(Titulek(),
+                       QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(oznaceni));
+        const QString prikaz = PrikazUhrazujici(dokladS);
+        if (!prikaz.isEmpty())
+            MsgWarning(
+                Titulek(),
+                QStringLiteral("Upozornění: na uhrazovaný doklad %1 byl již vystaven příkaz k úhradě %2.")
+                    .arg(oznaceni, prikaz));
+        bool prevzit = !interaktivni;
+        if (interaktivni) {
+            QVariantList vybrany;
+            prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, P("Castka")->AsFloat() == 0, true,
+                                                          m_dm->PrevzitUdajeUhrDokl, vybrany) &&
+                      m_dm->PrevzitUdajeUhrDokl;
+        }
+        if (prevzit)
+            PrevezmiPZ(radek, hodnota("TypDokladu").toString());
+    });
+}
+
+void TTabulkaPrevPrik::PrevezmiPZ(const QVariantList &pz, const QString &typ) {
+    TFTable *pzTable = m_dm->taPZ;
+    const auto text = [&](const char *name) { return pz.value(Pole(pzTable, name)->Index()).toString(); };
+    TdmL *l = dmL();
+    TFTable *p = Polozky();
+    TStoreEvents pravidla(p);
+    pravidla.DetachFields(se::OnChange | se::OnValidate);
+    const auto konec = [&] { pravidla.AttachFields(); };
+    try {
+        for (const char *name : {"Firma", "BaUcet", "KodBanky", "SpecSym", "VarSym"})
+            P(name)->SetAsString(text(name));
+        QString konSym = text("KonSym");
+        if (konSym.isEmpty() && l && l->taFirma->Active() && !l->taFirma->IsEmpty())
+            konSym = l->taFirma->FieldByName(QStringLiteral("ImplKonSym"))->AsString();
+        P("KonSym")->SetAsString(konSym);
+        P("Poznamka")->SetAsString(text("Text").left(P("Poznamka")->Size()));
+        if (H("Mena")->AsString() != text("Mena")) {
+            MsgWarning(Titulek(), QStringLiteral("Měna závazku je jiná než je měna v dokladu úhrady, doplňte "
+                                                 "uhrazovanou částku ručně."));
+        } else {
+            // A credit note's amount left to pay runs against the document.
+            const double kUhrade = pz.value(Pole(pzTable, "CaKUhrade")->Index()).toDouble();
+            P("Castka")->SetAsFloat(double(RoundEx(-2, typ == u"D" ? -kUhrade : kUhrade)));
+        }
+    } catch (...) {
+        konec();
+        throw;
+    }
+    konec();
+}

@@ -1,0 +1,150 @@
+#pragma once
+// Payment orders of dmC: the headers (taPrevPrik, CPREPR.DB) and their items (taPrevPrikP,
+// CPREPRP.DB). The header's table holds the rules and the state of both; the module's members
+// of the same names forward to it.
+//
+// Writes:
+//   - a header's save writes the pending move of its items (a changed designation of a saved
+//     order leaves them at the former key until then) and the row in one transaction;
+//   - a header's delete removes its items and the row in one transaction (an item held by
+//     another station: nothing is deleted);
+//   - an item's save or delete and the header's recount are one transaction; the header is
+//     locked by putting it into edit before the item's insert, edit or delete.
+// Renumbering and reading the paid document bind their values as parameters.
+
+#include "lib/FTable.h"
+#include "system/CheckList.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantList>
+
+#include <memory>
+
+class TdmC;
+class TField;
+class TfmAbs;
+
+// The open payment-orders window as the rules see it, found through the forms host: whether it
+// exists and the window itself (for the discrepancy dialog). Without the window nothing is shown.
+class TOknoPrevPrik {
+public:
+    TOknoPrevPrik();
+    bool Existuje() const { return m_form != nullptr; }
+    TfmAbs *Formular() const { return m_form; }
+
+private:
+    TfmAbs *m_form;
+};
+
+class TTabulkaPrevPrik final : public TFTable {
+public:
+    explicit TTabulkaPrevPrik(TdmC *dm);
+    ~TTabulkaPrevPrik() override;
+    // The handlers of both tables and their fields (the items' table made by then).
+    void Instaluj();
+    // The fields of either table once they are made: formats, calculated fields, field events.
+    void PripravPole(TFTable *table);
+    static QString Titulek();
+
+    // ---- services of other parts ----
+    QVariant PrevPrikFieldDefault(TField *field);
+    bool CheckPrevPrik(TCheckList &errors, TField *field);
+    bool CheckPrevPrikWarnings(TCheckList &warnings, TField *field);
+    bool CheckPrevPrikItem(TCheckList &errors, TField *field);
+    bool CheckPrevPrikItemWarnings(TCheckList &warnings, TField *field);
+    bool RunPrevPrikChecks(TCheckList &errors, TCheckList &warnings, TCheckList &tips, TField *field);
+    bool RunPrevPrikItemChecks(TCheckList &errors, TCheckList &warnings, TCheckList &tips, TField *field);
+    bool LinkPrevPrikItems();
+    bool UnlinkPrevPrikItems();
+    void RecalcPrevPrikTotals();
+    void RenumberPrevPrikItems(const QString &oldRada, const QString &oldCislo, const QString &newCislo,
+                               const QString &newRada);
+
+    // ---- header handlers ----
+    void taPrevPrikNewRecord();
+    void taPrevPrikBeforeInsert();
+    void taPrevPrikBeforeEdit();
+    void taPrevPrikBeforePost();
+    void taPrevPrikAfterPost();
+    void taPrevPrikBeforeCancel();
+    void taPrevPrikBeforeDelete();
+    void taPrevPrikValidate(TField *field);
+    void taPrevPrikDokladChange();
+    void taPrevPrikNazevUctuChange();
+
+    // ---- item handlers ----
+    void taPrevPrikPCalcFields(TDataSet *d);
+    void taPrevPrikPNewRecord();
+    void taPrevPrikPBeforeInsert();
+    void taPrevPrikPBeforeEdit();
+    void taPrevPrikPBeforePost();
+    void taPrevPrikPAfterCancel();
+    void taPrevPrikPBeforeDelete();
+    void taPrevPrikPValidate(TField *field);
+    void taPrevPrikPDokladSChange();
+    void taPrevPrikPFirmaChange();
+
+    // ---- the item's write (the items' table calls these) ----
+    // Before the item's row is written or deleted: the save transaction begins.
+    void ZacniZapisPolozky(bool mazani);
+    // The row's own write failed: the transaction is rolled back.
+    void ZrusZapisPolozky();
+    // The item browses again: the header's recount, then the commit. A failure rolls back the
+    // item and the header, tells why and (for a save) puts the item back into its edit as typed.
+    void DokonciZapisPolozky();
+    bool MazeSeDoklad() const { return m_mazaniDokladu; }
+
+    // Where the items of the header in edit stand in the table (its key at the last write).
+    QString PolozkyRada() const { return m_polozkyRada; }
+    QString PolozkyCislo() const { return m_polozkyCislo; }
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalDelete() override;
+
+private:
+    TField *H(const char *name) const;
+    TField *P(const char *name) const;
+    TFTable *Polozky() const;
+    // The header into edit for an item's change; held by another station: the message naming
+    // the holder and EAbort.
+    void ZamkniHlavicku();
+    // The refusals before an item's insert, edit or delete, then the header's lock.
+    void PredZmenouPolozky(const char *mimoObdobi);
+    // The pending move of the items to the header's current key, in the caller's transaction.
+    void PresunPolozky();
+    // Saves the header without its save rules when its edit was taken for the items.
+    void UlozHlavickuPolozek();
+    void SmazPolozky();
+    void NastavOznaceni(const QString &rada, const QString &cislo);
+    // The error lines of an account number and bank code pair (whole record only).
+    void KontrolaUctu(TDataSet *d, TCheckList &errors);
+    void VarovaniUctu(TDataSet *d, TField *field, TCheckList &warnings);
+    void PrevezmiPZ(const QVariantList &pz, const QString &typ);
+    QString PrikazUhrazujici(const QString &dokladS);
+
+    TdmC *m_dm;
+    QString m_startRada, m_startCislo;     // the designation at the start of the edit
+    QString m_polozkyRada, m_polozkyCislo; // where the items stand while the header is edited
+    bool m_oznaceniBezPravidla = false;
+    bool m_hlavickaProPolozky = false; // the header's edit was taken for an item's change
+    bool m_mazaniDokladu = false;
+    struct TZapisPolozky;
+    std::unique_ptr<TZapisPolozky> m_zapis;
+};
+
+// CPREPRP: its writes go through the order's rules.
+class TTabulkaPolozekPrevPrik final : public TFTable {
+public:
+    TTabulkaPolozekPrevPrik(TdmC *dm, TTabulkaPrevPrik *hlavicka);
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalDelete() override;
+    void DoAfterPost() override;
+    void DoAfterDelete() override;
+
+private:
+    TTabulkaPrevPrik *m_hlavicka;
+};

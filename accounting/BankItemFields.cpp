@@ -6,7 +6,6 @@
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -24,6 +23,7 @@
 #include "system/DataModules.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/Nesrovnalosti.h"
 
 #include <QtCore/QScopedValueRollback>
 

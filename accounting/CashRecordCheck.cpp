@@ -4,7 +4,6 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/FTable.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -16,6 +15,7 @@
 #include "registers/RegisterChecks.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
+#include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 
 bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {

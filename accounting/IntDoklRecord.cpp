@@ -7,7 +7,6 @@
 #include "accounting/IntDoklWindow.h"
 #include "forms/FormAbs.h"
 #include "forms/FormsHost.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -28,6 +27,7 @@
 #include "system/DataModules.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
 

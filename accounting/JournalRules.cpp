@@ -13,7 +13,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TTable.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"
@@ -21,6 +20,7 @@
 #include "registers/RegisterServices.h"
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 
 #include <algorithm>

@@ -5,7 +5,14 @@
 # registers/X.h). The <header> entries of Qt Designer forms count as includes of the form's
 # folder, since the generated code includes them.
 #
-#   cmake -DROOT=<source dir> -P CheckLayers.cmake
+# The rules targets (Layers.cmake) are checked as targets: no header that a source of one reaches,
+# through any number of the project's headers, is a widget header, and none of the libraries it
+# links brings widgets. The build describes its rules targets in a file (RULES):
+#   set(VARNEL_RULES_TARGETS <target>...)
+#   set(VARNEL_RULES_<target>_SOURCES <files from the root>...)
+#   set(VARNEL_RULES_<target>_LIBRARIES <libraries as linked>...)
+#
+#   cmake -DROOT=<source dir> [-DRULES=<description>] -P CheckLayers.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 if(NOT ROOT)
@@ -75,6 +82,82 @@ foreach(layer IN LISTS VARNEL_LAYERS)
   endforeach()
   math(EXPR rank "${rank} + 1")
 endforeach()
+
+# varnel_included(<file from the root> <out>): what the file includes, each project header by its
+# path from the root and every other header as written, marked "<...>".
+function(varnel_included file out)
+  string(MAKE_C_IDENTIFIER "${file}" key)
+  get_property(known GLOBAL PROPERTY VARNEL_INCLUDED_${key} SET)
+  if(known)
+    get_property(items GLOBAL PROPERTY VARNEL_INCLUDED_${key})
+  else()
+    set(items)
+    get_filename_component(file_dir "${ROOT}/${file}" DIRECTORY)
+    file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
+      varnel_resolve_include("${header}" "${file_dir}" resolved)
+      if(resolved AND EXISTS "${ROOT}/${resolved}" AND NOT IS_DIRECTORY "${ROOT}/${resolved}")
+        list(APPEND items "${resolved}")
+      else()
+        list(APPEND items "<${header}>")
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY VARNEL_INCLUDED_${key} "${items}")
+  endif()
+  set(${out} "${items}" PARENT_SCOPE)
+endfunction()
+
+# varnel_widget_reach(<file from the root> <out>): the first widget header the file reaches and
+# the project header that includes it ("QtWidgets/QWidget through registers/Window.h"); empty
+# when it reaches none.
+function(varnel_widget_reach file out)
+  set(queue "${file}")
+  string(MAKE_C_IDENTIFIER "${file}" key)
+  set(seen_${key} TRUE)
+  set(found "")
+  while(queue AND NOT found)
+    list(POP_FRONT queue current)
+    varnel_included("${current}" items)
+    foreach(item IN LISTS items)
+      if(item MATCHES "^<(.*)>$")
+        set(header "${CMAKE_MATCH_1}")
+        if(header MATCHES "${VARNEL_WIDGET_HEADERS}")
+          set(found "${header}")
+          if(NOT current STREQUAL file)
+            string(APPEND found " through ${current}")
+          endif()
+          break()
+        endif()
+      else()
+        string(MAKE_C_IDENTIFIER "${item}" key)
+        if(NOT DEFINED seen_${key})
+          set(seen_${key} TRUE)
+          list(APPEND queue "${item}")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(RULES)
+  include("${RULES}")
+  foreach(target IN LISTS VARNEL_RULES_TARGETS)
+    foreach(source IN LISTS VARNEL_RULES_${target}_SOURCES)
+      varnel_widget_reach("${source}" reach)
+      if(reach)
+        list(APPEND faults "${source}: the rules of ${target} reach ${reach}")
+      endif()
+    endforeach()
+    foreach(library IN LISTS VARNEL_RULES_${target}_LIBRARIES)
+      varnel_widget_library("${library}" widgets)
+      if(widgets)
+        list(APPEND faults "${target}: the rules link ${library}, which brings widgets")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 if(faults)
   list(JOIN faults "\n  " text)

@@ -26,3 +26,34 @@ function(varnel_layer_rank path out)
   endforeach()
   set(${out} ${rank} PARENT_SCOPE)
 endfunction()
+
+# Rules and windows. The layers named here are windows as a whole; a subsystem above forms keeps
+# its rules in a second target `<layer target>_rules` (data modules, record checks, services that
+# an import, a maintenance run or a year-end call without any window) and its windows in the
+# layer's own target. A rules target compiles without widgets: no header it reaches, however
+# deep, is a widget header, and it links no widget library (cmake/CheckLayers.cmake).
+set(VARNEL_WINDOW_LAYERS platform/ui platform/report forms)
+# Qt's widget modules and the forms that uic generates.
+set(VARNEL_WIDGET_HEADERS "^(QtWidgets|QtPrintSupport|QtSvgWidgets|QtOpenGLWidgets|QtCharts)(/|$)|^ui_[^/]*\\.h$")
+
+# varnel_widget_library(<library as linked> <out>): whether the library brings widgets: a widget
+# module of Qt, a target of a window layer, or the windows target of a subsystem above forms.
+function(varnel_widget_library library out)
+  string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+  set(widgets FALSE)
+  if(library MATCHES "^Qt6?::(Widgets|PrintSupport|SvgWidgets|OpenGLWidgets|Charts)$")
+    set(widgets TRUE)
+  else()
+    varnel_layer_rank("${library}" rank)
+    varnel_layer_rank(forms forms_rank)
+    if(rank GREATER_EQUAL 0)
+      list(GET VARNEL_LAYERS ${rank} layer)
+      # list(FIND), not IN_LIST: the layer check runs as a script, under the old policies.
+      list(FIND VARNEL_WINDOW_LAYERS "${layer}" window_layer)
+      if(window_layer GREATER_EQUAL 0 OR (rank GREATER forms_rank AND NOT library MATCHES "_rules$"))
+        set(widgets TRUE)
+      endif()
+    endif()
+  endif()
+  set(${out} ${widgets} PARENT_SCOPE)
+endfunction()

@@ -27,7 +27,9 @@ function(varnel_use_precompiled_headers target layer)
   string(REPLACE "/" "_" layer "${layer}")
   varnel_layer_rank(${layer} rank)
   varnel_layer_rank(platform_ui ui_rank)
-  if(rank GREATER_EQUAL ui_rank)
+  # A rules target (Layers.cmake) gets the engine's header: a widget it used without including it
+  # would not compile.
+  if(rank GREATER_EQUAL ui_rank AND NOT layer MATCHES "_rules$")
     set(kind widgets)
     set(headers ${VARNEL_PCH_WIDGETS})
     set(libs Qt6::Widgets)
@@ -85,12 +87,60 @@ function(varnel_unity target enabled batch)
   endif()
 endfunction()
 
-# varnel_library(<target> [DEPS <targets>...])
-# A static library of every .cpp/.h in the calling folder (not recursive).
+# varnel_folder_files(<out> <patterns>...): the .cpp/.h files of the calling folder (not
+# recursive) whose names match any of the patterns ("Form*.cpp", "LFormulare.*").
+function(varnel_folder_files out)
+  set(files)
+  foreach(pattern IN LISTS ARGN)
+    file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    list(FILTER matched INCLUDE REGEX "\\.(cpp|h)$")
+    list(APPEND files ${matched})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# The rules targets of the build, described for the layer check (CheckLayers.cmake) once every
+# folder is read: their sources from the root and the libraries they link.
+set(VARNEL_RULES_DESCRIPTION ${CMAKE_BINARY_DIR}/rules_targets.cmake)
+function(varnel_describe_rules_targets)
+  get_property(targets GLOBAL PROPERTY VARNEL_RULES_TARGETS)
+  set(content "# Written by the build for the layer check.\nset(VARNEL_RULES_TARGETS ${targets})\n")
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    set(files)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\.(cpp|h)$")
+        file(RELATIVE_PATH source "${CMAKE_SOURCE_DIR}" "${source}")
+        list(APPEND files "${source}")
+      endif()
+    endforeach()
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    string(APPEND content "set(VARNEL_RULES_${target}_SOURCES [==[${files}]==])\n"
+      "set(VARNEL_RULES_${target}_LIBRARIES [==[${libraries}]==])\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${VARNEL_RULES_DESCRIPTION} CONTENT "${content}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL varnel_describe_rules_targets)
+
+# varnel_library(<target> [SOURCES <patterns>...] [EXCLUDE <patterns>...] [DEPS <targets>...])
+# A static library of the .cpp/.h files in the calling folder (not recursive): every one, or
+# those matching SOURCES, less those matching EXCLUDE. A second target of a layer splits the
+# folder: `<layer target>_rules` takes the rules (Layers.cmake), the layer's own target the
+# windows. A rules target compiles with the engine's precompiled header, the layer check keeps its
+# includes and libraries free of widgets, and a program `<target>_link` links every object of it
+# with its own libraries only, so that a rule calling into a window fails the build.
 function(varnel_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    varnel_folder_files(sources ${ARG_SOURCES})
+  else()
+    varnel_folder_files(sources *.cpp *.h)
+  endif()
+  if(ARG_EXCLUDE)
+    varnel_folder_files(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${excluded})
+  endif()
   varnel_layer_rank(${target} own_rank)
   foreach(dep IN LISTS ARG_DEPS)
     varnel_layer_rank(${dep} dep_rank)
@@ -114,6 +164,14 @@ function(varnel_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   varnel_use_precompiled_headers(${target} ${target})
   varnel_unity(${target} ${VARNEL_UNITY_LIBRARIES} ${VARNEL_UNITY_LIBRARIES_BATCH})
+  if(target MATCHES "_rules$")
+    set_property(GLOBAL APPEND PROPERTY VARNEL_RULES_TARGETS ${target})
+    set(probe ${CMAKE_BINARY_DIR}/rules_link/${target}.cpp)
+    file(CONFIGURE OUTPUT ${probe} CONTENT "// Links every object of ${target}.\nint main() { return 0; }\n")
+    add_executable(${target}_link ${probe})
+    set_target_properties(${target}_link PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${target}_link PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  endif()
 endfunction()
 
 # Test folders compiled as unity units (see varnel_tests); OFF compiles every test file alone.

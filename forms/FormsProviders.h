@@ -4,8 +4,8 @@
 // export, the company settings window of the registers and the command layer's menus. Each
 // provider is registered in the application object (FormsProviders()); until then the null
 // provider of each interface answers and says so: a user's action gets "... není k dispozici.",
-// a query or a notification a neutral answer and a warning in the log. The forms register
-// their own providers (views, calculator, the users manager) when the set is made.
+// a query or a notification a neutral answer and a warning in the log. The forms' own providers
+// (views, dialogs, the program's windows, menus) are registered by RegisterForms (FormsSetup.h).
 
 #include "forms/FirmyProvider.h"
 #include "forms/OfficeWindows.h"
@@ -218,9 +218,6 @@ public:
 
 // The providers of the form family, one slot per interface.
 struct TFormsProviders : TProviderSet {
-    // Registers the forms' own providers.
-    TFormsProviders();
-
     TProviderSlot<TViewsProvider, TNullViews> Views{*this, "TViewsProvider"};
     TProviderSlot<TFormsDialogsProvider, TNullFormsDialogs> Dialogs{*this, "TFormsDialogsProvider"};
     TProviderSlot<TProgramWindowsProvider, TNullProgramWindows> ProgramWindows{*this,

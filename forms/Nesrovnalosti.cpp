@@ -1,10 +1,13 @@
 #include "forms/Nesrovnalosti.h"
 
 #include "forms/FormAbsDb.h"
+#include "forms/FormsHost.h"
 #include "forms/MsgList.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGridModel.h"
 #include "platform/ui/MessageService.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 namespace {
 
@@ -42,14 +45,27 @@ void FocusInDataForm(TfmAbsDb *form, TField *field) {
     form->ShowExisting();
 }
 
+// The message list for the rules: the window of the picked line is the first open one of the
+// classes the rule names.
+class TFormsNesrovnalosti : public TNesrovnalostiProvider {
+public:
+    void ShowList(const QString &subject, const TCheckList &list) override {
+        ShowMsgList2(Caption(subject), list, {});
+    }
+    bool Show(const QString &subject, const TCheckList &errors, const TCheckList &warnings,
+              const QStringList &okna) override {
+        QWidget *form = nullptr;
+        for (const QString &okno : okna)
+            if ((form = FormsHost().FindAgendaForm(okno, false)))
+                break;
+        return ShowNesrovnalostiForm(form, subject, errors, warnings);
+    }
+};
+
 } // namespace
 
-void ShowNesrovnalostiList(const QString &subject, const TCheckList &list) {
-    ShowMsgList2(Caption(subject), list, {});
-}
-
-bool ShowNesrovnalosti(const QString &subject, const TCheckList &errors, const TCheckList &warnings) {
-    return ShowNesrovnalostiForm(nullptr, subject, errors, warnings);
+void RegisterNesrovnalosti() {
+    SystemApp().Providers().Nesrovnalosti.Register(std::make_unique<TFormsNesrovnalosti>());
 }
 
 bool ShowNesrovnalostiForm(QWidget *form, const QString &subject, const TCheckList &errors,

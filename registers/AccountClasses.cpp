@@ -3,6 +3,7 @@
 
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/RightsCatalogue.h"
 
 #include "lib/FTable.h"
@@ -22,7 +23,7 @@ void TdmL::InstallTridyRules() {
     taTridy->BeforePost = [this](TDataSet *) {
         ProvedKontrolyTridy(nullptr);
         if (NoVazbyUpdateRunning())
-            ShowNesrovnalostiOkna(QStringLiteral("TfmLTridy"), QStringLiteral("Účtové třídy"));
+            ShowNesrovnalostiOkna(kOknoLTridy, QStringLiteral("Účtové třídy"));
         if (!SystemApp().DataModules().Errors.empty())
             throw EAbort();
     };

@@ -9,7 +9,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -20,6 +19,7 @@
 #include "registers/DocumentNumbers.h"
 #include "registers/RegisterChecks.h"
 #include "registers/RegisterServices.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -27,6 +27,7 @@
 #include "system/GlobalLookups.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -114,7 +115,7 @@ void TdmL::InstallAdresyRules() {
         GuardMenyABanky();
         ProvedKontrolyAdresy(nullptr);
         if (NoVazbyUpdateRunning())
-            ShowNesrovnalostiOkna(QStringLiteral("TfmLAdresy"), kAdresar);
+            ShowNesrovnalostiOkna(kOknoLAdresy, kAdresar);
         if (!SystemApp().DataModules().Errors.empty())
             throw EAbort();
     };
@@ -139,7 +140,7 @@ void TdmL::InstallAdresyRules() {
     taAdrUct->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAdresar); };
     taAdrUct->BeforePost = [this](TDataSet *) {
         ProvedKontrolyAdrUct(nullptr);
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLAdresy"), kAdresar);
+        ShowNesrovnalostiOkna(kOknoLAdresy, kAdresar);
         if (!SystemApp().DataModules().Errors.empty())
             throw EAbort();
     };

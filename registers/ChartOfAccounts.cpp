@@ -22,6 +22,7 @@
 #include "platform/db/TSession.h"
 #include "platform/sql/TQuery.h"
 #include "registers/CalcFieldHelpers.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/Logging.h"
@@ -214,7 +215,7 @@ void TdmL::RozvrhBeforePost() {
         throw EAbort();
     ProvedKontrolyUctu(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLRozvrh"), kUctovyRozvrh);
+        ShowNesrovnalostiOkna(kOknoLRozvrh, kUctovyRozvrh);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
     const QString ucet = taRozvrh->FieldByName(QStringLiteral("Ucet"))->AsString();

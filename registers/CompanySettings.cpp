@@ -3,7 +3,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -22,6 +21,7 @@
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/OlderInstallations.h"
 #include "system/ProgramVariant.h"
 #include "system/RightsCatalogue.h"

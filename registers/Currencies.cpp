@@ -3,8 +3,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/FormsHost.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -12,10 +10,12 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -88,7 +88,7 @@ void TdmL::PrepareMenyFields() {
 void TdmL::MenyBeforePost() {
     ProvedKontrolyMeny(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLMeny"), kMeny);
+        ShowNesrovnalostiOkna(kOknoLMeny, kMeny);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
 }

@@ -304,7 +304,8 @@ private:
     void MenyBeforePost();
     // The discrepancy list of a register's window, else of the settings window, else alone;
     // an error aborts.
-    void ShowNesrovnalostiOkna(const QString &formClass, const QString &subject);
+    // formClass: a constant of RegisterWindowNames.h.
+    void ShowNesrovnalostiOkna(const char *formClass, const QString &subject);
     // Rules of the registers below the series (one installer per table family).
     void InstallSDphRules();
     void InstallJednoducheSeznamyRules();

@@ -3,10 +3,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/FormAbs.h"
-#include "forms/FormAbsDbNvg.h"
-#include "forms/FormsHost.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -19,11 +15,14 @@
 #include "registers/DocumentNumbers.h"
 #include "registers/DocumentTypes.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterWindowNames.h"
+#include "registers/RegistersProviders.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -122,8 +121,12 @@ void TdmL::InstallDoklRadyRules() {
     };
     taDoklRady->OnCalcFields = [this](TDataSet *dataSet) { DoklRadyCalcFields(dataSet); };
     // The series trees of the open agenda windows follow the register.
-    taDoklRady->AfterPost = [](TDataSet *dataSet) { NotifyNavigatorForms(dataSet); };
-    taDoklRady->AfterDelete = [](TDataSet *dataSet) { NotifyNavigatorForms(dataSet); };
+    taDoklRady->AfterPost = [](TDataSet *dataSet) {
+        RegistersProviders().OknaRegistru().RegistrZmenen(dataSet);
+    };
+    taDoklRady->AfterDelete = [](TDataSet *dataSet) {
+        RegistersProviders().OknaRegistru().RegistrZmenen(dataSet);
+    };
 }
 
 void TdmL::GuardRozvrhAMeny() {
@@ -170,15 +173,12 @@ void TdmL::DoklRadyKeyChange(TField *field) {
         field->SetAsString(old);
 }
 
-void TdmL::ShowNesrovnalostiOkna(const QString &formClass, const QString &subject) {
+void TdmL::ShowNesrovnalostiOkna(const char *formClass, const QString &subject) {
     TDataModules &modules = SystemApp().DataModules();
     // The register's window, else the settings window; with neither open the list stands
     // alone, so a refused save is never silent.
-    TFormsHost &host = FormsHost();
-    QWidget *form = host.FindAgendaForm(formClass, false);
-    if (!form)
-        form = host.FindAgendaForm(QStringLiteral("TfmFirmaNastaveni"), false);
-    if (ShowNesrovnalostiForm(form, subject, modules.Errors, modules.Warnings))
+    if (ShowNesrovnalosti(subject, modules.Errors, modules.Warnings,
+                          {QLatin1String(formClass), QLatin1String(kOknoFirmaNastaveni)}))
         throw EAbort();
 }
 
@@ -186,7 +186,7 @@ void TdmL::DoklRadyBeforePost() {
     GuardRozvrhAMeny();
     ProvedKontrolyRady(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLDoklRady"), kDokladoveRady);
+        ShowNesrovnalostiOkna(kOknoLDoklRady, kDokladoveRady);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
 }

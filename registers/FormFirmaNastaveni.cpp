@@ -24,7 +24,9 @@
 #include "registers/FormLFirmaSeznamy.h"
 #include "registers/FormLFirmaUcetni.h"
 #include "registers/FormLFirmaZakladni.h"
+#include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/AccessRights.h"
 #include "system/FolderLayout.h"
 #include "system/RightsCatalogue.h"
@@ -598,6 +600,6 @@ void RegisterFirmaNastaveni() {
 }
 
 void RegisterFirmaNastaveniForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmFirmaNastaveni"),
+    host.RegisterAgendaForm(QLatin1String(kOknoFirmaNastaveni),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmFirmaNastaveni>()); });
 }

@@ -16,6 +16,7 @@
 #include "registers/DmL.h"
 #include "registers/FormLRegistr.h"
 #include "registers/LFormulare.h"
+#include "registers/RegisterWindowNames.h"
 #include "registers/SeriesNavigator.h"
 #include "system/AccessRights.h"
 #include "system/AgendaHelpers.h"
@@ -345,6 +346,6 @@ bool TfmLAdresy::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void RegisterLAdresyForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmLAdresy"),
+    host.RegisterAgendaForm(QLatin1String(kOknoLAdresy),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmLAdresy>()); });
 }

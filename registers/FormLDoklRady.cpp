@@ -9,7 +9,9 @@
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
 #include "registers/LRegisterForms.h"
+#include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
 
 #include "ui_FormLDoklRady.h"
@@ -136,6 +138,6 @@ TfmAbs *TfmLDoklRady::FindAgendaForm(const QString &className, bool open, bool *
 }
 
 void RegisterLDoklRadyForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmLDoklRady"),
+    host.RegisterAgendaForm(QLatin1String(kOknoLDoklRady),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmLDoklRady>()); });
 }

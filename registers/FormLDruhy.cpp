@@ -14,6 +14,7 @@
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
 #include "registers/LRegisterForms.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
 
 #include "ui_FormLDruhy.h"
@@ -234,6 +235,6 @@ TfmAbs *TfmLDruhy::FindAgendaForm(const QString &className, bool open, bool *alr
 }
 
 void RegisterLDruhyForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmLDruhy"),
+    host.RegisterAgendaForm(QLatin1String(kOknoLDruhy),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmLDruhy>()); });
 }

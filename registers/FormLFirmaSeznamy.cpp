@@ -11,6 +11,7 @@
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
+#include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"

@@ -6,6 +6,7 @@
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
 
 #include "ui_LFirmaUct.h"
@@ -223,10 +224,10 @@ template <class T> void RegistrujOkno(TFormsHost &host, const char *className) {
 void RegisterLRegistrForms(TFormsHost &host) {
     RegistrujOkno<TfmLFirmaUct>(host, "TfmLFirmaUct");
     RegistrujOkno<TfmLTexty>(host, "TfmLTexty");
-    RegistrujOkno<TfmLMeny>(host, "TfmLMeny");
+    RegistrujOkno<TfmLMeny>(host, kOknoLMeny);
     RegistrujOkno<TfmLStred>(host, "TfmLStred");
     RegistrujOkno<TfmLVykony>(host, "TfmLVykony");
     RegistrujOkno<TfmLZakazky>(host, "TfmLZakazky");
-    RegistrujOkno<TfmLTridy>(host, "TfmLTridy");
-    RegistrujOkno<TfmLSloupce>(host, "TfmLSloupce");
+    RegistrujOkno<TfmLTridy>(host, kOknoLTridy);
+    RegistrujOkno<TfmLSloupce>(host, kOknoLSloupce);
 }

@@ -24,6 +24,7 @@
 #include "registers/FormLRegistr.h"
 #include "registers/LFormulare.h"
 #include "registers/Preuctovani.h"
+#include "registers/RegisterWindowNames.h"
 #include "registers/RegistersProviders.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
@@ -377,6 +378,6 @@ void TfmLRozvrh::HlaseniOsnovy2002(bool doplneno, bool stareUcty) {
 }
 
 void RegisterLRozvrhForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmLRozvrh"),
+    host.RegisterAgendaForm(QLatin1String(kOknoLRozvrh),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmLRozvrh>()); });
 }

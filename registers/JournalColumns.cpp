@@ -12,6 +12,7 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "registers/CalcFieldHelpers.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -79,7 +80,7 @@ void TdmL::InstallSloupceRules() {
         if (!rozpocet->IsNull() && rozpocet->AsFloat() == 0)
             rozpocet->Clear();
         ProvedKontrolySloupce(nullptr);
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLSloupce"), m_texty.SloupcePD);
+        ShowNesrovnalostiOkna(kOknoLSloupce, m_texty.SloupcePD);
         if (!SystemApp().DataModules().Errors.empty())
             throw EAbort();
     };

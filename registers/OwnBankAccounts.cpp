@@ -7,7 +7,6 @@
 
 #include "registers/DmL.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
@@ -20,6 +19,7 @@
 #include "system/DataModules.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 

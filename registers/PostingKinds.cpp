@@ -7,9 +7,9 @@
 
 #include "registers/CodeUsage.h"
 #include "registers/DmL.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -20,6 +20,7 @@
 #include "platform/sql/TQuery.h"
 #include "registers/AccountNumbers.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
@@ -191,7 +192,7 @@ void TdmL::DruhyBeforePost() {
     GuardRozvrhAMeny();
     ProvedKontrolyDruhu(nullptr);
     if (NoVazbyUpdateRunning())
-        ShowNesrovnalostiOkna(QStringLiteral("TfmLDruhy"), m_texty.DruhyUctovani);
+        ShowNesrovnalostiOkna(kOknoLDruhy, m_texty.DruhyUctovani);
     if (!SystemApp().DataModules().Errors.empty())
         throw EAbort();
     if (!JeFirmaOtevrena() || !JeDomacnost())

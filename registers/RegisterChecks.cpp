@@ -1,6 +1,5 @@
 #include "registers/RegisterChecks.h"
 
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "platform/db/TDatabase.h"
@@ -12,6 +11,7 @@
 #include "system/DmG.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
+#include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 
 bool Kontrolovat(const TField *field, const char *name) {

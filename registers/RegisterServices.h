@@ -1,8 +1,8 @@
 #pragma once
 // Small services of the registers that the data modules, the windows and the reports call:
-// display texts of codes, the company identification number check, the choice of a health
-// insurance company, the editability of data edits, the main bank account of a unit's folder,
-// and set-based updates and counts by local SQL.
+// display texts of codes, the company identification number check, the main bank account of a
+// unit's folder, and set-based updates and counts by local SQL. The helpers of the windows are in
+// RegisterControls.h.
 //
 // SQL: the services below take table and field names from the program and every value as a
 // bound parameter. A condition passed in is the program's own text with ":Name" placeholders,
@@ -18,9 +18,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
-class QWidget;
 class TDateTime;
-class TFDBEdit;
 class TField;
 class TQuery;
 class TTable;
@@ -34,16 +32,6 @@ bool JeLiche(const QString &text);
 // The modulo-11 check of a Czech company identification number, padded on the left with "0"
 // to 8 characters: weights 8..2 on the first seven digits, check digit (11 - sum mod 11) mod 10.
 bool KontrolaICO(const QString &ico);
-// The choice of one of the health insurance companies; kod preselects its line. True on OK
-// with the chosen code and name; false when cancelled or no choice dialog is available.
-bool VyberZdravotniPojistovnu(QString &kod, QString &nazev);
-
-// Unless the edit has the focus: read-only and tab stop by editable, the window colour when
-// editable, else the button face.
-void NastavEditovatelnost(TFDBEdit *edit, bool editable);
-// The same for an edit of a field given as read only (nothing without an edit).
-void NastavEditovatelnostPole(TFDBEdit *edit, bool jenProCteni);
-
 // The main bank account (Hlavni true) of the LFIRMAUC table in the folder; whether exactly
 // one account is marked as the main one (the first row's values also otherwise).
 bool HlavniUcetVeSlozce(const QString &slozka, TBankovniUcet &ucet);

@@ -9,6 +9,7 @@
 #include "registers/DosFirmy.h"
 #include "registers/OlderImport.h"
 #include "registers/RecordCheckSteps.h"
+#include "registers/RegisterNotices.h"
 #include "registers/StatementCatalogue.h"
 #include "registers/StatementEngine.h"
 
@@ -20,5 +21,6 @@ struct TRegistersProviders : TProviderSet {
     TProviderSlot<TSeznamZaznamuProvider, TNullSeznamZaznamu> SeznamZaznamu{*this, "TSeznamZaznamuProvider"};
     TProviderSlot<TDosFirmyProvider, TNullDosFirmy> DosFirmy{*this, "TDosFirmyProvider"};
     TProviderSlot<TVypocetVykazuProvider, TNullVypocetVykazu> VypocetVykazu{*this, "TVypocetVykazuProvider"};
+    TProviderSlot<TOknaRegistruProvider, TNullOknaRegistru> OknaRegistru{*this, "TOknaRegistruProvider"};
 };
 TRegistersProviders &RegistersProviders();

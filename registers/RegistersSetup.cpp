@@ -1,12 +1,14 @@
 #include "registers/RegistersSetup.h"
 
+#include "forms/FormAbsDbNvg.h"
 #include "forms/RecordList.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
 #include "registers/FormFirmaNastaveni.h"
-#include "registers/RecordCheckSteps.h"
 #include "registers/OlderModuleLinkL.h"
+#include "registers/RecordCheckSteps.h"
 #include "registers/RegisterServices.h"
+#include "registers/RegistersProviders.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
@@ -27,6 +29,12 @@ public:
         const QList<TDataSet *> labels(tables.begin(), tables.end());
         return ::ShowRecordList(caption, sql, params, labels, false, values);
     }
+};
+
+// The series trees of the agenda windows follow the document series.
+class TRegistersOkna : public TOknaRegistruProvider {
+public:
+    void RegistrZmenen(TDataSet *table) override { NotifyNavigatorForms(table); }
 };
 
 // What the lower layers read of a unit's settings: the VAT rounding of the open unit (false
@@ -59,5 +67,6 @@ void RegisterRegisters() {
     SystemApp().Providers().CompanySettings.Register(std::make_unique<TRegistersCompanySettings>());
     SetOlderModuleLink(std::make_unique<TOlderModuleLinkL>());
     RegisterSeznamZaznamuProvider(std::make_unique<TRegistersSeznamZaznamu>());
+    RegistersProviders().OknaRegistru.Register(std::make_unique<TRegistersOkna>());
     RegisterFirmaNastaveni();
 }

@@ -7,6 +7,7 @@
 #include "forms/FormsProviders.h"
 #include "lib/MessageBoxes.h"
 #include "registers/DmL.h"
+#include "registers/RegisterWindowNames.h"
 #include "system/ProgramVariant.h"
 
 namespace {
@@ -26,7 +27,7 @@ public:
     // The settings window opens through its opener, once the registers have one.
     void ZobrazNastaveniFirmy() override {
         bool known = false;
-        FormsHost().FindAgendaForm(QStringLiteral("TfmFirmaNastaveni"), true, nullptr, &known);
+        FormsHost().FindAgendaForm(QLatin1String(kOknoFirmaNastaveni), true, nullptr, &known);
         if (!known)
             MsgWarning(QString(), QStringLiteral("Nastavení %1 není k dispozici.").arg(NazevUJ(2)));
     }

@@ -1,6 +1,7 @@
 #include "reports/ReportsSetup.h"
 
 #include "reports/AutoReport.h"
+#include "reports/ReportDesignerForm.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
 #include "reports/StatementProviders.h"
@@ -49,4 +50,5 @@ void RegisterReports() {
     FormsProviders().Reports.Register(std::make_unique<TReports>());
     RegisterStatementProviders();
     RegisterAutoReportFunctions();
+    RegisterReportDesigner();
 }

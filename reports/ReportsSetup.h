@@ -23,6 +23,6 @@ private:
     TNullReports m_notYet;
 };
 
-// Registers TReports, the statement catalogue and engine, and the report functions of the
-// automatic layouts in the current application object.
+// Registers TReports, the statement catalogue and engine, the report functions of the automatic
+// layouts and the report designer window in the current application object.
 void RegisterReports();

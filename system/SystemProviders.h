@@ -2,7 +2,8 @@
 // The providers that the system core calls of higher subsystems: the windows of the start-up,
 // the data modules of the registers, the accounting data and the office module, the open
 // accounting unit, the log-on window, the databases of the modules, the company settings of the
-// registers and the maintenance. Each subsystem registers its provider in the application object
+// registers, the maintenance and the discrepancy lists of the record checks
+// (system/Nesrovnalosti.h). Each subsystem registers its provider in the application object
 // at start-up (SystemApp().Providers()); until then the null provider of each interface answers,
 // and it says so: a user's action gets "... není k dispozici.", a query a neutral answer and a
 // warning in the log.
@@ -10,6 +11,7 @@
 #include "lib/Providers.h"
 #include "system/DataModules.h"
 #include "system/FirmaServices.h"
+#include "system/Nesrovnalosti.h"
 
 #include <QtCore/QString>
 
@@ -225,6 +227,7 @@ struct TSystemProviders : TProviderSet {
     TProviderSlot<TCompanySettingsProvider, TNullCompanySettings> CompanySettings{*this,
                                                                                   "TCompanySettingsProvider"};
     TProviderSlot<TMaintenanceProvider, TNullMaintenance> Maintenance{*this, "TMaintenanceProvider"};
+    TProviderSlot<TNesrovnalostiProvider, TNullNesrovnalosti> Nesrovnalosti{*this, "TNesrovnalostiProvider"};
 
     // The slot of the data module of that kind; null for dmG and dmLsys, which the core makes.
     TProviderSlot<TDataModuleProvider, TNullDataModule> *DataModule(TDataModuleKind kind);

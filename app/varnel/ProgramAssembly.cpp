@@ -13,9 +13,11 @@
 #include "forms/FormUvodni.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormsProviders.h"
+#include "forms/FormsSetup.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
 #include "forms/MainWorkspace.h"
+#include "forms/Nesrovnalosti.h"
 #include "forms/ProgramDialogs.h"
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
@@ -146,7 +148,9 @@ private:
 void AssembleProgram(bool headless) {
     TSystemProviders &system = SystemApp().Providers();
     system.StartUpWindows.Register(std::make_unique<TProgramStartUpWindows>(headless));
+    RegisterForms();
     RegisterLogonDialog();
+    RegisterNesrovnalosti();
     RegisterRegisters();
     RegisterAccounting();
     RegisterAgendas();
@@ -159,8 +163,6 @@ void AssembleProgram(bool headless) {
     RegisterLibReportFunctions();
     RegisterSystemReportFunctions();
     RegisterStandardReportExportFilters();
-    // The forms register their own providers when their set is made.
-    FormsProviders();
 }
 
 QStringList ProvidersDerivedFromNull() {

@@ -89,6 +89,8 @@ public:
     TReportDataResolver &DataSets() const;
 
     std::function<void(TReportTemplate &report)> AfterReportLoaded;
+    // The datasets a designer offers, by name (the run's dataset names); generating ignores them.
+    QStringList AvailableDataSetNames;
     std::function<void(TDataSet &dataSet)> BeforeOpenDataset;
     std::function<void(int pages)> OnPageAvailable;
     std::function<void(int percent)> OnProgressUpdate;

@@ -139,6 +139,19 @@ TReportElement *TReportBand::AddElement(std::unique_ptr<TReportElement> element)
     return m_elements.back().get();
 }
 
+TReportElement *TReportBand::InsertElement(std::size_t index, std::unique_ptr<TReportElement> element) {
+    element->m_band = this;
+    const auto at = m_elements.begin() + std::ptrdiff_t(std::min(index, m_elements.size()));
+    return m_elements.insert(at, std::move(element))->get();
+}
+
+int TReportBand::IndexOf(const TReportElement *element) const {
+    for (std::size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i].get() == element)
+            return int(i);
+    return -1;
+}
+
 std::unique_ptr<TReportElement> TReportBand::RemoveElement(TReportElement *element) {
     for (auto it = m_elements.begin(); it != m_elements.end(); ++it)
         if (it->get() == element) {
@@ -174,6 +187,18 @@ TReportBand *TReportTemplate::AddBand(std::unique_ptr<TReportBand> band) {
 
 TReportBand *TReportTemplate::AddBand(TBandKind kind, const QString &name) {
     return AddBand(std::make_unique<TReportBand>(kind, name));
+}
+
+TReportBand *TReportTemplate::InsertBand(std::size_t index, std::unique_ptr<TReportBand> band) {
+    const auto at = m_bands.begin() + std::ptrdiff_t(std::min(index, m_bands.size()));
+    return m_bands.insert(at, std::move(band))->get();
+}
+
+int TReportTemplate::IndexOf(const TReportBand *band) const {
+    for (std::size_t i = 0; i < m_bands.size(); ++i)
+        if (m_bands[i].get() == band)
+            return int(i);
+    return -1;
 }
 
 std::unique_ptr<TReportBand> TReportTemplate::RemoveBand(TReportBand *band) {

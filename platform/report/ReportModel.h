@@ -188,6 +188,10 @@ public:
 
     const std::vector<std::unique_ptr<TReportElement>> &Elements() const { return m_elements; }
     TReportElement *AddElement(std::unique_ptr<TReportElement> element);
+    // Puts the element before the one at the index (at the end when the index is past the last).
+    TReportElement *InsertElement(std::size_t index, std::unique_ptr<TReportElement> element);
+    // The element's place in the band; -1 when it is not there.
+    int IndexOf(const TReportElement *element) const;
     std::unique_ptr<TReportElement> RemoveElement(TReportElement *element);
     TReportElement *FindElement(const QString &name) const;
 
@@ -231,6 +235,10 @@ public:
     const std::vector<std::unique_ptr<TReportBand>> &Bands() const { return m_bands; }
     TReportBand *AddBand(std::unique_ptr<TReportBand> band);
     TReportBand *AddBand(TBandKind kind, const QString &name);
+    // Puts the band before the one at the index (at the end when the index is past the last).
+    TReportBand *InsertBand(std::size_t index, std::unique_ptr<TReportBand> band);
+    // The band's place in the template; -1 when it is not there.
+    int IndexOf(const TReportBand *band) const;
     std::unique_ptr<TReportBand> RemoveBand(TReportBand *band);
     // The bands of a kind in template order.
     std::vector<TReportBand *> BandsOf(TBandKind kind) const;

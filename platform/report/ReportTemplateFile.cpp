@@ -123,7 +123,7 @@ std::unique_ptr<TReportBand> ReadBand(const QJsonObject &json) {
     return band;
 }
 
-QJsonObject BandJson(const TReportBand &band) {
+QJsonObject BandJson(const TReportBand &band, bool withElements) {
     QJsonObject json;
     json.insert(QStringLiteral("Name"), band.Name);
     json.insert(QStringLiteral("Kind"), BandKindName(band.Kind));
@@ -142,6 +142,8 @@ QJsonObject BandJson(const TReportBand &band) {
         json.insert(QStringLiteral("ParentBand"), band.ParentBand);
     if (band.Kind == TBandKind::SubDetail)
         json.insert(QStringLiteral("DataSet"), band.DataSet);
+    if (!withElements)
+        return json;
     QJsonArray elements;
     for (const auto &element : band.Elements())
         elements.append(ElementJson(*element));
@@ -149,34 +151,36 @@ QJsonObject BandJson(const TReportBand &band) {
     return json;
 }
 
-std::unique_ptr<TReportTemplate> ReadReport(const QJsonObject &json) {
-    auto report = std::make_unique<TReportTemplate>();
-    report->ReportTitle = JsonText(json, QStringLiteral("ReportTitle"));
-    report->DataSet = JsonText(json, QStringLiteral("DataSet"));
-    report->PrintIfEmpty = JsonBool(json, QStringLiteral("PrintIfEmpty"), true);
+void ReadProperties(TReportTemplate &report, const QJsonObject &json) {
+    report.ReportTitle = JsonText(json, QStringLiteral("ReportTitle"));
+    report.DataSet = JsonText(json, QStringLiteral("DataSet"));
+    report.PrintIfEmpty = JsonBool(json, QStringLiteral("PrintIfEmpty"), true);
     const QJsonObject page = JsonObject(json, QStringLiteral("Page"));
-    report->Width = JsonNumber(page, QStringLiteral("Width"), report->Width);
-    report->Length = JsonNumber(page, QStringLiteral("Length"), report->Length);
-    if (report->Width <= 0 || report->Length <= 0)
+    const TReportTemplate defaults;
+    double width = JsonNumber(page, QStringLiteral("Width"), defaults.Width);
+    double length = JsonNumber(page, QStringLiteral("Length"), defaults.Length);
+    if (width <= 0 || length <= 0)
         throw EReportError(QStringLiteral("stránka nemá platný rozměr"));
-    if (page.contains(QStringLiteral("Orientation")))
-        report->SetOrientation(TReportOrientation(
-            JsonChoice(page, QStringLiteral("Orientation"), OrientationNames, int(report->Orientation()))));
-    report->TopMargin = JsonNumber(page, QStringLiteral("TopMargin"), report->TopMargin);
-    report->LeftMargin = JsonNumber(page, QStringLiteral("LeftMargin"), report->LeftMargin);
-    report->RightMargin = JsonNumber(page, QStringLiteral("RightMargin"), report->RightMargin);
-    report->BottomMargin = JsonNumber(page, QStringLiteral("BottomMargin"), report->BottomMargin);
-    for (const QJsonValue &value : JsonArray(json, QStringLiteral("Bands"))) {
-        if (!value.isObject())
-            throw EReportError(QStringLiteral("pás není objekt"));
-        report->AddBand(ReadBand(value.toObject()));
+    if (page.contains(QStringLiteral("Orientation"))) {
+        const auto orientation = TReportOrientation(
+            JsonChoice(page, QStringLiteral("Orientation"), OrientationNames,
+                       int(width > length ? TReportOrientation::Landscape : TReportOrientation::Portrait)));
+        if ((orientation == TReportOrientation::Landscape) != (width > length))
+            std::swap(width, length);
     }
-    return report;
+    const double top = JsonNumber(page, QStringLiteral("TopMargin"), defaults.TopMargin);
+    const double left = JsonNumber(page, QStringLiteral("LeftMargin"), defaults.LeftMargin);
+    const double right = JsonNumber(page, QStringLiteral("RightMargin"), defaults.RightMargin);
+    const double bottom = JsonNumber(page, QStringLiteral("BottomMargin"), defaults.BottomMargin);
+    report.Width = width;
+    report.Length = length;
+    report.TopMargin = top;
+    report.LeftMargin = left;
+    report.RightMargin = right;
+    report.BottomMargin = bottom;
 }
 
-} // namespace
-
-QByteArray ReportTemplateJson(const TReportTemplate &report) {
+QJsonObject PropertiesJson(const TReportTemplate &report) {
     QJsonObject page;
     page.insert(QStringLiteral("Width"), report.Width);
     page.insert(QStringLiteral("Length"), report.Length);
@@ -190,15 +194,57 @@ QByteArray ReportTemplateJson(const TReportTemplate &report) {
     body.insert(QStringLiteral("DataSet"), report.DataSet);
     body.insert(QStringLiteral("PrintIfEmpty"), report.PrintIfEmpty);
     body.insert(QStringLiteral("Page"), page);
+    return body;
+}
+
+std::unique_ptr<TReportTemplate> ReadReport(const QJsonObject &json) {
+    auto report = std::make_unique<TReportTemplate>();
+    ReadProperties(*report, json);
+    for (const QJsonValue &value : JsonArray(json, QStringLiteral("Bands"))) {
+        if (!value.isObject())
+            throw EReportError(QStringLiteral("pás není objekt"));
+        report->AddBand(ReadBand(value.toObject()));
+    }
+    return report;
+}
+
+} // namespace
+
+QByteArray ReportTemplateJson(const TReportTemplate &report) {
+    QJsonObject body = PropertiesJson(report);
     QJsonArray bands;
     for (const auto &band : report.Bands())
-        bands.append(BandJson(*band));
+        bands.append(BandJson(*band, true));
     body.insert(QStringLiteral("Bands"), bands);
     QJsonObject root;
     root.insert(QStringLiteral("format"), ReportTemplateFormat);
     root.insert(QStringLiteral("version"), ReportTemplateVersion);
     root.insert(QStringLiteral("report"), body);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject ReportElementJson(const TReportElement &element) {
+    return ElementJson(element);
+}
+
+std::unique_ptr<TReportElement> ReadReportElement(const QJsonObject &json) {
+    return ReadElement(json);
+}
+
+QJsonObject ReportBandJson(const TReportBand &band, bool withElements) {
+    return BandJson(band, withElements);
+}
+
+std::unique_ptr<TReportBand> ReadReportBand(const QJsonObject &json) {
+    return ReadBand(json);
+}
+
+QJsonObject ReportPropertiesJson(const TReportTemplate &report) {
+    return PropertiesJson(report);
+}
+
+void ReadReportProperties(TReportTemplate &report, const QJsonObject &json) {
+    ReadProperties(report, json);
 }
 
 TReportTemplateLoad ParseReportTemplate(const QByteArray &bytes, const QString &fileName) {
@@ -282,7 +328,10 @@ std::unique_ptr<TReportTemplate> ReadReportTemplate(const QString &fileName) {
 void SaveReportTemplate(const TReportTemplate &report, const QString &fileName) {
     QSaveFile file(fileName);
     const QByteArray bytes = ReportTemplateJson(report);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // The buffer is flushed before the commit: a write that fails only then (a full disk) would
+    // otherwise go unnoticed by the commit, which would rename the cut file over the old one.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
         throw EInOutError(QStringLiteral("Předlohu sestavy %1 nelze uložit.\n%2")
                               .arg(ShownFileName(fileName), file.errorString()));
 }

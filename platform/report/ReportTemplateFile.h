@@ -41,5 +41,17 @@ TReportTemplateLoad ParseReportTemplate(const QByteArray &bytes, const QString &
 std::unique_ptr<TReportTemplate> ReadReportTemplate(const QString &fileName);
 
 QByteArray ReportTemplateJson(const TReportTemplate &report);
+
+// One element, one band or the report's own properties as the file keeps them (the designer
+// keeps its undo steps in this form). A band's object holds its elements unless left out; the
+// report's holds everything but its bands. Reading throws EReportError as loading does; nothing
+// is compiled.
+QJsonObject ReportElementJson(const TReportElement &element);
+std::unique_ptr<TReportElement> ReadReportElement(const QJsonObject &json);
+QJsonObject ReportBandJson(const TReportBand &band, bool withElements = true);
+std::unique_ptr<TReportBand> ReadReportBand(const QJsonObject &json);
+QJsonObject ReportPropertiesJson(const TReportTemplate &report);
+// Takes the report's own properties from the object (bands stay as they are).
+void ReadReportProperties(TReportTemplate &report, const QJsonObject &json);
 // Throws EInOutError with a Czech message when the file cannot be written.
 void SaveReportTemplate(const TReportTemplate &report, const QString &fileName);

@@ -4,11 +4,12 @@
 #include "forms/FormKalkulacka.h"
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
+#include "forms/FormsSetup.h"
 #include "lib/AskValue.h"
 #include "lib/FTable.h"
 #include "lib/StdControls.h"
-#include "platform/ui/DialogService.h"
 #include "platform/core/Formatting.h"
+#include "platform/ui/DialogService.h"
 #include "system/Firmy.h"
 #include "system/GenUtils.h"
 #include "tests/support/FakeProviders.h"
@@ -38,6 +39,7 @@ class CalculatorTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
+        RegisterForms();
         g = InstallGlobalData(true);
         g->NastavPotvrzovani(false, false);
         g->taDph->Open();

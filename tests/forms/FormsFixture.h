@@ -6,6 +6,7 @@
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsSetup.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
@@ -211,6 +212,7 @@ public:
 class FormsTest : public dbtest::DbTest {
 protected:
     void SetUp() override {
+        RegisterForms();
         create("ADR.DB", {{"Kod", ftString, 10}, {"Nazev", ftString, 30}}, "Kod");
         create("FAK.DB",
                {{"Id", ftInteger},

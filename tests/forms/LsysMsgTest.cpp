@@ -32,6 +32,7 @@ protected:
         QDir().mkpath(root);
         previousApp = SetSystemApp(std::make_unique<TSystemApp>(root, root + QStringLiteral("/varnel")));
         boxes.install();
+        RegisterNesrovnalosti();
         TBoPrgParam &param = SystemApp().PrgParam();
         QDir().mkpath(param.GetGDataSDir());
         CreateGSTables(param.GetGDataSDir());
@@ -365,6 +366,22 @@ TEST_F(LsysMsgTest, DiscrepanciesWithWarningsOnlyAreTrueOnlyWhenAWarningIsPicked
         MsgListDriver cancel(0, IDCANCEL);
         EXPECT_TRUE(ShowNesrovnalosti(QStringLiteral("Faktura"), {{"E001 chyba", nullptr}}, warnings));
     }
+}
+
+// A rule names windows by class: the picked line leads into the first of them that is open, where
+// a line without a field leaves the focus on the window's first control.
+TEST_F(LsysMsgTest, TheRulesDiscrepanciesLeadIntoTheFirstOpenWindowOfTheClassesNamed) {
+    fakForm = OpenFaktury();
+    QWidget *first = fakForm->FirstTabControl();
+    QWidget *poznamka = fakForm->Edit(QStringLiteral("Poznamka"));
+    ASSERT_NE(first, poznamka);
+    poznamka->setFocus();
+    const TCheckList warnings{{"W001 bez pole", nullptr}};
+    MsgListDriver pick(0, IDOK);
+    EXPECT_TRUE(ShowNesrovnalosti(QStringLiteral("Faktura"), {}, warnings,
+                                  {QStringLiteral("TfmNeotevreno"), QStringLiteral("TfmTestFaktury")}));
+    EXPECT_EQ(pick.caption, QStringLiteral("Nesrovnalosti - Faktura"));
+    EXPECT_EQ(fakForm->GetActiveControl(), first);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "forms/FormAbsMdi.h"
 #include "forms/FormMain.h"
 #include "forms/FormsProviders.h"
+#include "forms/FormsSetup.h"
 #include "forms/MainWorkspace.h"
 #include "forms/ProgramDialogs.h"
 #include "lib/IniFiles.h"
@@ -150,6 +151,7 @@ class MainCommandsTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
+        RegisterForms();
         InstallGlobalData();
         Param().SetIdStanice(QStringLiteral("7"));
         auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());

@@ -5,6 +5,7 @@
 #include "FormsFixture.h"
 
 #include "forms/FormsProviders.h"
+#include "forms/FormsSetup.h"
 #include "forms/Pohledy.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FFilter.h"
@@ -23,6 +24,7 @@ class PohledyTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
+        RegisterForms();
         g = InstallGlobalData();
         UserWithRights({});
         QDir().mkpath(Root("data"));

@@ -7,6 +7,7 @@
 
 #include "forms/FormAbs.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsSetup.h"
 #include "lib/AskValue.h"
 #include "platform/ui/DialogService.h"
 #include "system/PrgParam.h"
@@ -102,6 +103,7 @@ class UsersFormsTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
+        RegisterForms();
         MakeGlobalFolder();
         TBoUser admin(&SystemApp().DbUser());
         admin.MakeDefaultAdmin();

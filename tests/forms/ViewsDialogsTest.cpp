@@ -8,6 +8,7 @@
 #include "forms/FormPohEditor.h"
 #include "forms/FormPohledy.h"
 #include "forms/FormUlozJako.h"
+#include "forms/FormsSetup.h"
 #include "forms/Hledani.h"
 #include "forms/Pohledy.h"
 #include "lib/AskValue.h"
@@ -34,6 +35,7 @@ class ViewsDialogsTest : public SystemAppTest {
 protected:
     void SetUp() override {
         SystemAppTest::SetUp();
+        RegisterForms();
         InstallGlobalData();
         UserWithRights({});
         QDir().mkpath(Root("data"));

@@ -5,6 +5,7 @@
 // document series, posting kinds and currencies and may change the unit settings. Message boxes are scripted
 // (m_boxes), the discrepancy lists recorded.
 
+#include "forms/Nesrovnalosti.h"
 #include "lib/FTable.h"
 #include "platform/db/TSession.h"
 #include "platform/ui/DialogService.h"
@@ -92,6 +93,7 @@ protected:
             qint32 CurrentFirmaID() override { return t.firmaId; }
         };
         SystemApp().Providers().UnitData.Register(std::make_unique<Unit>(*this));
+        RegisterNesrovnalosti();
         UserWithRights({7110});
         for (qint32 entita : {1100, 7130})
             for (qint32 right : {12, 13, 14, 15, 16, 17})

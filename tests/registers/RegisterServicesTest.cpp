@@ -13,6 +13,7 @@
 #include "registers/AccountNumbers.h"
 #include "registers/AgendaServices.h"
 #include "registers/CalcFieldHelpers.h"
+#include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
 #include "registers/RegistersSetup.h"
 #include "system/GenUtils.h"

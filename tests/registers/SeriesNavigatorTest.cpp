@@ -5,7 +5,9 @@
 
 #include "forms/FormsHost.h"
 #include "lib/DBControls.h"
+#include "lib/StoreEvents.h"
 #include "platform/db/TDataSource.h"
+#include "registers/RegistersSetup.h"
 #include "registers/SeriesNavigator.h"
 #include "system/GenUtils.h"
 
@@ -22,6 +24,12 @@ public:
     }
     bool twNavigChanging(QTreeWidgetItem *node) override {
         return ZmenaRadyVNavigatoru(*this, node, nullptr, QString());
+    }
+    // As an agenda's: the tree is built again when the series register changed.
+    void RefreshNavigator(TDataSet *table) override {
+        auto *changed = dynamic_cast<TTable *>(table);
+        if (changed && changed->TableName().compare(NavigTable()->TableName(), Qt::CaseInsensitive) == 0)
+            NaplnNavigatorRadAgendy(*this, QStringLiteral("P"));
     }
 
 protected:
@@ -208,4 +216,26 @@ TEST_F(SeriesNavigatorTest, TypedTextIsCompletedFromTheRegisterAndNewTextsAreAdd
     edit.setText(QString());
     type(QStringLiteral("op"));
     EXPECT_EQ(edit.text(), "op");
+}
+
+// Module L's rules tell the windows through the provider the registers' windows register: a
+// series saved or deleted there reaches the open series trees.
+TEST_F(SeriesNavigatorTest, ASeriesSavedOrDeletedInModuleLReachesTheOpenSeriesTrees) {
+    Open();
+    RegisterRegisters();
+    const QString caption = QStringLiteral("P4 ... Čtvrtá pokladna");
+    {
+        TStoreEvents store(l->taDoklRady);
+        store.DetachFields(se::OnValidate);
+        l->taDoklRady->Append();
+        Rada("Rada")->SetAsString(QStringLiteral("P4"));
+        Rada("Nazev")->SetAsString(QStringLiteral("Čtvrtá pokladna"));
+        Rada("Agenda")->SetAsString(QStringLiteral("P"));
+        store.AttachFields();
+    }
+    l->taDoklRady->Post();
+    EXPECT_TRUE(Captions().contains(caption)) << Captions().join(u'|').toStdString();
+    ASSERT_TRUE(l->taDoklRady->Locate(QStringLiteral("Rada"), QStringLiteral("P4")));
+    l->taDoklRady->Delete();
+    EXPECT_FALSE(Captions().contains(caption));
 }

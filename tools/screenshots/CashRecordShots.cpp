@@ -5,6 +5,7 @@
 #include "ShotUnit.h"
 
 #include "accounting/DmC.h"
+#include "forms/FormsSetup.h"
 #include "forms/Nesrovnalosti.h"
 #include "lib/FTable.h"
 #include "platform/db/TSession.h"
@@ -41,6 +42,7 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     makeGlobalFolders(root.path());
     bool ok = false;
     {
@@ -70,6 +72,7 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
                "A", "0", "0"}});
 
         SystemApp().Providers().UnitData.Register(std::make_unique<OpenUnit>());
+        RegisterNesrovnalosti();
         SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
         auto *l = static_cast<TdmL *>(
             SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));

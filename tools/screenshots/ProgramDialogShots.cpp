@@ -5,6 +5,7 @@
 #include "forms/FormBarvy.h"
 #include "forms/FormNastPrg.h"
 #include "forms/FormShowRTF.h"
+#include "forms/FormsSetup.h"
 #include "system/PrgParam.h"
 #include "system/Sessions.h"
 #include "system/SystemApp.h"
@@ -54,6 +55,7 @@ bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QStr
         QTemporaryDir root;
         std::unique_ptr<TSystemApp> previous =
             SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+        RegisterForms();
         makeGlobalFolders(root.path());
         TBoPrgParam &param = SystemApp().PrgParam();
         param.SetIdStanice(QStringLiteral("{0000000A}"));

@@ -3,6 +3,7 @@
 
 #include "forms/FormGrMapa.h"
 #include "forms/FormMain.h"
+#include "forms/FormsSetup.h"
 #include "forms/MainWorkspace.h"
 #include "system/SystemApp.h"
 
@@ -31,6 +32,7 @@ bool SaveProgramMap(const QString &out) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previous =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     bool ok = false;
     {
         TfmMain *fmMain = CreateForm<TMapaMain>();

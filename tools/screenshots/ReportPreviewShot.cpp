@@ -3,6 +3,8 @@
 // printables (an EAN-8 bar code per record of a small table of goods, a fixed EAN-13 code and
 // the three outline styles of the rounded rectangle).
 
+#include "ShotUnit.h"
+
 #include "platform/db/TTable.h"
 #include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportGenerator.h"
@@ -66,26 +68,28 @@ bool SaveReportPreview(const QString &out) {
                        out + QStringLiteral("/report-preview.png"));
 }
 
+void MakeShotGoods(const QString &path) {
+    TTable create;
+    create.SetTableName(path);
+    create.FieldDefs()->Add(QStringLiteral("Kod"), ftString, 13);
+    create.FieldDefs()->Add(QStringLiteral("Nazev"), ftString, 40);
+    create.IndexDefs()->Add(QString(), QStringLiteral("Kod"), ixPrimary);
+    create.CreateTable();
+    create.Open();
+    const std::pair<const char *, const char *> rows[] = {{"40123455", "Sešívačka s náplní"},
+                                                          {"96385074", "Kancelářský papír A4"}};
+    for (const auto &[kod, nazev] : rows) {
+        create.Append();
+        create.FieldByName(QStringLiteral("Kod"))->SetAsString(QString::fromUtf8(kod));
+        create.FieldByName(QStringLiteral("Nazev"))->SetAsString(QString::fromUtf8(nazev));
+        create.Post();
+    }
+}
+
 bool SaveReportPrintables(const QString &out) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("KODY.DB"));
-    {
-        TTable create;
-        create.SetTableName(path);
-        create.FieldDefs()->Add(QStringLiteral("Kod"), ftString, 13);
-        create.FieldDefs()->Add(QStringLiteral("Nazev"), ftString, 40);
-        create.IndexDefs()->Add(QString(), QStringLiteral("Kod"), ixPrimary);
-        create.CreateTable();
-        create.Open();
-        const std::pair<const char *, const char *> rows[] = {{"40123455", "Sešívačka s náplní"},
-                                                              {"96385074", "Kancelářský papír A4"}};
-        for (const auto &[kod, nazev] : rows) {
-            create.Append();
-            create.FieldByName(QStringLiteral("Kod"))->SetAsString(QString::fromUtf8(kod));
-            create.FieldByName(QStringLiteral("Nazev"))->SetAsString(QString::fromUtf8(nazev));
-            create.Post();
-        }
-    }
+    MakeShotGoods(path);
     TTable kody;
     kody.setObjectName(QStringLiteral("taKody"));
     kody.SetTableName(path);

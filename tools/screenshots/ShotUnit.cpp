@@ -1,5 +1,6 @@
 #include "ShotUnit.h"
 
+#include "forms/FormsSetup.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
@@ -79,6 +80,7 @@ bool ShotSave(QWidget *widget, const QString &path) {
 TShotFirm::TShotFirm(void (*makeGlobalFolders)(const QString &root)) {
     m_previousApp = SetSystemApp(
         std::make_unique<TSystemApp>(m_root.path(), m_root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     makeGlobalFolders(m_root.path());
     {
         TBoUser admin(&SystemApp().DbUser());

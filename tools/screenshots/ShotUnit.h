@@ -25,6 +25,9 @@ void ShotRows(const QString &folder, const char *file, std::initializer_list<con
 // the caller sets the fields and posts.
 void ShotEditSettings(TTable &settings, const QString &folder);
 
+// The goods of the printables' pictures: KODY.DB with two EAN-8 codes and their names.
+void MakeShotGoods(const QString &path);
+
 // Draws the widget into a PNG file once its pending events are handled, and says so on stdout.
 bool ShotSave(QWidget *widget, const QString &path);
 

@@ -19,6 +19,7 @@
 #include "forms/FormUzivVlast.h"
 #include "forms/FormUzivatele.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsSetup.h"
 #include "forms/GlobalRegisters.h"
 #include "forms/LsysMsg.h"
 #include "forms/MainWorkspace.h"
@@ -275,6 +276,7 @@ bool SaveMessagesWindow(const QString &path) {
     const QString root = rootDir.path();
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root, root + QStringLiteral("/varnel")));
+    RegisterForms();
     bool ok = false;
     {
         QDir().mkpath(root + QStringLiteral("/pri"));
@@ -418,6 +420,7 @@ bool SaveMainWindows(TFTable *table, TDataSource *source, const QString &folder,
 bool SaveUserWindows(const QString &out) {
     QTemporaryDir root;
     auto previousApp = SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + "/varnel"));
+    RegisterForms();
     TBoPrgParam &param = SystemApp().PrgParam();
     param.Load();
     QDir().mkpath(param.GetGDataSDir());
@@ -502,6 +505,7 @@ bool SaveCalendarWindow(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     MakeGlobalFolders(root.path());
     auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
     user->SetID(1);
@@ -569,6 +573,7 @@ bool SaveViewsRestored(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     InstallViewsDemo(root.path());
     const QString data = root.path() + QStringLiteral("/data");
 
@@ -638,6 +643,7 @@ bool SaveCalculatorVat(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     MakeGlobalFolders(root.path());
     auto *g =
         static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
@@ -681,6 +687,7 @@ bool SaveUserProperties(const QString &path) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previous =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     TBoPrgParam &param = SystemApp().PrgParam();
     QDir().mkpath(param.GetGDataSDir());
     CreateGSTables(param.GetGDataSDir());
@@ -750,6 +757,7 @@ bool SaveViewsDialogs(const QString &out) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     TdmG *g = InstallViewsDemo(root.path());
     const QString data = root.path() + QStringLiteral("/data");
     auto settle = [] {
@@ -893,6 +901,7 @@ bool SaveUnitWindows(const QString &out) {
     QTemporaryDir root;
     std::unique_ptr<TSystemApp> previousApp =
         SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + QStringLiteral("/varnel")));
+    RegisterForms();
     MakeGlobalFolders(root.path());
     SystemApp().PrgParam().SetIdStanice(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
     {
@@ -1016,12 +1025,15 @@ bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString
 bool SaveReportPrintables(const QString &out);
 // The cash-desk grid printed as an automatic report (AutoReportShot.cpp).
 bool SaveAutoReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The report designer window and its dialogs (ReportDesignerShot.cpp).
+bool SaveReportDesigner(const QString &out);
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
 bool SaveMainMenuOstatni(const QString &out) {
     QTemporaryDir root;
     auto previousApp = SetSystemApp(std::make_unique<TSystemApp>(root.path(), root.path() + "/varnel"));
+    RegisterForms();
     MakeGlobalFolders(root.path());
     auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
     user->SetID(7);
@@ -1244,6 +1256,7 @@ int main(int argc, char **argv) {
     ok = SaveReportPreview(out) && ok;
     ok = SaveReportPrintables(out) && ok;
     ok = SaveAutoReport(out, MakeGlobalFolders) && ok;
+    ok = SaveReportDesigner(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;

@@ -5,6 +5,7 @@
 
 #include "app/varnel/ProgramAssembly.h"
 #include "platform/report/ReportFunctions.h"
+#include "platform/report/view/ReportView.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
 
@@ -16,21 +17,22 @@ using ProgramAssembly = SystemAppTest;
 
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
-    const QStringList notBuiltYet{
-        // system: the office module; module databases; maintenance
-        "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
-        // forms: import and export; the office windows
-        "TImportExportProvider", "TOfficeWindowsProvider",
-        // registers: the import of older installations
-        "TImportTabulekProvider",
-        // accounting: the choice of the paid document (the agendas)
-        "TVyberPZProvider",
-        // reports: the report data preparation
-        "TReportDataProvider"};
+    const QStringList notBuiltYet{// system: the office module; module databases; maintenance
+                                  "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
+                                  // forms: import and export; the office windows
+                                  "TImportExportProvider", "TOfficeWindowsProvider",
+                                  // registers: the import of older installations
+                                  "TImportTabulekProvider",
+                                  // accounting: the choice of the paid document (the agendas)
+                                  "TVyberPZProvider",
+                                  // reports: the report data preparation
+                                  "TReportDataProvider"};
     const QStringList before = UnregisteredProviders();
-    for (const char *own : {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)",
-                            "TDataModuleProvider(C)", "TCompanySettingsProvider", "IOlderModuleLink",
-                            "TPouzitiKoduProvider", "TSeznamZaznamuProvider", "TDosFirmyProvider"})
+    for (const char *own :
+         {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",
+          "TCompanySettingsProvider", "IOlderModuleLink", "TPouzitiKoduProvider", "TSeznamZaznamuProvider",
+          "TDosFirmyProvider", "TViewsProvider", "TFormsDialogsProvider", "TProgramWindowsProvider",
+          "TMenuCommandsProvider"})
         EXPECT_TRUE(before.contains(QLatin1String(own))) << own << " is registered before the assembly";
 
     AssembleProgram(true);
@@ -38,6 +40,8 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     // The report functions of the library and of the system are there for the templates.
     for (const char16_t *name : {u"IniString", u"CastkaSlovy", u"UctFyICO"})
         EXPECT_TRUE(ReportFunctionLibrary().Find(name)) << QString::fromUtf16(name).toStdString();
+    // The design runs open the report designer window, not the read-only preview.
+    EXPECT_TRUE(ReportDesignerRegistered());
 }
 
 // A real provider derives from its interface, so the compiler asks for every method; one that

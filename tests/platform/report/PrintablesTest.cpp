@@ -9,6 +9,7 @@
 #include "platform/report/ReportPdf.h"
 #include "platform/report/ReportTextLayout.h"
 #include "platform/report/RoundRectElement.h"
+#include "tests/support/EanDecode.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
@@ -20,112 +21,11 @@
 
 namespace {
 
-// The published code tables: set A (odd parity), set B (even parity), set C (right half), and
-// the parity pattern of the left half by the first digit of EAN-13 (A = 0, B = 1).
-const char *const SetA[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
-                              "0110001", "0101111", "0111011", "0110111", "0001011"};
-const char *const SetB[10] = {"0100111", "0110011", "0011011", "0100001", "0011101",
-                              "0111001", "0000101", "0010001", "0001001", "0010111"};
-const char *const SetC[10] = {"1110010", "1100110", "1101100", "1000010", "1011100",
-                              "1001110", "1010000", "1000100", "1001000", "1110100"};
-const char *const Parity[10] = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
-                                "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
-
-struct TDecoded {
-    QString digits; // empty when the row is no EAN symbol
-    int moduleWidth = 0;
-    int quietLeft = 0;  // modules before the first bar
-    int quietRight = 0; // modules after the last bar
-};
-
-bool IsBar(const QImage &image, int x, int y) {
-    return qGray(image.pixel(x, y)) < 128;
-}
-
-// Decodes one pixel row: module width from the narrowest run between the first and the last
-// bar, the modules from the runs, then guards, digit codes and the check digit.
-TDecoded Decode(const QImage &image, int y) {
-    TDecoded out;
-    int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x)
-        if (IsBar(image, x, y)) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    if (first < 0)
-        return out;
-    std::vector<std::pair<bool, int>> runs;
-    for (int x = first; x <= last; ++x) {
-        const bool bar = IsBar(image, x, y);
-        if (runs.empty() || runs.back().first != bar)
-            runs.push_back({bar, 0});
-        ++runs.back().second;
-    }
-    int width = runs.front().second;
-    for (const auto &run : runs)
-        width = std::min(width, run.second);
-    QString bits;
-    for (const auto &[bar, length] : runs) {
-        if (length % width != 0)
-            return out;
-        bits += QString(length / width, bar ? u'1' : u'0');
-    }
-    out.moduleWidth = width;
-    out.quietLeft = first / width;
-    out.quietRight = (image.width() - 1 - last) / width;
-    const int halves = bits.size() == 95 ? 6 : bits.size() == 67 ? 4 : 0;
-    if (halves == 0 || bits.left(3) != u"101" || bits.right(3) != u"101" ||
-        bits.mid(3 + 7 * halves, 5) != u"01010")
-        return out;
-    auto find = [](const char *const table[10], const QString &code) {
-        for (int d = 0; d < 10; ++d)
-            if (code == QLatin1String(table[d]))
-                return d;
-        return -1;
-    };
-    QString left, parity;
-    for (int i = 0; i < halves; ++i) {
-        const QString code = bits.mid(3 + 7 * i, 7);
-        int d = find(SetA, code);
-        if (d >= 0) {
-            parity += u'A';
-        } else if ((d = find(SetB, code)) >= 0 && halves == 6) {
-            parity += u'B';
-        } else {
-            return out;
-        }
-        left += QChar(u'0' + d);
-    }
-    QString right;
-    for (int i = 0; i < halves; ++i) {
-        const int d = find(SetC, bits.mid(3 + 7 * halves + 5 + 7 * i, 7));
-        if (d < 0)
-            return out;
-        right += QChar(u'0' + d);
-    }
-    QString digits = left + right;
-    if (halves == 6) {
-        const int firstDigit = find(Parity, parity);
-        if (firstDigit < 0)
-            return out;
-        digits.prepend(QChar(u'0' + firstDigit));
-    }
-    // Modulo 10: weights 3 and 1 from the right, the check digit included with weight 1.
-    int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i)
-        sum += (i % 2 == 0 ? 1 : 3) * digits[digits.size() - 1 - i].digitValue();
-    if (sum % 10 != 0)
-        return out;
-    out.digits = digits;
-    return out;
-}
-
 // Columns of a row that hold a bar, as a text of 0 and 1 (one character per pixel).
 QString RowBits(const QImage &image, int y) {
     QString bits;
     for (int x = 0; x < image.width(); ++x)
-        bits += IsBar(image, x, y) ? u'1' : u'0';
+        bits += IsEanBar(image, x, y) ? u'1' : u'0';
     return bits;
 }
 
@@ -180,7 +80,7 @@ TEST(EanImage, DecodesBackWithModulesAndQuietZones) {
         EXPECT_EQ(image.format(), QImage::Format_Mono);
         EXPECT_EQ(image.width(), c.imageWidth) << c.text.toStdString();
         EXPECT_EQ(image.height(), c.height) << c.text.toStdString();
-        const TDecoded decoded = Decode(image, 1);
+        const TDecodedEan decoded = DecodeEan(image, 1);
         EXPECT_EQ(decoded.digits, c.text);
         EXPECT_EQ(decoded.moduleWidth, c.moduleWidth) << c.text.toStdString();
         EXPECT_EQ(decoded.quietLeft, c.quietLeft) << c.text.toStdString();
@@ -199,7 +99,7 @@ TEST(EanImage, BadTextsShowTheMessage) {
         const QImage image = EanImage(text, 150, 60, true);
         EXPECT_EQ(image.size(), QSize(150, 60)) << text.toStdString();
         for (int y = 0; y < image.height(); ++y)
-            EXPECT_TRUE(Decode(image, y).digits.isEmpty()) << text.toStdString() << " row " << y;
+            EXPECT_TRUE(DecodeEan(image, y).digits.isEmpty()) << text.toStdString() << " row " << y;
         // The message is written at the top.
         EXPECT_LT(InkBox(image).top(), 15) << text.toStdString();
     }
@@ -215,7 +115,7 @@ TEST(EanImage, RowsWithAndWithoutTheText) {
     ASSERT_EQ(plain.height(), 40);
     for (int y = 1; y < plain.height(); ++y)
         EXPECT_EQ(RowBits(plain, y), RowBits(plain, 0)) << "row " << y;
-    EXPECT_EQ(Decode(plain, 39).digits, QStringLiteral("5901234123457"));
+    EXPECT_EQ(DecodeEan(plain, 39).digits, QStringLiteral("5901234123457"));
 
     for (const QString &text : {QStringLiteral("5901234123457"), QStringLiteral("96385074")}) {
         const QImage image = EanImage(text, 2 * (text.size() == 13 ? 113 : 81), 50, true);
@@ -234,12 +134,12 @@ TEST(EanImage, RowsWithAndWithoutTheText) {
         };
         for (int x = 0; x < image.width(); ++x) {
             int below = 0;
-            while (bars + 1 + below < image.height() && IsBar(image, x, bars + 1 + below))
+            while (bars + 1 + below < image.height() && IsEanBar(image, x, bars + 1 + below))
                 ++below;
             if (barRow[x] == u'1' && isGuard(x)) {
                 EXPECT_EQ(below, 5) << text.toStdString() << " column " << x;
             } else if (barRow[x] == u'1') {
-                EXPECT_FALSE(IsBar(image, x, bars + 1)) << text.toStdString() << " column " << x;
+                EXPECT_FALSE(IsEanBar(image, x, bars + 1)) << text.toStdString() << " column " << x;
             }
         }
         // Each digit cell under the halves holds dots in the digit rows.
@@ -248,7 +148,7 @@ TEST(EanImage, RowsWithAndWithoutTheText) {
             bool inked = false;
             for (int y = bars + 2; y < image.height(); ++y)
                 for (int x = 2 * module; x < 2 * (module + 7); ++x)
-                    inked = inked || (IsBar(image, x, y) && !isGuard(x));
+                    inked = inked || (IsEanBar(image, x, y) && !isGuard(x));
             EXPECT_TRUE(inked) << text.toStdString() << " digit " << i;
         }
     }
@@ -291,8 +191,9 @@ TEST_F(ReportFixture, DataFieldBarCodeDrawsEveryRecord) {
         for (const TReportPage &page : Generate(std::move(report)))
             for (const TReportPrimitive &item : page.items)
                 if (item.kind == TReportPrimitive::Kind::Image && item.element == u"Kod")
-                    decoded
-                        << QStringLiteral("%1 %2").arg(Decode(item.image, 1).digits).arg(item.image.width());
+                    decoded << QStringLiteral("%1 %2")
+                                   .arg(DecodeEan(item.image, 1).digits)
+                                   .arg(item.image.width());
         return decoded;
     };
     // 162 pixels: EAN-8 in modules of 2 pixels, EAN-13 in modules of 1 pixel.
@@ -312,7 +213,7 @@ TEST_F(ReportFixture, DataFieldBarCodeDrawsEveryRecord) {
     kody.First();
     const TReportPage page = PageOf({100, 40}, {&present});
     ASSERT_EQ(page.items.size(), 1u);
-    EXPECT_EQ(Decode(page.items[0].image, 1).digits, QStringLiteral("5901234123457"));
+    EXPECT_EQ(DecodeEan(page.items[0].image, 1).digits, QStringLiteral("5901234123457"));
 }
 
 // The straightened side of a rounded rectangle has square corners and no border line; the

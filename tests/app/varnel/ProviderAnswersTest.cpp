@@ -1,0 +1,367 @@
+// Every method of every provider that the assembled program registers is called once, in a run
+// without a unit: none may answer as its null class does. The null classes say so in one of
+// three ways, and each is watched: the "... není k dispozici." box or the "no provider is
+// registered" line in the log (the null providers of the forms, the system and the registers),
+// the lines of a discrepancy list in the log (no list window), and the plain neutral answer of a
+// silent null class (not available, no data module), which the rows check themselves. A real
+// provider that hands a method on to a null object, or a slot that the assembly leaves empty,
+// fails here.
+
+#include "app/varnel/ProgramAssembly.h"
+#include "forms/FirmyProvider.h"
+#include "forms/FormAbs.h"
+#include "forms/FormsProviders.h"
+#include "forms/OlderModules.h"
+#include "lib/AskValue.h"
+#include "lib/IniFiles.h"
+#include "platform/core/TDateTime.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/MessageService.h"
+#include "registers/AgendaServices.h"
+#include "registers/CodeUsage.h"
+#include "registers/DosFirmy.h"
+#include "registers/RecordCheckSteps.h"
+#include "registers/RegistersProviders.h"
+#include "registers/StatementCatalogue.h"
+#include "registers/StatementEngine.h"
+#include "system/DataModules.h"
+#include "system/FirmaServices.h"
+#include "system/Firmy.h"
+#include "system/StartUp.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WidgetApp.h"
+#include "tests/system/SystemAppFixture.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ProviderAnswers = SystemAppTest;
+
+// One method: the call, and whether its answer is a real one (true where the answer itself
+// cannot tell; the traces of the null classes still can).
+struct Call {
+    const char *method;
+    std::function<bool()> answers;
+};
+
+// The methods of one interface, called only when its slot holds a registered provider.
+struct Interface {
+    const char *name;
+    bool registered;
+    std::vector<Call> calls;
+};
+
+// The traces a null class leaves: its box, its log line, the lines of a list nobody shows.
+bool IsNullTrace(const QString &text) {
+    return text.contains(u"není k dispozici") ||
+           text.contains(QLatin1String("no provider is registered for")) ||
+           text.contains(QLatin1String("Nesrovnalosti -"));
+}
+
+TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
+    widgetApp();
+    InstallGlobalData(true);
+    UserWithRights({});
+    AssembleProgram(true);
+
+    // Boxes are answered with Cancel and recorded, modal windows cancelled at once.
+    QStringList boxes;
+    MessageService::Handler previousBoxes = MessageService::setHandler([&](const MessageRequest &r) {
+        boxes << r.text;
+        return IDCANCEL;
+    });
+    DialogService::Handler previousDialogs = DialogService::setHandler([](QWidget &) { return mrCancel; });
+    LogCapture log;
+
+    TSystemProviders &system = SystemApp().Providers();
+    TFormsProviders &forms = FormsProviders();
+    TRegistersProviders &registers = RegistersProviders();
+    TExIniFile ini(Root(QStringLiteral("okna.ini")));
+    std::unique_ptr<TfmAbs> form(CreateForm<TfmAbs>());
+    QWidget widget;
+    const TCheckList lines{TCheckLine{QStringLiteral("Chybí kód."), {}}};
+    TBankovniUcet ucet;
+    TDateTime od, doDne;
+    QString text, zprava;
+    QVariantList values;
+    QList<TDosFirma> dosFirmy;
+    double value = 0;
+
+    const std::vector<Interface> interfaces{
+        // First: closing a unit or the main window asks the previews too, and a null class warns
+        // once per method.
+        {"TReportsProvider",
+         forms.Reports.Registered(),
+         {{"FillReportGroups", [&] { return forms.Reports().FillReportGroups(), true; }},
+          {"RefreshReportGroups", [&] { return forms.Reports().RefreshReportGroups(), true; }},
+          {"JeZakladniSestava",
+           [&] { return forms.Reports().JeZakladniSestava(QStringLiteral("LAdresy")), true; }},
+          {"TiskZakladniSestavy",
+           [&] { return forms.Reports().TiskZakladniSestavy(QStringLiteral("LAdresy"), true), true; }},
+          {"TiskSeznamuMrizky",
+           [&] {
+               return forms.Reports().TiskSeznamuMrizky(nullptr, QStringLiteral("Seznam"), QString()), true;
+           }},
+          {"SelectReportGroup",
+           [&] { return forms.Reports().SelectReportGroup(QStringLiteral("LAdresy")), true; }},
+          {"OpenReportManager",
+           [&] { return forms.Reports().OpenReportManager(QStringLiteral("LAdresy")), true; }},
+          {"ZobrazSestavy", [&] { return forms.Reports().ZobrazSestavy(), true; }},
+          {"PreviewClosingAllowed", [&] { return forms.Reports().PreviewClosingAllowed(), true; }},
+          {"CloseAllPreviews", [&] { return forms.Reports().CloseAllPreviews(), true; }}}},
+        // Before the main window: the unit's opening and closing, here without a unit. (With the
+        // main window made, a closed unit leaves Qt a post routine that fails when a test
+        // program's application ends.)
+        {"TUnitDataProvider",
+         system.UnitData.Registered(),
+         {{"IsFirmaOpen", [&] { return system.UnitData().IsFirmaOpen(), true; }},
+          {"CurrentFirmaTypOrganizace", [&] { return system.UnitData().CurrentFirmaTypOrganizace(), true; }},
+          {"CurrentFirmaID", [&] { return system.UnitData().CurrentFirmaID(), true; }},
+          {"CurrentFirmaDruh", [&] { return system.UnitData().CurrentFirmaDruh(), true; }},
+          {"CurrentFirmaVzoryDir", [&] { return system.UnitData().CurrentFirmaVzoryDir(), true; }},
+          {"FirmaOznaceni", [&] { return system.UnitData().FirmaOznaceni(), true; }},
+          {"CurrentFirma", [&] { return system.UnitData().CurrentFirma(), true; }},
+          {"NastavHlavniUcetFirmy", [&] { return system.UnitData().NastavHlavniUcetFirmy(ucet), true; }},
+          {"OpenFirma", [&] { return system.UnitData().OpenFirma(nullptr), true; }},
+          {"CloseFirma", [&] { return system.UnitData().CloseFirma(), true; }}}},
+        {"TFirmyProvider",
+         forms.Firmy.Registered(),
+         {{"SwitchFirmaByIdMsg", [&] { return FirmyProvider().SwitchFirmaByIdMsg(0, false), true; }},
+          {"CloseFirma", [&] { return FirmyProvider().CloseFirma(), true; }}}},
+        {"TStartUpWindowsProvider",
+         system.StartUpWindows.Registered(),
+         {{"CreateSplash", [&] { return system.StartUpWindows().CreateSplash() != nullptr; }},
+          {"CreateMainWindow", [&] { return system.StartUpWindows().CreateMainWindow(), true; }},
+          {"SuspendMenuRefresh", [&] { return system.StartUpWindows().SuspendMenuRefresh(false), true; }},
+          {"ShowUser", [&] { return system.StartUpWindows().ShowUser(false), true; }},
+          {"LoadToolbars", [&] { return system.StartUpWindows().LoadToolbars(ini), true; }},
+          {"ShowProgramMap", [&] { return system.StartUpWindows().ShowProgramMap(), true; }},
+          {"RestoreProgramWindows", [&] { return system.StartUpWindows().RestoreProgramWindows(ini), true; }},
+          {"RestoreDataWindows", [&] { return system.StartUpWindows().RestoreDataWindows(ini), true; }},
+          {"ActivateWindow",
+           [&] { return system.StartUpWindows().ActivateWindow(QStringLiteral("TfmGrMapa")), true; }},
+          {"FinishStartUp", [&] { return system.StartUpWindows().FinishStartUp(), true; }},
+          {"RunMainLoop", [&] { return system.StartUpWindows().RunMainLoop() == 0; }},
+          {"RunDataConversion", [&] { return system.StartUpWindows().RunDataConversion(), true; }},
+          {"ShowReminders", [&] { return system.StartUpWindows().ShowReminders(), true; }},
+          {"Terminate", [&] { return system.StartUpWindows().Terminate(), true; }}}},
+        {"TDataModuleProvider(L)",
+         system.DataModuleL.Registered(),
+         {{"CreateDataModule",
+           [&] { return system.DataModuleL().CreateDataModule(TDataModuleKind::L) != nullptr; }}}},
+        {"TDataModuleProvider(C)",
+         system.DataModuleC.Registered(),
+         {{"CreateDataModule",
+           [&] { return system.DataModuleC().CreateDataModule(TDataModuleKind::C) != nullptr; }}}},
+        {"TLogonProvider",
+         system.Logon.Registered(),
+         {{"PrihlaseniUzivatele",
+           [&] { return system.Logon().PrihlaseniUzivatele(false, QStringLiteral("Admin")), true; }}}},
+        {"TCompanySettingsProvider",
+         system.CompanySettings.Registered(),
+         {{"DPHSlovensko", [&] { return system.CompanySettings().DPHSlovensko(), true; }},
+          {"ZaokDPHNahoru", [&] { return system.CompanySettings().ZaokDPHNahoru(), true; }},
+          {"NactiHlavniBaUcet",
+           [&] {
+               return system.CompanySettings().NactiHlavniBaUcet(Root(QStringLiteral("data")), ucet), true;
+           }}}},
+        {"TNesrovnalostiProvider",
+         system.Nesrovnalosti.Registered(),
+         {{"ShowList",
+           [&] { return system.Nesrovnalosti().ShowList(QStringLiteral("Adresář"), lines), true; }},
+          {"Show",
+           [&] { return system.Nesrovnalosti().Show(QStringLiteral("Adresář"), {}, lines, {}), true; }}}},
+        {"TViewsProvider",
+         forms.Views.Registered(),
+         {{"ViewNames", [&] { return forms.Views().ViewNames(*form), true; }},
+          {"CurrentViewName", [&] { return forms.Views().CurrentViewName(*form), true; }},
+          {"ApplyView", [&] { return forms.Views().ApplyView(*form, QStringLiteral("Vše")), true; }},
+          {"ToggleViewFilter", [&] { return forms.Views().ToggleViewFilter(*form), true; }},
+          {"FilterInWords", [&] { return forms.Views().FilterInWords(nullptr), true; }},
+          {"HasKeptFilter", [&] { return forms.Views().HasKeptFilter(*form, nullptr), true; }},
+          {"ReapplyCurrentLayout", [&] { return forms.Views().ReapplyCurrentLayout(*form), true; }},
+          {"ShowViewEditor", [&] { return forms.Views().ShowViewEditor(*form, nullptr, nullptr, 0), true; }},
+          {"ShowViewsManager", [&] { return forms.Views().ShowViewsManager(*form), true; }},
+          {"SearchActiveField", [&] { return forms.Views().SearchActiveField(*form), true; }}}},
+        {"TFormsDialogsProvider",
+         forms.Dialogs.Registered(),
+         {{"Calculator", [&] { return forms.Dialogs().Calculator(value), true; }},
+          {"Kalkulacka", [&] { return forms.Dialogs().Kalkulacka(), true; }},
+          {"ShowMsgListChoice",
+           [&] {
+               return forms.Dialogs().ShowMsgListChoice(QStringLiteral("Výběr"), {"a", "b"}, 0), true;
+           }},
+          {"ShowColorDialog", [&] { return forms.Dialogs().ShowColorDialog(*form), true; }},
+          {"ShowDataColorDialog", [&] { return forms.Dialogs().ShowDataColorDialog(*form), true; }},
+          {"ShowMsgColorDialog", [&] { return forms.Dialogs().ShowMsgColorDialog(*form), true; }}}},
+        {"TProgramWindowsProvider",
+         forms.ProgramWindows.Registered(),
+         {{"ZobrazNastaveniProgramu",
+           [&] { return forms.ProgramWindows().ZobrazNastaveniProgramu(0), true; }},
+          {"ZobrazFirmy", [&] { return forms.ProgramWindows().ZobrazFirmy(), true; }},
+          {"ZobrazMapu", [&] { return forms.ProgramWindows().ZobrazMapu(), true; }},
+          {"ZobrazUzivatele", [&] { return forms.ProgramWindows().ZobrazUzivatele(), true; }},
+          {"ZobrazNapovedu", [&] { return forms.ProgramWindows().ZobrazNapovedu(), true; }},
+          {"RefreshManagers", [&] { return forms.ProgramWindows().RefreshManagers(), true; }}}},
+        {"TCompanyWindowProvider",
+         forms.CompanyWindow.Registered(),
+         {{"IsCompanySettings", [&] { return forms.CompanyWindow().IsCompanySettings(&widget), true; }},
+          {"CompanySettingsSource",
+           [&] { return forms.CompanyWindow().CompanySettingsSource(&widget), true; }},
+          {"CloseCompanySettings", [&] { return forms.CompanyWindow().CloseCompanySettings(), true; }}}},
+        {"TMenuCommandsProvider",
+         forms.MenuCommands.Registered(),
+         {{"MenuGroups", [&] { return forms.MenuCommands().MenuGroups(), true; }}}},
+        {"TFirmyProvider",
+         forms.Firmy.Registered(),
+         {{"CanNastavitSdileni", [&] { return FirmyProvider().CanNastavitSdileni(); }},
+          {"NastavitSdileni", [&] { return FirmyProvider().NastavitSdileni(), true; }},
+          {"PrepniTabulkuSkZazPv", [&] { return FirmyProvider().PrepniTabulkuSkZazPv(), true; }},
+          {"InicializujNastaveni", [&] { return FirmyProvider().InicializujNastaveni(), true; }},
+          {"ZobrazNastaveniFirmy", [&] { return FirmyProvider().ZobrazNastaveniFirmy(), true; }}}},
+        {"IOlderModuleLink",
+         forms.OlderModuleLink.Registered(),
+         {{"DosProgramFolder", [&] { return OlderModuleLink().DosProgramFolder(), true; }},
+          {"JeNapojenoNaDos", [&] { return OlderModuleLink().JeNapojenoNaDos(), true; }},
+          {"UnitName", [&] { return OlderModuleLink().UnitName(), true; }},
+          {"ImportBatches", [&] { return OlderModuleLink().ImportBatches(), true; }}}},
+        {"TAgendyProvider",
+         registers.Agendy.Registered(),
+         {{"Dostupny", [&] { return AgendyProvider().Dostupny(); }},
+          {"ShowCPokladna", [&] { return AgendyProvider().ShowCPokladna(), true; }},
+          {"ShowCBanka", [&] { return AgendyProvider().ShowCBanka(), true; }},
+          {"ShowCPrevPrik", [&] { return AgendyProvider().ShowCPrevPrik(), true; }},
+          {"ShowCPZ", [&] { return AgendyProvider().ShowCPZ(), true; }},
+          {"ShowCDenik", [&] { return AgendyProvider().ShowCDenik(), true; }},
+          {"ShowCIntDokl", [&] { return AgendyProvider().ShowCIntDokl(), true; }},
+          {"ShowCUzavOp", [&] { return AgendyProvider().ShowCUzavOp(), true; }},
+          {"ZobrazLUzavPruv", [&] { return AgendyProvider().ZobrazLUzavPruv(), true; }},
+          {"ObnovCFormulare", [&] { return AgendyProvider().ObnovCFormulare(ini), true; }},
+          {"ShowSledovaneObdobi", [&] { return AgendyProvider().ShowSledovaneObdobi(), true; }}}},
+        {"TKatalogVykazuProvider",
+         registers.KatalogVykazu.Registered(),
+         {{"Dostupny", [&] { return KatalogVykazuProvider().Dostupny(); }},
+          {"NazevVykazu", [&] { return KatalogVykazuProvider().NazevVykazu(QStringLiteral("R")), true; }},
+          {"KodyRoku", [&] { return KatalogVykazuProvider().KodyRoku(2026), true; }}}},
+        {"TPouzitiKoduProvider",
+         registers.PouzitiKodu.Registered(),
+         {{"RadaPouzita", [&] { return PouzitiKoduProvider().RadaPouzita(QStringLiteral("P1")), true; }},
+          {"DruhPouzit", [&] { return PouzitiKoduProvider().DruhPouzit(QStringLiteral("BP")), true; }},
+          {"SloupecPouzit", [&] { return PouzitiKoduProvider().SloupecPouzit(QStringLiteral("1")), true; }},
+          {"UcetPouzit", [&] { return PouzitiKoduProvider().UcetPouzit(QStringLiteral("211")), true; }}}},
+        {"TSeznamZaznamuProvider",
+         registers.SeznamZaznamu.Registered(),
+         {{"ShowRecordList",
+           [&] {
+               return registers.SeznamZaznamu().ShowRecordList(QStringLiteral("Seznam"), QString(), {}, {},
+                                                               values),
+                      true;
+           }}}},
+        {"TDosFirmyProvider",
+         registers.DosFirmy.Registered(),
+         {{"NactiDosFirmy",
+           [&] {
+               return registers.DosFirmy().NactiDosFirmy(Root(QStringLiteral("dos")), 1, dosFirmy, text),
+                      true;
+           }}}},
+        {"TVypocetVykazuProvider",
+         registers.VypocetVykazu.Registered(),
+         {{"Dostupny", [&] { return VypocetVykazuProvider().Dostupny(); }},
+          {"SpustAlgoritmus",
+           [&] {
+               return VypocetVykazuProvider().SpustAlgoritmus(od, doDne, QStringLiteral("R"), text, zprava,
+                                                              false),
+                      true;
+           }},
+          {"CheckAlgoritmus",
+           [&] { return VypocetVykazuProvider().CheckAlgoritmus(QStringLiteral("R"), zprava), true; }},
+          {"KopirujAlgoritmy",
+           [&] {
+               return VypocetVykazuProvider().KopirujAlgoritmy(Root(QStringLiteral("vzory")), {}, false,
+                                                               Root(QStringLiteral("data"))),
+                      true;
+           }}}},
+        {"TOknaRegistruProvider",
+         registers.OknaRegistru.Registered(),
+         {{"RegistrZmenen", [&] { return registers.OknaRegistru().RegistrZmenen(nullptr), true; }}}},
+    };
+
+    // The methods of subsystems not built yet, which their provider hands to the null class or
+    // answers as not available on purpose: each still answers so (the test says when one is
+    // built and must leave the list).
+    const QStringList notBuiltYet{
+        // system: the conversion wizard and the reminders
+        "TStartUpWindowsProvider::RunDataConversion", "TStartUpWindowsProvider::ShowReminders",
+        // reports: the default reports, the list report, the report manager and the previews
+        "TReportsProvider::JeZakladniSestava", "TReportsProvider::TiskZakladniSestavy",
+        "TReportsProvider::TiskSeznamuMrizky", "TReportsProvider::SelectReportGroup",
+        "TReportsProvider::OpenReportManager", "TReportsProvider::ZobrazSestavy",
+        "TReportsProvider::PreviewClosingAllowed", "TReportsProvider::CloseAllPreviews",
+        // import: the batches of the older version
+        "IOlderModuleLink::ImportBatches",
+        // agendas: the year-end wizard and the watched period
+        "TAgendyProvider::ZobrazLUzavPruv", "TAgendyProvider::ShowSledovaneObdobi"};
+    // What the real windows ask of the interfaces that nobody registers yet (the maintenance, the
+    // office windows; ProgramAssemblyTest lists them), and of the methods above.
+    auto excused = [&](const QString &trace) {
+        for (const char *method : {"SetEventJournalActive", "ObnovKFormulare"})
+            if (trace.endsWith(QLatin1String("no provider is registered for ") + QLatin1String(method)))
+                return true;
+        for (const QString &name : notBuiltYet)
+            if (trace.endsWith(QStringLiteral("no provider is registered for ") + name.section(u':', -1)))
+                return true;
+        return false;
+    };
+
+    for (const Interface &i : interfaces) {
+        EXPECT_TRUE(i.registered) << i.name << " is not registered by the assembly";
+        if (!i.registered)
+            continue;
+        for (const Call &call : i.calls) {
+            const QString name = QLatin1String(i.name) + QStringLiteral("::") + QLatin1String(call.method);
+            SCOPED_TRACE(name.toStdString());
+            const qsizetype shownBefore = boxes.size();
+            const qsizetype loggedBefore = log.warnings().size();
+            bool real = false;
+            try {
+                real = call.answers();
+            } catch (const std::exception &) {
+                // A refusal raised is an answer of the real provider.
+                real = true;
+            }
+            const QStringList shown = boxes.mid(shownBefore) + log.warnings().mid(loggedBefore);
+            QStringList traces;
+            for (const QString &trace : shown)
+                if (IsNullTrace(trace) && !excused(trace))
+                    traces << trace;
+            if (notBuiltYet.contains(name)) {
+                EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), IsNullTrace))
+                    << "answers now: take it off the list of those not built";
+                continue;
+            }
+            EXPECT_TRUE(real) << "the null answer";
+            EXPECT_TRUE(traces.isEmpty()) << traces.join(QStringLiteral(" | ")).toStdString();
+        }
+    }
+    system.StartUpWindows().FreeMainWindow();
+    form.reset();
+    // The windows closed on the way go now, while the application is whole.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    DialogService::setHandler(std::move(previousDialogs));
+    MessageService::setHandler(std::move(previousBoxes));
+}
+
+} // namespace

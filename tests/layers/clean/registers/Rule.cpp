@@ -1,0 +1,3 @@
+// A rule on headers without widgets.
+#include "lib/Clean.h"
+#include "platform/db/Relative.h"

@@ -1,0 +1,3 @@
+#pragma once
+// A header without widgets.
+#include <QtCore/QString>

@@ -7,12 +7,14 @@
 #include "forms/MainCommands.h"
 #include "forms/MainWorkspace.h"
 #include "forms/RecordCommands.h"
+#include "forms/ReportDesignerDialog.h"
 #include "lib/DBNav97.h"
 #include "lib/DateUtils.h"
 #include "lib/FMainStatusBar.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
+#include "platform/db/TDataSource.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
@@ -162,6 +164,12 @@ void SetAvailable(QAction *action, bool on) {
 
 TfmMain::TfmMain(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fmMain>()) {
     setObjectName(QStringLiteral("fmMain"));
+    m_dsAux = new TDataSource(this);
+    m_dsAux->setObjectName(QStringLiteral("dsAux"));
+    m_dsAuxDetail = new TDataSource(this);
+    m_dsAuxDetail->setObjectName(QStringLiteral("dsAuxDetail"));
+    m_reportDesigner = new TReportDesignerDialog(this);
+    m_reportDesigner->setObjectName(QStringLiteral("ReportDesignerDialog1"));
     InstallRoot = [] { return HasSystemApp() ? SystemApp().RootDir() : QDir::currentPath(); };
     m_previousHost = SetFormsHost(this);
 }
@@ -485,9 +493,11 @@ void TfmMain::PouzijPotvrzovani() {
 void TfmMain::SettingChanged(TUserSettings::TSetting setting) {
     using S = TUserSettings;
     TFormsHost::SettingChanged(setting);
+    const bool all = setting == S::sAll;
+    if (all || setting == S::sModalPreview)
+        m_reportDesigner->UseModalPreview = Settings().ModalPreview();
     if (!m_frame)
         return;
-    const bool all = setting == S::sAll;
     if (all || setting == S::sToolBars)
         ApplyToolBarVisibility();
     if (all || setting == S::sBkgFile)

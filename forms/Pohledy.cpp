@@ -28,7 +28,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
-#include <QtGui/QFontMetrics>
 #include <QtWidgets/QHeaderView>
 
 #include <algorithm>
@@ -210,17 +209,7 @@ void TDataPohled::CaptureCurrent() {
             s.ColumnIndex = grid->horizontalHeader()->visualIndex(column);
         } else {
             s.ColumnIndex = kNoColumnIndex;
-            s.Width = 64;
-            if (grid) {
-                // The width of the field's display width in "0" of the grid's font, at least
-                // its title.
-                const QFontMetrics digits(grid->font());
-                s.Width = digits.horizontalAdvance(u'0') * field->DisplayWidth() + 4;
-                if (grid->horizontalHeader()->isVisible())
-                    s.Width = std::max(s.Width, QFontMetrics(grid->horizontalHeader()->font())
-                                                        .horizontalAdvance(field->DisplayLabel()) +
-                                                    4);
-            }
+            s.Width = grid ? grid->DefaultColumnWidth(field) : 64;
         }
         if (fi) {
             fi->GetFieldMarks(s.Field, s.Duplicate, s.Tabelator);

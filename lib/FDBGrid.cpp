@@ -506,6 +506,15 @@ QPixmap TFDBGrid::MarkGlyph(int column) const {
     return {};
 }
 
+int TFDBGrid::DefaultColumnWidth(const TField *field) const {
+    const QFontMetrics digits(font());
+    int width = digits.horizontalAdvance(u'0') * field->DisplayWidth() + 4;
+    if (horizontalHeader()->isVisible())
+        width = std::max(
+            width, QFontMetrics(horizontalHeader()->font()).horizontalAdvance(field->DisplayLabel()) + 4);
+    return width;
+}
+
 void TFDBGrid::LayoutTitles() {
     int tallest =
         std::max(LoadGlyph(QStringLiteral("tab")).height(), LoadGlyph(QStringLiteral("ascorder")).height());

@@ -168,6 +168,9 @@ public:
     QPixmap MarkGlyph(int column) const;
     // Recomputes the title row height from the captions and glyphs.
     void LayoutTitles();
+    // The width the grid gives a field's column by default: the field's display width in
+    // digits of the grid's font and a little room, at least its title when titles show.
+    int DefaultColumnWidth(const TField *field) const;
     int TitleHeight() const;
     // Repaints the current row and the rows above and below it.
     void InvalidateCurrentRows();

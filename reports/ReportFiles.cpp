@@ -90,3 +90,21 @@ bool RenameFileNoReplace(const QString &from, const QString &to) {
     ::unlink(a.constData());
     return true;
 }
+
+QString TemplateBackupPath(const QString &templatePath) {
+    const QFileInfo info(templatePath);
+    const QString suffix = info.suffix();
+    const QString base =
+        suffix.isEmpty() ? templatePath : templatePath.left(templatePath.size() - suffix.size() - 1);
+    return base + QStringLiteral(".qro");
+}
+
+bool CopyFileKeepingTime(const QString &from, const QString &to) {
+    if (QFileInfo::exists(to) || !QFile::copy(from, to))
+        return false;
+    QFile copy(to);
+    const QDateTime modified = QFileInfo(from).lastModified();
+    if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(modified, QFileDevice::FileModificationTime))
+        qCWarning(lcReports).noquote() << "the copy" << to << "does not keep the time of" << from;
+    return true;
+}

@@ -25,3 +25,11 @@ QStringList ListDefinitionFiles(const QString &folder);
 // Moves the file to the new name unless something of that name exists (in any letter case);
 // false, with nothing changed, when the name is taken or the move fails.
 bool RenameFileNoReplace(const QString &from, const QString &to);
+
+// The backup of a template: the same path with the extension ".qro".
+QString TemplateBackupPath(const QString &templatePath);
+
+// Copies the file unless something of the target's name exists; the copy keeps the source's
+// modification time, so that a later change of either shows. False, with nothing written,
+// when the target exists or the copy fails.
+bool CopyFileKeepingTime(const QString &from, const QString &to);

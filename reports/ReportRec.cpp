@@ -204,12 +204,18 @@ bool TReportRec::SetDefault(bool on) {
     const TDefaultFlags element = DefaultFlag(CurrentDefaultElement());
     // The parts follow what the name keeps: element 0 alone is written without the others.
     m_flags = TextToDefaultFlags(DefaultFlagsToText(on ? m_flags | element : m_flags & ~element));
+    if (MoveToBuiltName(oldPath))
+        return true;
+    m_flags = oldFlags;
+    return false;
+}
+
+bool TReportRec::MoveToBuiltName(const QString &oldPath) {
     const QString newPath = FileName();
     if (newPath == oldPath)
         return true;
     if (m_group && RenameFileNoReplace(oldPath, newPath))
         return true;
-    m_flags = oldFlags;
     qCWarning(lcReports).noquote() << "the definition" << oldPath << "is not renamed to" << newPath;
     MsgError(QString(), QStringLiteral("Chyba při aktualizaci definičního souboru \n%1").arg(oldPath));
     return false;

@@ -1,7 +1,9 @@
 #include "reports/ReportsSetup.h"
 
+#include "reports/AutoReport.h"
 #include "reports/ReportDesignerForm.h"
 #include "reports/ReportGroup.h"
+#include "reports/ReportRun.h"
 #include "reports/StatementProviders.h"
 
 void TReports::FillReportGroups() {
@@ -13,15 +15,15 @@ void TReports::RefreshReportGroups() {
 }
 
 bool TReports::JeZakladniSestava(const QString &group) {
-    return m_notYet.JeZakladniSestava(group);
+    return ::JeZakladniSestava(group);
 }
 
 void TReports::TiskZakladniSestavy(const QString &group, bool preview) {
-    m_notYet.TiskZakladniSestavy(group, preview);
+    ::TiskZakladniSestavy(group, preview);
 }
 
 void TReports::TiskSeznamuMrizky(TFDBGrid *grid, const QString &title, const QString &emptyText) {
-    m_notYet.TiskSeznamuMrizky(grid, title, emptyText);
+    PrintGridAsReport(grid, title, emptyText, true);
 }
 
 void TReports::SelectReportGroup(const QString &group) {
@@ -47,5 +49,6 @@ void TReports::CloseAllPreviews() {
 void RegisterReports() {
     FormsProviders().Reports.Register(std::make_unique<TReports>());
     RegisterStatementProviders();
+    RegisterAutoReportFunctions();
     RegisterReportDesigner();
 }

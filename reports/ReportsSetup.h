@@ -1,7 +1,7 @@
 #pragma once
 // What the report framework hands the program at start-up: its provider of the form family's
-// reports (the tree of report groups now; the runs, previews and the report manager say they
-// are not available until they are built).
+// reports (the tree of report groups, the default reports of the windows and the grid printouts;
+// the report manager and the previews say they are not available until they are built).
 
 #include "forms/FormsProviders.h"
 
@@ -23,6 +23,6 @@ private:
     TNullReports m_notYet;
 };
 
-// Registers TReports, the statement catalogue and engine, and the report designer window in the
-// current application object.
+// Registers TReports, the statement catalogue and engine, the report functions of the automatic
+// layouts and the report designer window in the current application object.
 void RegisterReports();

@@ -35,6 +35,14 @@ QStringList TReportPage::Texts() const {
     return texts;
 }
 
+QStringList TReportPage::Texts(const QString &element) const {
+    QStringList texts;
+    for (const TReportPrimitive &item : items)
+        if (item.kind == TReportPrimitive::Kind::Text && item.element == element)
+            texts << item.Text();
+    return texts;
+}
+
 namespace {
 
 void PaintText(QPainter &painter, const TReportPrimitive &item, double s) {

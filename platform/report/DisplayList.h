@@ -88,6 +88,8 @@ struct TReportPage {
     bool Landscape() const { return size.width() > size.height(); }
     // The texts of the page in the order laid out.
     QStringList Texts() const;
+    // The texts printed by the printables of that name, in the order laid out.
+    QStringList Texts(const QString &element) const;
 };
 
 // Paints the page with its top left corner at the painter's origin, `pixelsPerMm` device

@@ -271,10 +271,19 @@ private:
         // ds.F
         if (!AtEnd() && m_text[m_pos] == u'.') {
             ++m_pos;
-            if (AtEnd() || !IsNameStart(m_text[m_pos]))
-                Fail(m_pos, QStringLiteral("očekává se název pole"));
             auto node = Make(TExprOp::Field, at);
             node->dataSet = name;
+            // ds.[F]: a field whose name is no plain name ("Cena-DPH").
+            if (!AtEnd() && m_text[m_pos] == u'[') {
+                const qsizetype end = m_text.indexOf(u']', m_pos + 1);
+                if (end <= m_pos + 1)
+                    Fail(m_pos, QStringLiteral("očekává se název pole"));
+                node->field = m_text.mid(m_pos + 1, end - m_pos - 1);
+                m_pos = end + 1;
+                return node;
+            }
+            if (AtEnd() || !IsNameStart(m_text[m_pos]))
+                Fail(m_pos, QStringLiteral("očekává se název pole"));
             node->field = ReadName();
             return node;
         }

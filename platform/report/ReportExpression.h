@@ -3,7 +3,8 @@
 //
 //   literals    12  3.5  'text' ('' inside a text is one quote)  TRUE  FALSE
 //   operators   + - * /   = <> < > <= >=   AND OR NOT   ( )       (keywords in any letter case)
-//   fields      ds.F      the field F of the dataset named ds
+//   fields      ds.F      the field F of the dataset named ds; ds.[F] for a name that is no
+//                         plain name ("ds.[Cena-DPH]")
 //   built-ins   IF(c,a,b)  PAGENUMBER  Date  Time
 //   aggregates  SUM(x) COUNT MIN(x) MAX(x) AVERAGE(x)
 //   functions   Name(args...) or Name, from the function library (ReportFunctions.h)

@@ -187,7 +187,8 @@ TEST_F(ReportsTest, RefreshRescansTheTreeAndTellsTheManager) {
 }
 
 // The program's provider: the tree is built when the main window is made and read again when
-// the unit changes; what belongs to the report runs and the manager says it is not available.
+// the unit changes, and tells which groups have a default report; the report manager says it is
+// not available.
 TEST_F(ReportsTest, ProviderKeepsTheTreeOfTheMainWindow) {
     InstallGlobalData();
     RegisterReports();
@@ -207,9 +208,6 @@ TEST_F(ReportsTest, ProviderKeepsTheTreeOfTheMainWindow) {
         std::function<void()> call;
         const char *message;
     } cases[] = {
-        {[&] { reports.TiskZakladniSestavy(QStringLiteral("Denik"), true); },
-         "Tisk sestav není k dispozici."},
-        {[&] { reports.TiskSeznamuMrizky(nullptr, QString(), QString()); }, "Tisk seznamu není k dispozici."},
         {[&] { reports.OpenReportManager(QStringLiteral("Denik")); }, "Správce sestav není k dispozici."},
         {[&] { reports.ZobrazSestavy(); }, "Správce sestav není k dispozici."},
     };
@@ -218,7 +216,9 @@ TEST_F(ReportsTest, ProviderKeepsTheTreeOfTheMainWindow) {
         c.call();
         EXPECT_EQ(answer.texts(), QStringList{QString::fromUtf8(c.message)});
     }
-    EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("Denik")));
+    EXPECT_TRUE(reports.JeZakladniSestava(QStringLiteral("Denik")));
+    EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("Vykazy")));
+    EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("NeniTakovaSkupina")));
 }
 
 } // namespace

@@ -1025,6 +1025,8 @@ bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString
 bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The preview of the system's own printables (ReportPreviewShot.cpp).
 bool SaveReportPrintables(const QString &out);
+// The cash-desk grid printed as an automatic report (AutoReportShot.cpp).
+bool SaveAutoReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The report designer window and its dialogs (ReportDesignerShot.cpp).
 bool SaveReportDesigner(const QString &out);
 
@@ -1255,6 +1257,7 @@ int main(int argc, char **argv) {
     ok = SaveCashRecordCheck(out, MakeGlobalFolders) && ok;
     ok = SaveReportPreview(out) && ok;
     ok = SaveReportPrintables(out) && ok;
+    ok = SaveAutoReport(out, MakeGlobalFolders) && ok;
     ok = SaveReportDesigner(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.

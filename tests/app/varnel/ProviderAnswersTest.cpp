@@ -302,11 +302,10 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
     const QStringList notBuiltYet{
         // system: the conversion wizard and the reminders
         "TStartUpWindowsProvider::RunDataConversion", "TStartUpWindowsProvider::ShowReminders",
-        // reports: the default reports, the list report, the report manager and the previews
-        "TReportsProvider::JeZakladniSestava", "TReportsProvider::TiskZakladniSestavy",
-        "TReportsProvider::TiskSeznamuMrizky", "TReportsProvider::SelectReportGroup",
-        "TReportsProvider::OpenReportManager", "TReportsProvider::ZobrazSestavy",
-        "TReportsProvider::PreviewClosingAllowed", "TReportsProvider::CloseAllPreviews",
+        // reports: the report manager and the previews
+        "TReportsProvider::SelectReportGroup", "TReportsProvider::OpenReportManager",
+        "TReportsProvider::ZobrazSestavy", "TReportsProvider::PreviewClosingAllowed",
+        "TReportsProvider::CloseAllPreviews",
         // import: the batches of the older version
         "IOlderModuleLink::ImportBatches",
         // agendas: the year-end wizard and the watched period

@@ -124,8 +124,8 @@ TEST(ReportFunctions, RepeatedNameKeepsTheFirst) {
               QStringLiteral("ok!"));
 }
 
-// IsEmpty and IsNotEmpty ask the datasets of the report; fields bind by name, and an unknown
-// dataset or field is refused with its name.
+// IsEmpty and IsNotEmpty ask the datasets of the report; fields bind by name (also in brackets),
+// and an unknown dataset or field is refused with its name.
 TEST_F(ReportFixture, DatasetTestsAndFieldBinding) {
     TTable &prijmy = Prijmy(3);
     prijmy.Open();
@@ -142,12 +142,15 @@ TEST_F(ReportFixture, DatasetTestsAndFieldBinding) {
         {"taPrijmy.Castka*2", "float:21"},
         {"taPrijmy.Cislo+1", "int:2"},
         {"taPrijmy.Rada+'-'+taPrijmy.Text", "text:P-Položka č. 1"},
+        {"taPrijmy.[Castka]-taPrijmy.[Cislo]", "float:9,5"},
     };
     for (const auto &c : cases) {
         TReportExpression expression = TReportExpression::Parse(c.text);
         expression.Bind(m_data);
         EXPECT_EQ(Shown(expression.Evaluate(page)), c.expected) << c.text.toStdString();
     }
+    for (const char *broken : {"taPrijmy.[]", "taPrijmy.[Castka"})
+        EXPECT_THROW(TReportExpression::Parse(QString::fromUtf8(broken)), EReportExpressionError) << broken;
     TReportExpression unknownField = TReportExpression::Parse(QStringLiteral("1+taPrijmy.Nic"));
     try {
         unknownField.Bind(m_data);

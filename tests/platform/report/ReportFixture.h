@@ -76,9 +76,7 @@ protected:
     static QStringList TextsOf(const std::vector<TReportPage> &pages, const QString &element) {
         QStringList texts;
         for (const TReportPage &page : pages)
-            for (const TReportPrimitive &item : page.items)
-                if (item.kind == TReportPrimitive::Kind::Text && item.element == element)
-                    texts << item.Text();
+            texts << page.Texts(element);
         return texts;
     }
 

@@ -37,6 +37,7 @@
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportsSetup.h"
+#include "reportdata/ReportDataSetup.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -154,6 +155,7 @@ void AssembleProgram(bool headless) {
     RegisterUnitServices();
     RegisterImportExportProviders();
     RegisterReports();
+    RegisterReportData();
     // The report engine's functions of the library and of the system, and the export filters of
     // the preview.
     RegisterLibReportFunctions();

@@ -193,8 +193,9 @@ TEST_F(YearEndPSSaldoTest, OpenItemsReplaceTheOpeningItemsAndTheWorkTableGoes) {
     Radek("BV", "4", x.addDays(-4), "", "221", "311", "A4", 10);
     Radek("FV", "5", x.addDays(2), "", "311", "602", "A5", 10);
     c->CloseYearPSSaldo(TDateTime::fromDate(x));
-    EXPECT_EQ(Saldo(), (std::vector<Polozka>{{1, "311", "A3", "FV3", "M", 1000.00},
-                                            {2, "311", "A3", "BV3", "D", 999.99},
+    // Numbered in the selection's order (account, mark, date), read back in key order.
+    EXPECT_EQ(Saldo(), (std::vector<Polozka>{{2, "311", "A3", "BV3", "D", 999.99},
+                                            {1, "311", "A3", "FV3", "M", 1000.00},
                                             {3, "321", "B1", "PS1", "D", 80}}));
     EXPECT_FALSE(PracovniTabulka());
 }

@@ -349,6 +349,15 @@ public:
     // Settled receivables and payables dated up to x go; a kept posted one whose first journal
     // row is dated up to x is marked "M".
     void CloseYearPZ(TDateTime x);
+    // Double entry: the closing and opening entries (CDENIKZO) from the state of the accounts up
+    // to x, the transfer of the result and, in series rada, the opening internal documents;
+    // every unit: the internal documents up to x go with their journal rows, payments carried.
+    // The date of opening the books (x + 1) is the caller's, outside the transaction.
+    void CloseYearAccounts(const QString &rada, TDateTime x);
+    // The balance of the current chart row with its sign, and its kind ("R" resolved by side).
+    static double SignedAccountBalance(const TDataSet *rozvrh, QString &druh);
+    void AppendClosingEntry(TTable *zo, const QString &ucetMD, const QString &ucetD, TDateTime datum,
+                            const QString &text, int poradi, double castka);
     // The opening kind must be set and known, and in double entry the four accounts of the
     // closing in the chart; else the error, before anything is written.
     void KontrolaNastaveniUzaverky();
@@ -358,7 +367,8 @@ public:
     // A payment of a document being deleted moves into the paid-before amounts of the
     // receivable or payable (series, number) it paid; none there: nothing.
     void CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
-                          const QString &menaCizi, double castkaVlastni, double castkaRady, const QString &menaRady);
+                          const QString &menaCizi, double castkaVlastni, double castkaRady,
+                          const QString &menaRady);
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
@@ -481,20 +491,23 @@ private:
     bool m_bankaPVObdobi = false; // the item being saved lies in the processed period
     int m_bankaPOdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
     bool m_bankaPNulovani = false;
-    bool m_bankaBezSouctu = false;      // the rate's conversion: the items' sums stay
+    bool m_bankaBezSouctu = false;         // the rate's conversion: the items' sums stay
     bool m_bankaPrepocetPoPresunu = false; // a new rate waits for the header's write to move the items
-    bool m_bankaMazaniDokladu = false;  // the header's delete removes its items itself
+    bool m_bankaMazaniDokladu = false;     // the header's delete removes its items itself
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();
     void InstallPaymentState();
     void AddJournalAmountFields(TDataSet *denik);
     TTable *DenikPrace();
-    template <class Prace> bool RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
-    void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, bool jenRozuctovani);
-    void DeleteJournalRow(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic, int poradi);
+    template <class Prace>
+    bool RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
+    void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic,
+                        bool jenRozuctovani);
+    void DeleteJournalRow(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic,
+                          int poradi);
     void OdeberRadek(TTable *denik);
-    void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi, const QString &ucetMD,
-                          const QString &ucetD, double castka, bool radekDPH);
+    void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi,
+                          const QString &ucetMD, const QString &ucetD, double castka, bool radekDPH);
     void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     // The letter (and, with datumPlatby, the date of the last payment after a payment dated so,
     // Null for a removed one) of a receivable or payable, written past its rules.

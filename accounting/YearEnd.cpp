@@ -33,8 +33,8 @@ public:
             if (m_tabulka.Exists())
                 m_tabulka.DeleteTable();
         } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote() << "work table" << m_tabulka.TableFilePath()
-                                              << "not removed:" << MessageOf(e);
+            qCWarning(lcAccounting).noquote()
+                << "work table" << m_tabulka.TableFilePath() << "not removed:" << MessageOf(e);
         }
     }
     TTable &operator*() { return m_tabulka; }
@@ -51,8 +51,8 @@ void TdmC::CloseYearPSSaldo(TDateTime x) {
     QDir().mkpath(slozka);
     TPracovniTabulka nove(slozka, kPssNew);
     TUkladaciTransakce transakce(*this);
-    if (!VyberOtevrenychPolozekProvider().NevyrovnaneDoTabulky(
-            kPssNew, slozka, false, TDateTime::fromDate(QDate(1900, 1, 1)), x))
+    if (!VyberOtevrenychPolozekProvider().NevyrovnaneDoTabulky(kPssNew, slozka, false,
+                                                               TDateTime::fromDate(QDate(1900, 1, 1)), x))
         throw EUserCancelled();
     std::unique_ptr<TTable> saldo = CreateTableLike(taPSSaldo);
     saldo->Open();
@@ -71,7 +71,8 @@ void TdmC::CloseYearPSSaldo(TDateTime x) {
                     cil->SetAsVariant(pole->AsVariant());
         const long double md = polozky.FieldByName(QStringLiteral("CelkemMD"))->AsFloat();
         const long double d = polozky.FieldByName(QStringLiteral("CelkemD"))->AsFloat();
-        saldo->FieldByName(QStringLiteral("Strana"))->SetAsString(d > md ? QStringLiteral("D") : QStringLiteral("M"));
+        saldo->FieldByName(QStringLiteral("Strana"))
+            ->SetAsString(d > md ? QStringLiteral("D") : QStringLiteral("M"));
         saldo->FieldByName(QStringLiteral("Castka"))->SetAsFloat(Halere(d > md ? d - md : md - d));
         saldo->FieldByName(QStringLiteral("Klic"))->SetAsInteger(++klic);
         saldo->Post();
@@ -102,8 +103,9 @@ void TdmC::CloseYearPrevPrik(TDateTime x) {
     polozky->Open();
     const QString klice = QStringLiteral("DoklRada;DoklCislo");
     SmazRadky(*polozky, [&](TTable &t) {
-        const bool prikaz = prikazy->Locate(klice, QVariantList{t.FieldByName(QStringLiteral("DoklRada"))->AsVariant(),
-                                                                t.FieldByName(QStringLiteral("DoklCislo"))->AsVariant()});
+        const bool prikaz =
+            prikazy->Locate(klice, QVariantList{t.FieldByName(QStringLiteral("DoklRada"))->AsVariant(),
+                                                t.FieldByName(QStringLiteral("DoklCislo"))->AsVariant()});
         return !prikaz || Datum(prikazy.get(), "Datum") <= double(x);
     });
     SmazRadky(*prikazy, [x](TTable &t) { return Datum(&t, "Datum") <= double(x); });

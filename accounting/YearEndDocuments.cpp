@@ -36,7 +36,8 @@ TDruhPS NactiDruhPS(TdmL &l) {
     std::unique_ptr<TTable> druhy = CreateTableLike(l.taDruhy);
     druhy->Open();
     if (druh.Druh.isEmpty() || !druhy->Locate(QStringLiteral("Druh"), druh.Druh))
-        throw Exception(QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QStringLiteral("DruhPS")));
+        throw Exception(
+            QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QStringLiteral("DruhPS")));
     druh.Nazev = Text(druhy.get(), "Nazev");
     druh.SmerPlatby = Text(druhy.get(), "SmerPlatby");
     druh.UcetD = Text(druhy.get(), "UcetD");
@@ -50,7 +51,8 @@ QHash<QString, TZustatekRady> VynulujRady(TdmL &l) {
     std::unique_ptr<TTable> t = CreateTableLike(l.taDoklRady);
     t->Open();
     for (t->First(); !t->Eof(); t->Next()) {
-        rady.insert(Text(t.get(), "Rada"), {Text(t.get(), "Agenda"), Text(t.get(), "Mena"), Text(t.get(), "Ucet")});
+        rady.insert(Text(t.get(), "Rada"),
+                    {Text(t.get(), "Agenda"), Text(t.get(), "Mena"), Text(t.get(), "Ucet")});
         t->Edit();
         for (const char *pole : {"PS", "Prijem", "Vydej"})
             Nastav(t.get(), pole, 0.0);
@@ -103,7 +105,8 @@ void TdmC::KontrolaNastaveniUzaverky() {
     for (const char *pole : {"UcetPocatecniRozvazny", "UcetKonecnyRozvazny", "UcetZiskuAZtrat", "UcetHV"}) {
         const QString ucet = l->taFirma->FieldByName(QLatin1String(pole))->AsString().trimmed();
         if (ucet.isEmpty() || !rozvrh->Locate(QStringLiteral("Ucet"), ucet))
-            throw Exception(QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QLatin1String(pole)));
+            throw Exception(
+                QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QLatin1String(pole)));
     }
 }
 
@@ -122,7 +125,8 @@ void TdmC::OpeningDocumentId(TTable *tabulka, const QString &rada, QString &cisl
 }
 
 void TdmC::CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
-                            const QString &menaCizi, double castkaVlastni, double castkaRady, const QString &menaRady) {
+                            const QString &menaCizi, double castkaVlastni, double castkaRady,
+                            const QString &menaRady) {
     if (doklSRada.isEmpty() && doklSCislo.isEmpty())
         return;
     std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
@@ -167,8 +171,9 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         Pricti(zustatek, Text(d, "SmerPlatby"), Cislo(d, "Castka"), Cislo(d, "CastkaVlastni"));
         SmazRadkyDokladu(*polozky, rada, cislo);
         if (!UnpostDocument(rada, cislo, 0, true, 0))
-            throw Exception(DuvodSelhaniUctovani().isEmpty() ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
-                                                             : DuvodSelhaniUctovani());
+            throw Exception(DuvodSelhaniUctovani().isEmpty()
+                                ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
+                                : DuvodSelhaniUctovani());
         CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), 0, QString(), Cislo(d, "CastkaVlastni"),
                          Cislo(d, "Castka"), zustatek.Mena);
         d->Delete();
@@ -239,8 +244,9 @@ void TdmC::CloseYearBanka(TDateTime x) {
                 throw Exception(DuvodSelhaniUctovani().isEmpty()
                                     ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
                                     : DuvodSelhaniUctovani());
-            CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Cislo(p, "CastkaCizi"), Text(p, "MenaCizi"),
-                             Cislo(p, "CastkaVlastni"), Cislo(p, "Castka"), zustatek.Mena);
+            CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Cislo(p, "CastkaCizi"),
+                             Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"), Cislo(p, "Castka"),
+                             zustatek.Mena);
         }
         p->Delete();
     }
@@ -301,7 +307,8 @@ void TdmC::CloseYearPZ(TDateTime x) {
         TTable *p = pz.get();
         if (Datum(p, "KdyUcPripad") <= double(x)) {
             // Compared in whole hundredths: 100.00 - 99.99 is a hair under 0.01 in binary.
-            const auto vyrovnano = [p](const char *celkem, const char *uhrazeno, const char *drive, const char *zalohy) {
+            const auto vyrovnano = [p](const char *celkem, const char *uhrazeno, const char *drive,
+                                       const char *zalohy) {
                 return RoundEx(-2, (long double)Cislo(p, celkem) - Cislo(p, uhrazeno) - Cislo(p, drive) -
                                        Cislo(p, zalohy)) == 0;
             };
@@ -310,8 +317,9 @@ void TdmC::CloseYearPZ(TDateTime x) {
                  vyrovnano("CelkemVlastni", "UhrazVlastni", "UhrazenoDriveVlastni", "ZalohyVlastni")) ||
                 p->FieldByName(QStringLiteral("UhrazenoVse"))->AsBoolean();
             const QString typ = Text(p, "TypDokladu");
-            const bool nezauctovany = podvojne && Text(p, "Uctovano") == u"N" && Text(p, "ZpusobUctovani") != u"N" &&
-                                      !typ.startsWith(u'P') && !typ.startsWith(u'Z');
+            const bool nezauctovany = podvojne && Text(p, "Uctovano") == u"N" &&
+                                      Text(p, "ZpusobUctovani") != u"N" && !typ.startsWith(u'P') &&
+                                      !typ.startsWith(u'Z');
             if (uhrazeno && !nezauctovany) {
                 p->Delete();
                 continue;

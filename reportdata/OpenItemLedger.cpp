@@ -61,7 +61,8 @@ QHash<QString, TUcetSaldokonta> UctySaldokonta(TdmL &l) {
     TField *saldokontni = rozvrh->FieldByName(QStringLiteral("Saldokontni"));
     for (rozvrh->First(); !rozvrh->Eof(); rozvrh->Next())
         if (saldokontni->AsBoolean())
-            ucty.insert(Text(rozvrh.get(), "Ucet"), {Text(rozvrh.get(), "Nazev"), Text(rozvrh.get(), "TypUctu")});
+            ucty.insert(Text(rozvrh.get(), "Ucet"),
+                        {Text(rozvrh.get(), "Nazev"), Text(rozvrh.get(), "TypUctu")});
     return ucty;
 }
 
@@ -153,7 +154,8 @@ void DefinujSloupce(TTable &cil, TdmL &l, TdmC &c) {
     pridej(QStringLiteral("Firma"), denik->FieldByName(QStringLiteral("Firma")));
 }
 
-void Zapis(TTable &cil, const TPolozky &polozky, const QHash<QString, TUcetSaldokonta> &ucty, bool vyrovnane) {
+void Zapis(TTable &cil, const TPolozky &polozky, const QHash<QString, TUcetSaldokonta> &ucty,
+           bool vyrovnane) {
     const QSet<QPair<QString, QString>> skupiny = Vyrovnane(polozky);
     const auto set = [&cil](const char *pole, const QVariant &hodnota) {
         cil.FieldByName(QLatin1String(pole))->SetAsVariant(hodnota);
@@ -211,7 +213,8 @@ bool TSaldokontoVyber::NevyrovnaneDoTabulky(const QString &tabulka, const QStrin
             if (cil.Exists())
                 cil.DeleteTable();
         } catch (const std::exception &e) {
-            qCWarning(lcReportData).noquote() << "open items" << cil.TableFilePath() << "not removed:" << MessageOf(e);
+            qCWarning(lcReportData).noquote()
+                << "open items" << cil.TableFilePath() << "not removed:" << MessageOf(e);
         }
         throw;
     }

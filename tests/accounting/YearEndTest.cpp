@@ -17,7 +17,8 @@ protected:
             return;
         typ = QStringLiteral("P");
         c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev", "TypUctu", "PocetAU"},
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"),
+             {"Ucet", "Nazev", "TypUctu", "PocetAU"},
              {{"211000", "Pokladna", "A", "0"},
               {"221000", "Banka", "A", "0"},
               {"311000", "Odběratelé", "A", "0"},
@@ -26,7 +27,8 @@ protected:
               {"701000", "Počáteční účet rozvažný", "P", "0"},
               {"702000", "Konečný účet rozvažný", "P", "0"},
               {"710000", "Účet zisků a ztrát", "P", "0"}});
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"},
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"},
              {{"PK", "P", "0001", "CZK", "211000"}, {"BU", "B", "0001", "CZK", "221000"}});
         for (TFTable *table : {l->taRozvrh, l->taDoklRady})
             if (table->Active())
@@ -39,7 +41,8 @@ protected:
     }
 
     // The values of the fields of every row of a table of module C, joined by "|", in table order.
-    QStringList Radky(const char *file, std::initializer_list<const char *> fields, const QString &sub = "/CDATA/S") {
+    QStringList Radky(const char *file, std::initializer_list<const char *> fields,
+                      const QString &sub = "/CDATA/S") {
         TTable t;
         t.SetDatabaseName(unit + sub);
         t.SetTableName(QString::fromLatin1(file));
@@ -69,8 +72,8 @@ protected:
 
 TEST_F(YearEndTest, CashDocumentsUpToTheDateGoAndEachSeriesOpensWithItsBalance) {
     RowsC(QStringLiteral("CPOKL.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni", "DoklSRada",
-           "DoklSCislo"},
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+           "DoklSRada", "DoklSCislo"},
           {{"PK", "0001", "PK0001", "31.12.2024", "PRI", "P", "100", "100", "FV", "0001"},
            {"PK", "0002", "PK0002", "01.01.2025", "VYD", "V", "30", "30", "", ""},
            {"PK", "0003", "PK0003", "01.01.2025", "PS", "P", "50", "50", "", ""},
@@ -80,8 +83,8 @@ TEST_F(YearEndTest, CashDocumentsUpToTheDateGoAndEachSeriesOpensWithItsBalance) 
     RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text"},
           {{"PK", "0001", "1", "a"}, {"PK", "0002", "2", "b"}});
     RowsC(QStringLiteral("CPZ.DB"),
-          {"DoklSRada", "DoklSCislo", "DokladS", "Mena", "Celkem", "Uhrazeno", "CelkemVlastni", "UhrazVlastni",
-           "KdyUcPripad"},
+          {"DoklSRada", "DoklSCislo", "DokladS", "Mena", "Celkem", "Uhrazeno", "CelkemVlastni",
+           "UhrazVlastni", "KdyUcPripad"},
           {{"FV", "0001", "FV0001", "CZK", "300", "100", "300", "100", "01.12.2024"},
            {"FE", "0001", "FE0001", "EUR", "40", "10", "1000", "250", "01.12.2024"}});
     JournalRow("", QDate(2024, 12, 31), "211000", "602000", 100);
@@ -100,17 +103,19 @@ TEST_F(YearEndTest, CashDocumentsUpToTheDateGoAndEachSeriesOpensWithItsBalance) 
 
     c->CloseYearPokladna(x);
 
-    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "UcetMD", "ZpusobUctovani", "Castka",
-                                 "CastkaVlastni"}),
-              (QStringList{"P0000|1.1.2025|PS|P||A|0|0", "PD0000|1.1.2025|PS|P||A|0|0", "PE0000|1.1.2025|PS|P||A|10|250",
-                           "PK0000|2.1.2025|VYD|V|||5|5", "PK0000a|1.1.2025|PS|P|211000|A|130|130",
-                           "PK0002|1.1.2025|VYD|V|||30|30"}));
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "UcetMD", "ZpusobUctovani",
+                                 "Castka", "CastkaVlastni"}),
+              (QStringList{"P0000|1.1.2025|PS|P||A|0|0", "PD0000|1.1.2025|PS|P||A|0|0",
+                           "PE0000|1.1.2025|PS|P||A|10|250", "PK0000|2.1.2025|VYD|V|||5|5",
+                           "PK0000a|1.1.2025|PS|P|211000|A|130|130", "PK0002|1.1.2025|VYD|V|||30|30"}));
     EXPECT_EQ(Radky("CPOKLSD.DB", {"Text"}), QStringList{"b"});
     EXPECT_EQ(Radky("CDENIK.DB", {"DoklRada"}), QStringList());
-    EXPECT_EQ(Radky("CPZ.DB", {"DokladS", "Uhrazeno", "UhrazenoDrive", "UhrazVlastni", "UhrazenoDriveVlastni"}),
-              (QStringList{"FE0001|0|10|0|250", "FV0001|0|100|0|100"}));
-    EXPECT_EQ(Radky("LDOKLADY.DB", {"Rada", "Prijem", "Vydej"}, "/LDATA/S").filter(QRegularExpression("^P[KE]\\|")),
-              (QStringList{"PE|10|250", "PK|130|130"}));
+    EXPECT_EQ(
+        Radky("CPZ.DB", {"DokladS", "Uhrazeno", "UhrazenoDrive", "UhrazVlastni", "UhrazenoDriveVlastni"}),
+        (QStringList{"FE0001|0|10|0|250", "FV0001|0|100|0|100"}));
+    EXPECT_EQ(
+        Radky("LDOKLADY.DB", {"Rada", "Prijem", "Vydej"}, "/LDATA/S").filter(QRegularExpression("^P[KE]\\|")),
+        (QStringList{"PE|10|250", "PK|130|130"}));
 }
 
 TEST_F(YearEndTest, OpeningNumbersSkipThoseLeftInTheSeries) {
@@ -156,7 +161,8 @@ TEST_F(YearEndTest, OpeningNumbersSkipThoseLeftInTheSeries) {
 TEST_F(YearEndTest, BankItemsGoWithTheirStatementsUpToTheDate) {
     RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
           {{"BU", "0001", "BU0001", "30.12.2024"}, {"BU", "0002", "BU0002", "02.01.2025"}});
-    RowsC(QStringLiteral("CBANKAP.DB"), {"DoklRada", "DoklCislo", "Klic", "Druh", "SmerPlatby", "Castka", "CastkaVlastni", "Text"},
+    RowsC(QStringLiteral("CBANKAP.DB"),
+          {"DoklRada", "DoklCislo", "Klic", "Druh", "SmerPlatby", "Castka", "CastkaVlastni", "Text"},
           {{"BU", "0001", "1", "PRI", "P", "200", "200", "a"},
            {"BU", "0002", "2", "VYD", "V", "20", "20", "b"},
            {"BU", "0002", "3", "PS", "P", "5", "5", "c"},
@@ -164,30 +170,38 @@ TEST_F(YearEndTest, BankItemsGoWithTheirStatementsUpToTheDate) {
     c->CloseYearBanka(x);
     EXPECT_EQ(Radky("CBANKA.DB", {"Doklad", "KdyVystaveno"}),
               (QStringList{"BU0000|1.1.2025", "BU0002|2.1.2025"}));
-    EXPECT_EQ(Radky("CBANKAP.DB", {"DoklRada", "DoklCislo", "Druh", "UcetMD", "KdyUcPripad", "Castka", "Text"}),
-              (QStringList{"BU|0000|PS|221000|1.1.2025|205|Počáteční stav", "BU|0002|VYD|||20|b"}));
+    EXPECT_EQ(
+        Radky("CBANKAP.DB", {"DoklRada", "DoklCislo", "Druh", "UcetMD", "KdyUcPripad", "Castka", "Text"}),
+        (QStringList{"BU|0000|PS|221000|1.1.2025|205|Počáteční stav", "BU|0002|VYD|||20|b"}));
 }
 
 TEST_F(YearEndTest, SettledReceivablesGoTheOpenStayPostedEarlierMarked) {
     // rest = Celkem - Uhrazeno - UhrazenoDrive - Zalohy, in both currencies
-    RowsC(QStringLiteral("CPZ.DB"),
-          {"DoklSRada", "DoklSCislo", "KdyUcPripad", "TypDokladu", "Celkem", "Uhrazeno", "UhrazenoDrive", "Zalohy",
-           "CelkemVlastni", "UhrazVlastni", "UhrazenoDriveVlastni", "ZalohyVlastni", "UhrazenoVse", "Uctovano",
-           "ZpusobUctovani"},
-          {{"FV", "0001", "01.12.2024", "F", "100", "99,99", "0,01", "0", "100", "99,99", "0,01", "0", "False", "A", "A"},
-           {"FV", "0002", "01.12.2024", "F", "100", "99,99", "0", "0", "100", "99,99", "0", "0", "False", "A", "A"},
-           {"FV", "0003", "01.12.2024", "F", "100", "60", "0", "40", "2500", "2499,99", "0", "0", "False", "A", "A"},
-           {"FV", "0004", "01.12.2024", "F", "100", "0", "0", "0", "100", "0", "0", "0", "True", "A", "A"},
-           {"FV", "0005", "01.12.2024", "F", "100", "100", "0", "0", "100", "100", "0", "0", "False", "N", "A"},
-           {"FV", "0006", "01.12.2024", "Z", "100", "100", "0", "0", "100", "100", "0", "0", "False", "N", "A"},
-           {"FV", "0007", "02.01.2025", "F", "100", "100", "0", "0", "100", "100", "0", "0", "False", "A", "A"}});
-    for (const auto &[cislo, datum] : {std::pair{"0002", QDate(2024, 12, 1)}, std::pair{"0007", QDate(2025, 1, 2)}}) {
+    RowsC(
+        QStringLiteral("CPZ.DB"),
+        {"DoklSRada", "DoklSCislo", "KdyUcPripad", "TypDokladu", "Celkem", "Uhrazeno", "UhrazenoDrive",
+         "Zalohy", "CelkemVlastni", "UhrazVlastni", "UhrazenoDriveVlastni", "ZalohyVlastni", "UhrazenoVse",
+         "Uctovano", "ZpusobUctovani"},
+        {{"FV", "0001", "01.12.2024", "F", "100", "99,99", "0,01", "0", "100", "99,99", "0,01", "0", "False",
+          "A", "A"},
+         {"FV", "0002", "01.12.2024", "F", "100", "99,99", "0", "0", "100", "99,99", "0", "0", "False", "A",
+          "A"},
+         {"FV", "0003", "01.12.2024", "F", "100", "60", "0", "40", "2500", "2499,99", "0", "0", "False", "A",
+          "A"},
+         {"FV", "0004", "01.12.2024", "F", "100", "0", "0", "0", "100", "0", "0", "0", "True", "A", "A"},
+         {"FV", "0005", "01.12.2024", "F", "100", "100", "0", "0", "100", "100", "0", "0", "False", "N", "A"},
+         {"FV", "0006", "01.12.2024", "Z", "100", "100", "0", "0", "100", "100", "0", "0", "False", "N", "A"},
+         {"FV", "0007", "02.01.2025", "F", "100", "100", "0", "0", "100", "100", "0", "0", "False", "A",
+          "A"}});
+    for (const auto &[cislo, datum] :
+         {std::pair{"0002", QDate(2024, 12, 1)}, std::pair{"0007", QDate(2025, 1, 2)}}) {
         JournalRow("", datum, "311000", "602000", 100);
         TTable t;
         t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
         t.SetTableName(QStringLiteral("CDENIK.DB"));
         t.Open();
-        ASSERT_TRUE(t.Locate(QStringLiteral("DoklRada;DoklCislo"), QVariantList{QStringLiteral("ID"), QString()}));
+        ASSERT_TRUE(
+            t.Locate(QStringLiteral("DoklRada;DoklCislo"), QVariantList{QStringLiteral("ID"), QString()}));
         t.Edit();
         t.FieldByName(QStringLiteral("DoklRada"))->SetAsString(QStringLiteral("FV"));
         t.FieldByName(QStringLiteral("DoklCislo"))->SetAsString(QString::fromLatin1(cislo));
@@ -200,7 +214,9 @@ TEST_F(YearEndTest, SettledReceivablesGoTheOpenStayPostedEarlierMarked) {
 
 TEST_F(YearEndTest, ClosingOperationsAndOrdersUpToTheDateGo) {
     RowsC(QStringLiteral("CUZAVOP.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
-          {{"UO", "1", "UO1", "30.12.2024"}, {"UO", "2", "UO2", "31.12.2024"}, {"UO", "3", "UO3", "01.01.2025"}});
+          {{"UO", "1", "UO1", "30.12.2024"},
+           {"UO", "2", "UO2", "31.12.2024"},
+           {"UO", "3", "UO3", "01.01.2025"}});
     c->CloseYearUzavOp(x);
     EXPECT_EQ(Radky("CUZAVOP.DB", {"Doklad"}), QStringList{"UO3"});
 
@@ -216,8 +232,9 @@ TEST_F(YearEndTest, ClosingOperationsAndOrdersUpToTheDateGo) {
 TEST_F(YearEndTest, AMissingSettingRefusesBeforeAnythingIsWritten) {
     RowsC(QStringLiteral("CUZAVOP.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
           {{"UO", "1", "UO1", "30.12.2024"}});
-    for (const auto &[pole, spatne, dobre] : {std::tuple{"DruhPS", "", "PS"}, std::tuple{"DruhPS", "XX", "PS"},
-                                              std::tuple{"UcetHV", "999999", "431000"}}) {
+    for (const auto &[pole, spatne, dobre] :
+         {std::tuple{"DruhPS", "", "PS"}, std::tuple{"DruhPS", "XX", "PS"},
+          std::tuple{"UcetHV", "999999", "431000"}}) {
         SetFirma(pole, QString::fromLatin1(spatne));
         const QMap<QString, QByteArray> nastaveno = Soubory();
         try {
@@ -233,11 +250,12 @@ TEST_F(YearEndTest, AMissingSettingRefusesBeforeAnythingIsWritten) {
 }
 
 TEST_F(YearEndTest, AFailureInALaterStepRollsEveryStepBack) {
-    RowsC(QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
-                                       "CastkaVlastni"},
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni"},
           {{"PK", "0001", "PK0001", "31.12.2024", "PRI", "P", "100", "100"}});
-    RowsC(QStringLiteral("CPZ.DB"), {"DoklSRada", "DoklSCislo", "KdyUcPripad", "Celkem", "Uhrazeno", "CelkemVlastni",
-                                     "UhrazVlastni", "Uctovano"},
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "KdyUcPripad", "Celkem", "Uhrazeno", "CelkemVlastni", "UhrazVlastni",
+           "Uctovano"},
           {{"FV", "0001", "01.12.2024", "100", "100", "100", "100", "A"}});
     const QMap<QString, QByteArray> pred = Soubory();
     // Another cursor holds the receivable that the step would delete.
@@ -255,6 +273,70 @@ TEST_F(YearEndTest, AFailureInALaterStepRollsEveryStepBack) {
     drzitel.Cancel();
     drzitel.Close();
     EXPECT_EQ(Soubory(), pred);
+}
+
+TEST_F(YearEndTest, DoubleEntryClosesTheAccountsAndOpensThemByInternalDocuments) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"),
+         {"Ucet", "SU", "AU", "Nazev", "TypUctu", "PocetAU"},
+         {{"321000", "", "", "Dodavatelé", "P", "0"},
+          {"378", "", "", "Jiné pohledávky", "A", "1"},
+          {"378001", "378", "001", "Jiné pohledávky tuzemsko", "A", "0"},
+          {"395000", "", "", "Vnitřní zúčtování", "R", "0"},
+          {"501000", "", "", "Spotřeba", "N", "0"}});
+    l->taRozvrh->Refresh();
+    SetFirma("SledovaneObdobiOd", QDate(2024, 1, 1));
+    const QString obdobi = l->taFirma->FieldByName(QStringLiteral("SledovaneObdobiOd"))->AsString();
+    const QDate d(2024, 12, 15);
+    JournalRow("PRI", d, "311000", "602000", 500);
+    JournalRow("VYD", d, "501000", "321000", 1500.004);
+    JournalRow("PRI", d, "221000", "311000", 100);
+    JournalRow("PRI", d, "311000", "395000", 50);
+    JournalRow("PRI", d, "378001", "311000", 20);
+    JournalRow("PRI", QDate(2025, 1, 2), "311000", "602000", 999);
+    // An internal document up to x goes with its journal row; a later one stays.
+    RowsC(QStringLiteral("CINTDOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "Castka"},
+          {{"ID", "0100", "ID0100", "31.12.2024", "PRI", "7"},
+           {"ID", "0200", "ID0200", "2.1.2025", "PRI", "8"}});
+    RowsC(QStringLiteral("CDENIK.DB"),
+          {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "UcetMD", "UcetD", "Celkem"},
+          {{"ID", "0100", "1", "31.12.2024", "311000", "602000", "0"}});
+
+    c->CloseYearAccounts(QStringLiteral("ID"), x);
+
+    EXPECT_EQ(Radky("CDENIKZO.DB", {"Poradi", "KdyUcPripad", "UcetMD", "UcetD", "Celkem", "Text"}),
+              (QStringList{"1|31.12.2024|702000|221000|100|Uzavření rozvahového účtu 221000",
+                           "2|31.12.2024|221000|701000|100|Otevření rozvahového účtu 221000",
+                           "3|31.12.2024|702000|311000|430|Uzavření rozvahového účtu 311000",
+                           "4|31.12.2024|311000|701000|430|Otevření rozvahového účtu 311000",
+                           "5|31.12.2024|321000|702000|1500|Uzavření rozvahového účtu 321000",
+                           "6|31.12.2024|701000|321000|1500|Otevření rozvahového účtu 321000",
+                           "7|31.12.2024|702000|378|20|Uzavření rozvahového účtu 378",
+                           "8|31.12.2024|378|701000|20|Otevření rozvahového účtu 378",
+                           "9|31.12.2024|395000|702000|50|Uzavření rozvahového účtu 395000",
+                           "10|31.12.2024|701000|395000|50|Otevření rozvahového účtu 395000",
+                           "23|31.12.2024|710000|501000|1500|Uzavření výsledkového účtu 501000",
+                           "24|31.12.2024|602000|710000|500|Uzavření výsledkového účtu 602000",
+                           "28|31.12.2024|702000|710000|1000|Převod výsledku hospodaření",
+                           "29|31.12.2024|431000|701000|1000|Převod výsledku hospodaření"}));
+    EXPECT_EQ(Radky("CINTDOKL.DB", {"Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "UcetMD", "UcetD",
+                                    "Castka", "ZpusobUctovani", "Text"}),
+              (QStringList{"ID0000|1.1.2025|PS|P|311000|701000|430|A|Počáteční zůstatek účtu 311000",
+                           "ID0001|1.1.2025|PS|P|701000|321000|1500|A|Počáteční zůstatek účtu 321000",
+                           "ID0002|1.1.2025|PS|P|378001|701000|20|A|Počáteční zůstatek účtu 378001",
+                           "ID0003|1.1.2025|PS|P|701000|395000|50|A|Počáteční zůstatek účtu 395000",
+                           "ID0004|1.1.2025|PS||431000|701000|1000|A|Převod výsledku hospodaření",
+                           "ID0200|2.1.2025|PRI||||8||"}));
+    EXPECT_TRUE(Radky("CDENIK.DB", {"DoklRada", "DoklCislo"}).filter(QStringLiteral("ID|0100")).isEmpty());
+    EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("SledovaneObdobiOd"))->AsString(), obdobi);
+}
+
+TEST_F(YearEndTest, AProfitOfZeroStillGetsItsOpeningDocument) {
+    c->CloseYearAccounts(QStringLiteral("ID"), x);
+    // Eight chart rows take 1 to 8 in the result pass.
+    EXPECT_EQ(Radky("CDENIKZO.DB", {"Poradi", "UcetMD", "UcetD", "Celkem"}),
+              (QStringList{"9|710000|702000|0", "10|701000|431000|0"}));
+    EXPECT_EQ(Radky("CINTDOKL.DB", {"Doklad", "UcetMD", "UcetD", "Castka", "Text"}),
+              QStringList{"ID0000|701000|431000|0|Převod výsledku hospodaření"});
 }
 
 } // namespace

@@ -132,12 +132,7 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
             continue;
         }
         const QString r = Text(d, "DoklRada"), c = Text(d, "DoklCislo");
-        // The rows of the document through a range on the journal's primary key.
-        denik->SetRange({r, c}, {r, c});
-        denik->First();
-        while (!denik->Eof())
-            denik->Delete();
-        denik->CancelRange();
+        SmazRadkyDokladu(*denik, r, c);
         CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), 0, QString(), Cislo(d, "Castka"),
                          Cislo(d, "Castka"), mena);
         d->Delete();

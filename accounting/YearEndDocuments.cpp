@@ -82,13 +82,31 @@ void Pricti(TZustatekRady &rada, const QString &smerPlatby, double castka, doubl
     rada.Vlastni += znamenko * (long double)castkaVlastni;
 }
 
-// Deletes the rows of the document (DoklRada, DoklCislo) from a table keyed by them first.
-void SmazRadkyDokladu(TTable &t, const QString &rada, const QString &cislo) {
-    t.SetRange({rada, cislo}, {rada, cislo});
-    t.First();
-    while (!t.Eof())
-        t.Delete();
-    t.CancelRange();
+// The payment fields of an opening document (a cash document or a bank item): the opening kind
+// with its text and direction, the series' account against the kind's (double entry) or the
+// kind's column, automatic posting, and the balance in the series' and the home currency.
+void NastavPlatbuPS(TTable *d, const TDruhPS &druhPS, bool podvojne, const TZustatekRady &rada) {
+    Nastav(d, "Druh", druhPS.Druh);
+    Nastav(d, "Text", druhPS.Nazev);
+    Nastav(d, "SmerPlatby", druhPS.SmerPlatby);
+    if (podvojne) {
+        Nastav(d, "UcetMD", rada.Ucet);
+        Nastav(d, "UcetD", druhPS.UcetD);
+    } else {
+        Nastav(d, "Sloupec", druhPS.Sloupec);
+    }
+    Nastav(d, "ZpusobUctovani", QStringLiteral("A"));
+    Nastav(d, "ZpracovatDPH", false);
+    Nastav(d, "Castka", Halere(rada.VMene));
+    Nastav(d, "CastkaVlastni", Halere(rada.Vlastni));
+}
+
+// Removes the journal rows of a document line with their totals; a refusal stops the step.
+void OdeberUctovani(TdmC &dm, const QString &rada, const QString &cislo, int klic) {
+    if (!dm.UnpostDocument(rada, cislo, klic, true, 0))
+        throw Exception(dm.DuvodSelhaniUctovani().isEmpty()
+                            ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
+                            : dm.DuvodSelhaniUctovani());
 }
 
 } // namespace
@@ -170,10 +188,7 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         TZustatekRady &zustatek = rady[rada];
         Pricti(zustatek, Text(d, "SmerPlatby"), Cislo(d, "Castka"), Cislo(d, "CastkaVlastni"));
         SmazRadkyDokladu(*polozky, rada, cislo);
-        if (!UnpostDocument(rada, cislo, 0, true, 0))
-            throw Exception(DuvodSelhaniUctovani().isEmpty()
-                                ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
-                                : DuvodSelhaniUctovani());
+        OdeberUctovani(*this, rada, cislo, 0);
         CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), 0, QString(), Cislo(d, "CastkaVlastni"),
                          Cislo(d, "Castka"), zustatek.Mena);
         d->Delete();
@@ -192,22 +207,10 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         Nastav(d, "Doklad", r.key() + cislo);
         d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(otevreni);
         d->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(otevreni);
-        Nastav(d, "Druh", druhPS.Druh);
-        Nastav(d, "Text", druhPS.Nazev);
-        Nastav(d, "SmerPlatby", druhPS.SmerPlatby);
-        if (podvojne) {
-            Nastav(d, "UcetMD", r->Ucet);
-            Nastav(d, "UcetD", druhPS.UcetD);
-        } else {
-            Nastav(d, "Sloupec", druhPS.Sloupec);
-        }
-        Nastav(d, "ZpusobUctovani", QStringLiteral("A"));
+        NastavPlatbuPS(d, druhPS, podvojne, *r);
         Nastav(d, "SlozenyDokl", false);
-        Nastav(d, "ZpracovatDPH", false);
         Nastav(d, "Kurz", 1.0);
         Nastav(d, "KurzMn", 1);
-        Nastav(d, "Castka", Halere(r->VMene));
-        Nastav(d, "CastkaVlastni", Halere(r->Vlastni));
         d->Post();
     }
     ZapisZustatkyRad(*l, rady, QStringLiteral("P"));
@@ -240,10 +243,7 @@ void TdmC::CloseYearBanka(TDateTime x) {
             }
             TZustatekRady &zustatek = rady[rada];
             Pricti(zustatek, Text(p, "SmerPlatby"), Cislo(p, "Castka"), Cislo(p, "CastkaVlastni"));
-            if (!UnpostDocument(rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger(), true, 0))
-                throw Exception(DuvodSelhaniUctovani().isEmpty()
-                                    ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
-                                    : DuvodSelhaniUctovani());
+            OdeberUctovani(*this, rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger());
             CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Cislo(p, "CastkaCizi"),
                              Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"), Cislo(p, "Castka"),
                              zustatek.Mena);
@@ -271,20 +271,8 @@ void TdmC::CloseYearBanka(TDateTime x) {
         Nastav(p, "DoklRada", r.key());
         Nastav(p, "DoklCislo", cislo);
         Nastav(p, "Klic", 1);
-        Nastav(p, "Druh", druhPS.Druh);
-        Nastav(p, "Text", druhPS.Nazev);
-        Nastav(p, "SmerPlatby", druhPS.SmerPlatby);
-        if (podvojne) {
-            Nastav(p, "UcetMD", r->Ucet);
-            Nastav(p, "UcetD", druhPS.UcetD);
-        } else {
-            Nastav(p, "Sloupec", druhPS.Sloupec);
-        }
-        Nastav(p, "ZpusobUctovani", QStringLiteral("A"));
-        Nastav(p, "ZpracovatDPH", false);
+        NastavPlatbuPS(p, druhPS, podvojne, *r);
         p->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(otevreni);
-        Nastav(p, "Castka", Halere(r->VMene));
-        Nastav(p, "CastkaVlastni", Halere(r->Vlastni));
         p->Post();
     }
     ZapisZustatkyRad(*l, rady, QStringLiteral("B"));

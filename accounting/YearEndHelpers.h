@@ -44,4 +44,14 @@ template <class Podminka> void SmazRadky(TTable &t, Podminka &&smazat) {
     }
 }
 
+// Deletes the rows of the document (DoklRada, DoklCislo) through a range on the table's primary
+// key, which begins with them.
+inline void SmazRadkyDokladu(TTable &t, const QString &rada, const QString &cislo) {
+    t.SetRange({rada, cislo}, {rada, cislo});
+    t.First();
+    while (!t.Eof())
+        t.Delete();
+    t.CancelRange();
+}
+
 } // namespace uzaverka

@@ -4,10 +4,13 @@
 // plainly that the service is not available. The program's assembly lists the slots still
 // unregistered.
 
+#include "accounting/OpenItemSelection.h"
 #include "accounting/PaidDocumentChoice.h"
 #include "lib/Providers.h"
 
 struct TAccountingProviders : TProviderSet {
     TProviderSlot<TVyberPZProvider, TNullVyberPZ> VyberPZ{*this, "TVyberPZProvider"};
+    TProviderSlot<TVyberOtevrenychPolozekProvider, TNullVyberOtevrenychPolozek> VyberOtevrenychPolozek{
+        *this, "TVyberOtevrenychPolozekProvider"};
 };
 TAccountingProviders &AccountingProviders();

@@ -36,6 +36,7 @@
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
+#include "reportdata/ReportDataSetup.h"
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportsSetup.h"
@@ -158,6 +159,7 @@ void AssembleProgram(bool headless) {
     RegisterUnitServices();
     RegisterImportExportProviders();
     RegisterReports();
+    RegisterReportData();
     // The report engine's functions of the library and of the system, and the export filters of
     // the preview.
     RegisterLibReportFunctions();

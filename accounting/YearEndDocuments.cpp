@@ -1,0 +1,332 @@
+// The year-end steps of the paying documents and of the receivables and payables: what is dated
+// up to the closing date leaves the cash desk and the bank with its journal rows, its payments
+// carried into the receivables and payables it paid, and each series opens the next day with
+// its carried balance; settled receivables and payables go.
+
+#include "accounting/DmC.h"
+#include "accounting/YearEndHelpers.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/TextUtils.h"
+#include "platform/core/Exceptions.h"
+#include "registers/DmL.h"
+
+#include <QtCore/QHash>
+
+using namespace uzaverka;
+
+namespace {
+
+const QString kRadaCislo = QStringLiteral("DoklRada;DoklCislo");
+
+// The carried balance of a series: in its currency and in the home currency.
+struct TZustatekRady {
+    QString Agenda, Mena, Ucet;
+    long double VMene = 0, Vlastni = 0;
+};
+
+// The opening-state kind with its row of LDRUHY.
+struct TDruhPS {
+    QString Druh, Nazev, SmerPlatby, UcetD, Sloupec;
+};
+
+TDruhPS NactiDruhPS(TdmL &l) {
+    TDruhPS druh;
+    druh.Druh = l.taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
+    std::unique_ptr<TTable> druhy = CreateTableLike(l.taDruhy);
+    druhy->Open();
+    if (druh.Druh.isEmpty() || !druhy->Locate(QStringLiteral("Druh"), druh.Druh))
+        throw Exception(
+            QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QStringLiteral("DruhPS")));
+    druh.Nazev = Text(druhy.get(), "Nazev");
+    druh.SmerPlatby = Text(druhy.get(), "SmerPlatby");
+    druh.UcetD = Text(druhy.get(), "UcetD");
+    druh.Sloupec = Text(druhy.get(), "Sloupec");
+    return druh;
+}
+
+// Every series with its totals cleared; their balances start at 0.
+QHash<QString, TZustatekRady> VynulujRady(TdmL &l) {
+    QHash<QString, TZustatekRady> rady;
+    std::unique_ptr<TTable> t = CreateTableLike(l.taDoklRady);
+    t->Open();
+    for (t->First(); !t->Eof(); t->Next()) {
+        rady.insert(Text(t.get(), "Rada"),
+                    {Text(t.get(), "Agenda"), Text(t.get(), "Mena"), Text(t.get(), "Ucet")});
+        t->Edit();
+        for (const char *pole : {"PS", "Prijem", "Vydej"})
+            Nastav(t.get(), pole, 0.0);
+        t->Post();
+    }
+    return rady;
+}
+
+// Prijem and Vydej of each series of the agenda: its carried balance in its currency and at home.
+void ZapisZustatkyRad(TdmL &l, const QHash<QString, TZustatekRady> &rady, const QString &agenda) {
+    std::unique_ptr<TTable> t = CreateTableLike(l.taDoklRady);
+    t->Open();
+    for (t->First(); !t->Eof(); t->Next()) {
+        const auto r = rady.constFind(Text(t.get(), "Rada"));
+        if (r == rady.constEnd() || r->Agenda != agenda)
+            continue;
+        t->Edit();
+        Nastav(t.get(), "Prijem", Halere(r->VMene));
+        Nastav(t.get(), "Vydej", Halere(r->Vlastni));
+        t->Post();
+    }
+}
+
+void Pricti(TZustatekRady &rada, const QString &smerPlatby, double castka, double castkaVlastni) {
+    const int znamenko = smerPlatby == u"P" ? 1 : smerPlatby == u"V" ? -1 : 0;
+    rada.VMene += znamenko * (long double)castka;
+    rada.Vlastni += znamenko * (long double)castkaVlastni;
+}
+
+// The payment fields of an opening document (a cash document or a bank item): the opening kind
+// with its text and direction, the series' account against the kind's (double entry) or the
+// kind's column, automatic posting, and the balance in the series' and the home currency.
+void NastavPlatbuPS(TTable *d, const TDruhPS &druhPS, bool podvojne, const TZustatekRady &rada) {
+    Nastav(d, "Druh", druhPS.Druh);
+    Nastav(d, "Text", druhPS.Nazev);
+    Nastav(d, "SmerPlatby", druhPS.SmerPlatby);
+    if (podvojne) {
+        Nastav(d, "UcetMD", rada.Ucet);
+        Nastav(d, "UcetD", druhPS.UcetD);
+    } else {
+        Nastav(d, "Sloupec", druhPS.Sloupec);
+    }
+    Nastav(d, "ZpusobUctovani", QStringLiteral("A"));
+    Nastav(d, "ZpracovatDPH", false);
+    Nastav(d, "Castka", Halere(rada.VMene));
+    Nastav(d, "CastkaVlastni", Halere(rada.Vlastni));
+}
+
+// Removes the journal rows of a document line with their totals; a refusal stops the step.
+void OdeberUctovani(TdmC &dm, const QString &rada, const QString &cislo, int klic) {
+    if (!dm.UnpostDocument(rada, cislo, klic, true, 0))
+        throw Exception(dm.DuvodSelhaniUctovani().isEmpty()
+                            ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
+                            : dm.DuvodSelhaniUctovani());
+}
+
+} // namespace
+
+void TdmC::KontrolaNastaveniUzaverky() {
+    TdmL *l = dmL();
+    if (!l)
+        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
+    NactiDruhPS(*l);
+    if (!TdmL::JePodvojne())
+        return;
+    std::unique_ptr<TTable> rozvrh = CreateTableLike(l->taRozvrh);
+    rozvrh->Open();
+    for (const char *pole : {"UcetPocatecniRozvazny", "UcetKonecnyRozvazny", "UcetZiskuAZtrat", "UcetHV"}) {
+        const QString ucet = l->taFirma->FieldByName(QLatin1String(pole))->AsString().trimmed();
+        if (ucet.isEmpty() || !rozvrh->Locate(QStringLiteral("Ucet"), ucet))
+            throw Exception(
+                QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QLatin1String(pole)));
+    }
+}
+
+void TdmC::OpeningDocumentId(TTable *tabulka, const QString &rada, QString &cislo) {
+    std::unique_ptr<TTable> t = CreateTableLike(tabulka);
+    t->Open();
+    const auto obsazeno = [&](const QString &c) { return t->Locate(kRadaCislo, QVariantList{rada, c}); };
+    cislo = QStringLiteral("0000");
+    if (!obsazeno(cislo))
+        return;
+    const bool interni = tabulka->TableName().compare(taIntDokl->TableName(), Qt::CaseInsensitive) == 0;
+    if (!interni)
+        cislo = QStringLiteral("0000a");
+    while (obsazeno(cislo))
+        cislo = IncAlphaNumCode(cislo);
+}
+
+void TdmC::CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
+                            const QString &menaCizi, double castkaVlastni, double castkaRady,
+                            const QString &menaRady) {
+    if (doklSRada.isEmpty() && doklSCislo.isEmpty())
+        return;
+    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
+    pz->Open();
+    if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo}))
+        return;
+    const auto presun = [&pz](const char *drive, const char *uhrazeno, double castka) {
+        Nastav(pz.get(), drive, Halere((long double)Cislo(pz.get(), drive) + castka));
+        Nastav(pz.get(), uhrazeno, Halere((long double)Cislo(pz.get(), uhrazeno) - castka));
+    };
+    pz->Edit();
+    const QString mena = Text(pz.get(), "Mena");
+    if (mena == menaRady)
+        presun("UhrazenoDrive", "Uhrazeno", castkaRady);
+    else if (!menaCizi.isEmpty() && menaCizi == mena)
+        presun("UhrazenoDrive", "Uhrazeno", castkaCizi);
+    presun("UhrazenoDriveVlastni", "UhrazVlastni", castkaVlastni);
+    pz->Post();
+}
+
+void TdmC::CloseYearPokladna(TDateTime x) {
+    TdmL *l = dmL();
+    KontrolaNastaveniUzaverky();
+    const TDruhPS druhPS = NactiDruhPS(*l);
+    const bool podvojne = TdmL::JePodvojne();
+    TUkladaciTransakce transakce(*this);
+    QHash<QString, TZustatekRady> rady = VynulujRady(*l);
+
+    std::unique_ptr<TTable> doklady = CreateTableLike(taPokladna);
+    std::unique_ptr<TTable> polozky = CreateTableLike(taPokladnaSD);
+    doklady->Open();
+    polozky->Open();
+    doklady->First();
+    while (!doklady->Eof()) {
+        TTable *d = doklady.get();
+        if (Datum(d, "KdyUcPripad") > double(x) && !l->JeDruhPS(Text(d, "Druh"))) {
+            d->Next();
+            continue;
+        }
+        const QString rada = Text(d, "DoklRada"), cislo = Text(d, "DoklCislo");
+        TZustatekRady &zustatek = rady[rada];
+        Pricti(zustatek, Text(d, "SmerPlatby"), Cislo(d, "Castka"), Cislo(d, "CastkaVlastni"));
+        SmazRadkyDokladu(*polozky, rada, cislo);
+        OdeberUctovani(*this, rada, cislo, 0);
+        CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), 0, QString(), Cislo(d, "CastkaVlastni"),
+                         Cislo(d, "Castka"), zustatek.Mena);
+        d->Delete();
+    }
+
+    const TDateTime otevreni(double(x) + 1);
+    for (auto r = rady.cbegin(); r != rady.cend(); ++r) {
+        if (r->Agenda != u"P")
+            continue;
+        QString cislo;
+        OpeningDocumentId(taPokladna, r.key(), cislo);
+        doklady->Append();
+        TTable *d = doklady.get();
+        Nastav(d, "DoklRada", r.key());
+        Nastav(d, "DoklCislo", cislo);
+        Nastav(d, "Doklad", r.key() + cislo);
+        d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(otevreni);
+        d->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(otevreni);
+        NastavPlatbuPS(d, druhPS, podvojne, *r);
+        Nastav(d, "SlozenyDokl", false);
+        Nastav(d, "Kurz", 1.0);
+        Nastav(d, "KurzMn", 1);
+        d->Post();
+    }
+    ZapisZustatkyRad(*l, rady, QStringLiteral("P"));
+    transakce.Commit();
+    for (TFTable *t : {taPokladna, taPokladnaSD, taPZ, taDenik})
+        if (t->Active())
+            t->Refresh();
+}
+
+void TdmC::CloseYearBanka(TDateTime x) {
+    TdmL *l = dmL();
+    KontrolaNastaveniUzaverky();
+    const TDruhPS druhPS = NactiDruhPS(*l);
+    const bool podvojne = TdmL::JePodvojne();
+    TUkladaciTransakce transakce(*this);
+    QHash<QString, TZustatekRady> rady = VynulujRady(*l);
+
+    std::unique_ptr<TTable> vypisy = CreateTableLike(taBanka);
+    std::unique_ptr<TTable> polozky = CreateTableLike(taBankaP);
+    vypisy->Open();
+    polozky->Open();
+    polozky->First();
+    while (!polozky->Eof()) {
+        TTable *p = polozky.get();
+        const QString rada = Text(p, "DoklRada"), cislo = Text(p, "DoklCislo");
+        if (vypisy->Locate(kRadaCislo, QVariantList{rada, cislo})) {
+            if (Datum(vypisy.get(), "KdyVystaveno") > double(x) && !l->JeDruhPS(Text(p, "Druh"))) {
+                p->Next();
+                continue;
+            }
+            TZustatekRady &zustatek = rady[rada];
+            Pricti(zustatek, Text(p, "SmerPlatby"), Cislo(p, "Castka"), Cislo(p, "CastkaVlastni"));
+            OdeberUctovani(*this, rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger());
+            CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Cislo(p, "CastkaCizi"),
+                             Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"), Cislo(p, "Castka"),
+                             zustatek.Mena);
+        }
+        p->Delete();
+    }
+    SmazRadky(*vypisy, [x](TTable &t) { return Datum(&t, "KdyVystaveno") <= double(x); });
+
+    const TDateTime otevreni(double(x) + 1);
+    for (auto r = rady.cbegin(); r != rady.cend(); ++r) {
+        if (r->Agenda != u"B")
+            continue;
+        QString cislo;
+        OpeningDocumentId(taBanka, r.key(), cislo);
+        vypisy->Append();
+        Nastav(vypisy.get(), "DoklRada", r.key());
+        Nastav(vypisy.get(), "DoklCislo", cislo);
+        Nastav(vypisy.get(), "Doklad", r.key() + cislo);
+        vypisy->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(otevreni);
+        Nastav(vypisy.get(), "Kurz", 1.0);
+        Nastav(vypisy.get(), "KurzMn", 1);
+        vypisy->Post();
+        TTable *p = polozky.get();
+        p->Append();
+        Nastav(p, "DoklRada", r.key());
+        Nastav(p, "DoklCislo", cislo);
+        Nastav(p, "Klic", 1);
+        NastavPlatbuPS(p, druhPS, podvojne, *r);
+        p->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(otevreni);
+        p->Post();
+    }
+    ZapisZustatkyRad(*l, rady, QStringLiteral("B"));
+    transakce.Commit();
+    for (TFTable *t : {taBanka, taBankaP, taPZ, taDenik})
+        if (t->Active())
+            t->Refresh();
+}
+
+void TdmC::CloseYearPZ(TDateTime x) {
+    KontrolaNastaveniUzaverky();
+    const bool podvojne = TdmL::JePodvojne();
+    TUkladaciTransakce transakce(*this);
+    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
+    std::unique_ptr<TTable> denik = CreateTableLike(taDenik);
+    pz->Open();
+    denik->Open();
+    pz->First();
+    while (!pz->Eof()) {
+        TTable *p = pz.get();
+        if (Datum(p, "KdyUcPripad") <= double(x)) {
+            // Compared in whole hundredths: 100.00 - 99.99 is a hair under 0.01 in binary.
+            const auto vyrovnano = [p](const char *celkem, const char *uhrazeno, const char *drive,
+                                       const char *zalohy) {
+                return RoundEx(-2, (long double)Cislo(p, celkem) - Cislo(p, uhrazeno) - Cislo(p, drive) -
+                                       Cislo(p, zalohy)) == 0;
+            };
+            const bool uhrazeno =
+                (vyrovnano("Celkem", "Uhrazeno", "UhrazenoDrive", "Zalohy") &&
+                 vyrovnano("CelkemVlastni", "UhrazVlastni", "UhrazenoDriveVlastni", "ZalohyVlastni")) ||
+                p->FieldByName(QStringLiteral("UhrazenoVse"))->AsBoolean();
+            const QString typ = Text(p, "TypDokladu");
+            const bool nezauctovany = podvojne && Text(p, "Uctovano") == u"N" &&
+                                      Text(p, "ZpusobUctovani") != u"N" && !typ.startsWith(u'P') &&
+                                      !typ.startsWith(u'Z');
+            if (uhrazeno && !nezauctovany) {
+                p->Delete();
+                continue;
+            }
+        }
+        if (podvojne && Text(p, "Uctovano") != u"N") {
+            const QString rada = Text(p, "DoklSRada"), cislo = Text(p, "DoklSCislo");
+            denik->SetRange({rada, cislo}, {rada, cislo});
+            denik->First();
+            if (!denik->Eof() && Datum(denik.get(), "KdyUcPripad") <= double(x)) {
+                p->Edit();
+                Nastav(p, "Uctovano", QStringLiteral("M"));
+                p->Post();
+            }
+            denik->CancelRange();
+        }
+        p->Next();
+    }
+    transakce.Commit();
+    if (taPZ->Active())
+        taPZ->Refresh();
+}

@@ -1,0 +1,3 @@
+#include "reportdata/Logging.h"
+
+Q_LOGGING_CATEGORY(lcReportData, "varnel.reportdata")

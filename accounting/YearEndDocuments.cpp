@@ -101,12 +101,11 @@ void NastavPlatbuPS(TTable *d, const TDruhPS &druhPS, bool podvojne, const TZust
     Nastav(d, "CastkaVlastni", Halere(rada.Vlastni));
 }
 
-// Removes the journal rows of a document line with their totals; a refusal stops the step.
+// Removes the journal rows of a document line with their totals; a refusal stops the step (a
+// failure is raised by the posting engine itself, naming its stage).
 void OdeberUctovani(TdmC &dm, const QString &rada, const QString &cislo, int klic) {
     if (!dm.UnpostDocument(rada, cislo, klic, true, 0))
-        throw Exception(dm.DuvodSelhaniUctovani().isEmpty()
-                            ? QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo)
-                            : dm.DuvodSelhaniUctovani());
+        throw Exception(QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo));
 }
 
 } // namespace

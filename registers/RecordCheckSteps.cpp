@@ -105,10 +105,11 @@ void KontrolaBankovnihoUctu(TField *baUcet, TCheckList &list, const char *kodMod
                                                 "Zkontrolujte bankovní účet."),
                                  baUcet));
     if (baUcet->AsString().contains(u'/'))
-        list.push_back(CheckLine(kodLomitko,
-                                 QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, "
-                                                "kód banky zadejte do samostatného údaje."),
-                                 baUcet));
+        list.push_back(
+            CheckLine(kodLomitko,
+                      QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, "
+                                     "kód banky zadejte do samostatného údaje."),
+                      baUcet));
 }
 
 void KontrolaOznaceniDokladu(TField *oznaceni, TField *rada, TField *cislo, TCheckList &list, int &count) {

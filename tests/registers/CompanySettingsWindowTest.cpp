@@ -6,8 +6,8 @@
 #include "SettingsWindowFixture.h"
 
 #include <QtTest/QTest>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include "forms/GlobalRegisters.h"
 #include "lib/DBControls.h"
@@ -231,7 +231,8 @@ TEST_F(SettingsWindowTest, TheWindowOpensWithWholePagesAndCaptions) {
     QApplication::processEvents();
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const QRect rect = tree->visualItemRect(*it);
-        EXPECT_LE(rect.left() + tree->fontMetrics().horizontalAdvance((*it)->text(0)), tree->viewport()->width())
+        EXPECT_LE(rect.left() + tree->fontMetrics().horizontalAdvance((*it)->text(0)),
+                  tree->viewport()->width())
             << (*it)->text(0).toStdString();
     }
 }

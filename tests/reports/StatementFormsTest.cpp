@@ -1,11 +1,11 @@
 // The shipped statement forms: a definition per statement of the catalogue in the folder of its
 // year, whose query reads the statement's printed rows, over one shared template; a statement
-// computed on the unit is laid out with its new values.
+// computed on the unit and previewed through the report run shows its new values.
 
+#include "ReportRunFixture.h"
 #include "StatementFixture.h"
 
 #include "lib/IniFiles.h"
-#include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportGenerator.h"
 #include "platform/report/ReportTemplateFile.h"
 #include "platform/sql/TQuery.h"
@@ -27,7 +27,7 @@ protected:
         FillReportGroups();
     }
     // The shipped definition of the statement in the group's folder; null when there is none.
-    const TReportRec *Definice(const QString &kod) {
+    TReportRec *Definice(const QString &kod) {
         const QString folder =
             m_katalog->GetRok(kod) == 2001 ? QStringLiteral("VykazyDoRoku2001") : QStringLiteral("Vykazy");
         const TReportGroup *group = ReportGroups()->FindGroup(folder);
@@ -116,19 +116,20 @@ TEST_F(StatementFormsTest, AComputedStatementIsLaidOutWithItsNewValues) {
     Radek("RP2", 3, "", QStringLiteral("U312"), std::nullopt, std::nullopt, "netištěný");
     ASSERT_TRUE(Vypocti("RP2", false)) << zprava.toStdString();
 
-    const TReportRec *rec = Definice(QStringLiteral("RP2"));
+    TReportRec *rec = Definice(QStringLiteral("RP2"));
     ASSERT_TRUE(rec);
-    std::unique_ptr<TQuery> q = Zdroj(*rec);
-    TReportDataSets data;
-    data.Add(q.get());
-    TReportGenerator generator(data);
-    generator.LoadTemplate(rec->TemplatePath());
-    TReportPageStore pages;
-    generator.Generate(pages);
-    ASSERT_EQ(pages.PageCount(), 1);
+    auto captured = std::make_unique<TCapturedPreviews>();
+    TCapturedPreviews *previews = captured.get();
+    SetReportPreviewInterface(std::move(captured));
+    RunReport(*rec, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("31.12.2024"), 0});
+    std::shared_ptr<TReportPreviewPages> shown = previews->shown.empty() ? nullptr : previews->shown.back();
+    SetReportPreviewInterface(nullptr);
+    ASSERT_TRUE(shown) << "the run made no preview";
+    EXPECT_FALSE(rec->Running());
+    ASSERT_EQ(shown->PageCount(), 1);
     // The thousands are parted by a no-break space.
     const QStringList texts =
-        pages.Pages().front().Texts().replaceInStrings(QChar(0xA0), QStringLiteral(" "));
+        shown->Pages().front().Texts().replaceInStrings(QChar(0xA0), QStringLiteral(" "));
     const QStringList radky{"A.",   "Pohledávky celkem", "1", "13 099", "12 000",
                             "A.I.", "Odběratelé",        "2", "12 499", "11 000"};
     const qsizetype detail = texts.indexOf(QStringLiteral("A."));

@@ -1027,6 +1027,8 @@ bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QStr
 bool SaveReportPrintables(const QString &out);
 // The cash-desk grid printed as an automatic report (AutoReportShot.cpp).
 bool SaveAutoReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// A computed balance statement previewed through its shipped definition (StatementFormShot.cpp).
+bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The report designer window and its dialogs (ReportDesignerShot.cpp).
 bool SaveReportDesigner(const QString &out);
 
@@ -1258,6 +1260,7 @@ int main(int argc, char **argv) {
     ok = SaveReportPreview(out) && ok;
     ok = SaveReportPrintables(out) && ok;
     ok = SaveAutoReport(out, MakeGlobalFolders) && ok;
+    ok = SaveStatementForm(out, MakeGlobalFolders) && ok;
     ok = SaveReportDesigner(out) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.

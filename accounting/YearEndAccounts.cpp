@@ -127,7 +127,7 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
     doklady->First();
     while (!doklady->Eof()) {
         TTable *d = doklady.get();
-        if (Datum(d, "KdyUcPripad") > double(x) && !l->JeDruhPS(Text(d, "Druh"))) {
+        if (ZustavaPoUzaverce(*l, d, double(x))) {
             d->Next();
             continue;
         }

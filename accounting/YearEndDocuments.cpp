@@ -179,7 +179,7 @@ void TdmC::CloseYearPokladna(TDateTime x) {
     doklady->First();
     while (!doklady->Eof()) {
         TTable *d = doklady.get();
-        if (Datum(d, "KdyUcPripad") > double(x) && !l->JeDruhPS(Text(d, "Druh"))) {
+        if (ZustavaPoUzaverce(*l, d, double(x))) {
             d->Next();
             continue;
         }
@@ -201,15 +201,11 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         OpeningDocumentId(taPokladna, r.key(), cislo);
         doklady->Append();
         TTable *d = doklady.get();
-        Nastav(d, "DoklRada", r.key());
-        Nastav(d, "DoklCislo", cislo);
-        Nastav(d, "Doklad", r.key() + cislo);
+        NastavHlavickuOtevreni(d, r.key(), cislo);
         d->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(otevreni);
         d->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(otevreni);
         NastavPlatbuPS(d, druhPS, podvojne, *r);
         Nastav(d, "SlozenyDokl", false);
-        Nastav(d, "Kurz", 1.0);
-        Nastav(d, "KurzMn", 1);
         d->Post();
     }
     ZapisZustatkyRad(*l, rady, QStringLiteral("P"));
@@ -258,12 +254,8 @@ void TdmC::CloseYearBanka(TDateTime x) {
         QString cislo;
         OpeningDocumentId(taBanka, r.key(), cislo);
         vypisy->Append();
-        Nastav(vypisy.get(), "DoklRada", r.key());
-        Nastav(vypisy.get(), "DoklCislo", cislo);
-        Nastav(vypisy.get(), "Doklad", r.key() + cislo);
+        NastavHlavickuOtevreni(vypisy.get(), r.key(), cislo);
         vypisy->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(otevreni);
-        Nastav(vypisy.get(), "Kurz", 1.0);
-        Nastav(vypisy.get(), "KurzMn", 1);
         vypisy->Post();
         TTable *p = polozky.get();
         p->Append();

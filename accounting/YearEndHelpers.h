@@ -33,6 +33,21 @@ inline void Nastav(TDataSet *d, const char *pole, const QVariant &hodnota) {
     d->FieldByName(QLatin1String(pole))->SetAsVariant(hodnota);
 }
 
+// A document dated after x stays in the books, unless it is of the opening kind: that one goes,
+// and the series' new opening document takes its amount.
+template <class Modul> bool ZustavaPoUzaverce(Modul &l, const TDataSet *d, double x) {
+    return Datum(d, "KdyUcPripad") > x && !l.JeDruhPS(Text(d, "Druh"));
+}
+
+// The designation and the home rate of a new opening document of the series.
+inline void NastavHlavickuOtevreni(TDataSet *d, const QString &rada, const QString &cislo) {
+    Nastav(d, "DoklRada", rada);
+    Nastav(d, "DoklCislo", cislo);
+    Nastav(d, "Doklad", rada + cislo);
+    Nastav(d, "Kurz", 1.0);
+    Nastav(d, "KurzMn", 1);
+}
+
 // Deletes the rows for which smazat answers true, in table order.
 template <class Podminka> void SmazRadky(TTable &t, Podminka &&smazat) {
     t.First();

@@ -90,7 +90,8 @@ private:
 } // namespace
 
 TfmAbsDb::TfmAbsDb(QWidget *parent)
-    : TfmAbsMdiData(parent), m_ui(std::make_unique<Ui::fmAbsDb>()), m_pohledy(std::make_unique<TFormPohledy>(this)) {}
+    : TfmAbsMdiData(parent), m_ui(std::make_unique<Ui::fmAbsDb>()),
+      m_pohledy(std::make_unique<TFormPohledy>(this)) {}
 
 TfmAbsDb::~TfmAbsDb() = default;
 
@@ -930,8 +931,7 @@ void TfmAbsDb::InvalidateStatusBar() {
     TDataSet *ds = ActiveDataSet() ? ActiveDataSet() : MainDataSet();
     QString tip = QStringLiteral("Všechny záznamy.");
     if (filtered)
-        tip = QStringLiteral("Podmínka: %1.")
-                  .arg(FormsProviders().Views().FilterInWords(ds));
+        tip = QStringLiteral("Podmínka: %1.").arg(FormsProviders().Views().FilterInWords(ds));
     if (ds)
         tip += QStringLiteral("\nKlepnutím zjistíte počet záznamů v tabulce %1.").arg(GetDataSetCaption(ds));
     m_ui->StatusPanel0->setToolTip(tip);
@@ -939,8 +939,7 @@ void TfmAbsDb::InvalidateStatusBar() {
         m_ui->StatusPanel1->setToolTip(FormsHost().RightsText(*m_entity));
     else
         m_ui->StatusPanel1->setToolTip(QStringLiteral("Entita nemá definována přístupová práva"));
-    const QPixmap access = m_entity ? AccessLevelImage(FormsHost().RightsLevel(*m_entity))
-                               : QPixmap();
+    const QPixmap access = m_entity ? AccessLevelImage(FormsHost().RightsLevel(*m_entity)) : QPixmap();
     if (access.isNull())
         m_ui->StatusPanel1->clear();
     else
@@ -1129,8 +1128,7 @@ TRecordCommandContext TfmAbsDb::RecordCommandContext(QWidget *control) const {
     }
     TDataSet *active = ActiveDataSet();
     c.filtered = active && active->Active() && DataSetHasFilter(active);
-    c.keptFilter =
-        FormsProviders().Views().HasKeptFilter(const_cast<TfmAbsDb &>(*this), ActiveDataSource());
+    c.keptFilter = FormsProviders().Views().HasKeptFilter(const_cast<TfmAbsDb &>(*this), ActiveDataSource());
     c.defaultReport = FormsProviders().Reports().JeZakladniSestava(GetReportGroup());
     return c;
 }

@@ -37,7 +37,8 @@ QPixmap WizardPicture(const QSize &size) {
         p.drawLine(QPointF(sheet.left() + 6, y), QPointF(sheet.right() - 6 - (i == 5 ? 14 : 0), y));
     }
     p.setPen(QPen(QColor(0xd8, 0x9a, 0x1c), 5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(sheet.right() + 4, sheet.top() + 10), QPointF(sheet.center().x() + 6, sheet.bottom() - 6));
+    p.drawLine(QPointF(sheet.right() + 4, sheet.top() + 10),
+               QPointF(sheet.center().x() + 6, sheet.bottom() - 6));
     return picture;
 }
 

@@ -87,7 +87,8 @@ QListWidgetItem *AddCheckable(QListWidget *list, const QString &text, const QVar
 } // namespace
 
 TfmFirmaPruvA::TfmFirmaPruvA(QWidget *parent)
-    : TfmAbsPruv(parent), m_ui(std::make_unique<Ui::fmFirmaPruvA>()), m_metaData(std::make_unique<TBoMetaData>()) {
+    : TfmAbsPruv(parent), m_ui(std::make_unique<Ui::fmFirmaPruvA>()),
+      m_metaData(std::make_unique<TBoMetaData>()) {
     setObjectName(QStringLiteral("fmFirmaPruvA"));
 }
 
@@ -160,10 +161,11 @@ void TfmFirmaPruvA::SetTexts() {
     setWindowTitle(QStringLiteral("Zavedení %1").arg(genitive));
     SetBaseCaption(windowTitle());
     Ui::fmFirmaPruvA &ui = *m_ui;
-    ui.laUmisteniDat->setText(Flat(
-        QStringLiteral("Vyberte umístění dat %1. Pokud chcete sdílet data v síti, nastavte nejprve sdílení dat "
-                       "programu.")
-            .arg(Variant(u"firmy", u"domácnosti", u"poplatníka"))));
+    ui.laUmisteniDat->setText(
+        Flat(QStringLiteral(
+                 "Vyberte umístění dat %1. Pokud chcete sdílet data v síti, nastavte nejprve sdílení dat "
+                 "programu.")
+                 .arg(Variant(u"firmy", u"domácnosti", u"poplatníka"))));
     ui.rbLokalniFirma->setText(Variant(u"&založit data firmy na tomto počítači",
                                        u"&založit data domácnosti na tomto počítači",
                                        u"&založit data poplatníka na tomto počítači"));
@@ -178,15 +180,17 @@ void TfmFirmaPruvA::SetTexts() {
                  .arg(Variant(u"a typ účetnictví firmy", u"domácnosti", u"a typ účetnictví poplatníka"),
                       Variant(u"této firmy", u"této domácnosti", u"tohoto poplatníka"))));
     ui.laNazevSlozkyPopis->setText(
-        Flat(QStringLiteral("Standardně je název složky s daty shodný s názvem %1. Používáte-li \r\nsystém souborů "
-                            "nepodporující dlouhé názvy souborů, můžete zde zadat \r\nkrátký název složky.")
+        Flat(QStringLiteral(
+                 "Standardně je název složky s daty shodný s názvem %1. Používáte-li \r\nsystém souborů "
+                 "nepodporující dlouhé názvy souborů, můžete zde zadat \r\nkrátký název složky.")
                  .arg(genitive)));
     const QString toNew = Variant(u"do nové firmy", u"do nové domácnosti", u"do nového poplatníka");
-    ui.laPrevzitData->setText(Flat(QStringLiteral("Vyberte si zdroj, podle kterého se nastaví data. Při převzetí "
-                                                  "seznamů si můžete vybrat seznamy, které budou převedeny %1. "
-                                                  "Chcete-li založit %2 jako kopii, použijte funkci Zálohování a "
-                                                  "Obnova dat %1.")
-                                       .arg(toNew, NazevUJVarianta(4))));
+    ui.laPrevzitData->setText(
+        Flat(QStringLiteral("Vyberte si zdroj, podle kterého se nastaví data. Při převzetí "
+                            "seznamů si můžete vybrat seznamy, které budou převedeny %1. "
+                            "Chcete-li založit %2 jako kopii, použijte funkci Zálohování a "
+                            "Obnova dat %1.")
+                 .arg(toNew, NazevUJVarianta(4))));
     ui.rbNovaFirma->setText(Variant(u"n&ová firma", u"n&ová domácnost", u"n&ový poplatník"));
     ui.laPrevzitDataZ->setText(
         Flat(QStringLiteral("Vyberte %1 seznamy chcete převzít do nově %2. Zaškrtněte seznamy, které chcete "
@@ -444,9 +448,9 @@ void TfmFirmaPruvA::NextStep() {
 
 void TfmFirmaPruvA::SetLocationEnabled(bool on) {
     Ui::fmFirmaPruvA &ui = *m_ui;
-    for (QWidget *w : std::initializer_list<QWidget *>{ui.rbLokalniFirma, ui.rbNovaSitovaFirma,
-                                                       ui.rbPripojitSitovouFirmu, ui.cklbSitoveNepripojeneFirmy,
-                                                       ui.btOznacitVse, ui.btNastavitSdileniDat})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui.rbLokalniFirma, ui.rbNovaSitovaFirma, ui.rbPripojitSitovouFirmu,
+             ui.cklbSitoveNepripojeneFirmy, ui.btOznacitVse, ui.btNastavitSdileniDat})
         w->setEnabled(on);
 }
 
@@ -570,9 +574,9 @@ void TfmFirmaPruvA::CreateFromLists() {
     ShowProgress(true, true);
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
     QString msg;
-    const qint32 id = firmy.NovaFirmaPodleJineId(designation, designation + QStringLiteral(" - ") + source->text(),
-                                                 true, progress, msg, true, &tables,
-                                                 source->data(Qt::UserRole).toInt(), shared, Kind(), FolderName());
+    const qint32 id = firmy.NovaFirmaPodleJineId(
+        designation, designation + QStringLiteral(" - ") + source->text(), true, progress, msg, true, &tables,
+        source->data(Qt::UserRole).toInt(), shared, Kind(), FolderName());
     ShowProgress(false, false);
     if (id < 1) {
         ShowFailure(msg);

@@ -14,10 +14,11 @@
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
-#include "platform/db/TDataSource.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
+#include "platform/db/TDataSource.h"
+#include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
@@ -25,7 +26,6 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
-#include "system/AccessRights.h"
 #include "system/Users.h"
 
 #include "ui_FormMain.h"
@@ -102,24 +102,15 @@ struct TGlyphDef {
 };
 
 constexpr TGlyphDef kGlyphs[] = {
-    {&Ui::fmMain::tbbLAdresy, "A", 0x2E7D32},
-    {&Ui::fmMain::tbbUUctovyRozvrh, "ÚR", 0x6A1B9A},
-    {&Ui::fmMain::tbbLPZ, "PZ", 0xC62828},
-    {&Ui::fmMain::tbbLPokladna, "P", 0xEF6C00},
-    {&Ui::fmMain::tbbLBankaVypisy, "B", 0x1565C0},
-    {&Ui::fmMain::tbbLPrevodniPrikazy, "PÚ", 0x00838F},
-    {&Ui::fmMain::tbbUCDenik, "D", 0x4E342E},
-    {&Ui::fmMain::tbbLInterniDoklady, "ID", 0x5D4037},
-    {&Ui::fmMain::tbbParFirmy, "NF", 0x37474F},
-    {&Ui::fmMain::tbbJinaFirma, "F", 0x283593},
-    {&Ui::fmMain::tbbNPohledDefault, "▤", 0x455A64},
-    {&Ui::fmMain::tbbNPohledSeznam, "☰", 0x455A64},
-    {&Ui::fmMain::tbbNDefaultSize, "▢", 0x455A64},
-    {&Ui::fmMain::tbbSPreviewZakladniSestava, "N", 0x00695C},
-    {&Ui::fmMain::tbbNastPrg, "⚙", 0x424242},
-    {&Ui::fmMain::tbbZalohovaniDat, "Z", 0x1B5E20},
-    {&Ui::fmMain::tbbVzory, "V", 0x827717},
-    {&Ui::fmMain::tbbNSpravcePohledu, "SP", 0x455A64},
+    {&Ui::fmMain::tbbLAdresy, "A", 0x2E7D32},        {&Ui::fmMain::tbbUUctovyRozvrh, "ÚR", 0x6A1B9A},
+    {&Ui::fmMain::tbbLPZ, "PZ", 0xC62828},           {&Ui::fmMain::tbbLPokladna, "P", 0xEF6C00},
+    {&Ui::fmMain::tbbLBankaVypisy, "B", 0x1565C0},   {&Ui::fmMain::tbbLPrevodniPrikazy, "PÚ", 0x00838F},
+    {&Ui::fmMain::tbbUCDenik, "D", 0x4E342E},        {&Ui::fmMain::tbbLInterniDoklady, "ID", 0x5D4037},
+    {&Ui::fmMain::tbbParFirmy, "NF", 0x37474F},      {&Ui::fmMain::tbbJinaFirma, "F", 0x283593},
+    {&Ui::fmMain::tbbNPohledDefault, "▤", 0x455A64}, {&Ui::fmMain::tbbNPohledSeznam, "☰", 0x455A64},
+    {&Ui::fmMain::tbbNDefaultSize, "▢", 0x455A64},   {&Ui::fmMain::tbbSPreviewZakladniSestava, "N", 0x00695C},
+    {&Ui::fmMain::tbbNastPrg, "⚙", 0x424242},        {&Ui::fmMain::tbbZalohovaniDat, "Z", 0x1B5E20},
+    {&Ui::fmMain::tbbVzory, "V", 0x827717},          {&Ui::fmMain::tbbNSpravcePohledu, "SP", 0x455A64},
 };
 
 // The actions that belong to the commands of the program: named and disabled until the command
@@ -205,7 +196,8 @@ void TfmMain::SetupDesign() {
     setWindowTitle(QApplication::applicationDisplayName());
 
     for (const TGlyphDef &glyph : kGlyphs)
-        (m_ui.get()->*glyph.action)->setIcon(ToolGlyph(QString::fromUtf8(glyph.letters), QColor(glyph.color)));
+        (m_ui.get()->*glyph.action)
+            ->setIcon(ToolGlyph(QString::fromUtf8(glyph.letters), QColor(glyph.color)));
     for (QAction *Ui::fmMain::*action : kCommandActions)
         (m_ui.get()->*action)->setEnabled(false);
     m_ui->tbbNSpravcePohledu->setVisible(false);
@@ -217,9 +209,9 @@ void TfmMain::SetupDesign() {
         button->setPopupMode(QToolButton::InstantPopup);
     // The shortcut items of the tools group are in no menu: the frame holds them, so that their
     // keys work while any window of the workspace has the focus.
-    for (QAction *a : {m_ui->mixVyberZaznamu, m_ui->mixPohledy, m_ui->mixSestavy, m_ui->mixVzory, m_ui->mixFunkce,
-                       m_ui->miYSwitchFocus, m_ui->mixDalsiZaznam1, m_ui->mixPredchoziZaznam1,
-                       m_ui->xKontextoveMenu1})
+    for (QAction *a :
+         {m_ui->mixVyberZaznamu, m_ui->mixPohledy, m_ui->mixSestavy, m_ui->mixVzory, m_ui->mixFunkce,
+          m_ui->miYSwitchFocus, m_ui->mixDalsiZaznam1, m_ui->mixPredchoziZaznam1, m_ui->xKontextoveMenu1})
         m_frame->addAction(a);
 
     // The navigator puts its buttons on its parent: a panel of its own inside the tool bar,
@@ -392,8 +384,10 @@ void TfmMain::KeepOnScreen() {
     QRect r = PlacementRect();
     r.setWidth(std::min(r.width(), area.width() - decoration.width()));
     r.setHeight(std::min(r.height(), area.height() - decoration.height()));
-    const int left = std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width() - decoration.width()));
-    const int top = std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height() - decoration.height()));
+    const int left =
+        std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width() - decoration.width()));
+    const int top =
+        std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height() - decoration.height()));
     r.moveTo(left, top);
     SetPlacementRect(r);
 }
@@ -625,8 +619,7 @@ void TfmMain::AktualizujMenuOkno() {
     m_ui->miXPanelAgend->setChecked(s.TbAgendyVisible());
     m_ui->miXPanelNavigace->setChecked(s.TbNavigatorVisible());
     const bool any = s.TbFunkceVisible() || s.TbAgendyVisible() || s.TbNavigatorVisible();
-    m_ui->miXPanelyVse
-        ->setText(any ? QStringLiteral("Skrýt &všechny") : QStringLiteral("Zobrazit &všechny"));
+    m_ui->miXPanelyVse->setText(any ? QStringLiteral("Skrýt &všechny") : QStringLiteral("Zobrazit &všechny"));
     SetAvailable(m_ui->miNastavitVelikost800x573, InternalBuild);
     SetAvailable(m_ui->miXHlaseni, false);
 }
@@ -978,14 +971,16 @@ void TfmMain::SpustZalohovani(bool closeAfter) {
     if (closeAfter) {
         // The close that asked for the backup is still running: this one follows it.
         m_closingAfterBackup = true;
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
     }
 }
 
 bool TfmMain::SpustObnovu() {
     if (PocetOtevrenych(TfmAbsMdiData::staticMetaObject) > 0) {
-        MsgInfo(QString(), QStringLiteral("Obnova dat nelze spustit.\nZavřete nejprve všechny náhledy a formuláře a "
-                                          "poté spusťte obnovu znovu."));
+        MsgInfo(QString(),
+                QStringLiteral("Obnova dat nelze spustit.\nZavřete nejprve všechny náhledy a formuláře a "
+                               "poté spusťte obnovu znovu."));
         return false;
     }
     if (!SystemApp().Providers().Maintenance().ZalObnova())
@@ -1019,9 +1014,11 @@ void TfmMain::ZapisStartUp(TExIniFile &ini) {
             ini.WriteBool(section, QString::fromLatin1(form->metaObject()->className()), true);
     }
     if (TfmAbs *active = AktivniForm())
-        ini.WriteString(section, QStringLiteral("Active"), QString::fromLatin1(active->metaObject()->className()));
+        ini.WriteString(section, QStringLiteral("Active"),
+                        QString::fromLatin1(active->metaObject()->className()));
     if (IsFirmaOpen())
-        ini.WriteInteger(section, QStringLiteral("FirmaId"), SystemApp().Providers().UnitData().CurrentFirmaID());
+        ini.WriteInteger(section, QStringLiteral("FirmaId"),
+                         SystemApp().Providers().UnitData().CurrentFirmaID());
     else
         ini.DeleteKey(section, QStringLiteral("FirmaId"));
     ini.UpdateFile();
@@ -1053,11 +1050,12 @@ bool TfmMain::MuzeSkoncit() {
     }
     if (!due)
         return true;
-    switch (MsgQuestion(QString(),
-                        QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme zálohovat data "
-                                       "pravidelně jak na pevný disk tak i na výměnná média.\n\nChcete zálohovat "
-                                       "data?"),
-                        mb::YESNOCANCEL)) {
+    switch (
+        MsgQuestion(QString(),
+                    QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme zálohovat data "
+                                   "pravidelně jak na pevný disk tak i na výměnná média.\n\nChcete zálohovat "
+                                   "data?"),
+                    mb::YESNOCANCEL)) {
     case IDYES:
         // The backup closes the window itself when it ends; refused, the window stays.
         SpustZalohovani(true);

@@ -37,13 +37,13 @@
 
 namespace {
 
-constexpr int kSessionRole = Qt::UserRole;    // session ID of a session node
-constexpr int kTopRole = Qt::UserRole + 1;    // true for a station node
+constexpr int kSessionRole = Qt::UserRole; // session ID of a session node
+constexpr int kTopRole = Qt::UserRole + 1; // true for a station node
 constexpr int kBasicTime = 60;
 // The settings entity and its right "Změnit".
 
-const QColor kBasicColors[5] = {QColor(0xF0, 0xF0, 0xF0), QColor(Qt::white), QColor(Qt::yellow), QColor(Qt::blue),
-                                QColor(0x00, 0x00, 0x80)};
+const QColor kBasicColors[5] = {QColor(0xF0, 0xF0, 0xF0), QColor(Qt::white), QColor(Qt::yellow),
+                                QColor(Qt::blue), QColor(0x00, 0x00, 0x80)};
 const char *const kColorRows[5] = {"Form", "Grid", "BaMR", "FoLK", "FoCalcFld"};
 
 QString WithoutAmpersand(const QString &caption) {
@@ -64,11 +64,21 @@ std::array<QColor, 5> CommonColors() {
 void SetCommonColor(int which, const QColor &color) {
     TUserSettings &s = FormsHost().Settings();
     switch (which) {
-    case 0: s.SetclRForm(color); break;
-    case 1: s.SetclRGrid(color); break;
-    case 2: s.SetclRSel(color); break;
-    case 3: s.SetclRLkp(color); break;
-    default: s.SetclRCalc(color); break;
+    case 0:
+        s.SetclRForm(color);
+        break;
+    case 1:
+        s.SetclRGrid(color);
+        break;
+    case 2:
+        s.SetclRSel(color);
+        break;
+    case 3:
+        s.SetclRLkp(color);
+        break;
+    default:
+        s.SetclRCalc(color);
+        break;
     }
 }
 
@@ -110,7 +120,8 @@ void TfmNastPrg::SetupDesign() {
     connect(m_ui->cbSdilene, &QComboBox::activated, this, [this] { ApplySharedFolder(); });
     connect(m_ui->btProchazetSdilene, &QPushButton::clicked, this, [this] { btProchazetSdileneClick(); });
 
-    connect(m_ui->ckProstrediZakladniNastaveni, &QCheckBox::clicked, this, [this] { ckProstrediZakladniNastaveniClick(); });
+    connect(m_ui->ckProstrediZakladniNastaveni, &QCheckBox::clicked, this,
+            [this] { ckProstrediZakladniNastaveniClick(); });
     connect(m_ui->btProchazetZalDir, &QPushButton::clicked, this, [this] { btProchazetZalDirClick(); });
     connect(m_ui->ckTimeEditAllowed, &QCheckBox::toggled, this, [this](bool on) {
         m_ui->edTimeToEdit->setEnabled(on && m_hasRight);
@@ -137,7 +148,8 @@ void TfmNastPrg::SetupDesign() {
     for (int i = 0; i < 5; ++i)
         connect(findChild<QPushButton *>(QStringLiteral("btColor") + QString::fromLatin1(kColorRows[i])),
                 &QPushButton::clicked, this, [this, i] { ChangeColor(i); });
-    connect(m_ui->ckVzhledZakladniNastaveni, &QCheckBox::clicked, this, [this] { ckVzhledZakladniNastaveniClick(); });
+    connect(m_ui->ckVzhledZakladniNastaveni, &QCheckBox::clicked, this,
+            [this] { ckVzhledZakladniNastaveniClick(); });
     connect(m_ui->ckBfEmpty, &QCheckBox::clicked, this, [this](bool on) {
         if (on) {
             SetBkgMode(m_rememberedMode ? m_rememberedMode : 1);
@@ -147,7 +159,8 @@ void TfmNastPrg::SetupDesign() {
             SetBkgMode(0);
         }
     });
-    connect(m_ui->btProchazetBkgFaceFile, &QPushButton::clicked, this, [this] { btProchazetBkgFaceFileClick(); });
+    connect(m_ui->btProchazetBkgFaceFile, &QPushButton::clicked, this,
+            [this] { btProchazetBkgFaceFileClick(); });
     connect(m_ui->btPouzitBkgFace, &QPushButton::clicked, this, [this] { btPouzitBkgFaceClick(); });
     connect(m_ui->btClose, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
 }
@@ -258,19 +271,21 @@ void TfmNastPrg::btProchazetSdileneClick() {
     const QString dataPrg = GetDataPrgDir();
     if (IsSamePath(folder, dataPrg) || IsPathInside(folder, dataPrg)) {
         MsgError(QString(),
-                 QStringLiteral("Sdílená data programu nemohou být umístěna ve složce\n%1,\nkterá již obsahuje obraz "
-                                "sdílených dat.\n\nPro sdílená data programu vyberte prosím sdílenou složku\n"
-                                "dostupnou i ostatním uživatelům v síti.")
+                 QStringLiteral(
+                     "Sdílená data programu nemohou být umístěna ve složce\n%1,\nkterá již obsahuje obraz "
+                     "sdílených dat.\n\nPro sdílená data programu vyberte prosím sdílenou složku\n"
+                     "dostupnou i ostatním uživatelům v síti.")
                      .arg(dataPrg));
         return;
     }
     if (!IsNetworkDrive(folder) &&
         MsgWarning(QString(),
-                   QStringLiteral("Složka %1 není přístupná okolním počítačům v síti.\n\nPokud chcete data programu "
-                                  "sdílet, zadejte složku na síťovém disku (NFS, SMB),\npřipojenou na všech stanicích "
-                                  "stejnou cestou, např. /mnt/VarnelNet,\nnebo sdílenou složku počítače %2.\n\n"
-                                  "Sdílená data programu nyní nebudou přístupná ostatním uživatelům.\nOpravdu chcete "
-                                  "použít tuto složku pro sdílená data programu?")
+                   QStringLiteral(
+                       "Složka %1 není přístupná okolním počítačům v síti.\n\nPokud chcete data programu "
+                       "sdílet, zadejte složku na síťovém disku (NFS, SMB),\npřipojenou na všech stanicích "
+                       "stejnou cestou, např. /mnt/VarnelNet,\nnebo sdílenou složku počítače %2.\n\n"
+                       "Sdílená data programu nyní nebudou přístupná ostatním uživatelům.\nOpravdu chcete "
+                       "použít tuto složku pro sdílená data programu?")
                        .arg(folder, ComputerName()),
                    mb::YESNO | mb::DEFBUTTON2) != IDYES)
         return;
@@ -286,9 +301,10 @@ bool TfmNastPrg::ApplySharedFolder() {
         return false;
     for (TfmAbs *form : FormsHost().OpenForms())
         if (form != this && form->IsEditing()) {
-            MsgInfo(QString(), QStringLiteral("Ve formuláři %1 je neuložený záznam.\nZáznam uložte nebo zrušte "
-                                              "editaci. Potom můžete pokračovat.")
-                                   .arg(form->windowTitle()));
+            MsgInfo(QString(),
+                    QStringLiteral("Ve formuláři %1 je neuložený záznam.\nZáznam uložte nebo zrušte "
+                                   "editaci. Potom můžete pokračovat.")
+                        .arg(form->windowTitle()));
             return false;
         }
     const QString folder = m_ui->cbSdilene->currentText();
@@ -314,9 +330,10 @@ bool TfmNastPrg::ApplySharedFolder() {
         AccessChanged();
     }
     if (changed)
-        MsgInfo(QString(), QStringLiteral("Změna dat programu byla provedena.\nSeznam %1 byl aktualizován podle "
-                                          "nových dat programu.")
-                               .arg(NazevUJMnozne(2)));
+        MsgInfo(QString(),
+                QStringLiteral("Změna dat programu byla provedena.\nSeznam %1 byl aktualizován podle "
+                               "nových dat programu.")
+                    .arg(NazevUJMnozne(2)));
     else
         MsgWarning(QString(), QStringLiteral("Změna dat programu nebyla provedena."));
     if (changed)
@@ -339,7 +356,8 @@ void TfmNastPrg::RefreshSessions() {
     bool selectedTop = false;
     if (QTreeWidgetItem *item = tree->currentItem()) {
         selectedTop = item->data(0, kTopRole).toBool();
-        selectedId = (selectedTop && item->childCount() ? item->child(0) : item)->data(0, kSessionRole).toInt();
+        selectedId =
+            (selectedTop && item->childCount() ? item->child(0) : item)->data(0, kSessionRole).toInt();
     }
     struct TRow {
         qint32 id;
@@ -352,7 +370,8 @@ void TfmNastPrg::RefreshSessions() {
         list.FillOpen();
         for (int i = 0; i < list.Count(); ++i)
             if (auto *session = dynamic_cast<TBoSession *>(list.GetBo(i)))
-                rows.push_back({list.GetID(i), session->Fields, TBoSeznamSession::GetSessionUserName(*session)});
+                rows.push_back(
+                    {list.GetID(i), session->Fields, TBoSeznamSession::GetSessionUserName(*session)});
     } catch (const std::exception &e) {
         qCWarning(lcForms) << "fmNastPrg: sessions not read:" << e.what();
     }
@@ -379,8 +398,9 @@ void TfmNastPrg::RefreshSessions() {
             }
             previousStation = row.fields.IDStanice;
         }
-        auto *node = new QTreeWidgetItem(top, {row.user + QStringLiteral(", ") +
-                                                   FormatDateTime(QStringLiteral("c"), row.fields.CasPrihlaseni)});
+        auto *node =
+            new QTreeWidgetItem(top, {row.user + QStringLiteral(", ") +
+                                      FormatDateTime(QStringLiteral("c"), row.fields.CasPrihlaseni)});
         node->setData(0, kSessionRole, row.id);
         node->setData(0, kTopRole, false);
         node->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
@@ -484,10 +504,12 @@ void TfmNastPrg::FillProstredi() {
 
 bool TfmNastPrg::ProstrediIsBasic() const {
     const TProstredi v = ProstrediValues();
-    auto is = [](const QString &text, int value) { return IsNumber(text) && text.trimmed().toInt() == value; };
-    return IsSamePath(v.dir, DefaultDirZaloh()) && is(v.interval, 0) && v.imNew && v.hints && v.sep && !v.protokol &&
-           !v.modal && v.dupl && v.zip && v.confDel && v.confPost && !v.timeLimits && is(v.timeToEdit, kBasicTime) &&
-           is(v.timeToAbort, kBasicTime);
+    auto is = [](const QString &text, int value) {
+        return IsNumber(text) && text.trimmed().toInt() == value;
+    };
+    return IsSamePath(v.dir, DefaultDirZaloh()) && is(v.interval, 0) && v.imNew && v.hints && v.sep &&
+           !v.protokol && !v.modal && v.dupl && v.zip && v.confDel && v.confPost && !v.timeLimits &&
+           is(v.timeToEdit, kBasicTime) && is(v.timeToAbort, kBasicTime);
 }
 
 void TfmNastPrg::UpdateProstrediBasic() {
@@ -505,7 +527,8 @@ void TfmNastPrg::ckProstrediZakladniNastaveniClick() {
         basic.dir = DefaultDirZaloh();
         basic.interval = QStringLiteral("0");
         basic.timeToEdit = basic.timeToAbort = QString::number(kBasicTime);
-        basic.imNew = basic.hints = basic.sep = basic.dupl = basic.zip = basic.confDel = basic.confPost = true;
+        basic.imNew = basic.hints = basic.sep = basic.dupl = basic.zip = basic.confDel = basic.confPost =
+            true;
         basic.protokol = basic.modal = basic.timeLimits = false;
         SetProstredi(basic);
     } else {
@@ -591,9 +614,9 @@ void TfmNastPrg::FillVzhled() {
     m_histBkg.Load();
     if (m_histBkg.History().isEmpty()) {
         const QDir resources(GetResourceDir());
-        for (const QString &name : resources.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.png"),
-                                                        QStringLiteral("*.jpg")},
-                                                       QDir::Files, QDir::Name))
+        for (const QString &name :
+             resources.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.png"), QStringLiteral("*.jpg")},
+                                 QDir::Files, QDir::Name))
             m_histBkg.AddToHistory(resources.filePath(name));
         m_histBkg.SetValue(s.BkgFile());
     }

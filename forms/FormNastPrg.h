@@ -91,7 +91,9 @@ public:
     void SaveToIni(TExIniFile &ini) override;
 
     // A control of the dialog by its name.
-    template <class T> T *Control(const char *name) const { return findChild<T *>(QString::fromLatin1(name)); }
+    template <class T> T *Control(const char *name) const {
+        return findChild<T *>(QString::fromLatin1(name));
+    }
 
 protected:
     void SetupDesign() override;

@@ -147,8 +147,8 @@ void showViewer(const QString &helpFile, const QString &recipient, int helpConte
 
 } // namespace
 
-void ShowRtfText(const QString &caption, const QString &text, const QString &helpFile, const QString &recipient,
-                 int helpContext) {
+void ShowRtfText(const QString &caption, const QString &text, const QString &helpFile,
+                 const QString &recipient, int helpContext) {
     showViewer(helpFile, recipient, helpContext, [&](TfmShowRTF &v) { v.SetText(caption, text); });
 }
 

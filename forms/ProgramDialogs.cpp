@@ -29,7 +29,7 @@ const std::pair<const char *, const char *> kZakony[] = {
 
 // The items connected here besides the law texts.
 const char *const kDialogItems[] = {"miXObsah",  "miHPokynyKTiskopisum", "miHTiskopisObjednavky",
-                              "miHotline", "miHOAplikaci",         "miJSpustitVarnel5Majetek"};
+                                    "miHotline", "miHOAplikaci",         "miJSpustitVarnel5Majetek"};
 
 } // namespace
 
@@ -64,7 +64,9 @@ void RegisterProgramDialogs(TfmMain &main) {
     });
     if (QAction *hotline = main.Action(QStringLiteral("miHotline")))
         hotline->setText(MakerContacts().EmailPodpora);
-    on("miHotline", [window] { OdeslatHotline(window->Frame() ? window->Frame()->windowTitle() : window->windowTitle()); });
+    on("miHotline", [window] {
+        OdeslatHotline(window->Frame() ? window->Frame()->windowTitle() : window->windowTitle());
+    });
     on("miHOAplikaci", [] { ShowAbout(); });
     // The older program's window opens at the workspace's top-left corner.
     on("miJSpustitVarnel5Majetek", [window] {

@@ -67,7 +67,8 @@ void ComputerLines(QStringList &lines) {
     const QString cpu = ProcValue(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
     const int mhz = qRound(ProcValue(QStringLiteral("/proc/cpuinfo"), QStringLiteral("cpu MHz")).toDouble());
     lines << QStringLiteral("Cpu = %1 %2 MHz").arg(cpu).arg(mhz);
-    const double memory = std::ceil(ProcBytes(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal")) / 1048576.0);
+    const double memory =
+        std::ceil(ProcBytes(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal")) / 1048576.0);
     lines << QStringLiteral("Memory = %1 MB").arg(N0(memory));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         lines << QStringLiteral("Screen = %1 x %2, %3, %4 bits")
@@ -91,8 +92,10 @@ void ComputerLines(QStringList &lines) {
             else
                 line += QStringLiteral(", Error: GetDiskFreeSpaceEx");
         }
-        line += remote ? QStringLiteral(", remote")
-                       : cdrom ? QStringLiteral(", cdrom") : removable ? QStringLiteral(", removable") : QStringLiteral(", fixed");
+        line += remote      ? QStringLiteral(", remote")
+                : cdrom     ? QStringLiteral(", cdrom")
+                : removable ? QStringLiteral(", removable")
+                            : QStringLiteral(", fixed");
         lines << line;
     }
 }
@@ -144,8 +147,10 @@ void NationalLines(QStringList &lines) {
     auto add = [&lines](const char *name, const QString &value) {
         lines << QString::fromLatin1(name) + QStringLiteral(" = ") + value;
     };
-    add("Language", QLocale::languageToCode(locale.language()) + QStringLiteral(", ") + locale.nativeLanguageName());
-    add("Country", QLocale::territoryToCode(locale.territory()) + QStringLiteral(", ") + locale.nativeTerritoryName());
+    add("Language",
+        QLocale::languageToCode(locale.language()) + QStringLiteral(", ") + locale.nativeLanguageName());
+    add("Country",
+        QLocale::territoryToCode(locale.territory()) + QStringLiteral(", ") + locale.nativeTerritoryName());
     add("Measure", QString::number(locale.measurementSystem() == QLocale::MetricSystem ? 0 : 1));
     add("DecimalSeparator", QString(QChar(FormatSettings::DecimalSeparator)));
     add("ThousandSeparator", QString(QChar(FormatSettings::ThousandSeparator)));
@@ -203,9 +208,9 @@ void BdeLines(QStringList &lines) {
     values(QStringLiteral("\\DRIVERS\\PARADOX\\TABLE CREATE\\;"), {"LEVEL", "BLOCK SIZE", "FILL FACTOR"});
     lines << QStringLiteral("* SYSTEM\\INIT");
     values(QStringLiteral("\\SYSTEM\\INIT\\;"),
-           {"AUTO ODBC", "DATA REPOSITORY", "DEFAULT DRIVER", "LANGDRIVER", "LOCAL SHARE", "LOW MEMORY USAGE LIMIT",
-            "MAXBUFSIZE", "MAXFILEHANDLES", "MEMSIZE", "MINBUFSIZE", "SHAREDMEMLOCATION", "SHAREDMEMSIZE",
-            "SQLQRYMODE", "SYSFLAGS", "VERSION"});
+           {"AUTO ODBC", "DATA REPOSITORY", "DEFAULT DRIVER", "LANGDRIVER", "LOCAL SHARE",
+            "LOW MEMORY USAGE LIMIT", "MAXBUFSIZE", "MAXFILEHANDLES", "MEMSIZE", "MINBUFSIZE",
+            "SHAREDMEMLOCATION", "SHAREDMEMSIZE", "SQLQRYMODE", "SYSFLAGS", "VERSION"});
 }
 
 } // namespace
@@ -261,7 +266,8 @@ void OdeslatHotline(const QString &viewerTitle) {
         text = ComposeSupportReport(SupportReportSections());
     }
     try {
-        SaveBytesToFile(QDir(GetWrkDir()).filePath(QStringLiteral("email.txt")), CodePage().encodeLossy(text));
+        SaveBytesToFile(QDir(GetWrkDir()).filePath(QStringLiteral("email.txt")),
+                        CodePage().encodeLossy(text));
     } catch (const std::exception &e) {
         MsgError(QString(), QString::fromUtf8(e.what()));
     }

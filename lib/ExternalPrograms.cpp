@@ -9,8 +9,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
@@ -123,8 +123,9 @@ QString HelpTopicFile(const QString &helpFile, const QString &topic) {
 bool OpenHelpTopic(const QString &helpFile, const QString &topic) {
     const QString file = HelpTopicFile(helpFile, topic);
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        MessageService::show(QStringLiteral("Soubor nápovědy %1 nebyl nalezen.").arg(file.isEmpty() ? helpFile : file),
-                             QString(), mb::OK | mb::ICONERROR);
+        MessageService::show(
+            QStringLiteral("Soubor nápovědy %1 nebyl nalezen.").arg(file.isEmpty() ? helpFile : file),
+            QString(), mb::OK | mb::ICONERROR);
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));

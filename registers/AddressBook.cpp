@@ -189,15 +189,15 @@ void TdmL::AdresyCalcFields(TDataSet *dataSet) {
         field->SetAsString(value.left(field->Size()));
     };
     set("CaCelyNazev", SpojText(Pole(dataSet, "Nazev"), Pole(dataSet, "Prijmeni"), Pole(dataSet, "Misto")));
-    set("CaCeleJmeno", SlozJmeno(Pole(dataSet, "Titul"), Pole(dataSet, "KrestniJmeno"), Pole(dataSet, "Prijmeni"),
-                                 Pole(dataSet, "ZaPrijmenim")));
+    set("CaCeleJmeno", SlozJmeno(Pole(dataSet, "Titul"), Pole(dataSet, "KrestniJmeno"),
+                                 Pole(dataSet, "Prijmeni"), Pole(dataSet, "ZaPrijmenim")));
     const QString psc = BezMezer(Pole(dataSet, "PSC"));
     set("CaPSC6", psc.isEmpty() ? QString() : psc.left(3) + u' ' + psc.mid(3, 2));
     QString stat;
     const QString kodStatu = Pole(dataSet, "Stat");
     if (!kodStatu.isEmpty() && taMeny->Active())
-        stat = LookupEx(taMeny, QStringLiteral("Stat"), kodStatu, QStringLiteral("NazevStatu"), QVariant(), true,
-                        true)
+        stat = LookupEx(taMeny, QStringLiteral("Stat"), kodStatu, QStringLiteral("NazevStatu"), QVariant(),
+                        true, true)
                    .toString();
     set("CaNazevStatu", stat);
     set("CaBanka", UdajBanky(Pole(dataSet, "KodBanky"), "Nazev").toString());
@@ -234,7 +234,9 @@ void TdmL::VychoziHodnotaAdresy(TField *field, QVariant &value) {
             value = Pole(taAdresy, "Stat") != u"SK" ? fu + u'-' + ico : ico + u'/' + fu;
     } else if (name == u"Email") {
         const QChar first = psc.isEmpty() ? QChar() : psc.front();
-        value = first == u'9' ? QStringLiteral("@.sk") : first.isDigit() ? QStringLiteral("@.cz") : QStringLiteral("@");
+        value = first == u'9'     ? QStringLiteral("@.sk")
+                : first.isDigit() ? QStringLiteral("@.cz")
+                                  : QStringLiteral("@");
     }
 }
 
@@ -304,10 +306,12 @@ void TdmL::SmazAdresu(const std::function<void()> &smaz) {
         }
     };
     VTransakci(dbS, [&] {
-        smazDetaily(taAdrOs, QStringLiteral("Chyba při mazání osob. Otevřte záložku Osoby a zrušte nejprve všechny "
-                                            "další osoby."));
-        smazDetaily(taAdrUct, QStringLiteral("Chyba při mazání bankovních účtů. Otevřte záložku Účty a zrušte "
-                                             "nejprve všechny další bankovní účty."));
+        smazDetaily(taAdrOs,
+                    QStringLiteral("Chyba při mazání osob. Otevřte záložku Osoby a zrušte nejprve všechny "
+                                   "další osoby."));
+        smazDetaily(taAdrUct,
+                    QStringLiteral("Chyba při mazání bankovních účtů. Otevřte záložku Účty a zrušte "
+                                   "nejprve všechny další bankovní účty."));
         smaz();
     });
     // The rolled-back details show again after a failure; after a success they are gone.
@@ -325,19 +329,21 @@ void TdmL::KontrolaUctuAdresy(TDataSet *dataSet, TField *field, TCheckList &list
         QString cislo = baUcet->AsString();
         cislo.remove(u'-');
         if (!cislo.isEmpty() && !CheckMod11(cislo))
-            list.push_back(CheckLine("LA03",
-                                     QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. "
-                                                    "Zkontrolujte bankovní účet."),
-                                     baUcet));
+            list.push_back(
+                CheckLine("LA03",
+                          QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. "
+                                         "Zkontrolujte bankovní účet."),
+                          baUcet));
     }
     if (Kontrolovat(field, "KodBanky")) {
         const QString kod = kodBanky->AsString();
         if ((!baUcet->AsString().isEmpty() && kod.isEmpty()) || (!kod.isEmpty() && !ZnamaBanka(kod)))
-            list.push_back(CheckLine("LA04",
-                                     QStringLiteral("Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte "
-                                                    "do seznamu bank.")
-                                         .arg(kod),
-                                     kodBanky));
+            list.push_back(
+                CheckLine("LA04",
+                          QStringLiteral("Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte "
+                                         "do seznamu bank.")
+                              .arg(kod),
+                          kodBanky));
     }
 }
 
@@ -346,8 +352,8 @@ namespace {
 void KontrolaSpecSym(TDataSet *dataSet, TField *field, TCheckList &errors) {
     TField *specSym = dataSet->FieldByName(QStringLiteral("SpecSym"));
     if (Kontrolovat(field, "SpecSym") && !JenCislice(specSym->AsString()))
-        errors.push_back(
-            CheckLine("LA01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), specSym));
+        errors.push_back(CheckLine(
+            "LA01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), specSym));
 }
 
 } // namespace
@@ -362,7 +368,8 @@ void TdmL::KontrolaAdresy(TCheckList &errors, TField *field) {
 
 void TdmL::KontrolaAdresyVarovani(TCheckList &warnings, TField *field) {
     TField *ico = taAdresy->FieldByName(QStringLiteral("ICO"));
-    if (Kontrolovat(field, "ICO") && !ico->AsString().trimmed().isEmpty() && !KontrolaICO(ico->AsString().trimmed()))
+    if (Kontrolovat(field, "ICO") && !ico->AsString().trimmed().isEmpty() &&
+        !KontrolaICO(ico->AsString().trimmed()))
         warnings.push_back(CheckLine(
             "LA02", QStringLiteral("Chybné IČO. Není splněna kontrola na modulo 11. Prověřte jej."), ico));
     KontrolaUctuAdresy(taAdresy, field, warnings);

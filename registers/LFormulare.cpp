@@ -6,8 +6,8 @@
 #include "forms/StartUpForms.h"
 #include "forms/StatusPanels.h"
 #include "lib/WaitCursor.h"
-#include "platform/db/TDataSource.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
 #include "registers/AgendaServices.h"
 #include "system/Logging.h"
 
@@ -19,18 +19,18 @@ namespace {
 
 // The finder's order.
 const TFormularModulu kLFormulare[] = {
-    {"TfmLAdresy", ZobrazLAdresy},   {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},
-    {"TfmLMeny", ZobrazLMeny},       {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},
-    {"TfmLZakazky", ZobrazLZakazky}, {"TfmLTexty", ZobrazLTexty},       {"TfmLRozvrh", ZobrazLRozvrh},
-    {"TfmLSloupce", ZobrazLSloupce}, {"TfmLAlgoritmy", ZobrazLAlgoritmy}, {"TfmLTridy", ZobrazLTridy},
+    {"TfmLAdresy", ZobrazLAdresy},     {"TfmLDoklRady", ZobrazLDoklRady},   {"TfmLDruhy", ZobrazLDruhy},
+    {"TfmLMeny", ZobrazLMeny},         {"TfmLStred", ZobrazLStred},         {"TfmLVykony", ZobrazLVykony},
+    {"TfmLZakazky", ZobrazLZakazky},   {"TfmLTexty", ZobrazLTexty},         {"TfmLRozvrh", ZobrazLRozvrh},
+    {"TfmLSloupce", ZobrazLSloupce},   {"TfmLAlgoritmy", ZobrazLAlgoritmy}, {"TfmLTridy", ZobrazLTridy},
     {"TfmLFirmaUct", ZobrazLFirmaUct},
 };
 
 // The restore's order.
 const TFormularModulu kLObnova[] = {
-    {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},       {"TfmLMeny", ZobrazLMeny},
-    {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},     {"TfmLZakazky", ZobrazLZakazky},
-    {"TfmLRozvrh", ZobrazLRozvrh},     {"TfmLSloupce", ZobrazLSloupce},   {"TfmLAlgoritmy", ZobrazLAlgoritmy},
+    {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},     {"TfmLMeny", ZobrazLMeny},
+    {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},   {"TfmLZakazky", ZobrazLZakazky},
+    {"TfmLRozvrh", ZobrazLRozvrh},     {"TfmLSloupce", ZobrazLSloupce}, {"TfmLAlgoritmy", ZobrazLAlgoritmy},
     {"TfmLTridy", ZobrazLTridy},       {"TfmLAdresy", ZobrazLAdresy},
 };
 

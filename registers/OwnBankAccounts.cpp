@@ -112,7 +112,8 @@ void TdmL::FirmaUctCalcFields(TDataSet *dataSet) {
     QString rada;
     const QString doklRada = BankAccountPole(dataSet, "DoklRada");
     if (!doklRada.isEmpty() && taDoklRady->Active())
-        rada = LookupEx(taDoklRady, QStringLiteral("Rada"), doklRada, QStringLiteral("Nazev"), QVariant(), true, true)
+        rada = LookupEx(taDoklRady, QStringLiteral("Rada"), doklRada, QStringLiteral("Nazev"), QVariant(),
+                        true, true)
                    .toString();
     if (rada.length() > 22)
         rada = rada.left(19) + QStringLiteral("...");
@@ -161,26 +162,27 @@ void TdmL::ProvedKontrolyFirmaUct(TField *field) {
         KontrolaVyplneni(kodBanky, modules.Errors, count);
     }
     if (Kontrolovat(field, "SpecSym") && !JenCislice(specSym->AsString()))
-        modules.Errors.push_back(
-            CheckLine("LU01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), specSym));
+        modules.Errors.push_back(CheckLine(
+            "LU01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), specSym));
 
     if (cely) {
         KontrolaVyplneni(taFirmaUct->FieldByName(QStringLiteral("NazevUctu")), modules.Warnings, count);
         if (taFirmaUct->FieldByName(QStringLiteral("PouzivaHB"))->AsBoolean()) {
             TField *rada = taFirmaUct->FieldByName(QStringLiteral("DoklRada"));
             if (rada->AsString().isEmpty())
-                modules.Warnings.push_back(CheckLine("LU02",
-                                                     QStringLiteral("Nepřiřazená řada dokladů. Zadejte dokladovou "
-                                                                    "řadu bankovních výpisů odpovídající "
-                                                                    "bankovnímu účtu."),
-                                                     rada));
+                modules.Warnings.push_back(
+                    CheckLine("LU02",
+                              QStringLiteral("Nepřiřazená řada dokladů. Zadejte dokladovou "
+                                             "řadu bankovních výpisů odpovídající "
+                                             "bankovnímu účtu."),
+                              rada));
             TField *format = taFirmaUct->FieldByName(QStringLiteral("FormatHB"));
             if (!QStringList{"ABO", "ABOOL", "MBEST", "CITIBANK"}.contains(format->AsString().trimmed()))
-                modules.Warnings.push_back(
-                    CheckLine("LU03",
-                              QStringLiteral("Nezadaný formát souborů pro export a import homebankingu. Klávesou "
-                                             "F12 otevřte seznam formátů a vyberte odpovídající formát."),
-                              format));
+                modules.Warnings.push_back(CheckLine(
+                    "LU03",
+                    QStringLiteral("Nezadaný formát souborů pro export a import homebankingu. Klávesou "
+                                   "F12 otevřte seznam formátů a vyberte odpovídající formát."),
+                    format));
             TField *zkrNazev = taFirmaUct->FieldByName(QStringLiteral("ZkrNazev"));
             if (zkrNazev->AsString().contains(u'@'))
                 modules.Warnings.push_back(CheckLine(
@@ -192,11 +194,12 @@ void TdmL::ProvedKontrolyFirmaUct(TField *field) {
     if (Kontrolovat(field, "KodBanky")) {
         const QString kod = kodBanky->AsString();
         if (!kod.isEmpty() && !ZnamaBanka(kod))
-            modules.Warnings.push_back(CheckLine("LU07",
-                                                 QStringLiteral("Neznámý kód banky %1. Opravte kód banky, nebo "
-                                                                "jej doplňte do seznamu bank.")
-                                                     .arg(kod),
-                                                 kodBanky));
+            modules.Warnings.push_back(
+                CheckLine("LU07",
+                          QStringLiteral("Neznámý kód banky %1. Opravte kód banky, nebo "
+                                         "jej doplňte do seznamu bank.")
+                              .arg(kod),
+                          kodBanky));
     }
     if (cely && !taFirmaUct->FieldByName(QStringLiteral("Hlavni"))->AsBoolean()) {
         bool jinyHlavni = true;
@@ -215,9 +218,10 @@ void TdmL::ProvedKontrolyFirmaUct(TField *field) {
             qCWarning(lcSystem).noquote() << "main account check:" << MessageOf(e);
         }
         if (!jinyHlavni)
-            modules.Warnings.push_back(CheckLine("LU08",
-                                                 QStringLiteral("Není nastaven hlavní bankovní účet. Nastavte "
-                                                                "jeden účet jako hlavní (nejčastěji používaný)."),
-                                                 nullptr));
+            modules.Warnings.push_back(
+                CheckLine("LU08",
+                          QStringLiteral("Není nastaven hlavní bankovní účet. Nastavte "
+                                         "jeden účet jako hlavní (nejčastěji používaný)."),
+                          nullptr));
     }
 }

@@ -6,11 +6,11 @@
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/TQuery.h"
-#include "system/MasterUpdate.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
+#include "system/MasterUpdate.h"
 #include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 
@@ -57,7 +57,8 @@ void VTransakci(TDatabase *db, const std::function<void()> &step) {
             try {
                 db->Rollback();
             } catch (const std::exception &e) {
-                qCWarning(lcSystem).noquote() << "rollback of" << db->DatabaseName() << "failed:" << MessageOf(e);
+                qCWarning(lcSystem).noquote()
+                    << "rollback of" << db->DatabaseName() << "failed:" << MessageOf(e);
             }
         }
         throw;

@@ -22,7 +22,8 @@ public:
         asked << QStringLiteral("VarSym %1").arg(varSym);
         return Answer(prevzitUdaje, radek);
     }
-    bool NajdiPZDleDokladu(const QString &dokladS, bool, bool, bool &prevzitUdaje, QVariantList &radek) override {
+    bool NajdiPZDleDokladu(const QString &dokladS, bool, bool, bool &prevzitUdaje,
+                           QVariantList &radek) override {
         asked << QStringLiteral("Doklad %1").arg(dokladS);
         return Answer(prevzitUdaje, radek);
     }
@@ -69,8 +70,8 @@ protected:
               {"BD", "B", "1", "DEM", "221100"},
               {"FV", "VF", "1", "CZK", ""},
               {"FP", "PF", "1", "CZK", ""}});
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LMENY.DB"), {"Mena", "Nazev", "Kurz", "Mnozstvi", "EMU"},
-             {{"DEM", "Marka", "13", "1", "True"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LMENY.DB"),
+             {"Mena", "Nazev", "Kurz", "Mnozstvi", "EMU"}, {{"DEM", "Marka", "13", "1", "True"}});
         SetRate("EUR", 25);
         SetRate("CZK", 1);
         for (TFTable *table : {l->taDoklRady, l->taMeny, l->taDruhy})
@@ -138,7 +139,9 @@ protected:
         l->taMeny->Refresh();
     }
     // The series chosen in the navigator.
-    void Rada(const char *rada) { ASSERT_TRUE(m_rady->Locate(QStringLiteral("Rada"), QString::fromUtf8(rada))); }
+    void Rada(const char *rada) {
+        ASSERT_TRUE(m_rady->Locate(QStringLiteral("Rada"), QString::fromUtf8(rada)));
+    }
 
     TField *H(const char *name) { return c->taBanka->FieldByName(QLatin1String(name)); }
     TField *P(const char *name) { return c->taBankaP->FieldByName(QLatin1String(name)); }
@@ -152,7 +155,8 @@ protected:
         ASSERT_EQ(c->taBanka->State(), dsBrowse);
     }
     bool NaVypis(const QString &doklad) {
-        m_rady->Locate(QStringLiteral("Rada"), doklad.left(doklad.startsWith(u"BE") || doklad.startsWith(u"BD") ? 2 : 1));
+        m_rady->Locate(QStringLiteral("Rada"),
+                       doklad.left(doklad.startsWith(u"BE") || doklad.startsWith(u"BD") ? 2 : 1));
         return c->taBanka->Locate(QStringLiteral("Doklad"), doklad);
     }
     // A new item of the current statement, saved; the amount in the series' currency.
@@ -172,11 +176,12 @@ protected:
     }
     // A stored value of a statement, an item (by its key) or a series.
     QVariant Vypis(const char *doklad, const char *pole) {
-        return Hodnota(QStringLiteral("/CDATA/S"), "CBANKA.DB", QStringLiteral("Doklad"), QString::fromUtf8(doklad),
-                       pole);
+        return Hodnota(QStringLiteral("/CDATA/S"), "CBANKA.DB", QStringLiteral("Doklad"),
+                       QString::fromUtf8(doklad), pole);
     }
     QVariant Serie(const char *rada, const char *pole) {
-        return Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"), QString::fromUtf8(rada), pole);
+        return Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"),
+                       QString::fromUtf8(rada), pole);
     }
     // Designations of the stored items and of the journal rows, in file order.
     QStringList Polozky(const char *file) {
@@ -213,9 +218,9 @@ protected:
                 debet[doklad] += std::abs(castka);
             zaznamPS[doklad] = zaznamPS.value(doklad) || s("Druh") == u"PS";
             if (!s("DoklSCislo").isEmpty()) {
-                const double u = PZ(s("DoklSCislo").toUtf8().constData(), "SmerPlatby").toString() == s("SmerPlatby")
-                                     ? 1
-                                     : -1;
+                const double u =
+                    PZ(s("DoklSCislo").toUtf8().constData(), "SmerPlatby").toString() == s("SmerPlatby") ? 1
+                                                                                                         : -1;
                 uhrazeno[s("DoklSCislo")] += u * castka;
                 vlastni[s("DoklSCislo")] += u * f("CastkaVlastni");
             }
@@ -251,8 +256,10 @@ protected:
         pz.Open();
         for (pz.First(); !pz.Eof(); pz.Next()) {
             const QString cislo = pz.FieldByName(QStringLiteral("DoklSCislo"))->AsString();
-            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("Uhrazeno"))), uhrazeno.value(cislo), 0.005);
-            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("UhrazVlastni"))), vlastni.value(cislo), 0.005);
+            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("Uhrazeno"))), uhrazeno.value(cislo),
+                        0.005);
+            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("UhrazVlastni"))), vlastni.value(cislo),
+                        0.005);
         }
         // The accounts' turnovers follow the journal's rows.
         QMap<QString, double> md, dal;

@@ -54,9 +54,11 @@ TEST_F(BankTest, AnItemPaysItsDocumentWithTheSignOfTheDirectionsAndInTheDocument
 }
 
 TEST_F(BankTest, TheKindSetsDirectionAndAccountsReversedForACreditNoteAndAsksAboutVatOnlyOnEdit) {
-    RowsC(QStringLiteral("CPZ.DB"), {"DoklSRada", "DoklSCislo", "DokladS", "TypDokladu", "SmerPlatby", "Mena"},
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "TypDokladu", "SmerPlatby", "Mena"},
           {{"FV", "5", "FV5", "D", "P", "CZK"}});
-    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("5"), QStringLiteral("CZK"), QStringLiteral("P")));
+    ASSERT_TRUE(
+        c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("5"), QStringLiteral("CZK"), QStringLiteral("P")));
     Vypis("B1");
     c->taBankaP->Append();
     c->UpozorneniUhrad = false;
@@ -92,13 +94,15 @@ TEST_F(BankTest, ItemChecksRefuseBadSymbolsAndDirectionAndGuardTheClosedVatPerio
     struct SymbolCase {
         const char *pole, *hodnota;
         bool odmitnuto;
-    } pripady[] = {{"VarSym", "12a", true}, {"SpecSym", "7x", true}, {"KonSym", "03a", true}, {"VarSym", "", false}};
+    } pripady[] = {
+        {"VarSym", "12a", true}, {"SpecSym", "7x", true}, {"KonSym", "03a", true}, {"VarSym", "", false}};
     for (const auto &p : pripady) {
         const std::size_t pred = m_lists.shown.size();
         if (p.odmitnuto) {
             EXPECT_THROW(P(p.pole)->SetAsString(QString::fromUtf8(p.hodnota)), EAbort) << p.pole;
             ASSERT_EQ(m_lists.shown.size(), pred + 1);
-            EXPECT_TRUE(m_lists.shown.back().lines.join(u' ').contains(QStringLiteral("Chybný nenumerický znak")));
+            EXPECT_TRUE(
+                m_lists.shown.back().lines.join(u' ').contains(QStringLiteral("Chybný nenumerický znak")));
         } else {
             P(p.pole)->SetAsString(QString::fromUtf8(p.hodnota));
             EXPECT_EQ(m_lists.shown.size(), pred);
@@ -205,7 +209,8 @@ TEST_F(BankTest, ThePostingModeDecidesTheJournalRowsAndRowsChangedByHandAreAsked
     // An item posted by hand is never deleted; its paid amount stays.
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taBankaP->Delete(), EAbort);
-    EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Záznam nelze smazat, bylo ručně účtováno.")));
+    EXPECT_TRUE(
+        m_boxes.texts().back().startsWith(QStringLiteral("Záznam nelze smazat, bylo ručně účtováno.")));
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 250);
     EXPECT_EQ(Polozky("CBANKAP.DB").size(), 1);
 }
@@ -213,15 +218,17 @@ TEST_F(BankTest, ThePostingModeDecidesTheJournalRowsAndRowsChangedByHandAreAsked
 TEST_F(BankTest, APaidDocumentFoundByTheSymbolGivesItsDesignationOrItsDataAnImportLinksWithoutAsking) {
     SetFirma("DruhFAV", QStringLiteral("UHR"));
     RowsC(QStringLiteral("CPZ.DB"),
-          {"DoklSRada", "DoklSCislo", "DokladS", "TypDokladu", "SmerPlatby", "Mena", "VarSym", "Text", "Firma",
-           "Celkem", "CelkemVlastni"},
+          {"DoklSRada", "DoklSCislo", "DokladS", "TypDokladu", "SmerPlatby", "Mena", "VarSym", "Text",
+           "Firma", "Celkem", "CelkemVlastni"},
           {{"FV", "1", "FV1", "F", "P", "CZK", "2024001", "Faktura 1", "ABC", "1000", "1000"}});
-    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("P")));
+    ASSERT_TRUE(
+        c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("P")));
     Vypis("B1");
     const auto prevzato = [this] {
-        return QStringList{P("DokladS")->AsString(), P("DoklSRada")->AsString(), P("DoklSCislo")->AsString(),
-                           P("TypDokladuS")->AsString(), P("Druh")->AsString(),  P("Text")->AsString(),
-                           P("Firma")->AsString(),       P("Castka")->AsString()};
+        return QStringList{P("DokladS")->AsString(),    P("DoklSRada")->AsString(),
+                           P("DoklSCislo")->AsString(), P("TypDokladuS")->AsString(),
+                           P("Druh")->AsString(),       P("Text")->AsString(),
+                           P("Firma")->AsString(),      P("Castka")->AsString()};
     };
 
     m_vyber->chosen = QStringLiteral("FV1");
@@ -229,8 +236,7 @@ TEST_F(BankTest, APaidDocumentFoundByTheSymbolGivesItsDesignationOrItsDataAnImpo
     c->taBankaP->Append();
     P("VarSym")->SetAsString(QStringLiteral("2024001"));
     EXPECT_EQ(m_vyber->asked, QStringList{QStringLiteral("VarSym 2024001")});
-    EXPECT_EQ(prevzato(),
-              (QStringList{"FV1", "FV", "1", "F", "UHR", "", "", ""}));
+    EXPECT_EQ(prevzato(), (QStringList{"FV1", "FV", "1", "F", "UHR", "", "", ""}));
     c->taBankaP->Cancel();
 
     m_vyber->takeOver = true;
@@ -262,21 +268,24 @@ TEST_F(BankTest, APaidDocumentFoundByTheSymbolGivesItsDesignationOrItsDataAnImpo
 
 TEST_F(BankTest, ItemsOfAStatementAnotherStationHoldsAreRefusedNamingIt) {
     Vypis("B1");
-    OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
-                          QStringLiteral("CBANKA.DB"), QStringLiteral("Doklad"), QStringLiteral("B1"));
+    OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
+                          unit + QStringLiteral("/CDATA/S"), QStringLiteral("CBANKA.DB"),
+                          QStringLiteral("Doklad"), QStringLiteral("B1"));
     ASSERT_TRUE(jiny.Held());
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taBankaP->Append(), EAbort);
-    EXPECT_EQ(m_boxes.texts().back(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
-                                                     "Karel. Položky můžete editovat až bude doklad uvolněn."));
+    EXPECT_EQ(m_boxes.texts().back(),
+              QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
+                             "Karel. Položky můžete editovat až bude doklad uvolněn."));
     EXPECT_EQ(c->taBankaP->State(), dsBrowse);
 }
 
 TEST_F(BankTest, AFailedSaveRollsBackAndAsksOnceYesSavesTheItemAlone) {
     Pohledavka("1", "1000");
     Vypis("B1");
-    OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
-                          QStringLiteral("CPZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+    OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
+                          unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
+                          QStringLiteral("DoklSCislo"), QStringLiteral("1"));
     ASSERT_TRUE(jiny.Held());
     c->taBankaP->Append();
     c->UpozorneniUhrad = false;
@@ -409,7 +418,8 @@ TEST_F(BankTest, APayablePaidInFullUnderSlovakRulesIsOfferedItsVatAfterTheItemsS
     RowsC(QStringLiteral("CPZ.DB"),
           {"DoklSRada", "DoklSCislo", "DokladS", "SmerPlatby", "Mena", "DPHz", "Celkem", "CelkemVlastni"},
           {{"FP", "1", "FP1", "V", "CZK", "21", "121", "121"}});
-    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
+    ASSERT_TRUE(
+        c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("V")));
     Vypis("B1");
     Polozka({"PLA", 20, "FP1"});
     EXPECT_TRUE(m_boxes.texts().isEmpty()) << "short of the VAT: no question";
@@ -447,11 +457,13 @@ TEST_F(BankTest, ASymbolWithoutADocumentIsReportedByTheRightToTheDocumentsAndThe
         QString text;
     } pripady[] = {
         {"P", false,
-         QStringLiteral("V pohledávkách a závazcích neexistuje variabilní symbol 77.\r\nPokud chcete pohledávky a "
-                        "závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad.")},
+         QStringLiteral(
+             "V pohledávkách a závazcích neexistuje variabilní symbol 77.\r\nPokud chcete pohledávky a "
+             "závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad.")},
         {"H", false,
-         QStringLiteral("V plánovaných příjmech a výdajích neexistuje variabilní symbol 77.\r\nPokud chcete "
-                        "plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad.")},
+         QStringLiteral(
+             "V plánovaných příjmech a výdajích neexistuje variabilní symbol 77.\r\nPokud chcete "
+             "plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad.")},
         {"P", true, QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol 77.")},
     };
     for (const auto &k : pripady) {
@@ -473,8 +485,8 @@ TEST_F(BankTest, ASymbolWithoutADocumentIsReportedByTheRightToTheDocumentsAndThe
 
 TEST_F(BankTest, AnAmountInTheSeriesCurrencyIsConvertedAndAFailedConversionKeepsTheHomeAmount) {
     SetFirma("PouzitCiziMeny", true);
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"},
-         {{"BX", "B", "1", "XYZ", "221100"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"}, {{"BX", "B", "1", "XYZ", "221100"}});
     l->taDoklRady->Refresh();
     m_rady->Refresh();
     const struct {
@@ -566,7 +578,8 @@ TEST_F(BankTest, DeleteAndEditActOnTheCurrentItemWhereverItStands) {
         t.Open();
         QStringList out;
         for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName(QStringLiteral("DoklRada"))->AsString() + t.FieldByName(QStringLiteral("DoklCislo"))->AsString() ==
+            if (t.FieldByName(QStringLiteral("DoklRada"))->AsString() +
+                    t.FieldByName(QStringLiteral("DoklCislo"))->AsString() ==
                 QString::fromLatin1(doklad))
                 out << QString::number(t.FieldByName(QStringLiteral("Castka"))->AsFloat());
         return out.join(u',');

@@ -144,8 +144,9 @@ TEST_F(BankTest, AStatementIsDeletedWholeOrNotAtAll) {
     const int klic = P("Klic")->AsInteger();
     const double prijem = Serie("B", "Prijem").toDouble();
     {
-        OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
-                              QStringLiteral("CBANKAP.DB"), QStringLiteral("Klic"), QString::number(klic));
+        OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
+                              unit + QStringLiteral("/CDATA/S"), QStringLiteral("CBANKAP.DB"),
+                              QStringLiteral("Klic"), QString::number(klic));
         ASSERT_TRUE(jiny.Held());
         m_boxes.push(IDOK);
         EXPECT_THROW(c->taBanka->Delete(), EAbort);
@@ -184,13 +185,15 @@ TEST_F(BankTest, ANewRateConvertsEveryItemOrNone) {
     };
     ASSERT_EQ(vlastni(), (std::vector<double>{250, 500, 750}));
     {
-        OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
-                              QStringLiteral("CPZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("3"));
+        OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
+                              unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
+                              QStringLiteral("DoklSCislo"), QStringLiteral("3"));
         ASSERT_TRUE(jiny.Held());
         c->taBanka->Edit();
         m_boxes.push(IDOK);
         H("Kurz")->SetAsFloat(26);
-        EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Karel"))) << m_boxes.texts().back().toStdString();
+        EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("Karel")))
+            << m_boxes.texts().back().toStdString();
         EXPECT_DOUBLE_EQ(H("Kurz")->AsFloat(), 25);
         EXPECT_EQ(vlastni(), (std::vector<double>{250, 500, 750}));
         c->taBanka->Cancel();
@@ -218,7 +221,8 @@ TEST_F(BankTest, AStatementOutsideTheProcessedPeriodIsNeverDeletedWithoutItsItem
 TEST_F(BankTest, TheRateOfferedForAStatementIsItsSeriesCurrencysOrOneWhenTheCurrencyIsMissing) {
     Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LMENY.DB"), {"Mena", "Nazev", "Kurz", "Mnozstvi", "EMU"},
          {{"HUF", "Forint", "7.5", "100", "False"}});
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"},
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"},
          {{"BH", "B", "1", "HUF", "221100"}, {"BX", "B", "1", "XYZ", "221100"}});
     for (TFTable *table : {l->taDoklRady, l->taMeny})
         table->Refresh();
@@ -227,8 +231,8 @@ TEST_F(BankTest, TheRateOfferedForAStatementIsItsSeriesCurrencysOrOneWhenTheCurr
         const char *rada, *pole;
         double nabidka;
     } pripady[] = {
-        {"BE", "Kurz", 25}, {"BE", "KurzMn", 1}, {"BH", "Kurz", 7.5},
-        {"BH", "KurzMn", 100}, {"BX", "Kurz", 1}, {"BX", "KurzMn", 1},
+        {"BE", "Kurz", 25},    {"BE", "KurzMn", 1}, {"BH", "Kurz", 7.5},
+        {"BH", "KurzMn", 100}, {"BX", "Kurz", 1},   {"BX", "KurzMn", 1},
     };
     for (const auto &k : pripady) {
         SCOPED_TRACE(std::string(k.rada) + " " + k.pole);

@@ -110,17 +110,20 @@ TEST_F(CashItemsTest, AnItemWhoseAmountDiffersFromItsVatByOneIsWarned) {
 
 TEST_F(CashItemsTest, ItemsOfAHeaderOutsideThePeriodOrHeldElsewhereAreRefused) {
     Uloz("P0001", "PRI", 0);
-    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Castka"}, {{"P", "0001", "900", "5"}});
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Castka"},
+          {{"P", "0001", "900", "5"}});
     Hlavicka("P", "0001");
     {
-        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
-                                QStringLiteral("CPOKL.DB"), QStringLiteral("DoklCislo"), QStringLiteral("0001"));
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"),
+                                QStringLiteral("DoklCislo"), QStringLiteral("0001"));
         ASSERT_TRUE(holder.Held());
         m_boxes.push(IDOK);
         EXPECT_THROW(c->taPokladnaSD->Append(), EAbort);
-        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován "
-                                                         "uživatelem petr. Položky můžete editovat až bude doklad "
-                                                         "uvolněn."));
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován "
+                                 "uživatelem petr. Položky můžete editovat až bude doklad "
+                                 "uvolněn."));
         EXPECT_EQ(holder.Release(), 0);
     }
     l->SetPeriod(TDateTime::encodeDate(2025, 1, 1), TDateTime::encodeDate(2025, 12, 31));
@@ -164,8 +167,9 @@ TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAl
     Uloz("P0001", "PRI", 0);
     Hlavicka("P", "0001");
     Polozka(100);
-    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
-                            QStringLiteral("LDOKLADY.DB"), QStringLiteral("Rada"), QStringLiteral("P"));
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                            QStringLiteral("Rada"), QStringLiteral("P"));
     ASSERT_TRUE(holder.Held());
     m_boxes.push(IDOK);
     Polozka(50);
@@ -184,7 +188,11 @@ TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {
     Jednoduche(QStringLiteral("P"));
     PlatceDPH(true);
     Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev"},
-         {{"211", "Pokladna"}, {"211000", "Pokladna"}, {"602", "Tržby"}, {"602000", "Tržby"}, {"343", "DPH"},
+         {{"211", "Pokladna"},
+          {"211000", "Pokladna"},
+          {"602", "Tržby"},
+          {"602000", "Tržby"},
+          {"343", "DPH"},
           {"343100", "DPH"}});
     l->taRozvrh->Refresh();
     {

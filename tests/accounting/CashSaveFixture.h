@@ -35,8 +35,8 @@ protected:
         c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
         c->UpozorneniUhrad = false;
         SetFirma("ImplZpusobUctovani", QStringLiteral("P"));
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
-             {{"Q", "P", "0001", "CZK"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"Q", "P", "0001", "CZK"}});
         l->taDoklRady->Refresh();
         // The VAT columns of single-entry books.
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
@@ -83,8 +83,8 @@ protected:
     }
 
     double Soucet(const char *rada, const char *pole) {
-        return Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"), QString::fromLatin1(rada),
-                       pole)
+        return Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"),
+                       QString::fromLatin1(rada), pole)
             .toDouble();
     }
     QVariant PZ(const char *cislo, const char *pole) {
@@ -114,8 +114,8 @@ protected:
     }
     int Radky(const char *cislo) { return int(RadkyDeniku(cislo).size()); }
     double Celkem(const char *cislo) {
-        return Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("DoklCislo"), QString::fromLatin1(cislo),
-                       "Celkem")
+        return Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("DoklCislo"),
+                       QString::fromLatin1(cislo), "Celkem")
             .toDouble();
     }
     // The posting state of a stored document, set as by a hand change in the journal.
@@ -134,10 +134,11 @@ protected:
     // Every row of the tables a save writes, as text.
     QStringList Snimek() {
         QStringList rows;
-        for (const auto &[sub, file] : {std::pair{"/LDATA/S", "LDOKLADY.DB"}, std::pair{"/LDATA/S", "LSLOUPCE.DB"},
-                                        std::pair{"/LDATA/S", "LDRUHY.DB"}, std::pair{"/CDATA/S", "CPZ.DB"},
-                                        std::pair{"/CDATA/S", "CDENIK.DB"}, std::pair{"/CDATA/S", "CPOKL.DB"},
-                                        std::pair{"/CDATA/S", "CPOKLSD.DB"}}) {
+        for (const auto &[sub, file] :
+             {std::pair{"/LDATA/S", "LDOKLADY.DB"}, std::pair{"/LDATA/S", "LSLOUPCE.DB"},
+              std::pair{"/LDATA/S", "LDRUHY.DB"}, std::pair{"/CDATA/S", "CPZ.DB"},
+              std::pair{"/CDATA/S", "CDENIK.DB"}, std::pair{"/CDATA/S", "CPOKL.DB"},
+              std::pair{"/CDATA/S", "CPOKLSD.DB"}}) {
             TTable t;
             t.SetDatabaseName(unit + QLatin1String(sub));
             t.SetTableName(QLatin1String(file));

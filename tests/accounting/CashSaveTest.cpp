@@ -155,11 +155,13 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         const char *folder, *table, *field, *value; // the record another station holds, or none
         QString etapa;
     } cases[] = {
-        {"series held", "0001", "P0051", "/LDATA/S", "LDOKLADY.DB", "Rada", "P", QStringLiteral("Dokladové řady")},
+        {"series held", "0001", "P0051", "/LDATA/S", "LDOKLADY.DB", "Rada", "P",
+         QStringLiteral("Dokladové řady")},
         {"paid document held", "0002", "P0052", "/CDATA/S", "CPZ.DB", "DoklSCislo", "0001",
          QStringLiteral("Pohledávky a závazky")},
         // The last case: the document's journal column is gone from the register.
-        {"column missing", "0003", "P0053", nullptr, nullptr, nullptr, nullptr, QStringLiteral("Peněžní deník")},
+        {"column missing", "0003", "P0053", nullptr, nullptr, nullptr, nullptr,
+         QStringLiteral("Peněžní deník")},
     };
     for (const SaveFailureCase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -169,10 +171,9 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         SetSeriesText("PristiCislo", "0100");
         std::unique_ptr<OtherStationEdit> holder;
         if (k.folder) {
-            holder = std::make_unique<OtherStationEdit>(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
-                                                        unit + QString::fromLatin1(k.folder),
-                                                        QString::fromLatin1(k.table), QString::fromLatin1(k.field),
-                                                        QString::fromLatin1(k.value));
+            holder = std::make_unique<OtherStationEdit>(
+                QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QString::fromLatin1(k.folder),
+                QString::fromLatin1(k.table), QString::fromLatin1(k.field), QString::fromLatin1(k.value));
             ASSERT_TRUE(holder->Held());
         }
         Najdi("P", k.cislo);
@@ -185,8 +186,8 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         const QStringList pred = Snimek();
         m_boxes.push(IDNO);
         EXPECT_THROW(c->taPokladna->Post(), EAbort);
-        EXPECT_TRUE(
-            m_boxes.texts().last().startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce ") + k.etapa))
+        EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce ") +
+                                                      k.etapa))
             << m_boxes.texts().last().toStdString();
         EXPECT_EQ(c->taPokladna->State(), dsEdit) << "back in the edit";
         EXPECT_EQ(Snimek(), pred);
@@ -196,8 +197,9 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         m_boxes.push(IDYES);
         m_boxes.push(IDOK);
         c->taPokladna->Post();
-        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Nebyla provedena aktualizace souvisejících tabulek! Pro "
-                                                         "opravu součtovaných údajů a vazeb spusťte údržbu dat."));
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Nebyla provedena aktualizace souvisejících tabulek! Pro "
+                                 "opravu součtovaných údajů a vazeb spusťte údržbu dat."));
         const char *nove = k.noveOznaceni + 1;
         EXPECT_DOUBLE_EQ(Ulozeny("P", nove, "CastkaVlastni").toDouble(), 70);
         EXPECT_EQ(Ulozeny("P", nove, "Uctovano"), QStringLiteral("A")) << "unchanged";
@@ -213,7 +215,8 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
 
 TEST_F(CashSaveTest, ADeleteChecksEverythingFirstAndThenReversesTheWholeDocument) {
     Uloz("P0001", "PRI", 1000, "FP0001", "A");
-    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"P", "0001", "81"}, {"P", "0001", "82"}});
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic"},
+          {{"P", "0001", "81"}, {"P", "0001", "82"}});
     const QStringList pred = Snimek();
 
     // Hand-changed rows refuse the delete.
@@ -222,31 +225,34 @@ TEST_F(CashSaveTest, ADeleteChecksEverythingFirstAndThenReversesTheWholeDocument
     Najdi("P", "0001");
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taPokladna->Delete(), EAbort);
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
-                                                     "smazat, smažte nejprve zaúčtování v deníku."));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                             "smazat, smažte nejprve zaúčtování v deníku."));
     EXPECT_EQ(Snimek(), ruceni);
     SetUctovano("0001", "A");
     EXPECT_EQ(Snimek(), pred);
 
     // An item held by another station: its message, nothing deleted.
     {
-        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
-                                QStringLiteral("CPOKLSD.DB"), QStringLiteral("Klic"), QStringLiteral("82"));
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKLSD.DB"),
+                                QStringLiteral("Klic"), QStringLiteral("82"));
         ASSERT_TRUE(holder.Held());
         Najdi("P", "0001");
         m_boxes.push(IDOK);
         EXPECT_THROW(c->taPokladna->Delete(), EAbort);
-        EXPECT_EQ(m_boxes.texts().last(),
-                  QStringLiteral("Chyba při mazání položek (Záznam uzamčen uživatelem petr.). \rOtevřte záložku "
-                                 "Položky a zrušte nejprve všechny položky dokladu."));
+        EXPECT_EQ(
+            m_boxes.texts().last(),
+            QStringLiteral("Chyba při mazání položek (Záznam uzamčen uživatelem petr.). \rOtevřte záložku "
+                           "Položky a zrušte nejprve všechny položky dokladu."));
         EXPECT_EQ(Snimek(), pred);
         EXPECT_FALSE(c->dbS->InTransaction());
         EXPECT_EQ(holder.Release(), 0);
     }
 
     // An item dated outside the VAT period.
-    Rows(QStringLiteral("/CDATA/S"), QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "DatumDPH"},
-         {{"P", "0001", "83", "1.1.2020"}});
+    Rows(QStringLiteral("/CDATA/S"), QStringLiteral("CPOKLSD.DB"),
+         {"DoklRada", "DoklCislo", "Klic", "DatumDPH"}, {{"P", "0001", "83", "1.1.2020"}});
     SetFirma("ObdobiDPHOd", QDate(2024, 1, 1));
     Najdi("P", "0001");
     m_boxes.push(IDOK);
@@ -321,14 +327,17 @@ TEST_F(CashSaveTest, TotalsEqualTheirRecomputationAfterAMixOfChanges) {
 
 TEST_F(CashSaveTest, AfterTheSaveAPaidPayableIsOfferedItsVatUnderTheSlovakRules) {
     RowsC(QStringLiteral("CPZ.DB"),
-          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "CelkemVlastni", "DPHz", "SmerPlatby", "Mena", "Druh"},
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "CelkemVlastni", "DPHz", "SmerPlatby", "Mena",
+           "Druh"},
           {{"FP", "0003", "FP0003", "121", "121", "21", "V", "CZK", "VYD"}});
-    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("0003"), QStringLiteral("CZK"), QStringLiteral("V")));
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("0003"), QStringLiteral("CZK"),
+                             QStringLiteral("V")));
     SetFirma("DPHSlovensko", true);
     m_boxes.push(IDYES);
     Uloz("P0001", "VYD", 121, "FP0003");
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Úhrada závazku s DPH. Nastavit datum DPH a příznak zpracování "
-                                                     "DPH v pohledávkách a závazcích (a v přijaté faktuře)?"));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Úhrada závazku s DPH. Nastavit datum DPH a příznak zpracování "
+                             "DPH v pohledávkách a závazcích (a v přijaté faktuře)?"));
     EXPECT_FALSE(c->dbS->InTransaction());
     EXPECT_TRUE(PZ("0003", "ZpracovatDPH").toBool());
     EXPECT_EQ(PZ("0003", "DatumDPH").toDate(), QDate(2024, 3, 15));

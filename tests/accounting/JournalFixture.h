@@ -23,14 +23,14 @@ struct Radek {
     double Celkem;
     QString Text;
     bool operator==(const Radek &o) const {
-        return Poradi == o.Poradi && UcetMD == o.UcetMD && UcetD == o.UcetD && std::abs(Celkem - o.Celkem) < 0.005 &&
-               Text == o.Text;
+        return Poradi == o.Poradi && UcetMD == o.UcetMD && UcetD == o.UcetD &&
+               std::abs(Celkem - o.Celkem) < 0.005 && Text == o.Text;
     }
 };
 
 [[maybe_unused]] std::ostream &operator<<(std::ostream &os, const Radek &r) {
-    return os << r.Poradi << " " << r.UcetMD.toStdString() << "/" << r.UcetD.toStdString() << " " << r.Celkem << " '"
-              << r.Text.toStdString() << "'";
+    return os << r.Poradi << " " << r.UcetMD.toStdString() << "/" << r.UcetD.toStdString() << " " << r.Celkem
+              << " '" << r.Text.toStdString() << "'";
 }
 
 } // namespace
@@ -130,7 +130,8 @@ protected:
     }
 
     double Ucet(const char *ucet, const char *pole) {
-        return Hodnota(QStringLiteral("/LDATA/S"), "LROZVRH.DB", QStringLiteral("Ucet"), QString::fromUtf8(ucet), pole)
+        return Hodnota(QStringLiteral("/LDATA/S"), "LROZVRH.DB", QStringLiteral("Ucet"),
+                       QString::fromUtf8(ucet), pole)
             .toDouble();
     }
     QVariant PZ(const char *cislo, const char *pole) {
@@ -194,14 +195,17 @@ protected:
         pz.Open();
         for (pz.First(); !pz.Eof(); pz.Next()) {
             const QString cislo = pz.FieldByName(QStringLiteral("DoklSCislo"))->AsString();
-            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("Uhrazeno"))), uhrazeno.value(cislo), 0.005);
-            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("UhrazVlastni"))), vlastni.value(cislo), 0.005);
+            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("Uhrazeno"))), uhrazeno.value(cislo),
+                        0.005);
+            EXPECT_NEAR(FieldAsFloat(pz.FieldByName(QStringLiteral("UhrazVlastni"))), vlastni.value(cislo),
+                        0.005);
         }
     }
 
     // A receivable FV<cislo> of the given total in the work list with its currency.
     void Pohledavka(const char *cislo, const char *celkem, const char *mena = "CZK", const char *smer = "P") {
-        RowsC(QStringLiteral("CPZ.DB"), {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena"},
+        RowsC(QStringLiteral("CPZ.DB"),
+              {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena"},
               {{"FV", cislo, (QByteArray("FV") + cislo).constData(), celkem, smer, mena}});
         ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QString::fromUtf8(cislo), QString::fromUtf8(mena),
                                  QString::fromUtf8(smer)));
@@ -224,4 +228,3 @@ protected:
         return r;
     }
 };
-

@@ -88,7 +88,8 @@ TEST_F(JournalRulesTest, AMainRowAsksFirstAndCannotGoBeforeItsSplitRows) {
     m_boxes.push(IDYES);
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taDenik->Delete(), EAbort);
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."));
 
     // The only row of a line: its document becomes unposted.
     ASSERT_TRUE(NaRadek("2", 0));
@@ -101,20 +102,23 @@ TEST_F(JournalRulesTest, AMainRowAsksFirstAndCannotGoBeforeItsSplitRows) {
     ASSERT_TRUE(NaRadek("1", 0));
     c->CloseAllDatasets();
     c->taDenik->Open();
-    ASSERT_TRUE(QFile::rename(unit + QStringLiteral("/CDATA/S/Cdenik.DB"), unit + QStringLiteral("/CDATA/S/x.DB")));
+    ASSERT_TRUE(
+        QFile::rename(unit + QStringLiteral("/CDATA/S/Cdenik.DB"), unit + QStringLiteral("/CDATA/S/x.DB")));
     EXPECT_TRUE(c->HasSplitRows());
-    ASSERT_TRUE(QFile::rename(unit + QStringLiteral("/CDATA/S/x.DB"), unit + QStringLiteral("/CDATA/S/Cdenik.DB")));
+    ASSERT_TRUE(
+        QFile::rename(unit + QStringLiteral("/CDATA/S/x.DB"), unit + QStringLiteral("/CDATA/S/Cdenik.DB")));
 }
 
 TEST_F(JournalRulesTest, AHouseholdChangesNothingInItsJournal) {
     typ = QStringLiteral("H");
     ASSERT_TRUE(NaRadek("1", 0));
-    const QString text = QStringLiteral("Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v prvotní "
-                                        "evidenci (hotovost, banka), kterou otevřete funkcí F7 Prvotní doklad nebo "
-                                        "poklepáním na záznam v tabulce.");
-    for (const auto &zmena : std::vector<std::function<void()>>{[this] { c->taDenik->Edit(); },
-                                                               [this] { c->taDenik->Delete(); },
-                                                               [this] { c->taDenik->Append(); }}) {
+    const QString text =
+        QStringLiteral("Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v prvotní "
+                       "evidenci (hotovost, banka), kterou otevřete funkcí F7 Prvotní doklad nebo "
+                       "poklepáním na záznam v tabulce.");
+    for (const auto &zmena :
+         std::vector<std::function<void()>>{[this] { c->taDenik->Edit(); }, [this] { c->taDenik->Delete(); },
+                                            [this] { c->taDenik->Append(); }}) {
         m_boxes.push(IDOK);
         EXPECT_THROW(zmena(), EAbort);
         EXPECT_EQ(m_boxes.texts().last(), text);
@@ -127,7 +131,8 @@ TEST_F(JournalRulesTest, FieldsOfARowAreCheckedAndItsDesignationSnapsBack) {
     Rozuctuj(100, "P");
     ASSERT_TRUE(NaRadek("1", 1));
     c->taDenik->Edit();
-    EXPECT_THROW(c->taDenik->FieldByName(QStringLiteral("VarSym"))->SetAsString(QStringLiteral("12a")), EAbort);
+    EXPECT_THROW(c->taDenik->FieldByName(QStringLiteral("VarSym"))->SetAsString(QStringLiteral("12a")),
+                 EAbort);
     ASSERT_FALSE(m_lists.shown.empty());
     EXPECT_TRUE(m_lists.shown.back().lines.join(u'\n').contains(QStringLiteral("Chybný nenumerický znak.")));
     c->taDenik->FieldByName(QStringLiteral("VarSym"))->SetAsString(QString());
@@ -145,7 +150,8 @@ TEST_F(JournalRulesTest, FieldsOfARowAreCheckedAndItsDesignationSnapsBack) {
     c->taDenik->FieldByName(QStringLiteral("UcetMD"))->OnValidate = nullptr;
     ucet->SetAsString(QStringLiteral("311"));
     EXPECT_TRUE(c->CheckJournalRow(chyby, nullptr));
-    EXPECT_TRUE(Texts(chyby).join(u'\n').contains(QStringLiteral("Použitý syntetický účet 311 bez analytiky")))
+    EXPECT_TRUE(
+        Texts(chyby).join(u'\n').contains(QStringLiteral("Použitý syntetický účet 311 bez analytiky")))
         << Texts(chyby).join(u'\n').toStdString();
     c->taDenik->Cancel();
 }

@@ -65,7 +65,8 @@ TEST_F(WorkingChartTest, JournalRowsCountByKindAndPeriod) {
     const QString file = w->TableFilePath();
     w.reset();
     EXPECT_FALSE(QFile::exists(file)) << "freeing the table removes its file";
-    w = PripravPracovniRozvrh(false, QString(), TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(QDate(2024, 12, 31)));
+    w = PripravPracovniRozvrh(false, QString(), TDateTime::fromDate(QDate(2024, 1, 1)),
+                              TDateTime::fromDate(QDate(2024, 12, 31)));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(D(w.get(), "311100", "PSMD"), 1050);
     EXPECT_EQ(D(w.get(), "311100", "ObratMD"), 0.3);
@@ -100,9 +101,8 @@ TEST_F(WorkingChartTest, StoredFiguresAndCancel) {
 
     std::vector<std::pair<int, int>> steps;
     std::unique_ptr<TPracovniRozvrh> w =
-        PripravPracovniRozvrh(true, QString(), TDateTime(), TDateTime(), [&](int position, int total, bool &) {
-            steps.emplace_back(position, total);
-        });
+        PripravPracovniRozvrh(true, QString(), TDateTime(), TDateTime(),
+                              [&](int position, int total, bool &) { steps.emplace_back(position, total); });
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(D(w.get(), "321", "PSD"), 500);
     EXPECT_EQ(D(w.get(), "311100", "ObratMD"), 0) << "the stored figures, not the journal";
@@ -110,10 +110,11 @@ TEST_F(WorkingChartTest, StoredFiguresAndCancel) {
     w.reset();
 
     steps.clear();
-    w = PripravPracovniRozvrh(false, QString(), TDateTime(), TDateTime(), [&](int position, int total, bool &cancel) {
-        steps.emplace_back(position, total);
-        cancel = position == 1;
-    });
+    w = PripravPracovniRozvrh(false, QString(), TDateTime(), TDateTime(),
+                              [&](int position, int total, bool &cancel) {
+                                  steps.emplace_back(position, total);
+                                  cancel = position == 1;
+                              });
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{-1, 2}, {1, 2}}));
     EXPECT_EQ(WorkFiles(), 0) << "no file is left behind";

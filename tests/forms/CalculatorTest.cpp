@@ -118,9 +118,14 @@ TEST_F(CalculatorTest, EvaluatesWhatIsTypedAndKeepsAHistory) {
         double value;
         const char *shown;
     } cases[] = {
-        {"1000+800/2", 1400, "1400"},  {"1,5*2", 3, "3"},         {"MAX(1,2)", 2, "2"},
-        {"MAX(1.5,2)", 2, "2"},        {"(1,5+1)*2", 5, "5"},      {"0.1+0.2", 0.3, "0,3"},
-        {"1234567.89", 1234567.89, "1234567,89"}, {"3000000000*2", 6e9, "6000000000"},
+        {"1000+800/2", 1400, "1400"},
+        {"1,5*2", 3, "3"},
+        {"MAX(1,2)", 2, "2"},
+        {"MAX(1.5,2)", 2, "2"},
+        {"(1,5+1)*2", 5, "5"},
+        {"0.1+0.2", 0.3, "0,3"},
+        {"1234567.89", 1234567.89, "1234567,89"},
+        {"3000000000*2", 6e9, "6000000000"},
     };
     for (const auto &c : cases) {
         Type(*form, QString::fromUtf8(c.typed));
@@ -208,7 +213,8 @@ TEST_F(CalculatorTest, VatTableOfBothRatesOfTheDate) {
         {"sníž. zaokr. ze základu", amount(v), amount(DPHZeZakladu(s, v)), amount(v + DPHZeZakladu(s, v))},
         {"sníž. zaokr. z celkové částky", amount(v - DPHZCelkem(s, v)), amount(DPHZCelkem(s, v)), amount(v)},
         {"sníž. ze základu", amount(v), amount(DphZeZakladuZaokr(s, v)), amount(v + DphZeZakladuZaokr(s, v))},
-        {"sníž. z celkové částky", amount(v - DphZCelkemZaokr(s, v)), amount(DphZCelkemZaokr(s, v)), amount(v)},
+        {"sníž. z celkové částky", amount(v - DphZCelkemZaokr(s, v)), amount(DphZCelkemZaokr(s, v)),
+         amount(v)},
         {"zákl. zaokr. ze základu", amount(v), amount(DPHZeZakladu(z, v)), amount(v + DPHZeZakladu(z, v))},
         {"zákl. zaokr. z celkové částky", amount(v - DPHZCelkem(z, v)), amount(DPHZCelkem(z, v)), amount(v)},
         {"zákl. ze základu", "1\u00A0000,00", "210,00", "1\u00A0210,00"},

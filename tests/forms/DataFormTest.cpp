@@ -33,7 +33,8 @@ TEST_F(FormsTest, MisspeltBindingsAreLoggedAndListed) {
     Close(sound);
 
     const LogCapture log;
-    auto *form = CreateForm<TfmTestAdresar>(QStringLiteral("fmAdresar"), adr.get(), QStringList{"Kod", "Nazv"});
+    auto *form =
+        CreateForm<TfmTestAdresar>(QStringLiteral("fmAdresar"), adr.get(), QStringList{"Kod", "Nazv"});
     EXPECT_EQ(form->UnresolvedControls(), QStringList{QStringLiteral("fedNazv: dataField Nazv")});
     auto *stray = new TFDBEdit(form);
     stray->setObjectName(QStringLiteral("fedStray"));

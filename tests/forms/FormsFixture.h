@@ -125,7 +125,8 @@ public:
 // Runs deferred deletes and queued calls (closed windows go, timers of 0 ms run).
 // Creates the items table POLOZKY.DB (Id key, Nazev, Datum, Castka of the given type) in the
 // folder and fills it with the rows, in field order.
-inline void CreatePolozky(const QString &folder, TFieldType castka, std::initializer_list<QVariantList> rows) {
+inline void CreatePolozky(const QString &folder, TFieldType castka,
+                          std::initializer_list<QVariantList> rows) {
     TTable t;
     t.SetDatabaseName(folder);
     t.SetTableName("POLOZKY.DB");

@@ -125,10 +125,10 @@ TEST_F(NavigatorFormTest, KeysOfTheTreeActOnTheGrid) {
         bool toGrid, gridFocused;
     };
     const Route routes[] = {
-        {Qt::Key_Insert, Qt::ShiftModifier, true, true},  {Qt::Key_F2, Qt::NoModifier, true, true},
-        {Qt::Key_F4, Qt::ShiftModifier, true, true},      {Qt::Key_Return, Qt::ControlModifier, true, true},
-        {Qt::Key_F8, Qt::ControlModifier, true, true},    {Qt::Key_Delete, Qt::ControlModifier, true, true},
-        {Qt::Key_F8, Qt::AltModifier, true, false},       {Qt::Key_Delete, Qt::NoModifier, false, false},
+        {Qt::Key_Insert, Qt::ShiftModifier, true, true}, {Qt::Key_F2, Qt::NoModifier, true, true},
+        {Qt::Key_F4, Qt::ShiftModifier, true, true},     {Qt::Key_Return, Qt::ControlModifier, true, true},
+        {Qt::Key_F8, Qt::ControlModifier, true, true},   {Qt::Key_Delete, Qt::ControlModifier, true, true},
+        {Qt::Key_F8, Qt::AltModifier, true, false},      {Qt::Key_Delete, Qt::NoModifier, false, false},
     };
     {
         KeySpy spy;
@@ -138,7 +138,8 @@ TEST_F(NavigatorFormTest, KeysOfTheTreeActOnTheGrid) {
             tree->setFocus();
             QTest::keyClick(tree, Qt::Key(r.key), r.mods);
             Settle();
-            const bool toGrid = spy.keys.size() == 1 && spy.keys[0].first == r.key && spy.keys[0].second == r.mods;
+            const bool toGrid =
+                spy.keys.size() == 1 && spy.keys[0].first == r.key && spy.keys[0].second == r.mods;
             EXPECT_EQ(toGrid, r.toGrid) << r.key << " " << r.mods.toInt();
             EXPECT_EQ(f->FDBGrid1()->hasFocus(), r.gridFocused) << r.key << " " << r.mods.toInt();
         }

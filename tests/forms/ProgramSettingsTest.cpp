@@ -64,9 +64,11 @@ TEST_F(ProgramSettingsTest, WithoutTheRightEveryControlIsDisabled) {
     User(QStringLiteral("Jana"), false);
     TfmNastPrg &dialog = Open(1);
     int controls = 0;
-    for (QWidget *page : {dialog.Control<QWidget>("tsAdresare"), dialog.Control<QWidget>("tsProstredi"), dialog.Control<QWidget>("tsVzhled")})
+    for (QWidget *page : {dialog.Control<QWidget>("tsAdresare"), dialog.Control<QWidget>("tsProstredi"),
+                          dialog.Control<QWidget>("tsVzhled")})
         for (QWidget *w : page->findChildren<QWidget *>())
-            if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)) {
+            if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) ||
+                qobject_cast<QLineEdit *>(w)) {
                 ++controls;
                 EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
             }
@@ -145,7 +147,8 @@ TEST_F(ProgramSettingsTest, BasicSettingsOffAfterOnRestoreThePage) {
     dialog.Control<QLineEdit>("edTimeToEdit")->setText(QStringLiteral("60"));
     dialog.Control<QComboBox>("cbDirProZalohy")->setCurrentText(DefaultDirZaloh());
     dialog.Control<QLineEdit>("edIntervalProZalohy")->setText(QStringLiteral("0"));
-    EXPECT_EQ(dialog.Control<QCheckBox>("ckProstrediZakladniNastaveni")->isChecked(), dialog.ProstrediIsBasic());
+    EXPECT_EQ(dialog.Control<QCheckBox>("ckProstrediZakladniNastaveni")->isChecked(),
+              dialog.ProstrediIsBasic());
 }
 
 // The background picture switched off and on again keeps the placement it had.
@@ -185,7 +188,8 @@ TEST_F(ProgramSettingsTest, NonNumericIntervalKeepsTheDialogOpenAndAppliesNothin
         dialog.Control<QCheckBox>("ckConfirmPost")->setChecked(true);
         m_boxes.push(IDOK);
         dialog.Control<QPushButton>("btClose")->click();
-        EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Po kolika dnech vyzvat k zálohování není číslo.")});
+        EXPECT_EQ(m_boxes.texts(),
+                  QStringList{QStringLiteral("Po kolika dnech vyzvat k zálohování není číslo.")});
         EXPECT_EQ(m_dialog->ModalResult(), 0);
         EXPECT_EQ(settings.InterfaceMode(), 0);
         EXPECT_FALSE(settings.ConfPost());

@@ -17,10 +17,11 @@ TEST(SupportReport, FailingSectionKeepsTheOrderAndTheSeparators) {
         {QStringLiteral("BDE"), [](QStringList &l) { l << QStringLiteral("Engine Version = 1,00"); }},
     };
     const QString sep(40, u'-');
-    const QString expected = QStringLiteral("... zde můžete napsat svoje sdělení\r\n\r\n") + sep +
-                             QStringLiteral("\r\nCOMPUTER\r\nName = pc\r\n") + sep +
-                             QStringLiteral("\r\nOPERATING SYSTEM\r\nID = Linux\r\nSoubor /proc/meminfo nelze přečíst.\r\n") +
-                             sep + QStringLiteral("\r\nBDE\r\nEngine Version = 1,00\r\n") + sep + QStringLiteral("\r\n");
+    const QString expected =
+        QStringLiteral("... zde můžete napsat svoje sdělení\r\n\r\n") + sep +
+        QStringLiteral("\r\nCOMPUTER\r\nName = pc\r\n") + sep +
+        QStringLiteral("\r\nOPERATING SYSTEM\r\nID = Linux\r\nSoubor /proc/meminfo nelze přečíst.\r\n") +
+        sep + QStringLiteral("\r\nBDE\r\nEngine Version = 1,00\r\n") + sep + QStringLiteral("\r\n");
     EXPECT_EQ(ComposeSupportReport(sections), expected);
 }
 
@@ -39,7 +40,8 @@ TEST(SupportReport, SectionsOfThisMachine) {
     const QString text = ComposeSupportReport(SupportReportSections());
     qsizetype at = 0;
     for (const char *heading : {"COMPUTER", "OPERATING SYSTEM", "PRINTERS", "NATIONAL SETTINGS", "BDE"}) {
-        const qsizetype found = text.indexOf(QStringLiteral("\r\n") + QString::fromLatin1(heading) + QStringLiteral("\r\n"), at);
+        const qsizetype found =
+            text.indexOf(QStringLiteral("\r\n") + QString::fromLatin1(heading) + QStringLiteral("\r\n"), at);
         EXPECT_GT(found, at) << heading;
         at = found;
     }

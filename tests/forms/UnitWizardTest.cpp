@@ -200,9 +200,9 @@ TEST_F(UnitWizardTest, ARefusedSaveOfTheExamplesIdentityIsShownAndLogged) {
 TEST_F(UnitWizardTest, ListsOfAnotherUnitCopyOnlyTheCheckedTablesWithTheirDetails) {
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
     QString msg;
-    const qint32 byt = firmy.NovaFirmaZeSablony(QStringLiteral("Byt"), QStringLiteral("Byt"), false, {}, msg, false,
-                                                false, TDateTime::encodeDate(2020, 1, 1), QStringLiteral("H"),
-                                                QStringLiteral("byt"));
+    const qint32 byt = firmy.NovaFirmaZeSablony(QStringLiteral("Byt"), QStringLiteral("Byt"), false, {}, msg,
+                                                false, false, TDateTime::encodeDate(2020, 1, 1),
+                                                QStringLiteral("H"), QStringLiteral("byt"));
     ASSERT_GT(byt, 0) << msg.toStdString();
     const QString source = Stored(byt)->GetDataDir() + QStringLiteral("/LDATA/S/");
     for (const char *table : {"LAdresy.DB", "LAdros.DB", "Lmeny.DB"}) {
@@ -314,10 +314,13 @@ TEST_F(UnitWizardTest, DesignationAndFolderNameRefuseWhatCannotBeAUnit) {
             const char *folder;
             bool ok;
         } cases[] = {
-            {"BYT", nullptr, "BYT", false},          {"", nullptr, "", false},
+            {"BYT", nullptr, "BYT", false},
+            {"", nullptr, "", false},
             {"Čtvrť A/B: 2", nullptr, "Ctvrt A%1B%3 2", true},
-            {"Nový", "..", "..", false},            {"Nový", "a/b", "a/b", false},
-            {"Nový", "", "", false},                 {"Nový", "nove", "nove", true},
+            {"Nový", "..", "..", false},
+            {"Nový", "a/b", "a/b", false},
+            {"Nový", "", "", false},
+            {"Nový", "nove", "nove", true},
             {"..", nullptr, "..", false},
         };
         for (const Case &c : cases) {

@@ -46,15 +46,16 @@ TEST(WebAddress, SchemeIsAddedOnlyWhenMissing) {
 
 // Texts of labels that come from files open only as web pages or as one plain address.
 TEST(WebAddress, LabelTextsOpenOnlyAsWebPagesOrPlainAddresses) {
-    for (const char *web : {"www.firma.cz", "https://www.firma.cz/cesta?a=1", "HTTP://x.cz", "www.firma.cz:8080/a"})
+    for (const char *web :
+         {"www.firma.cz", "https://www.firma.cz/cesta?a=1", "HTTP://x.cz", "www.firma.cz:8080/a"})
         EXPECT_TRUE(IsWebAddress(QString::fromLatin1(web))) << web;
-    for (const char *other : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.cz", "smb://server/share",
-                              "", "www.firma.cz; rm -rf ~", "ftp://x.cz"})
+    for (const char *other : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.cz",
+                              "smb://server/share", "", "www.firma.cz; rm -rf ~", "ftp://x.cz"})
         EXPECT_FALSE(IsWebAddress(QString::fromLatin1(other))) << other;
     for (const char *mail : {"podpora@firma.cz", "jan.novak+ucto@mail.example.com"})
         EXPECT_TRUE(IsMailAddress(QString::fromLatin1(mail))) << mail;
-    for (const char *other : {"a;rm", "a;rm@x.cz", "jan@firma", "jan novak@firma.cz", "\"a\"@b.cz", "a@b.cz\nBcc: c@d.cz",
-                              "--help@x.cz;", "a@b.cz\n", ""})
+    for (const char *other : {"a;rm", "a;rm@x.cz", "jan@firma", "jan novak@firma.cz", "\"a\"@b.cz",
+                              "a@b.cz\nBcc: c@d.cz", "--help@x.cz;", "a@b.cz\n", ""})
         EXPECT_FALSE(IsMailAddress(QString::fromLatin1(other))) << other;
 }
 
@@ -142,9 +143,10 @@ TEST_F(ExternalProgramsTest, HelpTopicsAreHtmlPagesBesideTheHelpFile) {
         const char *topic;
         const char *page; // "" : refused
     };
-    for (const Case &c : {Case{"JakZacit", "HELP/Varnel/JakZacit.htm"},
-                          Case{"::/Sb1992/1992.586-2002.07.01.htm", "HELP/Varnel/Sb1992/1992.586-2002.07.01.htm"},
-                          Case{"::/../../etc/passwd", ""}}) {
+    for (const Case &c :
+         {Case{"JakZacit", "HELP/Varnel/JakZacit.htm"},
+          Case{"::/Sb1992/1992.586-2002.07.01.htm", "HELP/Varnel/Sb1992/1992.586-2002.07.01.htm"},
+          Case{"::/../../etc/passwd", ""}}) {
         const QString expected = *c.page ? Path(QString::fromLatin1(c.page)) : QString();
         EXPECT_EQ(HelpTopicFile(Path("HELP/Varnel.chm"), QString::fromLatin1(c.topic)), expected) << c.topic;
     }

@@ -291,14 +291,22 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
     const struct {
         const char *kind, *table, *field, *label;
     } registerLabels[] = {
-        {"P", "LADRESY.DB", "KrestniJmeno", "Jméno"}, {"P", "LADROS.DB", "Osloveni", "Oslovení"},
-        {"P", "LADRUCT.DB", "KodBanky", "Kód banky"}, {"P", "LDOKLADY.DB", "PristiCislo", "Příští číslo"},
-        {"P", "LDRUHY.DB", "SmerPlatby", "Směr platby"}, {"P", "LMENY.DB", "Mnozstvi", "Množství"},
-        {"P", "LROZVRH.DB", "ObratMD", "Obrat MD"}, {"P", "LALGORIT.DB", "MinulaHodnota", "Minulá hodnota"},
-        {"P", "LFIRMAUC.DB", "NazevUctu", "Název účtu"}, {"P", "LSTRED.DB", "Stredisko", "Středisko"},
-        {"H", "LSTRED.DB", "Stredisko", "Místo"}, {"H", "LVYKONY.DB", "Vykon", "Činnost"},
-        {"H", "LZAKAZKY.DB", "Zakazka", "Osoba"}, {"H", "LSLOUPCE.DB", "Sloupec", "Skupina"},
-        {"J", "LDRUHY.DB", "Sloupec", "Sloupec"}, {"H", "LTEXTY.DB", "Text", "Text"},
+        {"P", "LADRESY.DB", "KrestniJmeno", "Jméno"},
+        {"P", "LADROS.DB", "Osloveni", "Oslovení"},
+        {"P", "LADRUCT.DB", "KodBanky", "Kód banky"},
+        {"P", "LDOKLADY.DB", "PristiCislo", "Příští číslo"},
+        {"P", "LDRUHY.DB", "SmerPlatby", "Směr platby"},
+        {"P", "LMENY.DB", "Mnozstvi", "Množství"},
+        {"P", "LROZVRH.DB", "ObratMD", "Obrat MD"},
+        {"P", "LALGORIT.DB", "MinulaHodnota", "Minulá hodnota"},
+        {"P", "LFIRMAUC.DB", "NazevUctu", "Název účtu"},
+        {"P", "LSTRED.DB", "Stredisko", "Středisko"},
+        {"H", "LSTRED.DB", "Stredisko", "Místo"},
+        {"H", "LVYKONY.DB", "Vykon", "Činnost"},
+        {"H", "LZAKAZKY.DB", "Zakazka", "Osoba"},
+        {"H", "LSLOUPCE.DB", "Sloupec", "Skupina"},
+        {"J", "LDRUHY.DB", "Sloupec", "Sloupec"},
+        {"H", "LTEXTY.DB", "Text", "Text"},
         {"P", "LTRIDY.DB", "TypUctu", "Typ účtu"},
         {"N", "ZAUCTP.DB", "UcetMD", "Účet MD"},
         {"P", "ZAUCTPZ.DB", "Poznamka", "Poznámka"},
@@ -307,7 +315,8 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
         SCOPED_TRACE(std::string(c.kind) + " " + c.table + " " + c.field);
         Unit(QString::fromLatin1(c.kind));
         ASSERT_TRUE(g->NajdiMetadataPole(QString::fromLatin1(c.table), QString::fromLatin1(c.field)));
-        EXPECT_EQ(g->taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString(), QString::fromUtf8(c.label));
+        EXPECT_EQ(g->taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString(),
+                  QString::fromUtf8(c.label));
     }
     Unit(QStringLiteral("P"));
     ASSERT_TRUE(g->NajdiMetadataPole(QStringLiteral("Gobce.DB"), QStringLiteral("Okres")));

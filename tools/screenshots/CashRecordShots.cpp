@@ -61,15 +61,15 @@ bool SaveCashRecordCheck(const QString &out, void (*makeGlobalFolders)(const QSt
         ShotRows(ls, "LMENY.DB", {"Mena", "Nazev", "Kurz", "Mnozstvi"}, {{"CZK", "Koruna česká", "1", "1"}});
         ShotRows(ls, "LFIRMA.DB", {"Mena"}, {{"CZK"}});
         ShotRows(ls, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena"},
-             {{"P", "Pokladna", "P", "0002", "CZK"}});
+                 {{"P", "Pokladna", "P", "0002", "CZK"}});
         ShotRows(ls, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
-             {{"TRZ", "Tržby za zboží", "P", "01"}});
+                 {{"TRZ", "Tržby za zboží", "P", "01"}});
         ShotRows(ls, "LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Příjmy za zboží"}});
         ShotRows(cs, "CPOKL.DB",
-             {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "VarSym", "Text", "Druh",
-              "SmerPlatby", "Sloupec", "ZpusobUctovani", "Castka", "CastkaVlastni"},
-             {{"P", "0001", "P0001", "3.3.2004", "3.3.2004", "2004O17", "Tržba za březen", "TRZ", "P", "01",
-               "A", "0", "0"}});
+                 {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "VarSym", "Text", "Druh",
+                  "SmerPlatby", "Sloupec", "ZpusobUctovani", "Castka", "CastkaVlastni"},
+                 {{"P", "0001", "P0001", "3.3.2004", "3.3.2004", "2004O17", "Tržba za březen", "TRZ", "P",
+                   "01", "A", "0", "0"}});
 
         SystemApp().Providers().UnitData.Register(std::make_unique<OpenUnit>());
         RegisterNesrovnalosti();

@@ -72,8 +72,9 @@ bool SaveProgramDialogs(const QString &out, void (*makeGlobalFolders)(const QStr
             qint32 user;
             double logon;
         };
-        for (const Row &r : {Row{"{0000000A}", "kancelar-1", 1, 45366.35}, Row{"{0000000A}", "kancelar-1", 1, 45366.6},
-                             Row{"{0000000B}", "ucetni-pc", 2, 45366.4}}) {
+        for (const Row &r :
+             {Row{"{0000000A}", "kancelar-1", 1, 45366.35}, Row{"{0000000A}", "kancelar-1", 1, 45366.6},
+              Row{"{0000000B}", "ucetni-pc", 2, 45366.4}}) {
             TSessionFields f;
             f.IDUser = r.user;
             f.IDStanice = QString::fromLatin1(r.station);

@@ -415,7 +415,8 @@ TEST_F(TransactionTest, ATableFileChangedUnderAPostingStationFailsEverySaveAfter
                     ++succeeded;
                     EXPECT_EQ(later, 0) << "a save after the change reported as done";
                 } catch (const EDatabaseError &e) {
-                    EXPECT_TRUE(e.Message().contains(shown, Qt::CaseInsensitive)) << e.Message().toStdString();
+                    EXPECT_TRUE(e.Message().contains(shown, Qt::CaseInsensitive))
+                        << e.Message().toStdString();
                     // A rollback that failed on the changed file leaves the other database's
                     // part to end here.
                     try {

@@ -485,6 +485,8 @@ TEST_F(ReportRunTest, RunsThatStop) {
     RunReport(rec, {0, QString(), 1, QString(), QString(), 2});
     EXPECT_EQ(m_boxes.texts().back(), QStringLiteral("Není označen žádný záznam."));
     EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Pokladní doklady"));
+    // Checked here: the next definitions rescan the group, which makes its records anew.
+    EXPECT_FALSE(rec.Running());
 
     TReportRec &typed =
         Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Typ.txt"),
@@ -518,7 +520,7 @@ TEST_F(ReportRunTest, RunsThatStop) {
     delete zkouska;
 
     EXPECT_TRUE(m_previews->shown.empty());
-    EXPECT_FALSE(rec.Running());
+    EXPECT_FALSE(posting.Running());
     EXPECT_FALSE(c->taPokladna->ControlsDisabled());
     EXPECT_TRUE(LeftTemplates().isEmpty());
 }

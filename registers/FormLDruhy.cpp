@@ -30,11 +30,6 @@ namespace {
 // totals change too.
 constexpr unsigned kDruhyHub = nh::FirstFour | nh::AfterDelete;
 
-// Thousands separated, two decimals, right-aligned in the width ("%9.2n" for a width of 9).
-QString CisloN(double value, int width) {
-    return FormatFloat(QStringLiteral(",0.00"), value).rightJustified(width);
-}
-
 double DatumFirmyDruhy(TdmL &l, const char *field) {
     TField *f = l.taFirma->Active() ? l.taFirma->FindField(QLatin1String(field)) : nullptr;
     return f && !f->IsNull() ? f->AsDateTime().value() : 0.0;
@@ -202,8 +197,8 @@ void TfmLDruhy::PrepocetObratu() {
     m_soucty.PlneniPrijmu = rozpocetP != 0 ? double(RoundEx(-2, rozpoctovaneP / rozpocetP * 100)) : 0.0;
     m_soucty.CerpaniVydaju = rozpocetV != 0 ? double(RoundEx(-2, rozpoctovaneV / rozpocetV * 100)) : 0.0;
 
-    m_paPrijmy->setText(QStringLiteral("Příjmy ") + CisloN(m_soucty.Prijmy, 9));
-    m_paVydaje->setText(QStringLiteral("Výdaje ") + CisloN(m_soucty.Vydaje, 9));
+    m_paPrijmy->setText(QStringLiteral("Příjmy ") + FormatCisloN(m_soucty.Prijmy, 9));
+    m_paVydaje->setText(QStringLiteral("Výdaje ") + FormatCisloN(m_soucty.Vydaje, 9));
     m_paObdobi->setText(TextSledovanehoObdobi(TDateTime(DatumFirmyDruhy(*l, "SledovaneObdobiOd")),
                                               TDateTime(DatumFirmyDruhy(*l, "SledovaneObdobiDo"))));
     UpdatePanelHints();
@@ -215,10 +210,10 @@ void TfmLDruhy::UpdatePanelHints() {
     const QString mena = l ? TextFirmy(*l, "Mena") : QString();
     m_paPrijmy->setToolTip(
         QStringLiteral("Příjmy celkem (rozdíl rozpočtu a příjmů je %1 %2, plnění příjmů %3 %)")
-            .arg(CisloN(m_soucty.ZbyvaPrijmu, 0), mena, CisloN(m_soucty.PlneniPrijmu, 3)));
+            .arg(FormatCisloN(m_soucty.ZbyvaPrijmu, 0), mena, FormatCisloN(m_soucty.PlneniPrijmu, 3)));
     m_paVydaje->setToolTip(
         QStringLiteral("Výdaje celkem (rozdíl rozpočtu a výdajů je %1 %2, čerpání výdajů %3 %)")
-            .arg(CisloN(m_soucty.ZbyvaVydaju, 0), mena, CisloN(m_soucty.CerpaniVydaju, 3)));
+            .arg(FormatCisloN(m_soucty.ZbyvaVydaju, 0), mena, FormatCisloN(m_soucty.CerpaniVydaju, 3)));
     m_paObdobi->setToolTip(TdmL::JeDomacnost()
                                ? QStringLiteral("Sledované období můžete změnit nyní poklepáním myší (nebo v "
                                                 "Nastavení domácnosti Ctrl+E)")

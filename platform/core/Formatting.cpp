@@ -334,8 +334,9 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
                           : QString::number(time.msec());
             i += n;
         } else if (lc == u't' && depth == 0) {
-            appendFormatted(out, (n >= 2 ? FormatSettings::LongTimeFormat : FormatSettings::ShortTimeFormat).toString(),
-                            date, time, depth + 1);
+            appendFormatted(
+                out, (n >= 2 ? FormatSettings::LongTimeFormat : FormatSettings::ShortTimeFormat).toString(),
+                date, time, depth + 1);
             i += n;
         } else if (lc == u'c' && depth == 0) {
             appendFormatted(out, FormatSettings::ShortDateFormat.toString(), date, time, depth + 1);
@@ -361,4 +362,8 @@ QString FormatDateTime(const QString &format, TDateTime value) {
     QString out;
     appendFormatted(out, format.isEmpty() ? QStringLiteral("c") : format, value.toDate(), value.toTime(), 0);
     return out;
+}
+
+QString FormatCisloN(double value, int width) {
+    return FormatFloat(QStringLiteral(",0.00"), value).rightJustified(width);
 }

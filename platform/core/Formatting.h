@@ -12,7 +12,6 @@
 
 #include <QtCore/QString>
 
-
 // Placeholders: 0 (digit), # (optional digit), . (decimal point), , (thousands), "..." and
 // '...' (literal text); other characters stand for themselves. An empty format gives the
 // general form (FloatToStr). Values round half away from zero at the shown decimals,
@@ -21,6 +20,9 @@
 QString FormatFloat(const QString &format, double value,
                     QChar decimalSeparator = FormatSettings::DecimalSeparator);
 
+// An amount as the status lines show it: thousands separated, two decimals, right-aligned in
+// the width (the "%9.2n" form for a width of 9). A width of 0 adds no padding.
+QString FormatCisloN(double value, int width);
 
 // Specifiers: d dd ddd dddd (day, short/long day name), m mm mmm mmmm (month, names), yy yyyy,
 // h hh, n nn (minutes), s ss, z zzz, c (date and time), ddddd (short date), t tt (short/long

@@ -38,6 +38,11 @@ TEST(FormattingTest, FormatFloat) {
     EXPECT_EQ(FormatFloat("0.0000", 12.5, u'.'), "12.5000");
     EXPECT_EQ(FormatFloat(",0.00", -1234.5, u'.'), "-1" + nb + "234.50");
     EXPECT_EQ(FormatFloat("", 0.125, u'.'), "0.125");
+    // Status-line amounts: padded to the width, never cut.
+    EXPECT_EQ(FormatCisloN(700, 9), "   700,00");
+    EXPECT_EQ(FormatCisloN(-1234.5, 9), "-1" + nb + "234,50");
+    EXPECT_EQ(FormatCisloN(1234567.891, 9), "1" + nb + "234" + nb + "567,89");
+    EXPECT_EQ(FormatCisloN(0, 0), "0,00");
 }
 
 TEST(FormattingTest, FormatDateTime) {

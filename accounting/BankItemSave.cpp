@@ -540,8 +540,10 @@ void TdmC::taBankaPDokladSChange() {
                 prevzit = PrevzitUdajeUhrDokl;
             } else if (!prevzit) {
                 QVariantList radek;
+                // Bank items take over text, partner and analysis as cash documents do; the bank
+                // details are taken over by payment-order items only.
                 prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0,
-                                                              true, PrevzitUdajeUhrDokl, radek) &&
+                                                              false, PrevzitUdajeUhrDokl, radek) &&
                           PrevzitUdajeUhrDokl;
             }
             if (!prevzit)

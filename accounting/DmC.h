@@ -381,6 +381,38 @@ public:
                           const QString &menaCizi, double castkaVlastni, double castkaRady,
                           const QString &menaRady);
 
+    // ---- receivables and payables: new record, save with posting, delete (PZSave.cpp) ----
+    // A save of a record in the processed period posts it (double entry), sets its payment
+    // letter, moves its work-list row and writes the row in one transaction; the questions on a
+    // record posted by hand come before it. A failure rolls all of it back and asks once whether
+    // to save the record alone (with its work-list row, its posting state and the journal as they
+    // were). A delete unposts it, removes its work-list row and the row in one transaction. A
+    // lock on the work list never stops either: its box comes after the commit.
+    enum class TUctovaniPZ { Nic, Zauctovat, Zrusit };
+    void taPZNewRecord();
+    void taPZBeforeInsert();
+    void taPZBeforeEdit();
+    void taPZBeforePost();
+    void taPZAfterPost();
+    void taPZBeforeDelete();
+    bool taPZIsInDTInterval();
+    // The posting rule of the current record: the questions, then the posting or unposting;
+    // false (after its error box) means the save must be refused. Units without double entry
+    // post nothing and give true. Batch: repeated records and the maintenance run.
+    bool PostPZ(bool batch);
+    // Its two halves: what the posting mode asks for (the questions on "R" and "M" asked), and
+    // the work without a box (false: refused or no unit).
+    TUctovaniPZ RozhodniUctovaniPZ();
+    bool ProvedUctovaniPZ(TUctovaniPZ krok, bool batch);
+    // The write (delete) of the row that the save (delete) rule prepared, with the work around it.
+    void UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis);
+    void SmazPZ(bool odUctovat, const std::function<void()> &smazani);
+    // UpdatePZZ and DeletePZZ with the lock's box left to the caller: false and its text in
+    // hlaseni (DeletePZZ: empty when there was no row). For work inside a transaction.
+    bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
+                   const QString &smerPlatby, QString &hlaseni);
+    bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni);
+
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
     // when missing, so that it never stops a unit from opening.

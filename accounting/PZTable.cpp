@@ -62,14 +62,42 @@ QVariant TTabulkaPZ::PredEditaci(const char *name) const {
 }
 
 void TTabulkaPZ::InstalujPravidla() {
-    // The module's handlers (the row before edit, the paid amounts) run first.
+    // The refusals of an edit come before the module's handler takes the row before edit.
     const TDataSetNotifyEvent edit = BeforeEdit;
     BeforeEdit = [this, edit](TDataSet *d) {
+        ZrusPripravu();
+        m_dm->taPZBeforeEdit();
         if (edit)
             edit(d);
         m_staraRada = Pole(d, "DoklSRada")->AsString();
         m_stareCislo = Pole(d, "DoklSCislo")->AsString();
     };
+    BeforeInsert = [this](TDataSet *) {
+        ZrusPripravu();
+        m_dm->taPZBeforeInsert();
+    };
+    // The module's handlers (the row before edit: Null for a new record, the values of a
+    // browsed record being deleted) run first.
+    const TDataSetNotifyEvent novy = OnNewRecord;
+    OnNewRecord = [this, novy](TDataSet *d) {
+        if (novy)
+            novy(d);
+        m_dm->taPZNewRecord();
+    };
+    const TDataSetNotifyEvent mazani = BeforeDelete;
+    BeforeDelete = [this, mazani](TDataSet *d) {
+        ZrusPripravu();
+        if (mazani)
+            mazani(d);
+        m_dm->taPZBeforeDelete();
+    };
+    BeforePost = [this](TDataSet *) {
+        ZrusPripravu();
+        m_dm->taPZBeforePost();
+    };
+    AfterPost = [this](TDataSet *) { m_dm->taPZAfterPost(); };
+    BeforeCancel = [this](TDataSet *) { ZrusPripravu(); };
+    OnIsInDTInterval = [this](TFTable *, bool &isIn) { isIn = m_dm->taPZIsInDTInterval(); };
     const TDataSetNotifyEvent vypocet = OnCalcFields;
     OnCalcFields = [this, vypocet](TDataSet *d) {
         if (vypocet)
@@ -254,14 +282,6 @@ double TTabulkaPZ::Vlastni(double castka) {
 }
 
 // ---- the operations of the data module --------------------------------------------------------
-
-namespace {
-
-TTabulkaPZ &PZ(TFTable *taPZ) {
-    return *static_cast<TTabulkaPZ *>(taPZ);
-}
-
-} // namespace
 
 bool TdmC::IsReceivable() {
     return PZ(taPZ).IsReceivable();

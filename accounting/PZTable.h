@@ -8,6 +8,7 @@
 // Three agendas share the table by Agenda: "PZ" (this module's own records), "PF" and "VF"
 // (invoices of the invoice agendas, which the checks pass without a test).
 
+#include "accounting/DmC.h"
 #include "lib/FTable.h"
 #include "system/CheckList.h"
 
@@ -45,6 +46,26 @@ public:
     // first edit.
     QString StaraRada() const { return m_staraRada; }
     QString StareCislo() const { return m_stareCislo; }
+    // The agenda name of the unit's variant: the caption of the table's messages.
+    QString Titulek() const;
+    // A value of the record before its edit (Null for a new record).
+    QVariant PredEditaci(const char *name) const;
+
+    // The next write (delete) of the row carries the work its save (delete) rule prepared; a
+    // write past the rules (a payment's letter, a detached save) carries none.
+    void PripravZapis(TdmC::TUctovaniPZ krok) {
+        m_zapis = true;
+        m_krok = krok;
+    }
+    void PripravSmazani(bool odUctovat) {
+        m_smazani = true;
+        m_odUctovat = odUctovat;
+    }
+    void ZrusPripravu() { m_zapis = m_smazani = false; }
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalDelete() override;
 
 private:
     void taPZCalcFields(TDataSet *d);
@@ -69,10 +90,6 @@ private:
     // The designation written back with its parts, past its own rule.
     void NastavOznaceni(const QString &rada, const QString &cislo);
     void FocusPZDesignationEdit() const;
-    // The agenda name of the unit's variant: the caption of the table's messages.
-    QString Titulek() const;
-    // A value of the record before its edit (Null for a new record).
-    QVariant PredEditaci(const char *name) const;
     // Whether money goes to the partner: income of a credit note or an expense of any other type.
     bool PlatbaPartnerovi();
     // The rate and quantity of the record's currency (through the euro for an EMU currency
@@ -87,7 +104,14 @@ private:
     bool m_agendaBezPravidla = false;   // the agenda is being put back
     bool m_uhrazenoBezPravidla = false; // the paid amount is reset without its conversion
     bool m_nulovaniCastek = false;      // the VAT date turns empty amounts into 0
+    bool m_zapis = false, m_smazani = false, m_odUctovat = false;
+    TdmC::TUctovaniPZ m_krok = TdmC::TUctovaniPZ::Nic;
 };
+
+// The rules of the module's taPZ.
+inline TTabulkaPZ &PZ(TFTable *taPZ) {
+    return *static_cast<TTabulkaPZ *>(taPZ);
+}
 
 // The table of a module's data module, named and set on CPZ.DB of its database.
 TFTable *NovaTabulkaPZ(TdmC *dm);

@@ -24,7 +24,8 @@ double Castka(const TDataSet *d, const char *name) {
 
 // The letter from the stored amounts, compared to the hundredth.
 QString PismenoStavu(const TDataSet *pz) {
-    const double vyrovnano = SectiTri(Castka(pz, "Uhrazeno"), Castka(pz, "Zalohy"), Castka(pz, "UhrazenoDrive"));
+    const double vyrovnano =
+        SectiTri(Castka(pz, "Uhrazeno"), Castka(pz, "Zalohy"), Castka(pz, "UhrazenoDrive"));
     const long double kUhrade = RoundEx(-2, Odecti(Castka(pz, "Celkem"), vyrovnano));
     if (kUhrade == 0 || pz->FieldByName(QStringLiteral("UhrazenoVse"))->AsBoolean())
         return QStringLiteral("U");
@@ -49,13 +50,15 @@ void TdmC::InstallPaymentState() {
     taPZ->OnCalcFields = [vypocet](TDataSet *d) {
         if (vypocet)
             vypocet(d);
-        const double vyrovnano = SectiTri(Castka(d, "Uhrazeno"), Castka(d, "Zalohy"), Castka(d, "UhrazenoDrive"));
-        const double vlastni =
-            SectiTri(Castka(d, "UhrazVlastni"), Castka(d, "ZalohyVlastni"), Castka(d, "UhrazenoDriveVlastni"));
+        const double vyrovnano =
+            SectiTri(Castka(d, "Uhrazeno"), Castka(d, "Zalohy"), Castka(d, "UhrazenoDrive"));
+        const double vlastni = SectiTri(Castka(d, "UhrazVlastni"), Castka(d, "ZalohyVlastni"),
+                                        Castka(d, "UhrazenoDriveVlastni"));
         d->FieldByName(QStringLiteral("CaVyrovnano"))->SetAsFloat(vyrovnano);
         d->FieldByName(QStringLiteral("CaVyrovnanoVlastni"))->SetAsFloat(vlastni);
         d->FieldByName(QStringLiteral("CaKUhrade"))->SetAsFloat(Odecti(Castka(d, "Celkem"), vyrovnano));
-        d->FieldByName(QStringLiteral("CaKUhradeVlastni"))->SetAsFloat(Odecti(Castka(d, "CelkemVlastni"), vlastni));
+        d->FieldByName(QStringLiteral("CaKUhradeVlastni"))
+            ->SetAsFloat(Odecti(Castka(d, "CelkemVlastni"), vlastni));
     };
 }
 
@@ -116,8 +119,8 @@ void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, 
             try {
                 if (datumPlatby) {
                     TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
-                    datum->SetAsVariant(DatumPoslUhrady(datum->AsVariant(), *datumPlatby, Castka(pz, "Uhrazeno"),
-                                                        Castka(pz, "UhrazVlastni")));
+                    datum->SetAsVariant(DatumPoslUhrady(datum->AsVariant(), *datumPlatby,
+                                                        Castka(pz, "Uhrazeno"), Castka(pz, "UhrazVlastni")));
                 }
                 pz->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(PismenoStavu(pz));
                 pz->Post();
@@ -135,8 +138,9 @@ void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, 
 
 namespace {
 
-// A lock on the work list: the box and true; other failures: false (the caller passes them on).
-bool ChybaPracovniTabulky(TTable *pzz, const std::exception &e) {
+// A lock on the work list: the text of its box and true; other failures: false (the caller
+// passes them on).
+bool ChybaPracovniTabulky(TTable *pzz, const std::exception &e, QString &hlaseni) {
     if (pzz->State() != dsBrowse)
         pzz->Cancel();
     QString user;
@@ -144,15 +148,31 @@ bool ChybaPracovniTabulky(TTable *pzz, const std::exception &e) {
         return false;
     TdmL *l = dmL();
     const QString agenda = l ? l->Texty().PohledavkyAZavazky : QString();
-    MsgError(agenda, QStringLiteral("Nepodařilo se aktualizovat údaje v pracovní tabulce %1. %2\rZopakujte operaci.")
-                         .arg(agenda, MessageOf(e)));
+    hlaseni = QStringLiteral("Nepodařilo se aktualizovat údaje v pracovní tabulce %1. %2\rZopakujte operaci.")
+                  .arg(agenda, MessageOf(e));
     return true;
+}
+
+void HlaseniPracovniTabulky(const QString &hlaseni) {
+    if (hlaseni.isEmpty())
+        return;
+    TdmL *l = dmL();
+    MsgError(l ? l->Texty().PohledavkyAZavazky : QString(), hlaseni);
 }
 
 } // namespace
 
 bool TdmC::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
                      const QString &smerPlatby) {
+    QString hlaseni;
+    const bool ok = UpdatePZZ(doklSRada, doklSCislo, mena, smerPlatby, hlaseni);
+    HlaseniPracovniTabulky(hlaseni);
+    return ok;
+}
+
+bool TdmC::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
+                     const QString &smerPlatby, QString &hlaseni) {
+    hlaseni.clear();
     try {
         if (taPZZ->FindKey({doklSRada, doklSCislo})) {
             EditNamingLockHolder(taPZZ);
@@ -166,13 +186,21 @@ bool TdmC::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const 
         taPZZ->Post();
         return true;
     } catch (const std::exception &e) {
-        if (ChybaPracovniTabulky(taPZZ, e))
+        if (ChybaPracovniTabulky(taPZZ, e, hlaseni))
             return false;
         throw;
     }
 }
 
 bool TdmC::DeletePZZ(const QString &doklSRada, const QString &doklSCislo) {
+    QString hlaseni;
+    const bool ok = DeletePZZ(doklSRada, doklSCislo, hlaseni);
+    HlaseniPracovniTabulky(hlaseni);
+    return ok;
+}
+
+bool TdmC::DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni) {
+    hlaseni.clear();
     if (!taPZZ->FindKey({doklSRada, doklSCislo}))
         return false;
     try {
@@ -181,7 +209,7 @@ bool TdmC::DeletePZZ(const QString &doklSRada, const QString &doklSCislo) {
         taPZZ->Delete();
         return true;
     } catch (const std::exception &e) {
-        if (ChybaPracovniTabulky(taPZZ, e))
+        if (ChybaPracovniTabulky(taPZZ, e, hlaseni))
             return false;
         throw;
     }

@@ -1,6 +1,7 @@
 #include "agendas/AgendasSetup.h"
 
 #include "agendas/CFormulare.h"
+#include "agendas/FormCVyberUhrDoklPZ.h"
 #include "agendas/Logging.h"
 #include "lib/MessageBoxes.h"
 #include "registers/AgendaServices.h"
@@ -45,4 +46,6 @@ private:
 
 void RegisterAgendas() {
     RegisterAgendyProvider(std::make_unique<TAgendy>());
+    // The choice of the paid document that the payments' rules open.
+    RegisterVyberPZ();
 }

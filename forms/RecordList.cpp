@@ -14,8 +14,7 @@
 
 #include <QtWidgets/QPushButton>
 
-TfmRecordList::TfmRecordList(QWidget *parent)
-    : TfmAbs(parent), m_ui(std::make_unique<Ui::fmRecordList>()) {
+TfmRecordList::TfmRecordList(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fmRecordList>()) {
     setWindowFlags(windowFlags() | Qt::Dialog);
     setObjectName(QStringLiteral("fmRecordList"));
 }
@@ -24,10 +23,7 @@ TfmRecordList::~TfmRecordList() = default;
 
 void TfmRecordList::SetupDesign() {
     m_ui->setupUi(this);
-    m_query = new TQuery(this);
-    m_query->setObjectName(QStringLiteral("Q"));
-    m_source = new TDataSource(this);
-    m_source->SetDataSet(m_query);
+    CreateQuery();
     m_ui->FDBGrid1->SetReadOnly(true);
     m_ui->FDBGrid1->setTabKeyNavigation(true);
     connect(m_ui->btOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
@@ -36,6 +32,36 @@ void TfmRecordList::SetupDesign() {
         if (m_ui->btOK->isVisible())
             m_ui->btOK->click();
     });
+}
+
+void TfmRecordList::CreateQuery() {
+    m_query = new TQuery(this);
+    m_query->setObjectName(QStringLiteral("Q"));
+    m_source = new TDataSource(this);
+    m_source->SetDataSet(m_query);
+}
+
+void TfmRecordList::OpenQuery(const QString &sql, const QVariantList &params) {
+    m_query->Close();
+    m_query->SQL().SetText(sql);
+    for (int i = 0; i < params.size() && i < m_query->ParamCount(); ++i)
+        m_query->Params()[i].SetValue(params[i]);
+    m_query->Open();
+}
+
+void TfmRecordList::LabelColumns(const QList<TDataSet *> &tables) {
+    for (TDataSet *table : tables)
+        for (int i = 0; table && i < m_query->Fields().Count(); ++i) {
+            TField *field = m_query->Fields()[i];
+            TField *tableField = table->FindField(field->FieldName());
+            if (!tableField)
+                continue;
+            field->SetDisplayLabel(tableField->DisplayLabel());
+            auto *number = qobject_cast<TNumericField *>(field);
+            auto *tableNumber = qobject_cast<TNumericField *>(tableField);
+            if (number && tableNumber)
+                number->SetDisplayFormat(tableNumber->DisplayFormat());
+        }
 }
 
 void TfmRecordList::Prepare(const QString &caption, const QString &sql, const QVariantList &params,
@@ -51,11 +77,7 @@ void TfmRecordList::Prepare(const QString &caption, const QString &sql, const QV
         m_ui->btOK->setText(QStringLiteral("&Vybrat"));
     }
     m_ui->btCancel->setText(QStringLiteral("&Zavřít"));
-    m_query->Close();
-    m_query->SQL().SetText(sql);
-    for (int i = 0; i < params.size() && i < m_query->ParamCount(); ++i)
-        m_query->Params()[i].SetValue(params[i]);
-    m_query->Open();
+    OpenQuery(sql, params);
     const bool rows = !m_query->IsEmpty();
     m_ui->paMsg->setVisible(!rows);
     m_ui->FDBGrid1->setVisible(rows);
@@ -63,18 +85,7 @@ void TfmRecordList::Prepare(const QString &caption, const QString &sql, const QV
     m_ui->btOK->setDefault(rows);
     m_ui->btCancel->setDefault(!rows);
     if (rows) {
-        for (TDataSet *table : tables)
-            for (int i = 0; table && i < m_query->Fields().Count(); ++i) {
-                TField *field = m_query->Fields()[i];
-                TField *tableField = table->FindField(field->FieldName());
-                if (!tableField)
-                    continue;
-                field->SetDisplayLabel(tableField->DisplayLabel());
-                auto *number = qobject_cast<TNumericField *>(field);
-                auto *tableNumber = qobject_cast<TNumericField *>(tableField);
-                if (number && tableNumber)
-                    number->SetDisplayFormat(tableNumber->DisplayFormat());
-            }
+        LabelColumns(tables);
         m_ui->FDBGrid1->SetDataSource(m_source);
         m_ui->FDBGrid1->setFocus();
     } else {

@@ -35,6 +35,13 @@ public:
 
 protected:
     void SetupDesign() override;
+    // For a derived dialog with a design of its own (its SetupDesign, not this one's): the query
+    // Q and its source, the run of a statement with its values bound in order, and the column
+    // labels (and number formats) of the same-named fields of the tables.
+    void CreateQuery();
+    TDataSource *Source() const { return m_source; }
+    void OpenQuery(const QString &sql, const QVariantList &params);
+    void LabelColumns(const QList<TDataSet *> &tables);
 
 private:
     std::unique_ptr<Ui::fmRecordList> m_ui;

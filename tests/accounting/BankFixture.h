@@ -22,9 +22,10 @@ public:
         asked << QStringLiteral("VarSym %1").arg(varSym);
         return Answer(prevzitUdaje, radek);
     }
-    bool NajdiPZDleDokladu(const QString &dokladS, bool, bool, bool &prevzitUdaje,
+    bool NajdiPZDleDokladu(const QString &dokladS, bool, bool bankMode, bool &prevzitUdaje,
                            QVariantList &radek) override {
-        asked << QStringLiteral("Doklad %1").arg(dokladS);
+        asked << QStringLiteral("Doklad %1").arg(dokladS) +
+                     (bankMode ? QStringLiteral(" BankMode") : QString());
         return Answer(prevzitUdaje, radek);
     }
     QString chosen; // empty: cancelled

@@ -255,6 +255,13 @@ TEST_F(BankTest, APaidDocumentFoundByTheSymbolGivesItsDesignationOrItsDataAnImpo
     EXPECT_EQ(prevzato(), (QStringList{"FV1", "FV", "1", "F", "UHR", "Faktura 1", "ABC", ""}));
     c->taBankaP->Cancel();
 
+    // A designation typed in: the choice takes over what a cash document takes, no bank details.
+    c->taBankaP->Append();
+    P("DokladS")->SetAsString(QStringLiteral("FV1"));
+    EXPECT_EQ(m_vyber->asked, QStringList{QStringLiteral("Doklad FV1")});
+    EXPECT_EQ(prevzato(), (QStringList{"FV1", "FV", "1", "F", "UHR", "Faktura 1", "ABC", "1000"}));
+    c->taBankaP->Cancel();
+
     // A document of the opposite direction: the warning, nothing taken over.
     c->taBankaP->Append();
     P("Druh")->SetAsString(QStringLiteral("PLA"));

@@ -32,11 +32,14 @@ protected:
         c = static_cast<TdmC *>(
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
         Pripoj();
-        // The cash desk's rights in every unit, and a series chosen in the cash window's navigator.
-        for (qint32 right : {12, 13, 14, 15, 16, 17})
-            SystemApp().BoUser().SetRight(kFirmaSpolecne, 1010, true, right);
+        // The rights on the cash desk and the receivables in every unit, and a series chosen in the
+        // navigators of their windows.
+        for (qint32 entita : {1010, 1050})
+            for (qint32 right : {12, 13, 14, 15, 16, 17})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
         SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightAccessForAll);
         c->taPokladna->SetMasterFields(QStringLiteral("DoklRada"));
+        c->taPZ->SetMasterFields(QStringLiteral("DoklSRada"));
     }
     void Pripoj() {
         QString msg;

@@ -23,8 +23,6 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
                                   "TImportExportProvider", "TOfficeWindowsProvider",
                                   // registers: the import of older installations
                                   "TImportTabulekProvider",
-                                  // accounting: the choice of the paid document (the agendas)
-                                  "TVyberPZProvider",
                                   // reports: the report data preparation
                                   "TReportDataProvider"};
     const QStringList before = UnregisteredProviders();

@@ -48,6 +48,12 @@ bool VEditaci(const TDataSet *d) {
     return stav == dsEdit || stav == dsInsert || stav == dsSetKey;
 }
 
+// The lists of module L holding an unsaved record (the record in edit is the one being saved).
+bool NeulozeneSeznamy() {
+    TdmL *l = dmL();
+    return l && l->KontrolaNeulozenych();
+}
+
 // The boxes of the work list, shown once the transaction has ended.
 void UkazHlaseni(const QString &titulek, const QStringList &hlaseni) {
     for (const QString &text : hlaseni)
@@ -135,7 +141,7 @@ void TdmC::taPZBeforeInsert() {
                               "Enter a můžete pořídit nový záznam."));
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (NeulozeneSeznamy())
         throw EAbort();
     if (TdmL::JePodvojne() && VEditaci(taDenik)) {
         MsgError(titulek, kRozpracovanyDenik);
@@ -149,7 +155,7 @@ void TdmC::taPZBeforeEdit() {
         MsgError(PZ(taPZ).Titulek(), kRozpracovanyDenik);
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (NeulozeneSeznamy())
         throw EAbort();
 }
 
@@ -169,7 +175,7 @@ void TdmC::taPZBeforePost() {
             Pole(d, "DokladS")->SetAsString(rada + IncAlphaNumCode(cislo));
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (NeulozeneSeznamy())
         throw EAbort();
     NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
                        Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
@@ -378,7 +384,7 @@ void TdmC::taPZBeforeDelete() {
                                            "Období lze změnit v nastavení firmy."));
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (NeulozeneSeznamy())
         throw EAbort();
     const bool podvojne = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne();
     if (podvojne && VEditaci(taDenik)) {

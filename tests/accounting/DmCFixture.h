@@ -39,7 +39,7 @@ protected:
                 SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
         SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightAccessForAll);
         c->taPokladna->SetMasterFields(QStringLiteral("DoklRada"));
-        c->taPZ->SetMasterFields(QStringLiteral("DoklSRada"));
+        c->taPZ->SetMasterFields(QStringLiteral("Rada"));
     }
     void Pripoj() {
         QString msg;

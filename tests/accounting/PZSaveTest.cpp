@@ -130,7 +130,8 @@ TEST_F(PZSaveRulesTest, ANewRecordUnderAUsedNumberAsksToRaiseItAndSavesNothing) 
         SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
         Novy("0001");
         // Another station saves F0001 first.
-        RowsC(QStringLiteral("CPZ.DB"), {"DoklSRada", "DoklSCislo", "DokladS"}, {{"F", "0001", "F0001"}});
+        Rows(QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"), {"DoklSRada", "DoklSCislo", "DokladS"},
+             {{"F", "0001", "F0001"}});
         m_boxes.push(answer);
         EXPECT_THROW(c->taPZ->Post(), EAbort);
         EXPECT_EQ(m_boxes.texts().last(),
@@ -217,8 +218,9 @@ TEST_F(PZSaveRulesTest, AFailedPostingLeavesEveryTableAsItWasOrSavesTheRecordAlo
         EXPECT_TRUE(otazka.contains(QStringLiteral("Chcete přesto uložit záznam?"))) << otazka.toStdString();
         EXPECT_FALSE(c->dbS->InTransaction());
         EXPECT_FALSE(l->dbS->InTransaction());
-        if (holder)
+        if (holder) {
             EXPECT_EQ(holder->Release(), 0);
+        }
         if (!k.zamek)
             RowsL("LROZVRH.DB", {"Ucet", "Nazev"}, {{"604200", "Tržby za služby"}});
     }
@@ -283,9 +285,12 @@ TEST_F(PZSaveRulesTest, ARefusalOfTheEngineShowsTheBoxAndSavesNothing) {
     c->taPZ->Post();
     Uprav("0001");
     Z("CelkemVlastni")->SetAsFloat(450);
-    c->PravidlaDenikuZapnuta = false; // past the journal's own refusal of new rows
-    c->taDenik->Append();
-    c->PravidlaDenikuZapnuta = true;
+    {
+        // A row left unsaved in the journal meanwhile, past the journal's own refusals.
+        TStoreEvents store(c->taDenik);
+        store.DetachAll();
+        c->taDenik->Append();
+    }
     m_boxes.push(IDOK); // the engine's refusal
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taPZ->Post(), EAbort);
@@ -394,7 +399,7 @@ TEST_F(PZSaveRulesTest, RightsAnUnsavedJournalRowAndTheInvoiceSeriesRefuseChange
     m_boxes.push(IDOK);
     EXPECT_THROW(c->taPZ->Append(), EAbort);
     EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nový záznam nelze pořídit bez výběru")));
-    c->taPZ->SetMasterFields(QStringLiteral("DoklSRada"));
+    c->taPZ->SetMasterFields(QStringLiteral("Rada"));
 
     // In the window a new record takes the next designation of the series chosen; one of the
     // received invoices' series belongs to their agenda.

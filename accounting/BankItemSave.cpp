@@ -449,13 +449,7 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
         if (TdmL::JePodvojne()) {
             TPodvojnyRadekUctovani r;
             spolecne(r);
-            r.ParZnak = text("ParZnak");
-            r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean();
-            r.UcetMD = text("UcetMD");
-            r.UcetD = text("UcetD");
-            r.TypDPH = text("TypDPH");
-            r.DPHz = castka("DPHz");
-            r.DPHs = castka("DPHs");
+            UctyRadkuZDokladu(r, d);
             r.VsechnyRadky = true;
             vysledek = Zauctuj(r);
         } else {

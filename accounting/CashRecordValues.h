@@ -95,6 +95,12 @@ void TypDPHZDruhu(TDataSet *d, const QString &druh, const QString &titulek, bool
 // designation (Doklad), the total and the maintenance-run flag given.
 void RadekZDokladu(TRadekUctovani &r, TDataSet *d, const QString &staraRada, const QString &stareCislo,
                    TDateTime datum, const QString &agenda, const QString &doklad, double celkem, bool batch);
+// Of those, what describes the row: variable symbol, text, kind, direction, partner, analysis
+// and note.
+void PopisRadkuZDokladu(TRadekUctovani &r, TDataSet *d);
+// What a double-entry row takes from the document: pairing mark, VAT flag, accounts, VAT type
+// and the VAT amounts.
+void UctyRadkuZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d);
 
 // What the first steps of a document's record check differ in between the agendas.
 struct TKontrolaZahlavi {

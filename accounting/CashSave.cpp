@@ -333,6 +333,13 @@ void RadekZDokladu(TRadekUctovani &r, TDataSet *d, const QString &staraRada, con
     r.TypDokladuS = text("TypDokladuS");
     r.DoklSRada = text("DoklSRada");
     r.DoklSCislo = text("DoklSCislo");
+    PopisRadkuZDokladu(r, d);
+    r.Celkem = celkem;
+    r.Batch = batch;
+}
+
+void PopisRadkuZDokladu(TRadekUctovani &r, TDataSet *d) {
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     r.VarSym = text("VarSym");
     r.Text = text("Text");
     r.Druh = text("Druh");
@@ -342,8 +349,17 @@ void RadekZDokladu(TRadekUctovani &r, TDataSet *d, const QString &staraRada, con
     r.Vykon = text("Vykon");
     r.Zakazka = text("Zakazka");
     r.Poznamka = text("Poznamka");
-    r.Celkem = celkem;
-    r.Batch = batch;
+}
+
+void UctyRadkuZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d) {
+    const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
+    r.ParZnak = text("ParZnak");
+    r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean();
+    r.UcetMD = text("UcetMD");
+    r.UcetD = text("UcetD");
+    r.TypDPH = text("TypDPH");
+    r.DPHz = Pole(d, "DPHz")->AsFloat();
+    r.DPHs = Pole(d, "DPHs")->AsFloat();
 }
 
 bool TdmC::PostPokladna(bool znovu) {

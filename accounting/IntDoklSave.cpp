@@ -335,13 +335,7 @@ bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
     if (TdmL::JePodvojne()) {
         TPodvojnyRadekUctovani r;
         doklad(r);
-        r.ParZnak = text("ParZnak");
-        r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean();
-        r.UcetMD = text("UcetMD");
-        r.UcetD = text("UcetD");
-        r.TypDPH = text("TypDPH");
-        r.DPHz = Pole(d, "DPHz")->AsFloat();
-        r.DPHs = Pole(d, "DPHs")->AsFloat();
+        UctyRadkuZDokladu(r, d);
         ok = Zauctuj(r);
     } else {
         TJednoduchyRadekUctovani r;

@@ -70,7 +70,9 @@ void TTabulkaPZ::InternalPost(TRecordBuffer &record, bool inserting) {
         TFTable::InternalPost(record, inserting);
         return;
     }
+    m_zapsano = false;
     m_dm->UlozPZ(m_krok, [&] { TFTable::InternalPost(record, inserting); });
+    m_zapsano = true;
 }
 
 void TTabulkaPZ::InternalDelete() {
@@ -260,7 +262,7 @@ void TdmC::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
         pracovniTabulka();
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "work list of" << rada + cislo << ":" << MessageOf(e);
-        HlaseniBezVazeb(titulek, titulek, MessageOf(e));
+        HlaseniBezVazeb(titulek, taPZZ->TableName(), MessageOf(e));
     }
     UkazHlaseni(titulek, hlaseni);
 }
@@ -330,23 +332,9 @@ bool TdmC::ProvedUctovaniPZ(TUctovaniPZ krok, bool batch) {
     r.KdyUcPripad = TDateTime(DnyPole(Pole(d, "KdyUcPripad")));
     r.Agenda = QStringLiteral("PZ");
     r.Doklad = text("DokladS");
-    r.VarSym = text("VarSym");
-    r.ParZnak = text("ParZnak");
-    r.Text = text("Text");
-    r.Druh = text("Druh");
-    r.SmerPlatby = text("SmerPlatby");
-    r.Firma = text("Firma");
-    r.Stredisko = text("Stredisko");
-    r.Vykon = text("Vykon");
-    r.Zakazka = text("Zakazka");
-    r.Poznamka = text("Poznamka");
+    PopisRadkuZDokladu(r, d);
+    UctyRadkuZDokladu(r, d);
     r.Celkem = Pole(d, "CelkemVlastni")->AsFloat();
-    r.ZpracovatDPH = Pole(d, "ZpracovatDPH")->AsBoolean();
-    r.UcetMD = text("UcetMD");
-    r.UcetD = text("UcetD");
-    r.TypDPH = text("TypDPH");
-    r.DPHz = Pole(d, "DPHz")->AsFloat();
-    r.DPHs = Pole(d, "DPHs")->AsFloat();
     r.Batch = batch;
     r.VsechnyRadky = true;
     r.Poradi = 0;

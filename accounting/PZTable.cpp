@@ -95,7 +95,11 @@ void TTabulkaPZ::InstalujPravidla() {
         ZrusPripravu();
         m_dm->taPZBeforePost();
     };
-    AfterPost = [this](TDataSet *) { m_dm->taPZAfterPost(); };
+    // A write past the rules (a payment's letter) hands no number to the series.
+    AfterPost = [this](TDataSet *) {
+        if (ZapsanoPravidly())
+            m_dm->taPZAfterPost();
+    };
     BeforeCancel = [this](TDataSet *) { ZrusPripravu(); };
     OnIsInDTInterval = [this](TFTable *, bool &isIn) { isIn = m_dm->taPZIsInDTInterval(); };
     const TDataSetNotifyEvent vypocet = OnCalcFields;

@@ -3,7 +3,8 @@
 // and expenses. The table holds the record's rules and their state: its calculated fields, the
 // rules that run when a field changes, the values proposed for the window, the record checks
 // and the validation of typed values. TdmC offers the operations under their names and forwards
-// them here.
+// them here; the new record, save and delete rules are TdmC's (PZSave.cpp), and the table's own
+// write runs the work its save or delete rule prepared.
 //
 // Three agendas share the table by Agenda: "PZ" (this module's own records), "PF" and "VF"
 // (invoices of the invoice agendas, which the checks pass without a test).
@@ -14,6 +15,8 @@
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+
+#include <utility>
 
 class TdmC;
 class TField;
@@ -62,6 +65,8 @@ public:
         m_odUctovat = odUctovat;
     }
     void ZrusPripravu() { m_zapis = m_smazani = false; }
+    // Whether the write that just ended was the one its save rule prepared (once).
+    bool ZapsanoPravidly() { return std::exchange(m_zapsano, false); }
 
 protected:
     void InternalPost(TRecordBuffer &record, bool inserting) override;
@@ -104,7 +109,7 @@ private:
     bool m_agendaBezPravidla = false;   // the agenda is being put back
     bool m_uhrazenoBezPravidla = false; // the paid amount is reset without its conversion
     bool m_nulovaniCastek = false;      // the VAT date turns empty amounts into 0
-    bool m_zapis = false, m_smazani = false, m_odUctovat = false;
+    bool m_zapis = false, m_smazani = false, m_odUctovat = false, m_zapsano = false;
     TdmC::TUctovaniPZ m_krok = TdmC::TUctovaniPZ::Nic;
 };
 

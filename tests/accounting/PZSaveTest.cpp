@@ -336,6 +336,17 @@ TEST_F(PZSaveRulesTest, ADeleteUnpostsTheRecordOrRefusesAndChangesNothing) {
     nicSeNezmenilo();
     SetFirma("ObdobiDPHOd", QVariant());
 
+    // Outside the processed period nothing would unpost it: refused, its rows kept.
+    l->SetPeriod(TDateTime::fromDate(QDate(2025, 1, 1)), TDateTime::fromDate(QDate(2025, 12, 31)));
+    l->SetPeriodCheck(true);
+    Najdi("0001");
+    m_boxes.push(IDOK);
+    EXPECT_THROW(c->taPZ->Delete(), EAbort);
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Záznam nelze smazat, protože není ve zpracovávaném období"));
+    nicSeNezmenilo();
+    l->SetPeriodCheck(false);
+
     // A journal row held by another station: the box, nothing deleted.
     {
         OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),

@@ -7,6 +7,7 @@
 #include "AgendasFixture.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
+#include "agendas/FormCBanka.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -21,11 +22,9 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names.
+// Stand-ins of module C's windows under their class names (the bank statements window is the
+// real one).
 class TfmCPokladna : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCBanka : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCPrevPrik : public TfmAbsMdi {

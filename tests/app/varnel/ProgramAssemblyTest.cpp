@@ -26,7 +26,9 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
                                   // accounting: the choice of the paid document (the agendas)
                                   "TVyberPZProvider",
                                   // reports: the report data preparation
-                                  "TReportDataProvider"};
+                                  "TReportDataProvider",
+                                  // bank statements: the homebanking and postal-order imports
+                                  "TBankImportProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own :
          {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",

@@ -51,6 +51,7 @@ protected:
         for (qint32 right : {12, 13, 14, 15, 16, 17, 200, 270})
             user.SetRight(kFirmaSpolecne, 1020, true, right);
         user.SetPrihlasen(true);
+        vzoryDir = unit + QStringLiteral("/Vzory");
         QFile::remove(FormsHost().UserIniFileName());
         RowsL("LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "UcetMD", "UcetD"},
               {{"UHR", "Úhrada odběratele", "P", "01", "", "311100"}});
@@ -365,6 +366,7 @@ TEST_F(BankWindowTest, TemplatesMakeFreshUnpostedItemsAndTheRegistersJumpToAPayi
 
     // The registers open the statement on the item that pays the document.
     ASSERT_TRUE(f->TabSet1Change(0));
+    Vyber(f, QString());
     ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("BE1")));
     ASSERT_TRUE(OtevriDokladVAgende(QStringLiteral("B"), QStringLiteral("B1"), QStringLiteral("FV0001")));
     EXPECT_EQ(f->Stranka(), 1);

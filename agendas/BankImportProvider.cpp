@@ -21,6 +21,7 @@ TBankImportProvider &BankImportProvider() {
     return AgendasProviders().BankImport();
 }
 
-std::unique_ptr<TBankImportProvider> RegisterBankImportProvider(std::unique_ptr<TBankImportProvider> provider) {
+std::unique_ptr<TBankImportProvider>
+RegisterBankImportProvider(std::unique_ptr<TBankImportProvider> provider) {
     return AgendasProviders().BankImport.Register(std::move(provider));
 }

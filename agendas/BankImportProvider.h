@@ -38,4 +38,5 @@ TAgendasProviders &AgendasProviders();
 
 TBankImportProvider &BankImportProvider();
 // Registers the provider (null: the null one again); returns the one registered before.
-std::unique_ptr<TBankImportProvider> RegisterBankImportProvider(std::unique_ptr<TBankImportProvider> provider);
+std::unique_ptr<TBankImportProvider>
+RegisterBankImportProvider(std::unique_ptr<TBankImportProvider> provider);

@@ -29,8 +29,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -77,8 +77,8 @@ TDokladoveOkno OknoBanky() {
         .VychoziPolozky = &TdmC::VychoziHodnotaBankyP,
         .Enter = {{"fedDruh", TPodminkaEnter::Vyplneno, "Druh", {"fedText"}}},
         .ZauctovatPolozky = true,
-        .VzorPolozkyPrazdne = {QStringLiteral("DokladS"), QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"),
-                               QStringLiteral("TypDokladuS")},
+        .VzorPolozkyPrazdne = {QStringLiteral("DokladS"), QStringLiteral("DoklSRada"),
+                               QStringLiteral("DoklSCislo"), QStringLiteral("TypDokladuS")},
         .VzorPolozkyNemeni = {QStringLiteral("KdyUcPripad")},
     };
 }
@@ -106,7 +106,8 @@ QWidget *TfmCBanka::FScrollBox1() const {
 
 void TfmCBanka::SetupDesign() {
     TfmCDoklad::SetupDesign();
-    TabSet1()->setToolTip(QStringLiteral("Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"));
+    TabSet1()->setToolTip(
+        QStringLiteral("Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"));
     PridejPrikazyBanky();
 }
 
@@ -129,9 +130,10 @@ void TfmCBanka::SetupDetail(QWidget *contents) {
     m_tabDphCizi->setGeometry(m_detail->paTabSetDPHCizi->rect());
     connect(m_tabDphCizi, &QTabBar::currentChanged, this,
             [this](int index) { RunGuarded([&] { TabSetDPHCiziChange(index); }); });
-    connect(m_detail->btImportHB, &QPushButton::clicked, this, [this] { RunGuarded([this] { miImportHBClick(); }); });
-    FDBGrid1()->SetColumns({"Doklad", "KdyVystaveno", "CaMena", "CelkemKredit", "CelkemDebet", "PocetPolozek",
-                            "Poznamka"});
+    connect(m_detail->btImportHB, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { miImportHBClick(); }); });
+    FDBGrid1()->SetColumns(
+        {"Doklad", "KdyVystaveno", "CaMena", "CelkemKredit", "CelkemDebet", "PocetPolozek", "Poznamka"});
     // Leaving a writable header control marks the header; entering an item control saves it.
     for (const char *name : {"fedDoklad", "fedDatum", "fedPoznamka", "fedKurz"})
         if (auto *edit = findChild<QWidget *>(QLatin1String(name)))
@@ -143,22 +145,26 @@ void TfmCBanka::SetupDetail(QWidget *contents) {
 
 void TfmCBanka::PridejPrikazyBanky() {
     QMenu *functions = FunctionsMenu();
-    const auto item = [this, functions](const char *name, const QString &caption, void (TfmCBanka::*click)()) {
+    const auto item = [this, functions](const char *name, const QString &caption,
+                                        void (TfmCBanka::*click)()) {
         auto *a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, click] { RunGuarded([this, click] { (this->*click)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, click] { RunGuarded([this, click] { (this->*click)(); }); });
         if (functions)
             functions->addAction(a);
         return a;
     };
-    m_miChangeGrid = item("miChangeGrid", QStringLiteral("&Přepnout seznam/ položky"), &TfmCBanka::miChangeGridClick);
+    m_miChangeGrid =
+        item("miChangeGrid", QStringLiteral("&Přepnout seznam/ položky"), &TfmCBanka::miChangeGridClick);
     m_miChangeGrid->setShortcut(QKeySequence(Qt::Key_F7));
     m_miChangeGrid->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_miChangeGrid);
     m_miZustatekKDatu =
         item("miZustatekKDatu", QStringLiteral("Zůstatek k &datu"), &TfmCBanka::miZustatekKDatuClick);
     m_miImportHB = item("miImportHB", QStringLiteral("&Homebanking "), &TfmCBanka::miImportHBClick);
-    m_miImportAV = item("miImportAV", QStringLiteral("I&mport poštovních poukázek"), &TfmCBanka::miImportAVClick);
+    m_miImportAV =
+        item("miImportAV", QStringLiteral("I&mport poštovních poukázek"), &TfmCBanka::miImportAVClick);
 }
 
 void TfmCBanka::FormCreate() {
@@ -230,7 +236,8 @@ TfmCBanka::TKlicPolozky TfmCBanka::AktualniPolozka() const {
     TTable *p = PolozkyTable();
     if (!MaZaznamBanky(p))
         return {};
-    return {PoleBanky(p, "DoklRada"), PoleBanky(p, "DoklCislo"), p->FieldByName(QStringLiteral("Klic"))->AsVariant()};
+    return {PoleBanky(p, "DoklRada"), PoleBanky(p, "DoklCislo"),
+            p->FieldByName(QStringLiteral("Klic"))->AsVariant()};
 }
 
 void TfmCBanka::NajdiPolozku(const TKlicPolozky &k, bool vypis) {
@@ -260,9 +267,9 @@ bool TfmCBanka::TabSet1Change(int index) {
     if (!IsCreatingOrDestroying()) {
         // A pending edit is saved first, except between the item list and the item detail.
         const bool polozky = (z == kPolozky || z == kDetail) && (index == kPolozky || index == kDetail);
-        TDataSet *rozpracovany = z == kSeznam                     ? DokladyTable()
+        TDataSet *rozpracovany = z == kSeznam                      ? DokladyTable()
                                  : (z == kPolozky || z == kDetail) ? PolozkyTable()
-                                                                    : nullptr;
+                                                                   : nullptr;
         if (!polozky && rozpracovany && !PostWithMessage(rozpracovany)) {
             const QSignalBlocker block(TabSet1());
             TabSet1()->setCurrentIndex(z);
@@ -311,7 +318,8 @@ void TfmCBanka::ZobrazStranku(int index) {
             if (z == kVsechny)
                 NajdiPolozku(k, false);
         } else {
-            const bool bezZmeny = (z == kPolozky && index == kDetail) || (z == kDetail && index == kPolozky) ||
+            const bool bezZmeny = (z == kPolozky && index == kDetail) ||
+                                  (z == kDetail && index == kPolozky) ||
                                   (z == kPolozky && index == kZauctovani);
             TfmCDoklad::ZobrazStranku(index);
             NavazPolozky();
@@ -331,8 +339,9 @@ void TfmCBanka::ZobrazPanelyStranky(int index) {
     m_fsb1->setVisible(detail);
     // The items of every statement in grey text.
     QPalette palette = FDBGrid2()->palette();
-    palette.setColor(QPalette::Text, index == kVsechny ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
-                                                        : QGuiApplication::palette().color(QPalette::Text));
+    palette.setColor(QPalette::Text,
+                     index == kVsechny ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
+                                       : QGuiApplication::palette().color(QPalette::Text));
     FDBGrid2()->setPalette(palette);
     FDBGrid2()->SetReadOnly(index == kVsechny);
     NastavHlavicku(index <= kDetail);
@@ -352,7 +361,8 @@ void TfmCBanka::NastavHlavicku(bool povolena) {
     for (const char *name : kEditHlavicky)
         if (auto *edit = findChild<QWidget *>(QLatin1String(name))) {
             QPalette palette = edit->palette();
-            palette.setColor(QPalette::Base, QGuiApplication::palette().color(povolena ? QPalette::Base : QPalette::Button));
+            palette.setColor(QPalette::Base,
+                             QGuiApplication::palette().color(povolena ? QPalette::Base : QPalette::Button));
             edit->setPalette(palette);
         }
 }
@@ -461,8 +471,8 @@ void TfmCBanka::miZustatekKDatuClick() {
     const QString rada = PoleBanky(h, "DoklRada");
     const TDateTime datum = h->FieldByName(QStringLiteral("KdyVystaveno"))->AsDateTime();
     MsgInfo(kTitulek, QStringLiteral("Zůstatek na účtu v dokladové řadě %1 k %2:\r\n\r\n%3 %4")
-                          .arg(rada, PoleBanky(h, "KdyVystaveno"), FormatCisloN(ZustatekBanky(rada, datum), 9),
-                               PoleBanky(h, "CaMena")));
+                          .arg(rada, PoleBanky(h, "KdyVystaveno"),
+                               FormatCisloN(ZustatekBanky(rada, datum), 9), PoleBanky(h, "CaMena")));
 }
 
 void TfmCBanka::StateChange(TDataSource *source) {
@@ -506,7 +516,8 @@ QVariantList TfmCBanka::GridRowFacts(TFDBGrid *grid) {
     TDataSet *p = grid->DataSet();
     const TField *castka = p->FindField(QStringLiteral("Castka"));
     facts << CekaNaZauctovani(TdmL::JePodvojne(), castka && !castka->IsNull() ? castka->AsFloat() : 0,
-                              PoleBanky(p, "ZpusobUctovani"), PoleBanky(p, "Druh"), PoleBanky(p, "UcetMD"), PoleBanky(p, "UcetD"));
+                              PoleBanky(p, "ZpusobUctovani"), PoleBanky(p, "Druh"), PoleBanky(p, "UcetMD"),
+                              PoleBanky(p, "UcetD"));
     return facts;
 }
 
@@ -567,7 +578,9 @@ void TfmCBanka::SettingsChanged() {
     TdmL *l = dmL();
     if (!m_tabDphCizi || !IsFirmaOpen() || !l || !MaZaznamBanky(l->taFirma))
         return;
-    const auto firma = [l](const char *pole) { return l->taFirma->FieldByName(QLatin1String(pole))->AsBoolean(); };
+    const auto firma = [l](const char *pole) {
+        return l->taFirma->FieldByName(QLatin1String(pole))->AsBoolean();
+    };
     const bool cizi = firma("PouzitCiziMeny");
     const bool domacnost = TdmL::JeDomacnost();
     Ui::fmCBanka &d = *m_detail;
@@ -636,7 +649,8 @@ int TfmCBanka::TabImageIndex(int tab) const {
         return -1;
     switch (tab) {
     case kPolozky:
-        return h->FieldByName(QStringLiteral("PocetPolozek"))->AsInteger() < 1 ? siZalPolozkyOff : siZalPolozkyOn;
+        return h->FieldByName(QStringLiteral("PocetPolozek"))->AsInteger() < 1 ? siZalPolozkyOff
+                                                                               : siZalPolozkyOn;
     case kDetail:
         return h->FieldByName(QStringLiteral("PocetPolozek"))->AsInteger() < 1 ? 9 : 8;
     case kVsechny:
@@ -662,8 +676,8 @@ bool TfmCBanka::OpenListForActiveControl() {
     }
     QWidget *active = GetActiveControl();
     const TField *field = ActiveField();
-    const bool varSym = active == m_detail->fedVarSym ||
-                        (active == FDBGrid2() && field && field->FieldName() == u"VarSym");
+    const bool varSym =
+        active == m_detail->fedVarSym || (active == FDBGrid2() && field && field->FieldName() == u"VarSym");
     if (varSym && MaZaznamBanky(p) && !PoleBanky(p, "VarSym").isEmpty()) {
         dmC()->taBankaPVarSymChange();
         return true;

@@ -62,20 +62,20 @@ protected:
               {"B'1", "B", "Účet s apostrofem", "1", "CZK", "221100"}});
         SetRate("EUR", 25);
         RowsC(QStringLiteral("CBANKA.DB"),
-              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "CelkemKredit", "CelkemDebet", "PocetPolozek",
-               "Poznamka"},
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "CelkemKredit", "CelkemDebet",
+               "PocetPolozek", "Poznamka"},
               {{"B", "1", "B1", "1.3.2024", "400", "150", "2", "Březen"},
                {"BE", "1", "BE1", "5.3.2024", "600", "0", "1", "Eura"}});
         RowsC(QStringLiteral("CBANKAP.DB"),
-              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni", "Druh",
-               "UcetMD", "UcetD", "DokladS", "DoklSRada", "DoklSCislo", "TypDokladuS", "Text", "ZpusobUctovani",
-               "Uctovano"},
-              {{"B", "1", "1", "1.3.2024", "P", "400", "400", "UHR", "221100", "311100", "FV0001", "FV", "0001",
-                "F", "Úhrada FV0001", "P", "N"},
-               {"B", "1", "2", "1.3.2024", "V", "150", "150", "UHR", "221100", "311100", "", "", "", "", "Poplatek",
-                "P", "N"},
-               {"BE", "1", "3", "5.3.2024", "P", "600", "15000", "", "", "", "", "", "", "", "Příjem v eurech", "P",
-                "N"}});
+              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni",
+               "Druh", "UcetMD", "UcetD", "DokladS", "DoklSRada", "DoklSCislo", "TypDokladuS", "Text",
+               "ZpusobUctovani", "Uctovano"},
+              {{"B", "1", "1", "1.3.2024", "P", "400", "400", "UHR", "221100", "311100", "FV0001", "FV",
+                "0001", "F", "Úhrada FV0001", "P", "N"},
+               {"B", "1", "2", "1.3.2024", "V", "150", "150", "UHR", "221100", "311100", "", "", "", "",
+                "Poplatek", "P", "N"},
+               {"BE", "1", "3", "5.3.2024", "P", "600", "15000", "", "", "", "", "", "", "",
+                "Příjem v eurech", "P", "N"}});
         int stary = 0, novy = 0;
         qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys())->CheckKeyGen(c->taBankaP, stary, novy);
         for (TTable *t : {static_cast<TTable *>(l->taDoklRady), static_cast<TTable *>(l->taDruhy),
@@ -169,7 +169,8 @@ TEST_F(BankWindowTest, ThePageOfAllItemsIsGreyAndReadOnlyAndLeavesForTheStatemen
     // F12 on the read-only items: no navigator.
     m_boxes.push(IDOK);
     EXPECT_TRUE(f->OpenListForActiveControl());
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Navigátor nelze použít pokud není povolen zápis do údaje"));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Navigátor nelze použít pokud není povolen zápis do údaje"));
 
     // The euro item, then the items page: its statement, on it, writable.
     ASSERT_TRUE(c->taBankaP->Locate(QStringLiteral("Klic"), 3));
@@ -202,8 +203,7 @@ TEST_F(BankWindowTest, MovingBetweenTheRootAndASeriesKeepsTheItemsLinkedOnTheIte
             EXPECT_EQ(c->taBankaP->MasterSource(), c->dsBanka) << rada.toStdString();
             const QString doklad = H("Doklad")->AsString();
             const QStringList ocekavane = doklad == u"BE1" ? QStringList{"3"} : QStringList{"1", "2"};
-            EXPECT_EQ(Polozky(), ocekavane)
-                << doklad.toStdString();
+            EXPECT_EQ(Polozky(), ocekavane) << doklad.toStdString();
         }
         EXPECT_EQ(f->FScrollBox1()->isVisibleTo(f), page == 2);
         ASSERT_TRUE(f->TabSet1Change(0));
@@ -231,8 +231,9 @@ TEST_F(BankWindowTest, TheStatusLineShowsTheBalanceOfAllSeriesOrOfTheSelectedOne
     m_boxes.push(IDOK);
     f->miZustatekKDatuClick();
     EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Bankovní výpisy"));
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Zůstatek na účtu v dokladové řadě B k %1:\r\n\r\n%2 CZK")
-                                          .arg(H("KdyVystaveno")->AsString(), FormatCisloN(250, 9)));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Zůstatek na účtu v dokladové řadě B k %1:\r\n\r\n%2 CZK")
+                  .arg(H("KdyVystaveno")->AsString(), FormatCisloN(250, 9)));
 }
 
 TEST(BankItemColour, AnItemWithAnAmountLeftForLaterWaitsForItsPostingData) {
@@ -241,9 +242,12 @@ TEST(BankItemColour, AnItemWithAnAmountLeftForLaterWaitsForItsPostingData) {
         double castka;
         const char *zpusob, *druh, *md, *d;
         bool aqua;
-    } cases[] = {{true, 100, "P", "", "", "311100", true},   {true, 100, "P", "UHR", "221", "311100", false},
-                 {true, 0, "P", "", "", "", false},          {true, 100, "A", "", "", "", false},
-                 {false, 100, "P", "", "221", "311100", true}, {false, 100, "P", "", "", "", true},
+    } cases[] = {{true, 100, "P", "", "", "311100", true},
+                 {true, 100, "P", "UHR", "221", "311100", false},
+                 {true, 0, "P", "", "", "", false},
+                 {true, 100, "A", "", "", "", false},
+                 {false, 100, "P", "", "221", "311100", true},
+                 {false, 100, "P", "", "", "", true},
                  {false, 100, "P", "UHR", "", "", false}};
     for (const auto &k : cases)
         EXPECT_EQ(TfmCBanka::CekaNaZauctovani(k.podvojne, k.castka, QString::fromUtf8(k.zpusob),

@@ -32,13 +32,13 @@ bool SaveBankStatements(const QString &out, void (*makeGlobalFolders)(const QStr
               {"321100", "Dodavatelé", "P"},
               {"568100", "Bankovní poplatky", "N"}});
     ShotRows(cs, "CBANKA.DB",
-             {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "CelkemKredit", "CelkemDebet", "PocetPolozek",
-              "Poznamka"},
+             {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "CelkemKredit", "CelkemDebet",
+              "PocetPolozek", "Poznamka"},
              {{"B", "01", "B01", "29.2.2024", "18500", "2300", "2", "Únor"},
               {"B", "02", "B02", "31.3.2024", "12500", "3365", "3", "Březen"}});
     ShotRows(cs, "CBANKAP.DB",
-             {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "SmerPlatby", "VarSym", "Text", "Druh", "Castka",
-              "CastkaVlastni", "UcetMD", "UcetD", "ZpusobUctovani", "Uctovano", "DokladS"},
+             {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "SmerPlatby", "VarSym", "Text", "Druh",
+              "Castka", "CastkaVlastni", "UcetMD", "UcetD", "ZpusobUctovani", "Uctovano", "DokladS"},
              {{"B", "01", "1", "12.2.2024", "P", "240011", "Úhrada faktury 240011", "UHR", "18500", "18500",
                "221100", "311100", "A", "A", "FV240011"},
               {"B", "01", "2", "20.2.2024", "V", "3101", "Prkna a lišty", "PLA", "2300", "2300", "321100",

@@ -144,16 +144,8 @@ void TfmCBanka::SetupDetail(QWidget *contents) {
 }
 
 void TfmCBanka::PridejPrikazyBanky() {
-    QMenu *functions = FunctionsMenu();
-    const auto item = [this, functions](const char *name, const QString &caption,
-                                        void (TfmCBanka::*click)()) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this,
-                [this, click] { RunGuarded([this, click] { (this->*click)(); }); });
-        if (functions)
-            functions->addAction(a);
-        return a;
+    const auto item = [this](const char *name, const QString &caption, void (TfmCBanka::*click)()) {
+        return PridejPrikaz(name, caption, [this, click] { (this->*click)(); });
     };
     m_miChangeGrid =
         item("miChangeGrid", QStringLiteral("&Přepnout seznam/ položky"), &TfmCBanka::miChangeGridClick);
@@ -167,20 +159,17 @@ void TfmCBanka::PridejPrikazyBanky() {
         item("miImportAV", QStringLiteral("I&mport poštovních poukázek"), &TfmCBanka::miImportAVClick);
 }
 
-void TfmCBanka::FormCreate() {
-    // The items come detached from any master and writable before they are bound.
+void TfmCBanka::UvolniPolozky() {
     if (TdmC *c = dmC()) {
         c->UnlinkBankaP();
-        TTable *polozky = c->taBankaP;
-        polozky->SetIndexName(QString());
-        if (polozky->ReadOnly()) {
-            const bool active = polozky->Active();
-            polozky->Close();
-            polozky->SetReadOnly(false);
-            if (active)
-                polozky->Open();
-        }
+        c->taBankaP->SetIndexName(QString());
+        NastavJenCteni(false);
     }
+}
+
+void TfmCBanka::FormCreate() {
+    // The items come detached from any master and writable before they are bound.
+    UvolniPolozky();
     TfmCDoklad::FormCreate();
     twNavig()->setEnabled(true);
     FDBGrid1()->show();
@@ -192,18 +181,7 @@ void TfmCBanka::FormCreate() {
 }
 
 void TfmCBanka::FormDestroy() {
-    if (TdmC *c = dmC()) {
-        TTable *polozky = c->taBankaP;
-        c->UnlinkBankaP();
-        polozky->SetIndexName(QString());
-        if (polozky->ReadOnly()) {
-            const bool active = polozky->Active();
-            polozky->Close();
-            polozky->SetReadOnly(false);
-            if (active)
-                polozky->Open();
-        }
-    }
+    UvolniPolozky();
     TfmCDoklad::FormDestroy();
 }
 
@@ -253,6 +231,7 @@ void TfmCBanka::NastavJenCteni(bool jenCteni) {
     TTable *p = PolozkyTable();
     if (!p || p->ReadOnly() == jenCteni)
         return;
+    // The flag of a table changes only while it is closed; its fields stay.
     const bool active = p->Active();
     p->Close();
     p->SetReadOnly(jenCteni);

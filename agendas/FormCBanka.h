@@ -97,6 +97,8 @@ private:
     void NajdiPolozku(const TKlicPolozky &k, bool vypis);
     // Closes and opens the item table when its read-only flag must change.
     void NastavJenCteni(bool jenCteni);
+    // The items without a master, in key order, writable (the module's state outside the window).
+    void UvolniPolozky();
     void ZobrazPanelyStranky(int index);
     void NastavHlavicku(bool povolena);
     // Sets the header-left mark when the control is writable; an item control saves the

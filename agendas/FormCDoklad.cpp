@@ -169,17 +169,18 @@ void TfmCDoklad::SetupDesign() {
     PridejPrikazy();
 }
 
+QAction *TfmCDoklad::PridejPrikaz(const char *name, const QString &caption, std::function<void()> click) {
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [click = std::move(click)] { RunGuarded(click); });
+    if (QMenu *functions = FunctionsMenu())
+        functions->addAction(a);
+    return a;
+}
+
 void TfmCDoklad::PridejPrikazy() {
-    QMenu *functions = FunctionsMenu();
-    const auto item = [this, functions](const char *name, const QString &caption,
-                                        void (TfmCDoklad::*click)()) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this,
-                [this, click] { RunGuarded([this, click] { (this->*click)(); }); });
-        if (functions)
-            functions->addAction(a);
-        return a;
+    const auto item = [this](const char *name, const QString &caption, void (TfmCDoklad::*click)()) {
+        return PridejPrikaz(name, caption, [this, click] { (this->*click)(); });
     };
     m_miZauctovat = item("miZauctovat", QStringLiteral("&Zaúčtovat"), &TfmCDoklad::miZauctovatClick);
     m_miOpenDenik = item("miOpenDenik", QStringLiteral("&Otevřít zaúčtování"), &TfmCDoklad::miOpenDenikClick);

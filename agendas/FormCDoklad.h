@@ -41,6 +41,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -213,6 +214,8 @@ protected:
     virtual void ZobrazStranku(int index);
     // Links the items to the documents (no index name, the link fields).
     void NavazPolozky();
+    // A command of miFunkce under its component name; its click runs guarded.
+    QAction *PridejPrikaz(const char *name, const QString &caption, std::function<void()> click);
     // The window's own settings keys, read and written right after "Datum".
     virtual void CtiKlice(TExIniFile &, const QString &) {}
     virtual void ZapisKlice(TExIniFile &, const QString &) {}

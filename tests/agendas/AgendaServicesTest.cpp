@@ -90,16 +90,6 @@ protected:
                 ++n;
         return n;
     }
-    // A window takes its posting page with it: the list is copied before the windows close.
-    static void ZavriOkna() {
-        std::vector<QPointer<TfmAbs>> forms;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            forms.emplace_back(form);
-        for (const QPointer<TfmAbs> &form : forms)
-            if (form)
-                form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     // The field of every row in key order, or in the order of the date of the accounting event.
     QStringList Hodnoty(const char *file, const char *pole, bool podleData = false) {
         TTable t;

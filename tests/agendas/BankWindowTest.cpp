@@ -69,13 +69,13 @@ protected:
         RowsC(QStringLiteral("CBANKAP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni",
                "Druh", "UcetMD", "UcetD", "DokladS", "DoklSRada", "DoklSCislo", "TypDokladuS", "Text",
-               "ZpusobUctovani", "Uctovano"},
+               "ZpusobUctovani", "Uctovano", "VarSym"},
               {{"B", "1", "1", "1.3.2024", "P", "400", "400", "UHR", "221100", "311100", "FV0001", "FV",
-                "0001", "F", "Úhrada FV0001", "P", "N"},
+                "0001", "F", "Úhrada FV0001", "P", "N", "240011"},
                {"B", "1", "2", "1.3.2024", "V", "150", "150", "UHR", "221100", "311100", "", "", "", "",
-                "Poplatek", "P", "N"},
+                "Poplatek", "P", "N", ""},
                {"BE", "1", "3", "5.3.2024", "P", "600", "15000", "", "", "", "", "", "", "",
-                "Příjem v eurech", "P", "N"}});
+                "Příjem v eurech", "P", "N", ""}});
         int stary = 0, novy = 0;
         qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys())->CheckKeyGen(c->taBankaP, stary, novy);
         for (TTable *t : {static_cast<TTable *>(l->taDoklRady), static_cast<TTable *>(l->taDruhy),
@@ -89,13 +89,7 @@ protected:
         RegisterAgendas();
     }
     void TearDown() override {
-        std::vector<QPointer<TfmAbs>> forms;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            forms.emplace_back(form);
-        for (const QPointer<TfmAbs> &form : forms)
-            if (form)
-                form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZavriOkna();
         RegisterBankImportProvider(nullptr);
         PostingPageTest::TearDown();
     }
@@ -208,6 +202,24 @@ TEST_F(BankWindowTest, MovingBetweenTheRootAndASeriesKeepsTheItemsLinkedOnTheIte
         EXPECT_EQ(f->FScrollBox1()->isVisibleTo(f), page == 2);
         ASSERT_TRUE(f->TabSet1Change(0));
     }
+}
+
+TEST_F(BankWindowTest, F12OnTheVariableSymbolRunsTheItemsRuleForIt) {
+    TfmCBanka *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, QStringLiteral("B"));
+    ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B1")));
+    ASSERT_TRUE(f->TabSet1Change(2));
+    ASSERT_TRUE(c->taBankaP->Locate(QStringLiteral("Klic"), 1));
+    auto *varSym = f->findChild<QWidget *>(QStringLiteral("fedVarSym"));
+    ASSERT_NE(varSym, nullptr);
+    varSym->setFocus();
+    ASSERT_EQ(f->GetActiveControl(), varSym);
+    // No receivable carries the symbol: the rule says so.
+    m_boxes.push(IDOK);
+    EXPECT_TRUE(f->OpenListForActiveControl());
+    EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("variabilní symbol 240011")))
+        << m_boxes.texts().last().toStdString();
 }
 
 TEST_F(BankWindowTest, TheStatusLineShowsTheBalanceOfAllSeriesOrOfTheSelectedOne) {

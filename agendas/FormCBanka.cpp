@@ -106,6 +106,8 @@ QWidget *TfmCBanka::FScrollBox1() const {
 
 void TfmCBanka::SetupDesign() {
     TfmCDoklad::SetupDesign();
+    FDBGrid2()->SetColumns({"VarSym", "DokladS", "Text", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+                            "ZpusobUctovani", "Uctovano", "KdyUcPripad"});
     TabSet1()->setToolTip(
         QStringLiteral("Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"));
     PridejPrikazyBanky();

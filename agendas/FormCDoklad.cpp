@@ -125,6 +125,10 @@ TfmZauctovani *TfmCDoklad::Zauctovani() const {
     return m_zauctovani;
 }
 
+TTable *TfmCDoklad::ZauctovanaTabulka() const {
+    return m_okno.ZauctovatPolozky && m_polozky ? PolozkyTable() : DokladyTable();
+}
+
 // ---- creation and destruction ------------------------------------------------------------------
 
 void TfmCDoklad::InitEntity() {
@@ -165,17 +169,18 @@ void TfmCDoklad::SetupDesign() {
     PridejPrikazy();
 }
 
+QAction *TfmCDoklad::PridejPrikaz(const char *name, const QString &caption, std::function<void()> click) {
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [click = std::move(click)] { RunGuarded(click); });
+    if (QMenu *functions = FunctionsMenu())
+        functions->addAction(a);
+    return a;
+}
+
 void TfmCDoklad::PridejPrikazy() {
-    QMenu *functions = FunctionsMenu();
-    const auto item = [this, functions](const char *name, const QString &caption,
-                                        void (TfmCDoklad::*click)()) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this,
-                [this, click] { RunGuarded([this, click] { (this->*click)(); }); });
-        if (functions)
-            functions->addAction(a);
-        return a;
+    const auto item = [this](const char *name, const QString &caption, void (TfmCDoklad::*click)()) {
+        return PridejPrikaz(name, caption, [this, click] { (this->*click)(); });
     };
     m_miZauctovat = item("miZauctovat", QStringLiteral("&Zaúčtovat"), &TfmCDoklad::miZauctovatClick);
     m_miOpenDenik = item("miOpenDenik", QStringLiteral("&Otevřít zaúčtování"), &TfmCDoklad::miOpenDenikClick);
@@ -255,9 +260,10 @@ void TfmCDoklad::FormActivate() {
 void TfmCDoklad::VytvorStranku() {
     if (m_okno.TabulkaZauctovani.isEmpty())
         return;
-    TTable *doklady = DokladyTable();
-    VytvorZauctovani(this, m_zauctovani, paZauctovani(), m_okno.AgendaZauctovani, doklady,
-                     PoleZauctovani(doklady, {.Castka = m_okno.CastkaZauctovani}));
+    TTable *zaznamy = ZauctovanaTabulka();
+    VytvorZauctovani(this, m_zauctovani, paZauctovani(), m_okno.AgendaZauctovani, zaznamy,
+                     PoleZauctovani(zaznamy, {.Klic = m_okno.ZauctovatPolozky ? "Klic" : nullptr,
+                                              .Castka = m_okno.CastkaZauctovani}));
 }
 
 void TfmCDoklad::NapojEditory() {
@@ -334,6 +340,7 @@ void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
     TfmAbsDbNvg::LoadFromIni(ini);
     const QString section = GetIniSection();
     m_datum = ini.ReadDate(section, kDatum, TDateTime::today());
+    CtiKlice(ini, section);
     // Selecting the node runs the tree's events: the documents follow the series.
     const int selected = CtiCislo(ini, section, kSelectedRada, 1);
     QTreeWidgetItem *node = NodeAt(selected);
@@ -353,6 +360,7 @@ void TfmCDoklad::SaveToIni(TExIniFile &ini) {
     TfmAbsDbNvg::SaveToIni(ini);
     const QString section = GetIniSection();
     ini.WriteDate(section, kDatum, m_datum);
+    ZapisKlice(ini, section);
     if (m_okno.DefBoxHeight)
         ini.WriteInteger(section, kDefBoxHeight, DesignSplit() >= 0 ? DesignSplit() : DetailHeight());
     if (QTreeWidgetItem *node = twNavig()->currentItem())
@@ -428,9 +436,9 @@ void TfmCDoklad::UpdateMenus() {
     const bool domacnost = TdmL::JeDomacnost();
     m_miZauctovat->setVisible(!domacnost);
     m_miOductovat->setVisible(!domacnost);
-    TTable *doklady = DokladyTable();
-    const bool zaznam = doklady && doklady->Active() && !doklady->IsEmpty();
-    const QString uctovano = zaznam ? Text(doklady, "Uctovano") : QString();
+    TTable *zauctovany = ZauctovanaTabulka();
+    const bool zaznam = zauctovany && zauctovany->Active() && !zauctovany->IsEmpty();
+    const QString uctovano = zaznam ? Text(zauctovany, "Uctovano") : QString();
     const bool zauctovan = uctovano == u"A" || uctovano == u"R";
     m_miOpenDenik->setEnabled(zauctovan);
     m_miOductovat->setEnabled(zauctovan);
@@ -491,7 +499,7 @@ void TfmCDoklad::StateChange(TDataSource *source) {
 
 void TfmCDoklad::AfterScroll(TDataSet *dataSet) {
     TfmAbsDbNvg::AfterScroll(dataSet);
-    if (dataSet != DokladyTable())
+    if (dataSet != DokladyTable() && dataSet != ZauctovanaTabulka())
         return;
     if (m_stranka == ZalozkaZauctovani())
         PostingChanged();
@@ -572,7 +580,7 @@ int TfmCDoklad::TabImageIndex(int tab) const {
     if (!doklady || !doklady->Active() || doklady->IsEmpty())
         return -1;
     if (tab == ZalozkaZauctovani()) {
-        const QString uctovano = Text(doklady, "Uctovano");
+        const QString uctovano = Text(ZauctovanaTabulka(), "Uctovano");
         return uctovano == u"A"   ? siZauctovaniOnAuto
                : uctovano == u"R" ? siZauctovaniOnRucne
                                   : siZauctovaniOff;
@@ -622,7 +630,7 @@ void TfmCDoklad::ZobrazStavAgendy() {
 // ---- posting commands --------------------------------------------------------------------------
 
 void TfmCDoklad::Zauctovat(const QString &zpusob) {
-    TTable *doklady = DokladyTable();
+    TTable *doklady = ZauctovanaTabulka();
     if (!doklady || !doklady->Active() || doklady->IsEmpty())
         return;
     if (!Edituje(doklady))
@@ -641,13 +649,15 @@ void TfmCDoklad::miOductovatClick() {
 }
 
 void TfmCDoklad::miOpenDenikClick() {
-    TTable *doklady = DokladyTable();
+    TTable *doklady = ZauctovanaTabulka();
     const QString uctovano = Text(doklady, "Uctovano");
     if (uctovano != u"A" && uctovano != u"R") {
         MsgWarning(BaseCaption(), QStringLiteral("Nelze otevřít zaúčtování. Doklad nebyl dosud zaúčtován."));
         return;
     }
-    ShowCDenikDoklad(BaseCaption(), Text(doklady, "DoklRada"), Text(doklady, "DoklCislo"), 0);
+    const TField *klic = m_okno.ZauctovatPolozky ? doklady->FindField(QStringLiteral("Klic")) : nullptr;
+    ShowCDenikDoklad(BaseCaption(), Text(doklady, "DoklRada"), Text(doklady, "DoklCislo"),
+                     klic ? klic->AsInteger() : 0);
 }
 
 void TfmCDoklad::miPrecislovaniClick() {
@@ -883,7 +893,7 @@ void TfmCDoklad::PouzijPolozku(const std::vector<TTemplateLine> &lines) {
     }
     const QStringList vazba = m_okno.VazbaPolozek.split(u';');
     const std::vector<TField *> fields =
-        PoleVzoru(polozky, vazba + QStringList{QStringLiteral("Klic"), kUctovano});
+        PoleVzoru(polozky, vazba + QStringList{QStringLiteral("Klic"), kUctovano} + m_okno.VzorPolozkyNemeni);
     CheckTemplateLines(polozky, lines);
     const WaitCursor wait;
     polozky->Append();
@@ -973,6 +983,12 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
                 polozky->FieldByName(name)->SetAsVariant(doklady->FieldByName(name)->AsVariant());
             polozky->FieldByName(QStringLiteral("Klic"))->SetAsInteger(NovyKlic(polozky.get()));
             Vypln(polePolozky, radek);
+            // A copied item is a new one: not posted, paying nothing.
+            if (TField *uctovano = polozky->FindField(kUctovano))
+                uctovano->SetAsString(QStringLiteral("N"));
+            for (const QString &name : m_okno.VzorPolozkyPrazdne)
+                if (TField *f = polozky->FindField(name))
+                    f->Clear();
             polozky->Post();
         }
         transakce.Commit();

@@ -30,8 +30,9 @@
 // the item's stored fields as "@<k><name>=<value>"; an item template begins with "@#13" and has
 // the item's lines) are captured and applied here; a window without items keeps the family's
 // record text. A template never sets Uctovano. A document template makes its header (in the
-// selected series, dated today) and its items, each item with a fresh key, in one save
-// transaction of dmC: a refused item leaves neither. A damaged text is refused before anything
+// selected series, dated today) and its items, each item with a fresh key, not posted ("N")
+// and without the fields the window names to empty, in one save transaction of dmC: a refused
+// item leaves neither. A damaged text is refused before anything
 // is made.
 
 #include "forms/FormAbsDbNvg.h"
@@ -40,6 +41,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +110,14 @@ struct TDokladoveOkno {
     std::vector<TKrokEnter> PoVyberu;
     // The text edits: completion from the texts register, Enter adds a new text to it.
     QStringList Texty = {QStringLiteral("fedText")};
+    // The item, not the document, is the posted record: the posting page, the posting commands,
+    // the posting tab's icon and the journal's jump work on the current item.
+    bool ZauctovatPolozky = false;
+    // The item fields a document template leaves empty: its items are written past the item
+    // rules, so a copied link to a paid document would not move that document's paid amounts.
+    QStringList VzorPolozkyPrazdne;
+    // The item fields an item template leaves to the new item's defaults.
+    QStringList VzorPolozkyNemeni;
 };
 
 class TfmCDoklad : public TfmAbsDbNvg {
@@ -135,7 +145,10 @@ public:
     int Stranka() const { return m_stranka; }
     // Shows the page; false (the page kept) when the pending edit of the visible grid could not
     // be saved.
-    bool TabSet1Change(int index);
+    virtual bool TabSet1Change(int index);
+    // The table of the posted record: the items in a window that posts its items, else the
+    // documents.
+    TTable *ZauctovanaTabulka() const;
 
     // --- commands of miFunkce ------------------------------------------------------------------
     QAction *miZauctovat() const { return m_miZauctovat; }
@@ -197,14 +210,21 @@ protected:
     void FormCreate() override;
     void FormDestroy() override;
     void FormActivate() override;
+    // Shows the page without saving anything: the grids, the posting page and the items' link.
+    virtual void ZobrazStranku(int index);
+    // Links the items to the documents (no index name, the link fields).
+    void NavazPolozky();
+    // A command of miFunkce under its component name; its click runs guarded.
+    QAction *PridejPrikaz(const char *name, const QString &caption, std::function<void()> click);
+    // The window's own settings keys, read and written right after "Datum".
+    virtual void CtiKlice(TExIniFile &, const QString &) {}
+    virtual void ZapisKlice(TExIniFile &, const QString &) {}
 
 private:
     void PridejPrikazy();
     void NaplnStrom();
     void VytvorStranku();
     void UpravZalozky();
-    void ZobrazStranku(int index);
-    void NavazPolozky();
     void Zauctovat(const QString &zpusob);
     void VychoziHodnota(TDataSet *dataSet, TField *field);
     void NapojEditory();

@@ -3,6 +3,8 @@
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
 #include "agendas/AgendasSetup.h"
+#include "agendas/BankImportProvider.h"
+#include "agendas/FormCBanka.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -78,6 +80,8 @@ public:
         RegisterLAdresyForm(*m_fmMain);
         RegisterLRozvrhForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
+        // bank statements
+        RegisterCBankaForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {
@@ -169,13 +173,17 @@ void AssembleProgram(bool headless) {
 
 QStringList ProvidersDerivedFromNull() {
     return SystemApp().Providers().RegisteredNull() + FormsProviders().RegisteredNull() +
-           RegistersProviders().RegisteredNull() + AccountingProviders().RegisteredNull();
+           RegistersProviders().RegisteredNull() + AccountingProviders().RegisteredNull() +
+           // bank statements: the imports
+           AgendasProviders().RegisteredNull();
 }
 
 QStringList UnregisteredProviders() {
     return SystemApp().Providers().Unregistered() + FormsProviders().Unregistered() +
            RegistersProviders().Unregistered() + AccountingProviders().Unregistered() +
-           ReportsProviders().Unregistered();
+           ReportsProviders().Unregistered() +
+           // bank statements: the imports
+           AgendasProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

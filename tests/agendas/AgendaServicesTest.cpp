@@ -7,6 +7,7 @@
 #include "AgendasFixture.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
+#include "agendas/FormCBanka.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -21,11 +22,9 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names.
+// Stand-ins of module C's windows under their class names (the bank statements window is the
+// real one).
 class TfmCPokladna : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCBanka : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCPrevPrik : public TfmAbsMdi {
@@ -78,9 +77,7 @@ protected:
         RegisterAgendas();
     }
     void TearDown() override {
-        for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZavriOkna();
         FormsHost().SetWorkspace(nullptr);
         RegisterAgendyProvider(nullptr);
         AgendasTest::TearDown();
@@ -92,11 +89,6 @@ protected:
                 !form->IsDestroying())
                 ++n;
         return n;
-    }
-    void ZavriOkna() {
-        for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The field of every row in key order, or in the order of the date of the accounting event.
     QStringList Hodnoty(const char *file, const char *pole, bool podleData = false) {

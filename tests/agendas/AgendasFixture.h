@@ -2,12 +2,28 @@
 // The agendas over the double-entry journal fixture: journal rows written by the engine and the
 // bytes of a table file, to see that a refused change wrote nothing.
 
+#include "forms/FormAbs.h"
+#include "forms/FormsHost.h"
 #include "tests/accounting/JournalFixture.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
+
+#include <vector>
 
 class AgendasTest : public JournalTest {
 protected:
+    // Closes every open window. A window takes its posting page with it, so the list is copied
+    // before the windows close.
+    static void ZavriOkna() {
+        std::vector<QPointer<TfmAbs>> forms;
+        for (TfmAbs *form : FormsHost().OpenForms())
+            forms.emplace_back(form);
+        for (const QPointer<TfmAbs> &form : forms)
+            if (form)
+                form->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // A row of a document line, written by the engine as a posting page writes it.
     void RadekDeniku(const char *rada, const char *cislo, int klic, int poradi, double castka,
                      const char *md = "311100", const char *d = "604100", QDate datum = QDate(2024, 3, 15),

@@ -70,14 +70,7 @@ protected:
                                 [] { return static_cast<TfmAbs *>(CreateForm<TfmDenikNahrada>()); });
     }
     void TearDown() override {
-        // A window takes its posting page with it.
-        std::vector<QPointer<TfmAbs>> forms;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            forms.emplace_back(form);
-        for (const QPointer<TfmAbs> &form : forms)
-            if (form)
-                form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZavriOkna();
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
         PostingPageTest::TearDown();
     }

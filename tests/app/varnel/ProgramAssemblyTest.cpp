@@ -24,7 +24,9 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
                                   // registers: the import of older installations
                                   "TImportTabulekProvider",
                                   // reports: the report data preparation
-                                  "TReportDataProvider"};
+                                  "TReportDataProvider",
+                                  // bank statements: the homebanking and postal-order imports
+                                  "TBankImportProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own :
          {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",

@@ -377,6 +377,58 @@ TEST_F(ReportPreparationTest, AuxiliaryQueryOfTheRun) {
     EXPECT_FALSE(prvni);
 }
 
+// The run's range restricts the rows copied; the auxiliary query is freed at once, and a report
+// still being prepared copies nothing.
+TEST_F(ReportPreparationTest, SelectRangeToTable) {
+    Pokladna({{"P", "0001", "P0001", "5.3.2024", "Nájem", "1200", "V"},
+              {"P", "0002", "P0002", "9.3.2024", "Tržba", "800", "P"}});
+    TReportRec &rec = Prehled();
+    rec.BeginRun();
+    rec.SourceName = QStringLiteral("quRychlyPrehled");
+    TrppInfo info;
+    info.Report = &rec;
+    info.RangeKind = 1;
+    info.RangeSql = QStringLiteral("(SmerPlatby = 'P')");
+    const QString cil = TempTablePath();
+    const QString select = QStringLiteral("SELECT Doklad FROM ") + SQLTableName(c->taPokladna);
+    EXPECT_EQ(SelectRangeToTable(select, cil, info), 1);
+    EXPECT_EQ(Radky(QStringLiteral("SELECT * FROM ") + StrToSQL(cil)), QStringList{QStringLiteral("P0002")});
+    EXPECT_TRUE(rec.AuxQueries.empty());
+    EXPECT_EQ(main->findChild<QObject *>(QStringLiteral("quRychlyPrehled")), nullptr);
+
+    ASSERT_TRUE(CreateAuxQuery(info));
+    m_boxes.push(IDOK);
+    EXPECT_EQ(SelectRangeToTable(select, TempTablePath(), info), 0);
+    EXPECT_EQ(m_boxes.texts(),
+              QStringList{QStringLiteral("Prosím vyčtejte až bude dokončena příprava sestavy.")});
+    rec.EndRun();
+}
+
+// The series of an agenda and the columns offered sorted; the chosen code, empty on Storno.
+TEST_F(ReportPreparationTest, SeriesAndColumnPickers) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Nazev"},
+         {{"A'B", "P", "Pokladna 2"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
+         {{"02", "Materiál"}, {"01", "Tržby"}});
+    m_lists.answer = mrOk;
+    EXPECT_EQ(VyberDoklRadu(QStringLiteral("WHERE Agenda = ") + StrToSQL(QStringLiteral("P"))),
+              QStringLiteral("A'B"));
+    ASSERT_EQ(m_lists.shown.size(), 1u);
+    EXPECT_EQ(m_lists.shown[0].caption, QStringLiteral("Vyberte dokladovou řadu"));
+    EXPECT_EQ(m_lists.shown[0].lines, (QStringList{"A'B - Pokladna 2", "P - "}));
+    m_lists.answer = int(QDialog::Rejected);
+    EXPECT_EQ(VyberDoklRadu(QStringLiteral("WHERE Agenda = 'P'")), QString());
+
+    for (const auto &[kind, caption] :
+         {std::pair{"H", "Vyberte skupinu"}, {"J", "Vyberte sloupec"}, {"P", "Vyberte sloupec"}}) {
+        typ = QLatin1String(kind);
+        m_lists.answer = mrOk;
+        EXPECT_EQ(VyberSloupec(), QStringLiteral("01")) << kind;
+        EXPECT_EQ(m_lists.shown.back().caption, QString::fromUtf8(caption)) << kind;
+        EXPECT_EQ(m_lists.shown.back().lines, (QStringList{"01 - Tržby", "02 - Materiál"})) << kind;
+    }
+}
+
 TEST_F(ReportPreparationTest, AddressLineOfTheUnit) {
     TBoFirma firma(&SystemApp().DbFirma());
     firma.Nazev = QStringLiteral(" Novák ");

@@ -2,6 +2,7 @@
 // every column against its sum computed by hand, the documents that stay out, and the shipped
 // definition previewed through the report run.
 
+#include "QuickOverviewDefinition.h"
 #include "ReportRunFixture.h"
 
 #include "lib/LibReportFunctions.h"
@@ -132,12 +133,10 @@ protected:
         return values;
     }
     TReportRec &Definice() {
-        for (const auto &rec : ReportGroups()->FindGroup(QStringLiteral("Ucetnictvi"))->Definitions())
-            if (rec->GetNazev() == QStringLiteral("Rychlý přehled"))
-                return *rec;
-        ADD_FAILURE() << "no quick overview";
-        static TReportRec none;
-        return none;
+        TReportRec *rec = RychlyPrehledDefinice();
+        if (!rec)
+            throw std::runtime_error("no quick overview");
+        return *rec;
     }
 };
 

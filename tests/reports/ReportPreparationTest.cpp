@@ -2,6 +2,7 @@
 // conditions, the series of an agenda's tree, the small texts and lookups, the temporary tables
 // and scalar queries, the error table, the run's auxiliary query and the logo-and-labels hook.
 
+#include "QuickOverviewDefinition.h"
 #include "ReportRunFixture.h"
 
 #include "forms/FormAbsDbNvg.h"
@@ -91,12 +92,10 @@ protected:
         return table;
     }
     TReportRec &Prehled() {
-        for (const auto &rec : ReportGroups()->FindGroup(QStringLiteral("Ucetnictvi"))->Definitions())
-            if (rec->GetNazev() == QStringLiteral("Rychlý přehled"))
-                return *rec;
-        ADD_FAILURE() << "no quick overview";
-        static TReportRec none;
-        return none;
+        TReportRec *rec = RychlyPrehledDefinice();
+        if (!rec)
+            throw std::runtime_error("no quick overview");
+        return *rec;
     }
 };
 

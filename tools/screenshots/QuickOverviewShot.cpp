@@ -7,9 +7,6 @@
 #include "lib/LibReportFunctions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
-#include "platform/report/ReportExport.h"
-#include "platform/report/view/ReportPreview.h"
-#include "platform/report/view/ReportView.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRec.h"
@@ -17,26 +14,12 @@
 #include "reports/ReportsSetup.h"
 #include "system/Firmy.h"
 
-#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtWidgets/QWidget>
 
 #include <cstdio>
 
 namespace {
-
-// Keeps the pages of the preview instead of opening its window.
-class TShotPreview final : public TReportPreviewInterface {
-public:
-    QWidget *Show(std::shared_ptr<TReportPreviewPages> pages, QWidget *) override {
-        shown = std::move(pages);
-        window = std::make_unique<QWidget>();
-        return window.get();
-    }
-    std::shared_ptr<TReportPreviewPages> shown;
-    std::unique_ptr<QWidget> window;
-};
 
 bool failed(const QString &why) {
     std::printf("FAILED quick-overview.png: %s\n", qPrintable(why));
@@ -122,19 +105,6 @@ bool SaveQuickOverview(const QString &out, void (*makeGlobalFolders)(const QStri
                 definice = rec.get();
     if (!definice)
         return failed(QStringLiteral("no shipped definition"));
-    auto preview = std::make_unique<TShotPreview>();
-    TShotPreview *captured = preview.get();
-    SetReportPreviewInterface(std::move(preview));
-    RunReport(*definice, {0, QString(), 1, QString(), QStringLiteral("15.3.2024"), 0});
-    const std::shared_ptr<TReportPreviewPages> pages = captured->shown;
-    SetReportPreviewInterface(nullptr);
-    if (!pages || pages->PageCount() < 1)
-        return failed(QStringLiteral("the run made no preview"));
-    const QString path = out + QStringLiteral("/quick-overview.png");
-    const QString page1 = TReportPngFilter::PageFileName(path, 1);
-    TReportPngFilter().Export({pages->Pages().front()}, pages->Title(), path);
-    QFile::remove(path);
-    const bool ok = QFile::rename(page1, path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
+    return ShotReportPage(*definice, {0, QString(), 1, QString(), QStringLiteral("15.3.2024"), 0},
+                          out + QStringLiteral("/quick-overview.png"));
 }

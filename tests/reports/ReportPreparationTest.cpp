@@ -243,6 +243,16 @@ TEST_F(ReportPreparationTest, SmallTextsAndLookups) {
     l->taSloupce->Refresh();
     EXPECT_EQ(GetSloupecTyp(QStringLiteral("25")), QStringLiteral("X"));
     EXPECT_EQ(GetSloupecTyp(QStringLiteral("99")), QString());
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev", "TypUctu"},
+         {{"311", "Odběratelé", "A"}, {"311100", "Odběratelé tuzemští", "A"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"), {"Druh", "Nazev", "TypPrijmu"},
+         {{"TRZ", "Tržby", "P"}});
+    l->taRozvrh->Refresh();
+    l->taDruhy->Refresh();
+    EXPECT_EQ(GetNazevSyntUctu(QStringLiteral("311100")), QStringLiteral("Odběratelé"));
+    EXPECT_EQ(GetNazevSyntUctu(QStringLiteral("999")), QString());
+    EXPECT_EQ(TypPrijmuDruhu(QStringLiteral("TRZ")), QStringLiteral("P"));
+    EXPECT_EQ(TypPrijmuDruhu(QStringLiteral("XXX")), QString());
     for (const auto &[kind, s18, s25] : {std::tuple{"J", "Pojištění", "Průběžné položky"},
                                          {"C", "", "Průběžné položky"},
                                          {"P", "", ""},

@@ -4,6 +4,7 @@
 #include "lib/FTable.h"
 #include "registers/DmL.h"
 #include "system/Firmy.h"
+#include "system/FolderLayout.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
@@ -60,4 +61,34 @@ QString GetTypUctuRVZ(const QString &typ) {
     if (c == u'N' || c == u'V')
         return QStringLiteral("V");
     return QStringLiteral("Z");
+}
+
+QString GetSloupecTyp(const QString &sloupec) {
+    return Hledej(&TdmL::taSloupce, QStringLiteral("Sloupec"), sloupec, QStringLiteral("Typ"));
+}
+
+QString GetNazevSloupce18() {
+    return IsFirmaOpen() && TdmL::TypOrganizace() == u"J" ? NazevSloupce(QStringLiteral("18")) : QString();
+}
+
+QString GetNazevSloupce25() {
+    return IsFirmaOpen() && IsJednoducheUcetnictvi(TdmL::TypOrganizace()) ? NazevSloupce(QStringLiteral("25"))
+                                                                          : QString();
+}
+
+QString TypPrijmuDruhu(const QString &druh) {
+    return Hledej(&TdmL::taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("TypPrijmu"));
+}
+
+QString GetNazevSyntUctu(const QString &ucet) {
+    TdmL *l = dmL();
+    QString nazev;
+    if (!l || !l->taRozvrh->Active() || !l->NazevSyntetiky(ucet, nazev))
+        return {};
+    return nazev;
+}
+
+QString PocetDnuText(int n) {
+    const char *dny = n == 1 ? "den" : n >= 2 && n <= 4 ? "dny" : "dnů";
+    return QString::number(n) + u' ' + QString::fromUtf8(dny);
 }

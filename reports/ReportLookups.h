@@ -21,3 +21,14 @@ QString MistoBanky(const QString &ucet, const QString &kodBanky);
 // The kind of an account by its type letter: "R" for "A" and "P", "V" for "N" and "V", "Z" for
 // any other (also an empty text).
 QString GetTypUctuRVZ(const QString &typ);
+// Typ of the money-journal column with that Sloupec.
+QString GetSloupecTyp(const QString &sloupec);
+// Nazev of column "18" in a unit of type J, of column "25" in a single-entry unit; else empty.
+QString GetNazevSloupce18();
+QString GetNazevSloupce25();
+// TypPrijmu of the posting kind (LDRUHY.DB) with that Druh.
+QString TypPrijmuDruhu(const QString &druh);
+// Nazev of the synthetic account of the account (its first three characters).
+QString GetNazevSyntUctu(const QString &ucet);
+// The number of days in words: "1 den", "3 dny", "5 dnů".
+QString PocetDnuText(int n);

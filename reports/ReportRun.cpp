@@ -615,6 +615,10 @@ TReportDesignerDialog &ReportDesignerDialog() {
     return RunState().dialog;
 }
 
+QObject &ReportQueryOwner() {
+    return QueryOwner();
+}
+
 TDataSource &AuxDataSource() {
     if (TfmMain *main = TfmMain::Instance())
         return *main->dsAux();

@@ -14,6 +14,7 @@
 
 #include <QtCore/QString>
 
+class QObject;
 class TDataSource;
 class TFDBGrid;
 class TReportDesignerDialog;
@@ -48,3 +49,5 @@ TReportRec *PreviewReportRun();
 // window has its own.
 TReportDesignerDialog &ReportDesignerDialog();
 TDataSource &AuxDataSource();
+// The owner of the runs' auxiliary queries: the main window, else the runs' own object.
+QObject &ReportQueryOwner();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Application.h"
 #include "reports/ReportDataProvider.h"
+#include "reports/ReportPreparation.h"
 
 #include <algorithm>
 
@@ -32,6 +33,15 @@ void TReportTypes::Register(qint32 number, TReportProc routine) {
     m_types.push_back({number, routine});
 }
 
+void TReportTypes::RegisterOwn(qint32 number, TReportProc routine) {
+    const auto it = std::find_if(m_types.begin(), m_types.end(),
+                                 [number](const TReportType &t) { return t.Number == number; });
+    if (it == m_types.end())
+        Register(number, routine);
+    else
+        it->Routine = routine;
+}
+
 const TReportType *TReportTypes::Find(qint32 number) const {
     const auto it = std::find_if(m_types.begin(), m_types.end(),
                                  [number](const TReportType &t) { return t.Number == number; });
@@ -55,6 +65,7 @@ const TReportTypes &ReportTypes() {
             if (TReportProc routine = number == 3 ? &NoDataPreparation : data.BaseRoutine(number))
                 state.types.Register(number, routine);
         data.RegisterReportTypes(state.types);
+        state.types.RegisterOwn(20001, &RychlyPrehled);
     }
     return state.types;
 }

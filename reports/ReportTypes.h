@@ -6,7 +6,8 @@
 // the routine with one TrppInfo, which the routine may change where a field is marked in and
 // out. The registry of the current application object is made on first use: the numbers 1, 2,
 // 3 and 1000 to 1004 first, then the rest in the order of ReportTypeNumbers(), the routines of
-// the report data preparation coming from its provider (ReportDataProvider.h).
+// the report data preparation coming from its provider (ReportDataProvider.h), except those of
+// type 3 and of the quick overview 20001 (ReportPreparation.h), which are the framework's own.
 
 #include "platform/core/TDateTime.h"
 #include "platform/db/DbTypes.h"
@@ -57,6 +58,9 @@ class TReportTypes {
 public:
     // Appends an entry; a number registered before keeps its first routine (Find).
     void Register(qint32 number, TReportProc routine);
+    // The routine of a type the report framework prepares itself: it replaces the routine of the
+    // number's entry, or is appended when the number has none.
+    void RegisterOwn(qint32 number, TReportProc routine);
     // The first entry of the number; null when none.
     const TReportType *Find(qint32 number) const;
     // The registered numbers in the order of registration.

@@ -3,6 +3,8 @@
 
 #include "ReportsFixture.h"
 
+#include "forms/FormsHost.h"
+
 #include <QtCore/QFileInfo>
 
 namespace {

@@ -5,6 +5,7 @@
 #include "ReportsFixture.h"
 
 #include "reports/ReportDataProvider.h"
+#include "reports/ReportPreparation.h"
 #include "reports/ReportTypes.h"
 
 #include <set>
@@ -38,7 +39,7 @@ TEST_F(ReportsTest, WithoutReportDataEveryTypeButThreeSaysItIsNotAvailable) {
     ASSERT_TRUE(three);
     EXPECT_TRUE(three->Routine(info));
 
-    for (qint32 number : {2430, 1, 20001}) {
+    for (qint32 number : {2430, 1, 20101}) {
         const TReportType *type = ReportTypes().Find(number);
         ASSERT_TRUE(type) << number;
         ScriptedResponder answer{IDOK};
@@ -77,6 +78,9 @@ TEST_F(ReportsTest, RegistryTakesTheRoutinesOfTheReportData) {
     EXPECT_TRUE(ReportTypes().Find(1)->Routine(info));
     EXPECT_EQ(info.Selection, QStringLiteral("adresy"));
     EXPECT_TRUE(ReportTypes().Find(3)->Routine(info));
+    // The quick overview is the framework's own, whatever the data preparation registers.
+    EXPECT_EQ(ReportTypes().Find(20001)->Routine, &RychlyPrehled);
+    EXPECT_EQ(ReportTypes().Numbers().back(), 20001);
     EXPECT_EQ(ReportTypes().Find(2), nullptr);
     EXPECT_EQ(ReportTypes().Find(2431), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "forms/FormAbsDb.h"
 #include "forms/GlobalRegisters.h"
 #include "lib/FDBGrid.h"
+#include "lib/LibReportFunctions.h"
 #include "lib/MarkedRows.h"
 #include "platform/db/TDataSource.h"
 #include "registers/FormLAdresy.h"
@@ -16,6 +17,7 @@
 #include "registers/FormLRegistr.h"
 #include "registers/FormLRozvrh.h"
 #include "registers/LFormulare.h"
+#include "reports/ReportFunctionsSystem.h"
 #include "reports/ShippedReports.h"
 #include "system/RightsCatalogue.h"
 
@@ -116,7 +118,9 @@ TEST_F(ReportWindowsTest, EveryShippedDefinitionPreviewsAsItsGroupsDefaultReport
         }
     }
     // A definition that is no window's default report (a statement over its own template) is
-    // previewed from the report manager.
+    // previewed from the report manager; templates call the system's report functions.
+    RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
     for (const QString &path : ShippedDefinitions()) {
         SCOPED_TRACE(path.toStdString());
         TReportRec *shipped = Shipped(path);

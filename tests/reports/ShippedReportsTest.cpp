@@ -45,10 +45,12 @@ protected:
 };
 
 TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) {
-    // The list reports of the windows; the statement forms have a test of their own.
+    // The list reports of the windows; the statement forms and the quick overview have tests of
+    // their own.
     QStringList shipped;
     for (const QString &path : ShippedDefinitions())
-        if (!path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")))
+        if (!path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")) &&
+            !path.endsWith(QStringLiteral("@Rychlý přehled.txt")))
             shipped << path;
     EXPECT_EQ(shipped.size(), 17);
     OpenUnit(QStringLiteral("P"));

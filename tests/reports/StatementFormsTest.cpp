@@ -105,7 +105,7 @@ TEST_F(StatementFormsTest, EveryStatementHasAFormThatReadsItsPrintedRows) {
     const TReportTemplateLoad load = LoadReportTemplate(templates.front());
     ASSERT_EQ(load.status, TReportTemplateStatus::Loaded) << load.message.toStdString();
     EXPECT_EQ(load.report->DataSet, QStringLiteral("quVykaz"));
-    EXPECT_EQ(ShippedTemplates(), QStringList{"Ucetnictvi/Vykazy/Predlohy/Vykaz.qr2"});
+    EXPECT_TRUE(ShippedTemplates().contains(QStringLiteral("Ucetnictvi/Vykazy/Predlohy/Vykaz.qr2")));
 }
 
 TEST_F(StatementFormsTest, AComputedStatementIsLaidOutWithItsNewValues) {

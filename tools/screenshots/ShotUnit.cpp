@@ -4,7 +4,11 @@
 #include "forms/FormsSetup.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "platform/report/ReportExport.h"
+#include "platform/report/view/ReportPreview.h"
+#include "platform/report/view/ReportView.h"
 #include "registers/DmL.h"
+#include "reports/ReportRun.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -16,6 +20,7 @@
 #include "system/Users.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -169,4 +174,39 @@ TShotFirm::~TShotFirm() {
     SystemApp().Providers().UnitData.Register(nullptr);
     SystemApp().BoUser().SetPrihlasen(false);
     SetSystemApp(std::move(m_previousApp));
+}
+
+namespace {
+
+// Keeps the pages of the preview instead of opening its window.
+class TShotPreview final : public TReportPreviewInterface {
+public:
+    QWidget *Show(std::shared_ptr<TReportPreviewPages> pages, QWidget *) override {
+        shown = std::move(pages);
+        window = std::make_unique<QWidget>();
+        return window.get();
+    }
+    std::shared_ptr<TReportPreviewPages> shown;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+bool ShotReportPage(TReportRec &definition, const TReportRunRequest &request, const QString &path) {
+    auto preview = std::make_unique<TShotPreview>();
+    TShotPreview *captured = preview.get();
+    SetReportPreviewInterface(std::move(preview));
+    RunReport(definition, request);
+    const std::shared_ptr<TReportPreviewPages> pages = captured->shown;
+    SetReportPreviewInterface(nullptr);
+    if (!pages || pages->PageCount() < 1) {
+        std::printf("FAILED %s: the run made no preview\n", qPrintable(path));
+        return false;
+    }
+    const QString page1 = TReportPngFilter::PageFileName(path, 1);
+    TReportPngFilter().Export({pages->Pages().front()}, pages->Title(), path);
+    QFile::remove(path);
+    const bool ok = QFile::rename(page1, path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
 }

@@ -72,3 +72,9 @@ private:
     TdmL *m_l = nullptr;
     bool m_open = false;
 };
+
+// Reports: previews the definition through the report run and writes page 1 of the preview as
+// a PNG file at path; says on stdout whether it did.
+class TReportRec;
+struct TReportRunRequest;
+bool ShotReportPage(TReportRec &definition, const TReportRunRequest &request, const QString &path);

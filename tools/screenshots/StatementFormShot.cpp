@@ -5,9 +5,6 @@
 #include "ShotUnit.h"
 
 #include "accounting/WorkingChart.h"
-#include "platform/report/ReportExport.h"
-#include "platform/report/view/ReportPreview.h"
-#include "platform/report/view/ReportView.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
@@ -15,24 +12,9 @@
 #include "reports/StatementComputation.h"
 #include "reports/VykazyDesc.h"
 
-#include <QtCore/QFile>
-#include <QtWidgets/QWidget>
-
 #include <cstdio>
 
 namespace {
-
-// Keeps the pages of the preview instead of opening its window.
-class TShotPreview final : public TReportPreviewInterface {
-public:
-    QWidget *Show(std::shared_ptr<TReportPreviewPages> pages, QWidget *) override {
-        shown = std::move(pages);
-        window = std::make_unique<QWidget>();
-        return window.get();
-    }
-    std::shared_ptr<TReportPreviewPages> shown;
-    std::unique_ptr<QWidget> window;
-};
 
 bool failed(const QString &why) {
     std::printf("FAILED statement-form.png: %s\n", qPrintable(why));
@@ -78,19 +60,7 @@ bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QStri
                 definice = rec.get();
     if (!definice)
         return failed(QStringLiteral("no shipped definition"));
-    auto preview = std::make_unique<TShotPreview>();
-    TShotPreview *captured = preview.get();
-    SetReportPreviewInterface(std::move(preview));
-    RunReport(*definice, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("31.12.2024"), 0});
-    const std::shared_ptr<TReportPreviewPages> pages = captured->shown;
-    SetReportPreviewInterface(nullptr);
-    if (!pages || pages->PageCount() < 1)
-        return failed(QStringLiteral("the run made no preview"));
-    const QString path = out + QStringLiteral("/statement-form.png");
-    const QString page1 = TReportPngFilter::PageFileName(path, 1);
-    TReportPngFilter().Export({pages->Pages().front()}, pages->Title(), path);
-    QFile::remove(path);
-    const bool ok = QFile::rename(page1, path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
+    return ShotReportPage(*definice,
+                          {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("31.12.2024"), 0},
+                          out + QStringLiteral("/statement-form.png"));
 }

@@ -1035,6 +1035,8 @@ bool SaveReportDesigner(const QString &out);
 bool SavePaidDocumentChoice(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The bank statements window: its items page and an item's detail (BankStatementsShot.cpp).
 bool SaveBankStatements(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// Report preparation: the quick overview of the sample firm (QuickOverviewShot.cpp).
+bool SaveQuickOverview(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1293,6 +1295,8 @@ int main(int argc, char **argv) {
     ok = SavePaidDocumentChoice(out, MakeGlobalFolders) && ok;
     // The bank statements window: the items page and an item's detail.
     ok = SaveBankStatements(out, MakeGlobalFolders) && ok;
+    // Report preparation: the quick overview of the sample firm (QuickOverviewShot.cpp).
+    ok = SaveQuickOverview(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

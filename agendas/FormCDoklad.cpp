@@ -333,7 +333,8 @@ void TfmCDoklad::NavigatorAction() {
 void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
     TfmAbsDbNvg::LoadFromIni(ini);
     const QString section = GetIniSection();
-    m_datum = ini.ReadDate(section, kDatum, TDateTime::today());
+    if (m_okno.PoleData)
+        m_datum = ini.ReadDate(section, kDatum, TDateTime::today());
     // Selecting the node runs the tree's events: the documents follow the series.
     const int selected = CtiCislo(ini, section, kSelectedRada, 1);
     QTreeWidgetItem *node = NodeAt(selected);
@@ -352,7 +353,8 @@ void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
 void TfmCDoklad::SaveToIni(TExIniFile &ini) {
     TfmAbsDbNvg::SaveToIni(ini);
     const QString section = GetIniSection();
-    ini.WriteDate(section, kDatum, m_datum);
+    if (m_okno.PoleData)
+        ini.WriteDate(section, kDatum, m_datum);
     if (m_okno.DefBoxHeight)
         ini.WriteInteger(section, kDefBoxHeight, DesignSplit() >= 0 ? DesignSplit() : DetailHeight());
     if (QTreeWidgetItem *node = twNavig()->currentItem())
@@ -476,8 +478,8 @@ QColor TfmCDoklad::GetDesignColor() const {
 
 void TfmCDoklad::DataChange(TDataSource *source, TField *field) {
     TfmAbsDbNvg::DataChange(source, field);
-    if (source == m_doklady && field && field->FieldName() == QLatin1String(m_okno.PoleData) &&
-        !field->IsNull())
+    if (source == m_doklady && field && m_okno.PoleData &&
+        field->FieldName() == QLatin1String(m_okno.PoleData) && !field->IsNull())
         m_datum = field->AsDateTime();
 }
 

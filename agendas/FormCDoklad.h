@@ -85,7 +85,7 @@ struct TDokladoveOkno {
     QString AgendaZauctovani;
     const char *CastkaZauctovani = "CastkaVlastni";
     // The field whose typed value is remembered; KdyVystaveno takes it as its default when it is
-    // not zero, or always (DatumVzdy).
+    // not zero, or always (DatumVzdy). None: no date is remembered nor kept in the settings.
     const char *PoleData = "KdyVystaveno";
     bool DatumVzdy = false;
     bool DefBoxHeight = false;
@@ -197,13 +197,14 @@ protected:
     void FormCreate() override;
     void FormDestroy() override;
     void FormActivate() override;
+    // Shows the page after the pending edit was saved: the grids, the items' link, the focus.
+    virtual void ZobrazStranku(int index);
 
 private:
     void PridejPrikazy();
     void NaplnStrom();
     void VytvorStranku();
     void UpravZalozky();
-    void ZobrazStranku(int index);
     void NavazPolozky();
     void Zauctovat(const QString &zpusob);
     void VychoziHodnota(TDataSet *dataSet, TField *field);

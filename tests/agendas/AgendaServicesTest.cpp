@@ -7,6 +7,7 @@
 #include "AgendasFixture.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
+#include "agendas/FormCPrevPrik.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -21,14 +22,11 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names.
+// Stand-ins of module C's windows under their class names; the payment orders' is the real one.
 class TfmCPokladna : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCBanka : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCPrevPrik : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCPZ : public TfmAbsMdi {

@@ -240,13 +240,21 @@ void TfmCPrevPrik::DataChange(TDataSource *source, TField *field) {
 
 void TfmCPrevPrik::AfterInsert(TDataSet *dataSet) {
     TfmCDoklad::AfterInsert(dataSet);
-    // A new order is paid from the account last used here.
-    if (dataSet == DokladyTable() && dataSet->State() == dsInsert && !m_nazevUctu.isEmpty())
-        dataSet->FieldByName(kKlicNazevUctu)->SetAsString(m_nazevUctu);
+    // A new order is paid from the account last used here (the table's own default, the unit's
+    // main account, came meanwhile).
+    if (dataSet == DokladyTable() && dataSet->State() == dsInsert && !m_ucetNovehoPrikazu.isEmpty())
+        dataSet->FieldByName(kKlicNazevUctu)->SetAsString(m_ucetNovehoPrikazu);
 }
 
 void TfmCPrevPrik::StateChange(TDataSource *source) {
     TfmCDoklad::StateChange(source);
+    // The insert's state comes before the table fills the new record's defaults.
+    if (source == DokladySource() && source->DataSet()) {
+        if (source->DataSet()->State() != dsInsert)
+            m_ucetNovehoPrikazu.clear();
+        else if (m_ucetNovehoPrikazu.isEmpty())
+            m_ucetNovehoPrikazu = m_nazevUctu;
+    }
     if (source == PolozkySource() && FDBGrid2() && GetActiveControl() == FDBGrid2()) {
         if (EditujePrevPrik(source->DataSet())) {
             LockControls(ScrollBox1());

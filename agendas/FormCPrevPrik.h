@@ -93,6 +93,7 @@ private:
     QFileDialog *m_saveDialog = nullptr; // the window's own
     QString m_nazevUctu;
     QString m_exportDir;
+    QString m_ucetNovehoPrikazu; // the account name a new order takes, kept as its insert began
     bool m_hlavickaOpustena = false;
     bool m_polozkyJenCteni = false;
 };

@@ -68,7 +68,21 @@ protected:
              {{"DOD", "Dodavatel s.r.o.", "Brno", "35-1234567", "0100", "11"},
               {"JINY", "Jiný", "Praha", "99-99", "0600", ""}});
         Rows(kSlozkaLS, QStringLiteral("LADRUCT.DB"), {"Firma", "BaUcet", "KodBanky", "SpecSym"},
-             {{"DOD", "2222", "2010", "5"}, {"JINY", "4444", "0600", ""}});
+             {{"DOD", "2000145399", "0800", "5"}, {"JINY", "4444", "0600", ""}});
+        {
+            TTable banky;
+            banky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GBANKY.DB"));
+            banky.Open();
+            for (const char *kod : {"0100", "0300", "0600", "0800", "2010", "2700", "5500"}) {
+                banky.Append();
+                banky.FieldByName(QStringLiteral("Kod"))->SetAsString(QString::fromLatin1(kod));
+                banky.FieldByName(QStringLiteral("Nazev"))
+                    ->SetAsString(QStringLiteral("Banka ") + QLatin1String(kod));
+                banky.Post();
+            }
+            if (g->taBanky->Active())
+                g->taBanky->Refresh();
+        }
         for (TTable *t : {static_cast<TTable *>(l->taDoklRady), static_cast<TTable *>(l->taFirmaUct),
                           static_cast<TTable *>(l->taAdresy), static_cast<TTable *>(l->taAdrUct)})
             if (t->Active())
@@ -307,10 +321,11 @@ TEST_F(PaymentOrdersTest, F12OnTheAccountListsOnlyThePayeesAccounts) {
     });
     EXPECT_TRUE(f->OpenListForActiveControl());
     EXPECT_EQ(caption, QStringLiteral("Vyberte účet firmy DOD Dodavatel s.r.o./ Brno"));
-    EXPECT_EQ(ucty, (QStringList{"35-1234567/0100", "2222/2010"}));
+    EXPECT_EQ(ucty, (QStringList{"35-1234567/0100", "2000145399/0800"}));
     EXPECT_EQ(c->taPrevPrikP->State(), dsEdit);
-    EXPECT_EQ(c->taPrevPrikP->FieldByName(QStringLiteral("BaUcet"))->AsString(), QStringLiteral("2222"));
-    EXPECT_EQ(c->taPrevPrikP->FieldByName(QStringLiteral("KodBanky"))->AsString(), QStringLiteral("2010"));
+    EXPECT_EQ(c->taPrevPrikP->FieldByName(QStringLiteral("BaUcet"))->AsString(),
+              QStringLiteral("2000145399"));
+    EXPECT_EQ(c->taPrevPrikP->FieldByName(QStringLiteral("KodBanky"))->AsString(), QStringLiteral("0800"));
     EXPECT_EQ(c->taPrevPrikP->FieldByName(QStringLiteral("SpecSym"))->AsString(), QStringLiteral("5"));
     c->taPrevPrikP->Cancel();
 
@@ -324,10 +339,13 @@ TEST_F(PaymentOrdersTest, F12OnTheAccountListsOnlyThePayeesAccounts) {
 TEST_F(PaymentOrdersTest, EnteringTheItemsGridAfterAHeaderEditSavesTheOrder) {
     TfmCPrevPrik *f = Okno();
     ASSERT_NE(f, nullptr);
+    f->show();
+    QApplication::setActiveWindow(f->window());
     ASSERT_TRUE(f->TabSet1Change(1));
     auto *text = f->findChild<TFDBEdit *>(QStringLiteral("feProVnitPotreby"));
     ASSERT_NE(text, nullptr);
     text->setFocus();
+    QApplication::processEvents();
     c->taPrevPrik->Edit();
     c->taPrevPrik->FieldByName(QStringLiteral("ProVnitPotreby"))
         ->SetAsString(QStringLiteral("Nájem a energie"));

@@ -55,10 +55,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The first characters of an item template.
 const QString kVzorPolozky = QStringLiteral("@#13");
 
-// The header fields a document template leaves to the new document.
-const char *const kHlavickaNemeni[] = {"Doklad",   "KdyVystaveno", "KdyUcPripad",
-                                       "DoklRada", "DoklCislo",    "Uctovano"};
-
 bool Edituje(const TDataSet *dataSet) {
     return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
 }
@@ -909,8 +905,7 @@ void TfmCDoklad::PouzijPolozku(const std::vector<TTemplateLine> &lines) {
 void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
     TTable *doklady = DokladyTable();
     if (!IsNodeSelected() || doklady->MasterSource() != NavigSource()) {
-        MsgWarning(BaseCaption(), QStringLiteral("Nový výpis podle vzoru lze uložit pouze do konkrétní řady "
-                                                 "dokladů. Vyberte řadu v obsahu (Alt+B)."));
+        MsgWarning(BaseCaption(), m_okno.VzorMimoRadu);
         return;
     }
     // Everything is read and checked before the first record is made.
@@ -935,10 +930,7 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
                 QStringLiteral("řádek \"%1\" nepatří k žádné z %2 položek vzoru").arg(line.Text).arg(recs));
         radky[std::size_t(k - 1)].push_back({pole, line.Value, line.Text});
     }
-    QStringList kept;
-    for (const char *name : kHlavickaNemeni)
-        kept << QLatin1String(name);
-    const std::vector<TField *> poleHlavicky = PoleVzoru(doklady, kept);
+    const std::vector<TField *> poleHlavicky = PoleVzoru(doklady, m_okno.VzorNemeniHlavicky);
     CheckTemplateLines(doklady, hlavicka);
     // The items go through a table of their own: the module's item rules do not run for them.
     std::unique_ptr<TTable> polozky = CreateTableLike(PolozkyTable());
@@ -965,9 +957,9 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
         }
         Vypln(poleHlavicky, hlavicka);
         const TDateTime dnes = TDateTime::today();
-        doklady->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(dnes);
-        if (TField *kdy = doklady->FindField(QStringLiteral("KdyUcPripad")))
-            kdy->SetAsDateTime(dnes);
+        for (const QString &name : m_okno.VzorDnes)
+            if (TField *datum = doklady->FindField(name))
+                datum->SetAsDateTime(dnes);
         doklady->Post();
         for (const auto &radek : radky) {
             polozky->Append();

@@ -108,6 +108,14 @@ struct TDokladoveOkno {
     std::vector<TKrokEnter> PoVyberu;
     // The text edits: completion from the texts register, Enter adds a new text to it.
     QStringList Texty = {QStringLiteral("fedText")};
+    // Document templates: the refusal outside a series, the header fields a template leaves to
+    // the new document, and the header's dates it sets to today (those the table has).
+    QString VzorMimoRadu = QStringLiteral(
+        "Nový výpis podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte řadu v obsahu (Alt+B).");
+    QStringList VzorNemeniHlavicky = {QStringLiteral("Doklad"),      QStringLiteral("KdyVystaveno"),
+                                      QStringLiteral("KdyUcPripad"), QStringLiteral("DoklRada"),
+                                      QStringLiteral("DoklCislo"),   QStringLiteral("Uctovano")};
+    QStringList VzorDnes = {QStringLiteral("KdyVystaveno"), QStringLiteral("KdyUcPripad")};
 };
 
 class TfmCDoklad : public TfmAbsDbNvg {

@@ -60,6 +60,11 @@ TDokladoveOkno OknoPrevPrik() {
         .PoleData = nullptr,
         .StrankyPolozek = {QStringLiteral("&Položky"), QStringLiteral("Položky v&šech příkazů")},
         .Texty = {QStringLiteral("feProVnitPotreby")},
+        .VzorMimoRadu = QStringLiteral("Nový příkaz podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                                       "Vyberte řadu v obsahu (Alt+B)."),
+        .VzorNemeniHlavicky = {QStringLiteral("Doklad"), QStringLiteral("Datum"), QStringLiteral("DatumSpl"),
+                               QStringLiteral("DoklRada"), QStringLiteral("DoklCislo")},
+        .VzorDnes = {QStringLiteral("Datum"), QStringLiteral("DatumSpl")},
     };
 }
 

@@ -49,8 +49,9 @@ protected:
         SystemApp().BoUser().SetPrihlasen(true);
         QFile::remove(FormsHost().UserIniFileName());
         SetApplicationClock(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+        vzoryDir = unit + QStringLiteral("/Vzory");
         Rows(kSlozkaLS, QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
-             {{"PP", "PP", "Příkazy", "PP0013", "CZK"}});
+             {{"PP", "PP", "Příkazy", "0013", "CZK"}});
         Rows(kSlozkaLS, QStringLiteral("LFIRMAUC.DB"),
              {"NazevUctu", "BaUcet", "KodBanky", "Hlavni", "PouzivaHB", "FormatHB", "ZkrNazev",
               "CisloKlienta", "CisloPobocky", "IntervalOd", "IntervalDo", "PevnaCastKlice", "CisloStanice",
@@ -356,6 +357,38 @@ TEST_F(PaymentOrdersTest, EnteringTheItemsGridAfterAHeaderEditSavesTheOrder) {
                       QStringLiteral("PP0012"), "ProVnitPotreby")
                   .toString(),
               QStringLiteral("Nájem a energie"));
+}
+
+TEST_F(PaymentOrdersTest, AnOrderTemplateMakesAnOrderDatedAndDueTodayWithItsItems) {
+    TfmCPrevPrik *f = Okno();
+    ASSERT_NE(f, nullptr);
+    const QString text = f->GetRecordAsText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Recs=2\r\n"))) << text.left(20).toStdString();
+    EXPECT_EQ(f->ProposeTemplateName(), QString()) << "the order's text for internal needs, empty here";
+    f->SaveTemplate(QStringLiteral("Nájem"), text);
+    f->UseTemplate(QStringLiteral("Nájem"));
+    ASSERT_TRUE(c->taPrevPrik->Locate(QStringLiteral("Doklad"), QStringLiteral("PP0013")));
+    const TDateTime dnes = TDateTime::encodeDate(2026, 3, 15);
+    EXPECT_EQ(c->taPrevPrik->FieldByName(QStringLiteral("Datum"))->AsDateTime(), dnes);
+    EXPECT_EQ(c->taPrevPrik->FieldByName(QStringLiteral("DatumSpl"))->AsDateTime(), dnes);
+    EXPECT_EQ(c->taPrevPrik->FieldByName(QStringLiteral("NazevUctu"))->AsString(), QStringLiteral("HLAV"));
+    TTable polozky;
+    polozky.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    polozky.SetTableName(QStringLiteral("CPREPRP.DB"));
+    polozky.Open();
+    QStringList castky;
+    for (polozky.First(); !polozky.Eof(); polozky.Next())
+        if (polozky.FieldByName(QStringLiteral("DoklCislo"))->AsString() == u"0013")
+            castky << polozky.FieldByName(QStringLiteral("Castka"))->AsString();
+    EXPECT_EQ(castky, (QStringList{"1250,5", "0,285"}));
+
+    // Outside a series nothing is made.
+    f->twNavig()->setCurrentItem(f->NodeAt(0));
+    m_boxes.push(IDOK);
+    f->ApplyTemplateText(text);
+    EXPECT_EQ(m_boxes.texts().back(),
+              QStringLiteral("Nový příkaz podle vzoru lze uložit pouze do konkrétní řady "
+                             "dokladů. Vyberte řadu v obsahu (Alt+B)."));
 }
 
 TEST_F(PaymentOrdersTest, TheExportWritesTheFileProposedByDateAndNumber) {

@@ -22,25 +22,25 @@ bool SavePaymentOrders(const QString &out, void (*makeGlobalFolders)(const QStri
     ShotRows(s, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena"},
              {{"PP", "Příkazy z běžného účtu", "PP", "PP0004", "CZK"}});
     ShotRows(s, "LFIRMAUC.DB", {"NazevUctu", "BaUcet", "KodBanky", "Hlavni", "PouzivaHB", "FormatHB"},
-             {{"Běžný účet", "19-2000145399", "0800", "T", "T", "ABO"}});
+             {{"BEZNY", "19-2000145399", "0800", "T", "T", "ABO"}});
     ShotRows(s, "LADRESY.DB", {"Firma", "Nazev", "Misto", "BaUcet", "KodBanky"},
              {{"PILA", "Pila Javor s.r.o.", "Jihlava", "35-1234567", "0100"},
-              {"ENERGO", "Energie Vysočina a.s.", "Třebíč", "987654321", "0300"}});
+              {"ENERG", "Energie Vysočina a.s.", "Třebíč", "987654321", "0300"}});
     ShotRows(cs, "CPREPR.DB",
              {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "NazevUctu", "BaUcet", "KodBanky",
               "Mena", "ProVnitPotreby", "Celkem", "PocetPolozek"},
-             {{"PP", "0001", "PP0001", "2.3.2024", "5.3.2024", "Běžný účet", "19-2000145399", "0800", "CZK",
+             {{"PP", "0001", "PP0001", "2.3.2024", "5.3.2024", "BEZNY", "19-2000145399", "0800", "CZK",
                "Dřevo a energie", "27630.5", "2"},
-              {"PP", "0002", "PP0002", "9.3.2024", "12.3.2024", "Běžný účet", "19-2000145399", "0800", "CZK",
+              {"PP", "0002", "PP0002", "9.3.2024", "12.3.2024", "BEZNY", "19-2000145399", "0800", "CZK",
                "Nájem dílny", "8500", "1"},
-              {"PP", "0003", "PP0003", "16.3.2024", "19.3.2024", "Běžný účet", "19-2000145399", "0800", "CZK",
+              {"PP", "0003", "PP0003", "16.3.2024", "19.3.2024", "BEZNY", "19-2000145399", "0800", "CZK",
                "Bez položek", "0", "0"}});
     ShotRows(
         cs, "CPREPRP.DB",
         {"DoklRada", "DoklCislo", "Klic", "Firma", "BaUcet", "KodBanky", "Castka", "VarSym", "KonSym",
          "Zprava"},
         {{"PP", "0001", "1", "PILA", "35-1234567", "0100", "24880.5", "2024017", "0308", "Dubová prkna"},
-         {"PP", "0001", "2", "ENERGO", "987654321", "0300", "2750", "8801234", "0558", "Záloha elektřina"},
+         {"PP", "0001", "2", "ENERG", "987654321", "0300", "2750", "8801234", "0558", "Záloha elektřina"},
          {"PP", "0002", "3", "PILA", "35-1234567", "0100", "8500", "2024020", "0308", "Nájem březen"}});
 
     bool ok = sample.Open();

@@ -55,10 +55,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The first characters of an item template.
 const QString kVzorPolozky = QStringLiteral("@#13");
 
-// The header fields a document template leaves to the new document.
-const char *const kHlavickaNemeni[] = {"Doklad",   "KdyVystaveno", "KdyUcPripad",
-                                       "DoklRada", "DoklCislo",    "Uctovano"};
-
 bool Edituje(const TDataSet *dataSet) {
     return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
 }
@@ -339,7 +335,8 @@ void TfmCDoklad::NavigatorAction() {
 void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
     TfmAbsDbNvg::LoadFromIni(ini);
     const QString section = GetIniSection();
-    m_datum = ini.ReadDate(section, kDatum, TDateTime::today());
+    if (m_okno.PoleData)
+        m_datum = ini.ReadDate(section, kDatum, TDateTime::today());
     CtiKlice(ini, section);
     // Selecting the node runs the tree's events: the documents follow the series.
     const int selected = CtiCislo(ini, section, kSelectedRada, 1);
@@ -359,7 +356,8 @@ void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
 void TfmCDoklad::SaveToIni(TExIniFile &ini) {
     TfmAbsDbNvg::SaveToIni(ini);
     const QString section = GetIniSection();
-    ini.WriteDate(section, kDatum, m_datum);
+    if (m_okno.PoleData)
+        ini.WriteDate(section, kDatum, m_datum);
     ZapisKlice(ini, section);
     if (m_okno.DefBoxHeight)
         ini.WriteInteger(section, kDefBoxHeight, DesignSplit() >= 0 ? DesignSplit() : DetailHeight());
@@ -484,8 +482,8 @@ QColor TfmCDoklad::GetDesignColor() const {
 
 void TfmCDoklad::DataChange(TDataSource *source, TField *field) {
     TfmAbsDbNvg::DataChange(source, field);
-    if (source == m_doklady && field && field->FieldName() == QLatin1String(m_okno.PoleData) &&
-        !field->IsNull())
+    if (source == m_doklady && field && m_okno.PoleData &&
+        field->FieldName() == QLatin1String(m_okno.PoleData) && !field->IsNull())
         m_datum = field->AsDateTime();
 }
 
@@ -917,8 +915,7 @@ void TfmCDoklad::PouzijPolozku(const std::vector<TTemplateLine> &lines) {
 void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
     TTable *doklady = DokladyTable();
     if (!IsNodeSelected() || doklady->MasterSource() != NavigSource()) {
-        MsgWarning(BaseCaption(), QStringLiteral("Nový výpis podle vzoru lze uložit pouze do konkrétní řady "
-                                                 "dokladů. Vyberte řadu v obsahu (Alt+B)."));
+        MsgWarning(BaseCaption(), m_okno.VzorMimoRadu);
         return;
     }
     // Everything is read and checked before the first record is made.
@@ -943,10 +940,7 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
                 QStringLiteral("řádek \"%1\" nepatří k žádné z %2 položek vzoru").arg(line.Text).arg(recs));
         radky[std::size_t(k - 1)].push_back({pole, line.Value, line.Text});
     }
-    QStringList kept;
-    for (const char *name : kHlavickaNemeni)
-        kept << QLatin1String(name);
-    const std::vector<TField *> poleHlavicky = PoleVzoru(doklady, kept);
+    const std::vector<TField *> poleHlavicky = PoleVzoru(doklady, m_okno.VzorNemeniHlavicky);
     CheckTemplateLines(doklady, hlavicka);
     // The items go through a table of their own: the module's item rules do not run for them.
     std::unique_ptr<TTable> polozky = CreateTableLike(PolozkyTable());
@@ -973,9 +967,9 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
         }
         Vypln(poleHlavicky, hlavicka);
         const TDateTime dnes = TDateTime::today();
-        doklady->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(dnes);
-        if (TField *kdy = doklady->FindField(QStringLiteral("KdyUcPripad")))
-            kdy->SetAsDateTime(dnes);
+        for (const QString &name : m_okno.VzorDnes)
+            if (TField *datum = doklady->FindField(name))
+                datum->SetAsDateTime(dnes);
         doklady->Post();
         for (const auto &radek : radky) {
             polozky->Append();

@@ -87,7 +87,7 @@ struct TDokladoveOkno {
     QString AgendaZauctovani;
     const char *CastkaZauctovani = "CastkaVlastni";
     // The field whose typed value is remembered; KdyVystaveno takes it as its default when it is
-    // not zero, or always (DatumVzdy).
+    // not zero, or always (DatumVzdy). None: no date is remembered nor kept in the settings.
     const char *PoleData = "KdyVystaveno";
     bool DatumVzdy = false;
     bool DefBoxHeight = false;
@@ -118,6 +118,14 @@ struct TDokladoveOkno {
     QStringList VzorPolozkyPrazdne;
     // The item fields an item template leaves to the new item's defaults.
     QStringList VzorPolozkyNemeni;
+    // Document templates: the refusal outside a series, the header fields a template leaves to
+    // the new document, and the header's dates it sets to today (those the table has).
+    QString VzorMimoRadu = QStringLiteral(
+        "Nový výpis podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte řadu v obsahu (Alt+B).");
+    QStringList VzorNemeniHlavicky = {QStringLiteral("Doklad"),      QStringLiteral("KdyVystaveno"),
+                                      QStringLiteral("KdyUcPripad"), QStringLiteral("DoklRada"),
+                                      QStringLiteral("DoklCislo"),   QStringLiteral("Uctovano")};
+    QStringList VzorDnes = {QStringLiteral("KdyVystaveno"), QStringLiteral("KdyUcPripad")};
 };
 
 class TfmCDoklad : public TfmAbsDbNvg {

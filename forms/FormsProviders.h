@@ -153,10 +153,12 @@ public:
 };
 
 // The option a window offers in a CSV wizard (a check box with its caption and hint); none
-// when the caption is empty.
+// when the caption is empty. An import also names the fields that must be mapped to a column of
+// the file (none: any mapping goes).
 struct TVolbaCSV {
     QString caption;
     QString hint;
+    QStringList required;
 };
 
 // The CSV export and import wizards of a data window.

@@ -226,3 +226,20 @@ bool RunKelmUtility(const QString &programFolder, const QString &paramFile, int 
     process.waitForFinished(-1);
     return true;
 }
+
+bool StartUserProgram(const QString &program, QString &errorText) {
+    errorText.clear();
+    const QString path = ExpandLongPath(program);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        errorText = QStringLiteral("Program %1 nebyl nalezen.").arg(program);
+        return false;
+    }
+    QProcess process;
+    process.setProgram(QFileInfo(path).absoluteFilePath());
+    process.setArguments({});
+    if (!process.startDetached()) {
+        errorText = QStringLiteral("Program %1 nelze spustit: %2").arg(program, process.errorString());
+        return false;
+    }
+    return true;
+}

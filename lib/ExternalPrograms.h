@@ -1,7 +1,7 @@
 #pragma once
-// Doors to programs outside the system: the web browser, the user's mail program and the
-// old-format data utility "UKelm.exe". Programs are started with an argument list, never
-// through a shell. Each call blocks until its program has answered.
+// Doors to programs outside the system: the web browser, the user's mail program, the
+// old-format data utility "UKelm.exe" and a bank's communication program. Programs are started with an
+// argument list, never through a shell. Each call blocks until its program has answered.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -55,3 +55,8 @@ void SetKelmUtilityProgram(const QString &program);
 // utility's own window on this system and are not passed on.
 bool RunKelmUtility(const QString &programFolder, const QString &paramFile, int x, int y,
                     const QString &title);
+
+// Starts a program the user named in the settings (a bank's communication program after a
+// homebanking export) on its own, with no arguments and no shell, and does not wait for it.
+// Only an existing file is started. False with the reason in `errorText` when it did not start.
+bool StartUserProgram(const QString &program, QString &errorText);

@@ -5,6 +5,7 @@
 #include "agendas/AgendasSetup.h"
 #include "agendas/BankImportProvider.h"
 #include "agendas/FormCBanka.h"
+#include "agendas/FormCPrevPrik.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -82,6 +83,8 @@ public:
         RegisterProgramDialogs(*m_fmMain);
         // bank statements
         RegisterCBankaForm(*m_fmMain);
+        // Payment orders: the window of the agenda.
+        RegisterCPrevPrikForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

@@ -1,5 +1,7 @@
 #include "platform/core/Application.h"
 
+#include <QtCore/QDateTime>
+
 namespace {
 // The one place that says which application object is current. The fallback serves code that
 // runs before main() installs one, or without one (tools, tests of the platform).
@@ -52,4 +54,19 @@ TApplication *InstallApplication(TApplication *app) {
     TApplication *previous = g_current;
     g_current = app == g_fallback.get() ? nullptr : app;
     return previous;
+}
+
+namespace {
+struct TClockState {
+    QDateTime fixed; // invalid: the system's time
+};
+} // namespace
+
+QDateTime ApplicationNow() {
+    const QDateTime &fixed = CurrentApplication().State<TClockState>().fixed;
+    return fixed.isValid() ? fixed : QDateTime::currentDateTime();
+}
+
+void SetApplicationClock(const QDateTime &moment) {
+    CurrentApplication().State<TClockState>().fixed = moment;
 }

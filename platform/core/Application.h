@@ -26,6 +26,8 @@
 #include <typeinfo>
 #include <vector>
 
+class QDateTime;
+
 class TApplication {
 public:
     TApplication();
@@ -77,3 +79,11 @@ public:
 private:
     TApplication *m_previous;
 };
+
+// The program's clock: the local date and time now, as TDateTime::now() and today() read them.
+// It runs with the system's time unless the current application object has it fixed (a test
+// sets the moment it needs, e.g. 17:59 or 18:00 of a due day).
+QDateTime ApplicationNow();
+// Fixes the clock of the current application object at `moment`; an invalid moment lets it run
+// with the system's time again.
+void SetApplicationClock(const QDateTime &moment);

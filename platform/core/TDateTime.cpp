@@ -1,5 +1,6 @@
 #include "platform/core/TDateTime.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
 
 #include <cmath>
@@ -53,12 +54,12 @@ TDateTime TDateTime::encodeTime(int hour, int min, int sec, int msec) {
 }
 
 TDateTime TDateTime::now() {
-    const QDateTime dt = QDateTime::currentDateTime();
+    const QDateTime dt = ApplicationNow();
     return fromDateTime(dt.date(), dt.time());
 }
 
 TDateTime TDateTime::today() {
-    return fromDate(QDate::currentDate());
+    return fromDate(ApplicationNow().date());
 }
 
 qint64 TDateTime::days() const {

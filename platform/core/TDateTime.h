@@ -30,6 +30,8 @@ public:
     // Encodes a date or throws EConvertError for an impossible one.
     static TDateTime encodeDate(int year, int month, int day);
     static TDateTime encodeTime(int hour, int min, int sec, int msec);
+    // The application's clock (ApplicationNow, platform/core/Application.h): what a test fixed,
+    // else the system's local time.
     static TDateTime now();
     static TDateTime today();
 

@@ -8,6 +8,7 @@
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormCBanka.h"
+#include "agendas/FormCPrevPrik.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -22,12 +23,9 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names (the bank statements window is the
-// real one).
+// Stand-ins of module C's windows under their class names (the bank statements and payment
+// orders windows are the real ones).
 class TfmCPokladna : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCPrevPrik : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCPZ : public TfmAbsMdi {

@@ -3,6 +3,7 @@
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,4 +158,22 @@ TEST_F(ExternalProgramsTest, HelpTopicsAreHtmlPagesBesideTheHelpFile) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts()[0],
               QStringLiteral("Soubor nápovědy %1 nebyl nalezen.").arg(Path("HELP/Varnel/JakZacit.htm")));
+}
+
+TEST_F(ExternalProgramsTest, AUserProgramStartsOnItsOwnWithoutArguments) {
+    const QString program = FakeProgram(QStringLiteral("banka.sh"), 0);
+    QString error;
+    ASSERT_TRUE(StartUserProgram(program, error)) << error.toStdString();
+    for (int i = 0; i < 200 && !QFile::exists(Path("args.txt")); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(Path("args.txt")));
+    EXPECT_TRUE(RecordedArguments().isEmpty());
+
+    // A missing program and a file that cannot run are refused with the reason.
+    EXPECT_FALSE(StartUserProgram(Path("chybi.sh"), error));
+    EXPECT_EQ(error, QStringLiteral("Program %1 nebyl nalezen.").arg(Path("chybi.sh")));
+    EXPECT_FALSE(StartUserProgram(Path(QString()), error)) << "a folder is no program";
+    MakeFile(QStringLiteral("data.txt"), "text");
+    EXPECT_FALSE(StartUserProgram(Path("data.txt"), error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Program %1 nelze spustit: ").arg(Path("data.txt"))));
 }

@@ -1037,6 +1037,8 @@ bool SavePaidDocumentChoice(const QString &out, void (*makeGlobalFolders)(const 
 bool SaveBankStatements(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // Report preparation: the quick overview of the sample firm (QuickOverviewShot.cpp).
 bool SaveQuickOverview(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// Payment orders: the items of an order and of all orders (PaymentOrdersShot.cpp).
+bool SavePaymentOrders(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1297,6 +1299,8 @@ int main(int argc, char **argv) {
     ok = SaveBankStatements(out, MakeGlobalFolders) && ok;
     // Report preparation: the quick overview of the sample firm (QuickOverviewShot.cpp).
     ok = SaveQuickOverview(out, MakeGlobalFolders) && ok;
+    // Payment orders: the items of an order and of all orders of a series.
+    ok = SavePaymentOrders(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -1,7 +1,10 @@
 #include "platform/core/TDateTime.h"
+#include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDateTime>
 
 #include <limits>
 
@@ -54,4 +57,20 @@ TEST(TDateTime, DatesOutsideTheYearsOneToNineThousandAreRefused) {
         EXPECT_THROW(TDateTime::fromQDateTime(QDateTime(d, QTime(12, 0), Qt::UTC)), EConvertError);
     }
     EXPECT_EQ(TDateTime::fromDateTime(QDate(9999, 12, 31), QTime(23, 59)).toDate(), QDate(9999, 12, 31));
+}
+
+TEST(TDateTime, NowAndTodayReadTheClockOfTheApplicationObject) {
+    TApplication app;
+    const TApplicationScope scope(&app);
+    SetApplicationClock(QDateTime(QDate(2026, 3, 15), QTime(17, 59, 30)));
+    EXPECT_EQ(TDateTime::today(), TDateTime::encodeDate(2026, 3, 15));
+    EXPECT_EQ(TDateTime::now(), TDateTime::fromDateTime(QDate(2026, 3, 15), QTime(17, 59, 30)));
+    {
+        // Another application object keeps its own clock, running with the system's time.
+        TApplication other;
+        const TApplicationScope inner(&other);
+        EXPECT_EQ(TDateTime::today(), TDateTime::fromDate(QDate::currentDate()));
+    }
+    SetApplicationClock(QDateTime());
+    EXPECT_EQ(TDateTime::today(), TDateTime::fromDate(QDate::currentDate()));
 }

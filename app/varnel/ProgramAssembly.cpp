@@ -3,6 +3,7 @@
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
 #include "agendas/AgendasSetup.h"
+#include "agendas/FormCDenik.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -78,6 +79,8 @@ public:
         RegisterLAdresyForm(*m_fmMain);
         RegisterLRozvrhForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
+        // Module C's journal window.
+        RegisterCDenikForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

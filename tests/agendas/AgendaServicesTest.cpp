@@ -7,6 +7,7 @@
 #include "AgendasFixture.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
+#include "agendas/FormCDenik.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -21,7 +22,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names.
+// Stand-ins of module C's windows under their class names (the journal is the real one).
 class TfmCPokladna : public TfmAbsMdi {
     Q_OBJECT
 };
@@ -39,19 +40,6 @@ class TfmCIntDokl : public TfmAbsMdi {
 };
 class TfmCUzavOp : public TfmAbsMdi {
     Q_OBJECT
-};
-
-// The journal: dmC's journal and a series tree whose root is all series.
-class TfmCDenik : public TfmAbsDbNvg {
-    Q_OBJECT
-protected:
-    void FormCreate() override {
-        AddDataSource(dmC()->dsDenik);
-        QTreeWidgetItem *root = AddNavigNode(nullptr, QStringLiteral("Vše"));
-        AddNavigNode(root, QStringLiteral("P ... Pokladna"));
-        TfmAbsDbNvg::FormCreate();
-        twNavig()->setCurrentItem(NodeAt(1));
-    }
 };
 
 namespace {
@@ -74,7 +62,10 @@ protected:
         host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCIntDokl"), [] { return CreateForm<TfmCIntDokl>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCUzavOp"), [] { return CreateForm<TfmCUzavOp>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCDenik"), [] { return CreateForm<TfmCDenik>(); });
+        // The journal is the real window.
+        RegisterCDenikForm(host);
+        for (qint32 right : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, 1070, true, right);
         RegisterAgendas();
     }
     void TearDown() override {

@@ -1285,6 +1285,9 @@ int main(int argc, char **argv) {
     ok = SaveDocumentWindow(out, MakeGlobalFolders) && ok;
     // The dialog of the account states before a statement is computed.
     ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
+    // The journal window of a double-entry firm and of a household (JournalWindowShot.cpp).
+    bool SaveJournalWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveJournalWindows(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

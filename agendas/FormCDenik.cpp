@@ -6,14 +6,12 @@
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
 #include "forms/GlobalRegisters.h"
-#include "forms/RecordTemplates.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/SqlTexts.h"
-#include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
 #include "platform/sql/TQuery.h"
@@ -21,8 +19,6 @@
 #include "registers/AgendaServices.h"
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
-#include "registers/RegisterControls.h"
-#include "system/AgendaHelpers.h"
 #include "system/NotifyEvents.h"
 
 #include "ui_FormCDenik.h"
@@ -277,20 +273,17 @@ void TfmCDenik::ApplyTemplateText(const QString &text) {
     TdmC *c = dmC();
     if (!c)
         return;
-    TFTable *denik = c->taDenik;
-    const WaitCursor wait;
-    const std::vector<TTemplateLine> lines = ReadTemplateLines(text);
-    std::vector<TField *> fields;
-    for (TField *field : denik->Fields())
-        if (field->CanModify() && !TemplateKeepsField(field))
-            fields.push_back(field);
-    // A damaged value is found before the new row is made.
-    CheckTemplateLines(denik, lines);
-    c->InsertSplitRow();
-    for (TField *field : fields) {
-        const TTemplateLine *line = FindTemplateLine(lines, field->FieldName());
-        SetTemplateValue(field, line ? line->Value : QString());
+    // The journal takes a new row by hand only past its refusal of new rows, as a split row
+    // does; the row's checks run when it is saved.
+    const bool pravidla = c->PravidlaDenikuZapnuta;
+    c->PravidlaDenikuZapnuta = false;
+    try {
+        TfmCDoklad::ApplyTemplateText(text);
+    } catch (...) {
+        c->PravidlaDenikuZapnuta = pravidla;
+        throw;
     }
+    c->PravidlaDenikuZapnuta = pravidla;
 }
 
 // ---- source document -------------------------------------------------------------------------------

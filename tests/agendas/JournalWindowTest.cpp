@@ -282,28 +282,34 @@ TEST_F(JournalWindowTest, RowsAlternateGreyByDocumentOrByMainRow) {
           {"DoklRada", "DoklCislo", "Klic", "Poradi", "KdyUcPripad", "Agenda", "Celkem"},
           {{"ID", "", "0", "0", "15.3.2024", "ID", "10"}});
     const QColor bila(Qt::white), seda(0xF0, 0xF0, 0xF0);
+    // The rows as the grid paints them; the current one (*) in the selection's colours.
     const auto barvy = [&](TfmCDenik *f) {
         QStringList radky;
         TFDBGrid *grid = f->FDBGrid1();
+        grid->resize(600, 300);
+        const QImage obraz = grid->viewport()->grab().toImage();
+        const int x = grid->columnViewportPosition(2) + 3;
         for (int row = 0; row < grid->GridModel()->rowCount(); ++row) {
-            grid->GridModel()->data(grid->GridModel()->index(row, 0)); // the row is read as painted
-            QColor color = bila, font(Qt::black);
-            f->CalcCellColor(grid, row, false, color, font);
-            radky << (color == seda ? QStringLiteral("G") : QStringLiteral("-"));
+            const QColor barva =
+                obraz.pixelColor(x, grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
+            radky << (row == grid->GridModel()->CurrentRow() ? QStringLiteral("*")
+                      : barva == seda                        ? QStringLiteral("G")
+                                                             : QStringLiteral("-"));
         }
         return radky.join(QString());
     };
     // Key order: the row without number, ID0001 rows 0 and 1, ID0002.
     for (const auto &[kind, ocekavane] :
-         {std::pair{"P", QStringLiteral("-GG-")}, std::pair{"J", QStringLiteral("GG-G")}}) {
+         {std::pair{"P", QStringLiteral("-GG*")}, std::pair{"J", QStringLiteral("GG-*")}}) {
         typ = QString::fromLatin1(kind);
         TfmCDenik *f = Denik();
         ASSERT_NE(f, nullptr);
         f->twNavig()->setCurrentItem(f->NodeAt(0));
+        c->taDenik->Last();
         EXPECT_EQ(barvy(f), ocekavane) << kind;
         // Never the row the grid highlights.
         QColor color = bila, font(Qt::black);
-        f->CalcCellColor(f->FDBGrid1(), int(ocekavane.indexOf(u'G')), true, color, font);
+        f->CalcCellColor(f->FDBGrid1(), 1, true, color, font);
         EXPECT_NE(color, seda) << kind;
         Zavri(f);
     }

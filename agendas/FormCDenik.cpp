@@ -192,9 +192,8 @@ void TfmCDenik::CompanyChanged() {
         } else if (active == m_detail->fedParZnak) {
             m_detail->fedDoklad->setFocus();
         }
-        const bool parZnak = podvojne;
-        m_detail->laParZnak->setVisible(parZnak);
-        m_detail->fedParZnak->setVisible(parZnak);
+        m_detail->laParZnak->setVisible(podvojne);
+        m_detail->fedParZnak->setVisible(podvojne);
         m_detail->laSmerPlatby->setVisible(!podvojne);
         m_detail->fedSmerPlatby->setVisible(!podvojne);
         m_detail->fedSmerPlatbyNazev->setVisible(!podvojne);

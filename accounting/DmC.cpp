@@ -133,6 +133,8 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstallJournal();
     InstallPaymentState();
     static_cast<TTabulkaPZ *>(taPZ)->InstalujPravidla();
+    // Subledger opening balances.
+    InstallPSSaldo();
 }
 
 TdmC::~TdmC() = default;

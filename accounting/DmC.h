@@ -412,6 +412,34 @@ public:
     bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
                    const QString &smerPlatby, QString &hlaseni);
     bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni);
+    // ---- journal window's defaults (JournalRules.cpp); subledger opening balances and old batches
+    // (PSSaldo.cpp) ---- The value the journal window offers for a field of taDenik: JournalFieldDefault's,
+    // left invalid when it is the field's value already.
+    void VychoziHodnotaDeniku(TField *field, QVariant &value);
+    // Only a user who may change the unit's settings inserts, edits or deletes a row (else the
+    // message and a silent abort). A new row's Klic is the number of rows shown plus one; a new
+    // row under a used series and number asks to raise the number and abandons the save.
+    void InstallPSSaldo();
+    void taPSSaldoNewRecord(TDataSet *d);
+    void taPSSaldoBeforeInsert(TDataSet *d);
+    void taPSSaldoBeforeEdit(TDataSet *d);
+    void taPSSaldoBeforePost(TDataSet *d);
+    void taPSSaldoBeforeDelete(TDataSet *d);
+    void taPSSaldoIsInDTInterval(TFTable *sender, bool &isIn);
+    void taPSSaldoValidate(TField *field);
+    void taPSSaldoDokladChange(TField *field);
+    // Errors of the row (field: that field's checks; null: the whole row); true when any added.
+    bool CheckPSSaldo(TCheckList &chyby, TField *pole);
+    bool RunPSSaldoChecks(TField *pole);
+    // The batches of the DOS-era version: DAVPZ into the receivables and payables, DAVDEN and
+    // DAVDEN1 into the journal, through the import of older tables.
+    void ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress);
+    void ImportDAVDEN(const QString &catalog, int version, const TImportProgress &progress);
+    // Module C takes nothing in the import of whole units and reports no progress there.
+    void ImportZorv(const QString &, int, const QString &, const QString &, const QString &, bool,
+                    const TImportProgress &, const TImportProgress &, int) override {}
+    void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
+                        const TImportProgress &, const TImportProgress &, int) override {}
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made

@@ -221,6 +221,11 @@ QVariant TdmC::JournalFieldDefault(TField *pole) {
     return pole->AsVariant();
 }
 
+void TdmC::VychoziHodnotaDeniku(TField *field, QVariant &value) {
+    if (QVariant v = JournalFieldDefault(field); v != field->AsVariant())
+        value = v;
+}
+
 void TdmC::InsertSplitRow() {
     const bool pravidla = PravidlaDenikuZapnuta;
     PravidlaDenikuZapnuta = false;

@@ -298,7 +298,10 @@ void TfmCDoklad::NapojEditory() {
 // ---- the series tree ---------------------------------------------------------------------------
 
 void TfmCDoklad::NaplnStrom() {
-    NaplnNavigatorRad(*this, m_okno.Agendy);
+    QStringList agendy = m_okno.Agendy;
+    if (IsFirmaOpen() && TdmL::JePodvojne())
+        agendy += m_okno.AgendyPodvojne;
+    NaplnNavigatorRad(*this, agendy);
 }
 
 bool TfmCDoklad::twNavigChanging(QTreeWidgetItem *node) {
@@ -674,7 +677,8 @@ void TfmCDoklad::VychoziHodnota(TDataSet *dataSet, TField *field) {
     if (!c || !field || !IsFirmaOpen())
         return;
     const bool doklad = dataSet == DokladyTable();
-    if (doklad && field->FieldName() == u"KdyVystaveno" && (m_okno.DatumVzdy || m_datum != 0)) {
+    if (doklad && field->FieldName() == QLatin1String(m_okno.PoleVychozihoData) &&
+        (m_okno.DatumVzdy || m_datum != 0)) {
         field->SetAsDateTime(m_datum);
         return;
     }

@@ -80,16 +80,20 @@ struct TDokladoveOkno {
     unsigned HubPolozky = 15;
     QString VazbaPolozek = QStringLiteral("DoklRada;DoklCislo");
     QStringList Agendy;
+    // The agendas whose series the tree shows in a double-entry unit besides those above.
+    QStringList AgendyPodvojne;
     qint32 Entita = 0;
     QString SkupinaSestav;
     // The posting page's work table ("ZauctP.DB") and agenda code; no page without a table.
     QString TabulkaZauctovani;
     QString AgendaZauctovani;
     const char *CastkaZauctovani = "CastkaVlastni";
-    // The field whose typed value is remembered; KdyVystaveno takes it as its default when it is
-    // not zero, or always (DatumVzdy). None: no date is remembered nor kept in the settings.
+    // The field whose typed value is remembered; PoleVychozihoData takes it as its default when
+    // it is not zero, or always (DatumVzdy). None: no date is remembered nor kept in the settings.
     const char *PoleData = "KdyVystaveno";
     bool DatumVzdy = false;
+    // The field that takes the remembered date as its default.
+    const char *PoleVychozihoData = "KdyVystaveno";
     bool DefBoxHeight = false;
     QStringList StrankyPolozek;
     // The flag of a summary document, whose item tabs show icon 6 (else 7).

@@ -147,6 +147,9 @@ bool TNullImportExport::PrevodDat(int) {
     NotAvailable(QStringLiteral("Převod dat"));
     return false;
 }
+void TNullImportExport::ExportDATEV(const QString &) {
+    NotAvailable(QStringLiteral("Export ve formátu DATEV"));
+}
 
 // ---- the company settings window ---------------------------------------------------------------
 

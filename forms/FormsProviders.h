@@ -174,6 +174,8 @@ public:
     // The data transfer wizard of older versions (kind 1: the single-entry and household
     // version 2.1.x); true when it transferred.
     virtual bool PrevodDat(int kind) = 0;
+    // Writes the journal's DATEV files into the folder and reports them; failures raise.
+    virtual void ExportDATEV(const QString &folder) = 0;
 };
 
 class TNullImportExport : public TImportExportProvider, protected TNullProvider {
@@ -183,6 +185,7 @@ public:
     void SpustImportCSV(const QString &, QWidget *, TDataSource *, TFDBGrid *, const TVolbaCSV &) override;
     QString GetOpenFileName(const QString &, const QString &) override;
     bool PrevodDat(int) override;
+    void ExportDATEV(const QString &) override;
 };
 
 // The company settings window of the registers, which the main window's navigator and the

@@ -266,6 +266,9 @@ public:
     static QString TypOrganizace();
     static bool JeDomacnost();
     static bool JePodvojne();
+    // The user may change the unit's settings (entity 7010, right 102); else the error box naming
+    // the unit and a silent abort.
+    void KontrolaPravaNastaveni();
 
 signals:
     // A table of the unit (its file name, "LDRUHY.DB") changed by a save that is committed: the
@@ -290,7 +293,6 @@ private:
     void PrepareFirmaRules();
     void FirmaValidate(TField *field);
     void FirmaBeforePost();
-    void KontrolaPravaNastaveni();
     // Edits the settings row (naming another station's lock) or, with pridat, appends it when
     // the table is empty; runs zapis and posts, with every event of the table detached.
     void ZapisNastaveni(const std::function<void()> &zapis, bool pridat = false);

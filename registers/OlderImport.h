@@ -15,6 +15,9 @@
 enum class TImportRutina {
     Zadna,        // the table is opened, counted and closed; nothing is written
     UctovyRozvrh, // the chart of accounts
+    DavkaPZ,      // the DOS-era batch of receivables and payables (DAVPZ)
+    DavkaDeniku,  // the DOS-era batch of journal rows (DAVDEN)
+    DavkaDeniku1, // its second part (DAVDEN1)
 };
 
 class TImportTabulekProvider {

@@ -6,6 +6,7 @@
 #include "agendas/BankImportProvider.h"
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCPrevPrik.h"
+#include "agendas/FormCDenik.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -85,6 +86,8 @@ public:
         RegisterCBankaForm(*m_fmMain);
         // Payment orders: the window of the agenda.
         RegisterCPrevPrikForm(*m_fmMain);
+        // Module C's journal window.
+        RegisterCDenikForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

@@ -9,6 +9,7 @@
 #include "agendas/CFormulare.h"
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCPrevPrik.h"
+#include "agendas/FormCDenik.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -23,8 +24,8 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names (the bank statements and payment
-// orders windows are the real ones).
+// Stand-ins of module C's windows under their class names (the bank statements, payment orders
+// and journal windows are the real ones).
 class TfmCPokladna : public TfmAbsMdi {
     Q_OBJECT
 };
@@ -36,19 +37,6 @@ class TfmCIntDokl : public TfmAbsMdi {
 };
 class TfmCUzavOp : public TfmAbsMdi {
     Q_OBJECT
-};
-
-// The journal: dmC's journal and a series tree whose root is all series.
-class TfmCDenik : public TfmAbsDbNvg {
-    Q_OBJECT
-protected:
-    void FormCreate() override {
-        AddDataSource(dmC()->dsDenik);
-        QTreeWidgetItem *root = AddNavigNode(nullptr, QStringLiteral("Vše"));
-        AddNavigNode(root, QStringLiteral("P ... Pokladna"));
-        TfmAbsDbNvg::FormCreate();
-        twNavig()->setCurrentItem(NodeAt(1));
-    }
 };
 
 namespace {
@@ -71,7 +59,10 @@ protected:
         host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCIntDokl"), [] { return CreateForm<TfmCIntDokl>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCUzavOp"), [] { return CreateForm<TfmCUzavOp>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCDenik"), [] { return CreateForm<TfmCDenik>(); });
+        // The journal is the real window.
+        RegisterCDenikForm(host);
+        for (qint32 right : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, 1070, true, right);
         RegisterAgendas();
     }
     void TearDown() override {

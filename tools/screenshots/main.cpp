@@ -1301,6 +1301,9 @@ int main(int argc, char **argv) {
     ok = SaveQuickOverview(out, MakeGlobalFolders) && ok;
     // Payment orders: the items of an order and of all orders of a series.
     ok = SavePaymentOrders(out, MakeGlobalFolders) && ok;
+    // The journal window of a double-entry firm and of a household (JournalWindowShot.cpp).
+    bool SaveJournalWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveJournalWindows(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -52,6 +52,12 @@
 #include <algorithm>
 #include <climits>
 
+// The icons of the states and the tool bar (outside any namespace, as the resource's initialiser
+// is declared).
+static void InitPreviewIcons() {
+    Q_INIT_RESOURCE(previewicons);
+}
+
 namespace {
 
 constexpr int ZoomStep = 5;
@@ -141,6 +147,7 @@ std::unique_ptr<TPreviewPrinter> SetPreviewPrinter(std::unique_ptr<TPreviewPrint
 
 TfmPreview::TfmPreview(std::shared_ptr<TReportPreviewPages> pages, TReportRec *report, bool modal)
     : m_ui(std::make_unique<Ui::fmPreview>()), m_pages(std::move(pages)), m_report(report), m_modal(modal) {
+    InitPreviewIcons();
     setObjectName(QStringLiteral("fmPreview"));
 }
 
@@ -151,6 +158,16 @@ TfmPreview::~TfmPreview() {
 
 void TfmPreview::SetupDesign() {
     m_ui->setupUi(this);
+    // The tool bar's pictures (the actions show them in the pop-up menu too).
+    const std::pair<QAction *, const char *> glyphs[] = {
+        {m_ui->acPrint, "print"},          {m_ui->acPrintPageSetup, "printsetup"},
+        {m_ui->acEmail, "email"},          {m_ui->acSave, "save"},
+        {m_ui->acFirstPage, "first"},      {m_ui->acPriorPage, "prior"},
+        {m_ui->acNextPage, "next"},        {m_ui->acLastPage, "last"},
+        {m_ui->acCancelPreview, "cancel"}, {m_ui->acZoomToFit, "fitpage"},
+        {m_ui->acZoomToWidth, "fitwidth"}};
+    for (const auto &[action, glyph] : glyphs)
+        action->setIcon(QIcon(QStringLiteral(":/previewicons/tb_%1.png").arg(QLatin1String(glyph))));
     const std::pair<QToolButton *, QAction *> buttons[] = {{m_ui->tbPrint, m_ui->acPrint},
                                                            {m_ui->tbPrintSetup, m_ui->acPrintPageSetup},
                                                            {m_ui->tbEmail, m_ui->acEmail},
@@ -326,8 +343,9 @@ void TfmPreview::InitPaging() {
     m_firstPagePending = false;
     {
         const QSignalBlocker block(m_ui->sePage);
-        m_ui->sePage->setRange(1, std::max(1, m_ui->QRPreview1->PageCount()));
-        m_ui->sePage->setValue(1);
+        const int count = m_ui->QRPreview1->PageCount();
+        m_ui->sePage->setRange(count > 0 ? 1 : 0, count);
+        m_ui->sePage->setValue(count > 0 ? 1 : 0);
     }
     if (m_zoomToFit) {
         ZoomToFit();
@@ -352,7 +370,7 @@ void TfmPreview::PageAvailable(int pages) {
     InitPaging();
     {
         const QSignalBlocker block(m_ui->sePage);
-        m_ui->sePage->setMaximum(std::max(1, pages));
+        m_ui->sePage->setMaximum(pages);
     }
     if (m_pages->Finished()) {
         FinishedStep();

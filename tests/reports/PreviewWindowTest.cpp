@@ -10,9 +10,11 @@
 #include "platform/report/ReportExport.h"
 #include "platform/ui/DialogService.h"
 #include "reports/FormPreview.h"
+#include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "tests/support/FakeProviders.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/TestTables.h"
 #include "ui_FormPreview.h"
@@ -214,6 +216,8 @@ TEST_F(PreviewWindowTest, OnePageReport) {
     EXPECT_TRUE(ui.acPrint->isEnabled());
     EXPECT_TRUE(ui.acSave->isEnabled());
     EXPECT_EQ(ui.tbPrint->toolTip(), QStringLiteral("Vytiskout sestavu"));
+    EXPECT_FALSE(window->StateIcon().isNull());
+    EXPECT_FALSE(ui.tbPrint->icon().isNull());
     // The pop-up menu in its order.
     QStringList menu;
     for (QAction *action : window->PopupMenu()->actions())
@@ -506,12 +510,45 @@ TEST_F(PreviewWindowTest, Mail) {
     EXPECT_EQ(names, QStringList({"Kniha 1.png", "Kniha 2.png", "Kniha 3.png"}));
     EXPECT_FALSE(work.exists(QStringLiteral("Kniha")));
 
+    // The open unit's address comes first.
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.SetEmail(QStringLiteral("ucetni@dub.cz"));
+    RegisterFakeUnitData().firma = &firma;
+    QFile::remove(MailLog());
+    window->SendByEmail();
+    EXPECT_TRUE(MailArguments().contains(QStringLiteral("mailto:ucetni@dub.cz")));
+
     // The mail program fails: its text in an error box; the folder goes all the same.
     SetMailProgram(FakeMailer(2));
     ScriptedResponder boxes({IDOK});
     window->SendByEmail();
     EXPECT_EQ(boxes.texts().size(), 1);
     EXPECT_FALSE(work.exists(QStringLiteral("Kniha")));
+    Close(window);
+
+    // A report without pages has no pictures to send.
+    auto nothing = std::make_shared<TReportPreviewPages>();
+    nothing->EndReport(false);
+    window = CreateForm<TfmPreview>(nothing, nullptr, false);
+    ScriptedResponder none({IDOK});
+    window->SendByEmail();
+    ASSERT_EQ(none.texts().size(), 1);
+    EXPECT_TRUE(none.texts().front().startsWith(QStringLiteral("V adresáři ")));
+    EXPECT_TRUE(none.texts().front().endsWith(QStringLiteral("nejsou žádné soubory k odeslání")));
+    EXPECT_FALSE(work.exists(QStringLiteral("Kniha")));
+
+    // A work folder that cannot be made.
+    QFile::remove(GetWrkDir());
+    QDir(GetWrkDir()).removeRecursively();
+    {
+        QFile blocker(GetWrkDir());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ScriptedResponder folder({IDOK});
+    window->SendByEmail();
+    ASSERT_EQ(folder.texts().size(), 1);
+    EXPECT_TRUE(folder.texts().front().startsWith(QStringLiteral("Chyba při pokusu vytvořit adresář ")));
+    QFile::remove(GetWrkDir());
     Close(window);
 }
 

@@ -9,8 +9,8 @@
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportsSetup.h"
-#include "ui_FormPreview.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -55,7 +55,7 @@ bool SavePreviewWindow(const QString &out, void (*makeGlobalFolders)(const QStri
         window->show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        window->UI()->acZoomToWidth->trigger();
+        window->findChild<QAction *>(QStringLiteral("acZoomToWidth"))->trigger();
         ok = ShotSave(window, path);
         window->CloseForm();
         QApplication::processEvents();

@@ -83,7 +83,7 @@ QWidget *TReportDesignerDialog::Preview(const QString &fileName) {
     TReportGenerator generator(*m_resolver);
     Wire(generator);
     generator.LoadTemplate(fileName);
-    return PreviewReport(generator, qobject_cast<QWidget *>(parent()));
+    return PreviewReport(generator, qobject_cast<QWidget *>(parent()), UseModalPreview);
 }
 
 void TReportDesignerDialog::Print(const QString &fileName) {

@@ -26,6 +26,7 @@ constexpr int MailHandOverMs = 10000;
 struct ProgramSettings {
     QString mail;
     QString kelm;
+    QString support;
 };
 
 QString &MailProgramSetting() {
@@ -137,6 +138,14 @@ QString MailProgram() {
 
 void SetMailProgram(const QString &program) {
     MailProgramSetting() = program;
+}
+
+QString SupportEmailAddress() {
+    return CurrentApplication().State<ProgramSettings>().support;
+}
+
+void SetSupportEmailAddress(const QString &address) {
+    CurrentApplication().State<ProgramSettings>().support = address.trimmed();
 }
 
 bool SendEmail(const QString &recipient, const QString &subject, const QString &body,

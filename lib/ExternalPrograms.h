@@ -31,6 +31,11 @@ bool OpenHelpTopic(const QString &helpFile, const QString &topic);
 QString MailProgram();
 void SetMailProgram(const QString &program);
 
+// The address of the support that mails go to when no other is known (a setting of the
+// installation; empty by default: the user types one in the mail program).
+QString SupportEmailAddress();
+void SetSupportEmailAddress(const QString &address);
+
 // Opens a new message in the user's mail program, with the recipient, subject, body and
 // attached files filled in; the user sends it from there (the mail program always shows its
 // window, so `showDialog` has no effect). True when the mail program took the message;

@@ -1,6 +1,7 @@
 #include "reports/ReportsSetup.h"
 
 #include "reports/AutoReport.h"
+#include "reports/FormPreview.h"
 #include "reports/ReportDesignerForm.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
@@ -39,11 +40,11 @@ void TReports::ZobrazSestavy() {
 }
 
 bool TReports::PreviewClosingAllowed() {
-    return m_notYet.PreviewClosingAllowed();
+    return ::PreviewClosingAllowed();
 }
 
 void TReports::CloseAllPreviews() {
-    m_notYet.CloseAllPreviews();
+    ::CloseAllPreviews();
 }
 
 void RegisterReports() {
@@ -51,4 +52,6 @@ void RegisterReports() {
     RegisterStatementProviders();
     RegisterAutoReportFunctions();
     RegisterReportDesigner();
+    // Report preview window: the engine's previews open in it.
+    SetReportPreviewInterface(std::make_unique<TQRMDIPreviewInterface>());
 }

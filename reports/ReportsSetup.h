@@ -1,7 +1,7 @@
 #pragma once
 // What the report framework hands the program at start-up: its provider of the form family's
-// reports (the tree of report groups, the default reports of the windows and the grid printouts;
-// the report manager and the previews say they are not available until they are built).
+// reports (the tree of report groups, the default reports of the windows and the grid printouts,
+// the open previews; the report manager says it is not available until it is built).
 
 #include "forms/FormsProviders.h"
 
@@ -24,5 +24,5 @@ private:
 };
 
 // Registers TReports, the statement catalogue and engine, the report functions of the automatic
-// layouts and the report designer window in the current application object.
+// layouts, the report designer window and the preview window in the current application object.
 void RegisterReports();

@@ -65,7 +65,7 @@ bool SaveReportPreview(const QString &out) {
     TReportDataSets data;
     data.Add(&prijmy);
     return SavePreview(data, QStringLiteral(VARNEL_REPORT_SAMPLE),
-                       out + QStringLiteral("/report-preview.png"));
+                       out + QStringLiteral("/report-preview-plain.png"));
 }
 
 void MakeShotGoods(const QString &path) {

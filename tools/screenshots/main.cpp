@@ -1039,6 +1039,8 @@ bool SaveBankStatements(const QString &out, void (*makeGlobalFolders)(const QStr
 bool SaveQuickOverview(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // Payment orders: the items of an order and of all orders (PaymentOrdersShot.cpp).
 bool SavePaymentOrders(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// Report preview window: the sample firm's cash-desk report (PreviewWindowShot.cpp).
+bool SavePreviewWindow(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1270,6 +1272,8 @@ int main(int argc, char **argv) {
     ok = SaveAutoReport(out, MakeGlobalFolders) && ok;
     ok = SaveStatementForm(out, MakeGlobalFolders) && ok;
     ok = SaveReportDesigner(out) && ok;
+    // Report preview window: the sample firm's cash-desk report at the width of the window.
+    ok = SavePreviewWindow(out, MakeGlobalFolders) && ok;
     // The company settings window: basic data, the locked VAT period, the processed period,
     // the currencies, homebanking and invoicing.
     ok = SaveCompanySettings(out, MakeGlobalFolders) && ok;

@@ -5,6 +5,8 @@
 #include "platform/report/view/ReportPreviewWindow.h"
 #include "platform/ui/MessageService.h"
 
+#include <QtCore/QPointer>
+
 namespace {
 
 // The plain window, until the system's preview registers.
@@ -45,13 +47,13 @@ bool ReportDesignerRegistered() {
     return ViewState().designer != nullptr;
 }
 
-QWidget *PreviewReport(TReportGenerator &generator, QWidget *parent) {
+QWidget *PreviewReport(TReportGenerator &generator, QWidget *parent, bool modal) {
     generator.Prepare();
     auto pages = std::make_shared<TReportPreviewPages>();
     pages->SetGenerator(&generator);
     TReportViewState &state = ViewState();
     TReportPreviewInterface &preview = state.preview ? *state.preview : state.plain;
-    QWidget *window = preview.Show(pages, parent);
+    const QPointer<QWidget> window = modal ? preview.ShowModal(pages, parent) : preview.Show(pages, parent);
     const auto progress = generator.OnProgressUpdate;
     generator.OnProgressUpdate = [&](int percent) {
         if (progress)
@@ -67,6 +69,8 @@ QWidget *PreviewReport(TReportGenerator &generator, QWidget *parent) {
     }
     generator.OnProgressUpdate = progress;
     pages->SetGenerator(nullptr);
+    if (modal && window)
+        preview.RunModal(window);
     return window;
 }
 

@@ -26,6 +26,13 @@ public:
     virtual ~TReportPreviewInterface() = default;
     // A shown window over the pages; they fill while the report is generated after the call.
     virtual QWidget *Show(std::shared_ptr<TReportPreviewPages> pages, QWidget *parent) = 0;
+    // The modal form: a window shown modally over the generation, then run by RunModal, which
+    // returns when the window has closed (the window may be gone already). By default the
+    // plain form.
+    virtual QWidget *ShowModal(std::shared_ptr<TReportPreviewPages> pages, QWidget *parent) {
+        return Show(std::move(pages), parent);
+    }
+    virtual void RunModal(QWidget * /*window*/) {}
 };
 
 class TReportDesignerInterface {
@@ -43,8 +50,8 @@ std::unique_ptr<TReportDesignerInterface>
 SetReportDesignerInterface(std::unique_ptr<TReportDesignerInterface> designer);
 bool ReportDesignerRegistered();
 
-// Previews the generator's template; returns the window.
-QWidget *PreviewReport(TReportGenerator &generator, QWidget *parent = nullptr);
+// Previews the generator's template; returns the window (null when a modal one has closed).
+QWidget *PreviewReport(TReportGenerator &generator, QWidget *parent = nullptr, bool modal = false);
 
 inline const QString ReportDesignerMissingText =
     QStringLiteral("Návrhář sestav není k dispozici, předloha je zobrazena jen pro čtení.");

@@ -299,17 +299,16 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
     // The methods of subsystems not built yet, which their provider hands to the null class or
     // answers as not available on purpose: each still answers so (the test says when one is
     // built and must leave the list).
-    const QStringList notBuiltYet{
-        // system: the conversion wizard and the reminders
-        "TStartUpWindowsProvider::RunDataConversion", "TStartUpWindowsProvider::ShowReminders",
-        // reports: the report manager and the previews
-        "TReportsProvider::SelectReportGroup", "TReportsProvider::OpenReportManager",
-        "TReportsProvider::ZobrazSestavy", "TReportsProvider::PreviewClosingAllowed",
-        "TReportsProvider::CloseAllPreviews",
-        // import: the batches of the older version
-        "IOlderModuleLink::ImportBatches",
-        // agendas: the year-end wizard and the watched period
-        "TAgendyProvider::ZobrazLUzavPruv", "TAgendyProvider::ShowSledovaneObdobi"};
+    const QStringList notBuiltYet{// system: the conversion wizard and the reminders
+                                  "TStartUpWindowsProvider::RunDataConversion",
+                                  "TStartUpWindowsProvider::ShowReminders",
+                                  // reports: the report manager
+                                  "TReportsProvider::SelectReportGroup",
+                                  "TReportsProvider::OpenReportManager", "TReportsProvider::ZobrazSestavy",
+                                  // import: the batches of the older version
+                                  "IOlderModuleLink::ImportBatches",
+                                  // agendas: the year-end wizard and the watched period
+                                  "TAgendyProvider::ZobrazLUzavPruv", "TAgendyProvider::ShowSledovaneObdobi"};
     // What the real windows ask of the interfaces that nobody registers yet (the maintenance, the
     // office windows; ProgramAssemblyTest lists them), and of the methods above.
     auto excused = [&](const QString &trace) {

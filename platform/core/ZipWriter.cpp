@@ -1,0 +1,114 @@
+#include "platform/core/ZipWriter.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace {
+
+QString ZipErrorText(zip_t *zip) {
+    return QString::fromLocal8Bit(zip_strerror(zip));
+}
+
+[[noreturn]] void ThrowZipError(const QString &archive, const QString &reason) {
+    throw EInOutError(
+        QStringLiteral("Archiv %1 nelze vytvořit.\n%2").arg(QDir::toNativeSeparators(archive), reason));
+}
+
+void ProgressOf(zip_t *, double done, void *state) {
+    const auto *options = static_cast<const TZipOptions *>(state);
+    options->onProgress(std::clamp(int(done * 100.0 + 0.5), 0, 100));
+}
+
+// Closes the archive being built and removes its file when the run did not finish.
+class TPartialArchive {
+public:
+    TPartialArchive(zip_t *zip, QString fileName) : m_zip(zip), m_fileName(std::move(fileName)) {}
+    ~TPartialArchive() {
+        if (m_zip)
+            zip_discard(m_zip);
+        if (!m_fileName.isEmpty())
+            QFile::remove(m_fileName);
+    }
+    TPartialArchive(const TPartialArchive &) = delete;
+    TPartialArchive &operator=(const TPartialArchive &) = delete;
+    zip_t *Zip() const { return m_zip; }
+    // zip_close frees the handle whatever it answers.
+    bool Close() {
+        zip_t *zip = m_zip;
+        m_zip = nullptr;
+        if (zip_close(zip) == 0)
+            return true;
+        m_closeError = ZipErrorText(zip);
+        zip_discard(zip);
+        return false;
+    }
+    const QString &CloseError() const { return m_closeError; }
+    void Keep() { m_fileName.clear(); }
+
+private:
+    zip_t *m_zip;
+    QString m_fileName;
+    QString m_closeError;
+};
+
+} // namespace
+
+void WriteZipArchive(const QString &archive, const QStringList &files, const TZipOptions &options) {
+    const int level = std::clamp(options.level, 0, 9);
+    const QString building = archive + QStringLiteral(".part");
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(building).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        const QString text = QString::fromLocal8Bit(zip_error_strerror(&reason));
+        zip_error_fini(&reason);
+        ThrowZipError(archive, text);
+    }
+    TPartialArchive partial(zip, building);
+    std::set<QString> names;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile())
+            ThrowZipError(archive,
+                          QStringLiteral("Soubor %1 neexistuje.").arg(QDir::toNativeSeparators(file)));
+        // Without folders two files of one name would collide; the archive keeps the first.
+        if (!names.insert(info.fileName()).second)
+            continue;
+        zip_source_t *source =
+            zip_source_file(zip, QFile::encodeName(info.absoluteFilePath()).constData(), 0, -1);
+        if (!source)
+            ThrowZipError(archive, ZipErrorText(zip));
+        const zip_int64_t index = zip_file_add(zip, info.fileName().toUtf8().constData(), source,
+                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            ThrowZipError(archive, ZipErrorText(zip));
+        }
+        const zip_int32_t method = level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(zip, zip_uint64_t(index), method, zip_uint32_t(level)) != 0)
+            ThrowZipError(archive, ZipErrorText(zip));
+    }
+    if (options.onProgress)
+        zip_register_progress_callback_with_state(zip, 0.01, &ProgressOf, nullptr,
+                                                  const_cast<TZipOptions *>(&options));
+    if (!partial.Close())
+        ThrowZipError(archive, partial.CloseError());
+    // rename(2) replaces an older archive in one step.
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(archive).constData()) != 0)
+        ThrowZipError(archive, QString::fromLocal8Bit(std::strerror(errno)));
+    partial.Keep();
+    if (options.onProgress)
+        options.onProgress(100);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Zip archives of whole files, over libzip: each file goes in under its own name, without its
+// folder, deflated at the level asked (0 stores, 1 fastest .. 9 smallest). The archive is
+// written beside its target and renamed over it only when complete, so a failed run leaves no
+// half archive and an older archive of that name stays. The progress callback gets the total
+// percent (0 to 100) of the archive as it is written.
+//
+// Errors (a missing file, an unwritable target, an empty list, which makes no archive) throw
+// EInOutError with a Czech message naming the archive.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+struct TZipOptions {
+    int level = 6;
+    std::function<void(int percent)> onProgress;
+};
+
+void WriteZipArchive(const QString &archive, const QStringList &files, const TZipOptions &options = {});

@@ -1,0 +1,96 @@
+// Zip archives over libzip, read back through libzip: names without folders, the level, the
+// total percent, and no half archive after a failure.
+
+#include "platform/core/ZipWriter.h"
+#include "platform/core/Exceptions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+QString Write(const QDir &dir, const QString &name, const QByteArray &bytes) {
+    dir.mkpath(QFileInfo(dir.filePath(name)).path());
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+struct Entry {
+    QString name;
+    QByteArray bytes;
+    zip_uint16_t method = 0;
+};
+
+std::vector<Entry> ReadBack(const QString &archive) {
+    std::vector<Entry> entries;
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
+        Entry entry{QString::fromUtf8(stat.name), {}, stat.comp_method};
+        if (zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0)) {
+            char buffer[4096];
+            zip_int64_t n;
+            while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+                entry.bytes.append(buffer, qsizetype(n));
+            zip_fclose(file);
+        }
+        entries.push_back(entry);
+    }
+    zip_close(zip);
+    return entries;
+}
+
+} // namespace
+
+TEST(ZipWriter, FilesWithoutFoldersAtTheLevelWithProgress) {
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    const QByteArray page(200000, 'x');
+    const QStringList files{Write(dir, QStringLiteral("strany/Kniha 1.png"), page),
+                            Write(dir, QStringLiteral("Kniha 2.png"), QByteArray("druha strana"))};
+    for (const int level : {0, 6}) {
+        SCOPED_TRACE(level);
+        const QString archive = dir.filePath(QStringLiteral("Kniha %1.zip").arg(level));
+        std::vector<int> percents;
+        TZipOptions options;
+        options.level = level;
+        options.onProgress = [&](int percent) { percents.push_back(percent); };
+        WriteZipArchive(archive, files, options);
+        const std::vector<Entry> entries = ReadBack(archive);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].name, QStringLiteral("Kniha 1.png"));
+        EXPECT_EQ(entries[0].bytes, page);
+        EXPECT_EQ(entries[0].method, level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE);
+        EXPECT_EQ(entries[1].bytes, QByteArray("druha strana"));
+        ASSERT_FALSE(percents.empty());
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(percents.back(), 100);
+        if (level == 6) {
+            EXPECT_LT(QFileInfo(archive).size(), 10000) << "deflated";
+        }
+    }
+}
+
+TEST(ZipWriter, FailuresLeaveNoHalfArchive) {
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    const QString archive = Write(dir, QStringLiteral("stary.zip"), QByteArray("puvodni"));
+    const QString present = Write(dir, QStringLiteral("a.png"), QByteArray("a"));
+    EXPECT_THROW(WriteZipArchive(archive, {present, dir.filePath(QStringLiteral("chybi.png"))}), EInOutError);
+    QFile old(archive);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("puvodni")) << "the older archive stays";
+    EXPECT_THROW(WriteZipArchive(dir.filePath(QStringLiteral("neni/x.zip")), {present}), EInOutError);
+    EXPECT_THROW(WriteZipArchive(dir.filePath(QStringLiteral("prazdny.zip")), {}), EInOutError);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2) << "no partial files";
+}

@@ -6,6 +6,7 @@
 #include "lib/AskValue.h"
 #include "lib/FDBGrid.h"
 #include "lib/MessageBoxes.h"
+#include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"

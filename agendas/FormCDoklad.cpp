@@ -177,12 +177,16 @@ void TfmCDoklad::PridejPrikazy() {
             functions->addAction(a);
         return a;
     };
-    m_miZauctovat = item("miZauctovat", QStringLiteral("&Zaúčtovat"), &TfmCDoklad::miZauctovatClick);
-    m_miOpenDenik = item("miOpenDenik", QStringLiteral("&Otevřít zaúčtování"), &TfmCDoklad::miOpenDenikClick);
-    m_miOpenDenik->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
-    m_miOpenDenik->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(m_miOpenDenik);
-    m_miOductovat = item("miOductovat", QStringLiteral("Z&rušit zaúčtování"), &TfmCDoklad::miOductovatClick);
+    if (m_okno.PrikazyUctovani) {
+        m_miZauctovat = item("miZauctovat", QStringLiteral("&Zaúčtovat"), &TfmCDoklad::miZauctovatClick);
+        m_miOpenDenik =
+            item("miOpenDenik", QStringLiteral("&Otevřít zaúčtování"), &TfmCDoklad::miOpenDenikClick);
+        m_miOpenDenik->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
+        m_miOpenDenik->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(m_miOpenDenik);
+        m_miOductovat =
+            item("miOductovat", QStringLiteral("Z&rušit zaúčtování"), &TfmCDoklad::miOductovatClick);
+    }
     if (m_okno.Precislovani) {
         m_miPrecislovani =
             item("miPrecislovani", QStringLiteral("Přečíslování dokladů"), &TfmCDoklad::miPrecislovaniClick);
@@ -333,7 +337,8 @@ void TfmCDoklad::NavigatorAction() {
 void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
     TfmAbsDbNvg::LoadFromIni(ini);
     const QString section = GetIniSection();
-    m_datum = ini.ReadDate(section, kDatum, TDateTime::today());
+    if (m_okno.PoleData)
+        m_datum = ini.ReadDate(section, kDatum, TDateTime::today());
     // Selecting the node runs the tree's events: the documents follow the series.
     const int selected = CtiCislo(ini, section, kSelectedRada, 1);
     QTreeWidgetItem *node = NodeAt(selected);
@@ -352,7 +357,8 @@ void TfmCDoklad::LoadFromIni(TExIniFile &ini) {
 void TfmCDoklad::SaveToIni(TExIniFile &ini) {
     TfmAbsDbNvg::SaveToIni(ini);
     const QString section = GetIniSection();
-    ini.WriteDate(section, kDatum, m_datum);
+    if (m_okno.PoleData)
+        ini.WriteDate(section, kDatum, m_datum);
     if (m_okno.DefBoxHeight)
         ini.WriteInteger(section, kDefBoxHeight, DesignSplit() >= 0 ? DesignSplit() : DetailHeight());
     if (QTreeWidgetItem *node = twNavig()->currentItem())
@@ -425,15 +431,17 @@ void TfmCDoklad::UpdateMenus() {
     TfmAbsDbNvg::UpdateMenus();
     if (!IsFirmaOpen())
         return;
-    const bool domacnost = TdmL::JeDomacnost();
-    m_miZauctovat->setVisible(!domacnost);
-    m_miOductovat->setVisible(!domacnost);
     TTable *doklady = DokladyTable();
     const bool zaznam = doklady && doklady->Active() && !doklady->IsEmpty();
-    const QString uctovano = zaznam ? Text(doklady, "Uctovano") : QString();
-    const bool zauctovan = uctovano == u"A" || uctovano == u"R";
-    m_miOpenDenik->setEnabled(zauctovan);
-    m_miOductovat->setEnabled(zauctovan);
+    if (m_okno.PrikazyUctovani) {
+        const bool domacnost = TdmL::JeDomacnost();
+        m_miZauctovat->setVisible(!domacnost);
+        m_miOductovat->setVisible(!domacnost);
+        const QString uctovano = zaznam ? Text(doklady, "Uctovano") : QString();
+        const bool zauctovan = uctovano == u"A" || uctovano == u"R";
+        m_miOpenDenik->setEnabled(zauctovan);
+        m_miOductovat->setEnabled(zauctovan);
+    }
     if (m_miPrecislovani)
         m_miPrecislovani->setEnabled(zaznam);
 }
@@ -476,8 +484,8 @@ QColor TfmCDoklad::GetDesignColor() const {
 
 void TfmCDoklad::DataChange(TDataSource *source, TField *field) {
     TfmAbsDbNvg::DataChange(source, field);
-    if (source == m_doklady && field && field->FieldName() == QLatin1String(m_okno.PoleData) &&
-        !field->IsNull())
+    if (source == m_doklady && field && m_okno.PoleData &&
+        field->FieldName() == QLatin1String(m_okno.PoleData) && !field->IsNull())
         m_datum = field->AsDateTime();
 }
 

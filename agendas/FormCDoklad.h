@@ -85,7 +85,7 @@ struct TDokladoveOkno {
     QString AgendaZauctovani;
     const char *CastkaZauctovani = "CastkaVlastni";
     // The field whose typed value is remembered; KdyVystaveno takes it as its default when it is
-    // not zero, or always (DatumVzdy).
+    // not zero, or always (DatumVzdy). None: the window remembers no date (no "Datum" key).
     const char *PoleData = "KdyVystaveno";
     bool DatumVzdy = false;
     bool DefBoxHeight = false;
@@ -100,6 +100,8 @@ struct TDokladoveOkno {
     void (TdmC::*VychoziPolozky)(TField *, QVariant &) = nullptr;
     // Lookup windows through module C's finder (else module L's only).
     bool NajdiVModuluC = true;
+    // The posting commands of miFunkce; a window of documents that are never posted has none.
+    bool PrikazyUctovani = true;
     // The fields a template of a window without items leaves to the new document (none: its
     // primary key).
     QStringList VzorNemeni;

@@ -3,6 +3,8 @@
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
 #include "agendas/AgendasSetup.h"
+#include "agendas/FormCIntDokl.h"
+#include "agendas/FormCUzavOp.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -78,6 +80,9 @@ public:
         RegisterLAdresyForm(*m_fmMain);
         RegisterLRozvrhForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
+        // Internal documents and closing operations.
+        RegisterCIntDoklForm(*m_fmMain);
+        RegisterCUzavOpForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

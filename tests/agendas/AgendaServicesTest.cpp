@@ -1,12 +1,14 @@
 // The services of module C's windows: the finder and the start-up restore (with stand-ins under
-// the windows' class names), the jump from a document to its journal rows, the balances, the
-// state letter of a receivable, the internal document made in one go, the pairing mark and the
-// renumbering of cash documents.
+// the class names of the windows not built here), the jump from a document to its journal rows,
+// the balances, the state letter of a receivable, the internal document made in one go, the pairing mark and
+// the renumbering of cash documents.
 
 #include "registers/AgendaServices.h"
 #include "AgendasFixture.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
+#include "agendas/FormCIntDokl.h"
+#include "agendas/FormCUzavOp.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -15,6 +17,7 @@
 #include "lib/IniFiles.h"
 #include "platform/db/TDataSource.h"
 #include "registers/RegisterServices.h"
+#include "system/RightsCatalogue.h"
 #include "tests/support/OtherStationEdit.h"
 
 #include <QtCore/QFile>
@@ -32,12 +35,6 @@ class TfmCPrevPrik : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCPZ : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCIntDokl : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCUzavOp : public TfmAbsMdi {
     Q_OBJECT
 };
 
@@ -72,15 +69,17 @@ protected:
         host.RegisterAgendaForm(QStringLiteral("TfmCBanka"), [] { return CreateForm<TfmCBanka>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"), [] { return CreateForm<TfmCPrevPrik>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCIntDokl"), [] { return CreateForm<TfmCIntDokl>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCUzavOp"), [] { return CreateForm<TfmCUzavOp>(); });
+        // The internal documents and the closing operations are the windows themselves.
+        for (qint32 entita : {EntitaInterniDoklady, EntitaUzaverkoveOperace})
+            for (qint32 right : {12, 13, 14, 15})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
+        RegisterCIntDoklForm(host);
+        RegisterCUzavOpForm(host);
         host.RegisterAgendaForm(QStringLiteral("TfmCDenik"), [] { return CreateForm<TfmCDenik>(); });
         RegisterAgendas();
     }
     void TearDown() override {
-        for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZavriOkna();
         FormsHost().SetWorkspace(nullptr);
         RegisterAgendyProvider(nullptr);
         AgendasTest::TearDown();
@@ -93,9 +92,14 @@ protected:
                 ++n;
         return n;
     }
-    void ZavriOkna() {
+    // A window takes its posting page with it.
+    static void ZavriOkna() {
+        std::vector<QPointer<TfmAbs>> forms;
         for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
+            forms.emplace_back(form);
+        for (const QPointer<TfmAbs> &form : forms)
+            if (form)
+                form->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The field of every row in key order, or in the order of the date of the accounting event.

@@ -1031,6 +1031,9 @@ bool SaveAutoReport(const QString &out, void (*makeGlobalFolders)(const QString 
 bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The report designer window and its dialogs (ReportDesignerShot.cpp).
 bool SaveReportDesigner(const QString &out);
+// The internal-documents window and the closing-operations window.
+bool SaveInternalDocuments(const QString &out, void (*makeGlobalFolders)(const QString &root));
+bool SaveClosingOperations(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1285,6 +1288,9 @@ int main(int argc, char **argv) {
     ok = SaveDocumentWindow(out, MakeGlobalFolders) && ok;
     // The dialog of the account states before a statement is computed.
     ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
+    // The internal-documents window and the closing-operations window.
+    ok = SaveInternalDocuments(out, MakeGlobalFolders) && ok;
+    ok = SaveClosingOperations(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -251,6 +251,14 @@ void TfmCDoklad::FormDestroy() {
     ZrusZauctovani(m_zauctovani);
 }
 
+void TfmCDoklad::ZavriOkno() {
+    if (IsCreatingOrDestroying())
+        QMetaObject::invokeMethod(
+            this, [this] { CloseForm(); }, Qt::QueuedConnection);
+    else
+        CloseForm();
+}
+
 void TfmCDoklad::FormActivate() {
     TfmAbsDbNvg::FormActivate();
     ZobrazStavAgendy();

@@ -194,6 +194,9 @@ public:
     void ZobrazStavAgendy();
 
 protected:
+    // Closes the window; one being made is closed once it stands (a window that does not belong
+    // to the unit's books).
+    void ZavriOkno();
     void SetupDesign() override;
     void InitEntity() override;
     void FormCreate() override;

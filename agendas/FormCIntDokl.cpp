@@ -68,11 +68,7 @@ void TfmCIntDokl::SetupDetail(QWidget *contents) {
 void TfmCIntDokl::CompanyChanged() {
     // Internal documents belong to single- and double-entry books only.
     if (IsFirmaOpen() && TdmL::JeDomacnost()) {
-        if (IsCreatingOrDestroying())
-            QMetaObject::invokeMethod(
-                this, [this] { CloseForm(); }, Qt::QueuedConnection);
-        else
-            CloseForm();
+        ZavriOkno();
         return;
     }
     if (IsFirmaOpen())

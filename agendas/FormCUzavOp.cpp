@@ -68,11 +68,7 @@ void TfmCUzavOp::FormCreate() {
 void TfmCUzavOp::CompanyChanged() {
     // Closing operations belong to single-entry books only.
     if (IsFirmaOpen() && !IsJednoducheUcetnictvi(TdmL::TypOrganizace())) {
-        if (IsCreatingOrDestroying())
-            QMetaObject::invokeMethod(
-                this, [this] { CloseForm(); }, Qt::QueuedConnection);
-        else
-            CloseForm();
+        ZavriOkno();
         return;
     }
     TfmCDoklad::CompanyChanged();

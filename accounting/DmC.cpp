@@ -129,6 +129,8 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstalujPravidlaIntDokl();
     InstalujPravidlaBanky();
     prevPrik->Instaluj();
+    // Closing operations.
+    InstalujPravidlaUzavOp();
 
     InstallJournal();
     InstallPaymentState();

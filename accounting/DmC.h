@@ -440,6 +440,32 @@ public:
                     const TImportProgress &, const TImportProgress &, int) override {}
     void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
                         const TImportProgress &, const TImportProgress &, int) override {}
+    // ---- closing operations (UzavOpRules.cpp) ----
+    // The checks of the current closing operation: errors and warnings into the collector, the
+    // field's own checks (null: the whole record); true when lines were added.
+    bool CheckUzavOp(TCheckList &errors, TField *field);
+    bool CheckUzavOpWarnings(TCheckList &warnings, TField *field);
+    // Empties the three collectors and runs both checks into the first two (wait cursor).
+    bool RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList &third, TField *field);
+    // The name of a type of closing operation; empty for an unknown one.
+    static QString NazevTypuUzavOp(const QString &typ);
+    // The handlers of taUzavOp.
+    void taUzavOpNewRecord(TDataSet *dataSet);
+    void taUzavOpBeforeInsert(TDataSet *dataSet);
+    void taUzavOpBeforeEdit(TDataSet *dataSet);
+    void taUzavOpBeforePost(TDataSet *dataSet);
+    void taUzavOpAfterPost(TDataSet *dataSet);
+    void taUzavOpBeforeDelete(TDataSet *dataSet);
+    void taUzavOpAfterDelete(TDataSet *dataSet);
+    void taUzavOpCalcFields(TDataSet *dataSet);
+    void taUzavOpIsInDTInterval(TFTable *sender, bool &isIn);
+    void taUzavOpDokladChange(TField *sender);
+    void taUzavOpDokladValidate(TField *sender);
+    void taUzavOpTypUzavOpChange(TField *sender);
+
+private:
+    void InstalujPravidlaUzavOp();
+    void PripravPoleUzavOp();
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made

@@ -106,6 +106,8 @@ struct TDokladoveOkno {
     void (TdmC::*VychoziPolozky)(TField *, QVariant &) = nullptr;
     // Lookup windows through module C's finder (else module L's only).
     bool NajdiVModuluC = true;
+    // The posting commands of miFunkce; a window of documents that are never posted has none.
+    bool PrikazyUctovani = true;
     // The fields a template of a window without items leaves to the new document (none: its
     // primary key).
     QStringList VzorNemeni;
@@ -217,6 +219,9 @@ public:
     void ZobrazStavAgendy();
 
 protected:
+    // Closes the window; one being made is closed once it stands (a window that does not belong
+    // to the unit's books).
+    void ZavriOkno();
     void SetupDesign() override;
     void InitEntity() override;
     void FormCreate() override;

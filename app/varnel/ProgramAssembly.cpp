@@ -7,6 +7,8 @@
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCDenik.h"
+#include "agendas/FormCIntDokl.h"
+#include "agendas/FormCUzavOp.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -88,6 +90,9 @@ public:
         RegisterCPrevPrikForm(*m_fmMain);
         // Module C's journal window.
         RegisterCDenikForm(*m_fmMain);
+        // Internal documents and closing operations.
+        RegisterCIntDoklForm(*m_fmMain);
+        RegisterCUzavOpForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

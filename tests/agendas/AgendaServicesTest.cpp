@@ -7,6 +7,7 @@
 #include "AgendasFixture.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
+#include "agendas/FormCPokladna.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -21,10 +22,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names.
-class TfmCPokladna : public TfmAbsMdi {
-    Q_OBJECT
-};
+// Stand-ins of module C's windows under their class names; the cash desk is the real window.
 class TfmCBanka : public TfmAbsMdi {
     Q_OBJECT
 };
@@ -68,7 +66,7 @@ protected:
         area = std::make_unique<QMdiArea>();
         TFormsHost &host = FormsHost();
         host.SetWorkspace(area.get());
-        host.RegisterAgendaForm(QStringLiteral("TfmCPokladna"), [] { return CreateForm<TfmCPokladna>(); });
+        RegisterCPokladnaForm(host);
         host.RegisterAgendaForm(QStringLiteral("TfmCBanka"), [] { return CreateForm<TfmCBanka>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"), [] { return CreateForm<TfmCPrevPrik>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });

@@ -1031,6 +1031,8 @@ bool SaveAutoReport(const QString &out, void (*makeGlobalFolders)(const QString 
 bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The report designer window and its dialogs (ReportDesignerShot.cpp).
 bool SaveReportDesigner(const QString &out);
+// The cash-desk window of a household and of a double-entry firm (CashDeskShots.cpp).
+bool SaveCashDesk(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1285,6 +1287,8 @@ int main(int argc, char **argv) {
     ok = SaveDocumentWindow(out, MakeGlobalFolders) && ok;
     // The dialog of the account states before a statement is computed.
     ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
+    // The cash-desk window of a household and of a double-entry firm.
+    ok = SaveCashDesk(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -43,11 +43,11 @@ namespace {
 const char *const kSouhrnnaPole[] = {"Castka", "CastkaVlastni", "DatumDPH", "TypDPH", "ZaklDPHz",
                                      "DPHz",   "ZaklDPHs",      "DPHs",     "BezDane"};
 // What a paired document takes over from the current one, in this order.
-const char *const kPrevzata[] = {"KdyVystaveno", "KdyUcPripad", "Castka",  "Kurz",
+const char *const kPrevzata[] = {"KdyVystaveno", "KdyUcPripad",   "Castka",  "Kurz",
                                  "KurzMn",       "CastkaVlastni", "ParZnak", "VarSym"};
 // The editors of the VAT tab and of the currency tab, by name.
-const char *const kEditoryDPH[] = {"fedDatumDPH", "fedTypDPH", "fedZaklDPHz",  "fedDPHz",
-                                   "fedZaklDPHs", "fedDPHs",   "fedBezDane",   "cbZpracovatDPH"};
+const char *const kEditoryDPH[] = {"fedDatumDPH", "fedTypDPH", "fedZaklDPHz", "fedDPHz",
+                                   "fedZaklDPHs", "fedDPHs",   "fedBezDane",  "cbZpracovatDPH"};
 const char *const kEditoryMeny[] = {"fedKurz", "fedMena", "fedCastka"};
 
 // The split heights of the standard and of the household layout.
@@ -74,7 +74,10 @@ TDokladoveOkno OknoPokladny() {
                            "uskutečnění platby"),
         .Vychozi = &TdmC::VychoziHodnotaPokladny,
         .VychoziPolozky = &TdmC::VychoziHodnotaPolozkyPokladny,
-        .Enter = {{"fedFirma", TPodminkaEnter::FirmaExistuje, "Firma", {"fedDatumDPH", "fedKurz", "fedFirmaNazev"}},
+        .Enter = {{"fedFirma",
+                   TPodminkaEnter::FirmaExistuje,
+                   "Firma",
+                   {"fedDatumDPH", "fedKurz", "fedFirmaNazev"}},
                   {"fedFirmaJmeno",
                    TPodminkaEnter::Prazdne,
                    "FirmaNazev;FirmaJmeno",
@@ -169,7 +172,8 @@ void TfmCPokladna::SetupDesign() {
         a->setObjectName(QLatin1String(name));
         a->setStatusTip(hint);
         a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, click] { RunGuarded([this, click] { (this->*click)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, click] { RunGuarded([this, click] { (this->*click)(); }); });
         if (QMenu *functions = FunctionsMenu())
             functions->addAction(a);
         addAction(a);
@@ -318,8 +322,8 @@ void TfmCPokladna::SettingsChanged() {
         if (vychozi && !IsCreatingOrDestroying())
             RestoreDefaultSize();
         const std::pair<TFDBEdit *, const char *> cleneni[] = {{m_detail->fedStrediskoH, "Strediska"},
-                                                                {m_detail->fedVykonH, "Vykony"},
-                                                                {m_detail->fedZakazkaH, "Zakazky"}};
+                                                               {m_detail->fedVykonH, "Vykony"},
+                                                               {m_detail->fedZakazkaH, "Zakazky"}};
         for (const auto &[edit, pole] : cleneni)
             NastavEditovatelnost(edit, firma->FieldByName(QLatin1String(pole))->AsBoolean());
     } else {
@@ -388,9 +392,10 @@ void TfmCPokladna::ShowBalance() {
     const double zustatek = rada.isEmpty() ? ZustatekVsechPokladen() : ZustatekRadyPokladny(rada);
     m_zustatek = QStringLiteral("Zůstatek %1 %2").arg(FormatCisloN(zustatek, 9), MenaZustatku(rada));
     StatusPanel(2)->setToolTip(
-        rada.isEmpty() ? QStringLiteral("Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v "
-                                        "přepočtu na vlastní měnu.")
-                       : QStringLiteral("Konečný zůstatek hotovosti v pokladně - dokladové řadě."));
+        rada.isEmpty()
+            ? QStringLiteral("Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v "
+                             "přepočtu na vlastní měnu.")
+            : QStringLiteral("Konečný zůstatek hotovosti v pokladně - dokladové řadě."));
     ZobrazStavAgendy();
 }
 
@@ -402,8 +407,9 @@ void TfmCPokladna::miZustatekKDatuClick() {
     const TField *datum = doklady->FieldByName(QStringLiteral("KdyUcPripad"));
     const TDateTime kDatu = datum->IsNull() ? TDateTime() : datum->AsDateTime();
     const double zustatek = ZustatekPokladny(rada, kDatu);
-    MsgInfo(BaseCaption(), QStringLiteral("Zůstatek hotovosti v dokladové řadě %1 k %2:\r\n\r\n%3 %4")
-                               .arg(rada, datum->AsString(), FormatCisloN(zustatek, 9), PolePokladny(doklady, "CaMena")));
+    MsgInfo(BaseCaption(),
+            QStringLiteral("Zůstatek hotovosti v dokladové řadě %1 k %2:\r\n\r\n%3 %4")
+                .arg(rada, datum->AsString(), FormatCisloN(zustatek, 9), PolePokladny(doklady, "CaMena")));
 }
 
 // ---- the tree and the data events --------------------------------------------------------------
@@ -501,7 +507,8 @@ void TfmCPokladna::FDBGrid2Enter() {
         ulozeno = false;
     }
     if (!ulozeno) {
-        QWidget *prvni = TdmL::JeDomacnost() ? static_cast<QWidget *>(m_detail->fedDokladH) : m_detail->fedDoklad;
+        QWidget *prvni =
+            TdmL::JeDomacnost() ? static_cast<QWidget *>(m_detail->fedDokladH) : m_detail->fedDoklad;
         prvni->setFocus();
     }
     if (TFDBGrid *grid = FDBGrid2())
@@ -538,7 +545,8 @@ void TfmCPokladna::GridDblClick() {
         return;
     }
     TfmCDoklad::GridDblClick();
-    if (!IsDestroying() && IsFirmaOpen() && !TdmL::JeDomacnost() && Stranka() == 0 && MaFokusUvnitr(FDBGrid1()))
+    if (!IsDestroying() && IsFirmaOpen() && !TdmL::JeDomacnost() && Stranka() == 0 &&
+        MaFokusUvnitr(FDBGrid1()))
         TabSet1Change(1);
 }
 
@@ -552,7 +560,8 @@ QString TfmCPokladna::ProtiDruh() const {
     const QString druh = PolePokladny(doklady, "Druh");
     if (druh.trimmed().isEmpty())
         return QString();
-    return LookupEx(l->taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("ProtiDruh"), QVariant(), true, true)
+    return LookupEx(l->taDruhy, QStringLiteral("Druh"), druh, QStringLiteral("ProtiDruh"), QVariant(), true,
+                    true)
         .toString()
         .trimmed();
 }
@@ -581,7 +590,8 @@ void TfmCPokladna::TransferToOtherDesk() {
     const QString protiDruh = ProtiDruh();
     if (protiDruh.isEmpty())
         return;
-    if (MsgQuestion(BaseCaption(), QStringLiteral("Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"),
+    if (MsgQuestion(BaseCaption(),
+                    QStringLiteral("Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"),
                     mb::YESNO) != IDYES)
         return;
     TParovyDoklad doklad;
@@ -598,9 +608,10 @@ void TfmCPokladna::TransferToOtherDesk() {
 void TfmCPokladna::CreatePairedRecord(const TParovyDoklad &doklad) {
     TdmL *l = dmL();
     QVariantList vybrana;
-    if (!ShowRecordList(QStringLiteral("Vyberte dokladovou řadu pro převod do jiné pokladny"),
-                        QStringLiteral("SELECT Rada,Nazev FROM %1 WHERE Agenda=:Agenda").arg(SQLTableName(l->taDoklRady)),
-                        {QStringLiteral("P")}, {l->taDoklRady}, false, vybrana) ||
+    if (!ShowRecordList(
+            QStringLiteral("Vyberte dokladovou řadu pro převod do jiné pokladny"),
+            QStringLiteral("SELECT Rada,Nazev FROM %1 WHERE Agenda=:Agenda").arg(SQLTableName(l->taDoklRady)),
+            {QStringLiteral("P")}, {l->taDoklRady}, false, vybrana) ||
         vybrana.isEmpty())
         return;
     const QString rada = vybrana.first().toString();

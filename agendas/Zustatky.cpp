@@ -47,8 +47,9 @@ double ZustatekRadyPokladny(const QString &rada) {
     TdmC *c = dmC();
     if (!c)
         return 0;
-    const QString text = QStringLiteral("SELECT SUM(Castka) FROM %1 WHERE SmerPlatby = :Smer AND DoklRada = :Rada")
-                             .arg(SQLTableName(c->taPokladna));
+    const QString text =
+        QStringLiteral("SELECT SUM(Castka) FROM %1 WHERE SmerPlatby = :Smer AND DoklRada = :Rada")
+            .arg(SQLTableName(c->taPokladna));
     return Soucty(c->taPokladna, text, {QStringLiteral("P"), rada})[0] -
            Soucty(c->taPokladna, text, {QStringLiteral("V"), rada})[0];
 }
@@ -58,9 +59,10 @@ double ZustatekVsechPokladen() {
     TdmC *c = dmC();
     if (!c)
         return 0;
-    const QString text =
-        QStringLiteral("SELECT SUM(CastkaVlastni) FROM %1 WHERE SmerPlatby = :Smer").arg(SQLTableName(c->taPokladna));
-    return Soucty(c->taPokladna, text, {QStringLiteral("P")})[0] - Soucty(c->taPokladna, text, {QStringLiteral("V")})[0];
+    const QString text = QStringLiteral("SELECT SUM(CastkaVlastni) FROM %1 WHERE SmerPlatby = :Smer")
+                             .arg(SQLTableName(c->taPokladna));
+    return Soucty(c->taPokladna, text, {QStringLiteral("P")})[0] -
+           Soucty(c->taPokladna, text, {QStringLiteral("V")})[0];
 }
 
 double ZustatekBanky(const QString &rada, TDateTime datum) {

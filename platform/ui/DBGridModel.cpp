@@ -346,8 +346,9 @@ void TCustomDBGrid::FollowCurrentRow(int row) {
     m_following = true;
     // A reset of the model (marks, a refresh, a new record) leaves no current cell: the
     // column selected before it stays selected.
-    const int column = currentIndex().isValid() ? currentIndex().column()
-                                                : std::clamp(m_column, 0, std::max(0, m_model->ColumnCount() - 1));
+    const int column = currentIndex().isValid()
+                           ? currentIndex().column()
+                           : std::clamp(m_column, 0, std::max(0, m_model->ColumnCount() - 1));
     setCurrentIndex(m_model->index(row, column));
     scrollTo(currentIndex());
     m_following = false;

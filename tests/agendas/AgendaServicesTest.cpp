@@ -76,9 +76,7 @@ protected:
         RegisterAgendas();
     }
     void TearDown() override {
-        for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZavriOkna();
         FormsHost().SetWorkspace(nullptr);
         RegisterAgendyProvider(nullptr);
         AgendasTest::TearDown();
@@ -91,9 +89,14 @@ protected:
                 ++n;
         return n;
     }
-    void ZavriOkna() {
+    // A window may take others with it as it closes (the cash desk its posting page).
+    static void ZavriOkna() {
+        std::vector<QPointer<TfmAbs>> forms;
         for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
+            forms.emplace_back(form);
+        for (const QPointer<TfmAbs> &form : forms)
+            if (form)
+                form->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The field of every row in key order, or in the order of the date of the accounting event.

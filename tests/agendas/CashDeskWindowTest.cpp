@@ -7,7 +7,6 @@
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormZauctovani.h"
 #include "forms/FormMain.h"
-#include "forms/MainCommands.h"
 #include "forms/FormsSetup.h"
 #include "forms/RecordList.h"
 #include "forms/StatusPanels.h"
@@ -60,11 +59,14 @@ protected:
         QFile::remove(FormsHost().UserIniFileName());
         SetFirma("Mena", QStringLiteral("Kč"));
         SetFirma("PouzitCiziMeny", true);
-        Zmen("LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("P"), {{"Nazev", "Hlavní pokladna"}, {"Mena", "Kč"}});
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
+        Zmen("LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("P"),
+             {{"Nazev", "Hlavní pokladna"}, {"Mena", "Kč"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
              {{"Q", "P", "Druhá pokladna", "0001", "Kč"}, {"E", "P", "Eura", "0001", "EUR"}});
         l->taDoklRady->Refresh();
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"), {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"},
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"},
              {{"VYD", "Výdaj", "V", "02", ""}, {"VYB", "Výběr", "V", "02", "PRI"}});
         l->taDruhy->Refresh();
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
@@ -152,7 +154,6 @@ protected:
         Napis(f, "fedCastkaVlastniH", QString::fromLatin1(castka));
         Stiskni(Qt::Key_F9);
     }
-    static int c_state(TfmCPokladna *f) { return f->DokladyTable()->State(); }
     static QString Stav(TfmCPokladna *f) { return f->StatusPanel(2)->text(); }
     static QString Zustatek(double castka, const char *mena) {
         return QStringLiteral("Zůstatek ") + FormatCisloN(castka, 9) + u' ' + QString::fromUtf8(mena);
@@ -183,14 +184,15 @@ protected:
 };
 
 TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
+    RegisterForms();
     m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
     RegisterCPokladnaForm(*m_main);
+    m_main->Settings().SetConfPost(false);
     m_main->show();
     QAction *hotovost = m_main->Action(QStringLiteral("miLPokladna"));
     ASSERT_NE(hotovost, nullptr);
     m_main->AktualizujMenu();
-    qDebug() << "UNIT" << IsFirmaOpen() << SystemApp().Providers().UnitData().CurrentFirmaTypOrganizace() << CommandAccess(1010);
-    qDebug() << "ACTION" << hotovost->isEnabled() << hotovost->isVisible() << hotovost->text();
+    EXPECT_EQ(hotovost->text(), QStringLiteral("&Hotovost"));
     hotovost->trigger();
     TfmCPokladna *f = fmCPokladna();
     ASSERT_NE(f, nullptr);
@@ -215,7 +217,7 @@ TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
     f->miZustatekKDatu()->trigger();
     ASSERT_FALSE(m_boxes.texts().isEmpty());
     EXPECT_EQ(m_boxes.texts().last(),
-              QStringLiteral("Zůstatek hotovosti v dokladové řadě P k 15.03.2024:\r\n\r\n") +
+              QStringLiteral("Zůstatek hotovosti v dokladové řadě P k 15.3.2024:\r\n\r\n") +
                   FormatCisloN(700, 9) + QStringLiteral(" Kč"));
     EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Hotovost"));
 
@@ -229,9 +231,10 @@ TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
     EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
     Koren(f);
     EXPECT_EQ(Stav(f), Zustatek(3200, "Kč"));
-    EXPECT_EQ(f->StatusPanel(2)->toolTip(),
-              QStringLiteral("Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v přepočtu na "
-                             "vlastní měnu."));
+    EXPECT_EQ(
+        f->StatusPanel(2)->toolTip(),
+        QStringLiteral("Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v přepočtu na "
+                       "vlastní měnu."));
     Vyber(f, "E");
     EXPECT_EQ(Stav(f), Zustatek(100, "EUR"));
 }
@@ -254,8 +257,12 @@ TEST_F(CashDeskTest, TheRulesHooksActOnTheRealWindow) {
     // A used designation: the rules' message, the focus back on the household's edit.
     f->FDBGrid1()->setFocus();
     Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+    auto *doklad = f->findChild<TFDBEdit *>(QStringLiteral("fedDokladH"));
+    doklad->setFocus();
+    QTest::keyClicks(doklad, QStringLiteral("P0001"));
     m_boxes.push(IDNO);
-    Napis(f, "fedDokladH", QStringLiteral("P0001"));
+    Stiskni(Qt::Key_Tab);
+    EXPECT_EQ(m_boxes.texts().size(), 1);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fedDokladH"));
     EXPECT_NE(P("Doklad")->AsString(), QStringLiteral("P0001"));
 
@@ -330,8 +337,8 @@ TEST_F(CashDeskTest, AnExpenseOfAWithdrawalKindOffersItsReceiptInAnotherDesk) {
 
 TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
     RowsC(QStringLiteral("CPOKL.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni",
-           "Druh", "SlozenyDokl"},
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh", "SlozenyDokl"},
           {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "100", "100", "PRI", "False"}});
     const struct {
         const char *typ;
@@ -380,8 +387,8 @@ TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
 
 TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
     RowsC(QStringLiteral("CPOKL.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni",
-           "Druh", "SlozenyDokl"},
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh", "SlozenyDokl"},
           {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True"},
            {"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False"}});
     RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
@@ -402,7 +409,8 @@ TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
     };
     for (const bool souhrnny : {true, false, true}) {
         SCOPED_TRACE(souhrnny);
-        ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), souhrnny ? QStringLiteral("P0001") : QStringLiteral("P0002")));
+        ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"),
+                                          souhrnny ? QStringLiteral("P0001") : QStringLiteral("P0002")));
         EXPECT_EQ(castka->IsReadOnly(), souhrnny);
         EXPECT_EQ(dph->IsReadOnly(), souhrnny);
         EXPECT_EQ(zpracovat->isEnabled(), !souhrnny);
@@ -458,8 +466,8 @@ TEST_F(FirmCashDeskTest, DoubleEntryShowsThePostingAndRenumbers) {
 
     // Renumbering through the agenda's services from the current document.
     RowsC(QStringLiteral("CPOKL.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni",
-           "Druh"},
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh"},
           {{"P", "0007", "P0007", "25.3.2024", "25.3.2024", "P", "5", "5", "PRI"}});
     ASSERT_TRUE(f->TabSet1Change(0));
     ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")));

@@ -70,7 +70,9 @@ bool Domacnost(const QString &out, void (*makeGlobalFolders)(const QString &root
              {{"HOT", "Hotovost", "P", "0004", "Kč"}});
     ShotRows(s, "LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Mzda"}, {"02", "Jídlo"}, {"03", "Domácnost"}});
     ShotRows(s, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
-             {{"MZDA", "Výplata", "P", "01"}, {"JIDLO", "Potraviny", "V", "02"}, {"DOMA", "Domácnost", "V", "03"}});
+             {{"MZDA", "Výplata", "P", "01"},
+              {"JIDLO", "Potraviny", "V", "02"},
+              {"DOMA", "Domácnost", "V", "03"}});
     ShotRows(cs, "CPOKL.DB",
              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Text",
               "Castka", "CastkaVlastni", "Sloupec"},
@@ -98,15 +100,22 @@ bool Firma(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     ShotRows(s, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby"},
              {{"TRZ", "Tržby za výrobky", "P"}, {"MAT", "Nákup materiálu", "V"}});
     ShotRows(s, "LROZVRH.DB", {"Ucet", "Nazev", "TypUctu"},
-             {{"211100", "Pokladna", "A"}, {"601100", "Tržby za výrobky", "V"}, {"501100", "Spotřeba materiálu", "N"}});
+             {{"211100", "Pokladna", "A"},
+              {"601100", "Tržby za výrobky", "V"},
+              {"501100", "Spotřeba materiálu", "N"}});
     ShotRows(cs, "CPOKL.DB",
-             {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Text",
-              "Castka", "CastkaVlastni", "UcetMD", "UcetD", "ZpusobUctovani", "Uctovano", "DatumDPH", "ZaklDPHz",
-              "DPHz", "ZpracovatDPH", "Firma", "FirmaNazev", "FirmaMisto"},
-             {{"P", "0001", "P0001", "4.3.2024", "4.3.2024", "P", "TRZ", "Prodej stolu", "12100", "12100", "211100",
-               "601100", "A", "A", "4.3.2024", "10000", "2100", "T", "", "", ""},
-              {"P", "0002", "P0002", "7.3.2024", "7.3.2024", "V", "MAT", "Dubová prkna", "3180", "3180", "501100",
-               "211100", "A", "A", "7.3.2024", "2628.10", "551.90", "T", "PILA", "Pila Jehličí s.r.o.",
+             {"DoklRada",       "DoklCislo",  "Doklad",    "KdyVystaveno",  "KdyUcPripad", "SmerPlatby",
+              "Druh",           "Text",       "Castka",    "CastkaVlastni", "UcetMD",      "UcetD",
+              "ZpusobUctovani", "Uctovano",   "DatumDPH",  "ZaklDPHz",      "DPHz",        "ZpracovatDPH",
+              "Firma",          "FirmaNazev", "FirmaMisto"},
+             {{"P",     "0001",  "P0001",  "4.3.2024", "4.3.2024", "P", "TRZ",      "Prodej stolu",
+               "12100", "12100", "211100", "601100",   "A",        "A", "4.3.2024", "10000",
+               "2100",  "T",     "",       "",         ""},
+              {"P",        "0002", "P0002",    "7.3.2024",
+               "7.3.2024", "V",    "MAT",      "Dubová prkna",
+               "3180",     "3180", "501100",   "211100",
+               "A",        "A",    "7.3.2024", "2628.10",
+               "551.90",   "T",    "PILA",     "Pila Jehličí s.r.o.",
                "Bystřice"}});
     if (!sample.Open())
         return false;

@@ -266,6 +266,16 @@ TEST_F(CashDeskTest, TheRulesHooksActOnTheRealWindow) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fedDokladH"));
     EXPECT_NE(P("Doklad")->AsString(), QStringLiteral("P0001"));
 
+    // An amount that is no number is refused by its field; the edit keeps the text.
+    auto *castka = f->findChild<TFDBEdit *>(QStringLiteral("fedCastkaVlastniH"));
+    castka->setFocus();
+    QTest::keyClicks(castka, QStringLiteral("12,5x"));
+    m_boxes.push(IDOK);
+    Stiskni(Qt::Key_Return);
+    EXPECT_TRUE(P("CastkaVlastni")->IsNull() || P("CastkaVlastni")->AsFloat() == 0);
+    EXPECT_EQ(QApplication::focusWidget(), castka);
+    Stiskni(Qt::Key_Escape);
+
     // A record with an error stops at the window's discrepancy dialog and stays in the edit.
     m_lists.answer = mrCancel;
     P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
@@ -388,9 +398,11 @@ TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
 TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
     RowsC(QStringLiteral("CPOKL.DB"),
           {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
-           "CastkaVlastni", "Druh", "SlozenyDokl"},
-          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True"},
-           {"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False"}});
+           "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
+          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
+            "604100", "N"},
+           {"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False", "221100",
+            "604100", "N"}});
     RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
           {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
     TfmCPokladna *f = Okno();
@@ -436,6 +448,36 @@ TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
     EXPECT_EQ(c->taPokladnaSD->MasterSource(), c->dsPokladna);
     ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")));
     EXPECT_EQ(texty(), (QStringList{"Zboží", "Služba"}));
+
+    // An item being edited holds the header's editors and the tree until it is saved or undone.
+    auto *text = f->findChild<TFDBEdit *>(QStringLiteral("fedText"));
+    f->FDBGrid2()->setFocus();
+    c->taPokladnaSD->Edit();
+    EXPECT_TRUE(text->IsReadOnly());
+    EXPECT_FALSE(f->twNavig()->isEnabled());
+    c->taPokladnaSD->Cancel();
+    EXPECT_FALSE(text->IsReadOnly());
+    EXPECT_TRUE(f->twNavig()->isEnabled());
+
+    // Entering the items saves a changed header first; a header the rules refuse keeps its
+    // edit, and the focus goes back to the header.
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0002")));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Oprava"));
+    f->findChild<TFDBEdit *>(QStringLiteral("fedVarSym"))->setFocus();
+    ASSERT_EQ(c->taPokladna->State(), dsEdit);
+    P("Druh")->Clear();
+    m_lists.answer = mrCancel;
+    f->FDBGrid2()->setFocus();
+    EXPECT_EQ(c->taPokladna->State(), dsEdit);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fedDoklad"));
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    m_lists.answer = mrIgnore;
+    f->findChild<TFDBEdit *>(QStringLiteral("fedVarSym"))->setFocus();
+    f->FDBGrid2()->setFocus();
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Text"}).last(), QStringLiteral("Oprava"));
+
     // F7 back to the list.
     f->miChangeGrid()->trigger();
     EXPECT_EQ(f->Stranka(), 0);

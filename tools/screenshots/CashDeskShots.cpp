@@ -7,6 +7,7 @@
 #include "agendas/FormCPokladna.h"
 #include "forms/FormsHost.h"
 #include "forms/StatusPanels.h"
+#include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "platform/db/TTable.h"
@@ -18,6 +19,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QTreeWidget>
+#include <functional>
 
 namespace {
 

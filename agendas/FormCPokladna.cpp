@@ -53,6 +53,10 @@ const char *const kEditoryMeny[] = {"fedKurz", "fedMena", "fedCastka"};
 // The split heights of the standard and of the household layout.
 constexpr int kVyskaStandard = 234;
 constexpr int kVyskaDomacnost = 106;
+// The household window's default width, wider with the currency panel.
+int SirkaDomacnosti(bool ciziMeny) {
+    return ciziMeny ? 716 : 580;
+}
 
 TDokladoveOkno OknoPokladny() {
     return {
@@ -145,8 +149,8 @@ QWidget *TfmCPokladna::paJU() const {
 
 void TfmCPokladna::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
-    FDBGrid1()->SetColumns({"Doklad", "KdyVystaveno", "KdyUcPripad", "CaSmerPlatbyNazev", "Text", "Druh",
-                            "Castka", "CaMena", "CastkaVlastni", "Firma", "VarSym", "Uctovano"});
+    FDBGrid1()->SetColumns({"Doklad", "KdyVystaveno", "Text", "Druh", "CastkaVlastni", "Castka", "Kurz",
+                            "Firma", "Sloupec", "Stredisko", "DokladS"});
     TTabSet *tabs = m_detail->TabSetDPHCizi;
     tabs->addTab(QStringLiteral("DP&H"));
     tabs->addTab(QStringLiteral("M&ěna"));
@@ -165,6 +169,7 @@ void TfmCPokladna::SetupDesign() {
     // The household layout stands beside ScrollBox1 in the tree's splitter; one of them shows.
     QSplitter *splitter = Splitter2();
     splitter->insertWidget(splitter->indexOf(ScrollBox1()) + 1, m_detail->ScrollBoxDU);
+    splitter->setStretchFactor(splitter->indexOf(m_detail->ScrollBoxDU), 1);
     m_detail->ScrollBoxDU->hide();
     auto item = [this](const char *name, const QString &caption, const QString &hint,
                        void (TfmCPokladna::*click)()) {
@@ -284,7 +289,7 @@ void TfmCPokladna::CompanyChanged() {
         NastavSplit(kVyskaDomacnost);
         const bool cizi = l->taFirma->Active() && !l->taFirma->IsEmpty() &&
                           l->taFirma->FieldByName(QStringLiteral("PouzitCiziMeny"))->AsBoolean();
-        m_vychoziSirka = cizi ? 716 : 580;
+        m_vychoziSirka = SirkaDomacnosti(cizi);
     }
     UpdateSummaryFields();
 }
@@ -318,7 +323,7 @@ void TfmCPokladna::SettingsChanged() {
         m_detail->laMenaVlastniH->setText(mena + u' ');
         m_detail->laMenaVlastniH->setVisible(cizi);
         const bool vychozi = IsPlacementValid(*this);
-        m_vychoziSirka = cizi ? 715 : 580;
+        m_vychoziSirka = SirkaDomacnosti(cizi);
         if (vychozi && !IsCreatingOrDestroying())
             RestoreDefaultSize();
         const std::pair<TFDBEdit *, const char *> cleneni[] = {{m_detail->fedStrediskoH, "Strediska"},
@@ -637,6 +642,29 @@ void TfmCPokladna::CreatePairedRecord(const TParovyDoklad &doklad) {
     doklady->FieldByName(QStringLiteral("Druh"))->SetAsString(doklad.druh);
     for (const char *pole : {"Castka", "Kurz", "KurzMn", "CastkaVlastni"})
         doklady->FieldByName(QLatin1String(pole))->SetAsVariant(doklad.hodnoty.value(QLatin1String(pole)));
+}
+
+// ---- lookups ----------------------------------------------------------------------------------
+
+TfmAbsMdiData *TfmCPokladna::LookupOpen() {
+    TfmAbsMdiData *source = TfmCDoklad::LookupOpen();
+    m_lookupPSC = false;
+    if (!source || source->objectName() != QLatin1String("fmGObce"))
+        return source;
+    const QString &pole = m_lookup.targetFieldName;
+    if (pole == u"FirmaPSC" || pole == u"FirmaMisto") {
+        m_lookup.sourceFields = QStringLiteral("PSC;Obec");
+        m_lookup.targetFields = QStringLiteral("FirmaPSC;FirmaMisto");
+        m_lookupPSC = pole == u"FirmaPSC";
+    }
+    return source;
+}
+
+void TfmCPokladna::AfterLookupChosen(bool chosen) {
+    TfmCDoklad::AfterLookupChosen(chosen);
+    if (chosen && m_lookupPSC && !TdmL::JeDomacnost())
+        m_detail->fedStat->setFocus();
+    m_lookupPSC = false;
 }
 
 // ---- the window's registration -------------------------------------------------------------------

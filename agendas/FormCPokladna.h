@@ -74,6 +74,9 @@ public:
     void GridDblClick() override;
     void RefreshStatus() override;
     int GetDefaultWidth() const override;
+    // The municipality register fills the partner's post code and town together.
+    TfmAbsMdiData *LookupOpen() override;
+    void AfterLookupChosen(bool chosen) override;
 
 protected:
     void SetupDesign() override;
@@ -108,6 +111,8 @@ private:
     int m_dphCizi = 0;
     int m_vychoziSirka = 0;
     bool m_transferCeka = false;
+    // The municipality register serves the lookup of the post code (then on to the state).
+    bool m_lookupPSC = false;
 };
 
 // The open window; null when closed.

@@ -63,7 +63,9 @@ protected:
              {{"Nazev", "Hlavní pokladna"}, {"Mena", "Kč"}});
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
              {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
-             {{"Q", "P", "Druhá pokladna", "0001", "Kč"}, {"E", "P", "Eura", "0001", "EUR"}});
+             {{"Q", "P", "Druhá pokladna", "0001", "Kč"},
+              {"E", "P", "Eura", "0001", "EUR"},
+              {"P'1", "P", "Apostrof", "0001", "Kč"}});
         l->taDoklRady->Refresh();
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
              {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"},
@@ -237,6 +239,9 @@ TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
                        "vlastní měnu."));
     Vyber(f, "E");
     EXPECT_EQ(Stav(f), Zustatek(100, "EUR"));
+    // A quote in the series' code is a value like any other.
+    Vyber(f, "P'1");
+    EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
 }
 
 TEST_F(CashDeskTest, TheRulesHooksActOnTheRealWindow) {
@@ -366,7 +371,15 @@ TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
         EXPECT_EQ(f->ScrollBoxDU()->isVisibleTo(f), k.domacnost);
         EXPECT_EQ(f->miChangeGrid()->isVisible(), !k.domacnost);
         EXPECT_EQ(f->BaseCaption(), QString::fromUtf8(k.domacnost ? "Hotovost" : "Pokladna"));
-        if (!k.domacnost) {
+        if (k.domacnost) {
+            // The household window's default width makes room for the currency panel.
+            EXPECT_EQ(f->GetDefaultWidth(), 716);
+            SetFirma("PouzitCiziMeny", false);
+            f->SettingsChanged();
+            EXPECT_EQ(f->GetDefaultWidth(), 580);
+            EXPECT_FALSE(f->paMenaH()->isVisibleTo(f));
+            SetFirma("PouzitCiziMeny", true);
+        } else {
             EXPECT_EQ(f->paPU()->isVisibleTo(f), k.podvojne);
             EXPECT_EQ(f->paJU()->isVisibleTo(f), !k.podvojne);
         }

@@ -87,7 +87,7 @@ bool Domacnost(const QString &out, void (*makeGlobalFolders)(const QString &root
     if (!sample.Open())
         return false;
     return Nakresli(out + QStringLiteral("/cash-desk-household.png"), "cash-desk-household.png", unit,
-                    QSize(760, 430), [](TfmCPokladna *f) {
+                    QSize(940, 430), [](TfmCPokladna *f) {
                         return f->ScrollBoxDU()->isVisibleTo(f) &&
                                f->StatusPanel(2)->text().startsWith(QStringLiteral("Zůstatek"));
                     });
@@ -124,6 +124,10 @@ bool Firma(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     return Nakresli(out + QStringLiteral("/cash-desk.png"), "cash-desk.png", unit, QSize(900, 620),
                     [](TfmCPokladna *f) {
                         f->ShowVatOrCurrency(0);
+                        // The detail scrolled to the tabs, the VAT base of the expense focused.
+                        f->ScrollBox1()->ensureWidgetVisible(f->paDPH(), 0, 0);
+                        if (auto *zaklad = f->findChild<QWidget *>(QStringLiteral("fedZaklDPHz")))
+                            zaklad->setFocus();
                         return f->paDPH()->isVisibleTo(f) && f->paPU()->isVisibleTo(f);
                     });
 }

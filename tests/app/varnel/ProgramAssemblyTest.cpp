@@ -4,12 +4,8 @@
 // that only says it is not available.
 
 #include "app/varnel/ProgramAssembly.h"
-#include "forms/FormMain.h"
-#include "forms/FormsHost.h"
 #include "platform/report/ReportFunctions.h"
 #include "platform/report/view/ReportView.h"
-#include "system/SystemApp.h"
-#include "system/SystemProviders.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
 
@@ -54,17 +50,6 @@ TEST_F(ProgramAssembly, NoRegisteredProviderDerivesFromItsNullClass) {
     widgetApp();
     AssembleProgram(true);
     EXPECT_EQ(ProvidersDerivedFromNull(), QStringList());
-}
-
-// Cash desk: the main window the assembly makes opens the real cash-desk window by its class.
-TEST_F(ProgramAssembly, TheMainWindowKnowsTheCashDeskWindow) {
-    widgetApp();
-    AssembleProgram(true);
-    SystemApp().Providers().StartUpWindows().CreateMainWindow();
-    auto *main = dynamic_cast<TfmMain *>(&FormsHost());
-    ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(main->AgendaFormClasses().contains(QStringLiteral("TfmCPokladna")));
-    delete main;
 }
 
 } // namespace

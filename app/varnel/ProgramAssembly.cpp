@@ -9,6 +9,7 @@
 #include "agendas/FormCDenik.h"
 #include "agendas/FormCIntDokl.h"
 #include "agendas/FormCUzavOp.h"
+#include "agendas/FormCPokladna.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -93,6 +94,8 @@ public:
         // Internal documents and closing operations.
         RegisterCIntDoklForm(*m_fmMain);
         RegisterCUzavOpForm(*m_fmMain);
+        // Cash desk.
+        RegisterCPokladnaForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

@@ -12,6 +12,7 @@
 #include "agendas/FormCDenik.h"
 #include "agendas/FormCIntDokl.h"
 #include "agendas/FormCUzavOp.h"
+#include "agendas/FormCPokladna.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -27,11 +28,8 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names (the bank statements, payment orders
-// and journal windows are the real ones).
-class TfmCPokladna : public TfmAbsMdi {
-    Q_OBJECT
-};
+// A stand-in of module C's receivables window under its class name; the other windows are the
+// real ones.
 class TfmCPZ : public TfmAbsMdi {
     Q_OBJECT
 };
@@ -50,7 +48,7 @@ protected:
         area = std::make_unique<QMdiArea>();
         TFormsHost &host = FormsHost();
         host.SetWorkspace(area.get());
-        host.RegisterAgendaForm(QStringLiteral("TfmCPokladna"), [] { return CreateForm<TfmCPokladna>(); });
+        RegisterCPokladnaForm(host);
         host.RegisterAgendaForm(QStringLiteral("TfmCBanka"), [] { return CreateForm<TfmCBanka>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"), [] { return CreateForm<TfmCPrevPrik>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });

@@ -1044,6 +1044,8 @@ bool SavePreviewWindow(const QString &out, void (*makeGlobalFolders)(const QStri
 // The internal-documents window and the closing-operations window.
 bool SaveInternalDocuments(const QString &out, void (*makeGlobalFolders)(const QString &root));
 bool SaveClosingOperations(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The cash-desk window of a household and of a double-entry firm (CashDeskShots.cpp).
+bool SaveCashDesk(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1314,6 +1316,8 @@ int main(int argc, char **argv) {
     // The internal-documents window and the closing-operations window.
     ok = SaveInternalDocuments(out, MakeGlobalFolders) && ok;
     ok = SaveClosingOperations(out, MakeGlobalFolders) && ok;
+    // The cash-desk window of a household and of a double-entry firm.
+    ok = SaveCashDesk(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

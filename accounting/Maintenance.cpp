@@ -224,8 +224,9 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
             UdrzbaSeznamy(item);
             if (dale())
                 UdrzbaRadyPriprava(item);
-            if (dale() && domacnost)
-                UdrzbaDenikPriprava(item);
+            // A household's journal is rebuilt by re-posting every document; until the run re-posts,
+            // its rows stay and are summed like any other unit's (deleting them would lose them).
+            Q_UNUSED(domacnost);
             if (dale())
                 UdrzbaUhradyPriprava(item);
             if (dale())

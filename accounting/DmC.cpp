@@ -1,4 +1,5 @@
 #include "accounting/DmC.h"
+#include "accounting/MaintenanceCursors.h"
 
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"

@@ -257,7 +257,10 @@ void TfmCDoklad::VytvorStranku() {
         return;
     TTable *doklady = DokladyTable();
     VytvorZauctovani(this, m_zauctovani, paZauctovani(), m_okno.AgendaZauctovani, doklady,
-                     PoleZauctovani(doklady, {.Castka = m_okno.CastkaZauctovani}));
+                     PoleZauctovani(doklady, {.Rada = m_okno.PoleRady,
+                                               .Cislo = m_okno.PoleCisla,
+                                               .Castka = m_okno.CastkaZauctovani,
+                                               .Uhrazovany = m_okno.UhrazovanyZauctovani}));
 }
 
 void TfmCDoklad::NapojEditory() {
@@ -647,7 +650,7 @@ void TfmCDoklad::miOpenDenikClick() {
         MsgWarning(BaseCaption(), QStringLiteral("Nelze otevřít zaúčtování. Doklad nebyl dosud zaúčtován."));
         return;
     }
-    ShowCDenikDoklad(BaseCaption(), Text(doklady, "DoklRada"), Text(doklady, "DoklCislo"), 0);
+    ShowCDenikDoklad(BaseCaption(), Text(doklady, m_okno.PoleRady), Text(doklady, m_okno.PoleCisla), 0);
 }
 
 void TfmCDoklad::miPrecislovaniClick() {

@@ -6,6 +6,7 @@
 #include "forms/FormShowRTF.h"
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/SqlTexts.h"

@@ -3,6 +3,7 @@
 #include "accounting/AccountingProviders.h"
 #include "accounting/AccountingSetup.h"
 #include "agendas/AgendasSetup.h"
+#include "agendas/FormCPZ.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -78,6 +79,8 @@ public:
         RegisterLAdresyForm(*m_fmMain);
         RegisterLRozvrhForm(*m_fmMain);
         RegisterProgramDialogs(*m_fmMain);
+        // The document windows of module C.
+        RegisterCPZForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

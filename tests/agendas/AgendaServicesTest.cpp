@@ -7,6 +7,7 @@
 #include "AgendasFixture.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
+#include "agendas/FormCPZ.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -21,7 +22,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names.
+// Stand-ins of module C's windows under their class names (the receivables' window is the real one).
 class TfmCPokladna : public TfmAbsMdi {
     Q_OBJECT
 };
@@ -29,9 +30,6 @@ class TfmCBanka : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCPrevPrik : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCPZ : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCIntDokl : public TfmAbsMdi {
@@ -71,16 +69,14 @@ protected:
         host.RegisterAgendaForm(QStringLiteral("TfmCPokladna"), [] { return CreateForm<TfmCPokladna>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCBanka"), [] { return CreateForm<TfmCBanka>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"), [] { return CreateForm<TfmCPrevPrik>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });
+        RegisterCPZForm(host);
         host.RegisterAgendaForm(QStringLiteral("TfmCIntDokl"), [] { return CreateForm<TfmCIntDokl>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCUzavOp"), [] { return CreateForm<TfmCUzavOp>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCDenik"), [] { return CreateForm<TfmCDenik>(); });
         RegisterAgendas();
     }
     void TearDown() override {
-        for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZavriOkna();
         FormsHost().SetWorkspace(nullptr);
         RegisterAgendyProvider(nullptr);
         AgendasTest::TearDown();
@@ -93,9 +89,14 @@ protected:
                 ++n;
         return n;
     }
-    void ZavriOkna() {
+    // A window may take others with it (the receivables' window its posting page).
+    static void ZavriOkna() {
+        std::vector<QPointer<TfmAbs>> forms;
         for (TfmAbs *form : FormsHost().OpenForms())
-            form->CloseForm();
+            forms.emplace_back(form);
+        for (const QPointer<TfmAbs> &form : forms)
+            if (form)
+                form->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The field of every row in key order, or in the order of the date of the accounting event.

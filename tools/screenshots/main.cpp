@@ -1033,6 +1033,8 @@ bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QStri
 bool SaveReportDesigner(const QString &out);
 // The choice of the paid document (PaidDocumentChoiceShot.cpp).
 bool SavePaidDocumentChoice(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The receivables and payables window, double entry and household (ReceivablesWindowShots.cpp).
+bool SaveReceivablesWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1289,6 +1291,8 @@ int main(int argc, char **argv) {
     ok = SaveAccountStateDialog(out, MakeGlobalFolders) && ok;
     // The choice of the paid document: three receivables of one variable symbol.
     ok = SavePaidDocumentChoice(out, MakeGlobalFolders) && ok;
+    // The receivables and payables window: double entry on the VAT tab, and a household.
+    ok = SaveReceivablesWindows(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

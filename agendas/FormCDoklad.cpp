@@ -258,9 +258,9 @@ void TfmCDoklad::VytvorStranku() {
     TTable *doklady = DokladyTable();
     VytvorZauctovani(this, m_zauctovani, paZauctovani(), m_okno.AgendaZauctovani, doklady,
                      PoleZauctovani(doklady, {.Rada = m_okno.PoleRady,
-                                               .Cislo = m_okno.PoleCisla,
-                                               .Castka = m_okno.CastkaZauctovani,
-                                               .Uhrazovany = m_okno.UhrazovanyZauctovani}));
+                                              .Cislo = m_okno.PoleCisla,
+                                              .Castka = m_okno.CastkaZauctovani,
+                                              .Uhrazovany = m_okno.UhrazovanyZauctovani}));
 }
 
 void TfmCDoklad::NapojEditory() {

@@ -46,8 +46,9 @@ TDokladoveOkno OknoPZ() {
                   {"fedFirma", TPodminkaEnter::FirmaExistuje, "Firma", {"fedDatumDPH", "fedCelkemVlastni"}},
                   {"fedFirmaH", TPodminkaEnter::FirmaExistuje, "Firma", {"fedCelkemVlastniH"}},
                   {"fedDatumDPH", TPodminkaEnter::Prazdne, "DatumDPH", {"fedCelkemVlastni"}}},
-        .PoVyberu = {{"fedFirma", TPodminkaEnter::FirmaExistuje, "Firma", {"fedDatumDPH", "fedCelkemVlastni"}},
-                     {"fedFirmaH", TPodminkaEnter::FirmaExistuje, "Firma", {"fedCelkemVlastniH"}}},
+        .PoVyberu =
+            {{"fedFirma", TPodminkaEnter::FirmaExistuje, "Firma", {"fedDatumDPH", "fedCelkemVlastni"}},
+             {"fedFirmaH", TPodminkaEnter::FirmaExistuje, "Firma", {"fedCelkemVlastniH"}}},
         .Texty = {QStringLiteral("fedText"), QStringLiteral("fedTextH")},
     };
 }
@@ -110,8 +111,13 @@ void TfmCPZ::SetupDetail(QWidget *contents) {
     tabs->addTab(QStringLiteral("M&ěna"));
     connect(tabs, &QTabBar::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { TabSetDPHCiziChange(index); }); });
-    // The household layout shares nothing with the standard one but the data.
-    m_detail->ScrollBoxDU->hide();
+    // The household layout has a scroll box of its own beside the form's, which holds the
+    // standard layout.
+    m_scrollBoxDU = new TFScrollBox(paTop());
+    m_scrollBoxDU->setObjectName(QStringLiteral("ScrollBoxDU"));
+    m_scrollBoxDU->setWidget(m_detail->ScrollBoxDUContents);
+    paTop()->layout()->addWidget(m_scrollBoxDU);
+    m_scrollBoxDU->hide();
 }
 
 void TfmCPZ::FormCreate() {
@@ -139,8 +145,9 @@ void TfmCPZ::PridejPrikazyPZ() {
             functions->addAction(a);
         return a;
     };
-    m_miZobrazitPlatby = item("miZobrazitPlatby", QStringLiteral("&Provedené úhrady"),
-                              QStringLiteral("Zobrazí úhrady vybraného dokladu"), &TfmCPZ::miZobrazitPlatbyClick);
+    m_miZobrazitPlatby =
+        item("miZobrazitPlatby", QStringLiteral("&Provedené úhrady"),
+             QStringLiteral("Zobrazí úhrady vybraného dokladu"), &TfmCPZ::miZobrazitPlatbyClick);
     m_miZobrazitPlatby->setShortcut(QKeySequence(Qt::Key_F7));
     m_miZobrazitPlatby->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_miZobrazitPlatby);
@@ -149,11 +156,11 @@ void TfmCPZ::PridejPrikazyPZ() {
                              &TfmCPZ::miSouvisejiciPZClick);
     // Opening the invoice of a "PF"/"VF" record has nothing to open in this program: the item
     // stays hidden like the other commands without an action.
-    m_miPrvotniDokladFaktura =
-        item("miPrvotniDokladFaktura", QStringLiteral("&Otevřít prvotní doklad (fakturu)"),
-             QStringLiteral("Otevře agendu přijatých nebo vydaných faktur a vyhledá odpovídající doklad (jen u "
-                            "dokladových řad přijatých a vydaných faktur)"),
-             nullptr);
+    m_miPrvotniDokladFaktura = item(
+        "miPrvotniDokladFaktura", QStringLiteral("&Otevřít prvotní doklad (fakturu)"),
+        QStringLiteral("Otevře agendu přijatých nebo vydaných faktur a vyhledá odpovídající doklad (jen u "
+                       "dokladových řad přijatých a vydaných faktur)"),
+        nullptr);
     m_miPrvotniDokladFaktura->setVisible(false);
     m_miRozdeleniMenu1 = functions ? functions->addSeparator() : nullptr;
     if (m_miRozdeleniMenu1)
@@ -173,9 +180,9 @@ void TfmCPZ::CompanyChanged() {
         TabSet1Change(0);
         TabSet1()->setVisible(podvojne);
     }
-    NastavEditovatelnost(m_detail->fedSmerPlatby, podvojne);
-    m_detail->ScrollBox1->setVisible(!domacnost);
-    m_detail->ScrollBoxDU->setVisible(domacnost);
+    UpravEditovatelnost();
+    ScrollBox1()->setVisible(!domacnost);
+    m_scrollBoxDU->setVisible(domacnost);
     m_detail->fedParZnak->setVisible(podvojne);
     m_detail->laParZnak->setVisible(podvojne);
     m_detail->paPU->setVisible(podvojne);
@@ -194,6 +201,7 @@ void TfmCPZ::SettingsChanged() {
     TdmL *l = dmL();
     if (!IsFirmaOpen() || !l || !l->taFirma->Active() || l->taFirma->IsEmpty())
         return;
+    UpravEditovatelnost();
     const bool cizi = Pravda(l->taFirma, "PouzitCiziMeny");
     const QString mena = Hodnota(l->taFirma, "Mena");
     m_detail->paMena2->setVisible(cizi);
@@ -205,10 +213,24 @@ void TfmCPZ::SettingsChanged() {
     m_detail->laMena->setVisible(cizi);
     m_detail->laMenaH->setText(mena + u' ');
     m_detail->laMenaH->setVisible(cizi);
+}
+
+void TfmCPZ::WireLookups() {
+    TfmCDoklad::WireLookups();
+    UpravEditovatelnost();
+}
+
+void TfmCPZ::UpravEditovatelnost() {
+    TdmL *l = dmL();
+    if (!IsFirmaOpen() || !l)
+        return;
+    NastavEditovatelnost(m_detail->fedSmerPlatby, TdmL::JePodvojne());
+    if (!l->taFirma->Active() || l->taFirma->IsEmpty())
+        return;
     const std::pair<TFDBEdit *, const char *> cleneni[] = {
-        {m_detail->fedStrediskoH, "Strediska"},  {m_detail->fedVykonH, "Vykony"},
-        {m_detail->fedZakazkaH, "Zakazky"},      {m_detail->fedStrediskoPU, "Strediska"},
-        {m_detail->fedVykonPU, "Vykony"},        {m_detail->fedZakazkaPU, "Zakazky"}};
+        {m_detail->fedStrediskoH, "Strediska"}, {m_detail->fedVykonH, "Vykony"},
+        {m_detail->fedZakazkaH, "Zakazky"},     {m_detail->fedStrediskoPU, "Strediska"},
+        {m_detail->fedVykonPU, "Vykony"},       {m_detail->fedZakazkaPU, "Zakazky"}};
     for (const auto &[edit, pole] : cleneni)
         NastavEditovatelnost(edit, Pravda(l->taFirma, pole));
 }
@@ -350,9 +372,9 @@ bool TfmCPZ::VyberUcetFirmy() {
     const auto adresa = [&](const char *name) {
         return HodnotaRegistru(l->taAdresy, "Firma", firma, name).toString();
     };
-    const QString caption = QStringLiteral("Vyberte účet firmy") +
-                            QStringLiteral(" %1 %2").arg(firma, SpojText(adresa("Nazev"), adresa("Prijmeni"),
-                                                                         adresa("Misto")));
+    const QString caption =
+        QStringLiteral("Vyberte účet firmy") +
+        QStringLiteral(" %1 %2").arg(firma, SpojText(adresa("Nazev"), adresa("Prijmeni"), adresa("Misto")));
     const QString sql = QStringLiteral("SELECT BaUcet,KodBanky,SpecSym FROM %1 WHERE Firma=:Firma1 \r\n"
                                        "UNION ALL\r\n"
                                        "SELECT BaUcet,KodBanky,SpecSym FROM %2 WHERE Firma=:Firma2")
@@ -379,8 +401,8 @@ void TfmCPZ::VyberSouvisejiciDoklad() {
                                        "Firma=:Firma AND DokladS<>:DokladS ORDER BY KdyVystaveno")
                             .arg(SQLTableName(c->taPZ));
     QVariantList values;
-    if (!ShowRecordList(QStringLiteral("Pohledávky a závazky k firmě") + u' ' + Hodnota(pz, "CaFirmaNazev"), sql,
-                        {Hodnota(pz, "Firma"), Hodnota(pz, "DokladS")}, {c->taPZ}, false, values) ||
+    if (!ShowRecordList(QStringLiteral("Pohledávky a závazky k firmě") + u' ' + Hodnota(pz, "CaFirmaNazev"),
+                        sql, {Hodnota(pz, "Firma"), Hodnota(pz, "DokladS")}, {c->taPZ}, false, values) ||
         values.isEmpty())
         return;
     if (pz->State() != dsEdit && pz->State() != dsInsert)
@@ -394,5 +416,6 @@ TfmCPZ *fmCPZ() {
 }
 
 void RegisterCPZForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return static_cast<TfmAbs *>(CreateForm<TfmCPZ>()); });
+    host.RegisterAgendaForm(QStringLiteral("TfmCPZ"),
+                            [] { return static_cast<TfmAbs *>(CreateForm<TfmCPZ>()); });
 }

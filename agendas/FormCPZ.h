@@ -18,6 +18,7 @@
 
 class QTabBar;
 class TFormsHost;
+class TFScrollBox;
 
 namespace Ui {
 class fmCPZ;
@@ -64,10 +65,14 @@ public:
 
 protected:
     void SetupDetail(QWidget *contents) override;
+    // The family wires the dictionary's read-only flags after creation; the layout's own rules
+    // (the direction only in double entry, the analysis by the unit's settings) come after it.
+    void WireLookups() override;
     void FormCreate() override;
 
 private:
     void PridejPrikazyPZ();
+    void UpravEditovatelnost();
     // The lookups of BaUcet (the partner's accounts) and SouvisejiciDoklad (the partner's other
     // records); false when the field has none of its own.
     bool VyberUcetFirmy();
@@ -75,6 +80,7 @@ private:
     TTable *PZ() const { return DokladyTable(); }
 
     std::unique_ptr<Ui::fmCPZ> m_detail;
+    TFScrollBox *m_scrollBoxDU = nullptr;
     QAction *m_miZobrazitPlatby = nullptr;
     QAction *m_miSouvisejiciPZ = nullptr;
     QAction *m_miOpakovaneZaznamy = nullptr;

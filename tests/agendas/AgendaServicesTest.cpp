@@ -5,6 +5,8 @@
 
 #include "registers/AgendaServices.h"
 #include "AgendasFixture.h"
+#include "ZkusebniOkna.h"
+
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormCPZ.h"
@@ -24,9 +26,6 @@
 
 // Stand-ins of module C's windows under their class names (the receivables' window is the real one).
 class TfmCPokladna : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCBanka : public TfmAbsMdi {
     Q_OBJECT
 };
 class TfmCPrevPrik : public TfmAbsMdi {

@@ -4,12 +4,15 @@
 // records as lookups, apostrophes included.
 
 #include "PostingPageFixture.h"
+#include "ZkusebniOkna.h"
 
+#include "agendas/AgendasSetup.h"
 #include "agendas/FormCPZ.h"
 #include "forms/RecordList.h"
 #include "lib/FDBGrid.h"
 #include "platform/sql/TQuery.h"
 #include "platform/ui/DialogService.h"
+#include "registers/AgendaServices.h"
 #include "registers/LFormulare.h"
 #include "tests/support/DialogDriver.h"
 
@@ -20,20 +23,6 @@
 namespace {
 
 class TfmDenikPZ : public TfmAbsMdi {};
-
-// The bank statements as the payments' jump reaches them: statements with their items.
-TDokladoveOkno OknoBanky() {
-    return {.Doklady = &TdmC::dsBanka,
-            .HubDoklady = nh::All,
-            .Polozky = &TdmC::dsBankaP,
-            .Agendy = {QStringLiteral("B")},
-            .Entita = 1020,
-            .StrankyPolozek = {QStringLiteral("&Položky")}};
-}
-class TfmBankaNahrada : public TfmCDoklad {
-public:
-    TfmBankaNahrada() : TfmCDoklad(OknoBanky()) {}
-};
 
 // What a record-list dialog showed: its caption and the rows' values as text.
 struct Seznam {
@@ -54,27 +43,28 @@ protected:
                 SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
         SystemApp().BoUser().SetPrihlasen(true);
         QFile::remove(FormsHost().UserIniFileName());
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
              {{"F", "PZ", "Pohledávky", "0010", "CZK"},
               {"FP", "PF", "Přijaté faktury", "0002", "CZK"},
-              {"B", "B", "Banka", "0002", "CZK"},
-              {"ID", "ID", "Interní", "0002", "CZK"}});
+              {"B", "B", "Banka", "0002", "CZK"}});
         l->taDoklRady->Refresh();
         RowsL("LADRESY.DB", {"Firma", "Nazev", "Misto", "BaUcet", "KodBanky", "SpecSym"},
-              {{"ALFA", "Alfa s.r.o.", "Brno", "123-456", "0100", "1"}, {"O'B", "O'Brien", "Praha", "999", "0300", ""}});
-        RowsL("LADRUCT.DB", {"Firma", "Poradi", "BaUcet", "KodBanky", "SpecSym"},
-              {{"ALFA", "1", "777-888", "0800", "2"}, {"BETA", "1", "555", "0600", ""}});
+              {{"ALFA", "Alfa s.r.o.", "Brno", "123-456", "0100", "1"},
+               {"O'B", "O'Brien", "Praha", "999", "0300", ""}});
+        RowsL("LADRUCT.DB", {"Firma", "BaUcet", "KodBanky", "SpecSym"},
+              {{"ALFA", "777-888", "0800", "2"}, {"BETA", "555", "0600", ""}});
         l->taAdresy->Refresh();
         RowsC(QStringLiteral("CPZ.DB"),
               {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "TypDokladu", "SmerPlatby", "KdyVystaveno",
                "Text", "Firma", "Celkem", "CelkemVlastni", "Uhrazeno", "UhrazVlastni", "Mena", "Stornovano",
                "SouvisejiciDoklad"},
-              {{"F", "0001", "F0001", "PZ", "F", "P", "1.3.2024", "Prodej", "ALFA", "1000", "1000", "0", "0", "CZK",
-                "False", ""},
-               {"F", "0002", "F0002", "PZ", "F", "P", "2.3.2024", "Storno", "ALFA", "500", "500", "0", "0", "CZK",
-                "True", "F0001"},
-               {"F", "0003", "F0003", "PZ", "F", "V", "3.3.2024", "Zaplaceno", "O'B", "300", "300", "300", "300",
-                "CZK", "False", "F0001"},
+              {{"F", "0001", "F0001", "PZ", "F", "P", "1.3.2024", "Prodej", "ALFA", "1000", "1000", "0", "0",
+                "CZK", "False", ""},
+               {"F", "0002", "F0002", "PZ", "F", "P", "2.3.2024", "Storno", "ALFA", "500", "500", "0", "0",
+                "CZK", "True", "F0001"},
+               {"F", "0003", "F0003", "PZ", "F", "V", "3.3.2024", "Zaplaceno", "O'B", "300", "300", "300",
+                "300", "CZK", "False", "F0001"},
                {"FP", "0001", "FP0001", "PF", "F", "V", "4.3.2024", "Faktura", "ALFA", "200", "200", "0", "0",
                 "CZK", "False", "X'Y"}});
         c->taPZ->SetMasterFields(QString());
@@ -84,7 +74,8 @@ protected:
         host.RegisterAgendaForm(QStringLiteral("TfmCDenik"),
                                 [] { return static_cast<TfmAbs *>(CreateForm<TfmDenikPZ>()); });
         host.RegisterAgendaForm(QStringLiteral("TfmCBanka"),
-                                [] { return static_cast<TfmAbs *>(CreateForm<TfmBankaNahrada>()); });
+                                [] { return static_cast<TfmAbs *>(CreateForm<TfmCBanka>()); });
+        RegisterAgendas();
     }
     void TearDown() override {
         std::vector<QPointer<TfmAbs>> forms;
@@ -94,6 +85,7 @@ protected:
             if (form)
                 form->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RegisterAgendyProvider(nullptr);
         PostingPageTest::TearDown();
     }
 
@@ -157,7 +149,8 @@ TEST_F(ReceivablesWindowTest, TheLayoutFollowsTheKindOfBooks) {
         auto w = [f](const char *name) { return f->findChild<QWidget *>(QLatin1String(name)); };
         EXPECT_EQ(f->BaseCaption(), QString::fromUtf8(k.caption));
         EXPECT_EQ(Videt(w("paPU")), k.podvojne);
-        EXPECT_EQ(Videt(w("paJU")), !k.podvojne && !k.domacnost) << "shown, inside the household's hidden box";
+        EXPECT_EQ(Videt(w("paJU")), !k.podvojne && !k.domacnost)
+            << "shown, inside the household's hidden box";
         EXPECT_EQ(Videt(f->TabSet1()), k.podvojne);
         EXPECT_EQ(f->ZalozkaZauctovani() >= 0, k.podvojne);
         EXPECT_EQ(Videt(w("ScrollBox1")), !k.domacnost);
@@ -214,12 +207,14 @@ TEST_F(ReceivablesWindowTest, RowsAreColouredByPaymentStateAndCancelledOnesStruc
 
 TEST_F(ReceivablesWindowTest, PaymentsOfADocumentComeFromCashBankAndInternalDocumentsByDate) {
     RowsC(QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Castka", "DokladS"},
-          {{"P", "0002", "P0002", "10.3.2024", "100", "F0001"}, {"P", "0003", "P0003", "11.3.2024", "50", "F0003"}});
+          {{"P", "0002", "P0002", "10.3.2024", "100", "F0001"},
+           {"P", "0003", "P0003", "11.3.2024", "50", "F0003"}});
     RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
           {{"B", "0001", "B0001", "5.3.2024"}});
     RowsC(QStringLiteral("CBANKAP.DB"), {"DoklRada", "DoklCislo", "Klic", "Castka", "DokladS"},
           {{"B", "0001", "1", "70", "F0003"}, {"B", "0001", "2", "200", "F0001"}});
-    RowsC(QStringLiteral("CINTDOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Castka", "DokladS"},
+    RowsC(QStringLiteral("CINTDOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Castka", "DokladS"},
           {{"ID", "0001", "ID0001", "20.3.2024", "300", "F0001"}});
     c->taBanka->Refresh();
     c->taBankaP->Refresh();
@@ -264,7 +259,8 @@ TEST_F(ReceivablesWindowTest, AccountsOfThePartnerOrOfTheUnitAndRelatedRecords) 
         c->taPZ->FieldByName(QStringLiteral("SmerPlatby"))->SetAsString(QString::fromUtf8(k.smer));
         c->taPZ->FieldByName(QStringLiteral("TypDokladu"))->SetAsString(QString::fromUtf8(k.typ));
         Seznam s = Vyber(f12, QStringLiteral("777-888"));
-        EXPECT_TRUE(s.caption.startsWith(QStringLiteral("Vyberte účet firmy ALFA "))) << s.caption.toStdString();
+        EXPECT_TRUE(s.caption.startsWith(QStringLiteral("Vyberte účet firmy ALFA ")))
+            << s.caption.toStdString();
         QStringList ucty;
         for (const QStringList &r : s.radky)
             ucty << r.value(0);

@@ -64,7 +64,21 @@ TDokladoveOkno OknoIntDokl() {
     };
 }
 
+TDokladoveOkno OknoBanky() {
+    return {.Doklady = &TdmC::dsBanka,
+            .HubDoklady = nh::All,
+            .Polozky = &TdmC::dsBankaP,
+            .Agendy = {QStringLiteral("B")},
+            .Entita = 1020,
+            .StrankyPolozek = {QStringLiteral("&Položky")}};
+}
+
 } // namespace
+
+TfmCBanka::TfmCBanka() : TfmCDoklad(OknoBanky()) {
+    setObjectName(QStringLiteral("fmCBanka"));
+    setWindowTitle(QStringLiteral("Bankovní výpisy"));
+}
 
 TfmZkusPokladna::TfmZkusPokladna()
     : TfmCDoklad(OknoPokladny()), m_detail(std::make_unique<Ui::fmZkusPokladna>()) {

@@ -42,6 +42,14 @@ private:
     std::unique_ptr<Ui::fmZkusIntDokl> m_detail;
 };
 
+// The bank statements as other windows reach them until their own window comes: statements and
+// their items, the item page "&Položky".
+class TfmCBanka : public TfmCDoklad {
+    Q_OBJECT
+public:
+    TfmCBanka();
+};
+
 // The open windows; null when closed.
 TfmZkusPokladna *fmZkusPokladna();
 TfmZkusIntDokl *fmZkusIntDokl();

@@ -270,8 +270,11 @@ void TfmCDoklad::VytvorStranku() {
         return;
     TTable *zaznamy = ZauctovanaTabulka();
     VytvorZauctovani(this, m_zauctovani, paZauctovani(), m_okno.AgendaZauctovani, zaznamy,
-                     PoleZauctovani(zaznamy, {.Klic = m_okno.ZauctovatPolozky ? "Klic" : nullptr,
-                                              .Castka = m_okno.CastkaZauctovani}));
+                     PoleZauctovani(zaznamy, {.Rada = m_okno.PoleRady,
+                                              .Cislo = m_okno.PoleCisla,
+                                              .Klic = m_okno.ZauctovatPolozky ? "Klic" : nullptr,
+                                              .Castka = m_okno.CastkaZauctovani,
+                                              .Uhrazovany = m_okno.UhrazovanyZauctovani}));
 }
 
 void TfmCDoklad::NapojEditory() {
@@ -673,7 +676,7 @@ void TfmCDoklad::miOpenDenikClick() {
         return;
     }
     const TField *klic = m_okno.ZauctovatPolozky ? doklady->FindField(QStringLiteral("Klic")) : nullptr;
-    ShowCDenikDoklad(BaseCaption(), Text(doklady, "DoklRada"), Text(doklady, "DoklCislo"),
+    ShowCDenikDoklad(BaseCaption(), Text(doklady, m_okno.PoleRady), Text(doklady, m_okno.PoleCisla),
                      klic ? klic->AsInteger() : 0);
 }
 

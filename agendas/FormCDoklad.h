@@ -88,6 +88,11 @@ struct TDokladoveOkno {
     QString TabulkaZauctovani;
     QString AgendaZauctovani;
     const char *CastkaZauctovani = "CastkaVlastni";
+    // The document's series and number fields (the posting page's document line and the
+    // journal's jump), and whether the page has the settled document's roles.
+    const char *PoleRady = "DoklRada";
+    const char *PoleCisla = "DoklCislo";
+    bool UhrazovanyZauctovani = true;
     // The field whose typed value is remembered; PoleVychozihoData takes it as its default when
     // it is not zero, or always (DatumVzdy). None: no date is remembered nor kept in the settings.
     const char *PoleData = "KdyVystaveno";

@@ -7,6 +7,7 @@
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCDenik.h"
 #include "agendas/FormCIntDokl.h"
+#include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCUzavOp.h"
@@ -96,6 +97,8 @@ public:
         RegisterCUzavOpForm(*m_fmMain);
         // Cash desk.
         RegisterCPokladnaForm(*m_fmMain);
+        // The document windows of module C.
+        RegisterCPZForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

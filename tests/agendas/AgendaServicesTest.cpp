@@ -5,11 +5,14 @@
 
 #include "registers/AgendaServices.h"
 #include "AgendasFixture.h"
+#include "ZkusebniOkna.h"
+
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCDenik.h"
 #include "agendas/FormCIntDokl.h"
+#include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCUzavOp.h"
@@ -28,11 +31,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// A stand-in of module C's receivables window under its class name; the other windows are the
-// real ones.
-class TfmCPZ : public TfmAbsMdi {
-    Q_OBJECT
-};
+// Module C's windows are the real ones.
 
 namespace {
 
@@ -51,7 +50,7 @@ protected:
         RegisterCPokladnaForm(host);
         host.RegisterAgendaForm(QStringLiteral("TfmCBanka"), [] { return CreateForm<TfmCBanka>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"), [] { return CreateForm<TfmCPrevPrik>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });
+        RegisterCPZForm(host);
         // The journal, the internal documents and the closing operations are the real windows.
         RegisterCDenikForm(host);
         for (qint32 right : {12, 13, 14, 15, 16, 17})

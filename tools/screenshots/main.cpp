@@ -1046,6 +1046,8 @@ bool SaveInternalDocuments(const QString &out, void (*makeGlobalFolders)(const Q
 bool SaveClosingOperations(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // The cash-desk window of a household and of a double-entry firm (CashDeskShots.cpp).
 bool SaveCashDesk(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The receivables and payables window, double entry and household (ReceivablesWindowShots.cpp).
+bool SaveReceivablesWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1318,6 +1320,8 @@ int main(int argc, char **argv) {
     ok = SaveClosingOperations(out, MakeGlobalFolders) && ok;
     // The cash-desk window of a household and of a double-entry firm.
     ok = SaveCashDesk(out, MakeGlobalFolders) && ok;
+    // The receivables and payables window: double entry on the VAT tab, and a household.
+    ok = SaveReceivablesWindows(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -1,11 +1,9 @@
-// The services of module C's windows: the finder and the start-up restore (with stand-ins under
-// the class names of the windows not built here), the jump from a document to its journal rows,
-// the balances, the state letter of a receivable, the internal document made in one go, the pairing mark and
-// the renumbering of cash documents.
+// The services of module C's windows: the finder and the start-up restore of the real windows, the jump from
+// a document to its journal rows, the balances, the state letter of a receivable, the internal document made
+// in one go, the pairing mark and the renumbering of cash documents.
 
 #include "registers/AgendaServices.h"
 #include "AgendasFixture.h"
-#include "ZkusebniOkna.h"
 
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"

@@ -7,6 +7,7 @@
 #include "ZkusebniOkna.h"
 
 #include "agendas/AgendasSetup.h"
+#include "agendas/CFormulare.h"
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCPZ.h"
 #include "forms/RecordList.h"

@@ -6,7 +6,9 @@
 
 #include "forms/FormMain.h"
 #include "forms/FormsProviders.h"
+#include "reports/FormSestavy.h"
 #include "reports/ReportsSetup.h"
+#include "ui_FormSestavy.h"
 #include "tests/support/LogCapture.h"
 
 #include <QtCore/QFileInfo>
@@ -204,18 +206,12 @@ TEST_F(ReportsTest, ProviderKeepsTheTreeOfTheMainWindow) {
     EXPECT_EQ(denik->DefaultDefinition()->GetNazev(), QStringLiteral("Účetní deník"));
 
     TReportsProvider &reports = FormsProviders().Reports();
-    const struct {
-        std::function<void()> call;
-        const char *message;
-    } cases[] = {
-        {[&] { reports.OpenReportManager(QStringLiteral("Denik")); }, "Správce sestav není k dispozici."},
-        {[&] { reports.ZobrazSestavy(); }, "Správce sestav není k dispozici."},
-    };
-    for (const auto &c : cases) {
-        ScriptedResponder answer{IDOK};
-        c.call();
-        EXPECT_EQ(answer.texts(), QStringList{QString::fromUtf8(c.message)});
-    }
+    // The report manager opens on the group; its tree follows the rescans.
+    reports.OpenReportManager(QStringLiteral("Denik"));
+    ASSERT_TRUE(fmSestavy());
+    ASSERT_TRUE(fmSestavy()->ui()->TreeView1->currentItem());
+    EXPECT_EQ(fmSestavy()->ui()->TreeView1->currentItem()->text(0), ReportGroups()->FindGroup(QStringLiteral("Denik"))->Caption());
+    fmSestavy()->CloseForm();
     EXPECT_TRUE(reports.JeZakladniSestava(QStringLiteral("Denik")));
     EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("Vykazy")));
     EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("NeniTakovaSkupina")));

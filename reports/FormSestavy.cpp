@@ -33,6 +33,7 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QMenu>
 
 namespace {
@@ -54,10 +55,10 @@ constexpr int kReportNode = 2;
 // The icon of a node without data.
 constexpr int kNoDataIcon = 12;
 
-const QString kNoPrinterText =
-    QStringLiteral("Není definována žádná tiskárna.\r\nFunkce tisku a náhledu nebudou v programu dostupné.\r\n\r\n"
-                   "Doporučení: v nastavení tiskáren systému vytvořte libovolnou\r\ntiskárnu (např. tisk do "
-                   "souboru PDF). Restartujte program.\r\nFunkce tisku a náhledu budou poté již dostupné.");
+const QString kNoPrinterText = QStringLiteral(
+    "Není definována žádná tiskárna.\r\nFunkce tisku a náhledu nebudou v programu dostupné.\r\n\r\n"
+    "Doporučení: v nastavení tiskáren systému vytvořte libovolnou\r\ntiskárnu (např. tisk do "
+    "souboru PDF). Restartujte program.\r\nFunkce tisku a náhledu budou poté již dostupné.");
 
 const QString kNastaveniSection = QStringLiteral("Nastaveni");
 
@@ -82,7 +83,8 @@ QIcon TreeIcon(int index) {
             p.drawRect(1, 5, 13, 9);
         return QIcon(pixmap);
     }
-    static constexpr QRgb kPageColours[] = {0xFFFFFF, 0xDCEBFF, 0xE3F5D8, 0xFDE7C8, 0xEEDDF7, 0xFFF8C0, 0xF0F0F0};
+    static constexpr QRgb kPageColours[] = {0xFFFFFF, 0xDCEBFF, 0xE3F5D8, 0xFDE7C8,
+                                            0xEEDDF7, 0xFFF8C0, 0xF0F0F0};
     const int kind = std::clamp((index - 6) / 2, 0, 6);
     p.setBrush(index == 13 ? QColor(0xFFE4E1) : QColor::fromRgb(kPageColours[kind]));
     p.drawRect(3, 1, 10, 14);
@@ -104,6 +106,23 @@ TBoUser *CurrentUser() {
 bool UserHasRight(qint32 right) {
     TBoUser *user = CurrentUser();
     return !user || user->HasRight(EntitaSpravceSestav, right);
+}
+
+// Clears a radio of an exclusive group, which the group alone would not allow.
+void Uncheck(QRadioButton *radio) {
+    QButtonGroup *group = radio->group();
+    if (group)
+        group->setExclusive(false);
+    radio->setChecked(false);
+    if (group)
+        group->setExclusive(true);
+}
+
+// The radios of one choice: exclusive also while their page is hidden.
+void GroupRadios(QObject *owner, std::initializer_list<QRadioButton *> radios) {
+    auto *group = new QButtonGroup(owner);
+    for (QRadioButton *radio : radios)
+        group->addButton(radio);
 }
 
 QString DateText(TDateTime date) {
@@ -167,14 +186,15 @@ void TfmSestavy::SetupDesign() {
 
     QTreeWidget *tree = ui.TreeView1;
     tree->installEventFilter(this);
-    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *, QTreeWidgetItem *previous) {
-        if (m_filling)
-            return;
-        SelectionChanging(previous);
-        UpdateControls();
-        if (TfmMain *main = TfmMain::Instance())
-            main->AktualizujMenu();
-    });
+    connect(tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *, QTreeWidgetItem *previous) {
+                if (m_filling)
+                    return;
+                SelectionChanging(previous);
+                UpdateControls();
+                if (TfmMain *main = TfmMain::Instance())
+                    main->AktualizujMenu();
+            });
     connect(tree, &QTreeWidget::itemExpanded, this, [this] { UpdateIcons(); });
     connect(tree, &QTreeWidget::itemCollapsed, this, [this] { UpdateIcons(); });
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -200,7 +220,8 @@ void TfmSestavy::SetupDesign() {
             m_ui->cbRepTiskarny->setCurrentIndex(
                 m_ui->cbRepTiskarny->findText(FormsHost().Settings().PrinterName(), Qt::MatchFixedString));
     });
-    connect(ui.cbRepTiskarny, &QComboBox::activated, this, [this] { m_ui->rbRepJinaTiskarna->setChecked(true); });
+    connect(ui.cbRepTiskarny, &QComboBox::activated, this,
+            [this] { m_ui->rbRepJinaTiskarna->setChecked(true); });
     connect(ui.cbTiskarny, &QComboBox::activated, this, [this] { cbTiskarnyChange(); });
     connect(ui.btVlastnostiTiskarny, &QPushButton::clicked, this, [this] {
         QPrinter printer(QPrinterInfo::printerInfo(FormsHost().Settings().PrinterName()));
@@ -214,12 +235,12 @@ void TfmSestavy::SetupDesign() {
     for (QRadioButton *position : {ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu})
         connect(position, &QRadioButton::clicked, this, [this] { SavePrinterPage(); });
 
+    GroupRadios(this, {ui.Aktualni, ui.Oznacene, ui.Vsechny, ui.PodleFiltru});
+    GroupRadios(this, {ui.rbRepVychoziTiskarna, ui.rbRepJinaTiskarna});
+    GroupRadios(this, {ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu});
+
     TReportGroupsNotifier &notifier = ReportGroupsNotifier();
-    connect(&notifier, &TReportGroupsNotifier::GroupsClearing, this, [this] {
-        m_filling = true;
-        m_ui->TreeView1->clear();
-        m_filling = false;
-    });
+    connect(&notifier, &TReportGroupsNotifier::GroupsClearing, this, [this] { ClearTree(); });
     connect(&notifier, &TReportGroupsNotifier::GroupsRescanned, this, [this] { FillTree(); });
 }
 
@@ -261,8 +282,8 @@ void TfmSestavy::LoadFromIni(TExIniFile &ini) {
     Ui::fmSestavy &ui = *m_ui;
     ui.paPopisSestavy->setMinimumHeight(
         ini.ReadInteger(section, QStringLiteral("paPopisSestavy"), ui.paPopisSestavy->minimumHeight()));
-    ui.PageControl1->setCurrentIndex(
-        std::clamp(ini.ReadInteger(section, QStringLiteral("PageControl1"), 0), 0, ui.PageControl1->count() - 1));
+    ui.PageControl1->setCurrentIndex(std::clamp(ini.ReadInteger(section, QStringLiteral("PageControl1"), 0),
+                                                0, ui.PageControl1->count() - 1));
     ui.Aktualni->setChecked(ini.ReadBool(section, QStringLiteral("Aktualni"), false));
     ui.Oznacene->setChecked(ini.ReadBool(section, QStringLiteral("Oznacene"), false));
     ui.PodleFiltru->setChecked(ini.ReadBool(section, QStringLiteral("PodleFiltru"), false));
@@ -289,9 +310,8 @@ void TfmSestavy::SaveToIni(TExIniFile &ini) {
 // ---- the tree ------------------------------------------------------------------------------------
 
 void TfmSestavy::FillTree() {
+    ClearTree();
     m_filling = true;
-    QTreeWidget *tree = m_ui->TreeView1;
-    tree->clear();
     if (TReportGroup *root = ReportGroups())
         AddGroup(*root, nullptr, 0);
     UpdateIcons();
@@ -404,18 +424,27 @@ void TfmSestavy::StoreReportSettings(TReportRec &report) {
             if (useDefault)
                 ini.DeleteKey(kNastaveniSection, QStringLiteral("Tiskarna"));
             else
-                ini.WriteString(kNastaveniSection, QStringLiteral("Tiskarna"), m_ui->cbRepTiskarny->currentText());
+                ini.WriteString(kNastaveniSection, QStringLiteral("Tiskarna"),
+                                m_ui->cbRepTiskarny->currentText());
         }
         FlushIniFileCache(fileName);
     } catch (const std::exception &e) {
-        qCWarning(lcReports).noquote() << "the print settings of" << fileName << "are not stored:" << e.what();
+        qCWarning(lcReports).noquote()
+            << "the print settings of" << fileName << "are not stored:" << e.what();
     }
 }
 
-void TfmSestavy::RescanGroup(TReportGroup *group) {
+void TfmSestavy::ClearTree() {
+    // Leaving the selected definition keeps its print settings, as a change of selection does.
+    if (TReportRec *report = SelectedReport())
+        StoreReportSettings(*report);
     m_filling = true;
     m_ui->TreeView1->clear();
     m_filling = false;
+}
+
+void TfmSestavy::RescanGroup(TReportGroup *group) {
+    ClearTree();
     if (group)
         group->Rescan();
     FillTree();
@@ -442,7 +471,8 @@ void TfmSestavy::UpdateControls() {
     std::map<const QObject *, bool> &allowed = m_allowed;
     allowed.clear();
     const QList<QRadioButton *> ranges{ui.Vsechny, ui.Aktualni, ui.Oznacene, ui.PodleFiltru};
-    const QList<QAction *> commands{ui.acNahled, ui.acTisk, ui.acUpravit, ui.acObnovit, ui.acZkopirovat, ui.acSmazat};
+    const QList<QAction *> commands{ui.acNahled,  ui.acTisk,       ui.acUpravit,
+                                    ui.acObnovit, ui.acZkopirovat, ui.acSmazat};
     TReportRec *report = SelectedReport();
     const bool printer = PrinterInstalled();
     bool hasTemplate = false;
@@ -473,11 +503,13 @@ void TfmSestavy::UpdateControls() {
         const QString tiskarna = ini.ReadString(kNastaveniSection, QStringLiteral("Tiskarna"),
                                                 FormsHost().Settings().PrinterName());
         ui.cbRepTiskarny->setCurrentIndex(ui.cbRepTiskarny->findText(tiskarna, Qt::MatchFixedString));
-        const bool useDefault = ini.ReadBool(kNastaveniSection, QStringLiteral("PouzitVychoziTiskarnu"), true);
+        const bool useDefault =
+            ini.ReadBool(kNastaveniSection, QStringLiteral("PouzitVychoziTiskarnu"), true);
         ui.rbRepVychoziTiskarna->setChecked(useDefault);
         ui.rbRepJinaTiskarna->setChecked(!useDefault);
 
-        const QString source = ini.ReadString(kNastaveniSection, QStringLiteral("ZdrojOznacenychZaznamu"), QString());
+        const QString source =
+            ini.ReadString(kNastaveniSection, QStringLiteral("ZdrojOznacenychZaznamu"), QString());
         TFTable *table = source.isEmpty() ? nullptr : FindDataModuleTable(source);
         if (table) {
             if (!table->MarkedRows() || table->MarkedRows()->Count() == 0)
@@ -522,7 +554,8 @@ void TfmSestavy::UpdateControls() {
     const bool selected = report != nullptr;
     ui.fseKopii->setEnabled(selected && allowed[ui.fseKopii]);
     ui.laPocetKopii->setEnabled(selected && allowed[ui.fseKopii]);
-    for (QWidget *control : std::initializer_list<QWidget *>{ui.cbRepTiskarny, ui.rbRepVychoziTiskarna, ui.rbRepJinaTiskarna})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{ui.cbRepTiskarny, ui.rbRepVychoziTiskarna, ui.rbRepJinaTiskarna})
         control->setEnabled(selected && allowed[control]);
     const bool use = UserHasRight(RightPouzit);
     const bool change = UserHasRight(RightZmenit);
@@ -539,9 +572,9 @@ void TfmSestavy::UpdateControls() {
     ui.Nahled->setVisible(use);
     ui.Tisk->setVisible(use);
     for (QWidget *control : std::initializer_list<QWidget *>{
-             ui.OvladacUmiKopie, ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu, ui.HorniOkraj,
-             ui.LevyOkraj, ui.PravyOkraj, ui.SpodniOkraj, ui.laHorniOkraj, ui.laLevyOkraj, ui.laPravyOkraj,
-             ui.laSpodniOkraj, ui.Label5, ui.Label9})
+             ui.OvladacUmiKopie, ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu,
+             ui.HorniOkraj, ui.LevyOkraj, ui.PravyOkraj, ui.SpodniOkraj, ui.laHorniOkraj, ui.laLevyOkraj,
+             ui.laPravyOkraj, ui.laSpodniOkraj, ui.Label5, ui.Label9})
         control->setEnabled(printer);
     RepairRange();
 }
@@ -551,11 +584,8 @@ void TfmSestavy::RepairRange() {
     const QList<QRadioButton *> order{ui.Vsechny, ui.Aktualni, ui.Oznacene, ui.PodleFiltru};
     bool any = false;
     for (QRadioButton *range : order) {
-        if (range->isChecked() && !range->isEnabled()) {
-            range->setAutoExclusive(false);
-            range->setChecked(false);
-            range->setAutoExclusive(true);
-        }
+        if (range->isChecked() && !range->isEnabled())
+            Uncheck(range);
         any = any || range->isChecked();
     }
     if (any)
@@ -594,11 +624,8 @@ void TfmSestavy::LoadPrinterPage() {
     ui.rbTiskVpravoNaStred->setChecked(okraje.MensiFormat == 2);
     ui.rbTiskVlevoDolu->setChecked(okraje.MensiFormat == 3);
     if (okraje.MensiFormat < 1 || okraje.MensiFormat > 3) {
-        for (QRadioButton *position : {ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu}) {
-            position->setAutoExclusive(false);
-            position->setChecked(false);
-            position->setAutoExclusive(true);
-        }
+        for (QRadioButton *position : {ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu})
+            Uncheck(position);
     }
     m_loadingPrinter = false;
 }
@@ -660,7 +687,8 @@ void TfmSestavy::RunSelected(int mode) {
     StoreReportSettings(*report);
     TReportRunRequest request;
     request.Mode = mode;
-    request.Printer = m_ui->rbRepVychoziTiskarna->isChecked() ? QString() : m_ui->cbRepTiskarny->currentText();
+    request.Printer =
+        m_ui->rbRepVychoziTiskarna->isChecked() ? QString() : m_ui->cbRepTiskarny->currentText();
     request.Copies = m_ui->fseKopii->value();
     request.DatumOd = m_ui->DatumOd->isEnabled() ? m_ui->DatumOd->text() : QString();
     request.DatumDo = m_ui->DatumDo->isEnabled() ? m_ui->DatumDo->text() : QString();
@@ -767,9 +795,7 @@ bool TfmSestavy::CanPrint() const {
 }
 
 void TfmSestavy::RefreshData() {
-    m_filling = true;
-    m_ui->TreeView1->clear();
-    m_filling = false;
+    ClearTree();
     RefreshReportGroups();
     FillTree();
 }

@@ -91,6 +91,8 @@ private:
     // Tiskarna).
     void StoreReportSettings(TReportRec &report);
     void RunSelected(int mode);
+    // Stores the selected definition's print settings and empties the tree.
+    void ClearTree();
     // Clears the tree (its definitions are about to go), reads the group again and rebuilds.
     void RescanGroup(TReportGroup *group);
     void StorePeriod();

@@ -47,8 +47,17 @@ void TfmVlastnostiObalky::LoadFromIni(TExIniFile &ini) {
     m_ui->meZpatecniAdresa->setPlainText(lines.join(u'\n'));
 }
 
-void TfmVlastnostiObalky::SaveToIni(TExIniFile &ini) {
-    TfmAbs::SaveToIni(ini);
+void TfmVlastnostiObalky::SaveSettings() {
+    TfmAbs::SaveSettings();
+    const QString name = GetUserIniFileName();
+    if (name.isEmpty())
+        return;
+    TExIniFile ini(name);
+    SaveEnvelope(ini);
+    ini.UpdateFile();
+}
+
+void TfmVlastnostiObalky::SaveEnvelope(TExIniFile &ini) {
     const QString section = GetSectionName();
     ini.WriteString(section, QStringLiteral("Nadpis"), m_ui->Nadpis->text());
     ini.WriteString(section, QStringLiteral("Text"), m_ui->Text->text());

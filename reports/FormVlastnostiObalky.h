@@ -22,12 +22,15 @@ public:
     // The envelope values live in the section "Obalky" beside the placement keys.
     QString GetSectionName() const override { return QStringLiteral("Obalky"); }
     void LoadFromIni(TExIniFile &ini) override;
-    void SaveToIni(TExIniFile &ini) override;
+    // The envelope values are written whoever is logged on, the placement as the family does.
+    void SaveSettings() override;
 
 protected:
     void SetupDesign() override;
 
 private:
+    void SaveEnvelope(TExIniFile &ini);
+
     std::unique_ptr<Ui::fmVlastnostiObalky> m_ui;
 };
 

@@ -109,7 +109,8 @@ bool DeleteReportDefinition(TReportRec &report) {
     FlushIniFileCache(path);
     if (templatePath.isEmpty() || !QFileInfo::exists(templatePath))
         return true;
-    if (report.Group() && TemplateNamedElsewhere(RootOf(*report.Group()), report, ComparablePath(templatePath)))
+    if (report.Group() &&
+        TemplateNamedElsewhere(RootOf(*report.Group()), report, ComparablePath(templatePath)))
         return true;
     if (!QFile::remove(templatePath)) {
         qCWarning(lcReports).noquote() << "the template" << templatePath << "is not deleted";
@@ -137,8 +138,9 @@ bool RestoreReportTemplate(TReportRec &report) {
         }
     }
     if (!restored) {
-        MsgError(QString(), QStringLiteral("Chyba při obnovení předlohy sestavy \n%1\nze záložního souboru\n%2")
-                                .arg(templatePath, backup));
+        MsgError(QString(),
+                 QStringLiteral("Chyba při obnovení předlohy sestavy \n%1\nze záložního souboru\n%2")
+                     .arg(templatePath, backup));
         return false;
     }
     report.MarkTemplateRestored();

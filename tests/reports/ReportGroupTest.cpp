@@ -8,8 +8,8 @@
 #include "forms/FormsProviders.h"
 #include "reports/FormSestavy.h"
 #include "reports/ReportsSetup.h"
-#include "ui_FormSestavy.h"
 #include "tests/support/LogCapture.h"
+#include "ui_FormSestavy.h"
 
 #include <QtCore/QFileInfo>
 
@@ -206,11 +206,11 @@ TEST_F(ReportsTest, ProviderKeepsTheTreeOfTheMainWindow) {
     EXPECT_EQ(denik->DefaultDefinition()->GetNazev(), QStringLiteral("Účetní deník"));
 
     TReportsProvider &reports = FormsProviders().Reports();
-    // The report manager opens on the group; its tree follows the rescans.
+    // The report manager opens on the group listed for the unit.
     reports.OpenReportManager(QStringLiteral("Denik"));
     ASSERT_TRUE(fmSestavy());
     ASSERT_TRUE(fmSestavy()->ui()->TreeView1->currentItem());
-    EXPECT_EQ(fmSestavy()->ui()->TreeView1->currentItem()->text(0), ReportGroups()->FindGroup(QStringLiteral("Denik"))->Caption());
+    EXPECT_EQ(fmSestavy()->ui()->TreeView1->currentItem()->text(0), QStringLiteral("Účetní deník"));
     fmSestavy()->CloseForm();
     EXPECT_TRUE(reports.JeZakladniSestava(QStringLiteral("Denik")));
     EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("Vykazy")));

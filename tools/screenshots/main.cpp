@@ -1308,6 +1308,10 @@ int main(int argc, char **argv) {
     // The journal window of a double-entry firm and of a household (JournalWindowShot.cpp).
     bool SaveJournalWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveJournalWindows(out, MakeGlobalFolders) && ok;
+    // Report manager: the sample firm's cash-desk group with its default report, the printer
+    // page, and the envelope dialog (ReportManagerShot.cpp).
+    bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveReportManager(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

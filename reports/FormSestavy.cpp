@@ -29,12 +29,16 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QMenu>
+
+// Outside any namespace, as the resource's initialiser is declared there.
+static void InitReportTreeIcons() {
+    Q_INIT_RESOURCE(reporttree);
+}
 
 namespace {
 
@@ -62,41 +66,11 @@ const QString kNoPrinterText = QStringLiteral(
 
 const QString kNastaveniSection = QStringLiteral("Nastaveni");
 
-// The pictures of the tree: 0 to 5 folders of the three levels (closed, open), then pairs of
-// pages per kind of definition (supplied, with an edited template), 12 a node without data and
-// 13 a user's own definition.
+// The pictures of the tree (reports/glyphs/reporttree.qrc): 0 to 5 folders of the three levels
+// (closed, open), then pairs of pages per kind of definition (supplied, with an edited template),
+// 12 a node without data and 13 a user's own definition.
 QIcon TreeIcon(int index) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(60, 60, 60));
-    if (index >= 0 && index <= 5) {
-        static constexpr QRgb kFolderColours[] = {0xE8C04A, 0xD9A84A, 0x9CC86A};
-        const QColor colour = QColor::fromRgb(kFolderColours[std::min(index / 2, 2)]);
-        p.setBrush(colour.darker(110));
-        p.drawRect(1, 3, 6, 3);
-        p.setBrush(colour);
-        if (index % 2 == 1)
-            p.drawPolygon(QPolygon({QPoint(1, 14), QPoint(4, 6), QPoint(15, 6), QPoint(12, 14)}));
-        else
-            p.drawRect(1, 5, 13, 9);
-        return QIcon(pixmap);
-    }
-    static constexpr QRgb kPageColours[] = {0xFFFFFF, 0xDCEBFF, 0xE3F5D8, 0xFDE7C8,
-                                            0xEEDDF7, 0xFFF8C0, 0xF0F0F0};
-    const int kind = std::clamp((index - 6) / 2, 0, 6);
-    p.setBrush(index == 13 ? QColor(0xFFE4E1) : QColor::fromRgb(kPageColours[kind]));
-    p.drawRect(3, 1, 10, 14);
-    p.setPen(QColor(120, 120, 150));
-    for (int y = 4; y <= 11; y += 3)
-        p.drawLine(5, y, 11, y);
-    if (index != kNoDataIcon && index != 13 && index % 2 == 1) {
-        // an edited template: a pencil mark
-        p.setPen(QPen(QColor(200, 40, 40), 2));
-        p.drawLine(9, 14, 15, 8);
-    }
-    return QIcon(pixmap);
+    return QIcon(QStringLiteral(":/reporttree/%1.xpm").arg(std::clamp(index, 0, 19)));
 }
 
 TBoUser *CurrentUser() {
@@ -153,6 +127,7 @@ TfmSestavy::~TfmSestavy() {
 }
 
 void TfmSestavy::SetupDesign() {
+    InitReportTreeIcons();
     m_ui->setupUi(this);
     SetBaseCaption(windowTitle());
     Ui::fmSestavy &ui = *m_ui;
@@ -358,7 +333,7 @@ void TfmSestavy::UpdateIcons() {
             item->setFont(0, font);
         }
         item->setIcon(0, TreeIcon(icon));
-        item->setData(0, Qt::UserRole + 3, icon);
+        item->setData(0, kIconRole, icon);
     }
 }
 

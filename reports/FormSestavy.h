@@ -30,6 +30,9 @@ class fmSestavy;
 class TfmSestavy : public TfmAbsMdi {
     Q_OBJECT
 public:
+    // The data role of a node that holds the index of its picture.
+    static constexpr int kIconRole = Qt::UserRole + 3;
+
     explicit TfmSestavy(QWidget *parent = nullptr);
     ~TfmSestavy() override;
     Ui::fmSestavy *ui() const { return m_ui.get(); }

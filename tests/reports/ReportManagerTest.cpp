@@ -433,8 +433,15 @@ TEST_F(ReportManagerTest, SelectGroupByFolder) {
     EXPECT_EQ(m.ui()->TreeView1->currentItem()->text(0),
               ReportGroups()->FindGroup(QStringLiteral("Banka"))->Caption());
     EXPECT_TRUE(m.ui()->TreeView1->currentItem()->isExpanded());
+    // A group of the second level: picture 2, open 3; a supplied definition 6.
+    EXPECT_EQ(m.ui()->TreeView1->currentItem()->data(0, TfmSestavy::kIconRole).toInt(), 3);
+    EXPECT_FALSE(m.ui()->TreeView1->currentItem()->icon(0).isNull());
+    m.ui()->TreeView1->currentItem()->setExpanded(false);
+    EXPECT_EQ(m.ui()->TreeView1->currentItem()->data(0, TfmSestavy::kIconRole).toInt(), 2);
+    m.ui()->TreeView1->currentItem()->setExpanded(true);
     // A definition below the group stays selected.
     ASSERT_TRUE(m.SelectDefinition(Path(QStringLiteral("Banka"), QStringLiteral("01SS@Vypis.txt"))));
+    EXPECT_EQ(m.ui()->TreeView1->currentItem()->data(0, TfmSestavy::kIconRole).toInt(), 6);
     EXPECT_TRUE(m.SelectGroup(QStringLiteral("Banka")));
     EXPECT_TRUE(m.SelectedReport());
     // A group without children is not selected.

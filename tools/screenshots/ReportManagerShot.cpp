@@ -11,11 +11,12 @@
 #include "reports/ReportRec.h"
 #include "reports/ReportsSetup.h"
 
-#include "ui_FormSestavy.h"
-#include "ui_FormVlastnostiObalky.h"
-
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTabWidget>
 
 #include <cstdio>
 
@@ -47,15 +48,16 @@ bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QStri
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         ok = ShotSave(manager->SubWindow(), out + QStringLiteral("/report-manager.png")) && ok;
-        manager->ui()->PageControl1->setCurrentIndex(1);
+        manager->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
         ok = ShotSave(manager->SubWindow(), out + QStringLiteral("/report-manager-printer.png")) && ok;
 
         auto *envelope = CreateForm<TfmVlastnostiObalky>();
-        envelope->ui()->Nadpis->setText(QStringLiteral("Truhlářství Dub"));
-        envelope->ui()->Druh->setCurrentIndex(1);
-        envelope->ui()->meZpatecniAdresa->setPlainText(
-            QStringLiteral("Truhlářství Dub s.r.o.\nLesní 12\n533 41 Lázně Bohdaneč"));
-        envelope->ui()->Text->setText(QStringLiteral("Neohýbat"));
+        envelope->findChild<QLineEdit *>(QStringLiteral("Nadpis"))
+            ->setText(QStringLiteral("Truhlářství Dub"));
+        envelope->findChild<QComboBox *>(QStringLiteral("Druh"))->setCurrentIndex(1);
+        envelope->findChild<QPlainTextEdit *>(QStringLiteral("meZpatecniAdresa"))
+            ->setPlainText(QStringLiteral("Truhlářství Dub s.r.o.\nLesní 12\n533 41 Lázně Bohdaneč"));
+        envelope->findChild<QLineEdit *>(QStringLiteral("Text"))->setText(QStringLiteral("Neohýbat"));
         envelope->show();
         ok = ShotSave(envelope, out + QStringLiteral("/envelope-dialog.png")) && ok;
         envelope->CloseForm();

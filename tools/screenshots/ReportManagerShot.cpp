@@ -1,8 +1,10 @@
-// The report manager inside the main window's workspace over the sample firm: the cash-desk group
-// with its default report in bold, the printer page, and the envelope dialog.
+// The report manager inside the main window's workspace over the sample firm with its cash-desk
+// data module: the cash-desk group with its default report in bold, the printer page, and the
+// envelope dialog.
 
 #include "ShotUnit.h"
 
+#include "accounting/DmC.h"
 #include "forms/FormMain.h"
 #include "lib/PrintersAndScreen.h"
 #include "reports/FormSestavy.h"
@@ -22,8 +24,13 @@
 
 bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     TShotFirm sample(makeGlobalFolders);
-    sample.MakeUnit();
+    const QString unit = sample.MakeUnit();
+    ShotPrepareModuleC(unit);
     if (!sample.Open())
+        return false;
+    // The cash-desk data module: its reports may run for all records.
+    TdmC *c = ShotConnectModuleC(unit, "report-manager.png");
+    if (!c)
         return false;
     const QString office = QStringLiteral("Kancelář – laserová");
     SetInstalledPrinters(
@@ -70,5 +77,6 @@ bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QStri
         }
     }
     UseSystemPrinters();
+    c->Disconnect();
     return ok;
 }

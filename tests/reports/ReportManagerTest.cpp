@@ -8,6 +8,7 @@
 #include "lib/AskValue.h"
 #include "lib/MarkedRows.h"
 #include "lib/PrintersAndScreen.h"
+#include "platform/report/ReportTemplateFile.h"
 #include "reports/FormAskStr.h"
 #include "reports/FormSestavy.h"
 #include "reports/FormVlastnostiObalky.h"
@@ -509,6 +510,52 @@ TEST_F(ReportManagerTest, EnvelopeDialog) {
                       QStringLiteral("Nadpis 2"));
         }
     }
+}
+
+// Editing: an envelope definition opens in the designer only after "&Upravit"; a restored
+// template opened and left unchanged keeps the definition's code and its backup.
+TEST_F(ReportManagerTest, EditAfterEnvelopeDialogAndRestore) {
+    class TCountingDesigner final : public TReportDesignerInterface {
+    public:
+        void Design(const QString &fileName, TReportGenerator &, QWidget *) override { opened << fileName; }
+        QStringList opened;
+    };
+    auto designer = std::make_unique<TCountingDesigner>();
+    TCountingDesigner *fake = designer.get();
+    SetReportDesignerInterface(std::move(designer));
+    auto makeTemplate = [](const QString &path, const QString &title) {
+        QDir().mkpath(QFileInfo(path).path());
+        TReportTemplate report;
+        report.ReportTitle = title;
+        report.AddBand(TBandKind::Detail, QStringLiteral("Detail"));
+        SaveReportTemplate(report, path);
+    };
+    TfmSestavy &m = Manager();
+    const QString obalka = Path(QStringLiteral("Obalky"), QStringLiteral("Predlohy/obalka.qr2"));
+    makeTemplate(obalka, QStringLiteral("Obálka"));
+    ASSERT_TRUE(Select(m, QStringLiteral("Obalky"), QStringLiteral("01SS@Obálka.txt"),
+                       "[Nastaveni]\r\nPredloha=obalka.qr2\r\n"));
+    for (int answer : {int(mrOk), int(mrCancel), int(mrYes)}) {
+        DialogDriver driver([&](QWidget &w) {
+            EXPECT_TRUE(dynamic_cast<TfmVlastnostiObalky *>(&w));
+            return answer;
+        });
+        m.acUpravitExecute();
+    }
+    EXPECT_EQ(fake->opened, QStringList{obalka});
+
+    const QString vypis = Path(QStringLiteral("Banka"), QStringLiteral("Predlohy/vypis.qr2"));
+    makeTemplate(TemplateBackupPath(vypis), QStringLiteral("Výpis"));
+    makeTemplate(vypis, QStringLiteral("Výpis upravený"));
+    ASSERT_TRUE(Select(m, QStringLiteral("Banka"), QStringLiteral("05SR@Výpis.txt"),
+                       "[Nastaveni]\r\nPredloha=vypis.qr2\r\n"));
+    const QByteArray backup = Read(TemplateBackupPath(vypis));
+    m.acObnovitExecute();
+    m.acUpravitExecute();
+    EXPECT_EQ(fake->opened.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("Banka"), QStringLiteral("05SS@Výpis.txt"))));
+    EXPECT_EQ(Read(TemplateBackupPath(vypis)), backup);
+    EXPECT_EQ(Read(vypis), backup);
 }
 
 // AskStr: OK gives the edited text, Storno leaves the text as it was.

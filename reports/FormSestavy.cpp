@@ -733,10 +733,7 @@ void TfmSestavy::acObnovitExecute() {
     if (!report)
         return;
     RestoreReportTemplate(*report);
-    const QString fileName = report->FileName();
-    UpdateIcons();
-    SelectDefinition(fileName);
-    UpdateControls();
+    AfterFileCommand(*report);
 }
 
 void TfmSestavy::acNastavitVychoziExecute() {
@@ -744,9 +741,20 @@ void TfmSestavy::acNastavitVychoziExecute() {
     if (!report)
         return;
     ToggleDefaultReport(*report);
-    UpdateIcons();
-    m_ui->TreeView1->viewport()->update();
-    UpdateControls();
+    AfterFileCommand(*report);
+}
+
+void TfmSestavy::AfterFileCommand(TReportRec &report) {
+    const QString fileName = report.FileName();
+    if (QFileInfo::exists(fileName)) {
+        UpdateIcons();
+        SelectDefinition(fileName);
+        m_ui->TreeView1->viewport()->update();
+        UpdateControls();
+    } else {
+        // Deleted or renamed by another station meanwhile: the tree shows the folder as it is.
+        RescanGroup(report.Group());
+    }
 }
 
 // ---- the form family -----------------------------------------------------------------------------

@@ -98,6 +98,9 @@ private:
     void ClearTree();
     // Clears the tree (its definitions are about to go), reads the group again and rebuilds.
     void RescanGroup(TReportGroup *group);
+    // After a command that renamed the definition's file: the pictures and marks again, or the
+    // group read again when the file is gone.
+    void AfterFileCommand(TReportRec &report);
     void StorePeriod();
     void RepairRange();
 

@@ -196,6 +196,13 @@ TEST_F(ReportManagerTest, DefaultMarkMovesAndClears) {
     EXPECT_EQ(banka->DefaultDefinition(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("50SS@Hlavni.txt")));
     EXPECT_FALSE(m.ui()->TreeView1->currentItem()->font(0).bold());
+
+    // Another station deleted the file meanwhile: the message, and the tree without it.
+    QFile::remove(folder + QStringLiteral("50SS@Hlavni.txt"));
+    ScriptedResponder answer{IDOK};
+    m.acNastavitVychoziExecute();
+    EXPECT_EQ(answer.texts().size(), 1);
+    EXPECT_FALSE(m.SelectDefinition(folder + QStringLiteral("50SS@Hlavni.txt")));
 }
 
 // Copies: the proposed names, the template copied under a free name and named by Predloha, no

@@ -167,6 +167,23 @@ TEST_F(ReportManagerTest, PrintRangeMarksAndRepair) {
     EXPECT_FALSE(ui.DatumOd->isEnabled());
 }
 
+// Preview and print run the selected definition with the window's copies on the program's
+// printer, whose driver here does not print copies (one job per copy).
+TEST_F(ReportManagerTest, PreviewAndPrintRunTheDefinition) {
+    Pokladna({{"P", "0001", "P0001", "3.1.2024", "Tržba", "100", "P"}});
+    TfmSestavy &m = Manager();
+    ASSERT_TRUE(Select(m, QStringLiteral("Pokladna"), QStringLiteral("07SS@Doklady.txt"),
+                       "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n"
+                       "[Data]\r\nZdroj=Datamodul\r\nTabulky=taPokladna\r\n"));
+    m.ui()->fseKopii->setValue(2);
+    m.ui()->acNahled->trigger();
+    EXPECT_EQ(m_previews->shown.size(), 1u);
+    m.ui()->acTisk->trigger();
+    EXPECT_EQ(jobs, (std::vector<int>{1, 1}));
+    EXPECT_EQ(IniValue(m.SelectedReport()->FileName(), QStringLiteral("Nastaveni"), QStringLiteral("Kopii")),
+              QStringLiteral("2"));
+}
+
 // The default mark: a sub-group's default loses it to the marked one (both files renamed);
 // clearing it leaves the group without a default.
 TEST_F(ReportManagerTest, DefaultMarkMovesAndClears) {

@@ -173,6 +173,8 @@ public:
     // takes its new name; false (with the old code and the message of SetDefault) when it
     // cannot.
     bool MarkTemplateEdited();
+    // After the template was restored from its backup: R becomes S and X becomes K again.
+    bool MarkTemplateRestored();
 
     // The run's state.
     std::vector<QPointer<TQuery>> AuxQueries;

@@ -1322,6 +1322,10 @@ int main(int argc, char **argv) {
     ok = SaveCashDesk(out, MakeGlobalFolders) && ok;
     // The receivables and payables window: double entry on the VAT tab, and a household.
     ok = SaveReceivablesWindows(out, MakeGlobalFolders) && ok;
+    // Report manager: the sample firm's cash-desk group with its default report, the printer
+    // page, and the envelope dialog (ReportManagerShot.cpp).
+    bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveReportManager(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -51,18 +51,7 @@ const TReportGroup &RootOf(const TReportGroup &group) {
 } // namespace
 
 bool TReportRec::MarkTemplateRestored() {
-    if (m_code.size() < 2)
-        return true;
-    const QChar origin = m_code[1];
-    if (origin != u'R' && origin != u'X')
-        return true;
-    const QString oldPath = FileName();
-    const QString oldCode = m_code;
-    m_code[1] = origin == u'R' ? u'S' : u'K';
-    if (MoveToBuiltName(oldPath))
-        return true;
-    m_code = oldCode;
-    return false;
+    return ChangeOrigin(u'R', u'S', u'X', u'K');
 }
 
 QString CopyReportDefinition(TReportRec &source, const QString &prefix, const QString &name) {

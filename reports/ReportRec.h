@@ -201,6 +201,9 @@ private:
     // Moves the file from the old path to the name the parts give now; the message of
     // SetDefault and false when that name cannot be taken.
     bool MoveToBuiltName(const QString &oldPath);
+    // The origin letter (the code's second character) from -> to for both pairs, with the move;
+    // true when the code holds neither letter.
+    bool ChangeOrigin(QChar from1, QChar to1, QChar from2, QChar to2);
 
     TReportGroup *m_group;
     QString m_prefix;

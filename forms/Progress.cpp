@@ -5,6 +5,7 @@
 #include "ui_Progress.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 
@@ -65,8 +66,12 @@ void TfmProgress::closeEvent(QCloseEvent *event) {
 }
 
 void TfmProgress::RunLoop() {
-    if (!m_callback)
+    // A step that lets events through may meet the loop posted by showing the window: the loop
+    // that runs already goes on, a second one would run the steps again inside a step.
+    if (!m_callback || m_looping)
         return;
+    m_looping = true;
+    const auto done = qScopeGuard([this] { m_looping = false; });
     // The routine's own copy: a routine that ends the dialog cannot free what runs.
     const TCallback callback = m_callback;
     while (m_step < m_count && !m_cancel && callback(m_step, m_count, *this)) {

@@ -60,4 +60,5 @@ private:
     int m_count = 0;
     int m_refreshStep = 1;
     bool m_cancel = false;
+    bool m_looping = false;
 };

@@ -30,6 +30,7 @@
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/LibReportFunctions.h"
+#include "maintenance/UdrzbaDat.h"
 #include "platform/report/ReportExport.h"
 #include "registers/AgendaServices.h"
 #include "registers/FormFirmaNastaveni.h"
@@ -186,6 +187,8 @@ void AssembleProgram(bool headless) {
     RegisterLibReportFunctions();
     RegisterSystemReportFunctions();
     RegisterStandardReportExportFilters();
+    // The data maintenance: a unit's run.
+    RegisterMaintenance();
 }
 
 QStringList ProvidersDerivedFromNull() {

@@ -208,6 +208,25 @@ TEST_F(SharedDialogsTest, ProgressRefreshesEveryStepOfAShortLoopAndFollowsARaise
     raised->CloseForm();
 }
 
+// A step that lets events through meets the loop that showing the window posted: the steps
+// still run once each.
+TEST_F(SharedDialogsTest, ProgressLoopIsNotRunAgainFromInsideAStep) {
+    ModalAnswers answers;
+    auto *dialog = CreateForm<TfmProgress>();
+    int calls = 0;
+    dialog->Start(QString(), QString(), 100,
+                  [&](int, int, TfmProgress &) {
+                      ++calls;
+                      QCoreApplication::processEvents();
+                      return true;
+                  },
+                  3);
+    answers.push([](TfmAbs &form) { return RunProgress(form); });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(calls, 3);
+    dialog->CloseForm();
+}
+
 TEST_F(SharedDialogsTest, ProgressStornoOrARefusingRoutineEndsWithCancel) {
     ModalAnswers answers;
     for (const bool storno : {true, false}) {

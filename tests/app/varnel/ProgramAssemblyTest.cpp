@@ -18,8 +18,7 @@ using ProgramAssembly = SystemAppTest;
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
     const QStringList notBuiltYet{// system: the office module; module databases; maintenance
-                                  "TDataModuleProvider(K)", "TDataConnectionProvider", "TUdrzbaDatProvider",
-                                  "TMaintenanceProvider",
+                                  "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
                                   // forms: import and export; the office windows
                                   "TImportExportProvider", "TOfficeWindowsProvider",
                                   // registers: the import of older installations

@@ -1,0 +1,3 @@
+#include "maintenance/Logging.h"
+
+Q_LOGGING_CATEGORY(lcMaintenance, "varnel.maintenance")

@@ -1,0 +1,277 @@
+#include "maintenance/UdrzbaFirmaItem.h"
+
+#include "forms/CurrentFirma.h"
+#include "lib/DataSetUtils.h"
+#include "lib/NumberUtils.h"
+#include "maintenance/Logging.h"
+#include "system/DataModules.h"
+#include "system/DmAbs.h"
+#include "system/Firmy.h"
+#include "system/SystemApp.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <algorithm>
+
+TUdrzbaOptions TUdrzbaOptions::FromArray(const std::array<bool, 9> &f) {
+    return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]};
+}
+
+// ---- the verdict -----------------------------------------------------------------------------
+
+namespace {
+
+QString WithFullStop(const QString &text) {
+    return text.isEmpty() || text.endsWith(u'.') ? text : text + u'.';
+}
+
+QString UpperFirstLetter(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+} // namespace
+
+TUdrzbaVerdikt UdrzbaVerdikt(int stav, int checkResult, int calcResult, int kriticke, int chyby,
+                             int varovani) {
+    QStringList pocty;
+    if (kriticke > 0)
+        pocty << QStringLiteral("kritické chyby: %1").arg(kriticke);
+    if (chyby > 0)
+        pocty << QStringLiteral("chyby: %1").arg(chyby);
+    if (varovani > 0)
+        pocty << QStringLiteral("varování: %1").arg(varovani);
+    const QString textPoctu = pocty.join(QStringLiteral(", "));
+    const QString opravte = QStringLiteral("Opravte záznamy s chybou, zkontrolujte záznamy s varováním");
+    const QString sChybou = QStringLiteral("Údržba skončila s chybou");
+    const TUdrzbaVerdikt systemova{true, QStringLiteral("Systémová chyba"), sChybou,
+                                   QStringLiteral("Nastala systémová chyba v provádění programu")};
+    const TUdrzbaVerdikt nedostupna{
+        true, QStringLiteral("Data nejsou dostupná"), sChybou,
+        QStringLiteral("Data nejsou dostupná nebo jsou používána jiným programem")};
+    TUdrzbaVerdikt v;
+    switch (stav) {
+    case usNotStarted:
+        v = {true, QString(), QStringLiteral("Údržba nebyla zahájena"), QString()};
+        break;
+    case usRunning:
+        v = {true, QStringLiteral(" ..."), QStringLiteral("Údržba nebyla dokončena"), QString()};
+        break;
+    case usStopped:
+        v = {true, QStringLiteral("Údržba byla přerušena"), QStringLiteral("Údržba byla přerušena"),
+             QString()};
+        break;
+    default:
+        if (checkResult == 2)
+            v = {true, QStringLiteral("Neopravitelné chyby"), sChybou,
+                 QStringLiteral("Tabulky obsahují neopravitelné chyby, použijte program Sparvek nebo obnovte "
+                                "data ze zálohy")};
+        else if (checkResult == 3)
+            v = systemova;
+        else if (checkResult == 4)
+            v = nedostupna;
+        else if (calcResult == ucrSystemError)
+            v = systemova;
+        else if (calcResult == ucrNotAvailable)
+            v = nedostupna;
+        else if (calcResult == ucrNothing)
+            v = checkResult == 1
+                    ? TUdrzbaVerdikt{false, QStringLiteral("Tabulky byly opraveny"),
+                                     QStringLiteral("Údržba byla dokončena"),
+                                     QStringLiteral("Tabulky byly opraveny")}
+                    : TUdrzbaVerdikt{false, QStringLiteral("OK"),
+                                     QStringLiteral("Údržba byla dokončena bez chyb"), QString()};
+        else if (checkResult == 1)
+            v = {calcResult != ucrWarnings, QStringLiteral("Tabulky byly opraveny, ") + textPoctu,
+                 QStringLiteral("Údržba opravila tabulky, ale záznamy obsahují ") + textPoctu, opravte};
+        else
+            v = {calcResult != ucrWarnings, UpperFirstLetter(textPoctu),
+                 QStringLiteral("Údržba byla dokončena, ale záznamy obsahují ") + textPoctu, opravte};
+    }
+    v.Stav = WithFullStop(v.Stav);
+    v.Rada = WithFullStop(v.Rada);
+    return v;
+}
+
+// ---- the item --------------------------------------------------------------------------------
+
+TUdrzbaFirmaItem::TUdrzbaFirmaItem(qint32 firmaId, const QString &oznaceni, const QString &localDataDir,
+                                   const QString &dataDir)
+    : Name(oznaceni), FirmaID(firmaId), LocalDataDir(localDataDir), DataDir(dataDir) {}
+
+TUdrzbaFirmaItem::~TUdrzbaFirmaItem() = default;
+
+bool TUdrzbaFirmaItem::Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *events) {
+    m_events = events;
+    m_itemTimer.start();
+    if (m_events)
+        m_events->OnItemStart(*this);
+    Options = options;
+    CheckRecords = options.CheckRecords;
+    Repost = options.Repost;
+    try {
+        Execute();
+    } catch (const std::exception &e) {
+        // What escaped the modules' own handling is a fault of the run, not of the data.
+        CalcResult = ucrSystemError;
+        if (m_events)
+            m_events->OnMessage(*this, QString(), MessageOf(e));
+    }
+    Elapsed = m_itemTimer.elapsed();
+    if (m_events)
+        m_events->OnItemEnd(*this);
+    m_events = nullptr;
+    return OverallState() == usStopped;
+}
+
+void TUdrzbaFirmaItem::Execute() {
+    // The table check of the unit's folders belongs to the full maintenance dialog; a unit's
+    // run goes straight to its calculations.
+    CheckState = usFinished;
+    QString error;
+    if (!OpenUnit(error)) {
+        CalcResult = ucrNotAvailable;
+        if (m_events)
+            m_events->OnMessage(*this, QString(), error);
+        return;
+    }
+    CalcPhase();
+}
+
+bool TUdrzbaFirmaItem::OpenUnit(QString &error) {
+    TUnitDataProvider &unit = SystemApp().Providers().UnitData();
+    if (unit.IsFirmaOpen() && unit.CurrentFirmaID() == FirmaID)
+        return true;
+    TBoFirmy list(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    std::unique_ptr<TBoFirma> firma = list.CreateFirma(FirmaID);
+    if (!firma) {
+        error = QStringLiteral("Chyba při připojování dat %1\n%2")
+                    .arg(Name, QStringLiteral("Účetní jednotka není v seznamu účetních jednotek."));
+        return false;
+    }
+    return SwitchFirma(std::move(firma), error, true);
+}
+
+void TUdrzbaFirmaItem::CalcPhase() {
+    CalcState = usRunning;
+    WarningCount = ErrorCount = CriticalCount = 0;
+    if (m_events)
+        m_events->OnCalcPhaseStart(*this);
+    QCoreApplication::processEvents();
+    RunCalculations();
+    if (CalcState == usRunning)
+        CalcState = usFinished;
+    if (m_events)
+        m_events->OnCalcPhaseEnd(*this);
+}
+
+void TUdrzbaFirmaItem::RunCalculations() {
+    CalcState = usRunning;
+    const TDataModules &moduly = SystemApp().DataModules();
+    for (TDataModuleKind kind :
+         {TDataModuleKind::Lsys, TDataModuleKind::L, TDataModuleKind::C, TDataModuleKind::K}) {
+        if (CalcState != usNotStarted && CalcState != usRunning)
+            break;
+        TdmAbs *modul = moduly.Module(kind);
+        if (!modul)
+            continue; // a module this program does not have
+        try {
+            modul->RunMaintenance(this);
+        } catch (const std::exception &e) {
+            // A module's failure outside its sections: its open section still ends, so the next
+            // module's sections are not refused.
+            qCWarning(lcMaintenance).noquote() << "maintenance entry failed:" << MessageOf(e);
+            if (SectionOpen()) {
+                m_critical->append(MessageOf(e));
+                EndDataCheck();
+            } else {
+                CalcResult = ucrSystemError;
+                if (m_events)
+                    m_events->OnMessage(*this, QString(), MessageOf(e));
+            }
+        }
+        if (SectionOpen()) { // a module that forgot to end its section
+            CalcResult = ucrSystemError;
+            EndDataCheck();
+        }
+    }
+}
+
+void TUdrzbaFirmaItem::BeginDataCheck(const QString &caption, QStringList *&warnings, QStringList *&errors,
+                                      QStringList *&critical) {
+    if (SectionOpen()) {
+        warnings = errors = critical = nullptr;
+        CalcResult = ucrSystemError;
+        if (m_events)
+            m_events->OnMessage(*this, QString(), QStringLiteral("Nebyla dokončena předchozí část údržby"));
+        QCoreApplication::processEvents();
+        return;
+    }
+    m_steps = 0;
+    m_total = 0;
+    m_sectionTimer.start();
+    m_sectionCaption = caption;
+    m_warnings = std::make_unique<QStringList>();
+    m_errors = std::make_unique<QStringList>();
+    m_critical = std::make_unique<QStringList>();
+    warnings = m_warnings.get();
+    errors = m_errors.get();
+    critical = m_critical.get();
+    if (m_events)
+        m_events->OnSectionBegin(*this, caption);
+    QCoreApplication::processEvents();
+}
+
+bool TUdrzbaFirmaItem::SetProgressTotal(const QString &text1, const QString &text2, int count) {
+    m_total = count;
+    if (m_events && m_events->OnSectionTotal(*this, text1, m_total, text2))
+        CalcState = usStopped;
+    QCoreApplication::processEvents();
+    return CalcState == usFinished || CalcState == usStopped;
+}
+
+bool TUdrzbaFirmaItem::StepProgress(const QString &text1, const QString &text2) {
+    ++m_steps;
+    if (m_events && m_events->OnSectionStep(*this, text1, m_steps, text2))
+        CalcState = usStopped;
+    // A section of many steps lets the window through about a hundred times.
+    if (m_steps % std::max(1, m_total / 100) == 0)
+        QCoreApplication::processEvents();
+    return CalcState == usFinished || CalcState == usStopped;
+}
+
+void TUdrzbaFirmaItem::EndDataCheck() {
+    if (!SectionOpen())
+        return;
+    WarningCount += int(m_warnings->size());
+    ErrorCount += int(m_errors->size());
+    CriticalCount += int(m_critical->size());
+    // A result already past the record verdicts (system error, data not available) stays.
+    if (CalcResult < ucrSystemError) {
+        if (!m_warnings->isEmpty())
+            CalcResult = std::max<quint8>(CalcResult, ucrWarnings);
+        if (!m_errors->isEmpty())
+            CalcResult = std::max<quint8>(CalcResult, ucrErrors);
+        if (!m_critical->isEmpty())
+            CalcResult = std::max<quint8>(CalcResult, ucrCritical);
+    }
+    const std::unique_ptr<QStringList> warnings = std::move(m_warnings), errors = std::move(m_errors),
+                                       critical = std::move(m_critical);
+    if (m_events)
+        m_events->OnSectionEnd(*this, *warnings, m_sectionTimer.elapsed(), *critical, *errors);
+    QCoreApplication::processEvents();
+}
+
+bool TUdrzbaFirmaItem::CanContinue() const {
+    const int stav = OverallState();
+    return stav == usNotStarted || (stav == usRunning && CheckResult < 2 && CalcResult < ucrSystemError);
+}
+
+QString TUdrzbaFirmaItem::ElapsedText() const {
+    return OverallState() != usNotStarted ? FormatMilliseconds(quint32(Elapsed)) : QString();
+}
+
+TUdrzbaVerdikt TUdrzbaFirmaItem::Verdikt() const {
+    return UdrzbaVerdikt(OverallState(), CheckResult, CalcResult, CriticalCount, ErrorCount, WarningCount);
+}

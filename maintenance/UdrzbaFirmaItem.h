@@ -1,0 +1,134 @@
+#pragma once
+// The maintenance work item of one accounting unit: it opens the unit and lets the maintenance
+// entries of the data modules (dmLsys, dmL, dmC, dmK, in this order) run their sections
+// through the section interface of TUdrzbaItem. The item draws nothing: it fires its events to
+// whoever shows the run (a progress window and the protocol) and counts what the sections
+// reported.
+
+#include "system/UdrzbaItem.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <array>
+#include <memory>
+
+// The options of a maintenance run, in their stored order.
+struct TUdrzbaOptions {
+    bool RepairTables = false;
+    bool RemoveOrphans = false;
+    bool PackTables = false;
+    bool RebuildAll = false;
+    bool RebuildWithoutVerify = false;
+    bool Calculations = false;
+    bool CheckRecords = false;
+    bool Repost = false;
+    bool LogOnlyErrors = false;
+
+    static TUdrzbaOptions FromArray(const std::array<bool, 9> &flags);
+};
+
+class TUdrzbaFirmaItem;
+
+// What the item tells the window that shows the run. The answers of OnSectionTotal and
+// OnSectionStep are the user's stop request.
+class TUdrzbaItemEvents {
+public:
+    virtual ~TUdrzbaItemEvents() = default;
+    virtual void OnItemStart(TUdrzbaFirmaItem &item) = 0;
+    virtual void OnCalcPhaseStart(TUdrzbaFirmaItem &item) = 0;
+    virtual void OnSectionBegin(TUdrzbaFirmaItem &item, const QString &caption) = 0;
+    virtual bool OnSectionTotal(TUdrzbaFirmaItem &item, const QString &text1, int total,
+                                const QString &text2) = 0;
+    virtual bool OnSectionStep(TUdrzbaFirmaItem &item, const QString &text1, int step,
+                               const QString &text2) = 0;
+    virtual void OnSectionEnd(TUdrzbaFirmaItem &item, const QStringList &warnings, qint64 elapsedMs,
+                              const QStringList &critical, const QStringList &errors) = 0;
+    // A problem of the run itself (context: the table it concerns, or empty).
+    virtual void OnMessage(TUdrzbaFirmaItem &item, const QString &context, const QString &text) = 0;
+    virtual void OnCalcPhaseEnd(TUdrzbaFirmaItem &item) = 0;
+    virtual void OnItemEnd(TUdrzbaFirmaItem &item) = 0;
+};
+
+// States of a phase and results of the calculation phase.
+enum TUdrzbaState : quint8 { usNotStarted = 0, usRunning = 1, usFinished = 2, usStopped = 3 };
+enum TUdrzbaCalcResult : quint8 {
+    ucrNothing = 0,
+    ucrWarnings = 1,
+    ucrErrors = 2,
+    ucrCritical = 3,
+    ucrSystemError = 4,
+    ucrNotAvailable = 5
+};
+
+// The verdict on a finished (or not finished) item or list of items: whether it is a problem,
+// the short text of a list line, the long status and the hint (both end with one ".", or are
+// empty).
+struct TUdrzbaVerdikt {
+    bool Problem = false;
+    QString Kratky;
+    QString Stav;
+    QString Rada;
+};
+TUdrzbaVerdikt UdrzbaVerdikt(int overallState, int checkResult, int calcResult, int criticalCount,
+                             int errorCount, int warningCount);
+
+class TUdrzbaFirmaItem : public TUdrzbaItem {
+public:
+    // The unit's ID and designation, its local data folder and its data folder.
+    TUdrzbaFirmaItem(qint32 firmaId, const QString &oznaceni, const QString &localDataDir,
+                     const QString &dataDir);
+    ~TUdrzbaFirmaItem() override;
+
+    // Runs the item with the options, telling the events; true when the user stopped it.
+    bool Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *events);
+
+    // The section interface of the data modules.
+    void BeginDataCheck(const QString &caption, QStringList *&warnings, QStringList *&errors,
+                        QStringList *&critical) override;
+    bool SetProgressTotal(const QString &text1, const QString &text2, int count) override;
+    bool StepProgress(const QString &text1, const QString &text2) override;
+    void EndDataCheck() override;
+    bool CanContinue() const override;
+
+    // CalcState when the calculation phase started, else CheckState.
+    int OverallState() const { return CalcState != usNotStarted ? CalcState : CheckState; }
+    // Elapsed as "hh:mm:ss" once the item started, else empty.
+    QString ElapsedText() const;
+    TUdrzbaVerdikt Verdikt() const;
+
+    QString Name;
+    qint32 FirmaID = 0;
+    QString LocalDataDir;
+    QString DataDir;
+    TUdrzbaOptions Options;
+    // The table check does not run for a unit item here: its phase counts as finished clean.
+    quint8 CheckState = usNotStarted;
+    quint8 CheckResult = 0;
+    quint8 CalcState = usNotStarted;
+    quint8 CalcResult = ucrNothing;
+    int WarningCount = 0;
+    int ErrorCount = 0;
+    int CriticalCount = 0;
+    qint64 Elapsed = 0;
+
+protected:
+    virtual void Execute();
+    virtual void RunCalculations();
+    // Opens the item's unit for the calculation phase (the open unit when it is this one);
+    // false with the reason when it does not open.
+    virtual bool OpenUnit(QString &error);
+
+private:
+    void CalcPhase();
+    bool SectionOpen() const { return bool(m_warnings); }
+
+    TUdrzbaItemEvents *m_events = nullptr;
+    QElapsedTimer m_itemTimer;
+    QElapsedTimer m_sectionTimer;
+    QString m_sectionCaption;
+    int m_total = 0;
+    int m_steps = 0;
+    std::unique_ptr<QStringList> m_warnings, m_errors, m_critical;
+};

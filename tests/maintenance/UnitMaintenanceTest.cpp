@@ -1,0 +1,350 @@
+// The maintenance of one unit's data: its work item runs the data modules' sections in order,
+// refuses a section inside an open one, stops when asked; the run under the progress window
+// leaves every table as it was after "Storno", still ends the accounting maintenance, shows its
+// protocol and answers whether it ended without a critical problem.
+
+#include "tests/accounting/JournalFixture.h"
+
+#include "forms/FormShowRTF.h"
+#include "forms/Progress.h"
+#include "lib/AskValue.h"
+#include "maintenance/UdrzbaDat.h"
+#include "platform/ui/DialogService.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+
+#include <deque>
+
+namespace {
+
+// Answers to the modal windows in order; a window beyond them fails the test.
+class Okna {
+public:
+    using Odpoved = std::function<int(QWidget &)>;
+    Okna() {
+        m_predchozi = DialogService::setHandler([this](QWidget &w) {
+            m_zobrazena << w.objectName();
+            if (m_odpovedi.empty()) {
+                ADD_FAILURE() << "unexpected modal window " << w.objectName().toStdString();
+                return int(mrCancel);
+            }
+            Odpoved o = std::move(m_odpovedi.front());
+            m_odpovedi.pop_front();
+            return o(w);
+        });
+    }
+    ~Okna() {
+        DialogService::setHandler(std::move(m_predchozi));
+        EXPECT_TRUE(m_odpovedi.empty()) << "a modal window was not shown";
+    }
+    void Pridej(Odpoved o) { m_odpovedi.push_back(std::move(o)); }
+    QStringList m_zobrazena;
+
+private:
+    std::deque<Odpoved> m_odpovedi;
+    DialogService::Handler m_predchozi;
+};
+
+class UnitMaintenanceTest : public JournalTest {
+protected:
+    void SetUp() override {
+        JournalTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(c->Zauctuj(Doklad("0001", 1210, 210)));
+        ASSERT_TRUE(c->Zauctuj(Doklad("0002", 500)));
+        RowsL("LDOKLADY.DB", {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"B", "B", "0002", "CZK"}});
+        RowsC("CBANKA.DB", {"DoklRada", "DoklCislo"}, {{"B", "0001"}});
+        RowsC("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "SmerPlatby", "Castka"},
+              {{"B", "0001", "1", "P", "100"}, {"B", "0001", "2", "V", "40"}});
+        // The items were written past the key generator: dmLsys puts it right before the tests.
+        TUdrzbaFirmaItem generator(firmaId, QStringLiteral("Test"), unit, unit);
+        SystemApp().DataModules().dmLsys()->RunMaintenance(&generator);
+        ASSERT_EQ(generator.WarningCount, 1);
+    }
+    // Turnovers and statement totals overwritten with rubbish, so a rebuild would change them.
+    void Poskod() {
+        for (const auto &[slozka, soubor, pole] : {std::tuple{"/LDATA/S", "LROZVRH.DB", "ObratMD"},
+                                                   std::tuple{"/CDATA/S", "CBANKA.DB", "CelkemKredit"}}) {
+            TTable t;
+            t.SetDatabaseName(unit + QLatin1String(slozka));
+            t.SetTableName(QLatin1String(soubor));
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next()) {
+                t.Edit();
+                t.FieldByName(QLatin1String(pole))->SetAsFloat(777.77);
+                t.Post();
+            }
+        }
+    }
+    // The bytes of the tables the accounting maintenance rebuilds (file names in any case).
+    QList<QByteArray> Soubory() {
+        QList<QByteArray> obsah;
+        for (const auto &[slozka, soubor] :
+             {std::pair{"/LDATA/S", "LROZVRH.DB"}, std::pair{"/LDATA/S", "LDOKLADY.DB"},
+              std::pair{"/LDATA/S", "LDRUHY.DB"}, std::pair{"/CDATA/S", "CBANKA.DB"},
+              std::pair{"/CDATA/S", "CBANKAP.DB"}, std::pair{"/CDATA/S", "CPZ.DB"},
+              std::pair{"/CDATA/S", "CPZZ.DB"}, std::pair{"/CDATA/S", "CDENIK.DB"}}) {
+            const QDir dir(unit + QLatin1String(slozka));
+            QString nazev;
+            for (const QString &f : dir.entryList(QDir::Files))
+                if (f.compare(QLatin1String(soubor), Qt::CaseInsensitive) == 0)
+                    nazev = f;
+            QFile f(dir.filePath(nazev));
+            EXPECT_TRUE(!nazev.isEmpty() && f.open(QIODevice::ReadOnly)) << soubor;
+            obsah << f.readAll();
+        }
+        return obsah;
+    }
+    // Each file byte for byte as before (its index and the first differing offset when not),
+    // but for the header's change counters at 0x70-0x77: a rolled-back write still tells the
+    // other stations to read the table again.
+    void ExpectSameFiles(const QList<QByteArray> &pred, const QString &pripad) {
+        const QList<QByteArray> ted = Soubory();
+        for (qsizetype i = 0; i < pred.size(); ++i) {
+            qsizetype j = 0;
+            while (j < std::min(pred[i].size(), ted[i].size()) &&
+                   (pred[i][j] == ted[i][j] || (j >= 0x70 && j < 0x78)))
+                ++j;
+            EXPECT_TRUE(j == pred[i].size() && j == ted[i].size())
+                << pripad.toStdString() << ": file " << i << " differs at " << j << " of " << pred[i].size();
+        }
+    }
+    TUdrzbaFirmy Udrzba(int mode = 0) const {
+        TUdrzbaFirmy u;
+        u.ID = firmaId;
+        u.Oznaceni = QStringLiteral("Test");
+        u.DataDir = unit;
+        u.LocalDataDir = unit;
+        // As the register of units starts it.
+        u.Options = {true, true, false, false, false, true, true, true, true};
+        u.Mode = mode;
+        return u;
+    }
+    // Runs the progress window's loop; clicks "Storno" once the section of that caption
+    // steps.
+    static Okna::Odpoved Prubeh(const QString &stornoV = QString()) {
+        return [stornoV](QWidget &w) {
+            auto &okno = static_cast<TfmProgress &>(w);
+            EXPECT_EQ(okno.btStorno()->text(), QStringLiteral("&Storno"));
+            if (!stornoV.isEmpty())
+                QObject::connect(okno.ProgressBar1(), &QProgressBar::valueChanged, &okno,
+                                 [&okno, stornoV](int v) {
+                                     if (v > 0 && okno.laPopisAkce()->text() == stornoV)
+                                         okno.btStorno()->click();
+                                 });
+            okno.RunLoop();
+            return okno.ModalResult();
+        };
+    }
+    // Keeps the text of the protocol's viewer.
+    static Okna::Odpoved Protokol(QString &text) {
+        return [&text](QWidget &w) -> int {
+            text = static_cast<TfmShowRTF &>(w).RichEdit1()->toPlainText();
+            EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Protokol o údržbě dat")))
+                << w.windowTitle().toStdString();
+            return int(mrOk);
+        };
+    }
+};
+
+// The events of a run kept as the protocol; a stop asked at the section of that caption.
+struct Zastavovani : TProtokolUdrzby {
+    QString zastavitV;
+    QStringList sekce;
+    void OnSectionBegin(TUdrzbaFirmaItem &item, const QString &caption) override {
+        sekce << caption;
+        TProtokolUdrzby::OnSectionBegin(item, caption);
+    }
+    bool OnSectionTotal(TUdrzbaFirmaItem &, const QString &, int, const QString &) override {
+        return Zastavit();
+    }
+    bool OnSectionStep(TUdrzbaFirmaItem &, const QString &, int, const QString &) override {
+        return Zastavit();
+    }
+    bool Zastavit() const { return !zastavitV.isEmpty() && sekce.last() == zastavitV; }
+};
+
+TEST_F(UnitMaintenanceTest, RunsTheModulesSectionsInOrderIntoTheProtocolAndRebuildsTheTotals) {
+    const double obrat = Ucet("311100", "ObratMD");
+    Poskod();
+    TUdrzbaFirmaItem item(firmaId, QStringLiteral("Test"), unit, unit);
+    TUdrzbaOptions options = TUdrzbaOptions::FromArray(Udrzba().Options);
+    options.LogOnlyErrors = false;
+    Zastavovani protokol;
+    EXPECT_FALSE(item.Run(options, &protokol));
+    EXPECT_EQ(item.OverallState(), usFinished);
+    EXPECT_EQ(item.CriticalCount, 0) << protokol.Text().toStdString();
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), obrat);
+    EXPECT_DOUBLE_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CBANKA.DB", QStringLiteral("DoklRada;DoklCislo"),
+                             QVariantList{QStringLiteral("B"), QStringLiteral("0001")}, "CelkemKredit")
+                         .toDouble(),
+                     100);
+    // dmLsys first, then the accounting run from its preparation to its end.
+    ASSERT_GE(protokol.sekce.size(), 3);
+    EXPECT_EQ(protokol.sekce.first(), QStringLiteral("Kontrola generátoru klíčů"));
+    EXPECT_EQ(protokol.sekce[1], QStringLiteral("Inicializace údržby účetnictví"));
+    EXPECT_EQ(protokol.sekce.last(), QStringLiteral("Dokončení údržby účetnictví"));
+    // Every section is in the protocol, in the order of the run, between its head and end.
+    const QStringList radky = protokol.Text().split(u'\n');
+    EXPECT_TRUE(radky.first().startsWith(QStringLiteral("Protokol o údržbě dat, ")));
+    EXPECT_EQ(radky[1], QStringLiteral("Test"));
+    qsizetype od = radky.indexOf(QStringLiteral("Výpočty"));
+    ASSERT_GE(od, 0);
+    for (const QString &s : std::as_const(protokol.sekce)) {
+        const qsizetype i = radky.indexOf(s, od + 1);
+        EXPECT_GT(i, od) << s.toStdString();
+        od = std::max(od, i);
+    }
+    for (const char *radek : {"Konec protokolu", "Údržba byla dokončena bez chyb.", "Nastavení"})
+        EXPECT_TRUE(radky.contains(QString::fromUtf8(radek))) << radek;
+    EXPECT_TRUE(radky.contains(QStringLiteral("  znovu zaúčtovat%1 ano").arg(QString(45 - 15, u' '))));
+    EXPECT_TRUE(protokol.Rtf().startsWith("{\\rtf"));
+
+    // Under the short protocol a section without messages leaves no line.
+    TUdrzbaFirmaItem kratke(firmaId, QStringLiteral("Test"), unit, unit);
+    TProtokolUdrzby kratky;
+    kratke.Run(TUdrzbaOptions::FromArray(Udrzba().Options), &kratky);
+    EXPECT_FALSE(kratky.Text().contains(QStringLiteral("Aktualizace účtů")));
+    EXPECT_TRUE(kratky.Text().contains(QStringLiteral("Údržba byla dokončena bez chyb.")));
+}
+
+TEST_F(UnitMaintenanceTest, TheSectionInterfaceRefusesANestedSectionAndAnswersAStop) {
+    TUdrzbaFirmaItem item(firmaId, QStringLiteral("Test"), unit, unit);
+    TProtokolUdrzby protokol;
+    // The events reach the protocol only during a run: a run of a module that misbehaves.
+    struct Modul : TdmAbs {
+        void RunMaintenance(TUdrzbaItem *i) override {
+            QStringList *w = nullptr, *e = nullptr, *k = nullptr;
+            i->BeginDataCheck(QStringLiteral("První"), w, e, k);
+            EXPECT_NE(k, nullptr);
+            w->append(QStringLiteral("pozor"));
+            QStringList *w2 = reinterpret_cast<QStringList *>(1), *e2 = w2, *k2 = w2;
+            i->BeginDataCheck(QStringLiteral("Druhá"), w2, e2, k2);
+            EXPECT_EQ(w2, nullptr);
+            EXPECT_EQ(k2, nullptr);
+            EXPECT_FALSE(i->CanContinue());
+            EXPECT_FALSE(i->StepProgress(QStringLiteral("První"), QString())) << "not stopped";
+            i->EndDataCheck();
+        }
+    };
+    SystemApp().DataModules().Install(TDataModuleKind::K, std::make_unique<Modul>());
+    Zastavovani zastav;
+    zastav.zastavitV = QStringLiteral("Kontrola generátoru klíčů");
+    // A stop in dmLsys's section: the later modules do not run, a step after it answers true.
+    item.Run(TUdrzbaOptions::FromArray(Udrzba().Options), &zastav);
+    EXPECT_EQ(item.OverallState(), usStopped);
+    EXPECT_EQ(zastav.sekce, QStringList{QStringLiteral("Kontrola generátoru klíčů")});
+    EXPECT_TRUE(item.StepProgress(QString(), QString()));
+    EXPECT_TRUE(item.SetProgressTotal(QString(), QString(), 3));
+    EXPECT_EQ(item.Verdikt().Stav, QStringLiteral("Údržba byla přerušena."));
+
+    // Without a stop dmK's misbehaving section is refused, reported and stops further sections.
+    TUdrzbaFirmaItem druhy(firmaId, QStringLiteral("Test"), unit, unit);
+    druhy.Run(TUdrzbaOptions::FromArray(Udrzba().Options), &protokol);
+    EXPECT_EQ(druhy.CalcResult, ucrSystemError);
+    EXPECT_EQ(druhy.WarningCount, 1);
+    EXPECT_TRUE(protokol.Text().contains(QStringLiteral("Nebyla dokončena předchozí část údržby")));
+    EXPECT_TRUE(protokol.Text().contains(QStringLiteral(" varování: 1\n  1) pozor")));
+    EXPECT_EQ(druhy.Verdikt().Kratky, QStringLiteral("Systémová chyba"));
+}
+
+TEST_F(UnitMaintenanceTest, StornoInASectionLeavesEveryTableAsItWasAndTheMaintenanceEnds) {
+    Poskod();
+    const QList<QByteArray> pred = Soubory();
+    for (const QString &sekce :
+         {QStringLiteral("Položky bankovních výpisů"), QStringLiteral("Aktualizace účtů")}) {
+        Okna okna;
+        QString text;
+        okna.Pridej(Prubeh(sekce));
+        okna.Pridej(Protokol(text));
+        EXPECT_FALSE(TUdrzbaDat().UdrzbaDat(Udrzba())) << sekce.toStdString();
+        ExpectSameFiles(pred, sekce);
+        EXPECT_TRUE(text.contains(sekce + u'\n')) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Proces byl přerušen uživatelem")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Data účetnictví zůstala beze změny.")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Dokončení údržby účetnictví")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Údržba byla přerušena.")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Bankovní výpisy\n"))) << "no later section";
+    }
+    // The module's tables are back: a posting goes through again.
+    EXPECT_TRUE(c->Zauctuj(Doklad("0003", 10)));
+}
+
+TEST_F(UnitMaintenanceTest, TheRunAnswersWhetherItEndedWithoutACriticalProblem) {
+    struct Pripad {
+        const char *popis;
+        int mode;
+        bool drzetCBANKAP;
+        qint32 jinaJednotka;
+        bool odpoved;
+        bool protokol;
+        const char *radek;
+    };
+    for (const Pripad &p :
+         {Pripad{"clean, shown", 0, false, 0, true, true, "Údržba byla dokončena bez chyb."},
+          Pripad{"clean, closes by itself", 1, false, 0, true, false, ""},
+          Pripad{"a table held elsewhere", 1, true, 0, false, true, "CBANKAP"},
+          Pripad{"a unit that does not open", 1, false, 4711, false, true,
+                 "Data nejsou dostupná nebo jsou používána jiným programem."}}) {
+        Poskod();
+        const QList<QByteArray> pred = Soubory();
+        TTable drzena;
+        if (p.drzetCBANKAP) {
+            drzena.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+            drzena.SetTableName(QStringLiteral("CBANKAP.DB"));
+            drzena.Open();
+        }
+        QString text;
+        {
+            Okna okna;
+            okna.Pridej(Prubeh());
+            if (p.protokol)
+                okna.Pridej(Protokol(text));
+            TUdrzbaFirmy u = Udrzba(p.mode);
+            if (p.jinaJednotka)
+                u.ID = p.jinaJednotka;
+            EXPECT_EQ(TUdrzbaDat().UdrzbaDat(u), p.odpoved) << p.popis;
+        }
+        drzena.Close();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(p.radek))) << p.popis << "\n" << text.toStdString();
+        if (!p.odpoved) {
+            ExpectSameFiles(pred, QString::fromUtf8(p.popis));
+        }
+    }
+}
+
+TEST(UdrzbaVerdikt, FollowsTheStatesAndResults) {
+    struct Pripad {
+        int stav, check, calc, k, c, v;
+        bool problem;
+        const char *kratky, *stavText, *rada;
+    };
+    const char *opravte = "Opravte záznamy s chybou, zkontrolujte záznamy s varováním.";
+    for (const Pripad &p : {
+             Pripad{0, 0, 0, 0, 0, 0, true, "", "Údržba nebyla zahájena.", ""},
+             Pripad{3, 0, 0, 0, 0, 0, true, "Údržba byla přerušena", "Údržba byla přerušena.", ""},
+             Pripad{2, 0, 0, 0, 0, 0, false, "OK", "Údržba byla dokončena bez chyb.", ""},
+             Pripad{2, 0, 1, 0, 0, 2, false, "Varování: 2",
+                    "Údržba byla dokončena, ale záznamy obsahují varování: 2.", opravte},
+             Pripad{2, 0, 3, 1, 2, 0, true, "Kritické chyby: 1, chyby: 2",
+                    "Údržba byla dokončena, ale záznamy obsahují kritické chyby: 1, chyby: 2.", opravte},
+             Pripad{2, 1, 2, 0, 1, 0, true, "Tabulky byly opraveny, chyby: 1",
+                    "Údržba opravila tabulky, ale záznamy obsahují chyby: 1.", opravte},
+             Pripad{2, 0, 4, 0, 0, 0, true, "Systémová chyba", "Údržba skončila s chybou.",
+                    "Nastala systémová chyba v provádění programu."},
+             Pripad{2, 0, 5, 0, 0, 0, true, "Data nejsou dostupná", "Údržba skončila s chybou.",
+                    "Data nejsou dostupná nebo jsou používána jiným programem."},
+         }) {
+        const TUdrzbaVerdikt v = UdrzbaVerdikt(p.stav, p.check, p.calc, p.k, p.c, p.v);
+        EXPECT_EQ(v.Problem, p.problem) << p.kratky;
+        EXPECT_EQ(v.Kratky, QString::fromUtf8(p.kratky));
+        EXPECT_EQ(v.Stav, QString::fromUtf8(p.stavText));
+        EXPECT_EQ(v.Rada, QString::fromUtf8(p.rada));
+    }
+}
+
+} // namespace

@@ -766,6 +766,16 @@ private:
     QList<TFTable *> m_udrzbaAktivni;
     QStringList m_udrzbaNedostupne;
     QStringList *m_udrzbaChyby = nullptr;
+
+    // ---- tracked period (TrackedPeriod.cpp) ----
+public:
+    // Stores the tracked period (Null: no bound) in the unit's settings and rebuilds the
+    // turnovers of accounts, columns and kinds for it, both in one transaction; the item gets
+    // one section with a step per journal row, and a stop in it rolls both back (answer false).
+    // False, with nothing stored, when the tables cannot be prepared (UdrzbaNedostupne names
+    // them); a start after the end is refused with a message and a failure rolls both back;
+    // both go up.
+    bool NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TUdrzbaItem *prubeh);
 };
 
 // dmC of the application object; null while none is installed.

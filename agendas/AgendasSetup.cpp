@@ -1,6 +1,7 @@
 #include "agendas/AgendasSetup.h"
 
 #include "agendas/CFormulare.h"
+#include "agendas/FormCSledovaneObdobi.h"
 #include "agendas/FormCVyberUhrDoklPZ.h"
 #include "agendas/Logging.h"
 #include "lib/MessageBoxes.h"
@@ -27,7 +28,7 @@ public:
     // The data-closing wizard and the tracked-period dialog come with their own windows.
     bool ZobrazLUzavPruv() override { return NeniKDispozici(QStringLiteral("Průvodce uzávěrkou dat")); }
     void ObnovCFormulare(TExIniFile &ini) override { RestoreCForms(ini); }
-    bool ShowSledovaneObdobi() override { return NeniKDispozici(QStringLiteral("Sledované období")); }
+    bool ShowSledovaneObdobi() override { return ::ShowSledovaneObdobi(); }
 
 private:
     static bool Zobrazeno(bool (*opener)(), const char *className) {

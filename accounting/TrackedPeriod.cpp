@@ -1,0 +1,90 @@
+// The tracked period of a unit: which journal rows are turnovers (dated inside it) and which
+// count into the opening states (dated before it). Setting it rebuilds the turnovers of the
+// accounts, columns and kinds with the maintenance's own steps; paid amounts, series totals and
+// the work list of paid documents do not depend on it and stay as they are.
+
+#include "accounting/DmC.h"
+#include "accounting/MaintenanceCursors.h"
+#include "accounting/SaveFrame.h"
+#include "lib/FTable.h"
+#include "platform/core/Exceptions.h"
+#include "registers/DmL.h"
+#include "system/UdrzbaItem.h"
+
+#include <QtCore/QDate>
+
+bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TUdrzbaItem *prubeh) {
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena())
+        return false;
+    if (od.isValid() && !od.isNull() && doDatum.isValid() && !doDatum.isNull() &&
+        od.toDate() > doDatum.toDate())
+        throw Exception(QStringLiteral("Začátek sledovaného období nesmí být po jeho konci."));
+    if (!UdrzbaInit(nullptr)) {
+        UdrzbaDone(nullptr);
+        return false;
+    }
+    bool zastaveno = false;
+    try {
+        TUkladaciTransakce transakce(*this);
+        try {
+            TFTable *firma = l->taFirma;
+            if (!firma->Active())
+                firma->Open();
+            firma->First();
+            firma->Edit();
+            for (const auto &[pole, datum] :
+                 {std::pair{"SledovaneObdobiOd", od}, std::pair{"SledovaneObdobiDo", doDatum}}) {
+                TField *f = firma->FieldByName(QLatin1String(pole));
+                if (datum.isValid() && !datum.isNull())
+                    f->SetAsDateTime(TDateTime::fromDate(datum.toDate()));
+                else
+                    f->Clear();
+            }
+            firma->Post();
+
+            const bool podvojne = TdmL::JePodvojne();
+            UdrzbaSeznamy(nullptr);
+            if (podvojne)
+                UdrzbaRozvrhInit(nullptr);
+            TTable *denik = m_kurzory->denik.get();
+            QStringList *varovani = nullptr, *chyby = nullptr, *kriticke = nullptr;
+            const QString titulek = QStringLiteral("Aktualizace součtových údajů");
+            if (prubeh) {
+                prubeh->BeginDataCheck(titulek, varovani, chyby, kriticke);
+                zastaveno = prubeh->SetProgressTotal(titulek, QString(), denik->RecordCount());
+            }
+            for (denik->First(); !zastaveno && !denik->Eof(); denik->Next()) {
+                if (podvojne)
+                    PridejObratUctu(denik);
+                else
+                    PridejObratSloupce(denik);
+                PridejObratDruhu(denik);
+                if (prubeh && prubeh->StepProgress(titulek, QString()))
+                    zastaveno = true;
+            }
+            if (prubeh && kriticke)
+                prubeh->EndDataCheck();
+            if (!zastaveno) {
+                if (podvojne)
+                    UdrzbaUcty(nullptr);
+                else
+                    UdrzbaSloupce(nullptr);
+                transakce.Commit();
+            } else {
+                transakce.Rollback();
+            }
+        } catch (...) {
+            transakce.Rollback();
+            throw;
+        }
+    } catch (...) {
+        l->taFirma->Refresh();
+        UdrzbaDone(nullptr);
+        throw;
+    }
+    if (zastaveno)
+        l->taFirma->Refresh();
+    UdrzbaDone(nullptr);
+    return !zastaveno;
+}

@@ -1,0 +1,189 @@
+// The tracked-period dialog: its buttons follow the dates and the dates the picked button, with
+// today from the application's clock; storing sets the unit's period and rebuilds the turnovers
+// as a full maintenance run would, all or nothing.
+
+#include "AgendasFixture.h"
+
+#include "agendas/AgendasSetup.h"
+#include "agendas/FormCSledovaneObdobi.h"
+#include "platform/core/Application.h"
+#include "platform/ui/DialogService.h"
+#include "registers/AgendaServices.h"
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+namespace {
+
+class TrackedPeriodTest : public AgendasTest {
+protected:
+    void SetUp() override {
+        AgendasTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetApplicationClock(QDateTime(QDate(2025, 5, 10), QTime(9, 0)));
+        RadekDeniku("P", "0001", 0, 0, 1000, "311100", "604100", QDate(2024, 3, 15));
+        RadekDeniku("P", "0002", 0, 0, 100, "311100", "604100", QDate(2024, 5, 15));
+        RadekDeniku("P", "0003", 0, 0, 50, "311100", "604100", QDate(2024, 7, 15));
+        m_dialog = CreateForm<TfmCSledovaneObdobi>();
+        m_dialog->NactiObdobi();
+    }
+    void TearDown() override {
+        if (m_dialog)
+            m_dialog->CloseForm();
+        SetApplicationClock(QDateTime());
+        AgendasTest::TearDown();
+    }
+    // The names of the checked radio buttons.
+    QStringList Vybrane() const {
+        QStringList out;
+        for (QRadioButton *rb : m_dialog->findChildren<QRadioButton *>())
+            if (rb->isChecked())
+                out << rb->objectName();
+        out.sort();
+        return out;
+    }
+    QString Obdobi() const {
+        return m_dialog->feSledovaneObdobiOd()->text() + QStringLiteral(" - ") +
+               m_dialog->feSledovaneObdobiDo()->text();
+    }
+    void Zadej(const char *od, const char *doDatum) {
+        for (auto [edit, text] : {std::pair{m_dialog->feSledovaneObdobiOd(), od},
+                                  std::pair{m_dialog->feSledovaneObdobiDo(), doDatum}}) {
+            // As typed: the dialog follows its edits' changes.
+            edit->selectAll();
+            edit->del();
+            edit->insert(QString::fromUtf8(text));
+        }
+    }
+    // The stored period of the unit, as text.
+    QString UlozeneObdobi() {
+        QStringList out;
+        for (const char *pole : {"SledovaneObdobiOd", "SledovaneObdobiDo"}) {
+            const QVariant v = Hodnota(QStringLiteral("/LDATA/S"), "LFIRMA.DB", QStringLiteral("Mena"),
+                                       QStringLiteral("CZK"), pole);
+            out << (v.isNull() ? QStringLiteral("-") : v.toDate().toString(Qt::ISODate));
+        }
+        return out.join(u' ');
+    }
+    // The turnovers that depend on the period.
+    QStringList Obraty() {
+        QStringList out;
+        for (const auto &[slozka, soubor, klic, pole] :
+             {std::tuple{"/LDATA/S", "LROZVRH.DB", "Ucet",
+                         std::vector<const char *>{"PSMD", "PSD", "ObratMD", "ObratD"}},
+              std::tuple{"/LDATA/S", "LDRUHY.DB", "Druh", std::vector<const char *>{"Obrat"}},
+              std::tuple{"/LDATA/S", "LSLOUPCE.DB", "Sloupec", std::vector<const char *>{"Obrat"}}}) {
+            TTable t;
+            t.SetDatabaseName(unit + QLatin1String(slozka));
+            t.SetTableName(QLatin1String(soubor));
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next()) {
+                QString radek = t.FieldByName(QLatin1String(klic))->AsString();
+                for (const char *p : pole) {
+                    const TField *f = t.FieldByName(QLatin1String(p));
+                    radek += u'|' + QString::number(f->IsNull() ? 0.0 : f->AsFloat(), 'f', 2);
+                }
+                out << radek;
+            }
+        }
+        return out;
+    }
+    TfmCSledovaneObdobi *m_dialog = nullptr;
+};
+
+TEST_F(TrackedPeriodTest, TheButtonsFollowTheDates) {
+    struct Pripad {
+        const char *od, *doDatum;
+        QStringList vybrane;
+    };
+    for (const Pripad &p :
+         {Pripad{"01/04/2024", "30/06/2024", {"rbQ2"}}, Pripad{"01/01/2023", "31/12/2023", {"rbRok"}},
+          Pripad{"01/03/2024", "31/03/2024", {"rb3"}}, Pripad{"01/02/2024", "29/02/2024", {"rb2"}},
+          Pripad{"01/03/2024", "30/04/2024", {}}, Pripad{"01/04/2024", "30/06/2025", {}},
+          Pripad{"", "30/06/2024", {}}, Pripad{"", "", {"rbNeomezene"}}}) {
+        Zadej(p.od, p.doDatum);
+        EXPECT_EQ(Vybrane(), p.vybrane) << p.od << " - " << p.doDatum;
+    }
+}
+
+TEST_F(TrackedPeriodTest, PickingAButtonWritesTheDatesFromTodayOrTheFromDate) {
+    struct Pripad {
+        const char *od, *doDatum, *tlacitko, *obdobi;
+    };
+    for (const Pripad &p : {Pripad{"", "", "rbQ3", "01/07/2025 - 30/09/2025"},
+                            Pripad{"05/02/2019", "10/10/2019", "rbQ2", "01/04/2019 - 30/06/2019"},
+                            Pripad{"05/02/2019", "10/10/2019", "rb1", "01/01/2025 - 31/01/2025"},
+                            Pripad{"05/02/2019", "", "rb2", "01/02/2025 - 28/02/2025"},
+                            Pripad{"05/02/2019", "", "rbRok", "01/01/2025 - 31/12/2025"},
+                            Pripad{"05/02/2019", "10/10/2019", "rbNeomezene", " - "}}) {
+        Zadej(p.od, p.doDatum);
+        m_dialog->findChild<QRadioButton *>(QLatin1String(p.tlacitko))->click();
+        EXPECT_EQ(Obdobi(), QString::fromUtf8(p.obdobi)) << p.tlacitko;
+        EXPECT_EQ(Vybrane(), QStringList{QString::fromUtf8(p.tlacitko)}) << p.tlacitko;
+    }
+}
+
+TEST_F(TrackedPeriodTest, StoringSetsThePeriodAndTheTurnoversOfAFullRun) {
+    struct Pripad {
+        const char *od, *doDatum, *ulozene;
+        double psMD, obratMD; // of account 311100
+    };
+    for (const Pripad &p : {Pripad{"01/04/2024", "30/06/2024", "2024-04-01 2024-06-30", 1000, 100},
+                            Pripad{"", "", "- -", 0, 1150}}) {
+        Zadej(p.od, p.doDatum);
+        m_boxes.push(IDOK);
+        m_dialog->btNastavit()->click();
+        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));
+        EXPECT_EQ(m_dialog->ModalResult(), mrOk);
+        EXPECT_EQ(UlozeneObdobi(), QString::fromUtf8(p.ulozene));
+        EXPECT_DOUBLE_EQ(Ucet("311100", "PSMD"), p.psMD) << p.ulozene;
+        EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), p.obratMD) << p.ulozene;
+        EXPECT_DOUBLE_EQ(Ucet("311", "ObratMD"), p.obratMD) << "the synthetic account sums its analytics";
+        const QStringList poDialogu = Obraty();
+        c->RunMaintenance(nullptr);
+        EXPECT_EQ(Obraty(), poDialogu) << p.ulozene;
+        m_dialog->SetModalResult(0);
+    }
+}
+
+TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPeriod) {
+    const QString pred = UlozeneObdobi();
+    const QStringList obraty = Obraty();
+    {
+        TTable drzena;
+        drzena.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        drzena.SetTableName(QStringLiteral("CDENIK.DB"));
+        drzena.Open();
+        Zadej("01/04/2024", "30/06/2024");
+        m_boxes.push(IDOK);
+        m_dialog->btNastavit()->click();
+        ASSERT_EQ(m_boxes.shown().size(), 1u);
+        EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nelze připravit tabulky pro údržbu")));
+        EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Sledované období"));
+    }
+    Zadej("01/07/2024", "30/06/2024");
+    m_boxes.push(IDOK);
+    m_dialog->btNastavit()->click();
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Začátek sledovaného období nesmí být po jeho konci."));
+    EXPECT_EQ(m_dialog->ModalResult(), 0) << "the dialog stays open";
+    EXPECT_EQ(UlozeneObdobi(), pred);
+    EXPECT_EQ(Obraty(), obraty);
+}
+
+// The registers open the dialog through the agendas' provider, modally.
+TEST_F(TrackedPeriodTest, TheRegistersOpenTheDialogThroughTheProvider) {
+    RegisterAgendas();
+    const auto predchozi = DialogService::setHandler([](QWidget &w) {
+        auto &d = static_cast<TfmCSledovaneObdobi &>(w);
+        EXPECT_EQ(d.objectName(), QStringLiteral("fmCSledovaneObdobi"));
+        EXPECT_TRUE(d.rbNeomezene()->isChecked()) << "the unit's period has no bounds";
+        d.btStorno()->click();
+        return d.ModalResult();
+    });
+    EXPECT_FALSE(AgendyProvider().ShowSledovaneObdobi());
+    DialogService::setHandler(predchozi);
+}
+
+} // namespace

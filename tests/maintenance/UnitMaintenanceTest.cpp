@@ -9,7 +9,7 @@
 #include "forms/Progress.h"
 #include "lib/AskValue.h"
 #include "maintenance/UdrzbaDat.h"
-#include "platform/ui/DialogService.h"
+#include "tests/forms/UsersFormsFixture.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -19,34 +19,6 @@
 #include <deque>
 
 namespace {
-
-// Answers to the modal windows in order; a window beyond them fails the test.
-class Okna {
-public:
-    using Odpoved = std::function<int(QWidget &)>;
-    Okna() {
-        m_predchozi = DialogService::setHandler([this](QWidget &w) {
-            m_zobrazena << w.objectName();
-            if (m_odpovedi.empty()) {
-                ADD_FAILURE() << "unexpected modal window " << w.objectName().toStdString();
-                return int(mrCancel);
-            }
-            Odpoved o = std::move(m_odpovedi.front());
-            m_odpovedi.pop_front();
-            return o(w);
-        });
-    }
-    ~Okna() {
-        DialogService::setHandler(std::move(m_predchozi));
-        EXPECT_TRUE(m_odpovedi.empty()) << "a modal window was not shown";
-    }
-    void Pridej(Odpoved o) { m_odpovedi.push_back(std::move(o)); }
-    QStringList m_zobrazena;
-
-private:
-    std::deque<Odpoved> m_odpovedi;
-    DialogService::Handler m_predchozi;
-};
 
 class UnitMaintenanceTest : public JournalTest {
 protected:
@@ -126,8 +98,8 @@ protected:
     }
     // Runs the progress window's loop; clicks "Storno" once the section of that caption
     // steps.
-    static Okna::Odpoved Prubeh(const QString &stornoV = QString()) {
-        return [stornoV](QWidget &w) {
+    static ModalAnswers::Answer Prubeh(const QString &stornoV = QString()) {
+        return [stornoV](TfmAbs &w) {
             auto &okno = static_cast<TfmProgress &>(w);
             EXPECT_EQ(okno.btStorno()->text(), QStringLiteral("&Storno"));
             if (!stornoV.isEmpty())
@@ -141,8 +113,8 @@ protected:
         };
     }
     // Keeps the text of the protocol's viewer.
-    static Okna::Odpoved Protokol(QString &text) {
-        return [&text](QWidget &w) -> int {
+    static ModalAnswers::Answer Protokol(QString &text) {
+        return [&text](TfmAbs &w) -> int {
             text = static_cast<TfmShowRTF &>(w).RichEdit1()->toPlainText();
             EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Protokol o údržbě dat")))
                 << w.windowTitle().toStdString();
@@ -257,10 +229,10 @@ TEST_F(UnitMaintenanceTest, StornoInASectionLeavesEveryTableAsItWasAndTheMainten
     const QList<QByteArray> pred = Soubory();
     for (const QString &sekce :
          {QStringLiteral("Položky bankovních výpisů"), QStringLiteral("Aktualizace účtů")}) {
-        Okna okna;
+        ModalAnswers okna;
         QString text;
-        okna.Pridej(Prubeh(sekce));
-        okna.Pridej(Protokol(text));
+        okna.push(Prubeh(sekce));
+        okna.push(Protokol(text));
         EXPECT_FALSE(TUdrzbaDat().UdrzbaDat(Udrzba())) << sekce.toStdString();
         ExpectSameFiles(pred, sekce);
         EXPECT_TRUE(text.contains(sekce + u'\n')) << text.toStdString();
@@ -300,10 +272,10 @@ TEST_F(UnitMaintenanceTest, TheRunAnswersWhetherItEndedWithoutACriticalProblem) 
         }
         QString text;
         {
-            Okna okna;
-            okna.Pridej(Prubeh());
+            ModalAnswers okna;
+            okna.push(Prubeh());
             if (p.protokol)
-                okna.Pridej(Protokol(text));
+                okna.push(Protokol(text));
             TUdrzbaFirmy u = Udrzba(p.mode);
             if (p.jinaJednotka)
                 u.ID = p.jinaJednotka;

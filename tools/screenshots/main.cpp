@@ -1326,6 +1326,9 @@ int main(int argc, char **argv) {
     // page, and the envelope dialog (ReportManagerShot.cpp).
     bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveReportManager(out, MakeGlobalFolders) && ok;
+    // The tracked-period dialog and a unit's maintenance protocol (MaintenanceShots.cpp).
+    bool SaveMaintenanceShots(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveMaintenanceShots(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

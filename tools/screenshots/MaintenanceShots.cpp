@@ -1,0 +1,85 @@
+// The tracked-period dialog over a sample firm with double entry (its second quarter chosen),
+// and the protocol of the maintenance of that firm's data in the text viewer.
+
+#include "ShotUnit.h"
+
+#include "accounting/DmC.h"
+#include "agendas/FormCSledovaneObdobi.h"
+#include "forms/FormShowRTF.h"
+#include "maintenance/UdrzbaDat.h"
+#include "platform/db/TTable.h"
+#include "system/Firmy.h"
+
+#include <QtWidgets/QApplication>
+
+namespace {
+
+bool SaveMaintenance(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    TShotFirm sample(makeGlobalFolders);
+    const QString unit = sample.MakeUnit();
+    const QString s = sample.S(), cs = ShotPrepareModuleC(unit);
+    {
+        TTable settings;
+        ShotEditSettings(settings, s);
+        settings.FieldByName(QStringLiteral("SledovaneObdobiOd"))
+            ->SetAsDateTime(TDateTime::encodeDate(2024, 4, 1));
+        settings.FieldByName(QStringLiteral("SledovaneObdobiDo"))
+            ->SetAsDateTime(TDateTime::encodeDate(2024, 6, 30));
+        settings.Post();
+    }
+    ShotRows(
+        s, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena"},
+        {{"P", "Hlavní pokladna", "P", "P0003", "CZK"}, {"ID", "Interní doklady", "ID", "ID0002", "CZK"}});
+    ShotRows(s, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
+             {{"TRZ", "Tržby za výrobky", "P", "01"}, {"MAT", "Nákup materiálu", "V", "02"}});
+    ShotRows(s, "LROZVRH.DB", {"Ucet", "Nazev", "TypUctu"},
+             {{"211100", "Pokladna", "A"},
+              {"601100", "Tržby za výrobky", "V"},
+              {"501100", "Spotřeba materiálu", "N"}});
+    ShotRows(cs, "CDENIK.DB",
+             {"DoklRada", "DoklCislo", "Klic", "Poradi", "Doklad", "KdyUcPripad", "Agenda", "Druh", "Text",
+              "UcetMD", "UcetD", "SmerPlatby", "Celkem"},
+             {{"P", "0001", "0", "0", "P0001", "4.3.2024", "P", "TRZ", "Prodej stolu", "211100", "601100",
+               "P", "12000"},
+              {"P", "0002", "0", "0", "P0002", "7.5.2024", "P", "MAT", "Dubová prkna", "501100", "211100",
+               "V", "3180"},
+              {"ID", "0001", "0", "0", "ID0001", "6.5.2024", "ID", "MAT", "Spotřeba prken", "501100",
+               "211100", "V", "2100"}});
+    if (!sample.Open())
+        return false;
+    TdmC *c = ShotConnectModuleC(unit, "tracked-period.png");
+    if (!c)
+        return false;
+
+    bool ok = true;
+    {
+        auto *dialog = CreateForm<TfmCSledovaneObdobi>();
+        dialog->NactiObdobi();
+        dialog->show();
+        ok = ShotSave(dialog, out + QStringLiteral("/tracked-period.png")) && ok;
+        dialog->CloseForm();
+    }
+    {
+        TUdrzbaFirmaItem item(sample.Firma().ID(), sample.Firma().Oznaceni, unit, unit);
+        TUdrzbaOptions options;
+        options.RepairTables = options.RemoveOrphans = options.Calculations = options.CheckRecords = true;
+        TProtokolUdrzby protokol;
+        item.Run(options, &protokol);
+        auto *viewer = CreateForm<TfmShowRTF>();
+        viewer->SetText(QStringLiteral("Protokol o údržbě dat %1").arg(item.Name),
+                        QString::fromLatin1(protokol.Rtf()));
+        viewer->resize(640, 560);
+        viewer->show();
+        ok = ShotSave(viewer, out + QStringLiteral("/maintenance-protocol.png")) && ok;
+        viewer->CloseForm();
+    }
+    QApplication::processEvents();
+    c->Disconnect();
+    return ok;
+}
+
+} // namespace
+
+bool SaveMaintenanceShots(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    return SaveMaintenance(out, makeGlobalFolders);
+}

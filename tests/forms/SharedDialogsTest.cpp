@@ -242,7 +242,7 @@ TEST_F(SharedDialogsTest, ProgressStornoOrARefusingRoutineEndsWithCancel) {
                       20);
         answers.push([](TfmAbs &form) { return RunProgress(form); });
         EXPECT_EQ(dialog->ShowModal(), mrCancel) << storno;
-        EXPECT_EQ(calls, storno ? 4 : 7) << storno; // the refusing call is the seventh
+        EXPECT_EQ(calls, storno ? 4 : 6) << storno; // the refusing call is the sixth (step 5)
         dialog->CloseForm();
     }
 }

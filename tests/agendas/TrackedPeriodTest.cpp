@@ -163,13 +163,39 @@ TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPerio
         EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nelze připravit tabulky pro údržbu")));
         EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Sledované období"));
     }
-    Zadej("01/07/2024", "30/06/2024");
-    m_boxes.push(IDOK);
-    m_dialog->btNastavit()->click();
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Začátek sledovaného období nesmí být po jeho konci."));
+    // The settings record held in edit elsewhere: the rebuild's transaction ends as a whole.
+    {
+        TTable drzena;
+        drzena.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        drzena.SetTableName(QStringLiteral("LFIRMA.DB"));
+        drzena.Open();
+        drzena.Edit();
+        Zadej("01/04/2024", "30/06/2024");
+        m_boxes.push(IDOK);
+        m_dialog->btNastavit()->click();
+        ASSERT_EQ(m_boxes.shown().size(), 2u);
+        EXPECT_NE(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));
+        drzena.Cancel();
+    }
+    EXPECT_EQ(Obraty(), obraty);
+    // A start after the end, a text that is no date.
+    for (const auto &[od, doDatum, zprava] :
+         {std::tuple{"01/07/2024", "30/06/2024", "Začátek sledovaného období nesmí být po jeho konci."},
+          std::tuple{"32/13/2024", "", "Chybně zadané datum \"32/13/2024\"."}}) {
+        Zadej(od, doDatum);
+        m_boxes.push(IDOK);
+        m_dialog->btNastavit()->click();
+        EXPECT_EQ(m_boxes.texts().last(), QString::fromUtf8(zprava));
+    }
     EXPECT_EQ(m_dialog->ModalResult(), 0) << "the dialog stays open";
     EXPECT_EQ(UlozeneObdobi(), pred);
     EXPECT_EQ(Obraty(), obraty);
+    // The tables are back: the period is set once nothing holds them.
+    Zadej("01/04/2024", "30/06/2024");
+    m_boxes.push(IDOK);
+    m_dialog->btNastavit()->click();
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));
+    EXPECT_EQ(UlozeneObdobi(), QStringLiteral("2024-04-01 2024-06-30"));
 }
 
 // The registers open the dialog through the agendas' provider, modally.

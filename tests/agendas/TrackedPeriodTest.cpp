@@ -148,6 +148,37 @@ TEST_F(TrackedPeriodTest, StoringSetsThePeriodAndTheTurnoversOfAFullRun) {
     }
 }
 
+// A single-entry unit: the columns' turnovers follow the period and their budgets come from the
+// kinds again.
+TEST_F(TrackedPeriodTest, ASingleEntryUnitsColumnsFollowThePeriodAndTakeTheirKindsBudgets) {
+    typ = QStringLiteral("J");
+    RowsL("LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Příjmy"}, {"02", "Výdaje"}});
+    RowsL("LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "Rozpocet"},
+          {{"TRZ", "Tržby", "P", "01", "5000"}, {"MAT", "Materiál", "V", "02", "300"}});
+    RowsC("CDENIK.DB",
+          {"DoklRada", "DoklCislo", "Klic", "Poradi", "Doklad", "KdyUcPripad", "Agenda", "Druh", "Sloupec",
+           "SmerPlatby", "Celkem"},
+          {{"Q", "0001", "0", "0", "Q0001", "15.3.2024", "P", "TRZ", "01", "P", "700"},
+           {"Q", "0002", "0", "0", "Q0002", "15.5.2024", "P", "TRZ", "01", "P", "80"},
+           {"Q", "0003", "0", "0", "Q0003", "16.5.2024", "P", "MAT", "02", "V", "30"}});
+    Zadej("01/04/2024", "30/06/2024");
+    m_boxes.push(IDOK);
+    m_dialog->btNastavit()->click();
+    ASSERT_EQ(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));
+    const auto hodnota = [this](const char *soubor, const char *klic, const char *kod, const char *pole) {
+        return Hodnota(QStringLiteral("/LDATA/S"), soubor, QString::fromUtf8(klic), QString::fromUtf8(kod),
+                       pole)
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(hodnota("LSLOUPCE.DB", "Sloupec", "01", "Obrat"), 80);
+    EXPECT_DOUBLE_EQ(hodnota("LSLOUPCE.DB", "Sloupec", "02", "Obrat"), 30);
+    EXPECT_DOUBLE_EQ(hodnota("LSLOUPCE.DB", "Sloupec", "01", "Rozpocet"), 5000);
+    EXPECT_DOUBLE_EQ(hodnota("LDRUHY.DB", "Druh", "TRZ", "Obrat"), 80);
+    const QStringList poDialogu = Obraty();
+    c->RunMaintenance(nullptr);
+    EXPECT_EQ(Obraty(), poDialogu);
+}
+
 TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPeriod) {
     const QString pred = UlozeneObdobi();
     const QStringList obraty = Obraty();

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kFormatData = QStringLiteral("dd/MM/yyyy");
+const QString kFormatData = QStringLiteral("dd.MM.yyyy");
 
 QDate KonecMesice(const QDate &den) {
     return QDate(den.year(), den.month(), den.daysInMonth());

@@ -99,10 +99,10 @@ TEST_F(TrackedPeriodTest, TheButtonsFollowTheDates) {
         QStringList vybrane;
     };
     for (const Pripad &p :
-         {Pripad{"01/04/2024", "30/06/2024", {"rbQ2"}}, Pripad{"01/01/2023", "31/12/2023", {"rbRok"}},
-          Pripad{"01/03/2024", "31/03/2024", {"rb3"}}, Pripad{"01/02/2024", "29/02/2024", {"rb2"}},
-          Pripad{"01/03/2024", "30/04/2024", {}}, Pripad{"01/04/2024", "30/06/2025", {}},
-          Pripad{"", "30/06/2024", {}}, Pripad{"", "", {"rbNeomezene"}}}) {
+         {Pripad{"01.04.2024", "30.06.2024", {"rbQ2"}}, Pripad{"01.01.2023", "31.12.2023", {"rbRok"}},
+          Pripad{"01.03.2024", "31.03.2024", {"rb3"}}, Pripad{"01.02.2024", "29.02.2024", {"rb2"}},
+          Pripad{"01.03.2024", "30.04.2024", {}}, Pripad{"01.04.2024", "30.06.2025", {}},
+          Pripad{"", "30.06.2024", {}}, Pripad{"", "", {"rbNeomezene"}}}) {
         Zadej(p.od, p.doDatum);
         EXPECT_EQ(Vybrane(), p.vybrane) << p.od << " - " << p.doDatum;
     }
@@ -112,12 +112,12 @@ TEST_F(TrackedPeriodTest, PickingAButtonWritesTheDatesFromTodayOrTheFromDate) {
     struct Pripad {
         const char *od, *doDatum, *tlacitko, *obdobi;
     };
-    for (const Pripad &p : {Pripad{"", "", "rbQ3", "01/07/2025 - 30/09/2025"},
-                            Pripad{"05/02/2019", "10/10/2019", "rbQ2", "01/04/2019 - 30/06/2019"},
-                            Pripad{"05/02/2019", "10/10/2019", "rb1", "01/01/2025 - 31/01/2025"},
-                            Pripad{"05/02/2019", "", "rb2", "01/02/2025 - 28/02/2025"},
-                            Pripad{"05/02/2019", "", "rbRok", "01/01/2025 - 31/12/2025"},
-                            Pripad{"05/02/2019", "10/10/2019", "rbNeomezene", " - "}}) {
+    for (const Pripad &p : {Pripad{"", "", "rbQ3", "01.07.2025 - 30.09.2025"},
+                            Pripad{"05.02.2019", "10.10.2019", "rbQ2", "01.04.2019 - 30.06.2019"},
+                            Pripad{"05.02.2019", "10.10.2019", "rb1", "01.01.2025 - 31.01.2025"},
+                            Pripad{"05.02.2019", "", "rb2", "01.02.2025 - 28.02.2025"},
+                            Pripad{"05.02.2019", "", "rbRok", "01.01.2025 - 31.12.2025"},
+                            Pripad{"05.02.2019", "10.10.2019", "rbNeomezene", " - "}}) {
         Zadej(p.od, p.doDatum);
         m_dialog->findChild<QRadioButton *>(QLatin1String(p.tlacitko))->click();
         EXPECT_EQ(Obdobi(), QString::fromUtf8(p.obdobi)) << p.tlacitko;
@@ -130,7 +130,7 @@ TEST_F(TrackedPeriodTest, StoringSetsThePeriodAndTheTurnoversOfAFullRun) {
         const char *od, *doDatum, *ulozene;
         double psMD, obratMD; // of account 311100
     };
-    for (const Pripad &p : {Pripad{"01/04/2024", "30/06/2024", "2024-04-01 2024-06-30", 1000, 100},
+    for (const Pripad &p : {Pripad{"01.04.2024", "30.06.2024", "2024-04-01 2024-06-30", 1000, 100},
                             Pripad{"", "", "- -", 0, 1150}}) {
         Zadej(p.od, p.doDatum);
         m_boxes.push(IDOK);
@@ -161,7 +161,7 @@ TEST_F(TrackedPeriodTest, ASingleEntryUnitsColumnsFollowThePeriodAndTakeTheirKin
           {{"Q", "0001", "0", "0", "Q0001", "15.3.2024", "P", "TRZ", "01", "P", "700"},
            {"Q", "0002", "0", "0", "Q0002", "15.5.2024", "P", "TRZ", "01", "P", "80"},
            {"Q", "0003", "0", "0", "Q0003", "16.5.2024", "P", "MAT", "02", "V", "30"}});
-    Zadej("01/04/2024", "30/06/2024");
+    Zadej("01.04.2024", "30.06.2024");
     m_boxes.push(IDOK);
     m_dialog->btNastavit()->click();
     ASSERT_EQ(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));
@@ -187,7 +187,7 @@ TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPerio
         drzena.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
         drzena.SetTableName(QStringLiteral("CDENIK.DB"));
         drzena.Open();
-        Zadej("01/04/2024", "30/06/2024");
+        Zadej("01.04.2024", "30.06.2024");
         m_boxes.push(IDOK);
         m_dialog->btNastavit()->click();
         ASSERT_EQ(m_boxes.shown().size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPerio
         drzena.SetTableName(QStringLiteral("LFIRMA.DB"));
         drzena.Open();
         drzena.Edit();
-        Zadej("01/04/2024", "30/06/2024");
+        Zadej("01.04.2024", "30.06.2024");
         m_boxes.push(IDOK);
         m_dialog->btNastavit()->click();
         ASSERT_EQ(m_boxes.shown().size(), 2u);
@@ -211,8 +211,8 @@ TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPerio
     EXPECT_EQ(Obraty(), obraty);
     // A start after the end, a text that is no date.
     for (const auto &[od, doDatum, zprava] :
-         {std::tuple{"01/07/2024", "30/06/2024", "Začátek sledovaného období nesmí být po jeho konci."},
-          std::tuple{"32/13/2024", "", "Chybně zadané datum \"32/13/2024\"."}}) {
+         {std::tuple{"01.07.2024", "30.06.2024", "Začátek sledovaného období nesmí být po jeho konci."},
+          std::tuple{"32.13.2024", "", "Chybně zadané datum \"32.13.2024\"."}}) {
         Zadej(od, doDatum);
         m_boxes.push(IDOK);
         m_dialog->btNastavit()->click();
@@ -222,7 +222,7 @@ TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPerio
     EXPECT_EQ(UlozeneObdobi(), pred);
     EXPECT_EQ(Obraty(), obraty);
     // The tables are back: the period is set once nothing holds them.
-    Zadej("01/04/2024", "30/06/2024");
+    Zadej("01.04.2024", "30.06.2024");
     m_boxes.push(IDOK);
     m_dialog->btNastavit()->click();
     EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));

@@ -42,7 +42,8 @@
 
 namespace {
 
-const QString kNepodariloSe = QStringLiteral("Nepodařilo se vytvořit novou firmu. Uzávěrka nebyla provedena.");
+const QString kNepodariloSe =
+    QStringLiteral("Nepodařilo se vytvořit novou firmu. Uzávěrka nebyla provedena.");
 const QString kUdrzbaAditivnich = QStringLiteral("Údržba aditivních změn");
 const QString kNelzePripravit = QStringLiteral(
     "Nelze připravit tabulky pro spuštění uzávěrky, příčinou může být zablokování záznamu jiným "
@@ -59,8 +60,8 @@ QString NazevAgendy(const QString &agenda) {
     if (!l)
         return agenda;
     try {
-        const QVariant nazev =
-            LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), QVariant(), true, true);
+        const QVariant nazev = LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda,
+                                        QStringLiteral("Nazev"), QVariant(), true, true);
         if (!nazev.isNull() && !nazev.toString().isEmpty())
             return nazev.toString();
     } catch (const std::exception &e) {
@@ -149,8 +150,8 @@ QDate TfmLUzavPruv::VychoziDatumDo(TDateTime datumOtevreni, const QDate &dnes) {
 
 QString TfmLUzavPruv::VychoziNazev(const QString &oznaceni, int rokUzaverky) {
     const QString rok = QString::number(rokUzaverky);
-    const QString zaklad = oznaceni.endsWith(rok) ? oznaceni.left(oznaceni.size() - rok.size())
-                                                  : oznaceni + QLatin1Char(' ');
+    const QString zaklad =
+        oznaceni.endsWith(rok) ? oznaceni.left(oznaceni.size() - rok.size()) : oznaceni + QLatin1Char(' ');
     return zaklad + QString::number(rokUzaverky + 1);
 }
 
@@ -173,7 +174,8 @@ void TfmLUzavPruv::SetupDesign() {
     connect(ui.ckNazevSlozky, &QCheckBox::toggled, this, [this] { SlozkaPrepnuta(); });
     connect(ui.feDatumDo, &QLineEdit::editingFinished, this, [this] { DatumOpustil(); });
     connect(ui.feDatumDo, &QLineEdit::textChanged, this, [this] { Overeni(); });
-    connect(ui.btPreviewUO, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPreviewUOClick(); }); });
+    connect(ui.btPreviewUO, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btPreviewUOClick(); }); });
 }
 
 void TfmLUzavPruv::FormCreate() {
@@ -204,9 +206,10 @@ void TfmLUzavPruv::Start() {
     ui.laPopisStr1JUPU->setVisible(!domacnost);
     if (domacnost) {
         ui.laPopisStr2->setText(
-            QStringLiteral("Zadejte datum konce uzavíraného období (zpravidla konec roku). Dále název\npro nově "
-                           "zavedenou %1, ve které se provede uzávěrka dat a v níž budete\nnadále zpracovávat "
-                           "účetnictví aktuálního období.")
+            QStringLiteral(
+                "Zadejte datum konce uzavíraného období (zpravidla konec roku). Dále název\npro nově "
+                "zavedenou %1, ve které se provede uzávěrka dat a v níž budete\nnadále zpracovávat "
+                "účetnictví aktuálního období.")
                 .arg(NazevUJ(4)));
         ui.laNazevFirmy->setText(QStringLiteral("&Název pro %1 s daty nového období").arg(NazevUJ(1)));
     }
@@ -256,7 +259,8 @@ void TfmLUzavPruv::ShowPage() {
 void TfmLUzavPruv::NastavVychozi(bool nazevISlozka) {
     Ui::fmLUzavPruv &ui = *m_ui;
     const TBoFirma *firma = CurrentFirma();
-    const QDate datumDo = VychoziDatumDo(firma ? firma->DatumOtevUcetKnih : TDateTime(0), QDate::currentDate());
+    const QDate datumDo =
+        VychoziDatumDo(firma ? firma->DatumOtevUcetKnih : TDateTime(0), QDate::currentDate());
     {
         const QSignalBlocker blok(ui.feDatumDo);
         ui.feDatumDo->setText(DatumText(datumDo));
@@ -296,7 +300,8 @@ void TfmLUzavPruv::SlozkaPrepnuta() {
 
 QDate TfmLUzavPruv::DatumDo() const {
     try {
-        const QVariant datum = StrToDateVar(m_ui->feDatumDo->text(), TDateTime::fromDate(QDate::currentDate()));
+        const QVariant datum =
+            StrToDateVar(m_ui->feDatumDo->text(), TDateTime::fromDate(QDate::currentDate()));
         return datum.isNull() ? QDate() : datum.toDate();
     } catch (const std::exception &) {
         return QDate();
@@ -491,8 +496,9 @@ void TfmLUzavPruv::Uzaverka() {
         udrzbaOk = firma->UdrzbaDat(0, mapToGlobal(Image1()->pos()).x(), mapToGlobal(Image1()->pos()).y());
     DokonciKrok(posledni);
     if (!udrzbaOk)
-        MsgWarning(windowTitle(), QStringLiteral("Uzávěrka byla provedena, údržba dat nebyla dokončena. Spusťte "
-                                                 "údržbu dat znovu."));
+        MsgWarning(windowTitle(),
+                   QStringLiteral("Uzávěrka byla provedena, údržba dat nebyla dokončena. Spusťte "
+                                  "údržbu dat znovu."));
     ui.laDokonceno->show();
     ui.laUzavreniDone->show();
     ui.btPreviewUO->setVisible(podvojne);
@@ -521,8 +527,8 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
     QString msg;
     try {
         const TVyhradneTabulky drzene(slozkaDat);
-        id = m_firmy->NovaFirmaPodleJineId(oznaceni, nazev, false, {}, msg, true, nullptr, m_staraId, sitova, typ,
-                                           slozka);
+        id = m_firmy->NovaFirmaPodleJineId(oznaceni, nazev, false, {}, msg, true, nullptr, m_staraId, sitova,
+                                           typ, slozka);
     } catch (const Exception &e) {
         msg = e.Message();
     }
@@ -567,7 +573,8 @@ bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
                 kancelar.ZacniUzaverku();
                 kancelarPripravena = true;
             } catch (const std::exception &e) {
-                qCWarning(lcAgendas).noquote() << "closing: the office tables were not prepared:" << MessageOf(e);
+                qCWarning(lcAgendas).noquote()
+                    << "closing: the office tables were not prepared:" << MessageOf(e);
             }
         }
         if (!pripraveno) {
@@ -637,7 +644,8 @@ bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
         try {
             nova->Save();
         } catch (const std::exception &e) {
-            MsgError(windowTitle(), QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(nova->Oznaceni, MessageOf(e)));
+            MsgError(windowTitle(),
+                     QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(nova->Oznaceni, MessageOf(e)));
         }
     }
     return true;
@@ -649,8 +657,8 @@ void TfmLUzavPruv::NeuzavrenaKopie(TDateTime x) {
     TBoFirma kopie(&SystemApp().DbFirma());
     kopie.SetID(m_novaId);
     if (kopie.Load()) {
-        const QString znacka =
-            QStringLiteral("Neuzavřená kopie: uzávěrka dat k %1 nebyla provedena.").arg(DatumText(x.toDate()));
+        const QString znacka = QStringLiteral("Neuzavřená kopie: uzávěrka dat k %1 nebyla provedena.")
+                                   .arg(DatumText(x.toDate()));
         kopie.Poznamka = kopie.Poznamka.isEmpty() ? znacka : znacka + u' ' + kopie.Poznamka;
         try {
             kopie.Save();

@@ -46,7 +46,7 @@ public:
 // The providers of the data closing, held by the current application object.
 struct TUzaverkaProviders : TProviderSet {
     TProviderSlot<TUzaverkaKancelareProvider, TNullUzaverkaKancelare> Kancelar{*this,
-                                                                              "TUzaverkaKancelareProvider"};
+                                                                               "TUzaverkaKancelareProvider"};
 };
 TUzaverkaProviders &UzaverkaProviders();
 

@@ -2,6 +2,7 @@
 
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
+#include "office/Logging.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -30,18 +31,21 @@ TdmLsys *SystemModule() {
     return HasSystemApp() ? qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys()) : nullptr;
 }
 
-// The table's delete confirmation off and its master detached while the carry-over works;
-// both back on every way out.
+// The table's confirmations off and its master detached while the carry-over works; all back
+// on every way out.
 class TBezPotvrzeniAPredlohy {
 public:
     explicit TBezPotvrzeniAPredlohy(TFTable *table)
-        : m_table(table), m_confirm(table->ConfirmUsrDelete()), m_master(table->MasterSource()) {
+        : m_table(table), m_confirm(table->ConfirmUsrDelete()), m_confirmPost(table->ConfirmUsrPost()),
+          m_master(table->MasterSource()) {
         m_table->SetConfirmUsrDelete(false);
+        m_table->SetConfirmUsrPost(false);
         if (m_master)
             m_table->SetMasterSource(nullptr);
     }
     ~TBezPotvrzeniAPredlohy() {
         m_table->SetConfirmUsrDelete(m_confirm);
+        m_table->SetConfirmUsrPost(m_confirmPost);
         if (m_master)
             m_table->SetMasterSource(m_master);
     }
@@ -51,6 +55,7 @@ public:
 private:
     TFTable *m_table;
     bool m_confirm;
+    bool m_confirmPost;
     TDataSource *m_master;
 };
 
@@ -87,6 +92,13 @@ TdmK::TdmK(QObject *parent) : TdmAbsSL(parent) {
 
 TdmK::~TdmK() = default;
 
+void TdmK::DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) {
+    const QString lPath = ModuleFolder(listFolder, QStringLiteral("L"));
+    if (!QFileInfo(lPath).isDir() && !QDir().mkpath(lPath))
+        qCWarning(lcOffice).noquote() << "cannot make the folder" << lPath;
+    TdmAbsSL::DoConnect(listFolder, companyFolder, noOpen);
+}
+
 void TdmK::OpenDatasets() {
     ResetTables();
     if (TdmLsys *lsys = SystemModule())
@@ -103,6 +115,7 @@ void TdmK::ResetTables() {
 
 void TdmK::UzaverkaKnihyJizd(TDateTime x) {
     const TBezPotvrzeniAPredlohy jizdy(taJizdy);
+    const TBezPotvrzeniAPredlohy auta(taAuta);
     TQuery query;
     query.SQL().SetText(QStringLiteral("SELECT Vozidlo, SUM(Vzdalenost) AS CELKEM, SUM(PHM) AS CELKEMPHM "
                                        "FROM %1 WHERE :Datum >= Datum GROUP BY Vozidlo")
@@ -116,7 +129,7 @@ void TdmK::UzaverkaKnihyJizd(TDateTime x) {
         // The driven distance becomes the initial reading; the running values start again, and
         // the next maintenance rebuilds them from the trips that remain.
         taAuta->Edit();
-        const int pocatek = Pole(taAuta, "PocStavKm")->AsInteger() + query.Fields()[1]->AsInteger();
+        const int pocatek = Pole(taAuta, "PocStavKm")->AsInteger() + qRound(query.Fields()[1]->AsFloat());
         Pole(taAuta, "PocStavKm")->SetAsInteger(pocatek);
         Pole(taAuta, "CelkemUjeteKm")->SetAsInteger(0);
         Pole(taAuta, "KonStavTach")->SetAsInteger(pocatek);

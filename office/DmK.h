@@ -44,4 +44,8 @@ public:
     // The year-end carry-overs (see above).
     void UzaverkaKnihyJizd(TDateTime x);
     void UzaverkaSpotreb(TDateTime x);
+
+protected:
+    // The list folder "KDATA/L" holds none of the module's tables; it is made when missing.
+    void DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) override;
 };

@@ -32,7 +32,8 @@ public:
         k.ResetTables();
         for (TFTable *table : {k.taAuta, k.taJizdy, k.taSpotreby}) {
             if (!table->OpenForBatch(true))
-                throw EDatabaseError(QStringLiteral("Tabulku %1 nelze otevřít výhradně.").arg(table->TableName()));
+                throw EDatabaseError(
+                    QStringLiteral("Tabulku %1 nelze otevřít výhradně.").arg(table->TableName()));
             m_vDavce.push_back(table);
         }
     }
@@ -41,7 +42,8 @@ public:
             try {
                 table->CloseForBatch();
             } catch (const std::exception &e) {
-                qCWarning(lcOffice).noquote() << "batch work of" << table->TableName() << "not ended:" << MessageOf(e);
+                qCWarning(lcOffice).noquote()
+                    << "batch work of" << table->TableName() << "not ended:" << MessageOf(e);
             }
         m_vDavce.clear();
     }

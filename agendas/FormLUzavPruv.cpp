@@ -561,11 +561,22 @@ bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
     {
         const WaitCursor wait;
         const TBezHlidaniObdobi bezHlidani;
+        // The tables of the run must be free of every other user; the year-end steps then work on
+        // cursors of their own, which the maintenance's exclusive cursors would refuse, so the
+        // check gives the tables back at once.
         bool pripraveno = false;
         try {
             pripraveno = c && c->UdrzbaInit(nullptr);
         } catch (const std::exception &e) {
             qCWarning(lcAgendas).noquote() << "closing: the tables were not prepared:" << MessageOf(e);
+        }
+        if (c) {
+            try {
+                c->UdrzbaDone(nullptr);
+            } catch (const std::exception &e) {
+                pripraveno = false;
+                qCWarning(lcAgendas).noquote() << "closing: the tables were not given back:" << MessageOf(e);
+            }
         }
         bool kancelarPripravena = false;
         if (pripraveno) {
@@ -621,13 +632,6 @@ bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
         }
         if (kancelarPripravena)
             kancelar.UkonciUzaverku();
-        if (c) {
-            try {
-                c->UdrzbaDone(nullptr);
-            } catch (const std::exception &e) {
-                qCWarning(lcAgendas).noquote() << "closing: the tables were not given back:" << MessageOf(e);
-            }
-        }
     }
     if (!hotovo) {
         m_lzeZavrit = true;

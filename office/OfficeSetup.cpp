@@ -7,6 +7,7 @@
 #include "office/Logging.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TTable.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -31,9 +32,19 @@ public:
         m_vDavce.clear();
         k.ResetTables();
         for (TFTable *table : {k.taAuta, k.taJizdy, k.taSpotreby}) {
-            if (!table->OpenForBatch(true))
-                throw EDatabaseError(
-                    QStringLiteral("Tabulku %1 nelze otevřít výhradně.").arg(table->TableName()));
+            // No other program may work in the table; the carry-overs' own queries then share it
+            // with the module's table, which an exclusive hold of this process would refuse.
+            table->Close();
+            {
+                TTable zkouska;
+                zkouska.SetDatabaseName(table->DatabaseName());
+                zkouska.SetTableName(table->TableName());
+                zkouska.SetExclusive(true);
+                zkouska.Open();
+            }
+            table->Open();
+            if (!table->OpenForBatch(false))
+                throw EDatabaseError(QStringLiteral("Tabulku %1 nelze připravit.").arg(table->TableName()));
             m_vDavce.push_back(table);
         }
     }

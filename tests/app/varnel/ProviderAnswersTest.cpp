@@ -304,8 +304,8 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                                   "TStartUpWindowsProvider::ShowReminders",
                                   // import: the batches of the older version
                                   "IOlderModuleLink::ImportBatches",
-                                  // agendas: the year-end wizard and the watched period
-                                  "TAgendyProvider::ZobrazLUzavPruv", "TAgendyProvider::ShowSledovaneObdobi"};
+                                  // agendas: the watched period
+                                  "TAgendyProvider::ShowSledovaneObdobi"};
     // What the real windows ask of the interfaces that nobody registers yet (the maintenance, the
     // office windows; ProgramAssemblyTest lists them), and of the methods above.
     auto excused = [&](const QString &trace) {

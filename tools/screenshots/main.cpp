@@ -1326,6 +1326,9 @@ int main(int argc, char **argv) {
     // page, and the envelope dialog (ReportManagerShot.cpp).
     bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveReportManager(out, MakeGlobalFolders) && ok;
+    // The data-closing wizard: its input page and its ticked checklist (DataClosingShots.cpp).
+    bool SaveDataClosing(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveDataClosing(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

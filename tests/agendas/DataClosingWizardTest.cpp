@@ -5,6 +5,7 @@
 #include "DataClosingFixture.h"
 
 #include "lib/FilePaths.h"
+#include "reportdata/OpenItemLedger.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QtCore/QDate>
@@ -285,6 +286,46 @@ TEST_F(DataClosingTest, AnotherProgramInATableOfTheUnitRefusesTheClosing) {
     EXPECT_EQ(CurrentFirma()->ID(), firmaId);
     drzitel.tell('q');
     drzitel.wait();
+}
+
+TEST_F(DataClosingTest, DoubleEntryClosesTheAccountsIntoTheNewUnit) {
+    RegisterVyberOtevrenychPolozekProvider(std::make_unique<TSaldokontoVyber>());
+    Otevri(QStringLiteral("P"));
+    DataDvouLet();
+    const QDate d(2024, 12, 15);
+    JournalRow("PRI", d, "311000", "602000", 500);
+    JournalRow("PRI", d, "221000", "311000", 100);
+    JournalRow("PRI", QDate(2025, 1, 2), "311000", "602000", 999);
+    const QMap<QString, QByteArray> stara = Tabulky(unit);
+    auto *w = NaZadani<TSledovanyPruvodce>();
+    ASSERT_NE(w, nullptr);
+    Type(w, "feDoklRadaForIntDoklPS", QStringLiteral("ID"));
+    w->bibDalsi()->click();
+    EXPECT_EQ(m_boxes.texts(), QStringList());
+    EXPECT_EQ(w->kroky, (QStringList{"Saldokonto", "Interní doklady", "Pokladna", "Bankovní výpisy",
+                                     "Příkazy k úhradě", "Pohledávky a závazky", "Kniha jízd"}));
+    EXPECT_TRUE(Child<QPushButton>(w, "btPreviewUO")->isVisibleTo(w));
+    const auto nova = Registrovana(QStringLiteral("Novák 2025"));
+    ASSERT_NE(nova, nullptr);
+    EXPECT_EQ(nova->DatumOtevUcetKnih.toDate(), QDate(2025, 1, 1));
+    const QString data = nova->GetDataDir();
+    // The closing and opening entries at the closing date, the result carried; the accounts and
+    // the result open in series ID on the first day; the cash series with their balances.
+    EXPECT_EQ(Radky(data + "/CDATA/S", "CDENIKZO.DB", {"UcetMD", "UcetD", "Celkem", "Text"}),
+              (QStringList{"702000|221000|100|Uzavření rozvahového účtu 221000",
+                           "221000|701000|100|Otevření rozvahového účtu 221000",
+                           "702000|311000|400|Uzavření rozvahového účtu 311000",
+                           "311000|701000|400|Otevření rozvahového účtu 311000",
+                           "602000|710000|500|Uzavření výsledkového účtu 602000",
+                           "710000|702000|500|Převod výsledku hospodaření",
+                           "701000|431000|500|Převod výsledku hospodaření"}));
+    EXPECT_EQ(Radky(data + "/CDATA/S", "CINTDOKL.DB", {"Doklad", "KdyUcPripad", "UcetMD", "UcetD", "Castka"}),
+              (QStringList{"ID0000|1.1.2025|311000|701000|400", "ID0001|1.1.2025|701000|431000|500"}));
+    EXPECT_EQ(Radky(data + "/CDATA/S", "CPOKL.DB", {"Doklad", "KdyUcPripad", "Castka", "UcetMD"})
+                  .filter(QStringLiteral("PK")),
+              (QStringList{"PK0000|1.1.2025|100|211000", "PK0002|1.1.2025|30|"}));
+    EXPECT_EQ(Radky(data + "/KDATA/S", "KJIZDY.DB", {"Klic"}), QStringList{"3"});
+    EXPECT_EQ(Rozdilne(Tabulky(unit), stara), QStringList());
 }
 
 } // namespace

@@ -26,15 +26,20 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-// The maintenance of a unit as a test sees it: the units it ran for, and its answer.
+// The maintenance of a unit as a test sees it: the units it ran for, and its answer; with modulC
+// the rebuild of module C runs over the open unit as the maintenance runs it.
 class TZaznamUdrzby : public TUdrzbaDatProvider {
 public:
     bool UdrzbaDat(const TUdrzbaFirmy &udrzba) override {
         spusteno << udrzba.Oznaceni;
+        if (modulC)
+            if (auto *c = qobject_cast<TdmC *>(SystemApp().DataModules().dmC()))
+                c->RunMaintenance(nullptr);
         return vysledek;
     }
     QStringList spusteno;
     bool vysledek = true;
+    bool modulC = false;
 };
 
 class DataClosingTest : public CashRecordTest {

@@ -81,6 +81,17 @@ TEST_F(DataClosingTest, TheInputPageProposesItsValuesAndRefusesBadInput) {
     EXPECT_EQ(Text(w, "feNazevFirmy"), QStringLiteral("Novák 2025"));
 }
 
+TEST_F(DataClosingTest, TheMaintenanceFirstRunsOverTheCurrentUnitWhenTicked) {
+    Otevri(QStringLiteral("H"));
+    TfmLUzavPruv *w = CreateForm<TfmLUzavPruv>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Child<QCheckBox>(w, "fcbProvestUdrzbuPredUzaverkou")->isChecked());
+    EXPECT_FALSE(w->bibZpet()->isVisible());
+    w->bibDalsi()->click();
+    EXPECT_EQ(m_udrzba->spusteno, QStringList{QStringLiteral("Novák 2024")});
+    EXPECT_EQ(w->PageIndex(), int(TfmLUzavPruv::pgZadani));
+}
+
 TEST_F(DataClosingTest, DoubleEntryNeedsASeriesOfInternalDocumentsForTheOpeningBalances) {
     Otevri(QStringLiteral("P"));
     TfmLUzavPruv *w = NaZadani();
@@ -153,6 +164,7 @@ protected:
 TEST_F(DataClosingTest, AHouseholdIsClosedInANewUnitAndTheOldOneStaysAsItWas) {
     Otevri(QStringLiteral("H"));
     DataDvouLet();
+    m_udrzba->modulC = true;
     const QMap<QString, QByteArray> stara = Tabulky(unit);
     auto *w = NaZadani<TSledovanyPruvodce>();
     ASSERT_NE(w, nullptr);
@@ -189,6 +201,10 @@ TEST_F(DataClosingTest, AHouseholdIsClosedInANewUnitAndTheOldOneStaysAsItWas) {
     EXPECT_EQ(Radky(data + "/KDATA/S", "KJIZDY.DB", {"Klic", "Datum"}), QStringList{"3|2.1.2025"});
     EXPECT_EQ(Radky(data + "/KDATA/S", "KSPOTREB.DB", {"Datum", "PocStav", "KonStav", "Poznamka"}),
               (QStringList{"1.1.2025|5432,1|5432,1|Počáteční stav k 31.12.2024", "15.1.2025||5600|"}));
+    // After the closing's maintenance another run finds nothing to rebuild.
+    const QMap<QString, QStringList> poUzaverce = Radky(data + "/CDATA/S");
+    c->RunMaintenance(nullptr);
+    EXPECT_EQ(Radky(data + "/CDATA/S"), poUzaverce);
     // Every file of the old unit as before.
     EXPECT_EQ(Rozdilne(Tabulky(unit), stara), QStringList());
     const auto puvodni = Registrovana(QStringLiteral("Novák 2024"));
@@ -300,8 +316,14 @@ TEST_F(DataClosingTest, DoubleEntryClosesTheAccountsIntoTheNewUnit) {
     auto *w = NaZadani<TSledovanyPruvodce>();
     ASSERT_NE(w, nullptr);
     Type(w, "feDoklRadaForIntDoklPS", QStringLiteral("ID"));
+    // The last maintenance stops: the closing stays, the user is told to run it again.
+    m_udrzba->vysledek = false;
+    m_boxes.push(IDOK);
     w->bibDalsi()->click();
-    EXPECT_EQ(m_boxes.texts(), QStringList());
+    EXPECT_EQ(m_boxes.texts(),
+              QStringList{QStringLiteral("Uzávěrka byla provedena, údržba dat nebyla dokončena. "
+                                         "Spusťte údržbu dat znovu.")});
+    EXPECT_TRUE(Child<QLabel>(w, "laDokonceno")->isVisibleTo(w));
     EXPECT_EQ(w->kroky, (QStringList{"Saldokonto", "Interní doklady", "Pokladna", "Bankovní výpisy",
                                      "Příkazy k úhradě", "Pohledávky a závazky", "Kniha jízd"}));
     EXPECT_TRUE(Child<QPushButton>(w, "btPreviewUO")->isVisibleTo(w));

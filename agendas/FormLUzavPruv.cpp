@@ -527,8 +527,16 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
     QString msg;
     try {
         const TVyhradneTabulky drzene(slozkaDat);
-        id = m_firmy->NovaFirmaPodleJineId(oznaceni, nazev, false, {}, msg, true, nullptr, m_staraId, sitova,
-                                           typ, slozka);
+        // The table being made shows beside the first item; nothing can stop the copy halfway.
+        QListWidgetItem *polozka = ui.clbSteps->item(0);
+        const TFirmaProgress prubeh = [polozka](int, int, const QString &tabulka, int) {
+            if (polozka && !tabulka.isEmpty())
+                polozka->setText(polozka->data(Qt::UserRole).toString() + QStringLiteral(" ... ") + tabulka);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        };
+        id = m_firmy->NovaFirmaPodleJineId(oznaceni, nazev, false, prubeh, msg, true, nullptr, m_staraId,
+                                           sitova, typ, slozka);
     } catch (const Exception &e) {
         msg = e.Message();
     }

@@ -322,7 +322,11 @@ bool TfmLUzavPruv::RadaPSPlati() const {
 bool TfmLUzavPruv::SlozkaPlati() const {
     TBoFirma zkouska(&SystemApp().DbFirma());
     zkouska.Adresar = m_ui->feNazevSlozky->text();
-    return zkouska.HasValidAdresar();
+    // The copy must never land in the folder it is taken from: the year-end would then cut the
+    // old unit's own data.
+    const TBoFirma *stara = CurrentFirma();
+    return zkouska.HasValidAdresar() &&
+           !(stara && stara->Adresar.compare(zkouska.Adresar, Qt::CaseInsensitive) == 0);
 }
 
 bool TfmLUzavPruv::NazevExistuje() {
@@ -643,11 +647,12 @@ bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
     }
     if (!hotovo) {
         m_lzeZavrit = true;
-        if (chyba.startsWith(kNelzePripravit))
-            MsgError(kUdrzbaAditivnich, chyba);
-        else
-            MsgError(windowTitle(), chyba);
+        const bool nepripraveno = chyba.startsWith(kNelzePripravit);
+        MsgError(nepripraveno ? kUdrzbaAditivnich : windowTitle(), chyba);
         NeuzavrenaKopie(x);
+        // Tables that could not be prepared end the wizard through "Dokončit"; a failed step
+        // leaves it to be closed.
+        bibDalsi()->setEnabled(nepripraveno);
         return false;
     }
     // The new period opens the day after the closing date, for every kind of unit.

@@ -52,7 +52,8 @@ TEST_F(DataClosingTest, TheInputPageProposesItsValuesAndRefusesBadInput) {
     Type(w, "feNazevSlozky", QStringLiteral("jinam"));
     Type(w, "feNazevFirmy", QStringLiteral("Rodina 2025"));
     EXPECT_EQ(Text(w, "feNazevSlozky"), QStringLiteral("jinam"));
-    for (const char *spatna : {"..", ".", "a/b", ""}) {
+    // Not a plain folder name, or the folder of the unit being closed (in any letter case).
+    for (const char *spatna : {"..", ".", "a/b", "", "NOVAK"}) {
         Type(w, "feNazevSlozky", QString::fromLatin1(spatna));
         EXPECT_FALSE(w->bibDalsi()->isEnabled()) << spatna;
     }

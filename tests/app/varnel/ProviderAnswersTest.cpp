@@ -163,6 +163,11 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
          system.DataModuleC.Registered(),
          {{"CreateDataModule",
            [&] { return system.DataModuleC().CreateDataModule(TDataModuleKind::C) != nullptr; }}}},
+        // The office module's data module.
+        {"TDataModuleProvider(K)",
+         system.DataModuleK.Registered(),
+         {{"CreateDataModule",
+           [&] { return system.DataModuleK().CreateDataModule(TDataModuleKind::K) != nullptr; }}}},
         {"TLogonProvider",
          system.Logon.Registered(),
          {{"PrihlaseniUzivatele",

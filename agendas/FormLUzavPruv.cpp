@@ -276,11 +276,7 @@ void TfmLUzavPruv::NastavVychozi(bool nazevISlozka) {
 }
 
 void TfmLUzavPruv::NazevZmenen() {
-    Ui::fmLUzavPruv &ui = *m_ui;
-    if (!ui.ckNazevSlozky->isChecked()) {
-        const QSignalBlocker blok(ui.feNazevSlozky);
-        ui.feNazevSlozky->setText(EscapeFileNameChars(ui.feNazevFirmy->text()));
-    }
+    // The folder follows the designation unless it is another one.
     SlozkaPrepnuta();
 }
 
@@ -350,6 +346,9 @@ void TfmLUzavPruv::Overeni() {
 // ---- moving --------------------------------------------------------------------------------------
 
 bool TfmLUzavPruv::WizardNext() {
+    // Only an open unit can be closed.
+    if (PageIndex() < pgUzaverka && !TdmL::JeFirmaOtevrena())
+        return false;
     switch (PageIndex()) {
     case pgUvod:
         if (m_ui->fcbProvestUdrzbuPredUzaverkou->isChecked()) {

@@ -18,8 +18,7 @@ using ProgramAssembly = SystemAppTest;
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
     const QStringList notBuiltYet{// system: module databases; maintenance
-                                  "TDataConnectionProvider", "TUdrzbaDatProvider",
-                                  "TMaintenanceProvider",
+                                  "TDataConnectionProvider", "TUdrzbaDatProvider", "TMaintenanceProvider",
                                   // forms: import and export; the office windows
                                   "TImportExportProvider", "TOfficeWindowsProvider",
                                   // registers: the import of older installations

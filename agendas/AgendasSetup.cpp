@@ -3,6 +3,7 @@
 #include "agendas/CFormulare.h"
 #include "agendas/FormCSledovaneObdobi.h"
 #include "agendas/FormCVyberUhrDoklPZ.h"
+#include "agendas/FormLUzavPruv.h"
 #include "agendas/Logging.h"
 #include "lib/MessageBoxes.h"
 #include "registers/AgendaServices.h"
@@ -26,7 +27,7 @@ public:
     bool ShowCIntDokl() override { return Zobrazeno(::ShowCIntDokl, "TfmCIntDokl"); }
     bool ShowCUzavOp() override { return Zobrazeno(::ShowCUzavOp, "TfmCUzavOp"); }
     // The data-closing wizard and the tracked-period dialog come with their own windows.
-    bool ZobrazLUzavPruv() override { return NeniKDispozici(QStringLiteral("Průvodce uzávěrkou dat")); }
+    bool ZobrazLUzavPruv() override { return ::ZobrazLUzavPruv(); }
     void ObnovCFormulare(TExIniFile &ini) override { RestoreCForms(ini); }
     bool ShowSledovaneObdobi() override { return ::ShowSledovaneObdobi(); }
 

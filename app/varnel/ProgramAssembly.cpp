@@ -52,6 +52,9 @@
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+// The data closing and the office module.
+#include "agendas/KancelarUzaverka.h"
+#include "office/OfficeSetup.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
@@ -189,13 +192,17 @@ void AssembleProgram(bool headless) {
     RegisterStandardReportExportFilters();
     // The data maintenance: a unit's run.
     RegisterMaintenance();
+    // The office module: its data module and its part in the data closing.
+    RegisterOffice();
 }
 
 QStringList ProvidersDerivedFromNull() {
     return SystemApp().Providers().RegisteredNull() + FormsProviders().RegisteredNull() +
            RegistersProviders().RegisteredNull() + AccountingProviders().RegisteredNull() +
            // bank statements: the imports
-           AgendasProviders().RegisteredNull();
+           AgendasProviders().RegisteredNull() +
+           // the data closing: the office module
+           UzaverkaProviders().RegisteredNull();
 }
 
 QStringList UnregisteredProviders() {
@@ -203,7 +210,9 @@ QStringList UnregisteredProviders() {
            RegistersProviders().Unregistered() + AccountingProviders().Unregistered() +
            ReportsProviders().Unregistered() +
            // bank statements: the imports
-           AgendasProviders().Unregistered();
+           AgendasProviders().Unregistered() +
+           // the data closing: the office module
+           UzaverkaProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

@@ -125,9 +125,10 @@ TEST_F(AgendaServicesTest, TheFinderKnowsTheReceivablesAndTheJournalAndHandsTheR
     EXPECT_EQ(Otevreno("TfmCPokladna"), 1);
     EXPECT_FALSE(ShowCBanka()) << "the opener itself answers whether it was open";
     EXPECT_TRUE(ShowCBanka());
-    m_boxes.push(IDOK);
+    // The data-closing wizard: made, then brought forward.
     EXPECT_FALSE(AgendyProvider().ZobrazLUzavPruv());
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Průvodce uzávěrkou dat není k dispozici."));
+    EXPECT_TRUE(AgendyProvider().ZobrazLUzavPruv());
+    EXPECT_EQ(Otevreno("TfmLUzavPruv"), 1);
 }
 
 TEST_F(AgendaServicesTest, TheStartUpRestoresTheListedWindowsThatTheUnitsKindHas) {

@@ -1329,6 +1329,9 @@ int main(int argc, char **argv) {
     // The tracked-period dialog and a unit's maintenance protocol (MaintenanceShots.cpp).
     bool SaveMaintenanceShots(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveMaintenanceShots(out, MakeGlobalFolders) && ok;
+    // The data-closing wizard: its input page and its ticked checklist (DataClosingShots.cpp).
+    bool SaveDataClosing(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveDataClosing(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -17,8 +17,8 @@ using ProgramAssembly = SystemAppTest;
 
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
-    const QStringList notBuiltYet{// system: the office module; module databases; maintenance
-                                  "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
+    const QStringList notBuiltYet{// system: module databases; maintenance
+                                  "TDataConnectionProvider", "TMaintenanceProvider",
                                   // forms: import and export; the office windows
                                   "TImportExportProvider", "TOfficeWindowsProvider",
                                   // registers: the import of older installations

@@ -163,6 +163,11 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
          system.DataModuleC.Registered(),
          {{"CreateDataModule",
            [&] { return system.DataModuleC().CreateDataModule(TDataModuleKind::C) != nullptr; }}}},
+        // The office module's data module.
+        {"TDataModuleProvider(K)",
+         system.DataModuleK.Registered(),
+         {{"CreateDataModule",
+           [&] { return system.DataModuleK().CreateDataModule(TDataModuleKind::K) != nullptr; }}}},
         {"TLogonProvider",
          system.Logon.Registered(),
          {{"PrihlaseniUzivatele",
@@ -304,8 +309,8 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                                   "TStartUpWindowsProvider::ShowReminders",
                                   // import: the batches of the older version
                                   "IOlderModuleLink::ImportBatches",
-                                  // agendas: the year-end wizard and the watched period
-                                  "TAgendyProvider::ZobrazLUzavPruv", "TAgendyProvider::ShowSledovaneObdobi"};
+                                  // agendas: the watched period
+                                  "TAgendyProvider::ShowSledovaneObdobi"};
     // What the real windows ask of the interfaces that nobody registers yet (the maintenance, the
     // office windows; ProgramAssemblyTest lists them), and of the methods above.
     auto excused = [&](const QString &trace) {

@@ -1,0 +1,3 @@
+#include "office/Logging.h"
+
+Q_LOGGING_CATEGORY(lcOffice, "varnel.office")

@@ -308,9 +308,7 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                                   "TStartUpWindowsProvider::RunDataConversion",
                                   "TStartUpWindowsProvider::ShowReminders",
                                   // import: the batches of the older version
-                                  "IOlderModuleLink::ImportBatches",
-                                  // agendas: the watched period
-                                  "TAgendyProvider::ShowSledovaneObdobi"};
+                                  "IOlderModuleLink::ImportBatches"};
     // What the real windows ask of the interfaces that nobody registers yet (the maintenance, the
     // office windows; ProgramAssemblyTest lists them), and of the methods above.
     auto excused = [&](const QString &trace) {

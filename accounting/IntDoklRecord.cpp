@@ -4,6 +4,7 @@
 #include "accounting/AccountingProviders.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/IntDoklTable.h"
 #include "accounting/IntDoklWindow.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -336,7 +337,7 @@ void TdmC::IntDoklDatumDPHChange() {
     TDataSet *d = taIntDokl;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const TObnovPriznak nulovani(m_intDoklNulovani, true);
+        const TObnovPriznak nulovani(IntDokl().Nulovani(), true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPHIntDokl[0]),
                            Pole(d, kCastkyDPHIntDokl[1]), Pole(d, kCastkyDPHIntDokl[2]),
                            Pole(d, kCastkyDPHIntDokl[3]), Pole(d, kCastkyDPHIntDokl[4]));
@@ -350,7 +351,7 @@ void TdmC::IntDoklDatumDPHChange() {
 }
 
 void TdmC::IntDoklZaklDPHChange(bool zakladni) {
-    if (m_intDoklNulovani)
+    if (IntDokl().Nulovani())
         return;
     TDataSet *d = taIntDokl;
     TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");

@@ -162,6 +162,9 @@ public:
     // in the running save transaction, sent after its commit and dropped on its rollback; sent
     // at once outside one.
     void OznamZmenu(const TTable *tabulka);
+    // The lists of module C and module L subscribe to those notices: a browsing table of the
+    // announced file reads it anew (ChangeNotices.cpp).
+    void ObnovSeznamy(const QString &tabulka);
     bool BeziUkladaciTransakce() const;
     // The engine's work: the entries above reach these through the engine set on the module.
     TVysledekUctovani ProvedPostSingleRow(const TJednoduchyRadekUctovani &radek);

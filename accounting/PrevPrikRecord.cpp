@@ -447,11 +447,10 @@ void TTabulkaPrevPrik::taPrevPrikDokladChange() {
     const bool edit = State() == dsEdit;
     const QString startRada = edit ? m_startRada : QString();
     const QString startCislo = edit ? m_startCislo : QString();
-    const bool okno = TOknoPrevPrik().Existuje();
+    const TOknoPrevPrik okno;
     QString navrh;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, Titulek(), navrh)) {
-        if (okno)
-            H("Doklad")->FocusControl();
+        okno.Zaostri(H("Doklad"), false);
         if (!navrh.isEmpty())
             NastavOznaceni(rada->AsString(), navrh);
         else
@@ -462,8 +461,7 @@ void TTabulkaPrevPrik::taPrevPrikDokladChange() {
         MsgWarning(Titulek(),
                    QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní hodnoty "
                                   "záznamu můžete vrátit klávesou Esc."));
-        if (okno)
-            H("Doklad")->FocusControl();
+        okno.Zaostri(H("Doklad"), false);
         // The items follow with the header's next write.
     }
 }

@@ -26,12 +26,15 @@ class TdmC;
 class TField;
 
 // The open payment-orders window as the rules see it, asked through the agenda windows'
-// provider: whether it exists (the discrepancy list is shown only then, and led into it).
+// provider: whether it exists (the discrepancy list is shown only then, and led into it) and
+// the focus moves of the rules, each only while the window's active control is a data edit.
 class TOknoPrevPrik {
 public:
     // The class of the window.
     static QString Trida() { return QLatin1String(kOknoCPrevPrik); }
     bool Existuje() const { return OknaAgendProvider().Otevreno(Trida()); }
+    // The control of the field takes the focus, staying on it or moving on to the next control.
+    void Zaostri(TField *field, bool dalsi) const { OknaAgendProvider().Zaostri(Trida(), field, dalsi); }
 };
 
 class TTabulkaPrevPrik final : public TFTable {

@@ -49,3 +49,33 @@ std::unique_ptr<TVyberOtevrenychPolozekProvider>
 RegisterVyberOtevrenychPolozekProvider(std::unique_ptr<TVyberOtevrenychPolozekProvider> provider) {
     return AccountingProviders().VyberOtevrenychPolozek.Register(std::move(provider));
 }
+
+// ---- the agenda windows ----------------------------------------------------------------------
+
+TNullOknaAgend::TNullOknaAgend() : TNullProvider(lcAccounting()) {}
+
+bool TNullOknaAgend::Otevreno(const QString &) {
+    Unanswered("TOknaAgendProvider::Otevreno");
+    return false;
+}
+
+void TNullOknaAgend::Zaostri(const QString &, TField *, bool) {
+    Unanswered("TOknaAgendProvider::Zaostri");
+}
+
+void TNullOknaAgend::PoUlozeniPokladny() {
+    Unanswered("TOknaAgendProvider::PoUlozeniPokladny");
+}
+
+TDataSet *TNullOknaAgend::RadyDokladuPZ() {
+    Unanswered("TOknaAgendProvider::RadyDokladuPZ");
+    return nullptr;
+}
+
+TOknaAgendProvider &OknaAgendProvider() {
+    return AccountingProviders().OknaAgend();
+}
+
+std::unique_ptr<TOknaAgendProvider> RegisterOknaAgendProvider(std::unique_ptr<TOknaAgendProvider> provider) {
+    return AccountingProviders().OknaAgend.Register(std::move(provider));
+}

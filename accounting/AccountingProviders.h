@@ -4,6 +4,7 @@
 // plainly that the service is not available. The program's assembly lists the slots still
 // unregistered.
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/OpenItemSelection.h"
 #include "accounting/PaidDocumentChoice.h"
 #include "lib/Providers.h"
@@ -12,5 +13,7 @@ struct TAccountingProviders : TProviderSet {
     TProviderSlot<TVyberPZProvider, TNullVyberPZ> VyberPZ{*this, "TVyberPZProvider"};
     TProviderSlot<TVyberOtevrenychPolozekProvider, TNullVyberOtevrenychPolozek> VyberOtevrenychPolozek{
         *this, "TVyberOtevrenychPolozekProvider"};
+    // The agenda windows that the rules ask about, without including them.
+    TProviderSlot<TOknaAgendProvider, TNullOknaAgend> OknaAgend{*this, "TOknaAgendProvider"};
 };
 TAccountingProviders &AccountingProviders();

@@ -1,7 +1,8 @@
 #pragma once
 // What the accounting data subsystem hands the program at start-up: the data module of module C
-// (made by the start-up after dmL) and the where-used searches that the registers' guards ask.
+// (made by the start-up after dmL), the where-used searches that the registers' guards ask and
+// the agenda windows that its rules ask about.
 
-// Registers module C's data-module provider and the where-used provider in the current
-// application object.
+// Registers module C's data-module provider, the where-used provider and the agenda windows'
+// provider in the current application object.
 void RegisterAccounting();

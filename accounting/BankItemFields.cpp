@@ -397,7 +397,7 @@ void TdmC::BankaPCastkaVlastniChange() {
             std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
         DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
                           TPoleDPHPlatby::Z(d), TitulekPolozekBanky());
-        TOknoBanky().Zaostri("fedCastka", true);
+        TOknoBanky().Zaostri(Pole(d, "Castka"), true);
     }
 }
 
@@ -421,5 +421,5 @@ void TdmC::BankaPDruhChange() {
                     mb::YESNO) != IDYES)
         return;
     Pole(d, "TypDPH")->SetAsString(typDPH);
-    TOknoBanky().Zaostri("fedDruh", true);
+    TOknoBanky().Zaostri(Pole(d, "Druh"), true);
 }

@@ -559,7 +559,7 @@ void TdmC::taBankaPDokladSChange() {
             DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "CastkaVlastni"), TPoleDPHPlatby::Z(d), caption);
         });
     }
-    TOknoBanky().Zaostri("fedDokladS", true);
+    TOknoBanky().Zaostri(Pole(taBankaP, "DokladS"), true);
 }
 
 void TdmC::taBankaPVarSymChange() {
@@ -587,13 +587,13 @@ void TdmC::taBankaPVarSymChange() {
             UhrDoklVybranDleVarSym = true;
             Pole(d, "DokladS")->SetAsString(radek.first().toString());
         }
-        okno.Zaostri("fedVarSym", false);
+        okno.Zaostri(Pole(d, "VarSym"), false);
         return;
     }
     if (SystemApp().BoUser().HasRight(EntitaPohledavkyAZavazky, RightLevelNone)) {
         MsgInfo(caption,
                 QStringLiteral("V seznamu pohledávek a závazků není variabilní symbol %1.").arg(varSym));
-        okno.Zaostri("fedVarSym", true);
+        okno.Zaostri(Pole(d, "VarSym"), true);
         return;
     }
     if (TdmL::JeDomacnost())
@@ -608,5 +608,5 @@ void TdmC::taBankaPVarSymChange() {
                                   "Pokud chcete pohledávky a závazky otevřít, použijte Navigátor (F12) z "
                                   "údaje Uhrazovaný doklad.")
                        .arg(varSym));
-    okno.Zaostri("fedVarSym", false);
+    okno.Zaostri(Pole(d, "VarSym"), false);
 }

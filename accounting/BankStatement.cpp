@@ -7,9 +7,6 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
-#include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -65,17 +62,6 @@ QString TdmC::PolozkyBankyRada() const {
 
 QString TdmC::PolozkyBankyCislo() const {
     return m_banka->PolozkyCislo;
-}
-
-// ---- the window --------------------------------------------------------------------------------
-
-TOknoBanky::TOknoBanky() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
-
-void TOknoBanky::Zaostri(const char *edit, bool dalsi) const {
-    if (!m_form || !qobject_cast<TFDBEdit *>(m_form->LastActiveControl()))
-        return;
-    if (auto *control = m_form->findChild<QWidget *>(QLatin1String(edit)))
-        m_form->FocusControl(control, dalsi);
 }
 
 // ---- the tables --------------------------------------------------------------------------------
@@ -340,7 +326,7 @@ void TdmC::BankaDokladChange() {
     const QString startCislo = edit ? m_banka->StartCislo : QString();
     QString navrh;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, kTitulekBanky, navrh)) {
-        okno.Zaostri("fedDoklad", false);
+        okno.Zaostri(Pole(taBanka, "Doklad"), false);
         if (!navrh.isEmpty())
             NastavOznaceniBanky(rada->AsString(), navrh);
         else
@@ -351,7 +337,7 @@ void TdmC::BankaDokladChange() {
         MsgWarning(kTitulekBanky,
                    QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
                                   "hodnoty záznamu můžete vrátit klávesou Esc."));
-        okno.Zaostri("fedDoklad", false);
+        okno.Zaostri(Pole(taBanka, "Doklad"), false);
         // The items and journal rows follow with the header's next write.
     }
     const QString mena = MenaRady(rada->AsString());

@@ -84,7 +84,7 @@ void TdmC::PokladnaDokladChange() {
     // A new designation of a saved document is pending: the items follow it with the header's
     // next write.
     if (!PravidloOznaceni(taPokladna, TitulekPokladny(),
-                          [&okno] { okno.Zaostri("fedDoklad", "fedDokladH", false); }))
+                          [this, &okno] { okno.Zaostri(Pole(taPokladna, "Doklad"), false); }))
         return;
     TField *rada = Pole(taPokladna, "DoklRada");
 
@@ -188,7 +188,7 @@ void TdmC::PokladnaDokladSChange() {
             }
         });
     }
-    TOknoPokladny().Zaostri("fedDokladS", "fedDokladSH", true);
+    TOknoPokladny().Zaostri(Pole(taPokladna, "DokladS"), true);
 }
 
 void TdmC::PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri) {
@@ -231,7 +231,7 @@ void TdmC::PravidloVarSym(TDataSet *d, const QString &caption, const std::functi
 void TdmC::PokladnaVarSymChange() {
     const TOknoPokladny okno;
     PravidloVarSym(taPokladna, TitulekPokladny(),
-                   [&okno](bool dalsi) { okno.Zaostri("fedVarSym", nullptr, dalsi); });
+                   [this, &okno](bool dalsi) { okno.Zaostri(Pole(taPokladna, "VarSym"), dalsi); });
 }
 
 void TdmC::PokladnaFirmaChange() {
@@ -283,7 +283,7 @@ void TdmC::PokladnaDruhChange() {
     TDataSet *d = taPokladna;
     NastavPodleDruhu(d);
     TypDPHZDruhu(d, Pole(d, "Druh")->AsString(), TitulekPokladny(), DotazyPoli);
-    TOknoPokladny().Zaostri("fedDruh", "fedDruhH", true);
+    TOknoPokladny().Zaostri(Pole(d, "Druh"), true);
 }
 
 void TdmC::NastavPodleDruhu(TDataSet *d) {
@@ -343,7 +343,7 @@ void TdmC::PokladnaCastkaVlastniChange() {
             std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
         DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
                           TPoleDPHPlatby::Z(d), TitulekPokladny());
-        TOknoPokladny().Zaostri("fedCastkaVlastni", nullptr, true);
+        TOknoPokladny().Zaostri(vlastni, true);
     }
 }
 

@@ -6,9 +6,6 @@
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
-#include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
@@ -133,25 +130,7 @@ void NazvyUctovaniASazbyDPH(TDataSet *d) {
     SazbyDPHDoPoli(d);
 }
 
-// ---- the cash window --------------------------------------------------------------------------
-
-TOknoPokladny::TOknoPokladny() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
-
-void TOknoPokladny::Zaostri(const char *edit, const char *editDomacnost, bool dalsi) const {
-    if (!m_form)
-        return;
-    QWidget *active = m_form->LastActiveControl();
-    if (!qobject_cast<TFDBEdit *>(active))
-        return;
-    const char *name = TdmL::JeDomacnost() && editDomacnost ? editDomacnost : edit;
-    if (auto *control = m_form->findChild<QWidget *>(QLatin1String(name)))
-        m_form->FocusControl(control, dalsi);
-}
-
-void TOknoPokladny::PoUlozeni() const {
-    if (auto *krok = dynamic_cast<TPoUlozeniPokladny *>(m_form))
-        krok->PoUlozeni();
-}
+// ---- the items' position ----------------------------------------------------------------------
 
 QString TdmC::PolozkyPokladnyRada() const {
     return m_pokladna->PolozkyRada;

@@ -208,6 +208,9 @@ void TdmC::OpenDatasets() {
     for (TFTable *table :
          {taPZ, taPZZ, taPokladna, taPokladnaSD, taBanka, taBankaP, taPrevPrik, taPrevPrikP, taDenik})
         OtevriTabulku(table);
+    // The lists read anew what a committed save of another cursor changed.
+    if (TdmL *l = dmL())
+        connect(l, &TdmL::ZmenaTabulky, this, &TdmC::ObnovSeznamy, Qt::UniqueConnection);
     // Item keys come from the unit's generators: one behind the items' highest key would hand
     // out a key already used.
     if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))

@@ -40,6 +40,7 @@
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
+class TTabulkaIntDokl;
 class TTabulkaPrevPrik;
 struct TStavBanky;
 struct TStavPokladny;
@@ -161,6 +162,9 @@ public:
     // in the running save transaction, sent after its commit and dropped on its rollback; sent
     // at once outside one.
     void OznamZmenu(const TTable *tabulka);
+    // The lists of module C and module L subscribe to those notices: a browsing table of the
+    // announced file reads it anew (ChangeNotices.cpp).
+    void ObnovSeznamy(const QString &tabulka);
     bool BeziUkladaciTransakce() const;
     // The engine's work: the entries above reach these through the engine set on the module.
     TVysledekUctovani ProvedPostSingleRow(const TJednoduchyRadekUctovani &radek);
@@ -644,10 +648,8 @@ private:
     // ---- internal documents ----
     friend class TTabulkaIntDokl;
     enum class TUctovaniIntDokl { Nic, Zauctovat, Zrusit };
-    struct TUlozeniIntDokl {
-        bool aktivni = false; // the next write of the row carries paid amounts and posting
-        TUctovaniIntDokl krok = TUctovaniIntDokl::Nic;
-    };
+    // The table holds the state of its save (TTabulkaIntDokl).
+    TTabulkaIntDokl &IntDokl() const;
     TFTable *NovaTabulkaIntDokl();
     void InstalujPravidlaIntDokl();
     void PripravPoleIntDokl();
@@ -675,9 +677,6 @@ private:
     // and the row's own write in one transaction.
     void UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis);
     void SmazIntDokl(const std::function<void()> &smazani);
-    TUlozeniIntDokl m_intDoklUlozeni;
-    bool m_intDoklMazani = false;
-    bool m_intDoklNulovani = false;
     // The guard of the closed VAT period on the VAT date and flag of a paying document.
     void OverObdobiDPH(TDataSet *d, const QString &caption, const char *code);
     // The VAT warnings of a paying document's whole record (the kind's VAT type, the VAT

@@ -4,10 +4,8 @@
 #include "accounting/AccountingProviders.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/IntDoklTable.h"
 #include "accounting/IntDoklWindow.h"
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
-#include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -39,16 +37,7 @@ const char *const kCastkyDPHIntDokl[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs",
 
 } // namespace
 
-// ---- the window -------------------------------------------------------------------------------
-
-TOknoIntDokl::TOknoIntDokl() : m_form(FormsHost().FindAgendaForm(Trida(), false)) {}
-
-void TOknoIntDokl::Zaostri(const char *edit, bool dalsi) const {
-    if (!m_form || !qobject_cast<TFDBEdit *>(m_form->LastActiveControl()))
-        return;
-    if (auto *control = m_form->findChild<QWidget *>(QLatin1String(edit)))
-        m_form->FocusControl(control, dalsi);
-}
+// ---- the caption ------------------------------------------------------------------------------
 
 QString TdmC::TitulekIntDokl() {
     return QStringLiteral("Interní doklady");
@@ -348,7 +337,7 @@ void TdmC::IntDoklDatumDPHChange() {
     TDataSet *d = taIntDokl;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const TObnovPriznak nulovani(m_intDoklNulovani, true);
+        const TObnovPriznak nulovani(IntDokl().Nulovani(), true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPHIntDokl[0]),
                            Pole(d, kCastkyDPHIntDokl[1]), Pole(d, kCastkyDPHIntDokl[2]),
                            Pole(d, kCastkyDPHIntDokl[3]), Pole(d, kCastkyDPHIntDokl[4]));
@@ -362,7 +351,7 @@ void TdmC::IntDoklDatumDPHChange() {
 }
 
 void TdmC::IntDoklZaklDPHChange(bool zakladni) {
-    if (m_intDoklNulovani)
+    if (IntDokl().Nulovani())
         return;
     TDataSet *d = taIntDokl;
     TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
@@ -384,7 +373,7 @@ void TdmC::IntDoklCastkaChange() {
         return;
     DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), Pole(d, "Castka"),
                       TPoleDPHPlatby::Z(d), TitulekIntDokl());
-    TOknoIntDokl().Zaostri("fedCastka", true);
+    TOknoIntDokl().Zaostri(Pole(d, "Castka"), true);
 }
 
 void TdmC::IntDoklDruhChange() {
@@ -417,14 +406,15 @@ void TdmC::IntDoklDruhChange() {
     TypDPHZDruhu(d, druh, TitulekIntDokl(), DotazyPoli);
     if (l->JeDruhPS(druh))
         Pole(d, "Text")->SetAsString(zDruhu("Nazev"));
-    TOknoIntDokl().Zaostri("fedDruh", true);
+    TOknoIntDokl().Zaostri(Pole(d, "Druh"), true);
 }
 
 void TdmC::IntDoklDokladChange() {
     if (m_oznaceniBezPravidla || !dmL())
         return;
     const TOknoIntDokl okno;
-    PravidloOznaceni(taIntDokl, TitulekIntDokl(), [&okno] { okno.Zaostri("fedDoklad", true); });
+    PravidloOznaceni(taIntDokl, TitulekIntDokl(),
+                     [this, &okno] { okno.Zaostri(Pole(taIntDokl, "Doklad"), true); });
 }
 
 void TdmC::IntDoklDokladSChange() {
@@ -457,10 +447,11 @@ void TdmC::IntDoklDokladSChange() {
             DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "Castka"), TPoleDPHPlatby::Z(d), caption);
         });
     }
-    TOknoIntDokl().Zaostri("fedDokladS", true);
+    TOknoIntDokl().Zaostri(Pole(d, "DokladS"), true);
 }
 
 void TdmC::IntDoklVarSymChange() {
     const TOknoIntDokl okno;
-    PravidloVarSym(taIntDokl, TitulekIntDokl(), [&okno](bool dalsi) { okno.Zaostri("fedVarSym", dalsi); });
+    PravidloVarSym(taIntDokl, TitulekIntDokl(),
+                   [this, &okno](bool dalsi) { okno.Zaostri(Pole(taIntDokl, "VarSym"), dalsi); });
 }

@@ -11,6 +11,7 @@
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/IntDoklTable.h"
 #include "accounting/IntDoklWindow.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
@@ -31,6 +32,8 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
+#include <utility>
+
 namespace {
 
 const QString kNelzeZauctovatIntDokl = QStringLiteral(
@@ -46,35 +49,26 @@ QString HodnotaPredEditaci(const QVariant &radek, const TField *field) {
 
 } // namespace
 
-// CINTDOKL: the write and the delete of a document whose save asked for paid amounts and
-// posting run them in the transaction of that write.
-class TTabulkaIntDokl final : public TFTable {
-public:
-    explicit TTabulkaIntDokl(TdmC *dm) : TFTable(dm), m_dm(dm) {}
-
-protected:
-    void InternalPost(TRecordBuffer &record, bool inserting) override {
-        const TdmC::TUlozeniIntDokl ulozeni = m_dm->m_intDoklUlozeni;
-        m_dm->m_intDoklUlozeni = {};
-        if (!ulozeni.aktivni) {
-            TFTable::InternalPost(record, inserting);
-            return;
-        }
-        m_dm->UlozIntDokl(ulozeni.krok, [&] { TFTable::InternalPost(record, inserting); });
+void TTabulkaIntDokl::InternalPost(TRecordBuffer &record, bool inserting) {
+    const TUlozeni ulozeni = std::exchange(m_ulozeni, {});
+    if (!ulozeni.aktivni) {
+        TFTable::InternalPost(record, inserting);
+        return;
     }
-    void InternalDelete() override {
-        const bool uplne = m_dm->m_intDoklMazani;
-        m_dm->m_intDoklMazani = false;
-        if (!uplne) {
-            TFTable::InternalDelete();
-            return;
-        }
-        m_dm->SmazIntDokl([&] { TFTable::InternalDelete(); });
-    }
+    m_dm->UlozIntDokl(ulozeni.krok, [&] { TFTable::InternalPost(record, inserting); });
+}
 
-private:
-    TdmC *m_dm;
-};
+void TTabulkaIntDokl::InternalDelete() {
+    if (!std::exchange(m_mazaniSVazbami, false)) {
+        TFTable::InternalDelete();
+        return;
+    }
+    m_dm->SmazIntDokl([&] { TFTable::InternalDelete(); });
+}
+
+TTabulkaIntDokl &TdmC::IntDokl() const {
+    return *static_cast<TTabulkaIntDokl *>(taIntDokl);
+}
 
 TFTable *TdmC::NovaTabulkaIntDokl() {
     return PojmenujTabulku(new TTabulkaIntDokl(this), QStringLiteral("taIntDokl"), dbS->DatabaseName(),
@@ -104,7 +98,7 @@ void TdmC::InstalujPravidlaIntDokl() {
     };
     const TDataSetNotifyEvent mazani = t->BeforeDelete;
     t->BeforeDelete = [this, mazani](TDataSet *d) {
-        m_intDoklMazani = false;
+        IntDokl().SmazatSVazbami(false);
         if (mazani)
             mazani(d);
         IntDoklBeforeDelete();
@@ -170,7 +164,7 @@ void TdmC::IntDoklBeforeEdit() {
 // ---- save -------------------------------------------------------------------------------------
 
 void TdmC::IntDoklBeforePost() {
-    m_intDoklUlozeni = {};
+    IntDokl().ZrusitUlozeniSVazbami();
     TDataSet *d = taIntDokl;
     const QString caption = TitulekIntDokl();
     const QString rada = Pole(d, "DoklRada")->AsString();
@@ -184,15 +178,11 @@ void TdmC::IntDoklBeforePost() {
     if (KontrolaNeulozenych())
         throw EAbort();
     // Empty amounts become 0 without recomputing a VAT already entered.
-    m_intDoklNulovani = true;
-    try {
+    {
+        const TObnovPriznak nulovani(IntDokl().Nulovani(), true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
                            Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
-    } catch (...) {
-        m_intDoklNulovani = false;
-        throw;
     }
-    m_intDoklNulovani = false;
     if (taIntDokl->DoIsInDTInterval()) {
         ProvedKontrolyIntDokl(nullptr);
         const TDataModules &seznamy = SystemApp().DataModules();
@@ -202,8 +192,7 @@ void TdmC::IntDoklBeforePost() {
         if (NoVazbyUpdateRunning() && okno.Existuje() &&
             ShowNesrovnalosti(caption, seznamy.Errors, seznamy.Warnings, {TOknoIntDokl::Trida()}))
             throw EAbort();
-        m_intDoklUlozeni.krok = RozhodniUctovaniIntDokl();
-        m_intDoklUlozeni.aktivni = true;
+        IntDokl().UlozitSVazbami(RozhodniUctovaniIntDokl());
     }
     UlozRaduACislo(rada, cislo);
 }
@@ -385,7 +374,7 @@ void TdmC::IntDoklBeforeDelete() {
                                   "smazat, smažte nejprve zaúčtování v deníku."));
         throw EAbort();
     }
-    m_intDoklMazani = true;
+    IntDokl().SmazatSVazbami(true);
 }
 
 void TdmC::SmazIntDokl(const std::function<void()> &smazani) {

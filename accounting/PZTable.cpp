@@ -6,9 +6,6 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/PZWindow.h"
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
-#include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/NumberUtils.h"
 #include "platform/core/Formatting.h"
@@ -23,22 +20,11 @@
 
 // ---- the window -------------------------------------------------------------------------------
 
-TOknoPZ::TOknoPZ() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCPZ"), false)) {}
-
 TDataSet *TOknoPZ::RadyDokladu(const TDataSet *pz) const {
-    if (const auto *vlastni = dynamic_cast<const TRadyOknaPZ *>(m_form))
-        return vlastni->RadyDokladu();
+    if (TDataSet *vlastni = OknaAgendProvider().RadyDokladuPZ())
+        return vlastni;
     TDataSource *master = pz ? pz->MasterSource() : nullptr;
     return master ? master->DataSet() : nullptr;
-}
-
-void TOknoPZ::Zaostri(TField *field, bool dalsi) const {
-    if (!m_form || !field || !qobject_cast<TFDBEdit *>(m_form->LastActiveControl()))
-        return;
-    // The field's own controls answer; the household and the standard layout bind the same field.
-    field->FocusControl();
-    if (dalsi)
-        m_form->FocusControl(m_form->focusWidget(), true);
 }
 
 // ---- the table --------------------------------------------------------------------------------

@@ -267,7 +267,6 @@ bool TdmC::SetVatOnPayablePaid(const QString &dokladS, TDateTime datumPlatby) {
         return false;
     }
     pz->Close();
-    if (taPZ->Active() && taPZ->State() == dsBrowse)
-        taPZ->Refresh();
+    OznamZmenu(taPZ);
     return true;
 }

@@ -8,8 +8,6 @@
 #include "accounting/Logging.h"
 #include "accounting/PaidDocumentChoice.h"
 #include "accounting/PrevPrikTable.h"
-#include "forms/FormAbs.h"
-#include "forms/Nesrovnalosti.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
@@ -26,6 +24,7 @@
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -36,14 +35,13 @@ constexpr int kObvyklyPocetPolozekPrevPrik = 15;
 
 } // namespace
 
-// The item's write in progress: its transaction from the row's write to the header's recount.
+// The item's write in progress: its save frame from the row's write to the header's recount.
 struct TTabulkaPrevPrik::TZapisPolozky {
-    std::unique_ptr<TdmC::TUkladaciTransakce> transakce;
+    std::unique_ptr<TUkladaciRamec> ramec;
     bool mazani = false;
     bool vlozeni = false;
     QVariantList hodnoty; // the item as typed
-    QString polozkyRada, polozkyCislo;
-    QVariantList soucty; // the header's Celkem, PocetPolozek and KonSym before the recount
+    QVariantList soucty;  // the header's Celkem, PocetPolozek and KonSym before the recount
 };
 
 TTabulkaPrevPrik::TTabulkaPrevPrik(TdmC *dm) : TFTable(dm), m_dm(dm) {}
@@ -232,7 +230,7 @@ void TTabulkaPrevPrik::taPrevPrikPBeforePost() {
     RunPrevPrikItemChecks(seznamy.Errors, seznamy.Warnings, seznamy.Tips, nullptr);
     const TOknoPrevPrik okno;
     if (NoVazbyUpdateRunning() && okno.Existuje() &&
-        ShowNesrovnalostiForm(okno.Formular(), Titulek(), seznamy.Errors, seznamy.Warnings))
+        ShowNesrovnalosti(Titulek(), seznamy.Errors, seznamy.Warnings, {TOknoPrevPrik::Trida()}))
         throw EAbort();
 }
 
@@ -242,9 +240,11 @@ void TTabulkaPrevPrik::ZacniZapisPolozky(bool mazani) {
     zapis->mazani = mazani;
     zapis->vlozeni = Polozky()->State() == dsInsert;
     zapis->hodnoty = RecordToVariant(Polozky());
-    zapis->polozkyRada = m_polozkyRada;
-    zapis->polozkyCislo = m_polozkyCislo;
-    zapis->transakce = std::make_unique<TdmC::TUkladaciTransakce>(*m_dm);
+    zapis->ramec = std::make_unique<TUkladaciRamec>(*m_dm, Titulek());
+    zapis->ramec->PriNavratu([this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
+        m_polozkyRada = rada;
+        m_polozkyCislo = cislo;
+    });
     m_zapis = std::move(zapis);
 }
 
@@ -252,9 +252,7 @@ void TTabulkaPrevPrik::ZrusZapisPolozky() {
     std::unique_ptr<TZapisPolozky> zapis = std::move(m_zapis);
     if (!zapis)
         return;
-    zapis->transakce->Rollback();
-    m_polozkyRada = zapis->polozkyRada;
-    m_polozkyCislo = zapis->polozkyCislo;
+    zapis->ramec->Vrat();
     // A refused delete leaves nothing in edit: the header's lock taken for it goes.
     if (zapis->mazani && m_hlavickaProPolozky && State() == dsEdit) {
         try {
@@ -272,20 +270,17 @@ void TTabulkaPrevPrik::DokonciZapisPolozky() {
         return;
     const bool nasZamek = m_hlavickaProPolozky;
     zapis->soucty = {H("Celkem")->Value(), H("PocetPolozek")->Value(), H("KonSym")->Value()};
-    QString chyba;
+    TUkladaciRamec &ramec = *zapis->ramec;
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     try {
-        RecalcPrevPrikTotals();
-        zapis->transakce->Commit();
-        return;
-    } catch (const std::exception &e) {
-        if (!zapis->transakce->Vlastni())
+        if (ramec.Proved([this] { RecalcPrevPrikTotals(); }))
+            return;
+    } catch (const EAbort &) {
+        if (!ramec.Vlastni())
             throw;
-        chyba = dynamic_cast<const EAbort *>(&e) ? QString() : MessageOf(e);
     }
-    // Neither the item nor the header changed.
-    zapis->transakce->Rollback();
-    m_polozkyRada = zapis->polozkyRada;
-    m_polozkyCislo = zapis->polozkyCislo;
+    // Neither the item nor the header changed (an abort leaves no cause to tell).
+    const QString chyba = ramec.Pricina();
     try {
         if (State() == dsEdit && nasZamek) {
             Cancel();

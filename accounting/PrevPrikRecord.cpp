@@ -6,9 +6,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/PrevPrikTable.h"
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
-#include "forms/Nesrovnalosti.h"
+#include "accounting/SaveFrame.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
@@ -28,6 +26,7 @@
 #include "system/DataModules.h"
 #include "system/GlobalLookups.h"
 #include "system/MasterUpdate.h"
+#include "system/Nesrovnalosti.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -39,10 +38,6 @@ namespace {
 const QString kPrevPrikRadaCislo = QStringLiteral("DoklRada;DoklCislo");
 
 } // namespace
-
-// ---- the window --------------------------------------------------------------------------------
-
-TOknoPrevPrik::TOknoPrevPrik() : m_form(FormsHost().FindAgendaForm(QStringLiteral("TfmCPrevPrik"), false)) {}
 
 // ---- the module's entries ----------------------------------------------------------------------
 
@@ -147,50 +142,39 @@ void TTabulkaPrevPrik::PripravPole(TFTable *table) {
 }
 
 void TTabulkaPrevPrik::InternalPost(TRecordBuffer &record, bool inserting) {
-    const QString rada = m_polozkyRada, cislo = m_polozkyCislo;
-    TdmC::TUkladaciTransakce transakce(*m_dm);
+    TUkladaciRamec ramec(*m_dm, Titulek());
+    ramec.Obnovit({Polozky()});
+    ramec.PriNavratu([this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
+        m_polozkyRada = rada;
+        m_polozkyCislo = cislo;
+    });
     try {
         // The items follow a changed designation first, in the row's transaction.
         PresunPolozky();
         TFTable::InternalPost(record, inserting);
-        transakce.Commit();
+        ramec.Commit();
     } catch (...) {
-        if (transakce.Vlastni()) {
-            transakce.Rollback();
-            m_polozkyRada = rada;
-            m_polozkyCislo = cislo;
-            ObnovTabulku(Polozky());
-        }
-        throw;
+        ramec.SelhaniBezDotazu();
     }
 }
 
 void TTabulkaPrevPrik::InternalDelete() {
-    TdmC::TUkladaciTransakce transakce(*m_dm);
-    try {
-        if (DoIsInDTInterval())
-            SmazPolozky();
-        TFTable::InternalDelete();
-        transakce.Commit();
-    } catch (const EAbort &) {
-        if (transakce.Vlastni()) {
-            transakce.Rollback();
-            ObnovTabulku(Polozky());
-        }
-        throw;
-    } catch (const std::exception &e) {
-        if (!transakce.Vlastni())
-            throw;
-        transakce.Rollback();
-        ObnovTabulku(Polozky());
-        QString user;
-        MsgError(Titulek(),
-                 QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
-                                "všechny položky dokladu.")
-                     .arg(GetLockUser(e, user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
-                                               : MessageOf(e)));
-        throw EAbort();
-    }
+    TUkladaciRamec ramec(*m_dm, Titulek());
+    ramec.Obnovit({Polozky()});
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    if (ramec.Proved([this] {
+            if (DoIsInDTInterval())
+                SmazPolozky();
+            TFTable::InternalDelete();
+        }))
+        return;
+    QString user;
+    MsgError(Titulek(),
+             QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
+                            "všechny položky dokladu.")
+                 .arg(ramec.Zamek(user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
+                                        : ramec.Pricina()));
+    throw EAbort();
 }
 
 // ---- values offered and a new header -------------------------------------------------------------
@@ -463,11 +447,10 @@ void TTabulkaPrevPrik::taPrevPrikDokladChange() {
     const bool edit = State() == dsEdit;
     const QString startRada = edit ? m_startRada : QString();
     const QString startCislo = edit ? m_startCislo : QString();
-    const bool okno = TOknoPrevPrik().Existuje();
+    const TOknoPrevPrik okno;
     QString navrh;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, Titulek(), navrh)) {
-        if (okno)
-            H("Doklad")->FocusControl();
+        okno.Zaostri(H("Doklad"), false);
         if (!navrh.isEmpty())
             NastavOznaceni(rada->AsString(), navrh);
         else
@@ -478,8 +461,7 @@ void TTabulkaPrevPrik::taPrevPrikDokladChange() {
         MsgWarning(Titulek(),
                    QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní hodnoty "
                                   "záznamu můžete vrátit klávesou Esc."));
-        if (okno)
-            H("Doklad")->FocusControl();
+        okno.Zaostri(H("Doklad"), false);
         // The items follow with the header's next write.
     }
 }
@@ -528,7 +510,7 @@ void TTabulkaPrevPrik::taPrevPrikBeforePost() {
         RunPrevPrikChecks(seznamy.Errors, seznamy.Warnings, seznamy.Tips, nullptr);
         const TOknoPrevPrik okno;
         if (NoVazbyUpdateRunning() && okno.Existuje() &&
-            ShowNesrovnalostiForm(okno.Formular(), Titulek(), seznamy.Errors, seznamy.Warnings))
+            ShowNesrovnalosti(Titulek(), seznamy.Errors, seznamy.Warnings, {TOknoPrevPrik::Trida()}))
             throw EAbort();
     }
     m_dm->UlozRaduACislo(H("DoklRada")->AsString(), H("DoklCislo")->AsString());

@@ -12,6 +12,7 @@
 //     locked by putting it into edit before the item's insert, edit or delete.
 // Renumbering and reading the paid document bind their values as parameters.
 
+#include "accounting/AgendaWindows.h"
 #include "lib/FTable.h"
 #include "system/CheckList.h"
 
@@ -23,18 +24,17 @@
 
 class TdmC;
 class TField;
-class TfmAbs;
 
-// The open payment-orders window as the rules see it, found through the forms host: whether it
-// exists and the window itself (for the discrepancy dialog). Without the window nothing is shown.
+// The open payment-orders window as the rules see it, asked through the agenda windows'
+// provider: whether it exists (the discrepancy list is shown only then, and led into it) and
+// the focus moves of the rules, each only while the window's active control is a data edit.
 class TOknoPrevPrik {
 public:
-    TOknoPrevPrik();
-    bool Existuje() const { return m_form != nullptr; }
-    TfmAbs *Formular() const { return m_form; }
-
-private:
-    TfmAbs *m_form;
+    // The class of the window.
+    static QString Trida() { return QLatin1String(kOknoCPrevPrik); }
+    bool Existuje() const { return OknaAgendProvider().Otevreno(Trida()); }
+    // The control of the field takes the focus, staying on it or moving on to the next control.
+    void Zaostri(TField *field, bool dalsi) const { OknaAgendProvider().Zaostri(Trida(), field, dalsi); }
 };
 
 class TTabulkaPrevPrik final : public TFTable {

@@ -27,16 +27,6 @@ EChybaUlozeni::EChybaUlozeni(QString etapa, const std::exception &pricina)
         m_drzitel = zamek->User();
 }
 
-void ObnovTabulku(TTable *table) {
-    if (!table || !table->Active() || table->State() != dsBrowse)
-        return;
-    try {
-        table->Refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
-    }
-}
-
 void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QString &chyba) {
     MsgError(titulek,
              QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a "

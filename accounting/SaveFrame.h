@@ -12,6 +12,7 @@
 // A frame may be held past its scope while the dataset's own write runs (TdmC::DrzUlozeni): the
 // write's end (TdmC::UkonciUlozeni) commits it or rolls it back.
 
+#include "lib/DataSetUtils.h"
 #include "platform/core/Exceptions.h"
 
 #include <QtCore/QString>
@@ -75,7 +76,10 @@ private:
 };
 
 // Reads a browsing table anew (after a rollback, or a write past it); a failure is only logged.
-void ObnovTabulku(TTable *table);
+// The rule is the library's, for every layer.
+inline void ObnovTabulku(TTable *table) {
+    RefreshBrowsing(table);
+}
 
 // The message of related tables left without their update: the data maintenance repairs them.
 void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QString &chyba);

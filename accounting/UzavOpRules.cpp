@@ -3,11 +3,9 @@
 // warnings before a save, and the journal's change time stamped after every save and delete.
 // Closing operations are never posted, so a save is the row's own write.
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
-#include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -32,19 +30,11 @@
 namespace {
 
 const QString kTitulek = QStringLiteral("Uzávěrkové operace");
-const QString kTridaOkna = QStringLiteral("TfmCUzavOp");
+const QString kTridaOkna = QLatin1String(kOknoCUzavOp);
 
-// The open closing-operations window; null when it is closed.
-TfmAbs *OknoUzavOp() {
-    return HasSystemApp() ? FormsHost().FindAgendaForm(kTridaOkna, false) : nullptr;
-}
-
-// The designation editor of the window takes the focus, while the user works in a data edit.
-void ZaostriOznaceni(TfmAbs *okno) {
-    if (!okno || !qobject_cast<TFDBEdit *>(okno->LastActiveControl()))
-        return;
-    if (auto *edit = okno->findChild<QWidget *>(QStringLiteral("fedDoklad")))
-        okno->FocusControl(edit, false);
+// Whether the closing-operations window is open.
+bool OknoUzavOp() {
+    return OknaAgendProvider().Otevreno(kTridaOkna);
 }
 
 struct TTypUzavOp {
@@ -162,8 +152,8 @@ void TdmC::taUzavOpTypUzavOpChange(TField *) {
 void TdmC::taUzavOpDokladChange(TField *) {
     if (m_oznaceniBezPravidla || !dmL())
         return;
-    TfmAbs *okno = OknoUzavOp();
-    PravidloOznaceni(taUzavOp, kTitulek, [okno] { ZaostriOznaceni(okno); });
+    PravidloOznaceni(taUzavOp, kTitulek,
+                     [this] { OknaAgendProvider().Zaostri(kTridaOkna, Pole(taUzavOp, "Doklad"), false); });
 }
 
 void TdmC::taUzavOpDokladValidate(TField *sender) {

@@ -78,9 +78,8 @@ void TdmC::CloseYearPSSaldo(TDateTime x) {
         saldo->Post();
     }
     polozky.Close();
+    OznamZmenu(taPSSaldo);
     transakce.Commit();
-    if (taPSSaldo->Active())
-        taPSSaldo->Refresh();
 }
 
 void TdmC::CloseYearUzavOp(TDateTime x) {
@@ -89,9 +88,8 @@ void TdmC::CloseYearUzavOp(TDateTime x) {
     std::unique_ptr<TTable> operace = CreateTableLike(taUzavOp);
     operace->Open();
     SmazRadky(*operace, [x](TTable &t) { return Datum(&t, "KdyUcPripad") <= double(x); });
+    OznamZmenu(taUzavOp);
     transakce.Commit();
-    if (taUzavOp->Active())
-        taUzavOp->Refresh();
 }
 
 void TdmC::CloseYearPrevPrik(TDateTime x) {
@@ -109,8 +107,7 @@ void TdmC::CloseYearPrevPrik(TDateTime x) {
         return !prikaz || Datum(prikazy.get(), "Datum") <= double(x);
     });
     SmazRadky(*prikazy, [x](TTable &t) { return Datum(&t, "Datum") <= double(x); });
+    for (const TTable *t : {taPrevPrik, taPrevPrikP})
+        OznamZmenu(t);
     transakce.Commit();
-    for (TFTable *t : {taPrevPrik, taPrevPrikP})
-        if (t->Active())
-            t->Refresh();
 }

@@ -197,8 +197,7 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
             pridej(QStringLiteral("Převod výsledku hospodaření"), QString(), ucty.HV, ucty.Pocatecni,
                    double(-vysledek));
     }
+    for (const TTable *t : {taIntDokl, taDenik, taDenikZO, taPZ})
+        OznamZmenu(t);
     transakce.Commit();
-    for (TFTable *t : {taIntDokl, taDenik, taDenikZO, taPZ})
-        if (t->Active())
-            t->Refresh();
 }

@@ -209,10 +209,9 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         d->Post();
     }
     ZapisZustatkyRad(*l, rady, QStringLiteral("P"));
+    for (const TTable *t : {taPokladna, taPokladnaSD, taPZ, taDenik})
+        OznamZmenu(t);
     transakce.Commit();
-    for (TFTable *t : {taPokladna, taPokladnaSD, taPZ, taDenik})
-        if (t->Active())
-            t->Refresh();
 }
 
 void TdmC::CloseYearBanka(TDateTime x) {
@@ -267,10 +266,9 @@ void TdmC::CloseYearBanka(TDateTime x) {
         p->Post();
     }
     ZapisZustatkyRad(*l, rady, QStringLiteral("B"));
+    for (const TTable *t : {taBanka, taBankaP, taPZ, taDenik})
+        OznamZmenu(t);
     transakce.Commit();
-    for (TFTable *t : {taBanka, taBankaP, taPZ, taDenik})
-        if (t->Active())
-            t->Refresh();
 }
 
 void TdmC::CloseYearPZ(TDateTime x) {
@@ -317,7 +315,6 @@ void TdmC::CloseYearPZ(TDateTime x) {
         }
         p->Next();
     }
+    OznamZmenu(taPZ);
     transakce.Commit();
-    if (taPZ->Active())
-        taPZ->Refresh();
 }

@@ -1,5 +1,6 @@
 #include "agendas/CFormulare.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/DmC.h"
 #include "forms/FormAbsDbNvg.h"
 #include "forms/StartUpForms.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // The classes the finder of module C knows itself; the others are module L's.
-const TFormularModulu kNajdiC[] = {{"TfmCPZ", ShowCPZ}, {"TfmCDenik", ShowCDenik}};
+const TFormularModulu kNajdiC[] = {{kOknoCPZ, ShowCPZ}, {"TfmCDenik", ShowCDenik}};
 
 // The restore's order, with the kinds of unit a window belongs to.
 enum class TJenPro { Vsechny, MimoDomacnost, Jednoduche };
@@ -22,10 +23,10 @@ struct CObnova {
     TJenPro jenPro;
 };
 const CObnova kObnova[] = {
-    {{"TfmCPokladna", ShowCPokladna}, TJenPro::Vsechny},     {{"TfmCBanka", ShowCBanka}, TJenPro::Vsechny},
-    {{"TfmCPrevPrik", ShowCPrevPrik}, TJenPro::Vsechny},     {{"TfmCPZ", ShowCPZ}, TJenPro::Vsechny},
-    {{"TfmCIntDokl", ShowCIntDokl}, TJenPro::MimoDomacnost}, {{"TfmCDenik", ShowCDenik}, TJenPro::Vsechny},
-    {{"TfmCUzavOp", ShowCUzavOp}, TJenPro::Jednoduche},
+    {{kOknoCPokladna, ShowCPokladna}, TJenPro::Vsechny},     {{kOknoCBanka, ShowCBanka}, TJenPro::Vsechny},
+    {{kOknoCPrevPrik, ShowCPrevPrik}, TJenPro::Vsechny},     {{kOknoCPZ, ShowCPZ}, TJenPro::Vsechny},
+    {{kOknoCIntDokl, ShowCIntDokl}, TJenPro::MimoDomacnost}, {{"TfmCDenik", ShowCDenik}, TJenPro::Vsechny},
+    {{kOknoCUzavOp, ShowCUzavOp}, TJenPro::Jednoduche},
 };
 
 bool PatriDoFirmy(TJenPro jenPro) {
@@ -40,25 +41,25 @@ bool PatriDoFirmy(TJenPro jenPro) {
 } // namespace
 
 bool ShowCPokladna() {
-    return ZobrazFormular("TfmCPokladna");
+    return ZobrazFormular(kOknoCPokladna);
 }
 bool ShowCIntDokl() {
-    return ZobrazFormular("TfmCIntDokl");
+    return ZobrazFormular(kOknoCIntDokl);
 }
 bool ShowCBanka() {
-    return ZobrazFormular("TfmCBanka");
+    return ZobrazFormular(kOknoCBanka);
 }
 bool ShowCPrevPrik() {
-    return ZobrazFormular("TfmCPrevPrik");
+    return ZobrazFormular(kOknoCPrevPrik);
 }
 bool ShowCPZ() {
-    return ZobrazFormular("TfmCPZ");
+    return ZobrazFormular(kOknoCPZ);
 }
 bool ShowCDenik() {
     return ZobrazFormular("TfmCDenik");
 }
 bool ShowCUzavOp() {
-    return ZobrazFormular("TfmCUzavOp");
+    return ZobrazFormular(kOknoCUzavOp);
 }
 
 TfmAbs *FindCForm(const QString &className, bool &alreadyOpen, bool open, bool &known) {

@@ -91,6 +91,9 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
         }
         HromadnaZmena(l->taDoklRady, QStringLiteral("PristiCislo = :Pristi"), QStringLiteral("Rada = :Rada"),
                       {IncAlphaNumCode(cislo), d.Rada});
+        // Written through cursors of their own: the lists read them after the commit.
+        c->OznamZmenu(c->taIntDokl);
+        c->OznamZmenu(l->taDoklRady);
         transakce.Commit();
         text = d.Rada + cislo;
     } catch (const std::exception &e) {
@@ -99,8 +102,6 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
         text = GetLockUser(e, user) && !user.isEmpty() ? ERecordLockedBy(user).Message() : MessageOf(e);
         return false;
     }
-    RefreshBrowsing(c->taIntDokl);
-    RefreshBrowsing(l->taDoklRady);
     return true;
 }
 
@@ -138,6 +139,9 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
         HromadnaZmena(c->taDenik, prirazeni,
                       QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
                       {parZnak, rada, cislo, klic});
+        if (tabulka)
+            c->OznamZmenu(tabulka);
+        c->OznamZmenu(c->taDenik);
         transakce.Commit();
     } catch (const std::exception &e) {
         VratTransakci(transakce, *c);
@@ -154,6 +158,4 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
                          .arg(nazev, MessageOf(e)));
         return;
     }
-    RefreshBrowsing(tabulka);
-    RefreshBrowsing(c->taDenik);
 }

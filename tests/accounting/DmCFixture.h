@@ -1,7 +1,9 @@
 #pragma once
 // Module C connected beside module L to a unit made of the program's own empty tables, with
-// the where-used searches of module C registered. Rows go into the unit's tables by file name.
+// the where-used searches of module C and its agenda windows' provider registered. Rows go into the unit's
+// tables by file name.
 
+#include "accounting/AgendaWindowsProvider.h"
 #include "accounting/CodeUsageC.h"
 #include "accounting/DmC.h"
 #include "system/AccessRights.h"
@@ -29,6 +31,7 @@ protected:
     // Module C connected to the unit, with the cash desk's rights and series navigator.
     void PripojModulC() {
         RegisterPouzitiKoduProvider(std::make_unique<TPouzitiKoduC>());
+        RegisterAgendaWindows();
         c = static_cast<TdmC *>(
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
         Pripoj();

@@ -192,3 +192,35 @@ TEST_F(SaveFrameTest, ChangeNoticesWaitForTheCommitAndARollbackDropsThem) {
     ASSERT_TRUE(c->Zauctuj(Doklad("4", 100)));
     EXPECT_EQ(zmeny, ocekavane) << "a posting of its own commits and sends them";
 }
+
+// The lists subscribe to the notices: a browsing table of module L shows a row written through a
+// cursor of its own once the save that announced it commits, not before, and a rollback leaves
+// it as it was.
+TEST_F(SaveFrameTest, TheListsReadAnewWhatACommittedSaveWroteThroughAnotherCursor) {
+    TTable *rady = l->taDoklRady;
+    ASSERT_TRUE(rady->Locate(QStringLiteral("Rada"), QStringLiteral("P")));
+    const QString puvodni = rady->FieldByName(QStringLiteral("Nazev"))->AsString();
+    const auto zapis = [this](const QString &nazev) {
+        std::unique_ptr<TTable> jiny = CreateTableLike(l->taDoklRady);
+        jiny->Open();
+        ASSERT_TRUE(jiny->Locate(QStringLiteral("Rada"), QStringLiteral("P")));
+        jiny->Edit();
+        jiny->FieldByName(QStringLiteral("Nazev"))->SetAsString(nazev);
+        jiny->Post();
+        c->OznamZmenu(l->taDoklRady);
+    };
+    const auto nazev = [rady] { return rady->FieldByName(QStringLiteral("Nazev"))->AsString(); };
+    {
+        TUkladaciTransakce transakce(*c);
+        zapis(QStringLiteral("Zahozená"));
+        transakce.Rollback();
+    }
+    EXPECT_EQ(nazev(), puvodni);
+    {
+        TUkladaciTransakce transakce(*c);
+        zapis(QStringLiteral("Přejmenovaná"));
+        EXPECT_EQ(nazev(), puvodni) << "nothing read before the commit";
+        transakce.Commit();
+    }
+    EXPECT_EQ(nazev(), QStringLiteral("Přejmenovaná"));
+}

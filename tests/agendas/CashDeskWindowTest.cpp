@@ -4,6 +4,8 @@
 
 #include "AgendasFixture.h"
 
+#include "accounting/AccountingProviders.h"
+
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormZauctovani.h"
 #include "forms/FormMain.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/DialogService.h"
 #include "registers/SeriesNavigator.h"
 #include "system/DictionaryRows.h"
+#include "tests/support/ScopedProvider.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QAction>
@@ -292,6 +295,45 @@ TEST_F(CashDeskTest, TheRulesHooksActOnTheRealWindow) {
     EXPECT_EQ(c->taPokladna->State(), dsInsert);
     EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), QStringList{"P0001"});
     c->taPokladna->Cancel();
+}
+
+// A rule names a field: the focus goes to the control that shows it now (the household's edit,
+// not the standard layout's hidden one), moving on with Tab when asked, and only from a data
+// edit. Without the windows' provider no window is open and nothing moves.
+TEST_F(CashDeskTest, TheRulesFocusMovesReachTheControlThatShowsTheField) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    const QString okno = QLatin1String(kOknoCPokladna);
+    auto *druh = f->findChild<TFDBEdit *>(QStringLiteral("fedDruhH"));
+    auto *text = f->findChild<TFDBEdit *>(QStringLiteral("fedTextH"));
+    ASSERT_TRUE(druh && text);
+    ASSERT_FALSE(f->findChild<TFDBEdit *>(QStringLiteral("fedDruh"))->isVisible());
+    druh->setFocus();
+    Stiskni(Qt::Key_Tab);
+    QWidget *zaDruhem = QApplication::focusWidget();
+    ASSERT_NE(zaDruhem, druh);
+
+    EXPECT_TRUE(OknaAgendProvider().Otevreno(okno));
+    const struct {
+        bool dalsi;
+        QWidget *cil;
+    } cases[] = {{false, druh}, {true, zaDruhem}};
+    for (const auto &k : cases) {
+        text->setFocus();
+        OknaAgendProvider().Zaostri(okno, P("Druh"), k.dalsi);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), k.cil) << "dalsi " << k.dalsi;
+    }
+    f->FDBGrid1()->setFocus();
+    OknaAgendProvider().Zaostri(okno, P("Druh"), false);
+    EXPECT_EQ(QApplication::focusWidget(), f->FDBGrid1());
+
+    text->setFocus();
+    ScopedProvider bezOken(AccountingProviders().OknaAgend, {});
+    EXPECT_FALSE(OknaAgendProvider().Otevreno(okno));
+    OknaAgendProvider().Zaostri(okno, P("Druh"), false);
+    EXPECT_EQ(QApplication::focusWidget(), text);
 }
 
 TEST_F(CashDeskTest, AnExpenseOfAWithdrawalKindOffersItsReceiptInAnotherDesk) {

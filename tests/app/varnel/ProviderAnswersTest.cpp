@@ -7,6 +7,7 @@
 // provider that hands a method on to a null object, or a slot that the assembly leaves empty,
 // fails here.
 
+#include "accounting/AccountingProviders.h"
 #include "app/varnel/ProgramAssembly.h"
 #include "forms/FirmyProvider.h"
 #include "forms/FormAbs.h"
@@ -299,6 +300,14 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
         {"TOknaRegistruProvider",
          registers.OknaRegistru.Registered(),
          {{"RegistrZmenen", [&] { return registers.OknaRegistru().RegistrZmenen(nullptr), true; }}}},
+        // The agenda windows that module C's rules ask about (none is open here).
+        {"TOknaAgendProvider",
+         AccountingProviders().OknaAgend.Registered(),
+         {{"Otevreno", [&] { return OknaAgendProvider().Otevreno(QLatin1String(kOknoCPokladna)), true; }},
+          {"Zaostri",
+           [&] { return OknaAgendProvider().Zaostri(QLatin1String(kOknoCPokladna), nullptr, false), true; }},
+          {"PoUlozeniPokladny", [&] { return OknaAgendProvider().PoUlozeniPokladny(), true; }},
+          {"RadyDokladuPZ", [&] { return OknaAgendProvider().RadyDokladuPZ(), true; }}}},
     };
 
     // The methods of subsystems not built yet, which their provider hands to the null class or

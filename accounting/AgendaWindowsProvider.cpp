@@ -1,0 +1,47 @@
+#include "accounting/AgendaWindowsProvider.h"
+
+#include "accounting/AccountingProviders.h"
+#include "accounting/AgendaWindows.h"
+#include "accounting/CashWindow.h"
+#include "accounting/PZWindow.h"
+#include "forms/FormAbsMdi.h"
+#include "forms/FormsHost.h"
+#include "lib/DBControls.h"
+#include "system/SystemApp.h"
+
+namespace {
+
+TfmAbs *OtevreneOkno(const QString &trida) {
+    return HasSystemApp() ? FormsHost().FindAgendaForm(trida, false) : nullptr;
+}
+
+class TOknaAgend final : public TOknaAgendProvider {
+public:
+    bool Otevreno(const QString &trida) override { return OtevreneOkno(trida) != nullptr; }
+
+    void Zaostri(const QString &trida, TField *field, bool dalsi) override {
+        // The rules move the focus only while the user types in a data edit (not from a grid or a
+        // dialog), to the control that shows the field now: a hidden twin of the other layout
+        // is passed over.
+        auto *okno = dynamic_cast<TfmAbsMdiData *>(OtevreneOkno(trida));
+        if (!okno || !field || !qobject_cast<TFDBEdit *>(okno->LastActiveControl()))
+            return;
+        okno->FocusControl(okno->FindControlOfField(field), dalsi);
+    }
+
+    void PoUlozeniPokladny() override {
+        if (auto *krok = dynamic_cast<TPoUlozeniPokladny *>(OtevreneOkno(QLatin1String(kOknoCPokladna))))
+            krok->PoUlozeni();
+    }
+
+    TDataSet *RadyDokladuPZ() override {
+        const auto *vlastni = dynamic_cast<const TRadyOknaPZ *>(OtevreneOkno(QLatin1String(kOknoCPZ)));
+        return vlastni ? vlastni->RadyDokladu() : nullptr;
+    }
+};
+
+} // namespace
+
+void RegisterAgendaWindows() {
+    RegisterOknaAgendProvider(std::make_unique<TOknaAgend>());
+}

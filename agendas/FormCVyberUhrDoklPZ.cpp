@@ -5,6 +5,7 @@
 #include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "lib/FDBGrid.h"
+#include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/SqlTexts.h"
 #include "lib/WaitCursor.h"

@@ -567,6 +567,7 @@ public:
         return soubor;
     }
     bool PrevodDat(int) override { return false; }
+    void ExportDATEV(const QString &) override {}
 
     QStringList volani;
     TDataSource *zdroj = nullptr;

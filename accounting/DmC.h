@@ -691,6 +691,12 @@ private:
     std::unique_ptr<TTable> m_zdrojovyDoklad;
     QString m_zdrojovaAgenda;
     bool m_batch = false;
+
+public:
+    // ---- homebanking imports ----
+    // Forgets the table's row before edit: an import fills new records with the dataset
+    // handlers held back, so no new record clears it.
+    void ZapomenRadekPredEditaci(const TDataSet *table) { m_radkyPredEditaci.remove(table); }
 };
 
 // dmC of the application object; null while none is installed.

@@ -64,8 +64,12 @@ template <typename CtiRadek> TCteniHB Cti(const QStringList &radky, CtiRadek &&c
     TCteniHB cteni;
     int i = 0;
     try {
-        for (; i < radky.size(); ++i)
+        for (; i < radky.size(); ++i) {
+            const size_t pred = cteni.Radky.size();
             ctiRadek(cteni, i);
+            for (size_t j = pred; j < cteni.Radky.size(); ++j)
+                cteni.Radky[j].Radek = i + 1;
+        }
         cteni.Ok = true;
     } catch (const TChybaRadku &chyba) {
         cteni.Zprava = i > 0 ? QStringLiteral("%1 (řádek %2)").arg(chyba.Zprava).arg(i + 1) : chyba.Zprava;

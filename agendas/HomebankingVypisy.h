@@ -40,6 +40,7 @@ struct TRadekHB {
     TDateTime DatumSpl;
     TDateTime DatumOdepsani;
     QString AV;
+    int Radek = 0; // the line of the file (not stored in the work table)
 };
 
 struct TCteniHB {

@@ -3,6 +3,8 @@
 // the account a file is compared by, damaged and foreign files, and the work table INHBTEMP.DB.
 
 #include "agendas/HomebankingVypisy.h"
+#include "HomebankingSoubory.h"
+
 #include "agendas/Homebanking.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
@@ -16,53 +18,17 @@
 
 namespace {
 
-using Pole = std::pair<int, QString>;
-
-// A fixed-width line: each text at its 1-based position, blanks between.
-QString Radek(std::initializer_list<Pole> pole) {
-    QString r;
-    for (const auto &[pozice, text] : pole) {
-        if (r.size() < pozice - 1 + text.size())
-            r = r.leftJustified(pozice - 1 + text.size(), u' ');
-        r.replace(pozice - 1, text.size(), text);
-    }
-    return r;
-}
+using namespace hbtest;
 
 // The file as the bank writes it, read back as the import reads it.
 QStringList Soubor(const QStringList &radky) {
     return RadkyHomebankingu(KodovaniHomebankingu().encode(radky.join(QStringLiteral("\r\n")) + "\r\n"));
 }
 
-const QString kUcet = QStringLiteral("0000192000145399");
 const QString kCizi = QStringLiteral("0000000000123457");
 
 TDateTime Den(int d, int m, int y) {
     return TDateTime::encodeDate(y, m, d);
-}
-
-QString HlavickaABO(const QString &ucet, const QString &cislo, const QString &datum) {
-    return Radek({{1, "074"}, {4, ucet}, {20, "NOVAKOVI"}, {106, cislo}, {109, datum}});
-}
-
-QString PolozkaABO(const QString &kod, const QString &castka,
-                   const QString &vs = QStringLiteral("0000012345"),
-                   const QString &protiucet = QStringLiteral("0000000000987654")) {
-    return Radek({{1, "075"},
-                  {4, kUcet},
-                  {20, protiucet},
-                  {36, "0000000001234"},
-                  {49, castka},
-                  {61, kod},
-                  {62, vs},
-                  {72, "00"},
-                  {74, "0300"},
-                  {78, "0308"},
-                  {82, "0000000077"},
-                  {92, "000000"},
-                  {98, "Nájem březen"},
-                  {118, "00203"},
-                  {123, "150324"}});
 }
 
 } // namespace
@@ -79,10 +45,10 @@ TEST(HomebankingVypisy, LinesSplitAtLineFeedsInTheHomebankingCodePage) {
 TEST(HomebankingVypisy, AboHeadersItemsAndTheirFollowingLines) {
     const TCteniHB c =
         CtiVypisABO(Soubor({HlavickaABO(kUcet, "012", "150324"), PolozkaABO("1", "000000012345"),
-                            Radek({{1, "076"}, {30, "160324"}}), Radek({{1, "078"}, {4, "Za nájem"}}),
+                            RadekHB({{1, "076"}, {30, "160324"}}), RadekHB({{1, "078"}, {4, "Za nájem"}}),
                             PolozkaABO("2", "000000010000", "0000000000"), PolozkaABO("4", "000000000050"),
                             PolozkaABO("5", "1"), PolozkaABO("7", "000000000100"),
-                            HlavickaABO(kUcet, "012", "160324"), Radek({{1, "076"}, {30, "170324"}}),
+                            HlavickaABO(kUcet, "012", "160324"), RadekHB({{1, "076"}, {30, "170324"}}),
                             HlavickaABO(kUcet, "012", "170324"), HlavickaABO(kUcet, "013", "180324")}),
                     kUcet, false, QStringLiteral("CZK"));
     ASSERT_TRUE(c.Ok) << c.Zprava.toStdString();
@@ -180,22 +146,22 @@ TEST(HomebankingVypisy, DamagedAndForeignFilesFailWithTheirLine) {
 
 TEST(HomebankingVypisy, MbestNumbersDirectionsAndFields) {
     const auto hlavicka = [](const QString &cislo) {
-        return Radek({{1, "51"}, {3, kUcet}, {19, "20240315"}, {27, cislo}});
+        return RadekHB({{1, "51"}, {3, kUcet}, {19, "20240315"}, {27, cislo}});
     };
     const auto polozka = [](const QString &smer) {
-        return Radek({{1, "52"},
-                      {24, "0000000000987654"},
-                      {43, "0100"},
-                      {47, smer},
-                      {48, "EUR"},
-                      {51, "000000000001250"},
-                      {118, "0000004711"},
-                      {138, "0308"},
-                      {148, "0000000009"},
-                      {168, "20240314"},
-                      {184, "20240316"},
-                      {270, "Zpráva příjemci"},
-                      {440, "Platba"}});
+        return RadekHB({{1, "52"},
+                        {24, "0000000000987654"},
+                        {43, "0100"},
+                        {47, smer},
+                        {48, "EUR"},
+                        {51, "000000000001250"},
+                        {118, "0000004711"},
+                        {138, "0308"},
+                        {148, "0000000009"},
+                        {168, "20240314"},
+                        {184, "20240316"},
+                        {270, "Zpráva příjemci"},
+                        {440, "Platba"}});
     };
     const TCteniHB c = CtiVypisMBEST(
         Soubor({QStringLiteral("HO0001"), hlavicka("000"), polozka("0"), polozka("1"), polozka("2"),

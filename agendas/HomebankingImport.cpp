@@ -68,60 +68,6 @@ bool VypisExistuje(TdmC &c, const QString &rada, const QString &cislo) {
     return q.Fields()[0]->AsInteger() > 0;
 }
 
-// The statement tables prepared for the creation, and put back on every path: controls
-// disabled, current records remembered by key, dataset handlers held back, confirmations
-// suspended, the module's two question switches off.
-class TPripravaTabulek {
-public:
-    explicit TPripravaTabulek(TdmC &c)
-        : m_c(c), m_klicH(GetPrimaryKeyStr(c.taBanka)), m_klicP(GetPrimaryKeyStr(c.taBankaP)),
-          m_storeH(c.taBanka), m_storeP(c.taBankaP), m_upozorneni(c.UpozorneniUhrad), m_dotazy(c.DotazyPoli) {
-        c.taBanka->DisableControls();
-        c.taBankaP->DisableControls();
-        m_storeH.DetachTable(se::AllTableEvents);
-        m_storeP.DetachTable(se::AllTableEvents);
-        m_potvH = SuspendConfirmations(c.taBanka);
-        m_potvP = SuspendConfirmations(c.taBankaP);
-        c.UpozorneniUhrad = false;
-        c.DotazyPoli = false;
-    }
-    // Handlers, confirmations and switches back; the controls stay disabled until the end.
-    void Obnov() {
-        if (m_obnoveno)
-            return;
-        m_obnoveno = true;
-        if (m_c.taBanka->State() == dsInsert || m_c.taBanka->State() == dsEdit)
-            m_c.taBanka->Cancel();
-        if (m_c.taBankaP->State() == dsInsert || m_c.taBankaP->State() == dsEdit)
-            m_c.taBankaP->Cancel();
-        m_c.UpozorneniUhrad = m_upozorneni;
-        m_c.DotazyPoli = m_dotazy;
-        RestoreConfirmations(m_c.taBankaP, m_potvP);
-        RestoreConfirmations(m_c.taBanka, m_potvH);
-        m_storeP.AttachTable();
-        m_storeH.AttachTable();
-    }
-    ~TPripravaTabulek() {
-        try {
-            Obnov();
-            LocatePrimaryKeyStr(m_c.taBanka, m_klicH);
-            LocatePrimaryKeyStr(m_c.taBankaP, m_klicP);
-        } catch (const std::exception &e) {
-            qCWarning(lcAgendas) << "statement tables not restored after the import:" << e.what();
-        }
-        m_c.taBankaP->EnableControls();
-        m_c.taBanka->EnableControls();
-    }
-
-private:
-    TdmC &m_c;
-    QString m_klicH, m_klicP;
-    TStoreEvents m_storeH, m_storeP;
-    quint16 m_potvH = 0, m_potvP = 0;
-    bool m_upozorneni, m_dotazy;
-    bool m_obnoveno = false;
-};
-
 struct TVytvorene {
     QStringList Cisla; // the numbers of the statements created
     QString Varovani;
@@ -131,9 +77,6 @@ struct TVytvorene {
 void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QString &soubor,
                   const QString &rada, const QString &ucetRady, TVytvorene &vysledek) {
     TDataSet *h = c.taBanka, *p = c.taBankaP;
-    auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys());
-    const bool domacnost = TdmL::JeDomacnost(), podvojne = TdmL::JePodvojne();
-    const QString implZpusob = l.taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString();
     int radekSouboru = 0;
     try {
         for (const TRadekHB &r : radky) {
@@ -186,10 +129,7 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
             Text(p, "SmerPlatby", r.SmerPlatby);
             P(p, "Castka")->SetAsFloat(r.Castka);
             P(p, "CastkaVlastni")->SetAsFloat(r.Castka);
-            // The symbol's rule takes the one receivable or payable of the symbol quietly.
-            c.UpozorneniUhrad = false;
-            c.DotazyPoli = false;
-            Text(p, "VarSym", r.VS);
+            NastavVarSymPolozky(c, r.VS);
             Text(p, "KonSym", r.KS);
             Text(p, "SpecSym", r.SS);
             if (!P(p, "Text")->AsString().isEmpty())
@@ -205,29 +145,7 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
             Text(p, "MenaCizi", r.MenaPlatby);
             P(p, "CastkaCizi")->SetAsFloat(r.CastkaPlatby.value_or(0));
             P(p, "KdyUcPripad")->SetAsDateTime(r.DatumSpl.value() != 0 ? r.DatumSpl : r.DatumVypisu);
-            if (lsys)
-                P(p, "Klic")->SetAsInteger(lsys->KeyGenNext(c.taBankaP->TableName()));
-            const bool bezDruhu = P(p, "Druh")->AsString().isEmpty();
-            QString zpusob = domacnost ? QStringLiteral("A") : implZpusob;
-            if (podvojne && bezDruhu &&
-                (P(p, "UcetMD")->AsString().isEmpty() || P(p, "UcetD")->AsString().isEmpty()))
-                zpusob = QStringLiteral("P");
-            else if (!podvojne && !domacnost && bezDruhu)
-                zpusob = QStringLiteral("P");
-            Text(p, "ZpusobUctovani", zpusob);
-            if (r.DatumOdepsani.value() != 0)
-                P(p, "DatumOdepsani")->SetAsDateTime(r.DatumOdepsani);
-            Text(p, "Uctovano", QStringLiteral("N"));
-            P(p, "ZpracovatDPH")->SetAsBoolean(false);
-            c.ZapomenRadekPredEditaci(p);
-            c.taBankaPCalcFields(p);
-            if (!c.PrepocetUhradPZ(false))
-                throw Exception(QStringLiteral("Úhrady pohledávky nebo závazku nebyly aktualizovány."));
-            const bool uplne = podvojne ? !bezDruhu && !P(p, "UcetMD")->AsString().isEmpty() &&
-                                              !P(p, "UcetD")->AsString().isEmpty()
-                                        : !bezDruhu && !P(p, "Sloupec")->AsString().isEmpty();
-            if (uplne && !c.ZauctujBankaP(true))
-                throw Exception(QStringLiteral("Položku nebylo možné zaúčtovat."));
+            DokonciImportovanouPolozku(c, l, r.DatumOdepsani);
             if (r.Castka == 0 || r.SmerPlatby.isEmpty())
                 vysledek.Varovani = QStringLiteral("Při importu se vyskytla nezadaná částka nebo směr "
                                                    "platby. Zkontrolujte vytvořené výpisy.");
@@ -247,6 +165,85 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
 }
 
 } // namespace
+
+TPripravaVypisu::TPripravaVypisu(TdmC &c)
+    : m_c(c), m_klicH(GetPrimaryKeyStr(c.taBanka)), m_klicP(GetPrimaryKeyStr(c.taBankaP)),
+      m_storeH(std::make_unique<TStoreEvents>(c.taBanka)),
+      m_storeP(std::make_unique<TStoreEvents>(c.taBankaP)), m_upozorneni(c.UpozorneniUhrad),
+      m_dotazy(c.DotazyPoli) {
+    c.taBanka->DisableControls();
+    c.taBankaP->DisableControls();
+    m_storeH->DetachTable(se::AllTableEvents);
+    m_storeP->DetachTable(se::AllTableEvents);
+    m_potvH = SuspendConfirmations(c.taBanka);
+    m_potvP = SuspendConfirmations(c.taBankaP);
+    c.UpozorneniUhrad = false;
+    c.DotazyPoli = false;
+}
+
+void TPripravaVypisu::Obnov() {
+    if (m_obnoveno)
+        return;
+    m_obnoveno = true;
+    if (m_c.taBanka->State() == dsInsert || m_c.taBanka->State() == dsEdit)
+        m_c.taBanka->Cancel();
+    if (m_c.taBankaP->State() == dsInsert || m_c.taBankaP->State() == dsEdit)
+        m_c.taBankaP->Cancel();
+    m_c.UpozorneniUhrad = m_upozorneni;
+    m_c.DotazyPoli = m_dotazy;
+    RestoreConfirmations(m_c.taBankaP, m_potvP);
+    RestoreConfirmations(m_c.taBanka, m_potvH);
+    m_storeP->AttachTable();
+    m_storeH->AttachTable();
+}
+
+TPripravaVypisu::~TPripravaVypisu() {
+    try {
+        Obnov();
+        LocatePrimaryKeyStr(m_c.taBanka, m_klicH);
+        LocatePrimaryKeyStr(m_c.taBankaP, m_klicP);
+    } catch (const std::exception &e) {
+        qCWarning(lcAgendas) << "statement tables not restored after the import:" << e.what();
+    }
+    m_c.taBankaP->EnableControls();
+    m_c.taBanka->EnableControls();
+}
+
+void NastavVarSymPolozky(TdmC &c, const QString &varSym) {
+    c.UpozorneniUhrad = false;
+    c.DotazyPoli = false;
+    Text(c.taBankaP, "VarSym", varSym);
+}
+
+QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani) {
+    TDataSet *p = c.taBankaP;
+    auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys());
+    const bool domacnost = TdmL::JeDomacnost(), podvojne = TdmL::JePodvojne();
+    if (lsys)
+        P(p, "Klic")->SetAsInteger(lsys->KeyGenNext(c.taBankaP->TableName()));
+    const bool bezDruhu = P(p, "Druh")->AsString().isEmpty();
+    QString zpusob = domacnost ? QStringLiteral("A")
+                               : l.taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString();
+    if (podvojne && bezDruhu && (P(p, "UcetMD")->AsString().isEmpty() || P(p, "UcetD")->AsString().isEmpty()))
+        zpusob = QStringLiteral("P");
+    else if (!podvojne && !domacnost && bezDruhu)
+        zpusob = QStringLiteral("P");
+    Text(p, "ZpusobUctovani", zpusob);
+    if (datumOdepsani.value() != 0)
+        P(p, "DatumOdepsani")->SetAsDateTime(datumOdepsani);
+    Text(p, "Uctovano", QStringLiteral("N"));
+    P(p, "ZpracovatDPH")->SetAsBoolean(false);
+    c.ZapomenRadekPredEditaci(p);
+    c.taBankaPCalcFields(p);
+    if (!c.PrepocetUhradPZ(false))
+        throw Exception(QStringLiteral("Úhrady pohledávky nebo závazku nebyly aktualizovány."));
+    const bool uplne =
+        podvojne ? !bezDruhu && !P(p, "UcetMD")->AsString().isEmpty() && !P(p, "UcetD")->AsString().isEmpty()
+                 : !bezDruhu && !P(p, "Sloupec")->AsString().isEmpty();
+    if (uplne && !c.ZauctujBankaP(true))
+        throw Exception(QStringLiteral("Položku nebylo možné zaúčtovat."));
+    return zpusob;
+}
 
 TUcetRadyHB UcetRadyHB(const QString &rada) {
     TUcetRadyHB u;
@@ -345,7 +342,7 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
     const bool odpojene = c->LinkBankaP();
     TVytvorene vytvorene;
     try {
-        TPripravaTabulek priprava(*c);
+        TPripravaVypisu priprava(*c);
         TdmC::TUkladaciTransakce transakce(*c);
         try {
             PrvniPruchod(*c, *l, cteni.Radky, soubor, rada, ucetRady, vytvorene);

@@ -12,6 +12,12 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
+class TdmC;
+class TdmL;
+class TStoreEvents;
+
 // The own account bound to a series (the first LFIRMAUC.DB row of the series).
 struct TUcetRadyHB {
     QString BaUcet;
@@ -33,3 +39,35 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
 // Moves the file into the folder: copied, the sizes compared, the source deleted; never over a
 // file of that name. The message of the move, success or not.
 QString PresunVypisHB(const QString &soubor, const QString &slozka, bool &presunut);
+
+// The statement tables prepared for an import, put back on every path: controls disabled, the
+// current records remembered by key, the dataset handlers held back (the field handlers stay),
+// confirmations suspended, dmC's two question switches off.
+class TPripravaVypisu {
+public:
+    explicit TPripravaVypisu(TdmC &c);
+    ~TPripravaVypisu();
+    TPripravaVypisu(const TPripravaVypisu &) = delete;
+    TPripravaVypisu &operator=(const TPripravaVypisu &) = delete;
+    // Handlers, confirmations and switches back (a record left in insert or edit cancelled); the
+    // controls and the records come back at the end of the scope.
+    void Obnov();
+
+private:
+    TdmC &m_c;
+    QString m_klicH, m_klicP;
+    std::unique_ptr<TStoreEvents> m_storeH, m_storeP;
+    quint16 m_potvH = 0, m_potvP = 0;
+    bool m_upozorneni, m_dotazy;
+    bool m_obnoveno = false;
+};
+
+// The variable symbol of the new item, assigned with both question switches off, so that the
+// one receivable or payable of the symbol becomes its paid document quietly.
+void NastavVarSymPolozky(TdmC &c, const QString &varSym);
+// The rest of a new imported item of taBankaP: its key, the posting mode (household "A", else
+// the unit's default; "P" without a kind or, in double entry, without one of its accounts), the
+// debit date when given, not posted, no VAT, the calculated fields, the paid amounts of the
+// settled document, and the journal rows when the posting data are complete. A failed update
+// of the paid amounts or of the journal raises. The item is not saved.
+QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani);

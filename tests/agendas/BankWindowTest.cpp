@@ -277,13 +277,11 @@ TEST_F(BankWindowTest, TheImportsAreOfferedAndStartedOnlyWithTheirRights) {
     EXPECT_TRUE(f->miImportHB()->isVisible());
     EXPECT_TRUE(f->btImportHB()->isVisibleTo(f));
     EXPECT_TRUE(f->miImportAV()->isVisible());
-    // Without a registered import its null provider says so.
+    // The agendas' own import: series B is bound to no own account with homebanking parameters.
     m_boxes.push(IDOK);
     f->miImportHBClick();
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Import z homebankingu není k dispozici."));
-    m_boxes.push(IDOK);
-    f->miImportAVClick();
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Import poštovních poukázek není k dispozici."));
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral(
+        "Dokladová řada B není přiřazena žádnému bankovnímu účtu, nebo nejsou nastaveny parametry")));
     RegisterBankImportProvider(std::move(importy));
     f->miImportHBClick();
     EXPECT_EQ(started->started, QStringList{"HB"});

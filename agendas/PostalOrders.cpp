@@ -120,8 +120,12 @@ TImportSouboruHB Importuj(const QString &soubor) {
                     p->Post();
                     znacky << GetPrimaryKeyStr(c->taBankaP);
                 } else if (radek.startsWith(u'2') && davka) {
-                    const TDateTime datum = StrToDateFmtDef(QStringLiteral("DD.MM.YYYY"),
-                                                            Pole(radek, 8, 10).trimmed(), TDateTime());
+                    // Only a date written DD.MM.YYYY is taken.
+                    const QString textData = Pole(radek, 8, 10);
+                    const bool tvar = textData.size() == 10 && textData[2] == u'.' && textData[5] == u'.';
+                    const TDateTime datum =
+                        tvar ? StrToDateFmtDef(QStringLiteral("DD.MM.YYYY"), textData, TDateTime())
+                             : TDateTime();
                     const QString podaci = BezNul(Pole(radek, 18, 5));
                     const double castka = Castka(Pole(radek, 23, 7), Pole(radek, 31, 2));
                     p->Append();

@@ -9,6 +9,7 @@
 #include "accounting/DmC.h"
 #include "agendas/Homebanking.h"
 #include "agendas/HomebankingImport.h"
+#include "agendas/PostalOrders.h"
 #include "lib/FTable.h"
 #include "system/DmLsys.h"
 #include "system/Users.h"
@@ -115,4 +116,104 @@ TEST_F(HomebankingImportTest, AnotherAccountOrAnEmptyFileFails) {
                              "číslu účtu 0000000000123457 v importovaném výpisu."));
     const TImportSouboruHB prazdny = ImportujVypisHB(Soubor("prazdny.gpc", {}), QStringLiteral("B"), ucet);
     EXPECT_FALSE(prazdny.Ok);
+}
+
+namespace {
+
+// A postal batch header: the batch's symbol and its fee in crowns and hundredths.
+QString Davka(const QString &varSym, const QString &poplatek, const QString &setiny) {
+    return RadekHB({{1, "1"}, {16, varSym}, {52, "000001000"}, {62, "00"}, {64, poplatek}, {70, setiny}});
+}
+
+// A single order: date, submission number, amount in crowns and hundredths, symbols.
+QString Poukazka(const QString &datum, const QString &podaci, const QString &castka, const QString &varSym) {
+    return RadekHB({{1, "2"},
+                    {8, datum},
+                    {18, podaci},
+                    {23, castka},
+                    {31, "50"},
+                    {33, "0308"},
+                    {37, varSym},
+                    {47, "0000000009"}});
+}
+
+class PostalOrdersTest : public HomebankingImportTest {
+protected:
+    void SetUp() override {
+        HomebankingImportTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "CelkemKredit", "CelkemDebet",
+               "PocetPolozek"},
+              {{"B", "0001", "B0001", "2.5.2024", "1000", "0", "1"}});
+        RowsC(QStringLiteral("CBANKAP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni",
+               "Text", "ZpusobUctovani", "Uctovano", "VarSym"},
+              {{"B", "0001", "1", "2.5.2024", "P", "1000", "1000", "Poukázky", "P", "N", "12345"}});
+        int stary = 0, novy = 0;
+        qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys())->CheckKeyGen(c->taBankaP, stary, novy);
+        ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B0001")));
+    }
+    QVariant Polozka(const char *poznamka, const char *pole) {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CBANKAP.DB", QStringLiteral("Poznamka"),
+                       QString::fromUtf8(poznamka), pole);
+    }
+};
+
+} // namespace
+
+TEST_F(PostalOrdersTest, OnlyTheOrdersOfAMatchedBatchBecomeItems) {
+    const QString soubor =
+        Soubor("av.txt",
+               {Davka("0000099999", "00010", "00"), Poukazka("01.05.2024", "00007", "0000100", "0000000777"),
+                Davka("0000012345", "00015", "50"), Poukazka("01.05.2024", "00012", "0000500", "0000000777"),
+                Poukazka("1.5.2024", "00013", "0000400", "0000000778")});
+    const TImportSouboruHB r = ImportujPostovniPoukazky(soubor);
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 7", "Castka").toString(), QStringLiteral("<none>"));
+    EXPECT_DOUBLE_EQ(Polozka("Poukázka AV podací číslo 12", "Castka").toDouble(), 500.5);
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "VarSym").toString(), QStringLiteral("777"));
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "SmerPlatby").toString(), QStringLiteral("P"));
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "DatumOdepsani").toDate(), QDate(2024, 5, 1));
+    EXPECT_FALSE(Polozka("Poukázka AV podací číslo 13", "DatumOdepsani").isValid());
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 13", "KdyUcPripad").toDate(), QDate(2024, 5, 2));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    EXPECT_DOUBLE_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("Klic"), 1, "Castka").toDouble(), 15.5);
+    EXPECT_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("Klic"), 1, "Text").toString(),
+              QStringLiteral("Poplatek za poštovní služby"));
+    EXPECT_EQ(Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QStringLiteral("B0001"), "PocetPolozek")
+                  .toInt(),
+              3);
+    EXPECT_DOUBLE_EQ(
+        Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QStringLiteral("B0001"), "CelkemKredit")
+            .toDouble(),
+        15.5 + 500.5 + 400.5);
+}
+
+TEST_F(PostalOrdersTest, AFileThatFailsOrMatchesNothingChangesNothing) {
+    const QString cdata = QStringLiteral("/CDATA/S");
+    const QByteArray banka = AgendasTest::Soubor(cdata, "CBANKA.DB"),
+                     polozky = AgendasTest::Soubor(cdata, "CBANKAP.DB");
+    const TImportSouboruHB spatna = ImportujPostovniPoukazky(
+        Soubor("spatna.txt", {Davka("12345", "00015", "50"), Poukazka("01.05.2024", "00012", "0000500", "1"),
+                              Poukazka("01.05.2024", "00013", "00012a0", "2")}));
+    EXPECT_FALSE(spatna.Ok);
+    EXPECT_EQ(spatna.Zprava, QStringLiteral("Chybné číslo '00012a0' (řádek 3)"));
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
+
+    m_boxes.push(IDOK);
+    const TImportSouboruHB zadna = ImportujPostovniPoukazky(Soubor(
+        "zadna.txt", {Davka("0000099999", "00010", "00"), Poukazka("01.05.2024", "00007", "0000100", "1")}));
+    EXPECT_FALSE(zadna.Ok);
+    EXPECT_EQ(zadna.Zprava, QString());
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Nenalezen soubor s odpovídajícím variabilním symbolem a částkou"));
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKA.DB"), banka);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
+
+    const TImportSouboruHB cizi = ImportujPostovniPoukazky(Soubor("cizi.txt", {QStringLiteral("2xyz")}));
+    EXPECT_EQ(cizi.Zprava,
+              QStringLiteral("Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor "
+                             "realizovaných poštovních poukázek A-V"));
 }

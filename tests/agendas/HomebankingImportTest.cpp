@@ -217,3 +217,47 @@ TEST_F(PostalOrdersTest, AFileThatFailsOrMatchesNothingChangesNothing) {
               QStringLiteral("Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor "
                              "realizovaných poštovních poukázek A-V"));
 }
+
+TEST_F(HomebankingImportTest, TheFileIsMovedOnlyIntoAFolderWithoutThatName) {
+    const QString archiv = dir.filePath(QStringLiteral("archiv"));
+    ASSERT_TRUE(QDir().mkpath(archiv));
+    const QString soubor = Soubor("vypis.gpc", {HlavickaABO(kUcet, "012", "150324")});
+    bool presunut = false;
+    EXPECT_EQ(PresunVypisHB(soubor, archiv, presunut),
+              QStringLiteral("Soubor vypis.gpc byl po importu přesunut do %1.").arg(archiv));
+    EXPECT_TRUE(presunut);
+    EXPECT_FALSE(QFile::exists(soubor));
+    EXPECT_TRUE(QFile::exists(archiv + QStringLiteral("/vypis.gpc")));
+
+    // A file of that name in the archive, or no archive: the file stays where it is.
+    const QString znovu = Soubor("vypis.gpc", {HlavickaABO(kUcet, "013", "160324")});
+    for (const QString &cil : {archiv, dir.filePath(QStringLiteral("chybi"))}) {
+        const QString zprava = PresunVypisHB(znovu, cil, presunut);
+        EXPECT_FALSE(presunut);
+        EXPECT_TRUE(
+            zprava.startsWith(QStringLiteral("Soubor vypis.gpc nebylo možné po importu přesunout do %1. "
+                                             "Přesuňte jej ručně")
+                                  .arg(cil)))
+            << zprava.toStdString();
+        EXPECT_TRUE(QFile::exists(znovu));
+    }
+    QFile archivovany(archiv + QStringLiteral("/vypis.gpc"));
+    ASSERT_TRUE(archivovany.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(archivovany.readAll().contains("012"));
+}
+
+TEST_F(HomebankingImportTest, AStatementOutsideTheProcessedPeriodFails) {
+    l->SetPeriodCheck(true);
+    l->SetPeriod(TDateTime::encodeDate(2024, 1, 1), TDateTime::encodeDate(2024, 2, 29));
+    const QString soubor = Soubor("brezen.gpc", {HlavickaABO(kUcet, "012", "150324")});
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Zprava,
+              QStringLiteral("Iportovaný výpis ze dne 15.3.2024 je mimo zpracovávanmé období (1.1.2024 - "
+                             "29.2.2024). Zpracovávané období můžete změnit v Nastavení"));
+    // In force with an empty last date: any date passes.
+    l->SetPeriod(TDateTime::encodeDate(2024, 1, 1), TDateTime());
+    const TImportSouboruHB bezKonce =
+        ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    EXPECT_TRUE(bezKonce.Ok) << bezKonce.Zprava.toStdString();
+}

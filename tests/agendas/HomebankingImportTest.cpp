@@ -261,3 +261,34 @@ TEST_F(HomebankingImportTest, AStatementOutsideTheProcessedPeriodFails) {
         ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
     EXPECT_TRUE(bezKonce.Ok) << bezKonce.Zprava.toStdString();
 }
+
+TEST_F(HomebankingImportTest, AnItemTakesTheOnlyReceivableOfItsSymbolQuietly) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Nazev", "PristiCislo"},
+         {{"FV", "FV", "Vydané faktury", "0004"}});
+    l->taDoklRady->Refresh();
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "VarSym"},
+          {{"FV", "0001", "FV0001", "1000", "P", "CZK", "12345"},
+           {"FV", "0002", "FV0002", "300", "P", "CZK", "555"},
+           {"FV", "0003", "FV0003", "300", "P", "CZK", "555"}});
+    for (const char *cislo : {"0001", "0002", "0003"})
+        ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QString::fromLatin1(cislo), QStringLiteral("CZK"),
+                                 QStringLiteral("P")));
+    const QString soubor = Soubor("vypis.gpc", {HlavickaABO(kUcet, "012", "150324"),
+                                                PolozkaABO("2", "000000012345", "0000012345"),
+                                                PolozkaABO("2", "000000010000", "0000000555")});
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString cdata = QStringLiteral("/CDATA/S");
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "DokladS").toString(),
+        QStringLiteral("FV0001"));
+    EXPECT_DOUBLE_EQ(
+        Hodnota(cdata, "CPZ.DB", QStringLiteral("DokladS"), QStringLiteral("FV0001"), "Uhrazeno").toDouble(),
+        123.45);
+    // Two receivables of the symbol: none is taken.
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("555"), "DokladS").toString(),
+        QString());
+    EXPECT_EQ(m_boxes.shown().size(), 0u);
+}

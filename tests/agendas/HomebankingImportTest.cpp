@@ -13,6 +13,7 @@
 #include "lib/FTable.h"
 #include "system/DmLsys.h"
 #include "system/Users.h"
+#include "tests/support/OtherStationEdit.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -263,8 +264,8 @@ TEST_F(HomebankingImportTest, AStatementOutsideTheProcessedPeriodFails) {
 }
 
 TEST_F(HomebankingImportTest, AnItemTakesTheOnlyReceivableOfItsSymbolQuietly) {
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Nazev", "PristiCislo"},
-         {{"FV", "FV", "Vydané faktury", "0004"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "Nazev", "PristiCislo"}, {{"FV", "FV", "Vydané faktury", "0004"}});
     l->taDoklRady->Refresh();
     RowsC(QStringLiteral("CPZ.DB"),
           {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "VarSym"},
@@ -291,4 +292,38 @@ TEST_F(HomebankingImportTest, AnItemTakesTheOnlyReceivableOfItsSymbolQuietly) {
         Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("555"), "DokladS").toString(),
         QString());
     EXPECT_EQ(m_boxes.shown().size(), 0u);
+}
+
+TEST_F(HomebankingImportTest, AReceivableHeldByAnotherStationFailsTheWholeFileNamingTheLine) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "Nazev", "PristiCislo"}, {{"FV", "FV", "Vydané faktury", "0002"}});
+    l->taDoklRady->Refresh();
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "VarSym"},
+          {{"FV", "0001", "FV0001", "1000", "P", "CZK", "12345"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("0001"), QStringLiteral("CZK"),
+                             QStringLiteral("P")));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    const QByteArray banka = AgendasTest::Soubor(cdata, "CBANKA.DB"),
+                     polozky = AgendasTest::Soubor(cdata, "CBANKAP.DB"),
+                     pz = AgendasTest::Soubor(cdata, "CPZ.DB");
+    const QString soubor =
+        Soubor("vypis.gpc",
+               {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "100", "1"), PolozkaABO("2", "200", "2"),
+                PolozkaABO("2", "300", "12345"), PolozkaABO("2", "400", "4"), PolozkaABO("2", "500", "5")});
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + cdata,
+                            QStringLiteral("CPZ.DB"), QStringLiteral("DokladS"), QStringLiteral("FV0001"));
+    ASSERT_TRUE(holder.Held());
+    const int savedWait = Session().LockWaitMilliseconds();
+    Session().SetLockWaitMilliseconds(200);
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    Session().SetLockWaitMilliseconds(savedWait);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(
+        r.Zprava.startsWith(QStringLiteral("Chyba při zpracování importovaného výpisu. Chyba při importu "
+                                           "(řádek 4): ")))
+        << r.Zprava.toStdString();
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKA.DB"), banka);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CPZ.DB"), pz);
 }

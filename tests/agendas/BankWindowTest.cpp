@@ -6,9 +6,11 @@
 
 #include "PostingPageFixture.h"
 
+#include "HomebankingSoubory.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/BankImportProvider.h"
 #include "agendas/FormCBanka.h"
+#include "agendas/Homebanking.h"
 #include "forms/FormsHost.h"
 #include "forms/RecordTemplates.h"
 #include "forms/StatusPanels.h"
@@ -17,6 +19,7 @@
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/ControlEvents.h"
+#include "platform/ui/DialogService.h"
 #include "registers/LFormulare.h"
 #include "registers/RegisterServices.h"
 #include "registers/SeriesNavigator.h"
@@ -25,6 +28,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -428,3 +432,49 @@ TEST_F(BankWindowTest, TheWindowsKeysSurviveClosingAndAVanishedImportFolderGives
 }
 
 } // namespace
+
+// The homebanking command of the window: three ABO files of series B's own account chosen in
+// OpenDialog1, the second of another account; each failed file shows its reason at once, the
+// end counts the files.
+TEST_F(BankWindowTest, TheHomebankingCommandImportsTheChosenFilesOneByOne) {
+    RowsL("LFIRMAUC.DB", {"BaUcet", "DoklRada", "PouzivaHB", "FormatHB"},
+          {{"19-2000145399", "B", "T", "ABO"}});
+    l->taFirmaUct->Refresh();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto soubor = [&dir](const char *jmeno, const QString &ucet, const char *cislo) {
+        QFile f(dir.filePath(QString::fromLatin1(jmeno)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            KodovaniHomebankingu().encode(hbtest::HlavickaABO(ucet, QString::fromLatin1(cislo), "150324") +
+                                          "\r\n" + hbtest::PolozkaABO("2", "000000010000") + "\r\n"));
+    };
+    soubor("a.gpc", hbtest::kUcet, "005");
+    soubor("b.gpc", QStringLiteral("0000000000123457"), "006");
+    soubor("c.gpc", hbtest::kUcet, "007");
+    TfmCBanka *f = Okno();
+    ASSERT_NE(f, nullptr);
+    QString dialog;
+    const DialogService::Handler previous = DialogService::setHandler([&](QWidget &window) {
+        auto *d = qobject_cast<QFileDialog *>(&window);
+        if (!d)
+            return int(QDialog::Rejected);
+        dialog = d->objectName();
+        d->setDirectory(dir.path());
+        d->selectFile(QStringLiteral("\"a.gpc\" \"b.gpc\" \"c.gpc\""));
+        return int(QDialog::Accepted);
+    });
+    m_boxes.push(IDOK);
+    m_boxes.push(IDOK);
+    f->miImportHBClick();
+    DialogService::setHandler(previous);
+    EXPECT_EQ(dialog, QStringLiteral("OpenDialog1"));
+    ASSERT_GE(m_boxes.texts().size(), 2);
+    EXPECT_TRUE(m_boxes.texts()[m_boxes.texts().size() - 2].endsWith(
+        QStringLiteral("\r\n(importovaný soubor:b.gpc)")));
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Import ukončen, souborů: vybráno 3, zpracováno 2"));
+    EXPECT_EQ(f->ImportDir(), QDir(dir.path()).absolutePath());
+    for (const char *doklad : {"B005", "B007"})
+        EXPECT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QString::fromLatin1(doklad))) << doklad;
+    EXPECT_FALSE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B006")));
+}

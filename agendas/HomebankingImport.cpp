@@ -342,13 +342,14 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
     const bool odpojene = c->LinkBankaP();
     TVytvorene vytvorene;
     try {
-        TPripravaVypisu priprava(*c);
         TdmC::TUkladaciTransakce transakce(*c);
         try {
-            PrvniPruchod(*c, *l, cteni.Radky, soubor, rada, ucetRady, vytvorene);
-            priprava.Obnov();
-            // The header totals of every new statement from its items; its write brings the
-            // series totals along.
+            {
+                TPripravaVypisu priprava(*c);
+                PrvniPruchod(*c, *l, cteni.Radky, soubor, rada, ucetRady, vytvorene);
+            }
+            // The header totals of every new statement from its items, with the statement
+            // rules back; the header's write brings the series totals along.
             for (const QString &cislo : vytvorene.Cisla) {
                 if (!c->taBanka->Locate(QStringLiteral("DoklRada;DoklCislo"), QVariantList{rada, cislo}))
                     throw Exception(QStringLiteral("Výpis %1 nebyl nalezen.").arg(rada + cislo));

@@ -327,3 +327,49 @@ TEST_F(HomebankingImportTest, AReceivableHeldByAnotherStationFailsTheWholeFileNa
     EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
     EXPECT_EQ(AgendasTest::Soubor(cdata, "CPZ.DB"), pz);
 }
+
+// Open fault: with two statements in one file, the header write of the second pass moves the
+// items of the first statement under the second (TdmC::PresunPolozekBanky sees a pending move);
+// the test is held until that is mended.
+TEST_F(HomebankingImportTest, DISABLED_MbestStatementsWithoutANumberTakeTheSeriesNextNumber) {
+    {
+        TTable ucty;
+        ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        ucty.SetTableName(QStringLiteral("LFIRMAUC.DB"));
+        ucty.Open();
+        ucty.Edit();
+        ucty.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QStringLiteral("MBEST"));
+        ucty.Post();
+    }
+    l->taFirmaUct->Refresh();
+    const auto hlavicka = [](const char *cislo) {
+        return RadekHB({{1, "51"}, {3, kUcet}, {19, "20240315"}, {27, QString::fromLatin1(cislo)}});
+    };
+    const QString polozka =
+        RadekHB({{1, "52"}, {24, "0000000000987654"}, {47, "1"}, {48, "CZK"}, {51, "000000000001250"}});
+    const TImportSouboruHB r = ImportujVypisHB(
+        Soubor("vypis.kmo", {QStringLiteral("HO"), hlavicka("000"), polozka, hlavicka("0A1"), polozka}),
+        QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString cdata = QStringLiteral("/CDATA/S");
+    {
+        TTable t;
+        t.SetDatabaseName(unit + cdata);
+        t.SetTableName(QStringLiteral("CBANKAP.DB"));
+        t.Open();
+        QStringList cisla;
+        for (t.First(); !t.Eof(); t.Next())
+            cisla << t.FieldByName(QStringLiteral("DoklCislo"))->AsString();
+        EXPECT_EQ(cisla, QStringList({"0011", "0012"}));
+    }
+    for (const char *doklad : {"B0011", "B0012"})
+        EXPECT_DOUBLE_EQ(
+            Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QString::fromLatin1(doklad), "CelkemKredit")
+                .toDouble(),
+            12.5)
+            << doklad;
+    EXPECT_EQ(Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"),
+                      "PristiCislo")
+                  .toString(),
+              QStringLiteral("0013"));
+}

@@ -1,4 +1,5 @@
 #include "accounting/DmC.h"
+#include "accounting/MaintenanceCursors.h"
 
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
@@ -129,6 +130,8 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstalujPravidlaIntDokl();
     InstalujPravidlaBanky();
     prevPrik->Instaluj();
+    // Closing operations.
+    InstalujPravidlaUzavOp();
 
     InstallJournal();
     InstallPaymentState();

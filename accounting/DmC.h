@@ -43,6 +43,7 @@ class TNotifyHubs;
 class TTabulkaPrevPrik;
 struct TStavBanky;
 struct TStavPokladny;
+struct TKurzoryUdrzby;
 
 class TdmC : public TdmAbsSL {
     Q_OBJECT
@@ -440,6 +441,32 @@ public:
                     const TImportProgress &, const TImportProgress &, int) override {}
     void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
                         const TImportProgress &, const TImportProgress &, int) override {}
+    // ---- closing operations (UzavOpRules.cpp) ----
+    // The checks of the current closing operation: errors and warnings into the collector, the
+    // field's own checks (null: the whole record); true when lines were added.
+    bool CheckUzavOp(TCheckList &errors, TField *field);
+    bool CheckUzavOpWarnings(TCheckList &warnings, TField *field);
+    // Empties the three collectors and runs both checks into the first two (wait cursor).
+    bool RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList &third, TField *field);
+    // The name of a type of closing operation; empty for an unknown one.
+    static QString NazevTypuUzavOp(const QString &typ);
+    // The handlers of taUzavOp.
+    void taUzavOpNewRecord(TDataSet *dataSet);
+    void taUzavOpBeforeInsert(TDataSet *dataSet);
+    void taUzavOpBeforeEdit(TDataSet *dataSet);
+    void taUzavOpBeforePost(TDataSet *dataSet);
+    void taUzavOpAfterPost(TDataSet *dataSet);
+    void taUzavOpBeforeDelete(TDataSet *dataSet);
+    void taUzavOpAfterDelete(TDataSet *dataSet);
+    void taUzavOpCalcFields(TDataSet *dataSet);
+    void taUzavOpIsInDTInterval(TFTable *sender, bool &isIn);
+    void taUzavOpDokladChange(TField *sender);
+    void taUzavOpDokladValidate(TField *sender);
+    void taUzavOpTypUzavOpChange(TField *sender);
+
+private:
+    void InstalujPravidlaUzavOp();
+    void PripravPoleUzavOp();
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
@@ -691,6 +718,54 @@ private:
     std::unique_ptr<TTable> m_zdrojovyDoklad;
     QString m_zdrojovaAgenda;
     bool m_batch = false;
+
+    // ---- data maintenance (Maintenance.cpp) ----
+public:
+    // The rebuild of every additive total of module C from the documents and the journal, all
+    // or nothing: the steps run in one save transaction; a stop or a failure rolls them back.
+    void RunMaintenance(TUdrzbaItem *item) override;
+    // The thirteen tables into batch mode, exclusively; false when any but CPOKLSD is held
+    // elsewhere (its names in UdrzbaNedostupne). Without an item a failure goes up.
+    bool UdrzbaInit(TUdrzbaItem *item);
+    void UdrzbaDone(TUdrzbaItem *item);
+    QStringList UdrzbaNedostupne() const { return m_udrzbaNedostupne; }
+    // The steps; each is a section of the item (none: bare, failures to the caller).
+    void UdrzbaSeznamy(TUdrzbaItem *item);
+    void UdrzbaRadyPriprava(TUdrzbaItem *item);
+    void UdrzbaDenikPriprava(TUdrzbaItem *item);
+    void UdrzbaUhradyPriprava(TUdrzbaItem *item);
+    void UdrzbaPokladna(TUdrzbaItem *item);
+    void UdrzbaPolozkyBanky(TUdrzbaItem *item);
+    void UdrzbaVypisy(TUdrzbaItem *item);
+    void UdrzbaIntDokl(TUdrzbaItem *item);
+    void UdrzbaPrikazy(TUdrzbaItem *item);
+    void UdrzbaRozvrhInit(TUdrzbaItem *item);
+    void UdrzbaDenik(TUdrzbaItem *item);
+    void UdrzbaUcty(TUdrzbaItem *item);
+    void UdrzbaSloupce(TUdrzbaItem *item);
+    void UdrzbaUhrady(TUdrzbaItem *item);
+    // The current journal row of d (its calculated amounts computed) added into the totals of
+    // its accounts, column, kind and settled document.
+    void PridejObratUctu(TDataSet *d);
+    void PridejObratSloupce(TDataSet *d);
+    void PridejObratDruhu(TDataSet *d);
+    void PridejUhraduZDeniku(TDataSet *d);
+    // The payment-state letter of the receivable or payable of d.
+    static QString PismenoStavuUhrad(const TDataSet *d);
+
+private:
+    template <class Prace>
+    void SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace);
+    QList<TFTable *> TabulkyUdrzby() const;
+    void PridejUhradu(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
+                      const std::function<double(const QString &mena)> &castka, double castkaVlastni,
+                      const QVariant &datum);
+    QString MenaRadyUdrzby(const QString &rada);
+    void PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem, double vydej);
+    std::unique_ptr<TKurzoryUdrzby> m_kurzory;
+    QList<TFTable *> m_udrzbaAktivni;
+    QStringList m_udrzbaNedostupne;
+    QStringList *m_udrzbaChyby = nullptr;
 
 public:
     // ---- homebanking imports ----

@@ -68,6 +68,10 @@ void TdmC::SetStavUhrad() {
     taPZ->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(PismenoStavu(taPZ));
 }
 
+QString TdmC::PismenoStavuUhrad(const TDataSet *d) {
+    return PismenoStavu(d);
+}
+
 QVariant TdmC::DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
                                double uhrazVlastni) {
     const auto prazdne = [](const QVariant &v) { return !v.isValid() || v.isNull(); };

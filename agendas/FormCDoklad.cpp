@@ -178,12 +178,16 @@ void TfmCDoklad::PridejPrikazy() {
     const auto item = [this](const char *name, const QString &caption, void (TfmCDoklad::*click)()) {
         return PridejPrikaz(name, caption, [this, click] { (this->*click)(); });
     };
-    m_miZauctovat = item("miZauctovat", QStringLiteral("&Zaúčtovat"), &TfmCDoklad::miZauctovatClick);
-    m_miOpenDenik = item("miOpenDenik", QStringLiteral("&Otevřít zaúčtování"), &TfmCDoklad::miOpenDenikClick);
-    m_miOpenDenik->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
-    m_miOpenDenik->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(m_miOpenDenik);
-    m_miOductovat = item("miOductovat", QStringLiteral("Z&rušit zaúčtování"), &TfmCDoklad::miOductovatClick);
+    if (m_okno.PrikazyUctovani) {
+        m_miZauctovat = item("miZauctovat", QStringLiteral("&Zaúčtovat"), &TfmCDoklad::miZauctovatClick);
+        m_miOpenDenik =
+            item("miOpenDenik", QStringLiteral("&Otevřít zaúčtování"), &TfmCDoklad::miOpenDenikClick);
+        m_miOpenDenik->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
+        m_miOpenDenik->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(m_miOpenDenik);
+        m_miOductovat =
+            item("miOductovat", QStringLiteral("Z&rušit zaúčtování"), &TfmCDoklad::miOductovatClick);
+    }
     if (m_okno.Precislovani) {
         m_miPrecislovani =
             item("miPrecislovani", QStringLiteral("Přečíslování dokladů"), &TfmCDoklad::miPrecislovaniClick);
@@ -248,6 +252,14 @@ void TfmCDoklad::FormDestroy() {
     ZrusZauctovani(m_zauctovani);
 }
 
+void TfmCDoklad::ZavriOkno() {
+    if (IsCreatingOrDestroying())
+        QMetaObject::invokeMethod(
+            this, [this] { CloseForm(); }, Qt::QueuedConnection);
+    else
+        CloseForm();
+}
+
 void TfmCDoklad::FormActivate() {
     TfmAbsDbNvg::FormActivate();
     ZobrazStavAgendy();
@@ -258,8 +270,11 @@ void TfmCDoklad::VytvorStranku() {
         return;
     TTable *zaznamy = ZauctovanaTabulka();
     VytvorZauctovani(this, m_zauctovani, paZauctovani(), m_okno.AgendaZauctovani, zaznamy,
-                     PoleZauctovani(zaznamy, {.Klic = m_okno.ZauctovatPolozky ? "Klic" : nullptr,
-                                              .Castka = m_okno.CastkaZauctovani}));
+                     PoleZauctovani(zaznamy, {.Rada = m_okno.PoleRady,
+                                              .Cislo = m_okno.PoleCisla,
+                                              .Klic = m_okno.ZauctovatPolozky ? "Klic" : nullptr,
+                                              .Castka = m_okno.CastkaZauctovani,
+                                              .Uhrazovany = m_okno.UhrazovanyZauctovani}));
 }
 
 void TfmCDoklad::NapojEditory() {
@@ -434,15 +449,19 @@ void TfmCDoklad::UpdateMenus() {
     TfmAbsDbNvg::UpdateMenus();
     if (!IsFirmaOpen())
         return;
-    const bool domacnost = TdmL::JeDomacnost();
-    m_miZauctovat->setVisible(!domacnost);
-    m_miOductovat->setVisible(!domacnost);
-    TTable *zauctovany = ZauctovanaTabulka();
-    const bool zaznam = zauctovany && zauctovany->Active() && !zauctovany->IsEmpty();
-    const QString uctovano = zaznam ? Text(zauctovany, "Uctovano") : QString();
-    const bool zauctovan = uctovano == u"A" || uctovano == u"R";
-    m_miOpenDenik->setEnabled(zauctovan);
-    m_miOductovat->setEnabled(zauctovan);
+    TTable *doklady = DokladyTable();
+    const bool zaznam = doklady && doklady->Active() && !doklady->IsEmpty();
+    if (m_okno.PrikazyUctovani) {
+        const bool domacnost = TdmL::JeDomacnost();
+        m_miZauctovat->setVisible(!domacnost);
+        m_miOductovat->setVisible(!domacnost);
+        TTable *zauctovany = ZauctovanaTabulka();
+        const bool jeZauctovany = zauctovany && zauctovany->Active() && !zauctovany->IsEmpty();
+        const QString uctovano = jeZauctovany ? Text(zauctovany, "Uctovano") : QString();
+        const bool zauctovan = uctovano == u"A" || uctovano == u"R";
+        m_miOpenDenik->setEnabled(zauctovan);
+        m_miOductovat->setEnabled(zauctovan);
+    }
     if (m_miPrecislovani)
         m_miPrecislovani->setEnabled(zaznam);
 }
@@ -657,7 +676,7 @@ void TfmCDoklad::miOpenDenikClick() {
         return;
     }
     const TField *klic = m_okno.ZauctovatPolozky ? doklady->FindField(QStringLiteral("Klic")) : nullptr;
-    ShowCDenikDoklad(BaseCaption(), Text(doklady, "DoklRada"), Text(doklady, "DoklCislo"),
+    ShowCDenikDoklad(BaseCaption(), Text(doklady, m_okno.PoleRady), Text(doklady, m_okno.PoleCisla),
                      klic ? klic->AsInteger() : 0);
 }
 

@@ -88,6 +88,11 @@ struct TDokladoveOkno {
     QString TabulkaZauctovani;
     QString AgendaZauctovani;
     const char *CastkaZauctovani = "CastkaVlastni";
+    // The document's series and number fields (the posting page's document line and the
+    // journal's jump), and whether the page has the settled document's roles.
+    const char *PoleRady = "DoklRada";
+    const char *PoleCisla = "DoklCislo";
+    bool UhrazovanyZauctovani = true;
     // The field whose typed value is remembered; PoleVychozihoData takes it as its default when
     // it is not zero, or always (DatumVzdy). None: no date is remembered nor kept in the settings.
     const char *PoleData = "KdyVystaveno";
@@ -106,6 +111,8 @@ struct TDokladoveOkno {
     void (TdmC::*VychoziPolozky)(TField *, QVariant &) = nullptr;
     // Lookup windows through module C's finder (else module L's only).
     bool NajdiVModuluC = true;
+    // The posting commands of miFunkce; a window of documents that are never posted has none.
+    bool PrikazyUctovani = true;
     // The fields a template of a window without items leaves to the new document (none: its
     // primary key).
     QStringList VzorNemeni;
@@ -217,6 +224,9 @@ public:
     void ZobrazStavAgendy();
 
 protected:
+    // Closes the window; one being made is closed once it stands (a window that does not belong
+    // to the unit's books).
+    void ZavriOkno();
     void SetupDesign() override;
     void InitEntity() override;
     void FormCreate() override;

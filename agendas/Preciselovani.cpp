@@ -19,6 +19,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
+#include <QtCore/QPointer>
 
 namespace {
 
@@ -110,8 +111,12 @@ private:
 
 // The data windows and the previews go: they must not hold the agenda's tables.
 void ZavriDatovaOkna() {
+    // A window closing takes its own with it (a document window its posting page).
+    std::vector<QPointer<TfmAbs>> forms;
     for (TfmAbs *form : FormsHost().OpenForms())
-        if (qobject_cast<TfmAbsMdiData *>(form) && !form->IsDestroying())
+        forms.emplace_back(form);
+    for (const QPointer<TfmAbs> &form : forms)
+        if (form && qobject_cast<TfmAbsMdiData *>(form.data()) && !form->IsDestroying())
             form->CloseForm();
     QCoreApplication::processEvents();
     FormsProviders().Reports().CloseAllPreviews();

@@ -42,6 +42,29 @@ double ZustatekPokladny(const QString &rada, TDateTime datum) {
     return prijmy - vydaje;
 }
 
+double ZustatekRadyPokladny(const QString &rada) {
+    const WaitCursor wait;
+    TdmC *c = dmC();
+    if (!c)
+        return 0;
+    const QString text =
+        QStringLiteral("SELECT SUM(Castka) FROM %1 WHERE SmerPlatby = :Smer AND DoklRada = :Rada")
+            .arg(SQLTableName(c->taPokladna));
+    return Soucty(c->taPokladna, text, {QStringLiteral("P"), rada})[0] -
+           Soucty(c->taPokladna, text, {QStringLiteral("V"), rada})[0];
+}
+
+double ZustatekVsechPokladen() {
+    const WaitCursor wait;
+    TdmC *c = dmC();
+    if (!c)
+        return 0;
+    const QString text = QStringLiteral("SELECT SUM(CastkaVlastni) FROM %1 WHERE SmerPlatby = :Smer")
+                             .arg(SQLTableName(c->taPokladna));
+    return Soucty(c->taPokladna, text, {QStringLiteral("P")})[0] -
+           Soucty(c->taPokladna, text, {QStringLiteral("V")})[0];
+}
+
 double ZustatekBanky(const QString &rada, TDateTime datum) {
     const WaitCursor wait;
     TdmC *c = dmC();

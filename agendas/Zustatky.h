@@ -10,6 +10,10 @@
 
 // The cash series: its receipts (SmerPlatby "P") less its expenses ("V"), by Castka.
 double ZustatekPokladny(const QString &rada, TDateTime datum);
+// The same over every document of the series, whatever its date.
+double ZustatekRadyPokladny(const QString &rada);
+// Every cash series together in the home currency: receipts less expenses by CastkaVlastni.
+double ZustatekVsechPokladen();
 // The bank series: its statements' credits less their debits, by the statement date.
 double ZustatekBanky(const QString &rada, TDateTime datum);
 // The account: its debits less its credits in the journal, with the sign of the account's

@@ -13,6 +13,7 @@
 #include "lib/FMainStatusBar.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
+#include "lib/PrintersAndScreen.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
@@ -885,6 +886,7 @@ void TfmMain::NastavTiskarnu(int index) {
 
 TfmMain::TOkrajeTiskarny TfmMain::NactiOkrajeTiskarny(const QString &printerName) const {
     TOkrajeTiskarny okraje;
+    okraje.UmiKopie = PrinterSupportsCopies(printerName);
     const QString name = MainIniFile();
     if (name.isEmpty())
         return okraje;
@@ -894,9 +896,24 @@ TfmMain::TOkrajeTiskarny TfmMain::NactiOkrajeTiskarny(const QString &printerName
     okraje.Top = ini.ReadInteger(section, QStringLiteral("Top"), 10);
     okraje.Right = ini.ReadInteger(section, QStringLiteral("Right"), 10);
     okraje.Bottom = ini.ReadInteger(section, QStringLiteral("Bottom"), 10);
-    okraje.UmiKopie = ini.ReadBool(section, QStringLiteral("UmiKopie"), true);
+    okraje.UmiKopie = ini.ReadBool(section, QStringLiteral("UmiKopie"), PrinterSupportsCopies(printerName));
     okraje.MensiFormat = ini.ReadInteger(section, QStringLiteral("MensiFormat"), 1);
     return okraje;
+}
+
+void TfmMain::UlozOkrajeTiskarny(const QString &printerName, const TOkrajeTiskarny &okraje) {
+    const QString name = MainIniFile();
+    if (name.isEmpty())
+        return;
+    TExIniFile ini(name);
+    const QString section = QStringLiteral("Tiskarna %1").arg(printerName);
+    ini.WriteInteger(section, QStringLiteral("Top"), okraje.Top);
+    ini.WriteInteger(section, QStringLiteral("Left"), okraje.Left);
+    ini.WriteInteger(section, QStringLiteral("Right"), okraje.Right);
+    ini.WriteInteger(section, QStringLiteral("Bottom"), okraje.Bottom);
+    ini.WriteBool(section, QStringLiteral("UmiKopie"), okraje.UmiKopie);
+    ini.WriteInteger(section, QStringLiteral("MensiFormat"), okraje.MensiFormat);
+    ini.UpdateFile();
 }
 
 TfmMain::TRozsahTisku TfmMain::LoadRozsahTisku() const {

@@ -129,7 +129,10 @@ public:
         bool UmiKopie = true;
         int MensiFormat = 1;
     };
+    // Section "Tiskarna <name>" of the user's settings file; UmiKopie defaults to what the
+    // printer's driver reports, the rest as the fields' defaults.
     TOkrajeTiskarny NactiOkrajeTiskarny(const QString &printerName) const;
+    void UlozOkrajeTiskarny(const QString &printerName, const TOkrajeTiskarny &okraje);
     struct TRozsahTisku {
         TDateTime DatumOd, DatumDo;
         bool OdNastaveno = false, DoNastaveno = false;

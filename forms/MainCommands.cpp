@@ -77,7 +77,7 @@ const TCommand kCommands[] = {
     {"miHDenik", true, H, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
     {"miCDenik", true, S, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
     {"miUDenik", true, D, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
-    {"miCUzaverkoveOperace", true, S, 0, 0, nullptr, E::None, B::Form, "TfmCUzavOp"},
+    {"miCUzaverkoveOperace", true, S, EntitaUzaverkoveOperace, 0, nullptr, E::None, B::Form, "TfmCUzavOp"},
     {"miUUcetniUzaverka", true, SD, 0, 0, nullptr, E::UzaverkaD, B::Main, nullptr},
     {"miLUzaverkaDat", true, SD, 0, EntitaUzaverkaDat, nullptr, E::None, B::Form, "TfmLUzavPruv"},
     {"miLUzaverka", true, SD, 0, EntitaUzaverkaDat, nullptr, E::HasItems, B::Main, nullptr},

@@ -10,7 +10,6 @@
 #include "system/SystemApp.h"
 
 #include <QtCore/QDir>
-#include <QtPrintSupport/QPrinterInfo>
 
 QString DefaultBkgFile() {
     return HasSystemApp() ? QDir(GetResourceDir()).filePath(QStringLiteral("Pozadi.bmp")) : QString();
@@ -25,7 +24,7 @@ QString DefaultDirIE() {
 }
 
 TUserSettings::TUserSettings(QObject *parent) : QObject(parent) {
-    Printers = [] { return TPrinterList{QPrinterInfo::availablePrinterNames(), DefaultPrinterName()}; };
+    Printers = [] { return InstalledPrinters(); };
     m_dirZaloh = DefaultDirZaloh();
     m_bkgFile = DefaultBkgFile();
     m_dirIE = DefaultDirIE();

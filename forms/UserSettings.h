@@ -11,6 +11,8 @@
 // integers 0x00BBGGRR, flags 0/1, numbers integers. A value that does not parse reads as its
 // default.
 
+#include "lib/PrintersAndScreen.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -19,12 +21,6 @@
 #include <functional>
 
 class TExIniFile;
-
-// The printers of the system: their names and the default one (empty: no printer installed).
-struct TPrinterList {
-    QStringList Names;
-    QString Default;
-};
 
 class TUserSettings : public QObject {
     Q_OBJECT

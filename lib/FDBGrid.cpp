@@ -82,6 +82,8 @@ public:
         if (m_grid->OnCalcCellColor)
             m_grid->OnCalcCellColor(m_grid, index.column(), index.row(), opt.state, highlighted, color, text,
                                     marked);
+        if (m_grid->OnCellFont)
+            m_grid->OnCellFont(m_grid, index.row(), opt.font);
         if (highlighted) {
             color = opt.palette.color(QPalette::Highlight);
             text = opt.palette.color(QPalette::HighlightedText);

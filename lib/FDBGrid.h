@@ -52,6 +52,8 @@ QRect PlaceMemoEditor(const QRect &cell, const QRect &screen, int width, int hei
 using TCalcCellColorEvent =
     std::function<void(TFDBGrid *grid, int dataCol, int dataRow, QStyle::State state, bool &highlighted,
                        QColor &color, QColor &fontColor, bool currentRowMarked)>;
+// The font of a data row (a window strikes out the rows of cancelled records, say).
+using TCellFontEvent = std::function<void(TFDBGrid *grid, int dataRow, QFont &font)>;
 using TUpperLeftClickEvent = std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift)>;
 
 // The title row: captions word-wrapped, the sort glyph after the caption, the mark glyph at
@@ -145,6 +147,7 @@ public:
     void SetColumns(const QStringList &fieldNames);
 
     TCalcCellColorEvent OnCalcCellColor;
+    TCellFontEvent OnCellFont;
     TUpperLeftClickEvent OnUpperLeftClick;
     // The grid's context menu (F5 in imOld, a right click); a TFEdPopMenu is refreshed first.
     QMenu *PopupMenu() const { return m_popupMenu; }

@@ -2,6 +2,25 @@
 // The printers of the system and the facts of the screen that start-up and the reports ask.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// The printers of the system: their names and the default one (empty: no printer installed).
+struct TPrinterList {
+    QStringList Names;
+    QString Default;
+};
+
+// The installed printers: the system's, or the list put in their place for the application
+// (tests and screenshots run on machines whose printers are not theirs to show).
+TPrinterList InstalledPrinters();
+// Puts the list in place of the system's printers; withCopies names the printers whose driver
+// prints copies itself.
+void SetInstalledPrinters(const TPrinterList &list, const QStringList &withCopies = {});
+// The system's printers again.
+void UseSystemPrinters();
+// Whether the printer's driver prints copies itself (the system's printers: the print system's
+// answer; false for a printer that is not installed).
+bool PrinterSupportsCopies(const QString &name);
 
 // The name of the default printer; empty when there is none.
 QString DefaultPrinterName();

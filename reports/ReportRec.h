@@ -173,6 +173,8 @@ public:
     // takes its new name; false (with the old code and the message of SetDefault) when it
     // cannot.
     bool MarkTemplateEdited();
+    // After the template was restored from its backup: R becomes S and X becomes K again.
+    bool MarkTemplateRestored();
 
     // The run's state.
     std::vector<QPointer<TQuery>> AuxQueries;
@@ -199,6 +201,9 @@ private:
     // Moves the file from the old path to the name the parts give now; the message of
     // SetDefault and false when that name cannot be taken.
     bool MoveToBuiltName(const QString &oldPath);
+    // The origin letter (the code's second character) from -> to for both pairs, with the move;
+    // true when the code holds neither letter.
+    bool ChangeOrigin(QChar from1, QChar to1, QChar from2, QChar to2);
 
     TReportGroup *m_group;
     QString m_prefix;

@@ -2,6 +2,7 @@
 
 #include "reports/AutoReport.h"
 #include "reports/FormPreview.h"
+#include "reports/FormSestavy.h"
 #include "reports/ReportDesignerForm.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
@@ -28,15 +29,17 @@ void TReports::TiskSeznamuMrizky(TFDBGrid *grid, const QString &title, const QSt
 }
 
 void TReports::SelectReportGroup(const QString &group) {
-    m_notYet.SelectReportGroup(group);
+    if (TfmSestavy *manager = fmSestavy())
+        manager->SelectGroup(group);
 }
 
 void TReports::OpenReportManager(const QString &group) {
-    m_notYet.OpenReportManager(group);
+    if (TfmSestavy *manager = OpenSestavy(); manager && !group.isEmpty())
+        manager->SelectGroup(group);
 }
 
 void TReports::ZobrazSestavy() {
-    m_notYet.ZobrazSestavy();
+    OpenSestavy();
 }
 
 bool TReports::PreviewClosingAllowed() {

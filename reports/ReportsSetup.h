@@ -1,7 +1,7 @@
 #pragma once
 // What the report framework hands the program at start-up: its provider of the form family's
 // reports (the tree of report groups, the default reports of the windows and the grid printouts,
-// the open previews; the report manager says it is not available until it is built).
+// the open previews, the report manager).
 
 #include "forms/FormsProviders.h"
 
@@ -17,10 +17,6 @@ public:
     void ZobrazSestavy() override;
     bool PreviewClosingAllowed() override;
     void CloseAllPreviews() override;
-
-private:
-    // What is not built yet answers as without a provider.
-    TNullReports m_notYet;
 };
 
 // Registers TReports, the statement catalogue and engine, the report functions of the automatic

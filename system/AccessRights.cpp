@@ -145,6 +145,7 @@ const CatalogueRow kCatalogue[] = {
 
 // Kinds of book-keeping as bit sets.
 constexpr quint8 kAll = 0b111;
+constexpr quint8 kSingle = 0b001;
 constexpr quint8 kDouble = 0b010;
 constexpr quint8 kHousehold = 0b100;
 constexpr quint8 kSingleHousehold = 0b101;
@@ -222,6 +223,8 @@ std::vector<EntityRow> entityRows() {
          kRecords},
         {EntitaSkupinyZaznamniPovinnostiDPH, EntitaUcetnictvi, u"Skupiny záznamní povinnosti DPH", nullptr,
          nullptr, false, kSingleDouble, kRecords},
+        {EntitaUzaverkoveOperace, EntitaUcetnictvi, u"Uzávěrkové operace", nullptr, nullptr, false, kSingle,
+         kRecords},
         {EntitaSloupcePeneznihoDeniku, EntitaUcetnictvi, u"Sloupce peněžního deníku",
          u"Skupiny příjmů a výdajů", u"Sloupce peněžního deníku", false, kSingleHousehold, kRecords},
         {EntitaUzaverkaDat, EntitaUcetnictvi, u"Uzávěrka dat", nullptr, nullptr, false, kAll,

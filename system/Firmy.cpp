@@ -594,7 +594,7 @@ bool TBoFirma::HasUnitData() const {
     return TDbFirma::IsUnitDataFolder(GetDataDir());
 }
 
-void TBoFirma::UdrzbaDat(int mode, int left, int top) const {
+bool TBoFirma::UdrzbaDat(int mode, int left, int top) const {
     TUdrzbaFirmy udrzba;
     udrzba.ID = ID();
     udrzba.DataDir = GetDataDir();
@@ -605,7 +605,7 @@ void TBoFirma::UdrzbaDat(int mode, int left, int top) const {
     udrzba.Mode = mode;
     udrzba.Left = left;
     udrzba.Top = top;
-    SystemApp().Providers().Maintenance().UdrzbaDat(udrzba);
+    return SystemApp().Providers().UdrzbaDat().UdrzbaDat(udrzba);
 }
 
 std::unique_ptr<TBoFirma> TBoFirma::CloneFirma() const {

@@ -255,7 +255,9 @@ public:
     // templates and its logo.
     void ListDataFiles(QStringList &list, bool allFiles) const;
     bool HasUnitData() const;
-    void UdrzbaDat(int mode, int left, int top) const;
+    // Runs the maintenance of the unit's data (re-posting included); true when it ended without
+    // a critical problem.
+    bool UdrzbaDat(int mode, int left, int top) const;
     std::unique_ptr<TBoFirma> CloneFirma() const;
 
     // ---- the unit's folders (FirmaData.cpp) ----

@@ -156,10 +156,13 @@ bool TNullCompanySettings::NactiHlavniBaUcet(const QString &, TBankovniUcet &) {
 
 // ---- maintenance -----------------------------------------------------------------------------------
 
-TNullMaintenance::TNullMaintenance() : TNullProvider(lcSystem()) {}
-void TNullMaintenance::UdrzbaDat(const TUdrzbaFirmy &) {
+TNullUdrzbaDat::TNullUdrzbaDat() : TNullProvider(lcSystem()) {}
+bool TNullUdrzbaDat::UdrzbaDat(const TUdrzbaFirmy &) {
     NotAvailable(QStringLiteral("Údržba dat"));
+    return false;
 }
+
+TNullMaintenance::TNullMaintenance() : TNullProvider(lcSystem()) {}
 void TNullMaintenance::Udrzba() {
     NotAvailable(QStringLiteral("Údržba dat"));
 }

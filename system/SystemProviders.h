@@ -186,12 +186,26 @@ public:
     bool NactiHlavniBaUcet(const QString &, TBankovniUcet &) override; // no main account
 };
 
-// Maintenance, backup and diagnostics (the maintenance subsystem registers them).
+// The maintenance run over one accounting unit's data, in its progress window (the maintenance
+// subsystem registers it).
+class TUdrzbaDatProvider {
+public:
+    virtual ~TUdrzbaDatProvider() = default;
+    // Runs the maintenance of the unit and answers true when it ended without a critical problem
+    // (the user did not stop it and no rebuild was rolled back).
+    virtual bool UdrzbaDat(const TUdrzbaFirmy &udrzba) = 0;
+};
+
+class TNullUdrzbaDat : public TUdrzbaDatProvider, protected TNullProvider {
+public:
+    TNullUdrzbaDat();
+    bool UdrzbaDat(const TUdrzbaFirmy &) override; // false: nothing was run
+};
+
+// Maintenance dialog, backup and diagnostics (the maintenance subsystem registers them).
 class TMaintenanceProvider {
 public:
     virtual ~TMaintenanceProvider() = default;
-    // The maintenance window on one accounting unit's data.
-    virtual void UdrzbaDat(const TUdrzbaFirmy &udrzba) = 0;
     // The maintenance dialog, the backup wizard and the restore wizard, each modal; the restore
     // answers true when it restored.
     virtual void Udrzba() = 0;
@@ -205,7 +219,6 @@ public:
 class TNullMaintenance : public TMaintenanceProvider, protected TNullProvider {
 public:
     TNullMaintenance();
-    void UdrzbaDat(const TUdrzbaFirmy &) override;
     void Udrzba() override;
     void ZalArchivace() override;
     bool ZalObnova() override; // false: nothing restored
@@ -226,6 +239,7 @@ struct TSystemProviders : TProviderSet {
                                                                                "TDataConnectionProvider"};
     TProviderSlot<TCompanySettingsProvider, TNullCompanySettings> CompanySettings{*this,
                                                                                   "TCompanySettingsProvider"};
+    TProviderSlot<TUdrzbaDatProvider, TNullUdrzbaDat> UdrzbaDat{*this, "TUdrzbaDatProvider"};
     TProviderSlot<TMaintenanceProvider, TNullMaintenance> Maintenance{*this, "TMaintenanceProvider"};
     TProviderSlot<TNesrovnalostiProvider, TNullNesrovnalosti> Nesrovnalosti{*this, "TNesrovnalostiProvider"};
 

@@ -5,8 +5,12 @@
 #include "agendas/AgendasSetup.h"
 #include "agendas/BankImportProvider.h"
 #include "agendas/FormCBanka.h"
-#include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCDenik.h"
+#include "agendas/FormCIntDokl.h"
+#include "agendas/FormCPZ.h"
+#include "agendas/FormCPokladna.h"
+#include "agendas/FormCPrevPrik.h"
+#include "agendas/FormCUzavOp.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -88,6 +92,13 @@ public:
         RegisterCPrevPrikForm(*m_fmMain);
         // Module C's journal window.
         RegisterCDenikForm(*m_fmMain);
+        // Internal documents and closing operations.
+        RegisterCIntDoklForm(*m_fmMain);
+        RegisterCUzavOpForm(*m_fmMain);
+        // Cash desk.
+        RegisterCPokladnaForm(*m_fmMain);
+        // The document windows of module C.
+        RegisterCPZForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

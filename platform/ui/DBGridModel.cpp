@@ -273,11 +273,23 @@ QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+void TDBGridModel::SetReadOnlyColumns(const QStringList &fieldNames) {
+    if (fieldNames == m_readOnlyColumns)
+        return;
+    m_readOnlyColumns = fieldNames;
+    if (!m_fields.empty() && m_rowCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_fields.size()) - 1));
+}
+
+bool TDBGridModel::IsColumnReadOnly(const TField *field) const {
+    return field && m_readOnlyColumns.contains(field->FieldName(), Qt::CaseInsensitive);
+}
+
 Qt::ItemFlags TDBGridModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     TField *field = ColumnField(index.column());
     TDataSet *ds = DataSet();
-    if (field && ds && !field->ReadOnly() && !field->IsBlob() &&
+    if (field && ds && !field->ReadOnly() && !IsColumnReadOnly(field) && !field->IsBlob() &&
         (field->FieldKind() == fkData || (field->Lookup() && field->LookupDataSet())) &&
         !m_link->ReadOnly() && ds->CanModify())
         f |= Qt::ItemIsEditable;
@@ -334,8 +346,9 @@ void TCustomDBGrid::FollowCurrentRow(int row) {
     m_following = true;
     // A reset of the model (marks, a refresh, a new record) leaves no current cell: the
     // column selected before it stays selected.
-    const int column = currentIndex().isValid() ? currentIndex().column()
-                                                : std::clamp(m_column, 0, std::max(0, m_model->ColumnCount() - 1));
+    const int column = currentIndex().isValid()
+                           ? currentIndex().column()
+                           : std::clamp(m_column, 0, std::max(0, m_model->ColumnCount() - 1));
     setCurrentIndex(m_model->index(row, column));
     scrollTo(currentIndex());
     m_following = false;

@@ -50,6 +50,10 @@ public:
     // The fields shown, by name; empty: every visible field of the dataset.
     void SetColumns(const QStringList &fieldNames);
     int ColumnCount() const { return int(m_fields.size()); }
+    // Columns of these fields (by name, any letter case) take no typing, whatever their field
+    // allows; the fields themselves stay writable for the code.
+    void SetReadOnlyColumns(const QStringList &fieldNames);
+    bool IsColumnReadOnly(const TField *field) const;
     TField *ColumnField(int column) const;
     // The row of the current record (-1 when there is none) and of a new record being inserted.
     int CurrentRow() const { return m_currentRow; }
@@ -104,6 +108,7 @@ private:
 
     std::unique_ptr<TDataLink> m_link;
     QStringList m_columnNames;
+    QStringList m_readOnlyColumns;
     std::vector<TField *> m_fields;
     int m_rowCount = 0;
     int m_currentRow = -1;

@@ -1,15 +1,19 @@
-// The services of module C's windows: the finder and the start-up restore (with stand-ins under
-// the windows' class names), the jump from a document to its journal rows, the balances, the
-// state letter of a receivable, the internal document made in one go, the pairing mark and the
-// renumbering of cash documents.
+// The services of module C's windows: the finder and the start-up restore of the real windows, the jump from
+// a document to its journal rows, the balances, the state letter of a receivable, the internal document made
+// in one go, the pairing mark and the renumbering of cash documents.
 
 #include "registers/AgendaServices.h"
 #include "AgendasFixture.h"
+
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormCBanka.h"
-#include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCDenik.h"
+#include "agendas/FormCIntDokl.h"
+#include "agendas/FormCPZ.h"
+#include "agendas/FormCPokladna.h"
+#include "agendas/FormCPrevPrik.h"
+#include "agendas/FormCUzavOp.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
@@ -18,26 +22,14 @@
 #include "lib/IniFiles.h"
 #include "platform/db/TDataSource.h"
 #include "registers/RegisterServices.h"
+#include "system/RightsCatalogue.h"
 #include "tests/support/OtherStationEdit.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
 
-// Stand-ins of module C's windows under their class names (the bank statements, payment orders
-// and journal windows are the real ones).
-class TfmCPokladna : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCPZ : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCIntDokl : public TfmAbsMdi {
-    Q_OBJECT
-};
-class TfmCUzavOp : public TfmAbsMdi {
-    Q_OBJECT
-};
+// Module C's windows are the real ones.
 
 namespace {
 
@@ -53,16 +45,19 @@ protected:
         area = std::make_unique<QMdiArea>();
         TFormsHost &host = FormsHost();
         host.SetWorkspace(area.get());
-        host.RegisterAgendaForm(QStringLiteral("TfmCPokladna"), [] { return CreateForm<TfmCPokladna>(); });
+        RegisterCPokladnaForm(host);
         host.RegisterAgendaForm(QStringLiteral("TfmCBanka"), [] { return CreateForm<TfmCBanka>(); });
         host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"), [] { return CreateForm<TfmCPrevPrik>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCPZ"), [] { return CreateForm<TfmCPZ>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCIntDokl"), [] { return CreateForm<TfmCIntDokl>(); });
-        host.RegisterAgendaForm(QStringLiteral("TfmCUzavOp"), [] { return CreateForm<TfmCUzavOp>(); });
-        // The journal is the real window.
+        RegisterCPZForm(host);
+        // The journal, the internal documents and the closing operations are the real windows.
         RegisterCDenikForm(host);
         for (qint32 right : {12, 13, 14, 15, 16, 17})
             SystemApp().BoUser().SetRight(kFirmaSpolecne, 1070, true, right);
+        for (qint32 entita : {EntitaInterniDoklady, EntitaUzaverkoveOperace})
+            for (qint32 right : {12, 13, 14, 15})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
+        RegisterCIntDoklForm(host);
+        RegisterCUzavOpForm(host);
         RegisterAgendas();
     }
     void TearDown() override {

@@ -551,6 +551,7 @@ namespace {
 // The CSV wizards as the window calls them: what each was given.
 class CsvZaznam : public TImportExportProvider {
 public:
+    void ExportDATEV(const QString &) override {}
     void SpustExportCSV(QWidget *, TDataSource *source, TFDBGrid *, const TVolbaCSV &volba) override {
         volani << QStringLiteral("export");
         zdroj = source;

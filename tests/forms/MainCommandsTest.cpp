@@ -309,6 +309,11 @@ TEST_F(MainCommandsTest, RightsOpenersAndTheOlderProgramTakeItemsAway) {
     EXPECT_FALSE(Visible().contains("miLInterniDoklady"));
     SetLevel(kUnit, 1040, 10, false);
     EXPECT_TRUE(Visible().contains("miLInterniDoklady"));
+    // Closing operations likewise.
+    SetLevel(kUnit, 1160, 10, true);
+    EXPECT_FALSE(Visible().contains("miCUzaverkoveOperace"));
+    SetLevel(kUnit, 1160, 10, false);
+    EXPECT_TRUE(Visible().contains("miCUzaverkoveOperace"));
     // An entity the catalogue does not register grants nothing.
     EXPECT_FALSE(CommandAccess(4242));
     EXPECT_TRUE(CommandAccess(1040));

@@ -6,8 +6,10 @@
 
 #include "forms/FormMain.h"
 #include "forms/FormsProviders.h"
+#include "reports/FormSestavy.h"
 #include "reports/ReportsSetup.h"
 #include "tests/support/LogCapture.h"
+#include "ui_FormSestavy.h"
 
 #include <QtCore/QFileInfo>
 
@@ -204,18 +206,12 @@ TEST_F(ReportsTest, ProviderKeepsTheTreeOfTheMainWindow) {
     EXPECT_EQ(denik->DefaultDefinition()->GetNazev(), QStringLiteral("Účetní deník"));
 
     TReportsProvider &reports = FormsProviders().Reports();
-    const struct {
-        std::function<void()> call;
-        const char *message;
-    } cases[] = {
-        {[&] { reports.OpenReportManager(QStringLiteral("Denik")); }, "Správce sestav není k dispozici."},
-        {[&] { reports.ZobrazSestavy(); }, "Správce sestav není k dispozici."},
-    };
-    for (const auto &c : cases) {
-        ScriptedResponder answer{IDOK};
-        c.call();
-        EXPECT_EQ(answer.texts(), QStringList{QString::fromUtf8(c.message)});
-    }
+    // The report manager opens on the group listed for the unit.
+    reports.OpenReportManager(QStringLiteral("Denik"));
+    ASSERT_TRUE(fmSestavy());
+    ASSERT_TRUE(fmSestavy()->ui()->TreeView1->currentItem());
+    EXPECT_EQ(fmSestavy()->ui()->TreeView1->currentItem()->text(0), QStringLiteral("Účetní deník"));
+    fmSestavy()->CloseForm();
     EXPECT_TRUE(reports.JeZakladniSestava(QStringLiteral("Denik")));
     EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("Vykazy")));
     EXPECT_FALSE(reports.JeZakladniSestava(QStringLiteral("NeniTakovaSkupina")));

@@ -28,10 +28,6 @@
 
 namespace {
 
-TDateTime Datum(int year, int month, int day) {
-    return TDateTime::encodeDate(year, month, day);
-}
-
 // Rows of a query: the fields joined by "|", each row one text.
 QStringList Radky(const QString &sql) {
     QStringList rows;
@@ -139,8 +135,8 @@ TEST_F(ReportPreparationTest, GapCheckWritesTheRunsOfMissingNumbers) {
 }
 
 TEST_F(ReportPreparationTest, RangeAndPeriodConditions) {
-    const TDateTime od = Datum(2024, 1, 1);
-    const TDateTime doDne = Datum(2024, 3, 31);
+    const TDateTime od = TDateTime::encodeDate(2024, 1, 1);
+    const TDateTime doDne = TDateTime::encodeDate(2024, 3, 31);
     EXPECT_EQ(RangeCondition(QStringLiteral("D"), od, doDne),
               QStringLiteral("((D>='01/01/2024'))and((D<='03/31/2024'))"));
     EXPECT_EQ(RangeCondition(QStringLiteral("D"), TDateTime(0), doDne), QStringLiteral("(D<='03/31/2024')"));
@@ -341,7 +337,7 @@ TEST_F(ReportPreparationTest, ErrorTableRows) {
     const QString path = TempTablePath();
     CreateTabulkaChyb(path);
     TQuery query;
-    InsertChyba(query, path, Datum(2024, 2, 29), QStringLiteral("P0001"), QStringLiteral("P"),
+    InsertChyba(query, path, TDateTime::encodeDate(2024, 2, 29), QStringLiteral("P0001"), QStringLiteral("P"),
                 QStringLiteral("FAV0001"), QStringLiteral("12345"), QStringLiteral("O'Neil"),
                 QStringLiteral("Nájem 'březen'"), 1234.5678, QStringLiteral("Ch"),
                 QStringLiteral("Chybí účet"));

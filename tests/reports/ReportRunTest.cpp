@@ -21,10 +21,6 @@
 
 namespace {
 
-TDateTime Datum(int year, int month, int day) {
-    return TDateTime::encodeDate(year, month, day);
-}
-
 // The placeholders of a source SQL: the first kind that occurs, every occurrence.
 TEST(ReportRunTexts, SubstituteRange) {
     const struct {
@@ -80,7 +76,8 @@ TEST_F(ReportRunTest, PeriodConditions) {
                            k.obdobi + "\r\n");
         rec.MarkedSource = c->taPokladna;
         QString filter, sql, caption;
-        rec.PeriodConditions(Datum(2024, 1, 1), Datum(2024, 3, 31), k.od, k.doFlag, filter, sql, caption);
+        rec.PeriodConditions(TDateTime::encodeDate(2024, 1, 1), TDateTime::encodeDate(2024, 3, 31), k.od,
+                             k.doFlag, filter, sql, caption);
         EXPECT_EQ(filter, k.filter);
         EXPECT_EQ(sql, k.sql);
         EXPECT_EQ(caption, k.caption);
@@ -116,8 +113,8 @@ TEST_F(ReportRunTest, SourceQueriesWithPlaceholdersAndParameters) {
     };
     const auto prepare = [&](int kind, QString &templatePath) {
         bool present = true;
-        return rec.Prepare(0, kind, Datum(2024, 1, 1), Datum(2024, 3, 31), true, true, 1, {10, 10, 10, 10},
-                           templatePath, present);
+        return rec.Prepare(0, kind, TDateTime::encodeDate(2024, 1, 1), TDateTime::encodeDate(2024, 3, 31),
+                           true, true, 1, {10, 10, 10, 10}, templatePath, present);
     };
 
     rec.BeginRun();

@@ -72,6 +72,7 @@ TEST_F(AccessRightsTest, CatalogueAndTreeAnswerLookupsAndAvailability) {
     EXPECT_FALSE(tree.FindById(1000)->IsGroup());
     EXPECT_EQ(tree.FindById(6020)->GetCaption(), QStringLiteral("Adresář"));
     EXPECT_EQ(tree.FindById(1040)->GetCaption(), QStringLiteral("Interní doklady"));
+    EXPECT_EQ(tree.FindById(1160)->GetCaption(), QStringLiteral("Uzávěrkové operace"));
     EXPECT_EQ(tree.FindById(110)->GetCaption(),
               TextPodleVarianty(QStringLiteral("Správce firem"), QStringLiteral("Správce domácností"),
                                 QStringLiteral("Správce poplatníků")));
@@ -89,7 +90,7 @@ TEST_F(AccessRightsTest, CatalogueAndTreeAnswerLookupsAndAvailability) {
         {6040, 5, 2, true},  {6040, 5, 8, false}, {6010, 5, 2, false}, {1010, 5, -1, false},
         {1, 1, 0, false},    {1140, 5, 1, true},  {1140, 5, 0, false}, {1150, 5, 0, true},
         {1150, 5, 1, true},  {1150, 5, 2, false}, {1040, 5, 0, true},  {1040, 5, 1, true},
-        {1040, 5, 2, false},
+        {1040, 5, 2, false}, {1160, 5, 0, true},  {1160, 5, 1, false}, {1160, 5, 2, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(tree.FindById(c.id)->IsAvailable(c.firma, c.kind), c.available)
@@ -121,7 +122,7 @@ TEST_F(AccessRightsTest, PresetsGrantWhatTheTreeNames) {
             walk(*child);
     };
     walk(EntityTree());
-    EXPECT_EQ(records, 33);
+    EXPECT_EQ(records, 34);
 
     TBoUser novy(&SystemApp().DbUser());
     novy.GrantDefaultRights(5);

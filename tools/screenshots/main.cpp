@@ -1041,6 +1041,13 @@ bool SaveQuickOverview(const QString &out, void (*makeGlobalFolders)(const QStri
 bool SavePaymentOrders(const QString &out, void (*makeGlobalFolders)(const QString &root));
 // Report preview window: the sample firm's cash-desk report (PreviewWindowShot.cpp).
 bool SavePreviewWindow(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The internal-documents window and the closing-operations window.
+bool SaveInternalDocuments(const QString &out, void (*makeGlobalFolders)(const QString &root));
+bool SaveClosingOperations(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The cash-desk window of a household and of a double-entry firm (CashDeskShots.cpp).
+bool SaveCashDesk(const QString &out, void (*makeGlobalFolders)(const QString &root));
+// The receivables and payables window, double entry and household (ReceivablesWindowShots.cpp).
+bool SaveReceivablesWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
 
 // The main window of a household with its menu Ostatní open on the lists: the items follow the
 // unit's kind and the user's rights (the register windows stand in by their class names).
@@ -1308,6 +1315,17 @@ int main(int argc, char **argv) {
     // The journal window of a double-entry firm and of a household (JournalWindowShot.cpp).
     bool SaveJournalWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveJournalWindows(out, MakeGlobalFolders) && ok;
+    // The internal-documents window and the closing-operations window.
+    ok = SaveInternalDocuments(out, MakeGlobalFolders) && ok;
+    ok = SaveClosingOperations(out, MakeGlobalFolders) && ok;
+    // The cash-desk window of a household and of a double-entry firm.
+    ok = SaveCashDesk(out, MakeGlobalFolders) && ok;
+    // The receivables and payables window: double entry on the VAT tab, and a household.
+    ok = SaveReceivablesWindows(out, MakeGlobalFolders) && ok;
+    // Report manager: the sample firm's cash-desk group with its default report, the printer
+    // page, and the envelope dialog (ReportManagerShot.cpp).
+    bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveReportManager(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -18,7 +18,8 @@ using ProgramAssembly = SystemAppTest;
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
     const QStringList notBuiltYet{// system: the office module; module databases; maintenance
-                                  "TDataModuleProvider(K)", "TDataConnectionProvider", "TMaintenanceProvider",
+                                  "TDataModuleProvider(K)", "TDataConnectionProvider", "TUdrzbaDatProvider",
+                                  "TMaintenanceProvider",
                                   // forms: import and export; the office windows
                                   "TImportExportProvider", "TOfficeWindowsProvider",
                                   // registers: the import of older installations

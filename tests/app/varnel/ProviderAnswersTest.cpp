@@ -302,9 +302,6 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
     const QStringList notBuiltYet{// system: the conversion wizard and the reminders
                                   "TStartUpWindowsProvider::RunDataConversion",
                                   "TStartUpWindowsProvider::ShowReminders",
-                                  // reports: the report manager
-                                  "TReportsProvider::SelectReportGroup",
-                                  "TReportsProvider::OpenReportManager", "TReportsProvider::ZobrazSestavy",
                                   // import: the batches of the older version
                                   "IOlderModuleLink::ImportBatches",
                                   // agendas: the year-end wizard and the watched period

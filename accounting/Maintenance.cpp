@@ -1,0 +1,778 @@
+// The accounting share of the data maintenance: every additive total of module C (series
+// totals, statement, order and summary-document totals, paid amounts and payment letters of
+// receivables and payables, the work list of paid documents, the turnovers of accounts,
+// columns and kinds) is rebuilt from the documents and the journal.
+//
+// The rebuild steps run in one save transaction over both company databases: a stop or a
+// failure in any of them rolls all of them back, so the data are never left half rebuilt.
+
+#include "accounting/DmC.h"
+#include "accounting/Logging.h"
+#include "accounting/MaintenanceCursors.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
+#include "lib/NumberUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "system/AgendaHelpers.h"
+#include "system/FolderLayout.h"
+#include "system/UdrzbaItem.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QHash>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
+
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+const QString kRadaCislo = QStringLiteral("DoklRada;DoklCislo");
+const QString kPZKlic = QStringLiteral("DoklSRada;DoklSCislo");
+
+// The user stopped the run inside a section.
+struct TZastaveno {};
+// A section failed; its reason is already in the critical list.
+struct TSelhalo {};
+
+QString Txt(const TDataSet *d, const char *pole) {
+    return d->FieldByName(QLatin1String(pole))->AsString();
+}
+double Num(const TDataSet *d, const char *pole) {
+    const TField *f = d->FieldByName(QLatin1String(pole));
+    return f->IsNull() ? 0.0 : f->AsFloat();
+}
+void Set(TDataSet *d, const char *pole, const QVariant &v) {
+    d->FieldByName(QLatin1String(pole))->SetAsVariant(v);
+}
+void Add(TDataSet *d, const char *pole, double castka) {
+    Set(d, pole, double(RoundEx(-2, (long double)Num(d, pole) + castka)));
+}
+QVariant DatumPole(const TDataSet *d, const char *pole) {
+    const TField *f = d->FieldByName(QLatin1String(pole));
+    return f->IsNull() ? QVariant() : QVariant(f->AsDateTime().toDate());
+}
+
+} // namespace
+
+// ---- sections --------------------------------------------------------------------------------
+
+// One step as a section of the work item: its caption and count, the work record by record
+// (krok answers whether to go on), a failure into the critical list. Without an item the work
+// runs bare and a failure goes to the caller.
+template <class Prace>
+void TdmC::SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace) {
+    if (!item) {
+        prace([] {});
+        return;
+    }
+    QStringList *varovani = nullptr, *chyby = nullptr, *kriticke = nullptr;
+    item->BeginDataCheck(titulek, varovani, chyby, kriticke);
+    if (!kriticke) { // the item refused a section while another is open: nothing runs
+        qCWarning(lcAccounting).noquote() << "maintenance section refused:" << titulek;
+        throw TSelhalo{};
+    }
+    m_udrzbaChyby = chyby;
+    bool zastaveno = item->SetProgressTotal(titulek, QString(), pocet);
+    bool selhalo = false;
+    try {
+        if (!zastaveno)
+            prace([item, &titulek] {
+                if (item->StepProgress(titulek, QString()))
+                    throw TZastaveno{};
+            });
+    } catch (const TZastaveno &) {
+        zastaveno = true;
+    } catch (const std::exception &e) {
+        kriticke->append(MessageOf(e));
+        selhalo = true;
+    }
+    if (zastaveno || selhalo)
+        kriticke->append(QStringLiteral("Data účetnictví zůstala beze změny."));
+    m_udrzbaChyby = nullptr;
+    item->EndDataCheck();
+    if (zastaveno)
+        throw TZastaveno{};
+    if (selhalo)
+        throw TSelhalo{};
+}
+
+// ---- preparing and ending --------------------------------------------------------------------
+
+QList<TFTable *> TdmC::TabulkyUdrzby() const {
+    TdmL *l = dmL();
+    return {l->taDoklRady, l->taDruhy, l->taSloupce, l->taRozvrh, taPZ,      taPokladnaSD, taPokladna,
+            taBankaP,      taBanka,    taPrevPrikP,  taPrevPrik,  taIntDokl, taDenik};
+}
+
+bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena())
+        return false;
+    bool ok = true;
+    m_udrzbaNedostupne.clear();
+    const auto prace = [&](const std::function<void()> &) {
+        // The module's own tables and the engine's cursor close: the run's cursors have the
+        // files alone.
+        ZavriPracovniDenik();
+        m_udrzbaAktivni.clear();
+        for (TFTable *t : TabulkyUdrzby()) {
+            if (t->Active())
+                m_udrzbaAktivni << t;
+            t->Close();
+        }
+        m_kurzory = std::make_unique<TKurzoryUdrzby>();
+        const QList<TFTable *> tabulky = TabulkyUdrzby();
+        const auto kurzory = m_kurzory->Vse();
+        for (int i = 0; i < tabulky.size(); ++i) {
+            std::unique_ptr<TTable> k = CreateTableLike(tabulky[i]);
+            k->setObjectName(tabulky[i]->objectName());
+            k->SetExclusive(true);
+            if (tabulky[i] == taDenik) {
+                CreatePersistentFields(k.get());
+                AddJournalAmountFields(k.get());
+                k->OnCalcFields = [this](TDataSet *d) { CalcJournalAmounts(d); };
+            }
+            try {
+                k->Open();
+            } catch (const std::exception &e) {
+                // CPOKLSD is only read by the run; shared use is enough for it.
+                if (tabulky[i] == taPokladnaSD) {
+                    k->SetExclusive(false);
+                    k->Open();
+                } else {
+                    qCWarning(lcAccounting).noquote() << "maintenance:" << MessageOf(e);
+                    ok = false;
+                    m_udrzbaNedostupne << tabulky[i]->TableName();
+                    continue;
+                }
+            }
+            *kurzory[size_t(i)] = std::move(k);
+        }
+    };
+    try {
+        SekceUdrzby(item, QStringLiteral("Inicializace údržby účetnictví"), 1, prace);
+    } catch (const TSelhalo &) {
+        return false;
+    } catch (const TZastaveno &) {
+        return false;
+    }
+    return ok;
+}
+
+void TdmC::UdrzbaDone(TUdrzbaItem *item) {
+    // Its work runs also after a stop: the tables go back to the module in every case.
+    QStringList *varovani = nullptr, *chyby = nullptr, *kriticke = nullptr;
+    const QString titulek = QStringLiteral("Dokončení údržby účetnictví");
+    if (item) {
+        item->BeginDataCheck(titulek, varovani, chyby, kriticke);
+        if (kriticke)
+            item->SetProgressTotal(titulek, QString(), 1);
+    }
+    try {
+        m_kurzory.reset();
+        for (TFTable *t : TabulkyUdrzby())
+            if (m_udrzbaAktivni.contains(t))
+                t->Open();
+        m_udrzbaAktivni.clear();
+        ObnovSoucty();
+    } catch (const std::exception &e) {
+        if (!item)
+            throw;
+        if (kriticke)
+            kriticke->append(MessageOf(e));
+        else
+            qCWarning(lcAccounting).noquote() << titulek << ":" << MessageOf(e);
+    }
+    if (item && kriticke) {
+        item->StepProgress(titulek, QString());
+        item->EndDataCheck();
+    }
+}
+
+// ---- the run ---------------------------------------------------------------------------------
+
+void TdmC::RunMaintenance(TUdrzbaItem *item) {
+    TdmL *l = dmL();
+    if (!l || !TdmL::JeFirmaOtevrena())
+        return;
+    const bool pokracuj = UdrzbaInit(item);
+    if (!pokracuj) {
+        if (item) {
+            QStringList *a = nullptr, *b = nullptr, *kriticke = nullptr;
+            item->BeginDataCheck(QStringLiteral("Inicializace údržby účetnictví"), a, b, kriticke);
+            if (kriticke) {
+                for (const QString &t : std::as_const(m_udrzbaNedostupne))
+                    kriticke->append(
+                        QStringLiteral("Tabulku %1 nelze otevřít výhradně, je používána jinou úlohou. "
+                                       "Data účetnictví zůstala beze změny.")
+                            .arg(t));
+                item->EndDataCheck();
+            }
+        }
+        UdrzbaDone(item);
+        return;
+    }
+    const auto dale = [item] { return !item || item->CanContinue(); };
+    try {
+        TUkladaciTransakce transakce(*this);
+        try {
+            const bool domacnost = TdmL::JeDomacnost();
+            const bool podvojne = TdmL::JePodvojne();
+            UdrzbaSeznamy(item);
+            if (dale())
+                UdrzbaRadyPriprava(item);
+            // A household's journal is rebuilt by re-posting every document; until the run re-posts,
+            // its rows stay and are summed like any other unit's (deleting them would lose them).
+            Q_UNUSED(domacnost);
+            if (dale())
+                UdrzbaUhradyPriprava(item);
+            if (dale())
+                UdrzbaPokladna(item);
+            if (dale())
+                UdrzbaPolozkyBanky(item);
+            if (dale())
+                UdrzbaVypisy(item);
+            if (dale())
+                UdrzbaIntDokl(item);
+            if (dale())
+                UdrzbaPrikazy(item);
+            if (dale())
+                l->ZapisZmenuDeniku();
+            if (dale() && podvojne)
+                UdrzbaRozvrhInit(item);
+            if (dale())
+                UdrzbaDenik(item);
+            if (dale()) {
+                if (podvojne)
+                    UdrzbaUcty(item);
+                else
+                    UdrzbaSloupce(item);
+            }
+            if (dale())
+                UdrzbaUhrady(item);
+            if (!dale())
+                throw TZastaveno{};
+            transakce.Commit();
+        } catch (...) {
+            transakce.Rollback();
+            throw;
+        }
+    } catch (const TZastaveno &) {
+    } catch (const TSelhalo &) {
+    } catch (...) {
+        UdrzbaDone(item);
+        if (!item)
+            throw;
+        return;
+    }
+    UdrzbaDone(item);
+}
+
+// ---- steps -----------------------------------------------------------------------------------
+
+void TdmC::UdrzbaSeznamy(TUdrzbaItem *item) {
+    SekceUdrzby(item, QStringLiteral("Inicializace seznamů"), 2, [&](const std::function<void()> &krok) {
+        for (m_kurzory->druhy.get()->First(); !m_kurzory->druhy.get()->Eof();
+             m_kurzory->druhy.get()->Next()) {
+            m_kurzory->druhy.get()->Edit();
+            Set(m_kurzory->druhy.get(), "Obrat", 0.0);
+            m_kurzory->druhy.get()->Post();
+        }
+        krok();
+        for (m_kurzory->sloupce.get()->First(); !m_kurzory->sloupce.get()->Eof();
+             m_kurzory->sloupce.get()->Next()) {
+            m_kurzory->sloupce.get()->Edit();
+            Set(m_kurzory->sloupce.get(), "Obrat", 0.0);
+            m_kurzory->sloupce.get()->FieldByName(QStringLiteral("Rozpocet"))->Clear();
+            m_kurzory->sloupce.get()->Post();
+        }
+        if (item) { // the tracked-period dialog keeps the work list
+            taPZZ->First();
+            while (!taPZZ->Eof())
+                taPZZ->Delete();
+        }
+        krok();
+    });
+}
+
+void TdmC::UdrzbaRadyPriprava(TUdrzbaItem *item) {
+    TTable *t = m_kurzory->doklRady.get();
+    SekceUdrzby(item, QStringLiteral("Dokladové řady - příprava"), t->RecordCount(),
+                [&](const std::function<void()> &krok) {
+                    for (t->First(); !t->Eof(); t->Next()) {
+                        t->Edit();
+                        for (const char *pole : {"PS", "Prijem", "Vydej"})
+                            Set(t, pole, 0.0);
+                        t->Post();
+                        krok();
+                    }
+                });
+}
+
+void TdmC::UdrzbaDenikPriprava(TUdrzbaItem *item) {
+    SekceUdrzby(item, dmL()->Texty().Denik + QStringLiteral(" - příprava"),
+                m_kurzory->denik.get()->RecordCount(), [&](const std::function<void()> &krok) {
+                    m_kurzory->denik.get()->First();
+                    while (!m_kurzory->denik.get()->Eof()) {
+                        m_kurzory->denik.get()->Delete();
+                        krok();
+                    }
+                });
+}
+
+void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
+    SekceUdrzby(
+        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
+        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
+                const QString agenda = Txt(m_kurzory->pz.get(), "Agenda");
+                const bool prevzaty = agenda == u"PF" || agenda == u"VF";
+                m_kurzory->pz.get()->Edit();
+                // Every record, "PF" and "VF" ones too, loses its paid amounts: each payment is
+                // added back once by the payment steps.
+                Set(m_kurzory->pz.get(), "Uhrazeno", 0.0);
+                Set(m_kurzory->pz.get(), "UhrazVlastni", 0.0);
+                m_kurzory->pz.get()->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                m_kurzory->pz.get()->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
+                if (!prevzaty) {
+                    if (Txt(m_kurzory->pz.get(), "SmerPlatby").isEmpty())
+                        Set(m_kurzory->pz.get(), "SmerPlatby", QStringLiteral("P"));
+                    for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
+                        if (m_kurzory->pz.get()->FieldByName(QLatin1String(pole))->IsNull())
+                            Set(m_kurzory->pz.get(), pole, false);
+                }
+                m_kurzory->pz.get()->Post();
+                // The journal signs its payment rows from the work list: it is whole before the
+                // journal's step.
+                QString hlaseni;
+                if (!UpdatePZZ(Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
+                               Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"),
+                               hlaseni))
+                    throw Exception(hlaseni);
+                krok();
+            }
+        });
+}
+
+// Adds a payment to the receivable or payable it settles: castka gives the amount in the
+// record's currency, the home amount goes as it is; the paid dates follow the payment's date.
+void TdmC::PridejUhradu(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
+                        const std::function<double(const QString &mena)> &castka, double castkaVlastni,
+                        const QVariant &datum) {
+    if (doklSRada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({doklSRada, doklSCislo}))
+        return;
+    const int s = Txt(m_kurzory->pz.get(), "SmerPlatby") == smerPlatby ? 1 : -1;
+    m_kurzory->pz.get()->Edit();
+    Add(m_kurzory->pz.get(), "Uhrazeno", castka(Txt(m_kurzory->pz.get(), "Mena").trimmed()) * s);
+    Add(m_kurzory->pz.get(), "UhrazVlastni", castkaVlastni * s);
+    if (datum.isValid() && !datum.isNull()) {
+        const QDate d = datum.toDate();
+        const QVariant prvni = DatumPole(m_kurzory->pz.get(), "DatumPrvniUhrady");
+        if (prvni.isNull() || prvni.toDate() > d)
+            m_kurzory->pz.get()
+                ->FieldByName(QStringLiteral("DatumPrvniUhrady"))
+                ->SetAsDateTime(TDateTime::fromDate(d));
+        const QVariant posl = DatumPole(m_kurzory->pz.get(), "DatumPoslUhrady");
+        if (posl.isNull() || posl.toDate() < d)
+            m_kurzory->pz.get()
+                ->FieldByName(QStringLiteral("DatumPoslUhrady"))
+                ->SetAsDateTime(TDateTime::fromDate(d));
+    }
+    m_kurzory->pz.get()->Post();
+}
+
+QString TdmC::MenaRadyUdrzby(const QString &rada) {
+    TTable *t = m_kurzory->doklRady.get();
+    return t->FindKey({rada}) ? Txt(t, "Mena").trimmed() : QString();
+}
+
+void TdmC::PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem, double vydej) {
+    TTable *t = m_kurzory->doklRady.get();
+    if (!t->FindKey({rada}))
+        return;
+    t->Edit();
+    if (ps)
+        Add(t, "PS", smer.isEmpty() ? prijem - vydej : smer == u"P" ? prijem : -prijem);
+    else {
+        Add(t, "Prijem", prijem);
+        Add(t, "Vydej", vydej);
+    }
+    t->Post();
+}
+
+void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
+    TdmL *l = dmL();
+    // The items of every document, read once in key order.
+    QHash<QString, QList<QVariantList>> polozky;
+    for (m_kurzory->pokladnaSD.get()->First(); !m_kurzory->pokladnaSD.get()->Eof();
+         m_kurzory->pokladnaSD.get()->Next())
+        polozky[Txt(m_kurzory->pokladnaSD.get(), "DoklRada") + u'\x1f' +
+                Txt(m_kurzory->pokladnaSD.get(), "DoklCislo")]
+            .append({Num(m_kurzory->pokladnaSD.get(), "Castka"),
+                     Num(m_kurzory->pokladnaSD.get(), "CastkaVlastni"),
+                     m_kurzory->pokladnaSD.get()->FieldByName(QStringLiteral("ZpracovatDPH"))->AsBoolean(),
+                     DatumPole(m_kurzory->pokladnaSD.get(), "DatumDPH"),
+                     Txt(m_kurzory->pokladnaSD.get(), "TypDPH"), Num(m_kurzory->pokladnaSD.get(), "ZaklDPHz"),
+                     Num(m_kurzory->pokladnaSD.get(), "ZaklDPHs"), Num(m_kurzory->pokladnaSD.get(), "DPHz"),
+                     Num(m_kurzory->pokladnaSD.get(), "DPHs"), Num(m_kurzory->pokladnaSD.get(), "BezDane")});
+    const QString menaFirmy = l->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
+    Q_UNUSED(menaFirmy);
+    {
+        SekceUdrzby(
+            item, l->Texty().Pokladna, m_kurzory->pokladna.get()->RecordCount(),
+            [&](const std::function<void()> &krok) {
+                for (m_kurzory->pokladna.get()->First(); !m_kurzory->pokladna.get()->Eof();
+                     m_kurzory->pokladna.get()->Next()) {
+                    const QString rada = Txt(m_kurzory->pokladna.get(), "DoklRada");
+                    // Summary document: its amounts and VAT are the sums of its items.
+                    m_kurzory->pokladna.get()->Edit();
+                    Set(m_kurzory->pokladna.get(), "SlozenyDokl", false);
+                    const auto it =
+                        polozky.constFind(rada + u'\x1f' + Txt(m_kurzory->pokladna.get(), "DoklCislo"));
+                    if (it != polozky.constEnd() && !it->isEmpty()) {
+                        long double castka = 0, vlastni = 0, dph[5] = {0, 0, 0, 0, 0};
+                        QVariant datumDPH;
+                        QString typDPH;
+                        for (const QVariantList &p : *it) {
+                            castka += p[0].toDouble();
+                            vlastni += p[1].toDouble();
+                            if (p[2].toBool() && p[3].isValid() && !p[3].isNull()) {
+                                datumDPH = p[3];
+                                typDPH = p[4].toString();
+                                for (int i = 0; i < 5; ++i)
+                                    dph[i] += p[5 + i].toDouble();
+                            }
+                        }
+                        Set(m_kurzory->pokladna.get(), "SlozenyDokl", true);
+                        Set(m_kurzory->pokladna.get(), "Castka", double(RoundEx(-2, castka)));
+                        Set(m_kurzory->pokladna.get(), "CastkaVlastni", double(RoundEx(-2, vlastni)));
+                        int i = 0;
+                        for (const char *pole : {"ZaklDPHz", "ZaklDPHs", "DPHz", "DPHs", "BezDane"}) {
+                            if (datumDPH.isValid())
+                                Set(m_kurzory->pokladna.get(), pole, double(RoundEx(-2, dph[i])));
+                            else
+                                m_kurzory->pokladna.get()->FieldByName(QLatin1String(pole))->Clear();
+                            ++i;
+                        }
+                        if (datumDPH.isValid()) {
+                            m_kurzory->pokladna.get()
+                                ->FieldByName(QStringLiteral("DatumDPH"))
+                                ->SetAsDateTime(TDateTime::fromDate(datumDPH.toDate()));
+                            Set(m_kurzory->pokladna.get(), "TypDPH", typDPH);
+                        } else {
+                            m_kurzory->pokladna.get()->FieldByName(QStringLiteral("DatumDPH"))->Clear();
+                            m_kurzory->pokladna.get()->FieldByName(QStringLiteral("TypDPH"))->Clear();
+                        }
+                        Set(m_kurzory->pokladna.get(), "ZpracovatDPH", false);
+                    }
+                    m_kurzory->pokladna.get()->Post();
+                    // Series totals.
+                    const double castka = Num(m_kurzory->pokladna.get(), "Castka");
+                    const QString smer = Txt(m_kurzory->pokladna.get(), "SmerPlatby");
+                    const bool ps = l->JeDruhPS(Txt(m_kurzory->pokladna.get(), "Druh"));
+                    PridejDoRady(rada, ps, smer, smer == u"V" && !ps ? 0 : castka,
+                                 smer == u"V" && !ps ? castka : 0);
+                    // Paid amounts.
+                    const QString mena = MenaRadyUdrzby(rada);
+                    PridejUhradu(
+                        Txt(m_kurzory->pokladna.get(), "DoklSRada"),
+                        Txt(m_kurzory->pokladna.get(), "DoklSCislo"), smer,
+                        [&](const QString &m) { return m == mena ? castka : 0.0; },
+                        Num(m_kurzory->pokladna.get(), "CastkaVlastni"),
+                        DatumPole(m_kurzory->pokladna.get(), "KdyUcPripad"));
+                    krok();
+                }
+            });
+    }
+}
+
+void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
+    {
+        SekceUdrzby(
+            item, QStringLiteral("Položky bankovních výpisů"), m_kurzory->bankaP.get()->RecordCount(),
+            [&](const std::function<void()> &krok) {
+                for (m_kurzory->bankaP.get()->First(); !m_kurzory->bankaP.get()->Eof();
+                     m_kurzory->bankaP.get()->Next()) {
+                    const QString rada = Txt(m_kurzory->bankaP.get(), "DoklRada");
+                    if (m_kurzory->banka.get()->FindKey({rada, Txt(m_kurzory->bankaP.get(), "DoklCislo")})) {
+                        QVariant datum = DatumPole(m_kurzory->bankaP.get(), "KdyUcPripad");
+                        if (datum.isNull()) {
+                            datum = DatumPole(m_kurzory->banka.get(), "KdyVystaveno");
+                            if (!datum.isNull()) {
+                                m_kurzory->bankaP.get()->Edit();
+                                m_kurzory->bankaP.get()
+                                    ->FieldByName(QStringLiteral("KdyUcPripad"))
+                                    ->SetAsDateTime(TDateTime::fromDate(datum.toDate()));
+                                m_kurzory->bankaP.get()->Post();
+                            }
+                        }
+                        const QString mena = MenaRadyUdrzby(rada);
+                        const double castka = Num(m_kurzory->bankaP.get(), "Castka");
+                        const double cizi = Num(m_kurzory->bankaP.get(), "CastkaCizi");
+                        const QString menaCizi = Txt(m_kurzory->bankaP.get(), "MenaCizi").trimmed();
+                        PridejUhradu(
+                            Txt(m_kurzory->bankaP.get(), "DoklSRada"),
+                            Txt(m_kurzory->bankaP.get(), "DoklSCislo"),
+                            Txt(m_kurzory->bankaP.get(), "SmerPlatby"),
+                            [&](const QString &m) { return m == mena       ? castka
+                                                           : m == menaCizi ? cizi
+                                                                           : 0.0; },
+                            Num(m_kurzory->bankaP.get(), "CastkaVlastni"), datum);
+                    }
+                    krok();
+                }
+            });
+    }
+}
+
+void TdmC::UdrzbaVypisy(TUdrzbaItem *item) {
+    TdmL *l = dmL();
+    // Items of every statement, read once.
+    struct TSoucet {
+        int pocet = 0;
+        long double kredit = 0, debet = 0;
+        bool ps = false;
+    };
+    QHash<QString, TSoucet> soucty;
+    for (m_kurzory->bankaP.get()->First(); !m_kurzory->bankaP.get()->Eof(); m_kurzory->bankaP.get()->Next()) {
+        TSoucet &s = soucty[Txt(m_kurzory->bankaP.get(), "DoklRada") + u'\x1f' +
+                            Txt(m_kurzory->bankaP.get(), "DoklCislo")];
+        const double castka = Num(m_kurzory->bankaP.get(), "Castka");
+        const QString smer = Txt(m_kurzory->bankaP.get(), "SmerPlatby");
+        ++s.pocet;
+        if ((smer == u"P" && castka >= 0) || (smer == u"V" && castka < 0))
+            s.kredit += std::abs(castka);
+        else
+            s.debet += std::abs(castka);
+        if (l->JeDruhPS(Txt(m_kurzory->bankaP.get(), "Druh")))
+            s.ps = true;
+    }
+    SekceUdrzby(item, QStringLiteral("Bankovní výpisy"), m_kurzory->banka.get()->RecordCount(),
+                [&](const std::function<void()> &krok) {
+                    for (m_kurzory->banka.get()->First(); !m_kurzory->banka.get()->Eof();
+                         m_kurzory->banka.get()->Next()) {
+                        const QString rada = Txt(m_kurzory->banka.get(), "DoklRada");
+                        const TSoucet s =
+                            soucty.value(rada + u'\x1f' + Txt(m_kurzory->banka.get(), "DoklCislo"));
+                        const double kredit = double(RoundEx(-2, s.kredit)),
+                                     debet = double(RoundEx(-2, s.debet));
+                        m_kurzory->banka.get()->Edit();
+                        Set(m_kurzory->banka.get(), "PocetPolozek", s.pocet);
+                        Set(m_kurzory->banka.get(), "CelkemKredit", kredit);
+                        Set(m_kurzory->banka.get(), "CelkemDebet", debet);
+                        Set(m_kurzory->banka.get(), "ZaznamPS", s.ps);
+                        m_kurzory->banka.get()->Post();
+                        PridejDoRady(rada, s.ps, QString(), kredit, debet);
+                        krok();
+                    }
+                });
+}
+
+void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
+    const QString menaFirmy = dmL()->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
+    SekceUdrzby(item, QStringLiteral("Interní doklady"), m_kurzory->intDokl.get()->RecordCount(),
+                [&](const std::function<void()> &krok) {
+                    for (m_kurzory->intDokl.get()->First(); !m_kurzory->intDokl.get()->Eof();
+                         m_kurzory->intDokl.get()->Next()) {
+                        const double castka = Num(m_kurzory->intDokl.get(), "Castka");
+                        PridejUhradu(
+                            Txt(m_kurzory->intDokl.get(), "DoklSRada"),
+                            Txt(m_kurzory->intDokl.get(), "DoklSCislo"),
+                            Txt(m_kurzory->intDokl.get(), "SmerPlatby"),
+                            [&](const QString &m) { return m == menaFirmy ? castka : 0.0; }, castka,
+                            DatumPole(m_kurzory->intDokl.get(), "KdyUcPripad"));
+                        krok();
+                    }
+                });
+}
+
+void TdmC::UdrzbaPrikazy(TUdrzbaItem *item) {
+    QHash<QString, QPair<int, long double>> soucty;
+    for (m_kurzory->prevPrikP.get()->First(); !m_kurzory->prevPrikP.get()->Eof();
+         m_kurzory->prevPrikP.get()->Next()) {
+        auto &s = soucty[Txt(m_kurzory->prevPrikP.get(), "DoklRada") + u'\x1f' +
+                         Txt(m_kurzory->prevPrikP.get(), "DoklCislo")];
+        ++s.first;
+        s.second += Num(m_kurzory->prevPrikP.get(), "Castka");
+    }
+    SekceUdrzby(item, QStringLiteral("Příkazy k úhradě"), m_kurzory->prevPrik.get()->RecordCount(),
+                [&](const std::function<void()> &krok) {
+                    for (m_kurzory->prevPrik.get()->First(); !m_kurzory->prevPrik.get()->Eof();
+                         m_kurzory->prevPrik.get()->Next()) {
+                        const auto s = soucty.value(Txt(m_kurzory->prevPrik.get(), "DoklRada") + u'\x1f' +
+                                                    Txt(m_kurzory->prevPrik.get(), "DoklCislo"));
+                        m_kurzory->prevPrik.get()->Edit();
+                        Set(m_kurzory->prevPrik.get(), "PocetPolozek", s.first);
+                        Set(m_kurzory->prevPrik.get(), "Celkem", double(RoundEx(-2, s.second)));
+                        m_kurzory->prevPrik.get()->Post();
+                        krok();
+                    }
+                });
+}
+
+void TdmC::UdrzbaRozvrhInit(TUdrzbaItem *item) {
+    TTable *t = m_kurzory->rozvrh.get();
+    SekceUdrzby(item, QStringLiteral("Inicializace účtového rozvrhu"), t->RecordCount(),
+                [&](const std::function<void()> &krok) {
+                    for (t->First(); !t->Eof(); t->Next()) {
+                        const QString ucet = Txt(t, "Ucet");
+                        t->Edit();
+                        for (const char *pole : {"PSMD", "PSD", "ObratMD", "ObratD", "PocetAU"})
+                            Set(t, pole, 0);
+                        Set(t, "SU", ucet.left(3));
+                        Set(t, "AU", ucet.mid(3, 3));
+                        t->Post();
+                        krok();
+                    }
+                });
+}
+
+void TdmC::PridejObratUctu(TDataSet *d) {
+    TTable *t = m_kurzory->rozvrh.get();
+    for (const auto &[ucetPole, psPole, obratPole] :
+         {std::tuple{"UcetMD", "PSMD", "ObratMD"}, std::tuple{"UcetD", "PSD", "ObratD"}}) {
+        if (!t->FindKey({Txt(d, ucetPole)}))
+            continue;
+        t->Edit();
+        Add(t, psPole, Num(d, "CaCastkaPS"));
+        Add(t, obratPole, Num(d, "CaCastkaObrat"));
+        t->Post();
+    }
+}
+
+void TdmC::PridejObratSloupce(TDataSet *d) {
+    TTable *t = m_kurzory->sloupce.get();
+    if (t->FindKey({Txt(d, "Sloupec")})) {
+        t->Edit();
+        Add(t, "Obrat", Num(d, "CaCastkaMinusDPH"));
+        t->Post();
+    }
+    if (IsJednoducheUcetnictvi(TdmL::TypOrganizace()) && t->FindKey({Txt(d, "CaSloupecDPH")})) {
+        t->Edit();
+        Add(t, "Obrat", Num(d, "CaCastkaDPH"));
+        t->Post();
+    }
+}
+
+void TdmC::PridejObratDruhu(TDataSet *d) {
+    TTable *t = m_kurzory->druhy.get();
+    if (!t->FindKey({Txt(d, "Druh")}))
+        return;
+    t->Edit();
+    Add(t, "Obrat", Num(d, "CaCastkaObrat"));
+    t->Post();
+}
+
+void TdmC::PridejUhraduZDeniku(TDataSet *d) {
+    if (!d->FieldByName(QStringLiteral("Uhrada"))->AsBoolean())
+        return;
+    const double zn = Num(d, "CaCastkaZn"), vlastni = Num(d, "CaCastkaVlastniZn");
+    const QString rada = Txt(d, "DoklSRada"), cislo = Txt(d, "DoklSCislo");
+    if (rada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({rada, cislo}))
+        return;
+    // The signed amounts already carry the direction: the settled record's own sign is +1.
+    PridejUhradu(
+        rada, cislo, Txt(m_kurzory->pz.get(), "SmerPlatby"), [zn](const QString &) { return zn; }, vlastni,
+        DatumPole(d, "KdyUcPripad"));
+}
+
+void TdmC::UdrzbaDenik(TUdrzbaItem *item) {
+    const bool podvojne = TdmL::JePodvojne();
+    SekceUdrzby(item, dmL()->Texty().Denik, m_kurzory->denik.get()->RecordCount(),
+                [&](const std::function<void()> &krok) {
+                    for (m_kurzory->denik.get()->First(); !m_kurzory->denik.get()->Eof();
+                         m_kurzory->denik.get()->Next()) {
+                        if (podvojne)
+                            PridejObratUctu(m_kurzory->denik.get());
+                        else
+                            PridejObratSloupce(m_kurzory->denik.get());
+                        PridejObratDruhu(m_kurzory->denik.get());
+                        PridejUhraduZDeniku(m_kurzory->denik.get());
+                        const QVariant datum = DatumPole(m_kurzory->denik.get(), "KdyUcPripad");
+                        m_kurzory->denik.get()->Edit();
+                        if (datum.isNull()) {
+                            m_kurzory->denik.get()->FieldByName(QStringLiteral("Mesic"))->Clear();
+                            m_kurzory->denik.get()->FieldByName(QStringLiteral("Rok"))->Clear();
+                        } else {
+                            Set(m_kurzory->denik.get(), "Mesic", datum.toDate().month());
+                            Set(m_kurzory->denik.get(), "Rok", datum.toDate().year());
+                        }
+                        m_kurzory->denik.get()->Post();
+                        krok();
+                    }
+                });
+}
+
+void TdmC::UdrzbaUcty(TUdrzbaItem *item) {
+    TTable *t = m_kurzory->rozvrh.get();
+    // The sums of the analytic accounts of every synthetic one, then written into it.
+    struct TSyntetika {
+        long double psMD = 0, psD = 0, obratMD = 0, obratD = 0;
+        int pocet = 0;
+    };
+    QHash<QString, TSyntetika> syntetiky;
+    SekceUdrzby(item, QStringLiteral("Aktualizace účtů"), t->RecordCount(),
+                [&](const std::function<void()> &krok) {
+                    for (t->First(); !t->Eof(); t->Next()) {
+                        const QString ucet = Txt(t, "Ucet");
+                        if (!ucet.mid(3, 3).trimmed().isEmpty()) {
+                            TSyntetika &s = syntetiky[ucet.left(3)];
+                            s.psMD += Num(t, "PSMD");
+                            s.psD += Num(t, "PSD");
+                            s.obratMD += Num(t, "ObratMD");
+                            s.obratD += Num(t, "ObratD");
+                            ++s.pocet;
+                        }
+                        krok();
+                    }
+                    for (auto it = syntetiky.cbegin(); it != syntetiky.cend(); ++it) {
+                        if (!t->FindKey({it.key()}))
+                            continue;
+                        t->Edit();
+                        Set(t, "PSMD", double(RoundEx(-2, it->psMD)));
+                        Set(t, "PSD", double(RoundEx(-2, it->psD)));
+                        Set(t, "ObratMD", double(RoundEx(-2, it->obratMD)));
+                        Set(t, "ObratD", double(RoundEx(-2, it->obratD)));
+                        Set(t, "PocetAU", it->pocet);
+                        t->Post();
+                    }
+                });
+}
+
+void TdmC::UdrzbaSloupce(TUdrzbaItem *item) {
+    TTable *druhy = m_kurzory->druhy.get(), *sloupce = m_kurzory->sloupce.get();
+    QHash<QString, long double> rozpocty;
+    for (druhy->First(); !druhy->Eof(); druhy->Next())
+        if (!druhy->FieldByName(QStringLiteral("Rozpocet"))->IsNull())
+            rozpocty[Txt(druhy, "Sloupec")] += Num(druhy, "Rozpocet");
+    SekceUdrzby(
+        item, dmL()->Texty().SloupcePD, sloupce->RecordCount(), [&](const std::function<void()> &krok) {
+            for (sloupce->First(); !sloupce->Eof(); sloupce->Next()) {
+                sloupce->Edit();
+                Set(sloupce, "Rozpocet", double(RoundEx(-2, rozpocty.value(Txt(sloupce, "Sloupec")))));
+                sloupce->Post();
+                krok();
+            }
+        });
+}
+
+void TdmC::UdrzbaUhrady(TUdrzbaItem *item) {
+    SekceUdrzby(
+        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
+        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
+                QString hlaseni;
+                if (!UpdatePZZ(Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
+                               Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"),
+                               hlaseni))
+                    throw Exception(hlaseni);
+                m_kurzory->pz.get()->Edit();
+                Set(m_kurzory->pz.get(), "StavUhrad", PismenoStavuUhrad(m_kurzory->pz.get()));
+                m_kurzory->pz.get()->Post();
+                krok();
+            }
+        });
+}

@@ -1,0 +1,539 @@
+// The cash-desk window over the units of the agendas' tests: a household's main road typed as a
+// user would, the rules' hooks against the real window, the transfer to another cash desk, the
+// layouts of the kinds of books, summary documents and their items, and double entry.
+
+#include "AgendasFixture.h"
+
+#include "agendas/FormCPokladna.h"
+#include "agendas/FormZauctovani.h"
+#include "forms/FormMain.h"
+#include "forms/FormsSetup.h"
+#include "forms/RecordList.h"
+#include "forms/StatusPanels.h"
+#include "lib/AskValue.h"
+#include "lib/DBControls.h"
+#include "lib/FDBGrid.h"
+#include "platform/core/Formatting.h"
+#include "platform/db/TDataSource.h"
+#include "platform/sql/TQuery.h"
+#include "platform/ui/DialogService.h"
+#include "registers/SeriesNavigator.h"
+#include "system/DictionaryRows.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+// The main window of the tests: its settings in the test's folder, a user logged on.
+class TfmMainPokladna : public TfmMain {
+public:
+    explicit TfmMainPokladna(QString ini) : ini(std::move(ini)) {
+        Settings().Printers = [] { return TPrinterList{}; };
+    }
+    QString UserIniFileName() const override { return ini; }
+    bool IsLoggedOn() const override { return true; }
+    QString ini;
+};
+
+// The unit of a kind (typ): cash desks P and Q in "Kč" and E in euros, kinds PRI (receipt),
+// VYD (expense) and VYB (a withdrawal whose counter-kind is PRI), columns 01 and 02.
+class CashDeskTest : public AgendasTest {
+protected:
+    void SetUp() override {
+        typ = Typ();
+        AgendasTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SystemApp().BoUser().SetPrihlasen(true);
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("ZAUCTP.DB")});
+        QDir().mkpath(Param().GetPriDir());
+        FormsHost().Settings().SetConfPost(false);
+        QFile::remove(FormsHost().UserIniFileName());
+        SetFirma("Mena", QStringLiteral("Kč"));
+        SetFirma("PouzitCiziMeny", true);
+        Zmen("LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("P"),
+             {{"Nazev", "Hlavní pokladna"}, {"Mena", "Kč"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
+             {{"Q", "P", "Druhá pokladna", "0001", "Kč"},
+              {"E", "P", "Eura", "0001", "EUR"},
+              {"P'1", "P", "Apostrof", "0001", "Kč"}});
+        l->taDoklRady->Refresh();
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"},
+             {{"VYD", "Výdaj", "V", "02", ""}, {"VYB", "Výběr", "V", "02", "PRI"}});
+        l->taDruhy->Refresh();
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
+             {{"01", "Příjmy"}, {"02", "Výdaje"}});
+        l->taSloupce->Refresh();
+        c->taPokladna->SetMasterFields(QString());
+        m_lists.answer = mrIgnore;
+    }
+    void TearDown() override {
+        std::vector<QPointer<TfmAbs>> forms;
+        for (TfmAbs *form : FormsHost().OpenForms())
+            forms.emplace_back(form);
+        for (const QPointer<TfmAbs> &form : forms)
+            if (form)
+                form->CloseForm();
+        Usadit();
+        delete m_main.data();
+        Usadit();
+        AgendasTest::TearDown();
+    }
+    virtual QString Typ() const { return QStringLiteral("H"); }
+
+    static void Usadit() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void Zmen(const char *file, const QString &keyField, const QString &key,
+              std::initializer_list<std::pair<const char *, const char *>> values) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QString::fromUtf8(file));
+        t.Open();
+        ASSERT_TRUE(t.Locate(keyField, key));
+        t.Edit();
+        for (const auto &[field, value] : values)
+            t.FieldByName(QString::fromUtf8(field))->SetAsString(QString::fromUtf8(value));
+        t.Post();
+        l->taDoklRady->Refresh();
+    }
+
+    TfmCPokladna *Okno() {
+        RegisterCPokladnaForm(FormsHost());
+        ShowCPokladnaOkno();
+        TfmCPokladna *f = fmCPokladna();
+        if (f) {
+            f->show();
+            f->activateWindow();
+            QApplication::setActiveWindow(f);
+        }
+        return f;
+    }
+    static void ShowCPokladnaOkno() { FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true); }
+    static void Vyber(TfmCPokladna *f, const char *rada) {
+        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
+            if (RadaUzlu(node) == QLatin1String(rada)) {
+                f->twNavig()->setCurrentItem(node);
+                return;
+            }
+        ADD_FAILURE() << "no node " << rada;
+    }
+    static void Koren(TfmCPokladna *f) { f->twNavig()->setCurrentItem(f->NodeAt(0)); }
+
+    // Keys to the widget that has the focus, as from the keyboard.
+    static void Stiskni(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, mods);
+    }
+    // Types the text into the edit and leaves it with Enter.
+    static void Napis(TfmCPokladna *f, const char *edit, const QString &text) {
+        auto *e = f->findChild<TFDBEdit *>(QLatin1String(edit));
+        ASSERT_NE(e, nullptr) << edit;
+        e->setFocus();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    // A new document typed into the household editors and saved with F9.
+    static void NovyDoklad(TfmCPokladna *f, const char *druh, const char *castka) {
+        f->FDBGrid1()->setFocus();
+        Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+        Napis(f, "fedKdyVystavenoH", QStringLiteral("15.3.2024"));
+        Napis(f, "fedDruhH", QString::fromLatin1(druh));
+        Napis(f, "fedCastkaVlastniH", QString::fromLatin1(castka));
+        Stiskni(Qt::Key_F9);
+    }
+    static QString Stav(TfmCPokladna *f) { return f->StatusPanel(2)->text(); }
+    static QString Zustatek(double castka, const char *mena) {
+        return QStringLiteral("Zůstatek ") + FormatCisloN(castka, 9) + u' ' + QString::fromUtf8(mena);
+    }
+    TField *P(const char *field) { return c->taPokladna->FieldByName(QString::fromUtf8(field)); }
+    // The stored values of fields of every row of a table of module C ("a|b|c").
+    QStringList Radky(const char *file, std::initializer_list<const char *> fields) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QString::fromUtf8(file));
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList row;
+            for (const char *field : fields)
+                row << t.FieldByName(QString::fromUtf8(field))->AsString();
+            out << row.join(u'|');
+        }
+        return out;
+    }
+
+    QPointer<TfmMainPokladna> m_main;
+};
+
+class FirmCashDeskTest : public CashDeskTest {
+protected:
+    QString Typ() const override { return QStringLiteral("P"); }
+};
+
+TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
+    RegisterForms();
+    m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+    RegisterCPokladnaForm(*m_main);
+    m_main->Settings().SetConfPost(false);
+    m_main->show();
+    QAction *hotovost = m_main->Action(QStringLiteral("miLPokladna"));
+    ASSERT_NE(hotovost, nullptr);
+    m_main->AktualizujMenu();
+    EXPECT_EQ(hotovost->text(), QStringLiteral("&Hotovost"));
+    hotovost->trigger();
+    TfmCPokladna *f = fmCPokladna();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->BaseCaption(), QStringLiteral("Hotovost"));
+    f->activateWindow();
+    QApplication::setActiveWindow(f);
+    Vyber(f, "P");
+
+    NovyDoklad(f, "PRI", "1000");
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    // The thousands are parted by a non-breaking space.
+    EXPECT_EQ(Stav(f), QStringLiteral("Zůstatek  1\u00A0000,00 Kč"));
+    EXPECT_EQ(Radky("CDENIK.DB", {"Doklad", "Celkem", "Agenda"}), QStringList{"P0001|1000|P"});
+
+    NovyDoklad(f, "VYD", "300");
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_EQ(Stav(f), Zustatek(700, "Kč"));
+    EXPECT_TRUE(Stav(f).endsWith(QStringLiteral("700,00 Kč")));
+
+    // The balance at the expense's date.
+    m_boxes.push(IDOK);
+    f->miZustatekKDatu()->trigger();
+    ASSERT_FALSE(m_boxes.texts().isEmpty());
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Zůstatek hotovosti v dokladové řadě P k 15.3.2024:\r\n\r\n") +
+                  FormatCisloN(700, 9) + QStringLiteral(" Kč"));
+    EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Hotovost"));
+
+    // A series without documents shows 0 in its own currency; the root every series in the home
+    // currency, a euro desk by its amount in crowns; the euro desk alone in euros.
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka", "Kurz",
+           "CastkaVlastni", "Druh"},
+          {{"E", "0001", "E0001", "15.3.2024", "15.3.2024", "P", "100", "25", "2500", "PRI"}});
+    Vyber(f, "Q");
+    EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
+    Koren(f);
+    EXPECT_EQ(Stav(f), Zustatek(3200, "Kč"));
+    EXPECT_EQ(
+        f->StatusPanel(2)->toolTip(),
+        QStringLiteral("Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v přepočtu na "
+                       "vlastní měnu."));
+    Vyber(f, "E");
+    EXPECT_EQ(Stav(f), Zustatek(100, "EUR"));
+    // A quote in the series' code is a value like any other.
+    Vyber(f, "P'1");
+    EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
+}
+
+TEST_F(CashDeskTest, TheRulesHooksActOnTheRealWindow) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    // The next designation comes from the selected series.
+    Vyber(f, "Q");
+    f->FDBGrid1()->setFocus();
+    Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(c->taPokladna->State(), dsInsert);
+    EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("Q0001"));
+    c->taPokladna->Cancel();
+
+    Vyber(f, "P");
+    NovyDoklad(f, "PRI", "1000");
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse);
+
+    // A used designation: the rules' message, the focus back on the household's edit.
+    f->FDBGrid1()->setFocus();
+    Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+    auto *doklad = f->findChild<TFDBEdit *>(QStringLiteral("fedDokladH"));
+    doklad->setFocus();
+    QTest::keyClicks(doklad, QStringLiteral("P0001"));
+    m_boxes.push(IDNO);
+    Stiskni(Qt::Key_Tab);
+    EXPECT_EQ(m_boxes.texts().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fedDokladH"));
+    EXPECT_NE(P("Doklad")->AsString(), QStringLiteral("P0001"));
+
+    // An amount that is no number is refused by its field; the edit keeps the text.
+    auto *castka = f->findChild<TFDBEdit *>(QStringLiteral("fedCastkaVlastniH"));
+    castka->setFocus();
+    QTest::keyClicks(castka, QStringLiteral("12,5x"));
+    m_boxes.push(IDOK);
+    Stiskni(Qt::Key_Return);
+    EXPECT_TRUE(P("CastkaVlastni")->IsNull() || P("CastkaVlastni")->AsFloat() == 0);
+    EXPECT_EQ(QApplication::focusWidget(), castka);
+    Stiskni(Qt::Key_Escape);
+
+    // A record with an error stops at the window's discrepancy dialog and stays in the edit.
+    m_lists.answer = mrCancel;
+    P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+    P("CastkaVlastni")->SetAsFloat(50);
+    const size_t pred = m_lists.shown.size();
+    f->findChild<TFDBEdit *>(QStringLiteral("fedTextH"))->setFocus();
+    Stiskni(Qt::Key_F9);
+    EXPECT_GT(m_lists.shown.size(), pred);
+    EXPECT_EQ(c->taPokladna->State(), dsInsert);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), QStringList{"P0001"});
+    c->taPokladna->Cancel();
+}
+
+TEST_F(CashDeskTest, AnExpenseOfAWithdrawalKindOffersItsReceiptInAnotherDesk) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    // No: nothing more is made.
+    m_boxes.push(IDNO);
+    NovyDoklad(f, "VYB", "200");
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << "the question waits until the save has returned";
+    Usadit();
+    ASSERT_EQ(m_boxes.texts(), QStringList{"Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"});
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), QStringList{"P0001"});
+
+    // Yes and series Q: a receipt of Q waits in insert state with the expense's values.
+    QString nabidka;
+    const auto previous = DialogService::setHandler([&nabidka](QWidget &dialog) {
+        auto *list = qobject_cast<TfmRecordList *>(&dialog);
+        if (!list)
+            return int(QDialog::Rejected);
+        nabidka = dialog.windowTitle();
+        EXPECT_TRUE(list->Q()->Locate(QStringLiteral("Rada"), QStringLiteral("Q")));
+        list->SetModalResult(mrOk);
+        return int(mrOk);
+    });
+    m_boxes.push(IDYES);
+    NovyDoklad(f, "VYB", "500");
+    Usadit();
+    DialogService::setHandler(previous);
+    EXPECT_EQ(nabidka, QStringLiteral("Vyberte dokladovou řadu pro převod do jiné pokladny"));
+    ASSERT_EQ(c->taPokladna->State(), dsInsert);
+    EXPECT_EQ(RadaUzlu(f->twNavig()->currentItem()), QStringLiteral("Q"));
+    EXPECT_EQ(P("DoklRada")->AsString(), QStringLiteral("Q"));
+    EXPECT_EQ(P("Druh")->AsString(), QStringLiteral("PRI"));
+    EXPECT_EQ(P("Text")->AsString(), QStringLiteral("Příjem (P)"));
+    EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 500);
+    EXPECT_EQ(P("KdyVystaveno")->AsDateTime(), TDateTime::encodeDate(2024, 3, 15));
+    EXPECT_EQ(P("KdyUcPripad")->AsDateTime(), TDateTime::encodeDate(2024, 3, 15));
+    c->taPokladna->Post();
+    Usadit();
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "SmerPlatby", "CastkaVlastni"}),
+              (QStringList{"P0001|V|200", "P0002|V|500", "Q0001|P|500"}));
+
+    // A kind without a counter-kind offers nothing, nor does the command.
+    Vyber(f, "P");
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")));
+    c->taPokladna->Edit();
+    P("Druh")->SetAsString(QStringLiteral("VYD"));
+    c->taPokladna->Post();
+    Usadit();
+    f->UpdateMenus();
+    EXPECT_FALSE(f->miPrevod()->isEnabled());
+    f->TransferToOtherDesk();
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+}
+
+TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh", "SlozenyDokl"},
+          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "100", "100", "PRI", "False"}});
+    const struct {
+        const char *typ;
+        bool domacnost, podvojne;
+    } cases[] = {{"H", true, false}, {"J", false, false}, {"P", false, true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typ);
+        typ = QString::fromLatin1(k.typ);
+        l->NactiTextyVarianty();
+        TfmCPokladna *f = Okno();
+        ASSERT_NE(f, nullptr);
+        Vyber(f, "P");
+        EXPECT_EQ(f->TabSet1()->isVisibleTo(f), !k.domacnost);
+        EXPECT_EQ(f->ScrollBox1()->isVisibleTo(f), !k.domacnost);
+        EXPECT_EQ(f->ScrollBoxDU()->isVisibleTo(f), k.domacnost);
+        EXPECT_EQ(f->miChangeGrid()->isVisible(), !k.domacnost);
+        EXPECT_EQ(f->BaseCaption(), QString::fromUtf8(k.domacnost ? "Hotovost" : "Pokladna"));
+        if (k.domacnost) {
+            // The household window's default width makes room for the currency panel.
+            EXPECT_EQ(f->GetDefaultWidth(), 716);
+            SetFirma("PouzitCiziMeny", false);
+            f->SettingsChanged();
+            EXPECT_EQ(f->GetDefaultWidth(), 580);
+            EXPECT_FALSE(f->paMenaH()->isVisibleTo(f));
+            SetFirma("PouzitCiziMeny", true);
+        } else {
+            EXPECT_EQ(f->paPU()->isVisibleTo(f), k.podvojne);
+            EXPECT_EQ(f->paJU()->isVisibleTo(f), !k.podvojne);
+        }
+        // A double click in the list shows the items, except in a household.
+        f->FDBGrid1()->setFocus();
+        f->GridDblClick();
+        EXPECT_EQ(f->Stranka(), k.domacnost ? 0 : 1);
+        f->CloseForm();
+        Usadit();
+    }
+
+    // Foreign currencies: the tabs, and the currency page on its tab; without them the VAT page.
+    typ = QStringLiteral("P");
+    l->NactiTextyVarianty();
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->TabSetDPHCizi()->isVisibleTo(f));
+    f->TabSetDPHCizi()->setCurrentIndex(1);
+    EXPECT_TRUE(f->paCiziMeny()->isVisibleTo(f));
+    EXPECT_FALSE(f->paDPH()->isVisibleTo(f));
+    SetFirma("PouzitCiziMeny", false);
+    f->SettingsChanged();
+    EXPECT_FALSE(f->TabSetDPHCizi()->isVisibleTo(f));
+    EXPECT_TRUE(f->paDPH()->isVisibleTo(f));
+    EXPECT_FALSE(f->paCiziMeny()->isVisibleTo(f));
+    EXPECT_EQ(f->VatOrCurrency(), 0);
+}
+
+TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
+          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
+            "604100", "N"},
+           {"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False", "221100",
+            "604100", "N"}});
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
+          {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    auto *castka = f->findChild<TFDBEdit *>(QStringLiteral("fedCastkaVlastni"));
+    auto *dph = f->findChild<TFDBEdit *>(QStringLiteral("fedZaklDPHz"));
+    auto *zpracovat = f->findChild<TFDBCheckBox *>(QStringLiteral("cbZpracovatDPH"));
+    const auto sloupec = [f](const char *pole) {
+        TDBGridModel *model = f->FDBGrid1()->GridModel();
+        for (int i = 0; i < model->ColumnCount(); ++i)
+            if (model->ColumnField(i)->FieldName() == QLatin1String(pole))
+                return bool(model->flags(model->index(0, i)) & Qt::ItemIsEditable);
+        ADD_FAILURE() << "no column " << pole;
+        return false;
+    };
+    for (const bool souhrnny : {true, false, true}) {
+        SCOPED_TRACE(souhrnny);
+        ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"),
+                                          souhrnny ? QStringLiteral("P0001") : QStringLiteral("P0002")));
+        EXPECT_EQ(castka->IsReadOnly(), souhrnny);
+        EXPECT_EQ(dph->IsReadOnly(), souhrnny);
+        EXPECT_EQ(zpracovat->isEnabled(), !souhrnny);
+        EXPECT_EQ(sloupec("CastkaVlastni"), !souhrnny);
+        EXPECT_EQ(sloupec("Castka"), !souhrnny);
+        EXPECT_TRUE(sloupec("Text")) << "other columns stay editable";
+    }
+
+    // The items page keeps the items of the current document, also across the root and back.
+    ASSERT_TRUE(f->TabSet1Change(1));
+    const auto texty = [this] {
+        QStringList out;
+        for (c->taPokladnaSD->First(); !c->taPokladnaSD->Eof(); c->taPokladnaSD->Next())
+            out << c->taPokladnaSD->FieldByName(QStringLiteral("Text"))->AsString();
+        return out;
+    };
+    EXPECT_EQ(texty(), (QStringList{"Zboží", "Služba"}));
+    Koren(f);
+    EXPECT_EQ(c->taPokladnaSD->MasterSource(), c->dsPokladna);
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0002")));
+    EXPECT_TRUE(texty().isEmpty());
+    Vyber(f, "P");
+    EXPECT_EQ(c->taPokladnaSD->MasterSource(), c->dsPokladna);
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")));
+    EXPECT_EQ(texty(), (QStringList{"Zboží", "Služba"}));
+
+    // An item being edited holds the header's editors and the tree until it is saved or undone.
+    auto *text = f->findChild<TFDBEdit *>(QStringLiteral("fedText"));
+    f->FDBGrid2()->setFocus();
+    c->taPokladnaSD->Edit();
+    EXPECT_TRUE(text->IsReadOnly());
+    EXPECT_FALSE(f->twNavig()->isEnabled());
+    c->taPokladnaSD->Cancel();
+    EXPECT_FALSE(text->IsReadOnly());
+    EXPECT_TRUE(f->twNavig()->isEnabled());
+
+    // Entering the items saves a changed header first; a header the rules refuse keeps its
+    // edit, and the focus goes back to the header.
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0002")));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Oprava"));
+    f->findChild<TFDBEdit *>(QStringLiteral("fedVarSym"))->setFocus();
+    ASSERT_EQ(c->taPokladna->State(), dsEdit);
+    P("Druh")->Clear();
+    m_lists.answer = mrCancel;
+    f->FDBGrid2()->setFocus();
+    EXPECT_EQ(c->taPokladna->State(), dsEdit);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fedDoklad"));
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    m_lists.answer = mrIgnore;
+    f->findChild<TFDBEdit *>(QStringLiteral("fedVarSym"))->setFocus();
+    f->FDBGrid2()->setFocus();
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Text"}).last(), QStringLiteral("Oprava"));
+
+    // F7 back to the list.
+    f->miChangeGrid()->trigger();
+    EXPECT_EQ(f->Stranka(), 0);
+}
+
+TEST_F(FirmCashDeskTest, DoubleEntryShowsThePostingAndRenumbers) {
+    RowsL("LROZVRH.DB", {"Ucet", "Nazev"}, {{"211", "Pokladna"}, {"211100", "Pokladna hlavní"}});
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    ASSERT_GE(f->ZalozkaZauctovani(), 0);
+    c->taPokladna->Append();
+    P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 20));
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    P("Text")->SetAsString(QStringLiteral("Tržba"));
+    P("UcetMD")->SetAsString(QStringLiteral("211100"));
+    P("UcetD")->SetAsString(QStringLiteral("604100"));
+    P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+    P("CastkaVlastni")->SetAsFloat(1000);
+    c->taPokladna->Post();
+    Usadit();
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    ASSERT_TRUE(f->TabSet1Change(f->ZalozkaZauctovani()));
+    TfmZauctovani *page = f->Zauctovani();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->taZauctovani()->RecordCount(), 1);
+    EXPECT_EQ(page->laZbyva()->text(), QStringLiteral("Doklad je zaúčtován"));
+
+    // Renumbering through the agenda's services from the current document.
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh"},
+          {{"P", "0007", "P0007", "25.3.2024", "25.3.2024", "P", "5", "5", "PRI"}});
+    ASSERT_TRUE(f->TabSet1Change(0));
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")));
+    // Two confirmations, the protocol not shown; the run closes the data windows.
+    m_boxes.push(IDYES);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDNO);
+    f->miPrecislovani()->trigger();
+    Usadit();
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "CastkaVlastni"}), (QStringList{"P0001|1000", "P0002|5"}))
+        << m_boxes.texts().join(u'|').toStdString();
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "platform/core/Formatting.h"
 #include "platform/ui/DBGridModel.h"
 #include "registers/AgendaServices.h"
+#include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "tests/support/DialogDriver.h"
 

@@ -568,7 +568,6 @@ public:
         return soubor;
     }
     bool PrevodDat(int) override { return false; }
-    void ExportDATEV(const QString &) override {}
 
     QStringList volani;
     TDataSource *zdroj = nullptr;

@@ -328,10 +328,8 @@ TEST_F(HomebankingImportTest, AReceivableHeldByAnotherStationFailsTheWholeFileNa
     EXPECT_EQ(AgendasTest::Soubor(cdata, "CPZ.DB"), pz);
 }
 
-// Open fault: with two statements in one file, the header write of the second pass moves the
-// items of the first statement under the second (TdmC::PresunPolozekBanky sees a pending move);
-// the test is held until that is mended.
-TEST_F(HomebankingImportTest, DISABLED_MbestStatementsWithoutANumberTakeTheSeriesNextNumber) {
+// Two statements of one file keep their own items and totals.
+TEST_F(HomebankingImportTest, MbestStatementsWithoutANumberTakeTheSeriesNextNumber) {
     {
         TTable ucty;
         ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));

@@ -772,6 +772,9 @@ public:
     // Forgets the table's row before edit: an import fills new records with the dataset
     // handlers held back, so no new record clears it.
     void ZapomenRadekPredEditaci(const TDataSet *table) { m_radkyPredEditaci.remove(table); }
+    // On while an import fills statements: an item's write leaves its statement's sums alone,
+    // the import recounts each statement once at its end. Returns the previous setting.
+    bool OdlozSoucetPolozekBanky(bool odlozit);
 };
 
 // dmC of the application object; null while none is installed.

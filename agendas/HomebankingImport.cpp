@@ -179,6 +179,7 @@ TPripravaVypisu::TPripravaVypisu(TdmC &c)
     m_potvP = SuspendConfirmations(c.taBankaP);
     c.UpozorneniUhrad = false;
     c.DotazyPoli = false;
+    m_odlozeno = c.OdlozSoucetPolozekBanky(true);
 }
 
 void TPripravaVypisu::Obnov() {
@@ -191,6 +192,7 @@ void TPripravaVypisu::Obnov() {
         m_c.taBankaP->Cancel();
     m_c.UpozorneniUhrad = m_upozorneni;
     m_c.DotazyPoli = m_dotazy;
+    m_c.OdlozSoucetPolozekBanky(m_odlozeno);
     RestoreConfirmations(m_c.taBankaP, m_potvP);
     RestoreConfirmations(m_c.taBanka, m_potvH);
     m_storeP->AttachTable();

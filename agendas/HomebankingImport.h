@@ -42,7 +42,8 @@ QString PresunVypisHB(const QString &soubor, const QString &slozka, bool &presun
 
 // The statement tables prepared for an import, put back on every path: controls disabled, the
 // current records remembered by key, the dataset handlers held back (the field handlers stay),
-// confirmations suspended, dmC's two question switches off.
+// confirmations suspended, dmC's two question switches off, the statements' sums left to one
+// recount per statement.
 class TPripravaVypisu {
 public:
     explicit TPripravaVypisu(TdmC &c);
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<TStoreEvents> m_storeH, m_storeP;
     quint16 m_potvH = 0, m_potvP = 0;
     bool m_upozorneni, m_dotazy;
+    bool m_odlozeno = false;
     bool m_obnoveno = false;
 };
 

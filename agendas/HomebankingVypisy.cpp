@@ -5,6 +5,7 @@
 #include "lib/EngineSettings.h"
 #include "lib/TextUtils.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TTable.h"
@@ -363,27 +364,40 @@ void VytvorPracovniTabulkuHB(TTable &tabulka, const QString &slozka) {
 }
 
 void ZapisRadkyHB(TTable &t, const std::vector<TRadekHB> &radky) {
-    for (const TRadekHB &r : radky) {
-        t.Append();
-        t.FieldByName(QStringLiteral("Hlavicka"))->SetAsBoolean(r.Hlavicka);
-        Nastav(t, "BaUcetFirmy", r.BaUcetFirmy);
-        Nastav(t, "KodBankyFirmy", r.KodBankyFirmy);
-        NastavDatum(t, "DatumVypisu", r.DatumVypisu);
-        Nastav(t, "CisloVypisu", r.CisloVypisu);
-        Nastav(t, "SmerPlatby", r.SmerPlatby);
-        Nastav(t, "VS", r.VS);
-        Nastav(t, "KS", r.KS);
-        Nastav(t, "SS", r.SS);
-        Nastav(t, "Text", r.Text);
-        Nastav(t, "BaUcet", r.BaUcet);
-        Nastav(t, "KodBanky", r.KodBanky);
-        t.FieldByName(QStringLiteral("Castka"))->SetAsFloat(r.Castka);
-        Nastav(t, "MenaPlatby", r.MenaPlatby);
-        if (r.CastkaPlatby)
-            t.FieldByName(QStringLiteral("CastkaPlatby"))->SetAsFloat(*r.CastkaPlatby);
-        NastavDatum(t, "DatumSpl", r.DatumSpl);
-        NastavDatum(t, "DatumOdepsani", r.DatumOdepsani);
-        Nastav(t, "AV", r.AV);
-        t.Post();
+    // The rows in one transaction of the work folder: one sync for the file, not three per row.
+    TDatabase *db = t.Database();
+    const bool vlastni = db && !db->InTransaction();
+    if (vlastni)
+        db->StartTransaction();
+    try {
+        for (const TRadekHB &r : radky) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Hlavicka"))->SetAsBoolean(r.Hlavicka);
+            Nastav(t, "BaUcetFirmy", r.BaUcetFirmy);
+            Nastav(t, "KodBankyFirmy", r.KodBankyFirmy);
+            NastavDatum(t, "DatumVypisu", r.DatumVypisu);
+            Nastav(t, "CisloVypisu", r.CisloVypisu);
+            Nastav(t, "SmerPlatby", r.SmerPlatby);
+            Nastav(t, "VS", r.VS);
+            Nastav(t, "KS", r.KS);
+            Nastav(t, "SS", r.SS);
+            Nastav(t, "Text", r.Text);
+            Nastav(t, "BaUcet", r.BaUcet);
+            Nastav(t, "KodBanky", r.KodBanky);
+            t.FieldByName(QStringLiteral("Castka"))->SetAsFloat(r.Castka);
+            Nastav(t, "MenaPlatby", r.MenaPlatby);
+            if (r.CastkaPlatby)
+                t.FieldByName(QStringLiteral("CastkaPlatby"))->SetAsFloat(*r.CastkaPlatby);
+            NastavDatum(t, "DatumSpl", r.DatumSpl);
+            NastavDatum(t, "DatumOdepsani", r.DatumOdepsani);
+            Nastav(t, "AV", r.AV);
+            t.Post();
+        }
+        if (vlastni)
+            db->Commit();
+    } catch (...) {
+        if (vlastni && db->InTransaction())
+            db->Rollback();
+        throw;
     }
 }

@@ -3,6 +3,7 @@
 #include "accounting/DmC.h"
 #include "agendas/FormCDoklad.h"
 #include "agendas/HomebankingImport.h"
+#include "agendas/ImportProgress.h"
 #include "agendas/PostalOrders.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -62,7 +63,11 @@ void ImportFiles(TfmCDoklad &okno, QString &importDir, const QStringList &files,
     int failed = 0;
     QString summary;
     for (const QString &file : files) {
-        const TImportSouboruHB r = import(file);
+        TImportSouboruHB r;
+        {
+            TPrubehVeStavovemRadku prubeh(okno);
+            r = import(file, prubeh);
+        }
         if (!r.Ok) {
             ++failed;
             MsgError(kTitulekImportu,
@@ -112,8 +117,9 @@ void THomebankingImports::ImportHomebanking(TfmCDoklad &okno, QString &importDir
     }
     const QStringList files =
         ChooseFiles(okno, "OpenDialog1", StartFolder(ucet.CestaKVypisu, importDir), FiltrVypisuHB(*format));
-    ImportFiles(okno, importDir, files,
-                [&](const QString &file) { return ImportujVypisHB(file, rada, ucet); });
+    ImportFiles(okno, importDir, files, [&](const QString &file, TPrubehImportu &prubeh) {
+        return ImportujVypisHB(file, rada, ucet, &prubeh);
+    });
 }
 
 void THomebankingImports::ImportPostovnichPoukazek(TfmCDoklad &okno, QString &importDir) {
@@ -123,5 +129,7 @@ void THomebankingImports::ImportPostovnichPoukazek(TfmCDoklad &okno, QString &im
     const QString folder = StartFolder(rada.isEmpty() ? QString() : UcetRadyHB(rada).CestaKVypisu, importDir);
     const QStringList files =
         ChooseFiles(okno, "OpenDialogAV", folder, QStringLiteral("Realizované poštovní poukázky A-V (*)"));
-    ImportFiles(okno, importDir, files, [](const QString &file) { return ImportujPostovniPoukazky(file); });
+    ImportFiles(okno, importDir, files, [](const QString &file, TPrubehImportu &prubeh) {
+        return ImportujPostovniPoukazky(file, &prubeh);
+    });
 }

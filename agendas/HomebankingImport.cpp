@@ -2,6 +2,7 @@
 
 #include "accounting/DmC.h"
 #include "accounting/SaveFrame.h"
+#include "agendas/ImportProgress.h"
 #include "agendas/Logging.h"
 #include "lib/FTable.h"
 #include "lib/FileUtils.h"
@@ -75,12 +76,15 @@ struct TVytvorene {
 
 // The first pass: statements and items from the work rows. Throws TChybaVytvoreni.
 void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QString &soubor,
-                  const QString &rada, const QString &ucetRady, TVytvorene &vysledek) {
+                  const QString &rada, const QString &ucetRady, TVytvorene &vysledek,
+                  TPrubehImportu *prubeh) {
     TDataSet *h = c.taBanka, *p = c.taBankaP;
     int radekSouboru = 0;
     try {
         for (const TRadekHB &r : radky) {
             radekSouboru = r.Radek;
+            if (prubeh)
+                prubeh->Krok();
             if (r.BaUcetFirmy != ucetRady) {
                 vysledek.Varovani =
                     QStringLiteral("Importovaný soubor obsahuje ještě pohyby dalšího bankovního účtu %1")
@@ -287,7 +291,8 @@ QString PresunVypisHB(const QString &soubor, const QString &slozka, bool &presun
         .arg(jmeno, slozka, NazevUJ(2));
 }
 
-TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, const TUcetRadyHB &ucet) {
+TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, const TUcetRadyHB &ucet,
+                                 TPrubehImportu *prubeh) {
     TImportSouboruHB vysledek;
     TdmC *c = dmC();
     TdmL *l = dmL();
@@ -299,6 +304,10 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
     if (f.open(QIODevice::ReadOnly))
         radky = RadkyHomebankingu(f.readAll());
     f.close();
+    const QString textPrubehu =
+        QStringLiteral("Probíhá import výpisu ze souboru %1").arg(QDir::toNativeSeparators(soubor));
+    if (prubeh)
+        prubeh->Zacni(textPrubehu, int(radky.size()));
     if (radky.isEmpty()) {
         vysledek.Zprava = QStringLiteral("Soubor neobsahuje výpis z účtu");
         return vysledek;
@@ -348,7 +357,9 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
         try {
             {
                 TPripravaVypisu priprava(*c);
-                PrvniPruchod(*c, *l, cteni.Radky, soubor, rada, ucetRady, vytvorene);
+                if (prubeh)
+                    prubeh->Zacni(textPrubehu, int(cteni.Radky.size()));
+                PrvniPruchod(*c, *l, cteni.Radky, soubor, rada, ucetRady, vytvorene, prubeh);
             }
             // The header totals of every new statement from its items, with the statement
             // rules back; the header's write brings the series totals along.

@@ -16,6 +16,7 @@
 
 class TdmC;
 class TdmL;
+class TPrubehImportu;
 class TStoreEvents;
 
 // The own account bound to a series (the first LFIRMAUC.DB row of the series).
@@ -33,8 +34,10 @@ struct TImportSouboruHB {
     QString Zprava; // the failure, or the warning of a success
 };
 
-// Imports the file into the series. The tables of dmC come back to their records.
-TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, const TUcetRadyHB &ucet);
+// Imports the file into the series. The tables of dmC come back to their records. The progress,
+// when given, counts the file's lines, then its work rows.
+TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, const TUcetRadyHB &ucet,
+                                 TPrubehImportu *prubeh = nullptr);
 
 // Moves the file into the folder: copied, the sizes compared, the source deleted; never over a
 // file of that name. The message of the move, success or not.

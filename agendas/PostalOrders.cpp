@@ -3,6 +3,7 @@
 #include "accounting/DmC.h"
 #include "accounting/SaveFrame.h"
 #include "agendas/HomebankingVypisy.h"
+#include "agendas/ImportProgress.h"
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
 #include "lib/MarkedRows.h"
@@ -14,6 +15,7 @@
 #include "platform/db/TField.h"
 #include "registers/DmL.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 // Own names: the unity build puts the statement import's helpers beside these.
@@ -67,7 +69,7 @@ bool NajdiPolozkuDavky(TDataSet *p, const QString &varSym) {
     return false;
 }
 
-TImportSouboruHB Importuj(const QString &soubor) {
+TImportSouboruHB Importuj(const QString &soubor, TPrubehImportu *prubeh) {
     TImportSouboruHB vysledek;
     TdmC *c = dmC();
     TdmL *l = dmL();
@@ -79,6 +81,10 @@ TImportSouboruHB Importuj(const QString &soubor) {
     if (f.open(QIODevice::ReadOnly))
         radky = RadkyHomebankingu(f.readAll());
     f.close();
+    if (prubeh)
+        prubeh->Zacni(QStringLiteral("Probíhá import položek ze souboru poštovních poukázek A-V  %1")
+                          .arg(QDir::toNativeSeparators(soubor)),
+                      int(radky.size()));
     if (radky.isEmpty()) {
         vysledek.Zprava = QStringLiteral("Soubor neobsahuje data");
         return vysledek;
@@ -104,6 +110,8 @@ TImportSouboruHB Importuj(const QString &soubor) {
             TDateTime kdyUcPripad;
             for (; i < radky.size(); ++i) {
                 const QString &radek = radky[i];
+                if (prubeh)
+                    prubeh->Krok();
                 if (radek.startsWith(u'1')) {
                     const double poplatek = Castka(Pole(radek, 64, 5), Pole(radek, 70, 2));
                     Castka(Pole(radek, 52, 9), Pole(radek, 62, 2));
@@ -192,6 +200,6 @@ TImportSouboruHB Importuj(const QString &soubor) {
 
 } // namespace poukazky
 
-TImportSouboruHB ImportujPostovniPoukazky(const QString &soubor) {
-    return poukazky::Importuj(soubor);
+TImportSouboruHB ImportujPostovniPoukazky(const QString &soubor, TPrubehImportu *prubeh) {
+    return poukazky::Importuj(soubor, prubeh);
 }

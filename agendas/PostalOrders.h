@@ -11,5 +11,6 @@
 
 #include <QtCore/QString>
 
-// "Import poštovních poukázek": the caption and the texts of the command.
-TImportSouboruHB ImportujPostovniPoukazky(const QString &soubor);
+// "Import poštovních poukázek": the caption and the texts of the command. The progress, when
+// given, counts the file's lines.
+TImportSouboruHB ImportujPostovniPoukazky(const QString &soubor, TPrubehImportu *prubeh = nullptr);

@@ -11,6 +11,7 @@
 #include "agendas/BankImportProvider.h"
 #include "agendas/FormCBanka.h"
 #include "agendas/Homebanking.h"
+#include "agendas/ImportProgress.h"
 #include "forms/FormsHost.h"
 #include "forms/RecordTemplates.h"
 #include "forms/StatusPanels.h"
@@ -29,6 +30,8 @@
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -454,6 +457,7 @@ TEST_F(BankWindowTest, TheHomebankingCommandImportsTheChosenFilesOneByOne) {
     soubor("c.gpc", hbtest::kUcet, "007");
     TfmCBanka *f = Okno();
     ASSERT_NE(f, nullptr);
+    f->StatusPanel(2)->setText(QStringLiteral("nápověda pole"));
     QString dialog;
     const DialogService::Handler previous = DialogService::setHandler([&](QWidget &window) {
         auto *d = qobject_cast<QFileDialog *>(&window);
@@ -477,4 +481,40 @@ TEST_F(BankWindowTest, TheHomebankingCommandImportsTheChosenFilesOneByOne) {
     for (const char *doklad : {"B005", "B007"})
         EXPECT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QString::fromLatin1(doklad))) << doklad;
     EXPECT_FALSE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B006")));
+    // The status line as it was before the import.
+    EXPECT_EQ(f->findChild<QProgressBar *>(QStringLiteral("pbImport")), nullptr);
+    EXPECT_EQ(f->StatusPanel(2)->text(), QStringLiteral("nápověda pole"));
+}
+
+// The progress of an import in the window's status line: the bar in place of the first panels,
+// the import's text in the last one, one step at a time up to its maximum; everything back when
+// the import ends.
+TEST_F(BankWindowTest, TheProgressOfAnImportStandsInTheStatusLineUntilItEnds) {
+    TfmCBanka *f = Okno();
+    ASSERT_NE(f, nullptr);
+    f->StatusPanel(2)->setText(QStringLiteral("nápověda pole"));
+    {
+        TPrubehVeStavovemRadku prubeh(*f);
+        auto *bar = f->findChild<QProgressBar *>(QStringLiteral("pbImport"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isVisibleTo(f));
+        prubeh.Zacni(QStringLiteral("Probíhá import výpisu ze souboru /tmp/a.gpc"), 2);
+        EXPECT_TRUE(bar->isVisibleTo(f));
+        EXPECT_EQ(bar->width(), 236);
+        EXPECT_FALSE(f->StatusPanel(0)->isVisibleTo(f));
+        EXPECT_FALSE(f->StatusPanel(1)->isVisibleTo(f));
+        EXPECT_EQ(f->StatusPanel(2)->text(), QStringLiteral("Probíhá import výpisu ze souboru /tmp/a.gpc"));
+        for (int krok : {1, 2, 2}) {
+            prubeh.Krok();
+            EXPECT_EQ(bar->value(), krok);
+        }
+        // A new maximum for the work rows starts again from nothing.
+        prubeh.Zacni(QStringLiteral("Probíhá import výpisu ze souboru /tmp/a.gpc"), 5);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(bar->maximum(), 5);
+    }
+    EXPECT_EQ(f->findChild<QProgressBar *>(QStringLiteral("pbImport")), nullptr);
+    EXPECT_TRUE(f->StatusPanel(0)->isVisibleTo(f));
+    EXPECT_TRUE(f->StatusPanel(1)->isVisibleTo(f));
+    EXPECT_EQ(f->StatusPanel(2)->text(), QStringLiteral("nápověda pole"));
 }

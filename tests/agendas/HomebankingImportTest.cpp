@@ -9,6 +9,7 @@
 #include "accounting/DmC.h"
 #include "agendas/Homebanking.h"
 #include "agendas/HomebankingImport.h"
+#include "agendas/ImportProgress.h"
 #include "agendas/PostalOrders.h"
 #include "lib/FTable.h"
 #include "system/DmLsys.h"
@@ -370,4 +371,38 @@ TEST_F(HomebankingImportTest, MbestStatementsWithoutANumberTakeTheSeriesNextNumb
                       "PristiCislo")
                   .toString(),
               QStringLiteral("0013"));
+}
+
+namespace {
+
+// What an import reports of its progress, in order.
+class ZaznamPrubehu : public TPrubehImportu {
+public:
+    void Zacni(const QString &text, int maximum) override {
+        zaznam << QStringLiteral("%1 (%2)").arg(text).arg(maximum);
+    }
+    void Krok() override {
+        if (!zaznam.isEmpty() && zaznam.last().startsWith(u'+'))
+            zaznam.last() += u'+';
+        else
+            zaznam << QStringLiteral("+");
+    }
+    QStringList zaznam;
+};
+
+} // namespace
+
+// The progress of a file: its lines, then its work rows step by step (the 076 line is part of
+// its item, the line of another record type is no work row).
+TEST_F(HomebankingImportTest, TheProgressCountsTheLinesThenTheWorkRows) {
+    const QString soubor = Soubor(
+        "vypis.gpc", {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "000000012345", "0000012345"),
+                      RadekHB({{1, "076"}, {30, "140324"}}), PolozkaABO("1", "000000001000", "0000000000")});
+    ZaznamPrubehu prubeh;
+    const TImportSouboruHB r =
+        ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")), &prubeh);
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString text =
+        QStringLiteral("Probíhá import výpisu ze souboru ") + QDir::toNativeSeparators(soubor);
+    EXPECT_EQ(prubeh.zaznam, QStringList({text + " (4)", text + " (3)", "+++"}));
 }

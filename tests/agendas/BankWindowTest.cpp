@@ -17,6 +17,7 @@
 #include "forms/StatusPanels.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
+#include "lib/MarkedRows.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/ControlEvents.h"
@@ -478,8 +479,12 @@ TEST_F(BankWindowTest, TheHomebankingCommandImportsTheChosenFilesOneByOne) {
         QStringLiteral("\r\n(importovaný soubor:b.gpc)")));
     EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Import ukončen, souborů: vybráno 3, zpracováno 2"));
     EXPECT_EQ(f->ImportDir(), QDir(dir.path()).absolutePath());
-    for (const char *doklad : {"B005", "B007"})
+    // The new statements are marked in the list.
+    ASSERT_NE(c->taBanka->MarkedRows(), nullptr);
+    for (const char *doklad : {"B005", "B007"}) {
         EXPECT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QString::fromLatin1(doklad))) << doklad;
+        EXPECT_TRUE(c->taBanka->MarkedRows()->IsCurrentMarked()) << doklad;
+    }
     EXPECT_FALSE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B006")));
     // The status line as it was before the import.
     EXPECT_EQ(f->findChild<QProgressBar *>(QStringLiteral("pbImport")), nullptr);

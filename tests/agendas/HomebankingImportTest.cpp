@@ -170,10 +170,13 @@ TEST_F(PostalOrdersTest, OnlyTheOrdersOfAMatchedBatchBecomeItems) {
         Soubor("av.txt",
                {Davka("0000099999", "00010", "00"), Poukazka("01.05.2024", "00007", "0000100", "0000000777"),
                 Davka("0000012345", "00015", "50"), Poukazka("01.05.2024", "00012", "0000500", "0000000777"),
-                Poukazka("1.5.2024", "00013", "0000400", "0000000778")});
+                Poukazka("1.5.2024", "00013", "0000400", "0000000778"), Davka("0000088888", "00010", "00"),
+                Poukazka("01.05.2024", "00020", "0000100", "0000000779")});
     const TImportSouboruHB r = ImportujPostovniPoukazky(soubor);
     ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
-    EXPECT_EQ(Polozka("Poukázka AV podací číslo 7", "Castka").toString(), QStringLiteral("<none>"));
+    // Neither the orders of the first batch nor those of the last (unmatched, up to the end).
+    for (const char *poznamka : {"Poukázka AV podací číslo 7", "Poukázka AV podací číslo 20"})
+        EXPECT_EQ(Polozka(poznamka, "Castka").toString(), QStringLiteral("<none>")) << poznamka;
     EXPECT_DOUBLE_EQ(Polozka("Poukázka AV podací číslo 12", "Castka").toDouble(), 500.5);
     EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "VarSym").toString(), QStringLiteral("777"));
     EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "SmerPlatby").toString(), QStringLiteral("P"));
@@ -405,4 +408,54 @@ TEST_F(HomebankingImportTest, TheProgressCountsTheLinesThenTheWorkRows) {
     const QString text =
         QStringLiteral("Probíhá import výpisu ze souboru ") + QDir::toNativeSeparators(soubor);
     EXPECT_EQ(prubeh.zaznam, QStringList({text + " (4)", text + " (3)", "+++"}));
+}
+
+// A file of four statements, the first of another account: that statement and its item are
+// skipped with the warning naming its account; the three statements numbered 012 each become
+// a statement of the series with its own item, totals equal to their items (posting codes 4
+// and 5 as credit and debit), the series' totals following them, and the series' next number
+// raised past the numbers used.
+TEST_F(HomebankingImportTest, StatementsOfOneNumberKeepTheirItemsAndTheSeriesTotalsFollow) {
+    const QString cizi = QStringLiteral("0000000000123457");
+    const QString soubor =
+        Soubor("vypis.gpc", {HlavickaABO(cizi, "099", "140324"), PolozkaABO("2", "000000099900"),
+                             HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "000000010000"),
+                             HlavickaABO(kUcet, "012", "150324"), PolozkaABO("1", "000000004000"),
+                             HlavickaABO(kUcet, "012", "150324"), PolozkaABO("4", "000000000750"),
+                             PolozkaABO("5", "000000000250")});
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    EXPECT_EQ(
+        r.Zprava,
+        QStringLiteral("Importovaný soubor obsahuje ještě pohyby dalšího bankovního účtu %1").arg(cizi));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    struct Vypis {
+        const char *doklad;
+        int pocet;
+        double kredit, debet;
+    } const vypisy[] = {{"B0012", 1, 100, 0}, {"B0012/001", 1, 0, 40}, {"B0012/002", 2, 7.5, 2.5}};
+    for (const Vypis &v : vypisy) {
+        const QString doklad = QString::fromLatin1(v.doklad);
+        EXPECT_EQ(Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), doklad, "PocetPolozek").toInt(),
+                  v.pocet)
+            << v.doklad;
+        EXPECT_DOUBLE_EQ(
+            Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), doklad, "CelkemKredit").toDouble(),
+            v.kredit)
+            << v.doklad;
+        EXPECT_DOUBLE_EQ(
+            Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), doklad, "CelkemDebet").toDouble(), v.debet)
+            << v.doklad;
+    }
+    EXPECT_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("Castka"), 999, "DoklCislo").toString(),
+              QStringLiteral("<none>"));
+    const QString ldata = QStringLiteral("/LDATA/S");
+    EXPECT_DOUBLE_EQ(
+        Hodnota(ldata, "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"), "Prijem").toDouble(),
+        107.5);
+    EXPECT_DOUBLE_EQ(
+        Hodnota(ldata, "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"), "Vydej").toDouble(), 42.5);
+    EXPECT_EQ(
+        Hodnota(ldata, "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"), "PristiCislo").toString(),
+        QStringLiteral("0013"));
 }

@@ -459,3 +459,24 @@ TEST_F(HomebankingImportTest, StatementsOfOneNumberKeepTheirItemsAndTheSeriesTot
         Hodnota(ldata, "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"), "PristiCislo").toString(),
         QStringLiteral("0013"));
 }
+
+// In a household every imported item is posted automatically ("A"), kind or not; its payment
+// currency is the unit's own.
+TEST_F(HomebankingImportTest, AHouseholdsItemsTakeTheAutomaticPostingMode) {
+    typ = QStringLiteral("H");
+    ASSERT_TRUE(TdmL::JeDomacnost());
+    SetFirma("Mena", QStringLiteral("EUR"));
+    const TImportSouboruHB r =
+        ImportujVypisHB(Soubor("vypis.gpc", {HlavickaABO(kUcet, "012", "150324"),
+                                             PolozkaABO("2", "000000012345", "0000012345")}),
+                        QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString cdata = QStringLiteral("/CDATA/S");
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "ZpusobUctovani")
+            .toString(),
+        QStringLiteral("A"));
+    EXPECT_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "MenaCizi")
+                  .toString(),
+              QStringLiteral("EUR"));
+}

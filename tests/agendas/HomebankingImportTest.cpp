@@ -12,6 +12,7 @@
 #include "agendas/ImportProgress.h"
 #include "agendas/PostalOrders.h"
 #include "lib/FTable.h"
+#include "registers/AccountNumbers.h"
 #include "system/DmLsys.h"
 #include "system/Users.h"
 #include "tests/support/OtherStationEdit.h"
@@ -479,4 +480,69 @@ TEST_F(HomebankingImportTest, AHouseholdsItemsTakeTheAutomaticPostingMode) {
     EXPECT_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "MenaCizi")
                   .toString(),
               QStringLiteral("EUR"));
+}
+
+// Each format through the import, by the format code of the series' own account: ABOOL with
+// its accounts in the bank's order, CITIBANK by its comma-separated items (its own account
+// without a prefix), and the formats without a reader failing with their reason.
+TEST_F(HomebankingImportTest, EachFormatOfTheAccountReadsItsFiles) {
+    const auto abool = [](const QString &ucet) { return PrevodUctuABO(ucet, false).remove(u'-'); };
+    struct Pripad {
+        const char *format, *ucet;
+        QStringList radky;
+        const char *chyba; // empty: the file passes with one item of this counter-account
+        const char *protiucet;
+        double castka;
+    } const pripady[] = {
+        {"ABOOL",
+         "19-2000145399",
+         {HlavickaABO(abool(kUcet), "012", "150324"),
+          PolozkaABO("2", "000000012345", "0000012345", abool(QStringLiteral("0000000000987654")))},
+         "",
+         "987654",
+         123.45},
+        {"CITIBANK",
+         "2000145399",
+         {QStringLiteral("1,2000145399,x,x,x,15032024"),
+          QStringLiteral("2,01,x,x,x,14032024,12.50,2,19,123457,0800,0308,0000012345,0077,Nájem,Vzkaz")},
+         "",
+         "19-0000123457",
+         12.5},
+        {"GEMINI",
+         "19-2000145399",
+         {QStringLiteral("cokoli")},
+         "Chyba při importu výpisu. Import výpisů ve formátu GEMINI není podporován.",
+         "",
+         0},
+        {"ZB",
+         "19-2000145399",
+         {QStringLiteral("cokoli")},
+         "Chyba při importu výpisu. Import výpisů ve formátu ZB není podporován.",
+         "",
+         0},
+    };
+    for (const Pripad &p : pripady) {
+        {
+            TTable ucty;
+            ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+            ucty.SetTableName(QStringLiteral("LFIRMAUC.DB"));
+            ucty.Open();
+            ucty.Edit();
+            ucty.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QString::fromLatin1(p.format));
+            ucty.FieldByName(QStringLiteral("BaUcet"))->SetAsString(QString::fromLatin1(p.ucet));
+            ucty.Post();
+        }
+        l->taFirmaUct->Refresh();
+        const TImportSouboruHB r =
+            ImportujVypisHB(Soubor("vypis", p.radky), QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+        if (*p.chyba) {
+            EXPECT_FALSE(r.Ok) << p.format;
+            EXPECT_EQ(r.Zprava, QString::fromUtf8(p.chyba)) << p.format;
+            continue;
+        }
+        ASSERT_TRUE(r.Ok) << p.format << ": " << r.Zprava.toStdString();
+        const QVariant castka = Hodnota(QStringLiteral("/CDATA/S"), "CBANKAP.DB", QStringLiteral("BaUcet"),
+                                        QString::fromLatin1(p.protiucet), "Castka");
+        EXPECT_DOUBLE_EQ(castka.toDouble(), p.castka) << p.format << " " << castka.toString().toStdString();
+    }
 }

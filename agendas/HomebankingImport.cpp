@@ -44,12 +44,6 @@ TField *P(TDataSet *d, const char *name) {
     return d->FieldByName(QLatin1String(name));
 }
 
-// Texts longer than their field are cut.
-void Text(TDataSet *d, const char *name, const QString &value) {
-    TField *f = P(d, name);
-    f->SetAsString(f->Size() > 0 ? value.left(f->Size()) : value);
-}
-
 QString PristiCisloRady(TdmL &l, const QString &rada) {
     TQuery q;
     q.SQL().SetText(
@@ -108,9 +102,9 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
                             .arg(rada + cislo)};
                 }
                 h->Append();
-                Text(h, "Doklad", rada + cislo);
-                Text(h, "DoklRada", rada);
-                Text(h, "DoklCislo", cislo);
+                NastavTextHB(h, "Doklad", rada + cislo);
+                NastavTextHB(h, "DoklRada", rada);
+                NastavTextHB(h, "DoklCislo", cislo);
                 P(h, "CelkemKredit")->SetAsFloat(0);
                 P(h, "CelkemDebet")->SetAsFloat(0);
                 P(h, "PocetPolozek")->SetAsInteger(0);
@@ -119,34 +113,34 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
                 P(h, "KurzMn")->SetAsFloat(1);
                 if (r.DatumVypisu.value() != 0)
                     P(h, "KdyVystaveno")->SetAsDateTime(r.DatumVypisu);
-                Text(h, "Poznamka", QFileInfo(soubor).fileName());
+                NastavTextHB(h, "Poznamka", QFileInfo(soubor).fileName());
                 h->Post();
                 vysledek.Cisla << P(h, "DoklCislo")->AsString();
                 l.ZvysCisloRady(rada, P(h, "DoklCislo")->AsString());
                 continue;
             }
             p->Append();
-            Text(p, "DoklRada", P(h, "DoklRada")->AsString());
-            Text(p, "DoklCislo", P(h, "DoklCislo")->AsString());
-            Text(p, "BaUcet", r.BaUcet);
-            Text(p, "KodBanky", r.KodBanky);
-            Text(p, "SmerPlatby", r.SmerPlatby);
+            NastavTextHB(p, "DoklRada", P(h, "DoklRada")->AsString());
+            NastavTextHB(p, "DoklCislo", P(h, "DoklCislo")->AsString());
+            NastavTextHB(p, "BaUcet", r.BaUcet);
+            NastavTextHB(p, "KodBanky", r.KodBanky);
+            NastavTextHB(p, "SmerPlatby", r.SmerPlatby);
             P(p, "Castka")->SetAsFloat(r.Castka);
             P(p, "CastkaVlastni")->SetAsFloat(r.Castka);
             NastavVarSymPolozky(c, r.VS);
-            Text(p, "KonSym", r.KS);
-            Text(p, "SpecSym", r.SS);
+            NastavTextHB(p, "KonSym", r.KS);
+            NastavTextHB(p, "SpecSym", r.SS);
             if (!P(p, "Text")->AsString().isEmpty())
-                Text(p, "Poznamka", r.Text);
+                NastavTextHB(p, "Poznamka", r.Text);
             else
-                Text(p, "Text", r.Text);
+                NastavTextHB(p, "Text", r.Text);
             if (!r.AV.isEmpty()) {
                 QString poznamka = P(p, "Poznamka")->AsString() + u';' + r.AV;
                 while (poznamka.startsWith(u';'))
                     poznamka.remove(0, 1);
-                Text(p, "Poznamka", poznamka);
+                NastavTextHB(p, "Poznamka", poznamka);
             }
-            Text(p, "MenaCizi", r.MenaPlatby);
+            NastavTextHB(p, "MenaCizi", r.MenaPlatby);
             P(p, "CastkaCizi")->SetAsFloat(r.CastkaPlatby.value_or(0));
             P(p, "KdyUcPripad")->SetAsDateTime(r.DatumSpl.value() != 0 ? r.DatumSpl : r.DatumVypisu);
             DokonciImportovanouPolozku(c, l, r.DatumOdepsani);
@@ -218,7 +212,7 @@ TPripravaVypisu::~TPripravaVypisu() {
 void NastavVarSymPolozky(TdmC &c, const QString &varSym) {
     c.UpozorneniUhrad = false;
     c.DotazyPoli = false;
-    Text(c.taBankaP, "VarSym", varSym);
+    NastavTextHB(c.taBankaP, "VarSym", varSym);
 }
 
 QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani) {
@@ -234,10 +228,10 @@ QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani) {
         zpusob = QStringLiteral("P");
     else if (!podvojne && !domacnost && bezDruhu)
         zpusob = QStringLiteral("P");
-    Text(p, "ZpusobUctovani", zpusob);
+    NastavTextHB(p, "ZpusobUctovani", zpusob);
     if (datumOdepsani.value() != 0)
         P(p, "DatumOdepsani")->SetAsDateTime(datumOdepsani);
-    Text(p, "Uctovano", QStringLiteral("N"));
+    NastavTextHB(p, "Uctovano", QStringLiteral("N"));
     P(p, "ZpracovatDPH")->SetAsBoolean(false);
     c.ZapomenRadekPredEditaci(p);
     c.taBankaPCalcFields(p);
@@ -299,11 +293,7 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
     if (!c || !l || !TdmL::JeFirmaOtevrena())
         return vysledek;
     const WaitCursor wait;
-    QFile f(soubor);
-    QStringList radky;
-    if (f.open(QIODevice::ReadOnly))
-        radky = RadkyHomebankingu(f.readAll());
-    f.close();
+    const QStringList radky = NactiRadkyHomebankingu(soubor);
     const QString textPrubehu =
         QStringLiteral("Probíhá import výpisu ze souboru %1").arg(QDir::toNativeSeparators(soubor));
     if (prubeh)

@@ -12,6 +12,7 @@
 #include "registers/AccountNumbers.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <algorithm>
 
@@ -21,15 +22,6 @@ namespace {
 struct TChybaRadku {
     QString Zprava;
 };
-
-// The field at 1-based position `pozice`, `delka` characters; empty beyond the line's end.
-QString Pole(const QString &radek, int pozice, int delka) {
-    return radek.mid(pozice - 1, delka);
-}
-
-QString BezNul(const QString &text) {
-    return ReplaceLeadingChars(u'0', text.trimmed(), u' ').trimmed();
-}
 
 // Whole hundredths: digits with blanks around; an empty field is no amount (0).
 double Halere(const QString &text) {
@@ -113,11 +105,6 @@ TCteniHB ChybnaStruktura() {
 }
 
 // Texts longer than their field are cut.
-void Nastav(TTable &t, const char *pole, const QString &hodnota) {
-    TField *f = t.FieldByName(QLatin1String(pole));
-    f->SetAsString(hodnota.left(f->Size()));
-}
-
 void NastavDatum(TTable &t, const char *pole, TDateTime datum) {
     if (datum.value() != 0)
         t.FieldByName(QLatin1String(pole))->SetAsDateTime(datum);
@@ -181,6 +168,24 @@ QString ChybnaStrukturaVypisu() {
                           "přijatý z banky nebo je jiný formát souboru.");
 }
 
+QString PoleRadkuHB(const QString &radek, int pozice, int delka) {
+    return radek.mid(pozice - 1, delka);
+}
+
+QString BezUvodnichNul(const QString &text) {
+    return ReplaceLeadingChars(u'0', text.trimmed(), u' ').trimmed();
+}
+
+void NastavTextHB(TDataSet *d, const char *pole, const QString &hodnota) {
+    TField *f = d->FieldByName(QLatin1String(pole));
+    f->SetAsString(f->Size() > 0 ? hodnota.left(f->Size()) : hodnota);
+}
+
+QStringList NactiRadkyHomebankingu(const QString &soubor) {
+    QFile f(soubor);
+    return f.open(QIODevice::ReadOnly) ? RadkyHomebankingu(f.readAll()) : QStringList();
+}
+
 QStringList RadkyHomebankingu(const QByteArray &obsah) {
     QStringList radky = KodovaniHomebankingu().decode(obsah).split(u'\n');
     if (!radky.isEmpty() && radky.last().isEmpty())
@@ -204,9 +209,9 @@ TCteniHB CtiVypisABO(const QStringList &radky, const QString &ucetRady, bool abo
         const QString &radek = radky[i];
         const QString typ = radek.left(3);
         if (typ == u"074") {
-            const QString ucetFirmy = ucet(Pole(radek, 4, 16));
-            QString cislo = Pole(radek, 106, 3);
-            const TDateTime datum = DatumNebChyba(QStringLiteral("DDMMYY"), Pole(radek, 109, 6));
+            const QString ucetFirmy = ucet(PoleRadkuHB(radek, 4, 16));
+            QString cislo = PoleRadkuHB(radek, 106, 3);
+            const TDateTime datum = DatumNebChyba(QStringLiteral("DDMMYY"), PoleRadkuHB(radek, 109, 6));
             const bool pouzite = std::any_of(cteni.Radky.begin(), cteni.Radky.end(), [&](const TRadekHB &r) {
                 return r.Hlavicka && r.CisloVypisu == cislo;
             });
@@ -217,22 +222,22 @@ TCteniHB CtiVypisABO(const QStringList &radky, const QString &ucetRady, bool abo
             Hlavicka(cteni, ucetFirmy, datum, ucetRady).CisloVypisu = cislo;
         } else if (typ == u"075") {
             TRadekHB r = Polozka(cteni);
-            r.BaUcet = ZobrazBankovniUcet(ucet(Pole(radek, 20, 16)));
-            r.Castka = Halere(Pole(radek, 49, 12));
-            const QString kod = Pole(radek, 61, 1);
+            r.BaUcet = ZobrazBankovniUcet(ucet(PoleRadkuHB(radek, 20, 16)));
+            r.Castka = Halere(PoleRadkuHB(radek, 49, 12));
+            const QString kod = PoleRadkuHB(radek, 61, 1);
             r.SmerPlatby = kod == u"1" || kod == u"5"   ? QStringLiteral("V")
                            : kod == u"2" || kod == u"4" ? QStringLiteral("P")
                                                         : QString();
-            r.VS = BezNul(Pole(radek, 62, 10));
-            r.KodBanky = Pole(radek, 74, 4).trimmed();
-            r.KS = Pole(radek, 78, 4).trimmed();
-            r.SS = BezNul(Pole(radek, 82, 10));
-            r.Text = Pole(radek, 98, 20).trimmed();
-            r.DatumSpl = DatumNeboNic(QStringLiteral("DDMMYY"), Pole(radek, 123, 6));
+            r.VS = BezUvodnichNul(PoleRadkuHB(radek, 62, 10));
+            r.KodBanky = PoleRadkuHB(radek, 74, 4).trimmed();
+            r.KS = PoleRadkuHB(radek, 78, 4).trimmed();
+            r.SS = BezUvodnichNul(PoleRadkuHB(radek, 82, 10));
+            r.Text = PoleRadkuHB(radek, 98, 20).trimmed();
+            r.DatumSpl = DatumNeboNic(QStringLiteral("DDMMYY"), PoleRadkuHB(radek, 123, 6));
             if (i + 1 < radky.size() && radky[i + 1].startsWith(QLatin1String("076")))
-                r.DatumOdepsani = DatumNeboNic(QStringLiteral("DDMMYY"), Pole(radky[i + 1], 30, 6));
+                r.DatumOdepsani = DatumNeboNic(QStringLiteral("DDMMYY"), PoleRadkuHB(radky[i + 1], 30, 6));
             if (i + 2 < radky.size() && radky[i + 2].startsWith(QLatin1String("078")))
-                r.AV = Pole(radky[i + 2], 4, 30).trimmed();
+                r.AV = PoleRadkuHB(radky[i + 2], 4, 30).trimmed();
             r.MenaPlatby = mena;
             cteni.Radky.push_back(r);
         }
@@ -246,27 +251,27 @@ TCteniHB CtiVypisMBEST(const QStringList &radky, const QString &ucetRady) {
         const QString &radek = radky[i];
         const QString typ = radek.left(2);
         if (typ == u"51") {
-            const QString cislo = Pole(radek, 27, 3);
-            const TDateTime datum = DatumNebChyba(QStringLiteral("YYYYMMDD"), Pole(radek, 19, 8));
-            Hlavicka(cteni, Pole(radek, 3, 16), datum, ucetRady).CisloVypisu =
+            const QString cislo = PoleRadkuHB(radek, 27, 3);
+            const TDateTime datum = DatumNebChyba(QStringLiteral("YYYYMMDD"), PoleRadkuHB(radek, 19, 8));
+            Hlavicka(cteni, PoleRadkuHB(radek, 3, 16), datum, ucetRady).CisloVypisu =
                 StrToIntZero(cislo.trimmed()) != 0 ? cislo : QString();
         } else if (typ == u"52") {
             TRadekHB r = Polozka(cteni);
-            r.BaUcet = ZobrazBankovniUcet(Pole(radek, 24, 16));
-            r.KodBanky = Pole(radek, 43, 4).trimmed();
-            const QString smer = Pole(radek, 47, 1);
+            r.BaUcet = ZobrazBankovniUcet(PoleRadkuHB(radek, 24, 16));
+            r.KodBanky = PoleRadkuHB(radek, 43, 4).trimmed();
+            const QString smer = PoleRadkuHB(radek, 47, 1);
             r.SmerPlatby = smer == u"1" || smer == u"2"   ? QStringLiteral("P")
                            : smer == u"0" || smer == u"3" ? QStringLiteral("V")
                                                           : QString();
-            r.MenaPlatby = Pole(radek, 48, 3).trimmed();
-            r.Castka = Halere(Pole(radek, 51, 15));
-            r.VS = BezNul(Pole(radek, 118, 10));
-            r.KS = Pole(radek, 138, 4).trimmed();
-            r.SS = BezNul(Pole(radek, 148, 10));
-            r.DatumSpl = DatumNeboNic(QStringLiteral("YYYYMMDD"), Pole(radek, 168, 8));
-            r.DatumOdepsani = DatumNeboNic(QStringLiteral("YYYYMMDD"), Pole(radek, 184, 8));
-            r.AV = Pole(radek, 270, 30).trimmed();
-            r.Text = Pole(radek, 440, 30).trimmed();
+            r.MenaPlatby = PoleRadkuHB(radek, 48, 3).trimmed();
+            r.Castka = Halere(PoleRadkuHB(radek, 51, 15));
+            r.VS = BezUvodnichNul(PoleRadkuHB(radek, 118, 10));
+            r.KS = PoleRadkuHB(radek, 138, 4).trimmed();
+            r.SS = BezUvodnichNul(PoleRadkuHB(radek, 148, 10));
+            r.DatumSpl = DatumNeboNic(QStringLiteral("YYYYMMDD"), PoleRadkuHB(radek, 168, 8));
+            r.DatumOdepsani = DatumNeboNic(QStringLiteral("YYYYMMDD"), PoleRadkuHB(radek, 184, 8));
+            r.AV = PoleRadkuHB(radek, 270, 30).trimmed();
+            r.Text = PoleRadkuHB(radek, 440, 30).trimmed();
             cteni.Radky.push_back(r);
         }
     });
@@ -303,8 +308,8 @@ TCteniHB CtiVypisCITIBANK(const QStringList &radky, const QString &ucetRady, con
                            : smer == u"1" ? QStringLiteral("V")
                                           : QString();
             r.KS = pol(12);
-            r.VS = BezNul(pol(13));
-            r.SS = BezNul(pol(14));
+            r.VS = BezUvodnichNul(pol(13));
+            r.SS = BezUvodnichNul(pol(14));
             r.DatumSpl = DatumNeboNic(QStringLiteral("DDMMYYYY"), pol(6));
             r.DatumOdepsani = r.DatumSpl;
             cteni.Radky.push_back(r);
@@ -373,24 +378,24 @@ void ZapisRadkyHB(TTable &t, const std::vector<TRadekHB> &radky) {
         for (const TRadekHB &r : radky) {
             t.Append();
             t.FieldByName(QStringLiteral("Hlavicka"))->SetAsBoolean(r.Hlavicka);
-            Nastav(t, "BaUcetFirmy", r.BaUcetFirmy);
-            Nastav(t, "KodBankyFirmy", r.KodBankyFirmy);
+            NastavTextHB(&t, "BaUcetFirmy", r.BaUcetFirmy);
+            NastavTextHB(&t, "KodBankyFirmy", r.KodBankyFirmy);
             NastavDatum(t, "DatumVypisu", r.DatumVypisu);
-            Nastav(t, "CisloVypisu", r.CisloVypisu);
-            Nastav(t, "SmerPlatby", r.SmerPlatby);
-            Nastav(t, "VS", r.VS);
-            Nastav(t, "KS", r.KS);
-            Nastav(t, "SS", r.SS);
-            Nastav(t, "Text", r.Text);
-            Nastav(t, "BaUcet", r.BaUcet);
-            Nastav(t, "KodBanky", r.KodBanky);
+            NastavTextHB(&t, "CisloVypisu", r.CisloVypisu);
+            NastavTextHB(&t, "SmerPlatby", r.SmerPlatby);
+            NastavTextHB(&t, "VS", r.VS);
+            NastavTextHB(&t, "KS", r.KS);
+            NastavTextHB(&t, "SS", r.SS);
+            NastavTextHB(&t, "Text", r.Text);
+            NastavTextHB(&t, "BaUcet", r.BaUcet);
+            NastavTextHB(&t, "KodBanky", r.KodBanky);
             t.FieldByName(QStringLiteral("Castka"))->SetAsFloat(r.Castka);
-            Nastav(t, "MenaPlatby", r.MenaPlatby);
+            NastavTextHB(&t, "MenaPlatby", r.MenaPlatby);
             if (r.CastkaPlatby)
                 t.FieldByName(QStringLiteral("CastkaPlatby"))->SetAsFloat(*r.CastkaPlatby);
             NastavDatum(t, "DatumSpl", r.DatumSpl);
             NastavDatum(t, "DatumOdepsani", r.DatumOdepsani);
-            Nastav(t, "AV", r.AV);
+            NastavTextHB(&t, "AV", r.AV);
             t.Post();
         }
         if (vlastni)

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class TDataSet;
 class TTable;
 
 // One row of INHBTEMP.DB.
@@ -68,6 +69,15 @@ QString ChybnaStrukturaVypisu();
 // The lines of a homebanking file: decoded by the homebanking code page, split at LF, a CR
 // ending a line removed; a last empty line after the final LF is no line.
 QStringList RadkyHomebankingu(const QByteArray &obsah);
+// The lines of the file (RadkyHomebankingu); none when it cannot be read.
+QStringList NactiRadkyHomebankingu(const QString &soubor);
+
+// The field at 1-based position `pozice`, `delka` characters; empty beyond the line's end.
+QString PoleRadkuHB(const QString &radek, int pozice, int delka);
+// The text without blanks around and without leading zeros.
+QString BezUvodnichNul(const QString &text);
+// The text into the field, cut to the field's size.
+void NastavTextHB(TDataSet *d, const char *pole, const QString &hodnota);
 
 // The own account of LFIRMAUC.DB in the form the files are compared with: 16 digits.
 QString UcetKPorovnani(const QString &baUcet);

@@ -9,14 +9,12 @@
 #include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
 #include "lib/RecordKeys.h"
-#include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TField.h"
 #include "registers/DmL.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 
 // Own names: the unity build puts the statement import's helpers beside these.
 namespace poukazky {
@@ -26,14 +24,6 @@ const QString kTitulek = QStringLiteral("Bankovní výpisy");
 struct TChybaRadku {
     QString Zprava;
 };
-
-QString Pole(const QString &radek, int pozice, int delka) {
-    return radek.mid(pozice - 1, delka);
-}
-
-QString BezNul(const QString &text) {
-    return ReplaceLeadingChars(u'0', text.trimmed(), u' ').trimmed();
-}
 
 // Digits with blanks around, read without the regional settings.
 qint64 Cislo(const QString &text) {
@@ -54,17 +44,12 @@ TField *P(TDataSet *d, const char *name) {
     return d->FieldByName(QLatin1String(name));
 }
 
-void Text(TDataSet *d, const char *name, const QString &value) {
-    TField *f = P(d, name);
-    f->SetAsString(f->Size() > 0 ? value.left(f->Size()) : value);
-}
-
 // The item of the current statement whose symbol is the batch's, compared without leading
 // zeros and blanks.
 bool NajdiPolozkuDavky(TDataSet *p, const QString &varSym) {
-    const QString hledany = BezNul(varSym);
+    const QString hledany = BezUvodnichNul(varSym);
     for (p->First(); !p->Eof(); p->Next())
-        if (BezNul(P(p, "VarSym")->AsString()) == hledany)
+        if (BezUvodnichNul(P(p, "VarSym")->AsString()) == hledany)
             return true;
     return false;
 }
@@ -76,11 +61,7 @@ TImportSouboruHB Importuj(const QString &soubor, TPrubehImportu *prubeh) {
     if (!c || !l || !TdmL::JeFirmaOtevrena())
         return vysledek;
     const WaitCursor wait;
-    QFile f(soubor);
-    QStringList radky;
-    if (f.open(QIODevice::ReadOnly))
-        radky = RadkyHomebankingu(f.readAll());
-    f.close();
+    const QStringList radky = NactiRadkyHomebankingu(soubor);
     if (prubeh)
         prubeh->Zacni(QStringLiteral("Probíhá import položek ze souboru poštovních poukázek A-V  %1")
                           .arg(QDir::toNativeSeparators(soubor)),
@@ -113,39 +94,39 @@ TImportSouboruHB Importuj(const QString &soubor, TPrubehImportu *prubeh) {
                 if (prubeh)
                     prubeh->Krok();
                 if (radek.startsWith(u'1')) {
-                    const double poplatek = Castka(Pole(radek, 64, 5), Pole(radek, 70, 2));
-                    Castka(Pole(radek, 52, 9), Pole(radek, 62, 2));
-                    davka = NajdiPolozkuDavky(p, Pole(radek, 16, 10));
+                    const double poplatek = Castka(PoleRadkuHB(radek, 64, 5), PoleRadkuHB(radek, 70, 2));
+                    Castka(PoleRadkuHB(radek, 52, 9), PoleRadkuHB(radek, 62, 2));
+                    davka = NajdiPolozkuDavky(p, PoleRadkuHB(radek, 16, 10));
                     if (!davka)
                         continue;
                     p->Edit();
                     P(p, "Castka")->SetAsFloat(poplatek);
                     P(p, "CastkaVlastni")->SetAsFloat(poplatek);
-                    Text(p, "Text", QStringLiteral("Poplatek za poštovní služby"));
-                    Text(p, "Druh", druhPoplatku);
+                    NastavTextHB(p, "Text", QStringLiteral("Poplatek za poštovní služby"));
+                    NastavTextHB(p, "Druh", druhPoplatku);
                     kdyUcPripad =
                         P(p, "KdyUcPripad")->IsNull() ? TDateTime() : P(p, "KdyUcPripad")->AsDateTime();
                     p->Post();
                     znacky << GetPrimaryKeyStr(c->taBankaP);
                 } else if (radek.startsWith(u'2') && davka) {
                     // Only a date written DD.MM.YYYY is taken.
-                    const QString textData = Pole(radek, 8, 10);
+                    const QString textData = PoleRadkuHB(radek, 8, 10);
                     const bool tvar = textData.size() == 10 && textData[2] == u'.' && textData[5] == u'.';
                     const TDateTime datum =
                         tvar ? StrToDateFmtDef(QStringLiteral("DD.MM.YYYY"), textData, TDateTime())
                              : TDateTime();
-                    const QString podaci = BezNul(Pole(radek, 18, 5));
-                    const double castka = Castka(Pole(radek, 23, 7), Pole(radek, 31, 2));
+                    const QString podaci = BezUvodnichNul(PoleRadkuHB(radek, 18, 5));
+                    const double castka = Castka(PoleRadkuHB(radek, 23, 7), PoleRadkuHB(radek, 31, 2));
                     p->Append();
-                    Text(p, "SmerPlatby", QStringLiteral("P"));
+                    NastavTextHB(p, "SmerPlatby", QStringLiteral("P"));
                     P(p, "Castka")->SetAsFloat(castka);
                     P(p, "CastkaVlastni")->SetAsFloat(castka);
-                    NastavVarSymPolozky(*c, BezNul(Pole(radek, 37, 10)));
+                    NastavVarSymPolozky(*c, BezUvodnichNul(PoleRadkuHB(radek, 37, 10)));
                     c->UpozorneniUhrad = false;
                     c->DotazyPoli = false;
-                    Text(p, "KonSym", Pole(radek, 33, 4).trimmed());
-                    Text(p, "SpecSym", BezNul(Pole(radek, 47, 10)));
-                    Text(p, "Poznamka", QStringLiteral("Poukázka AV podací číslo %1").arg(podaci));
+                    NastavTextHB(p, "KonSym", PoleRadkuHB(radek, 33, 4).trimmed());
+                    NastavTextHB(p, "SpecSym", BezUvodnichNul(PoleRadkuHB(radek, 47, 10)));
+                    NastavTextHB(p, "Poznamka", QStringLiteral("Poukázka AV podací číslo %1").arg(podaci));
                     if (kdyUcPripad.value() != 0)
                         P(p, "KdyUcPripad")->SetAsDateTime(kdyUcPripad);
                     DokonciImportovanouPolozku(*c, *l, datum);

@@ -1326,6 +1326,10 @@ int main(int argc, char **argv) {
     // page, and the envelope dialog (ReportManagerShot.cpp).
     bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveReportManager(out, MakeGlobalFolders) && ok;
+    // Homebanking import: the bank statements window after an ABO file of two statements
+    // (HomebankingImportShot.cpp).
+    bool SaveHomebankingImport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveHomebankingImport(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

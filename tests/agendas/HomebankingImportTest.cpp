@@ -95,7 +95,8 @@ TEST_F(HomebankingImportTest, AFileBecomesStatementsWithTheirTotals) {
     const QByteArray banka = AgendasTest::Soubor(cdata, "CBANKA.DB"),
                      polozky = AgendasTest::Soubor(cdata, "CBANKAP.DB"),
                      rady = AgendasTest::Soubor(QStringLiteral("/LDATA/S"), "LDOKLADY.DB"),
-                     denik = AgendasTest::Soubor(cdata, "CDENIK.DB");
+                     denik = AgendasTest::Soubor(cdata, "CDENIK.DB"),
+                     pz = AgendasTest::Soubor(cdata, "CPZ.DB");
     const TImportSouboruHB znovu =
         ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
     EXPECT_FALSE(znovu.Ok);
@@ -106,6 +107,7 @@ TEST_F(HomebankingImportTest, AFileBecomesStatementsWithTheirTotals) {
     EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
     EXPECT_EQ(AgendasTest::Soubor(QStringLiteral("/LDATA/S"), "LDOKLADY.DB"), rady);
     EXPECT_EQ(AgendasTest::Soubor(cdata, "CDENIK.DB"), denik);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CPZ.DB"), pz);
 }
 
 TEST_F(HomebankingImportTest, AnotherAccountOrAnEmptyFileFails) {

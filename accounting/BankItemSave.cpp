@@ -30,6 +30,8 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
+#include <utility>
+
 namespace {
 
 const QString kNelzeZauctovatBanku = QStringLiteral(
@@ -253,6 +255,10 @@ void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
     }
     m_banka->POdpovedR = 0;
     DrzUlozeni(taBankaP, std::move(ramec));
+}
+
+bool TdmC::OdlozSoucetPolozekBanky(bool odlozit) {
+    return std::exchange(m_banka->BezSouctu, odlozit);
 }
 
 void TdmC::DokonciPolozkuBanky(bool mazani) {

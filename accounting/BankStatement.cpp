@@ -73,6 +73,14 @@ public:
     explicit TTabulkaBanky(TdmC *dm) : TFTable(dm), m_dm(dm) {}
 
 protected:
+    // Where the items stand is part of the edit itself, also when the dataset handlers are held
+    // back (an import, a recount from an item's write): a later write moves the items from there.
+    void DoBeforeEdit() override {
+        TFTable::DoBeforeEdit();
+        m_dm->m_banka->StartRada = m_dm->m_banka->PolozkyRada = Pole(this, "DoklRada")->AsString();
+        m_dm->m_banka->StartCislo = m_dm->m_banka->PolozkyCislo = Pole(this, "DoklCislo")->AsString();
+        m_dm->m_banka->PrepocetPoPresunu = false;
+    }
     void InternalPost(TRecordBuffer &record, bool inserting) override {
         m_dm->ZapisHlavickuBanky([&] { TFTable::InternalPost(record, inserting); });
     }
@@ -181,9 +189,6 @@ void TdmC::InstalujPravidlaBanky() {
         BankaBeforeEdit();
         if (edit)
             edit(d);
-        m_banka->StartRada = m_banka->PolozkyRada = Pole(d, "DoklRada")->AsString();
-        m_banka->StartCislo = m_banka->PolozkyCislo = Pole(d, "DoklCislo")->AsString();
-        m_banka->PrepocetPoPresunu = false;
     };
     taBanka->BeforePost = [this](TDataSet *) { BankaBeforePost(); };
     taBanka->AfterPost = [this](TDataSet *) { ZvysCisloRady(); };

@@ -775,6 +775,14 @@ public:
     // them); a start after the end is refused with a message and a failure rolls both back;
     // both go up.
     bool NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TUdrzbaItem *prubeh);
+
+    // ---- homebanking imports ----
+    // Forgets the table's row before edit: an import fills new records with the dataset
+    // handlers held back, so no new record clears it.
+    void ZapomenRadekPredEditaci(const TDataSet *table) { m_radkyPredEditaci.remove(table); }
+    // On while an import fills statements: an item's write leaves its statement's sums alone,
+    // the import recounts each statement once at its end. Returns the previous setting.
+    bool OdlozSoucetPolozekBanky(bool odlozit);
 };
 
 // dmC of the application object; null while none is installed.

@@ -1,5 +1,6 @@
 #include "agendas/AgendasSetup.h"
 
+#include "agendas/BankImports.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormCSledovaneObdobi.h"
 #include "agendas/FormCVyberUhrDoklPZ.h"
@@ -50,4 +51,6 @@ void RegisterAgendas() {
     RegisterAgendyProvider(std::make_unique<TAgendy>());
     // The choice of the paid document that the payments' rules open.
     RegisterVyberPZ();
+    // The homebanking statement and postal-order imports of the bank-statements window.
+    RegisterBankImportProvider(std::make_unique<THomebankingImports>());
 }

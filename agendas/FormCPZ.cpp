@@ -4,6 +4,7 @@
 #include "accounting/DmC.h"
 #include "forms/FormsHost.h"
 #include "forms/GlobalRegisters.h"
+#include "forms/StatusPanels.h"
 #include "forms/RecordList.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
@@ -14,11 +15,13 @@
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
 #include "registers/RegisterControls.h"
+#include "system/SystemApp.h"
 #include "system/NotifyEvents.h"
 
 #include "ui_FormCPZ.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>

@@ -4,6 +4,7 @@
 
 #include "BankFixture.h"
 
+#include "lib/StoreEvents.h"
 #include "tests/support/OtherStationEdit.h"
 
 namespace {
@@ -117,6 +118,39 @@ TEST_F(BankTest, AChangedDesignationMovesItemsAndJournalRowsOnlyWithTheSave) {
     }
     EXPECT_TRUE(m_boxes.texts().front().startsWith(QStringLiteral("Změnil(a) jste označení dokladu")));
     OverBanku();
+}
+
+// A program that fills statements with the dataset handlers held back (an import) still has
+// each item's write recount its own statement: the header's edit knows where its items stand,
+// so no write moves the items of one statement under another. (The series totals follow the
+// header rules, held back here.)
+TEST_F(BankTest, ItemsWrittenWithTheHandlersHeldBackStayUnderTheirStatement) {
+    Vypis("B1");
+    Vypis("B2");
+    {
+        TStoreEvents hlavicky(c->taBanka), polozky(c->taBankaP);
+        hlavicky.DetachTable(se::AllTableEvents);
+        polozky.DetachTable(se::AllTableEvents);
+        int klic = 900;
+        for (const char *doklad : {"B1", "B2", "B1"}) {
+            ASSERT_TRUE(NaVypis(QString::fromUtf8(doklad))) << doklad;
+            // The key comes from a handler held back here.
+            c->taBankaP->Append();
+            P("Klic")->SetAsInteger(++klic);
+            P("Druh")->SetAsString(QStringLiteral("UHR"));
+            P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+            P("Castka")->SetAsFloat(100);
+            P("CastkaVlastni")->SetAsFloat(100);
+            c->taBankaP->Post();
+        }
+        polozky.AttachTable();
+        hlavicky.AttachTable();
+    }
+    QStringList polozky = Polozky("CBANKAP.DB");
+    polozky.sort();
+    EXPECT_EQ(polozky, QStringList({"B1", "B1", "B2"}));
+    EXPECT_DOUBLE_EQ(Vypis("B1", "CelkemKredit").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(Vypis("B2", "CelkemKredit").toDouble(), 100);
 }
 
 TEST_F(BankTest, ANewStatementTakesTheRateOfItsSeriesAnEmuCurrencyThroughTheEuro) {

@@ -6,17 +6,22 @@
 
 #include "PostingPageFixture.h"
 
+#include "HomebankingSoubory.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/BankImportProvider.h"
 #include "agendas/FormCBanka.h"
+#include "agendas/Homebanking.h"
+#include "agendas/ImportProgress.h"
 #include "forms/FormsHost.h"
 #include "forms/RecordTemplates.h"
 #include "forms/StatusPanels.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
+#include "lib/MarkedRows.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/ControlEvents.h"
+#include "platform/ui/DialogService.h"
 #include "registers/LFormulare.h"
 #include "registers/RegisterServices.h"
 #include "registers/SeriesNavigator.h"
@@ -25,6 +30,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -277,13 +285,11 @@ TEST_F(BankWindowTest, TheImportsAreOfferedAndStartedOnlyWithTheirRights) {
     EXPECT_TRUE(f->miImportHB()->isVisible());
     EXPECT_TRUE(f->btImportHB()->isVisibleTo(f));
     EXPECT_TRUE(f->miImportAV()->isVisible());
-    // Without a registered import its null provider says so.
+    // The agendas' own import: series B is bound to no own account with homebanking parameters.
     m_boxes.push(IDOK);
     f->miImportHBClick();
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Import z homebankingu není k dispozici."));
-    m_boxes.push(IDOK);
-    f->miImportAVClick();
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Import poštovních poukázek není k dispozici."));
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral(
+        "Dokladová řada B není přiřazena žádnému bankovnímu účtu, nebo nejsou nastaveny parametry")));
     RegisterBankImportProvider(std::move(importy));
     f->miImportHBClick();
     EXPECT_EQ(started->started, QStringList{"HB"});
@@ -430,3 +436,90 @@ TEST_F(BankWindowTest, TheWindowsKeysSurviveClosingAndAVanishedImportFolderGives
 }
 
 } // namespace
+
+// The homebanking command of the window: three ABO files of series B's own account chosen in
+// OpenDialog1, the second of another account; each failed file shows its reason at once, the
+// end counts the files.
+TEST_F(BankWindowTest, TheHomebankingCommandImportsTheChosenFilesOneByOne) {
+    RowsL("LFIRMAUC.DB", {"BaUcet", "DoklRada", "PouzivaHB", "FormatHB"},
+          {{"19-2000145399", "B", "T", "ABO"}});
+    l->taFirmaUct->Refresh();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto soubor = [&dir](const char *jmeno, const QString &ucet, const char *cislo) {
+        QFile f(dir.filePath(QString::fromLatin1(jmeno)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            KodovaniHomebankingu().encode(hbtest::HlavickaABO(ucet, QString::fromLatin1(cislo), "150324") +
+                                          "\r\n" + hbtest::PolozkaABO("2", "000000010000") + "\r\n"));
+    };
+    soubor("a.gpc", hbtest::kUcet, "005");
+    soubor("b.gpc", QStringLiteral("0000000000123457"), "006");
+    soubor("c.gpc", hbtest::kUcet, "007");
+    TfmCBanka *f = Okno();
+    ASSERT_NE(f, nullptr);
+    f->StatusPanel(2)->setText(QStringLiteral("nápověda pole"));
+    QString dialog;
+    const DialogService::Handler previous = DialogService::setHandler([&](QWidget &window) {
+        auto *d = qobject_cast<QFileDialog *>(&window);
+        if (!d)
+            return int(QDialog::Rejected);
+        dialog = d->objectName();
+        d->setDirectory(dir.path());
+        d->selectFile(QStringLiteral("\"a.gpc\" \"b.gpc\" \"c.gpc\""));
+        return int(QDialog::Accepted);
+    });
+    m_boxes.push(IDOK);
+    m_boxes.push(IDOK);
+    f->miImportHBClick();
+    DialogService::setHandler(previous);
+    EXPECT_EQ(dialog, QStringLiteral("OpenDialog1"));
+    ASSERT_GE(m_boxes.texts().size(), 2);
+    EXPECT_TRUE(m_boxes.texts()[m_boxes.texts().size() - 2].endsWith(
+        QStringLiteral("\r\n(importovaný soubor:b.gpc)")));
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Import ukončen, souborů: vybráno 3, zpracováno 2"));
+    EXPECT_EQ(f->ImportDir(), QDir(dir.path()).absolutePath());
+    // The new statements are marked in the list.
+    ASSERT_NE(c->taBanka->MarkedRows(), nullptr);
+    for (const char *doklad : {"B005", "B007"}) {
+        EXPECT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QString::fromLatin1(doklad))) << doklad;
+        EXPECT_TRUE(c->taBanka->MarkedRows()->IsCurrentMarked()) << doklad;
+    }
+    EXPECT_FALSE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B006")));
+    // The status line as it was before the import.
+    EXPECT_EQ(f->findChild<QProgressBar *>(QStringLiteral("pbImport")), nullptr);
+    EXPECT_EQ(f->StatusPanel(2)->text(), QStringLiteral("nápověda pole"));
+}
+
+// The progress of an import in the window's status line: the bar in place of the first panels,
+// the import's text in the last one, one step at a time up to its maximum; everything back when
+// the import ends.
+TEST_F(BankWindowTest, TheProgressOfAnImportStandsInTheStatusLineUntilItEnds) {
+    TfmCBanka *f = Okno();
+    ASSERT_NE(f, nullptr);
+    f->StatusPanel(2)->setText(QStringLiteral("nápověda pole"));
+    {
+        TPrubehVeStavovemRadku prubeh(*f);
+        auto *bar = f->findChild<QProgressBar *>(QStringLiteral("pbImport"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isVisibleTo(f));
+        prubeh.Zacni(QStringLiteral("Probíhá import výpisu ze souboru /tmp/a.gpc"), 2);
+        EXPECT_TRUE(bar->isVisibleTo(f));
+        EXPECT_EQ(bar->width(), 236);
+        EXPECT_FALSE(f->StatusPanel(0)->isVisibleTo(f));
+        EXPECT_FALSE(f->StatusPanel(1)->isVisibleTo(f));
+        EXPECT_EQ(f->StatusPanel(2)->text(), QStringLiteral("Probíhá import výpisu ze souboru /tmp/a.gpc"));
+        for (int krok : {1, 2, 2}) {
+            prubeh.Krok();
+            EXPECT_EQ(bar->value(), krok);
+        }
+        // A new maximum for the work rows starts again from nothing.
+        prubeh.Zacni(QStringLiteral("Probíhá import výpisu ze souboru /tmp/a.gpc"), 5);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(bar->maximum(), 5);
+    }
+    EXPECT_EQ(f->findChild<QProgressBar *>(QStringLiteral("pbImport")), nullptr);
+    EXPECT_TRUE(f->StatusPanel(0)->isVisibleTo(f));
+    EXPECT_TRUE(f->StatusPanel(1)->isVisibleTo(f));
+    EXPECT_EQ(f->StatusPanel(2)->text(), QStringLiteral("nápověda pole"));
+}

@@ -1332,6 +1332,10 @@ int main(int argc, char **argv) {
     // The data-closing wizard: its input page and its ticked checklist (DataClosingShots.cpp).
     bool SaveDataClosing(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveDataClosing(out, MakeGlobalFolders) && ok;
+    // Homebanking import: the bank statements window after an ABO file of two statements
+    // (HomebankingImportShot.cpp).
+    bool SaveHomebankingImport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveHomebankingImport(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -24,9 +24,7 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
                                   // registers: the import of older installations
                                   "TImportTabulekProvider",
                                   // reports: the report data preparation
-                                  "TReportDataProvider",
-                                  // bank statements: the homebanking and postal-order imports
-                                  "TBankImportProvider"};
+                                  "TReportDataProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own :
          {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",

@@ -1,0 +1,550 @@
+// The import of a homebanking statement file into series B of a double-entry unit whose own
+// account 19-2000145399 reads ABO files: statements and items created with their totals, the
+// series' next number raised, and a file imported twice leaving every table as the first import
+// left it.
+
+#include "AgendasFixture.h"
+#include "HomebankingSoubory.h"
+
+#include "accounting/DmC.h"
+#include "agendas/Homebanking.h"
+#include "agendas/HomebankingImport.h"
+#include "agendas/ImportProgress.h"
+#include "agendas/PostalOrders.h"
+#include "lib/FTable.h"
+#include "registers/AccountNumbers.h"
+#include "system/DmLsys.h"
+#include "system/Users.h"
+#include "tests/support/OtherStationEdit.h"
+
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+using namespace hbtest;
+
+class HomebankingImportTest : public AgendasTest {
+protected:
+    void SetUp() override {
+        AgendasTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(dir.isValid());
+        TBoUser &user = SystemApp().BoUser();
+        for (qint32 right : {12, 13, 14, 15, 16, 17, 200})
+            user.SetRight(kFirmaSpolecne, 1020, true, right);
+        user.SetPrihlasen(true);
+        RowsL("LFIRMAUC.DB", {"BaUcet", "DoklRada", "PouzivaHB", "FormatHB"},
+              {{"19-2000145399", "B", "T", "ABO"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena", "Ucet"},
+             {{"B", "B", "Účet v korunách", "0011", "CZK", "221100"}});
+        l->taFirmaUct->Refresh();
+        l->taDoklRady->Refresh();
+        c->taBanka->Refresh();
+        c->taBankaP->Refresh();
+        int stary = 0, novy = 0;
+        qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys())->CheckKeyGen(c->taBankaP, stary, novy);
+    }
+
+    QString Soubor(const char *jmeno, const QStringList &radky) {
+        const QString cesta = dir.filePath(QString::fromLatin1(jmeno));
+        QFile f(cesta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(KodovaniHomebankingu().encode(radky.join(QStringLiteral("\r\n")) + "\r\n"));
+        return cesta;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(HomebankingImportTest, AFileBecomesStatementsWithTheirTotals) {
+    const QString soubor = Soubor("vypis.gpc", {HlavickaABO(kUcet, "012", "150324"),
+                                                PolozkaABO("2", "000000012345", "0000012345"),
+                                                PolozkaABO("7", "000000001000", "0000000000")});
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    EXPECT_EQ(
+        r.Zprava,
+        QStringLiteral(
+            "Při importu se vyskytla nezadaná částka nebo směr platby. Zkontrolujte vytvořené výpisy."));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    EXPECT_EQ(Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QStringLiteral("B0012"), "PocetPolozek")
+                  .toInt(),
+              2);
+    EXPECT_DOUBLE_EQ(
+        Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QStringLiteral("B0012"), "CelkemKredit")
+            .toDouble(),
+        123.45);
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QStringLiteral("B0012"), "Poznamka").toString(),
+        QStringLiteral("vypis.gpc"));
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "ZpusobUctovani")
+            .toString(),
+        QStringLiteral("P"));
+    // Next number 0011 and statement 012 give B0012; the next number is raised past it.
+    EXPECT_EQ(Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"),
+                      "PristiCislo")
+                  .toString(),
+              QStringLiteral("0013"));
+
+    // The same file again: refused at its first statement, nothing of it written.
+    const QByteArray banka = AgendasTest::Soubor(cdata, "CBANKA.DB"),
+                     polozky = AgendasTest::Soubor(cdata, "CBANKAP.DB"),
+                     rady = AgendasTest::Soubor(QStringLiteral("/LDATA/S"), "LDOKLADY.DB"),
+                     denik = AgendasTest::Soubor(cdata, "CDENIK.DB"),
+                     pz = AgendasTest::Soubor(cdata, "CPZ.DB");
+    const TImportSouboruHB znovu =
+        ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    EXPECT_FALSE(znovu.Ok);
+    EXPECT_EQ(znovu.Zprava,
+              QStringLiteral("Chyba při zpracování importovaného výpisu. Doklad B0012 již existuje, "
+                             "zkontrolujte nebo jej nejprve smažte"));
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKA.DB"), banka);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
+    EXPECT_EQ(AgendasTest::Soubor(QStringLiteral("/LDATA/S"), "LDOKLADY.DB"), rady);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CDENIK.DB"), denik);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CPZ.DB"), pz);
+}
+
+TEST_F(HomebankingImportTest, AnotherAccountOrAnEmptyFileFails) {
+    const TUcetRadyHB ucet = UcetRadyHB(QStringLiteral("B"));
+    const TImportSouboruHB cizi = ImportujVypisHB(
+        Soubor("cizi.gpc", {HlavickaABO(QStringLiteral("0000000000123457"), "001", "150324")}),
+        QStringLiteral("B"), ucet);
+    EXPECT_FALSE(cizi.Ok);
+    EXPECT_EQ(cizi.Zprava,
+              QStringLiteral("Bankovní účet 19-2000145399, přiřazený vybrané dokladové řadě, neodpovídá "
+                             "číslu účtu 0000000000123457 v importovaném výpisu."));
+    const TImportSouboruHB prazdny = ImportujVypisHB(Soubor("prazdny.gpc", {}), QStringLiteral("B"), ucet);
+    EXPECT_FALSE(prazdny.Ok);
+}
+
+namespace {
+
+// A postal batch header: the batch's symbol and its fee in crowns and hundredths.
+QString Davka(const QString &varSym, const QString &poplatek, const QString &setiny) {
+    return RadekHB({{1, "1"}, {16, varSym}, {52, "000001000"}, {62, "00"}, {64, poplatek}, {70, setiny}});
+}
+
+// A single order: date, submission number, amount in crowns and hundredths, symbols.
+QString Poukazka(const QString &datum, const QString &podaci, const QString &castka, const QString &varSym) {
+    return RadekHB({{1, "2"},
+                    {8, datum},
+                    {18, podaci},
+                    {23, castka},
+                    {31, "50"},
+                    {33, "0308"},
+                    {37, varSym},
+                    {47, "0000000009"}});
+}
+
+class PostalOrdersTest : public HomebankingImportTest {
+protected:
+    void SetUp() override {
+        HomebankingImportTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "CelkemKredit", "CelkemDebet",
+               "PocetPolozek"},
+              {{"B", "0001", "B0001", "2.5.2024", "1000", "0", "1"}});
+        RowsC(QStringLiteral("CBANKAP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "SmerPlatby", "Castka", "CastkaVlastni",
+               "Text", "ZpusobUctovani", "Uctovano", "VarSym"},
+              {{"B", "0001", "1", "2.5.2024", "P", "1000", "1000", "Poukázky", "P", "N", "12345"}});
+        int stary = 0, novy = 0;
+        qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys())->CheckKeyGen(c->taBankaP, stary, novy);
+        ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B0001")));
+    }
+    QVariant Polozka(const char *poznamka, const char *pole) {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CBANKAP.DB", QStringLiteral("Poznamka"),
+                       QString::fromUtf8(poznamka), pole);
+    }
+};
+
+} // namespace
+
+TEST_F(PostalOrdersTest, OnlyTheOrdersOfAMatchedBatchBecomeItems) {
+    const QString soubor =
+        Soubor("av.txt",
+               {Davka("0000099999", "00010", "00"), Poukazka("01.05.2024", "00007", "0000100", "0000000777"),
+                Davka("0000012345", "00015", "50"), Poukazka("01.05.2024", "00012", "0000500", "0000000777"),
+                Poukazka("1.5.2024", "00013", "0000400", "0000000778"), Davka("0000088888", "00010", "00"),
+                Poukazka("01.05.2024", "00020", "0000100", "0000000779")});
+    const TImportSouboruHB r = ImportujPostovniPoukazky(soubor);
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    // Neither the orders of the first batch nor those of the last (unmatched, up to the end).
+    for (const char *poznamka : {"Poukázka AV podací číslo 7", "Poukázka AV podací číslo 20"})
+        EXPECT_EQ(Polozka(poznamka, "Castka").toString(), QStringLiteral("<none>")) << poznamka;
+    EXPECT_DOUBLE_EQ(Polozka("Poukázka AV podací číslo 12", "Castka").toDouble(), 500.5);
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "VarSym").toString(), QStringLiteral("777"));
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "SmerPlatby").toString(), QStringLiteral("P"));
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 12", "DatumOdepsani").toDate(), QDate(2024, 5, 1));
+    EXPECT_FALSE(Polozka("Poukázka AV podací číslo 13", "DatumOdepsani").isValid());
+    EXPECT_EQ(Polozka("Poukázka AV podací číslo 13", "KdyUcPripad").toDate(), QDate(2024, 5, 2));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    EXPECT_DOUBLE_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("Klic"), 1, "Castka").toDouble(), 15.5);
+    EXPECT_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("Klic"), 1, "Text").toString(),
+              QStringLiteral("Poplatek za poštovní služby"));
+    EXPECT_EQ(Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QStringLiteral("B0001"), "PocetPolozek")
+                  .toInt(),
+              3);
+    EXPECT_DOUBLE_EQ(
+        Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QStringLiteral("B0001"), "CelkemKredit")
+            .toDouble(),
+        15.5 + 500.5 + 400.5);
+}
+
+TEST_F(PostalOrdersTest, AFileThatFailsOrMatchesNothingChangesNothing) {
+    const QString cdata = QStringLiteral("/CDATA/S");
+    const QByteArray banka = AgendasTest::Soubor(cdata, "CBANKA.DB"),
+                     polozky = AgendasTest::Soubor(cdata, "CBANKAP.DB");
+    const TImportSouboruHB spatna = ImportujPostovniPoukazky(
+        Soubor("spatna.txt", {Davka("12345", "00015", "50"), Poukazka("01.05.2024", "00012", "0000500", "1"),
+                              Poukazka("01.05.2024", "00013", "00012a0", "2")}));
+    EXPECT_FALSE(spatna.Ok);
+    EXPECT_EQ(spatna.Zprava, QStringLiteral("Chybné číslo '00012a0' (řádek 3)"));
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
+
+    m_boxes.push(IDOK);
+    const TImportSouboruHB zadna = ImportujPostovniPoukazky(Soubor(
+        "zadna.txt", {Davka("0000099999", "00010", "00"), Poukazka("01.05.2024", "00007", "0000100", "1")}));
+    EXPECT_FALSE(zadna.Ok);
+    EXPECT_EQ(zadna.Zprava, QString());
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Nenalezen soubor s odpovídajícím variabilním symbolem a částkou"));
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKA.DB"), banka);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
+
+    const TImportSouboruHB cizi = ImportujPostovniPoukazky(Soubor("cizi.txt", {QStringLiteral("2xyz")}));
+    EXPECT_EQ(cizi.Zprava,
+              QStringLiteral("Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor "
+                             "realizovaných poštovních poukázek A-V"));
+}
+
+TEST_F(HomebankingImportTest, TheFileIsMovedOnlyIntoAFolderWithoutThatName) {
+    const QString archiv = dir.filePath(QStringLiteral("archiv"));
+    ASSERT_TRUE(QDir().mkpath(archiv));
+    const QString soubor = Soubor("vypis.gpc", {HlavickaABO(kUcet, "012", "150324")});
+    bool presunut = false;
+    EXPECT_EQ(PresunVypisHB(soubor, archiv, presunut),
+              QStringLiteral("Soubor vypis.gpc byl po importu přesunut do %1.").arg(archiv));
+    EXPECT_TRUE(presunut);
+    EXPECT_FALSE(QFile::exists(soubor));
+    EXPECT_TRUE(QFile::exists(archiv + QStringLiteral("/vypis.gpc")));
+
+    // A file of that name in the archive, or no archive: the file stays where it is.
+    const QString znovu = Soubor("vypis.gpc", {HlavickaABO(kUcet, "013", "160324")});
+    for (const QString &cil : {archiv, dir.filePath(QStringLiteral("chybi"))}) {
+        const QString zprava = PresunVypisHB(znovu, cil, presunut);
+        EXPECT_FALSE(presunut);
+        EXPECT_TRUE(
+            zprava.startsWith(QStringLiteral("Soubor vypis.gpc nebylo možné po importu přesunout do %1. "
+                                             "Přesuňte jej ručně")
+                                  .arg(cil)))
+            << zprava.toStdString();
+        EXPECT_TRUE(QFile::exists(znovu));
+    }
+    QFile archivovany(archiv + QStringLiteral("/vypis.gpc"));
+    ASSERT_TRUE(archivovany.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(archivovany.readAll().contains("012"));
+}
+
+TEST_F(HomebankingImportTest, AStatementOutsideTheProcessedPeriodFails) {
+    l->SetPeriodCheck(true);
+    l->SetPeriod(TDateTime::encodeDate(2024, 1, 1), TDateTime::encodeDate(2024, 2, 29));
+    const QString soubor = Soubor("brezen.gpc", {HlavickaABO(kUcet, "012", "150324")});
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Zprava,
+              QStringLiteral("Iportovaný výpis ze dne 15.3.2024 je mimo zpracovávanmé období (1.1.2024 - "
+                             "29.2.2024). Zpracovávané období můžete změnit v Nastavení"));
+    // In force with an empty last date: any date passes.
+    l->SetPeriod(TDateTime::encodeDate(2024, 1, 1), TDateTime());
+    const TImportSouboruHB bezKonce =
+        ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    EXPECT_TRUE(bezKonce.Ok) << bezKonce.Zprava.toStdString();
+}
+
+TEST_F(HomebankingImportTest, AnItemTakesTheOnlyReceivableOfItsSymbolQuietly) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "Nazev", "PristiCislo"}, {{"FV", "FV", "Vydané faktury", "0004"}});
+    l->taDoklRady->Refresh();
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "VarSym"},
+          {{"FV", "0001", "FV0001", "1000", "P", "CZK", "12345"},
+           {"FV", "0002", "FV0002", "300", "P", "CZK", "555"},
+           {"FV", "0003", "FV0003", "300", "P", "CZK", "555"}});
+    for (const char *cislo : {"0001", "0002", "0003"})
+        ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QString::fromLatin1(cislo), QStringLiteral("CZK"),
+                                 QStringLiteral("P")));
+    const QString soubor = Soubor("vypis.gpc", {HlavickaABO(kUcet, "012", "150324"),
+                                                PolozkaABO("2", "000000012345", "0000012345"),
+                                                PolozkaABO("2", "000000010000", "0000000555")});
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString cdata = QStringLiteral("/CDATA/S");
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "DokladS").toString(),
+        QStringLiteral("FV0001"));
+    EXPECT_DOUBLE_EQ(
+        Hodnota(cdata, "CPZ.DB", QStringLiteral("DokladS"), QStringLiteral("FV0001"), "Uhrazeno").toDouble(),
+        123.45);
+    // Two receivables of the symbol: none is taken.
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("555"), "DokladS").toString(),
+        QString());
+    EXPECT_EQ(m_boxes.shown().size(), 0u);
+}
+
+TEST_F(HomebankingImportTest, AReceivableHeldByAnotherStationFailsTheWholeFileNamingTheLine) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "Nazev", "PristiCislo"}, {{"FV", "FV", "Vydané faktury", "0002"}});
+    l->taDoklRady->Refresh();
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "VarSym"},
+          {{"FV", "0001", "FV0001", "1000", "P", "CZK", "12345"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("0001"), QStringLiteral("CZK"),
+                             QStringLiteral("P")));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    const QByteArray banka = AgendasTest::Soubor(cdata, "CBANKA.DB"),
+                     polozky = AgendasTest::Soubor(cdata, "CBANKAP.DB"),
+                     pz = AgendasTest::Soubor(cdata, "CPZ.DB");
+    const QString soubor =
+        Soubor("vypis.gpc",
+               {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "100", "1"), PolozkaABO("2", "200", "2"),
+                PolozkaABO("2", "300", "12345"), PolozkaABO("2", "400", "4"), PolozkaABO("2", "500", "5")});
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + cdata,
+                            QStringLiteral("CPZ.DB"), QStringLiteral("DokladS"), QStringLiteral("FV0001"));
+    ASSERT_TRUE(holder.Held());
+    const int savedWait = Session().LockWaitMilliseconds();
+    Session().SetLockWaitMilliseconds(200);
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    Session().SetLockWaitMilliseconds(savedWait);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(
+        r.Zprava.startsWith(QStringLiteral("Chyba při zpracování importovaného výpisu. Chyba při importu "
+                                           "(řádek 4): ")))
+        << r.Zprava.toStdString();
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKA.DB"), banka);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CBANKAP.DB"), polozky);
+    EXPECT_EQ(AgendasTest::Soubor(cdata, "CPZ.DB"), pz);
+}
+
+// Two statements of one file keep their own items and totals.
+TEST_F(HomebankingImportTest, MbestStatementsWithoutANumberTakeTheSeriesNextNumber) {
+    {
+        TTable ucty;
+        ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        ucty.SetTableName(QStringLiteral("LFIRMAUC.DB"));
+        ucty.Open();
+        ucty.Edit();
+        ucty.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QStringLiteral("MBEST"));
+        ucty.Post();
+    }
+    l->taFirmaUct->Refresh();
+    const auto hlavicka = [](const char *cislo) {
+        return RadekHB({{1, "51"}, {3, kUcet}, {19, "20240315"}, {27, QString::fromLatin1(cislo)}});
+    };
+    const QString polozka =
+        RadekHB({{1, "52"}, {24, "0000000000987654"}, {47, "1"}, {48, "CZK"}, {51, "000000000001250"}});
+    const TImportSouboruHB r = ImportujVypisHB(
+        Soubor("vypis.kmo", {QStringLiteral("HO"), hlavicka("000"), polozka, hlavicka("0A1"), polozka}),
+        QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString cdata = QStringLiteral("/CDATA/S");
+    {
+        TTable t;
+        t.SetDatabaseName(unit + cdata);
+        t.SetTableName(QStringLiteral("CBANKAP.DB"));
+        t.Open();
+        QStringList cisla;
+        for (t.First(); !t.Eof(); t.Next())
+            cisla << t.FieldByName(QStringLiteral("DoklCislo"))->AsString();
+        EXPECT_EQ(cisla, QStringList({"0011", "0012"}));
+    }
+    for (const char *doklad : {"B0011", "B0012"})
+        EXPECT_DOUBLE_EQ(
+            Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), QString::fromLatin1(doklad), "CelkemKredit")
+                .toDouble(),
+            12.5)
+            << doklad;
+    EXPECT_EQ(Hodnota(QStringLiteral("/LDATA/S"), "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"),
+                      "PristiCislo")
+                  .toString(),
+              QStringLiteral("0013"));
+}
+
+namespace {
+
+// What an import reports of its progress, in order.
+class ZaznamPrubehu : public TPrubehImportu {
+public:
+    void Zacni(const QString &text, int maximum) override {
+        zaznam << QStringLiteral("%1 (%2)").arg(text).arg(maximum);
+    }
+    void Krok() override {
+        if (!zaznam.isEmpty() && zaznam.last().startsWith(u'+'))
+            zaznam.last() += u'+';
+        else
+            zaznam << QStringLiteral("+");
+    }
+    QStringList zaznam;
+};
+
+} // namespace
+
+// The progress of a file: its lines, then its work rows step by step (the 076 line is part of
+// its item, the line of another record type is no work row).
+TEST_F(HomebankingImportTest, TheProgressCountsTheLinesThenTheWorkRows) {
+    const QString soubor = Soubor(
+        "vypis.gpc", {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "000000012345", "0000012345"),
+                      RadekHB({{1, "076"}, {30, "140324"}}), PolozkaABO("1", "000000001000", "0000000000")});
+    ZaznamPrubehu prubeh;
+    const TImportSouboruHB r =
+        ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")), &prubeh);
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString text =
+        QStringLiteral("Probíhá import výpisu ze souboru ") + QDir::toNativeSeparators(soubor);
+    EXPECT_EQ(prubeh.zaznam, QStringList({text + " (4)", text + " (3)", "+++"}));
+}
+
+// A file of four statements, the first of another account: that statement and its item are
+// skipped with the warning naming its account; the three statements numbered 012 each become
+// a statement of the series with its own item, totals equal to their items (posting codes 4
+// and 5 as credit and debit), the series' totals following them, and the series' next number
+// raised past the numbers used.
+TEST_F(HomebankingImportTest, StatementsOfOneNumberKeepTheirItemsAndTheSeriesTotalsFollow) {
+    const QString cizi = QStringLiteral("0000000000123457");
+    const QString soubor =
+        Soubor("vypis.gpc", {HlavickaABO(cizi, "099", "140324"), PolozkaABO("2", "000000099900"),
+                             HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "000000010000"),
+                             HlavickaABO(kUcet, "012", "150324"), PolozkaABO("1", "000000004000"),
+                             HlavickaABO(kUcet, "012", "150324"), PolozkaABO("4", "000000000750"),
+                             PolozkaABO("5", "000000000250")});
+    const TImportSouboruHB r = ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    EXPECT_EQ(
+        r.Zprava,
+        QStringLiteral("Importovaný soubor obsahuje ještě pohyby dalšího bankovního účtu %1").arg(cizi));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    struct Vypis {
+        const char *doklad;
+        int pocet;
+        double kredit, debet;
+    } const vypisy[] = {{"B0012", 1, 100, 0}, {"B0012/001", 1, 0, 40}, {"B0012/002", 2, 7.5, 2.5}};
+    for (const Vypis &v : vypisy) {
+        const QString doklad = QString::fromLatin1(v.doklad);
+        EXPECT_EQ(Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), doklad, "PocetPolozek").toInt(),
+                  v.pocet)
+            << v.doklad;
+        EXPECT_DOUBLE_EQ(
+            Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), doklad, "CelkemKredit").toDouble(),
+            v.kredit)
+            << v.doklad;
+        EXPECT_DOUBLE_EQ(
+            Hodnota(cdata, "CBANKA.DB", QStringLiteral("Doklad"), doklad, "CelkemDebet").toDouble(), v.debet)
+            << v.doklad;
+    }
+    EXPECT_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("Castka"), 999, "DoklCislo").toString(),
+              QStringLiteral("<none>"));
+    const QString ldata = QStringLiteral("/LDATA/S");
+    EXPECT_DOUBLE_EQ(
+        Hodnota(ldata, "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"), "Prijem").toDouble(),
+        107.5);
+    EXPECT_DOUBLE_EQ(
+        Hodnota(ldata, "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"), "Vydej").toDouble(), 42.5);
+    EXPECT_EQ(
+        Hodnota(ldata, "LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("B"), "PristiCislo").toString(),
+        QStringLiteral("0013"));
+}
+
+// In a household every imported item is posted automatically ("A"), kind or not; its payment
+// currency is the unit's own.
+TEST_F(HomebankingImportTest, AHouseholdsItemsTakeTheAutomaticPostingMode) {
+    typ = QStringLiteral("H");
+    ASSERT_TRUE(TdmL::JeDomacnost());
+    SetFirma("Mena", QStringLiteral("EUR"));
+    const TImportSouboruHB r =
+        ImportujVypisHB(Soubor("vypis.gpc", {HlavickaABO(kUcet, "012", "150324"),
+                                             PolozkaABO("2", "000000012345", "0000012345")}),
+                        QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    const QString cdata = QStringLiteral("/CDATA/S");
+    EXPECT_EQ(
+        Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "ZpusobUctovani")
+            .toString(),
+        QStringLiteral("A"));
+    EXPECT_EQ(Hodnota(cdata, "CBANKAP.DB", QStringLiteral("VarSym"), QStringLiteral("12345"), "MenaCizi")
+                  .toString(),
+              QStringLiteral("EUR"));
+}
+
+// Each format through the import, by the format code of the series' own account: ABOOL with
+// its accounts in the bank's order, CITIBANK by its comma-separated items (its own account
+// without a prefix), and the formats without a reader failing with their reason.
+TEST_F(HomebankingImportTest, EachFormatOfTheAccountReadsItsFiles) {
+    const auto abool = [](const QString &ucet) { return PrevodUctuABO(ucet, false).remove(u'-'); };
+    struct Pripad {
+        const char *format, *ucet;
+        QStringList radky;
+        const char *chyba; // empty: the file passes with one item of this counter-account
+        const char *protiucet;
+        double castka;
+    } const pripady[] = {
+        {"ABOOL",
+         "19-2000145399",
+         {HlavickaABO(abool(kUcet), "012", "150324"),
+          PolozkaABO("2", "000000012345", "0000012345", abool(QStringLiteral("0000000000987654")))},
+         "",
+         "987654",
+         123.45},
+        {"CITIBANK",
+         "2000145399",
+         {QStringLiteral("1,2000145399,x,x,x,15032024"),
+          QStringLiteral("2,01,x,x,x,14032024,12.50,2,19,123457,0800,0308,0000012345,0077,Nájem,Vzkaz")},
+         "",
+         "19-0000123457",
+         12.5},
+        {"GEMINI",
+         "19-2000145399",
+         {QStringLiteral("cokoli")},
+         "Chyba při importu výpisu. Import výpisů ve formátu GEMINI není podporován.",
+         "",
+         0},
+        {"ZB",
+         "19-2000145399",
+         {QStringLiteral("cokoli")},
+         "Chyba při importu výpisu. Import výpisů ve formátu ZB není podporován.",
+         "",
+         0},
+    };
+    for (const Pripad &p : pripady) {
+        {
+            TTable ucty;
+            ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+            ucty.SetTableName(QStringLiteral("LFIRMAUC.DB"));
+            ucty.Open();
+            ucty.Edit();
+            ucty.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QString::fromLatin1(p.format));
+            ucty.FieldByName(QStringLiteral("BaUcet"))->SetAsString(QString::fromLatin1(p.ucet));
+            ucty.Post();
+        }
+        l->taFirmaUct->Refresh();
+        const TImportSouboruHB r =
+            ImportujVypisHB(Soubor("vypis", p.radky), QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+        if (*p.chyba) {
+            EXPECT_FALSE(r.Ok) << p.format;
+            EXPECT_EQ(r.Zprava, QString::fromUtf8(p.chyba)) << p.format;
+            continue;
+        }
+        ASSERT_TRUE(r.Ok) << p.format << ": " << r.Zprava.toStdString();
+        const QVariant castka = Hodnota(QStringLiteral("/CDATA/S"), "CBANKAP.DB", QStringLiteral("BaUcet"),
+                                        QString::fromLatin1(p.protiucet), "Castka");
+        EXPECT_DOUBLE_EQ(castka.toDouble(), p.castka) << p.format << " " << castka.toString().toStdString();
+    }
+}

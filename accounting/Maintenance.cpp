@@ -9,6 +9,7 @@
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "accounting/MaintenanceCursors.h"
+#include "accounting/MaintenanceSection.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
@@ -32,72 +33,9 @@ namespace {
 const QString kRadaCislo = QStringLiteral("DoklRada;DoklCislo");
 const QString kPZKlic = QStringLiteral("DoklSRada;DoklSCislo");
 
-// The user stopped the run inside a section.
-struct TZastaveno {};
-// A section failed; its reason is already in the critical list.
-struct TSelhalo {};
-
-QString Txt(const TDataSet *d, const char *pole) {
-    return d->FieldByName(QLatin1String(pole))->AsString();
-}
-double Num(const TDataSet *d, const char *pole) {
-    const TField *f = d->FieldByName(QLatin1String(pole));
-    return f->IsNull() ? 0.0 : f->AsFloat();
-}
-void Set(TDataSet *d, const char *pole, const QVariant &v) {
-    d->FieldByName(QLatin1String(pole))->SetAsVariant(v);
-}
-void Add(TDataSet *d, const char *pole, double castka) {
-    Set(d, pole, double(RoundEx(-2, (long double)Num(d, pole) + castka)));
-}
-QVariant DatumPole(const TDataSet *d, const char *pole) {
-    const TField *f = d->FieldByName(QLatin1String(pole));
-    return f->IsNull() ? QVariant() : QVariant(f->AsDateTime().toDate());
-}
-
 } // namespace
 
-// ---- sections --------------------------------------------------------------------------------
-
-// One step as a section of the work item: its caption and count, the work record by record
-// (krok answers whether to go on), a failure into the critical list. Without an item the work
-// runs bare and a failure goes to the caller.
-template <class Prace>
-void TdmC::SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace) {
-    if (!item) {
-        prace([] {});
-        return;
-    }
-    QStringList *varovani = nullptr, *chyby = nullptr, *kriticke = nullptr;
-    item->BeginDataCheck(titulek, varovani, chyby, kriticke);
-    if (!kriticke) { // the item refused a section while another is open: nothing runs
-        qCWarning(lcAccounting).noquote() << "maintenance section refused:" << titulek;
-        throw TSelhalo{};
-    }
-    m_udrzbaChyby = chyby;
-    bool zastaveno = item->SetProgressTotal(titulek, QString(), pocet);
-    bool selhalo = false;
-    try {
-        if (!zastaveno)
-            prace([item, &titulek] {
-                if (item->StepProgress(titulek, QString()))
-                    throw TZastaveno{};
-            });
-    } catch (const TZastaveno &) {
-        zastaveno = true;
-    } catch (const std::exception &e) {
-        kriticke->append(MessageOf(e));
-        selhalo = true;
-    }
-    if (zastaveno || selhalo)
-        kriticke->append(QStringLiteral("Data účetnictví zůstala beze změny."));
-    m_udrzbaChyby = nullptr;
-    item->EndDataCheck();
-    if (zastaveno)
-        throw TZastaveno{};
-    if (selhalo)
-        throw TSelhalo{};
-}
+using namespace udrzba;
 
 // ---- preparing and ending --------------------------------------------------------------------
 
@@ -154,9 +92,9 @@ bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
     };
     try {
         SekceUdrzby(item, QStringLiteral("Inicializace údržby účetnictví"), 1, prace);
-    } catch (const TSelhalo &) {
+    } catch (const udrzba::TSelhalo &) {
         return false;
-    } catch (const TZastaveno &) {
+    } catch (const udrzba::TZastaveno &) {
         return false;
     }
     return ok;
@@ -222,11 +160,13 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
             const bool domacnost = TdmL::JeDomacnost();
             const bool podvojne = TdmL::JePodvojne();
             UdrzbaSeznamy(item);
+            if (dale() && item && item->Repost)
+                UdrzbaZauctovaniPriprava(item);
             if (dale())
                 UdrzbaRadyPriprava(item);
-            // A household's journal is rebuilt by re-posting every document; until the run re-posts,
-            // its rows stay and are summed like any other unit's (deleting them would lose them).
-            Q_UNUSED(domacnost);
+            // A household's journal is rebuilt by re-posting every document.
+            if (dale() && domacnost)
+                UdrzbaDenikPriprava(item);
             if (dale())
                 UdrzbaUhradyPriprava(item);
             if (dale())
@@ -254,14 +194,14 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
             if (dale())
                 UdrzbaUhrady(item);
             if (!dale())
-                throw TZastaveno{};
+                throw udrzba::TZastaveno{};
             transakce.Commit();
         } catch (...) {
             transakce.Rollback();
             throw;
         }
-    } catch (const TZastaveno &) {
-    } catch (const TSelhalo &) {
+    } catch (const udrzba::TZastaveno &) {
+    } catch (const udrzba::TSelhalo &) {
     } catch (...) {
         UdrzbaDone(item);
         if (!item)
@@ -269,6 +209,22 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
         return;
     }
     UdrzbaDone(item);
+    if (!item || !item->CheckRecords)
+        return;
+    // The record checks, on the module's tables in their normal state.
+    try {
+        for (auto kontrola :
+             {&TdmC::UdrzbaKontrolaPokladny, &TdmC::UdrzbaKontrolaVypisu, &TdmC::UdrzbaKontrolaPrikazu,
+              &TdmC::UdrzbaKontrolaPZ, &TdmC::UdrzbaKontrolaDeniku}) {
+            if (!item->CanContinue())
+                break;
+            try {
+                (this->*kontrola)(item);
+            } catch (const udrzba::TSelhalo &) {
+            }
+        }
+    } catch (const udrzba::TZastaveno &) {
+    }
 }
 
 // ---- steps -----------------------------------------------------------------------------------
@@ -324,6 +280,7 @@ void TdmC::UdrzbaDenikPriprava(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
+    const bool preuctovat = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne() && item && item->Repost;
     SekceUdrzby(
         item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
         m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
@@ -345,6 +302,9 @@ void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
                             Set(m_kurzory->pz.get(), pole, false);
                 }
                 m_kurzory->pz.get()->Post();
+                if (!prevzaty && preuctovat)
+                    UdrzbaStavUctovani(m_kurzory->pz.get(), QStringLiteral("PZ"),
+                                       Txt(m_kurzory->pz.get(), "DokladS"));
                 // The journal signs its payment rows from the work list: it is whole before the
                 // journal's step.
                 QString hlaseni;
@@ -418,8 +378,7 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
                      Txt(m_kurzory->pokladnaSD.get(), "TypDPH"), Num(m_kurzory->pokladnaSD.get(), "ZaklDPHz"),
                      Num(m_kurzory->pokladnaSD.get(), "ZaklDPHs"), Num(m_kurzory->pokladnaSD.get(), "DPHz"),
                      Num(m_kurzory->pokladnaSD.get(), "DPHs"), Num(m_kurzory->pokladnaSD.get(), "BezDane")});
-    const QString menaFirmy = l->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
-    Q_UNUSED(menaFirmy);
+    const bool preuctovat = UdrzbaPreuctovat(item);
     {
         SekceUdrzby(
             item, l->Texty().Pokladna, m_kurzory->pokladna.get()->RecordCount(),
@@ -483,6 +442,9 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
                         [&](const QString &m) { return m == mena ? castka : 0.0; },
                         Num(m_kurzory->pokladna.get(), "CastkaVlastni"),
                         DatumPole(m_kurzory->pokladna.get(), "KdyUcPripad"));
+                    if (preuctovat)
+                        UdrzbaStavUctovani(m_kurzory->pokladna.get(), QStringLiteral("P"),
+                                           Txt(m_kurzory->pokladna.get(), "Doklad"));
                     krok();
                 }
             });
@@ -490,6 +452,9 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
+    const bool preuctovat = UdrzbaPreuctovat(item);
+    QString vypis; // the statement of the item before and the item's position in it
+    int poradi = 0;
     {
         SekceUdrzby(
             item, QStringLiteral("Položky bankovních výpisů"), m_kurzory->bankaP.get()->RecordCount(),
@@ -521,6 +486,14 @@ void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
                                                            : m == menaCizi ? cizi
                                                                            : 0.0; },
                             Num(m_kurzory->bankaP.get(), "CastkaVlastni"), datum);
+                        const QString tento = rada + u'\x1f' + Txt(m_kurzory->bankaP.get(), "DoklCislo");
+                        poradi = tento == vypis ? poradi + 1 : 1;
+                        vypis = tento;
+                        if (preuctovat)
+                            UdrzbaStavUctovani(m_kurzory->bankaP.get(), QStringLiteral("B"),
+                                               QStringLiteral("%1(%2)")
+                                                   .arg(Txt(m_kurzory->banka.get(), "Doklad"))
+                                                   .arg(poradi));
                     }
                     krok();
                 }
@@ -572,6 +545,7 @@ void TdmC::UdrzbaVypisy(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
+    const bool preuctovat = UdrzbaPreuctovat(item);
     const QString menaFirmy = dmL()->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
     SekceUdrzby(item, QStringLiteral("Interní doklady"), m_kurzory->intDokl.get()->RecordCount(),
                 [&](const std::function<void()> &krok) {
@@ -584,6 +558,9 @@ void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
                             Txt(m_kurzory->intDokl.get(), "SmerPlatby"),
                             [&](const QString &m) { return m == menaFirmy ? castka : 0.0; }, castka,
                             DatumPole(m_kurzory->intDokl.get(), "KdyUcPripad"));
+                        if (preuctovat)
+                            UdrzbaStavUctovani(m_kurzory->intDokl.get(), QStringLiteral("ID"),
+                                               Txt(m_kurzory->intDokl.get(), "Doklad"));
                         krok();
                     }
                 });

@@ -85,3 +85,4 @@ TEST_F(BankTest, AtAnItemsSaveOnlyErrorsOrAPickedWarningStopItAndOnlyWithTheWind
     }
     OverBanku();
 }
+

@@ -11,15 +11,19 @@ TEST_F(PaymentStateTest, TheLetterComparesAmountsToTheHundredth) {
     struct Pripad {
         const char *cislo, *celkem, *uhrazeno, *zalohy, *drive, *vse, *typ, *pismeno;
     } pripady[] = {
-        {"1", "100", "99,996", "", "", "False", "F", "U"}, {"2", "100", "99,994", "", "", "False", "F", "C"},
-        {"3", "100", "", "", "", "False", "F", "N"},       {"4", "100", "60", "30", "20", "False", "F", "V"},
-        {"5", "-100", "-150", "", "", "False", "D", "V"},  {"6", "-100", "-50", "", "", "False", "D", "C"},
-        {"7", "100", "10", "", "", "True", "F", "U"},      {"8", "100", "", "", "", "True", "F", "U"},
+        {"1", "100", "99,996", "", "", "False", "F", "U"},
+        {"2", "100", "99,994", "", "", "False", "F", "C"},
+        {"3", "100", "", "", "", "False", "F", "N"},
+        {"4", "100", "60", "30", "20", "False", "F", "V"},
+        {"5", "-100", "-150", "", "", "False", "D", "V"},
+        {"6", "-100", "-50", "", "", "False", "D", "C"},
+        {"7", "100", "10", "", "", "True", "F", "U"},
+        {"8", "100", "", "", "", "True", "F", "U"},
     };
     for (const Pripad &p : pripady)
         RowsC(QStringLiteral("CPZ.DB"),
-              {"DoklSRada", "DoklSCislo", "Celkem", "Uhrazeno", "Zalohy", "UhrazenoDrive", "UhrazenoVse",
-               "TypDokladu", "StavUhrad"},
+              {"DoklSRada", "DoklSCislo", "Celkem", "Uhrazeno", "Zalohy", "UhrazenoDrive", "UhrazenoVse", "TypDokladu",
+               "StavUhrad"},
               {{"FV", p.cislo, p.celkem, p.uhrazeno, p.zalohy, p.drive, p.vse, p.typ, "x"}});
     for (const Pripad &p : pripady) {
         c->UpdateStavUhradPZ(QStringLiteral("FV"), QString::fromUtf8(p.cislo));
@@ -48,29 +52,25 @@ TEST_F(PaymentStateTest, TheDateOfTheLastPaymentNeverMovesBackAndGoesOnlyWithThe
 }
 
 TEST_F(PaymentStateTest, TheWorkListFollowsItsDocumentsAndALockIsReportedNotRaised) {
-    EXPECT_TRUE(
-        c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("P")));
-    EXPECT_TRUE(
-        c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("EUR"), QStringLiteral("V")));
+    EXPECT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"), QStringLiteral("P")));
+    EXPECT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("EUR"), QStringLiteral("V")));
     ASSERT_TRUE(c->taPZZ->FindKey({QStringLiteral("FV"), QStringLiteral("1")}));
     EXPECT_EQ(c->taPZZ->FieldByName(QStringLiteral("Mena"))->AsString(), QStringLiteral("EUR"));
     EXPECT_EQ(c->taPZZ->FieldByName(QStringLiteral("SmerPlatby"))->AsString(), QStringLiteral("V"));
     EXPECT_EQ(c->taPZZ->RecordCount(), 1);
 
     {
-        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
-                                unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZZ.DB"),
-                                QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                                QStringLiteral("CPZZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("1"));
         ASSERT_TRUE(holder.Held());
         for (const bool mazani : {false, true}) {
             m_boxes.push(IDOK);
             EXPECT_FALSE(mazani ? c->DeletePZZ(QStringLiteral("FV"), QStringLiteral("1"))
-                                : c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"),
-                                               QStringLiteral("CZK"), QStringLiteral("P")));
-            EXPECT_EQ(
-                m_boxes.texts().last(),
-                QStringLiteral("Nepodařilo se aktualizovat údaje v pracovní tabulce Pohledávky a závazky. "
-                               "Záznam uzamčen uživatelem petr.\rZopakujte operaci."));
+                                : c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("1"), QStringLiteral("CZK"),
+                                               QStringLiteral("P")));
+            EXPECT_EQ(m_boxes.texts().last(),
+                      QStringLiteral("Nepodařilo se aktualizovat údaje v pracovní tabulce Pohledávky a závazky. "
+                                     "Záznam uzamčen uživatelem petr.\rZopakujte operaci."));
             EXPECT_EQ(c->taPZZ->State(), dsBrowse);
         }
         EXPECT_EQ(holder.Release(), 0);
@@ -112,15 +112,13 @@ TEST_F(PaymentStateTest, APayablePaidInFullUnderSlovakRulesIsOfferedItsVatAsOfTh
     m_boxes.push(IDYES);
     m_boxes.push(IDOK);
     EXPECT_FALSE(c->SetVatOnPayablePaid(QStringLiteral("FP1"), platba));
-    EXPECT_TRUE(
-        m_boxes.texts().last().startsWith(QStringLiteral("Nelze měnit údaje v uzavřeném období DPH.")));
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nelze měnit údaje v uzavřeném období DPH.")));
     EXPECT_FALSE(zpracovano("FP1").first) << "a payment outside the VAT period";
     SetFirma("ObdobiDPHOd", QVariant());
 
     {
-        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
-                                unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
-                                QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/CDATA/S"),
+                                QStringLiteral("CPZ.DB"), QStringLiteral("DoklSCislo"), QStringLiteral("1"));
         ASSERT_TRUE(holder.Held());
         m_boxes.push(IDYES);
         m_boxes.push(IDOK);

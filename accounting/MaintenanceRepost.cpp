@@ -129,7 +129,8 @@ void TdmC::UdrzbaStavUctovani(TTable *doklad, const QString &agenda, const QStri
         // The row of the line as the document's posting rule fills it, in batch mode.
         const bool podvojne = TdmL::JePodvojne();
         TDateTime datum;
-        QString dokladRadku = Txt(doklad, "Doklad");
+        // A bank item and a receivable have no designation of their own.
+        QString dokladRadku = pz || agenda == u"B" ? QString() : Txt(doklad, "Doklad");
         double celkem = 0;
         if (agenda == u"P") {
             datum = Datum(doklad, "KdyUcPripad");

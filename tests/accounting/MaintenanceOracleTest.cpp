@@ -1,0 +1,290 @@
+// The maintenance run against what the saves kept: a double-entry unit and a household with
+// bank statements paying receivables (one statement in euros, one of the opening kind), an
+// internal document and a posted receivable, all saved through the rules and then changed,
+// moved, renamed and deleted. Whatever the totals held before, a run with or without re-posting
+// leaves every total, paid amount, letter, work-list row and journal row as the saves kept them.
+
+#include "BankFixture.h"
+#include "MaintenanceItem.h"
+
+#include <QtCore/QDir>
+
+namespace {
+
+struct Tabulka {
+    const char *slozka, *soubor;
+    std::vector<const char *> pole;
+};
+
+// What the saves keep and the run rebuilds.
+const std::vector<Tabulka> &Soucty() {
+    static const std::vector<Tabulka> soucty{
+        {"/LDATA/S", "LDOKLADY.DB", {"Rada", "PS", "Prijem", "Vydej"}},
+        {"/LDATA/S", "LROZVRH.DB", {"Ucet", "PSMD", "PSD", "ObratMD", "ObratD"}},
+        {"/LDATA/S", "LSLOUPCE.DB", {"Sloupec", "Obrat"}},
+        {"/LDATA/S", "LDRUHY.DB", {"Druh", "Obrat"}},
+        {"/CDATA/S", "CPZ.DB", {"DokladS", "Uhrazeno", "UhrazVlastni", "StavUhrad", "Uctovano"}},
+        {"/CDATA/S", "CPZZ.DB", {"DoklSRada", "DoklSCislo", "SmerPlatby", "Mena"}},
+        {"/CDATA/S", "CBANKA.DB", {"Doklad", "PocetPolozek", "CelkemKredit", "CelkemDebet", "ZaznamPS"}},
+        {"/CDATA/S", "CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Uctovano"}},
+        {"/CDATA/S", "CINTDOKL.DB", {"Doklad", "Uctovano"}},
+        {"/CDATA/S",
+         "CDENIK.DB",
+         {"DoklRada", "DoklCislo", "Klic", "Poradi", "Agenda", "UcetMD", "UcetD", "Sloupec", "Celkem",
+          "Mesic", "Rok", "Uhrada"}}};
+    return soucty;
+}
+
+class MaintenanceOracleTest : public BankTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override {
+        BankTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RowsL("LSLOUPCE.DB", {"Sloupec", "Nazev"}, {{"01", "Příjmy"}, {"02", "Výdaje"}});
+        RowsL("LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "UcetMD", "UcetD"},
+              {{"ZAP", "Zápočet", "P", "01", "321100", "311100"}});
+        typ = QString::fromLatin1(GetParam());
+        l->NactiTextyVarianty();
+        SetFirma("PouzitCiziMeny", true);
+        // Internal documents and receivables as well.
+        for (qint32 entita : {1040, 1050})
+            for (qint32 right : {12, 13, 14, 15, 16, 17})
+                SystemApp().BoUser().SetRight(firmaId, entita, true, right);
+    }
+    // The rows of the tables as text, amounts to the hundredth.
+    QStringList Obsah() {
+        QStringList out;
+        for (const Tabulka &t : Soucty()) {
+            TTable tabulka;
+            tabulka.SetDatabaseName(unit + QLatin1String(t.slozka));
+            tabulka.SetTableName(QLatin1String(t.soubor));
+            tabulka.Open();
+            for (tabulka.First(); !tabulka.Eof(); tabulka.Next()) {
+                QStringList radek{QLatin1String(t.soubor)};
+                for (const char *p : t.pole) {
+                    TField *f = tabulka.FieldByName(QLatin1String(p));
+                    radek << (f->DataType() == ftFloat ? QString::number(FieldAsFloat(f), 'f', 2)
+                                                       : f->AsString());
+                }
+                out << radek.join(u'|');
+            }
+        }
+        return out;
+    }
+    // Every rebuilt total overwritten with rubbish and the work list emptied.
+    void Poskod() {
+        for (const Tabulka &t : Soucty()) {
+            // Rows, marks and, outside double entry, the chart are not totals of the run.
+            if (QLatin1String(t.soubor) == u"CDENIK.DB" || QLatin1String(t.soubor) == u"CBANKAP.DB" ||
+                QLatin1String(t.soubor) == u"CINTDOKL.DB" ||
+                (QLatin1String(t.soubor) == u"LROZVRH.DB" && !TdmL::JePodvojne()))
+                continue;
+            TTable tabulka;
+            tabulka.SetDatabaseName(unit + QLatin1String(t.slozka));
+            tabulka.SetTableName(QLatin1String(t.soubor));
+            tabulka.Open();
+            if (QLatin1String(t.soubor) == u"CPZZ.DB") {
+                tabulka.First();
+                while (!tabulka.Eof())
+                    tabulka.Delete();
+                continue;
+            }
+            for (tabulka.First(); !tabulka.Eof(); tabulka.Next()) {
+                tabulka.Edit();
+                for (const char *p : t.pole)
+                    if (tabulka.FieldByName(QLatin1String(p))->DataType() == ftFloat)
+                        tabulka.FieldByName(QLatin1String(p))->SetAsFloat(12345.67);
+                tabulka.Post();
+            }
+        }
+        for (TTable *t : std::initializer_list<TTable *>{l->taDoklRady, l->taRozvrh, l->taSloupce, l->taDruhy,
+                                                         c->taPZ, c->taPZZ, c->taBanka})
+            if (t->Active())
+                t->Refresh();
+    }
+    // Statements, items, an internal document and a posted receivable saved through the rules,
+    // then changed, moved, renamed and deleted.
+    void Ulozeni() {
+        Pohledavka("1", "1000");
+        Pohledavka("2", "800");
+        Pohledavka("3", "500", "EUR");
+        // A receivable posted by its own rule.
+        Pohledavka("4", "300");
+        ASSERT_TRUE(c->taPZ->Locate(QStringLiteral("DokladS"), QStringLiteral("FV4")));
+        c->taPZ->Edit();
+        c->taPZ->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime::encodeDate(2024, 3, 2));
+        c->taPZ->FieldByName(QStringLiteral("CelkemVlastni"))->SetAsFloat(300);
+        c->taPZ->FieldByName(QStringLiteral("UcetMD"))->SetAsString(QStringLiteral("311100"));
+        c->taPZ->FieldByName(QStringLiteral("UcetD"))->SetAsString(QStringLiteral("604100"));
+        c->taPZ->FieldByName(QStringLiteral("ZpusobUctovani"))->SetAsString(QStringLiteral("A"));
+        c->taPZ->Post();
+        Vypis("B1");
+        Polozka({"UHR", 400, "FV1", "A"});
+        Polozka({"UHR", 300, "FV2", "A"});
+        Polozka({"PLA", 120.55, "", "A"});
+        Vypis("B2");
+        Polozka({"UHR", 200, "FV1", "A"});
+        Polozka({"PS", 1000});
+        Vypis("B3");
+        Polozka({"UHR", 50, "FV4", "A"});
+        Rada("BE");
+        Vypis("BE1");
+        Polozka({"UHR", 10, "FV3", "A"});
+        Polozka({"UHR", 5.5, "", "A"});
+        // An internal document setting off a receivable.
+        c->taIntDokl->Open();
+        c->taIntDokl->Append();
+        const auto i = [this](const char *n) { return c->taIntDokl->FieldByName(QLatin1String(n)); };
+        i("Doklad")->SetAsString(QStringLiteral("ID0001"));
+        i("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 20));
+        i("DokladS")->SetAsString(QStringLiteral("FV2"));
+        i("Druh")->SetAsString(QStringLiteral("ZAP"));
+        i("Castka")->SetAsFloat(100);
+        i("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+        c->taIntDokl->Post();
+
+        // Change one item, move one to another receivable, delete one; rename a statement,
+        // convert one at a new rate, delete one.
+        ASSERT_TRUE(NaVypis(QStringLiteral("B1")));
+        c->taBankaP->First();
+        c->taBankaP->Edit();
+        P("CastkaVlastni")->SetAsFloat(450.25);
+        c->taBankaP->Post();
+        c->taBankaP->Next();
+        c->taBankaP->Edit();
+        c->UpozorneniUhrad = false;
+        P("DokladS")->SetAsString(QStringLiteral("FV1"));
+        c->UpozorneniUhrad = true;
+        c->taBankaP->Post();
+        c->taBankaP->Next();
+        c->taBankaP->Delete();
+        c->taBanka->Edit();
+        m_boxes.push(IDOK);
+        H("Doklad")->SetAsString(QStringLiteral("B9"));
+        c->taBanka->Post();
+        ASSERT_TRUE(NaVypis(QStringLiteral("BE1")));
+        c->taBanka->Edit();
+        H("Kurz")->SetAsFloat(24.5);
+        c->taBanka->Post();
+        ASSERT_TRUE(NaVypis(QStringLiteral("B3")));
+        c->taBanka->Delete();
+        // The receivables written straight into the table stand as a save leaves one never posted.
+        TTable pz;
+        pz.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        pz.SetTableName(QStringLiteral("CPZ.DB"));
+        pz.Open();
+        for (pz.First(); !pz.Eof(); pz.Next())
+            if (pz.FieldByName(QStringLiteral("Uctovano"))->IsNull()) {
+                pz.Edit();
+                pz.FieldByName(QStringLiteral("Uctovano"))->SetAsString(QStringLiteral("N"));
+                pz.Post();
+            }
+        c->taPZ->Refresh();
+    }
+};
+
+} // namespace
+
+TEST_P(MaintenanceOracleTest, EveryTotalAndRowEqualsWhatTheSavesKeptWithAndWithoutReposting) {
+    Ulozeni();
+    if (HasFatalFailure())
+        return;
+    const QStringList ulozene = Obsah();
+    ASSERT_TRUE(ulozene.filter(QStringLiteral("CDENIK.DB|ID|0001")).size() > 0) << "the document was posted";
+    for (const bool preuctovat : {false, true}) {
+        Poskod();
+        ASSERT_NE(Obsah(), ulozene);
+        // The series navigator of the statements window holds the series: the run wants them alone.
+        c->taBanka->SetMasterSource(nullptr);
+        m_rady->Close();
+        ProtokolUdrzby item;
+        item.Repost = preuctovat;
+        c->RunMaintenance(&item);
+        m_rady->Open();
+        c->taBanka->SetMasterSource(m_dsRady.get());
+        EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+        EXPECT_TRUE(item.chyby.isEmpty()) << item.chyby.join(u'\n').toStdString();
+        const QStringList po = Obsah();
+        EXPECT_EQ(po, ulozene) << "re-post " << preuctovat;
+        for (qsizetype r = 0; r < std::min(po.size(), ulozene.size()); ++r)
+            if (po[r] != ulozene[r])
+                ADD_FAILURE() << ulozene[r].toStdString() << " became " << po[r].toStdString();
+    }
+}
+
+// The bytes of every table file of the unit.
+QMap<QString, QByteArray> Soubory(const QString &unit) {
+    QMap<QString, QByteArray> out;
+    for (const char *slozka : {"/LDATA/S", "/CDATA/S"})
+        for (const QFileInfo &f :
+             QDir(unit + QLatin1String(slozka)).entryInfoList({QStringLiteral("*.DB")}, QDir::Files)) {
+            QFile soubor(f.filePath());
+            if (soubor.open(QIODevice::ReadOnly))
+                out.insert(f.fileName(), soubor.readAll());
+        }
+    return out;
+}
+
+TEST_P(MaintenanceOracleTest, AStopOrAHeldTableLeavesEveryTableAsItWasAHeldItemsTableOfTheCashDeskDoesNot) {
+    Ulozeni();
+    if (HasFatalFailure())
+        return;
+    // An item whose statement is gone: passed over.
+    RowsC(QStringLiteral("CBANKAP.DB"),
+          {"DoklRada", "DoklCislo", "Klic", "Castka", "CastkaVlastni", "SmerPlatby", "DokladS", "DoklSRada",
+           "DoklSCislo"},
+          {{"B", "77", "99", "999", "999", "P", "FV1", "FV", "1"}});
+    Poskod();
+    c->taBanka->SetMasterSource(nullptr);
+    m_rady->Close();
+    struct Pripad {
+        const char *nazev;
+        QString zastavitV;
+        const char *drzena;
+        bool zmeneno;
+    };
+    std::vector<Pripad> pripady{{"stop in the items", QStringLiteral("Položky bankovních výpisů"), "", false},
+                                {"statement items held", QString(), "CBANKAP.DB", false},
+                                {"cash items held", QString(), "CPOKLSD.DB", true}};
+    if (TdmL::JePodvojne())
+        pripady.push_back({"stop in the accounts", QStringLiteral("Aktualizace účtů"), "", false});
+    for (const Pripad &p : pripady) {
+        const QMap<QString, QByteArray> pred = Soubory(unit);
+        TTable drzena;
+        if (*p.drzena) {
+            drzena.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+            drzena.SetTableName(QLatin1String(p.drzena));
+            drzena.Open();
+        }
+        ProtokolUdrzby item;
+        item.zastavitV = p.zastavitV;
+        item.Repost = true;
+        c->RunMaintenance(&item);
+        drzena.Close();
+        EXPECT_EQ(item.sekce.last(), QStringLiteral("Dokončení údržby účetnictví")) << p.nazev;
+        if (p.zmeneno) {
+            EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+            EXPECT_NE(Soubory(unit), pred) << p.nazev;
+            EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CPZ.DB", QStringLiteral("DokladS"),
+                              QStringLiteral("FV1"), "UhrazVlastni")
+                          .toDouble(),
+                      950.25)
+                << "the item without its statement pays nothing";
+            continue;
+        }
+        EXPECT_FALSE(item.kriticke.isEmpty()) << p.nazev;
+        EXPECT_TRUE(item.kriticke.contains(QStringLiteral("Data účetnictví zůstala beze změny.")) ||
+                    item.kriticke.first().contains(QStringLiteral("CBANKAP")))
+            << item.kriticke.join(u'\n').toStdString();
+        EXPECT_FALSE(
+            item.sekce.contains(dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad")))
+            << p.nazev << ": no later section";
+        const QMap<QString, QByteArray> po = Soubory(unit);
+        EXPECT_EQ(po.keys(), pred.keys());
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_TRUE(po.value(it.key()) == it.value()) << p.nazev << ": " << it.key().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jednotky, MaintenanceOracleTest, ::testing::Values("P", "H"));

@@ -28,6 +28,7 @@ const std::vector<Tabulka> &Soucty() {
         {"/CDATA/S", "CBANKA.DB", {"Doklad", "PocetPolozek", "CelkemKredit", "CelkemDebet", "ZaznamPS"}},
         {"/CDATA/S", "CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Uctovano"}},
         {"/CDATA/S", "CINTDOKL.DB", {"Doklad", "Uctovano"}},
+        {"/CDATA/S", "CPOKL.DB", {"Doklad", "Castka", "CastkaVlastni", "SlozenyDokl", "Uctovano"}},
         {"/CDATA/S",
          "CDENIK.DB",
          {"DoklRada", "DoklCislo", "Klic", "Poradi", "Agenda", "UcetMD", "UcetD", "Sloupec", "Celkem",
@@ -48,6 +49,10 @@ protected:
         l->NactiTextyVarianty();
         SetFirma("PouzitCiziMeny", true);
         // Internal documents and receivables as well.
+        RowsL("LROZVRH.DB", {"Ucet", "Nazev"}, {{"211", "Pokladna"}, {"211100", "Pokladna Kč"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"}, {{"PK", "P", "1", "CZK", "211100"}});
+        l->taDoklRady->Refresh();
         for (qint32 entita : {1040, 1050})
             for (qint32 right : {12, 13, 14, 15, 16, 17})
                 SystemApp().BoUser().SetRight(firmaId, entita, true, right);
@@ -92,6 +97,15 @@ protected:
             }
             for (tabulka.First(); !tabulka.Eof(); tabulka.Next()) {
                 tabulka.Edit();
+                // A summary document's amounts are its items', any other keeps its own.
+                if (QLatin1String(t.soubor) == u"CPOKL.DB") {
+                    TField *slozeny = tabulka.FieldByName(QStringLiteral("SlozenyDokl"));
+                    if (slozeny->AsBoolean())
+                        tabulka.FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(12345.67);
+                    slozeny->SetAsBoolean(true);
+                    tabulka.Post();
+                    continue;
+                }
                 for (const char *p : t.pole)
                     if (tabulka.FieldByName(QLatin1String(p))->DataType() == ftFloat)
                         tabulka.FieldByName(QLatin1String(p))->SetAsFloat(12345.67);
@@ -144,6 +158,37 @@ protected:
         i("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
         c->taIntDokl->Post();
 
+        // Cash documents: a payment, a summary document of two items, one of the opening kind, and a
+        // payment deleted again.
+        const auto pokladna = [this](const char *doklad, const char *druh, double castka, const char *dokladS,
+                                     const char *zpusob) {
+            const auto p = [this](const char *n) { return c->taPokladna->FieldByName(QLatin1String(n)); };
+            c->taPokladna->Append();
+            p("Doklad")->SetAsString(QLatin1String(doklad));
+            p("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 10));
+            c->UpozorneniUhrad = false;
+            if (*dokladS)
+                p("DokladS")->SetAsString(QLatin1String(dokladS));
+            c->UpozorneniUhrad = true;
+            p("Druh")->SetAsString(QLatin1String(druh));
+            p("CastkaVlastni")->SetAsFloat(castka);
+            p("ZpusobUctovani")->SetAsString(QLatin1String(zpusob));
+            c->taPokladna->Post();
+            ASSERT_EQ(c->taPokladna->State(), dsBrowse);
+        };
+        pokladna("PK0001", "UHR", 300, "FV2", "A");
+        pokladna("PK0002", "UHR", 0, "", "A");
+        c->PripojPolozkyPokladny();
+        for (const double castka : {121.0, 50.0}) {
+            c->taPokladnaSD->Append();
+            c->taPokladnaSD->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka);
+            c->taPokladnaSD->Post();
+        }
+        c->OdpojPolozkyPokladny();
+        pokladna("PK0003", "PS", 500, "", "");
+        pokladna("PK0004", "UHR", 40, "FV1", "A");
+        c->taPokladna->Delete();
+
         // Change one item, move one to another receivable, delete one; rename a statement,
         // convert one at a new rate, delete one.
         ASSERT_TRUE(NaVypis(QStringLiteral("B1")));
@@ -191,7 +236,11 @@ TEST_P(MaintenanceOracleTest, EveryTotalAndRowEqualsWhatTheSavesKeptWithAndWitho
     if (HasFatalFailure())
         return;
     const QStringList ulozene = Obsah();
-    ASSERT_TRUE(ulozene.filter(QStringLiteral("CDENIK.DB|ID|0001")).size() > 0) << "the document was posted";
+    for (const char *ulozeno :
+         {"CDENIK.DB|ID|0001|0|0|ID|", "CDENIK.DB|PK|0002|0|0|P|", "CPOKL.DB|PK0002|171.00|171.00|True|A",
+          "CPOKL.DB|PK0003|500.00|500.00|False|N", "CBANKA.DB|B2|2|1200.00|0.00|True"})
+        EXPECT_EQ(ulozene.filter(QLatin1String(ulozeno)).size(), 1) << ulozeno << "\n"
+                                                                    << ulozene.join(u'\n').toStdString();
     for (const bool preuctovat : {false, true}) {
         Poskod();
         ASSERT_NE(Obsah(), ulozene);

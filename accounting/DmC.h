@@ -798,6 +798,10 @@ private:
                                const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
                                Polozka &&kontrolaPolozky);
     QStringList *m_udrzbaVarovani = nullptr;
+    // The turnovers of the journal's step, gathered while it runs and written once at its end;
+    // outside it each is written at once.
+    void PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka);
+    struct TObratyUdrzby *m_obraty = nullptr;
 };
 
 // dmC of the application object; null while none is installed.

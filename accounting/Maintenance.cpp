@@ -25,6 +25,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -607,40 +608,60 @@ void TdmC::UdrzbaRozvrhInit(TUdrzbaItem *item) {
                 });
 }
 
+// The amounts of master records (table, key, field) in the order first met.
+struct TObratyUdrzby {
+    struct TObrat {
+        TTable *tabulka;
+        QString klic;
+        std::vector<std::pair<const char *, long double>> pole;
+    };
+    std::vector<TObrat> obraty;
+    QHash<QPair<TTable *, QString>, size_t> index;
+};
+
+void TdmC::PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka) {
+    if (!m_obraty) {
+        if (!tabulka->FindKey({klic}))
+            return;
+        tabulka->Edit();
+        Add(tabulka, pole, castka);
+        tabulka->Post();
+        return;
+    }
+    const QPair<TTable *, QString> kde{tabulka, klic};
+    auto it = m_obraty->index.constFind(kde);
+    if (it == m_obraty->index.constEnd()) {
+        it = m_obraty->index.insert(kde, m_obraty->obraty.size());
+        m_obraty->obraty.push_back({tabulka, klic, {}});
+    }
+    auto &soucty = m_obraty->obraty[*it].pole;
+    for (auto &[nazev, soucet] : soucty)
+        if (qstrcmp(nazev, pole) == 0) {
+            soucet += castka;
+            return;
+        }
+    soucty.emplace_back(pole, castka);
+}
+
 void TdmC::PridejObratUctu(TDataSet *d) {
     TTable *t = m_kurzory->rozvrh.get();
     for (const auto &[ucetPole, psPole, obratPole] :
          {std::tuple{"UcetMD", "PSMD", "ObratMD"}, std::tuple{"UcetD", "PSD", "ObratD"}}) {
-        if (!t->FindKey({Txt(d, ucetPole)}))
-            continue;
-        t->Edit();
-        Add(t, psPole, Num(d, "CaCastkaPS"));
-        Add(t, obratPole, Num(d, "CaCastkaObrat"));
-        t->Post();
+        const QString ucet = Txt(d, ucetPole);
+        PridejObrat(t, ucet, psPole, Num(d, "CaCastkaPS"));
+        PridejObrat(t, ucet, obratPole, Num(d, "CaCastkaObrat"));
     }
 }
 
 void TdmC::PridejObratSloupce(TDataSet *d) {
     TTable *t = m_kurzory->sloupce.get();
-    if (t->FindKey({Txt(d, "Sloupec")})) {
-        t->Edit();
-        Add(t, "Obrat", Num(d, "CaCastkaMinusDPH"));
-        t->Post();
-    }
-    if (IsJednoducheUcetnictvi(TdmL::TypOrganizace()) && t->FindKey({Txt(d, "CaSloupecDPH")})) {
-        t->Edit();
-        Add(t, "Obrat", Num(d, "CaCastkaDPH"));
-        t->Post();
-    }
+    PridejObrat(t, Txt(d, "Sloupec"), "Obrat", Num(d, "CaCastkaMinusDPH"));
+    if (IsJednoducheUcetnictvi(TdmL::TypOrganizace()))
+        PridejObrat(t, Txt(d, "CaSloupecDPH"), "Obrat", Num(d, "CaCastkaDPH"));
 }
 
 void TdmC::PridejObratDruhu(TDataSet *d) {
-    TTable *t = m_kurzory->druhy.get();
-    if (!t->FindKey({Txt(d, "Druh")}))
-        return;
-    t->Edit();
-    Add(t, "Obrat", Num(d, "CaCastkaObrat"));
-    t->Post();
+    PridejObrat(m_kurzory->druhy.get(), Txt(d, "Druh"), "Obrat", Num(d, "CaCastkaObrat"));
 }
 
 void TdmC::PridejUhraduZDeniku(TDataSet *d) {
@@ -660,25 +681,45 @@ void TdmC::UdrzbaDenik(TUdrzbaItem *item) {
     const bool podvojne = TdmL::JePodvojne();
     SekceUdrzby(item, dmL()->Texty().Denik, m_kurzory->denik.get()->RecordCount(),
                 [&](const std::function<void()> &krok) {
-                    for (m_kurzory->denik.get()->First(); !m_kurzory->denik.get()->Eof();
-                         m_kurzory->denik.get()->Next()) {
+                    TObratyUdrzby obraty;
+                    m_obraty = &obraty;
+                    const auto konec = qScopeGuard([this] { m_obraty = nullptr; });
+                    TTable *d = m_kurzory->denik.get();
+                    for (d->First(); !d->Eof(); d->Next()) {
                         if (podvojne)
-                            PridejObratUctu(m_kurzory->denik.get());
+                            PridejObratUctu(d);
                         else
-                            PridejObratSloupce(m_kurzory->denik.get());
-                        PridejObratDruhu(m_kurzory->denik.get());
-                        PridejUhraduZDeniku(m_kurzory->denik.get());
-                        const QVariant datum = DatumPole(m_kurzory->denik.get(), "KdyUcPripad");
-                        m_kurzory->denik.get()->Edit();
-                        if (datum.isNull()) {
-                            m_kurzory->denik.get()->FieldByName(QStringLiteral("Mesic"))->Clear();
-                            m_kurzory->denik.get()->FieldByName(QStringLiteral("Rok"))->Clear();
-                        } else {
-                            Set(m_kurzory->denik.get(), "Mesic", datum.toDate().month());
-                            Set(m_kurzory->denik.get(), "Rok", datum.toDate().year());
+                            PridejObratSloupce(d);
+                        PridejObratDruhu(d);
+                        PridejUhraduZDeniku(d);
+                        // Month and year of the row, written only when they differ.
+                        const QVariant datum = DatumPole(d, "KdyUcPripad");
+                        TField *mesic = d->FieldByName(QStringLiteral("Mesic"));
+                        TField *rok = d->FieldByName(QStringLiteral("Rok"));
+                        const QVariant m = datum.isNull() ? QVariant() : QVariant(datum.toDate().month());
+                        const QVariant r = datum.isNull() ? QVariant() : QVariant(datum.toDate().year());
+                        const auto jine = [](TField *f, const QVariant &v) {
+                            return v.isNull() ? !f->IsNull() : f->IsNull() || f->AsInteger() != v.toInt();
+                        };
+                        if (jine(mesic, m) || jine(rok, r)) {
+                            d->Edit();
+                            mesic->SetAsVariant(m);
+                            rok->SetAsVariant(r);
+                            d->Post();
                         }
-                        m_kurzory->denik.get()->Post();
                         krok();
+                    }
+                    // The turnovers into their master records, each once.
+                    m_obraty = nullptr;
+                    for (const TObratyUdrzby::TObrat &o : obraty.obraty) {
+                        if (std::all_of(o.pole.cbegin(), o.pole.cend(),
+                                        [](const auto &p) { return RoundEx(-2, p.second) == 0; }) ||
+                            !o.tabulka->FindKey({o.klic}))
+                            continue;
+                        o.tabulka->Edit();
+                        for (const auto &[pole, castka] : o.pole)
+                            Add(o.tabulka, pole, double(castka));
+                        o.tabulka->Post();
                     }
                 });
 }
@@ -746,9 +787,12 @@ void TdmC::UdrzbaUhrady(TUdrzbaItem *item) {
                                Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"),
                                hlaseni))
                     throw Exception(hlaseni);
-                m_kurzory->pz.get()->Edit();
-                Set(m_kurzory->pz.get(), "StavUhrad", PismenoStavuUhrad(m_kurzory->pz.get()));
-                m_kurzory->pz.get()->Post();
+                const QString stav = PismenoStavuUhrad(m_kurzory->pz.get());
+                if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav) {
+                    m_kurzory->pz.get()->Edit();
+                    Set(m_kurzory->pz.get(), "StavUhrad", stav);
+                    m_kurzory->pz.get()->Post();
+                }
                 krok();
             }
         });

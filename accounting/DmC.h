@@ -793,9 +793,11 @@ private:
     bool UdrzbaMaRadky(const QString &rada, const QString &cislo, const QVariant &klic);
     // The run's cursor is the journal the engine writes to while it runs.
     TTable *UdrzbaDenikPrace() const;
+    // How the items of a document are linked to it and unlinked again.
+    using TVazbaPolozek = std::pair<bool (TdmC::*)(), bool (TdmC::*)()>;
     template <class Hlavicka, class Polozka>
     void UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTable *hlavicka, TTable *polozky,
-                               const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
+                               TVazbaPolozek vazba, const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
                                Polozka &&kontrolaPolozky);
     QStringList *m_udrzbaVarovani = nullptr;
     // The turnovers of the journal's step, gathered while it runs and written once at its end;

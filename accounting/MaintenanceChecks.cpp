@@ -14,6 +14,8 @@
 
 #include <QtCore/QScopeGuard>
 
+#include <optional>
+
 namespace {
 
 // A table of the module walked whole: opened when closed, its master link and filter off
@@ -68,11 +70,21 @@ void Prenes(TCheckList &seznam, const QString &oznaceni, const QString &pozice, 
 
 using namespace udrzba;
 
-// Every document of the header table with its checks, then each of its linked items with theirs.
+// Every document of the header table with its checks, then each of its items (linked to it by
+// pripoj, unlinked afterwards by odpoj when they were not linked before) with theirs.
 template <class Hlavicka, class Polozka>
 void TdmC::UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTable *hlavicka, TTable *polozky,
-                                 const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
+                                 TVazbaPolozek vazba, const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
                                  Polozka &&kontrolaPolozky) {
+    const TPruchodTabulky pruchod(hlavicka);
+    std::optional<TPruchodTabulky> pruchodPolozek;
+    if (polozky)
+        pruchodPolozek.emplace(polozky, false);
+    const bool pripojeno = polozky && (this->*vazba.first)();
+    const auto odpoj = qScopeGuard([&] {
+        if (pripojeno)
+            (this->*vazba.second)();
+    });
     SekceUdrzby(
         item, titulek, hlavicka->RecordCount(),
         [&](const std::function<void()> &krok) {
@@ -99,43 +111,25 @@ void TdmC::UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTab
 }
 
 void TdmC::UdrzbaKontrolaPokladny(TUdrzbaItem *item) {
-    const TPruchodTabulky pruchod(taPokladna);
-    const TPruchodTabulky pruchodPolozek(taPokladnaSD, false);
-    const bool pripojeno = PripojPolozkyPokladny();
-    const auto odpoj = qScopeGuard([&] {
-        if (pripojeno)
-            OdpojPolozkyPokladny();
-    });
     UdrzbaKontrolaDokladu(
-        item, dmL()->Texty().Pokladna + QStringLiteral(" - kontroly"), taPokladna, taPokladnaSD, "Doklad",
+        item, dmL()->Texty().Pokladna + QStringLiteral(" - kontroly"), taPokladna, taPokladnaSD,
+        {&TdmC::PripojPolozkyPokladny, &TdmC::OdpojPolozkyPokladny}, "Doklad",
         [this](TCheckList &ch, TCheckList &va) { KontrolyPokladny(ch, va, nullptr); },
         [this](TCheckList &ch, TCheckList &va) { KontrolyPolozkyPokladny(ch, va, nullptr); });
 }
 
 void TdmC::UdrzbaKontrolaVypisu(TUdrzbaItem *item) {
-    const TPruchodTabulky pruchod(taBanka);
-    const TPruchodTabulky pruchodPolozek(taBankaP, false);
-    const bool pripojeno = LinkBankaP();
-    const auto odpoj = qScopeGuard([&] {
-        if (pripojeno)
-            UnlinkBankaP();
-    });
     UdrzbaKontrolaDokladu(
-        item, QStringLiteral("Bankovní výpisy - kontroly"), taBanka, taBankaP, "Doklad",
+        item, QStringLiteral("Bankovní výpisy - kontroly"), taBanka, taBankaP,
+        {&TdmC::LinkBankaP, &TdmC::UnlinkBankaP}, "Doklad",
         [this](TCheckList &ch, TCheckList &va) { KontrolyBanky(ch, va, nullptr); },
         [this](TCheckList &ch, TCheckList &va) { KontrolyBankyP(ch, va, nullptr); });
 }
 
 void TdmC::UdrzbaKontrolaPrikazu(TUdrzbaItem *item) {
-    const TPruchodTabulky pruchod(taPrevPrik);
-    const TPruchodTabulky pruchodPolozek(taPrevPrikP, false);
-    const bool pripojeno = LinkPrevPrikItems();
-    const auto odpoj = qScopeGuard([&] {
-        if (pripojeno)
-            UnlinkPrevPrikItems();
-    });
     UdrzbaKontrolaDokladu(
-        item, QStringLiteral("Příkazy k úhradě - kontroly"), taPrevPrik, taPrevPrikP, "Doklad",
+        item, QStringLiteral("Příkazy k úhradě - kontroly"), taPrevPrik, taPrevPrikP,
+        {&TdmC::LinkPrevPrikItems, &TdmC::UnlinkPrevPrikItems}, "Doklad",
         [this](TCheckList &ch, TCheckList &va) {
             CheckPrevPrik(ch, nullptr);
             CheckPrevPrikWarnings(va, nullptr);
@@ -147,25 +141,21 @@ void TdmC::UdrzbaKontrolaPrikazu(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaKontrolaPZ(TUdrzbaItem *item) {
-    const TPruchodTabulky pruchod(taPZ);
-    const auto zadne = [](TCheckList &, TCheckList &) {};
     UdrzbaKontrolaDokladu(
-        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - kontroly"), taPZ, nullptr, "DokladS",
+        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - kontroly"), taPZ, nullptr, {}, "DokladS",
         [this](TCheckList &ch, TCheckList &va) {
             CheckPZ(ch, nullptr, true);
             CheckPZWarnings(va, nullptr, true);
         },
-        zadne);
+        [](TCheckList &, TCheckList &) {});
 }
 
 void TdmC::UdrzbaKontrolaDeniku(TUdrzbaItem *item) {
-    const TPruchodTabulky pruchod(taDenik);
-    const auto zadne = [](TCheckList &, TCheckList &) {};
     UdrzbaKontrolaDokladu(
-        item, dmL()->Texty().Denik + QStringLiteral(" - kontroly"), taDenik, nullptr, "Doklad",
+        item, dmL()->Texty().Denik + QStringLiteral(" - kontroly"), taDenik, nullptr, {}, "Doklad",
         [this](TCheckList &ch, TCheckList &va) {
             CheckJournalRow(ch, nullptr);
             CheckJournalRowWarnings(va, nullptr);
         },
-        zadne);
+        [](TCheckList &, TCheckList &) {});
 }

@@ -23,7 +23,9 @@ const std::vector<Tabulka> &Soucty() {
         {"/LDATA/S", "LROZVRH.DB", {"Ucet", "PSMD", "PSD", "ObratMD", "ObratD"}},
         {"/LDATA/S", "LSLOUPCE.DB", {"Sloupec", "Obrat"}},
         {"/LDATA/S", "LDRUHY.DB", {"Druh", "Obrat"}},
-        {"/CDATA/S", "CPZ.DB", {"DokladS", "Uhrazeno", "UhrazVlastni", "StavUhrad", "Uctovano"}},
+        {"/CDATA/S",
+         "CPZ.DB",
+         {"DokladS", "Uhrazeno", "UhrazVlastni", "StavUhrad", "Uctovano", "DatumPoslUhrady"}},
         {"/CDATA/S", "CPZZ.DB", {"DoklSRada", "DoklSCislo", "SmerPlatby", "Mena"}},
         {"/CDATA/S", "CBANKA.DB", {"Doklad", "PocetPolozek", "CelkemKredit", "CelkemDebet", "ZaznamPS"}},
         {"/CDATA/S", "CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Uctovano"}},
@@ -69,6 +71,13 @@ protected:
                 QStringList radek{QLatin1String(t.soubor)};
                 for (const char *p : t.pole) {
                     TField *f = tabulka.FieldByName(QLatin1String(p));
+                    // Saves never move the last payment's date back: it holds where no payment was
+                    // removed.
+                    if (qstrcmp(p, "DatumPoslUhrady") == 0 &&
+                        odebranaUhrada.contains(tabulka.FieldByName(QStringLiteral("DokladS"))->AsString())) {
+                        radek << QStringLiteral("(odebrána úhrada)");
+                        continue;
+                    }
                     radek << (f->DataType() == ftFloat ? QString::number(FieldAsFloat(f), 'f', 2)
                                                        : f->AsString());
                 }
@@ -77,6 +86,8 @@ protected:
         }
         return out;
     }
+    // The receivables whose latest payment went.
+    QSet<QString> odebranaUhrada;
     // Every rebuilt total overwritten with rubbish and the work list emptied.
     void Poskod() {
         for (const Tabulka &t : Soucty()) {
@@ -188,6 +199,7 @@ protected:
         pokladna("PK0003", "PS", 500, "", "");
         pokladna("PK0004", "UHR", 40, "FV1", "A");
         c->taPokladna->Delete();
+        odebranaUhrada << QStringLiteral("FV1");
 
         // Change one item, move one to another receivable, delete one; rename a statement,
         // convert one at a new rate, delete one.

@@ -349,3 +349,30 @@ TEST_P(MaintenanceOracleTest, AStopOrAHeldTableLeavesEveryTableAsItWasAHeldItems
 }
 
 INSTANTIATE_TEST_SUITE_P(Jednotky, MaintenanceOracleTest, ::testing::Values("P", "H"));
+
+TEST_P(MaintenanceOracleTest, ARecordPostingToAnAccountNotInTheChartKeepsNoRowAndTheRunGoesOn) {
+    if (!TdmL::JePodvojne())
+        GTEST_SKIP() << "units without double entry post no receivable";
+    Ulozeni();
+    if (HasFatalFailure())
+        return;
+    TTable rozvrh;
+    rozvrh.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+    rozvrh.SetTableName(QStringLiteral("LROZVRH.DB"));
+    rozvrh.Open();
+    ASSERT_TRUE(rozvrh.Locate(QStringLiteral("Ucet"), QStringLiteral("604100")));
+    rozvrh.Delete();
+    rozvrh.Close();
+    c->taBanka->SetMasterSource(nullptr);
+    m_rady->Close();
+    ProtokolUdrzby item;
+    item.Repost = true;
+    c->RunMaintenance(&item);
+    EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+    EXPECT_EQ(item.chyby, QStringList{QStringLiteral("FV4: Účet 604100 není v účtovém rozvrhu.")});
+    const QStringList po = Obsah();
+    EXPECT_EQ(po.filter(QStringLiteral("CPZ.DB|FV4|")).value(0).section(u'|', 5, 5), QStringLiteral("N"));
+    EXPECT_TRUE(po.filter(QStringLiteral("CDENIK.DB|FV|4|")).isEmpty());
+    EXPECT_EQ(po.filter(QStringLiteral("CDENIK.DB|PK|0001|0|0|P|211100|311100||300.00|")).size(), 1)
+        << "the documents after it are posted";
+}

@@ -778,22 +778,26 @@ void TdmC::UdrzbaSloupce(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaUhrady(TUdrzbaItem *item) {
-    SekceUdrzby(
-        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
-        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
-            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
-                QString hlaseni;
-                if (!UpdatePZZ(Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
-                               Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"),
-                               hlaseni))
-                    throw Exception(hlaseni);
-                const QString stav = PismenoStavuUhrad(m_kurzory->pz.get());
-                if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav) {
-                    m_kurzory->pz.get()->Edit();
-                    Set(m_kurzory->pz.get(), "StavUhrad", stav);
-                    m_kurzory->pz.get()->Post();
-                }
-                krok();
-            }
-        });
+    SekceUdrzby(item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
+                m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+                    for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof();
+                         m_kurzory->pz.get()->Next()) {
+                        TTable *pz = m_kurzory->pz.get();
+                        const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
+                                      mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
+                        // The work-list row is written when it is missing or differs.
+                        QString hlaseni;
+                        if (!(taPZZ->FindKey({rada, cislo}) && Txt(taPZZ, "Mena") == mena &&
+                              Txt(taPZZ, "SmerPlatby") == smer) &&
+                            !UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                            throw Exception(hlaseni);
+                        const QString stav = PismenoStavuUhrad(m_kurzory->pz.get());
+                        if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav) {
+                            m_kurzory->pz.get()->Edit();
+                            Set(m_kurzory->pz.get(), "StavUhrad", stav);
+                            m_kurzory->pz.get()->Post();
+                        }
+                        krok();
+                    }
+                });
 }

@@ -99,6 +99,8 @@ public:
             set(denik.get(), "Poradi", 0);
             set(denik.get(), "Agenda", QLatin1String(agenda));
             denik->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime::fromDate(datum));
+            set(denik.get(), "Mesic", datum.month()); // as every save writes them
+            set(denik.get(), "Rok", datum.year());
             set(denik.get(), "UcetMD", QLatin1String(md));
             set(denik.get(), "UcetD", QLatin1String(dal));
             set(denik.get(), "Celkem", celkem);

@@ -253,7 +253,8 @@ TEST_P(MaintenanceOracleTest, EveryTotalAndRowEqualsWhatTheSavesKeptWithAndWitho
           "CPOKL.DB|PK0003|500.00|500.00|False|N", "CBANKA.DB|B2|2|1200.00|0.00|True"})
         EXPECT_EQ(ulozene.filter(QLatin1String(ulozeno)).size(), 1) << ulozeno << "\n"
                                                                     << ulozene.join(u'\n').toStdString();
-    for (const bool preuctovat : {false, true}) {
+    // Without and with re-posting, then with the record checks: they report and change nothing.
+    for (const auto &[preuctovat, kontrolovat] : {std::pair{false, false}, {true, false}, {false, true}}) {
         Poskod();
         ASSERT_NE(Obsah(), ulozene);
         // The series navigator of the statements window holds the series: the run wants them alone.
@@ -261,13 +262,22 @@ TEST_P(MaintenanceOracleTest, EveryTotalAndRowEqualsWhatTheSavesKeptWithAndWitho
         m_rady->Close();
         ProtokolUdrzby item;
         item.Repost = preuctovat;
+        item.CheckRecords = kontrolovat;
         c->RunMaintenance(&item);
         m_rady->Open();
         c->taBanka->SetMasterSource(m_dsRady.get());
         EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
-        EXPECT_TRUE(item.chyby.isEmpty()) << item.chyby.join(u'\n').toStdString();
+        if (kontrolovat) {
+            // The moved item took the kind of a receivable that has none.
+            EXPECT_TRUE(item.chyby.contains(QStringLiteral(
+                "B9(2): Nezadaná hodnota údaje Druh. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")))
+                << item.chyby.join(u'\n').toStdString();
+            EXPECT_EQ(item.sekce.last(), dmL()->Texty().Denik + QStringLiteral(" - kontroly"));
+        } else {
+            EXPECT_TRUE(item.chyby.isEmpty()) << item.chyby.join(u'\n').toStdString();
+        }
         const QStringList po = Obsah();
-        EXPECT_EQ(po, ulozene) << "re-post " << preuctovat;
+        EXPECT_EQ(po, ulozene) << "re-post " << preuctovat << ", checks " << kontrolovat;
         for (qsizetype r = 0; r < std::min(po.size(), ulozene.size()); ++r)
             if (po[r] != ulozene[r])
                 ADD_FAILURE() << ulozene[r].toStdString() << " became " << po[r].toStdString();

@@ -754,7 +754,8 @@ public:
 
 private:
     template <class Prace>
-    void SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace);
+    void SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace,
+                     bool prestavba = true);
     QList<TFTable *> TabulkyUdrzby() const;
     void PridejUhradu(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
                       const std::function<double(const QString &mena)> &castka, double castkaVlastni,
@@ -783,6 +784,43 @@ public:
     // On while an import fills statements: an item's write leaves its statement's sums alone,
     // the import recounts each statement once at its end. Returns the previous setting.
     bool OdlozSoucetPolozekBanky(bool odlozit);
+
+    // ---- data maintenance: re-posting and record checks (MaintenanceRepost.cpp,
+    // MaintenanceChecks.cpp) ----
+public:
+    // With the re-post option: the journal rows of documents not marked "R" go.
+    void UdrzbaZauctovaniPriprava(TUdrzbaItem *item);
+    // The record checks of the documents, after UdrzbaDone, each a section of the item.
+    void UdrzbaKontrolaPokladny(TUdrzbaItem *item);
+    void UdrzbaKontrolaVypisu(TUdrzbaItem *item);
+    void UdrzbaKontrolaPrikazu(TUdrzbaItem *item);
+    void UdrzbaKontrolaPZ(TUdrzbaItem *item);
+    void UdrzbaKontrolaDeniku(TUdrzbaItem *item);
+
+private:
+    // Whether the run re-posts the documents (the item's option, always for households).
+    bool UdrzbaPreuctovat(TUdrzbaItem *item) const;
+    // The posting state of the run's current document of the agenda ("P", "B", "ID", "PZ") on
+    // its cursor: by hand ("R" when the journal has its rows, else "N"), or posted afresh through
+    // the run's journal cursor ("A"; a failure "N" and its line with the designation).
+    void UdrzbaStavUctovani(TTable *doklad, const QString &agenda, const QString &oznaceni);
+    // The rows of the document's line just posted by the run: each account or column they add to
+    // is in its list, else they go and the reason is raised.
+    void UdrzbaOverRadky(const QString &rada, const QString &cislo, int klic);
+    bool UdrzbaMaRadky(const QString &rada, const QString &cislo, const QVariant &klic);
+    // The run's cursor is the journal the engine writes to while it runs.
+    TTable *UdrzbaDenikPrace() const;
+    // How the items of a document are linked to it and unlinked again.
+    using TVazbaPolozek = std::pair<bool (TdmC::*)(), bool (TdmC::*)()>;
+    template <class Hlavicka, class Polozka>
+    void UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTable *hlavicka, TTable *polozky,
+                               TVazbaPolozek vazba, const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
+                               Polozka &&kontrolaPolozky);
+    QStringList *m_udrzbaVarovani = nullptr;
+    // The turnovers of the journal's step, gathered while it runs and written once at its end;
+    // outside it each is written at once.
+    void PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka);
+    struct TObratyUdrzby *m_obraty = nullptr;
 };
 
 // dmC of the application object; null while none is installed.

@@ -342,6 +342,9 @@ bool TdmC::UpdateJournalTurnoversInTransaction(TDataSet *d, const QVariant &star
 // ---- rows ------------------------------------------------------------------------------------
 
 TTable *TdmC::DenikPrace() {
+    // The maintenance run holds the journal alone: its rows are written on the run's cursor.
+    if (TTable *udrzba = UdrzbaDenikPrace())
+        return udrzba;
     if (!m_denikPrace) {
         m_denikPrace = CreateTableLike(taDenik);
         m_denikPrace->setObjectName(QStringLiteral("taDenik"));

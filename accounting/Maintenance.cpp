@@ -9,6 +9,7 @@
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "accounting/MaintenanceCursors.h"
+#include "accounting/MaintenanceSection.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
@@ -24,6 +25,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -32,72 +34,9 @@ namespace {
 const QString kRadaCislo = QStringLiteral("DoklRada;DoklCislo");
 const QString kPZKlic = QStringLiteral("DoklSRada;DoklSCislo");
 
-// The user stopped the run inside a section.
-struct TZastaveno {};
-// A section failed; its reason is already in the critical list.
-struct TSelhalo {};
-
-QString Txt(const TDataSet *d, const char *pole) {
-    return d->FieldByName(QLatin1String(pole))->AsString();
-}
-double Num(const TDataSet *d, const char *pole) {
-    const TField *f = d->FieldByName(QLatin1String(pole));
-    return f->IsNull() ? 0.0 : f->AsFloat();
-}
-void Set(TDataSet *d, const char *pole, const QVariant &v) {
-    d->FieldByName(QLatin1String(pole))->SetAsVariant(v);
-}
-void Add(TDataSet *d, const char *pole, double castka) {
-    Set(d, pole, double(RoundEx(-2, (long double)Num(d, pole) + castka)));
-}
-QVariant DatumPole(const TDataSet *d, const char *pole) {
-    const TField *f = d->FieldByName(QLatin1String(pole));
-    return f->IsNull() ? QVariant() : QVariant(f->AsDateTime().toDate());
-}
-
 } // namespace
 
-// ---- sections --------------------------------------------------------------------------------
-
-// One step as a section of the work item: its caption and count, the work record by record
-// (krok answers whether to go on), a failure into the critical list. Without an item the work
-// runs bare and a failure goes to the caller.
-template <class Prace>
-void TdmC::SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace) {
-    if (!item) {
-        prace([] {});
-        return;
-    }
-    QStringList *varovani = nullptr, *chyby = nullptr, *kriticke = nullptr;
-    item->BeginDataCheck(titulek, varovani, chyby, kriticke);
-    if (!kriticke) { // the item refused a section while another is open: nothing runs
-        qCWarning(lcAccounting).noquote() << "maintenance section refused:" << titulek;
-        throw TSelhalo{};
-    }
-    m_udrzbaChyby = chyby;
-    bool zastaveno = item->SetProgressTotal(titulek, QString(), pocet);
-    bool selhalo = false;
-    try {
-        if (!zastaveno)
-            prace([item, &titulek] {
-                if (item->StepProgress(titulek, QString()))
-                    throw TZastaveno{};
-            });
-    } catch (const TZastaveno &) {
-        zastaveno = true;
-    } catch (const std::exception &e) {
-        kriticke->append(MessageOf(e));
-        selhalo = true;
-    }
-    if (zastaveno || selhalo)
-        kriticke->append(QStringLiteral("Data účetnictví zůstala beze změny."));
-    m_udrzbaChyby = nullptr;
-    item->EndDataCheck();
-    if (zastaveno)
-        throw TZastaveno{};
-    if (selhalo)
-        throw TSelhalo{};
-}
+using namespace udrzba;
 
 // ---- preparing and ending --------------------------------------------------------------------
 
@@ -154,9 +93,9 @@ bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
     };
     try {
         SekceUdrzby(item, QStringLiteral("Inicializace údržby účetnictví"), 1, prace);
-    } catch (const TSelhalo &) {
+    } catch (const udrzba::TSelhalo &) {
         return false;
-    } catch (const TZastaveno &) {
+    } catch (const udrzba::TZastaveno &) {
         return false;
     }
     return ok;
@@ -222,11 +161,13 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
             const bool domacnost = TdmL::JeDomacnost();
             const bool podvojne = TdmL::JePodvojne();
             UdrzbaSeznamy(item);
+            if (dale() && item && item->Repost)
+                UdrzbaZauctovaniPriprava(item);
             if (dale())
                 UdrzbaRadyPriprava(item);
-            // A household's journal is rebuilt by re-posting every document; until the run re-posts,
-            // its rows stay and are summed like any other unit's (deleting them would lose them).
-            Q_UNUSED(domacnost);
+            // A household's journal is rebuilt by re-posting every document.
+            if (dale() && domacnost)
+                UdrzbaDenikPriprava(item);
             if (dale())
                 UdrzbaUhradyPriprava(item);
             if (dale())
@@ -254,14 +195,14 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
             if (dale())
                 UdrzbaUhrady(item);
             if (!dale())
-                throw TZastaveno{};
+                throw udrzba::TZastaveno{};
             transakce.Commit();
         } catch (...) {
             transakce.Rollback();
             throw;
         }
-    } catch (const TZastaveno &) {
-    } catch (const TSelhalo &) {
+    } catch (const udrzba::TZastaveno &) {
+    } catch (const udrzba::TSelhalo &) {
     } catch (...) {
         UdrzbaDone(item);
         if (!item)
@@ -269,6 +210,22 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
         return;
     }
     UdrzbaDone(item);
+    if (!item || !item->CheckRecords)
+        return;
+    // The record checks, on the module's tables in their normal state.
+    try {
+        for (auto kontrola :
+             {&TdmC::UdrzbaKontrolaPokladny, &TdmC::UdrzbaKontrolaVypisu, &TdmC::UdrzbaKontrolaPrikazu,
+              &TdmC::UdrzbaKontrolaPZ, &TdmC::UdrzbaKontrolaDeniku}) {
+            if (!item->CanContinue())
+                break;
+            try {
+                (this->*kontrola)(item);
+            } catch (const udrzba::TSelhalo &) {
+            }
+        }
+    } catch (const udrzba::TZastaveno &) {
+    }
 }
 
 // ---- steps -----------------------------------------------------------------------------------
@@ -324,6 +281,7 @@ void TdmC::UdrzbaDenikPriprava(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
+    const bool preuctovat = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne() && item && item->Repost;
     SekceUdrzby(
         item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
         m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
@@ -345,6 +303,9 @@ void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
                             Set(m_kurzory->pz.get(), pole, false);
                 }
                 m_kurzory->pz.get()->Post();
+                if (!prevzaty && preuctovat)
+                    UdrzbaStavUctovani(m_kurzory->pz.get(), QStringLiteral("PZ"),
+                                       Txt(m_kurzory->pz.get(), "DokladS"));
                 // The journal signs its payment rows from the work list: it is whole before the
                 // journal's step.
                 QString hlaseni;
@@ -418,8 +379,7 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
                      Txt(m_kurzory->pokladnaSD.get(), "TypDPH"), Num(m_kurzory->pokladnaSD.get(), "ZaklDPHz"),
                      Num(m_kurzory->pokladnaSD.get(), "ZaklDPHs"), Num(m_kurzory->pokladnaSD.get(), "DPHz"),
                      Num(m_kurzory->pokladnaSD.get(), "DPHs"), Num(m_kurzory->pokladnaSD.get(), "BezDane")});
-    const QString menaFirmy = l->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
-    Q_UNUSED(menaFirmy);
+    const bool preuctovat = UdrzbaPreuctovat(item);
     {
         SekceUdrzby(
             item, l->Texty().Pokladna, m_kurzory->pokladna.get()->RecordCount(),
@@ -483,6 +443,9 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
                         [&](const QString &m) { return m == mena ? castka : 0.0; },
                         Num(m_kurzory->pokladna.get(), "CastkaVlastni"),
                         DatumPole(m_kurzory->pokladna.get(), "KdyUcPripad"));
+                    if (preuctovat)
+                        UdrzbaStavUctovani(m_kurzory->pokladna.get(), QStringLiteral("P"),
+                                           Txt(m_kurzory->pokladna.get(), "Doklad"));
                     krok();
                 }
             });
@@ -490,6 +453,9 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
+    const bool preuctovat = UdrzbaPreuctovat(item);
+    QString vypis; // the statement of the item before and the item's position in it
+    int poradi = 0;
     {
         SekceUdrzby(
             item, QStringLiteral("Položky bankovních výpisů"), m_kurzory->bankaP.get()->RecordCount(),
@@ -521,6 +487,14 @@ void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
                                                            : m == menaCizi ? cizi
                                                                            : 0.0; },
                             Num(m_kurzory->bankaP.get(), "CastkaVlastni"), datum);
+                        const QString tento = rada + u'\x1f' + Txt(m_kurzory->bankaP.get(), "DoklCislo");
+                        poradi = tento == vypis ? poradi + 1 : 1;
+                        vypis = tento;
+                        if (preuctovat)
+                            UdrzbaStavUctovani(m_kurzory->bankaP.get(), QStringLiteral("B"),
+                                               QStringLiteral("%1(%2)")
+                                                   .arg(Txt(m_kurzory->banka.get(), "Doklad"))
+                                                   .arg(poradi));
                     }
                     krok();
                 }
@@ -572,6 +546,7 @@ void TdmC::UdrzbaVypisy(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
+    const bool preuctovat = UdrzbaPreuctovat(item);
     const QString menaFirmy = dmL()->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
     SekceUdrzby(item, QStringLiteral("Interní doklady"), m_kurzory->intDokl.get()->RecordCount(),
                 [&](const std::function<void()> &krok) {
@@ -584,6 +559,9 @@ void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
                             Txt(m_kurzory->intDokl.get(), "SmerPlatby"),
                             [&](const QString &m) { return m == menaFirmy ? castka : 0.0; }, castka,
                             DatumPole(m_kurzory->intDokl.get(), "KdyUcPripad"));
+                        if (preuctovat)
+                            UdrzbaStavUctovani(m_kurzory->intDokl.get(), QStringLiteral("ID"),
+                                               Txt(m_kurzory->intDokl.get(), "Doklad"));
                         krok();
                     }
                 });
@@ -630,40 +608,60 @@ void TdmC::UdrzbaRozvrhInit(TUdrzbaItem *item) {
                 });
 }
 
+// The amounts of master records (table, key, field) in the order first met.
+struct TObratyUdrzby {
+    struct TObrat {
+        TTable *tabulka;
+        QString klic;
+        std::vector<std::pair<const char *, long double>> pole;
+    };
+    std::vector<TObrat> obraty;
+    QHash<QPair<TTable *, QString>, size_t> index;
+};
+
+void TdmC::PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka) {
+    if (!m_obraty) {
+        if (!tabulka->FindKey({klic}))
+            return;
+        tabulka->Edit();
+        Add(tabulka, pole, castka);
+        tabulka->Post();
+        return;
+    }
+    const QPair<TTable *, QString> kde{tabulka, klic};
+    auto it = m_obraty->index.constFind(kde);
+    if (it == m_obraty->index.constEnd()) {
+        it = m_obraty->index.insert(kde, m_obraty->obraty.size());
+        m_obraty->obraty.push_back({tabulka, klic, {}});
+    }
+    auto &soucty = m_obraty->obraty[*it].pole;
+    for (auto &[nazev, soucet] : soucty)
+        if (qstrcmp(nazev, pole) == 0) {
+            soucet += castka;
+            return;
+        }
+    soucty.emplace_back(pole, castka);
+}
+
 void TdmC::PridejObratUctu(TDataSet *d) {
     TTable *t = m_kurzory->rozvrh.get();
     for (const auto &[ucetPole, psPole, obratPole] :
          {std::tuple{"UcetMD", "PSMD", "ObratMD"}, std::tuple{"UcetD", "PSD", "ObratD"}}) {
-        if (!t->FindKey({Txt(d, ucetPole)}))
-            continue;
-        t->Edit();
-        Add(t, psPole, Num(d, "CaCastkaPS"));
-        Add(t, obratPole, Num(d, "CaCastkaObrat"));
-        t->Post();
+        const QString ucet = Txt(d, ucetPole);
+        PridejObrat(t, ucet, psPole, Num(d, "CaCastkaPS"));
+        PridejObrat(t, ucet, obratPole, Num(d, "CaCastkaObrat"));
     }
 }
 
 void TdmC::PridejObratSloupce(TDataSet *d) {
     TTable *t = m_kurzory->sloupce.get();
-    if (t->FindKey({Txt(d, "Sloupec")})) {
-        t->Edit();
-        Add(t, "Obrat", Num(d, "CaCastkaMinusDPH"));
-        t->Post();
-    }
-    if (IsJednoducheUcetnictvi(TdmL::TypOrganizace()) && t->FindKey({Txt(d, "CaSloupecDPH")})) {
-        t->Edit();
-        Add(t, "Obrat", Num(d, "CaCastkaDPH"));
-        t->Post();
-    }
+    PridejObrat(t, Txt(d, "Sloupec"), "Obrat", Num(d, "CaCastkaMinusDPH"));
+    if (IsJednoducheUcetnictvi(TdmL::TypOrganizace()))
+        PridejObrat(t, Txt(d, "CaSloupecDPH"), "Obrat", Num(d, "CaCastkaDPH"));
 }
 
 void TdmC::PridejObratDruhu(TDataSet *d) {
-    TTable *t = m_kurzory->druhy.get();
-    if (!t->FindKey({Txt(d, "Druh")}))
-        return;
-    t->Edit();
-    Add(t, "Obrat", Num(d, "CaCastkaObrat"));
-    t->Post();
+    PridejObrat(m_kurzory->druhy.get(), Txt(d, "Druh"), "Obrat", Num(d, "CaCastkaObrat"));
 }
 
 void TdmC::PridejUhraduZDeniku(TDataSet *d) {
@@ -683,25 +681,45 @@ void TdmC::UdrzbaDenik(TUdrzbaItem *item) {
     const bool podvojne = TdmL::JePodvojne();
     SekceUdrzby(item, dmL()->Texty().Denik, m_kurzory->denik.get()->RecordCount(),
                 [&](const std::function<void()> &krok) {
-                    for (m_kurzory->denik.get()->First(); !m_kurzory->denik.get()->Eof();
-                         m_kurzory->denik.get()->Next()) {
+                    TObratyUdrzby obraty;
+                    m_obraty = &obraty;
+                    const auto konec = qScopeGuard([this] { m_obraty = nullptr; });
+                    TTable *d = m_kurzory->denik.get();
+                    for (d->First(); !d->Eof(); d->Next()) {
                         if (podvojne)
-                            PridejObratUctu(m_kurzory->denik.get());
+                            PridejObratUctu(d);
                         else
-                            PridejObratSloupce(m_kurzory->denik.get());
-                        PridejObratDruhu(m_kurzory->denik.get());
-                        PridejUhraduZDeniku(m_kurzory->denik.get());
-                        const QVariant datum = DatumPole(m_kurzory->denik.get(), "KdyUcPripad");
-                        m_kurzory->denik.get()->Edit();
-                        if (datum.isNull()) {
-                            m_kurzory->denik.get()->FieldByName(QStringLiteral("Mesic"))->Clear();
-                            m_kurzory->denik.get()->FieldByName(QStringLiteral("Rok"))->Clear();
-                        } else {
-                            Set(m_kurzory->denik.get(), "Mesic", datum.toDate().month());
-                            Set(m_kurzory->denik.get(), "Rok", datum.toDate().year());
+                            PridejObratSloupce(d);
+                        PridejObratDruhu(d);
+                        PridejUhraduZDeniku(d);
+                        // Month and year of the row, written only when they differ.
+                        const QVariant datum = DatumPole(d, "KdyUcPripad");
+                        TField *mesic = d->FieldByName(QStringLiteral("Mesic"));
+                        TField *rok = d->FieldByName(QStringLiteral("Rok"));
+                        const QVariant m = datum.isNull() ? QVariant() : QVariant(datum.toDate().month());
+                        const QVariant r = datum.isNull() ? QVariant() : QVariant(datum.toDate().year());
+                        const auto jine = [](TField *f, const QVariant &v) {
+                            return v.isNull() ? !f->IsNull() : f->IsNull() || f->AsInteger() != v.toInt();
+                        };
+                        if (jine(mesic, m) || jine(rok, r)) {
+                            d->Edit();
+                            mesic->SetAsVariant(m);
+                            rok->SetAsVariant(r);
+                            d->Post();
                         }
-                        m_kurzory->denik.get()->Post();
                         krok();
+                    }
+                    // The turnovers into their master records, each once.
+                    m_obraty = nullptr;
+                    for (const TObratyUdrzby::TObrat &o : obraty.obraty) {
+                        if (std::all_of(o.pole.cbegin(), o.pole.cend(),
+                                        [](const auto &p) { return RoundEx(-2, p.second) == 0; }) ||
+                            !o.tabulka->FindKey({o.klic}))
+                            continue;
+                        o.tabulka->Edit();
+                        for (const auto &[pole, castka] : o.pole)
+                            Add(o.tabulka, pole, double(castka));
+                        o.tabulka->Post();
                     }
                 });
 }
@@ -760,19 +778,26 @@ void TdmC::UdrzbaSloupce(TUdrzbaItem *item) {
 }
 
 void TdmC::UdrzbaUhrady(TUdrzbaItem *item) {
-    SekceUdrzby(
-        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
-        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
-            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
-                QString hlaseni;
-                if (!UpdatePZZ(Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
-                               Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"),
-                               hlaseni))
-                    throw Exception(hlaseni);
-                m_kurzory->pz.get()->Edit();
-                Set(m_kurzory->pz.get(), "StavUhrad", PismenoStavuUhrad(m_kurzory->pz.get()));
-                m_kurzory->pz.get()->Post();
-                krok();
-            }
-        });
+    SekceUdrzby(item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
+                m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+                    for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof();
+                         m_kurzory->pz.get()->Next()) {
+                        TTable *pz = m_kurzory->pz.get();
+                        const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
+                                      mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
+                        // The work-list row is written when it is missing or differs.
+                        QString hlaseni;
+                        if (!(taPZZ->FindKey({rada, cislo}) && Txt(taPZZ, "Mena") == mena &&
+                              Txt(taPZZ, "SmerPlatby") == smer) &&
+                            !UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                            throw Exception(hlaseni);
+                        const QString stav = PismenoStavuUhrad(m_kurzory->pz.get());
+                        if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav) {
+                            m_kurzory->pz.get()->Edit();
+                            Set(m_kurzory->pz.get(), "StavUhrad", stav);
+                            m_kurzory->pz.get()->Post();
+                        }
+                        krok();
+                    }
+                });
 }

@@ -4,36 +4,9 @@
 
 #include "CashSaveFixture.h"
 
-#include "system/UdrzbaItem.h"
+#include "MaintenanceItem.h"
 
 namespace {
-
-// A work item that keeps its protocol and stops at the step the test asks for.
-struct ProtokolUdrzby : TUdrzbaItem {
-    QStringList sekce, varovani, chyby, kriticke;
-    QString zastavitV; // caption of the section in which the user stops
-    bool zastaveno = false, otevrena = false;
-    void BeginDataCheck(const QString &titulek, QStringList *&l1, QStringList *&l2,
-                        QStringList *&l3) override {
-        if (otevrena) {
-            l1 = l2 = l3 = nullptr;
-            return;
-        }
-        otevrena = true;
-        sekce << titulek;
-        l1 = &varovani;
-        l2 = &chyby;
-        l3 = &kriticke;
-    }
-    bool SetProgressTotal(const QString &, const QString &, int) override { return zastaveno; }
-    bool StepProgress(const QString &titulek, const QString &) override {
-        if (!zastavitV.isEmpty() && titulek == zastavitV)
-            zastaveno = true;
-        return zastaveno;
-    }
-    void EndDataCheck() override { otevrena = false; }
-    bool CanContinue() const override { return !zastaveno; }
-};
 
 class MaintenanceTest : public CashSaveTest {
 protected:
@@ -188,3 +161,134 @@ TEST_F(MaintenanceTest, ASectionRefusedByTheItemRunsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class MaintenanceRepostTest : public MaintenanceTest {
+protected:
+    // The amount of the journal row of the cash document of that number, as a hand change leaves it.
+    void ZmenRadek(const char *cislo, double celkem) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("DoklCislo"), QString::fromLatin1(cislo)));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Celkem"))->SetAsFloat(celkem);
+        t.Post();
+        c->taDenik->Refresh();
+    }
+    QString Uctovano(const char *rada, const char *cislo) {
+        return Ulozeny(rada, cislo, "Uctovano").toString();
+    }
+    // A run with the options; no critical error.
+    ProtokolUdrzby Beh(bool preuctovat, bool kontrolovat = false) {
+        ProtokolUdrzby item;
+        item.Repost = preuctovat;
+        item.CheckRecords = kontrolovat;
+        c->RunMaintenance(&item);
+        EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+        return item;
+    }
+};
+
+} // namespace
+
+TEST_F(MaintenanceRepostTest, AutomaticDocumentsGetFreshRowsAndThoseChangedByHandKeepTheirs) {
+    Ulozeni();
+    Uloz("P0006", "PRI", 50, "", "A");
+    // P0005 changed by hand in the journal; P0006's automatic row spoilt; a row of a document
+    // that is gone.
+    ZmenRadek("0005", 123);
+    SetUctovano("0005", "R");
+    ZmenRadek("0006", 999);
+    Rows(QStringLiteral("/CDATA/S"), QStringLiteral("CDENIK.DB"),
+         {"DoklRada", "DoklCislo", "Klic", "Poradi", "Agenda", "Celkem", "Sloupec"},
+         {{"P", "0009", "0", "0", "P", "77", "01"}});
+    // Without re-posting every row stays as it is and the totals follow the rows.
+    ProtokolUdrzby bez = Beh(false);
+    EXPECT_FALSE(bez.sekce.contains(QStringLiteral("Peněžní deník - příprava zaúčtování")));
+    EXPECT_EQ(RadkyDeniku("0006"), QStringList{QStringLiteral("0|||999")});
+    EXPECT_EQ(RadkyDeniku("0009"), QStringList{QStringLiteral("0|||77")});
+    OverSouctyPokladny();
+
+    const ProtokolUdrzby s = Beh(true);
+    EXPECT_TRUE(s.chyby.isEmpty()) << s.chyby.join(u'\n').toStdString();
+    EXPECT_TRUE(s.sekce.contains(QStringLiteral("Peněžní deník - příprava zaúčtování")));
+    struct Pripad {
+        const char *rada, *cislo;
+        QStringList radky;
+        const char *uctovano;
+    };
+    for (const Pripad &p :
+         {Pripad{"P", "0005", {QStringLiteral("0|||123")}, "R"},
+          Pripad{"P", "0006", {QStringLiteral("0|||50")}, "A"},
+          Pripad{"P", "0004", {QStringLiteral("0|||0.01")}, "A"},
+          Pripad{"Q", "0003", {QStringLiteral("0|||99.99")}, "A"}, Pripad{"P", "0002", {}, "N"}}) {
+        EXPECT_EQ(RadkyDeniku(p.cislo), p.radky) << p.cislo;
+        EXPECT_EQ(Uctovano(p.rada, p.cislo), QLatin1String(p.uctovano)) << p.cislo;
+    }
+    EXPECT_TRUE(RadkyDeniku("0009").isEmpty()) << "a row without its document goes";
+    OverSouctyPokladny();
+}
+
+TEST_F(MaintenanceRepostTest, ADocumentThatCannotBePostedKeepsNoRowIsMarkedNAndTheRunGoesOn) {
+    Uloz("P0001", "PRI", 100, "", "A");
+    Uloz("P0002", "VYD", 40, "", "A");
+    SmazSloupec("02");
+    const ProtokolUdrzby s = Beh(true);
+    EXPECT_EQ(s.chyby,
+              QStringList{QStringLiteral("P0002: Sloupec 02 není v seznamu sloupců peněžního deníku.")});
+    EXPECT_EQ(Uctovano("P", "0002"), QStringLiteral("N"));
+    EXPECT_TRUE(RadkyDeniku("0002").isEmpty());
+    EXPECT_EQ(Uctovano("P", "0001"), QStringLiteral("A"));
+    EXPECT_EQ(RadkyDeniku("0001"), QStringList{QStringLiteral("0|||100")});
+}
+
+TEST_F(MaintenanceRepostTest, AHouseholdPostsEveryDocumentAgainWithOrWithoutTheOption) {
+    Jednoduche(QStringLiteral("H"));
+    Uloz("P0001", "PRI", 100, "FP0001", "A");
+    Uloz("P0002", "VYD", 40, "", "A");
+    Uloz("P0003", "PRI", 5, "", "P");
+    for (const bool preuctovat : {false, true}) {
+        ZmenRadek("0001", 1);
+        ZmenRadek("0002", 2);
+        SetUctovano("0002", "R");
+        const ProtokolUdrzby s = Beh(preuctovat);
+        EXPECT_TRUE(s.sekce.contains(QStringLiteral("Hotovost")));
+        EXPECT_EQ(RadkyDeniku("0001"), QStringList{QStringLiteral("0|||100")}) << preuctovat;
+        EXPECT_EQ(RadkyDeniku("0002"), QStringList{QStringLiteral("0|||40")}) << preuctovat;
+        EXPECT_TRUE(RadkyDeniku("0003").isEmpty());
+        for (const char *cislo : {"0001", "0002"})
+            EXPECT_EQ(Uctovano("P", cislo), QStringLiteral("A")) << cislo;
+        EXPECT_EQ(Uctovano("P", "0003"), QStringLiteral("N"));
+        OverSouctyPokladny();
+    }
+}
+
+TEST_F(MaintenanceRepostTest, RecordChecksListEveryDocumentAndItemUnderItsDesignation) {
+    Uloz("P0001", "PRI", 0);
+    Najdi("P", "0001");
+    c->PripojPolozkyPokladny();
+    for (const double castka : {121.0, 0.0}) {
+        c->taPokladnaSD->Append();
+        c->taPokladnaSD->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka);
+        c->taPokladnaSD->Post();
+    }
+    c->OdpojPolozkyPokladny();
+    Uloz("P0002", "VYD", 0);
+    const ProtokolUdrzby s = Beh(false, true);
+    EXPECT_EQ(
+        s.sekce.mid(s.sekce.indexOf(QStringLiteral("Dokončení údržby účetnictví")) + 1),
+        (QStringList{QStringLiteral("Pokladna - kontroly"), QStringLiteral("Bankovní výpisy - kontroly"),
+                     QStringLiteral("Příkazy k úhradě - kontroly"),
+                     QStringLiteral("Pohledávky a závazky - kontroly"),
+                     QStringLiteral("Peněžní deník - kontroly")}));
+    EXPECT_TRUE(s.varovani.contains(QStringLiteral("P0001(2): Nulová častka.")))
+        << s.varovani.join(u'\n').toStdString();
+    EXPECT_FALSE(s.varovani.contains(QStringLiteral("P0001(1): Nulová častka.")));
+    EXPECT_TRUE(s.varovani.contains(QStringLiteral("P0002: Nulová častka.")));
+    // The checks leave the tables as the windows had them.
+    EXPECT_EQ(c->taPokladnaSD->MasterSource(), nullptr);
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+}

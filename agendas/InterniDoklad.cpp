@@ -104,40 +104,64 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
     return true;
 }
 
+namespace {
+
+// The table of the agenda's documents and the agenda's name for the messages; null for an agenda
+// without a document of its own here.
+TTable *TabulkaParZnaku(TdmC &c, TdmL &l, const QString &agenda, QString &nazev) {
+    if (agenda == u"P") {
+        nazev = l.Texty().Pokladna;
+        return c.taPokladna;
+    }
+    if (agenda == u"B") {
+        nazev = QStringLiteral("Bankovní výpisy");
+        return c.taBankaP;
+    }
+    if (agenda == u"ID") {
+        nazev = QStringLiteral("Interní doklady");
+        return c.taIntDokl;
+    }
+    nazev =
+        LookupEx(l.taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), agenda, true, true)
+            .toString();
+    return nullptr;
+}
+
+} // namespace
+
+void ZapisParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak) {
+    TdmC *c = dmC();
+    TdmL *l = dmL();
+    QString rada, cislo;
+    if (!c || !l || !l->RozdelOznaceniDokladu(doklad, rada, cislo) || rada.isEmpty())
+        return;
+    QString nazev;
+    TTable *tabulka = TabulkaParZnaku(*c, *l, agenda, nazev);
+    QString podminka = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
+    QVariantList hodnoty{parZnak, rada, cislo};
+    if (agenda == u"B") {
+        podminka += QStringLiteral(" AND Klic = :Klic");
+        hodnoty << klic;
+    }
+    const QString prirazeni = QStringLiteral("ParZnak = :ParZnak");
+    if (tabulka)
+        HromadnaZmena(tabulka, prirazeni, podminka, hodnoty);
+    HromadnaZmena(c->taDenik, prirazeni,
+                  QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
+                  {parZnak, rada, cislo, klic});
+}
+
 void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak) {
     TdmC *c = dmC();
     TdmL *l = dmL();
     QString rada, cislo;
     if (!c || !l || !l->RozdelOznaceniDokladu(doklad, rada, cislo) || rada.isEmpty())
         return;
-    TTable *tabulka = nullptr;
     QString nazev;
-    QString podminka = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
-    QVariantList hodnoty{parZnak, rada, cislo};
-    if (agenda == u"P") {
-        tabulka = c->taPokladna;
-        nazev = l->Texty().Pokladna;
-    } else if (agenda == u"B") {
-        tabulka = c->taBankaP;
-        nazev = QStringLiteral("Bankovní výpisy");
-        podminka += QStringLiteral(" AND Klic = :Klic");
-        hodnoty << klic;
-    } else if (agenda == u"ID") {
-        tabulka = c->taIntDokl;
-        nazev = QStringLiteral("Interní doklady");
-    } else {
-        nazev = LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), agenda, true,
-                         true)
-                    .toString();
-    }
+    TTable *tabulka = TabulkaParZnaku(*c, *l, agenda, nazev);
     TdmC::TUkladaciTransakce transakce(*c);
     try {
-        const QString prirazeni = QStringLiteral("ParZnak = :ParZnak");
-        if (tabulka)
-            HromadnaZmena(tabulka, prirazeni, podminka, hodnoty);
-        HromadnaZmena(c->taDenik, prirazeni,
-                      QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
-                      {parZnak, rada, cislo, klic});
+        ZapisParZnak(agenda, doklad, klic, parZnak);
         transakce.Commit();
     } catch (const std::exception &e) {
         VratTransakci(transakce, *c);

@@ -94,7 +94,9 @@ bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splat
             Pole(pz, "DatumPrvniUhrady")->Clear();
             Pole(pz, "Uctovano")->SetAsString(QStringLiteral("N"));
             Pole(pz, "Stornovano")->SetAsBoolean(false);
-            if (!dm.ProvedUctovaniPZ(dm.RozhodniUctovaniPZ(), true))
+            // Not as a batch: the maintenance run's batch leaves the totals to be rebuilt, while a
+            // copy must move them like any saved record.
+            if (!dm.ProvedUctovaniPZ(dm.RozhodniUctovaniPZ(), false))
                 throw EDatabaseError(QStringLiteral("Záznam %1 nelze zaúčtovat.").arg(oznaceni));
             dm.SetStavUhrad();
             pz->Post();

@@ -52,6 +52,15 @@ QString Firma(const char *name) {
     return l && l->taFirma->Active() && !l->taFirma->IsEmpty() ? Text(l->taFirma, name) : QString();
 }
 
+// Whether another user's lock stopped the work, and who holds it.
+bool Zamek(const std::exception &e, QString &uzivatel) {
+    if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&e)) {
+        uzivatel = zamek->User();
+        return true;
+    }
+    return GetLockUser(e, uzivatel);
+}
+
 const QString kBezRady = QStringLiteral("Nebyla vybrána dokladová řada, zúčtování nebylo provedeno.");
 
 // What a record of the difference run gets: nothing, a rounding or an exchange difference.
@@ -295,7 +304,7 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                     t->Cancel();
                 VratTransakci(transakce, *c);
                 QString uzivatel;
-                if (GetLockUser(e, uzivatel))
+                if (Zamek(e, uzivatel))
                     protokol << QStringLiteral(
                                     "U dokladu %1 se vyskytla chyba blokování záznamu uživatelem %2. "
                                     "Zúčtování nebylo provedeno.")

@@ -104,6 +104,9 @@ QTabBar *TfmCPZ::TabSetDPHCizi() const {
 void TfmCPZ::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
     SetSplitToDetail();
+    // The height at which the detail shows whole; the household layout, under the series tree,
+    // fits in it too.
+    m_vyskaDetailu = DesignSplit();
     FDBGrid1()->SetColumns({"DokladS", "KdyVystaveno", "DatumSpl", "Text", "Firma", "CelkemVlastni",
                             "UhrazVlastni", "VarSym", "Uctovano"});
     QTabBar *tabs = m_detail->TabSetDPHCizi;
@@ -254,10 +257,12 @@ void TfmCPZ::CompanyChanged() {
         (domacnost ? m_detail->fedCelkemVlastniH : m_detail->fedCelkemVlastni)->setFocus();
     if (m_miSouvisejiciPZ)
         m_miSouvisejiciPZ->setVisible(!domacnost);
+    // The detail's height in the split view: the classic one of the layout, and never less than
+    // shows this design's detail whole.
     if (domacnost)
-        NastavSplit(129, Pravda(l->taFirma, "PouzitCiziMeny") ? 723 : 588, true);
+        NastavSplit(std::max(129, m_vyskaDetailu), Pravda(l->taFirma, "PouzitCiziMeny") ? 723 : 588, true);
     else
-        NastavSplit(259, 628, true);
+        NastavSplit(std::max(259, m_vyskaDetailu), 628, true);
     UpdateMenus();
 }
 

@@ -129,6 +129,7 @@ private:
     bool m_zastavitOpakovani = false;
     QProgressBar *m_pbOpakovani = nullptr;
     int m_vychoziSirka = 0;
+    int m_vyskaDetailu = 0;
 };
 
 // The open window; null when closed.

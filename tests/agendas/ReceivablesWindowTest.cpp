@@ -13,9 +13,10 @@ TEST_F(ReceivablesWindowTest, TheLayoutFollowsTheKindOfBooks) {
         const char *kind;
         bool podvojne, domacnost;
         const char *caption;
-    } cases[] = {{"P", true, false, "Pohledávky a závazky"},
-                 {"J", false, false, "Pohledávky a závazky"},
-                 {"H", false, true, "Plánované příjmy a výdaje"}};
+        int sirka;
+    } cases[] = {{"P", true, false, "Pohledávky a závazky", 628},
+                 {"J", false, false, "Pohledávky a závazky", 628},
+                 {"H", false, true, "Plánované příjmy a výdaje", 588}};
     for (const auto &k : cases) {
         SCOPED_TRACE(k.kind);
         Ucetnictvi(k.kind);
@@ -36,6 +37,15 @@ TEST_F(ReceivablesWindowTest, TheLayoutFollowsTheKindOfBooks) {
         EXPECT_EQ(f->miOpenDenik()->isVisible(), k.podvojne);
         EXPECT_FALSE(f->miPrvotniDokladFaktura()->isVisible()) << "nothing to open in this program";
         EXPECT_EQ(w("fedSmerPlatby")->property("readOnly").toBool(), !k.podvojne);
+        EXPECT_EQ(f->miZuctovatZalohy()->isVisible(), k.podvojne);
+        EXPECT_EQ(f->miZuctovatRozdilyPlateb()->isVisible(), k.podvojne);
+        // The posting command under the window's own name; the default width of the layout; a
+        // split that shows the detail whole.
+        EXPECT_EQ(f->miZauctovani()->objectName(), QStringLiteral("miZauctovani"));
+        EXPECT_EQ(f->miZauctovani()->statusTip(),
+                  QStringLiteral("Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování"));
+        EXPECT_EQ(f->GetDefaultWidth(), k.sirka);
+        EXPECT_GE(f->DesignSplit(), k.domacnost ? 129 : 259);
         f->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -123,7 +123,7 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
                 .arg(data.size()),
             mb::YESNO) != IDYES)
         return;
-    const bool sDPH = VzorPZ(pz).DatumDPH;
+    const TVzorPZ vzor = VzorPZ(pz);
     for (const TDateTime datum : data) {
         if (l->PeriodCheck() && (double(datum) < double(l->PeriodFrom()) ||
                                  (double(l->PeriodTo()) != 0 && double(datum) > double(l->PeriodTo())))) {
@@ -133,7 +133,7 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
                          .arg(DatumText(l->PeriodFrom()), DatumText(l->PeriodTo())));
             return;
         }
-        if (sDPH && l->MimoObdobiDPH(datum, datum)) {
+        if (vzor.DatumDPH && l->MimoObdobiDPH(datum, datum)) {
             const auto obdobi = [l](const char *name) {
                 return l->taFirma->FieldByName(QLatin1String(name))->AsString();
             };
@@ -145,7 +145,6 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
         }
     }
 
-    const TVzorPZ vzor = VzorPZ(pz);
     const int splatnost = l->taFirma->FieldByName(QStringLiteral("SplatnostPohl"))->AsInteger();
     int pokusy = 0, chyby = 0;
     QString prvniChyba;

@@ -83,13 +83,7 @@ protected:
         RegisterAgendas();
     }
     void TearDown() override {
-        std::vector<QPointer<TfmAbs>> forms;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            forms.emplace_back(form);
-        for (const QPointer<TfmAbs> &form : forms)
-            if (form)
-                form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZavriOkna();
         RegisterAgendyProvider(nullptr);
         PostingPageTest::TearDown();
     }

@@ -186,8 +186,16 @@ TEST_F(ReceivablesWindowTest, RepeatingNeedsASavedRecordOfTheSelectedSeries) {
     f->miOpakovaneZaznamyClick();
     EXPECT_TRUE(m_boxes.texts().last().startsWith(
         QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady.")));
-    // A record being edited is not saved yet.
+    // A record that fails its checks (no date of the accounting event) is corrected first.
     ASSERT_NE(OknoRady(), nullptr);
+    m_boxes.push(IDOK);
+    f->miOpakovaneZaznamyClick();
+    EXPECT_EQ(
+        m_boxes.texts().last(),
+        QStringLiteral("Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je třeba chyby "
+                       "opravit.\r\n\r\nChyba: Nezadaná hodnota údaje KdyUcPripad. Údaj musí obsahovat "
+                       "nějakou hodnotu, zadejte ji."));
+    // A record being edited is not saved yet.
     c->taPZ->Edit();
     m_boxes.push(IDOK);
     f->miOpakovaneZaznamyClick();

@@ -62,6 +62,7 @@ bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splat
     }
     QString rada, cislo;
     bool zapsano = false;
+    bool odmitnuto = false;
     {
         const TBezPravidel bezPravidel(pz);
         TdmC::TUkladaciTransakce transakce(dm);
@@ -125,8 +126,12 @@ bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splat
             // Someone else has the number: the series goes past it for the next copy.
             if (IsKeyViolation(e) && !rada.isEmpty())
                 l->ZvysCisloRady(rada, cislo);
+            odmitnuto = dynamic_cast<const EAbort *>(&e) != nullptr;
         }
     }
+    // The table refused the new record after its own box: so it would refuse every next one.
+    if (odmitnuto)
+        throw EAbort();
     if (!zapsano)
         return false;
     l->ZvysCisloRady(rada, cislo);

@@ -29,5 +29,6 @@ TVzorPZ VzorPZ(const TDataSet *pz);
 //
 // True when the copy stands. On a failure it is cancelled, nothing of it stays, and the reason
 // is in chyba (the holder of a lock named); a designation that someone else has used meanwhile
-// moves the series past it, so the next copy takes the number after it.
+// moves the series past it, so the next copy takes the number after it. A refusal of the table
+// that has shown its own box (a right, a list left in edit) raises EAbort after the same cleanup.
 bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splatnost, QString &chyba);

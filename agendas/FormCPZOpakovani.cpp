@@ -8,11 +8,14 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
 #include "registers/DmL.h"
 #include "system/DataModules.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -96,6 +99,10 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
                                 "stiskněte Enter a můžete pořídit nový záznam."));
         return;
     }
+    // Refused before anything is asked, not once per copy.
+    SystemApp().BoUser().CheckInsert(EntitaPohledavkyAZavazky);
+    if (c->KontrolaNeulozenych())
+        return;
     TDataModules &seznamy = SystemApp().DataModules();
     c->RunCheckPZ(seznamy.Errors, seznamy.Warnings, nullptr, seznamy.Tips);
     if (!seznamy.Errors.empty()) {
@@ -184,8 +191,15 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
             for (const TDateTime datum : data) {
                 ++pokusy;
                 QString chyba;
-                if (!VytvorOpakovanyPZ(*c, vzor, datum, splatnost, chyba) && ++chyby == 1)
-                    prvniChyba = chyba;
+                try {
+                    if (!VytvorOpakovanyPZ(*c, vzor, datum, splatnost, chyba) && ++chyby == 1)
+                        prvniChyba = chyba;
+                } catch (const EAbort &) {
+                    // The table said why with its own box; the copies after it would only repeat it.
+                    if (++chyby == 1)
+                        prvniChyba = QStringLiteral("Záznam nebyl uložen.");
+                    break;
+                }
                 m_pbOpakovani->setValue(pokusy);
                 QCoreApplication::processEvents();
                 if (!okno)

@@ -195,6 +195,20 @@ TEST_F(ReceivablesWindowTest, RepeatingNeedsASavedRecordOfTheSelectedSeries) {
         QStringLiteral("Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je třeba chyby "
                        "opravit.\r\n\r\nChyba: Nezadaná hodnota údaje KdyUcPripad. Údaj musí obsahovat "
                        "nějakou hodnotu, zadejte ji."));
+    // A user who may not add records is refused once, before the dates are asked.
+    ASSERT_TRUE(Najdi("F0001"));
+    for (qint32 right : {12, 13, 14, 15})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, 1050, false, right);
+    m_boxes.push(IDOK);
+    DialogDriver zadnyDialog([](QWidget &w) {
+        ADD_FAILURE() << "no dialog expected: " << w.objectName().toStdString();
+        return int(mrCancel);
+    });
+    EXPECT_THROW(f->miOpakovaneZaznamyClick(), std::exception);
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nemáte přístupové oprávnění")))
+        << m_boxes.texts().last().toStdString();
+    for (qint32 right : {12, 13, 14, 15})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, 1050, true, right);
     // A record being edited is not saved yet.
     c->taPZ->Edit();
     m_boxes.push(IDOK);

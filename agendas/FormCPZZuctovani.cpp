@@ -27,6 +27,9 @@
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QLabel>
@@ -68,14 +71,19 @@ enum class TRozdil { Zadny, Haler, Kurz };
 
 } // namespace
 
+// Both commands write internal documents past their window: the user must be allowed to add them.
 void TfmCPZ::miZuctovatZalohyClick() {
-    if (TdmL::JePodvojne())
-        ZuctujZalohu();
+    if (!TdmL::JePodvojne())
+        return;
+    SystemApp().BoUser().CheckInsert(EntitaInterniDoklady);
+    ZuctujZalohu();
 }
 
 void TfmCPZ::miZuctovatRozdilyPlatebClick() {
-    if (TdmL::JePodvojne())
-        ZuctujRozdilyPlateb();
+    if (!TdmL::JePodvojne())
+        return;
+    SystemApp().BoUser().CheckInsert(EntitaInterniDoklady);
+    ZuctujRozdilyPlateb();
 }
 
 // ---- advance settlement ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "forms/SmallDialogs.h"
 #include "lib/FSpin.h"
 #include "registers/RecordCheckSteps.h"
+#include "system/RightsCatalogue.h"
 
 #include <QtWidgets/QTextEdit>
 
@@ -43,6 +44,8 @@ protected:
         if (HasFatalFailure())
             return;
         RegisterSeznamZaznamuProvider(std::make_unique<TSeznamRad>());
+        for (qint32 right : {12, 13, 14, 15})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaInterniDoklady, true, right);
         {
             TTable t;
             t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
@@ -226,13 +229,22 @@ TEST_F(ReceivablesSettlementTest, SmallRemaindersAndExchangeDifferencesAreBooked
 TEST_F(ReceivablesSettlementTest, ACancelledLimitMissingAccountsAndNothingToSettle) {
     TfmCPZ *f = Okno();
     ASSERT_NE(f, nullptr);
+    // Without the right to add internal documents: refused before anything is asked.
+    for (qint32 right : {12, 13, 14, 15})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaInterniDoklady, false, right);
+    m_boxes.push(IDOK);
+    EXPECT_THROW(f->miZuctovatRozdilyPlatebClick(), std::exception);
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nemáte přístupové oprávnění")))
+        << m_boxes.texts().last().toStdString();
+    for (qint32 right : {12, 13, 14, 15})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaInterniDoklady, true, right);
     // Cancel of the limit: nothing is done, no further question.
     Odpovedi zrusit;
     zrusit.limitOk = false;
     m_boxes.push(IDYES);
     Spust([f] { f->miZuctovatRozdilyPlatebClick(); }, zrusit);
     EXPECT_TRUE(zrusit.limitVidel);
-    EXPECT_EQ(m_boxes.texts().size(), 1);
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Zúčtovat haléřové vyrovnání a kurzové rozdíly?"));
     // No series chosen.
     Odpovedi bezRady;
     bezRady.rada.clear();

@@ -107,6 +107,9 @@ QTabBar *TfmCPZ::TabSetDPHCizi() const {
 void TfmCPZ::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
     SetSplitToDetail();
+    // The height at which the detail shows whole; the household layout, under the series tree,
+    // fits in it too.
+    m_vyskaDetailu = DesignSplit();
     FDBGrid1()->SetColumns({"DokladS", "KdyVystaveno", "DatumSpl", "Text", "Firma", "CelkemVlastni",
                             "UhrazVlastni", "VarSym", "Uctovano"});
     QTabBar *tabs = m_detail->TabSetDPHCizi;
@@ -126,6 +129,7 @@ void TfmCPZ::SetupDetail(QWidget *contents) {
 void TfmCPZ::FormCreate() {
     PridejPrikazyPZ();
     TfmCDoklad::FormCreate();
+    PojmenujPrikazyUctovani();
     FDBGrid1()->OnCellFont = [this](TFDBGrid *grid, int row, QFont &font) {
         font.setStrikeOut(RowFacts(grid, row).value(kFaktStorno).toBool());
     };
@@ -157,6 +161,10 @@ void TfmCPZ::PridejPrikazyPZ() {
     m_miSouvisejiciPZ = item("miSouvisejiciPZ", QStringLiteral("&Související pohledávky a závazky"),
                              QStringLiteral("Zobrazí záznamy se stejným souvisejícím dokladem"),
                              &TfmCPZ::miSouvisejiciPZClick);
+    m_miOpakovaneZaznamy =
+        item("miOpakovaneZaznamy", QStringLiteral("Op&akování záznamu"),
+             QStringLiteral("Otevře dialog pro vytvoření opakované kopie aktuálního záznamu"),
+             &TfmCPZ::miOpakovaneZaznamyClick);
     // Opening the invoice of a "PF"/"VF" record has nothing to open in this program: the item
     // stays hidden like the other commands without an action.
     m_miPrvotniDokladFaktura = item(
@@ -168,6 +176,62 @@ void TfmCPZ::PridejPrikazyPZ() {
     m_miRozdeleniMenu1 = functions ? functions->addSeparator() : nullptr;
     if (m_miRozdeleniMenu1)
         m_miRozdeleniMenu1->setObjectName(QStringLiteral("miRozdeleniMenu1"));
+    m_miZuctovatZalohy = item(
+        "miZuctovatZalohy", QStringLiteral("Zúčto&vat zálohy"),
+        QStringLiteral("Otevře dialog pro výběr zaplacených záloh k jejich zúčtování (funkce není aktivní "
+                       "pouze u typu dokladu D dobropis, P - proforma, Z zálohová faktura)"),
+        &TfmCPZ::miZuctovatZalohyClick);
+    m_miZuctovatRozdilyPlateb =
+        item("miZuctovatRozdilyPlateb", QStringLiteral("Zúčtovat roz&díly plateb"),
+             QStringLiteral("Provede zúčtování kurzových rozdílů a haléřového vyrovnání u všech pohledávek a "
+                            "závazků, které mají nedoplatek, resp. přeplatek menší než určená hodnota"),
+             &TfmCPZ::miZuctovatRozdilyPlatebClick);
+    m_miZuctovaniPU = functions ? functions->addSeparator() : nullptr;
+    if (m_miZuctovaniPU)
+        m_miZuctovaniPU->setObjectName(QStringLiteral("miZuctovaniPU"));
+}
+
+// The posting commands of the family under this window's names, captions and hints.
+void TfmCPZ::PojmenujPrikazyUctovani() {
+    const struct {
+        QAction *akce;
+        const char *jmeno;
+        QString titulek, napoveda;
+    } prikazy[] = {
+        {miZauctovat(), "miZauctovani", QStringLiteral("&Zaúčtovat"),
+         QStringLiteral("Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování")},
+        {miOpenDenik(), "miOpenDenik", QStringLiteral("O&tevřít zaúčtování"),
+         QStringLiteral("Otevřít deník se záznamem zaúčtování")},
+        {miOductovat(), "miOductovat", QStringLiteral("Z&rušit zaúčtování"),
+         QStringLiteral("Zrušit zaúčtování")},
+    };
+    for (const auto &p : prikazy) {
+        if (!p.akce)
+            continue;
+        p.akce->setObjectName(QLatin1String(p.jmeno));
+        p.akce->setText(p.titulek);
+        p.akce->setStatusTip(p.napoveda);
+        p.akce->setToolTip(p.napoveda);
+    }
+}
+
+void TfmCPZ::NastavSplit(int vyska, int sirka, bool vzdy) {
+    // Whether the window stood at its default size before the change.
+    const bool vychozi = !IsCreatingOrDestroying() && IsPlacementValid(*this);
+    const bool zmena = DesignSplit() != vyska;
+    if (zmena) {
+        SetDesignSplit(vyska);
+        if (!IsCreatingOrDestroying() && !IsDetailMaximized() && !IsGridMaximized())
+            SetViewMode(5);
+    }
+    m_vychoziSirka = sirka;
+    SetRestoreWidth(sirka);
+    if (!IsCreatingOrDestroying() && (vychozi || (zmena && vzdy)))
+        RestoreDefaultSize();
+}
+
+int TfmCPZ::GetDefaultWidth() const {
+    return m_vychoziSirka > 0 ? m_vychoziSirka : TfmCDoklad::GetDefaultWidth();
 }
 
 void TfmCPZ::CompanyChanged() {
@@ -196,6 +260,12 @@ void TfmCPZ::CompanyChanged() {
         (domacnost ? m_detail->fedCelkemVlastniH : m_detail->fedCelkemVlastni)->setFocus();
     if (m_miSouvisejiciPZ)
         m_miSouvisejiciPZ->setVisible(!domacnost);
+    // The detail's height in the split view: the classic one of the layout, and never less than
+    // shows this design's detail whole.
+    if (domacnost)
+        NastavSplit(std::max(129, m_vyskaDetailu), Pravda(l->taFirma, "PouzitCiziMeny") ? 723 : 588, true);
+    else
+        NastavSplit(std::max(259, m_vyskaDetailu), 628, true);
     UpdateMenus();
 }
 
@@ -216,6 +286,8 @@ void TfmCPZ::SettingsChanged() {
     m_detail->laMena->setVisible(cizi);
     m_detail->laMenaH->setText(mena + u' ');
     m_detail->laMenaH->setVisible(cizi);
+    if (TdmL::JeDomacnost())
+        NastavSplit(DesignSplit() >= 0 ? DesignSplit() : 129, cizi ? 722 : 587, false);
 }
 
 void TfmCPZ::WireLookups() {
@@ -258,11 +330,17 @@ void TfmCPZ::UpdateMenus() {
         return;
     const bool podvojne = TdmL::JePodvojne();
     const bool domacnost = TdmL::JeDomacnost();
-    for (QAction *a : {miZauctovat(), miOductovat(), miOpenDenik(), m_miRozdeleniMenu1})
+    for (QAction *a : {miZauctovat(), miOductovat(), miOpenDenik(), m_miRozdeleniMenu1, m_miZuctovaniPU,
+                       m_miZuctovatZalohy, m_miZuctovatRozdilyPlateb})
         if (a)
             a->setVisible(podvojne);
     m_miSouvisejiciPZ->setVisible(!domacnost);
     m_miPrvotniDokladFaktura->setVisible(false);
+    TTable *pz = PZ();
+    const bool zaznam = pz && pz->Active() && !pz->IsEmpty();
+    const QString agenda = zaznam ? Hodnota(pz, "Agenda") : QString();
+    m_miOpakovaneZaznamy->setEnabled(!m_opakovani && agenda != u"PF" && agenda != u"VF");
+    m_miZuctovatZalohy->setEnabled(zaznam && Hodnota(pz, "TypDokladu") == u"F");
 }
 
 QVariantList TfmCPZ::GridRowFacts(TFDBGrid *grid) {

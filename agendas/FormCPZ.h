@@ -16,6 +16,8 @@
 
 #include <memory>
 
+class QKeyEvent;
+class QProgressBar;
 class QTabBar;
 class TFormsHost;
 class TFScrollBox;
@@ -55,6 +57,33 @@ public:
     void miSouvisejiciPZClick();
     // The VAT tab (0) or the currency tab (1) of the header.
     void TabSetDPHCiziChange(int index);
+    // "Op&akování záznamu": copies of the saved current record on the dates of the recurrence
+    // dialog, each in a save transaction of its own. A date outside the processed period (or,
+    // for a record with a VAT date, outside the VAT period) refuses the whole run. While it runs
+    // keys are swallowed and Esc stops it after the record being made; the copies made stay,
+    // marked, and the copies that failed are named in one warning at the end.
+    void miOpakovaneZaznamyClick();
+    bool OpakovaniBezi() const { return m_opakovani; }
+    // "Zúčto&vat zálohy" and "Zúčtovat roz&díly plateb" (double entry): the paid advance settled
+    // against the current invoice, and the small remainders and exchange differences of all
+    // records written off by posted internal documents (agendas/ZuctovaniPZ.h).
+    void miZuctovatZalohyClick();
+    void miZuctovatRozdilyPlatebClick();
+    // The advance settlement on the current record of type "F": the advance account of the
+    // unit's settings, the paid advance (a journal row without a pairing mark whose account
+    // shares its first three characters), the series of internal documents; the internal
+    // document and the pairing marks of the advance's row and document are one transaction.
+    void ZuctujZalohu();
+    // The settlement of payment differences over all records (see FormCPZZuctovani.cpp): each
+    // settled record's internal document, paid amounts and payment letter are one transaction;
+    // the protocol names every record settled or not settled.
+    void ZuctujRozdilyPlateb();
+    // The family's "&Zaúčtovat" under this window's name.
+    QAction *miZauctovani() const { return miZauctovat(); }
+    void miZauctovaniClick() { miZauctovatClick(); }
+    // While repeated records are being made every key is swallowed and Esc asks the run to stop
+    // (true: the key was taken); otherwise the form family handles the key.
+    bool FormKeyDown(QKeyEvent *event);
 
     void CompanyChanged() override;
     void SettingsChanged() override;
@@ -62,6 +91,7 @@ public:
     QVariantList GridRowFacts(TFDBGrid *grid) override;
     void CalcCellColor(TFDBGrid *grid, int row, bool highlighted, QColor &color, QColor &fontColor) override;
     bool LookupOpenByKey() override;
+    int GetDefaultWidth() const override;
 
 protected:
     void SetupDetail(QWidget *contents) override;
@@ -69,9 +99,14 @@ protected:
     // (the direction only in double entry, the analysis by the unit's settings) come after it.
     void WireLookups() override;
     void FormCreate() override;
+    bool PreviewKey(QKeyEvent *event) override;
 
 private:
     void PridejPrikazyPZ();
+    void PojmenujPrikazyUctovani();
+    // The split view's detail height and the default width of the layout; the default size is
+    // applied again when the window stood at it, or (vzdy) when the height changed.
+    void NastavSplit(int vyska, int sirka, bool vzdy);
     void UpravEditovatelnost();
     // The lookups of BaUcet (the partner's accounts) and SouvisejiciDoklad (the partner's other
     // records); false when the field has none of its own.
@@ -89,6 +124,12 @@ private:
     QAction *m_miZuctovatRozdilyPlateb = nullptr;
     QAction *m_miRozdeleniMenu1 = nullptr;
     QAction *m_miZuctovaniPU = nullptr;
+    // Repeated records: the run, the user's request to stop it and its progress in the status bar.
+    bool m_opakovani = false;
+    bool m_zastavitOpakovani = false;
+    QProgressBar *m_pbOpakovani = nullptr;
+    int m_vychoziSirka = 0;
+    int m_vyskaDetailu = 0;
 };
 
 // The open window; null when closed.

@@ -105,43 +105,74 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
     return true;
 }
 
+namespace {
+
+// Where the pairing mark of the designation in the agenda goes: its series and number, the table
+// of the agenda's documents (null for an agenda without a document of its own here) and the
+// agenda's name for the messages. False when there is no unit or the designation does not split.
+struct TCilParZnaku {
+    QString Rada, Cislo, Nazev;
+    TTable *Tabulka = nullptr;
+};
+bool CilParZnaku(TdmC &c, TdmL &l, const QString &agenda, const QString &doklad, TCilParZnaku &cil) {
+    if (!l.RozdelOznaceniDokladu(doklad, cil.Rada, cil.Cislo) || cil.Rada.isEmpty())
+        return false;
+    if (agenda == u"P") {
+        cil.Nazev = l.Texty().Pokladna;
+        cil.Tabulka = c.taPokladna;
+    } else if (agenda == u"B") {
+        cil.Nazev = QStringLiteral("Bankovní výpisy");
+        cil.Tabulka = c.taBankaP;
+    } else if (agenda == u"ID") {
+        cil.Nazev = QStringLiteral("Interní doklady");
+        cil.Tabulka = c.taIntDokl;
+    } else {
+        cil.Nazev = LookupEx(l.taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), agenda,
+                             true, true)
+                        .toString();
+    }
+    return true;
+}
+
+void ZapisParZnak(TdmC &c, const TCilParZnaku &cil, bool polozka, int klic, const QString &parZnak) {
+    QString podminka = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
+    QVariantList hodnoty{parZnak, cil.Rada, cil.Cislo};
+    if (polozka) {
+        podminka += QStringLiteral(" AND Klic = :Klic");
+        hodnoty << klic;
+    }
+    const QString prirazeni = QStringLiteral("ParZnak = :ParZnak");
+    if (cil.Tabulka)
+        HromadnaZmena(cil.Tabulka, prirazeni, podminka, hodnoty);
+    HromadnaZmena(c.taDenik, prirazeni,
+                  QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
+                  {parZnak, cil.Rada, cil.Cislo, klic});
+    // The open lists read the marks anew once the caller's transaction commits.
+    if (cil.Tabulka)
+        c.OznamZmenu(cil.Tabulka);
+    c.OznamZmenu(c.taDenik);
+}
+
+} // namespace
+
+void ZapisParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak) {
+    TdmC *c = dmC();
+    TdmL *l = dmL();
+    TCilParZnaku cil;
+    if (c && l && CilParZnaku(*c, *l, agenda, doklad, cil))
+        ZapisParZnak(*c, cil, agenda == u"B", klic, parZnak);
+}
+
 void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak) {
     TdmC *c = dmC();
     TdmL *l = dmL();
-    QString rada, cislo;
-    if (!c || !l || !l->RozdelOznaceniDokladu(doklad, rada, cislo) || rada.isEmpty())
+    TCilParZnaku cil;
+    if (!c || !l || !CilParZnaku(*c, *l, agenda, doklad, cil))
         return;
-    TTable *tabulka = nullptr;
-    QString nazev;
-    QString podminka = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
-    QVariantList hodnoty{parZnak, rada, cislo};
-    if (agenda == u"P") {
-        tabulka = c->taPokladna;
-        nazev = l->Texty().Pokladna;
-    } else if (agenda == u"B") {
-        tabulka = c->taBankaP;
-        nazev = QStringLiteral("Bankovní výpisy");
-        podminka += QStringLiteral(" AND Klic = :Klic");
-        hodnoty << klic;
-    } else if (agenda == u"ID") {
-        tabulka = c->taIntDokl;
-        nazev = QStringLiteral("Interní doklady");
-    } else {
-        nazev = LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda, QStringLiteral("Nazev"), agenda, true,
-                         true)
-                    .toString();
-    }
+    const QString &nazev = cil.Nazev;
     TdmC::TUkladaciTransakce transakce(*c);
     try {
-        const QString prirazeni = QStringLiteral("ParZnak = :ParZnak");
-        if (tabulka)
-            HromadnaZmena(tabulka, prirazeni, podminka, hodnoty);
-        HromadnaZmena(c->taDenik, prirazeni,
-                      QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
-                      {parZnak, rada, cislo, klic});
-        if (tabulka)
-            c->OznamZmenu(tabulka);
-        c->OznamZmenu(c->taDenik);
+        ZapisParZnak(*c, cil, agenda == u"B", klic, parZnak);
         transakce.Commit();
     } catch (const std::exception &e) {
         VratTransakci(transakce, *c);

@@ -30,3 +30,6 @@ bool VytvorInterniDoklad(const TInterniDoklad &doklad, QString &text);
 // that cannot be split does nothing; a failure leaves both as they were and says that the mark
 // must be set by hand, naming the station that holds a record.
 void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak);
+// The same writes without a transaction of their own and without the box: inside the caller's
+// save transaction, whose rollback a failure (raised) leads to.
+void ZapisParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak);

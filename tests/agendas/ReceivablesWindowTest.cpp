@@ -3,145 +3,20 @@
 // internal documents with the jump to the bank item, and the partner's accounts and related
 // records as lookups, apostrophes included.
 
-#include "PostingPageFixture.h"
-#include "ZkusebniOkna.h"
+#include "ReceivablesFixture.h"
 
-#include "agendas/AgendasSetup.h"
-#include "agendas/CFormulare.h"
-#include "agendas/FormCBanka.h"
-#include "agendas/FormCPZ.h"
-#include "forms/RecordList.h"
-#include "lib/FDBGrid.h"
-#include "platform/sql/TQuery.h"
-#include "platform/ui/DialogService.h"
-#include "registers/AgendaServices.h"
-#include "registers/LFormulare.h"
-#include "tests/support/DialogDriver.h"
-
-#include <QtGui/QAction>
-#include <QtWidgets/QTabBar>
-#include <QtWidgets/QTreeWidget>
-
-namespace {
-
-class TfmDenikPZ : public TfmAbsMdi {};
-
-// What a record-list dialog showed: its caption and the rows' values as text.
-struct Seznam {
-    QString caption;
-    QList<QStringList> radky;
-};
-
-} // namespace
-
-class ReceivablesWindowTest : public PostingPageTest {
-protected:
-    void SetUp() override {
-        PostingPageTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        for (qint32 entita : {1020, 1040, 1050})
-            for (qint32 right : {12, 13, 14, 15, 16, 17})
-                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
-        SystemApp().BoUser().SetPrihlasen(true);
-        QFile::remove(FormsHost().UserIniFileName());
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
-             {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
-             {{"F", "PZ", "Pohledávky", "0010", "CZK"},
-              {"FP", "PF", "Přijaté faktury", "0002", "CZK"},
-              {"B", "B", "Banka", "0002", "CZK"}});
-        l->taDoklRady->Refresh();
-        RowsL("LADRESY.DB", {"Firma", "Nazev", "Misto", "BaUcet", "KodBanky", "SpecSym"},
-              {{"ALFA", "Alfa s.r.o.", "Brno", "123-456", "0100", "1"},
-               {"O'B", "O'Brien", "Praha", "999", "0300", ""}});
-        RowsL("LADRUCT.DB", {"Firma", "BaUcet", "KodBanky", "SpecSym"},
-              {{"ALFA", "777-888", "0800", "2"}, {"BETA", "555", "0600", ""}});
-        l->taAdresy->Refresh();
-        RowsC(QStringLiteral("CPZ.DB"),
-              {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "TypDokladu", "SmerPlatby", "KdyVystaveno",
-               "Text", "Firma", "Celkem", "CelkemVlastni", "Uhrazeno", "UhrazVlastni", "Mena", "Stornovano",
-               "SouvisejiciDoklad"},
-              {{"F", "0001", "F0001", "PZ", "F", "P", "1.3.2024", "Prodej", "ALFA", "1000", "1000", "0", "0",
-                "CZK", "False", ""},
-               {"F", "0002", "F0002", "PZ", "F", "P", "2.3.2024", "Storno", "ALFA", "500", "500", "0", "0",
-                "CZK", "True", "F0001"},
-               {"F", "0003", "F0003", "PZ", "F", "V", "3.3.2024", "Zaplaceno", "O'B", "300", "300", "300",
-                "300", "CZK", "False", "F0001"},
-               {"FP", "0001", "FP0001", "PF", "F", "V", "4.3.2024", "Faktura", "ALFA", "200", "200", "0", "0",
-                "CZK", "False", "X'Y"}});
-        c->taPZ->SetMasterFields(QString());
-        c->taPZ->Refresh();
-        TFormsHost &host = FormsHost();
-        RegisterCPZForm(host);
-        host.RegisterAgendaForm(QStringLiteral("TfmCDenik"),
-                                [] { return static_cast<TfmAbs *>(CreateForm<TfmDenikPZ>()); });
-        RegisterCBankaForm(host);
-        RegisterAgendas();
-    }
-    void TearDown() override {
-        std::vector<QPointer<TfmAbs>> forms;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            forms.emplace_back(form);
-        for (const QPointer<TfmAbs> &form : forms)
-            if (form)
-                form->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RegisterAgendyProvider(nullptr);
-        PostingPageTest::TearDown();
-    }
-
-    TfmCPZ *Okno() {
-        ShowCPZ();
-        TfmCPZ *f = fmCPZ();
-        if (f)
-            f->twNavig()->setCurrentItem(f->NodeAt(0));
-        return f;
-    }
-    void Ucetnictvi(const char *kind) {
-        typ = QString::fromLatin1(kind);
-        l->NactiTextyVarianty();
-    }
-    bool Najdi(const char *dokladS) {
-        return c->taPZ->Locate(QStringLiteral("DokladS"), QString::fromUtf8(dokladS));
-    }
-    // Runs the command with every record-list dialog answered: the rows seen, and the row of
-    // the chosen first column (none: Cancel).
-    Seznam Vyber(const std::function<void()> &prikaz, const QString &vybrat = QString()) {
-        Seznam s;
-        DialogDriver driver([&](QWidget &w) {
-            auto *list = qobject_cast<TfmRecordList *>(&w);
-            if (!list)
-                return int(mrCancel);
-            s.caption = list->windowTitle();
-            TQuery *q = list->Q();
-            for (q->First(); !q->Eof(); q->Next()) {
-                QStringList radek;
-                for (int i = 0; i < q->FieldCount(); ++i)
-                    radek << q->Fields()[i]->AsString();
-                s.radky << radek;
-            }
-            if (vybrat.isEmpty())
-                return int(mrCancel);
-            for (q->First(); !q->Eof(); q->Next())
-                for (int i = 0; i < q->FieldCount(); ++i)
-                    if (q->Fields()[i]->AsString() == vybrat)
-                        return int(mrOk);
-            return int(mrCancel);
-        });
-        prikaz();
-        return s;
-    }
-    static bool Videt(QWidget *w) { return w && w->isVisibleTo(w->window()); }
-};
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 
 TEST_F(ReceivablesWindowTest, TheLayoutFollowsTheKindOfBooks) {
     const struct {
         const char *kind;
         bool podvojne, domacnost;
         const char *caption;
-    } cases[] = {{"P", true, false, "Pohledávky a závazky"},
-                 {"J", false, false, "Pohledávky a závazky"},
-                 {"H", false, true, "Plánované příjmy a výdaje"}};
+        int sirka;
+    } cases[] = {{"P", true, false, "Pohledávky a závazky", 628},
+                 {"J", false, false, "Pohledávky a závazky", 628},
+                 {"H", false, true, "Plánované příjmy a výdaje", 588}};
     for (const auto &k : cases) {
         SCOPED_TRACE(k.kind);
         Ucetnictvi(k.kind);
@@ -162,6 +37,15 @@ TEST_F(ReceivablesWindowTest, TheLayoutFollowsTheKindOfBooks) {
         EXPECT_EQ(f->miOpenDenik()->isVisible(), k.podvojne);
         EXPECT_FALSE(f->miPrvotniDokladFaktura()->isVisible()) << "nothing to open in this program";
         EXPECT_EQ(w("fedSmerPlatby")->property("readOnly").toBool(), !k.podvojne);
+        EXPECT_EQ(f->miZuctovatZalohy()->isVisible(), k.podvojne);
+        EXPECT_EQ(f->miZuctovatRozdilyPlateb()->isVisible(), k.podvojne);
+        // The posting command under the window's own name; the default width of the layout; a
+        // split that shows the detail whole.
+        EXPECT_EQ(f->miZauctovani()->objectName(), QStringLiteral("miZauctovani"));
+        EXPECT_EQ(f->miZauctovani()->statusTip(),
+                  QStringLiteral("Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování"));
+        EXPECT_EQ(f->GetDefaultWidth(), k.sirka);
+        EXPECT_GE(f->DesignSplit(), k.domacnost ? 129 : 259);
         f->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -291,4 +175,190 @@ TEST_F(ReceivablesWindowTest, AccountsOfThePartnerOrOfTheUnitAndRelatedRecords) 
     EXPECT_EQ(c->taPZ->FieldByName(QStringLiteral("DokladS"))->AsString(), QStringLiteral("F0003"));
     ASSERT_TRUE(Najdi("FP0001"));
     EXPECT_TRUE(Vyber([f] { f->miSouvisejiciPZClick(); }).radky.isEmpty());
+}
+
+TEST_F(ReceivablesWindowTest, RepeatingNeedsASavedRecordOfTheSelectedSeries) {
+    TfmCPZ *f = Okno();
+    ASSERT_NE(f, nullptr);
+    // The root of the tree: no series for the copies.
+    ASSERT_TRUE(Najdi("F0001"));
+    m_boxes.push(IDOK);
+    f->miOpakovaneZaznamyClick();
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(
+        QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady.")));
+    // A record that fails its checks (no date of the accounting event) is corrected first.
+    ASSERT_NE(OknoRady(), nullptr);
+    m_boxes.push(IDOK);
+    f->miOpakovaneZaznamyClick();
+    EXPECT_EQ(
+        m_boxes.texts().last(),
+        QStringLiteral("Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je třeba chyby "
+                       "opravit.\r\n\r\nChyba: Nezadaná hodnota údaje KdyUcPripad. Údaj musí obsahovat "
+                       "nějakou hodnotu, zadejte ji."));
+    // A user who may not add records is refused once, before the dates are asked.
+    ASSERT_TRUE(Najdi("F0001"));
+    for (qint32 right : {12, 13, 14, 15})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, 1050, false, right);
+    m_boxes.push(IDOK);
+    DialogDriver zadnyDialog([](QWidget &w) {
+        ADD_FAILURE() << "no dialog expected: " << w.objectName().toStdString();
+        return int(mrCancel);
+    });
+    EXPECT_THROW(f->miOpakovaneZaznamyClick(), std::exception);
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nemáte přístupové oprávnění")))
+        << m_boxes.texts().last().toStdString();
+    for (qint32 right : {12, 13, 14, 15})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, 1050, true, right);
+    // A record being edited is not saved yet.
+    c->taPZ->Edit();
+    m_boxes.push(IDOK);
+    f->miOpakovaneZaznamyClick();
+    EXPECT_EQ(
+        m_boxes.texts().last(),
+        QStringLiteral("Opakovaný záznam lze vytvořit jen podle nějakého již zadaného a uloženého záznamu."));
+    c->taPZ->Cancel();
+    // Invoices of the invoice agendas are not repeated here.
+    f->twNavig()->setCurrentItem(f->NodeAt(0));
+    ASSERT_TRUE(Najdi("FP0001"));
+    f->UpdateMenus();
+    EXPECT_FALSE(f->miOpakovaneZaznamy()->isEnabled());
+    ASSERT_TRUE(Najdi("F0001"));
+    f->UpdateMenus();
+    EXPECT_TRUE(f->miOpakovaneZaznamy()->isEnabled());
+    EXPECT_EQ(Oznaceni(), (QStringList{"F0001", "F0002", "F0003", "FP0001"}));
+}
+
+TEST_F(ReceivablesWindowTest, EachDateGetsAnUnpaidCopyDueAfterTheSetDays) {
+    SetFirma("SplatnostPohl", 14);
+    // The pattern was paid in part and posted by hand; its copies start afresh.
+    Vzor({{"Uhrazeno", 300},
+          {"UhrazVlastni", 300},
+          {"UhrazenoDrive", 5},
+          {"Uctovano", QStringLiteral("R")},
+          {"ZpusobUctovani", QStringLiteral("N")},
+          {"DatumPoslUhrady", QDate(2024, 3, 10)}});
+    TfmCPZ *f = OknoRady();
+    ASSERT_NE(f, nullptr);
+    m_boxes.push(IDYES);
+    Opakuj(f, "1.4.2024", 3);
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Vytvořit nové záznamy (3) podle aktuálního záznamu a zadaného opakovaní?"));
+    EXPECT_EQ(Oznaceni(), (QStringList{"F0001", "F0002", "F0003", "F0010", "F0011", "F0012", "FP0001"}));
+    const struct {
+        const char *dokladS;
+        QDate datum;
+    } kopie[] = {{"F0010", QDate(2024, 4, 1)}, {"F0011", QDate(2024, 5, 1)}, {"F0012", QDate(2024, 6, 1)}};
+    for (const auto &k : kopie) {
+        SCOPED_TRACE(k.dokladS);
+        const auto pole = [&](const char *name) { return Zaznam(k.dokladS, name); };
+        EXPECT_EQ(pole("KdyVystaveno").toDate(), k.datum);
+        EXPECT_EQ(pole("KdyUcPripad").toDate(), k.datum);
+        EXPECT_EQ(pole("DatumSpl").toDate(), k.datum.addDays(14));
+        EXPECT_EQ(pole("Text").toString(), QStringLiteral("Prodej"));
+        EXPECT_EQ(pole("Firma").toString(), QStringLiteral("ALFA"));
+        EXPECT_DOUBLE_EQ(pole("CelkemVlastni").toDouble(), 1000);
+        EXPECT_DOUBLE_EQ(pole("Uhrazeno").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(pole("UhrazVlastni").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(pole("UhrazenoDrive").toDouble(), 0);
+        EXPECT_TRUE(pole("DatumPoslUhrady").isNull());
+        EXPECT_EQ(pole("Uctovano").toString(), QStringLiteral("N"));
+        EXPECT_FALSE(pole("Stornovano").toBool());
+        EXPECT_EQ(pole("DoklSRada").toString() + pole("DoklSCislo").toString(), QString::fromUtf8(k.dokladS));
+        // In the work list of paid documents, and marked in the window.
+        EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CPZZ.DB", QStringLiteral("DoklSRada;DoklSCislo"),
+                          QVariantList{QStringLiteral("F"), pole("DoklSCislo")}, "DoklSCislo")
+                      .toString(),
+                  pole("DoklSCislo").toString());
+        ASSERT_TRUE(Najdi(k.dokladS));
+        EXPECT_TRUE(c->taPZ->MarkedRows()->IsCurrentMarked());
+    }
+    EXPECT_EQ(PristiCislo(QStringLiteral("F")), QStringLiteral("0013"));
+    EXPECT_TRUE(JournalTest::Radky().empty()) << "the pattern posts nothing";
+
+    // A pattern posted automatically: its copy has its own journal row in the same save.
+    Vzor({{"ZpusobUctovani", QStringLiteral("A")},
+          {"Uctovano", QStringLiteral("N")},
+          {"UcetMD", QStringLiteral("311100")},
+          {"UcetD", QStringLiteral("604100")}});
+    ASSERT_TRUE(Najdi("F0001"));
+    m_boxes.push(IDYES);
+    Opakuj(f, "1.7.2024", 1);
+    EXPECT_EQ(Zaznam("F0013", "Uctovano").toString(), QStringLiteral("A"));
+    EXPECT_EQ(JournalTest::Radky(QStringLiteral("0013")),
+              (std::vector<Radek>{
+                  {0, QStringLiteral("311100"), QStringLiteral("604100"), 1000, QStringLiteral("Prodej")}}));
+    // Its row moved the accounts' turnovers at once, as any saved record's does.
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 1000);
+    EXPECT_DOUBLE_EQ(Ucet("604100", "ObratD"), 1000);
+}
+
+TEST_F(ReceivablesWindowTest, ADateOutsideTheProcessedOrVatPeriodRefusesTheWholeRun) {
+    Vzor({});
+    TfmCPZ *f = OknoRady();
+    ASSERT_NE(f, nullptr);
+    l->SetPeriod(TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(QDate(2024, 4, 30)));
+    l->SetPeriodCheck(true);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    Opakuj(f, "1.3.2024", 3);
+    EXPECT_EQ(
+        m_boxes.texts().last(),
+        QStringLiteral("Datum (okamžik) některého záznamu je mimo zpracovávané období (1.1.2024 - 30.4.2024)."
+                       "\r\nZadejte znovu způsob a rozsah opakování záznamu."));
+    l->SetPeriodCheck(false);
+    // A record with a VAT date keeps its copies within the VAT period.
+    ASSERT_TRUE(Najdi("F0001"));
+    c->taPZ->Edit();
+    c->taPZ->FieldByName(QStringLiteral("DatumDPH"))->SetAsDateTime(TDateTime::fromDate(QDate(2024, 3, 1)));
+    c->taPZ->Post();
+    SetFirma("ObdobiDPHOd", QDate(2024, 1, 1));
+    SetFirma("ObdobiDPHDo", QDate(2024, 3, 31));
+    ASSERT_TRUE(Najdi("F0001"));
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    Opakuj(f, "1.3.2024", 2);
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Datum některého záznamu je mimo zpracovávané období DPH (1.1.2024 - 31.3.2024)."
+                             "\r\nZadejte znovu způsob a rozsah opakování záznamu."));
+    EXPECT_EQ(Oznaceni(), (QStringList{"F0001", "F0002", "F0003", "FP0001"}));
+    EXPECT_EQ(PristiCislo(QStringLiteral("F")), QStringLiteral("0010"));
+}
+
+TEST_F(ReceivablesWindowTest, EscStopsAfterTheCurrentCopyAndFailedCopiesAreNamed) {
+    Vzor({});
+    TfmCPZ *f = OknoRady();
+    ASSERT_NE(f, nullptr);
+    // Esc pressed while the first copy is made: it stays, marked; no other is made.
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    Opakuj(f, "1.4.2024", 3, [f] {
+        QCoreApplication::postEvent(f->FDBGrid1(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Vytváření opakovaných záznamů bylo přerušeno uživatelem"));
+    EXPECT_EQ(Oznaceni(), (QStringList{"F0001", "F0002", "F0003", "F0010", "FP0001"}));
+    ASSERT_TRUE(Najdi("F0010"));
+    EXPECT_TRUE(c->taPZ->MarkedRows()->IsCurrentMarked());
+    EXPECT_FALSE(f->OpakovaniBezi());
+
+    // Another station takes the next number while the first copy is made: that copy fails and
+    // is named at the end, the others take the numbers after it.
+    ASSERT_TRUE(Najdi("F0001"));
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    Opakuj(f, "1.5.2024", 3, [this] {
+        QTimer::singleShot(0, [this] {
+            RowsC(QStringLiteral("CPZ.DB"), {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "Text"},
+                  {{"F", "0012", "F0012", "PZ", "Cizí"}});
+        });
+    });
+    ASSERT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Nepodařilo se vytvořit 1 z 3 opakovaných "
+                                                                 "záznamů. ")))
+        << m_boxes.texts().last().toStdString();
+    EXPECT_EQ(Oznaceni(),
+              (QStringList{"F0001", "F0002", "F0003", "F0010", "F0011", "F0012", "F0013", "FP0001"}));
+    EXPECT_EQ(Zaznam("F0012", "Text").toString(), QStringLiteral("Cizí"));
+    EXPECT_EQ(Zaznam("F0013", "KdyVystaveno").toDate(), QDate(2024, 7, 1));
+    EXPECT_EQ(PristiCislo(QStringLiteral("F")), QStringLiteral("0014"));
 }

@@ -1,6 +1,7 @@
 #include "accounting/RecordChecks.h"
 
 #include "accounting/CashRecordValues.h"
+#include "lib/FTable.h"
 #include "lib/TextUtils.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"

@@ -42,7 +42,7 @@ QString Text(const TDataSet *d, const char *name) {
     return d->FieldByName(QLatin1String(name))->AsString();
 }
 
-double Cislo(const TDataSet *d, const char *name) {
+double CastkaPole(const TDataSet *d, const char *name) {
     return d->FieldByName(QLatin1String(name))->AsFloat();
 }
 
@@ -222,10 +222,11 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                     QStringLiteral("Probíhá zúčtování rozdílů plateb ... %1/%2").arg(poradi).arg(pocet));
                 QCoreApplication::processEvents();
             }
-            const double zbyvaVlastni = Cislo(t, "CelkemVlastni") - Cislo(t, "UhrazVlastni") -
-                                        Cislo(t, "ZalohyVlastni") - Cislo(t, "UhrazenoDriveVlastni");
-            const double zbyva =
-                Cislo(t, "Celkem") - Cislo(t, "Uhrazeno") - Cislo(t, "Zalohy") - Cislo(t, "UhrazenoDrive");
+            const double zbyvaVlastni = CastkaPole(t, "CelkemVlastni") - CastkaPole(t, "UhrazVlastni") -
+                                        CastkaPole(t, "ZalohyVlastni") -
+                                        CastkaPole(t, "UhrazenoDriveVlastni");
+            const double zbyva = CastkaPole(t, "Celkem") - CastkaPole(t, "Uhrazeno") -
+                                 CastkaPole(t, "Zalohy") - CastkaPole(t, "UhrazenoDrive");
             const QString mena = Text(t, "Mena");
             const bool vlastniMena = mena.isEmpty() || mena == domaci;
             const QString typ = Text(t, "TypDokladu");
@@ -243,7 +244,8 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
             if (!t->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull() &&
                 t->FieldByName(QStringLiteral("DatumPoslUhrady"))->AsDateTime() != 0)
                 datum = t->FieldByName(QStringLiteral("DatumPoslUhrady"))->AsDateTime();
-            else if (Cislo(t, "Uhrazeno") == 0 && Cislo(t, "UhrazenoDrive") == 0 && Cislo(t, "Zalohy") != 0)
+            else if (CastkaPole(t, "Uhrazeno") == 0 && CastkaPole(t, "UhrazenoDrive") == 0 &&
+                     CastkaPole(t, "Zalohy") != 0)
                 datum = t->FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime();
             const bool pohledavka = Text(t, "SmerPlatby") == u"P";
             const bool ztrata = (pohledavka && zbyvaVlastni > 0) || (!pohledavka && zbyvaVlastni < 0);
@@ -300,10 +302,10 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                 EditNamingLockHolder(t);
                 const double zmena = zbyvaVlastni > 0 ? castka : -castka;
                 t->FieldByName(QStringLiteral("UhrazVlastni"))
-                    ->SetAsFloat(Setiny(Cislo(t, "UhrazVlastni") + zmena));
+                    ->SetAsFloat(Setiny(CastkaPole(t, "UhrazVlastni") + zmena));
                 if (vlastniMena)
                     t->FieldByName(QStringLiteral("Uhrazeno"))
-                        ->SetAsFloat(Setiny(Cislo(t, "Uhrazeno") + zmena));
+                        ->SetAsFloat(Setiny(CastkaPole(t, "Uhrazeno") + zmena));
                 t->Post();
                 c->UpdateStavUhradPZ(doklSRada, doklSCislo);
                 transakce.Commit();

@@ -21,6 +21,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TTable.h"
+#include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
 #include "system/AccessRights.h"
 #include "system/DmG.h"

@@ -6,6 +6,7 @@
 
 #include "agendas/AgendasSetup.h"
 #include "agendas/FormCSledovaneObdobi.h"
+#include "lib/AskValue.h"
 #include "platform/core/Application.h"
 #include "platform/ui/DialogService.h"
 #include "registers/AgendaServices.h"

@@ -44,6 +44,7 @@ class TTabulkaPrevPrik;
 struct TStavBanky;
 struct TStavPokladny;
 struct TKurzoryUdrzby;
+class TSouctyUlozeni;
 
 class TdmC : public TdmAbsSL {
     Q_OBJECT
@@ -766,6 +767,14 @@ private:
     QList<TFTable *> m_udrzbaAktivni;
     QStringList m_udrzbaNedostupne;
     QStringList *m_udrzbaChyby = nullptr;
+
+    // ---- the totals of a save, gathered in memory and written once (DocumentTotals.h) ----
+public:
+    // The totals the running save changes; SaveFrame's frames gather and write them.
+    TSouctyUlozeni &SouctyUlozeni();
+
+private:
+    std::unique_ptr<TSouctyUlozeni> m_souctyUlozeni;
 };
 
 // dmC of the application object; null while none is installed.

@@ -3,6 +3,7 @@
 
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
+#include "accounting/DocumentTotals.h" // the totals of a save, gathered in memory
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
 #include "accounting/PrevPrikTable.h"

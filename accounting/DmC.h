@@ -45,6 +45,7 @@ class TTabulkaPrevPrik;
 struct TStavBanky;
 struct TStavPokladny;
 struct TKurzoryUdrzby;
+class TSouctyUlozeni;
 
 class TdmC : public TdmAbsSL {
     Q_OBJECT
@@ -821,6 +822,14 @@ private:
     // outside it each is written at once.
     void PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka);
     struct TObratyUdrzby *m_obraty = nullptr;
+
+    // ---- the totals of a save, gathered in memory and written once (DocumentTotals.h) ----
+public:
+    // The totals the running save changes; SaveFrame's frames gather and write them.
+    TSouctyUlozeni &SouctyUlozeni();
+
+private:
+    std::unique_ptr<TSouctyUlozeni> m_souctyUlozeni;
 };
 
 // dmC of the application object; null while none is installed.

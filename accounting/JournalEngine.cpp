@@ -9,6 +9,7 @@
 
 #include "accounting/DmC.h"
 
+#include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -27,6 +28,7 @@
 #include <QtCore/QScopedValueRollback>
 
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -242,34 +244,40 @@ void TdmC::CalcJournalAmounts(TDataSet *d) {
 
 namespace {
 
-// One additive total of a master record: adds the difference of the row's amount, and moves
-// the old amount away from a master whose key the row left. A change that moves nothing is not
-// written; a master that must exist is still looked for.
-void Soucet(TTable *master, const QString &keyFields, TDataSet *d, const QStringList &keyNames,
+// One additive total of a master record, gathered for the save: the difference of the row's
+// amount, or the old amount away from a master whose key the row left and the new one to the
+// new master. A change that moves nothing is left out; a master that must exist for a new row
+// is still required. syntetika: an analytic account's synthetic row (its first three
+// characters) is summed anew afterwards.
+void Soucet(TdmC &dm, TTable *master, const QString &keyFields, TDataSet *d, const QStringList &keyNames,
             const QString &amountName, const QString &masterField, const QVariant &stare, bool odebrat,
-            bool mustExist) {
-    std::vector<int> keys;
+            bool mustExist, const QString &etapa, bool syntetika = false) {
     QVariantList newKey, oldKey;
     bool keyChanged = false;
     for (const QString &name : keyNames) {
-        keys.push_back(IndexPole(d, name));
-        newKey << d->Fields()[keys.back()]->AsVariant();
-        oldKey << StaraHodnota(stare, keys.back());
+        const int index = IndexPole(d, name);
+        newKey << d->Fields()[index]->AsVariant();
+        oldKey << StaraHodnota(stare, index);
         if (!JeNull(stare) && oldKey.back() != newKey.back())
             keyChanged = true;
     }
-    TField *amount = d->FieldByName(amountName);
-    const double oldAmount = VarAsFloat(StaraHodnota(stare, IndexPole(d, amountName)));
-    const double newAmount = odebrat ? 0 : FieldAsFloat(amount);
-    if (!keyChanged && RoundEx(-2, newAmount - oldAmount) == 0) {
-        if (!mustExist || !JeNull(stare) || odebrat)
-            return;
-        const QVariant key = newKey.size() == 1 ? newKey.front() : QVariant(newKey);
-        if (JeNull(LookupEx(master, keyFields, key, keyFields.section(u';', 0, 0), QVariant(), true, true)))
-            throw EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(master->Name()));
+    const long double oldAmount = VarAsFloat(StaraHodnota(stare, IndexPole(d, amountName)));
+    const long double newAmount = odebrat ? 0 : FieldAsFloat(d->FieldByName(amountName));
+    if (!keyChanged && RoundEx(-2, newAmount - oldAmount) == 0 && (!mustExist || !JeNull(stare) || odebrat))
+        return;
+    TSouctyUlozeni &soucty = dm.SouctyUlozeni();
+    const auto pridej = [&](const QVariantList &key, long double zmena) {
+        soucty.Pridej(master, keyFields, key, masterField, zmena, etapa, mustExist);
+        if (syntetika && RoundEx(-2, zmena) != 0)
+            soucty.Syntetika(key.value(0).toString(), etapa);
+    };
+    if (keyChanged || odebrat) {
+        pridej(oldKey, -oldAmount);
+        if (!odebrat)
+            pridej(newKey, newAmount);
         return;
     }
-    UpdateNadrizenyZaznamSafe(master, keyFields, keys, amount, masterField, stare, odebrat, true, mustExist);
+    pridej(newKey, newAmount - oldAmount);
 }
 
 } // namespace
@@ -280,47 +288,31 @@ void TdmC::UpdateJournalTurnovers(TDataSet *d, const QVariant &stare, bool odebr
         return;
     const TTextyVarianty &texty = l->Texty();
     if (TdmL::JePodvojne()) {
-        VEtape(QStringLiteral("Účtový rozvrh"), [&] {
-            const bool primo = l->taRozvrh->State() == dsBrowse;
-            const QString ucet = QStringLiteral("Ucet");
-            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaObrat"),
-                   QStringLiteral("ObratMD"), stare, odebrat, true);
-            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaObrat"),
-                   QStringLiteral("ObratD"), stare, odebrat, true);
-            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetMD")}, QStringLiteral("CaCastkaPS"),
-                   QStringLiteral("PSMD"), stare, odebrat, true);
-            Soucet(l->taRozvrh, ucet, d, {QStringLiteral("UcetD")}, QStringLiteral("CaCastkaPS"),
-                   QStringLiteral("PSD"), stare, odebrat, true);
-            // Writes through the chart's own table carry its synthetic rows; a chart being edited was
-            // written on a second cursor, so its synthetic rows are recomputed here.
-            if (!primo) {
-                QStringList ucty;
-                for (const char *name : {"UcetMD", "UcetD"}) {
-                    ucty << d->FieldByName(QLatin1String(name))->AsString();
-                    ucty << StaraHodnota(stare, IndexPole(d, QLatin1String(name))).toString();
-                }
-                ucty.removeDuplicates();
-                for (const QString &u : ucty)
-                    if (!u.isEmpty())
-                        l->PrepocetSyntetiky(u, false);
-            }
-        });
+        const QString rozvrh = QStringLiteral("Účtový rozvrh");
+        const QString ucet = QStringLiteral("Ucet");
+        for (const auto &[strana, castka, pole] :
+             {std::tuple{"UcetMD", "CaCastkaObrat", "ObratMD"},
+              std::tuple{"UcetD", "CaCastkaObrat", "ObratD"}, std::tuple{"UcetMD", "CaCastkaPS", "PSMD"},
+              std::tuple{"UcetD", "CaCastkaPS", "PSD"}})
+            Soucet(*this, l->taRozvrh, ucet, d, {QLatin1String(strana)}, QLatin1String(castka),
+                   QLatin1String(pole), stare, odebrat, true, rozvrh, true);
     } else {
-        VEtape(texty.SloupcePD, [&] {
-            const QString sloupec = QStringLiteral("Sloupec");
-            Soucet(l->taSloupce, sloupec, d, {sloupec}, QStringLiteral("CaCastkaMinusDPH"),
-                   QStringLiteral("Obrat"), stare, odebrat, true);
-            if (JednoducheUcetnictvi(TdmL::TypOrganizace()))
-                Soucet(l->taSloupce, sloupec, d, {QStringLiteral("CaSloupecDPH")},
-                       QStringLiteral("CaCastkaDPH"), QStringLiteral("Obrat"), stare, odebrat, true);
-        });
+        const QString sloupec = QStringLiteral("Sloupec");
+        Soucet(*this, l->taSloupce, sloupec, d, {sloupec}, QStringLiteral("CaCastkaMinusDPH"),
+               QStringLiteral("Obrat"), stare, odebrat, true, texty.SloupcePD);
+        if (JednoducheUcetnictvi(TdmL::TypOrganizace()))
+            Soucet(*this, l->taSloupce, sloupec, d, {QStringLiteral("CaSloupecDPH")},
+                   QStringLiteral("CaCastkaDPH"), QStringLiteral("Obrat"), stare, odebrat, true,
+                   texty.SloupcePD);
     }
     if (!BezAktualizaceUhrad)
         VEtape(texty.PohledavkyAZavazky, [&] { PrepocetUhrady(d, stare, odebrat); });
-    VEtape(texty.DruhyUctovani, [&] {
-        Soucet(l->taDruhy, QStringLiteral("Druh"), d, {QStringLiteral("Druh")},
-               QStringLiteral("CaCastkaObrat"), QStringLiteral("Obrat"), stare, odebrat, false);
-    });
+    Soucet(*this, l->taDruhy, QStringLiteral("Druh"), d, {QStringLiteral("Druh")},
+           QStringLiteral("CaCastkaObrat"), QStringLiteral("Obrat"), stare, odebrat, false,
+           texty.DruhyUctovani);
+    // Outside a save's frame the totals are written at once.
+    if (!SouctyUlozeni().Sbira())
+        SouctyUlozeni().Zapis();
     for (const TTable *tabulka : {static_cast<TTable *>(TdmL::JePodvojne() ? l->taRozvrh : l->taSloupce),
                                   static_cast<TTable *>(l->taDruhy)})
         OznamZmenu(tabulka);
@@ -358,6 +350,8 @@ TTable *TdmC::DenikPrace() {
 }
 
 void TdmC::ZavriPracovniDenik() {
+    if (m_souctyUlozeni)
+        m_souctyUlozeni->Zavri();
     if (m_denikPrace && m_denikPrace->Active())
         m_denikPrace->Close();
 }
@@ -772,10 +766,11 @@ void TdmC::EndUctovano() {
 void TdmC::PrepocetUhrady(TDataSet *d, const QVariant &stare, bool odebrat) {
     const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
     const QStringList pole{QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")};
-    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaZn"), QStringLiteral("Uhrazeno"), stare, odebrat,
-           false);
-    Soucet(taPZ, klice, d, pole, QStringLiteral("CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"), stare,
-           odebrat, false);
+    const QString etapa = dmL() ? dmL()->Texty().PohledavkyAZavazky : QString();
+    Soucet(*this, taPZ, klice, d, pole, QStringLiteral("CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+           odebrat, false, etapa);
+    Soucet(*this, taPZ, klice, d, pole, QStringLiteral("CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
+           stare, odebrat, false, etapa);
 
     // The date of the last payment and the letter follow on the documents the row paid before
     // and pays now.

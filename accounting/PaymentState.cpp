@@ -4,6 +4,7 @@
 
 #include "accounting/DmC.h"
 
+#include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -91,6 +92,12 @@ void TdmC::UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo
 void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby) {
     if (doklSRada.trimmed().isEmpty())
         return;
+    // In a save the state follows the paid amounts gathered for it, in the same write.
+    if (SouctyUlozeni().Sbira()) {
+        SouctyUlozeni().StavUhrady(taPZ, doklSRada, doklSCislo, datumPlatby,
+                                   dmL() ? dmL()->Texty().PohledavkyAZavazky : QString());
+        return;
+    }
     // The window's table when it is browsing, else a second cursor on the same file.
     TTable *pz = taPZ;
     std::unique_ptr<TTable> druhy;

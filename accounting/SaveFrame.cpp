@@ -1,6 +1,7 @@
 #include "accounting/SaveFrame.h"
 
 #include "accounting/DmC.h"
+#include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
@@ -68,6 +69,8 @@ TUkladaciTransakce::~TUkladaciTransakce() {
 void TUkladaciTransakce::Commit() {
     if (!m_otevrena)
         return;
+    // Totals a failed frame left for the caller who went on.
+    m_dm.SouctyUlozeni().Zapis();
     m_otevrena = false;
     m_dm.m_zmenyOdlozene = false;
     const QStringList zmeny = std::exchange(m_dm.m_zmeny, {});
@@ -94,6 +97,7 @@ void TUkladaciTransakce::Rollback() {
     m_otevrena = false;
     m_dm.m_zmenyOdlozene = false;
     m_dm.m_zmeny.clear();
+    m_dm.SouctyUlozeni().Zahod();
     TdmL *l = dmL();
     std::exception_ptr chyba;
     if (l && l->dbS->InTransaction()) {
@@ -112,20 +116,33 @@ void TUkladaciTransakce::Rollback() {
 // ---- the frame -----------------------------------------------------------------------------
 
 TUkladaciRamec::TUkladaciRamec(TdmC &dm, QString titulek)
-    : m_dm(dm), m_titulek(std::move(titulek)), m_transakce(dm) {}
+    : m_dm(dm), m_titulek(std::move(titulek)), m_transakce(dm) {
+    m_dm.SouctyUlozeni().ZacniRamec(!m_transakce.Vlastni());
+}
 
-TUkladaciRamec::~TUkladaciRamec() = default;
+TUkladaciRamec::~TUkladaciRamec() {
+    // The own transaction still open here is rolled back by m_transakce right after.
+    m_dm.SouctyUlozeni().UkonciRamec(m_dm.BeziUkladaciTransakce() && !m_transakce.Vlastni());
+}
+
+void TUkladaciRamec::ZapisSoucty(bool vzdy) {
+    TSouctyUlozeni &soucty = m_dm.SouctyUlozeni();
+    if (vzdy || soucty.Vnejsi() || m_transakce.Vlastni())
+        soucty.Zapis();
+}
 
 void TUkladaciRamec::Obnovit(std::initializer_list<TTable *> tabulky) {
     m_obnovit.insert(m_obnovit.end(), tabulky.begin(), tabulky.end());
 }
 
 void TUkladaciRamec::Commit() {
+    ZapisSoucty();
     m_transakce.Commit();
 }
 
 void TUkladaciRamec::Vrat() {
     if (m_transakce.Vlastni()) {
+        m_dm.SouctyUlozeni().Zahod();
         try {
             m_transakce.Rollback();
         } catch (const std::exception &e) {

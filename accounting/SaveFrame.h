@@ -11,6 +11,12 @@
 //
 // A frame may be held past its scope while the dataset's own write runs (TdmC::DrzUlozeni): the
 // write's end (TdmC::UkonciUlozeni) commits it or rolls it back.
+//
+// The running totals the save changes are gathered in memory while frames run
+// (accounting/DocumentTotals.h) and written once per row when the outermost frame's work ends
+// (and at the end of the work of a frame that is then held), before the commit and inside the
+// transaction: a failure of those writes is the frame's failure. The outermost transaction's
+// commit writes what is still gathered; its rollback drops it.
 
 #include "lib/DataSetUtils.h"
 #include "platform/core/Exceptions.h"
@@ -126,6 +132,7 @@ public:
     template <class Prace> bool Proved(Prace &&prace) {
         try {
             prace();
+            ZapisSoucty();
             Commit();
             return true;
         } catch (...) {
@@ -137,6 +144,7 @@ public:
     template <class Prace> bool Krok(Prace &&prace) {
         try {
             prace();
+            ZapisSoucty(true);
             return true;
         } catch (...) {
             Selhani();
@@ -156,6 +164,10 @@ public:
     void Vrat();
 
 private:
+    // Writes the gathered totals when this is the outermost frame or its own transaction's, or
+    // always (vzdy): a frame held past its work leaves nothing gathered behind it.
+    void ZapisSoucty(bool vzdy = false);
+
     TdmC &m_dm;
     QString m_titulek;
     QString m_etapa;

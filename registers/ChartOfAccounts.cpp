@@ -247,60 +247,71 @@ void TdmL::ZapisUctu(const std::function<void()> &zapis, bool mazani) {
 
 // ---- synthetic totals ------------------------------------------------------------------------
 
-TQuery &TdmL::DotazSyntetiky(const QString &text) {
-    std::unique_ptr<TQuery> &query = m_dotazySyntetiky[text];
-    if (!query) {
-        if (m_dotazySyntetiky.size() > 8) { // units switched often: drop those of former charts
-            m_dotazySyntetiky.clear();
-            return DotazSyntetiky(text);
-        }
-        query = std::make_unique<TQuery>();
-        query->SQL().SetText(text);
-    }
-    query->Close();
-    return *query;
-}
-
 bool TdmL::UcetPouzit(const QString &ucet) {
     return OdmitniPouzityKod(
         kUctovyRozvrh, QStringLiteral("Účet nelze změnit ani smazat. Účet (%1) je použitý v agendě %2."),
         ucet, PouzitiKoduProvider().UcetPouzit(ucet));
 }
 
+TTable &TdmL::KurzorSyntetiky() {
+    if (m_kurzorSyntetiky && (m_kurzorSyntetiky->DatabaseName() != taRozvrh->DatabaseName() ||
+                              m_kurzorSyntetiky->TableName() != taRozvrh->TableName()))
+        m_kurzorSyntetiky.reset(); // another unit's chart
+    if (!m_kurzorSyntetiky) {
+        m_kurzorSyntetiky = CreateTableLike(taRozvrh);
+        m_kurzorSyntetiky->setObjectName(taRozvrh->objectName()); // messages name the chart
+    }
+    if (!m_kurzorSyntetiky->Active())
+        m_kurzorSyntetiky->Open();
+    return *m_kurzorSyntetiky;
+}
+
+void TdmL::ZavriKurzorSyntetiky() {
+    if (m_kurzorSyntetiky && m_kurzorSyntetiky->Active())
+        m_kurzorSyntetiky->Close();
+}
+
 void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {
     if (!JeAnalyticky(ucet))
         return;
-    const QString tabulka = SQLTableName(taRozvrh);
+    const QString syntetika = ucet.left(3);
     VTransakci(dbS, [&] {
-        // The analytic accounts of the synthetic one, as stored now; the one being deleted is
-        // left out of the sums as well as of the count.
-        QString kde = QStringLiteral(
-            "(SUBSTRING(Ucet FROM 1 FOR 3) = :Syntetika) AND (SUBSTRING(Ucet FROM 4 FOR 3) <> '')");
-        if (vyjma)
-            kde += QStringLiteral(" AND (Ucet <> :Vyjma)");
-        TQuery &soucty = DotazSyntetiky(
-            QStringLiteral("SELECT SUM(PSMD), SUM(PSD), SUM(ObratMD), SUM(ObratD), COUNT(*) FROM %1 WHERE %2")
-                .arg(tabulka, kde));
-        soucty.ParamByName(QStringLiteral("Syntetika")).SetValue(ucet.left(3));
-        if (vyjma)
-            soucty.ParamByName(QStringLiteral("Vyjma")).SetValue(ucet);
-        soucty.Open();
-        const auto suma = [&soucty](int i) { return double(RoundEx(-2, soucty.Fields()[i]->AsFloat())); };
-        const double psMD = suma(0), psD = suma(1), obratMD = suma(2), obratD = suma(3);
-        const int pocet = soucty.Fields()[4]->AsInteger();
-        soucty.Close();
-
-        TQuery &zapis =
-            DotazSyntetiky(QStringLiteral("UPDATE %1 SET PSMD = :PSMD, PSD = :PSD, ObratMD = :ObratMD, "
-                                          "ObratD = :ObratD, PocetAU = :PocetAU WHERE Ucet = :Syntetika")
-                               .arg(tabulka));
-        zapis.ParamByName(QStringLiteral("PSMD")).SetValue(psMD);
-        zapis.ParamByName(QStringLiteral("PSD")).SetValue(psD);
-        zapis.ParamByName(QStringLiteral("ObratMD")).SetValue(obratMD);
-        zapis.ParamByName(QStringLiteral("ObratD")).SetValue(obratD);
-        zapis.ParamByName(QStringLiteral("PocetAU")).SetValue(pocet);
-        zapis.ParamByName(QStringLiteral("Syntetika")).SetValue(ucet.left(3));
-        ProvedZapisSql(zapis);
+        // The analytic accounts of the synthetic one, as stored now, follow it in the chart's key
+        // order (three digits, then the analytic part); the one being deleted is left out of the
+        // sums as well as of the count.
+        TTable &t = KurzorSyntetiky();
+        t.FindNearest({syntetika});
+        long double psMD = 0, psD = 0, obratMD = 0, obratD = 0;
+        int pocet = 0;
+        TField *cislo = t.FieldByName(QStringLiteral("Ucet"));
+        TField *pole[] = {t.FieldByName(QStringLiteral("PSMD")), t.FieldByName(QStringLiteral("PSD")),
+                          t.FieldByName(QStringLiteral("ObratMD")), t.FieldByName(QStringLiteral("ObratD"))};
+        for (; !t.Eof(); t.Next()) {
+            const QString u = cislo->AsString();
+            if (!u.startsWith(syntetika))
+                break;
+            if (u.size() <= 3 || (vyjma && u == ucet))
+                continue;
+            psMD += FieldAsFloat(pole[0]);
+            psD += FieldAsFloat(pole[1]);
+            obratMD += FieldAsFloat(pole[2]);
+            obratD += FieldAsFloat(pole[3]);
+            ++pocet;
+        }
+        if (!t.FindKey({syntetika}))
+            return;
+        EditNamingLockHolder(&t);
+        try {
+            const long double soucty[] = {psMD, psD, obratMD, obratD};
+            for (int i = 0; i < 4; ++i)
+                pole[i]->SetAsFloat(double(RoundEx(-2, soucty[i])));
+            t.FieldByName(QStringLiteral("PocetAU"))->SetAsInteger(pocet);
+            t.Post();
+        } catch (...) {
+            if (t.State() != dsBrowse)
+                t.Cancel();
+            throw;
+        }
     });
     if (taRozvrh->Active() && taRozvrh->State() == dsBrowse)
         taRozvrh->Refresh();

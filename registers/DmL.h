@@ -224,6 +224,8 @@ public:
     // synthetic code. Runs in the transaction of dbS when one is running (posting), else in
     // one of its own. A lock on the synthetic row raises ERecordLockedBy naming the holder.
     void PrepocetSyntetiky(const QString &ucet, bool vyjma);
+    // Closes the cursor of the synthetic totals, so that the chart's file can be had alone.
+    void ZavriKurzorSyntetiky();
     // The synthetic account (the first three characters) of an account: its type, name, tax
     // flag (true when there is none), whether it exists.
     bool TypSyntetiky(const QString &ucet, QString &typ);
@@ -332,10 +334,10 @@ private:
     TFTable *NewRozvrhTable();
     friend class TTabulkaRozvrhu;
     QString m_oldUcet, m_oldKodSloupce;
-    // The statements of the synthetic totals, kept prepared by their text (which names the
-    // chart's file): every journal row that moves an analytic account runs them.
-    TQuery &DotazSyntetiky(const QString &text);
-    std::map<QString, std::unique_ptr<TQuery>> m_dotazySyntetiky;
+    // The cursor of the synthetic totals over the chart's file (every journal save that moves
+    // an analytic account sums its synthetic row anew), kept open between saves.
+    TTable &KurzorSyntetiky();
+    std::unique_ptr<TTable> m_kurzorSyntetiky;
     // Address book and own bank accounts (AddressBook.cpp, OwnBankAccounts.cpp).
     TFTable *NewAdresyTable();
     void InstallAdresyRules();

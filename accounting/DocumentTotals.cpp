@@ -1,0 +1,246 @@
+#include "accounting/DocumentTotals.h"
+
+#include "accounting/DmC.h"
+#include "accounting/Logging.h"
+#include "accounting/SaveFrame.h"
+#include "lib/DataSetUtils.h"
+#include "lib/NumberUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "system/MasterUpdate.h"
+
+#include <QtCore/QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QVariant KlicSouctu(const QVariantList &key) {
+    return key.size() == 1 ? key.front() : QVariant(key);
+}
+
+// Changes below a hundredth of a hundredth are what adding and taking back the same amounts
+// leaves of binary fractions.
+bool JeZmenaSouctu(long double zmena) {
+    return RoundEx(-4, zmena) != 0;
+}
+
+const QString kPoleUhrazeno = QStringLiteral("Uhrazeno");
+const QString kPoleUhrazVlastni = QStringLiteral("UhrazVlastni");
+
+} // namespace
+
+// A cursor of the totals' own over a master's file; opened anew when the master moved to
+// another file (another unit).
+struct TSouctyUlozeni::TKurzor {
+    QPointer<TTable> master;
+    QString databaseName, tableName;
+    std::unique_ptr<TTable> table;
+};
+
+TSouctyUlozeni::TSouctyUlozeni() = default;
+TSouctyUlozeni::~TSouctyUlozeni() = default;
+
+void TSouctyUlozeni::ZacniRamec(bool transakce) {
+    if (m_ramce == 0 && !transakce && !Prazdne()) {
+        qCWarning(lcAccounting) << "totals of a save that ended without its transaction dropped";
+        Zahod();
+    }
+    ++m_ramce;
+}
+
+void TSouctyUlozeni::UkonciRamec(bool transakce) {
+    if (m_ramce > 0 && --m_ramce == 0 && !transakce && !Prazdne()) {
+        // The outermost frame ended without writing them: its work failed.
+        qCWarning(lcAccounting) << "totals of a failed save dropped";
+        Zahod();
+    }
+}
+
+TSouctyUlozeni::TRadek &TSouctyUlozeni::Radek(TTable *master, const QString &keyFields,
+                                              const QVariantList &key, const QString &etapa) {
+    const auto it = std::find_if(m_radky.begin(), m_radky.end(), [&](const TRadek &r) {
+        return r.master == master && r.keyFields == keyFields && r.key == key;
+    });
+    if (it != m_radky.end())
+        return *it;
+    TRadek &radek = m_radky.emplace_back();
+    radek.master = master;
+    radek.keyFields = keyFields;
+    radek.key = key;
+    radek.etapa = etapa;
+    return radek;
+}
+
+long double TSouctyUlozeni::Zmena(const TRadek &radek, const QString &pole) const {
+    for (const auto &[nazev, zmena] : radek.zmeny)
+        if (nazev == pole)
+            return zmena;
+    return 0;
+}
+
+void TSouctyUlozeni::Pridej(TTable *master, const QString &keyFields, const QVariantList &key,
+                            const QString &pole, long double zmena, const QString &etapa, bool mustExist) {
+    if (!mustExist && !JeZmenaSouctu(zmena))
+        return;
+    TRadek &radek = Radek(master, keyFields, key, etapa);
+    radek.mustExist = radek.mustExist || mustExist;
+    if (pole.isEmpty())
+        return;
+    const auto it =
+        std::find_if(radek.zmeny.begin(), radek.zmeny.end(), [&](const auto &z) { return z.first == pole; });
+    if (it != radek.zmeny.end())
+        it->second += zmena;
+    else
+        radek.zmeny.emplace_back(pole, zmena);
+}
+
+void TSouctyUlozeni::Syntetika(const QString &ucet, const QString &etapa) {
+    if (ucet.mid(3, 3).trimmed().isEmpty())
+        return;
+    const QString syntetika = ucet.left(3);
+    if (std::none_of(m_syntetiky.begin(), m_syntetiky.end(),
+                     [&](const auto &s) { return s.first.left(3) == syntetika; }))
+        m_syntetiky.emplace_back(ucet, etapa);
+}
+
+void TSouctyUlozeni::StavUhrady(TTable *master, const QString &rada, const QString &cislo,
+                                const QVariant *datum, const QString &etapa) {
+    if (rada.trimmed().isEmpty())
+        return;
+    TRadek &radek = Radek(master, QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}, etapa);
+    TKrokStavu krok;
+    krok.sDatem = datum != nullptr;
+    if (datum)
+        krok.datum = *datum;
+    krok.uhrazeno = Zmena(radek, kPoleUhrazeno);
+    krok.vlastni = Zmena(radek, kPoleUhrazVlastni);
+    radek.stav.push_back(std::move(krok));
+}
+
+TTable *TSouctyUlozeni::Kurzor(TTable *master) {
+    auto it = std::find_if(m_kurzory.begin(), m_kurzory.end(), [master](const auto &k) {
+        return k->master == master && k->databaseName == master->DatabaseName() &&
+               k->tableName == master->TableName();
+    });
+    if (it == m_kurzory.end()) {
+        auto kurzor = std::make_unique<TKurzor>();
+        kurzor->master = master;
+        kurzor->databaseName = master->DatabaseName();
+        kurzor->tableName = master->TableName();
+        kurzor->table = CreateTableLike(master);
+        kurzor->table->setObjectName(master->objectName()); // messages name the master's table
+        // A cursor left on a former unit's file goes.
+        std::erase_if(m_kurzory, [master](const auto &k) { return k->master == master || !k->master; });
+        m_kurzory.push_back(std::move(kurzor));
+        it = std::prev(m_kurzory.end());
+    }
+    TTable *table = (*it)->table.get();
+    if (!table->Active())
+        table->Open();
+    return table;
+}
+
+void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
+    const bool zapsat =
+        !radek.stav.empty() || std::any_of(radek.zmeny.begin(), radek.zmeny.end(),
+                                           [](const auto &z) { return JeZmenaSouctu(z.second); });
+    if (!zapsat && !radek.mustExist)
+        return;
+    VEtape(radek.etapa, [&] {
+        TTable *t = Kurzor(radek.master);
+        if (!t->Locate(radek.keyFields, KlicSouctu(radek.key))) {
+            if (radek.mustExist)
+                throw EDatabaseError(
+                    QStringLiteral("Neexistuje nadřízený záznam - %1").arg(radek.master->Name()));
+            return;
+        }
+        if (!zapsat)
+            return;
+        EditNamingLockHolder(t);
+        try {
+            const auto castka = [t](const QString &pole) {
+                TField *field = t->FieldByName(pole);
+                return field->IsNull() ? 0.0L : (long double)field->AsFloat();
+            };
+            const auto nastav = [t](const QString &pole, long double hodnota) {
+                TField *field = t->FieldByName(pole);
+                field->SetAsFloat(double(RoundEx(-AmountDecimals(field), hodnota)));
+            };
+            std::vector<std::pair<QString, long double>> puvodni;
+            for (const auto &[pole, zmena] : radek.zmeny)
+                puvodni.emplace_back(pole, castka(pole));
+            if (!radek.stav.empty()) {
+                // Each step sees the paid amounts as they stood when it was asked for.
+                const long double uhrazeno = castka(kPoleUhrazeno), vlastni = castka(kPoleUhrazVlastni);
+                TField *datum = t->FieldByName(QStringLiteral("DatumPoslUhrady"));
+                QString pismeno;
+                for (const TKrokStavu &krok : radek.stav) {
+                    nastav(kPoleUhrazeno, uhrazeno + krok.uhrazeno);
+                    nastav(kPoleUhrazVlastni, vlastni + krok.vlastni);
+                    if (krok.sDatem)
+                        datum->SetAsVariant(TdmC::DatumPoslUhrady(
+                            datum->AsVariant(), krok.datum, t->FieldByName(kPoleUhrazeno)->AsFloat(),
+                            t->FieldByName(kPoleUhrazVlastni)->AsFloat()));
+                    pismeno = TdmC::PismenoStavuUhrad(t);
+                }
+                t->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(pismeno);
+                nastav(kPoleUhrazeno, uhrazeno);
+                nastav(kPoleUhrazVlastni, vlastni);
+            }
+            for (size_t i = 0; i < radek.zmeny.size(); ++i)
+                nastav(radek.zmeny[i].first, puvodni[i].second + radek.zmeny[i].second);
+            t->Post();
+        } catch (...) {
+            if (t->State() != dsBrowse)
+                t->Cancel();
+            throw;
+        }
+    });
+}
+
+void TSouctyUlozeni::Zapis() {
+    std::vector<TRadek> radky = std::exchange(m_radky, {});
+    const auto syntetiky = std::exchange(m_syntetiky, {});
+    std::vector<TTable *> zapsane;
+    for (const TRadek &radek : radky) {
+        ZapisRadek(radek);
+        if (std::find(zapsane.begin(), zapsane.end(), radek.master) == zapsane.end())
+            zapsane.push_back(radek.master);
+    }
+    // The chart's synthetic rows after their analytic rows; the chart's own table is read anew
+    // by the sum.
+    if (TdmL *l = dmL())
+        for (const auto &[ucet, etapa] : syntetiky)
+            VEtape(etapa, [&] { l->PrepocetSyntetiky(ucet, false); });
+    for (TTable *master : zapsane)
+        if (syntetiky.empty() || !dmL() || master != dmL()->taRozvrh)
+            ObnovTabulku(master);
+}
+
+void TSouctyUlozeni::Zahod() {
+    m_radky.clear();
+    m_syntetiky.clear();
+}
+
+void TSouctyUlozeni::Zavri() {
+    if (TdmL *l = dmL())
+        l->ZavriKurzorSyntetiky();
+    for (const auto &kurzor : m_kurzory) {
+        try {
+            if (kurzor->table->Active())
+                kurzor->table->Close();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "closing the totals' cursor:" << MessageOf(e);
+        }
+    }
+}
+
+// ---- module C's entries ------------------------------------------------------------------------
+
+TSouctyUlozeni &TdmC::SouctyUlozeni() {
+    if (!m_souctyUlozeni)
+        m_souctyUlozeni = std::make_unique<TSouctyUlozeni>();
+    return *m_souctyUlozeni;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The running totals a save changes (accounts and their synthetic rows, money-journal columns,
+// posting kinds, paid amounts and the payment state of receivables and payables), gathered in
+// memory while the save's frames run and written once per row when the
+// outermost frame's work ends, or when the save transaction commits, inside that transaction.
+// Outside any frame the caller writes each change at once (Sbira false: Zapis after adding).
+//
+// A row is found by the master table's key fields and written on a cursor of the totals' own
+// over the master's file (no events, no controls); the master itself, when browsing, is read
+// anew afterwards. Each table's writes run as the stage of its label (VEtape), so a failure
+// names the table, and a lock held elsewhere its holder. Synthetic rows of the chart follow their
+// analytic rows. Writing or dropping clears the rows.
+
+#include "platform/core/TDateTime.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <memory>
+#include <vector>
+
+class TTable;
+
+class TSouctyUlozeni {
+public:
+    TSouctyUlozeni();
+    ~TSouctyUlozeni();
+    TSouctyUlozeni(const TSouctyUlozeni &) = delete;
+    TSouctyUlozeni &operator=(const TSouctyUlozeni &) = delete;
+
+    // Frames nest; totals are gathered while any runs. The outermost one writes them at the end
+    // of its work. transakce: whether a save transaction runs. Rows left by a failed frame stay
+    // for the transaction that still runs (its commit writes them, its rollback drops them);
+    // without one they go.
+    void ZacniRamec(bool transakce);
+    void UkonciRamec(bool transakce);
+    bool Sbira() const { return m_ramce > 0; }
+    bool Vnejsi() const { return m_ramce == 1; }
+    bool Prazdne() const { return m_radky.empty() && m_syntetiky.empty(); }
+
+    // Adds zmena to the field pole of the master row whose keyFields ("A;B") hold key. mustExist:
+    // a missing row fails the write ("Neexistuje nadřízený záznam - <the master's name>"); with
+    // an empty pole the row is only required to exist. etapa: the label naming a failure.
+    void Pridej(TTable *master, const QString &keyFields, const QVariantList &key, const QString &pole,
+                long double zmena, const QString &etapa, bool mustExist);
+    // The synthetic row of an analytic account (its first three characters) summed anew from its
+    // analytic rows after they are written (TdmL::PrepocetSyntetiky), once per synthetic row.
+    void Syntetika(const QString &ucet, const QString &etapa);
+    // The payment state of the receivable or payable (rada, cislo) in master (CPZ) as it stands
+    // now: its letter, and with datum the date of its last payment after a payment so dated
+    // (Null: a removed payment). Replayed in order on the row's amounts at that moment.
+    void StavUhrady(TTable *master, const QString &rada, const QString &cislo, const QVariant *datum,
+                    const QString &etapa);
+
+    // Writes every gathered row once, in the order first touched; the rows are cleared also when
+    // a write fails. Masters that browse are read anew after the writes.
+    void Zapis();
+    void Zahod();
+    // Closes the cursors (the files can then be had alone); the next write opens them again.
+    void Zavri();
+
+private:
+    struct TKrokStavu {
+        bool sDatem = false;
+        QVariant datum;
+        long double uhrazeno = 0, vlastni = 0; // the gathered changes of the paid amounts by then
+    };
+    struct TRadek {
+        TTable *master = nullptr;
+        QString keyFields;
+        QVariantList key;
+        QString etapa;
+        bool mustExist = false;
+        std::vector<std::pair<QString, long double>> zmeny;
+        std::vector<TKrokStavu> stav;
+    };
+    TRadek &Radek(TTable *master, const QString &keyFields, const QVariantList &key, const QString &etapa);
+    long double Zmena(const TRadek &radek, const QString &pole) const;
+    TTable *Kurzor(TTable *master);
+    void ZapisRadek(const TRadek &radek);
+
+    struct TKurzor;
+    int m_ramce = 0;
+    std::vector<TRadek> m_radky;
+    std::vector<std::pair<QString, QString>> m_syntetiky; // an analytic account of each, the label
+    std::vector<std::unique_ptr<TKurzor>> m_kurzory;
+};

@@ -1,0 +1,187 @@
+// The totals of a save gathered in memory: written once at the end of the outermost frame, inside
+// its transaction, with the payment state of a receivable replayed as the save asked for it;
+// dropped with a rollback; written at once outside any frame.
+
+#include "JournalFixture.h"
+
+#include "accounting/DocumentTotals.h"
+
+namespace {
+
+struct Stav {
+    double uhrazeno;
+    const char *pismeno; // empty: never written
+    QDate datum;         // null: none
+};
+
+} // namespace
+
+class DocumentTotalsTest : public JournalTest {
+protected:
+    // The paid amount, letter and date of the last payment of FV<cislo>.
+    void OverStav(const char *cislo, const Stav &ocekavany, const char *pripad) {
+        EXPECT_NEAR(PZ(cislo, "Uhrazeno").toDouble(), ocekavany.uhrazeno, 0.005) << pripad << " FV" << cislo;
+        EXPECT_EQ(PZ(cislo, "StavUhrad").toString(), QString::fromLatin1(ocekavany.pismeno))
+            << pripad << " FV" << cislo;
+        const QVariant datum = PZ(cislo, "DatumPoslUhrady");
+        if (ocekavany.datum.isNull())
+            EXPECT_TRUE(datum.isNull()) << pripad << " FV" << cislo << " " << datum.toString().toStdString();
+        else
+            EXPECT_EQ(datum.toDate(), ocekavany.datum) << pripad << " FV" << cislo;
+    }
+};
+
+TEST_F(DocumentTotalsTest, ASavesTotalsWaitForTheEndOfItsOutermostFrameAndAreThenAllWritten) {
+    Pohledavka("1", "5000");
+    TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+    const bool ulozeno = ramec.Proved([&] {
+        // Two postings inside the document's save: each joins its frame.
+        ASSERT_TRUE(c->Zauctuj(Doklad("1", 1210, 210)));
+        ASSERT_TRUE(c->Zauctuj(Platba("2", "1", 400, "P", QDate(2024, 3, 10))));
+        EXPECT_EQ(Radky().size(), 3u) << "the rows are written as they come";
+        for (const char *ucet : {"311100", "311", "604100", "221100"})
+            EXPECT_DOUBLE_EQ(Ucet(ucet, "ObratMD") + Ucet(ucet, "ObratD"), 0) << ucet;
+        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
+        EXPECT_TRUE(c->SouctyUlozeni().Sbira());
+    });
+    ASSERT_TRUE(ulozeno);
+    EXPECT_FALSE(c->dbS->InTransaction());
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 1210);
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratD"), 400);
+    EXPECT_DOUBLE_EQ(Ucet("311", "ObratMD"), 1210) << "the synthetic row follows its analytic rows";
+    EXPECT_DOUBLE_EQ(Ucet("343100", "ObratD"), 210);
+    EXPECT_DOUBLE_EQ(Ucet("604100", "ObratD"), 1000);
+    OverStav("1", {400, "C", QDate(2024, 3, 10)}, "after the save");
+    OverSoucty();
+    EXPECT_TRUE(c->SouctyUlozeni().Prazdne());
+}
+
+// Each case: payments posted alone first, then changes made in one save; the receivable ends
+// as the same changes made one by one leave it.
+TEST_F(DocumentTotalsTest, ThePaymentStateOfOneSaveIsTheOneItsStepsLeaveInTurn) {
+    struct Platba_ {
+        const char *cislo, *pohledavka;
+        double castka;
+        QDate datum;
+    };
+    struct Pripad {
+        const char *nazev;
+        std::vector<Platba_> predem;
+        std::vector<Platba_> zaucto;       // posted in the save
+        std::vector<const char *> odebrat; // unposted in the save, before the postings
+        Stav fv1, fv2;
+    } pripady[] = {
+        {"a payment reposted with an earlier date after its removal",
+         {{"1", "1", 400, QDate(2024, 3, 10)}},
+         {{"1", "1", 300, QDate(2024, 3, 5)}},
+         {"1"},
+         {300, "C", QDate(2024, 3, 5)},
+         {0, "", {}}}, // untouched
+        {"a payment moved to another receivable",
+         {{"1", "1", 400, QDate(2024, 3, 10)}},
+         {{"1", "2", 400, QDate(2024, 3, 12)}},
+         {},
+         {0, "N", {}},
+         {400, "C", QDate(2024, 3, 12)}},
+        {"two payments settle the receivable in one save",
+         {},
+         {{"1", "1", 600, QDate(2024, 3, 20)}, {"2", "1", 400, QDate(2024, 3, 15)}},
+         {},
+         {1000, "U", QDate(2024, 3, 20)},
+         {0, "", {}}}, // untouched
+        {"a payment taken back and nothing else",
+         {{"1", "1", 400, QDate(2024, 3, 10)}, {"2", "1", 100, QDate(2024, 3, 1)}},
+         {},
+         {"1"},
+         {100, "C", QDate(2024, 3, 10)},
+         {0, "", {}}}, // untouched
+    };
+    // Each case on receivables and payments of its own numbers: FV<k>1, FV<k>2, B<k><n>.
+    int k = 0;
+    for (const Pripad &p : pripady) {
+        const QByteArray pripad = QByteArray::number(++k);
+        const auto cislo = [&](const char *n) { return pripad + n; };
+        Pohledavka(cislo("1"), "1000");
+        Pohledavka(cislo("2"), "1000");
+        const auto zauctuj = [&](const Platba_ &pl) {
+            return c->Zauctuj(Platba(cislo(pl.cislo), cislo(pl.pohledavka), pl.castka, "P", pl.datum));
+        };
+        for (const Platba_ &pl : p.predem)
+            ASSERT_TRUE(zauctuj(pl)) << p.nazev;
+        TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+        ASSERT_TRUE(ramec.Proved([&] {
+            for (const char *n : p.odebrat)
+                ASSERT_TRUE(
+                    c->UnpostDocument(QStringLiteral("B"), QString::fromLatin1(cislo(n)), 0, true, 0));
+            for (const Platba_ &pl : p.zaucto)
+                ASSERT_TRUE(zauctuj(pl));
+        })) << p.nazev;
+        OverStav(cislo("1"), p.fv1, p.nazev);
+        OverStav(cislo("2"), p.fv2, p.nazev);
+    }
+    OverSoucty();
+}
+
+TEST_F(DocumentTotalsTest, ACallersRollbackDropsWhatItsFramesGatheredAndWroteAndTheNextSaveStartsClean) {
+    Pohledavka("1", "1000");
+    {
+        TdmC::TUkladaciTransakce transakce(*c);
+        ASSERT_TRUE(c->Zauctuj(Platba("1", "1", 400, "P", QDate(2024, 3, 10))));
+        // The posting's frame is the outermost one: its end wrote the totals into the
+        // caller's transaction.
+        EXPECT_DOUBLE_EQ(Ucet("221100", "ObratMD"), 400);
+        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
+        // Gathered by a frame that failed: left for the caller's transaction.
+        {
+            TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+            c->SouctyUlozeni().Pridej(l->taDruhy, QStringLiteral("Druh"), {QStringLiteral("PRI")},
+                                      QStringLiteral("Obrat"), 50, QStringLiteral("Druhy"), true);
+        }
+        EXPECT_FALSE(c->SouctyUlozeni().Prazdne());
+        transakce.Rollback();
+    }
+    EXPECT_TRUE(c->SouctyUlozeni().Prazdne());
+    EXPECT_DOUBLE_EQ(Ucet("221100", "ObratMD"), 0);
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
+    EXPECT_TRUE(PZ("1", "DatumPoslUhrady").isNull());
+
+    ASSERT_TRUE(c->Zauctuj(Platba("2", "1", 100, "P", QDate(2024, 3, 11))));
+    OverStav("1", {100, "C", QDate(2024, 3, 11)}, "a later save");
+    OverSoucty();
+
+    // What a failed frame left is written by the caller's commit when the caller goes on.
+    {
+        TdmC::TUkladaciTransakce transakce(*c);
+        {
+            TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+            c->SouctyUlozeni().Pridej(l->taDruhy, QStringLiteral("Druh"), {QStringLiteral("PS")},
+                                      QStringLiteral("Obrat"), 50, QStringLiteral("Druhy"), true);
+        }
+        transakce.Commit();
+    }
+    EXPECT_DOUBLE_EQ(Hodnota(QStringLiteral("/LDATA/S"), "LDRUHY.DB", QStringLiteral("Druh"),
+                             QStringLiteral("PS"), "Obrat")
+                         .toDouble(),
+                     50);
+}
+
+TEST_F(DocumentTotalsTest, AReceivableHeldByAnotherStationFailsTheWriteAtTheEndNamingItsHolder) {
+    Pohledavka("1", "1000");
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
+                            QStringLiteral("DoklSCislo"), QStringLiteral("1"));
+    ASSERT_TRUE(holder.Held());
+    m_boxes.push(IDNO);
+    EXPECT_THROW(c->Zauctuj(Platba("1", "1", 400, "P", QDate(2024, 3, 10))), EAbort);
+    EXPECT_TRUE(
+        m_boxes.texts().last().startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce Pohledávky")))
+        << m_boxes.texts().last().toStdString();
+    EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Záznam uzamčen uživatelem petr.")));
+    EXPECT_TRUE(Radky().empty());
+    EXPECT_DOUBLE_EQ(Ucet("221100", "ObratMD"), 0);
+    EXPECT_TRUE(c->SouctyUlozeni().Prazdne());
+    EXPECT_EQ(holder.Release(), 0);
+    ASSERT_TRUE(c->Zauctuj(Platba("1", "1", 400, "P", QDate(2024, 3, 10))));
+    OverStav("1", {400, "C", QDate(2024, 3, 10)}, "after the holder let go");
+    OverSoucty();
+}

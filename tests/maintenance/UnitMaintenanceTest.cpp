@@ -29,9 +29,13 @@ protected:
         ASSERT_TRUE(c->Zauctuj(Doklad("0001", 1210, 210)));
         ASSERT_TRUE(c->Zauctuj(Doklad("0002", 500)));
         RowsL("LDOKLADY.DB", {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"B", "B", "0002", "CZK"}});
-        RowsC("CBANKA.DB", {"DoklRada", "DoklCislo"}, {{"B", "0001"}});
-        RowsC("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "SmerPlatby", "Castka"},
-              {{"B", "0001", "1", "P", "100"}, {"B", "0001", "2", "V", "40"}});
+        // A statement that passes the record checks, so a clean run has nothing to report.
+        RowsL("LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec"}, {{"VYD", "Výdej", "V", "01"}});
+        RowsC("CBANKA.DB", {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+              {{"B", "0001", "B0001", "15.3.2024"}});
+        RowsC("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "SmerPlatby", "Castka", "Druh", "KdyUcPripad"},
+              {{"B", "0001", "1", "P", "100", "PRI", "15.3.2024"},
+               {"B", "0001", "2", "V", "40", "VYD", "15.3.2024"}});
         // The items were written past the key generator: dmLsys puts it right before the tests.
         TUdrzbaFirmaItem generator(firmaId, QStringLiteral("Test"), unit, unit);
         SystemApp().DataModules().dmLsys()->RunMaintenance(&generator);
@@ -146,6 +150,8 @@ TEST_F(UnitMaintenanceTest, RunsTheModulesSectionsInOrderIntoTheProtocolAndRebui
     TUdrzbaFirmaItem item(firmaId, QStringLiteral("Test"), unit, unit);
     TUdrzbaOptions options = TUdrzbaOptions::FromArray(Udrzba().Options);
     options.LogOnlyErrors = false;
+    // The fixture's journal rows have no documents: re-posting would rightly drop them.
+    options.Repost = false;
     Zastavovani protokol;
     EXPECT_FALSE(item.Run(options, &protokol));
     EXPECT_EQ(item.OverallState(), usFinished);
@@ -159,7 +165,9 @@ TEST_F(UnitMaintenanceTest, RunsTheModulesSectionsInOrderIntoTheProtocolAndRebui
     ASSERT_GE(protokol.sekce.size(), 3);
     EXPECT_EQ(protokol.sekce.first(), QStringLiteral("Kontrola generátoru klíčů"));
     EXPECT_EQ(protokol.sekce[1], QStringLiteral("Inicializace údržby účetnictví"));
-    EXPECT_EQ(protokol.sekce.last(), QStringLiteral("Dokončení údržby účetnictví"));
+    // The record checks follow the end of the rebuild.
+    EXPECT_TRUE(protokol.sekce.contains(QStringLiteral("Dokončení údržby účetnictví")));
+    EXPECT_EQ(protokol.sekce.last(), QStringLiteral("Účetní deník - kontroly"));
     // Every section is in the protocol, in the order of the run, between its head and end.
     const QStringList radky = protokol.Text().split(u'\n');
     EXPECT_TRUE(radky.first().startsWith(QStringLiteral("Protokol o údržbě dat, ")));
@@ -173,7 +181,7 @@ TEST_F(UnitMaintenanceTest, RunsTheModulesSectionsInOrderIntoTheProtocolAndRebui
     }
     for (const char *radek : {"Konec protokolu", "Údržba byla dokončena bez chyb.", "Nastavení"})
         EXPECT_TRUE(radky.contains(QString::fromUtf8(radek))) << radek;
-    EXPECT_TRUE(radky.contains(QStringLiteral("  znovu zaúčtovat%1 ano").arg(QString(45 - 15, u' '))));
+    EXPECT_TRUE(radky.contains(QStringLiteral("  znovu zaúčtovat%1 ne").arg(QString(45 - 15, u' '))));
     EXPECT_TRUE(protokol.Rtf().startsWith("{\\rtf"));
 
     // Under the short protocol a section without messages leaves no line.

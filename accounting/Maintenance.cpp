@@ -17,7 +17,10 @@
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
 #include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
 #include "system/FolderLayout.h"
+#include "system/SystemApp.h"
 #include "system/UdrzbaItem.h"
 
 #include <QtCore/QDate>
@@ -33,6 +36,19 @@ namespace {
 
 const QString kRadaCislo = QStringLiteral("DoklRada;DoklCislo");
 const QString kPZKlic = QStringLiteral("DoklSRada;DoklSCislo");
+
+// After a complete pass over an items table its key generator is raised to the greatest key the
+// pass met: a generator behind the items would hand out a key already used. The run holds the
+// table alone, so the pass reads the key, not a statement.
+void SesynchronizujGenerator(const TTable *polozky, int nejvyssiKlic) {
+    if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
+        lsys->InitKeyGen(polozky->TableName(), nejvyssiKlic);
+}
+
+int Klic(const TDataSet *d) {
+    const TField *f = d->FieldByName(QStringLiteral("Klic"));
+    return f->IsNull() ? 0 : f->AsInteger();
+}
 
 } // namespace
 
@@ -368,8 +384,10 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
     TdmL *l = dmL();
     // The items of every document, read once in key order.
     QHash<QString, QList<QVariantList>> polozky;
+    int nejvyssiKlic = 0;
     for (m_kurzory->pokladnaSD.get()->First(); !m_kurzory->pokladnaSD.get()->Eof();
-         m_kurzory->pokladnaSD.get()->Next())
+         m_kurzory->pokladnaSD.get()->Next()) {
+        nejvyssiKlic = std::max(nejvyssiKlic, Klic(m_kurzory->pokladnaSD.get()));
         polozky[Txt(m_kurzory->pokladnaSD.get(), "DoklRada") + u'\x1f' +
                 Txt(m_kurzory->pokladnaSD.get(), "DoklCislo")]
             .append({Num(m_kurzory->pokladnaSD.get(), "Castka"),
@@ -379,6 +397,7 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
                      Txt(m_kurzory->pokladnaSD.get(), "TypDPH"), Num(m_kurzory->pokladnaSD.get(), "ZaklDPHz"),
                      Num(m_kurzory->pokladnaSD.get(), "ZaklDPHs"), Num(m_kurzory->pokladnaSD.get(), "DPHz"),
                      Num(m_kurzory->pokladnaSD.get(), "DPHs"), Num(m_kurzory->pokladnaSD.get(), "BezDane")});
+    }
     const bool preuctovat = UdrzbaPreuctovat(item);
     {
         SekceUdrzby(
@@ -448,6 +467,7 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
                                            Txt(m_kurzory->pokladna.get(), "Doklad"));
                     krok();
                 }
+                SesynchronizujGenerator(m_kurzory->pokladnaSD.get(), nejvyssiKlic);
             });
     }
 }
@@ -456,12 +476,14 @@ void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
     const bool preuctovat = UdrzbaPreuctovat(item);
     QString vypis; // the statement of the item before and the item's position in it
     int poradi = 0;
+    int nejvyssiKlic = 0;
     {
         SekceUdrzby(
             item, QStringLiteral("Položky bankovních výpisů"), m_kurzory->bankaP.get()->RecordCount(),
             [&](const std::function<void()> &krok) {
                 for (m_kurzory->bankaP.get()->First(); !m_kurzory->bankaP.get()->Eof();
                      m_kurzory->bankaP.get()->Next()) {
+                    nejvyssiKlic = std::max(nejvyssiKlic, Klic(m_kurzory->bankaP.get()));
                     const QString rada = Txt(m_kurzory->bankaP.get(), "DoklRada");
                     if (m_kurzory->banka.get()->FindKey({rada, Txt(m_kurzory->bankaP.get(), "DoklCislo")})) {
                         QVariant datum = DatumPole(m_kurzory->bankaP.get(), "KdyUcPripad");
@@ -498,6 +520,7 @@ void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
                     }
                     krok();
                 }
+                SesynchronizujGenerator(m_kurzory->bankaP.get(), nejvyssiKlic);
             });
     }
 }
@@ -569,8 +592,10 @@ void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
 
 void TdmC::UdrzbaPrikazy(TUdrzbaItem *item) {
     QHash<QString, QPair<int, long double>> soucty;
+    int nejvyssiKlic = 0;
     for (m_kurzory->prevPrikP.get()->First(); !m_kurzory->prevPrikP.get()->Eof();
          m_kurzory->prevPrikP.get()->Next()) {
+        nejvyssiKlic = std::max(nejvyssiKlic, Klic(m_kurzory->prevPrikP.get()));
         auto &s = soucty[Txt(m_kurzory->prevPrikP.get(), "DoklRada") + u'\x1f' +
                          Txt(m_kurzory->prevPrikP.get(), "DoklCislo")];
         ++s.first;
@@ -588,6 +613,7 @@ void TdmC::UdrzbaPrikazy(TUdrzbaItem *item) {
                         m_kurzory->prevPrik.get()->Post();
                         krok();
                     }
+                    SesynchronizujGenerator(m_kurzory->prevPrikP.get(), nejvyssiKlic);
                 });
 }
 

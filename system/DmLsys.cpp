@@ -300,22 +300,15 @@ bool TdmLsys::InitKeyGen(TTable *table) {
     return CheckKeyGen(table, oldValue, newValue);
 }
 
+bool TdmLsys::InitKeyGen(const QString &tableName, int greatestKey) {
+    int oldValue = 0, newValue = 0;
+    return RaiseKeyGen(tableName, greatestKey, oldValue, newValue);
+}
+
 bool TdmLsys::CheckKeyGen(TTable *table, int &oldValue, int &newValue) {
     oldValue = newValue = -1;
     if (!table)
         return false;
-    if (!taKlice->Active())
-        taKlice->Open();
-    taKlice->Refresh();
-    const QString name = table->TableName();
-    if (taKlice->FindKey({name})) {
-        oldValue = taKlice->FieldByName(QStringLiteral("DalsiHodnota"))->AsInteger();
-    } else {
-        taKlice->Insert();
-        taKlice->FieldByName(QStringLiteral("Nazev"))->SetAsString(name);
-        taKlice->FieldByName(QStringLiteral("DalsiHodnota"))->SetAsInteger(-1);
-        taKlice->Post();
-    }
     int greatest = 0;
     try {
         quMaxKlic->Close();
@@ -328,10 +321,26 @@ bool TdmLsys::CheckKeyGen(TTable *table, int &oldValue, int &newValue) {
         quMaxKlic->Close();
         throw;
     }
+    return RaiseKeyGen(table->TableName(), greatest, oldValue, newValue);
+}
+
+bool TdmLsys::RaiseKeyGen(const QString &name, int greatestKey, int &oldValue, int &newValue) {
+    oldValue = newValue = -1;
+    if (!taKlice->Active())
+        taKlice->Open();
+    taKlice->Refresh();
+    if (taKlice->FindKey({name})) {
+        oldValue = taKlice->FieldByName(QStringLiteral("DalsiHodnota"))->AsInteger();
+    } else {
+        taKlice->Insert();
+        taKlice->FieldByName(QStringLiteral("Nazev"))->SetAsString(name);
+        taKlice->FieldByName(QStringLiteral("DalsiHodnota"))->SetAsInteger(-1);
+        taKlice->Post();
+    }
     EditNamingLockHolder(taKlice, Session().LockWaitMilliseconds());
     try {
         TField *next = taKlice->FieldByName(QStringLiteral("DalsiHodnota"));
-        next->SetAsInteger(std::max({1, next->AsInteger(), greatest + 1}));
+        next->SetAsInteger(std::max({1, next->AsInteger(), greatestKey + 1}));
         taKlice->Post();
         newValue = next->AsInteger();
     } catch (...) {

@@ -71,6 +71,9 @@ public:
     // The generator's next key; it advances by one.
     int KeyGenNext(const QString &name);
     bool InitKeyGen(TTable *table);
+    // The same for a table whose greatest Klic the caller has read (one that it holds alone,
+    // where a statement cannot read it).
+    bool InitKeyGen(const QString &tableName, int greatestKey);
     // Raises the table's generator to at least MAX(Klic) + 1 (and 1), making a missing one.
     // True when it was right or was made now. Without a table both values are -1.
     bool CheckKeyGen(TTable *table, int &oldValue, int &newValue);
@@ -105,6 +108,9 @@ private:
     void OpenMemo();
     bool FindMemo(const QVariant &key);
     void StampMessage(TDataSet *dataSet);
+    // Raises the named generator to at least greatestKey + 1 (and 1), making a missing one;
+    // the values and the result as CheckKeyGen gives them.
+    bool RaiseKeyGen(const QString &name, int greatestKey, int &oldValue, int &newValue);
     static QString MsgTableName(const TDataSet *table);
 
     std::unique_ptr<TNotifyEvents> m_msgEvents;

@@ -138,6 +138,37 @@ protected:
         t.Post();
     }
 
+    // The generator's next value in LKLICE; -1 when the generator is missing.
+    int Generator(const char *name) {
+        TTable klice;
+        Klice(klice);
+        if (!klice.Locate(QStringLiteral("Nazev"), QString::fromUtf8(name)))
+            return -1;
+        return klice.FieldByName(QStringLiteral("DalsiHodnota"))->AsInteger();
+    }
+    // Sets the generator's next value; a negative value removes it.
+    void SetGenerator(const char *name, int value) {
+        TTable klice;
+        Klice(klice);
+        if (klice.Locate(QStringLiteral("Nazev"), QString::fromUtf8(name))) {
+            if (value < 0) {
+                klice.Delete();
+                return;
+            }
+            klice.Edit();
+        } else {
+            klice.Append();
+            klice.FieldByName(QStringLiteral("Nazev"))->SetAsString(QString::fromUtf8(name));
+        }
+        klice.FieldByName(QStringLiteral("DalsiHodnota"))->SetAsInteger(value);
+        klice.Post();
+    }
+    void Klice(TTable &klice) {
+        klice.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        klice.SetTableName(QStringLiteral("LKLICE.DB"));
+        klice.Open();
+    }
+
     // A stored value of a row of a table of the unit.
     QVariant Hodnota(const QString &sub, const char *file, const QString &keyFields, const QVariant &key,
                      const char *field) {

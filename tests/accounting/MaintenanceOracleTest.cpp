@@ -1,13 +1,16 @@
 // The maintenance run against what the saves kept: a double-entry unit and a household with
 // bank statements paying receivables (one statement in euros, one of the opening kind), an
-// internal document and a posted receivable, all saved through the rules and then changed,
+// internal document, a posted receivable and payment orders, all saved through the rules and then changed,
 // moved, renamed and deleted. Whatever the totals held before, a run with or without re-posting
 // leaves every total, paid amount, letter, work-list row and journal row as the saves kept them.
 
 #include "BankFixture.h"
 #include "MaintenanceItem.h"
 
+#include "system/GlobalLookups.h"
+
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 
 namespace {
 
@@ -29,6 +32,7 @@ const std::vector<Tabulka> &Soucty() {
         {"/CDATA/S", "CPZZ.DB", {"DoklSRada", "DoklSCislo", "SmerPlatby", "Mena"}},
         {"/CDATA/S", "CBANKA.DB", {"Doklad", "PocetPolozek", "CelkemKredit", "CelkemDebet", "ZaznamPS"}},
         {"/CDATA/S", "CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Uctovano"}},
+        {"/CDATA/S", "CPREPR.DB", {"Doklad", "PocetPolozek", "Celkem"}},
         {"/CDATA/S", "CINTDOKL.DB", {"Doklad", "Uctovano"}},
         {"/CDATA/S", "CPOKL.DB", {"Doklad", "Castka", "CastkaVlastni", "SlozenyDokl", "Uctovano"}},
         {"/CDATA/S",
@@ -120,13 +124,97 @@ protected:
                 for (const char *p : t.pole)
                     if (tabulka.FieldByName(QLatin1String(p))->DataType() == ftFloat)
                         tabulka.FieldByName(QLatin1String(p))->SetAsFloat(12345.67);
+                    else if (qstrcmp(p, "PocetPolozek") == 0)
+                        tabulka.FieldByName(QLatin1String(p))->SetAsInteger(99);
                 tabulka.Post();
             }
         }
         for (TTable *t : std::initializer_list<TTable *>{l->taDoklRady, l->taRozvrh, l->taSloupce, l->taDruhy,
-                                                         c->taPZ, c->taPZZ, c->taBanka})
+                                                         c->taPZ, c->taPZZ, c->taBanka, c->taPrevPrik})
             if (t->Active())
                 t->Refresh();
+    }
+    // Payment orders saved through their rules as their window saves them (a series navigator of
+    // their own, the items linked to their order), then an item changed, one deleted, an order
+    // renamed with its items and one deleted with them.
+    void Prikazy() {
+        for (qint32 right : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(firmaId, 1030, true, right);
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"PP", "PP", "1", "CZK"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LFIRMAUC.DB"),
+             {"NazevUctu", "BaUcet", "KodBanky", "Hlavni"}, {{"HLAV", "19-2000145399", "0800", "True"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"),
+             {"Firma", "Nazev", "BaUcet", "KodBanky"}, {{"DOD", "Dodavatel s.r.o.", "35-1234567", "0100"}});
+        for (TTable *t : std::initializer_list<TTable *>{l->taDoklRady, l->taFirmaUct, l->taAdresy})
+            if (t->Active())
+                t->Refresh();
+        TTable banky;
+        banky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GBANKY.DB"));
+        banky.Open();
+        for (const char *kod : {"0800", "0100"})
+            if (!banky.Locate(QStringLiteral("Kod"), QLatin1String(kod))) {
+                banky.Append();
+                banky.FieldByName(QStringLiteral("Kod"))->SetAsString(QLatin1String(kod));
+                banky.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Banka"));
+                banky.Post();
+            }
+        if (g->taBanky->Active())
+            g->taBanky->Refresh();
+        TTable rady;
+        rady.SetDatabaseName(l->taDoklRady->DatabaseName());
+        rady.SetTableName(l->taDoklRady->TableName());
+        rady.Open();
+        ASSERT_TRUE(rady.Locate(QStringLiteral("Rada"), QStringLiteral("PP")));
+        TDataSource dsRady;
+        dsRady.SetDataSet(&rady);
+        c->taPrevPrik->SetMasterSource(&dsRady);
+        c->taPrevPrik->SetMasterFields(QStringLiteral("Rada"));
+        c->LinkPrevPrikItems();
+        const auto konec = qScopeGuard([this] {
+            c->UnlinkPrevPrikItems();
+            c->taPrevPrik->SetMasterSource(nullptr);
+        });
+        const auto h = [this](const char *n) { return c->taPrevPrik->FieldByName(QLatin1String(n)); };
+        const auto p = [this](const char *n) { return c->taPrevPrikP->FieldByName(QLatin1String(n)); };
+        const auto naPrikaz = [this](const char *doklad) {
+            return c->taPrevPrik->Locate(QStringLiteral("Doklad"), QLatin1String(doklad));
+        };
+        const struct {
+            const char *doklad;
+            std::vector<double> polozky;
+        } prikazy[] = {{"PP0001", {100, 250.5, 30}}, {"PP0002", {40, 60}}, {"PP0003", {75}}};
+        for (const auto &prikaz : prikazy) {
+            c->taPrevPrik->Append();
+            h("Doklad")->SetAsString(QLatin1String(prikaz.doklad));
+            h("DatumSpl")
+                ->SetAsDateTime(DalsiPracovniDen(TDateTime::fromDate(QDate::currentDate().addDays(30))));
+            c->taPrevPrik->Post();
+            ASSERT_EQ(c->taPrevPrik->State(), dsBrowse) << prikaz.doklad;
+            for (const double castka : prikaz.polozky) {
+                c->taPrevPrikP->Append();
+                p("Firma")->SetAsString(QStringLiteral("DOD"));
+                p("VarSym")->SetAsString(QStringLiteral("2024001"));
+                p("KonSym")->SetAsString(QStringLiteral("0308"));
+                p("Castka")->SetAsFloat(castka);
+                c->taPrevPrikP->Post();
+                ASSERT_EQ(c->taPrevPrikP->State(), dsBrowse) << prikaz.doklad;
+            }
+        }
+        ASSERT_TRUE(naPrikaz("PP0001"));
+        c->taPrevPrikP->First();
+        c->taPrevPrikP->Edit();
+        p("Castka")->SetAsFloat(120.75);
+        c->taPrevPrikP->Post();
+        c->taPrevPrikP->Last();
+        c->taPrevPrikP->Delete();
+        ASSERT_TRUE(naPrikaz("PP0002"));
+        c->taPrevPrik->Edit();
+        m_boxes.push(IDOK);
+        h("Doklad")->SetAsString(QStringLiteral("PP0007"));
+        c->taPrevPrik->Post();
+        ASSERT_TRUE(naPrikaz("PP0003"));
+        c->taPrevPrik->Delete();
     }
     // Statements, items, an internal document and a posted receivable saved through the rules,
     // then changed, moved, renamed and deleted.
@@ -226,6 +314,7 @@ protected:
         c->taBanka->Post();
         ASSERT_TRUE(NaVypis(QStringLiteral("B3")));
         c->taBanka->Delete();
+        Prikazy();
         // The receivables written straight into the table stand as a save leaves one never posted.
         TTable pz;
         pz.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
@@ -250,9 +339,11 @@ TEST_P(MaintenanceOracleTest, EveryTotalAndRowEqualsWhatTheSavesKeptWithAndWitho
     const QStringList ulozene = Obsah();
     for (const char *ulozeno :
          {"CDENIK.DB|ID|0001|0|0|ID|", "CDENIK.DB|PK|0002|0|0|P|", "CPOKL.DB|PK0002|171.00|171.00|True|A",
-          "CPOKL.DB|PK0003|500.00|500.00|False|N", "CBANKA.DB|B2|2|1200.00|0.00|True"})
+          "CPOKL.DB|PK0003|500.00|500.00|False|N", "CBANKA.DB|B2|2|1200.00|0.00|True",
+          "CPREPR.DB|PP0001|2|371.25", "CPREPR.DB|PP0007|2|100.00"})
         EXPECT_EQ(ulozene.filter(QLatin1String(ulozeno)).size(), 1) << ulozeno << "\n"
                                                                     << ulozene.join(u'\n').toStdString();
+    EXPECT_TRUE(ulozene.filter(QStringLiteral("CPREPR.DB|PP0003|")).isEmpty()) << "deleted with its items";
     // Without and with re-posting, then with the record checks: they report and change nothing.
     for (const auto &[preuctovat, kontrolovat] : {std::pair{false, false}, {true, false}, {false, true}}) {
         Poskod();

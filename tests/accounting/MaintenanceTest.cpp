@@ -148,6 +148,44 @@ TEST_F(MaintenanceTest, ATableHeldElsewhereStopsTheRunBeforeAnyChange) {
     EXPECT_EQ(item.sekce.last(), QStringLiteral("Dokončení údržby účetnictví"));
 }
 
+TEST_F(MaintenanceTest, TheItemsKeyGeneratorsCatchUpWithTheItemsAfterACompleteRunOnly) {
+    Ulozeni();
+    // Items written past the generators (one of them with no document of its own), a generator
+    // missing and one ahead of its items.
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"Z", "9999", "500"}});
+    RowsC(QStringLiteral("CBANKAP.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"B", "77", "700"}});
+    RowsC(QStringLiteral("CPREPRP.DB"), {"DoklRada", "DoklCislo", "Klic"}, {{"PP", "1", "900"}});
+    struct Pripad {
+        const char *tabulka;
+        int pred, po;
+    };
+    const Pripad generatory[] = {{"CPOKLSD.DB", 3, 501}, {"CBANKAP.DB", -1, 701}, {"CPREPRP.DB", 2000, 2000}};
+    for (const Pripad &g : generatory)
+        SetGenerator(g.tabulka, g.pred);
+    // A stop in a later section rolls back what the complete passes before it raised.
+    for (const QString &zastavit : {QStringLiteral("Položky bankovních výpisů"), dmL()->Texty().Denik}) {
+        ProtokolUdrzby item;
+        item.zastavitV = zastavit;
+        c->RunMaintenance(&item);
+        ASSERT_TRUE(item.sekce.contains(zastavit)) << item.sekce.join(u'\n').toStdString();
+        for (const Pripad &g : generatory)
+            EXPECT_EQ(Generator(g.tabulka), g.pred) << zastavit.toStdString() << " " << g.tabulka;
+    }
+    ProtokolUdrzby item;
+    c->RunMaintenance(&item);
+    EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+    for (const Pripad &g : generatory)
+        EXPECT_EQ(Generator(g.tabulka), g.po) << g.tabulka;
+    // The next cash item takes the key after the greatest.
+    Najdi("P", "0002");
+    c->PripojPolozkyPokladny();
+    c->taPokladnaSD->Append();
+    c->taPokladnaSD->FieldByName(QStringLiteral("Castka"))->SetAsFloat(1);
+    c->taPokladnaSD->Post();
+    EXPECT_EQ(c->taPokladnaSD->FieldByName(QStringLiteral("Klic"))->AsInteger(), 501);
+    c->OdpojPolozkyPokladny();
+}
+
 TEST_F(MaintenanceTest, ASectionRefusedByTheItemRunsNothing) {
     Ulozeni();
     Poskod();

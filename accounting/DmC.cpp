@@ -86,7 +86,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
                                   dbS->DatabaseName(), QStringLiteral("CPREPRP.DB"));
     taPZ = NovaTabulkaPZ(this);
     taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
-    taDenik = NewFTable("taDenik", dbS, "CDENIK.DB");
+    taDenik = NovaTabulkaDeniku();
     taDenikZO = NewFTable("taDenikZO", dbS, "CDENIKZO.DB");
     taUzavOp = NewFTable("taUzavOp", dbS, "CUZAVOP.DB");
     taPSSaldo = NewFTable("taPSSaldo", dbS, "CPSSALDO.DB");

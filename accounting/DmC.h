@@ -40,6 +40,7 @@
 class TDataSource;
 class TNotifyEvents;
 class TNotifyHubs;
+class TTabulkaDeniku;
 class TTabulkaIntDokl;
 class TTabulkaPrevPrik;
 struct TStavBanky;
@@ -707,17 +708,16 @@ private:
     // transaction held until the write ends.
     void ZapisRucniZmenu(bool mazani);
     void UkonciRucniZmenu(bool uspech);
-    QString m_editRada, m_editCislo;
+    // The table holds the state of the journal's rules and of the engine (TTabulkaDeniku).
+    friend class TTabulkaDeniku;
+    TTabulkaDeniku &Denik() const;
+    TFTable *NovaTabulkaDeniku();
 
     std::map<const TDataSet *, std::unique_ptr<TUkladaciRamec>> m_drzenaUlozeni;
     // The change notices of the running save transaction (its outermost scope sends or drops them).
     friend class ::TUkladaciTransakce;
     bool m_zmenyOdlozene = false;
     QStringList m_zmeny;
-    std::unique_ptr<TTable> m_denikPrace;
-    std::unique_ptr<TTable> m_zdrojovyDoklad;
-    QString m_zdrojovaAgenda;
-    bool m_batch = false;
 
     // ---- data maintenance (Maintenance.cpp) ----
 public:

@@ -9,7 +9,9 @@
 
 #include "accounting/DmC.h"
 
+#include "accounting/CashRecordValues.h"
 #include "accounting/DocumentTotals.h"
+#include "accounting/JournalTable.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -337,23 +339,59 @@ TTable *TdmC::DenikPrace() {
     // The maintenance run holds the journal alone: its rows are written on the run's cursor.
     if (TTable *udrzba = UdrzbaDenikPrace())
         return udrzba;
-    if (!m_denikPrace) {
-        m_denikPrace = CreateTableLike(taDenik);
-        m_denikPrace->setObjectName(QStringLiteral("taDenik"));
-        CreatePersistentFields(m_denikPrace.get());
-        AddJournalAmountFields(m_denikPrace.get());
-        m_denikPrace->OnCalcFields = [this](TDataSet *d) { CalcJournalAmounts(d); };
-    }
-    if (!m_denikPrace->Active())
-        m_denikPrace->Open();
-    return m_denikPrace.get();
+    return Denik().Pracovni();
 }
 
 void TdmC::ZavriPracovniDenik() {
     if (m_souctyUlozeni)
         m_souctyUlozeni->Zavri();
-    if (m_denikPrace && m_denikPrace->Active())
-        m_denikPrace->Close();
+    Denik().ZavriPracovni();
+}
+
+TTabulkaDeniku &TdmC::Denik() const {
+    return *static_cast<TTabulkaDeniku *>(taDenik);
+}
+
+TFTable *TdmC::NovaTabulkaDeniku() {
+    return PojmenujTabulku(new TTabulkaDeniku(this), QStringLiteral("taDenik"), dbS->DatabaseName(),
+                           QStringLiteral("CDENIK.DB"));
+}
+
+TTable *TTabulkaDeniku::Pracovni() {
+    if (!m_pracovni) {
+        m_pracovni = CreateTableLike(this);
+        m_pracovni->setObjectName(QStringLiteral("taDenik"));
+        CreatePersistentFields(m_pracovni.get());
+        m_dm->AddJournalAmountFields(m_pracovni.get());
+        m_pracovni->OnCalcFields = [dm = m_dm](TDataSet *d) { dm->CalcJournalAmounts(d); };
+    }
+    if (!m_pracovni->Active())
+        m_pracovni->Open();
+    return m_pracovni.get();
+}
+
+void TTabulkaDeniku::ZavriPracovni() {
+    if (m_pracovni && m_pracovni->Active())
+        m_pracovni->Close();
+}
+
+TTable &TTabulkaDeniku::NovyZdrojovyDoklad(const TTable *vzor) {
+    m_zdrojovyDoklad = CreateTableLike(vzor);
+    m_zdrojovyDoklad->setObjectName(vzor->objectName());
+    return *m_zdrojovyDoklad;
+}
+
+void TTabulkaDeniku::UvolniZdrojovyDoklad() {
+    if (!m_zdrojovyDoklad)
+        return;
+    try {
+        if (m_zdrojovyDoklad->State() != dsBrowse && m_zdrojovyDoklad->Active())
+            m_zdrojovyDoklad->Cancel();
+        m_zdrojovyDoklad->Close();
+    } catch (const std::exception &e) {
+        qCWarning(lcAccounting).noquote() << "closing the source document:" << MessageOf(e);
+    }
+    m_zdrojovyDoklad.reset();
 }
 
 void TdmC::OdeberRadek(TTable *d) {
@@ -361,7 +399,7 @@ void TdmC::OdeberRadek(TTable *d) {
         EditNamingLockHolder(d);
         const QVariant stare = RecordToVariant(d);
         d->Cancel();
-        if (!m_batch)
+        if (!Denik().Davka())
             UpdateJournalTurnovers(d, stare, true);
         d->Delete();
     });
@@ -437,7 +475,7 @@ void TdmC::AppendJournalRow(TTable *d, const TPodvojnyRadekUctovani &r, int pora
             Text(d, "ParZnak", r.ParZnak);
             Text(d, "UcetMD", ucetMD);
             Text(d, "UcetD", ucetD);
-            if (!m_batch) {
+            if (!Denik().Davka()) {
                 DoWriteSysInfo(d);
                 UpdateJournalTurnovers(d, QVariant(), false);
             }
@@ -473,7 +511,7 @@ TVysledekUctovani TdmC::RamecUctovani(bool batch, const QString &agenda, bool ob
     if (batch) {
         // The maintenance run: no journal-window steps and no totals; a failed line leaves none
         // of its rows behind and raises its stage and cause to the run.
-        const QScopedValueRollback davka(m_batch, true);
+        const QScopedValueRollback davka(Denik().Davka(), true);
         VEtape(dmL() ? dmL()->Texty().Denik : QString(), prace);
         if (obnovitDenik)
             obnov();
@@ -548,7 +586,7 @@ TVysledekUctovani TdmC::ProvedPostSingleRow(const TJednoduchyRadekUctovani &r) {
                 else
                     dph->Clear();
                 DoWriteSysInfo(d);
-                if (!m_batch)
+                if (!Denik().Davka())
                     UpdateJournalTurnovers(d, stare, false);
                 d->Post();
             } catch (...) {
@@ -705,13 +743,11 @@ bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const Q
     QVariantList hodnoty{doklRada, doklCislo};
     if (agenda == u"B")
         hodnoty << klic;
-    m_zdrojovyDoklad = CreateTableLike(zdroj.tabulka);
-    m_zdrojovyDoklad->setObjectName(zdroj.tabulka->objectName());
-    m_zdrojovaAgenda = agenda;
+    TTable &doklad = Denik().NovyZdrojovyDoklad(zdroj.tabulka);
     try {
-        m_zdrojovyDoklad->Open();
-        if (m_zdrojovyDoklad->Locate(zdroj.klice, hodnoty))
-            EditNamingLockHolder(m_zdrojovyDoklad.get());
+        doklad.Open();
+        if (doklad.Locate(zdroj.klice, hodnoty))
+            EditNamingLockHolder(&doklad);
     } catch (const ERecordLockedBy &e) {
         EndUctovano();
         if (!dotazPriZamceni)
@@ -726,19 +762,20 @@ bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const Q
 }
 
 bool TdmC::SetUctovano(const QString &uctovano, const QString &agenda) {
-    if (!PravidlaDenikuZapnuta || !m_zdrojovyDoklad || m_zdrojovyDoklad->State() != dsEdit)
+    TTable *doklad = Denik().ZdrojovyDoklad();
+    if (!PravidlaDenikuZapnuta || !doklad || doklad->State() != dsEdit)
         return true;
     try {
-        m_zdrojovyDoklad->FieldByName(QStringLiteral("Uctovano"))->SetAsString(uctovano);
-        m_zdrojovyDoklad->Post();
+        doklad->FieldByName(QStringLiteral("Uctovano"))->SetAsString(uctovano);
+        doklad->Post();
         TTable *vlastni = ZdrojAgendy(*this, agenda).tabulka;
         if (vlastni && vlastni->Active() && vlastni->State() == dsBrowse)
             vlastni->Refresh();
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "posting state of" << agenda << ":" << MessageOf(e);
-        if (m_zdrojovyDoklad->State() != dsBrowse)
-            m_zdrojovyDoklad->Cancel();
+        if (doklad->State() != dsBrowse)
+            doklad->Cancel();
         const QString nazev = agenda == u"PZ" ? QStringLiteral("Přijaté faktury") : NazevAgendy(agenda);
         MsgError(dmL() ? dmL()->Texty().Denik : QString(),
                  QStringLiteral("Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam.")
@@ -748,17 +785,7 @@ bool TdmC::SetUctovano(const QString &uctovano, const QString &agenda) {
 }
 
 void TdmC::EndUctovano() {
-    if (!m_zdrojovyDoklad)
-        return;
-    try {
-        if (m_zdrojovyDoklad->State() != dsBrowse && m_zdrojovyDoklad->Active())
-            m_zdrojovyDoklad->Cancel();
-        m_zdrojovyDoklad->Close();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "closing the source document:" << MessageOf(e);
-    }
-    m_zdrojovyDoklad.reset();
-    m_zdrojovaAgenda.clear();
+    Denik().UvolniZdrojovyDoklad();
 }
 
 // ---- paid amounts of the settled receivable or payable ---------------------------------------

@@ -4,6 +4,7 @@
 // and gives a split row's amount back to its main row, all in one transaction with the write.
 
 #include "accounting/DmC.h"
+#include "accounting/JournalTable.h"
 #include "accounting/RecordChecks.h"
 
 #include "accounting/Logging.h"
@@ -282,8 +283,7 @@ void TdmC::DenikBeforeEdit() {
     }
     if (!CheckSourceAgendaIdle() || KontrolaNeulozenych())
         throw EAbort();
-    m_editRada = taDenik->FieldByName(QStringLiteral("DoklRada"))->AsString();
-    m_editCislo = taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString();
+    Denik().ZapamatujOznaceni();
 }
 
 void TdmC::DenikDokladChange() {
@@ -295,14 +295,23 @@ void TdmC::DenikDokladChange() {
                                    taDenik->FieldByName(QStringLiteral("DoklRada")));
     if (taDenik->State() != dsEdit)
         return;
-    if (taDenik->FieldByName(QStringLiteral("DoklRada"))->AsString() == m_editRada &&
-        taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString() == m_editCislo)
+    if (Denik().OznaceniPuvodni())
         return;
     MsgWarning(Titulek(),
                QStringLiteral("V deníku nelze změnit označení dokladu. Změnu můžete provést v prvotní "
                               "evidenci (Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené "
                               "faktury)."));
-    doklad->SetAsString(m_editRada + m_editCislo);
+    doklad->SetAsString(Denik().PuvodniOznaceni());
+}
+
+void TTabulkaDeniku::ZapamatujOznaceni() {
+    m_editRada = FieldByName(QStringLiteral("DoklRada"))->AsString();
+    m_editCislo = FieldByName(QStringLiteral("DoklCislo"))->AsString();
+}
+
+bool TTabulkaDeniku::OznaceniPuvodni() const {
+    return FieldByName(QStringLiteral("DoklRada"))->AsString() == m_editRada &&
+           FieldByName(QStringLiteral("DoklCislo"))->AsString() == m_editCislo;
 }
 
 TdmC::TRozuctovani TdmC::ZapamatujRadek() const {

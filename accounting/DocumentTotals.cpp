@@ -96,6 +96,39 @@ void TSouctyUlozeni::Pridej(TTable *master, const QString &keyFields, const QVar
         radek.zmeny.emplace_back(pole, zmena);
 }
 
+void TSouctyUlozeni::PridejDetail(TTable *master, const QString &keyFields,
+                                  const std::vector<int> &detailKeyIndexes, TField *detailField,
+                                  const QString &pole, const QVariant &stare, bool odebrat, bool mustExist,
+                                  const QString &etapa, bool syntetika) {
+    const bool novy = !stare.isValid() || stare.isNull();
+    const QVariantList stary = novy ? QVariantList() : stare.toList();
+    const TDataSet *detail = detailField->DataSet();
+    QVariantList newKey, oldKey;
+    bool keyChanged = false;
+    for (int index : detailKeyIndexes) {
+        newKey << detail->Fields()[index]->AsVariant();
+        oldKey << stary.value(index);
+        if (!novy && oldKey.back() != newKey.back())
+            keyChanged = true;
+    }
+    const long double oldAmount = VarAsFloat(stary.value(detail->Fields().IndexOf(detailField)));
+    const long double newAmount = odebrat ? 0 : FieldAsFloat(detailField);
+    if (!keyChanged && RoundEx(-2, newAmount - oldAmount) == 0 && (!mustExist || !novy || odebrat))
+        return;
+    const auto pridej = [&](const QVariantList &key, long double zmena) {
+        Pridej(master, keyFields, key, pole, zmena, etapa, mustExist);
+        if (syntetika && RoundEx(-2, zmena) != 0)
+            Syntetika(key.value(0).toString(), etapa);
+    };
+    if (keyChanged || odebrat) {
+        pridej(oldKey, -oldAmount);
+        if (!odebrat)
+            pridej(newKey, newAmount);
+    } else {
+        pridej(newKey, newAmount - oldAmount);
+    }
+}
+
 void TSouctyUlozeni::Syntetika(const QString &ucet, const QString &etapa) {
     if (ucet.mid(3, 3).trimmed().isEmpty())
         return;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class TField;
 class TTable;
 
 class TSouctyUlozeni {
@@ -43,6 +44,15 @@ public:
     // an empty pole the row is only required to exist. etapa: the label naming a failure.
     void Pridej(TTable *master, const QString &keyFields, const QVariantList &key, const QString &pole,
                 long double zmena, const QString &etapa, bool mustExist);
+    // The additive total pole of a detail's master row: the difference of the detail's amount
+    // (detailField), or its old amount (stare: the row before the edit, Null for a new one) away
+    // from the master whose key the detail left (or when odebrat) and the new one to the new
+    // master. detailKeyIndexes: positions of the detail's key fields, in the order of keyFields.
+    // A change that moves nothing is left out; a master that must exist for a new detail is still
+    // required. syntetika: an analytic account's synthetic row is summed anew afterwards.
+    void PridejDetail(TTable *master, const QString &keyFields, const std::vector<int> &detailKeyIndexes,
+                      TField *detailField, const QString &pole, const QVariant &stare, bool odebrat,
+                      bool mustExist, const QString &etapa, bool syntetika = false);
     // The synthetic row of an analytic account (its first three characters) summed anew from its
     // analytic rows after they are written (TdmL::PrepocetSyntetiky), once per synthetic row.
     void Syntetika(const QString &ucet, const QString &etapa);

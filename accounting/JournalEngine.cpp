@@ -246,40 +246,16 @@ void TdmC::CalcJournalAmounts(TDataSet *d) {
 
 namespace {
 
-// One additive total of a master record, gathered for the save: the difference of the row's
-// amount, or the old amount away from a master whose key the row left and the new one to the
-// new master. A change that moves nothing is left out; a master that must exist for a new row
-// is still required. syntetika: an analytic account's synthetic row (its first three
-// characters) is summed anew afterwards.
+// One additive total of a master record, gathered for the save (TSouctyUlozeni::PridejDetail),
+// the row's key and amount named by their fields.
 void Soucet(TdmC &dm, TTable *master, const QString &keyFields, TDataSet *d, const QStringList &keyNames,
             const QString &amountName, const QString &masterField, const QVariant &stare, bool odebrat,
             bool mustExist, const QString &etapa, bool syntetika = false) {
-    QVariantList newKey, oldKey;
-    bool keyChanged = false;
-    for (const QString &name : keyNames) {
-        const int index = IndexPole(d, name);
-        newKey << d->Fields()[index]->AsVariant();
-        oldKey << StaraHodnota(stare, index);
-        if (!JeNull(stare) && oldKey.back() != newKey.back())
-            keyChanged = true;
-    }
-    const long double oldAmount = VarAsFloat(StaraHodnota(stare, IndexPole(d, amountName)));
-    const long double newAmount = odebrat ? 0 : FieldAsFloat(d->FieldByName(amountName));
-    if (!keyChanged && RoundEx(-2, newAmount - oldAmount) == 0 && (!mustExist || !JeNull(stare) || odebrat))
-        return;
-    TSouctyUlozeni &soucty = dm.SouctyUlozeni();
-    const auto pridej = [&](const QVariantList &key, long double zmena) {
-        soucty.Pridej(master, keyFields, key, masterField, zmena, etapa, mustExist);
-        if (syntetika && RoundEx(-2, zmena) != 0)
-            soucty.Syntetika(key.value(0).toString(), etapa);
-    };
-    if (keyChanged || odebrat) {
-        pridej(oldKey, -oldAmount);
-        if (!odebrat)
-            pridej(newKey, newAmount);
-        return;
-    }
-    pridej(newKey, newAmount - oldAmount);
+    std::vector<int> klic;
+    for (const QString &name : keyNames)
+        klic.push_back(IndexPole(d, name));
+    dm.SouctyUlozeni().PridejDetail(master, keyFields, klic, d->FieldByName(amountName), masterField, stare,
+                                    odebrat, mustExist, etapa, syntetika);
 }
 
 } // namespace

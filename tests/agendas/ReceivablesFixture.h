@@ -13,6 +13,7 @@
 #include "agendas/FormCPZ.h"
 #include "forms/FormLOpakovani.h"
 #include "forms/RecordList.h"
+#include "lib/AskValue.h"
 #include "lib/FDBGrid.h"
 #include "platform/sql/TQuery.h"
 #include "platform/ui/DialogService.h"

@@ -215,6 +215,8 @@ void TdmC::PripravPoleBanky(TFTable *table) {
         return;
     TFTable *t = taBanka;
     AddCalcField(t, ftString, QStringLiteral("CaMena"), 3);
+    // The statements grid's title of the currency; the dictionary names only stored fields.
+    Pole(t, "CaMena")->SetDisplayLabel(QStringLiteral("Měna"));
     for (const char *name : {"CaCelkemObrat", "CaCastkaPS", "CaCastkaPrijem", "CaCastkaVydej"})
         AddCalcField(t, ftFloat, QLatin1String(name), 0);
     AddCalcField(t, ftString, QStringLiteral("CaPSText"), 20);

@@ -65,6 +65,8 @@ void TdmC::InstallJournal() {
         if (d->FindField(QStringLiteral("CaCastkaPS")))
             return;
         AddCalcField(d, ftString, QStringLiteral("CaFirmaNazev"), 50);
+        // The grid's title of the partner's name; the dictionary names only stored fields.
+        d->FieldByName(QStringLiteral("CaFirmaNazev"))->SetDisplayLabel(QStringLiteral("Jméno"));
         AddCalcField(d, ftString, QStringLiteral("CaNazevDruhu"), 30);
         AddCalcField(d, ftString, QStringLiteral("CaNazevAgendy"), 20);
         AddCalcField(d, ftString, QStringLiteral("CaRozuctovani"), 20);

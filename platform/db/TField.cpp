@@ -16,6 +16,8 @@ void TField::SetFieldName(const QString &name) {
     if (m_dataSet && m_dataSet->Active())
         DatabaseError(dbmsg::DataSetOpen, m_dataSet->DescriptiveName());
     m_fieldName = name;
+    if (m_dataSet)
+        m_dataSet->m_fields.Reindex();
 }
 
 void TField::SetDataSet(TDataSet *dataSet) {
@@ -206,11 +208,23 @@ void TField::FocusControl() {
 
 // --- TFields -------------------------------------------------------------------------------
 
+std::size_t TFields::FoldedHash::operator()(const QString &name) const {
+    std::size_t h = 0;
+    for (const QChar c : name) {
+        // Surrogates are left out: folding treats the pair as one code point.
+        if (c.isSurrogate())
+            continue;
+        const char16_t u = c.unicode();
+        const char16_t folded =
+            u < 0x80 ? char16_t(u >= u'A' && u <= u'Z' ? u + 32 : u) : c.toCaseFolded().unicode();
+        h = h * 31 + folded;
+    }
+    return h;
+}
+
 TField *TFields::FindField(const QString &name) const {
-    for (TField *f : m_list)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f;
-    return nullptr;
+    const auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 TField *TFields::FieldByName(const QString &name) const {
@@ -225,8 +239,35 @@ int TFields::IndexOf(const TField *field) const {
     return it == m_list.end() ? -1 : int(it - m_list.begin());
 }
 
+void TFields::Add(TField *field) {
+    m_list.push_back(field);
+    m_byName.emplace(field->FieldName(), field); // an earlier field of the name stays found
+}
+
 void TFields::Remove(TField *field) {
     m_list.erase(std::remove(m_list.begin(), m_list.end(), field), m_list.end());
+    const auto it = m_byName.find(field->FieldName());
+    if (it == m_byName.end() || it->second != field)
+        return;
+    m_byName.erase(it);
+    // Fewer names than fields: a later field of the same name may now be the one found.
+    if (m_byName.size() < m_list.size())
+        for (TField *f : m_list)
+            if (FoldedEqual()(f->FieldName(), field->FieldName())) {
+                m_byName.emplace(f->FieldName(), f);
+                break;
+            }
+}
+
+void TFields::Clear() {
+    m_list.clear();
+    m_byName.clear();
+}
+
+void TFields::Reindex() {
+    m_byName.clear();
+    for (TField *f : m_list)
+        m_byName.emplace(f->FieldName(), f);
 }
 
 QStringList SplitFieldNames(const QString &names) {

@@ -35,6 +35,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <unordered_map>
 #include <vector>
 
 class TDataSet;
@@ -208,10 +209,24 @@ public:
 private:
     friend class TDataSet;
     friend class TField;
-    void Add(TField *field) { m_list.push_back(field); }
+    void Add(TField *field);
     void Remove(TField *field);
-    void Clear() { m_list.clear(); }
+    void Clear();
+    // Built again after a field goes or is renamed.
+    void Reindex();
+    // Hashes a name by its case-folded letters, so that names equal without regard to letter
+    // case fall together.
+    struct FoldedHash {
+        std::size_t operator()(const QString &name) const;
+    };
+    struct FoldedEqual {
+        bool operator()(const QString &a, const QString &b) const {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        }
+    };
     std::vector<TField *> m_list;
+    // Each name to the first field of that name (a search per field read or written).
+    std::unordered_map<QString, TField *, FoldedHash, FoldedEqual> m_byName;
 };
 
 // The fields named in a list "A;B;C" (EDatabaseError for an unknown name).

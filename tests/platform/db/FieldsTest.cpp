@@ -327,6 +327,46 @@ TEST_F(FieldsTest, PersistentFieldsWithOtherSizes) {
     EXPECT_EQ(t->FieldCount(), 1);
 }
 
+TEST_F(FieldsTest, FieldsAreFoundByNameWithoutRegardToLetterCase) {
+    QObject module;
+    TTable *t = table("N.DB");
+    const auto field = [&](const QString &name) {
+        auto *f = new TStringField(&module);
+        f->SetFieldName(name);
+        f->SetDataSet(t);
+        return f;
+    };
+    TStringField *castka = field(QStringLiteral("Částka")), *klic = field(QStringLiteral("Klic"));
+    TStringField *first = field(QStringLiteral("Text")), *second = field(QStringLiteral("TEXT"));
+    const struct {
+        QString name;
+        TField *found;
+    } cases[] = {
+        {QStringLiteral("Částka"), castka},
+        {QStringLiteral("částka"), castka},
+        {QStringLiteral("ČÁSTKA"), castka},
+        {QStringLiteral("Castka"), nullptr},
+        {QStringLiteral("kLIC"), klic},
+        {QStringLiteral("\u212Alic"), klic}, // the Kelvin sign folds to k
+        {QStringLiteral("Kli"), nullptr},
+        {QStringLiteral("text"), first}, // the first of two names equal but for letter case
+        {QString(), nullptr},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(t->FindField(c.name), c.found) << c.name.toStdString();
+    EXPECT_THROW(t->FieldByName(QStringLiteral("Castka")), EDatabaseError);
+
+    // A renamed field is found by its new name only; a field gone leaves the next of its name.
+    klic->SetFieldName(QStringLiteral("Kod"));
+    EXPECT_EQ(t->FindField(QStringLiteral("klic")), nullptr);
+    EXPECT_EQ(t->FindField(QStringLiteral("KOD")), klic);
+    delete first;
+    EXPECT_EQ(t->FindField(QStringLiteral("Text")), second);
+    second->SetDataSet(nullptr);
+    EXPECT_EQ(t->FindField(QStringLiteral("Text")), nullptr);
+    EXPECT_EQ(t->FindField(QStringLiteral("částka")), castka);
+}
+
 TEST_F(FieldsTest, CalculatedAndLookupFields) {
     create("FIRMY.DB", {{"Kod", ftString, 5}, {"Nazev", ftString, 30}}, "Kod");
     create("DOKL.DB", {{"Cislo", ftInteger}, {"Firma", ftString, 5}, {"Castka", ftFloat}}, "Cislo");

@@ -4,8 +4,8 @@
 #include "accounting/DmC.h"
 #include "forms/FormsHost.h"
 #include "forms/GlobalRegisters.h"
-#include "forms/StatusPanels.h"
 #include "forms/RecordList.h"
+#include "forms/StatusPanels.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
@@ -15,8 +15,8 @@
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
 #include "registers/RegisterControls.h"
-#include "system/SystemApp.h"
 #include "system/NotifyEvents.h"
+#include "system/SystemApp.h"
 
 #include "ui_FormCPZ.h"
 

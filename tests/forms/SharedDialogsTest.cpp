@@ -60,14 +60,15 @@ TEST_F(SharedDialogsTest, RecordListFindsARowByABoundValueAndLabelsItsColumnsByT
         auto *ok = form.findChild<QPushButton *>(QStringLiteral("btOK"));
         EXPECT_EQ(ok->text(), QStringLiteral("&Vybrat"));
         EXPECT_EQ(list.Q()->FieldByName(QStringLiteral("Nazev"))->DisplayLabel(), QStringLiteral("Název"));
-        EXPECT_EQ(qobject_cast<TNumericField *>(list.Q()->FieldByName(QStringLiteral("Castka")))->DisplayFormat(),
-                  QStringLiteral("#,##0.00"));
+        EXPECT_EQ(
+            qobject_cast<TNumericField *>(list.Q()->FieldByName(QStringLiteral("Castka")))->DisplayFormat(),
+            QStringLiteral("#,##0.00"));
         ok->click();
         return form.ModalResult();
     });
     QVariantList values;
-    ASSERT_TRUE(ShowRecordList(QStringLiteral("Adresy"), sql, {QStringLiteral("O'Neil")}, QList<TDataSet *>{&labels}, false,
-                               values));
+    ASSERT_TRUE(ShowRecordList(QStringLiteral("Adresy"), sql, {QStringLiteral("O'Neil")},
+                               QList<TDataSet *>{&labels}, false, values));
     ASSERT_EQ(values.size(), 2);
     EXPECT_EQ(values[0].toString(), QStringLiteral("O'Neil"));
     EXPECT_DOUBLE_EQ(values[1].toDouble(), 12.5);
@@ -95,8 +96,8 @@ TEST_F(SharedDialogsTest, RecordListWithoutRowsOffersOnlyClosingAndAFailingQuery
     EXPECT_TRUE(values.isEmpty());
 
     ScriptedResponder boxes{IDOK};
-    EXPECT_FALSE(ShowRecordList(QStringLiteral("Adresy"), QStringLiteral("SELECT Nic FROM \"%1\"").arg(path), {},
-                                {}, false, values));
+    EXPECT_FALSE(ShowRecordList(QStringLiteral("Adresy"), QStringLiteral("SELECT Nic FROM \"%1\"").arg(path),
+                                {}, {}, false, values));
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(values.isEmpty());
 }
@@ -154,7 +155,8 @@ TEST_F(SharedDialogsTest, MsgListLinesWrapAfterTheArrowButDeleteListLinesArePlai
         return form.ModalResult();
     });
     ShowMsgListChoice(QStringLiteral("Zprávy"), {longLine}, 0);
-    const TMsgList2Result deleted = ShowMsgListDelete(QStringLiteral("Smazat"), {longLine, QStringLiteral("b")});
+    const TMsgList2Result deleted =
+        ShowMsgListDelete(QStringLiteral("Smazat"), {longLine, QStringLiteral("b")});
     EXPECT_EQ(deleted.index, 0);
     EXPECT_GE(wrapped, 2 * plain - 2) << "the long line wraps onto more lines";
 }
@@ -173,14 +175,15 @@ TEST_F(SharedDialogsTest, ProgressRefreshesEveryStepOfAShortLoopAndFollowsARaise
     ModalAnswers answers;
     auto *dialog = CreateForm<TfmProgress>();
     int calls = 0;
-    dialog->Start(QStringLiteral("Příprava"), QStringLiteral("Počítám"), 100,
-                  [&](int step, int count, TfmProgress &) {
-                      EXPECT_EQ(step, calls);
-                      EXPECT_EQ(count, 50);
-                      ++calls;
-                      return true;
-                  },
-                  50);
+    dialog->Start(
+        QStringLiteral("Příprava"), QStringLiteral("Počítám"), 100,
+        [&](int step, int count, TfmProgress &) {
+            EXPECT_EQ(step, calls);
+            EXPECT_EQ(count, 50);
+            ++calls;
+            return true;
+        },
+        50);
     EXPECT_EQ(dialog->RefreshStep(), 1);
     int refreshes = 0;
     QObject::connect(dialog->ProgressBar1(), &QProgressBar::valueChanged, dialog, [&] { ++refreshes; });
@@ -193,14 +196,15 @@ TEST_F(SharedDialogsTest, ProgressRefreshesEveryStepOfAShortLoopAndFollowsARaise
     // A routine that raises the count runs on to the new count.
     auto *raised = CreateForm<TfmProgress>();
     calls = 0;
-    raised->Start(QString(), QString(), 100,
-                  [&](int step, int count, TfmProgress &d) {
-                      ++calls;
-                      if (step == 9 && count == 10)
-                          d.SetCount(15);
-                      return true;
-                  },
-                  10);
+    raised->Start(
+        QString(), QString(), 100,
+        [&](int step, int count, TfmProgress &d) {
+            ++calls;
+            if (step == 9 && count == 10)
+                d.SetCount(15);
+            return true;
+        },
+        10);
     answers.push([](TfmAbs &form) { return RunProgress(form); });
     EXPECT_EQ(raised->ShowModal(), mrOk);
     EXPECT_EQ(calls, 15);
@@ -214,13 +218,14 @@ TEST_F(SharedDialogsTest, ProgressLoopIsNotRunAgainFromInsideAStep) {
     ModalAnswers answers;
     auto *dialog = CreateForm<TfmProgress>();
     int calls = 0;
-    dialog->Start(QString(), QString(), 100,
-                  [&](int, int, TfmProgress &) {
-                      ++calls;
-                      QCoreApplication::processEvents();
-                      return true;
-                  },
-                  3);
+    dialog->Start(
+        QString(), QString(), 100,
+        [&](int, int, TfmProgress &) {
+            ++calls;
+            QCoreApplication::processEvents();
+            return true;
+        },
+        3);
     answers.push([](TfmAbs &form) { return RunProgress(form); });
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(calls, 3);
@@ -232,14 +237,15 @@ TEST_F(SharedDialogsTest, ProgressStornoOrARefusingRoutineEndsWithCancel) {
     for (const bool storno : {true, false}) {
         auto *dialog = CreateForm<TfmProgress>();
         int calls = 0;
-        dialog->Start(QString(), QString(), 100,
-                      [&](int step, int, TfmProgress &d) {
-                          ++calls;
-                          if (storno && step == 3)
-                              d.btStorno()->click();
-                          return storno || step < 5;
-                      },
-                      20);
+        dialog->Start(
+            QString(), QString(), 100,
+            [&](int step, int, TfmProgress &d) {
+                ++calls;
+                if (storno && step == 3)
+                    d.btStorno()->click();
+                return storno || step < 5;
+            },
+            20);
         answers.push([](TfmAbs &form) { return RunProgress(form); });
         EXPECT_EQ(dialog->ShowModal(), mrCancel) << storno;
         EXPECT_EQ(calls, storno ? 4 : 6) << storno; // the refusing call is the sixth (step 5)
@@ -259,14 +265,15 @@ TEST_F(SharedDialogsTest, AskIntegerKeepsTheValueWithinItsBoundsAndTellsOk) {
             return form.ModalResult();
         });
         int value = 3;
-        EXPECT_EQ(AskInteger(value, 1, 9, -1, -1, QStringLiteral("Počet kopií:"), QStringLiteral("Tisk")), ok);
+        EXPECT_EQ(AskInteger(value, 1, 9, -1, -1, QStringLiteral("Počet kopií:"), QStringLiteral("Tisk")),
+                  ok);
         EXPECT_EQ(value, 9) << "the edit's value, kept within the maximum, in both cases";
     }
 }
 
 TEST_F(SharedDialogsTest, VyberMzNNeedsATickForOkAndWritesTheTicksBackAfterStorno) {
-    std::vector<TVyberItem> items{{QStringLiteral("Adresář"), 0}, {QStringLiteral("Měny"), 0},
-                                  {QStringLiteral("Texty"), 0}};
+    std::vector<TVyberItem> items{
+        {QStringLiteral("Adresář"), 0}, {QStringLiteral("Měny"), 0}, {QStringLiteral("Texty"), 0}};
     ModalAnswers answers;
     answers.push([](TfmAbs &form) {
         auto &choice = static_cast<TfmVyberMzN &>(form);

@@ -133,6 +133,11 @@ bool ZobrazLUzavPruv() {
     return false;
 }
 
+void RegisterLUzavPruvForm(TFormsHost &host) {
+    host.RegisterAgendaForm(QStringLiteral("TfmLUzavPruv"),
+                            [] { return static_cast<TfmAbs *>(CreateForm<TfmLUzavPruv>()); });
+}
+
 TfmLUzavPruv::TfmLUzavPruv()
     : m_ui(std::make_unique<Ui::fmLUzavPruv>()),
       m_firmy(std::make_unique<TBoFirmy>(&SystemApp().DbFirma(), &SystemApp().DbFirmy())) {

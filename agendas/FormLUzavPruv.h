@@ -111,3 +111,5 @@ private:
 TfmLUzavPruv *fmLUzavPruv();
 // Brings the open wizard forward or makes it (under the wait cursor); true when it was open.
 bool ZobrazLUzavPruv();
+// Lets the main window open the wizard by its class name (its menu commands).
+void RegisterLUzavPruvForm(TFormsHost &host);

@@ -11,6 +11,7 @@
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCUzavOp.h"
+#include "agendas/FormLUzavPruv.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormFirmy.h"
@@ -103,6 +104,8 @@ public:
         RegisterCPokladnaForm(*m_fmMain);
         // The document windows of module C.
         RegisterCPZForm(*m_fmMain);
+        // The data-closing wizard, which the menus of the books open.
+        RegisterLUzavPruvForm(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

@@ -11,6 +11,7 @@
 #include "app/varnel/ProgramAssembly.h"
 #include "forms/FirmyProvider.h"
 #include "forms/FormAbs.h"
+#include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
 #include "forms/OlderModules.h"
 #include "lib/AskValue.h"
@@ -359,6 +360,13 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
             EXPECT_TRUE(real) << "the null answer";
             EXPECT_TRUE(traces.isEmpty()) << traces.join(QStringLiteral(" | ")).toStdString();
         }
+    }
+    // The menus open these windows by their class: the main window knows every one of them.
+    for (const char *trida : {"TfmCPokladna", "TfmCBanka", "TfmCPrevPrik", "TfmCDenik", "TfmCIntDokl",
+                              "TfmCUzavOp", "TfmCPZ", "TfmLUzavPruv"}) {
+        bool znamo = false;
+        FormsHost().FindAgendaForm(QLatin1String(trida), false, nullptr, &znamo);
+        EXPECT_TRUE(znamo) << trida;
     }
     system.StartUpWindows().FreeMainWindow();
     form.reset();

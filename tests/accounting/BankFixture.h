@@ -160,6 +160,34 @@ protected:
                        doklad.left(doklad.startsWith(u"BE") || doklad.startsWith(u"BD") ? 2 : 1));
         return c->taBanka->Locate(QStringLiteral("Doklad"), doklad);
     }
+    // The edits of the statements scenario: on B1 the first item's amount changed, the second
+    // moved to the receivable FV1, the third deleted; B1 renamed B9, BE1 converted at 24.5, the
+    // given statement deleted.
+    void ZmenVypisy(const QString &smazat) {
+        ASSERT_TRUE(NaVypis(QStringLiteral("B1")));
+        c->taBankaP->First();
+        c->taBankaP->Edit();
+        P("CastkaVlastni")->SetAsFloat(450.25);
+        c->taBankaP->Post();
+        c->taBankaP->Next();
+        c->taBankaP->Edit();
+        c->UpozorneniUhrad = false;
+        P("DokladS")->SetAsString(QStringLiteral("FV1"));
+        c->UpozorneniUhrad = true;
+        c->taBankaP->Post();
+        c->taBankaP->Next();
+        c->taBankaP->Delete();
+        c->taBanka->Edit();
+        m_boxes.push(IDOK);
+        H("Doklad")->SetAsString(QStringLiteral("B9"));
+        c->taBanka->Post();
+        ASSERT_TRUE(NaVypis(QStringLiteral("BE1")));
+        c->taBanka->Edit();
+        H("Kurz")->SetAsFloat(24.5);
+        c->taBanka->Post();
+        ASSERT_TRUE(NaVypis(smazat));
+        c->taBanka->Delete();
+    }
     // A new item of the current statement, saved; the amount in the series' currency.
     void Polozka(const PolozkaBanky &p) {
         c->taBankaP->Append();

@@ -392,31 +392,10 @@ TEST_F(BankTest, EverySumHoldsAfterItemsStatementsRenamesRatesAndDeletes) {
     Polozka({"UHR", 10, "FV3", "A"});
     Polozka({"UHR", 5.5, "", "A"});
 
-    // Change one, move one, delete one.
-    ASSERT_TRUE(NaVypis(QStringLiteral("B1")));
-    c->taBankaP->First();
-    c->taBankaP->Edit();
-    P("CastkaVlastni")->SetAsFloat(450.25);
-    c->taBankaP->Post();
-    c->taBankaP->Next();
-    c->taBankaP->Edit();
-    c->UpozorneniUhrad = false;
-    P("DokladS")->SetAsString(QStringLiteral("FV1"));
-    c->UpozorneniUhrad = true;
-    c->taBankaP->Post();
-    c->taBankaP->Next();
-    c->taBankaP->Delete();
-    // Rename one statement, convert another at a new rate, delete a third.
-    c->taBanka->Edit();
-    m_boxes.push(IDOK);
-    H("Doklad")->SetAsString(QStringLiteral("B9"));
-    c->taBanka->Post();
-    ASSERT_TRUE(NaVypis(QStringLiteral("BE1")));
-    c->taBanka->Edit();
-    H("Kurz")->SetAsFloat(24.5);
-    c->taBanka->Post();
-    ASSERT_TRUE(NaVypis(QStringLiteral("B2")));
-    c->taBanka->Delete();
+    // Change one item, move one, delete one; rename one statement, convert another at a new rate,
+    // delete a third.
+    ZmenVypisy(QStringLiteral("B2"));
+    ASSERT_FALSE(HasFatalFailure());
     OverBanku();
 }
 

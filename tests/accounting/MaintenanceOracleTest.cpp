@@ -291,29 +291,9 @@ protected:
 
         // Change one item, move one to another receivable, delete one; rename a statement,
         // convert one at a new rate, delete one.
-        ASSERT_TRUE(NaVypis(QStringLiteral("B1")));
-        c->taBankaP->First();
-        c->taBankaP->Edit();
-        P("CastkaVlastni")->SetAsFloat(450.25);
-        c->taBankaP->Post();
-        c->taBankaP->Next();
-        c->taBankaP->Edit();
-        c->UpozorneniUhrad = false;
-        P("DokladS")->SetAsString(QStringLiteral("FV1"));
-        c->UpozorneniUhrad = true;
-        c->taBankaP->Post();
-        c->taBankaP->Next();
-        c->taBankaP->Delete();
-        c->taBanka->Edit();
-        m_boxes.push(IDOK);
-        H("Doklad")->SetAsString(QStringLiteral("B9"));
-        c->taBanka->Post();
-        ASSERT_TRUE(NaVypis(QStringLiteral("BE1")));
-        c->taBanka->Edit();
-        H("Kurz")->SetAsFloat(24.5);
-        c->taBanka->Post();
-        ASSERT_TRUE(NaVypis(QStringLiteral("B3")));
-        c->taBanka->Delete();
+        ZmenVypisy(QStringLiteral("B3"));
+        if (HasFatalFailure())
+            return;
         Prikazy();
         // The receivables written straight into the table stand as a save leaves one never posted.
         TTable pz;

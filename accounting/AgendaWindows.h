@@ -20,6 +20,7 @@ inline constexpr char kOknoCIntDokl[] = "TfmCIntDokl";
 inline constexpr char kOknoCPZ[] = "TfmCPZ";
 inline constexpr char kOknoCPrevPrik[] = "TfmCPrevPrik";
 inline constexpr char kOknoCUzavOp[] = "TfmCUzavOp";
+inline constexpr char kOknoCDenik[] = "TfmCDenik";
 
 class TOknaAgendProvider {
 public:

@@ -1,5 +1,6 @@
 #include "agendas/AgendasSetup.h"
 
+#include "accounting/AgendaWindows.h"
 #include "agendas/BankImports.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormCSledovaneObdobi.h"
@@ -20,13 +21,13 @@ namespace {
 class TAgendy : public TAgendyProvider {
 public:
     bool Dostupny() const override { return true; }
-    bool ShowCPokladna() override { return Zobrazeno(::ShowCPokladna, "TfmCPokladna"); }
-    bool ShowCBanka() override { return Zobrazeno(::ShowCBanka, "TfmCBanka"); }
-    bool ShowCPrevPrik() override { return Zobrazeno(::ShowCPrevPrik, "TfmCPrevPrik"); }
-    bool ShowCPZ() override { return Zobrazeno(::ShowCPZ, "TfmCPZ"); }
-    bool ShowCDenik() override { return Zobrazeno(::ShowCDenik, "TfmCDenik"); }
-    bool ShowCIntDokl() override { return Zobrazeno(::ShowCIntDokl, "TfmCIntDokl"); }
-    bool ShowCUzavOp() override { return Zobrazeno(::ShowCUzavOp, "TfmCUzavOp"); }
+    bool ShowCPokladna() override { return Zobrazeno(::ShowCPokladna, kOknoCPokladna); }
+    bool ShowCBanka() override { return Zobrazeno(::ShowCBanka, kOknoCBanka); }
+    bool ShowCPrevPrik() override { return Zobrazeno(::ShowCPrevPrik, kOknoCPrevPrik); }
+    bool ShowCPZ() override { return Zobrazeno(::ShowCPZ, kOknoCPZ); }
+    bool ShowCDenik() override { return Zobrazeno(::ShowCDenik, kOknoCDenik); }
+    bool ShowCIntDokl() override { return Zobrazeno(::ShowCIntDokl, kOknoCIntDokl); }
+    bool ShowCUzavOp() override { return Zobrazeno(::ShowCUzavOp, kOknoCUzavOp); }
     // The data-closing wizard and the tracked-period dialog come with their own windows.
     bool ZobrazLUzavPruv() override { return ::ZobrazLUzavPruv(); }
     void ObnovCFormulare(TExIniFile &ini) override { RestoreCForms(ini); }

@@ -14,7 +14,7 @@
 namespace {
 
 // The classes the finder of module C knows itself; the others are module L's.
-const TFormularModulu kNajdiC[] = {{kOknoCPZ, ShowCPZ}, {"TfmCDenik", ShowCDenik}};
+const TFormularModulu kNajdiC[] = {{kOknoCPZ, ShowCPZ}, {kOknoCDenik, ShowCDenik}};
 
 // The restore's order, with the kinds of unit a window belongs to.
 enum class TJenPro { Vsechny, MimoDomacnost, Jednoduche };
@@ -25,7 +25,7 @@ struct CObnova {
 const CObnova kObnova[] = {
     {{kOknoCPokladna, ShowCPokladna}, TJenPro::Vsechny},     {{kOknoCBanka, ShowCBanka}, TJenPro::Vsechny},
     {{kOknoCPrevPrik, ShowCPrevPrik}, TJenPro::Vsechny},     {{kOknoCPZ, ShowCPZ}, TJenPro::Vsechny},
-    {{kOknoCIntDokl, ShowCIntDokl}, TJenPro::MimoDomacnost}, {{"TfmCDenik", ShowCDenik}, TJenPro::Vsechny},
+    {{kOknoCIntDokl, ShowCIntDokl}, TJenPro::MimoDomacnost}, {{kOknoCDenik, ShowCDenik}, TJenPro::Vsechny},
     {{kOknoCUzavOp, ShowCUzavOp}, TJenPro::Jednoduche},
 };
 
@@ -56,7 +56,7 @@ bool ShowCPZ() {
     return ZobrazFormular(kOknoCPZ);
 }
 bool ShowCDenik() {
-    return ZobrazFormular("TfmCDenik");
+    return ZobrazFormular(kOknoCDenik);
 }
 bool ShowCUzavOp() {
     return ZobrazFormular(kOknoCUzavOp);
@@ -85,7 +85,7 @@ void RestoreCForms(TExIniFile &ini) {
 
 void ShowCDenikDoklad(const QString &caption, const QString &rada, const QString &cislo, int klic) {
     ShowCDenik();
-    AgendaVse("TfmCDenik");
+    AgendaVse(kOknoCDenik);
     TdmC *c = dmC();
     if (!c)
         return;

@@ -1,5 +1,6 @@
 #include "agendas/FormCBanka.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/DmC.h"
 #include "agendas/BankImportProvider.h"
 #include "agendas/FormZauctovani.h"
@@ -736,6 +737,6 @@ TfmCBanka *fmCBanka() {
 }
 
 void RegisterCBankaForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCBanka"),
+    host.RegisterAgendaForm(QLatin1String(kOknoCBanka),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmCBanka>()); });
 }

@@ -121,5 +121,5 @@ private:
 
 // The open window; null when closed.
 TfmCBanka *fmCBanka();
-// Registers the window's creator with the forms host under "TfmCBanka".
+// Registers the window's creator with the forms host under its class name (kOknoCBanka).
 void RegisterCBankaForm(TFormsHost &host);

@@ -1,5 +1,6 @@
 #include "agendas/FormCDenik.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/DmC.h"
 #include "agendas/Logging.h"
 #include "agendas/Zustatky.h"
@@ -312,7 +313,7 @@ void TfmCDenik::PrvotniDoklad() {
         nazev = pokladna ? l->Texty().Pokladna : QStringLiteral("Interní doklady");
         if (!(pokladna ? agendy.ShowCPokladna() : agendy.ShowCIntDokl()))
             return NeniKDispozici(nazev);
-        AgendaVse(pokladna ? "TfmCPokladna" : "TfmCIntDokl");
+        AgendaVse(pokladna ? kOknoCPokladna : kOknoCIntDokl);
         nalezeno = NajdiVAgende(pokladna ? static_cast<TTable *>(c->taPokladna) : c->taIntDokl,
                                 QStringLiteral("DoklRada;DoklCislo"), {rada, cislo});
     } else if (agenda == u"B") {
@@ -326,7 +327,7 @@ void TfmCDenik::PrvotniDoklad() {
         nazev = l->Texty().PohledavkyAZavazky;
         if (!agendy.ShowCPZ())
             return NeniKDispozici(nazev);
-        AgendaVse("TfmCPZ");
+        AgendaVse(kOknoCPZ);
         nalezeno = NajdiVAgende(c->taPZ, QStringLiteral("DoklSRada;DoklSCislo"), {rada, cislo});
     } else {
         MsgWarning(Titulek(), QStringLiteral("Záznam byl pořízen přímo do deníku, nemá odpovídající záznam v "
@@ -448,6 +449,6 @@ TfmCDenik *fmCDenik() {
 }
 
 void RegisterCDenikForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCDenik"),
+    host.RegisterAgendaForm(QLatin1String(kOknoCDenik),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmCDenik>()); });
 }

@@ -77,5 +77,5 @@ private:
 
 // The open journal window; null when closed.
 TfmCDenik *fmCDenik();
-// Registers the window's creator with the forms host under "TfmCDenik".
+// Registers the window's creator with the forms host under its class name (kOknoCDenik).
 void RegisterCDenikForm(TFormsHost &host);

@@ -1,5 +1,6 @@
 #include "agendas/FormCIntDokl.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/DmC.h"
 #include "agendas/Preciselovani.h"
 #include "forms/FormsHost.h"
@@ -99,6 +100,6 @@ TfmCIntDokl *fmCIntDokl() {
 }
 
 void RegisterCIntDoklForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCIntDokl"),
+    host.RegisterAgendaForm(QLatin1String(kOknoCIntDokl),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmCIntDokl>()); });
 }

@@ -33,5 +33,5 @@ private:
 
 // The open window; null when it is closed.
 TfmCIntDokl *fmCIntDokl();
-// Registers the window's creator with the forms host under "TfmCIntDokl".
+// Registers the window's creator with the forms host under its class name (kOknoCIntDokl).
 void RegisterCIntDoklForm(TFormsHost &host);

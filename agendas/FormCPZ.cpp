@@ -1,5 +1,6 @@
 #include "agendas/FormCPZ.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "forms/FormsHost.h"
@@ -497,6 +498,6 @@ TfmCPZ *fmCPZ() {
 }
 
 void RegisterCPZForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCPZ"),
+    host.RegisterAgendaForm(QLatin1String(kOknoCPZ),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmCPZ>()); });
 }

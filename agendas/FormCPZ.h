@@ -134,5 +134,5 @@ private:
 
 // The open window; null when closed.
 TfmCPZ *fmCPZ();
-// Registers the window's creator with the forms host as "TfmCPZ".
+// Registers the window's creator with the forms host under its class name (kOknoCPZ).
 void RegisterCPZForm(TFormsHost &host);

@@ -1,5 +1,6 @@
 #include "agendas/FormCPokladna.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "agendas/Logging.h"
@@ -674,6 +675,6 @@ TfmCPokladna *fmCPokladna() {
 }
 
 void RegisterCPokladnaForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCPokladna"),
+    host.RegisterAgendaForm(QLatin1String(kOknoCPokladna),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmCPokladna>()); });
 }

@@ -117,5 +117,5 @@ private:
 
 // The open window; null when closed.
 TfmCPokladna *fmCPokladna();
-// Registers the window's creator with the forms host under "TfmCPokladna".
+// Registers the window's creator with the forms host under its class name (kOknoCPokladna).
 void RegisterCPokladnaForm(TFormsHost &host);

@@ -1,5 +1,6 @@
 #include "agendas/FormCPrevPrik.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/DmC.h"
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
@@ -525,6 +526,6 @@ TfmCPrevPrik *fmCPrevPrik() {
 }
 
 void RegisterCPrevPrikForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCPrevPrik"),
+    host.RegisterAgendaForm(QLatin1String(kOknoCPrevPrik),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmCPrevPrik>()); });
 }

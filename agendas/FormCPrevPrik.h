@@ -100,5 +100,5 @@ private:
 
 // The open window; null when closed.
 TfmCPrevPrik *fmCPrevPrik();
-// Registers the window's creator with the forms host under "TfmCPrevPrik".
+// Registers the window's creator with the forms host under its class name (kOknoCPrevPrik).
 void RegisterCPrevPrikForm(TFormsHost &host);

@@ -1,5 +1,6 @@
 #include "agendas/FormCUzavOp.h"
 
+#include "accounting/AgendaWindows.h"
 #include "accounting/DmC.h"
 #include "forms/FormsHost.h"
 #include "forms/GlobalRegisters.h"
@@ -79,6 +80,6 @@ TfmCUzavOp *fmCUzavOp() {
 }
 
 void RegisterCUzavOpForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmCUzavOp"),
+    host.RegisterAgendaForm(QLatin1String(kOknoCUzavOp),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmCUzavOp>()); });
 }

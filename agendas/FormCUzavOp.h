@@ -36,5 +36,5 @@ private:
 
 // The open window; null when it is closed.
 TfmCUzavOp *fmCUzavOp();
-// Registers the window's creator with the forms host under "TfmCUzavOp".
+// Registers the window's creator with the forms host under its class name (kOknoCUzavOp).
 void RegisterCUzavOpForm(TFormsHost &host);

@@ -134,7 +134,7 @@ bool ZobrazLUzavPruv() {
 }
 
 void RegisterLUzavPruvForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmLUzavPruv"),
+    host.RegisterAgendaForm(QLatin1String(kOknoLUzavPruv),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmLUzavPruv>()); });
 }
 

@@ -22,6 +22,9 @@
 #include <functional>
 #include <memory>
 
+// The wizard's class name, under which it registers with the forms host.
+inline constexpr char kOknoLUzavPruv[] = "TfmLUzavPruv";
+
 class QListWidgetItem;
 class TBoFirmy;
 class TFormsHost;

@@ -7,6 +7,7 @@
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
 #include "accounting/PrevPrikTable.h"
+#include "accounting/UzavOpTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -88,7 +89,8 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
     taDenik = NovaTabulkaDeniku();
     taDenikZO = NewFTable("taDenikZO", dbS, "CDENIKZO.DB");
-    taUzavOp = NewFTable("taUzavOp", dbS, "CUZAVOP.DB");
+    taUzavOp = PojmenujTabulku(new TTabulkaUzavOp(this), QStringLiteral("taUzavOp"), dbS->DatabaseName(),
+                               QStringLiteral("CUZAVOP.DB"));
     taPSSaldo = NewFTable("taPSSaldo", dbS, "CPSSALDO.DB");
 
     for (TFTable *table : {taPokladna, taBankaP, taPrevPrik, taDenik})
@@ -132,7 +134,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     InstalujPravidlaBanky();
     prevPrik->Instaluj();
     // Closing operations.
-    InstalujPravidlaUzavOp();
+    UzavOp(taUzavOp).Instaluj();
 
     InstallJournal();
     InstallPaymentState();
@@ -254,7 +256,7 @@ QString TdmC::Caption(const TDataSet *table) const {
     if (table == taDenik)
         return texty.Denik;
     if (table == taUzavOp)
-        return QStringLiteral("Uzávěrkové operace");
+        return TTabulkaUzavOp::Titulek();
     return QStringLiteral("Počáteční stavy saldokonta");
 }
 

@@ -347,46 +347,15 @@ public:
     void RenumberPrevPrikItems(const QString &oldRada, const QString &oldCislo, const QString &newCislo,
                                const QString &newRada);
 
-    // ---- year-end closing of the copy made by the data-closing wizard (YearEnd*.cpp) ----
-    // Each step works in the unit's save transaction (its own when none runs) on cursors of its
-    // own, so that no table rule runs; the module's tables are read anew afterwards. x is the
-    // closing date.
-    // The open items up to x become the subledger's opening items (CPSSALDO), through the work
-    // table "PSSNEW.DB", which is removed on every path.
+    // ---- year-end closing of the copy made by the data-closing wizard: the steps live in their
+    // own class (YearEnd.h) ----
     void CloseYearPSSaldo(TDateTime x);
-    // The closing operations dated up to x go.
     void CloseYearUzavOp(TDateTime x);
-    // The payment orders dated up to x go with their items, and the items without an order.
     void CloseYearPrevPrik(TDateTime x);
-    // The cash documents dated up to x (and later ones of the opening kind) go with their items
-    // and journal rows, their payments carried into CPZ; each cash series opens at x + 1 with
-    // its balance in its currency and at home.
     void CloseYearPokladna(TDateTime x);
-    // The same for the bank statement items and the statements dated up to x.
     void CloseYearBanka(TDateTime x);
-    // Settled receivables and payables dated up to x go; a kept posted one whose first journal
-    // row is dated up to x is marked "M".
     void CloseYearPZ(TDateTime x);
-    // Double entry: the closing and opening entries (CDENIKZO) from the state of the accounts up
-    // to x, the transfer of the result and, in series rada, the opening internal documents;
-    // every unit: the internal documents up to x go with their journal rows, payments carried.
-    // The date of opening the books (x + 1) is the caller's, outside the transaction.
     void CloseYearAccounts(const QString &rada, TDateTime x);
-    // The balance of the current chart row with its sign, and its kind ("R" resolved by side).
-    static double SignedAccountBalance(const TDataSet *rozvrh, QString &druh);
-    void AppendClosingEntry(TTable *zo, const QString &ucetMD, const QString &ucetD, TDateTime datum,
-                            const QString &text, int poradi, double castka);
-    // The opening kind must be set and known, and in double entry the four accounts of the
-    // closing in the chart; else the error, before anything is written.
-    void KontrolaNastaveniUzaverky();
-    // The first free number of an opening document of the series in the table (CPOKL, CBANKA or
-    // CINTDOKL): "0000", then "0000a", "0000b"... (internal documents "0001", "0002"...).
-    void OpeningDocumentId(TTable *tabulka, const QString &rada, QString &cislo);
-    // A payment of a document being deleted moves into the paid-before amounts of the
-    // receivable or payable (series, number) it paid; none there: nothing.
-    void CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
-                          const QString &menaCizi, double castkaVlastni, double castkaRady,
-                          const QString &menaRady);
 
     // ---- receivables and payables: new record, save with posting, delete (PZSave.cpp) ----
     // A save of a record in the processed period posts it (double entry), sets its payment
@@ -447,32 +416,12 @@ public:
                     const TImportProgress &, const TImportProgress &, int) override {}
     void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
                         const TImportProgress &, const TImportProgress &, int) override {}
-    // ---- closing operations (UzavOpRules.cpp) ----
-    // The checks of the current closing operation: errors and warnings into the collector, the
-    // field's own checks (null: the whole record); true when lines were added.
+    // ---- closing operations: the rules live in the table (UzavOpTable.h) ----
     bool CheckUzavOp(TCheckList &errors, TField *field);
     bool CheckUzavOpWarnings(TCheckList &warnings, TField *field);
-    // Empties the three collectors and runs both checks into the first two (wait cursor).
     bool RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList &third, TField *field);
-    // The name of a type of closing operation; empty for an unknown one.
     static QString NazevTypuUzavOp(const QString &typ);
-    // The handlers of taUzavOp.
-    void taUzavOpNewRecord(TDataSet *dataSet);
-    void taUzavOpBeforeInsert(TDataSet *dataSet);
-    void taUzavOpBeforeEdit(TDataSet *dataSet);
-    void taUzavOpBeforePost(TDataSet *dataSet);
-    void taUzavOpAfterPost(TDataSet *dataSet);
-    void taUzavOpBeforeDelete(TDataSet *dataSet);
-    void taUzavOpAfterDelete(TDataSet *dataSet);
-    void taUzavOpCalcFields(TDataSet *dataSet);
-    void taUzavOpIsInDTInterval(TFTable *sender, bool &isIn);
-    void taUzavOpDokladChange(TField *sender);
-    void taUzavOpDokladValidate(TField *sender);
-    void taUzavOpTypUzavOpChange(TField *sender);
-
-private:
-    void InstalujPravidlaUzavOp();
-    void PripravPoleUzavOp();
+    friend class TTabulkaUzavOp;
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made

@@ -1,7 +1,7 @@
-// The closing operations of single-entry units (taUzavOp, CUZAVOP.DB): rights, numbering from
-// the series of the closing-operations window, the designation rules, the record check and its
-// warnings before a save, and the journal's change time stamped after every save and delete.
-// Closing operations are never posted, so a save is the row's own write.
+// The closing operations' table and its rules (UzavOpTable.h), and the module's names for its
+// checks.
+
+#include "accounting/UzavOpTable.h"
 
 #include "accounting/AgendaWindows.h"
 #include "accounting/CashRecordValues.h"
@@ -47,22 +47,25 @@ const TTypUzavOp kTypy[] = {{u"P", u"Příjmy"},
                             {u"V", u"Jiné výdaje"},
                             {u"Z", u"Položky upravující základ daně"}};
 
-// The series the table is linked to (the node of the window's tree); empty without a link.
-QString PropojenaRada(const TTable *table) {
-    const TDataSource *rady = table->MasterSource();
+} // namespace
+
+QString TTabulkaUzavOp::PropojenaRada() const {
+    const TDataSource *rady = MasterSource();
     const TDataSet *rada = rady ? rady->DataSet() : nullptr;
     const TField *pole = rada && rada->Active() ? rada->FindField(QStringLiteral("Rada")) : nullptr;
     return pole ? pole->AsString() : QString();
 }
 
-bool Propojena(const TTable *table) {
-    const TDataSource *rady = table->MasterSource();
-    return rady && rady->DataSet() && !table->MasterFields().isEmpty();
+bool TTabulkaUzavOp::Propojena() const {
+    const TDataSource *rady = MasterSource();
+    return rady && rady->DataSet() && !MasterFields().isEmpty();
 }
 
-} // namespace
+QString TTabulkaUzavOp::Titulek() {
+    return kTitulek;
+}
 
-QString TdmC::NazevTypuUzavOp(const QString &typ) {
+QString TTabulkaUzavOp::NazevTypuUzavOp(const QString &typ) {
     for (const TTypUzavOp &t : kTypy)
         if (typ == QStringView(t.Kod))
             return QString::fromUtf16(t.Nazev);
@@ -71,92 +74,90 @@ QString TdmC::NazevTypuUzavOp(const QString &typ) {
 
 // ---- installing ---------------------------------------------------------------------------------
 
-void TdmC::InstalujPravidlaUzavOp() {
-    TFTable *t = taUzavOp;
+void TTabulkaUzavOp::Instaluj() {
     // The row before edit keeps the designation at the start of an edit.
-    InstallRadekPredEditaci(t);
-    const TDataSetNotifyEvent novy = t->OnNewRecord;
-    t->OnNewRecord = [this, novy](TDataSet *d) {
+    m_dm->InstallRadekPredEditaci(this);
+    const TDataSetNotifyEvent novy = OnNewRecord;
+    OnNewRecord = [this, novy](TDataSet *d) {
         if (novy)
             novy(d);
         taUzavOpNewRecord(d);
     };
-    const TDataSetNotifyEvent editace = t->BeforeEdit;
-    t->BeforeEdit = [this, editace](TDataSet *d) {
+    const TDataSetNotifyEvent editace = BeforeEdit;
+    BeforeEdit = [this, editace](TDataSet *d) {
         taUzavOpBeforeEdit(d);
         if (editace)
             editace(d);
     };
-    const TDataSetNotifyEvent mazani = t->BeforeDelete;
-    t->BeforeDelete = [this, mazani](TDataSet *d) {
+    const TDataSetNotifyEvent mazani = BeforeDelete;
+    BeforeDelete = [this, mazani](TDataSet *d) {
         if (mazani)
             mazani(d);
         taUzavOpBeforeDelete(d);
     };
-    t->BeforeInsert = [this](TDataSet *d) { taUzavOpBeforeInsert(d); };
-    t->BeforePost = [this](TDataSet *d) { taUzavOpBeforePost(d); };
-    t->AfterPost = [this](TDataSet *d) { taUzavOpAfterPost(d); };
-    t->AfterDelete = [this](TDataSet *d) { taUzavOpAfterDelete(d); };
-    t->OnCalcFields = [this](TDataSet *d) { taUzavOpCalcFields(d); };
-    t->OnIsInDTInterval = [this](TFTable *sender, bool &isIn) { taUzavOpIsInDTInterval(sender, isIn); };
+    BeforeInsert = [this](TDataSet *d) { taUzavOpBeforeInsert(d); };
+    BeforePost = [this](TDataSet *d) { taUzavOpBeforePost(d); };
+    AfterPost = [this](TDataSet *d) { taUzavOpAfterPost(d); };
+    AfterDelete = [this](TDataSet *d) { taUzavOpAfterDelete(d); };
+    OnCalcFields = [this](TDataSet *d) { taUzavOpCalcFields(d); };
+    OnIsInDTInterval = [this](TFTable *sender, bool &isIn) { taUzavOpIsInDTInterval(sender, isIn); };
     // A record held elsewhere names its holder (this station for another window of the program).
-    t->OnEditError = [](TDataSet *, EDatabaseError &error, TDataAction &) {
+    OnEditError = [](TDataSet *, EDatabaseError &error, TDataAction &) {
         QString user;
         if (GetLockUser(error, user))
             throw ERecordLockedBy(user.isEmpty() ? Session().NetUserName() : user);
     };
     // The fields are made when the table opens the first time.
-    const TDataSetNotifyEvent otevreni = t->BeforeOpen;
-    t->BeforeOpen = [this, otevreni](TDataSet *d) {
+    const TDataSetNotifyEvent otevreni = BeforeOpen;
+    BeforeOpen = [this, otevreni](TDataSet *d) {
         if (otevreni)
             otevreni(d);
-        PripravPoleUzavOp();
+        PripravPole();
     };
 }
 
-void TdmC::PripravPoleUzavOp() {
-    TFTable *t = taUzavOp;
-    if (t->FindField(QStringLiteral("CaNazevTypu")) || !t->FindField(QStringLiteral("Doklad")))
+void TTabulkaUzavOp::PripravPole() {
+    if (FindField(QStringLiteral("CaNazevTypu")) || !FindField(QStringLiteral("Doklad")))
         return;
-    AddCalcField(t, ftString, QStringLiteral("CaNazevTypu"), 30);
-    AddCalcField(t, ftString, QStringLiteral("CaNazevKodu"), 20);
-    Pole(t, "Doklad")->OnChange = [this](TField *f) { taUzavOpDokladChange(f); };
-    Pole(t, "Doklad")->OnValidate = [this](TField *f) { taUzavOpDokladValidate(f); };
+    AddCalcField(this, ftString, QStringLiteral("CaNazevTypu"), 30);
+    AddCalcField(this, ftString, QStringLiteral("CaNazevKodu"), 20);
+    Pole(this, "Doklad")->OnChange = [this](TField *f) { taUzavOpDokladChange(f); };
+    Pole(this, "Doklad")->OnValidate = [this](TField *f) { taUzavOpDokladValidate(f); };
     for (const char *name : {"TypUzavOp", "KodProPriznani"}) {
-        Pole(t, name)->OnChange = [this](TField *f) { taUzavOpTypUzavOpChange(f); };
-        Pole(t, name)->OnSetText = [](TField *sender, const QString &text) {
+        Pole(this, name)->OnChange = [this](TField *f) { taUzavOpTypUzavOpChange(f); };
+        Pole(this, name)->OnSetText = [](TField *sender, const QString &text) {
             TdmL::UpCaseText(sender, text);
         };
     }
-    if (auto *castka = qobject_cast<TNumericField *>(Pole(t, "Castka")))
+    if (auto *castka = qobject_cast<TNumericField *>(Pole(this, "Castka")))
         castka->SetDisplayFormat(QStringLiteral("#0.00"));
 }
 
 // ---- fields -----------------------------------------------------------------------------------
 
-void TdmC::taUzavOpCalcFields(TDataSet *dataSet) {
+void TTabulkaUzavOp::taUzavOpCalcFields(TDataSet *dataSet) {
     Pole(dataSet, "CaNazevTypu")->SetAsString(NazevTypuUzavOp(Pole(dataSet, "TypUzavOp")->AsString()));
 }
 
-void TdmC::taUzavOpIsInDTInterval(TFTable *sender, bool &isIn) {
+void TTabulkaUzavOp::taUzavOpIsInDTInterval(TFTable *sender, bool &isIn) {
     TdmL *l = dmL();
     isIn = !l || l->VZpracovavanemObdobi(Pole(sender, "KdyUcPripad"));
 }
 
-void TdmC::taUzavOpTypUzavOpChange(TField *) {
-    TDataSet *d = taUzavOp;
+void TTabulkaUzavOp::taUzavOpTypUzavOpChange(TField *) {
+    TDataSet *d = this;
     Pole(d, "Sloupec")
         ->SetAsString(Pole(d, "TypUzavOp")->AsString() == u"P" ? QStringLiteral("11") : QStringLiteral("16"));
 }
 
-void TdmC::taUzavOpDokladChange(TField *) {
-    if (m_oznaceniBezPravidla || !dmL())
+void TTabulkaUzavOp::taUzavOpDokladChange(TField *) {
+    if (m_dm->m_oznaceniBezPravidla || !dmL())
         return;
-    PravidloOznaceni(taUzavOp, kTitulek,
-                     [this] { OknaAgendProvider().Zaostri(kTridaOkna, Pole(taUzavOp, "Doklad"), false); });
+    m_dm->PravidloOznaceni(this, kTitulek,
+                           [this] { OknaAgendProvider().Zaostri(kTridaOkna, Pole(this, "Doklad"), false); });
 }
 
-void TdmC::taUzavOpDokladValidate(TField *sender) {
+void TTabulkaUzavOp::taUzavOpDokladValidate(TField *sender) {
     OverZadanePole(
         sender,
         [this](TField *f) {
@@ -168,9 +169,9 @@ void TdmC::taUzavOpDokladValidate(TField *sender) {
 
 // ---- checks -----------------------------------------------------------------------------------
 
-bool TdmC::CheckUzavOp(TCheckList &errors, TField *field) {
+bool TTabulkaUzavOp::CheckUzavOp(TCheckList &errors, TField *field) {
     TdmL *l = dmL();
-    TDataSet *d = taUzavOp;
+    TDataSet *d = this;
     const std::size_t pred = errors.size();
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     int count = 0;
@@ -205,10 +206,10 @@ bool TdmC::CheckUzavOp(TCheckList &errors, TField *field) {
     return errors.size() > pred;
 }
 
-bool TdmC::CheckUzavOpWarnings(TCheckList &warnings, TField *field) {
+bool TTabulkaUzavOp::CheckUzavOpWarnings(TCheckList &warnings, TField *field) {
     if (field != nullptr)
         return false;
-    TDataSet *d = taUzavOp;
+    TDataSet *d = this;
     const std::size_t pred = warnings.size();
     if (Pole(d, "Castka")->AsFloat() == 0)
         warnings.push_back(CheckLine("CU04", QStringLiteral("Nulová častka."), Pole(d, "Castka")));
@@ -225,7 +226,8 @@ bool TdmC::CheckUzavOpWarnings(TCheckList &warnings, TField *field) {
     return warnings.size() > pred;
 }
 
-bool TdmC::RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList &third, TField *field) {
+bool TTabulkaUzavOp::RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList &third,
+                                     TField *field) {
     const WaitCursor wait;
     errors.clear();
     warnings.clear();
@@ -237,9 +239,9 @@ bool TdmC::RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList 
 
 // ---- insert, edit, save, delete ---------------------------------------------------------------
 
-void TdmC::taUzavOpNewRecord(TDataSet *dataSet) {
+void TTabulkaUzavOp::taUzavOpNewRecord(TDataSet *dataSet) {
     TdmL *l = dmL();
-    const QString rada = PropojenaRada(taUzavOp);
+    const QString rada = PropojenaRada();
     if (!l || rada.isEmpty() || !OknoUzavOp())
         return;
     QString oznaceni;
@@ -247,11 +249,11 @@ void TdmC::taUzavOpNewRecord(TDataSet *dataSet) {
     Pole(dataSet, "Doklad")->SetAsString(oznaceni);
 }
 
-void TdmC::taUzavOpBeforeInsert(TDataSet *) {
+void TTabulkaUzavOp::taUzavOpBeforeInsert(TDataSet *) {
     SystemApp().BoUser().CheckInsert(EntitaUzaverkoveOperace);
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
-    if (!Propojena(taUzavOp)) {
+    if (!Propojena()) {
         MsgError(kTitulek,
                  QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve "
                                 "řadu dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte "
@@ -260,18 +262,18 @@ void TdmC::taUzavOpBeforeInsert(TDataSet *) {
     }
 }
 
-void TdmC::taUzavOpBeforeEdit(TDataSet *dataSet) {
+void TTabulkaUzavOp::taUzavOpBeforeEdit(TDataSet *dataSet) {
     SystemApp().BoUser().CheckEdit(EntitaUzaverkoveOperace, dataSet);
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
 }
 
-void TdmC::taUzavOpBeforePost(TDataSet *dataSet) {
+void TTabulkaUzavOp::taUzavOpBeforePost(TDataSet *dataSet) {
     TDataSet *d = dataSet;
     const QString rada = Pole(d, "DoklRada")->AsString();
     const QString cislo = Pole(d, "DoklCislo")->AsString();
     if (d->State() == dsInsert &&
-        LocateRadaCislo(taUzavOp, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+        LocateRadaCislo(this, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
         if (MsgError(kTitulek,
                      QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo "
                                     "dokladu?"),
@@ -279,9 +281,9 @@ void TdmC::taUzavOpBeforePost(TDataSet *dataSet) {
             Pole(d, "Doklad")->SetAsString(rada + IncAlphaNumCode(cislo));
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
-    if (taUzavOp->DoIsInDTInterval()) {
+    if (DoIsInDTInterval()) {
         TDataModules &seznamy = SystemApp().DataModules();
         RunUzavOpChecks(seznamy.Errors, seznamy.Warnings, seznamy.Tips, nullptr);
         // The window shows the findings and lets the warnings pass; errors refuse the save.
@@ -289,20 +291,38 @@ void TdmC::taUzavOpBeforePost(TDataSet *dataSet) {
                          : !seznamy.Errors.empty())
             throw EAbort();
     }
-    UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
+    m_dm->UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
 
-void TdmC::taUzavOpAfterPost(TDataSet *) {
+void TTabulkaUzavOp::taUzavOpAfterPost(TDataSet *) {
     if (TdmL *l = dmL())
         l->ZapisZmenuDeniku();
-    ZvysCisloRady();
+    m_dm->ZvysCisloRady();
 }
 
-void TdmC::taUzavOpBeforeDelete(TDataSet *) {
+void TTabulkaUzavOp::taUzavOpBeforeDelete(TDataSet *) {
     SystemApp().BoUser().CheckDelete(EntitaUzaverkoveOperace);
 }
 
-void TdmC::taUzavOpAfterDelete(TDataSet *) {
+void TTabulkaUzavOp::taUzavOpAfterDelete(TDataSet *) {
     if (TdmL *l = dmL())
         l->ZapisZmenuDeniku();
+}
+
+// ---- the module's names ---------------------------------------------------------------------
+
+QString TdmC::NazevTypuUzavOp(const QString &typ) {
+    return TTabulkaUzavOp::NazevTypuUzavOp(typ);
+}
+
+bool TdmC::CheckUzavOp(TCheckList &errors, TField *field) {
+    return UzavOp(taUzavOp).CheckUzavOp(errors, field);
+}
+
+bool TdmC::CheckUzavOpWarnings(TCheckList &warnings, TField *field) {
+    return UzavOp(taUzavOp).CheckUzavOpWarnings(warnings, field);
+}
+
+bool TdmC::RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList &third, TField *field) {
+    return UzavOp(taUzavOp).RunUzavOpChecks(errors, warnings, third, field);
 }

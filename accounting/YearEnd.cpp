@@ -1,5 +1,7 @@
 // The year-end steps that need no opening documents: the subledger's opening items, the closing
-// operations and the payment orders.
+// operations and the payment orders; and the module's names for every step.
+
+#include "accounting/YearEnd.h"
 
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
@@ -45,16 +47,16 @@ private:
 
 } // namespace
 
-void TdmC::CloseYearPSSaldo(TDateTime x) {
+void TUzaverkaRoku::CloseYearPSSaldo(TDateTime x) {
     KontrolaNastaveniUzaverky();
     const QString slozka = GetWrkDir();
     QDir().mkpath(slozka);
     TPracovniTabulka nove(slozka, kPssNew);
-    TUkladaciTransakce transakce(*this);
+    TUkladaciTransakce transakce(m_dm);
     if (!VyberOtevrenychPolozekProvider().NevyrovnaneDoTabulky(kPssNew, slozka, false,
                                                                TDateTime::fromDate(QDate(1900, 1, 1)), x))
         throw EUserCancelled();
-    std::unique_ptr<TTable> saldo = CreateTableLike(taPSSaldo);
+    std::unique_ptr<TTable> saldo = CreateTableLike(m_dm.taPSSaldo);
     saldo->Open();
     SmazRadky(*saldo, [](TTable &) { return true; });
     TTable &polozky = *nove;
@@ -78,25 +80,25 @@ void TdmC::CloseYearPSSaldo(TDateTime x) {
         saldo->Post();
     }
     polozky.Close();
-    OznamZmenu(taPSSaldo);
+    m_dm.OznamZmenu(m_dm.taPSSaldo);
     transakce.Commit();
 }
 
-void TdmC::CloseYearUzavOp(TDateTime x) {
+void TUzaverkaRoku::CloseYearUzavOp(TDateTime x) {
     KontrolaNastaveniUzaverky();
-    TUkladaciTransakce transakce(*this);
-    std::unique_ptr<TTable> operace = CreateTableLike(taUzavOp);
+    TUkladaciTransakce transakce(m_dm);
+    std::unique_ptr<TTable> operace = CreateTableLike(m_dm.taUzavOp);
     operace->Open();
     SmazRadky(*operace, [x](TTable &t) { return Datum(&t, "KdyUcPripad") <= double(x); });
-    OznamZmenu(taUzavOp);
+    m_dm.OznamZmenu(m_dm.taUzavOp);
     transakce.Commit();
 }
 
-void TdmC::CloseYearPrevPrik(TDateTime x) {
+void TUzaverkaRoku::CloseYearPrevPrik(TDateTime x) {
     KontrolaNastaveniUzaverky();
-    TUkladaciTransakce transakce(*this);
-    std::unique_ptr<TTable> prikazy = CreateTableLike(taPrevPrik);
-    std::unique_ptr<TTable> polozky = CreateTableLike(taPrevPrikP);
+    TUkladaciTransakce transakce(m_dm);
+    std::unique_ptr<TTable> prikazy = CreateTableLike(m_dm.taPrevPrik);
+    std::unique_ptr<TTable> polozky = CreateTableLike(m_dm.taPrevPrikP);
     prikazy->Open();
     polozky->Open();
     const QString klice = QStringLiteral("DoklRada;DoklCislo");
@@ -107,7 +109,37 @@ void TdmC::CloseYearPrevPrik(TDateTime x) {
         return !prikaz || Datum(prikazy.get(), "Datum") <= double(x);
     });
     SmazRadky(*prikazy, [x](TTable &t) { return Datum(&t, "Datum") <= double(x); });
-    for (const TTable *t : {taPrevPrik, taPrevPrikP})
-        OznamZmenu(t);
+    for (const TTable *t : {m_dm.taPrevPrik, m_dm.taPrevPrikP})
+        m_dm.OznamZmenu(t);
     transakce.Commit();
+}
+
+// ---- the module's names for the steps ----------------------------------------------------------
+
+void TdmC::CloseYearPSSaldo(TDateTime x) {
+    TUzaverkaRoku(*this).CloseYearPSSaldo(x);
+}
+
+void TdmC::CloseYearUzavOp(TDateTime x) {
+    TUzaverkaRoku(*this).CloseYearUzavOp(x);
+}
+
+void TdmC::CloseYearPrevPrik(TDateTime x) {
+    TUzaverkaRoku(*this).CloseYearPrevPrik(x);
+}
+
+void TdmC::CloseYearPokladna(TDateTime x) {
+    TUzaverkaRoku(*this).CloseYearPokladna(x);
+}
+
+void TdmC::CloseYearBanka(TDateTime x) {
+    TUzaverkaRoku(*this).CloseYearBanka(x);
+}
+
+void TdmC::CloseYearPZ(TDateTime x) {
+    TUzaverkaRoku(*this).CloseYearPZ(x);
+}
+
+void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
+    TUzaverkaRoku(*this).CloseYearAccounts(rada, x);
 }

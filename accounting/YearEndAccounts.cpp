@@ -1,6 +1,8 @@
 // The year-end step of the internal documents and, in double entry, of the accounts: closing and
 // opening entries, the transfer of the result, and the opening internal documents.
 
+#include "accounting/YearEnd.h"
+
 #include "accounting/DmC.h"
 #include "accounting/WorkingChart.h"
 #include "accounting/YearEndHelpers.h"
@@ -21,7 +23,7 @@ struct TUctyUzaverky {
 
 } // namespace
 
-double TdmC::SignedAccountBalance(const TDataSet *rozvrh, QString &druh) {
+double TUzaverkaRoku::SignedAccountBalance(const TDataSet *rozvrh, QString &druh) {
     const double psMD = Cislo(rozvrh, "PSMD"), psD = Cislo(rozvrh, "PSD");
     const double obratMD = Cislo(rozvrh, "ObratMD"), obratD = Cislo(rozvrh, "ObratD");
     druh = Text(rozvrh, "TypUctu");
@@ -31,8 +33,8 @@ double TdmC::SignedAccountBalance(const TDataSet *rozvrh, QString &druh) {
     return double((long double)s * (psMD - psD) + (long double)s * (obratMD - obratD));
 }
 
-void TdmC::AppendClosingEntry(TTable *zo, const QString &ucetMD, const QString &ucetD, TDateTime datum,
-                              const QString &text, int poradi, double castka) {
+void TUzaverkaRoku::AppendClosingEntry(TTable *zo, const QString &ucetMD, const QString &ucetD,
+                                       TDateTime datum, const QString &text, int poradi, double castka) {
     zo->Append();
     Nastav(zo, "Poradi", poradi);
     zo->FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(datum);
@@ -43,7 +45,7 @@ void TdmC::AppendClosingEntry(TTable *zo, const QString &ucetMD, const QString &
     zo->Post();
 }
 
-void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
+void TUzaverkaRoku::CloseYearAccounts(const QString &rada, TDateTime x) {
     TdmL *l = dmL();
     KontrolaNastaveniUzaverky();
     const bool podvojne = TdmL::JePodvojne();
@@ -60,7 +62,7 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
         if (druhy->Locate(QStringLiteral("Druh"), druhPS))
             smerPS = Text(druhy.get(), "SmerPlatby");
     }
-    TUkladaciTransakce transakce(*this);
+    TUkladaciTransakce transakce(m_dm);
 
     // The state of the accounts up to x, from the journal; the stored chart stays as it is.
     std::unique_ptr<TPracovniRozvrh> rozvrh;
@@ -69,7 +71,7 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
         rozvrh = PripravPracovniRozvrh(false, QString(), TDateTime(0.0), x);
         if (!rozvrh)
             throw EAbort();
-        std::unique_ptr<TTable> zo = CreateTableLike(taDenikZO);
+        std::unique_ptr<TTable> zo = CreateTableLike(m_dm.taDenikZO);
         zo->Open();
         SmazRadky(*zo, [](TTable &) { return true; });
         int n = 1;
@@ -119,8 +121,8 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
     }
 
     // The internal documents up to x (and later ones of the opening kind) with their journal rows.
-    std::unique_ptr<TTable> doklady = CreateTableLike(taIntDokl);
-    std::unique_ptr<TTable> denik = CreateTableLike(taDenik);
+    std::unique_ptr<TTable> doklady = CreateTableLike(m_dm.taIntDokl);
+    std::unique_ptr<TTable> denik = CreateTableLike(m_dm.taDenik);
     doklady->Open();
     denik->Open();
     const QString mena = nastaveni("Mena");
@@ -143,7 +145,7 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
         const auto pridej = [&](const QString &text, const QString &smer, const QString &ucetMD,
                                 const QString &ucetD, double castka) {
             QString cislo;
-            OpeningDocumentId(taIntDokl, rada, cislo);
+            OpeningDocumentId(m_dm.taIntDokl, rada, cislo);
             TTable *d = doklady.get();
             d->Append();
             Nastav(d, "DoklRada", rada);
@@ -197,7 +199,7 @@ void TdmC::CloseYearAccounts(const QString &rada, TDateTime x) {
             pridej(QStringLiteral("Převod výsledku hospodaření"), QString(), ucty.HV, ucty.Pocatecni,
                    double(-vysledek));
     }
-    for (const TTable *t : {taIntDokl, taDenik, taDenikZO, taPZ})
-        OznamZmenu(t);
+    for (const TTable *t : {m_dm.taIntDokl, m_dm.taDenik, m_dm.taDenikZO, m_dm.taPZ})
+        m_dm.OznamZmenu(t);
     transakce.Commit();
 }

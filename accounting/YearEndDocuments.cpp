@@ -3,6 +3,8 @@
 // carried into the receivables and payables it paid, and each series opens the next day with
 // its carried balance; settled receivables and payables go.
 
+#include "accounting/YearEnd.h"
+
 #include "accounting/DmC.h"
 #include "accounting/YearEndHelpers.h"
 #include "lib/DataSetUtils.h"
@@ -110,7 +112,7 @@ void OdeberUctovani(TdmC &dm, const QString &rada, const QString &cislo, int kli
 
 } // namespace
 
-void TdmC::KontrolaNastaveniUzaverky() {
+void TUzaverkaRoku::KontrolaNastaveniUzaverky() {
     TdmL *l = dmL();
     if (!l)
         throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
@@ -127,26 +129,26 @@ void TdmC::KontrolaNastaveniUzaverky() {
     }
 }
 
-void TdmC::OpeningDocumentId(TTable *tabulka, const QString &rada, QString &cislo) {
+void TUzaverkaRoku::OpeningDocumentId(TTable *tabulka, const QString &rada, QString &cislo) {
     std::unique_ptr<TTable> t = CreateTableLike(tabulka);
     t->Open();
     const auto obsazeno = [&](const QString &c) { return t->Locate(kRadaCislo, QVariantList{rada, c}); };
     cislo = QStringLiteral("0000");
     if (!obsazeno(cislo))
         return;
-    const bool interni = tabulka->TableName().compare(taIntDokl->TableName(), Qt::CaseInsensitive) == 0;
+    const bool interni = tabulka->TableName().compare(m_dm.taIntDokl->TableName(), Qt::CaseInsensitive) == 0;
     if (!interni)
         cislo = QStringLiteral("0000a");
     while (obsazeno(cislo))
         cislo = IncAlphaNumCode(cislo);
 }
 
-void TdmC::CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
-                            const QString &menaCizi, double castkaVlastni, double castkaRady,
-                            const QString &menaRady) {
+void TUzaverkaRoku::CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
+                                     const QString &menaCizi, double castkaVlastni, double castkaRady,
+                                     const QString &menaRady) {
     if (doklSRada.isEmpty() && doklSCislo.isEmpty())
         return;
-    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
+    std::unique_ptr<TTable> pz = CreateTableLike(m_dm.taPZ);
     pz->Open();
     if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo}))
         return;
@@ -164,16 +166,16 @@ void TdmC::CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo,
     pz->Post();
 }
 
-void TdmC::CloseYearPokladna(TDateTime x) {
+void TUzaverkaRoku::CloseYearPokladna(TDateTime x) {
     TdmL *l = dmL();
     KontrolaNastaveniUzaverky();
     const TDruhPS druhPS = NactiDruhPS(*l);
     const bool podvojne = TdmL::JePodvojne();
-    TUkladaciTransakce transakce(*this);
+    TUkladaciTransakce transakce(m_dm);
     QHash<QString, TZustatekRady> rady = VynulujRady(*l);
 
-    std::unique_ptr<TTable> doklady = CreateTableLike(taPokladna);
-    std::unique_ptr<TTable> polozky = CreateTableLike(taPokladnaSD);
+    std::unique_ptr<TTable> doklady = CreateTableLike(m_dm.taPokladna);
+    std::unique_ptr<TTable> polozky = CreateTableLike(m_dm.taPokladnaSD);
     doklady->Open();
     polozky->Open();
     doklady->First();
@@ -187,7 +189,7 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         TZustatekRady &zustatek = rady[rada];
         Pricti(zustatek, Text(d, "SmerPlatby"), Cislo(d, "Castka"), Cislo(d, "CastkaVlastni"));
         SmazRadkyDokladu(*polozky, rada, cislo);
-        OdeberUctovani(*this, rada, cislo, 0);
+        OdeberUctovani(m_dm, rada, cislo, 0);
         CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), 0, QString(), Cislo(d, "CastkaVlastni"),
                          Cislo(d, "Castka"), zustatek.Mena);
         d->Delete();
@@ -198,7 +200,7 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         if (r->Agenda != u"P")
             continue;
         QString cislo;
-        OpeningDocumentId(taPokladna, r.key(), cislo);
+        OpeningDocumentId(m_dm.taPokladna, r.key(), cislo);
         doklady->Append();
         TTable *d = doklady.get();
         NastavHlavickuOtevreni(d, r.key(), cislo);
@@ -209,21 +211,21 @@ void TdmC::CloseYearPokladna(TDateTime x) {
         d->Post();
     }
     ZapisZustatkyRad(*l, rady, QStringLiteral("P"));
-    for (const TTable *t : {taPokladna, taPokladnaSD, taPZ, taDenik})
-        OznamZmenu(t);
+    for (const TTable *t : {m_dm.taPokladna, m_dm.taPokladnaSD, m_dm.taPZ, m_dm.taDenik})
+        m_dm.OznamZmenu(t);
     transakce.Commit();
 }
 
-void TdmC::CloseYearBanka(TDateTime x) {
+void TUzaverkaRoku::CloseYearBanka(TDateTime x) {
     TdmL *l = dmL();
     KontrolaNastaveniUzaverky();
     const TDruhPS druhPS = NactiDruhPS(*l);
     const bool podvojne = TdmL::JePodvojne();
-    TUkladaciTransakce transakce(*this);
+    TUkladaciTransakce transakce(m_dm);
     QHash<QString, TZustatekRady> rady = VynulujRady(*l);
 
-    std::unique_ptr<TTable> vypisy = CreateTableLike(taBanka);
-    std::unique_ptr<TTable> polozky = CreateTableLike(taBankaP);
+    std::unique_ptr<TTable> vypisy = CreateTableLike(m_dm.taBanka);
+    std::unique_ptr<TTable> polozky = CreateTableLike(m_dm.taBankaP);
     vypisy->Open();
     polozky->Open();
     polozky->First();
@@ -237,7 +239,7 @@ void TdmC::CloseYearBanka(TDateTime x) {
             }
             TZustatekRady &zustatek = rady[rada];
             Pricti(zustatek, Text(p, "SmerPlatby"), Cislo(p, "Castka"), Cislo(p, "CastkaVlastni"));
-            OdeberUctovani(*this, rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger());
+            OdeberUctovani(m_dm, rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger());
             CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Cislo(p, "CastkaCizi"),
                              Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"), Cislo(p, "Castka"),
                              zustatek.Mena);
@@ -251,7 +253,7 @@ void TdmC::CloseYearBanka(TDateTime x) {
         if (r->Agenda != u"B")
             continue;
         QString cislo;
-        OpeningDocumentId(taBanka, r.key(), cislo);
+        OpeningDocumentId(m_dm.taBanka, r.key(), cislo);
         vypisy->Append();
         NastavHlavickuOtevreni(vypisy.get(), r.key(), cislo);
         vypisy->FieldByName(QStringLiteral("KdyVystaveno"))->SetAsDateTime(otevreni);
@@ -266,17 +268,17 @@ void TdmC::CloseYearBanka(TDateTime x) {
         p->Post();
     }
     ZapisZustatkyRad(*l, rady, QStringLiteral("B"));
-    for (const TTable *t : {taBanka, taBankaP, taPZ, taDenik})
-        OznamZmenu(t);
+    for (const TTable *t : {m_dm.taBanka, m_dm.taBankaP, m_dm.taPZ, m_dm.taDenik})
+        m_dm.OznamZmenu(t);
     transakce.Commit();
 }
 
-void TdmC::CloseYearPZ(TDateTime x) {
+void TUzaverkaRoku::CloseYearPZ(TDateTime x) {
     KontrolaNastaveniUzaverky();
     const bool podvojne = TdmL::JePodvojne();
-    TUkladaciTransakce transakce(*this);
-    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
-    std::unique_ptr<TTable> denik = CreateTableLike(taDenik);
+    TUkladaciTransakce transakce(m_dm);
+    std::unique_ptr<TTable> pz = CreateTableLike(m_dm.taPZ);
+    std::unique_ptr<TTable> denik = CreateTableLike(m_dm.taDenik);
     pz->Open();
     denik->Open();
     pz->First();
@@ -315,6 +317,6 @@ void TdmC::CloseYearPZ(TDateTime x) {
         }
         p->Next();
     }
-    OznamZmenu(taPZ);
+    m_dm.OznamZmenu(m_dm.taPZ);
     transakce.Commit();
 }

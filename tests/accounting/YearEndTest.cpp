@@ -3,6 +3,8 @@
 
 #include "CashRecordFixture.h"
 
+#include "accounting/YearEnd.h"
+
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -153,7 +155,7 @@ TEST_F(YearEndTest, OpeningNumbersSkipThoseLeftInTheSeries) {
                            : QString::fromLatin1(p.file) == u"CBANKA.DB" ? c->taBanka
                                                                          : c->taIntDokl;
         QString cislo;
-        c->OpeningDocumentId(tabulka, QString::fromLatin1(p.rada), cislo);
+        TUzaverkaRoku(*c).OpeningDocumentId(tabulka, QString::fromLatin1(p.rada), cislo);
         EXPECT_EQ(cislo, QString::fromLatin1(p.ocekavane)) << p.file << " " << p.cisla.size();
     }
 }

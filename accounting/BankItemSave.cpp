@@ -7,6 +7,7 @@
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "accounting/PaidDocumentChoice.h"
 #include "lib/DataSetUtils.h"
@@ -404,13 +405,15 @@ bool TdmC::PrepocetUhradPZ(bool jenOdebrat) {
     const QString staraRada = staraHodnota("DoklSRada"), stareCislo = staraHodnota("DoklSCislo");
     if (rada.isEmpty() && staraRada.isEmpty())
         return true;
-    return VTransakciBanky(TitulekPolozekBanky(), l ? l->Texty().PohledavkyAZavazky : QString(), [&] {
+    const QString pohledavky = l ? l->Texty().PohledavkyAZavazky : QString();
+    return VTransakciBanky(TitulekPolozekBanky(), pohledavky, [&] {
         const std::vector<int> klic{Pole(d, "DoklSRada")->Index(), Pole(d, "DoklSCislo")->Index()};
         const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
-        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
-                                  jenOdebrat, true, false);
-        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
-                                  QStringLiteral("UhrazVlastni"), stare, jenOdebrat, true, false);
+        TSouctyUlozeni &soucty = SouctyUlozeni();
+        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+                            jenOdebrat, false, pohledavky);
+        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
+                            stare, jenOdebrat, false, pohledavky);
         const QVariant zadne;
         if (!staraRada.isEmpty() && (jenOdebrat || staraRada != rada || stareCislo != cislo))
             ZapisStavUhrady(staraRada, stareCislo, &zadne);

@@ -6,6 +6,7 @@
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -482,6 +483,8 @@ bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka,
     if (TdmL *l = dmL())
         ramec.Obnovit({l->taDoklRady});
     ramec.Etapa(tabulka, true);
+    // The series or the paid documents are written when this work ends, each row once.
+    ramec.VlastniSoucty();
     // Yes goes on without the related tables, No is EAbort.
     ramec.Proved(prace);
     return true;
@@ -491,14 +494,15 @@ bool TdmC::AktualizujRaduBanky(bool jenOdebrat) {
     TdmL *l = dmL();
     if (!l)
         return false;
-    return VTransakciBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), [&] {
+    const QString rady = QStringLiteral("Dokladové řady");
+    return VTransakciBanky(kTitulekBanky, rady, [&] {
         const QVariant stare = RadekPredEditaci(taBanka);
         const std::vector<int> klic{Pole(taBanka, "DoklRada")->Index()};
         const std::pair<const char *, const char *> soucty[] = {
             {"CaCastkaPrijem", "Prijem"}, {"CaCastkaVydej", "Vydej"}, {"CaCastkaPS", "PS"}};
         for (const auto &[castka, pole] : soucty)
-            UpdateNadrizenyZaznamSafe(l->taDoklRady, QStringLiteral("Rada"), klic, Pole(taBanka, castka),
-                                      QLatin1String(pole), stare, jenOdebrat, true, true);
+            SouctyUlozeni().PridejDetail(l->taDoklRady, QStringLiteral("Rada"), klic, Pole(taBanka, castka),
+                                         QLatin1String(pole), stare, jenOdebrat, true, rady);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
+#include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -258,19 +259,21 @@ bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
     const auto index = [d](const char *name) { return d->Fields().IndexOf(Pole(d, name)); };
     TUkladaciRamec ramec(*this, TitulekPokladny());
     ramec.Obnovit({l->taDoklRady});
+    // The series and the paid document are written when this frame's work ends, each row once.
+    ramec.VlastniSoucty();
     // Alone, a failure asks whether to save without the totals (dotaz) or reports it.
     if (!dotaz)
         ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    TSouctyUlozeni &soucty = SouctyUlozeni();
     return ramec.Proved([&] {
-        VEtape(kRadyDokladu, [&] {
-            const std::vector<int> rada{index("DoklRada")};
-            for (const auto &[pole, soucet] :
-                 {std::pair{"CaCastkaPrijem", "Prijem"}, std::pair{"CaCastkaVydej", "Vydej"},
-                  std::pair{"CaCastkaPS", "PS"}})
-                UpdateNadrizenyZaznamSafe(l->taDoklRady, QStringLiteral("Rada"), rada, Pole(d, pole),
-                                          QLatin1String(soucet), stare, jenOdebrat, true, true);
-        });
-        VEtape(l->Texty().PohledavkyAZavazky, [&] {
+        const std::vector<int> rada{index("DoklRada")};
+        for (const auto &[pole, soucet] :
+             {std::pair{"CaCastkaPrijem", "Prijem"}, std::pair{"CaCastkaVydej", "Vydej"},
+              std::pair{"CaCastkaPS", "PS"}})
+            soucty.PridejDetail(l->taDoklRady, QStringLiteral("Rada"), rada, Pole(d, pole),
+                                QLatin1String(soucet), stare, jenOdebrat, true, kRadyDokladu);
+        const QString pohledavky = l->Texty().PohledavkyAZavazky;
+        VEtape(pohledavky, [&] {
             const QString staraRada = PredEditaci(stare, d, "DoklSRada").toString();
             const QString stareCislo = PredEditaci(stare, d, "DoklSCislo").toString();
             const QString novaRada = jenOdebrat ? QString() : Pole(d, "DoklSRada")->AsString();
@@ -279,12 +282,12 @@ bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
                 return;
             const std::vector<int> klic{index("DoklSRada"), index("DoklSCislo")};
             const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
-            UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"),
-                                      stare, jenOdebrat, true, false);
-            UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
-                                      QStringLiteral("UhrazVlastni"), stare, jenOdebrat, true, false);
+            soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+                                jenOdebrat, false, pohledavky);
+            soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
+                                QStringLiteral("UhrazVlastni"), stare, jenOdebrat, false, pohledavky);
             // The document paid before keeps its date unless nothing paid remains; its letter
-            // follows at once.
+            // follows in the same write.
             if (!staraRada.isEmpty() && (staraRada != novaRada || stareCislo != noveCislo)) {
                 const QVariant zadne;
                 ZapisStavUhrady(staraRada, stareCislo, &zadne);

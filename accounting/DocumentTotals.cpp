@@ -51,6 +51,12 @@ void TSouctyUlozeni::ZacniRamec(bool transakce) {
 }
 
 void TSouctyUlozeni::UkonciRamec(bool transakce) {
+    if (!m_vlastni.empty() && m_vlastni.back().ramec == m_ramce) {
+        // Its work failed before they were written.
+        if (!m_vlastni.back().radky.empty() || !m_vlastni.back().syntetiky.empty())
+            qCWarning(lcAccounting) << "totals of a failed frame dropped";
+        m_vlastni.pop_back();
+    }
     if (m_ramce > 0 && --m_ramce == 0 && !transakce && !Prazdne()) {
         // The outermost frame ended without writing them: its work failed.
         qCWarning(lcAccounting) << "totals of a failed save dropped";
@@ -58,14 +64,34 @@ void TSouctyUlozeni::UkonciRamec(bool transakce) {
     }
 }
 
+bool TSouctyUlozeni::Prazdne() const {
+    return m_ulozeni.radky.empty() && m_ulozeni.syntetiky.empty() &&
+           std::all_of(m_vlastni.begin(), m_vlastni.end(),
+                       [](const TSber &s) { return s.radky.empty() && s.syntetiky.empty(); });
+}
+
+void TSouctyUlozeni::VlastniRamec() {
+    if (m_ramce > 0 && (m_vlastni.empty() || m_vlastni.back().ramec != m_ramce))
+        m_vlastni.push_back(TSber{m_ramce, {}, {}});
+}
+
+void TSouctyUlozeni::ZapisRamec() {
+    if (m_vlastni.empty() || m_vlastni.back().ramec != m_ramce)
+        return;
+    TSber sber = std::move(m_vlastni.back());
+    m_vlastni.pop_back();
+    ZapisSber(std::move(sber));
+}
+
 TSouctyUlozeni::TRadek &TSouctyUlozeni::Radek(TTable *master, const QString &keyFields,
                                               const QVariantList &key, const QString &etapa) {
-    const auto it = std::find_if(m_radky.begin(), m_radky.end(), [&](const TRadek &r) {
+    std::vector<TRadek> &radky = Sber().radky;
+    const auto it = std::find_if(radky.begin(), radky.end(), [&](const TRadek &r) {
         return r.master == master && r.keyFields == keyFields && r.key == key;
     });
-    if (it != m_radky.end())
+    if (it != radky.end())
         return *it;
-    TRadek &radek = m_radky.emplace_back();
+    TRadek &radek = radky.emplace_back();
     radek.master = master;
     radek.keyFields = keyFields;
     radek.key = key;
@@ -133,9 +159,10 @@ void TSouctyUlozeni::Syntetika(const QString &ucet, const QString &etapa) {
     if (ucet.mid(3, 3).trimmed().isEmpty())
         return;
     const QString syntetika = ucet.left(3);
-    if (std::none_of(m_syntetiky.begin(), m_syntetiky.end(),
+    auto &syntetiky = Sber().syntetiky;
+    if (std::none_of(syntetiky.begin(), syntetiky.end(),
                      [&](const auto &s) { return s.first.left(3) == syntetika; }))
-        m_syntetiky.emplace_back(ucet, etapa);
+        syntetiky.emplace_back(ucet, etapa);
 }
 
 void TSouctyUlozeni::StavUhrady(TTable *master, const QString &rada, const QString &cislo,
@@ -234,8 +261,13 @@ void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
 }
 
 void TSouctyUlozeni::Zapis() {
-    std::vector<TRadek> radky = std::exchange(m_radky, {});
-    const auto syntetiky = std::exchange(m_syntetiky, {});
+    TSber &sber = Sber();
+    ZapisSber(TSber{sber.ramec, std::exchange(sber.radky, {}), std::exchange(sber.syntetiky, {})});
+}
+
+void TSouctyUlozeni::ZapisSber(TSber sber) {
+    const std::vector<TRadek> radky = std::move(sber.radky);
+    const auto syntetiky = std::move(sber.syntetiky);
     std::vector<TTable *> zapsane;
     for (const TRadek &radek : radky) {
         ZapisRadek(radek);
@@ -253,8 +285,12 @@ void TSouctyUlozeni::Zapis() {
 }
 
 void TSouctyUlozeni::Zahod() {
-    m_radky.clear();
-    m_syntetiky.clear();
+    m_ulozeni.radky.clear();
+    m_ulozeni.syntetiky.clear();
+    for (TSber &sber : m_vlastni) {
+        sber.radky.clear();
+        sber.syntetiky.clear();
+    }
 }
 
 void TSouctyUlozeni::Zavri() {

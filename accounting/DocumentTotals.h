@@ -37,7 +37,12 @@ public:
     void UkonciRamec(bool transakce);
     bool Sbira() const { return m_ramce > 0; }
     bool Vnejsi() const { return m_ramce == 1; }
-    bool Prazdne() const { return m_radky.empty() && m_syntetiky.empty(); }
+    bool Prazdne() const;
+    // The frame now running gathers its own rows from here on, also those of frames inside it;
+    // ZapisRamec writes them at the end of its work. Rows of such a frame that failed before are
+    // dropped when it ends: its totals are whole or none.
+    void VlastniRamec();
+    void ZapisRamec();
 
     // Adds zmena to the field pole of the master row whose keyFields ("A;B") hold key. mustExist:
     // a missing row fails the write ("Neexistuje nadřízený záznam - <the master's name>"); with
@@ -62,8 +67,9 @@ public:
     void StavUhrady(TTable *master, const QString &rada, const QString &cislo, const QVariant *datum,
                     const QString &etapa);
 
-    // Writes every gathered row once, in the order first touched; the rows are cleared also when
-    // a write fails. Masters that browse are read anew after the writes.
+    // Writes every row gathered for the save (or for the frame gathering its own), once, in the
+    // order first touched; the rows are cleared also when a write fails. Masters that browse are
+    // read anew after the writes.
     void Zapis();
     void Zahod();
     // Closes the cursors (the files can then be had alone); the next write opens them again.
@@ -84,14 +90,22 @@ private:
         std::vector<std::pair<QString, long double>> zmeny;
         std::vector<TKrokStavu> stav;
     };
+    // The rows of the save, or of a frame gathering its own.
+    struct TSber {
+        int ramec = 0; // the depth of the frame that writes them; 0: the save's
+        std::vector<TRadek> radky;
+        std::vector<std::pair<QString, QString>> syntetiky; // an analytic account of each, the label
+    };
+    TSber &Sber() { return m_vlastni.empty() ? m_ulozeni : m_vlastni.back(); }
     TRadek &Radek(TTable *master, const QString &keyFields, const QVariantList &key, const QString &etapa);
     long double Zmena(const TRadek &radek, const QString &pole) const;
     TTable *Kurzor(TTable *master);
     void ZapisRadek(const TRadek &radek);
+    void ZapisSber(TSber sber);
 
     struct TKurzor;
     int m_ramce = 0;
-    std::vector<TRadek> m_radky;
-    std::vector<std::pair<QString, QString>> m_syntetiky; // an analytic account of each, the label
+    TSber m_ulozeni;
+    std::vector<TSber> m_vlastni; // frames gathering their own, innermost last
     std::vector<std::unique_ptr<TKurzor>> m_kurzory;
 };

@@ -11,6 +11,7 @@
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/DocumentTotals.h"
 #include "accounting/IntDoklTable.h"
 #include "accounting/IntDoklWindow.h"
 #include "accounting/Logging.h"
@@ -238,7 +239,10 @@ bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
     TdmL *l = dmL();
     const WaitCursor wait;
     TUkladaciRamec ramec(*this, TitulekIntDokl());
-    ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
+    const QString pohledavky = l ? l->Texty().PohledavkyAZavazky : QString();
+    ramec.Etapa(pohledavky);
+    // The paid documents are written when this frame's work ends, each row once.
+    ramec.VlastniSoucty();
     // Alone, Yes goes on without the paid amounts and No is EAbort.
     ramec.Proved([&] {
         TDataSet *d = taIntDokl;
@@ -247,10 +251,11 @@ bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
         TField *cislo = Pole(d, "DoklSCislo");
         const std::vector<int> klic{rada->Index(), cislo->Index()};
         const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
-        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
-                                  jenOdebrat, true, false);
-        UpdateNadrizenyZaznamSafe(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
-                                  QStringLiteral("UhrazVlastni"), stare, jenOdebrat, true, false);
+        TSouctyUlozeni &soucty = SouctyUlozeni();
+        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+                            jenOdebrat, false, pohledavky);
+        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
+                            stare, jenOdebrat, false, pohledavky);
         // The date of the last payment and the letter of the document paid before and now.
         const QString staraRada = HodnotaPredEditaci(stare, rada),
                       stareCislo = HodnotaPredEditaci(stare, cislo);

@@ -125,8 +125,16 @@ TUkladaciRamec::~TUkladaciRamec() {
     m_dm.SouctyUlozeni().UkonciRamec(m_dm.BeziUkladaciTransakce() && !m_transakce.Vlastni());
 }
 
+void TUkladaciRamec::VlastniSoucty() {
+    m_dm.SouctyUlozeni().VlastniRamec();
+}
+
 void TUkladaciRamec::ZapisSoucty(bool vzdy) {
     TSouctyUlozeni &soucty = m_dm.SouctyUlozeni();
+    // A failure of this frame's own rows names the row's table, not the frame's whole stage.
+    m_zapisVlastnich = true;
+    soucty.ZapisRamec();
+    m_zapisVlastnich = false;
     if (vzdy || soucty.Vnejsi() || m_transakce.Vlastni())
         soucty.Zapis();
 }
@@ -175,6 +183,7 @@ void TUkladaciRamec::SelhaniBezDotazu() {
 
 void TUkladaciRamec::Selhani() {
     QString etapa, pricina;
+    const bool zapisVlastnich = std::exchange(m_zapisVlastnich, false);
     try {
         throw;
     } catch (const EAbort &) {
@@ -184,7 +193,7 @@ void TUkladaciRamec::Selhani() {
         Vrat();
         if (!m_transakce.Vlastni())
             throw;
-        etapa = m_etapaCela ? m_etapa : e.Etapa();
+        etapa = m_etapaCela && !zapisVlastnich ? m_etapa : e.Etapa();
         pricina = MessageOf(e);
         m_zamek = !e.Drzitel().isEmpty() || GetLockUser(e, m_drzitel);
         if (!e.Drzitel().isEmpty())

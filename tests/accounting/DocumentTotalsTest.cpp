@@ -1,6 +1,7 @@
 // The totals of a save gathered in memory: written once at the end of the outermost frame, inside
 // its transaction, with the payment state of a receivable replayed as the save asked for it;
-// dropped with a rollback; written at once outside any frame.
+// dropped with a rollback; written at once outside any frame; a frame gathering its own writes
+// them when its work ends.
 
 #include "JournalFixture.h"
 
@@ -184,4 +185,93 @@ TEST_F(DocumentTotalsTest, AReceivableHeldByAnotherStationFailsTheWriteAtTheEndN
     ASSERT_TRUE(c->Zauctuj(Platba("1", "1", 400, "P", QDate(2024, 3, 10))));
     OverStav("1", {400, "C", QDate(2024, 3, 10)}, "after the holder let go");
     OverSoucty();
+}
+
+// A frame gathering its own (a document's series and the documents it pays) writes them when its
+// own work ends, before the rows of the save around it; a failed one leaves none of its rows.
+TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnWritesThemWhenItsWorkEndsAndAFailedOneDropsThem) {
+    Pohledavka("1", "1000");
+    const auto druh = [this](const char *kod) {
+        return Hodnota(QStringLiteral("/LDATA/S"), "LDRUHY.DB", QStringLiteral("Druh"),
+                       QString::fromLatin1(kod), "Obrat")
+            .toDouble();
+    };
+    const auto pridej = [this](const char *kod, double castka) {
+        c->SouctyUlozeni().Pridej(l->taDruhy, QStringLiteral("Druh"), {QString::fromLatin1(kod)},
+                                  QStringLiteral("Obrat"), castka, QStringLiteral("Druhy"), true);
+    };
+    // The paid amount of FV1 and its state, as a cash document's save gathers them.
+    const auto plat = [this](double castka) {
+        c->SouctyUlozeni().Pridej(c->taPZ, QStringLiteral("DoklSRada;DoklSCislo"),
+                                  {QStringLiteral("FV"), QStringLiteral("1")}, QStringLiteral("Uhrazeno"),
+                                  castka, QStringLiteral("Pohledávky a závazky"), false);
+        const QVariant datum = QDate(2024, 3, 10);
+        c->SouctyUlozeni().StavUhrady(c->taPZ, QStringLiteral("FV"), QStringLiteral("1"), &datum,
+                                      QStringLiteral("Pohledávky a závazky"));
+    };
+    TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+    ASSERT_TRUE(ramec.Proved([&] {
+        pridej("PRI", 10);
+        {
+            TUkladaciRamec vlastni(*c, QStringLiteral("Doklad"));
+            vlastni.VlastniSoucty();
+            ASSERT_TRUE(vlastni.Proved([&] {
+                pridej("PS", 20);
+                pridej("PRI", 5);
+                plat(400);
+                // A frame inside it gathers for it too.
+                TUkladaciRamec vnitrni(*c, QStringLiteral("Doklad"));
+                ASSERT_TRUE(vnitrni.Proved([&] { pridej("PS", 2); }));
+                EXPECT_DOUBLE_EQ(druh("PS"), 0) << "not before its own end";
+            }));
+        }
+        EXPECT_DOUBLE_EQ(druh("PS"), 22) << "written at the end of its own frame";
+        EXPECT_DOUBLE_EQ(druh("PRI"), 5) << "the save's row waits for the save's end";
+        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
+        EXPECT_EQ(PZ("1", "StavUhrad").toString(), QStringLiteral("C")) << "the state in the same write";
+        EXPECT_EQ(PZ("1", "DatumPoslUhrady").toDate(), QDate(2024, 3, 10));
+        EXPECT_FALSE(c->SouctyUlozeni().Prazdne());
+
+        // One that fails inside the save: its rows go with it, the save's stay.
+        TUkladaciRamec chybny(*c, QStringLiteral("Doklad"));
+        chybny.VlastniSoucty();
+        EXPECT_THROW(chybny.Proved([&] {
+            pridej("PS", 300);
+            plat(100);
+            throw EDatabaseError(QStringLiteral("chyba"));
+        }),
+                     EDatabaseError);
+    }));
+    EXPECT_DOUBLE_EQ(druh("PRI"), 15);
+    EXPECT_DOUBLE_EQ(druh("PS"), 22);
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
+    EXPECT_TRUE(c->SouctyUlozeni().Prazdne());
+}
+
+// A row of a frame gathering its own that cannot be written fails the frame named by the row's
+// table and its holder, whatever whole stage the frame runs, and rolls back what it did.
+TEST_F(DocumentTotalsTest, AHeldRowOfAFrameGatheringItsOwnFailsItNamingTheRowsTable) {
+    Pohledavka("1", "1000");
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
+                            QStringLiteral("Druh"), QStringLiteral("PS"));
+    ASSERT_TRUE(holder.Held());
+    TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    ramec.Etapa(QStringLiteral("Celý krok"), true);
+    ramec.VlastniSoucty();
+    EXPECT_FALSE(ramec.Proved([&] {
+        ASSERT_TRUE(c->Zauctuj(Platba("1", "1", 400, "P", QDate(2024, 3, 10))));
+        c->SouctyUlozeni().Pridej(l->taDruhy, QStringLiteral("Druh"), {QStringLiteral("PS")},
+                                  QStringLiteral("Obrat"), 20, QStringLiteral("Druhy"), true);
+    }));
+    EXPECT_EQ(ramec.Etapa(), QStringLiteral("Druhy"));
+    QString drzitel;
+    EXPECT_TRUE(ramec.Zamek(drzitel));
+    EXPECT_EQ(drzitel, QStringLiteral("petr"));
+    EXPECT_FALSE(c->dbS->InTransaction());
+    EXPECT_TRUE(Radky().empty());
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
+    EXPECT_TRUE(c->SouctyUlozeni().Prazdne());
+    EXPECT_EQ(holder.Release(), 0);
 }

@@ -316,14 +316,9 @@ bool TdmC::KontrolaNeulozenych() {
     return any;
 }
 
-void TdmC::UlozRaduACislo(const QString &rada, const QString &cislo) {
-    m_ulozenaRada = rada;
-    m_ulozeneCislo = cislo;
-}
-
-bool TdmC::ZvysCisloRady() {
+bool TOznaceniDokladu::ZvysCisloRady() const {
     TdmL *l = dmL();
-    return l && l->ZvysCisloRady(m_ulozenaRada, m_ulozeneCislo);
+    return l && l->ZvysCisloRady(m_rada, m_cislo);
 }
 
 int TdmC::PocetPZDleVarSym(const QString &varSym, QString &dokladS) {

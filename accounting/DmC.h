@@ -22,6 +22,7 @@
 // Queries with values bind them as parameters; the two that answer "nothing" on failure log
 // the failure (varnel.accounting).
 
+#include "accounting/DocumentDesignation.h"
 #include "accounting/PostingEngine.h"
 #include "accounting/SaveFrame.h"
 #include "system/CheckList.h"
@@ -90,8 +91,8 @@ public:
     // ---- shared services of the document rules ----
     // Lists of module L or CPZ holding an unsaved record: the error naming them, true.
     bool KontrolaNeulozenych();
-    void UlozRaduACislo(const QString &rada, const QString &cislo);
-    bool ZvysCisloRady();
+    // The series and number of the document being saved and the designation rules' hold.
+    TOznaceniDokladu &OznaceniDokladu() { return m_oznaceniDokladu; }
     // The number of receivables and payables with the variable symbol; exactly one: its
     // designation. 0 and empty on a failed query.
     int PocetPZDleVarSym(const QString &varSym, QString &dokladS);
@@ -220,6 +221,8 @@ public:
     // Recomputes the letter of the receivable or payable; an empty series or a missing record:
     // nothing. A lock raises ERecordLockedBy naming the holder.
     void UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo);
+    // The work list's row of the receivable or payable written (its lock's box shown here) or
+    // deleted (false: no row or refused); the save rules of taPZ are in its table (PZTable.h).
     bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
                    const QString &smerPlatby);
     bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo);
@@ -388,37 +391,6 @@ public:
                           const QString &menaCizi, double castkaVlastni, double castkaRady,
                           const QString &menaRady);
 
-    // ---- receivables and payables: new record, save with posting, delete (PZSave.cpp) ----
-    // A save of a record in the processed period posts it (double entry), sets its payment
-    // letter, moves its work-list row and writes the row in one transaction; the questions on a
-    // record posted by hand come before it. A failure rolls all of it back and asks once whether
-    // to save the record alone (with its work-list row, its posting state and the journal as they
-    // were). A delete unposts it, removes its work-list row and the row in one transaction. A
-    // lock on the work list never stops either: its box comes after the commit.
-    enum class TUctovaniPZ { Nic, Zauctovat, Zrusit };
-    void taPZNewRecord();
-    void taPZBeforeInsert();
-    void taPZBeforeEdit();
-    void taPZBeforePost();
-    void taPZAfterPost();
-    void taPZBeforeDelete();
-    bool taPZIsInDTInterval();
-    // The posting rule of the current record: the questions, then the posting or unposting;
-    // false (after its error box) means the save must be refused. Units without double entry
-    // post nothing and give true. Batch: repeated records and the maintenance run.
-    bool PostPZ(bool batch);
-    // Its two halves: what the posting mode asks for (the questions on "R" and "M" asked), and
-    // the work without a box (false: refused or no unit).
-    TUctovaniPZ RozhodniUctovaniPZ();
-    bool ProvedUctovaniPZ(TUctovaniPZ krok, bool batch);
-    // The write (delete) of the row that the save (delete) rule prepared, with the work around it.
-    void UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis);
-    void SmazPZ(bool odUctovat, const std::function<void()> &smazani);
-    // UpdatePZZ and DeletePZZ with the lock's box left to the caller: false and its text in
-    // hlaseni (DeletePZZ: empty when there was no row). For work inside a transaction.
-    bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
-                   const QString &smerPlatby, QString &hlaseni);
-    bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni);
     // ---- journal window's defaults (JournalRules.cpp); subledger opening balances and old batches
     // (PSSaldo.cpp) ---- The value the journal window offers for a field of taDenik: JournalFieldDefault's,
     // left invalid when it is the field's value already.
@@ -493,7 +465,7 @@ private:
     std::unique_ptr<TStavBanky> m_banka;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
-    QString m_ulozenaRada, m_ulozeneCislo;
+    TOznaceniDokladu m_oznaceniDokladu;
 
     // ---- cash desk record ----
     friend class TTabulkaPokladny;
@@ -536,7 +508,6 @@ private:
     // Runs krok on the receivable or payable of that series and number when CPZ has it, found
     // past its filter and master link with DotazyPoli off; both come back on every path.
     void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
-    bool m_oznaceniBezPravidla = false; // the designation is set by its own rule
     // ---- bank statements ----
     // The direction, accounts or column of a paying record (cash desk, bank item) from its
     // kind; a credit note's payment runs against the kind.

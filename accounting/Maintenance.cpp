@@ -10,6 +10,7 @@
 #include "accounting/Logging.h"
 #include "accounting/MaintenanceCursors.h"
 #include "accounting/MaintenanceSection.h"
+#include "accounting/PZTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
@@ -325,9 +326,9 @@ void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
                 // The journal signs its payment rows from the work list: it is whole before the
                 // journal's step.
                 QString hlaseni;
-                if (!UpdatePZZ(Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
-                               Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"),
-                               hlaseni))
+                if (!PZ(taPZ).UpdatePZZ(
+                        Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
+                        Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"), hlaseni))
                     throw Exception(hlaseni);
                 krok();
             }
@@ -815,7 +816,7 @@ void TdmC::UdrzbaUhrady(TUdrzbaItem *item) {
                         QString hlaseni;
                         if (!(taPZZ->FindKey({rada, cislo}) && Txt(taPZZ, "Mena") == mena &&
                               Txt(taPZZ, "SmerPlatby") == smer) &&
-                            !UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                            !PZ(taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
                             throw Exception(hlaseni);
                         const QString stav = PismenoStavuUhrad(m_kurzory->pz.get());
                         if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav) {

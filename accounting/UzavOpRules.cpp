@@ -150,7 +150,7 @@ void TdmC::taUzavOpTypUzavOpChange(TField *) {
 }
 
 void TdmC::taUzavOpDokladChange(TField *) {
-    if (m_oznaceniBezPravidla || !dmL())
+    if (OznaceniDokladu().BezPravidla() || !dmL())
         return;
     PravidloOznaceni(taUzavOp, kTitulek,
                      [this] { OknaAgendProvider().Zaostri(kTridaOkna, Pole(taUzavOp, "Doklad"), false); });
@@ -289,13 +289,13 @@ void TdmC::taUzavOpBeforePost(TDataSet *dataSet) {
                          : !seznamy.Errors.empty())
             throw EAbort();
     }
-    UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
+    OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
 
 void TdmC::taUzavOpAfterPost(TDataSet *) {
     if (TdmL *l = dmL())
         l->ZapisZmenuDeniku();
-    ZvysCisloRady();
+    OznaceniDokladu().ZvysCisloRady();
 }
 
 void TdmC::taUzavOpBeforeDelete(TDataSet *) {

@@ -1,5 +1,5 @@
 #include "accounting/DmC.h"
-#include "accounting/MaintenanceCursors.h"
+#include "accounting/Maintenance.h"
 
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
@@ -69,6 +69,7 @@ double Odecti(double a, double b) {
 TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStroj()) {
     m_pokladna = std::make_unique<TStavPokladny>();
     m_banka = std::make_unique<TStavBanky>();
+    m_udrzba = std::make_unique<TUdrzbaUcetnictvi>(*this);
     setObjectName(QStringLiteral("dmC"));
     dbS->setObjectName(QStringLiteral("dbS"));
     dbS->SetDatabaseName(QStringLiteral("VarnelCS"));

@@ -44,9 +44,9 @@ class TNotifyHubs;
 class TTabulkaDeniku;
 class TTabulkaIntDokl;
 class TTabulkaPrevPrik;
+class TUdrzbaUcetnictvi;
 struct TStavBanky;
 struct TStavPokladny;
-struct TKurzoryUdrzby;
 class TSouctyUlozeni;
 
 class TdmC : public TdmAbsSL {
@@ -690,7 +690,7 @@ private:
     bool m_zmenyOdlozene = false;
     QStringList m_zmeny;
 
-    // ---- data maintenance (Maintenance.cpp) ----
+    // ---- data maintenance (Maintenance.cpp): the run and its state in TUdrzbaUcetnictvi ----
 public:
     // The rebuild of every additive total of module C from the documents and the journal, all
     // or nothing: the steps run in one save transaction; a stop or a failure rolls them back.
@@ -699,45 +699,13 @@ public:
     // elsewhere (its names in UdrzbaNedostupne). Without an item a failure goes up.
     bool UdrzbaInit(TUdrzbaItem *item);
     void UdrzbaDone(TUdrzbaItem *item);
-    QStringList UdrzbaNedostupne() const { return m_udrzbaNedostupne; }
-    // The steps; each is a section of the item (none: bare, failures to the caller).
-    void UdrzbaSeznamy(TUdrzbaItem *item);
-    void UdrzbaRadyPriprava(TUdrzbaItem *item);
-    void UdrzbaDenikPriprava(TUdrzbaItem *item);
-    void UdrzbaUhradyPriprava(TUdrzbaItem *item);
-    void UdrzbaPokladna(TUdrzbaItem *item);
-    void UdrzbaPolozkyBanky(TUdrzbaItem *item);
-    void UdrzbaVypisy(TUdrzbaItem *item);
-    void UdrzbaIntDokl(TUdrzbaItem *item);
-    void UdrzbaPrikazy(TUdrzbaItem *item);
-    void UdrzbaRozvrhInit(TUdrzbaItem *item);
-    void UdrzbaDenik(TUdrzbaItem *item);
-    void UdrzbaUcty(TUdrzbaItem *item);
-    void UdrzbaSloupce(TUdrzbaItem *item);
-    void UdrzbaUhrady(TUdrzbaItem *item);
-    // The current journal row of d (its calculated amounts computed) added into the totals of
-    // its accounts, column, kind and settled document.
-    void PridejObratUctu(TDataSet *d);
-    void PridejObratSloupce(TDataSet *d);
-    void PridejObratDruhu(TDataSet *d);
-    void PridejUhraduZDeniku(TDataSet *d);
+    QStringList UdrzbaNedostupne() const;
     // The payment-state letter of the receivable or payable of d.
     static QString PismenoStavuUhrad(const TDataSet *d);
 
 private:
-    template <class Prace>
-    void SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace,
-                     bool prestavba = true);
-    QList<TFTable *> TabulkyUdrzby() const;
-    void PridejUhradu(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
-                      const std::function<double(const QString &mena)> &castka, double castkaVlastni,
-                      const QVariant &datum);
-    QString MenaRadyUdrzby(const QString &rada);
-    void PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem, double vydej);
-    std::unique_ptr<TKurzoryUdrzby> m_kurzory;
-    QList<TFTable *> m_udrzbaAktivni;
-    QStringList m_udrzbaNedostupne;
-    QStringList *m_udrzbaChyby = nullptr;
+    friend class TUdrzbaUcetnictvi;
+    std::unique_ptr<TUdrzbaUcetnictvi> m_udrzba;
 
     // ---- tracked period (TrackedPeriod.cpp) ----
 public:
@@ -756,43 +724,6 @@ public:
     // On while an import fills statements: an item's write leaves its statement's sums alone,
     // the import recounts each statement once at its end. Returns the previous setting.
     bool OdlozSoucetPolozekBanky(bool odlozit);
-
-    // ---- data maintenance: re-posting and record checks (MaintenanceRepost.cpp,
-    // MaintenanceChecks.cpp) ----
-public:
-    // With the re-post option: the journal rows of documents not marked "R" go.
-    void UdrzbaZauctovaniPriprava(TUdrzbaItem *item);
-    // The record checks of the documents, after UdrzbaDone, each a section of the item.
-    void UdrzbaKontrolaPokladny(TUdrzbaItem *item);
-    void UdrzbaKontrolaVypisu(TUdrzbaItem *item);
-    void UdrzbaKontrolaPrikazu(TUdrzbaItem *item);
-    void UdrzbaKontrolaPZ(TUdrzbaItem *item);
-    void UdrzbaKontrolaDeniku(TUdrzbaItem *item);
-
-private:
-    // Whether the run re-posts the documents (the item's option, always for households).
-    bool UdrzbaPreuctovat(TUdrzbaItem *item) const;
-    // The posting state of the run's current document of the agenda ("P", "B", "ID", "PZ") on
-    // its cursor: by hand ("R" when the journal has its rows, else "N"), or posted afresh through
-    // the run's journal cursor ("A"; a failure "N" and its line with the designation).
-    void UdrzbaStavUctovani(TTable *doklad, const QString &agenda, const QString &oznaceni);
-    // The rows of the document's line just posted by the run: each account or column they add to
-    // is in its list, else they go and the reason is raised.
-    void UdrzbaOverRadky(const QString &rada, const QString &cislo, int klic);
-    bool UdrzbaMaRadky(const QString &rada, const QString &cislo, const QVariant &klic);
-    // The run's cursor is the journal the engine writes to while it runs.
-    TTable *UdrzbaDenikPrace() const;
-    // How the items of a document are linked to it and unlinked again.
-    using TVazbaPolozek = std::pair<bool (TdmC::*)(), bool (TdmC::*)()>;
-    template <class Hlavicka, class Polozka>
-    void UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTable *hlavicka, TTable *polozky,
-                               TVazbaPolozek vazba, const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
-                               Polozka &&kontrolaPolozky);
-    QStringList *m_udrzbaVarovani = nullptr;
-    // The turnovers of the journal's step, gathered while it runs and written once at its end;
-    // outside it each is written at once.
-    void PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka);
-    struct TObratyUdrzby *m_obraty = nullptr;
 
     // ---- the totals of a save, gathered in memory and written once (DocumentTotals.h) ----
 public:

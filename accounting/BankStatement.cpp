@@ -192,7 +192,7 @@ void TdmC::InstalujPravidlaBanky() {
             edit(d);
     };
     taBanka->BeforePost = [this](TDataSet *) { BankaBeforePost(); };
-    taBanka->AfterPost = [this](TDataSet *) { ZvysCisloRady(); };
+    taBanka->AfterPost = [this](TDataSet *) { OznaceniDokladu().ZvysCisloRady(); };
     taBanka->BeforeCancel = [this](TDataSet *) { BankaBeforeCancel(); };
     const TDataSetNotifyEvent mazani = taBanka->BeforeDelete;
     taBanka->BeforeDelete = [this, mazani](TDataSet *d) {
@@ -473,7 +473,7 @@ void TdmC::BankaBeforePost() {
         // The series totals go with the write, in its transaction.
         m_banka->VObdobi = true;
     }
-    UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
+    OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
 
 bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka,

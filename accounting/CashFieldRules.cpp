@@ -24,7 +24,7 @@
 
 // Sets the designation and its parts without running the designation's rule again.
 void TdmC::NastavOznaceni(TDataSet *d, const QString &rada, const QString &cislo) {
-    const TObnovPriznak bezPravidla(m_oznaceniBezPravidla, true);
+    const TObnovPriznak bezPravidla(OznaceniDokladu().BezPravidla(), true);
     Pole(d, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
     Pole(d, "DoklRada")->SetAsString(rada);
     Pole(d, "DoklCislo")->SetAsString(cislo);
@@ -78,7 +78,7 @@ bool TdmC::PravidloOznaceni(TDataSet *d, const QString &caption, const std::func
 
 void TdmC::PokladnaDokladChange() {
     TdmL *l = dmL();
-    if (m_oznaceniBezPravidla || !l)
+    if (OznaceniDokladu().BezPravidla() || !l)
         return;
     const TOknoPokladny okno;
     // A new designation of a saved document is pending: the items follow it with the header's

@@ -480,7 +480,8 @@ void TdmC::UlozHlavickuPolozek() {
     TStoreEvents udalosti(taPokladna);
     udalosti.DetachTable(se::BeforePost);
     const QScopedValueRollback prepocet(m_pokladna->PrepocetPolozek, true);
-    UlozRaduACislo(Pole(taPokladna, "DoklRada")->AsString(), Pole(taPokladna, "DoklCislo")->AsString());
+    OznaceniDokladu().Zapamatuj(Pole(taPokladna, "DoklRada")->AsString(),
+                                Pole(taPokladna, "DoklCislo")->AsString());
     try {
         PostNoConfirm(taPokladna);
     } catch (...) {

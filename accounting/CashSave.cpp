@@ -228,14 +228,14 @@ void TdmC::PokladnaBeforePost() {
             }))
             DrzUlozeni(taPokladna, std::move(ramec));
     }
-    UlozRaduACislo(rada, cislo);
+    OznaceniDokladu().Zapamatuj(rada, cislo);
     m_pokladna->DokladS = Pole(d, "DokladS")->AsString();
     m_pokladna->Datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
 }
 
 void TdmC::PokladnaAfterPost() {
     UkonciUlozeni(taPokladna, true);
-    ZvysCisloRady();
+    OznaceniDokladu().ZvysCisloRady();
     if (m_pokladna->PrepocetPolozek)
         return;
     const TOknoPokladny okno;

@@ -1,5 +1,5 @@
 #include "accounting/DmC.h"
-#include "accounting/MaintenanceCursors.h"
+#include "accounting/Maintenance.h"
 
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
@@ -70,6 +70,7 @@ double Odecti(double a, double b) {
 TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStroj()) {
     m_pokladna = std::make_unique<TStavPokladny>();
     m_banka = std::make_unique<TStavBanky>();
+    m_udrzba = std::make_unique<TUdrzbaUcetnictvi>(*this);
     setObjectName(QStringLiteral("dmC"));
     dbS->setObjectName(QStringLiteral("dbS"));
     dbS->SetDatabaseName(QStringLiteral("VarnelCS"));
@@ -318,14 +319,9 @@ bool TdmC::KontrolaNeulozenych() {
     return any;
 }
 
-void TdmC::UlozRaduACislo(const QString &rada, const QString &cislo) {
-    m_ulozenaRada = rada;
-    m_ulozeneCislo = cislo;
-}
-
-bool TdmC::ZvysCisloRady() {
+bool TOznaceniDokladu::ZvysCisloRady() const {
     TdmL *l = dmL();
-    return l && l->ZvysCisloRady(m_ulozenaRada, m_ulozeneCislo);
+    return l && l->ZvysCisloRady(m_rada, m_cislo);
 }
 
 int TdmC::PocetPZDleVarSym(const QString &varSym, QString &dokladS) {

@@ -22,6 +22,7 @@
 // Queries with values bind them as parameters; the two that answer "nothing" on failure log
 // the failure (varnel.accounting).
 
+#include "accounting/DocumentDesignation.h"
 #include "accounting/PostingEngine.h"
 #include "accounting/SaveFrame.h"
 #include "system/CheckList.h"
@@ -43,9 +44,9 @@ class TNotifyHubs;
 class TTabulkaDeniku;
 class TTabulkaIntDokl;
 class TTabulkaPrevPrik;
+class TUdrzbaUcetnictvi;
 struct TStavBanky;
 struct TStavPokladny;
-struct TKurzoryUdrzby;
 class TSouctyUlozeni;
 
 class TdmC : public TdmAbsSL {
@@ -90,8 +91,8 @@ public:
     // ---- shared services of the document rules ----
     // Lists of module L or CPZ holding an unsaved record: the error naming them, true.
     bool KontrolaNeulozenych();
-    void UlozRaduACislo(const QString &rada, const QString &cislo);
-    bool ZvysCisloRady();
+    // The series and number of the document being saved and the designation rules' hold.
+    TOznaceniDokladu &OznaceniDokladu() { return m_oznaceniDokladu; }
     // The number of receivables and payables with the variable symbol; exactly one: its
     // designation. 0 and empty on a failed query.
     int PocetPZDleVarSym(const QString &varSym, QString &dokladS);
@@ -220,6 +221,8 @@ public:
     // Recomputes the letter of the receivable or payable; an empty series or a missing record:
     // nothing. A lock raises ERecordLockedBy naming the holder.
     void UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo);
+    // The work list's row of the receivable or payable written (its lock's box shown here) or
+    // deleted (false: no row or refused); the save rules of taPZ are in its table (PZTable.h).
     bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
                    const QString &smerPlatby);
     bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo);
@@ -357,37 +360,6 @@ public:
     void CloseYearPZ(TDateTime x);
     void CloseYearAccounts(const QString &rada, TDateTime x);
 
-    // ---- receivables and payables: new record, save with posting, delete (PZSave.cpp) ----
-    // A save of a record in the processed period posts it (double entry), sets its payment
-    // letter, moves its work-list row and writes the row in one transaction; the questions on a
-    // record posted by hand come before it. A failure rolls all of it back and asks once whether
-    // to save the record alone (with its work-list row, its posting state and the journal as they
-    // were). A delete unposts it, removes its work-list row and the row in one transaction. A
-    // lock on the work list never stops either: its box comes after the commit.
-    enum class TUctovaniPZ { Nic, Zauctovat, Zrusit };
-    void taPZNewRecord();
-    void taPZBeforeInsert();
-    void taPZBeforeEdit();
-    void taPZBeforePost();
-    void taPZAfterPost();
-    void taPZBeforeDelete();
-    bool taPZIsInDTInterval();
-    // The posting rule of the current record: the questions, then the posting or unposting;
-    // false (after its error box) means the save must be refused. Units without double entry
-    // post nothing and give true. Batch: repeated records and the maintenance run.
-    bool PostPZ(bool batch);
-    // Its two halves: what the posting mode asks for (the questions on "R" and "M" asked), and
-    // the work without a box (false: refused or no unit).
-    TUctovaniPZ RozhodniUctovaniPZ();
-    bool ProvedUctovaniPZ(TUctovaniPZ krok, bool batch);
-    // The write (delete) of the row that the save (delete) rule prepared, with the work around it.
-    void UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis);
-    void SmazPZ(bool odUctovat, const std::function<void()> &smazani);
-    // UpdatePZZ and DeletePZZ with the lock's box left to the caller: false and its text in
-    // hlaseni (DeletePZZ: empty when there was no row). For work inside a transaction.
-    bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
-                   const QString &smerPlatby, QString &hlaseni);
-    bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni);
     // ---- journal window's defaults (JournalRules.cpp); subledger opening balances and old batches
     // (PSSaldo.cpp) ---- The value the journal window offers for a field of taDenik: JournalFieldDefault's,
     // left invalid when it is the field's value already.
@@ -442,7 +414,7 @@ private:
     std::unique_ptr<TStavBanky> m_banka;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
-    QString m_ulozenaRada, m_ulozeneCislo;
+    TOznaceniDokladu m_oznaceniDokladu;
 
     // ---- cash desk record ----
     friend class TTabulkaPokladny;
@@ -485,7 +457,6 @@ private:
     // Runs krok on the receivable or payable of that series and number when CPZ has it, found
     // past its filter and master link with DotazyPoli off; both come back on every path.
     void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
-    bool m_oznaceniBezPravidla = false; // the designation is set by its own rule
     // ---- bank statements ----
     // The direction, accounts or column of a paying record (cash desk, bank item) from its
     // kind; a credit note's payment runs against the kind.
@@ -668,7 +639,7 @@ private:
     bool m_zmenyOdlozene = false;
     QStringList m_zmeny;
 
-    // ---- data maintenance (Maintenance.cpp) ----
+    // ---- data maintenance (Maintenance.cpp): the run and its state in TUdrzbaUcetnictvi ----
 public:
     // The rebuild of every additive total of module C from the documents and the journal, all
     // or nothing: the steps run in one save transaction; a stop or a failure rolls them back.
@@ -677,45 +648,13 @@ public:
     // elsewhere (its names in UdrzbaNedostupne). Without an item a failure goes up.
     bool UdrzbaInit(TUdrzbaItem *item);
     void UdrzbaDone(TUdrzbaItem *item);
-    QStringList UdrzbaNedostupne() const { return m_udrzbaNedostupne; }
-    // The steps; each is a section of the item (none: bare, failures to the caller).
-    void UdrzbaSeznamy(TUdrzbaItem *item);
-    void UdrzbaRadyPriprava(TUdrzbaItem *item);
-    void UdrzbaDenikPriprava(TUdrzbaItem *item);
-    void UdrzbaUhradyPriprava(TUdrzbaItem *item);
-    void UdrzbaPokladna(TUdrzbaItem *item);
-    void UdrzbaPolozkyBanky(TUdrzbaItem *item);
-    void UdrzbaVypisy(TUdrzbaItem *item);
-    void UdrzbaIntDokl(TUdrzbaItem *item);
-    void UdrzbaPrikazy(TUdrzbaItem *item);
-    void UdrzbaRozvrhInit(TUdrzbaItem *item);
-    void UdrzbaDenik(TUdrzbaItem *item);
-    void UdrzbaUcty(TUdrzbaItem *item);
-    void UdrzbaSloupce(TUdrzbaItem *item);
-    void UdrzbaUhrady(TUdrzbaItem *item);
-    // The current journal row of d (its calculated amounts computed) added into the totals of
-    // its accounts, column, kind and settled document.
-    void PridejObratUctu(TDataSet *d);
-    void PridejObratSloupce(TDataSet *d);
-    void PridejObratDruhu(TDataSet *d);
-    void PridejUhraduZDeniku(TDataSet *d);
+    QStringList UdrzbaNedostupne() const;
     // The payment-state letter of the receivable or payable of d.
     static QString PismenoStavuUhrad(const TDataSet *d);
 
 private:
-    template <class Prace>
-    void SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace,
-                     bool prestavba = true);
-    QList<TFTable *> TabulkyUdrzby() const;
-    void PridejUhradu(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
-                      const std::function<double(const QString &mena)> &castka, double castkaVlastni,
-                      const QVariant &datum);
-    QString MenaRadyUdrzby(const QString &rada);
-    void PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem, double vydej);
-    std::unique_ptr<TKurzoryUdrzby> m_kurzory;
-    QList<TFTable *> m_udrzbaAktivni;
-    QStringList m_udrzbaNedostupne;
-    QStringList *m_udrzbaChyby = nullptr;
+    friend class TUdrzbaUcetnictvi;
+    std::unique_ptr<TUdrzbaUcetnictvi> m_udrzba;
 
     // ---- tracked period (TrackedPeriod.cpp) ----
 public:
@@ -734,43 +673,6 @@ public:
     // On while an import fills statements: an item's write leaves its statement's sums alone,
     // the import recounts each statement once at its end. Returns the previous setting.
     bool OdlozSoucetPolozekBanky(bool odlozit);
-
-    // ---- data maintenance: re-posting and record checks (MaintenanceRepost.cpp,
-    // MaintenanceChecks.cpp) ----
-public:
-    // With the re-post option: the journal rows of documents not marked "R" go.
-    void UdrzbaZauctovaniPriprava(TUdrzbaItem *item);
-    // The record checks of the documents, after UdrzbaDone, each a section of the item.
-    void UdrzbaKontrolaPokladny(TUdrzbaItem *item);
-    void UdrzbaKontrolaVypisu(TUdrzbaItem *item);
-    void UdrzbaKontrolaPrikazu(TUdrzbaItem *item);
-    void UdrzbaKontrolaPZ(TUdrzbaItem *item);
-    void UdrzbaKontrolaDeniku(TUdrzbaItem *item);
-
-private:
-    // Whether the run re-posts the documents (the item's option, always for households).
-    bool UdrzbaPreuctovat(TUdrzbaItem *item) const;
-    // The posting state of the run's current document of the agenda ("P", "B", "ID", "PZ") on
-    // its cursor: by hand ("R" when the journal has its rows, else "N"), or posted afresh through
-    // the run's journal cursor ("A"; a failure "N" and its line with the designation).
-    void UdrzbaStavUctovani(TTable *doklad, const QString &agenda, const QString &oznaceni);
-    // The rows of the document's line just posted by the run: each account or column they add to
-    // is in its list, else they go and the reason is raised.
-    void UdrzbaOverRadky(const QString &rada, const QString &cislo, int klic);
-    bool UdrzbaMaRadky(const QString &rada, const QString &cislo, const QVariant &klic);
-    // The run's cursor is the journal the engine writes to while it runs.
-    TTable *UdrzbaDenikPrace() const;
-    // How the items of a document are linked to it and unlinked again.
-    using TVazbaPolozek = std::pair<bool (TdmC::*)(), bool (TdmC::*)()>;
-    template <class Hlavicka, class Polozka>
-    void UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTable *hlavicka, TTable *polozky,
-                               TVazbaPolozek vazba, const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
-                               Polozka &&kontrolaPolozky);
-    QStringList *m_udrzbaVarovani = nullptr;
-    // The turnovers of the journal's step, gathered while it runs and written once at its end;
-    // outside it each is written at once.
-    void PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka);
-    struct TObratyUdrzby *m_obraty = nullptr;
 
     // ---- the totals of a save, gathered in memory and written once (DocumentTotals.h) ----
 public:

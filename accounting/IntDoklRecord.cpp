@@ -410,7 +410,7 @@ void TdmC::IntDoklDruhChange() {
 }
 
 void TdmC::IntDoklDokladChange() {
-    if (m_oznaceniBezPravidla || !dmL())
+    if (OznaceniDokladu().BezPravidla() || !dmL())
         return;
     const TOknoIntDokl okno;
     PravidloOznaceni(taIntDokl, TitulekIntDokl(),

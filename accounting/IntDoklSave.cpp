@@ -195,11 +195,11 @@ void TdmC::IntDoklBeforePost() {
             throw EAbort();
         IntDokl().UlozitSVazbami(RozhodniUctovaniIntDokl());
     }
-    UlozRaduACislo(rada, cislo);
+    OznaceniDokladu().Zapamatuj(rada, cislo);
 }
 
 void TdmC::IntDoklAfterPost() {
-    ZvysCisloRady();
+    OznaceniDokladu().ZvysCisloRady();
     // After the commit: a payable with VAT paid in full offers its VAT (Slovak rules only).
     SetVatOnPayablePaid(Pole(taIntDokl, "DokladS")->AsString(),
                         TDateTime(DnyPole(Pole(taIntDokl, "KdyUcPripad"))));

@@ -13,6 +13,7 @@
 #include "accounting/DocumentTotals.h"
 #include "accounting/JournalTable.h"
 #include "accounting/Logging.h"
+#include "accounting/Maintenance.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -313,7 +314,7 @@ bool TdmC::UpdateJournalTurnoversInTransaction(TDataSet *d, const QVariant &star
 
 TTable *TdmC::DenikPrace() {
     // The maintenance run holds the journal alone: its rows are written on the run's cursor.
-    if (TTable *udrzba = UdrzbaDenikPrace())
+    if (TTable *udrzba = m_udrzba->UdrzbaDenikPrace())
         return udrzba;
     return Denik().Pracovni();
 }

@@ -6,10 +6,13 @@
 // The rebuild steps run in one save transaction over both company databases: a stop or a
 // failure in any of them rolls all of them back, so the data are never left half rebuilt.
 
+#include "accounting/Maintenance.h"
+
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "accounting/MaintenanceCursors.h"
 #include "accounting/MaintenanceSection.h"
+#include "accounting/PZTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
@@ -56,13 +59,14 @@ using namespace udrzba;
 
 // ---- preparing and ending --------------------------------------------------------------------
 
-QList<TFTable *> TdmC::TabulkyUdrzby() const {
+QList<TFTable *> TUdrzbaUcetnictvi::TabulkyUdrzby() const {
     TdmL *l = dmL();
-    return {l->taDoklRady, l->taDruhy, l->taSloupce, l->taRozvrh, taPZ,      taPokladnaSD, taPokladna,
-            taBankaP,      taBanka,    taPrevPrikP,  taPrevPrik,  taIntDokl, taDenik};
+    const TdmC &c = m_dm;
+    return {l->taDoklRady, l->taDruhy, l->taSloupce,  l->taRozvrh,  c.taPZ,      c.taPokladnaSD, c.taPokladna,
+            c.taBankaP,    c.taBanka,  c.taPrevPrikP, c.taPrevPrik, c.taIntDokl, c.taDenik};
 }
 
-bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
+bool TUdrzbaUcetnictvi::UdrzbaInit(TUdrzbaItem *item) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return false;
@@ -71,7 +75,7 @@ bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
     const auto prace = [&](const std::function<void()> &) {
         // The module's own tables and the engine's cursor close: the run's cursors have the
         // files alone.
-        ZavriPracovniDenik();
+        m_dm.ZavriPracovniDenik();
         m_udrzbaAktivni.clear();
         for (TFTable *t : TabulkyUdrzby()) {
             if (t->Active())
@@ -85,16 +89,16 @@ bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
             std::unique_ptr<TTable> k = CreateTableLike(tabulky[i]);
             k->setObjectName(tabulky[i]->objectName());
             k->SetExclusive(true);
-            if (tabulky[i] == taDenik) {
+            if (tabulky[i] == m_dm.taDenik) {
                 CreatePersistentFields(k.get());
-                AddJournalAmountFields(k.get());
-                k->OnCalcFields = [this](TDataSet *d) { CalcJournalAmounts(d); };
+                m_dm.AddJournalAmountFields(k.get());
+                k->OnCalcFields = [this](TDataSet *d) { m_dm.CalcJournalAmounts(d); };
             }
             try {
                 k->Open();
             } catch (const std::exception &e) {
                 // CPOKLSD is only read by the run; shared use is enough for it.
-                if (tabulky[i] == taPokladnaSD) {
+                if (tabulky[i] == m_dm.taPokladnaSD) {
                     k->SetExclusive(false);
                     k->Open();
                 } else {
@@ -117,7 +121,7 @@ bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
     return ok;
 }
 
-void TdmC::UdrzbaDone(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaDone(TUdrzbaItem *item) {
     // Its work runs also after a stop: the tables go back to the module in every case.
     QStringList *varovani = nullptr, *chyby = nullptr, *kriticke = nullptr;
     const QString titulek = QStringLiteral("Dokončení údržby účetnictví");
@@ -132,7 +136,7 @@ void TdmC::UdrzbaDone(TUdrzbaItem *item) {
             if (m_udrzbaAktivni.contains(t))
                 t->Open();
         m_udrzbaAktivni.clear();
-        ObnovSoucty();
+        m_dm.ObnovSoucty();
     } catch (const std::exception &e) {
         if (!item)
             throw;
@@ -149,7 +153,27 @@ void TdmC::UdrzbaDone(TUdrzbaItem *item) {
 
 // ---- the run ---------------------------------------------------------------------------------
 
+TUdrzbaUcetnictvi::TUdrzbaUcetnictvi(TdmC &dm) : m_dm(dm) {}
+
+TUdrzbaUcetnictvi::~TUdrzbaUcetnictvi() = default;
+
 void TdmC::RunMaintenance(TUdrzbaItem *item) {
+    m_udrzba->RunMaintenance(item);
+}
+
+bool TdmC::UdrzbaInit(TUdrzbaItem *item) {
+    return m_udrzba->UdrzbaInit(item);
+}
+
+void TdmC::UdrzbaDone(TUdrzbaItem *item) {
+    m_udrzba->UdrzbaDone(item);
+}
+
+QStringList TdmC::UdrzbaNedostupne() const {
+    return m_udrzba->UdrzbaNedostupne();
+}
+
+void TUdrzbaUcetnictvi::RunMaintenance(TUdrzbaItem *item) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
@@ -172,7 +196,7 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
     }
     const auto dale = [item] { return !item || item->CanContinue(); };
     try {
-        TUkladaciTransakce transakce(*this);
+        TUkladaciTransakce transakce(m_dm);
         try {
             const bool domacnost = TdmL::JeDomacnost();
             const bool podvojne = TdmL::JePodvojne();
@@ -231,8 +255,9 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
     // The record checks, on the module's tables in their normal state.
     try {
         for (auto kontrola :
-             {&TdmC::UdrzbaKontrolaPokladny, &TdmC::UdrzbaKontrolaVypisu, &TdmC::UdrzbaKontrolaPrikazu,
-              &TdmC::UdrzbaKontrolaPZ, &TdmC::UdrzbaKontrolaDeniku}) {
+             {&TUdrzbaUcetnictvi::UdrzbaKontrolaPokladny, &TUdrzbaUcetnictvi::UdrzbaKontrolaVypisu,
+              &TUdrzbaUcetnictvi::UdrzbaKontrolaPrikazu, &TUdrzbaUcetnictvi::UdrzbaKontrolaPZ,
+              &TUdrzbaUcetnictvi::UdrzbaKontrolaDeniku}) {
             if (!item->CanContinue())
                 break;
             try {
@@ -246,7 +271,7 @@ void TdmC::RunMaintenance(TUdrzbaItem *item) {
 
 // ---- steps -----------------------------------------------------------------------------------
 
-void TdmC::UdrzbaSeznamy(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaSeznamy(TUdrzbaItem *item) {
     SekceUdrzby(item, QStringLiteral("Inicializace seznamů"), 2, [&](const std::function<void()> &krok) {
         for (m_kurzory->druhy.get()->First(); !m_kurzory->druhy.get()->Eof();
              m_kurzory->druhy.get()->Next()) {
@@ -263,15 +288,16 @@ void TdmC::UdrzbaSeznamy(TUdrzbaItem *item) {
             m_kurzory->sloupce.get()->Post();
         }
         if (item) { // the tracked-period dialog keeps the work list
-            taPZZ->First();
-            while (!taPZZ->Eof())
-                taPZZ->Delete();
+            TTable *pzz = m_dm.taPZZ;
+            pzz->First();
+            while (!pzz->Eof())
+                pzz->Delete();
         }
         krok();
     });
 }
 
-void TdmC::UdrzbaRadyPriprava(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaRadyPriprava(TUdrzbaItem *item) {
     TTable *t = m_kurzory->doklRady.get();
     SekceUdrzby(item, QStringLiteral("Dokladové řady - příprava"), t->RecordCount(),
                 [&](const std::function<void()> &krok) {
@@ -285,7 +311,7 @@ void TdmC::UdrzbaRadyPriprava(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaDenikPriprava(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaDenikPriprava(TUdrzbaItem *item) {
     SekceUdrzby(item, dmL()->Texty().Denik + QStringLiteral(" - příprava"),
                 m_kurzory->denik.get()->RecordCount(), [&](const std::function<void()> &krok) {
                     m_kurzory->denik.get()->First();
@@ -296,7 +322,7 @@ void TdmC::UdrzbaDenikPriprava(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
     const bool preuctovat = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne() && item && item->Repost;
     SekceUdrzby(
         item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
@@ -325,9 +351,9 @@ void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
                 // The journal signs its payment rows from the work list: it is whole before the
                 // journal's step.
                 QString hlaseni;
-                if (!UpdatePZZ(Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
-                               Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"),
-                               hlaseni))
+                if (!PZ(m_dm.taPZ).UpdatePZZ(
+                        Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
+                        Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"), hlaseni))
                     throw Exception(hlaseni);
                 krok();
             }
@@ -336,9 +362,10 @@ void TdmC::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
 
 // Adds a payment to the receivable or payable it settles: castka gives the amount in the
 // record's currency, the home amount goes as it is; the paid dates follow the payment's date.
-void TdmC::PridejUhradu(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
-                        const std::function<double(const QString &mena)> &castka, double castkaVlastni,
-                        const QVariant &datum) {
+void TUdrzbaUcetnictvi::PridejUhradu(const QString &doklSRada, const QString &doklSCislo,
+                                     const QString &smerPlatby,
+                                     const std::function<double(const QString &mena)> &castka,
+                                     double castkaVlastni, const QVariant &datum) {
     if (doklSRada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({doklSRada, doklSCislo}))
         return;
     const int s = Txt(m_kurzory->pz.get(), "SmerPlatby") == smerPlatby ? 1 : -1;
@@ -361,12 +388,13 @@ void TdmC::PridejUhradu(const QString &doklSRada, const QString &doklSCislo, con
     m_kurzory->pz.get()->Post();
 }
 
-QString TdmC::MenaRadyUdrzby(const QString &rada) {
+QString TUdrzbaUcetnictvi::MenaRadyUdrzby(const QString &rada) {
     TTable *t = m_kurzory->doklRady.get();
     return t->FindKey({rada}) ? Txt(t, "Mena").trimmed() : QString();
 }
 
-void TdmC::PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem, double vydej) {
+void TUdrzbaUcetnictvi::PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem,
+                                     double vydej) {
     TTable *t = m_kurzory->doklRady.get();
     if (!t->FindKey({rada}))
         return;
@@ -380,7 +408,7 @@ void TdmC::PridejDoRady(const QString &rada, bool ps, const QString &smer, doubl
     t->Post();
 }
 
-void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
     TdmL *l = dmL();
     // The items of every document, read once in key order.
     QHash<QString, QList<QVariantList>> polozky;
@@ -472,7 +500,7 @@ void TdmC::UdrzbaPokladna(TUdrzbaItem *item) {
     }
 }
 
-void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
     const bool preuctovat = UdrzbaPreuctovat(item);
     QString vypis; // the statement of the item before and the item's position in it
     int poradi = 0;
@@ -525,7 +553,7 @@ void TdmC::UdrzbaPolozkyBanky(TUdrzbaItem *item) {
     }
 }
 
-void TdmC::UdrzbaVypisy(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaVypisy(TUdrzbaItem *item) {
     TdmL *l = dmL();
     // Items of every statement, read once.
     struct TSoucet {
@@ -568,7 +596,7 @@ void TdmC::UdrzbaVypisy(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaIntDokl(TUdrzbaItem *item) {
     const bool preuctovat = UdrzbaPreuctovat(item);
     const QString menaFirmy = dmL()->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
     SekceUdrzby(item, QStringLiteral("Interní doklady"), m_kurzory->intDokl.get()->RecordCount(),
@@ -590,7 +618,7 @@ void TdmC::UdrzbaIntDokl(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaPrikazy(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaPrikazy(TUdrzbaItem *item) {
     QHash<QString, QPair<int, long double>> soucty;
     int nejvyssiKlic = 0;
     for (m_kurzory->prevPrikP.get()->First(); !m_kurzory->prevPrikP.get()->Eof();
@@ -617,7 +645,7 @@ void TdmC::UdrzbaPrikazy(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaRozvrhInit(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaRozvrhInit(TUdrzbaItem *item) {
     TTable *t = m_kurzory->rozvrh.get();
     SekceUdrzby(item, QStringLiteral("Inicializace účtového rozvrhu"), t->RecordCount(),
                 [&](const std::function<void()> &krok) {
@@ -645,7 +673,7 @@ struct TObratyUdrzby {
     QHash<QPair<TTable *, QString>, size_t> index;
 };
 
-void TdmC::PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka) {
+void TUdrzbaUcetnictvi::PridejObrat(TTable *tabulka, const QString &klic, const char *pole, double castka) {
     if (!m_obraty) {
         if (!tabulka->FindKey({klic}))
             return;
@@ -669,7 +697,7 @@ void TdmC::PridejObrat(TTable *tabulka, const QString &klic, const char *pole, d
     soucty.emplace_back(pole, castka);
 }
 
-void TdmC::PridejObratUctu(TDataSet *d) {
+void TUdrzbaUcetnictvi::PridejObratUctu(TDataSet *d) {
     TTable *t = m_kurzory->rozvrh.get();
     for (const auto &[ucetPole, psPole, obratPole] :
          {std::tuple{"UcetMD", "PSMD", "ObratMD"}, std::tuple{"UcetD", "PSD", "ObratD"}}) {
@@ -679,18 +707,18 @@ void TdmC::PridejObratUctu(TDataSet *d) {
     }
 }
 
-void TdmC::PridejObratSloupce(TDataSet *d) {
+void TUdrzbaUcetnictvi::PridejObratSloupce(TDataSet *d) {
     TTable *t = m_kurzory->sloupce.get();
     PridejObrat(t, Txt(d, "Sloupec"), "Obrat", Num(d, "CaCastkaMinusDPH"));
     if (IsJednoducheUcetnictvi(TdmL::TypOrganizace()))
         PridejObrat(t, Txt(d, "CaSloupecDPH"), "Obrat", Num(d, "CaCastkaDPH"));
 }
 
-void TdmC::PridejObratDruhu(TDataSet *d) {
+void TUdrzbaUcetnictvi::PridejObratDruhu(TDataSet *d) {
     PridejObrat(m_kurzory->druhy.get(), Txt(d, "Druh"), "Obrat", Num(d, "CaCastkaObrat"));
 }
 
-void TdmC::PridejUhraduZDeniku(TDataSet *d) {
+void TUdrzbaUcetnictvi::PridejUhraduZDeniku(TDataSet *d) {
     if (!d->FieldByName(QStringLiteral("Uhrada"))->AsBoolean())
         return;
     const double zn = Num(d, "CaCastkaZn"), vlastni = Num(d, "CaCastkaVlastniZn");
@@ -703,7 +731,7 @@ void TdmC::PridejUhraduZDeniku(TDataSet *d) {
         DatumPole(d, "KdyUcPripad"));
 }
 
-void TdmC::UdrzbaDenik(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaDenik(TUdrzbaItem *item) {
     const bool podvojne = TdmL::JePodvojne();
     SekceUdrzby(item, dmL()->Texty().Denik, m_kurzory->denik.get()->RecordCount(),
                 [&](const std::function<void()> &krok) {
@@ -750,7 +778,7 @@ void TdmC::UdrzbaDenik(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaUcty(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaUcty(TUdrzbaItem *item) {
     TTable *t = m_kurzory->rozvrh.get();
     // The sums of the analytic accounts of every synthetic one, then written into it.
     struct TSyntetika {
@@ -786,7 +814,7 @@ void TdmC::UdrzbaUcty(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaSloupce(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaSloupce(TUdrzbaItem *item) {
     TTable *druhy = m_kurzory->druhy.get(), *sloupce = m_kurzory->sloupce.get();
     QHash<QString, long double> rozpocty;
     for (druhy->First(); !druhy->Eof(); druhy->Next())
@@ -803,7 +831,7 @@ void TdmC::UdrzbaSloupce(TUdrzbaItem *item) {
         });
 }
 
-void TdmC::UdrzbaUhrady(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
     SekceUdrzby(item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
                 m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
                     for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof();
@@ -813,11 +841,12 @@ void TdmC::UdrzbaUhrady(TUdrzbaItem *item) {
                                       mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
                         // The work-list row is written when it is missing or differs.
                         QString hlaseni;
-                        if (!(taPZZ->FindKey({rada, cislo}) && Txt(taPZZ, "Mena") == mena &&
-                              Txt(taPZZ, "SmerPlatby") == smer) &&
-                            !UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                        TTable *pzz = m_dm.taPZZ;
+                        if (!(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
+                              Txt(pzz, "SmerPlatby") == smer) &&
+                            !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
                             throw Exception(hlaseni);
-                        const QString stav = PismenoStavuUhrad(m_kurzory->pz.get());
+                        const QString stav = TdmC::PismenoStavuUhrad(m_kurzory->pz.get());
                         if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav) {
                             m_kurzory->pz.get()->Edit();
                             Set(m_kurzory->pz.get(), "StavUhrad", stav);

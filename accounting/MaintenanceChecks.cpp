@@ -5,6 +5,7 @@
 // and number and the item's position in it).
 
 #include "accounting/DmC.h"
+#include "accounting/Maintenance.h"
 #include "accounting/MaintenanceSection.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -73,17 +74,17 @@ using namespace udrzba;
 // Every document of the header table with its checks, then each of its items (linked to it by
 // pripoj, unlinked afterwards by odpoj when they were not linked before) with theirs.
 template <class Hlavicka, class Polozka>
-void TdmC::UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTable *hlavicka, TTable *polozky,
-                                 TVazbaPolozek vazba, const char *poleOznaceni, Hlavicka &&kontrolaHlavicky,
-                                 Polozka &&kontrolaPolozky) {
+void TUdrzbaUcetnictvi::UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTable *hlavicka,
+                                              TTable *polozky, TVazbaPolozek vazba, const char *poleOznaceni,
+                                              Hlavicka &&kontrolaHlavicky, Polozka &&kontrolaPolozky) {
     const TPruchodTabulky pruchod(hlavicka);
     std::optional<TPruchodTabulky> pruchodPolozek;
     if (polozky)
         pruchodPolozek.emplace(polozky, false);
-    const bool pripojeno = polozky && (this->*vazba.first)();
+    const bool pripojeno = polozky && (m_dm.*vazba.first)();
     const auto odpoj = qScopeGuard([&] {
         if (pripojeno)
-            (this->*vazba.second)();
+            (m_dm.*vazba.second)();
     });
     SekceUdrzby(
         item, titulek, hlavicka->RecordCount(),
@@ -110,52 +111,53 @@ void TdmC::UdrzbaKontrolaDokladu(TUdrzbaItem *item, const QString &titulek, TTab
         false);
 }
 
-void TdmC::UdrzbaKontrolaPokladny(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaKontrolaPokladny(TUdrzbaItem *item) {
     UdrzbaKontrolaDokladu(
-        item, dmL()->Texty().Pokladna + QStringLiteral(" - kontroly"), taPokladna, taPokladnaSD,
+        item, dmL()->Texty().Pokladna + QStringLiteral(" - kontroly"), m_dm.taPokladna, m_dm.taPokladnaSD,
         {&TdmC::PripojPolozkyPokladny, &TdmC::OdpojPolozkyPokladny}, "Doklad",
-        [this](TCheckList &ch, TCheckList &va) { KontrolyPokladny(ch, va, nullptr); },
-        [this](TCheckList &ch, TCheckList &va) { KontrolyPolozkyPokladny(ch, va, nullptr); });
+        [this](TCheckList &ch, TCheckList &va) { m_dm.KontrolyPokladny(ch, va, nullptr); },
+        [this](TCheckList &ch, TCheckList &va) { m_dm.KontrolyPolozkyPokladny(ch, va, nullptr); });
 }
 
-void TdmC::UdrzbaKontrolaVypisu(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaKontrolaVypisu(TUdrzbaItem *item) {
     UdrzbaKontrolaDokladu(
-        item, QStringLiteral("Bankovní výpisy - kontroly"), taBanka, taBankaP,
+        item, QStringLiteral("Bankovní výpisy - kontroly"), m_dm.taBanka, m_dm.taBankaP,
         {&TdmC::LinkBankaP, &TdmC::UnlinkBankaP}, "Doklad",
-        [this](TCheckList &ch, TCheckList &va) { KontrolyBanky(ch, va, nullptr); },
-        [this](TCheckList &ch, TCheckList &va) { KontrolyBankyP(ch, va, nullptr); });
+        [this](TCheckList &ch, TCheckList &va) { m_dm.KontrolyBanky(ch, va, nullptr); },
+        [this](TCheckList &ch, TCheckList &va) { m_dm.KontrolyBankyP(ch, va, nullptr); });
 }
 
-void TdmC::UdrzbaKontrolaPrikazu(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaKontrolaPrikazu(TUdrzbaItem *item) {
     UdrzbaKontrolaDokladu(
-        item, QStringLiteral("Příkazy k úhradě - kontroly"), taPrevPrik, taPrevPrikP,
+        item, QStringLiteral("Příkazy k úhradě - kontroly"), m_dm.taPrevPrik, m_dm.taPrevPrikP,
         {&TdmC::LinkPrevPrikItems, &TdmC::UnlinkPrevPrikItems}, "Doklad",
         [this](TCheckList &ch, TCheckList &va) {
-            CheckPrevPrik(ch, nullptr);
-            CheckPrevPrikWarnings(va, nullptr);
+            m_dm.CheckPrevPrik(ch, nullptr);
+            m_dm.CheckPrevPrikWarnings(va, nullptr);
         },
         [this](TCheckList &ch, TCheckList &va) {
-            CheckPrevPrikItem(ch, nullptr);
-            CheckPrevPrikItemWarnings(va, nullptr);
+            m_dm.CheckPrevPrikItem(ch, nullptr);
+            m_dm.CheckPrevPrikItemWarnings(va, nullptr);
         });
 }
 
-void TdmC::UdrzbaKontrolaPZ(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaKontrolaPZ(TUdrzbaItem *item) {
     UdrzbaKontrolaDokladu(
-        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - kontroly"), taPZ, nullptr, {}, "DokladS",
+        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - kontroly"), m_dm.taPZ, nullptr, {},
+        "DokladS",
         [this](TCheckList &ch, TCheckList &va) {
-            CheckPZ(ch, nullptr, true);
-            CheckPZWarnings(va, nullptr, true);
+            m_dm.CheckPZ(ch, nullptr, true);
+            m_dm.CheckPZWarnings(va, nullptr, true);
         },
         [](TCheckList &, TCheckList &) {});
 }
 
-void TdmC::UdrzbaKontrolaDeniku(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaKontrolaDeniku(TUdrzbaItem *item) {
     UdrzbaKontrolaDokladu(
-        item, dmL()->Texty().Denik + QStringLiteral(" - kontroly"), taDenik, nullptr, {}, "Doklad",
+        item, dmL()->Texty().Denik + QStringLiteral(" - kontroly"), m_dm.taDenik, nullptr, {}, "Doklad",
         [this](TCheckList &ch, TCheckList &va) {
-            CheckJournalRow(ch, nullptr);
-            CheckJournalRowWarnings(va, nullptr);
+            m_dm.CheckJournalRow(ch, nullptr);
+            m_dm.CheckJournalRowWarnings(va, nullptr);
         },
         [](TCheckList &, TCheckList &) {});
 }

@@ -6,6 +6,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
+#include "accounting/Maintenance.h"
 #include "accounting/MaintenanceCursors.h"
 #include "accounting/MaintenanceSection.h"
 #include "lib/NumberUtils.h"
@@ -17,15 +18,15 @@
 
 using namespace udrzba;
 
-TTable *TdmC::UdrzbaDenikPrace() const {
+TTable *TUdrzbaUcetnictvi::UdrzbaDenikPrace() const {
     return m_kurzory && m_kurzory->denik ? m_kurzory->denik.get() : nullptr;
 }
 
-bool TdmC::UdrzbaPreuctovat(TUdrzbaItem *item) const {
+bool TUdrzbaUcetnictvi::UdrzbaPreuctovat(TUdrzbaItem *item) const {
     return TdmL::JeFirmaOtevrena() && (TdmL::JeDomacnost() || (item && item->Repost));
 }
 
-bool TdmC::UdrzbaMaRadky(const QString &rada, const QString &cislo, const QVariant &klic) {
+bool TUdrzbaUcetnictvi::UdrzbaMaRadky(const QString &rada, const QString &cislo, const QVariant &klic) {
     TTable *d = m_kurzory->denik.get();
     QVariantList radek{rada, cislo};
     if (klic.isValid())
@@ -37,7 +38,7 @@ bool TdmC::UdrzbaMaRadky(const QString &rada, const QString &cislo, const QVaria
     return ma;
 }
 
-void TdmC::UdrzbaZauctovaniPriprava(TUdrzbaItem *item) {
+void TUdrzbaUcetnictvi::UdrzbaZauctovaniPriprava(TUdrzbaItem *item) {
     TTable *d = m_kurzory->denik.get();
     // Whether the source document of the current row was changed by hand; a document not found
     // counts as not.
@@ -68,7 +69,7 @@ void TdmC::UdrzbaZauctovaniPriprava(TUdrzbaItem *item) {
                 });
 }
 
-void TdmC::UdrzbaOverRadky(const QString &rada, const QString &cislo, int klic) {
+void TUdrzbaUcetnictvi::UdrzbaOverRadky(const QString &rada, const QString &cislo, int klic) {
     TTable *d = m_kurzory->denik.get();
     const bool podvojne = TdmL::JePodvojne();
     const bool sloupecDPH = IsJednoducheUcetnictvi(TdmL::TypOrganizace());
@@ -111,7 +112,7 @@ void TdmC::UdrzbaOverRadky(const QString &rada, const QString &cislo, int klic) 
         throw Exception(chyba);
 }
 
-void TdmC::UdrzbaStavUctovani(TTable *doklad, const QString &agenda, const QString &oznaceni) {
+void TUdrzbaUcetnictvi::UdrzbaStavUctovani(TTable *doklad, const QString &agenda, const QString &oznaceni) {
     const bool pz = agenda == u"PZ";
     const QString rada = Txt(doklad, pz ? "DoklSRada" : "DoklRada");
     const QString cislo = Txt(doklad, pz ? "DoklSCislo" : "DoklCislo");
@@ -174,13 +175,13 @@ void TdmC::UdrzbaStavUctovani(TTable *doklad, const QString &agenda, const QStri
                     r.ZpracovatDPH = true;
                 r.VsechnyRadky = true;
                 r.Poradi = 0;
-                ProvedZauctuj(r);
+                m_dm.ProvedZauctuj(r);
             } else {
                 TJednoduchyRadekUctovani r;
                 spolecne(r);
                 r.Sloupec = Txt(doklad, "Sloupec");
                 r.DPH = double(RoundEx(-2, (long double)Num(doklad, "DPHz") + Num(doklad, "DPHs")));
-                ProvedPostSingleRow(r);
+                m_dm.ProvedPostSingleRow(r);
             }
             UdrzbaOverRadky(rada, cislo, klic);
             stav = QStringLiteral("A");

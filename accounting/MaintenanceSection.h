@@ -3,6 +3,7 @@
 
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
+#include "accounting/Maintenance.h"
 #include "lib/DataSetUtils.h"
 #include "lib/NumberUtils.h"
 #include "platform/core/Exceptions.h"
@@ -47,7 +48,8 @@ inline TDateTime Datum(const TDataSet *d, const char *pole) {
 // runs bare and a failure goes to the caller. A rebuild step (prestavba) adds to a stop or a
 // failure that the data stayed as they were: the run's transaction is rolled back.
 template <class Prace>
-void TdmC::SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace, bool prestavba) {
+void TUdrzbaUcetnictvi::SekceUdrzby(TUdrzbaItem *item, const QString &titulek, int pocet, Prace &&prace,
+                                    bool prestavba) {
     if (!item) {
         prace([] {});
         return;

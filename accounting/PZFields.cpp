@@ -12,7 +12,7 @@
 #include "registers/RecordCheckSteps.h"
 
 void TTabulkaPZ::NastavOznaceni(const QString &rada, const QString &cislo) {
-    const TObnovPriznak bezPravidla(m_oznaceniBezPravidla, true);
+    const TObnovPriznak bezPravidla(m_dm->OznaceniDokladu().BezPravidla(), true);
     Pole(this, "DokladS")->SetAsString(SlozOznaceni(rada, cislo));
     Pole(this, "DoklSRada")->SetAsString(rada);
     Pole(this, "DoklSCislo")->SetAsString(cislo);
@@ -24,7 +24,7 @@ void TTabulkaPZ::FocusPZDesignationEdit() const {
 
 void TTabulkaPZ::taPZDokladSChange() {
     TdmL *l = dmL();
-    if (m_oznaceniBezPravidla || !l)
+    if (m_dm->OznaceniDokladu().BezPravidla() || !l)
         return;
     TField *rada = Pole(this, "DoklSRada");
     TField *cislo = Pole(this, "DoklSCislo");

@@ -3,6 +3,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
+#include "accounting/PZTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MarkedRows.h"
@@ -97,13 +98,13 @@ bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splat
             Pole(pz, "Stornovano")->SetAsBoolean(false);
             // Not as a batch: the maintenance run's batch leaves the totals to be rebuilt, while a
             // copy must move them like any saved record.
-            if (!dm.ProvedUctovaniPZ(dm.RozhodniUctovaniPZ(), false))
+            if (!PZ(pz).ProvedUctovaniPZ(PZ(pz).RozhodniUctovaniPZ(), false))
                 throw EDatabaseError(QStringLiteral("Záznam %1 nelze zaúčtovat.").arg(oznaceni));
             dm.SetStavUhrad();
             pz->Post();
             QString hlaseni;
-            if (!dm.UpdatePZZ(rada, cislo, Pole(pz, "Mena")->AsString(), Pole(pz, "SmerPlatby")->AsString(),
-                              hlaseni))
+            if (!PZ(pz).UpdatePZZ(rada, cislo, Pole(pz, "Mena")->AsString(),
+                                  Pole(pz, "SmerPlatby")->AsString(), hlaseni))
                 throw EDatabaseError(hlaseni);
             transakce.Commit();
             zapsano = true;

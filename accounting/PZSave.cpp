@@ -71,7 +71,7 @@ void TTabulkaPZ::InternalPost(TRecordBuffer &record, bool inserting) {
         return;
     }
     m_zapsano = false;
-    m_dm->UlozPZ(m_krok, [&] { TFTable::InternalPost(record, inserting); });
+    UlozPZ(m_krok, [&] { TFTable::InternalPost(record, inserting); });
     m_zapsano = true;
 }
 
@@ -81,25 +81,25 @@ void TTabulkaPZ::InternalDelete() {
         TFTable::InternalDelete();
         return;
     }
-    m_dm->SmazPZ(m_odUctovat, [&] { TFTable::InternalDelete(); });
+    SmazPZ(m_odUctovat, [&] { TFTable::InternalDelete(); });
 }
 
 // ---- new record, insert, edit -----------------------------------------------------------------
 
-bool TdmC::taPZIsInDTInterval() {
+bool TTabulkaPZ::taPZIsInDTInterval() {
     if (!NoVazbyUpdateRunning())
         return true;
     TdmL *l = dmL();
-    return !l || (l->VZpracovavanemObdobi(Pole(taPZ, "KdyVystaveno")) &&
-                  l->VZpracovavanemObdobi(Pole(taPZ, "KdyUcPripad")));
+    return !l || (l->VZpracovavanemObdobi(Pole(this, "KdyVystaveno")) &&
+                  l->VZpracovavanemObdobi(Pole(this, "KdyUcPripad")));
 }
 
-void TdmC::taPZNewRecord() {
+void TTabulkaPZ::taPZNewRecord() {
     TdmL *l = dmL();
-    TDataSet *d = taPZ;
+    TDataSet *d = this;
     const TOknoPZ okno;
-    if (l && okno.Existuje() && taPZ->MasterSource()) {
-        if (TDataSet *rady = okno.RadyDokladu(taPZ)) {
+    if (l && okno.Existuje() && MasterSource()) {
+        if (TDataSet *rady = okno.RadyDokladu(this)) {
             QString oznaceni;
             l->DalsiOznaceniDokladu(rady->FieldByName(QStringLiteral("Rada"))->AsString(), oznaceni);
             Pole(d, "DokladS")->SetAsString(oznaceni);
@@ -125,7 +125,7 @@ void TdmC::taPZNewRecord() {
     const QString agenda = Pole(d, "Agenda")->AsString();
     if (agenda == u"PF" || agenda == u"VF") {
         const QString kde = agenda == u"PF" ? QStringLiteral("přijatých") : QStringLiteral("vydaných");
-        MsgInfo(PZ(taPZ).Titulek(),
+        MsgInfo(Titulek(),
                 QStringLiteral("Nový záznam dokladové řady %1 nelze vytvořit v pohledávkách a závazcích. "
                                "Vytvořte jej v agendě %2 faktur.")
                     .arg(Pole(d, "DoklSRada")->AsString(), kde));
@@ -133,10 +133,10 @@ void TdmC::taPZNewRecord() {
     }
 }
 
-void TdmC::taPZBeforeInsert() {
+void TTabulkaPZ::taPZBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaPohledavkyAZavazky);
-    const QString titulek = PZ(taPZ).Titulek();
-    if (taPZ->MasterFields().isEmpty()) {
+    const QString titulek = Titulek();
+    if (MasterFields().isEmpty()) {
         MsgError(titulek, QStringLiteral(
                               "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
                               "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte "
@@ -145,16 +145,16 @@ void TdmC::taPZBeforeInsert() {
     }
     if (NeulozeneSeznamy())
         throw EAbort();
-    if (TdmL::JePodvojne() && VEditaci(taDenik)) {
+    if (TdmL::JePodvojne() && VEditaci(m_dm->taDenik)) {
         MsgError(titulek, kRozpracovanyDenik);
         throw EAbort();
     }
 }
 
-void TdmC::taPZBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaPohledavkyAZavazky, taPZ);
-    if (TdmL::JePodvojne() && VEditaci(taDenik)) {
-        MsgError(PZ(taPZ).Titulek(), kRozpracovanyDenik);
+void TTabulkaPZ::taPZBeforeEdit() {
+    SystemApp().BoUser().CheckEdit(EntitaPohledavkyAZavazky, this);
+    if (TdmL::JePodvojne() && VEditaci(m_dm->taDenik)) {
+        MsgError(Titulek(), kRozpracovanyDenik);
         throw EAbort();
     }
     if (NeulozeneSeznamy())
@@ -163,13 +163,13 @@ void TdmC::taPZBeforeEdit() {
 
 // ---- save -------------------------------------------------------------------------------------
 
-void TdmC::taPZBeforePost() {
-    TDataSet *d = taPZ;
-    const QString titulek = PZ(taPZ).Titulek();
+void TTabulkaPZ::taPZBeforePost() {
+    TDataSet *d = this;
+    const QString titulek = Titulek();
     const QString rada = Pole(d, "DoklSRada")->AsString();
     const QString cislo = Pole(d, "DoklSCislo")->AsString();
     if (d->State() == dsInsert &&
-        LocateRadaCislo(taPZ, QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"), rada, cislo)) {
+        LocateRadaCislo(this, QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"), rada, cislo)) {
         if (MsgError(
                 titulek,
                 QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
@@ -182,7 +182,7 @@ void TdmC::taPZBeforePost() {
     NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
                        Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
     TUctovaniPZ krok = TUctovaniPZ::Nic;
-    if (taPZ->DoIsInDTInterval()) {
+    if (DoIsInDTInterval()) {
         TDataModules &seznamy = SystemApp().DataModules();
         RunCheckPZ(seznamy.Errors, seznamy.Warnings, nullptr, seznamy.Tips);
         // Without the window (a program's own write, a related-table update) the checks do not
@@ -192,28 +192,27 @@ void TdmC::taPZBeforePost() {
             throw EAbort();
         krok = RozhodniUctovaniPZ();
     }
-    PZ(taPZ).PripravZapis(krok);
-    UlozRaduACislo(rada, cislo);
+    PripravZapis(krok);
+    m_dm->OznaceniDokladu().Zapamatuj(rada, cislo);
 }
 
-void TdmC::taPZAfterPost() {
-    ZvysCisloRady();
+void TTabulkaPZ::taPZAfterPost() {
+    m_dm->OznaceniDokladu().ZvysCisloRady();
 }
 
-void TdmC::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
-    TDataSet *d = taPZ;
-    TTabulkaPZ &pz = PZ(taPZ);
-    const QString titulek = pz.Titulek();
+void TTabulkaPZ::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
+    TDataSet *d = this;
+    const QString titulek = Titulek();
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const QString rada = text("DoklSRada"), cislo = text("DoklSCislo");
-    const bool prejmenovani = d->State() == dsEdit && (rada != pz.StaraRada() || cislo != pz.StareCislo());
+    const bool prejmenovani = d->State() == dsEdit && (rada != StaraRada() || cislo != StareCislo());
     TField *uctovano = Pole(d, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
     QStringList hlaseni;
     // The old designation's row goes, the record's own is written; a lock is only reported.
     const auto pracovniTabulka = [&] {
         QString h;
-        if (prejmenovani && !DeletePZZ(pz.StaraRada(), pz.StareCislo(), h) && !h.isEmpty())
+        if (prejmenovani && !DeletePZZ(StaraRada(), StareCislo(), h) && !h.isEmpty())
             hlaseni << h;
         if (!UpdatePZZ(rada, cislo, text("Mena"), text("SmerPlatby"), h))
             hlaseni << h;
@@ -221,7 +220,7 @@ void TdmC::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
     bool odmitnuto = false;
     {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*this, titulek);
+        TUkladaciRamec ramec(*m_dm, titulek);
         ramec.PriNavratu([&] {
             uctovano->SetAsString(puvodniUctovano);
             hlaseni.clear();
@@ -235,7 +234,7 @@ void TdmC::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
                         odmitnuto = true;
                         throw EAbort();
                     }
-                    SetStavUhrad();
+                    m_dm->SetStavUhrad();
                     ramec.Etapa(titulek);
                     pracovniTabulka();
                 })) {
@@ -256,24 +255,24 @@ void TdmC::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
         }
     }
     // Saved without its related tables: the journal and the posting state stay as they were.
-    SetStavUhrad();
+    m_dm->SetStavUhrad();
     zapis();
     try {
         pracovniTabulka();
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "work list of" << rada + cislo << ":" << MessageOf(e);
-        HlaseniBezVazeb(titulek, taPZZ->TableName(), MessageOf(e));
+        HlaseniBezVazeb(titulek, m_dm->taPZZ->TableName(), MessageOf(e));
     }
     UkazHlaseni(titulek, hlaseni);
 }
 
 // ---- posting ----------------------------------------------------------------------------------
 
-TdmC::TUctovaniPZ TdmC::RozhodniUctovaniPZ() {
+TTabulkaPZ::TUctovaniPZ TTabulkaPZ::RozhodniUctovaniPZ() {
     if (!TdmL::JeFirmaOtevrena() || !TdmL::JePodvojne())
         return TUctovaniPZ::Nic;
-    TDataSet *d = taPZ;
-    const QString titulek = PZ(taPZ).Titulek();
+    TDataSet *d = this;
+    const QString titulek = Titulek();
     const QString uctovano = Pole(d, "Uctovano")->AsString();
     const auto rucne = [&](const QString &otazka) {
         return uctovano == u"R" && MsgWarning(titulek, otazka, mb::YESNO) != IDYES;
@@ -291,8 +290,7 @@ TdmC::TUctovaniPZ TdmC::RozhodniUctovaniPZ() {
             return TUctovaniPZ::Nic;
         return TUctovaniPZ::Zauctovat;
     }
-    if (RadekPredEditaci(taPZ).toList().isEmpty() ||
-        PZ(taPZ).PredEditaci("ZpusobUctovani").toString() != u"A")
+    if (m_dm->RadekPredEditaci(this).toList().isEmpty() || PredEditaci("ZpusobUctovani").toString() != u"A")
         return TUctovaniPZ::Nic;
     if (rucne(QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?")) ||
         drive())
@@ -300,22 +298,21 @@ TdmC::TUctovaniPZ TdmC::RozhodniUctovaniPZ() {
     return TUctovaniPZ::Zrusit;
 }
 
-bool TdmC::ProvedUctovaniPZ(TUctovaniPZ krok, bool batch) {
+bool TTabulkaPZ::ProvedUctovaniPZ(TUctovaniPZ krok, bool batch) {
     if (!TdmL::JeFirmaOtevrena())
         return false;
     if (!TdmL::JePodvojne() || krok == TUctovaniPZ::Nic)
         return true;
     // The record's own rows are no payment of it: its paid amounts stay as they are.
-    const QScopedValueRollback bezUhrad(BezAktualizaceUhrad, true);
-    TDataSet *d = taPZ;
-    TTabulkaPZ &pz = PZ(taPZ);
+    const QScopedValueRollback bezUhrad(m_dm->BezAktualizaceUhrad, true);
+    TDataSet *d = this;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const bool editace = VEditaci(d);
-    const bool puvodni = !RadekPredEditaci(taPZ).toList().isEmpty();
-    const QString staraRada = puvodni ? pz.PredEditaci("DoklSRada").toString() : text("DoklSRada");
-    const QString stareCislo = puvodni ? pz.PredEditaci("DoklSCislo").toString() : text("DoklSCislo");
+    const bool puvodni = !m_dm->RadekPredEditaci(this).toList().isEmpty();
+    const QString staraRada = puvodni ? PredEditaci("DoklSRada").toString() : text("DoklSRada");
+    const QString stareCislo = puvodni ? PredEditaci("DoklSCislo").toString() : text("DoklSCislo");
     if (krok == TUctovaniPZ::Zrusit) {
-        const TVysledekUctovani vysledek = UnpostDocument(staraRada, stareCislo, 0, true, 0);
+        const TVysledekUctovani vysledek = m_dm->UnpostDocument(staraRada, stareCislo, 0, true, 0);
         if (vysledek.JeZapsano() && editace)
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
         return vysledek;
@@ -339,32 +336,31 @@ bool TdmC::ProvedUctovaniPZ(TUctovaniPZ krok, bool batch) {
     r.VsechnyRadky = true;
     r.Poradi = 0;
     r.Uhrada = false;
-    const TVysledekUctovani vysledek = Zauctuj(r);
+    const TVysledekUctovani vysledek = m_dm->Zauctuj(r);
     if (vysledek.JeZapsano() && editace)
         Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     return vysledek;
 }
 
-bool TdmC::PostPZ(bool batch) {
+bool TTabulkaPZ::PostPZ(bool batch) {
     if (!TdmL::JeFirmaOtevrena())
         return false;
     if (!TdmL::JePodvojne())
         return true;
     const bool ok = ProvedUctovaniPZ(RozhodniUctovaniPZ(), batch);
     if (!ok)
-        MsgError(PZ(taPZ).Titulek(), kNelzeZauctovatPZ);
+        MsgError(Titulek(), kNelzeZauctovatPZ);
     return ok;
 }
 
 // ---- delete -----------------------------------------------------------------------------------
 
-void TdmC::taPZBeforeDelete() {
+void TTabulkaPZ::taPZBeforeDelete() {
     SystemApp().BoUser().CheckDelete(EntitaPohledavkyAZavazky);
     TdmL *l = dmL();
-    TDataSet *d = taPZ;
-    TTabulkaPZ &pz = PZ(taPZ);
-    const QString titulek = pz.Titulek();
-    const QVariant stareDPH = pz.PredEditaci("DatumDPH");
+    TDataSet *d = this;
+    const QString titulek = Titulek();
+    const QVariant stareDPH = PredEditaci("DatumDPH");
     const TDateTime datumPred(
         stareDPH.isNull() || !stareDPH.isValid() ? 0.0 : double(TDateTime::fromDate(stareDPH.toDate())));
     if (l && l->MimoObdobiDPH(datumPred, TDateTime(DnyPole(Pole(d, "DatumDPH"))))) {
@@ -375,14 +371,14 @@ void TdmC::taPZBeforeDelete() {
     if (NeulozeneSeznamy())
         throw EAbort();
     const bool podvojne = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne();
-    if (podvojne && VEditaci(taDenik)) {
+    if (podvojne && VEditaci(m_dm->taDenik)) {
         MsgError(titulek, kRozpracovanyDenik);
         throw EAbort();
     }
     if (podvojne) {
         // Outside the processed period nothing would unpost it: its journal rows would stay
         // behind the deleted record.
-        if (!taPZ->DoIsInDTInterval()) {
+        if (!DoIsInDTInterval()) {
             MsgInfo(QString(), QStringLiteral("Záznam nelze smazat, protože není ve zpracovávaném období"));
             throw EAbort();
         }
@@ -393,27 +389,25 @@ void TdmC::taPZBeforeDelete() {
             throw EAbort();
         }
     }
-    pz.PripravSmazani(podvojne);
+    PripravSmazani(podvojne);
 }
 
-void TdmC::SmazPZ(bool odUctovat, const std::function<void()> &smazani) {
-    TTabulkaPZ &pz = PZ(taPZ);
-    const QString titulek = pz.Titulek();
-    const bool puvodni = !RadekPredEditaci(taPZ).toList().isEmpty();
-    const QString rada =
-        puvodni ? pz.PredEditaci("DoklSRada").toString() : Pole(taPZ, "DoklSRada")->AsString();
+void TTabulkaPZ::SmazPZ(bool odUctovat, const std::function<void()> &smazani) {
+    const QString titulek = Titulek();
+    const bool puvodni = !m_dm->RadekPredEditaci(this).toList().isEmpty();
+    const QString rada = puvodni ? PredEditaci("DoklSRada").toString() : Pole(this, "DoklSRada")->AsString();
     const QString cislo =
-        puvodni ? pz.PredEditaci("DoklSCislo").toString() : Pole(taPZ, "DoklSCislo")->AsString();
+        puvodni ? PredEditaci("DoklSCislo").toString() : Pole(this, "DoklSCislo")->AsString();
     QStringList hlaseni;
     const WaitCursor wait;
-    TUkladaciRamec ramec(*this, titulek);
+    TUkladaciRamec ramec(*m_dm, titulek);
     ramec.PriNavratu([&] { hlaseni.clear(); });
     // A failed unposting is answered by the box below, not by the question of the frame.
     ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     bool ok = false;
     try {
         ok = ramec.Krok([&] {
-            if (odUctovat && !UnpostDocument(rada, cislo, 0, true, 0))
+            if (odUctovat && !m_dm->UnpostDocument(rada, cislo, 0, true, 0))
                 throw EAbort();
             QString h;
             if (!DeletePZZ(rada, cislo, h) && !h.isEmpty())

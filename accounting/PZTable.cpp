@@ -52,7 +52,7 @@ void TTabulkaPZ::InstalujPravidla() {
     const TDataSetNotifyEvent edit = BeforeEdit;
     BeforeEdit = [this, edit](TDataSet *d) {
         ZrusPripravu();
-        m_dm->taPZBeforeEdit();
+        taPZBeforeEdit();
         if (edit)
             edit(d);
         m_staraRada = Pole(d, "DoklSRada")->AsString();
@@ -60,7 +60,7 @@ void TTabulkaPZ::InstalujPravidla() {
     };
     BeforeInsert = [this](TDataSet *) {
         ZrusPripravu();
-        m_dm->taPZBeforeInsert();
+        taPZBeforeInsert();
     };
     // The module's handlers (the row before edit: Null for a new record, the values of a
     // browsed record being deleted) run first.
@@ -68,26 +68,26 @@ void TTabulkaPZ::InstalujPravidla() {
     OnNewRecord = [this, novy](TDataSet *d) {
         if (novy)
             novy(d);
-        m_dm->taPZNewRecord();
+        taPZNewRecord();
     };
     const TDataSetNotifyEvent mazani = BeforeDelete;
     BeforeDelete = [this, mazani](TDataSet *d) {
         ZrusPripravu();
         if (mazani)
             mazani(d);
-        m_dm->taPZBeforeDelete();
+        taPZBeforeDelete();
     };
     BeforePost = [this](TDataSet *) {
         ZrusPripravu();
-        m_dm->taPZBeforePost();
+        taPZBeforePost();
     };
     // A write past the rules (a payment's letter) hands no number to the series.
     AfterPost = [this](TDataSet *) {
         if (ZapsanoPravidly())
-            m_dm->taPZAfterPost();
+            taPZAfterPost();
     };
     BeforeCancel = [this](TDataSet *) { ZrusPripravu(); };
-    OnIsInDTInterval = [this](TFTable *, bool &isIn) { isIn = m_dm->taPZIsInDTInterval(); };
+    OnIsInDTInterval = [this](TFTable *, bool &isIn) { isIn = taPZIsInDTInterval(); };
     const TDataSetNotifyEvent vypocet = OnCalcFields;
     OnCalcFields = [this, vypocet](TDataSet *d) {
         if (vypocet)

@@ -1,10 +1,10 @@
 #pragma once
 // CPZ.DB of module C (taPZ): receivables and payables, in household units the planned income
 // and expenses. The table holds the record's rules and their state: its calculated fields, the
-// rules that run when a field changes, the values proposed for the window, the record checks
-// and the validation of typed values. TdmC offers the operations under their names and forwards
-// them here; the new record, save and delete rules are TdmC's (PZSave.cpp), and the table's own
-// write runs the work its save or delete rule prepared.
+// rules that run when a field changes, the values proposed for the window, the record checks,
+// the validation of typed values, and the new record, save and delete rules with their posting
+// (PZSave.cpp): the table's own write runs the work its save or delete rule prepared. TdmC
+// offers the operations its callers use under their names and forwards them here.
 //
 // Three agendas share the table by Agenda: "PZ" (this module's own records), "PF" and "VF"
 // (invoices of the invoice agendas, which the checks pass without a test).
@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <utility>
 
 class TdmC;
@@ -24,6 +25,9 @@ class TField;
 class TTabulkaPZ final : public TFTable {
 public:
     explicit TTabulkaPZ(TdmC *dm);
+
+    // What the save of a record does with its journal rows.
+    enum class TUctovaniPZ { Nic, Zauctovat, Zrusit };
 
     // The handlers of the table and of its fields (once, when the module is made).
     void InstalujPravidla();
@@ -56,7 +60,7 @@ public:
 
     // The next write (delete) of the row carries the work its save (delete) rule prepared; a
     // write past the rules (a payment's letter, a detached save) carries none.
-    void PripravZapis(TdmC::TUctovaniPZ krok) {
+    void PripravZapis(TUctovaniPZ krok) {
         m_zapis = true;
         m_krok = krok;
     }
@@ -68,11 +72,46 @@ public:
     // Whether the write that just ended was the one its save rule prepared (once).
     bool ZapsanoPravidly() { return std::exchange(m_zapsano, false); }
 
+    // ---- save with posting and delete (PZSave.cpp) ----
+    // A save of a record in the processed period posts it (double entry), sets its payment
+    // letter, moves its work-list row and writes the row in one transaction; the questions on a
+    // record posted by hand come before it. A failure rolls all of it back and asks once whether
+    // to save the record alone (with its work-list row, its posting state and the journal as they
+    // were). A delete unposts it, removes its work-list row and the row in one transaction. A
+    // lock on the work list never stops either: its box comes after the commit.
+    //
+    // The posting rule of the current record: the questions, then the posting or unposting;
+    // false (after its error box) means the save must be refused. Units without double entry
+    // post nothing and give true. Batch: repeated records and the maintenance run.
+    bool PostPZ(bool batch);
+    // Its two halves: what the posting mode asks for (the questions on "R" and "M" asked), and
+    // the work without a box (false: refused or no unit).
+    TUctovaniPZ RozhodniUctovaniPZ();
+    bool ProvedUctovaniPZ(TUctovaniPZ krok, bool batch);
+    // The work list's row (CPZZ) written or deleted with the lock's box left to the caller: false
+    // and its text in hlaseni (DeletePZZ: empty when there was no row). For work inside a
+    // transaction; TdmC::UpdatePZZ and DeletePZZ show the box.
+    bool UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
+                   const QString &smerPlatby, QString &hlaseni);
+    bool DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni);
+
 protected:
     void InternalPost(TRecordBuffer &record, bool inserting) override;
     void InternalDelete() override;
 
 private:
+    // The handlers of the record's life.
+    void taPZNewRecord();
+    void taPZBeforeInsert();
+    void taPZBeforeEdit();
+    void taPZBeforePost();
+    void taPZAfterPost();
+    void taPZBeforeDelete();
+    bool taPZIsInDTInterval();
+    // The write (delete) of the row that the save (delete) rule prepared, with the work around it.
+    void UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis);
+    void SmazPZ(bool odUctovat, const std::function<void()> &smazani);
+
     void taPZCalcFields(TDataSet *d);
     QString StavUhradText(TDataSet *d) const;
     // Field rules.
@@ -105,12 +144,11 @@ private:
 
     TdmC *m_dm;
     QString m_staraRada, m_stareCislo;
-    bool m_oznaceniBezPravidla = false; // the designation is written by its own rule
     bool m_agendaBezPravidla = false;   // the agenda is being put back
     bool m_uhrazenoBezPravidla = false; // the paid amount is reset without its conversion
     bool m_nulovaniCastek = false;      // the VAT date turns empty amounts into 0
     bool m_zapis = false, m_smazani = false, m_odUctovat = false, m_zapsano = false;
-    TdmC::TUctovaniPZ m_krok = TdmC::TUctovaniPZ::Nic;
+    TUctovaniPZ m_krok = TUctovaniPZ::Nic;
 };
 
 // The rules of the module's taPZ.

@@ -6,6 +6,7 @@
 
 #include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
+#include "accounting/PZTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -176,28 +177,29 @@ void HlaseniPracovniTabulky(const QString &hlaseni) {
 bool TdmC::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
                      const QString &smerPlatby) {
     QString hlaseni;
-    const bool ok = UpdatePZZ(doklSRada, doklSCislo, mena, smerPlatby, hlaseni);
+    const bool ok = PZ(taPZ).UpdatePZZ(doklSRada, doklSCislo, mena, smerPlatby, hlaseni);
     HlaseniPracovniTabulky(hlaseni);
     return ok;
 }
 
-bool TdmC::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
-                     const QString &smerPlatby, QString &hlaseni) {
+bool TTabulkaPZ::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const QString &mena,
+                           const QString &smerPlatby, QString &hlaseni) {
     hlaseni.clear();
+    TFTable *pzz = m_dm->taPZZ;
     try {
-        if (taPZZ->FindKey({doklSRada, doklSCislo})) {
-            EditNamingLockHolder(taPZZ);
+        if (pzz->FindKey({doklSRada, doklSCislo})) {
+            EditNamingLockHolder(pzz);
         } else {
-            taPZZ->Append();
-            taPZZ->FieldByName(QStringLiteral("DoklSRada"))->SetAsString(doklSRada);
-            taPZZ->FieldByName(QStringLiteral("DoklSCislo"))->SetAsString(doklSCislo);
+            pzz->Append();
+            pzz->FieldByName(QStringLiteral("DoklSRada"))->SetAsString(doklSRada);
+            pzz->FieldByName(QStringLiteral("DoklSCislo"))->SetAsString(doklSCislo);
         }
-        taPZZ->FieldByName(QStringLiteral("SmerPlatby"))->SetAsString(smerPlatby);
-        taPZZ->FieldByName(QStringLiteral("Mena"))->SetAsString(mena);
-        taPZZ->Post();
+        pzz->FieldByName(QStringLiteral("SmerPlatby"))->SetAsString(smerPlatby);
+        pzz->FieldByName(QStringLiteral("Mena"))->SetAsString(mena);
+        pzz->Post();
         return true;
     } catch (const std::exception &e) {
-        if (ChybaPracovniTabulky(taPZZ, e, hlaseni))
+        if (ChybaPracovniTabulky(pzz, e, hlaseni))
             return false;
         throw;
     }
@@ -205,22 +207,23 @@ bool TdmC::UpdatePZZ(const QString &doklSRada, const QString &doklSCislo, const 
 
 bool TdmC::DeletePZZ(const QString &doklSRada, const QString &doklSCislo) {
     QString hlaseni;
-    const bool ok = DeletePZZ(doklSRada, doklSCislo, hlaseni);
+    const bool ok = PZ(taPZ).DeletePZZ(doklSRada, doklSCislo, hlaseni);
     HlaseniPracovniTabulky(hlaseni);
     return ok;
 }
 
-bool TdmC::DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni) {
+bool TTabulkaPZ::DeletePZZ(const QString &doklSRada, const QString &doklSCislo, QString &hlaseni) {
     hlaseni.clear();
-    if (!taPZZ->FindKey({doklSRada, doklSCislo}))
+    TFTable *pzz = m_dm->taPZZ;
+    if (!pzz->FindKey({doklSRada, doklSCislo}))
         return false;
     try {
-        EditNamingLockHolder(taPZZ);
-        taPZZ->Cancel();
-        taPZZ->Delete();
+        EditNamingLockHolder(pzz);
+        pzz->Cancel();
+        pzz->Delete();
         return true;
     } catch (const std::exception &e) {
-        if (ChybaPracovniTabulky(taPZZ, e, hlaseni))
+        if (ChybaPracovniTabulky(pzz, e, hlaseni))
             return false;
         throw;
     }

@@ -425,7 +425,7 @@ void TTabulkaPrevPrik::taPrevPrikBeforeEdit() {
 // ---- the designation and the items' move ---------------------------------------------------------
 
 void TTabulkaPrevPrik::NastavOznaceni(const QString &rada, const QString &cislo) {
-    const QScopedValueRollback<bool> bezPravidla(m_oznaceniBezPravidla, true);
+    const QScopedValueRollback<bool> bezPravidla(m_dm->OznaceniDokladu().BezPravidla(), true);
     H("Doklad")->SetAsString(SlozOznaceni(rada, cislo));
     H("DoklRada")->SetAsString(rada);
     H("DoklCislo")->SetAsString(cislo);
@@ -433,7 +433,7 @@ void TTabulkaPrevPrik::NastavOznaceni(const QString &rada, const QString &cislo)
 
 void TTabulkaPrevPrik::taPrevPrikDokladChange() {
     TdmL *l = dmL();
-    if (m_oznaceniBezPravidla || !l)
+    if (m_dm->OznaceniDokladu().BezPravidla() || !l)
         return;
     TField *rada = H("DoklRada");
     TField *cislo = H("DoklCislo");
@@ -513,12 +513,12 @@ void TTabulkaPrevPrik::taPrevPrikBeforePost() {
             ShowNesrovnalosti(Titulek(), seznamy.Errors, seznamy.Warnings, {TOknoPrevPrik::Trida()}))
             throw EAbort();
     }
-    m_dm->UlozRaduACislo(H("DoklRada")->AsString(), H("DoklCislo")->AsString());
+    m_dm->OznaceniDokladu().Zapamatuj(H("DoklRada")->AsString(), H("DoklCislo")->AsString());
 }
 
 void TTabulkaPrevPrik::taPrevPrikAfterPost() {
     m_hlavickaProPolozky = false;
-    m_dm->ZvysCisloRady();
+    m_dm->OznaceniDokladu().ZvysCisloRady();
 }
 
 // ---- delete --------------------------------------------------------------------------------------

@@ -127,8 +127,7 @@ private:
     TdmC *m_dm;
     QString m_startRada, m_startCislo;     // the designation at the start of the edit
     QString m_polozkyRada, m_polozkyCislo; // where the items stand while the header is edited
-    bool m_oznaceniBezPravidla = false;
-    bool m_hlavickaProPolozky = false; // the header's edit was taken for an item's change
+    bool m_hlavickaProPolozky = false;     // the header's edit was taken for an item's change
     bool m_mazaniDokladu = false;
     struct TZapisPolozky;
     std::unique_ptr<TZapisPolozky> m_zapis;

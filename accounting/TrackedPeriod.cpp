@@ -4,7 +4,7 @@
 // the work list of paid documents do not depend on it and stay as they are.
 
 #include "accounting/DmC.h"
-#include "accounting/MaintenanceCursors.h"
+#include "accounting/Maintenance.h"
 #include "accounting/SaveFrame.h"
 #include "lib/FTable.h"
 #include "platform/core/Exceptions.h"
@@ -44,10 +44,10 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
             firma->Post();
 
             const bool podvojne = TdmL::JePodvojne();
-            UdrzbaSeznamy(nullptr);
+            m_udrzba->UdrzbaSeznamy(nullptr);
             if (podvojne)
-                UdrzbaRozvrhInit(nullptr);
-            TTable *denik = m_kurzory->denik.get();
+                m_udrzba->UdrzbaRozvrhInit(nullptr);
+            TTable *denik = m_udrzba->UdrzbaDenikPrace();
             QStringList *varovani = nullptr, *chyby = nullptr, *kriticke = nullptr;
             const QString titulek = QStringLiteral("Aktualizace součtových údajů");
             if (prubeh) {
@@ -56,10 +56,10 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
             }
             for (denik->First(); !zastaveno && !denik->Eof(); denik->Next()) {
                 if (podvojne)
-                    PridejObratUctu(denik);
+                    m_udrzba->PridejObratUctu(denik);
                 else
-                    PridejObratSloupce(denik);
-                PridejObratDruhu(denik);
+                    m_udrzba->PridejObratSloupce(denik);
+                m_udrzba->PridejObratDruhu(denik);
                 if (prubeh && prubeh->StepProgress(titulek, QString()))
                     zastaveno = true;
             }
@@ -67,9 +67,9 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
                 prubeh->EndDataCheck();
             if (!zastaveno) {
                 if (podvojne)
-                    UdrzbaUcty(nullptr);
+                    m_udrzba->UdrzbaUcty(nullptr);
                 else
-                    UdrzbaSloupce(nullptr);
+                    m_udrzba->UdrzbaSloupce(nullptr);
                 transakce.Commit();
             } else {
                 transakce.Rollback();

@@ -151,7 +151,7 @@ void TTabulkaUzavOp::taUzavOpTypUzavOpChange(TField *) {
 }
 
 void TTabulkaUzavOp::taUzavOpDokladChange(TField *) {
-    if (m_dm->m_oznaceniBezPravidla || !dmL())
+    if (m_dm->OznaceniDokladu().BezPravidla() || !dmL())
         return;
     m_dm->PravidloOznaceni(this, kTitulek,
                            [this] { OknaAgendProvider().Zaostri(kTridaOkna, Pole(this, "Doklad"), false); });
@@ -291,13 +291,13 @@ void TTabulkaUzavOp::taUzavOpBeforePost(TDataSet *dataSet) {
                          : !seznamy.Errors.empty())
             throw EAbort();
     }
-    m_dm->UlozRaduACislo(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
+    m_dm->OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
 
 void TTabulkaUzavOp::taUzavOpAfterPost(TDataSet *) {
     if (TdmL *l = dmL())
         l->ZapisZmenuDeniku();
-    m_dm->ZvysCisloRady();
+    m_dm->OznaceniDokladu().ZvysCisloRady();
 }
 
 void TTabulkaUzavOp::taUzavOpBeforeDelete(TDataSet *) {

@@ -1,5 +1,6 @@
 #include "platform/paradox/Storage.h"
 
+#include "platform/core/FileSync.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 
@@ -265,7 +266,10 @@ void Storage::maybeSpill() {
 
 void Storage::commit() {
     prepareCommit({});
-    writeCommit();
+    std::vector<vfs::File *> toSync;
+    writeCommit(toSync);
+    vfs::syncTogether(toSync);
+    checkWritten();
     finishCommit();
 }
 
@@ -292,13 +296,16 @@ void Storage::groupSign(const CommitLink &groupJournal, bool sync, ReferenceName
     m_spilled = true; // a rollback now writes the original pages back
 }
 
-void Storage::writeCommit() {
+void Storage::writeCommit(std::vector<vfs::File *> &toSync) {
     if (m_dirtyPages > 0)
         writeDirty(); // W4
-    if (m_sync)       // the files this transaction wrote, spills included
+    if (m_sync)
         for (int id : {Mb, Db})
             if (m_written[id] && m_files[id].file)
-                m_files[id].file->sync();
+                toSync.push_back(m_files[id].file.get());
+}
+
+void Storage::checkWritten() {
     // W14 once more before the commit mark: a file deleted, replaced or cut short while the
     // pages were written must not end in a commit reported as done.
     for (int id : {Mb, Db})

@@ -98,7 +98,11 @@ public:
     const Journal &journal() const { return m_journal; }
     // Whether this transaction wrote its journal already (a spill).
     bool journalWritten() const { return m_journal.written(); }
-    void writeCommit();
+    // The changed pages written (W4); the files this transaction wrote, spills included, go to
+    // `toSync` (in synchronous mode), to be synced together with those of the other tables of
+    // the commit, after which checkWritten() looks at them once more.
+    void writeCommit(std::vector<vfs::File *> &toSync);
+    void checkWritten();
     // committed: the transaction is committed already (its super-journal is gone), so a journal
     // that cannot be emptied is only left behind (it is discarded when the table next opens).
     void finishCommit(bool committed = false);

@@ -510,8 +510,12 @@ void TableImpl::commitPrepareGroup() {
     storage->prepareGroupCommit();
 }
 
-void TableImpl::commitWrite() {
-    storage->writeCommit();
+void TableImpl::commitWrite(std::vector<vfs::File *> &toSync) {
+    storage->writeCommit(toSync);
+}
+
+void TableImpl::commitCheckWritten() {
+    storage->checkWritten();
 }
 
 void TableImpl::commitFinish(bool committed) {

@@ -16,12 +16,13 @@ Storage::Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBy
 Storage::~Storage() = default;
 
 void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
-                     bool shortLastPage) {
+                     bool shortLastPage, const vfs::FileStamp &stamp) {
     FileState &f = m_files[id];
     f.path = file->path();
     f.headerSize = headerSize;
     f.pageSize = pageSize;
-    const qint64 size = file->size();
+    const bool known = stamp.known() && stamp.size >= 0;
+    const qint64 size = known ? stamp.size : file->size();
     const qint64 rounding = shortLastPage ? pageSize - 1 : 0;
     f.pages = size > headerSize
                   ? quint32(std::min<qint64>((size - headerSize + rounding) / pageSize, 0xFFFFFFF))
@@ -29,7 +30,7 @@ void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize,
     const bool cutShort = shortLastPage && size > headerSize && (size - headerSize) % pageSize != 0;
     f.shortPage = cutShort ? f.pages : 0;
     f.shortEnd = cutShort ? size : -1;
-    f.identity = file->identity();
+    f.identity = known ? stamp.identity : file->identity();
     f.file = std::move(file);
 }
 

@@ -44,8 +44,9 @@ public:
 
     // shortLastPage: a last page cut short counts as a page whose missing tail reads as zeros
     // (other programs leave the last block of a .MB unpadded); otherwise it is ignored.
+    // `stamp`: the file's stamp when the caller has just taken it (spares looking again).
     void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
-                bool shortLastPage = false);
+                bool shortLastPage = false, const vfs::FileStamp &stamp = {});
     void setHooks(StorageHooks *hooks) { m_hooks = hooks; }
     bool has(FileId id) const { return bool(m_files[id].file); }
     const QString &path(FileId id) const { return m_files[id].path; }

@@ -1,4 +1,5 @@
 #include "platform/core/VFile.h"
+#include "platform/core/FileSync.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -11,8 +12,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/aio_abi.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace vfs {
@@ -111,8 +114,12 @@ public:
     void sync() override {
         ++m_syncs;
         if (::fdatasync(m_fd) != 0)
-            fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, errno);
+            failSync(errno);
     }
+    [[noreturn]] void failSync(int err) const {
+        fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, err);
+    }
+    int descriptor() const { return m_fd; }
 
     FileIdentity identity() override {
         struct stat st;
@@ -232,10 +239,91 @@ public:
         return QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // The syncs as asynchronous requests of the kernel (each one the fdatasync of its file, run
+    // by the kernel's own workers), submitted together and waited for together. Where the kernel
+    // takes no such requests, one after another.
+    void syncTogether(const std::vector<PosixFile *> &own) {
+        const std::lock_guard<std::mutex> guard(m_aioMutex);
+        if (!m_aioTried) {
+            m_aioTried = true;
+            if (::syscall(SYS_io_setup, kAioSlots, &m_aio) != 0)
+                m_aio = 0;
+        }
+        std::vector<int> errors(own.size(), 0);
+        std::size_t done = 0;
+        while (done < own.size()) {
+            const std::size_t n = std::min<std::size_t>(own.size() - done, kAioSlots);
+            const std::size_t submitted = m_aio ? submitSyncs(own.data() + done, n, errors.data() + done) : 0;
+            for (std::size_t i = submitted; i < n; ++i) { // not taken by the kernel: one by one
+                ++m_syncs;
+                if (::fdatasync(own[done + i]->descriptor()) != 0)
+                    errors[done + i] = errno;
+            }
+            done += n;
+        }
+        for (std::size_t i = 0; i < own.size(); ++i)
+            if (errors[i] != 0)
+                own[i]->failSync(errors[i]);
+    }
+
+    ~PosixFileSystem() override {
+        if (m_aio)
+            ::syscall(SYS_io_destroy, m_aio);
+    }
+
     quint64 syncs() const { return m_syncs; }
 
 private:
+    static constexpr int kAioSlots = 64;
+
+    // Submits the syncs of `n` files and waits until every submitted one has ended; returns how
+    // many the kernel took (those after them were not started).
+    std::size_t submitSyncs(PosixFile *const *files, std::size_t n, int *errors) {
+        std::vector<iocb> requests(n);
+        std::vector<iocb *> pointers(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memset(&requests[i], 0, sizeof(iocb));
+            requests[i].aio_fildes = quint32(files[i]->descriptor());
+            requests[i].aio_lio_opcode = IOCB_CMD_FDSYNC;
+            requests[i].aio_data = quint64(i);
+            pointers[i] = &requests[i];
+        }
+        long taken = ::syscall(SYS_io_submit, m_aio, long(n), pointers.data());
+        if (taken <= 0)
+            return 0; // e.g. a kernel or file system without asynchronous syncs
+        m_syncs += quint64(taken);
+        std::vector<io_event> events(static_cast<std::size_t>(taken));
+        long ended = 0;
+        while (ended < taken) {
+            const long got =
+                ::syscall(SYS_io_getevents, m_aio, taken - ended, taken - ended, events.data(), nullptr);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                // The requests still refer to `requests`: the context goes, which waits for them,
+                // and they count as failed.
+                const int err = errno;
+                ::syscall(SYS_io_destroy, m_aio);
+                m_aio = 0;
+                for (std::size_t i = 0; i < std::size_t(taken); ++i)
+                    if (errors[i] == 0)
+                        errors[i] = err;
+                return std::size_t(taken);
+            }
+            for (long k = 0; k < got; ++k) {
+                const io_event &e = events[static_cast<std::size_t>(k)];
+                if (e.res < 0)
+                    errors[e.data] = int(-e.res);
+            }
+            ended += got;
+        }
+        return std::size_t(taken);
+    }
+
     std::atomic<quint64> m_syncs{0};
+    std::mutex m_aioMutex;
+    aio_context_t m_aio = 0;
+    bool m_aioTried = false;
 };
 
 // One path component of `dir` matched without regard to case; empty when none.
@@ -281,6 +369,19 @@ FileSystem &defaultFileSystem() {
 
 quint64 syncCount() {
     return posixFileSystem().syncs();
+}
+
+void syncTogether(const std::vector<File *> &files) {
+    std::vector<PosixFile *> own;
+    for (File *f : files)
+        if (auto *p = dynamic_cast<PosixFile *>(f))
+            own.push_back(p);
+    if (files.size() < 2 || own.size() != files.size()) {
+        for (File *f : files)
+            f->sync();
+        return;
+    }
+    posixFileSystem().syncTogether(own);
 }
 
 namespace {

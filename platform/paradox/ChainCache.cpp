@@ -10,11 +10,16 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace px::chaincache {
 namespace {
 
-// Version 3: the file closes with a 64-bit checksum (version 2 had a CRC-32, and is written anew).
-constexpr char kMagic[8] = {'V', 'a', 'r', 'n', 'C', 'h', 'n', '3'};
+// Version 4: the file closes with a 64-bit checksum taken in 64-byte stripes (version 3 took it in
+// 8-byte words, version 2 had a CRC-32); a cache of an earlier version is written anew.
+constexpr char kMagic[8] = {'V', 'a', 'r', 'n', 'C', 'h', 'n', '4'};
 
 quint64 word(const char *p) {
     quint64 v;
@@ -22,23 +27,61 @@ quint64 word(const char *p) {
     return qFromLittleEndian(v);
 }
 
-// The checksum of a cache file: four lanes of multiply-and-rotate over its 8-byte words, merged
-// and mixed with the length. Any damage changes it but by a chance of 2^-64; it runs several
-// times faster than a CRC-32 over the large chains it serves, which are read at every opening.
+constexpr quint64 P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full;
+// Each lane's own constant, mixed into its words before they are multiplied.
+constexpr quint64 kLaneKeys[8] = {0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull,
+                                  0x1F67B3B7A4A44072ull, 0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull,
+                                  0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
+
+quint64 mix(quint64 acc, quint64 w) {
+    return std::rotl(acc + w * P2, 31) * P1;
+}
+
+// One stripe of 64 bytes into eight 64-bit lanes: lane j adds the product of the two halves of its
+// word mixed with its constant, and the word of its neighbour (j ^ 1) as it is, so that no bit of
+// a word is lost to a zero half. The vector form below computes exactly the same.
+void stripe(quint64 lane[8], const char *p) {
+    for (int j = 0; j < 8; ++j) {
+        const quint64 dk = word(p + 8 * j) ^ kLaneKeys[j];
+        lane[j] += (dk & 0xFFFFFFFFu) * (dk >> 32) + word(p + 8 * (j ^ 1));
+    }
+}
+
+} // namespace
+
+// Eight lanes over the 64-byte stripes, merged and mixed with the rest and the length. Any damage
+// changes it but by a chance of about 2^-64; with the stripes taken two lanes at a time by the
+// processor's vector unit it runs at the speed of memory, and it is taken over the whole chain
+// at every opening of a large table.
 quint64 checksum(const char *p, qint64 n) {
-    constexpr quint64 P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full;
-    const auto round = [](quint64 acc, quint64 w) { return std::rotl(acc + w * P2, 31) * P1; };
-    quint64 lane[4] = {P1, P2, ~P1, ~P2};
+    quint64 lane[8] = {P1, P2, ~P1, ~P2, P1 ^ P2, P1 + P2, P1 * P2, ~(P1 * P2)};
     qint64 i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (int k = 0; k < 4; ++k)
-            lane[k] = round(lane[k], word(p + i + 8 * k));
-    quint64 h =
-        std::rotl(lane[0], 1) + std::rotl(lane[1], 7) + std::rotl(lane[2], 12) + std::rotl(lane[3], 18);
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    __m128i acc[4], key[4];
+    for (int k = 0; k < 4; ++k) {
+        acc[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lane + 2 * k));
+        key[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kLaneKeys + 2 * k));
+    }
+    for (; i + 64 <= n; i += 64)
+        for (int k = 0; k < 4; ++k) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16 * k));
+            const __m128i dk = _mm_xor_si128(d, key[k]);
+            const __m128i product = _mm_mul_epu32(dk, _mm_shuffle_epi32(dk, _MM_SHUFFLE(2, 3, 0, 1)));
+            acc[k] =
+                _mm_add_epi64(acc[k], _mm_add_epi64(product, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+        }
+    for (int k = 0; k < 4; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(lane + 2 * k), acc[k]);
+#endif
+    for (; i + 64 <= n; i += 64)
+        stripe(lane, p + i);
+    quint64 h = P1;
+    for (quint64 l : lane)
+        h = mix(h, l);
     for (; i + 8 <= n; i += 8)
-        h = round(h, word(p + i));
+        h = mix(h, word(p + i));
     for (; i < n; ++i)
-        h = round(h, quint8(p[i]));
+        h = mix(h, quint8(p[i]));
     h ^= quint64(n);
     h ^= h >> 33;
     h *= P2;
@@ -46,6 +89,9 @@ quint64 checksum(const char *p, qint64 n) {
     h *= P1;
     return h ^ (h >> 32);
 }
+
+namespace {
+
 constexpr qint64 kMaxBytes = qint64(1) << 28; // far above any real chain (65535 blocks)
 
 class Writer {

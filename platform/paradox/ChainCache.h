@@ -54,6 +54,9 @@ struct Validity {
 // Tables with fewer blocks open fast without a cache; none is written for them.
 constexpr std::size_t MinBlocks = 256;
 
+// The checksum that closes a cache file (8 bytes, little-endian), of the bytes before it.
+quint64 checksum(const char *p, qint64 n);
+
 // The bytes of a cache file for `chain`.
 QByteArray encode(const Validity &validity, const std::vector<ChainLink> &chain);
 // The chain a cache file holds when it was written for `expected` and is whole; false otherwise

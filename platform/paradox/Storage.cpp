@@ -1,5 +1,6 @@
 #include "platform/paradox/Storage.h"
 
+#include "platform/core/FileSync.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 
@@ -15,12 +16,13 @@ Storage::Storage(vfs::FileSystem &fs, const QString &journalPath, qint64 cacheBy
 Storage::~Storage() = default;
 
 void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
-                     bool shortLastPage) {
+                     bool shortLastPage, const vfs::FileStamp &stamp) {
     FileState &f = m_files[id];
     f.path = file->path();
     f.headerSize = headerSize;
     f.pageSize = pageSize;
-    const qint64 size = file->size();
+    const bool known = stamp.known() && stamp.size >= 0;
+    const qint64 size = known ? stamp.size : file->size();
     const qint64 rounding = shortLastPage ? pageSize - 1 : 0;
     f.pages = size > headerSize
                   ? quint32(std::min<qint64>((size - headerSize + rounding) / pageSize, 0xFFFFFFF))
@@ -28,7 +30,7 @@ void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize,
     const bool cutShort = shortLastPage && size > headerSize && (size - headerSize) % pageSize != 0;
     f.shortPage = cutShort ? f.pages : 0;
     f.shortEnd = cutShort ? size : -1;
-    f.identity = file->identity();
+    f.identity = known ? stamp.identity : file->identity();
     f.file = std::move(file);
 }
 
@@ -265,7 +267,10 @@ void Storage::maybeSpill() {
 
 void Storage::commit() {
     prepareCommit({});
-    writeCommit();
+    std::vector<vfs::File *> toSync;
+    writeCommit(toSync);
+    vfs::syncTogether(toSync);
+    checkWritten();
     finishCommit();
 }
 
@@ -292,13 +297,16 @@ void Storage::groupSign(const CommitLink &groupJournal, bool sync, ReferenceName
     m_spilled = true; // a rollback now writes the original pages back
 }
 
-void Storage::writeCommit() {
+void Storage::writeCommit(std::vector<vfs::File *> &toSync) {
     if (m_dirtyPages > 0)
         writeDirty(); // W4
-    if (m_sync)       // the files this transaction wrote, spills included
+    if (m_sync)
         for (int id : {Mb, Db})
             if (m_written[id] && m_files[id].file)
-                m_files[id].file->sync();
+                toSync.push_back(m_files[id].file.get());
+}
+
+void Storage::checkWritten() {
     // W14 once more before the commit mark: a file deleted, replaced or cut short while the
     // pages were written must not end in a commit reported as done.
     for (int id : {Mb, Db})

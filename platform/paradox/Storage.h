@@ -44,8 +44,9 @@ public:
 
     // shortLastPage: a last page cut short counts as a page whose missing tail reads as zeros
     // (other programs leave the last block of a .MB unpadded); otherwise it is ignored.
+    // `stamp`: the file's stamp when the caller has just taken it (spares looking again).
     void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
-                bool shortLastPage = false);
+                bool shortLastPage = false, const vfs::FileStamp &stamp = {});
     void setHooks(StorageHooks *hooks) { m_hooks = hooks; }
     bool has(FileId id) const { return bool(m_files[id].file); }
     const QString &path(FileId id) const { return m_files[id].path; }
@@ -98,7 +99,11 @@ public:
     const Journal &journal() const { return m_journal; }
     // Whether this transaction wrote its journal already (a spill).
     bool journalWritten() const { return m_journal.written(); }
-    void writeCommit();
+    // The changed pages written (W4); the files this transaction wrote, spills included, go to
+    // `toSync` (in synchronous mode), to be synced together with those of the other tables of
+    // the commit, after which checkWritten() looks at them once more.
+    void writeCommit(std::vector<vfs::File *> &toSync);
+    void checkWritten();
     // committed: the transaction is committed already (its super-journal is gone), so a journal
     // that cannot be emptied is only left behind (it is discarded when the table next opens).
     void finishCommit(bool committed = false);

@@ -152,14 +152,27 @@ std::shared_ptr<TableImpl> TableImpl::openStaged(vfs::FileSystem &fs, const Fami
     return impl;
 }
 
+namespace {
+// Bytes read at once for a table's header: the header of the usual block sizes fits.
+constexpr qint64 kHeaderGuess = 4096;
+} // namespace
+
 void TableImpl::load() {
     auto file = fs.open(paths.db, readOnly ? vfs::OpenMode::ReadOnly : vfs::OpenMode::ReadWrite);
-    const qint64 size = file->size();
-    QByteArray first(int(std::min<qint64>(size, DbHeader::FixedSize)), Qt::Uninitialized);
-    first.resize(qsizetype(file->readAt(0, first.data(), first.size())));
-    const int declared = std::max(DbHeader::declaredHeaderSize(first), DbHeader::FixedSize);
-    QByteArray bytes(int(std::min<qint64>(size, declared)), Qt::Uninitialized);
+    // One look at the file gives its length and the stamp of the view (taken before the header
+    // is read: a change after it shows as a moved stamp at the next look).
+    const vfs::FileStamp stamp = file->stamp();
+    const qint64 size = stamp.known() && stamp.size >= 0 ? stamp.size : file->size();
+    // The usual header in one read; a longer one declared in it is read whole after.
+    QByteArray bytes(int(std::min<qint64>(size, kHeaderGuess)), Qt::Uninitialized);
     bytes.resize(qsizetype(file->readAt(0, bytes.data(), bytes.size())));
+    const int declared = std::max(DbHeader::declaredHeaderSize(bytes), DbHeader::FixedSize);
+    if (declared > bytes.size() && size > bytes.size()) {
+        bytes = QByteArray(int(std::min<qint64>(size, declared)), Qt::Uninitialized);
+        bytes.resize(qsizetype(file->readAt(0, bytes.data(), bytes.size())));
+    } else if (declared < bytes.size()) {
+        bytes.truncate(declared);
+    }
     header = DbHeader::parse(bytes, size, paths.db);
 
     def = TableDef();
@@ -193,12 +206,11 @@ void TableImpl::load() {
     hasBlobs = std::any_of(def.fields.begin(), def.fields.end(),
                            [](const FieldDef &f) { return isBlobType(f.type); });
 
-    const vfs::FileStamp stamp = file->stamp();
     storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
     storage->setWritable(!readOnly);
     if (m_sharing.hasLockFile())
         storage->setHooks(this);
-    storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize());
+    storage->attach(Storage::Db, std::move(file), header.headerSize, header.blockSize(), false, stamp);
     if (hasBlobs) {
         if (!fs.exists(paths.mb))
             raise(err::BlobFileMissing, QStringLiteral("K tabulce %1 chybí soubor blobů %2.")
@@ -510,8 +522,12 @@ void TableImpl::commitPrepareGroup() {
     storage->prepareGroupCommit();
 }
 
-void TableImpl::commitWrite() {
-    storage->writeCommit();
+void TableImpl::commitWrite(std::vector<vfs::File *> &toSync) {
+    storage->writeCommit(toSync);
+}
+
+void TableImpl::commitCheckWritten() {
+    storage->checkWritten();
 }
 
 void TableImpl::commitFinish(bool committed) {

@@ -143,7 +143,10 @@ public:
     bool writing() const { return storage && storage->active(); }
     void commitPrepare(const CommitLink &superJournal);
     void commitPrepareGroup();
-    void commitWrite();
+    // The pages written; the files to sync go to `toSync`, synced by the caller together with
+    // the other tables' before commitCheckWritten().
+    void commitWrite(std::vector<vfs::File *> &toSync);
+    void commitCheckWritten();
     void commitFinish(bool committed);
     // The transaction's record locks and write lock go; after commitFinish of every table of a
     // commit, so that another program never finds one table of the commit free while another

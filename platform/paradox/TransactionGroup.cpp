@@ -1,5 +1,6 @@
 #include "platform/paradox/TransactionGroup.h"
 
+#include "platform/core/FileSync.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Journal.h"
@@ -25,6 +26,17 @@ bool rollBackWriters(const std::vector<std::shared_ptr<TableImpl>> &writers) {
         restored = restored && !t->broken;
     }
     return restored;
+}
+
+// The pages of every table written, then the files synced together (they need no order among
+// themselves, only all of them before the moment of commit), then each checked once more.
+void writeAndSync(const std::vector<std::shared_ptr<TableImpl>> &writers) {
+    std::vector<vfs::File *> toSync;
+    for (const auto &t : writers)
+        t->commitWrite(toSync);
+    vfs::syncTogether(toSync);
+    for (const auto &t : writers)
+        t->commitCheckWritten();
 }
 
 void emptyGroup(vfs::FileSystem &fs, const QString &group) {
@@ -129,7 +141,10 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
     if (writers.size() == 1) {
         TableImpl &t = *writers.front();
         t.commitPrepare({});
-        t.commitWrite();
+        std::vector<vfs::File *> toSync;
+        t.commitWrite(toSync);
+        vfs::syncTogether(toSync);
+        t.commitCheckWritten();
         t.commitFinish(false);
         t.commitRelease();
         return;
@@ -154,8 +169,7 @@ void TransactionGroup::commitAll(std::vector<std::shared_ptr<TableImpl>> &writer
     try {
         for (const auto &t : writers)
             t->commitPrepare(super);
-        for (const auto &t : writers)
-            t->commitWrite();
+        writeAndSync(writers);
         fs.remove(super.path); // the moment of commit
         removed = true;
         fs.syncDir(QFileInfo(super.path).path());
@@ -233,8 +247,7 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
         for (const auto &t : writers)
             if (!outside(t))
                 t->storage->groupSign(group, false, &names);
-        for (const auto &t : writers)
-            t->commitWrite();
+        writeAndSync(writers);
         auto file = fs.open(group.path, vfs::OpenMode::ReadWrite);
         file->truncate(0); // the moment of commit; nothing below raises
         try {

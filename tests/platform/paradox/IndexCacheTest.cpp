@@ -5,8 +5,8 @@
 
 #include "TestSupport.h"
 
+#include "platform/paradox/ChainCache.h"
 #include "platform/paradox/Cursor.h"
-#include "platform/paradox/Journal.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -40,10 +40,11 @@ std::vector<qint64> countOffsets(const QByteArray &cache) {
     return out;
 }
 
+// Seals a cache changed on purpose anew, so that only the engine's own checks can tell.
 void reseal(QByteArray &cache) {
-    const quint32 crc = crc32(cache.constData(), cache.size() - 4);
-    for (int i = 0; i < 4; ++i)
-        cache[cache.size() - 4 + i] = char(crc >> (8 * i));
+    const quint64 sum = chaincache::checksum(cache.constData(), cache.size() - 8);
+    for (int i = 0; i < 8; ++i)
+        cache[cache.size() - 8 + i] = char(sum >> (8 * i));
 }
 
 class IndexCacheTest : public TempDirTest {
@@ -234,6 +235,8 @@ TEST_F(IndexCacheTest, BadCacheIsRebuiltFromTheData) {
         const int reads = openAndCheck();
         if (c.detectedAtOpen) {
             EXPECT_GT(reads, 256) << "the chain was built from every block";
+        } else {
+            EXPECT_LT(reads, 20) << "the sealed cache was taken: only the blocks themselves tell";
         }
         // The opening left a sound cache for the next one.
         EXPECT_LT(openAndCheck(), 20);

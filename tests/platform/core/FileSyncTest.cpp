@@ -1,0 +1,53 @@
+#include "platform/core/FileSync.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+// Files synced together: every one of them is synced even when another fails, and the failure
+// names its own file. A FIFO cannot be synced; the kernel refuses it when it is submitted with
+// the others, or when it is synced on its own.
+TEST(SyncTogether, SyncsEveryFileAndRaisesTheFailureOfItsOwnFile) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString fifo = tmp.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    struct Case {
+        QStringList names;
+        bool fails;
+    } const cases[] = {
+        {{QStringLiteral("A.DB"), QStringLiteral("A.MB"), QStringLiteral("B.DB")}, false},
+        {{QStringLiteral("fifo"), QStringLiteral("A.DB")}, true}, // refused at once
+        {{QStringLiteral("A.DB"), QStringLiteral("fifo")}, true}, // after one was taken
+        {{QStringLiteral("A.DB"), QStringLiteral("fifo"), QStringLiteral("B.DB")}, true},
+        {{QStringLiteral("fifo")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.names.join(u' ').toStdString());
+        std::vector<std::unique_ptr<vfs::File>> open;
+        std::vector<vfs::File *> files;
+        for (const QString &name : c.names) {
+            open.push_back(fs.open(tmp.filePath(name),
+                                   name == u"fifo" ? vfs::OpenMode::ReadWrite : vfs::OpenMode::Truncate));
+            if (name != u"fifo")
+                open.back()->writeAt(0, "page", 4);
+            files.push_back(open.back().get());
+        }
+        const quint64 before = vfs::syncCount();
+        if (c.fails) {
+            try {
+                vfs::syncTogether(files);
+                ADD_FAILURE() << "no error raised";
+            } catch (const vfs::EInOutError &e) {
+                EXPECT_EQ(e.path(), fifo);
+            }
+        } else {
+            EXPECT_NO_THROW(vfs::syncTogether(files));
+        }
+        EXPECT_EQ(vfs::syncCount() - before, quint64(c.names.size())); // none left out
+    }
+}

@@ -745,9 +745,8 @@ bool TdmC::SetUctovano(const QString &uctovano, const QString &agenda) {
     try {
         doklad->FieldByName(QStringLiteral("Uctovano"))->SetAsString(uctovano);
         doklad->Post();
-        TTable *vlastni = ZdrojAgendy(*this, agenda).tabulka;
-        if (vlastni && vlastni->Active() && vlastni->State() == dsBrowse)
-            vlastni->Refresh();
+        // Written through the engine's own cursor: the agenda's lists read it after the commit.
+        OznamZmenu(doklad);
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "posting state of" << agenda << ":" << MessageOf(e);

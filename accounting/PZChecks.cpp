@@ -5,6 +5,7 @@
 #include "accounting/DmC.h"
 #include "accounting/PZTable.h"
 #include "accounting/PZWindow.h"
+#include "accounting/RecordChecks.h"
 #include "lib/NumberUtils.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -49,8 +50,7 @@ bool TTabulkaPZ::CheckPZ(TCheckList &errors, TField *field, bool full) {
             l->KontrolaRadyDokladu(errors, Pole(this, "DokladS"), QStringLiteral("PZ"),
                                    MasterSource() == nullptr, okno.RadyDokladu(this));
         for (const char *name : {"VarSym", "SpecSym", "KonSym"})
-            if (Kontrolovat(field, name) && !IsDigitsOnly(text(name)))
-                add("PZ01", QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."), name);
+            KontrolaCislic(this, field, name, "PZ01", errors);
         const QString typ = text("TypDokladu");
         if (Kontrolovat(field, "TypDokladu") && !typ.isEmpty() &&
             !QStringLiteral("DFJPZ").contains(typ.at(0)))
@@ -59,19 +59,10 @@ bool TTabulkaPZ::CheckPZ(TCheckList &errors, TField *field, bool full) {
                     .arg(typ),
                 "TypDokladu");
         const QString druh = text("Druh");
-        if (Kontrolovat(field, "Druh") && !druh.isEmpty() &&
-            !ExistujeZaznam(l->taDruhy, QStringLiteral("Druh"), druh))
-            add("PZ03",
-                QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
-                    .arg(druh),
-                "Druh");
+        KontrolaDruhu(this, field, "PZ03", errors);
         if (Kontrolovat(field, "SmerPlatby")) {
             const QString smer = text("SmerPlatby");
-            if (smer != u"P" && smer != u"V")
-                add("PZ04",
-                    QStringLiteral("Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                        .arg(smer),
-                    "SmerPlatby");
+            KontrolaSmeru(this, field, "PZ04", true, errors);
             if (!druh.isEmpty()) {
                 // Double entry compares only a kind that has a direction; the other books any kind.
                 const QString smerDruhu = HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString();
@@ -83,14 +74,7 @@ bool TTabulkaPZ::CheckPZ(TCheckList &errors, TField *field, bool full) {
             }
         }
         if (TdmL::JePodvojne()) {
-            const QString zpusob = text("ZpusobUctovani");
-            if (Kontrolovat(field, "ZpusobUctovani") &&
-                (zpusob.isEmpty() || !QStringLiteral("ANP?").contains(zpusob)))
-                add("PZ06",
-                    QStringLiteral(
-                        "Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12).")
-                        .arg(zpusob),
-                    "ZpusobUctovani");
+            KontrolaZpusobuUctovani(this, field, "PZ06", true, errors);
             KontrolaUctuDokladu(errors, this, field, count, {"PZ07", "PZ08"});
         }
     }

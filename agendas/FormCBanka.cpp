@@ -43,9 +43,6 @@ namespace {
 
 const QString kTitulek = QStringLiteral("Bankovní výpisy");
 const QString kImportDir = QStringLiteral("ImportDir");
-constexpr qint32 kEntitaBanky = 1020;
-constexpr qint32 kPravoHomebanking = 200;
-constexpr qint32 kPravoPostovniPoukazky = 270;
 // The pages of TabSet1.
 constexpr int kSeznam = 0, kPolozky = 1, kDetail = 2, kVsechny = 3, kZauctovani = 4;
 
@@ -68,7 +65,7 @@ TDokladoveOkno OknoBanky() {
         .Polozky = &TdmC::dsBankaP,
         .HubPolozky = nh::FirstFour,
         .Agendy = {QStringLiteral("B")},
-        .Entita = kEntitaBanky,
+        .Entita = EntitaBankovniVypisy,
         .SkupinaSestav = QStringLiteral("Banka"),
         .TabulkaZauctovani = QStringLiteral("ZauctB.DB"),
         .AgendaZauctovani = QStringLiteral("B"),
@@ -522,11 +519,11 @@ void TfmCBanka::AccessChanged() {
     if (!m_miImportHB)
         return;
     TBoUser &user = SystemApp().BoUser();
-    const bool hb = IsFirmaOpen() && user.HasRight(kEntitaBanky, kPravoHomebanking);
+    const bool hb = IsFirmaOpen() && user.HasRight(EntitaBankovniVypisy, RightHomebanking);
     m_miImportHB->setVisible(hb);
     m_detail->btImportHB->setVisible(hb);
     m_miImportAV->setVisible(IsFirmaOpen() && !TdmL::JeDomacnost() &&
-                             user.HasRight(kEntitaBanky, kPravoPostovniPoukazky));
+                             user.HasRight(EntitaBankovniVypisy, RightImportPostovnichPoukazek));
 }
 
 void TfmCBanka::CompanyChanged() {
@@ -669,12 +666,12 @@ bool TfmCBanka::OpenListForActiveControl() {
 
 void TfmCBanka::miImportHBClick() {
     // The right is checked here too: a shortcut reaches the command whatever the menu shows.
-    SystemApp().BoUser().CheckFunction(kEntitaBanky, kPravoHomebanking);
+    SystemApp().BoUser().CheckFunction(EntitaBankovniVypisy, RightHomebanking);
     BankImportProvider().ImportHomebanking(*this, m_importDir);
 }
 
 void TfmCBanka::miImportAVClick() {
-    SystemApp().BoUser().CheckFunction(kEntitaBanky, kPravoPostovniPoukazky);
+    SystemApp().BoUser().CheckFunction(EntitaBankovniVypisy, RightImportPostovnichPoukazek);
     BankImportProvider().ImportPostovnichPoukazek(*this, m_importDir);
 }
 

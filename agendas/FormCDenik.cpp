@@ -21,6 +21,7 @@
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_FormCDenik.h"
 
@@ -40,7 +41,7 @@ TDokladoveOkno OknoDeniku() {
         .HubDoklady = nh::FirstFour,
         .Agendy = {QStringLiteral("P"), QStringLiteral("B"), QStringLiteral("ID")},
         .AgendyPodvojne = {QStringLiteral("PF"), QStringLiteral("VF"), QStringLiteral("PZ")},
-        .Entita = 1070,
+        .Entita = EntitaDenik,
         .SkupinaSestav = QStringLiteral("Denik"),
         .PoleData = "KdyUcPripad",
         .PoleVychozihoData = "KdyUcPripad",

@@ -1008,6 +1008,8 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
                     f->Clear();
             polozky->Post();
         }
+        // Written through a cursor of its own: the lists read the items after the commit.
+        c.OznamZmenu(polozky.get());
         transakce.Commit();
     } catch (...) {
         if (polozky->State() != dsBrowse)
@@ -1021,5 +1023,4 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
         throw;
     }
     polozky->Close();
-    RefreshBrowsing(PolozkyTable());
 }

@@ -17,6 +17,7 @@
 #include "registers/LFormulare.h"
 #include "registers/RegisterControls.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 
 #include "ui_FormCPZ.h"
@@ -34,7 +35,7 @@ TDokladoveOkno OknoPZ() {
         .Doklady = &TdmC::dsPZ,
         .HubDoklady = nh::FirstFour,
         .Agendy = {QStringLiteral("PZ"), QStringLiteral("PF"), QStringLiteral("VF")},
-        .Entita = 1050,
+        .Entita = EntitaPohledavkyAZavazky,
         .SkupinaSestav = QStringLiteral("PohledavkyZavazky"),
         .TabulkaZauctovani = QStringLiteral("ZauctPZ.DB"),
         .AgendaZauctovani = QStringLiteral("PZ"),

@@ -165,9 +165,8 @@ void TfmCPZ::ZuctujZalohu() {
             return;
         }
     }
-    for (TTable *t : {static_cast<TTable *>(c->taIntDokl), static_cast<TTable *>(c->taDenik),
-                      static_cast<TTable *>(c->taPokladna), static_cast<TTable *>(c->taBankaP)})
-        RefreshBrowsing(t);
+    // The new internal document, its journal rows and the advance's pairing mark were announced
+    // by their writers; the lists have read them after the commit.
     MsgInfo(titulek, QStringLiteral("Záloha %1 byla zúčtována dokladem %2").arg(doklad, vysledek));
 }
 

@@ -26,6 +26,7 @@
 #include "registers/SeriesNavigator.h"
 #include "system/AgendaHelpers.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 
 #include "ui_FormCPokladna.h"
@@ -66,7 +67,7 @@ TDokladoveOkno OknoPokladny() {
         .Polozky = &TdmC::dsPokladnaSD,
         .HubPolozky = nh::FirstFour,
         .Agendy = {QStringLiteral("P")},
-        .Entita = 1010,
+        .Entita = EntitaPokladna,
         .SkupinaSestav = QStringLiteral("Pokladna"),
         .TabulkaZauctovani = QStringLiteral("ZauctP.DB"),
         .AgendaZauctovani = QStringLiteral("P"),

@@ -41,8 +41,6 @@ const QString kKlicNazevUctu = QStringLiteral("NazevUctu");
 const QString kKlicExportDir = QStringLiteral("ExportDir");
 const QString kVazbaPolozekPrevPrik = QStringLiteral("DoklRada;DoklCislo");
 const QString kKlicPolozkyPrevPrik = QStringLiteral("DoklRada;DoklCislo;Klic");
-constexpr qint32 kEntitaPrevPrik = 1030;
-constexpr qint32 kPravoHBPrevPrik = 200;
 
 // The header edits enabled and disabled with the header.
 const char *const kEditHlavickyPrevPrik[] = {"feDoklad",         "feDatum",  "feDatumSpl", "fedNazevUctu",
@@ -56,7 +54,7 @@ TDokladoveOkno OknoPrevPrik() {
         .Polozky = &TdmC::dsPrevPrikP,
         .HubPolozky = nh::FirstFour,
         .Agendy = {QStringLiteral("PP")},
-        .Entita = kEntitaPrevPrik,
+        .Entita = EntitaPrikazyKUhrade,
         .SkupinaSestav = QStringLiteral("PrevodniPrikazy"),
         .PoleData = nullptr,
         .StrankyPolozek = {QStringLiteral("&Položky"), QStringLiteral("Položky v&šech příkazů")},
@@ -206,7 +204,7 @@ void TfmCPrevPrik::FormDestroy() {
 // ---- rights ------------------------------------------------------------------------------------
 
 bool TfmCPrevPrik::PravoHB() const {
-    return SystemApp().BoUser().HasRight(kEntitaPrevPrik, kPravoHBPrevPrik);
+    return SystemApp().BoUser().HasRight(EntitaPrikazyKUhrade, RightHomebanking);
 }
 
 void TfmCPrevPrik::AccessChanged() {

@@ -15,6 +15,7 @@
 
 #include "forms/FormAbsPruv.h"
 #include "platform/core/TDateTime.h"
+#include "system/RightsCatalogue.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QStringList>
@@ -37,7 +38,7 @@ class TfmLUzavPruv : public TfmAbsMdiPruv {
 public:
     enum { pgUvod = 0, pgZadani = 1, pgUzaverka = 2 };
     // The rights catalogue's entry of the wizard and its help topic.
-    static constexpr qint32 Entita = 1180;
+    static constexpr qint32 Entita = EntitaUzaverkaDat;
     static inline const QString HelpTopic = QStringLiteral("DatovaUzaverka");
 
     TfmLUzavPruv();

@@ -2,6 +2,7 @@
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/SaveFrame.h"
 #include "agendas/Logging.h"
 #include "forms/FormAbsDb.h"
 #include "forms/FormsHost.h"
@@ -473,17 +474,11 @@ void TfmZauctovani::ZapisDoDeniku(bool mazani) {
         throw EAbort();
     const QString rada = Pole("DoklRada")->AsString(), cislo = Pole("DoklCislo")->AsString();
     const int klic = Pole("Klic")->AsInteger(), poradi = Pole("Poradi")->AsInteger();
-    TdmC::TUkladaciTransakce transakce(*c);
-    const auto zrus = [&] {
-        c->EndUctovano();
-        try {
-            transakce.Rollback();
-        } catch (const std::exception &e) {
-            qCWarning(lcAgendas).noquote() << "rollback of a posting row:" << MessageOf(e);
-        }
-        c->ObnovSoucty();
-    };
-    try {
+    TUkladaciRamec ramec(*c, Titulek());
+    ramec.PriNavratu([c] { c->EndUctovano(); });
+    // The page says itself why the row was not saved: nothing of it stays.
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    const bool ulozeno = ramec.Proved([&] {
         // The document first: held elsewhere, nothing is written.
         c->BeginUctovano(m_agenda, rada, cislo, klic, false);
         bool zapsano = false;
@@ -515,30 +510,21 @@ void TfmZauctovani::ZapisDoDeniku(bool mazani) {
         if (!zapsano || !c->SetUctovano(stav, m_agenda))
             throw EAbort();
         c->EndUctovano();
-        transakce.Commit();
-    } catch (const EAbort &) {
-        zrus();
-        throw;
-    } catch (const std::exception &e) {
-        // A stage of the posting names its table; another station's lock, wherever it stopped
-        // the save, names its holder.
-        const auto *etapa = dynamic_cast<const EChybaUlozeni *>(&e);
-        const bool zamek =
-            dynamic_cast<const ERecordLockedBy *>(&e) || (etapa && !etapa->Drzitel().isEmpty());
-        const QString tabulka = etapa ? etapa->Etapa() : QString();
-        zrus();
-        if (zamek) {
-            MsgError(Titulek(), QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.")
-                                    .arg(MessageOf(e)));
-            throw EAbort();
-        }
-        MsgError(
-            Titulek(),
-            tabulka.isEmpty()
-                ? MessageOf(e)
-                : QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(tabulka, MessageOf(e)));
-        throw EAbort();
-    }
+    });
+    if (ulozeno)
+        return;
+    // Another station's lock, wherever it stopped the save, names its holder; a stage of the
+    // posting names its table.
+    QString drzitel;
+    if (ramec.Zamek(drzitel))
+        MsgError(Titulek(), QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.")
+                                .arg(ramec.Pricina()));
+    else
+        MsgError(Titulek(), ramec.Etapa().isEmpty()
+                                ? ramec.Pricina()
+                                : QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2")
+                                      .arg(ramec.Etapa(), ramec.Pricina()));
+    throw EAbort();
 }
 
 void TfmZauctovani::PoZmene() {

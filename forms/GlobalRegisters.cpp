@@ -110,7 +110,7 @@ void TfmGRegistr::FormDestroy() {
 // ---- municipalities, banks, legal forms -----------------------------------------------------
 
 TfmGObce::TfmGObce()
-    : TfmGRegistr(GlobalData().dsObce, 7220, {{"PSC", 56}, {"Obec", 124}, {"Okres", 138}}),
+    : TfmGRegistr(GlobalData().dsObce, EntitaObce, {{"PSC", 56}, {"Obec", 124}, {"Okres", 138}}),
       m_detail(std::make_unique<Ui::fmGObce>()) {
     setObjectName(QStringLiteral("fmGObce"));
     setWindowTitle(QStringLiteral("Obce"));
@@ -124,7 +124,7 @@ QSize TfmGObce::DesignFormSize() const {
 }
 
 TfmGBanky::TfmGBanky()
-    : TfmGRegistr(GlobalData().dsBanky, 7210, {{"Kod", 46}, {"Zkratka", 55}, {"Nazev", 184}}),
+    : TfmGRegistr(GlobalData().dsBanky, EntitaBanky, {{"Kod", 46}, {"Zkratka", 55}, {"Nazev", 184}}),
       m_detail(std::make_unique<Ui::fmGBanky>()) {
     setObjectName(QStringLiteral("fmGBanky"));
     setWindowTitle(QStringLiteral("Banky"));
@@ -138,7 +138,7 @@ QSize TfmGBanky::DesignFormSize() const {
 }
 
 TfmGPravFrm::TfmGPravFrm()
-    : TfmGRegistr(GlobalData().dsPravFrm, 7230, {{"PravniForma", 0}, {"Nazev", 0}}),
+    : TfmGRegistr(GlobalData().dsPravFrm, EntitaPravniFormy, {{"PravniForma", 0}, {"Nazev", 0}}),
       m_detail(std::make_unique<Ui::fmGPravFrm>()) {
     setObjectName(QStringLiteral("fmGPravFrm"));
     setWindowTitle(QStringLiteral("Právní formy"));
@@ -154,7 +154,7 @@ QSize TfmGPravFrm::DesignFormSize() const {
 // ---- calendar ---------------------------------------------------------------------------------
 
 TfmGKalendar::TfmGKalendar()
-    : TfmGRegistr(GlobalData().dsKalendar, 6050,
+    : TfmGRegistr(GlobalData().dsKalendar, EntitaKalendar,
                   {{"Datum", 57},
                    {"CaNazevDne", 38},
                    {"Jmeno", 79},

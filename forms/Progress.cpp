@@ -8,6 +8,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QHideEvent>
 
 #include <algorithm>
 
@@ -55,6 +56,13 @@ void TfmProgress::showEvent(QShowEvent *event) {
     TfmAbs::showEvent(event);
     if (Running())
         QTimer::singleShot(0, this, [this] { RunLoop(); });
+}
+
+void TfmProgress::hideEvent(QHideEvent *event) {
+    TfmAbs::hideEvent(event);
+    // The modal session ends with this hide: the loop it posted must not run afterwards.
+    if (!event->spontaneous() && !m_looping)
+        m_callback = nullptr;
 }
 
 void TfmProgress::closeEvent(QCloseEvent *event) {

@@ -5,7 +5,9 @@
 // the routine answers true. The routine may change the current step and the count. The bar
 // moves every count / parts steps (at least every step). Storno only asks the loop to stop; the
 // window cannot be closed before the loop has ended. The modal result is mrCancel when the loop
-// stopped early or Storno was pressed, else mrOk.
+// stopped early or Storno was pressed, else mrOk. The routine lives for one modal session: a
+// session ended before its loop ran (a handler of modal windows that answered at once) leaves no
+// loop to run later on what the caller has freed by then.
 
 #include "forms/FormAbs.h"
 
@@ -51,6 +53,7 @@ public:
 protected:
     void SetupDesign() override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

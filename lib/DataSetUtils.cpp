@@ -132,8 +132,9 @@ void LocateExEnd(TTable *table, TLocateExParams &params) {
             table->SetFiltered(true);
         if (params.RestorePosition)
             table->GotoBookmark(params.SavedBookmark);
-    } catch (...) {
+    } catch (const std::exception &e) {
         // The record may have gone meanwhile; the table stays where the restore left it.
+        qCWarning(lcLib).noquote() << "LocateExEnd on" << table->TableName() << ":" << MessageOf(e);
     }
     if (params.DisableControls)
         table->EnableControls();

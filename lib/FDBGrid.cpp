@@ -6,6 +6,7 @@
 #include "lib/FTable.h"
 #include "lib/Glyphs.h"
 #include "lib/KeyTables.h"
+#include "lib/Logging.h"
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "platform/core/Exceptions.h"
@@ -1371,8 +1372,9 @@ KeyOutcome Navigate(B &b, int key, KeyMods mods, TFDBGrid *grid) {
     try {
         if (!grid->HandleKey(key, mods))
             b.PassKeyToGrid(key, mods);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // the focus goes back to the grid whatever the move did
+        qCWarning(lcLib).noquote() << "grid key after a check box:" << MessageOf(e);
     }
     grid->setFocus(Qt::OtherFocusReason);
     return KeyOutcome::Consumed;

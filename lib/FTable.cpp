@@ -1,5 +1,7 @@
 #include "lib/FTable.h"
 
+#include "lib/DataSetUtils.h"
+#include "lib/Logging.h"
 #include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
 #include "lib/StoreEvents.h"
@@ -37,7 +39,10 @@ TFTable::~TFTable() {
         qCritical("FStoreEvent neni nil v Destroy");
         try {
             m_storeEvents->AttachAll();
+        } catch (const std::exception &e) {
+            qCWarning(lcLib).noquote() << "handlers back on" << TableName() << ":" << MessageOf(e);
         } catch (...) {
+            qCWarning(lcLib).noquote() << "handlers back on" << TableName() << "failed";
         }
         m_storeEvents.reset();
     }
@@ -234,7 +239,8 @@ bool TFTable::OpenForBatch(bool exclusive) {
     } catch (...) {
         try {
             EndBatch();
-        } catch (...) { // the caller learns of the failure from the result
+        } catch (const std::exception &e) { // the caller learns of the failure from the result
+            qCWarning(lcLib).noquote() << "ending the batch work on" << TableName() << ":" << MessageOf(e);
         }
         return false;
     }

@@ -1,9 +1,11 @@
 #include "lib/RecordKeys.h"
 
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/FieldTexts.h"
 #include "lib/FilePaths.h"
 #include "lib/IniFiles.h"
+#include "lib/Logging.h"
 #include "lib/MarkedRows.h"
 #include "lib/TextUtils.h"
 #include "lib/WholeTableView.h"
@@ -125,7 +127,11 @@ bool LocatePrimaryKeyStr(TTable *table, const QString &keyText) {
                 table->SetIndexFieldNames(indexFields);
             else
                 table->SetIndexName(indexName);
-        } catch (...) {
+        } catch (const std::exception &e) {
+            qCWarning(lcLib).noquote()
+                << "restoring the order of" << table->TableName() << ":" << MessageOf(e);
+        } catch (...) { // a scope guard cannot raise
+            qCWarning(lcLib).noquote() << "restoring the order of" << table->TableName() << "failed";
         }
         table->EnableControls();
     });

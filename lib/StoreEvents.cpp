@@ -1,5 +1,7 @@
 #include "lib/StoreEvents.h"
 
+#include "lib/DataSetUtils.h"
+#include "lib/Logging.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSet.h"
 
@@ -69,7 +71,10 @@ TStoreEvents::~TStoreEvents() {
         AttachFields();
         if (m_tableDetached)
             AttachTable();
-    } catch (...) { // re-filtering on a broken table: the handlers are back all the same
+    } catch (const std::exception &e) { // re-filtering on a broken table: the handlers are back all the same
+        qCWarning(lcLib).noquote() << "handlers back after" << violation << ":" << MessageOf(e);
+    } catch (...) {
+        qCWarning(lcLib).noquote() << "handlers back after" << violation << "failed";
     }
 }
 

@@ -17,6 +17,7 @@
 #include "registers/StatementEngine.h"
 #include "system/FolderLayout.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_FormLAlgoritmy.h"
 
@@ -42,7 +43,7 @@ TfmLAlgoritmy *fmLAlgoritmy() {
 }
 
 TfmLAlgoritmy::TfmLAlgoritmy()
-    : TfmGRegistr(ModulL().dsAlgoritmy, 1140,
+    : TfmGRegistr(ModulL().dsAlgoritmy, EntitaAlgoritmyVykazu,
                   {{"VykazId", 50}, {"Radek", 50}, {"Spec", 40}, {"Oznaceni", 70}, {"Text", 320}}),
       m_detail(std::make_unique<Ui::fmLAlgoritmy>()) {
     setObjectName(QStringLiteral("fmLAlgoritmy"));

@@ -13,6 +13,7 @@
 #include "registers/RegisterServices.h"
 #include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_FormLDoklRady.h"
 
@@ -27,7 +28,7 @@ TfmLDoklRady *fmLDoklRady() {
 }
 
 TfmLDoklRady::TfmLDoklRady()
-    : TfmGRegistr(ModulL().dsDoklRady, 7110,
+    : TfmGRegistr(ModulL().dsDoklRady, EntitaDokladoveRady,
                   {{"Rada", 50}, {"Nazev", 200}, {"Agenda", 50}, {"CaNazevAgendy", 140}, {"TypDokladu", 60}}),
       m_detail(std::make_unique<Ui::fmLDoklRady>()) {
     setObjectName(QStringLiteral("fmLDoklRady"));

@@ -16,6 +16,7 @@
 #include "registers/LRegisterForms.h"
 #include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_FormLDruhy.h"
 
@@ -48,7 +49,7 @@ TfmLDruhy *fmLDruhy() {
 
 TfmLDruhy::TfmLDruhy()
     : TfmGRegistr(
-          ModulL().dsDruhy, 1100,
+          ModulL().dsDruhy, EntitaDruhyUctovani,
           {{"Druh", 50}, {"Nazev", 200}, {"SmerPlatby", 40}, {"CaSmerPlatbyNazev", 80}, {"Sloupec", 50}}),
       m_detail(std::make_unique<Ui::fmLDruhy>()) {
     setObjectName(QStringLiteral("fmLDruhy"));

@@ -147,8 +147,8 @@ void TfmLFirmaDruhy::SetupDesign() {
     if (TdmL *l = dmL())
         BindPageControls({l->dsFirma, l->dsDruhy});
     SetFirmaPole(true);
-    PridejSeznam(m_ui->grDruhy, m_ui->laDruhy, m_ui->sbDruhy, 1100, QStringLiteral("TfmLDruhy"),
-                 ZobrazLDruhy);
+    PridejSeznam(m_ui->grDruhy, m_ui->laDruhy, m_ui->sbDruhy, EntitaDruhyUctovani,
+                 QStringLiteral("TfmLDruhy"), ZobrazLDruhy);
     CompanyChanged();
 }
 
@@ -172,8 +172,8 @@ void TfmLFirmaTexty::SetupDesign() {
     if (TdmL *l = dmL())
         BindPageControls({l->dsFirma, l->dsTexty});
     SetFirmaPole(true);
-    PridejSeznam(m_ui->grTexty, m_ui->laTexty, m_ui->sbTexty, 7170, QStringLiteral("TfmLTexty"), ZobrazLTexty,
-                 TPristup::Zakazat);
+    PridejSeznam(m_ui->grTexty, m_ui->laTexty, m_ui->sbTexty, EntitaTexty, QStringLiteral("TfmLTexty"),
+                 ZobrazLTexty, TPristup::Zakazat);
 }
 
 // ---- document series -------------------------------------------------------------------------------
@@ -186,8 +186,8 @@ void TfmLFirmaDoklRady::SetupDesign() {
     SetupPageUi(*m_ui);
     if (TdmL *l = dmL())
         BindPageControls({l->dsDoklRady});
-    PridejSeznam(m_ui->grDoklRady, m_ui->laDoklRady, m_ui->sbDoklRady, 7110, QStringLiteral("TfmLDoklRady"),
-                 ZobrazLDoklRady);
+    PridejSeznam(m_ui->grDoklRady, m_ui->laDoklRady, m_ui->sbDoklRady, EntitaDokladoveRady,
+                 QStringLiteral("TfmLDoklRady"), ZobrazLDoklRady);
     CompanyChanged();
 }
 
@@ -210,10 +210,12 @@ void TfmLFirmaOrgStruktura::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsStred, l->dsVykony, l->dsZakazky});
     SetFirmaPole(true);
     Ui::fmLFirmaOrgStruktura &u = *m_ui;
-    PridejSeznam(u.grStrediska, u.cbStrediska, u.sbStrediska, 7140, QStringLiteral("TfmLStred"),
+    PridejSeznam(u.grStrediska, u.cbStrediska, u.sbStrediska, EntitaStrediska, QStringLiteral("TfmLStred"),
                  ZobrazLStred);
-    PridejSeznam(u.grVykony, u.cbVykony, u.sbVykony, 7150, QStringLiteral("TfmLVykony"), ZobrazLVykony);
-    PridejSeznam(u.grZakazky, u.cbZakazky, u.sbZakazky, 7160, QStringLiteral("TfmLZakazky"), ZobrazLZakazky);
+    PridejSeznam(u.grVykony, u.cbVykony, u.sbVykony, EntitaVykony, QStringLiteral("TfmLVykony"),
+                 ZobrazLVykony);
+    PridejSeznam(u.grZakazky, u.cbZakazky, u.sbZakazky, EntitaZakazky, QStringLiteral("TfmLZakazky"),
+                 ZobrazLZakazky);
     CompanyChanged();
 }
 
@@ -242,7 +244,7 @@ void TfmLFirmaAlgoritmy::SetupDesign() {
         OtevriTabulku(l->taAlgoritmy);
         BindPageControls({l->dsAlgoritmy});
     }
-    PridejSeznam(m_ui->grAlgoritmy, m_ui->laAlgoritmy, m_ui->sbAlgoritmy, 1140,
+    PridejSeznam(m_ui->grAlgoritmy, m_ui->laAlgoritmy, m_ui->sbAlgoritmy, EntitaAlgoritmyVykazu,
                  QStringLiteral("TfmLAlgoritmy"), ZobrazLAlgoritmy);
 }
 
@@ -260,11 +262,11 @@ void TfmLFirmaKancelar::SetupDesign() {
             sources.push_back(source);
     BindPageControls(sources);
     Ui::fmLFirmaKancelar &u = *m_ui;
-    PridejSeznam(u.grAuta, u.laAuta, u.sbAuta, 6110, QStringLiteral("TfmKAuta"), [] {
+    PridejSeznam(u.grAuta, u.laAuta, u.sbAuta, EntitaVozidla, QStringLiteral("TfmKAuta"), [] {
         FormsProviders().OfficeWindows().ShowKAuta();
         return true;
     });
-    PridejSeznam(u.grCesty, u.laCesty, u.sbCesty, 6120, QStringLiteral("TfmKCesty"), [] {
+    PridejSeznam(u.grCesty, u.laCesty, u.sbCesty, EntitaOpakovaneCesty, QStringLiteral("TfmKCesty"), [] {
         FormsProviders().OfficeWindows().ShowKCesty();
         return true;
     });
@@ -294,8 +296,8 @@ void TfmLFirmaJednoduche::SetupDesign() {
     if (TdmL *l = dmL())
         BindPageControls({l->dsFirma, l->dsSloupce});
     SetFirmaPole(true);
-    PridejSeznam(m_ui->grSloupce, m_ui->laSloupce, m_ui->sbSloupce, 1170, QStringLiteral("TfmLSloupce"),
-                 ZobrazLSloupce);
+    PridejSeznam(m_ui->grSloupce, m_ui->laSloupce, m_ui->sbSloupce, EntitaSloupcePeneznihoDeniku,
+                 QStringLiteral("TfmLSloupce"), ZobrazLSloupce);
     connect(m_ui->btPocZustatky, &QPushButton::clicked, this, [] { RunGuarded([] { ZobrazLPSPruv(); }); });
     CompanyChanged();
 }
@@ -326,8 +328,10 @@ void TfmLFirmaPodvojne::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsTridy, l->dsRozvrh});
     SetFirmaPole(true);
     Ui::fmLFirmaPodvojne &u = *m_ui;
-    PridejSeznam(u.grTridy, u.laTridy, u.sbTridy, 1120, QStringLiteral("TfmLTridy"), ZobrazLTridy);
-    PridejSeznam(u.grRozvrh, u.laRozvrh, u.sbRozvrh, 1110, QStringLiteral("TfmLRozvrh"), ZobrazLRozvrh);
+    PridejSeznam(u.grTridy, u.laTridy, u.sbTridy, EntitaUctoveTridy, QStringLiteral("TfmLTridy"),
+                 ZobrazLTridy);
+    PridejSeznam(u.grRozvrh, u.laRozvrh, u.sbRozvrh, EntitaUctovyRozvrh, QStringLiteral("TfmLRozvrh"),
+                 ZobrazLRozvrh);
     connect(u.btPocZustatky, &QPushButton::clicked, this, [] { RunGuarded([] { ZobrazLPSPruv(); }); });
 }
 
@@ -343,7 +347,7 @@ void TfmLFirmaMeny::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsMeny});
     SetFirmaPole(true);
     Ui::fmLFirmaMeny &u = *m_ui;
-    PridejSeznam(u.grMeny, u.laMeny, u.sbMeny, 7130, QStringLiteral("TfmLMeny"), ZobrazLMeny);
+    PridejSeznam(u.grMeny, u.laMeny, u.sbMeny, EntitaMeny, QStringLiteral("TfmLMeny"), ZobrazLMeny);
     connect(u.cbPouzitCiziMeny, &QCheckBox::toggled, this, [this] { NastavPovoleni(); });
     for (int i = 0; i < u.rgTypMeny->ButtonCount(); ++i)
         connect(u.rgTypMeny->Button(i), &QRadioButton::toggled, this, [this, i](bool on) {

@@ -8,6 +8,7 @@
 #include "registers/LFormulare.h"
 #include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_LFirmaUct.h"
 #include "ui_LMeny.h"
@@ -105,7 +106,7 @@ TfmLFirmaUct::TfmLFirmaUct()
     : TfmLRegistr({"fmLFirmaUct",
                    "Bankovní účty vlastní",
                    ModulL().dsFirmaUct,
-                   7010,
+                   EntitaNastaveniFirmy,
                    {{"NazevUctu", 0}, {"BaUcet", 0}, {"KodBanky", 0}, {"CaNazevBanky", 0}, {"Misto", 0}},
                    "",
                    kVse,
@@ -124,7 +125,7 @@ TfmLTexty::TfmLTexty()
     : TfmLRegistr({"fmLTexty",
                    "Texty",
                    ModulL().dsTexty,
-                   7170,
+                   EntitaTexty,
                    {{"Text", 0}},
                    "",
                    kBezVlozeni,
@@ -138,7 +139,7 @@ TfmLMeny::TfmLMeny()
     : TfmLRegistr({"fmLMeny",
                    "Měny",
                    ModulL().dsMeny,
-                   7130,
+                   EntitaMeny,
                    {{"Mena", 0}, {"Nazev", 0}, {"Kurz", 0}, {"Mnozstvi", 0}, {"Stat", 0}},
                    "",
                    kVse,
@@ -153,7 +154,7 @@ TfmLStred::TfmLStred()
     : TfmLRegistr({"fmLStred",
                    "Střediska",
                    ModulL().dsStred,
-                   7140,
+                   EntitaStrediska,
                    {{"Stredisko", 0}, {"Nazev", 0}},
                    "Strediska",
                    kVse,
@@ -165,7 +166,7 @@ TfmLVykony::TfmLVykony()
     : TfmLRegistr({"fmLVykony",
                    "Výkony",
                    ModulL().dsVykony,
-                   7150,
+                   EntitaVykony,
                    {{"Vykon", 0}, {"Nazev", 0}},
                    "Vykony",
                    kVse,
@@ -177,7 +178,7 @@ TfmLZakazky::TfmLZakazky()
     : TfmLRegistr({"fmLZakazky",
                    "Zakázky",
                    ModulL().dsZakazky,
-                   7160,
+                   EntitaZakazky,
                    {{"Zakazka", 0}, {"Nazev", 0}},
                    "Zakazky",
                    kVse,
@@ -189,7 +190,7 @@ TfmLTridy::TfmLTridy()
     : TfmLRegistr({"fmLTridy",
                    "Třídy účtů",
                    ModulL().dsTridy,
-                   1120,
+                   EntitaUctoveTridy,
                    {{"Trida", 0}, {"Nazev", 0}, {"TypUctu", 0}},
                    "",
                    kVse,
@@ -203,7 +204,7 @@ TfmLSloupce::TfmLSloupce()
     : TfmLRegistr({"fmLSloupce",
                    "Sloupce peněžního deníku",
                    ModulL().dsSloupce,
-                   1170,
+                   EntitaSloupcePeneznihoDeniku,
                    {{"Sloupec", 0}, {"Nazev", 0}, {"Typ", 0}, {"CaNazevTypu", 0}, {"Obrat", 0}},
                    "Sloupce",
                    kBezVlozeni,

@@ -6,6 +6,7 @@
 #include "lib/NumberUtils.h"
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
+#include "platform/core/Application.h"
 #include "platform/core/VFile.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/TQuery.h"
@@ -34,9 +35,9 @@ double Castka(TField *field) {
 }
 
 // The unit's VAT-payer flag as last read from the register of units, with the register file's
-// stamp then. Every posting asks, so the register is read again only when its file has changed.
-// A file written less than two seconds ago is not trusted: two writes within one tick of the file
-// system's clock could leave the same stamp.
+// stamp then; the application object keeps it. Every posting asks, so the register is read again
+// only when its file has changed. A file written less than two seconds ago is not trusted: two
+// writes within one tick of the file system's clock could leave the same stamp.
 struct TPlatceDPHZnamy {
     std::mutex mutex;
     QString soubor;
@@ -58,7 +59,7 @@ bool JePlatceDPH() {
     const qint32 id = SystemApp().Providers().UnitData().CurrentFirmaID();
     if (id == 0)
         return false;
-    static TPlatceDPHZnamy znamy;
+    TPlatceDPHZnamy &znamy = CurrentApplication().State<TPlatceDPHZnamy>();
     const QString soubor = vfs::findNoCase(vfs::defaultFileSystem(),
                                            JoinPath(SharedGlobalFolder(), SystemApp().DbFirma().TableName()));
     const vfs::FileStamp stamp = soubor.isEmpty() ? vfs::FileStamp{} : vfs::stampOf(soubor);

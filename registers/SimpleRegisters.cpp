@@ -14,7 +14,10 @@ void TdmL::InstallJednoducheSeznamyRules() {
     const struct {
         TFTable *table;
         qint32 entita;
-    } seznamy[] = {{taTexty, 7170}, {taStred, 7140}, {taVykony, 7150}, {taZakazky, 7160}};
+    } seznamy[] = {{taTexty, EntitaTexty},
+                   {taStred, EntitaStrediska},
+                   {taVykony, EntitaVykony},
+                   {taZakazky, EntitaZakazky}};
     for (const auto &s : seznamy) {
         const qint32 entita = s.entita;
         s.table->BeforeInsert = [entita](TDataSet *) { SystemApp().BoUser().CheckInsert(entita); };

@@ -16,11 +16,7 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
-namespace {
-
-constexpr qint32 kVatEntitaNastaveni = 7010;
-
-} // namespace
+namespace {} // namespace
 
 void TdmL::InstallSDphRules() {
     taSDph->BeforeOpen = [this](TDataSet *) {
@@ -36,7 +32,7 @@ void TdmL::InstallSDphRules() {
     // The VAT accounts name accounts of the chart: no change while the chart holds an unsaved
     // account.
     const auto guard = [this] {
-        SystemApp().BoUser().CheckFunction(kVatEntitaNastaveni, RightZmenit);
+        SystemApp().BoUser().CheckFunction(EntitaNastaveniFirmy, RightZmenit);
         if (JeFirmaOtevrena() && JePodvojne() && RefuseIfTableInEdit(taRozvrh))
             throw EAbort();
     };

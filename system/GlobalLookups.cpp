@@ -7,6 +7,7 @@
 #include "platform/db/TTable.h"
 #include "system/DictionaryRows.h"
 #include "system/DmG.h"
+#include "system/Logging.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ template <typename Search> bool SearchQuietly(TTable *table, const QString &inde
     } catch (...) {
         try {
             restore();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The search's own error goes on.
+            qCWarning(lcSystem).noquote()
+                << "restoring" << table->TableName() << "after a search:" << MessageOf(e);
         }
         throw;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/VFile.h"
 #include "platform/db/DbConsts.h"
+#include "platform/db/Logging.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Errors.h"
@@ -40,7 +41,10 @@ TSession &TDatabase::OwnSession() const {
 TDatabase::~TDatabase() {
     try {
         Close();
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "closing database" << m_databaseName << ":" << e.what();
     } catch (...) {
+        qCWarning(lcDb) << "closing database" << m_databaseName << "failed";
     }
     EndTransaction();
     OwnSession().RemoveDatabase(this);
@@ -106,7 +110,10 @@ void TDatabase::SetConnected(bool connected) {
             // A transaction left open goes back: nothing half-done is kept.
             try {
                 m_transaction->group.rollback();
+            } catch (const std::exception &e) {
+                qCWarning(lcDb) << "rollback on closing" << m_databaseName << ":" << e.what();
             } catch (...) {
+                qCWarning(lcDb) << "rollback on closing" << m_databaseName << "failed";
             }
             EndTransaction();
         }

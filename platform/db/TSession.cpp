@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/FileSystems.h"
 #include "platform/db/DbConsts.h"
+#include "platform/db/Logging.h"
 #include "platform/db/PxBuffers.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TDatabase.h"
@@ -69,7 +70,10 @@ TSession::~TSession() {
     // Its databases close and its lock files go with it (a test's application object ends).
     try {
         Close();
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "closing the session:" << e.what();
     } catch (...) {
+        qCWarning(lcDb) << "closing the session failed";
     }
 }
 

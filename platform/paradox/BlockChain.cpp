@@ -2,6 +2,7 @@
 
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/TableImpl.h"
 
 #include <algorithm>
@@ -144,8 +145,9 @@ void BlockChain::saveCache() noexcept {
             return;
         chaincache::write(m_t.fs, m_t.paths.index, validity, m_links);
         m_cacheValidity = validity;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Without the cache the next opening reads the chain from the data.
+        qCWarning(lcParadox) << "block chain cache not written:" << e.what();
     }
 }
 

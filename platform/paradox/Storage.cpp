@@ -3,6 +3,7 @@
 #include "platform/core/FileSync.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
+#include "platform/paradox/Logging.h"
 
 #include <algorithm>
 #include <cstring>
@@ -318,7 +319,11 @@ void Storage::finishCommit(bool committed) {
     if (committed) {
         try {
             m_journal.finish();
+        } catch (const std::exception &e) {
+            // Committed: a journal left behind finds nothing to undo.
+            qCWarning(lcParadox) << "journal after a commit:" << e.what();
         } catch (...) {
+            qCWarning(lcParadox) << "journal after a commit not finished";
         }
     } else {
         m_journal.finish(m_sync); // W5

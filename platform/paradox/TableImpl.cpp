@@ -5,6 +5,7 @@
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/IndexDefFile.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/Logging.h"
 #include "platform/paradox/TableRewrite.h"
 #include "platform/paradox/TransactionGroup.h"
 
@@ -251,8 +252,11 @@ void TableImpl::close() {
     if (hadChanges) {
         try {
             storage->rollback();
-        } catch (...) {
+        } catch (const std::exception &e) {
             // The journal stays and the next open replays it.
+            qCWarning(lcParadox) << "rollback on closing" << paths.db << "left to the journal:" << e.what();
+        } catch (...) {
+            qCWarning(lcParadox) << "rollback on closing" << paths.db << "left to the journal";
         }
     }
     endStorageTransaction();
@@ -268,7 +272,10 @@ void TableImpl::close() {
         // An emptied group journal of this table (W20); one still needed by other tables stays.
         if (removeJournal && !readOnly && fs.sizeOf(paths.group) == 0 && fs.exists(paths.group))
             fs.remove(paths.group);
+    } catch (const std::exception &e) {
+        qCWarning(lcParadox) << "closing" << paths.db << ":" << e.what();
     } catch (...) {
+        qCWarning(lcParadox) << "closing" << paths.db << "failed";
     }
     storage.reset();
     blobs.reset();
@@ -544,9 +551,14 @@ void TableImpl::rollbackInternal() noexcept {
     try {
         storage->rollback();
         reload();
-    } catch (...) {
+    } catch (const std::exception &e) {
         broken = true;
         storage->releaseWriting(); // the journal stays for whoever opens the table next
+        qCWarning(lcParadox) << "rollback of" << paths.db << "left to the journal:" << e.what();
+    } catch (...) {
+        broken = true;
+        storage->releaseWriting();
+        qCWarning(lcParadox) << "rollback of" << paths.db << "left to the journal";
     }
     endStorageTransaction();
 }

@@ -465,8 +465,12 @@ void TableImpl::endUnchanged() noexcept {
         return;
     try {
         storage->endUnchanged();
+    } catch (const std::exception &e) {
+        broken = true;
+        qCWarning(lcParadox) << "ending an unchanged write of" << paths.db << ":" << e.what();
     } catch (...) {
         broken = true;
+        qCWarning(lcParadox) << "ending an unchanged write of" << paths.db << "failed";
     }
     endStorageTransaction();
 }

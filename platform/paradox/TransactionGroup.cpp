@@ -56,9 +56,10 @@ TransactionGroup::~TransactionGroup() {
         return;
     try {
         rollback();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The tables that could not be restored refuse further use; the journals stay and
         // roll them back when they are next opened (W8).
+        qCWarning(lcParadox) << "rollback of a transaction left to the journals:" << e.what();
     }
 }
 

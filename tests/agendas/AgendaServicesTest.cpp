@@ -14,13 +14,17 @@
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCUzavOp.h"
+#include "agendas/FormLUzavPruv.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
 #include "agendas/Zustatky.h"
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormsHost.h"
+#include "lib/AskValue.h"
 #include "lib/IniFiles.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/MessageService.h"
 #include "registers/RegisterServices.h"
 #include "system/RightsCatalogue.h"
 #include "tests/support/OtherStationEdit.h"
@@ -129,6 +133,52 @@ TEST_F(AgendaServicesTest, TheFinderKnowsTheReceivablesAndTheJournalAndHandsTheR
     EXPECT_FALSE(AgendyProvider().ZobrazLUzavPruv());
     EXPECT_TRUE(AgendyProvider().ZobrazLUzavPruv());
     EXPECT_EQ(Otevreno("TfmLUzavPruv"), 1);
+}
+
+// Every window class that the agendas register opens under its name for a unit of some kind, so
+// that the menus and the restore of the last run find it again by that name.
+TEST_F(AgendaServicesTest, EveryRegisteredAgendaWindowClassOpensUnderItsName) {
+    TFormsHost &host = FormsHost();
+    // The program's own registrations, also of the windows the fixture made by hand.
+    RegisterCBankaForm(host);
+    RegisterCPrevPrikForm(host);
+    RegisterLUzavPruvForm(host);
+    for (qint32 entita : {EntitaBankovniVypisy, EntitaPrikazyKUhrade, EntitaUzaverkaDat})
+        for (qint32 right : {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull, RightPouzit})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
+    QStringList boxes;
+    MessageService::Handler previous = MessageService::setHandler([&](const MessageRequest &r) {
+        boxes << r.text;
+        return IDOK;
+    });
+    DialogService::setHandler([](QWidget &) { return mrCancel; });
+    const QStringList classes = host.AgendaFormClasses();
+    for (const char *okno : {"TfmCPokladna", "TfmCBanka", "TfmCPrevPrik", "TfmCPZ", "TfmCIntDokl",
+                             "TfmCDenik", "TfmCUzavOp", "TfmLUzavPruv"})
+        EXPECT_TRUE(classes.contains(QLatin1String(okno))) << okno;
+    for (const QString &className : classes) {
+        SCOPED_TRACE(className.toStdString());
+        bool opened = false;
+        for (const char *kind : {"J", "P", "H"}) {
+            typ = QString::fromLatin1(kind);
+            l->NactiTextyVarianty();
+            bool known = false;
+            host.FindAgendaForm(className, true, nullptr, &known);
+            EXPECT_TRUE(known);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            bool alreadyOpen = false;
+            if (TfmAbs *form = host.FindAgendaForm(className, false, &alreadyOpen)) {
+                EXPECT_TRUE(alreadyOpen);
+                EXPECT_EQ(QLatin1String(form->metaObject()->className()), className);
+                opened = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(opened) << "boxes: " << boxes.join(u'|').toStdString();
+        ZavriOkna();
+    }
+    DialogService::setHandler({});
+    MessageService::setHandler(std::move(previous));
 }
 
 TEST_F(AgendaServicesTest, TheStartUpRestoresTheListedWindowsThatTheUnitsKindHas) {

@@ -261,6 +261,8 @@ TEST_F(DocumentWindowTest, DocumentTemplatesReadBackTheSameAndMakeHeaderAndItems
     // the two items under keys of their own.
     const QStringList klice = Sloupec("CPOKLSD.DB", "Klic");
     EXPECT_EQ(Pouzij(f, QStringLiteral("Tržba"), text), QString());
+    // The items, written through a cursor of their own, show in the window's list at once.
+    EXPECT_EQ(c->taPokladnaSD->RecordCount(), 2);
     EXPECT_EQ(Pouzij(f, QStringLiteral("Tržba"), text), QString());
     for (const char *cislo : {"0005", "0006"}) {
         SCOPED_TRACE(cislo);

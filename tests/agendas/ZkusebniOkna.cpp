@@ -9,6 +9,7 @@
 #include "platform/core/Formatting.h"
 #include "registers/SeriesNavigator.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_ZkusIntDokl.h"
 #include "ui_ZkusPokladna.h"
@@ -24,7 +25,7 @@ TDokladoveOkno OknoPokladny() {
         .Polozky = &TdmC::dsPokladnaSD,
         .HubPolozky = nh::FirstFour,
         .Agendy = {QStringLiteral("P")},
-        .Entita = 1010,
+        .Entita = EntitaPokladna,
         .SkupinaSestav = QStringLiteral("Pokladna"),
         .TabulkaZauctovani = QStringLiteral("ZauctP.DB"),
         .AgendaZauctovani = QStringLiteral("P"),
@@ -48,7 +49,7 @@ TDokladoveOkno OknoIntDokl() {
     return {
         .Doklady = &TdmC::dsIntDokl,
         .Agendy = {QStringLiteral("ID")},
-        .Entita = 1040,
+        .Entita = EntitaInterniDoklady,
         .SkupinaSestav = QStringLiteral("InterniDoklady"),
         .TabulkaZauctovani = QStringLiteral("ZauctID.DB"),
         .AgendaZauctovani = QStringLiteral("ID"),

@@ -253,6 +253,28 @@ TEST_F(SharedDialogsTest, ProgressStornoOrARefusingRoutineEndsWithCancel) {
     }
 }
 
+// A handler that answers the modal session at once ends it before its loop ran: nothing of the
+// routine runs later, when the caller has gone on and freed what the routine uses, and the
+// window may close.
+TEST_F(SharedDialogsTest, ProgressEndedBeforeItsLoopRanRunsNothingLater) {
+    ModalAnswers answers;
+    auto *dialog = CreateForm<TfmProgress>();
+    int calls = 0;
+    dialog->Start(
+        QString(), QString(), 100,
+        [&](int, int, TfmProgress &) {
+            ++calls;
+            return true;
+        },
+        3);
+    answers.push([](TfmAbs &) { return int(mrCancel); });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(dialog->CloseQuery());
+    dialog->CloseForm();
+}
+
 TEST_F(SharedDialogsTest, AskIntegerKeepsTheValueWithinItsBoundsAndTellsOk) {
     ModalAnswers answers;
     for (const bool ok : {true, false}) {

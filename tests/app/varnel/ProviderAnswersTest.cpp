@@ -8,6 +8,7 @@
 // fails here.
 
 #include "accounting/AccountingProviders.h"
+#include "agendas/KancelarUzaverka.h"
 #include "app/varnel/ProgramAssembly.h"
 #include "forms/FirmyProvider.h"
 #include "forms/FormAbs.h"
@@ -309,6 +310,50 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
            [&] { return OknaAgendProvider().Zaostri(QLatin1String(kOknoCPokladna), nullptr, false), true; }},
           {"PoUlozeniPokladny", [&] { return OknaAgendProvider().PoUlozeniPokladny(), true; }},
           {"RadyDokladuPZ", [&] { return OknaAgendProvider().RadyDokladuPZ(), true; }}}},
+        // The paid document's choice of the paying documents' rules, the open items of the
+        // year-end, the office module's part in the data closing and the unit's maintenance run:
+        // without a unit each refuses or answers that nothing is there.
+        {"TVyberPZProvider",
+         AccountingProviders().VyberPZ.Registered(),
+         {{"NajdiPZDleVarSym",
+           [&] {
+               bool prevzit = false;
+               return VyberPZProvider().NajdiPZDleVarSym(QStringLiteral("123"), false, prevzit, values), true;
+           }},
+          {"NajdiPZDleDokladu",
+           [&] {
+               bool prevzit = false;
+               return VyberPZProvider().NajdiPZDleDokladu(QStringLiteral("F0001"), false, false, prevzit,
+                                                          values),
+                      true;
+           }}}},
+        {"TVyberOtevrenychPolozekProvider",
+         AccountingProviders().VyberOtevrenychPolozek.Registered(),
+         {{"NevyrovnaneDoTabulky",
+           [&] {
+               return VyberOtevrenychPolozekProvider().NevyrovnaneDoTabulky(
+                          QStringLiteral("SALDO.DB"), Root(QStringLiteral("saldo")), false, od, doDne),
+                      true;
+           }}}},
+        {"TUzaverkaKancelareProvider",
+         UzaverkaProviders().Kancelar.Registered(),
+         {{"Dostupny", [&] { return UzaverkaKancelareProvider().Dostupny(), true; }},
+          {"ZacniUzaverku", [&] { return UzaverkaKancelareProvider().ZacniUzaverku(), true; }},
+          {"UkonciUzaverku", [&] { return UzaverkaKancelareProvider().UkonciUzaverku(), true; }},
+          {"StartTransaction", [&] { return UzaverkaKancelareProvider().StartTransaction(), true; }},
+          {"Commit", [&] { return UzaverkaKancelareProvider().Commit(), true; }},
+          {"Rollback", [&] { return UzaverkaKancelareProvider().Rollback(), true; }},
+          {"UzaverkaKnihyJizd", [&] { return UzaverkaKancelareProvider().UzaverkaKnihyJizd(od), true; }},
+          {"UzaverkaSpotreb", [&] { return UzaverkaKancelareProvider().UzaverkaSpotreb(od), true; }}}},
+        {"TUdrzbaDatProvider",
+         system.UdrzbaDat.Registered(),
+         {{"UdrzbaDat",
+           [&] {
+               TUdrzbaFirmy udrzba;
+               udrzba.ID = 999;
+               udrzba.Oznaceni = QStringLiteral("Chybí");
+               return system.UdrzbaDat().UdrzbaDat(udrzba), true;
+           }}}},
     };
 
     // The methods of subsystems not built yet, which their provider hands to the null class or

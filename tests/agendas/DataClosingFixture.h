@@ -175,6 +175,8 @@ protected:
         return out;
     }
     // Every row of every table of a module's folder ("CDATA/S"), all fields as text, by table.
+    // Time stamps (when a row was written or posted) are left out: a run that writes the same
+    // data again a second later is no change.
     static QMap<QString, QStringList> Radky(const QString &folder) {
         QMap<QString, QStringList> obsah;
         for (const QFileInfo &f :
@@ -186,7 +188,8 @@ protected:
             for (t.First(); !t.Eof(); t.Next()) {
                 QStringList hodnoty;
                 for (TField *pole : t.Fields())
-                    hodnoty << pole->AsString();
+                    if (pole->DataType() != ftDateTime)
+                        hodnoty << pole->AsString();
                 radky << hodnoty.join(u'|');
             }
             obsah.insert(f.fileName().toUpper(), radky);

@@ -199,13 +199,14 @@ bool TFLabel::IsLookupLabel() const {
 namespace {
 
 // Accents over capitals ("Č", "Ú") rise up to or above the font's ascent. A caption aligned to
-// the top is then drawn lower by the rise and a pixel of air (and an auto-sized label is that
-// much taller), so that the label's top edge does not cut them off.
+// the top is drawn lower by that rise and a pixel of air (and an auto-sized label is that much
+// taller), so that the label's top edge does not cut them off; every caption of the font moves
+// alike, so that labels side by side keep one baseline.
 int AccentRise(const QLabel &label) {
     if (!(label.alignment() & Qt::AlignTop) || label.text().isEmpty())
         return 0;
     const QFontMetrics metrics = label.fontMetrics();
-    const int rise = -metrics.tightBoundingRect(label.text()).top() - metrics.ascent();
+    const int rise = -metrics.tightBoundingRect(QStringLiteral("ČŘŠŽÚÍÝÁÉĎŤŇ")).top() - metrics.ascent();
     return rise >= 0 ? rise + 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/TNumericFields.h"
 #include "platform/db/TTable.h"
 
 #include "registers/CalcFieldHelpers.h"
@@ -73,6 +74,11 @@ void TdmC::InstallJournal() {
         AddCalcField(d, ftString, QStringLiteral("CaSmerPlatbyNazev"), 8);
         AddCalcField(d, ftString, QStringLiteral("CaNazevSloupce"), 30);
         AddJournalAmountFields(d);
+        // Amounts show with their hundredths, as in the documents they come from.
+        for (const char *name : {"Celkem", "DPH", "CaCastkaPS", "CaCastkaObrat", "CaCastkaVlastniZn",
+                                 "CaCastkaZn", "CaCastka", "CaCastkaMinusDPH", "CaCastkaDPH"})
+            if (auto *amount = qobject_cast<TNumericField *>(d->FieldByName(QLatin1String(name))))
+                amount->SetDisplayFormat(QStringLiteral("#0.00"));
         d->FieldByName(QStringLiteral("Doklad"))->OnChange = [this](TField *) { DenikDokladChange(); };
         d->FieldByName(QStringLiteral("DokladS"))->OnChange = [this](TField *f) {
             if (TdmL *l = dmL())

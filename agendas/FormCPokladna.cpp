@@ -204,6 +204,10 @@ void TfmCPokladna::FormCreate() {
     SetItemsWritable();
     TfmCDoklad::FormCreate();
     if (TFDBGrid *grid = FDBGrid2()) {
+        // The item's own entries; its keys, the partner's copied address and the change stamps
+        // stay out of the grid.
+        grid->SetColumns({"Text", "Firma", "Castka", "CastkaVlastni", "DatumDPH", "TypDPH", "ZaklDPHz",
+                          "DPHz", "ZaklDPHs", "DPHs", "BezDane", "Poznamka"});
         grid->installEventFilter(this);
         grid->hide();
     }

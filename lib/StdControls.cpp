@@ -16,6 +16,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionFrame>
 
+#include <algorithm>
+
 namespace {
 
 // The mark images, 9 x 12 pixels: tabulator mark, duplication mark, both, and the image a
@@ -194,6 +196,22 @@ bool TFLabel::IsLookupLabel() const {
     return field && field->Tag() != 0;
 }
 
+namespace {
+
+// Accents over capitals ("Č", "Ú") rise up to or above the font's ascent. A caption aligned to
+// the top is drawn lower by that rise and a pixel of air (and an auto-sized label is that much
+// taller), so that the label's top edge does not cut them off; every caption of the font moves
+// alike, so that labels side by side keep one baseline.
+int AccentRise(const QLabel &label) {
+    if (!(label.alignment() & Qt::AlignTop) || label.text().isEmpty())
+        return 0;
+    const QFontMetrics metrics = label.fontMetrics();
+    const int rise = -metrics.tightBoundingRect(QStringLiteral("ČŘŠŽÚÍÝÁÉĎŤŇ")).top() - metrics.ascent();
+    return rise >= 0 ? rise + 1 : 0;
+}
+
+} // namespace
+
 int TFLabel::TextFlags() const {
     return int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0) |
            (m_showAccelChar ? Qt::TextShowMnemonic : 0);
@@ -206,6 +224,7 @@ QSize TFLabel::sizeHint() const {
     size += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     if (m_duplTabBmp && ((alignment() & Qt::AlignRight) || m_markIndex >= 0))
         size.rwidth() += MarkImageWidth;
+    size.rheight() += AccentRise(*this);
     return size;
 }
 
@@ -236,6 +255,7 @@ void TFLabel::paintEvent(QPaintEvent *) {
         painter.drawPixmap(width() - MarkImageWidth, 0, MarkImage(m_markIndex));
     QRect textRect = r;
     textRect.setRight(TextRight());
+    textRect.setTop(r.top() + AccentRise(*this));
     const int flags = TextFlags();
     style()->drawItemText(&painter, textRect, flags, palette(), isEnabled(), text(), foregroundRole());
     if (!isEnabled() || !IsLookupLabel() || text().isEmpty())

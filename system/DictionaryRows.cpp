@@ -6,6 +6,9 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Labels of the tables that a window of their own names; the same for every kind of
@@ -199,17 +202,46 @@ constexpr FieldLabel kFieldLabels[] = {
     {"LALGORIT.DB", "MinulaHodnota", "Minulá hodnota"},
     {"CPOKL.DB", "Doklad", "Doklad"},
     {"CPOKL.DB", "KdyVystaveno", "Datum"},
+    {"CPOKL.DB", "KdyUcPripad", "Datum platby"},
     {"CPOKL.DB", "Text", "Text"},
     {"CPOKL.DB", "Druh", "Druh"},
     {"CPOKL.DB", "Firma", "Firma"},
     {"CPOKL.DB", "CastkaVlastni", "Částka"},
     {"CPOKL.DB", "Kurz", "Kurz"},
-    {"CPOKL.DB", "Castka", "Částka"},
+    {"CPOKL.DB", "Castka", "Částka v měně"},
     {"CPOKL.DB", "Sloupec", "Sloupec", "Skupina"},
     {"CPOKL.DB", "Stredisko", "Středisko", "Místo"},
     {"CPOKL.DB", "Vykon", "Výkon", "Činnost"},
     {"CPOKL.DB", "Zakazka", "Zakázka", "Osoba"},
     {"CPOKL.DB", "DokladS", "Uhraz. doklad"},
+    {"CPOKLSD.DB", "DoklRada", "Řada"},
+    {"CPOKLSD.DB", "DoklCislo", "Číslo"},
+    {"CPOKLSD.DB", "Klic", "Klíč"},
+    {"CPOKLSD.DB", "Text", "Text"},
+    {"CPOKLSD.DB", "Firma", "Firma"},
+    {"CPOKLSD.DB", "Castka", "Částka v měně"},
+    {"CPOKLSD.DB", "CastkaVlastni", "Částka"},
+    {"CPOKLSD.DB", "DatumDPH", "Datum DPH"},
+    {"CPOKLSD.DB", "TypDPH", "Typ"},
+    {"CPOKLSD.DB", "ZpracovatDPH", "Zahrnout do zpracování"},
+    {"CPOKLSD.DB", "ZaklDPHz", "Základ z."},
+    {"CPOKLSD.DB", "DPHz", "DPH z."},
+    {"CPOKLSD.DB", "ZaklDPHs", "Základ s."},
+    {"CPOKLSD.DB", "DPHs", "DPH s."},
+    {"CPOKLSD.DB", "BezDane", "Bez daně"},
+    {"CPOKLSD.DB", "Poznamka", "Poznámka"},
+    {"CPOKLSD.DB", "PoznKlic", "Klíč poznámky"},
+    {"CPOKLSD.DB", "Zmeneno", "Změněno"},
+    {"CPOKLSD.DB", "Vyber", "Výběr"},
+    {"CPOKLSD.DB", "FirmaNazev", "Název"},
+    {"CPOKLSD.DB", "FirmaJmeno", "Jméno"},
+    {"CPOKLSD.DB", "FirmaUlice", "Ulice"},
+    {"CPOKLSD.DB", "FirmaMisto", "Místo"},
+    {"CPOKLSD.DB", "FirmaPSC", "PSČ"},
+    {"CPOKLSD.DB", "FirmaStat", "Stát"},
+    {"CPOKLSD.DB", "FirmaICO", "IČO"},
+    {"CPOKLSD.DB", "FirmaDIC", "DIČ"},
+    {"CPOKLSD.DB", "UID", "Uživatel"},
     {"CPZ.DB", "DokladS", "Doklad"},
     {"CPZ.DB", "KdyVystaveno", "Datum zápisu"},
     {"CPZ.DB", "DatumSpl", "Datum splatnosti"},
@@ -222,7 +254,7 @@ constexpr FieldLabel kFieldLabels[] = {
     {"CPZ.DB", "Mena", "Měna"},
     {"CPZ.DB", "Kurz", "Kurz"},
     {"CPZ.DB", "KurzMn", "Množství"},
-    {"CPZ.DB", "Celkem", "Částka"},
+    {"CPZ.DB", "Celkem", "Částka v měně"},
     {"CPZ.DB", "Stredisko", "Středisko", "Místo"},
     {"CPZ.DB", "Vykon", "Výkon", "Činnost"},
     {"CPZ.DB", "Zakazka", "Zakázka", "Osoba"},
@@ -328,6 +360,98 @@ constexpr FieldLabel kFieldLabels[] = {
     {"CUZAVOP.DB", "Poznamka", "Pozn."},
 };
 
+// The documents' tables (cash, bank statements, internal documents, receivables and payables,
+// payment orders, the journal, closing operations, opening balances of open items) share many
+// fields; a field that has no row of its own above takes its label here, so that no grid column,
+// report group or message shows a field name.
+constexpr const char *kDocumentTables[] = {"CPOKL.DB",    "CPOKLSD.DB", "CBANKA.DB",  "CBANKAP.DB",
+                                           "CINTDOKL.DB", "CPZ.DB",     "CPZZ.DB",    "CPREPR.DB",
+                                           "CPREPRP.DB",  "CDENIK.DB",  "CUZAVOP.DB", "CPSSALDO.DB"};
+constexpr FieldLabel kDocumentFieldLabels[] = {
+    {"", "DoklRada", "Řada"},
+    {"", "DoklCislo", "Číslo"},
+    {"", "Klic", "Klíč"},
+    {"", "Poradi", "Pořadí"},
+    {"", "Doklad", "Doklad"},
+    {"", "DokladS", "Uhraz. doklad"},
+    {"", "DoklSRada", "Řada uhraz. dokladu"},
+    {"", "DoklSCislo", "Číslo uhraz. dokladu"},
+    {"", "TypDokladuS", "Typ uhraz. dokladu"},
+    {"", "TypDokladu", "Typ dokladu"},
+    {"", "DokladSkladu", "Doklad skladu"},
+    {"", "Agenda", "Agenda"},
+    {"", "KdyVystaveno", "Vystaveno"},
+    {"", "KdyUcPripad", "Uskutečnění"},
+    {"", "VarSym", "Var. symbol"},
+    {"", "ParZnak", "Pár. zn."},
+    {"", "KonSym", "Konst. symbol"},
+    {"", "SpecSym", "Spec. symbol"},
+    {"", "BaUcet", "Číslo účtu"},
+    {"", "KodBanky", "Kód banky"},
+    {"", "Banka", "Banka"},
+    {"", "Ucet", "Účet"},
+    {"", "Strana", "Strana"},
+    {"", "Text", "Text"},
+    {"", "Druh", "Druh"},
+    {"", "Firma", "Firma"},
+    {"", "SmerPlatby", "Směr platby"},
+    {"", "Castka", "Částka"},
+    {"", "CastkaCizi", "Částka v cizí měně"},
+    {"", "Mena", "Měna"},
+    {"", "Kurz", "Kurz"},
+    {"", "KurzMn", "Množství"},
+    {"", "DatumDPH", "Datum DPH"},
+    {"", "TypDPH", "Typ DPH"},
+    {"", "ZpracovatDPH", "Zahrnout do zpracování"},
+    {"", "ZaklDPHz", "Základ z."},
+    {"", "DPHz", "DPH z."},
+    {"", "ZaklDPHs", "Základ s."},
+    {"", "DPHs", "DPH s."},
+    {"", "BezDane", "Bez daně"},
+    {"", "DovozVyvoz", "Dovoz, vývoz"},
+    {"", "Zaokrouhleni", "Zaokrouhlení"},
+    {"", "Stredisko", "Středisko", "Místo"},
+    {"", "Vykon", "Výkon", "Činnost"},
+    {"", "Zakazka", "Zakázka", "Osoba"},
+    {"", "Sloupec", "Sloupec", "Skupina"},
+    {"", "ZpusobUctovani", "Způsob účtování"},
+    {"", "Uctovano", "Zaúčtováno"},
+    {"", "UcetMD", "Má dáti"},
+    {"", "UcetD", "Dal"},
+    {"", "SlozenyDokl", "Souhrnný doklad"},
+    {"", "ZaznamPS", "Počáteční stav"},
+    {"", "Zalohy", "Zálohy v měně"},
+    {"", "ZalohyVlastni", "Zálohy"},
+    {"", "Uhrazeno", "Uhrazeno v měně"},
+    {"", "UhrazenoVse", "Uhrazeno vše"},
+    {"", "UhrazenoDrive", "Uhrazeno dříve v měně"},
+    {"", "UhrazenoDriveVlastni", "Uhrazeno dříve"},
+    {"", "DatumPrvniUhrady", "První úhrada"},
+    {"", "DatumPoslUhrady", "Poslední úhrada"},
+    {"", "DatumPrevPrik", "Datum příkazu"},
+    {"", "DatumOdepsani", "Datum odepsání"},
+    {"", "StavUhrad", "Stav úhrad"},
+    {"", "Stornovano", "Stornováno"},
+    {"", "ProcPenale", "Penále %"},
+    {"", "Uhrada", "Úhrada"},
+    {"", "Mesic", "Měsíc"},
+    {"", "Rok", "Rok"},
+    {"", "Poznamka", "Poznámka"},
+    {"", "PoznKlic", "Klíč poznámky"},
+    {"", "Zmeneno", "Změněno"},
+    {"", "Vyber", "Výběr"},
+    {"", "UID", "Uživatel"},
+    {"", "FirmaNazev", "Název"},
+    {"", "FirmaOddeleni", "Oddělení"},
+    {"", "FirmaJmeno", "Jméno"},
+    {"", "FirmaUlice", "Ulice"},
+    {"", "FirmaMisto", "Místo"},
+    {"", "FirmaPSC", "PSČ"},
+    {"", "FirmaStat", "Stát"},
+    {"", "FirmaICO", "IČO"},
+    {"", "FirmaDIC", "DIČ"},
+};
+
 // The work tables of the posting pages of the document windows: each holds the journal rows of
 // one document, with the journal's fields. Their rows apply to double entry (the only kind that
 // shows the pages); the nine columns of the page's grid are visible, the other fields only named.
@@ -388,17 +512,26 @@ QString TableLabelOf(const QString &name) {
     return QFileInfo(name).completeBaseName();
 }
 
+QList<FieldRow> RowsOfLabel(const FieldLabel &entry) {
+    const QString label = QString::fromUtf8(entry.label);
+    if (!entry.householdLabel)
+        return {{QString(), label}};
+    return {{QStringLiteral("H"), QString::fromUtf8(entry.householdLabel)},
+            {QStringLiteral("J"), label},
+            {QStringLiteral("P"), label}};
+}
+
 // The rows of a field.
 QList<FieldRow> FieldRowsOf(const QString &tableName, const QString &fieldName) {
     for (const FieldLabel &entry : kFieldLabels)
-        if (tableName == QLatin1String(entry.tableName) && fieldName == QLatin1String(entry.fieldName)) {
-            const QString label = QString::fromUtf8(entry.label);
-            if (!entry.householdLabel)
-                return {{QString(), label}};
-            return {{QStringLiteral("H"), QString::fromUtf8(entry.householdLabel)},
-                    {QStringLiteral("J"), label},
-                    {QStringLiteral("P"), label}};
-        }
+        if (tableName == QLatin1String(entry.tableName) && fieldName == QLatin1String(entry.fieldName))
+            return RowsOfLabel(entry);
+    if (std::find_if(std::begin(kDocumentTables), std::end(kDocumentTables), [&tableName](const char *name) {
+            return tableName == QLatin1String(name);
+        }) != std::end(kDocumentTables))
+        for (const FieldLabel &entry : kDocumentFieldLabels)
+            if (fieldName == QLatin1String(entry.fieldName))
+                return RowsOfLabel(entry);
     return {{QString(), fieldName.left(32)}};
 }
 

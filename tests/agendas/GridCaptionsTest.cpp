@@ -9,12 +9,23 @@
 #include "agendas/FormCDenik.h"
 #include "agendas/FormCIntDokl.h"
 #include "agendas/FormCPZ.h"
+#include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCUzavOp.h"
 #include "lib/FDBGrid.h"
+#include "lib/StdControls.h"
 #include "registers/AgendaServices.h"
 #include "registers/LFormulare.h"
 #include "system/RightsCatalogue.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QStatusBar>
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
 
 class GridCaptionsTest : public PostingPageTest {
 protected:
@@ -33,12 +44,14 @@ protected:
                            {QStringLiteral("CBANKA.DB"), QStringLiteral("CBANKAP.DB"),
                             QStringLiteral("CDENIK.DB"), QStringLiteral("CINTDOKL.DB"),
                             QStringLiteral("CPZ.DB"), QStringLiteral("CPREPR.DB"),
-                            QStringLiteral("CPREPRP.DB"), QStringLiteral("CUZAVOP.DB")});
+                            QStringLiteral("CPREPRP.DB"), QStringLiteral("CUZAVOP.DB"),
+                            QStringLiteral("CPOKL.DB"), QStringLiteral("CPOKLSD.DB")});
         TFormsHost &host = FormsHost();
         RegisterCBankaForm(host);
         RegisterCDenikForm(host);
         RegisterCIntDoklForm(host);
         RegisterCPZForm(host);
+        RegisterCPokladnaForm(host);
         RegisterCPrevPrikForm(host);
         RegisterCUzavOpForm(host);
         RegisterAgendas();
@@ -47,6 +60,43 @@ protected:
         ZavriOkna();
         RegisterAgendyProvider(nullptr);
         PostingPageTest::TearDown();
+    }
+    // The edge of the label's inside (its frame left out) that a stroke of its caption touches:
+    // the top, the side the text grows towards. Empty when none.
+    static QString OrezanaHrana(QLabel *label) {
+        const QImage obraz = label->grab(label->contentsRect()).toImage();
+        const QColor pozadi = label->palette().color(label->backgroundRole());
+        const auto inkoust = [&](int x, int y) {
+            const QColor c = obraz.pixelColor(x, y);
+            return std::abs(c.red() - pozadi.red()) + std::abs(c.green() - pozadi.green()) +
+                       std::abs(c.blue() - pozadi.blue()) >
+                   96;
+        };
+        const auto radek = [&](int y) {
+            for (int x = 0; x < obraz.width(); ++x)
+                if (inkoust(x, y))
+                    return true;
+            return false;
+        };
+        const auto sloupec = [&](int x) {
+            for (int y = 0; y < obraz.height(); ++y)
+                if (inkoust(x, y))
+                    return true;
+            return false;
+        };
+        const Qt::Alignment a = label->alignment();
+        if (radek(0))
+            return QStringLiteral("nahoře");
+        // A label sized to its caption is as large as the caption needs, its text touching its edges.
+        if (const auto *fl = qobject_cast<TFLabel *>(label); fl && fl->AutoSize())
+            return fl->width() < fl->sizeHint().width()     ? QStringLiteral("úzký")
+                   : fl->height() < fl->sizeHint().height() ? QStringLiteral("nízký")
+                                                            : QString();
+        if (!(a & Qt::AlignLeft) && sloupec(0))
+            return QStringLiteral("vlevo");
+        if (!(a & Qt::AlignRight) && sloupec(obraz.width() - 1))
+            return QStringLiteral("vpravo");
+        return {};
     }
     static QStringList Titulky(TFDBGrid *grid) {
         QStringList out;
@@ -67,6 +117,12 @@ TEST_F(GridCaptionsTest, EveryColumnOfTheAgendaGridsHasItsCzechCaption) {
         bool polozky; // the items grid (FDBGrid2) instead of the documents grid
         const char *sloupce;
     } cases[] = {
+        {"P", "TfmCPokladna", []() -> TfmCDoklad * { return fmCPokladna(); }, false,
+         "Doklad|Datum|Text|Druh|Částka|Částka v měně|Kurz|Firma|Sloupec|Středisko|Uhraz. doklad"},
+        {"H", "TfmCPokladna", []() -> TfmCDoklad * { return fmCPokladna(); }, false,
+         "Doklad|Datum|Text|Druh|Částka|Částka v měně|Kurz|Firma|Skupina|Místo|Uhraz. doklad"},
+        {"P", "TfmCPokladna", []() -> TfmCDoklad * { return fmCPokladna(); }, true,
+         "Text|Firma|Částka v měně|Částka|Datum DPH|Typ|Základ z.|DPH z.|Základ s.|DPH s.|Bez daně|Poznámka"},
         {"P", "TfmCBanka", []() -> TfmCDoklad * { return fmCBanka(); }, false,
          "Doklad|Datum|Měna|Kredit|Debet|Položek|Poznámka"},
         {"P", "TfmCBanka", []() -> TfmCDoklad * { return fmCBanka(); }, true,
@@ -95,6 +151,109 @@ TEST_F(GridCaptionsTest, EveryColumnOfTheAgendaGridsHasItsCzechCaption) {
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(Titulky(k.polozky ? f->FDBGrid2() : f->FDBGrid1()).join(u'|'),
                   QString::fromUtf8(k.sloupce));
+        ZavriOkna();
+    }
+}
+
+// A caption larger than its label is cut off: a háček over a capital loses its top ("Ċinnost"),
+// a right-aligned caption its first letters ("hrazeno" for "Uhrazeno"). Every label of the
+// agenda windows, shown or kept for another kind of book-keeping, keeps its accents; the labels
+// below, once cut, keep their whole caption inside their panel and clear of their neighbours.
+TEST_F(GridCaptionsTest, EveryLabelOfTheAgendaWindowsHoldsItsWholeCaption) {
+    const struct {
+        const char *kind;
+        const char *okno;
+        std::initializer_list<const char *> popisky; // labels that once ran out of their place
+    } cases[] = {
+        {"P", "TfmCPokladna", {}},
+        {"H", "TfmCPokladna", {}},
+        {"P", "TfmCBanka", {"laMenaCizi"}},
+        {"H", "TfmCBanka", {"laMenaCizi"}},
+        {"P", "TfmCPZ", {"laCelkemVlastni", "laUhrazeno", "laMena"}},
+        {"H", "TfmCPZ", {"laCelkemVlastniH", "laUhrazVlastniH", "laMenaH"}},
+        {"P", "TfmCPrevPrik", {}},
+        {"P", "TfmCIntDokl", {}},
+        {"P", "TfmCDenik", {}},
+        {"H", "TfmCDenik", {}},
+        {"J", "TfmCUzavOp", {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.okno) + " " + k.kind);
+        typ = QString::fromLatin1(k.kind);
+        l->NactiTextyVarianty();
+        g->NastavPopiskyModulu();
+        ZobrazFormular(k.okno);
+        // The window and its posting page.
+        const std::vector<TfmAbs *> okna = FormsHost().OpenForms();
+        ASSERT_FALSE(okna.empty());
+        QList<QLabel *> popisky;
+        for (TfmAbs *okno : okna)
+            popisky << okno->findChildren<QLabel *>();
+        QStringList orezane;
+        for (QLabel *label : popisky) {
+            if (label->wordWrap() || label->text().trimmed().isEmpty() || label->width() <= 0 ||
+                label->height() <= 0)
+                continue;
+            // The status line's panels and the standard dialogs' labels are not the window's.
+            bool cizi = false;
+            for (QWidget *w = label->parentWidget(); w && !cizi; w = w->parentWidget())
+                cizi = qobject_cast<QStatusBar *>(w) || qobject_cast<QFileDialog *>(w);
+            if (cizi)
+                continue;
+            const bool sledovany = std::find(k.popisky.begin(), k.popisky.end(),
+                                             label->objectName().toStdString()) != k.popisky.end();
+            const QString hrana = OrezanaHrana(label);
+            if (hrana == u"nahoře" || (sledovany && !hrana.isEmpty()))
+                orezane << QStringLiteral("%1 \"%2\" %3").arg(label->objectName(), label->text(), hrana);
+            if (!sledovany)
+                continue;
+            // A label that sizes itself to its caption may run out of its panel or under a
+            // control beside it.
+            if (!label->parentWidget()->rect().contains(label->geometry()))
+                orezane << QStringLiteral("%1 \"%2\" mimo %3")
+                               .arg(label->objectName(), label->text(), label->parentWidget()->objectName());
+            for (QObject *o : label->parentWidget()->children()) {
+                auto *soused = qobject_cast<QWidget *>(o);
+                if (soused && soused != label && !soused->isHidden() && !qobject_cast<QLabel *>(soused) &&
+                    soused->geometry().intersects(label->geometry()))
+                    orezane << QStringLiteral("%1 \"%2\" pod %3")
+                                   .arg(label->objectName(), label->text(), soused->objectName());
+            }
+        }
+        EXPECT_EQ(orezane.join(u'\n'), QString());
+        ZavriOkna();
+    }
+}
+
+// Amount columns show their hundredths in every agenda grid, the journal's as the documents'.
+TEST_F(GridCaptionsTest, AmountColumnsShowTheirHundredths) {
+    RadekDeniku("P", "0001", 1, 1, 1000);
+    const struct {
+        const char *okno;
+        TfmCDoklad *(*najdi)();
+        const char *sloupec; // the column's title
+    } cases[] = {
+        {"TfmCPokladna", []() -> TfmCDoklad * { return fmCPokladna(); }, "Částka"},
+        {"TfmCDenik", []() -> TfmCDoklad * { return fmCDenik(); }, "Částka"},
+    };
+    typ = QStringLiteral("P");
+    l->NactiTextyVarianty();
+    g->NastavPopiskyModulu();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.okno);
+        ZobrazFormular(k.okno);
+        TfmCDoklad *f = k.najdi();
+        ASSERT_NE(f, nullptr);
+        // Every series.
+        f->twNavig()->setCurrentItem(f->NodeAt(0));
+        c->taDenik->Refresh();
+        c->taPokladna->Refresh();
+        const TDBGridModel *model = f->FDBGrid1()->GridModel();
+        const int sloupec = Titulky(f->FDBGrid1()).indexOf(QString::fromUtf8(k.sloupec));
+        ASSERT_GE(sloupec, 0);
+        ASSERT_GT(model->rowCount(), 0);
+        EXPECT_EQ(model->data(model->index(0, sloupec), Qt::DisplayRole).toString(),
+                  QStringLiteral("1000,00"));
         ZavriOkna();
     }
 }

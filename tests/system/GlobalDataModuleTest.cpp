@@ -21,6 +21,7 @@
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DictionaryRows.h"
+#include "system/TableDefinitions.h"
 #include "system/Users.h"
 #include "tests/support/FakeProviders.h"
 #include "tests/support/TestTables.h"
@@ -328,6 +329,43 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
     FillDictionaryRows(Param().GetGDataLDir());
     EXPECT_EQ(g->PopisPole(g->taObce->FieldByName(QStringLiteral("Okres"))), QStringLiteral("Okres pošty"));
     EXPECT_EQ(Count(g->taFields), rows);
+}
+
+// The grids, report groups and messages of the documents name their fields by the dictionary; a
+// label that is the field's own name ("DoklRada", "SmerPlatby") is one the user cannot read.
+// Only names that are Czech words themselves may stand as they are.
+TEST_F(GlobalDataModuleTest, DocumentTablesNameEveryFieldInCzech) {
+    const QStringList tabulky = {
+        QStringLiteral("CPOKL.DB"),   QStringLiteral("CPOKLSD.DB"),  QStringLiteral("CBANKA.DB"),
+        QStringLiteral("CBANKAP.DB"), QStringLiteral("CINTDOKL.DB"), QStringLiteral("CPZ.DB"),
+        QStringLiteral("CPZZ.DB"),    QStringLiteral("CPREPR.DB"),   QStringLiteral("CPREPRP.DB"),
+        QStringLiteral("CDENIK.DB"),  QStringLiteral("CUZAVOP.DB"),  QStringLiteral("CPSSALDO.DB")};
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), tabulky);
+    g->OpenDatasets();
+    const QStringList ceskaJmena = {
+        QStringLiteral("Doklad"), QStringLiteral("Text"),   QStringLiteral("Druh"),
+        QStringLiteral("Firma"),  QStringLiteral("Kurz"),   QStringLiteral("DPH"),
+        QStringLiteral("Agenda"), QStringLiteral("Celkem"), QStringLiteral("Banka"),
+        QStringLiteral("Strana"), QStringLiteral("Rok"),    QStringLiteral("Sloupec")};
+    for (const char *kind : {"P", "J", "H"}) {
+        Unit(QString::fromLatin1(kind));
+        for (const QString &table : tabulky) {
+            const TableDefinition *def = FindTableDefinition(table);
+            ASSERT_NE(def, nullptr) << table.toStdString();
+            QStringList jmena;
+            for (const FieldDefinition &field : def->fields) {
+                const QString name = QString::fromLatin1(field.name);
+                if (!g->NajdiMetadataPole(table, name))
+                    jmena << name + QStringLiteral(" (bez řádku)");
+                else if (g->taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString() == name &&
+                         !ceskaJmena.contains(name))
+                    jmena << name;
+            }
+            EXPECT_EQ(jmena.join(u' '), QString()) << kind << " " << table.toStdString();
+        }
+    }
 }
 
 TEST_F(GlobalDataModuleTest, DamagedDictionaryGivesNamesNotACrash) {

@@ -1,5 +1,6 @@
 // The cash-desk window: a household's cash with three documents and the balance in its status
-// line, and a double-entry firm's cash desk on the VAT tab of the header.
+// line, a double-entry firm's cash desk on the VAT tab of the header, and the items page of a
+// summary document (the day's takings of two receipts).
 
 #include "ShotUnit.h"
 
@@ -132,9 +133,37 @@ bool Firma(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
                     });
 }
 
+bool Polozky(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    TShotFirm sample(makeGlobalFolders);
+    const QString unit = sample.MakeUnit();
+    const QString s = sample.S(), cs = ShotPrepareModuleC(unit);
+    ShotRows(s, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena", "Ucet"},
+             {{"P", "Hlavní pokladna", "P", "0002", "CZK", "211100"}});
+    ShotRows(s, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby"}, {{"TRZ", "Tržby za výrobky", "P"}});
+    ShotRows(cs, "CPOKL.DB",
+             {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Text",
+              "Castka", "CastkaVlastni", "SlozenyDokl", "ZpusobUctovani", "Uctovano"},
+             {{"P", "0001", "P0001", "8.3.2024", "8.3.2024", "P", "TRZ", "Tržba za den", "4840", "4840", "T",
+               "A", "N"}});
+    ShotRows(cs, "CPOKLSD.DB",
+             {"DoklRada", "DoklCislo", "Klic", "Text", "Firma", "Castka", "CastkaVlastni", "DatumDPH",
+              "ZaklDPHz", "DPHz", "ZpracovatDPH"},
+             {{"P", "0001", "1", "Stolička", "", "1210", "1210", "8.3.2024", "1000", "210", "T"},
+              {"P", "0001", "2", "Police dubová", "", "3630", "3630", "8.3.2024", "3000", "630", "T"}});
+    if (!sample.Open())
+        return false;
+    return Nakresli(out + QStringLiteral("/cash-desk-items.png"), "cash-desk-items.png", unit,
+                    QSize(900, 480), [](TfmCPokladna *f) {
+                        f->miChangeGridClick();
+                        QApplication::processEvents();
+                        return f->FDBGrid2()->isVisibleTo(f) && f->FDBGrid2()->GridModel()->rowCount() == 2;
+                    });
+}
+
 } // namespace
 
 bool SaveCashDesk(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     const bool domacnost = Domacnost(out, makeGlobalFolders);
-    return Firma(out, makeGlobalFolders) && domacnost;
+    const bool polozky = Polozky(out, makeGlobalFolders);
+    return Firma(out, makeGlobalFolders) && domacnost && polozky;
 }

@@ -9,6 +9,7 @@
 // question is asked while the file is imported.
 
 #include "agendas/HomebankingVypisy.h"
+#include "lib/DataSetUtils.h"
 
 #include <QtCore/QString>
 
@@ -65,6 +66,8 @@ private:
     bool m_upozorneni, m_dotazy;
     bool m_odlozeno = false;
     bool m_obnoveno = false;
+    // Every item asks the same registers (the series' currency, kinds, columns) for its rules.
+    TLookupMemo m_registry;
 };
 
 // The variable symbol of the new item, assigned with both question switches off, so that the

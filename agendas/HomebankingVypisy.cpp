@@ -55,6 +55,7 @@ void PrevezmiUcet(QString &vysledek, const QString &ucetRady, const QString &uce
 // Runs the reading of every line; a failure of a line ends the reader with its message.
 template <typename CtiRadek> TCteniHB Cti(const QStringList &radky, CtiRadek &&ctiRadek) {
     TCteniHB cteni;
+    cteni.Radky.reserve(std::size_t(radky.size())); // at most a row per line
     int i = 0;
     try {
         for (; i < radky.size(); ++i) {
@@ -70,20 +71,21 @@ template <typename CtiRadek> TCteniHB Cti(const QStringList &radky, CtiRadek &&c
         cteni.Zprava =
             i > 0 ? QStringLiteral("%1 (řádek %2)").arg(chyba.Message()).arg(i + 1) : chyba.Message();
     }
-    if (!cteni.Ok)
+    if (!cteni.Ok) {
         cteni.Radky.clear();
+        cteni.PosledniHlavicka = -1;
+    }
     return cteni;
 }
 
 // An item row under the last header.
 TRadekHB Polozka(const TCteniHB &cteni) {
     TRadekHB r;
-    for (auto it = cteni.Radky.rbegin(); it != cteni.Radky.rend(); ++it)
-        if (it->Hlavicka) {
-            r.BaUcetFirmy = it->BaUcetFirmy;
-            r.DatumVypisu = it->DatumVypisu;
-            break;
-        }
+    if (cteni.PosledniHlavicka >= 0) {
+        const TRadekHB &h = cteni.Radky[std::size_t(cteni.PosledniHlavicka)];
+        r.BaUcetFirmy = h.BaUcetFirmy;
+        r.DatumVypisu = h.DatumVypisu;
+    }
     return r;
 }
 
@@ -94,7 +96,8 @@ TRadekHB &Hlavicka(TCteniHB &cteni, const QString &ucet, TDateTime datum, const 
     r.DatumVypisu = datum;
     PrevezmiUcet(cteni.Ucet, ucetRady, ucet);
     cteni.DatumPoslednihoVypisu = datum;
-    cteni.Radky.push_back(r);
+    cteni.PosledniHlavicka = std::ptrdiff_t(cteni.Radky.size());
+    cteni.Radky.push_back(std::move(r));
     return cteni.Radky.back();
 }
 
@@ -239,7 +242,7 @@ TCteniHB CtiVypisABO(const QStringList &radky, const QString &ucetRady, bool abo
             if (i + 2 < radky.size() && radky[i + 2].startsWith(QLatin1String("078")))
                 r.AV = PoleRadkuHB(radky[i + 2], 4, 30).trimmed();
             r.MenaPlatby = mena;
-            cteni.Radky.push_back(r);
+            cteni.Radky.push_back(std::move(r));
         }
     });
 }
@@ -272,7 +275,7 @@ TCteniHB CtiVypisMBEST(const QStringList &radky, const QString &ucetRady) {
             r.DatumOdepsani = DatumNeboNic(QStringLiteral("YYYYMMDD"), PoleRadkuHB(radek, 184, 8));
             r.AV = PoleRadkuHB(radek, 270, 30).trimmed();
             r.Text = PoleRadkuHB(radek, 440, 30).trimmed();
-            cteni.Radky.push_back(r);
+            cteni.Radky.push_back(std::move(r));
         }
     });
 }
@@ -312,7 +315,7 @@ TCteniHB CtiVypisCITIBANK(const QStringList &radky, const QString &ucetRady, con
             r.SS = BezUvodnichNul(pol(14));
             r.DatumSpl = DatumNeboNic(QStringLiteral("DDMMYYYY"), pol(6));
             r.DatumOdepsani = r.DatumSpl;
-            cteni.Radky.push_back(r);
+            cteni.Radky.push_back(std::move(r));
         }
     });
 }

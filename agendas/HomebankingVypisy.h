@@ -52,6 +52,9 @@ struct TCteniHB {
     TDateTime DatumPoslednihoVypisu;
     QString Zprava; // the failure text
     std::vector<TRadekHB> Radky;
+    // The position of the last header in Radky (-1 before the first): its items take its account
+    // and date without searching back over the rows read so far.
+    std::ptrdiff_t PosledniHlavicka = -1;
 };
 
 // The format codes of the own account's homebanking parameters.

@@ -9,12 +9,14 @@
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
 #include "lib/WholeTableView.h"
+#include "platform/core/Application.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
 
 #include <optional>
@@ -81,6 +83,55 @@ QVariant LookupInPlace(TTable *table, const QString &keyFields, const QVariant &
         view.emplace(table, dropMaster, dropFilter);
     }
     return table->Lookup(keyFields, keyValues, resultFields);
+}
+
+// The values LookupEx found while a TLookupMemo lives, by the table, key and result fields.
+struct TLookupMemoState {
+    struct Entry {
+        quint64 version = 0;
+        QVariant value;
+    };
+    int depth = 0;
+    QHash<QString, Entry> entries;
+};
+
+TLookupMemoState &LookupMemo() {
+    return CurrentApplication().State<TLookupMemoState>();
+}
+
+void AppendMemoKey(QString &key, const QVariant &value) {
+    if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &v : value.toList())
+            AppendMemoKey(key, v);
+        return;
+    }
+    key += QString::number(value.typeId());
+    if (value.isNull()) {
+        key += u'~';
+    } else {
+        key += u':';
+        key += value.toString();
+    }
+    key += u'\x1f';
+}
+
+// The memo's key of a lookup; empty when its result cannot be kept.
+QString LookupMemoKey(TTable *table, const QString &keyFields, const QVariant &keyValues,
+                      const QString &resultFields) {
+    for (const QString &name : SplitFieldNames(resultFields)) {
+        const TField *field = table->FindField(name);
+        if (!field || field->Calculated())
+            return {};
+    }
+    QString key;
+    for (const QString &part :
+         {QString::number(quintptr(table), 16), table->DatabaseName(), table->TableName(), table->IndexName(),
+          table->IndexFieldNames(), keyFields, resultFields}) {
+        key += part;
+        key += u'\x1f';
+    }
+    AppendMemoKey(key, keyValues);
+    return key;
 }
 
 bool IsNullValue(const QVariant &value) {
@@ -153,6 +204,20 @@ QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyVa
                 throw ELookupEx(Msg(EditedLookupMsg).arg(resultFields, table->Name()));
         }
     }
+    // Both views see every posted record of the file, so one memo serves them.
+    TLookupMemoState &memo = LookupMemo();
+    QString memoKey;
+    quint64 version = 0;
+    if (memo.depth > 0 && dropFilter && dropMaster) {
+        version = table->RowsVersion();
+        if (version != 0)
+            memoKey = LookupMemoKey(table, keyFields, keyValues, resultFields);
+        if (!memoKey.isEmpty()) {
+            const auto found = memo.entries.constFind(memoKey);
+            if (found != memo.entries.cend() && found->version == version)
+                return VarIsNullOrEmpty(found->value) ? defaultValue : found->value;
+        }
+    }
     QVariant value;
     try {
         value = editing
@@ -161,7 +226,20 @@ QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyVa
     } catch (const std::exception &e) {
         throw ELookupEx(QStringLiteral("LookupEx on ") + keyFields + u'\n' + MessageOf(e));
     }
+    // Kept only when the lookup itself left the rows as they were.
+    if (!memoKey.isEmpty() && table->RowsVersion() == version)
+        memo.entries.insert(memoKey, {version, value});
     return VarIsNullOrEmpty(value) ? defaultValue : value;
+}
+
+TLookupMemo::TLookupMemo() {
+    ++LookupMemo().depth;
+}
+
+TLookupMemo::~TLookupMemo() {
+    TLookupMemoState &memo = LookupMemo();
+    if (--memo.depth == 0)
+        memo.entries.clear();
 }
 
 // --- record values ---------------------------------------------------------------------------------

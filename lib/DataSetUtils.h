@@ -69,6 +69,18 @@ QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyVa
                   const QString &resultFields, const QVariant &defaultValue, bool dropFilter,
                   bool dropMaster);
 
+// While one lives, LookupEx that drops both the filter and the master link keeps what it found
+// per table, key and result fields, and answers again from it as long as the table's rows are
+// as they were (TDataSet::RowsVersion): a run that asks the same register row for every record
+// it writes (an import) reads it once. Calculated results are always looked up.
+class TLookupMemo {
+public:
+    TLookupMemo();
+    ~TLookupMemo();
+    TLookupMemo(const TLookupMemo &) = delete;
+    TLookupMemo &operator=(const TLookupMemo &) = delete;
+};
+
 // Every field's value in field order.
 QVariantList RecordToVariant(const TDataSet *dataSet);
 // Element i into field i, for every field that can be modified (Null or invalid clears it);

@@ -1,5 +1,6 @@
 #include "lib/DateUtils.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 
@@ -22,7 +23,7 @@ TDateTime dateOf(int year, int month, int day) {
 // --- Calendar helpers
 
 int CurrentYear() {
-    return QDate::currentDate().year();
+    return SystemToday().year();
 }
 
 TDateTime StartOfThisYear() {

@@ -26,7 +26,9 @@
 #include <typeinfo>
 #include <vector>
 
+class QDate;
 class QDateTime;
+class QTime;
 
 class TApplication {
 public:
@@ -87,3 +89,10 @@ QDateTime ApplicationNow();
 // Fixes the clock of the current application object at `moment`; an invalid moment lets it run
 // with the system's time again.
 void SetApplicationClock(const QDateTime &moment);
+// The program's clock as a date and a time of day, which is all a record's stamp or a default
+// date needs: the same moment ApplicationNow() gives, without building a local QDateTime (which
+// reads the system's time zone anew every time).
+void ApplicationLocalNow(QDate &date, QTime &time);
+// The system's local date today, whatever the program's clock says (the current year that
+// completes a date typed or read without one).
+QDate SystemToday();

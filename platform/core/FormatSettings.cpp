@@ -1,5 +1,6 @@
 #include "platform/core/FormatSettings.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/FloatDecimal.h"
 
 #include <charconv>
@@ -263,7 +264,7 @@ bool ScanDate(QStringView text, const DateSyntax &syntax, QDate &date) {
             y = expandYear(y);
     } else {
         s.pos = afterTwo;
-        y = QDate::currentDate().year();
+        y = SystemToday().year();
         if (order == DateOrder::DMY)
             d = n1, m = n2;
         else
@@ -280,7 +281,7 @@ bool ScanDate(QStringView text, const DateSyntax &syntax, QDate &date) {
 }
 
 int ExpandYearByWindow(int year) {
-    const int base = QDate::currentDate().year() - FormatSettings::TwoDigitYearCenturyWindow;
+    const int base = SystemToday().year() - FormatSettings::TwoDigitYearCenturyWindow;
     year += base / 100 * 100;
     if (year < base)
         year += 100;
@@ -290,7 +291,7 @@ int ExpandYearByWindow(int year) {
 int ExpandTwoDigitYear(int year) {
     if (year >= 100 || year < 0)
         return year;
-    const int current = QDate::currentDate().year();
+    const int current = SystemToday().year();
     const int century = current / 100 * 100;
     const int threshold = (current - century) + FormatSettings::TwoDigitYearCenturyWindow - 100;
     return threshold < year ? century + year : century + 100 + year;

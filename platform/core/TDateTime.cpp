@@ -54,12 +54,17 @@ TDateTime TDateTime::encodeTime(int hour, int min, int sec, int msec) {
 }
 
 TDateTime TDateTime::now() {
-    const QDateTime dt = ApplicationNow();
-    return fromDateTime(dt.date(), dt.time());
+    QDate date;
+    QTime time;
+    ApplicationLocalNow(date, time);
+    return fromDateTime(date, time);
 }
 
 TDateTime TDateTime::today() {
-    return fromDate(ApplicationNow().date());
+    QDate date;
+    QTime time;
+    ApplicationLocalNow(date, time);
+    return fromDate(date);
 }
 
 qint64 TDateTime::days() const {

@@ -183,6 +183,10 @@ public:
     // The values of resultFields ("X" or "X;Y": a QVariantList) of the first record matching
     // like Locate without options; Null when none. The dataset does not move.
     QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+    // A number that changes whenever the records the dataset reads may have changed (their values,
+    // their order, the range): what was read under one number holds while it stays. 0 when the
+    // dataset cannot tell.
+    quint64 RowsVersion() { return InternalRowsVersion(); }
     // Where FindByCondition starts: the first record, the current one (itself tried first), the
     // record after it, or the record before it (then walking backwards).
     enum class TScanFrom { First, Current, Next, Prior };

@@ -786,6 +786,12 @@ void Journal::writeGroup(vfs::FileSystem &fs, const CommitLink &group,
     }
     putLe32(out, crc32(out.constData(), out.size()));
     const qsizetype segmentStart = out.size();
+    // The images of a large transaction run to megabytes: one buffer for all of them.
+    qsizetype bytes = out.size() + 64;
+    for (const GroupMember &m : members)
+        for (const auto &entry : m.journal->m_images)
+            bytes += 16 + entry.second.bytes.size();
+    out.reserve(bytes);
     quint32 count = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
         // Every image: none of a member's went to a file of its own in this transaction.

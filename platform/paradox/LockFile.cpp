@@ -432,7 +432,7 @@ void LockFile::checkReplaced() {
 }
 
 bool LockFile::setOs(quint64 res, Res &r, int wanted, Conflict *conflict) {
-    if (wanted == r.os)
+    if (wanted == r.os || r.here)
         return true;
     if (wanted > r.os)
         checkReplaced();
@@ -486,6 +486,22 @@ bool LockFile::tryLock(quint64 res, Mode mode, const void *owner, Conflict *conf
             m_res.erase(res);
         return false;
     }
+    r.owners[owner] = mode;
+    return true;
+}
+
+bool LockFile::tryLockHere(quint64 res, Mode mode, const void *owner, Conflict *conflict) {
+    std::lock_guard guard(m_mutex);
+    Res &r = m_res[res];
+    for (const auto &[o, m] : r.owners) {
+        if (o != owner && (mode == Mode::Exclusive || m == Mode::Exclusive)) {
+            if (conflict)
+                *conflict = Conflict{true, userName()};
+            return false;
+        }
+    }
+    if (r.owners.empty() && r.os == 0)
+        r.here = true;
     r.owners[owner] = mode;
     return true;
 }

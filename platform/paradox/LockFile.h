@@ -123,6 +123,10 @@ public:
     // lock is held by another owner of this process or by another process. A second lock of
     // one owner on one resource changes its mode (no counting).
     bool tryLock(quint64 res, Mode mode, const void *owner, Conflict *conflict = nullptr);
+    // The same for a resource no other process can reach (a record of a table this process holds
+    // exclusively): only the owners of this process are weighed, and no lock of the system is
+    // taken, so a run over such a table pays no system call per record.
+    bool tryLockHere(quint64 res, Mode mode, const void *owner, Conflict *conflict = nullptr);
     // The same, waiting up to `ms` while another process holds the conflicting lock.
     bool lock(quint64 res, Mode mode, const void *owner, int ms, Conflict *conflict = nullptr);
     void unlock(quint64 res, const void *owner);
@@ -168,7 +172,8 @@ private:
     explicit LockFile(QString path);
     struct Res {
         std::map<const void *, Mode> owners;
-        int os = 0; // 0 none, 1 shared, 2 exclusive
+        int os = 0;        // 0 none, 1 shared, 2 exclusive
+        bool here = false; // taken by tryLockHere: never locked in the system
     };
     friend class StampBatch;
     bool setOs(quint64 res, Res &r, int wanted, Conflict *conflict);

@@ -587,8 +587,13 @@ void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
         m_borrowedLocks.push_back(res);
         return;
     }
+    // A table held exclusively cannot be opened by another program, so its records are locked
+    // among the owners of this program only.
     lock::Conflict conflict;
-    if (!m_lockFile->tryLock(res, lock::Mode::Exclusive, owner, &conflict)) {
+    const bool locked = m_exclusiveOpen
+                            ? m_lockFile->tryLockHere(res, lock::Mode::Exclusive, owner, &conflict)
+                            : m_lockFile->tryLock(res, lock::Mode::Exclusive, owner, &conflict);
+    if (!locked) {
         if (conflict.here)
             raiseConflict(
                 dbierr::AlreadyLocked,

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -89,6 +90,25 @@ TEST(HomebankingVypisy, AboHeadersItemsAndTheirFollowingLines) {
     EXPECT_EQ(c.Radky[2].DatumOdepsani.value(), 0);
     EXPECT_EQ(c.Radky[2].AV, QString());
     EXPECT_EQ(c.Radky[5].DatumOdepsani.value(), 0);
+}
+
+TEST(HomebankingVypisy, EveryItemTakesTheAccountAndDateOfItsOwnHeader) {
+    const TCteniHB c = CtiVypisABO(
+        Soubor({HlavickaABO(kUcet, "001", "150324"), PolozkaABO("2", "100"), PolozkaABO("2", "200"),
+                HlavickaABO(kCizi, "002", "160324"), PolozkaABO("1", "300"),
+                HlavickaABO(kUcet, "003", "170324"), PolozkaABO("2", "400"), PolozkaABO("2", "500")}),
+        kUcet, false, QStringLiteral("CZK"));
+    ASSERT_TRUE(c.Ok) << c.Zprava.toStdString();
+    // {row, account, day of March}
+    const std::vector<std::tuple<int, QString, int>> polozky{
+        {1, kUcet, 15}, {2, kUcet, 15}, {4, kCizi, 16}, {6, kUcet, 17}, {7, kUcet, 17}};
+    ASSERT_EQ(c.Radky.size(), 8u);
+    for (const auto &[i, ucet, den] : polozky) {
+        const TRadekHB &r = c.Radky[std::size_t(i)];
+        EXPECT_FALSE(r.Hlavicka) << i;
+        EXPECT_EQ(r.BaUcetFirmy, ucet) << i;
+        EXPECT_EQ(r.DatumVypisu.value(), Den(den, 3, 2024).value()) << i;
+    }
 }
 
 TEST(HomebankingVypisy, AboolAccountsAreBroughtToThePlainOrder) {

@@ -11,7 +11,10 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScriptedResponder.h"
 
+#include <functional>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -168,6 +171,57 @@ TEST_F(LinkedTablesTest, LookupExInEditStateKeepsTheEditedRecord) {
     EXPECT_EQ(detail->FieldByName("Text")->AsString(), "změna");
     detail->Post();
     EXPECT_EQ(LookupEx(detail, "Doklad;Rad", QVariantList{1, 3}, "Text", "nic", false, false), "změna");
+}
+
+// Under a memo LookupEx answers repeated questions from what it found, and asks the table
+// again once its rows changed, through this or another table of the file.
+TEST_F(LinkedTablesTest, LookupExUnderAMemoFollowsEveryChangeOfTheRows) {
+    TTable druha;
+    druha.SetDatabaseName(detail->DatabaseName());
+    druha.SetTableName(detail->TableName());
+    druha.Open();
+    const auto text = [&](const QVariant &klic) {
+        return LookupEx(detail, "Doklad;Rad", klic, "Text", "nic", true, true);
+    };
+    TLookupMemo memo;
+    // {step, key, expected}
+    const std::vector<std::tuple<std::function<void()>, QVariantList, QVariant>> kroky{
+        {[] {}, {2, 2}, "e"},
+        {[] {}, {2, 2}, "e"},
+        {[] {}, {2, 1}, "d"}, // another key, another answer
+        {[] {}, {9, 9}, "nic"},
+        {[&] {
+             ASSERT_TRUE(druha.Locate("Doklad;Rad", QVariantList{2, 2}));
+             druha.Edit();
+             druha.FieldByName("Text")->SetAsString("f");
+             druha.Post();
+         },
+         {2, 2},
+         "f"},
+        {[&] {
+             fill(druha, {{9, 9, "z", 1.0}});
+         },
+         {9, 9},
+         "z"},
+        {[&] {
+             detail->Edit(); // an edit in progress: the posted row counts
+             detail->FieldByName("Text")->SetAsString("změna");
+         },
+         {1, 3},
+         "c"},
+        {[&] { detail->Post(); }, {1, 3}, "změna"},
+        {[&] {
+             ASSERT_TRUE(druha.Locate("Doklad;Rad", QVariantList{9, 9}));
+             druha.Delete();
+         },
+         {9, 9},
+         "nic"},
+    };
+    for (std::size_t i = 0; i < kroky.size(); ++i) {
+        const auto &[krok, klic, ocekavano] = kroky[i];
+        krok();
+        EXPECT_EQ(text(klic), ocekavano) << i;
+    }
 }
 
 TEST_F(DataSetUtilsTest, LookupExOfACalculatedFieldIsRefusedWhileEditing) {

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDateTime>
 
+#include <ctime>
 #include <limits>
 
 TEST(TDateTime, KnownSerials) {
@@ -73,4 +74,37 @@ TEST(TDateTime, NowAndTodayReadTheClockOfTheApplicationObject) {
     }
     SetApplicationClock(QDateTime());
     EXPECT_EQ(TDateTime::today(), TDateTime::fromDate(QDate::currentDate()));
+}
+
+// The running clock keeps the system's offset for a minute at a time: in zones east and west of
+// UTC, with half- and quarter-hour offsets and across the date line, it reads what Qt's own local
+// time reads around it.
+TEST(TDateTime, RunningClockReadsTheSystemsLocalTimeInEveryZone) {
+    const QByteArray zonePred = qgetenv("TZ");
+    const bool meloZonu = qEnvironmentVariableIsSet("TZ");
+    for (const char *zona : {"UTC", "Europe/Prague", "America/St_Johns", "Asia/Kathmandu",
+                             "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+        qputenv("TZ", zona);
+        tzset();
+        // A fresh application object: the offset read in the previous zone stays with the old one.
+        TApplication app;
+        const TApplicationScope scope(&app);
+        for (int i = 0; i < 2; ++i) { // the second reading comes from the kept offset
+            const QDateTime pred = QDateTime::currentDateTime();
+            const TDateTime ted = TDateTime::now();
+            const QDate dnes = SystemToday();
+            const QDateTime po = QDateTime::currentDateTime();
+            EXPECT_GE(ted.value(), TDateTime::fromQDateTime(pred).value()) << zona;
+            EXPECT_LE(ted.value(), TDateTime::fromQDateTime(po).value()) << zona;
+            EXPECT_TRUE(dnes == pred.date() || dnes == po.date()) << zona;
+            EXPECT_TRUE(TDateTime::today() == TDateTime::fromDate(pred.date()) ||
+                        TDateTime::today() == TDateTime::fromDate(po.date()))
+                << zona;
+        }
+    }
+    if (meloZonu)
+        qputenv("TZ", zonePred);
+    else
+        qunsetenv("TZ");
+    tzset();
 }

@@ -176,6 +176,36 @@ TEST_F(SharingTest, ChangedRecordsStayLockedUntilTheTransactionEnds) {
     EXPECT_EQ(bob.wait(), 0);
 }
 
+// A table held exclusively locks its records among the owners of this program alone (no
+// other program can open it); those locks keep their rules: one holder at a time, the holder
+// writes, a record changed in a transaction is lent to the next owner that edits it.
+TEST_F(SharingTest, RecordsOfAnExclusiveTableLockAmongTheOwnersOfThisProgram) {
+    OpenOptions exclusive;
+    exclusive.exclusive = true;
+    auto t = Table::open(path("Sklad.DB"), exclusive);
+    int editor = 0, other = 0;
+    for (const bool transakce : {false, true}) {
+        SCOPED_TRACE(transakce ? "in a transaction" : "alone");
+        if (transakce)
+            t->beginTransaction();
+        t->lockRecord(keyOf(*t, 7), &editor);
+        EXPECT_EQ(engineErrorCode([&] { t->lockRecord(keyOf(*t, 7), &other); }), dbierr::AlreadyLocked);
+        Record seven = stockRow(*t, 7, transakce ? 2 : 1);
+        EXPECT_EQ(engineErrorCode([&] { t->update(keyOf(*t, 7), seven); }), dbierr::AlreadyLocked);
+        t->update(keyOf(*t, 7), seven, &editor);
+        t->unlockRecord(keyOf(*t, 7), &editor);
+        // Another owner takes it now (in a transaction it borrows the transaction's lock).
+        t->lockRecord(keyOf(*t, 7), &other);
+        EXPECT_EQ(engineErrorCode([&] { t->lockRecord(keyOf(*t, 7), &editor); }), dbierr::AlreadyLocked);
+        t->unlockRecord(keyOf(*t, 7), &other);
+        if (transakce)
+            t->commit();
+        Record r;
+        ASSERT_TRUE(t->fetch(keyOf(*t, 7), r));
+        EXPECT_EQ(r.value(1).toInt(), 7 * 7 + (transakce ? 2 : 1));
+    }
+}
+
 TEST_F(SharingTest, ReadersNeverMixTwoStatesOfTheFiles) {
     // Bob rewrites the table in rounds: every row changes, rows come and go, blocks split and
     // merge. Our view, with a cache too small to hold the table, keeps reading meanwhile.

@@ -8,6 +8,7 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,9 @@ int writer(const QString &table, int id, int ms) try {
             t->insert(r);
         }
         t->commit();
+        // A moment between transactions, as a user's program leaves: two writers committing back
+        // to back would hold the table for nearly all the time and starve the readers' turns.
+        QThread::usleep(500);
     }
     return 0;
 } catch (const Exception &e) {

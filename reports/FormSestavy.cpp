@@ -60,9 +60,12 @@ constexpr int kReportNode = 2;
 constexpr int kNoDataIcon = 12;
 
 const QString kNoPrinterText = QStringLiteral(
-    "Není definována žádná tiskárna.\r\nFunkce tisku a náhledu nebudou v programu dostupné.\r\n\r\n"
+    "Není definována žádná tiskárna.\r\nFunkce tisku nebude v programu dostupná, náhled ano.\r\n\r\n"
     "Doporučení: v nastavení tiskáren systému vytvořte libovolnou\r\ntiskárnu (např. tisk do "
-    "souboru PDF). Restartujte program.\r\nFunkce tisku a náhledu budou poté již dostupné.");
+    "souboru PDF). Restartujte program.\r\nFunkce tisku bude poté již dostupná.");
+// The tip of the print command while no printer is installed.
+const QString kNoPrinterTip =
+    QStringLiteral("Není definována žádná tiskárna: sestavu lze jen zobrazit v náhledu.");
 
 const QString kNastaveniSection = QStringLiteral("Nastaveni");
 
@@ -133,6 +136,7 @@ void TfmSestavy::SetupDesign() {
     Ui::fmSestavy &ui = *m_ui;
     ui.Nahled->setDefaultAction(ui.acNahled);
     ui.Tisk->setDefaultAction(ui.acTisk);
+    m_tiskTip = ui.acTisk->toolTip();
     for (QAction *action : {ui.acNahled, ui.acTisk, ui.acUpravit, ui.acZkopirovat, ui.acSmazat, ui.acObnovit,
                             ui.acNastavitVychozi, ui.acKonec}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -453,7 +457,9 @@ void TfmSestavy::UpdateControls() {
     bool hasTemplate = false;
     m_popis.clear();
     QString popis;
-    if (printer && report) {
+    // The preview draws on the screen and needs no printer: without one only printing and the
+    // printer choices of the definition are refused.
+    if (report) {
         TExIniFile ini(report->FileName());
         for (QAction *command : commands)
             allowed[command] = ini.ReadBool(kNastaveniSection, command->objectName(), true);
@@ -474,7 +480,8 @@ void TfmSestavy::UpdateControls() {
         }
         allowed[ui.DatumOd] = od;
         allowed[ui.DatumDo] = doDate;
-        allowed[ui.cbRepTiskarny] = allowed[ui.rbRepVychoziTiskarna] = allowed[ui.rbRepJinaTiskarna] = true;
+        allowed[ui.cbRepTiskarny] = allowed[ui.rbRepVychoziTiskarna] = allowed[ui.rbRepJinaTiskarna] =
+            printer;
         const QString tiskarna = ini.ReadString(kNastaveniSection, QStringLiteral("Tiskarna"),
                                                 FormsHost().Settings().PrinterName());
         ui.cbRepTiskarny->setCurrentIndex(ui.cbRepTiskarny->findText(tiskarna, Qt::MatchFixedString));
@@ -511,6 +518,9 @@ void TfmSestavy::UpdateControls() {
         allowed[ui.DatumOd] = allowed[ui.DatumDo] = true;
     }
     ui.laPopisSestavy->setText(popis);
+    if (!printer)
+        allowed[ui.acTisk] = false;
+    ui.acTisk->setToolTip(printer ? m_tiskTip : kNoPrinterTip);
     // A selected range that is not allowed stops the runs.
     for (QRadioButton *range : ranges)
         if (range->isChecked() && !allowed[range])

@@ -107,6 +107,8 @@ private:
     std::unique_ptr<Ui::fmSestavy> m_ui;
     QMenu *m_popup = nullptr;
     QStringList m_popis;
+    // The print command's own tip, shown again once a printer is installed.
+    QString m_tiskTip;
     bool m_loadingPrinter = false;
     bool m_filling = false;
     // The allowed marks of the controls (by object), worked out by UpdateControls.

@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev pxlib-dev
   xvfb xauth
   xdg-utils
+  # Qt's own texts in Czech (the standard buttons, the file dialog).
+  qt6-translations-l10n
   # unrtf checks the RTF the viewers write, in tests.
   unrtf
   # The reports: Excel export, the PDF oracle of the tests (pdftotext, pdfinfo), and fonts of

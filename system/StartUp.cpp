@@ -523,10 +523,10 @@ void TStartUp::Running() {
     if (FirstStart()) {
         if (!m_env.PrinterInstalled())
             MsgWarning({},
-                       QStringLiteral("Není definována žádná tiskárna.\r\nFunkce tisku a náhledu nebudou "
-                                      "v programu dostupné.\r\n\r\nDoporučení: v nastavení systému vytvořte "
+                       QStringLiteral("Není definována žádná tiskárna.\r\nFunkce tisku nebude v programu "
+                                      "dostupná, náhled ano.\r\n\r\nDoporučení: v nastavení systému vytvořte "
                                       "libovolnou\r\ntiskárnu (např. s tiskem do souboru). Restartujte "
-                                      "program.\r\nFunkce tisku a náhledu budou poté již dostupné."));
+                                      "program.\r\nFunkce tisku bude poté již dostupná."));
         windows.ShowProgramMap();
         // Right 101 (use) on the entity 130 (the import of older data).
         if (app.BoUser().HasRight(EntitaImport, RightPouzit) && IsVarnelDosFolder(GetVarnel58Dir()))

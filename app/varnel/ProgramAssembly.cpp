@@ -33,6 +33,7 @@
 #include "lib/LibReportFunctions.h"
 #include "maintenance/UdrzbaDat.h"
 #include "platform/report/ReportExport.h"
+#include "platform/ui/Logging.h"
 #include "registers/AgendaServices.h"
 #include "registers/FormFirmaNastaveni.h"
 #include "registers/FormLAdresy.h"
@@ -57,8 +58,13 @@
 #include "agendas/KancelarUzaverka.h"
 #include "office/OfficeSetup.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
+
+#include <memory>
 
 namespace {
 
@@ -227,4 +233,16 @@ int RunProgram(bool headless, bool *ran) {
     if (ran)
         *ran = startUp.End() == TStartEnd::Ran;
     return code;
+}
+
+QTranslator *InstallQtTranslations(const QString &folder) {
+    // The exact file: a translator given a bare name would fall back to other files of the folder.
+    const QString file = QDir(folder).filePath(QStringLiteral("qtbase_cs.qm"));
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!QFileInfo::exists(file) || !translator->load(file)) {
+        qCWarning(lcUi) << "Qt's Czech texts not loaded:" << file;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
 }

@@ -4,7 +4,10 @@
 // assembly call the same functions, so that a provider that the program forgets to register is
 // a failing test rather than a menu item that says it is not available.
 
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QStringList>
+
+class QTranslator;
 
 // Registers the providers of every subsystem in the installed application object (TSystemApp).
 // headless: no display, so the main loop is not run.
@@ -18,3 +21,10 @@ QStringList ProvidersDerivedFromNull();
 // Assembles the program and runs it from the start-up to the shutdown; the exit code. ran tells
 // whether the main loop ran.
 int RunProgram(bool headless, bool *ran = nullptr);
+
+// Installs Qt's own Czech texts (the standard buttons of the boxes, the file dialog) from
+// "qtbase_cs.qm" in the folder, by default the folder of Qt's translations. The translator
+// belongs to the application object; null, with a warning in the log, when the file is missing
+// or cannot be read: Qt's dialogs then keep their English texts and the program goes on.
+QTranslator *
+InstallQtTranslations(const QString &folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));

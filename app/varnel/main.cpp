@@ -46,6 +46,8 @@ int main(int argc, char *argv[]) {
     TGuardedApplication app(argc, argv);
     // No display name: the window system would append it to the caption of every dialog.
     QApplication::setApplicationName(TBoPrgParam::GetProductName());
+    // Qt's own dialogs and standard buttons in Czech.
+    InstallQtTranslations();
     // The program-wide objects go before the application object does.
     const struct AppObjectsRelease {
         ~AppObjectsRelease() { SetSystemApp(nullptr); }

@@ -10,9 +10,12 @@
 #include "forms/FormsSetup.h"
 #include "forms/MainWorkspace.h"
 #include "forms/ProgramDialogs.h"
+#include "forms/UserSettings.h"
 #include "lib/IniFiles.h"
 #include "system/DmAbs.h"
 #include "system/Firmy.h"
+#include "system/FolderLayout.h"
+#include "system/InstallationFiles.h"
 #include "system/Users.h"
 #include "tests/support/FakeProviders.h"
 #include "tests/system/SystemAppFixture.h"
@@ -440,6 +443,19 @@ TEST_F(MainCommandsTest, StartUpSectionAndTheBackupQuestionAtTheEnd) {
 TEST_F(MainCommandsTest, EveryItemTheTablesNameIsAnItemOfTheWindow) {
     EXPECT_EQ(MissingMainCommandItems(*main), QStringList());
     EXPECT_EQ(MissingProgramDialogItems(*main), QStringList());
+}
+
+// A fresh installation: the start lays the installation's background picture into the resource
+// folder, and the next main window of a user who chose no picture shows it tiled.
+TEST_F(MainCommandsTest, FreshInstallationShowsItsBackgroundPicture) {
+    EXPECT_TRUE(main->MainWorkspace()->Picture().isNull());
+    delete main.data();
+    InstallMissingFiles(Param());
+    main = CreateForm<TfmMainCmd>(Root(QStringLiteral("u.ini")));
+    main->show();
+    EXPECT_EQ(main->BkgFileResolved(), QDir(GetResourceDir()).filePath(QStringLiteral("Pozadi.bmp")));
+    EXPECT_EQ(main->MainWorkspace()->Picture().size(), QSize(64, 64));
+    EXPECT_EQ(main->MainWorkspace()->Mode(), TUserSettings::bkgTiled);
 }
 
 } // namespace

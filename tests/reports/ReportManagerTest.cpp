@@ -407,8 +407,9 @@ TEST_F(ReportManagerTest, PrinterPageAndPrintSettings) {
               QStringLiteral("<none>"));
 }
 
-// Rights: 101 shows preview and print, 102 the other commands; no printer leaves the text and
-// no runs, and the main window's preview says it cannot.
+// Rights: 101 shows preview and print, 102 the other commands. No printer leaves the text and
+// refuses printing, with its reason in the print command's tip, but the preview runs: the main
+// window's preview shows it, its print says it cannot.
 TEST_F(ReportManagerTest, RightsAndNoPrinter) {
     const struct {
         std::initializer_list<qint32> rights;
@@ -429,22 +430,37 @@ TEST_F(ReportManagerTest, RightsAndNoPrinter) {
     }
     ManagerUser({RightPouzit, RightZmenit});
     SetInstalledPrinters(TPrinterList{});
+    Pokladna({{"P", "0001", "P0001", "3.1.2024", "Tržba", "100", "P"}});
     TfmSestavy &m = Manager();
-    ASSERT_TRUE(Select(m, QStringLiteral("Banka"), QStringLiteral("01EK@Vypis.txt")));
-    EXPECT_TRUE(
-        m.ui()->cbTiskarny->currentText().startsWith(QStringLiteral("Není definována žádná tiskárna.")));
-    EXPECT_EQ(m.ui()->cbRepTiskarny->count(), 0);
-    EXPECT_FALSE(m.ui()->btVlastnostiTiskarny->isEnabled());
-    EXPECT_FALSE(m.ui()->acNahled->isEnabled());
-    EXPECT_FALSE(m.ui()->acTisk->isEnabled());
-    EXPECT_FALSE(m.ui()->acUpravit->isEnabled());
-    EXPECT_FALSE(m.ui()->HorniOkraj->isEnabled());
-    EXPECT_FALSE(m.CanPrint());
-    ScriptedResponder answer{IDOK, IDOK};
+    const Ui::fmSestavy &ui = *m.ui();
+    ASSERT_TRUE(Select(m, QStringLiteral("Pokladna"), QStringLiteral("07SS@Doklady.txt"),
+                       "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n"
+                       "[Data]\r\nZdroj=Datamodul\r\nTabulky=taPokladna\r\n"
+                       "[Popis]\r\nDoklady pokladny\r\n"));
+    EXPECT_TRUE(ui.cbTiskarny->currentText().startsWith(QStringLiteral("Není definována žádná tiskárna.")));
+    EXPECT_EQ(ui.cbRepTiskarny->count(), 0);
+    EXPECT_FALSE(ui.btVlastnostiTiskarny->isEnabled());
+    for (QWidget *control : std::initializer_list<QWidget *>{ui.cbRepTiskarny, ui.rbRepVychoziTiskarna,
+                                                             ui.rbRepJinaTiskarna, ui.HorniOkraj})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_EQ(ui.laPopisSestavy->text(), QStringLiteral("Doklady pokladny"));
+    EXPECT_TRUE(ui.acNahled->isEnabled());
+    EXPECT_TRUE(ui.Vsechny->isEnabled());
+    EXPECT_FALSE(ui.acTisk->isEnabled());
+    EXPECT_TRUE(ui.acTisk->toolTip().startsWith(QStringLiteral("Není definována žádná tiskárna")));
+    EXPECT_TRUE(m.CanPrint());
+    ScriptedResponder answer{IDOK};
     m.PreviewDefaultReport();
+    EXPECT_EQ(m_previews->shown.size(), 1u);
     m.PrintDefaultReport();
-    EXPECT_EQ(answer.texts(), (QStringList{QStringLiteral("Náhled nelze zobrazit"),
-                                           QStringLiteral("Sestavu nelze vytiskout")}));
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("Sestavu nelze vytiskout")});
+
+    // A printer installed later: the next update allows printing and gives the tip back.
+    SetInstalledPrinters(TPrinterList{{kPrinterA}, kPrinterA});
+    m.UpdateControls();
+    EXPECT_TRUE(ui.acTisk->isEnabled());
+    EXPECT_EQ(ui.acTisk->toolTip(), QStringLiteral("Tisk sestavy"));
 }
 
 // SelectGroup: the group of that folder name in exact case and with children.

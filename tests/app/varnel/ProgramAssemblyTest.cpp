@@ -9,7 +9,14 @@
 #include "tests/support/WidgetApp.h"
 #include "tests/system/SystemAppFixture.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -48,6 +55,31 @@ TEST_F(ProgramAssembly, NoRegisteredProviderDerivesFromItsNullClass) {
     widgetApp();
     AssembleProgram(true);
     EXPECT_EQ(ProvidersDerivedFromNull(), QStringList());
+}
+
+// Qt's own texts come in Czech from the folder that has Qt's translation; a folder without it
+// installs nothing and leaves them English.
+TEST(QtTranslations, InstalledWhenTheFileExists) {
+    widgetApp();
+    const QString qtFile =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_cs.qm");
+    if (!QFile::exists(qtFile))
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    const auto cancelText = [] {
+        const QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text().remove(u'&');
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(InstallQtTranslations(folder.path()), nullptr);
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+
+    // A copy in a folder of its own: the file of that folder is the one loaded.
+    ASSERT_TRUE(QFile::copy(qtFile, folder.filePath(QStringLiteral("qtbase_cs.qm"))));
+    const std::unique_ptr<QTranslator> translator(InstallQtTranslations(folder.path()));
+    ASSERT_TRUE(translator);
+    EXPECT_EQ(translator->parent(), QCoreApplication::instance());
+    EXPECT_EQ(cancelText(), QStringLiteral("Zrušit"));
 }
 
 } // namespace

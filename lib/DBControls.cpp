@@ -207,6 +207,9 @@ void TFDBEdit::ShowField() {
     if (field->DataType() == ftString && field->Size() > 0)
         setMaxLength(field->Size());
     setText(hasFocus() && m_link.CanModify() ? field->Text() : field->DisplayText());
+    // A value longer than the edit shows its beginning, not its end where setText leaves the caret.
+    if (!hasFocus())
+        setCursorPosition(0);
     update();
 }
 

@@ -165,17 +165,19 @@ TEST_F(GridCaptionsTest, EveryLabelOfTheAgendaWindowsHoldsItsWholeCaption) {
         const char *okno;
         std::initializer_list<const char *> popisky; // labels that once ran out of their place
     } cases[] = {
-        {"P", "TfmCPokladna", {}},
-        {"H", "TfmCPokladna", {}},
-        {"P", "TfmCBanka", {"laMenaCizi"}},
-        {"H", "TfmCBanka", {"laMenaCizi"}},
-        {"P", "TfmCPZ", {"laCelkemVlastni", "laUhrazeno", "laMena"}},
+        {"P", "TfmCPokladna", {"laUcetMD"}},
+        {"H", "TfmCPokladna", {"laKdyVystavenoH", "laDokladSH", "laStrediskoH", "laVykonH", "laZakazkaH"}},
+        {"P", "TfmCBanka", {"laMenaCizi", "laDokladS", "laParZnak", "laCleneni", "laDPHz", "laDebet"}},
+        {"H", "TfmCBanka", {"laMenaCizi", "laDokladS", "laParZnak", "laCleneni", "laDPHz", "laDebet"}},
+        {"P",
+         "TfmCPZ",
+         {"laCelkemVlastni", "laUhrazeno", "laMena", "laVarSym", "laSouvisejiciDoklad2", "laDatumDPH"}},
         {"H", "TfmCPZ", {"laCelkemVlastniH", "laUhrazVlastniH", "laMenaH"}},
         {"P", "TfmCPrevPrik", {}},
-        {"P", "TfmCIntDokl", {}},
-        {"P", "TfmCDenik", {}},
-        {"H", "TfmCDenik", {}},
-        {"J", "TfmCUzavOp", {}},
+        {"P", "TfmCIntDokl", {"laMisto", "laDatumDPH"}},
+        {"P", "TfmCDenik", {"laDokladS", "laStredisko"}},
+        {"H", "TfmCDenik", {"laZakazkaH"}},
+        {"J", "TfmCUzavOp", {"laDatum"}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.okno) + " " + k.kind);

@@ -363,6 +363,17 @@ TEST_F(DataControlsTest, ReadOnlyControlsChangeNothing) {
     EXPECT_EQ(column(t, "Id").size(), 4);
 }
 
+// A value longer than its edit is read from its beginning: an edit without the focus shows the
+// start of every record's value, not the end where the text was put ("uhrnný - příjem").
+TEST_F(DataControlsTest, AnEditWithoutTheFocusShowsTheBeginningOfItsValue) {
+    edCastka->setFocus();
+    for (int id : {2, 3}) {
+        Goto(id);
+        EXPECT_FALSE(edNazev->text().isEmpty());
+        EXPECT_EQ(edNazev->cursorPosition(), 0) << edNazev->text().toStdString();
+    }
+}
+
 TEST_F(DataControlsTest, CheckBoxKeys) {
     Goto(2); // Ok false
     cbOk->setFocus();

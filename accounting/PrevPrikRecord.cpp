@@ -6,6 +6,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/PrevPrikTable.h"
+#include "accounting/RecordChecks.h"
 #include "accounting/SaveFrame.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
@@ -278,15 +279,6 @@ void NeznamaBankaPrevPrik(TDataSet *d, TField *field, TCheckList &list, const ch
             Pole(d, "KodBanky")));
 }
 
-void CisliceSymboluPrevPrik(TDataSet *d, TField *field, std::initializer_list<const char *> names,
-                            TCheckList &list, const char *code) {
-    for (const char *name : names)
-        if (Kontrolovat(field, name) && !IsDigitsOnly(Pole(d, name)->AsString()))
-            list.push_back(CheckLine(code,
-                                     QStringLiteral("Chybný nenumerický znak. Zadejte pouze číslice (0..9)."),
-                                     Pole(d, name)));
-}
-
 } // namespace
 
 bool TTabulkaPrevPrik::CheckPrevPrik(TCheckList &errors, TField *field) {
@@ -297,14 +289,7 @@ bool TTabulkaPrevPrik::CheckPrevPrik(TCheckList &errors, TField *field) {
         for (const char *name : {"Datum", "DatumSpl", "BaUcet", "KodBanky"})
             TdmL::KontrolaVyplneni(H(name), errors, count);
         KontrolaOznaceniDokladu(H("Doklad"), H("DoklRada"), H("DoklCislo"), errors, count);
-        if (H("Doklad")->AsString().isEmpty())
-            errors.push_back(CheckLine(
-                "PP01",
-                QStringLiteral(
-                    "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
-                    "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit "
-                    "automaticky."),
-                H("Doklad")));
+        KontrolaOznaceni(this, field, "PP01", errors);
         KontrolaUctu(this, errors);
     }
     if (l && Kontrolovat(field, "Doklad") && !H("Doklad")->AsString().isEmpty() &&
@@ -313,7 +298,8 @@ bool TTabulkaPrevPrik::CheckPrevPrik(TCheckList &errors, TField *field) {
         l->KontrolaRadyDokladu(errors, H("Doklad"), QStringLiteral("PP"), rady == nullptr,
                                rady ? rady->DataSet() : nullptr);
     }
-    CisliceSymboluPrevPrik(this, field, {"SpecSym", "KonSym"}, errors, "PP04");
+    for (const char *name : {"SpecSym", "KonSym"})
+        KontrolaCislic(this, field, name, "PP04", errors);
     return errors.size() > pred;
 }
 
@@ -354,7 +340,8 @@ bool TTabulkaPrevPrik::CheckPrevPrikItem(TCheckList &errors, TField *field) {
             TdmL::KontrolaVyplneni(P(name), errors, count);
     }
     NeznamaBankaPrevPrik(d, field, errors, "PP21");
-    CisliceSymboluPrevPrik(d, field, {"VarSym", "SpecSym", "KonSym"}, errors, "PP22");
+    for (const char *name : {"VarSym", "SpecSym", "KonSym"})
+        KontrolaCislic(d, field, name, "PP22", errors);
     return errors.size() > pred;
 }
 

@@ -20,10 +20,12 @@ public:
             seznam = std::make_unique<TVarnelFirmy>(dataPrg);
         else
             seznam = std::make_unique<TVarnel7Firmy>(dataPrg);
-        seznam->SetActive(true);
-        if (!seznam->Active()) {
-            chyba = seznam->Stav() == TKelmStav::Porusen
-                        ? seznam->Chyba()
+        try {
+            seznam->SetActive(true);
+        } catch (const EKelmOtevreni &e) {
+            // A damaged list says so; any other failure is the file that does not open.
+            chyba = e.Stav() == TKelmStav::Porusen
+                        ? e.Message()
                         : QStringLiteral("Nelze otevřít %1.").arg(seznam->FileName());
             return false;
         }

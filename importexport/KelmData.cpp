@@ -112,17 +112,16 @@ void TKelmData::SetActive(bool active) {
     m_record.clear();
     m_recNo = -1;
     m_count = 0;
-    m_stav = TKelmStav::Zavreno;
+    m_active = false;
     if (!active)
         return;
-    m_chyba.clear();
     m_file.setFileName(m_fileName);
     if (!m_file.open(QIODevice::ReadOnly)) {
         const bool exists = QFileInfo::exists(m_fileName);
-        m_stav = exists ? TKelmStav::NelzeOtevrit : TKelmStav::Nenalezen;
-        m_chyba = (exists ? QStringLiteral("Soubor nelze otevřít") : QStringLiteral("Soubor nenalezen")) +
-                  u'\n' + m_fileName;
-        return;
+        throw EKelmOtevreni(
+            exists ? TKelmStav::NelzeOtevrit : TKelmStav::Nenalezen,
+            (exists ? QStringLiteral("Soubor nelze otevřít") : QStringLiteral("Soubor nenalezen")) + u'\n' +
+                m_fileName);
     }
     const QByteArray header = m_file.read(6);
     qint32 count = 0;
@@ -135,18 +134,15 @@ void TKelmData::SetActive(bool active) {
     const qint64 records = count < 0 ? -qint64(count) : qint64(count);
     if (header.size() != 6 || m_file.size() != 6 + qint64(length) * records) {
         m_file.close();
-        m_stav = TKelmStav::Porusen;
-        m_chyba = QStringLiteral("Datový soubor je porušen\n") + m_fileName;
-        return;
+        throw EKelmOtevreni(TKelmStav::Porusen, QStringLiteral("Datový soubor je porušen\n") + m_fileName);
     }
     if (RecordLength() != length) {
         m_file.close();
-        m_stav = TKelmStav::JinaStruktura;
-        return;
+        throw EKelmOtevreni(TKelmStav::JinaStruktura, QStringLiteral("Nelze otevřít %1.").arg(m_fileName));
     }
     m_count = int(records);
     m_length = length;
-    m_stav = TKelmStav::Otevreno;
+    m_active = true;
     First();
 }
 

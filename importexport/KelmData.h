@@ -11,12 +11,13 @@
 // (the largest offset + length of its fields) must equal the file's.
 //
 //   TVarnel7Firmy list("/dos/DATAPRG");
-//   list.SetActive(true);
-//   if (!list.Active()) report(list.Chyba());
+//   try { list.SetActive(true); } catch (const EKelmOtevreni &e) { report(e); }
 //   for (list.First(); !list.Eof(); list.Next()) use(list.Find("Název")->AsTrimmedString());
 //
-// Opening never raises: a missing, unreadable or damaged file, or a layout that does not fit,
-// leaves the table inactive with the reason in Stav() and Chyba().
+// A missing, unreadable or damaged file, or a layout that does not fit, leaves the table
+// inactive and raises EKelmOtevreni with the reason.
+
+#include "platform/core/Exceptions.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -90,8 +91,20 @@ public:
     QString AsString() const override;
 };
 
-// Why a table is not active.
-enum class TKelmStav { Zavreno, Otevreno, Nenalezen, NelzeOtevrit, Porusen, JinaStruktura };
+// Why a table did not open.
+enum class TKelmStav { Nenalezen, NelzeOtevrit, Porusen, JinaStruktura };
+
+// A table that did not open: the reason and its text ("Soubor nenalezen", "Soubor nelze
+// otevřít", "Datový soubor je porušen", each with a line break and the file name; a layout that
+// does not fit the file "Nelze otevřít <file name>.").
+class EKelmOtevreni : public Exception {
+public:
+    EKelmOtevreni(TKelmStav stav, const QString &message) : Exception(message), m_stav(stav) {}
+    TKelmStav Stav() const { return m_stav; }
+
+private:
+    TKelmStav m_stav;
+};
 
 class TKelmData {
 public:
@@ -109,12 +122,9 @@ public:
     // The field of the name (letter case ignored); null when none.
     TKelmField *Find(const QString &name) const;
 
+    // Opening raises EKelmOtevreni when the table cannot be read; closing never raises.
     void SetActive(bool active);
-    bool Active() const { return m_stav == TKelmStav::Otevreno; }
-    TKelmStav Stav() const { return m_stav; }
-    // The reason of the last failed open ("Soubor nenalezen", "Soubor nelze otevřít",
-    // "Datový soubor je porušen", each with a line break and the file name).
-    const QString &Chyba() const { return m_chyba; }
+    bool Active() const { return m_active; }
 
     int GetRecordCount() const { return m_count; }
     void First();
@@ -134,8 +144,7 @@ private:
     int m_count = 0;
     int m_length = 0;
     int m_recNo = -1;
-    TKelmStav m_stav = TKelmStav::Zavreno;
-    QString m_chyba;
+    bool m_active = false;
 };
 
 // The company list "FIRMY.000" of DOS versions 7 to 9 (record of 52 bytes): Adresář (the

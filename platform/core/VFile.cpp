@@ -1,4 +1,5 @@
 #include "platform/core/VFile.h"
+#include "platform/core/Application.h"
 #include "platform/core/FileSync.h"
 
 #include <QtCore/QDir>
@@ -409,11 +410,6 @@ private:
     QHash<Key, QString> m_found;
 };
 
-NoCaseCache &noCaseCache() {
-    static NoCaseCache cache;
-    return cache;
-}
-
 // findNoCase without the cache: the folders and the file looked for in listings.
 QString findNoCaseInListings(FileSystem &fs, const QString &path) {
     const QFileInfo info(path);
@@ -485,6 +481,17 @@ private:
     QHash<QString, Entry> m_entries;
 };
 
+// The caches of the current application object: a test's fresh object starts with empty ones.
+// Each cache locks itself.
+struct TFileCaches {
+    NoCaseCache noCase;
+    CanonicalCache canonical;
+};
+
+TFileCaches &fileCaches() {
+    return CurrentApplication().State<TFileCaches>();
+}
+
 } // namespace
 
 FileStamp stampOf(const QString &path) {
@@ -495,7 +502,7 @@ FileStamp stampOf(const QString &path) {
 QString canonicalPath(const QString &path) {
     if (path.isEmpty())
         return {};
-    static CanonicalCache cache;
+    CanonicalCache &cache = fileCaches().canonical;
     if (QString known = cache.find(path); !known.isEmpty())
         return known;
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -517,11 +524,12 @@ QString findNoCase(FileSystem &fs, const QString &path) {
         return {};
     if (fs.exists(path))
         return path;
-    if (const QString known = noCaseCache().find(fs, path); !known.isEmpty() && fs.exists(known))
+    NoCaseCache &cache = fileCaches().noCase;
+    if (const QString known = cache.find(fs, path); !known.isEmpty() && fs.exists(known))
         return known;
     const QString found = findNoCaseInListings(fs, path);
     if (!found.isEmpty())
-        noCaseCache().remember(fs, path, found);
+        cache.remember(fs, path, found);
     return found;
 }
 

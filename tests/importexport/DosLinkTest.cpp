@@ -14,6 +14,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <optional>
+
 namespace {
 
 // One company of a list of version 7: folder, year (two digits), name in code page 852.
@@ -74,9 +76,9 @@ TEST(KelmData, ReadsTheCompanyListAndRefusesADamagedOrMissingOne) {
                                           {"PRAZDNA", 5, ""}});
     struct KelmCase {
         const char *name;
-        QByteArray bytes; // null: no file
-        TKelmStav stav;
-    } cases[] = {{"sound", list, TKelmStav::Otevreno},
+        QByteArray bytes;              // null: no file
+        std::optional<TKelmStav> stav; // none: it opens
+    } cases[] = {{"sound", list, std::nullopt},
                  {"damaged", list + "x", TKelmStav::Porusen},
                  {"missing", QByteArray(), TKelmStav::Nenalezen}};
     for (const KelmCase &c : cases) {
@@ -88,11 +90,21 @@ TEST(KelmData, ReadsTheCompanyListAndRefusesADamagedOrMissingOne) {
             file.write(c.bytes);
         }
         TVarnel7Firmy firmy(folder);
-        firmy.SetActive(true);
-        EXPECT_EQ(firmy.Stav(), c.stav) << c.name;
-        EXPECT_EQ(firmy.Active(), c.stav == TKelmStav::Otevreno) << c.name;
+        std::optional<TKelmStav> stav;
+        QString chyba;
+        try {
+            firmy.SetActive(true);
+        } catch (const EKelmOtevreni &e) {
+            stav = e.Stav();
+            chyba = e.Message();
+        }
+        EXPECT_EQ(stav, c.stav) << c.name;
+        EXPECT_EQ(firmy.Active(), !c.stav) << c.name;
         if (c.stav == TKelmStav::Porusen) {
-            EXPECT_EQ(firmy.Chyba(), QStringLiteral("Datový soubor je porušen\n") + firmy.FileName());
+            EXPECT_EQ(chyba, QStringLiteral("Datový soubor je porušen\n") + firmy.FileName());
+        }
+        if (c.stav == TKelmStav::Nenalezen) {
+            EXPECT_EQ(chyba, QStringLiteral("Soubor nenalezen\n") + firmy.FileName());
         }
     }
 
@@ -107,8 +119,13 @@ TEST(KelmData, ReadsTheCompanyListAndRefusesADamagedOrMissingOne) {
     EXPECT_EQ(rows, (QStringList{"FIRMA1|04|Dřevo ¤|True", "PRAZDNA|05||True"}));
     // The layout of version 6 is longer: the same file does not fit it.
     TVarnelFirmy verze6(dir.path() + QStringLiteral("/sound"));
-    verze6.SetActive(true);
-    EXPECT_EQ(verze6.Stav(), TKelmStav::JinaStruktura);
+    try {
+        verze6.SetActive(true);
+        ADD_FAILURE() << "the layout of version 6 opened a list of version 7";
+    } catch (const EKelmOtevreni &e) {
+        EXPECT_EQ(e.Stav(), TKelmStav::JinaStruktura);
+    }
+    EXPECT_FALSE(verze6.Active());
 }
 
 namespace {

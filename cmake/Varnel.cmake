@@ -21,6 +21,12 @@ set(VARNEL_PCH_WIDGETS ${VARNEL_PCH_ENGINE}
   <QtWidgets/QStatusBar>)
 set(VARNEL_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 
+# The tests' own code (the test files, their precompiled header and support) is compiled without
+# optimisation: it runs once per test, while the code under test keeps the build type's level.
+# Optimising the GoogleTest templates cost about a third of the build. The header and the units
+# that reuse it need the same level.
+set(VARNEL_TEST_CODE_OPTIONS -O0 CACHE STRING "Compiler options of the tests' own code")
+
 # varnel_use_precompiled_headers(<target> <layer folder or target name> [TESTS])
 function(varnel_use_precompiled_headers target layer)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
@@ -54,6 +60,9 @@ function(varnel_use_precompiled_headers target layer)
     set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${anchor} PRIVATE ${libs})
     target_precompile_headers(${anchor} PRIVATE ${headers})
+    if(ARG_TESTS)
+      target_compile_options(${anchor} PRIVATE ${VARNEL_TEST_CODE_OPTIONS})
+    endif()
   endif()
   # A target reusing the header must be compiled with the same definitions that reach it.
   target_link_libraries(${target} PRIVATE ${libs})
@@ -190,14 +199,14 @@ function(varnel_tests name)
       ${CMAKE_SOURCE_DIR}/tests/support/TestConfigFolder.cpp
       ${CMAKE_SOURCE_DIR}/tests/support/TestConfigFolder.h)
     target_include_directories(varnel_test_main PUBLIC ${CMAKE_SOURCE_DIR})
-    target_compile_options(varnel_test_main PRIVATE ${VARNEL_WARNINGS})
+    target_compile_options(varnel_test_main PRIVATE ${VARNEL_WARNINGS} ${VARNEL_TEST_CODE_OPTIONS})
     target_link_libraries(varnel_test_main PUBLIC Qt6::Core GTest::gtest)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target test_${name})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS} ${VARNEL_TEST_CODE_OPTIONS})
   # The main() in the library is taken only when the folder's own objects have none.
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} varnel_test_main GTest::gtest GTest::gmock
     Threads::Threads)

@@ -108,9 +108,6 @@ FileSystem &defaultFileSystem();
 // The syncs of files and folders the real file system has made in this process: the figure a
 // test of a commit pins, so that no change adds a wait for the disk unseen.
 quint64 syncCount();
-// The waits for the disk those syncs cost: a sync of one file or folder, or one batch of files
-// synced together (syncTogether), waits once.
-quint64 syncWaitCount();
 
 // The path of an existing file whose folders and name match `path` without regard to
 // letter case ("GBANKY.DB" finds "Gbanky.DB"); an exact match wins. Empty when there is none.

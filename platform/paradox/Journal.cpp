@@ -839,8 +839,8 @@ bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
 
 namespace {
 
-// The sign in a table's journal (W20) and where it leads; false when the journal holds none.
-bool signOf(vfs::FileSystem &fs, const QString &journalPath, Reference &sign, Located &group) {
+// The sign in a table's journal (W20); false when the journal holds none.
+bool readSign(vfs::FileSystem &fs, const QString &journalPath, Reference &sign) {
     const QByteArray data = readOther(fs, journalPath, 1024 * 1024);
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
@@ -850,6 +850,13 @@ bool signOf(vfs::FileSystem &fs, const QString &journalPath, Reference &sign, Lo
         named.isEmpty())
         return false;
     sign = parseReference(named);
+    return true;
+}
+
+// The sign in a table's journal and where it leads; false when the journal holds none.
+bool signOf(vfs::FileSystem &fs, const QString &journalPath, Reference &sign, Located &group) {
+    if (!readSign(fs, journalPath, sign))
+        return false;
     group = locateGroup(fs, journalPath, sign);
     return true;
 }
@@ -863,16 +870,8 @@ bool folderHoldsSign(vfs::FileSystem &fs, const QString &folder, const QString &
         if (!name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive) ||
             (skipHere && name.compare(skip, Qt::CaseInsensitive) == 0))
             continue;
-        const QByteArray data = readOther(fs, folder + u'/' + name, 1024 * 1024);
-        qint64 dbSize = 0, mbSize = -1;
-        std::vector<Entry> entries;
-        int segments = 0;
-        QString named;
-        if (!parseJournal(data, dbSize, mbSize, entries, segments, nullptr, &named) || segments == 0 ||
-            named.isEmpty())
-            continue;
-        const quint64 id = parseReference(named).commitId;
-        if (id == 0 || id == commitId)
+        Reference sign;
+        if (readSign(fs, folder + u'/' + name, sign) && (sign.commitId == 0 || sign.commitId == commitId))
             return true;
     }
     return false;

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 
+#include "platform/core/FileSync.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/TransactionGroup.h"

@@ -4,7 +4,8 @@
 // (started on L then C, committed on C then L), every commit on the disk before it returns.
 // The same work in SQLite: one transaction per document, rollback journal (the same way of
 // recovery as ours) and synchronous=FULL (the same durability). The engine side runs once
-// through the datasets (TDatabase, TTable) and once on the engine's tables directly.
+// through the datasets (TDatabase, TTable) and once on the engine's tables directly, committing
+// the four tables of both databases at once as the datasets do.
 //
 // Size: VARNEL_BENCH_DOCS documents per run (default 10 000). The last line gives
 // TTable/SQLite and engine/SQLite.
@@ -48,7 +49,8 @@ void bmTable(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * docCount());
 }
 
-// The same documents on the engine's tables: one transaction group per database.
+// The same documents on the engine's tables: one transaction group over both databases, the
+// commit the datasets make of the two databases' transactions (one commit over two folders).
 void bmEngine(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -63,11 +65,11 @@ void bmEngine(benchmark::State &state) {
         state.ResumeTiming();
         for (int n = 1; n <= docCount(); ++n) {
             const double amount = doctest::amountOf(n);
-            px::TransactionGroup l, c;
-            l.add(*series);
-            c.add(*head);
-            c.add(*items);
-            c.add(*journal);
+            px::TransactionGroup group;
+            group.add(*series);
+            group.add(*head);
+            group.add(*items);
+            group.add(*journal);
             h.clear();
             h.setValue(0, n);
             h.setValue(1, QStringLiteral("PP"));
@@ -100,8 +102,7 @@ void bmEngine(benchmark::State &state) {
             s.setValue(1, s.value(1).toDouble() + amount);
             s.setValue(2, s.value(2).toInt() + 1);
             series->update(cur.bookmark(), s);
-            c.commit();
-            l.commit();
+            group.commit();
         }
     }
     state.SetItemsProcessed(state.iterations() * docCount());
@@ -113,16 +114,17 @@ void bmSqlite(benchmark::State &state) {
         QTemporaryDir dir;
         sqlite3 *db = nullptr;
         sqlite3_open((dir.path() + QStringLiteral("/doklady.sqlite")).toUtf8().constData(), &db);
-        SqliteExec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                 "CREATE TABLE ldoklady (rada TEXT PRIMARY KEY, prijem REAL, pocet INTEGER) WITHOUT ROWID;"
-                 "CREATE TABLE cpokl (cislo INTEGER PRIMARY KEY, rada TEXT, datum INTEGER, castka REAL,"
-                 " text TEXT, poznamka TEXT);"
-                 "CREATE INDEX ixText ON cpokl (text);"
-                 "CREATE TABLE cpoklsd (cislo INTEGER, poradi INTEGER, castka REAL, text TEXT,"
-                 " PRIMARY KEY (cislo, poradi)) WITHOUT ROWID;"
-                 "CREATE TABLE cdenik (cislo INTEGER, radek INTEGER, ucet TEXT, castka REAL,"
-                 " PRIMARY KEY (cislo, radek)) WITHOUT ROWID;"
-                 "INSERT INTO ldoklady VALUES ('PP', 0, 0);");
+        SqliteExec(db,
+                   "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                   "CREATE TABLE ldoklady (rada TEXT PRIMARY KEY, prijem REAL, pocet INTEGER) WITHOUT ROWID;"
+                   "CREATE TABLE cpokl (cislo INTEGER PRIMARY KEY, rada TEXT, datum INTEGER, castka REAL,"
+                   " text TEXT, poznamka TEXT);"
+                   "CREATE INDEX ixText ON cpokl (text);"
+                   "CREATE TABLE cpoklsd (cislo INTEGER, poradi INTEGER, castka REAL, text TEXT,"
+                   " PRIMARY KEY (cislo, poradi)) WITHOUT ROWID;"
+                   "CREATE TABLE cdenik (cislo INTEGER, radek INTEGER, ucet TEXT, castka REAL,"
+                   " PRIMARY KEY (cislo, radek)) WITHOUT ROWID;"
+                   "INSERT INTO ldoklady VALUES ('PP', 0, 0);");
         sqlite3_stmt *head = nullptr, *item = nullptr, *row = nullptr, *total = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO cpokl VALUES (?,?,?,?,?,?)", -1, &head, nullptr);
         sqlite3_prepare_v2(db, "INSERT INTO cpoklsd VALUES (?,?,?,?)", -1, &item, nullptr);

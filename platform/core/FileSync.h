@@ -14,4 +14,8 @@ namespace vfs {
 // synced one after another in the order given, up to the first failure.
 void syncTogether(const std::vector<File *> &files);
 
+// The waits for the disk the syncs of the real file system have cost in this process (beside
+// syncCount()): a sync of one file or folder, or one batch of files synced together, waits once.
+quint64 syncWaitCount();
+
 } // namespace vfs

@@ -63,10 +63,17 @@ QString systemText(int err) {
                       path, err);
 }
 
+// The syncs made, and the waits for the disk they cost (a batch of syncs handed to the kernel at
+// once is one wait).
+struct SyncCounters {
+    std::atomic<quint64> syncs{0};
+    std::atomic<quint64> waits{0};
+};
+
 class PosixFile : public File {
 public:
-    PosixFile(QString path, int fd, std::atomic<quint64> &syncs)
-        : m_path(std::move(path)), m_fd(fd), m_syncs(syncs) {}
+    PosixFile(QString path, int fd, SyncCounters &counters)
+        : m_path(std::move(path)), m_fd(fd), m_counters(counters) {}
     ~PosixFile() override { ::close(m_fd); }
 
     QString path() const override { return m_path; }
@@ -113,7 +120,8 @@ public:
     }
 
     void sync() override {
-        ++m_syncs;
+        ++m_counters.syncs;
+        ++m_counters.waits;
         if (::fdatasync(m_fd) != 0)
             failSync(errno);
     }
@@ -137,7 +145,7 @@ public:
 private:
     QString m_path;
     int m_fd;
-    std::atomic<quint64> &m_syncs;
+    SyncCounters &m_counters;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -162,7 +170,7 @@ public:
         const int fd = ::open(native.constData(), flags, 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
-        return std::make_unique<PosixFile>(path, fd, m_syncs);
+        return std::make_unique<PosixFile>(path, fd, m_counters);
     }
 
     bool exists(const QString &path) override {
@@ -196,7 +204,8 @@ public:
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
-        ++m_syncs;
+        ++m_counters.syncs;
+        ++m_counters.waits;
         const int rc = ::fsync(fd);
         const int err = errno;
         ::close(fd);
@@ -255,8 +264,11 @@ public:
         while (done < own.size()) {
             const std::size_t n = std::min<std::size_t>(own.size() - done, kAioSlots);
             const std::size_t submitted = m_aio ? submitSyncs(own.data() + done, n, errors.data() + done) : 0;
+            if (submitted > 0)
+                ++m_counters.waits;
             for (std::size_t i = submitted; i < n; ++i) { // not taken by the kernel: one by one
-                ++m_syncs;
+                ++m_counters.syncs;
+                ++m_counters.waits;
                 if (::fdatasync(own[done + i]->descriptor()) != 0)
                     errors[done + i] = errno;
             }
@@ -272,7 +284,8 @@ public:
             ::syscall(SYS_io_destroy, m_aio);
     }
 
-    quint64 syncs() const { return m_syncs; }
+    quint64 syncs() const { return m_counters.syncs; }
+    quint64 waits() const { return m_counters.waits; }
 
 private:
     static constexpr int kAioSlots = 64;
@@ -292,7 +305,7 @@ private:
         long taken = ::syscall(SYS_io_submit, m_aio, long(n), pointers.data());
         if (taken <= 0)
             return 0; // e.g. a kernel or file system without asynchronous syncs
-        m_syncs += quint64(taken);
+        m_counters.syncs += quint64(taken);
         std::vector<io_event> events(static_cast<std::size_t>(taken));
         long ended = 0;
         while (ended < taken) {
@@ -321,7 +334,7 @@ private:
         return std::size_t(taken);
     }
 
-    std::atomic<quint64> m_syncs{0};
+    SyncCounters m_counters;
     std::mutex m_aioMutex;
     aio_context_t m_aio = 0;
     bool m_aioTried = false;
@@ -370,6 +383,10 @@ FileSystem &defaultFileSystem() {
 
 quint64 syncCount() {
     return posixFileSystem().syncs();
+}
+
+quint64 syncWaitCount() {
+    return posixFileSystem().waits();
 }
 
 void syncTogether(const std::vector<File *> &files) {

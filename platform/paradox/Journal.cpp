@@ -1,5 +1,6 @@
 #include "platform/paradox/Journal.h"
 
+#include "platform/core/FileSync.h"
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
@@ -743,7 +744,17 @@ bool Journal::references(vfs::FileSystem &fs, const QString &journalPath, const 
     return s.state != Located::Absent;
 }
 
-void Journal::writeGroupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names) {
+void DurableStep::sync(vfs::FileSystem &fs) const {
+    vfs::syncTogether(files);
+    QStringList done;
+    for (const QString &dir : newIn)
+        if (!done.contains(dir)) {
+            fs.syncDir(dir);
+            done << dir;
+        }
+}
+
+void Journal::writeGroupSign(const CommitLink &groupJournal, DurableStep *durable, ReferenceNames *names) {
     QByteArray out;
     appendHeader(out, m_dbSize, m_mbSize);
     const qsizetype segmentStart = out.size();
@@ -753,15 +764,15 @@ void Journal::writeGroupSign(const CommitLink &groupJournal, bool sync, Referenc
     appendTrailer(out, segmentStart, 1);
     // Beside the group journal it only tells readers that the files are being written, and
     // after a power failure the opening finds the group journal itself; in another folder it is
-    // the way there and is synced (W20).
+    // the way there and is synced with the group journal (W20).
     m_file.reset();
-    const bool created = sync && !m_fs.exists(m_path);
+    const bool created = durable && !m_fs.exists(m_path);
     m_file = m_fs.open(m_path, vfs::OpenMode::Truncate);
     m_file->writeAt(0, out.constData(), out.size());
-    if (sync) {
-        m_file->sync();
+    if (durable) {
+        durable->files.push_back(m_file.get());
         if (created)
-            m_fs.syncDir(QFileInfo(m_path).path());
+            durable->newIn << QFileInfo(m_path).path();
     }
     m_end = out.size();
     for (auto &entry : m_images)
@@ -770,7 +781,8 @@ void Journal::writeGroupSign(const CommitLink &groupJournal, bool sync, Referenc
 }
 
 void Journal::writeGroup(vfs::FileSystem &fs, const CommitLink &group,
-                         const std::vector<GroupMember> &members, ReferenceNames *names) {
+                         const std::vector<GroupMember> &members, DurableStep &durable,
+                         ReferenceNames *names) {
     const QString &path = group.path;
     ReferenceNames own(fs);
     ReferenceNames &known = names ? *names : own;
@@ -812,9 +824,10 @@ void Journal::writeGroup(vfs::FileSystem &fs, const CommitLink &group,
     if (created)
         known.forget(path); // the signs written from now on name the new file
     file->writeAt(0, out.constData(), out.size());
-    file->sync();
+    durable.files.push_back(file.get());
+    durable.owned.push_back(std::move(file));
     if (created)
-        fs.syncDir(QFileInfo(path).path());
+        durable.newIn << QFileInfo(path).path();
 }
 
 bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
@@ -826,8 +839,8 @@ bool Journal::groupInUse(vfs::FileSystem &fs, const QString &path) {
 
 namespace {
 
-// The sign in a table's journal (W20) and where it leads; false when the journal holds none.
-bool signOf(vfs::FileSystem &fs, const QString &journalPath, Reference &sign, Located &group) {
+// The sign in a table's journal (W20); false when the journal holds none.
+bool readSign(vfs::FileSystem &fs, const QString &journalPath, Reference &sign) {
     const QByteArray data = readOther(fs, journalPath, 1024 * 1024);
     qint64 dbSize = 0, mbSize = -1;
     std::vector<Entry> entries;
@@ -837,8 +850,63 @@ bool signOf(vfs::FileSystem &fs, const QString &journalPath, Reference &sign, Lo
         named.isEmpty())
         return false;
     sign = parseReference(named);
+    return true;
+}
+
+// The sign in a table's journal and where it leads; false when the journal holds none.
+bool signOf(vfs::FileSystem &fs, const QString &journalPath, Reference &sign, Located &group) {
+    if (!readSign(fs, journalPath, sign))
+        return false;
     group = locateGroup(fs, journalPath, sign);
     return true;
+}
+
+// Whether a journal in `folder`, other than that of the table `skipDb`, holds a sign of the commit
+// `commitId`, or a sign of the previous version (without a commit id: it may be of this commit).
+bool folderHoldsSign(vfs::FileSystem &fs, const QString &folder, const QString &skipDb, quint64 commitId) {
+    const QString skip = QFileInfo(skipDb).fileName() + QStringLiteral("-journal");
+    const bool skipHere = sameFile(fs, folder, QFileInfo(skipDb).path());
+    for (const QString &name : fs.fileNames(folder)) {
+        if (!name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive) ||
+            (skipHere && name.compare(skip, Qt::CaseInsensitive) == 0))
+            continue;
+        Reference sign;
+        if (readSign(fs, folder + u'/' + name, sign) && (sign.commitId == 0 || sign.commitId == commitId))
+            return true;
+    }
+    return false;
+}
+
+// The members of a group journal, other than `own` (the table `ownDb`), that lie in another folder
+// than the group journal and were never written: no other journal of their folder holds a sign of
+// the commit. The signs of those folders reach the disk together with the group journal before
+// any page is written, and a sign goes only when its member is done; lost ones mean that the
+// commit never began writing. A member that no name leads to from here is not among them, nor
+// one of a group journal of the previous version (without a commit id).
+std::vector<int> neverWritten(vfs::FileSystem &fs, const QString &groupPath, const GroupFile &g, int own,
+                              const QString &ownDb) {
+    std::vector<int> out;
+    if (g.commitId == 0)
+        return out;
+    const QString groupFolder = QFileInfo(groupPath).path();
+    for (std::size_t i = 0; i < g.members.size(); ++i) {
+        if (int(i) == own || g.done[i])
+            continue;
+        const Reference r = parseReference(g.members[i].name);
+        QString found;
+        for (const QString &candidate : {resolveName(groupPath, r.relative), r.absolute})
+            if (found.isEmpty() && !candidate.isEmpty())
+                found = vfs::findNoCase(fs, candidate);
+        if (found.isEmpty())
+            continue; // left to a station that reaches it
+        const QString folder = QFileInfo(found).path();
+        // Beside the group journal the signs are not synced: the opening finds it by itself.
+        if (sameFile(fs, folder, groupFolder))
+            continue;
+        if (!folderHoldsSign(fs, folder, ownDb, g.commitId))
+            out.push_back(int(i));
+    }
+    return out;
 }
 
 } // namespace
@@ -948,14 +1016,18 @@ bool Journal::recoverGroupMember(vfs::FileSystem &fs, const QString &groupPath, 
         mb->truncate(m.mbSize);
         mb->sync();
     }
+    std::vector<int> finished = neverWritten(fs, groupPath, g, member, dbPath);
+    finished.push_back(member);
     auto file = fs.open(groupPath, vfs::OpenMode::ReadWrite);
     bool last = true;
     for (std::size_t i = 0; i < g.done.size(); ++i)
-        last = last && (g.done[i] || int(i) == member);
+        last = last && (g.done[i] || std::find(finished.begin(), finished.end(), int(i)) != finished.end());
     if (last) {
         file->truncate(0); // every member is back: the group journal has done its work
     } else {
-        const QByteArray done = doneRecord(g.trailerCrc, member);
+        QByteArray done;
+        for (const int m : finished)
+            done += doneRecord(g.trailerCrc, m);
         file->writeAt(g.end, done.constData(), done.size());
     }
     file->sync();

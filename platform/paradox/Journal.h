@@ -45,6 +45,13 @@
 // rolled back. Each member's own journal then holds only a segment with an entry 'G', u32
 // length, the reference to the group journal: a sign for the readers of the table that its
 // files are in the middle of a write. Emptying the group journal is the moment of commit.
+// The signs of the members in other folders than the group journal's are the way from those
+// tables to it: they go to the disk together with the group journal, before any page is
+// written, and a sign goes only when its member is marked done. So a member of another folder
+// that is not done while no journal of its folder holds a sign of the commit was never written
+// (the disk lost the signs of a commit that never began writing): its recovery marks it done
+// without touching it. Journals of the previous version synced only the first sign of each
+// other folder, before the group journal: a folder still holding one is left to it.
 //
 // The formats of earlier versions differ only in the references (no commit id, or only a name).
 // The magic numbers stay: the previous version reads the first four fields of a reference and
@@ -55,10 +62,12 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace px {
 
@@ -67,6 +76,16 @@ namespace px {
 struct CommitLink {
     QString path;
     quint64 commitId = 0;
+};
+
+// Files of one step of a commit that must all be on the disk before its next step begins; they
+// need no order among themselves, so their syncs go to the kernel together. newIn: the folders in
+// which one of them was made anew, synced after them.
+struct DurableStep {
+    std::vector<vfs::File *> files;
+    std::vector<std::unique_ptr<vfs::File>> owned; // files of the step nobody else keeps open
+    QStringList newIn;
+    void sync(vfs::FileSystem &fs) const;
 };
 
 // What the references written in one commit name, each looked up once for all of them: a
@@ -104,10 +123,12 @@ public:
     // Whether any segment went to the file in this transaction.
     bool written() const { return m_written; }
     // A member of a group commit (W20): the original images went to the group journal; this
-    // journal gets only the segment naming it (not synced), and the images count as written.
-    // sync: the table lies in another folder than the group journal (the sign is then the only
-    // way from the table to its pages).
-    void writeGroupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names = nullptr);
+    // journal gets only the segment naming it, and the images count as written. durable: the
+    // table lies in another folder than the group journal (the sign is then the only way from
+    // the table to its pages): the file goes to that step, to be synced with the group journal;
+    // null: not synced.
+    void writeGroupSign(const CommitLink &groupJournal, DurableStep *durable,
+                        ReferenceNames *names = nullptr);
     // Ends the transaction: the file is emptied (W5), and synced when asked.
     void finish(bool sync = false);
     // Removes the file (table closed), unless it still holds images of a transaction that was
@@ -145,10 +166,11 @@ public:
         QString dbPath;
         const Journal *journal; // its images, none of them written to its own journal
     };
-    // Writes the group journal of these members at `path` and syncs it (and its folder when the
-    // file is new).
+    // Writes the group journal of these members at `path`; the file (and its folder when the
+    // file is new) goes to `durable`, which owns it until synced.
     static void writeGroup(vfs::FileSystem &fs, const CommitLink &group,
-                           const std::vector<GroupMember> &members, ReferenceNames *names = nullptr);
+                           const std::vector<GroupMember> &members, DurableStep &durable,
+                           ReferenceNames *names = nullptr);
     // Whether a group journal still holds pages of a table not yet rolled back (an incomplete
     // one was never followed by writes and is not in use).
     static bool groupInUse(vfs::FileSystem &fs, const QString &path);
@@ -157,7 +179,7 @@ public:
     static CommitLink groupNamed(vfs::FileSystem &fs, const QString &journalPath);
     // The group journals that hold a complete segment and list the table as not yet rolled back:
     // those beside it, and those the signs in the journals of the other tables of its folder
-    // name (of the tables of a folder in one commit only the first one's sign is synced, W20).
+    // name (the previous version synced only the first sign of a folder in one commit, W20).
     static QStringList hotGroupsListing(vfs::FileSystem &fs, const QString &dbPath);
     // Rolls one member back from a group journal that still needs it: its original pages
     // written back, its files cut to their original lengths and synced; the member is then

@@ -293,8 +293,8 @@ void Storage::prepareGroupCommit() {
     startWriting();
 }
 
-void Storage::groupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names) {
-    m_journal.writeGroupSign(groupJournal, sync && m_sync, names);
+void Storage::groupSign(const CommitLink &groupJournal, DurableStep *durable, ReferenceNames *names) {
+    m_journal.writeGroupSign(groupJournal, m_sync ? durable : nullptr, names);
     m_spilled = true; // a rollback now writes the original pages back
 }
 

@@ -94,8 +94,9 @@ public:
     // begun; its original pages go to the group journal (journal()), then groupSign() marks
     // its own journal.
     void prepareGroupCommit();
-    // sync: the sign leads to the group journal from the table's folder after a power failure.
-    void groupSign(const CommitLink &groupJournal, bool sync, ReferenceNames *names = nullptr);
+    // durable: the sign leads to the group journal from the table's folder after a power
+    // failure; its file goes to that step (in synchronous mode).
+    void groupSign(const CommitLink &groupJournal, DurableStep *durable, ReferenceNames *names = nullptr);
     const Journal &journal() const { return m_journal; }
     // Whether this transaction wrote its journal already (a spill).
     bool journalWritten() const { return m_journal.written(); }

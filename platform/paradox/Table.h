@@ -174,11 +174,11 @@
 //     through one group journal NAME.DB-group beside the first of its tables in the folder that
 //     holds most of them, unless that one is still needed (W15 then): (1) the original images
 //     of every table (with each table's original .DB and .MB lengths, and its .DB named as in
-//     W15, commit id included) are written to it as one segment and synced, the folder synced
-//     when the file is new; (2) each table's own journal gets a segment that only names the
-//     group journal (with the commit id): a sign for readers of the live files that a write is
-//     under way (W13), synced only for the first table of each other folder than the group
-//     journal's (the others of that folder are found through it); (3)
+//     W15, commit id included) are written to it as one segment; (2) each table's own journal
+//     gets a segment that only names the group journal (with the commit id): a sign for
+//     readers of the live files that a write is under way (W13); the signs of the tables in
+//     other folders than the group journal's are synced together with it, in one step, the
+//     folders synced where a file is new; (3)
 //     the tables' pages are written and synced (W4); (4) the group journal is emptied
 //     (truncated) and synced: the moment of commit (a failed sync of it is logged, as in W5);
 //     (5) the tables' journals are emptied without a sync. Before (4) a failure the process
@@ -192,7 +192,10 @@
 //     the sign in the table's journal (it counts while it holds the sign's commit id) and, at
 //     opening, by looking at every NAME.DB-group of the table's folder and at the group journals
 //     that the signs of the other tables of the folder name (a power failure may have lost an
-//     unsynced sign). A group journal the sign leads to that still holds pages but
+//     unsynced sign). With the table's own recovery, every member of another folder than the
+//     group journal's whose folder holds no other sign of the commit is marked done untouched:
+//     its sign and the group journal reach the disk in one step before any page, so it was
+//     never written. A group journal the sign leads to that still holds pages but
 //     names no file this station sees as the table refuses the opening (TableReadOnly). One
 //     with an incomplete segment was never followed by writes and is emptied by its first
 //     table's recovery. An empty group journal goes when its table closes or is deleted; one

@@ -230,24 +230,23 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
         stamps.flush();
     }
     try {
-        // A table in another folder is found from a sign only: the sign of the first table of
-        // each other folder is on the disk before the group journal (naming a group journal that
-        // does not list it yet is harmless); the other tables of that folder are found through
-        // it too (Journal::hotGroupsListing), their signs only tell readers of a write.
+        // A table in another folder is found from its sign only: every such sign goes to the
+        // disk together with the group journal, before any page (so a member of another folder
+        // whose folder holds no sign of the commit was never written, Journal.h). The signs
+        // beside the group journal only tell readers of a write: the opening finds the group
+        // journal itself.
         const QString folder = QFileInfo(group.path).path();
         const auto outside = [&](const auto &t) { return QFileInfo(t->paths.db).path() != folder; };
         ReferenceNames names(fs);
-        QStringList signedFolders;
+        DurableStep durable;
         for (const auto &t : writers)
-            if (outside(t)) {
-                const QString own = QFileInfo(t->paths.db).path();
-                t->storage->groupSign(group, !signedFolders.contains(own), &names);
-                signedFolders << own;
-            }
-        Journal::writeGroup(fs, group, members, &names);
+            if (outside(t))
+                t->storage->groupSign(group, &durable, &names);
+        Journal::writeGroup(fs, group, members, durable, &names);
         for (const auto &t : writers)
             if (!outside(t))
-                t->storage->groupSign(group, false, &names);
+                t->storage->groupSign(group, nullptr, &names);
+        durable.sync(fs);
         writeAndSync(writers);
         auto file = fs.open(group.path, vfs::OpenMode::ReadWrite);
         file->truncate(0); // the moment of commit; nothing below raises

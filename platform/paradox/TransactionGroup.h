@@ -4,9 +4,9 @@
 // all the others.
 //
 // Commit of more than one changed table: one group journal beside the first table of the folder
-// with most of them holds the original pages of all of them (synced); each table's journal gets a
-// sign naming it (synced for the first table of each other folder); the tables' pages are
-// written, then their files synced together (the kernel gets all the syncs at once); emptying
+// with most of them holds the original pages of all of them; each table's journal gets a sign
+// naming it; the group journal and the signs of the tables in other folders are synced together
+// (one wait); the tables' pages are written, then their files synced together; emptying
 // the group journal (synced) is the moment of commit (W20 of Table.h). Each folder's change stamp
 // is moved on once, before anything is written (W21).
 //

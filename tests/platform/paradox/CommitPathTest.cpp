@@ -1,11 +1,13 @@
 // The commit of a transaction over several tables in two folders, as the program posts a
 // document into two databases: the waits for the disk it costs (pinned, so that no change adds
 // one unseen), a table of the other folder whose unsynced sign a power failure took found
-// through the first one's, and the folder's change stamp (W21): a station sees every commit of
+// through the first one's, a power failure at any write or sync whatever it took and whichever
+// table is opened first, and the folder's change stamp (W21): a station sees every commit of
 // another one at its next look, also after commits of its own into the same folder.
 
 #include "TestSupport.h"
 
+#include "platform/core/FileSync.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/TransactionGroup.h"
@@ -14,6 +16,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 #include <map>
 
@@ -89,24 +92,27 @@ protected:
 } // namespace
 
 TEST_F(CommitPathTest, ACommitWaitsForTheDiskAFixedNumberOfTimes) {
-    // Of the tables' journals only the first sign of the folder without the group journal is
-    // synced; then the group journal, every table file, and the emptied group journal.
+    // Of the tables' journals only the signs of the tables outside the group journal's folder
+    // are synced, together with the group journal (one wait); then every table file (one wait),
+    // and the emptied group journal.
     struct Case {
         int tables;
         quint64 syncs;
+        quint64 waits;
     } const cases[] = {
-        {1, 3}, // one table: its journal, its file, its emptied journal
-        {2, 4}, // A and B: their group journal, two files, the emptied group journal
-        {3, 6}, // A, B and C: the group journal beside A (the folder of most): C's sign too
-        {5, 8}, // all five: the group journal in L, A's sign, five files, the emptied one
+        {1, 3, 3}, // one table: its journal, its file, its emptied journal
+        {2, 4, 3}, // A and B: their group journal, two files, the emptied group journal
+        {3, 6, 3}, // A, B and C: the group journal beside A (the folder of most): C's sign too
+        {5, 9, 3}, // all five: the group journal in L, A's and B's signs, five files, the emptied one
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tables);
         auto tables = open(nullptr, c.tables);
         post(tables, 1000 + c.tables); // the journal files are made by the first commit
-        const quint64 before = vfs::syncCount();
+        const quint64 before = vfs::syncCount(), waitsBefore = vfs::syncWaitCount();
         post(tables, 2000 + c.tables);
         EXPECT_EQ(vfs::syncCount() - before, c.syncs);
+        EXPECT_EQ(vfs::syncWaitCount() - waitsBefore, c.waits);
     }
 }
 
@@ -135,6 +141,80 @@ TEST_F(CommitPathTest, ATableWhoseUnsyncedSignAPowerFailureTookIsFoundThroughThe
         }
         EXPECT_TRUE(sawOld);
     }
+}
+
+TEST_F(CommitPathTest, APowerFailureAtAnyWriteOrSyncLeavesEveryTableOldOrNewWhicheverIsOpenedFirst) {
+    // What a power failure may take besides what a crash leaves: of the signs named, those not
+    // synced before the first page was written (the signs beside the group journal are never
+    // synced; those of the other folder go to the disk in one step with the group journal, so
+    // until a page is written any of them may be missing). A group journal left listing a table
+    // that no sign names must neither wait for it nor roll back a table that was written.
+    struct Loss {
+        const char *what;
+        QStringList signs;
+    };
+    const Loss losses[] = {
+        {"nothing (the process alone crashed)", {}},
+        {"every sign not on the disk", names},
+        {"A's sign and those beside the group journal", {names[0], names[2], names[3], names[4]}},
+    };
+    const QStringList newState = [&] {
+        auto tables = open(nullptr, int(names.size()));
+        post(tables, 500);
+        tables.clear();
+        const QStringList out = state();
+        restoreFiles(dir.path(), files(), original);
+        return out;
+    }();
+    for (const Loss &loss : losses)
+        for (const bool syncs : {false, true}) {
+            bool sawOld = false;
+            for (int failAt = 1;; ++failAt) {
+                restoreFiles(dir.path(), files(), original);
+                FaultyFileSystem faulty;
+                (syncs ? faulty.failSync : faulty.failWrite) = failAt;
+                bool committed = true;
+                try {
+                    auto tables = open(&faulty, int(names.size()));
+                    post(tables, 500);
+                } catch (const EDBEngineError &) {
+                    committed = false;
+                }
+                const qsizetype firstPage =
+                    faulty.log.indexOf(QRegularExpression(QStringLiteral("^write .*\\.(DB|MB)$")));
+                for (const QString &name : loss.signs) {
+                    const QString sign = path(name + QStringLiteral("-journal"));
+                    const qsizetype synced = faulty.log.indexOf(QStringLiteral("sync ") + sign);
+                    if (firstPage < 0 || synced < 0 || synced > firstPage)
+                        QFile::remove(sign);
+                }
+                std::map<QString, QByteArray> crashed;
+                for (const QString &name : files())
+                    crashed[name] = readFile(path(name));
+                // A and B of the other folder, and C beside the group journal, each opened first.
+                for (const int first : {0, 1, 2}) {
+                    restoreFiles(dir.path(), files(), crashed);
+                    const std::string at = QStringLiteral("%1 %2, lost %3, %4 first")
+                                               .arg(syncs ? u"sync" : u"write")
+                                               .arg(failAt)
+                                               .arg(QLatin1String(loss.what), names[first])
+                                               .toStdString();
+                    QStringList now;
+                    try {
+                        now = state(first);
+                    } catch (const EDBEngineError &e) {
+                        now = QStringList{e.Message()};
+                    }
+                    EXPECT_EQ(now, committed ? newState : oldState) << at;
+                    EXPECT_EQ(leftoverJournals(dir.path(), files()), QStringList()) << at;
+                }
+                if (committed)
+                    break;
+                sawOld = true;
+                ASSERT_LT(failAt, 500);
+            }
+            EXPECT_TRUE(sawOld);
+        }
 }
 
 TEST_F(CommitPathTest, AnotherStationsCommitIsSeenAfterCommitsOfOurOwnInTheSameFolder) {

@@ -139,13 +139,7 @@ protected:
     QStringList leftovers(QString root = QString()) const {
         if (root.isEmpty())
             root = dir.path();
-        QStringList out;
-        for (const QString &name : files(root))
-            if (name.contains(QLatin1String("-mj")) ||
-                ((name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-group"))) &&
-                 !readFile(root + u'/' + name).isEmpty()))
-                out << name;
-        return out;
+        return leftoverJournals(root, files(root));
     }
 
     void crashAtAnyWriteOrSync();
@@ -509,9 +503,10 @@ protected:
 
 TEST_F(GroupJournalElsewhereTest, ACrashIsRecoveredByNamesWhateverDeviceOrInodeNumbersTheFilesHaveNow) {
     // A crash at every write of a save over both folders, through the group journal and through
-    // the super-journal, also with the unsynced signs of the group journal's folder lost; then
-    // each station recovers its view of the same crash state. A copy's recovery never looks at
-    // the original's files.
+    // the super-journal, also with the unsynced signs of the group journal's folder lost, and
+    // before the first page is written with the sign of the other folder lost too (it goes to the
+    // disk in one step with the group journal); then each station recovers its view of the same
+    // crash state. A copy's recovery never looks at the original's files.
     const Elsewhere places[] = {Elsewhere::SameMachine,      Elsewhere::Remounted,
                                 Elsewhere::SecondStation,    Elsewhere::CopyOriginalGone,
                                 Elsewhere::CopyOriginalKept, Elsewhere::RestoredInPlace};
@@ -519,21 +514,32 @@ TEST_F(GroupJournalElsewhereTest, ACrashIsRecoveredByNamesWhateverDeviceOrInodeN
         const auto work = [&](vfs::FileSystem *fs) { spilled ? runSpilled(fs) : run(fs); };
         restore();
         int writes = 0;
+        int firstPageWrite = 0; // the number of the first write of a table's page
         {
             FaultyFileSystem counting;
+            const QRegularExpression page(QStringLiteral("^write .*\\.(DB|MB)$"));
+            counting.before = [&](const QString &op) {
+                if (firstPageWrite == 0 && page.match(op).hasMatch())
+                    firstPageWrite = counting.writes + 1;
+            };
             work(&counting);
             writes = counting.writes;
             ASSERT_EQ(counting.log.filter(QStringLiteral("-mj")).isEmpty(), !spilled);
         }
         const QStringList newState = state();
-        for (const bool signsLost : {false, true}) {
+        // 0: no sign lost; 1: those of the group journal's folder; 2: Soucty's of the other
+        // folder too, with the crash before the first page write.
+        for (const int lost : {0, 1, 2}) {
+            const bool signsLost = lost > 0;
             if (spilled && signsLost)
                 continue; // the journals of that way are synced
             for (int failAt = 1; failAt <= writes + 1; failAt += spilled ? std::max(1, writes / 40) : 1) {
+                if (lost == 2 && failAt >= firstPageWrite)
+                    break;
                 restore();
                 const bool committed = runUntilCrash(false, failAt, work);
                 if (signsLost)
-                    for (const QString &table : tables().mid(0, 2))
+                    for (const QString &table : tables().mid(0, lost == 2 ? 3 : 2))
                         QFile::remove(path(table + QStringLiteral("-journal")));
                 std::map<QString, QByteArray> crashed;
                 for (const QString &name : files())
@@ -545,7 +551,9 @@ TEST_F(GroupJournalElsewhereTest, ACrashIsRecoveredByNamesWhateverDeviceOrInodeN
                                                .arg(QString::fromUtf8(nameOf(where)),
                                                     spilled ? u"super-journal" : u"group journal")
                                                .arg(failAt)
-                                               .arg(signsLost ? u", signs lost" : u"")
+                                               .arg(lost == 2   ? u", every sign lost"
+                                                    : signsLost ? u", signs lost"
+                                                                : u"")
                                                .toStdString();
                     FaultyFileSystem station;
                     QStringList touched;

@@ -104,4 +104,14 @@ void restoreFiles(const QString &root, const QStringList &now,
         writeFile(root + u'/' + name, bytes);
 }
 
+QStringList leftoverJournals(const QString &root, const QStringList &names) {
+    QStringList out;
+    for (const QString &name : names)
+        if (name.contains(QLatin1String("-mj")) ||
+            ((name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-group"))) &&
+             !readFile(root + u'/' + name).isEmpty()))
+            out << name;
+    return out;
+}
+
 } // namespace pxtest

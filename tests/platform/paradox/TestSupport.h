@@ -77,4 +77,8 @@ bool runUntilCrash(bool failSyncs, int failAt, const std::function<void(vfs::Fil
 // `original` ones written again.
 void restoreFiles(const QString &root, const QStringList &now, const std::map<QString, QByteArray> &original);
 
+// Of the files `names` (relative to `root`), what a finished transaction must not leave: journals
+// or group journals with content, super-journals.
+QStringList leftoverJournals(const QString &root, const QStringList &names);
+
 } // namespace pxtest

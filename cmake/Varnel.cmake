@@ -191,7 +191,7 @@ function(varnel_tests name)
       ${CMAKE_SOURCE_DIR}/tests/support/TestConfigFolder.h)
     target_include_directories(varnel_test_main PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(varnel_test_main PRIVATE ${VARNEL_WARNINGS})
-    target_link_libraries(varnel_test_main PUBLIC Qt6::Core GTest::gtest)
+    target_link_libraries(varnel_test_main PUBLIC platform_core Qt6::Core GTest::gtest)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target test_${name})
@@ -206,10 +206,18 @@ function(varnel_tests name)
   # GoogleTest templates cost more than the tests themselves. Fixtures in anonymous namespaces
   # are bases of the tests GoogleTest registers, hence the warning switched off there.
   varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_TESTS_BATCH})
+  # Above the storage engine and its datasets no test is about durability: their programs leave
+  # out the waits for the disk (TestConfigFolder), which would otherwise be most of their time.
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS ${name})
+  varnel_layer_rank(${name} rank)
+  varnel_layer_rank(platform_db engine_rank)
+  if(rank LESS 0 OR rank GREATER engine_rank)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "VARNEL_TEST_DISK_SYNCS=set:0")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS ${name})
+    PROPERTIES ${properties})
 endfunction()
 
 # varnel_long_tests(<folder-name> <test>...)

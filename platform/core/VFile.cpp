@@ -63,10 +63,15 @@ QString systemText(int err) {
                       path, err);
 }
 
+// The syncs the real file system has made, and whether they wait for the disk.
+struct SyncLedger {
+    std::atomic<quint64> count{0};
+    std::atomic<bool> toDisk{true};
+};
+
 class PosixFile : public File {
 public:
-    PosixFile(QString path, int fd, std::atomic<quint64> &syncs)
-        : m_path(std::move(path)), m_fd(fd), m_syncs(syncs) {}
+    PosixFile(QString path, int fd, SyncLedger &syncs) : m_path(std::move(path)), m_fd(fd), m_syncs(syncs) {}
     ~PosixFile() override { ::close(m_fd); }
 
     QString path() const override { return m_path; }
@@ -113,8 +118,8 @@ public:
     }
 
     void sync() override {
-        ++m_syncs;
-        if (::fdatasync(m_fd) != 0)
+        ++m_syncs.count;
+        if (m_syncs.toDisk && ::fdatasync(m_fd) != 0)
             failSync(errno);
     }
     [[noreturn]] void failSync(int err) const {
@@ -137,7 +142,7 @@ public:
 private:
     QString m_path;
     int m_fd;
-    std::atomic<quint64> &m_syncs;
+    SyncLedger &m_syncs;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -196,8 +201,8 @@ public:
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
-        ++m_syncs;
-        const int rc = ::fsync(fd);
+        ++m_syncs.count;
+        const int rc = m_syncs.toDisk ? ::fsync(fd) : 0;
         const int err = errno;
         ::close(fd);
         // Some file systems cannot sync a folder; that is not a failure of the caller.
@@ -244,6 +249,10 @@ public:
     // by the kernel's own workers), submitted together and waited for together. Where the kernel
     // takes no such requests, one after another.
     void syncTogether(const std::vector<PosixFile *> &own) {
+        if (!m_syncs.toDisk) {
+            m_syncs.count += own.size();
+            return;
+        }
         const std::lock_guard<std::mutex> guard(m_aioMutex);
         if (!m_aioTried) {
             m_aioTried = true;
@@ -256,7 +265,7 @@ public:
             const std::size_t n = std::min<std::size_t>(own.size() - done, kAioSlots);
             const std::size_t submitted = m_aio ? submitSyncs(own.data() + done, n, errors.data() + done) : 0;
             for (std::size_t i = submitted; i < n; ++i) { // not taken by the kernel: one by one
-                ++m_syncs;
+                ++m_syncs.count;
                 if (::fdatasync(own[done + i]->descriptor()) != 0)
                     errors[done + i] = errno;
             }
@@ -272,7 +281,8 @@ public:
             ::syscall(SYS_io_destroy, m_aio);
     }
 
-    quint64 syncs() const { return m_syncs; }
+    quint64 syncs() const { return m_syncs.count; }
+    void setSyncsToDisk(bool on) { m_syncs.toDisk = on; }
 
 private:
     static constexpr int kAioSlots = 64;
@@ -292,7 +302,7 @@ private:
         long taken = ::syscall(SYS_io_submit, m_aio, long(n), pointers.data());
         if (taken <= 0)
             return 0; // e.g. a kernel or file system without asynchronous syncs
-        m_syncs += quint64(taken);
+        m_syncs.count += quint64(taken);
         std::vector<io_event> events(static_cast<std::size_t>(taken));
         long ended = 0;
         while (ended < taken) {
@@ -321,7 +331,7 @@ private:
         return std::size_t(taken);
     }
 
-    std::atomic<quint64> m_syncs{0};
+    SyncLedger m_syncs;
     std::mutex m_aioMutex;
     aio_context_t m_aio = 0;
     bool m_aioTried = false;
@@ -370,6 +380,10 @@ FileSystem &defaultFileSystem() {
 
 quint64 syncCount() {
     return posixFileSystem().syncs();
+}
+
+void setSyncsToDisk(bool on) {
+    posixFileSystem().setSyncsToDisk(on);
 }
 
 void syncTogether(const std::vector<File *> &files) {

@@ -3,12 +3,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(VARNEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
-# Precompiled headers, one per kind of target, each compiled once and reused by every target of
+# Precompiled headers, one per kind of library, each compiled once and reused by every target of
 # its kind (REUSE_FROM): the engine's layers below platform/ui get the standard library and Qt
-# Core only, platform/ui and every layer above it add Qt Gui and Qt Widgets; the test executables
-# add GoogleTest. A new layer folder gets the header of its kind through varnel_library and
-# varnel_tests. Every unit of a kind loads the whole header (its size costs system time), so only
-# headers that most units of the kind include belong in it.
+# Core only, platform/ui and every layer above it add Qt Gui and Qt Widgets. A new layer folder
+# gets the header of its kind through varnel_library. Every unit of a kind loads the whole header
+# (its size costs system time), so only headers that most units of the kind include belong in it.
+# The test executables compile without one: a test unit took up to twice as long with the
+# header (and GoogleTest's in it) as without.
 set(VARNEL_PCH_ENGINE
   <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QDir>
   <QtCore/QFileInfo> <QtCore/QFile> <QtCore/QDateTime>
@@ -19,17 +20,9 @@ set(VARNEL_PCH_WIDGETS ${VARNEL_PCH_ENGINE}
   <QtWidgets/QMdiArea> <QtWidgets/QMdiSubWindow> <QtWidgets/QMenu> <QtWidgets/QLabel>
   <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
   <QtWidgets/QStatusBar>)
-set(VARNEL_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 
-# The tests' own code (the test files, their precompiled header and support) is compiled without
-# optimisation: it runs once per test, while the code under test keeps the build type's level.
-# Optimising the GoogleTest templates cost about a third of the build. The header and the units
-# that reuse it need the same level.
-set(VARNEL_TEST_CODE_OPTIONS -O0 CACHE STRING "Compiler options of the tests' own code")
-
-# varnel_use_precompiled_headers(<target> <layer folder or target name> [TESTS])
+# varnel_use_precompiled_headers(<target> <layer folder or target name>)
 function(varnel_use_precompiled_headers target layer)
-  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   string(REPLACE "/" "_" layer "${layer}")
   varnel_layer_rank(${layer} rank)
   varnel_layer_rank(platform_ui ui_rank)
@@ -44,13 +37,6 @@ function(varnel_use_precompiled_headers target layer)
     set(headers ${VARNEL_PCH_ENGINE})
     set(libs Qt6::Core)
   endif()
-  if(ARG_TESTS)
-    string(PREPEND kind tests_)
-    list(APPEND headers ${VARNEL_PCH_TESTS})
-    list(APPEND libs GTest::gtest GTest::gmock)
-    # Qt Test stays out: it defines the test's own folders, which differ from target to target
-    # and would make the header unusable for all but one.
-  endif()
   set(anchor varnel_pch_${kind})
   if(NOT TARGET ${anchor})
     # A target of no sources of its own that only compiles the header for the others.
@@ -60,9 +46,6 @@ function(varnel_use_precompiled_headers target layer)
     set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${anchor} PRIVATE ${libs})
     target_precompile_headers(${anchor} PRIVATE ${headers})
-    if(ARG_TESTS)
-      target_compile_options(${anchor} PRIVATE ${VARNEL_TEST_CODE_OPTIONS})
-    endif()
   endif()
   # A target reusing the header must be compiled with the same definitions that reach it.
   target_link_libraries(${target} PRIVATE ${libs})
@@ -199,26 +182,36 @@ function(varnel_tests name)
       ${CMAKE_SOURCE_DIR}/tests/support/TestConfigFolder.cpp
       ${CMAKE_SOURCE_DIR}/tests/support/TestConfigFolder.h)
     target_include_directories(varnel_test_main PUBLIC ${CMAKE_SOURCE_DIR})
-    target_compile_options(varnel_test_main PRIVATE ${VARNEL_WARNINGS} ${VARNEL_TEST_CODE_OPTIONS})
-    target_link_libraries(varnel_test_main PUBLIC Qt6::Core GTest::gtest)
+    target_compile_options(varnel_test_main PRIVATE ${VARNEL_WARNINGS})
+    target_link_libraries(varnel_test_main PUBLIC platform_core Qt6::Core GTest::gtest)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target test_${name})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS} ${VARNEL_TEST_CODE_OPTIONS})
+  target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
   # The main() in the library is taken only when the folder's own objects have none.
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} varnel_test_main GTest::gtest GTest::gmock
     Threads::Threads)
-  varnel_use_precompiled_headers(${target} ${name} TESTS)
   # The test files of a folder are compiled a few at a time in one unit each (varnel_unity): the
   # GoogleTest templates cost more than the tests themselves. Fixtures in anonymous namespaces
   # are bases of the tests GoogleTest registers, hence the warning switched off there.
   varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_TESTS_BATCH})
+  # The tests' own code (fixtures, checks) is optimised less than the libraries they test, which
+  # stay as the program runs them: a third less to compile, and no test is about its own speed.
+  target_compile_options(${target} PRIVATE -O0)
+  # Above the storage engine and its datasets no test is about durability: their programs leave
+  # out the waits for the disk (TestConfigFolder), which would otherwise be most of their time.
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS ${name})
+  varnel_layer_rank(${name} rank)
+  varnel_layer_rank(platform_db engine_rank)
+  if(rank LESS 0 OR rank GREATER engine_rank)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "VARNEL_TEST_DISK_SYNCS=set:0")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS ${name})
+    PROPERTIES ${properties})
 endfunction()
 
 # varnel_long_tests(<folder-name> <test>...)

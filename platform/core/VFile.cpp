@@ -68,6 +68,9 @@ QString systemText(int err) {
 struct SyncCounters {
     std::atomic<quint64> syncs{0};
     std::atomic<quint64> waits{0};
+    // Off only in test programs that are not about durability: the syncs are counted as ever,
+    // the kernel is not asked to wait for the disk.
+    std::atomic<bool> toDisk{true};
 };
 
 class PosixFile : public File {
@@ -122,7 +125,7 @@ public:
     void sync() override {
         ++m_counters.syncs;
         ++m_counters.waits;
-        if (::fdatasync(m_fd) != 0)
+        if (m_counters.toDisk && ::fdatasync(m_fd) != 0)
             failSync(errno);
     }
     [[noreturn]] void failSync(int err) const {
@@ -206,7 +209,7 @@ public:
             fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
         ++m_counters.syncs;
         ++m_counters.waits;
-        const int rc = ::fsync(fd);
+        const int rc = m_counters.toDisk ? ::fsync(fd) : 0;
         const int err = errno;
         ::close(fd);
         // Some file systems cannot sync a folder; that is not a failure of the caller.
@@ -253,6 +256,11 @@ public:
     // by the kernel's own workers), submitted together and waited for together. Where the kernel
     // takes no such requests, one after another.
     void syncTogether(const std::vector<PosixFile *> &own) {
+        if (!m_counters.toDisk) {
+            m_counters.syncs += own.size();
+            ++m_counters.waits;
+            return;
+        }
         const std::lock_guard<std::mutex> guard(m_aioMutex);
         if (!m_aioTried) {
             m_aioTried = true;
@@ -286,6 +294,7 @@ public:
 
     quint64 syncs() const { return m_counters.syncs; }
     quint64 waits() const { return m_counters.waits; }
+    void setSyncsToDisk(bool on) { m_counters.toDisk = on; }
 
 private:
     static constexpr int kAioSlots = 64;
@@ -387,6 +396,10 @@ quint64 syncCount() {
 
 quint64 syncWaitCount() {
     return posixFileSystem().waits();
+}
+
+void setSyncsToDisk(bool on) {
+    posixFileSystem().setSyncsToDisk(on);
 }
 
 void syncTogether(const std::vector<File *> &files) {

@@ -109,6 +109,12 @@ FileSystem &defaultFileSystem();
 // test of a commit pins, so that no change adds a wait for the disk unseen.
 quint64 syncCount();
 
+// Whether the syncs of the real file system wait until the data are on the disk (they do unless
+// switched off). Only a test program whose tests are not about durability switches them off, to
+// spare the waits: every sync is still counted and everything else done, and no test can tell a
+// sync from its absence short of cutting the power.
+void setSyncsToDisk(bool on);
+
 // The path of an existing file whose folders and name match `path` without regard to
 // letter case ("GBANKY.DB" finds "Gbanky.DB"); an exact match wins. Empty when there is none.
 QString findNoCase(FileSystem &fs, const QString &path);

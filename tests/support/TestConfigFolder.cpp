@@ -1,4 +1,5 @@
 #include "tests/support/TestConfigFolder.h"
+#include "platform/core/VFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -16,6 +17,9 @@ TestConfigFolder::TestConfigFolder() : m_dir(QDir::tempPath() + QStringLiteral("
     QDir(m_dir.path()).mkpath(QStringLiteral("varnel"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg"))));
     qputenv("VARNEL_CONFIG_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("varnel"))));
+    // A program whose tests are not about durability runs without waiting for the disk.
+    if (qEnvironmentVariable("VARNEL_TEST_DISK_SYNCS") == u"0")
+        vfs::setSyncsToDisk(false);
 }
 
 TestConfigFolder::~TestConfigFolder() {

@@ -44,6 +44,7 @@
 #include "lib/MarkedRows.h"
 #include "lib/MemoEdit.h"
 #include "lib/TextUtils.h"
+#include "platform/core/VFile.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TSession.h"
 #include "platform/ui/FieldDataLink.h"
@@ -1154,6 +1155,9 @@ bool SaveNavigatorWindow(TDataSource *source, const QString &path) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    // Every table of the pictures lies in a temporary folder that goes with the run: nothing to
+    // wait for the disk for.
+    vfs::setSyncsToDisk(false);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(out);
     QTemporaryDir data;

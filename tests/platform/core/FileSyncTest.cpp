@@ -51,3 +51,23 @@ TEST(SyncTogether, SyncsEveryFileAndRaisesTheFailureOfItsOwnFile) {
         EXPECT_EQ(vfs::syncCount() - before, quint64(c.names.size())); // none left out
     }
 }
+
+// Syncs switched off for a test program still count, each as it would with the disk, and still
+// refuse a folder that cannot be opened.
+TEST(SyncTogether, SyncsLeftOffTheDiskAreCountedAsEver) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    const auto a = fs.open(tmp.filePath(QStringLiteral("A.DB")), vfs::OpenMode::Truncate);
+    const auto b = fs.open(tmp.filePath(QStringLiteral("B.DB")), vfs::OpenMode::Truncate);
+    for (bool toDisk : {true, false}) {
+        vfs::setSyncsToDisk(toDisk);
+        const quint64 before = vfs::syncCount();
+        a->sync();
+        fs.syncDir(tmp.path());
+        vfs::syncTogether({a.get(), b.get()});
+        EXPECT_EQ(vfs::syncCount() - before, 4u) << "to disk " << toDisk;
+        EXPECT_THROW(fs.syncDir(tmp.filePath(QStringLiteral("missing"))), vfs::EInOutError);
+    }
+    vfs::setSyncsToDisk(true);
+}

@@ -600,8 +600,10 @@ void TableImpl::commit() {
     checkOpen();
     checkOwnTransaction(*this);
     endTransaction();
-    if (!storage->active())
-        return; // nothing was written
+    if (!storage->active()) {
+        m_sharing.releaseHeldRecords(); // nothing was written
+        return;
+    }
     try {
         commitInternal();
     } catch (...) {
@@ -616,6 +618,8 @@ void TableImpl::rollback() {
     endTransaction();
     if (storage->active())
         rollbackInternal();
+    else
+        m_sharing.releaseHeldRecords();
     if (broken)
         checkOpen();
 }

@@ -347,7 +347,11 @@ void Table::holdRecord(const Bookmark &bookmark) {
     if (!m_impl->explicitTransaction)
         raise(err::NoTransaction,
               QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(m_impl->paths.db)));
-    m_impl->sharing().claimRecord(bookmark, nullptr, true);
+    guardIo(err::WriteFailure, [&] {
+        // As a write would: the table's write lock first, then the record's.
+        m_impl->prepareWrite();
+        m_impl->sharing().claimRecord(bookmark, nullptr, true);
+    });
 }
 
 void Table::lockTable(bool write) {

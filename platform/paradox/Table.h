@@ -370,10 +370,10 @@ public:
     void lockRecord(const Bookmark &bookmark, const void *owner);
     void unlockRecord(const Bookmark &bookmark, const void *owner);
     void unlockAll(const void *owner);
-    // Locks the record for the explicit transaction as writing it would, without a write: it
-    // stays locked until the transaction ends, and an owner that edits it in the transaction
-    // borrows that lock. Conflicts raise as lockRecord's; NoTransaction outside an explicit
-    // transaction.
+    // Locks the record for the explicit transaction as writing it would, without a write: the
+    // table's write lock and the record's lock are kept until the transaction ends, and an
+    // owner that edits the record in the transaction borrows its lock. Conflicts raise as
+    // lockRecord's; NoTransaction outside an explicit transaction.
     void holdRecord(const Bookmark &bookmark);
     // Table locks for bulk work: a write lock lets no other process write the table (their
     // writes wait, then raise TableBusy); a read lock lets no other process take a write lock.

@@ -600,10 +600,8 @@ void TableImpl::commit() {
     checkOpen();
     checkOwnTransaction(*this);
     endTransaction();
-    if (!storage->active()) {
-        m_sharing.releaseHeldRecords(); // nothing was written
-        return;
-    }
+    if (!storage->active())
+        return; // nothing was written
     try {
         commitInternal();
     } catch (...) {
@@ -618,8 +616,6 @@ void TableImpl::rollback() {
     endTransaction();
     if (storage->active())
         rollbackInternal();
-    else
-        m_sharing.releaseHeldRecords();
     if (broken)
         checkOpen();
 }

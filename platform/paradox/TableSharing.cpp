@@ -668,20 +668,6 @@ void TableSharing::claimRecord(const Bookmark &bookmark, const void *owner, bool
     lockRecord(bookmark, &m_txnOwner);
 }
 
-void TableSharing::releaseHeldRecords() noexcept {
-    m_borrowedLocks.clear(); // a dataset still editing such a record keeps its lock as its own
-    if (!m_lockFile)
-        return;
-    std::vector<std::pair<quint64, const void *>> going;
-    for (const auto &l : m_recordLocks)
-        if (l.second == &m_txnOwner)
-            going.push_back(l);
-    if (going.empty())
-        return;
-    m_lockFile->unlock(going);
-    std::erase_if(m_recordLocks, [&](const auto &l) { return l.second == &m_txnOwner; });
-}
-
 void TableImpl::lockTable(bool write) {
     checkOpen();
     if (write)

@@ -121,9 +121,6 @@ public:
     // Before a write of an existing record: its lock, kept until the transaction ends
     // (explicitTransaction: a dataset's own lock passes to the transaction).
     void claimRecord(const Bookmark &bookmark, const void *owner, bool explicitTransaction);
-    // At the end of a transaction that wrote nothing to this table: the records held for it
-    // (Table::holdRecord) are given back.
-    void releaseHeldRecords() noexcept;
 
     // --- table locks for bulk work
     // afterWriteLock runs when a write lock made this opening the writer; when it raises, the

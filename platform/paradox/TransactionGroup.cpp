@@ -89,7 +89,6 @@ void TransactionGroup::end() noexcept {
     for (const auto &t : m_members) {
         t->group = nullptr;
         t->explicitTransaction = false;
-        t->sharing().releaseHeldRecords(); // (a table written ended its own with its write)
     }
     m_members.clear();
     if (m_active)

@@ -171,9 +171,8 @@ TEST_F(BankTest, PaidAmountsFollowTheItemThroughChangeMoveAndDelete) {
     OverBanku();
 }
 
-// The item's own paid amount and the journal's payment change the same receivable in one save:
-// each receivable the save changes is written once, and the other station waits for it from
-// the point the item's paid amounts always locked it (DocumentTotalsTest).
+// An item's save writes each receivable it changes once, whether the item is posted in the same
+// save or not, also when it moves to another receivable or goes.
 TEST_F(BankTest, ASaveWritesEachReceivableItChangesOnceWhetherTheItemIsPostedOrNot) {
     ASSERT_TRUE(c->taPZ->Active());
     Pohledavka("1", "1000");

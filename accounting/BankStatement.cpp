@@ -483,7 +483,7 @@ bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka,
     if (TdmL *l = dmL())
         ramec.Obnovit({l->taDoklRady});
     ramec.Etapa(tabulka, true);
-    // The series or the paid documents are written when this work ends, each row once.
+    // The series or the paid documents are locked when this work ends; each row is written once.
     ramec.VlastniSoucty();
     // Yes goes on without the related tables, No is EAbort.
     ramec.Proved(prace);

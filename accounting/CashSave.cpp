@@ -259,7 +259,7 @@ bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
     const auto index = [d](const char *name) { return d->Fields().IndexOf(Pole(d, name)); };
     TUkladaciRamec ramec(*this, TitulekPokladny());
     ramec.Obnovit({l->taDoklRady});
-    // The series and the paid document are written when this frame's work ends, each row once.
+    // The series and the paid document are locked when this frame's work ends; each row is written once.
     ramec.VlastniSoucty();
     // Alone, a failure asks whether to save without the totals (dotaz) or reports it.
     if (!dotaz)

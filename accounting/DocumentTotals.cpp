@@ -75,12 +75,37 @@ void TSouctyUlozeni::VlastniRamec() {
         m_vlastni.push_back(TSber{m_ramce, {}, {}});
 }
 
-void TSouctyUlozeni::ZapisRamec() {
+void TSouctyUlozeni::ZapisRamec(bool hned) {
     if (m_vlastni.empty() || m_vlastni.back().ramec != m_ramce)
         return;
     TSber sber = std::move(m_vlastni.back());
     m_vlastni.pop_back();
-    ZapisSber(std::move(sber));
+    if (hned) {
+        ZapisSber(std::move(sber));
+        return;
+    }
+    for (const TRadek &radek : sber.radky)
+        ZamkniRadek(radek);
+    Pripoj(std::move(sber));
+}
+
+void TSouctyUlozeni::Pripoj(TSber sber) {
+    for (TRadek &vlastni : sber.radky) {
+        TRadek &radek = Radek(vlastni.master, vlastni.keyFields, vlastni.key, vlastni.etapa);
+        radek.mustExist = radek.mustExist || vlastni.mustExist;
+        // Its payment steps came after what the rows around it gathered by then.
+        const long double uhrazeno = Zmena(radek, kPoleUhrazeno),
+                          uhrazVlastni = Zmena(radek, kPoleUhrazVlastni);
+        for (TKrokStavu &krok : vlastni.stav) {
+            krok.uhrazeno += uhrazeno;
+            krok.vlastni += uhrazVlastni;
+            radek.stav.push_back(std::move(krok));
+        }
+        for (const auto &[pole, zmena] : vlastni.zmeny)
+            Pridej(radek.master, radek.keyFields, radek.key, pole, zmena, radek.etapa, false);
+    }
+    for (const auto &[ucet, etapa] : sber.syntetiky)
+        Syntetika(ucet, etapa);
 }
 
 TSouctyUlozeni::TRadek &TSouctyUlozeni::Radek(TTable *master, const QString &keyFields,
@@ -202,21 +227,38 @@ TTable *TSouctyUlozeni::Kurzor(TTable *master) {
     return table;
 }
 
-void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
-    const bool zapsat =
-        !radek.stav.empty() || std::any_of(radek.zmeny.begin(), radek.zmeny.end(),
-                                           [](const auto &z) { return JeZmenaSouctu(z.second); });
+bool TSouctyUlozeni::MeniRadek(const TRadek &radek) {
+    return !radek.stav.empty() || std::any_of(radek.zmeny.begin(), radek.zmeny.end(),
+                                              [](const auto &z) { return JeZmenaSouctu(z.second); });
+}
+
+TTable *TSouctyUlozeni::NaRadek(const TRadek &radek) {
+    TTable *t = Kurzor(radek.master);
+    if (t->Locate(radek.keyFields, KlicSouctu(radek.key)))
+        return t;
+    if (radek.mustExist)
+        throw EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(radek.master->Name()));
+    return nullptr;
+}
+
+void TSouctyUlozeni::ZamkniRadek(const TRadek &radek) {
+    const bool zapsat = MeniRadek(radek);
     if (!zapsat && !radek.mustExist)
         return;
     VEtape(radek.etapa, [&] {
-        TTable *t = Kurzor(radek.master);
-        if (!t->Locate(radek.keyFields, KlicSouctu(radek.key))) {
-            if (radek.mustExist)
-                throw EDatabaseError(
-                    QStringLiteral("Neexistuje nadřízený záznam - %1").arg(radek.master->Name()));
-            return;
-        }
-        if (!zapsat)
+        TTable *t = NaRadek(radek);
+        if (t && zapsat)
+            HoldNamingLockHolder(t);
+    });
+}
+
+void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
+    const bool zapsat = MeniRadek(radek);
+    if (!zapsat && !radek.mustExist)
+        return;
+    VEtape(radek.etapa, [&] {
+        TTable *t = NaRadek(radek);
+        if (!t || !zapsat)
             return;
         EditNamingLockHolder(t);
         try {

@@ -39,10 +39,15 @@ public:
     bool Vnejsi() const { return m_ramce == 1; }
     bool Prazdne() const;
     // The frame now running gathers its own rows from here on, also those of frames inside it;
-    // ZapisRamec writes them at the end of its work. Rows of such a frame that failed before are
+    // ZapisRamec ends them at the end of its work. Rows of such a frame that failed before are
     // dropped when it ends: its totals are whole or none.
     void VlastniRamec();
-    void ZapisRamec();
+    // The end of the work of a frame gathering its own. hned: the rows around it are written
+    // right after (Zapis), its own are written first. Otherwise its rows are locked now, where
+    // the stations always took them, and join the rows around it: the save may change them
+    // again (a posting paying the receivable the document pays), and each row is written once.
+    // A row that cannot be locked or must exist and does not fails naming its table.
+    void ZapisRamec(bool hned);
 
     // Adds zmena to the field pole of the master row whose keyFields ("A;B") hold key. mustExist:
     // a missing row fails the write ("Neexistuje nadřízený záznam - <the master's name>"); with
@@ -100,8 +105,15 @@ private:
     TRadek &Radek(TTable *master, const QString &keyFields, const QVariantList &key, const QString &etapa);
     long double Zmena(const TRadek &radek, const QString &pole) const;
     TTable *Kurzor(TTable *master);
+    // Whether the row changes anything when written.
+    static bool MeniRadek(const TRadek &radek);
+    // The row's cursor on its record; null when it is missing and need not exist.
+    TTable *NaRadek(const TRadek &radek);
+    void ZamkniRadek(const TRadek &radek);
     void ZapisRadek(const TRadek &radek);
     void ZapisSber(TSber sber);
+    // Adds the rows of a frame that ended to those around it, after what these gathered so far.
+    void Pripoj(TSber sber);
 
     struct TKurzor;
     int m_ramce = 0;

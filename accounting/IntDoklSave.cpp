@@ -241,7 +241,7 @@ bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
     TUkladaciRamec ramec(*this, TitulekIntDokl());
     const QString pohledavky = l ? l->Texty().PohledavkyAZavazky : QString();
     ramec.Etapa(pohledavky);
-    // The paid documents are written when this frame's work ends, each row once.
+    // The paid documents are locked when this frame's work ends; each row is written once.
     ramec.VlastniSoucty();
     // Alone, Yes goes on without the paid amounts and No is EAbort.
     ramec.Proved([&] {

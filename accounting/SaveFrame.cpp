@@ -131,11 +131,12 @@ void TUkladaciRamec::VlastniSoucty() {
 
 void TUkladaciRamec::ZapisSoucty(bool vzdy) {
     TSouctyUlozeni &soucty = m_dm.SouctyUlozeni();
+    const bool hned = vzdy || soucty.Vnejsi() || m_transakce.Vlastni();
     // A failure of this frame's own rows names the row's table, not the frame's whole stage.
     m_zapisVlastnich = true;
-    soucty.ZapisRamec();
+    soucty.ZapisRamec(hned);
     m_zapisVlastnich = false;
-    if (vzdy || soucty.Vnejsi() || m_transakce.Vlastni())
+    if (hned)
         soucty.Zapis();
 }
 

@@ -16,8 +16,9 @@
 // (accounting/DocumentTotals.h) and written once per row when the outermost frame's work ends
 // (and at the end of the work of a frame that is then held), before the commit and inside the
 // transaction: a failure of those writes is the frame's failure. A frame that gathers its own
-// (VlastniSoucty) writes them at the end of its own work. The outermost transaction's
-// commit writes what is still gathered; its rollback drops it.
+// (VlastniSoucty) locks its rows at the end of its own work; they are written with the rows
+// around it. The outermost transaction's commit writes what is still gathered; its rollback
+// drops it.
 
 #include "lib/DataSetUtils.h"
 #include "platform/core/Exceptions.h"
@@ -106,9 +107,11 @@ public:
     // Tables read anew after a rollback of the frame's own transaction, beyond module L's totals
     // and the receivables.
     void Obnovit(std::initializer_list<TTable *> tabulky);
-    // The totals this frame's work changes are written once per row when that work ends, not
-    // with the outermost frame's: a document's series and the documents it pays are locked at
-    // that point of the save, as they always were. A failure of a row's write names its table.
+    // The totals this frame's work changes are locked when that work ends, not with the
+    // outermost frame's: a document's series and the documents it pays are locked at that
+    // point of the save, as they always were; each row is written once, with the rows of the
+    // save (at once when the frame is the outermost). A failure of a row's lock or write names
+    // its table.
     void VlastniSoucty();
     // The stage now running: names a failure that carries no stage of its own; cela: every
     // failure in it, whatever inner stage it names (a document that names its posting as one).

@@ -5,6 +5,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
 #include "lib/StoreEvents.h"
+#include "platform/db/RecordHold.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TSession.h"
@@ -221,13 +222,17 @@ bool AskSaveWithoutVazby(const QString &caption, const QString &tableLabel, cons
     return true;
 }
 
-void EditNamingLockHolder(TTable *table, int waitMs) {
+namespace {
+
+// Runs lock (an edit or another taking of the record's lock) until it is no longer refused by
+// another station, for up to waitMs; a refusal that stays names the holder.
+template <class Lock> void LockNamingHolder(Lock &&lock, int waitMs) {
     QElapsedTimer waited;
     waited.start();
     TLockWait wait;
     for (;;) {
         try {
-            table->Edit();
+            lock();
             return;
         } catch (const EDBEngineError &e) {
             QString user;
@@ -247,6 +252,16 @@ void EditNamingLockHolder(TTable *table, int waitMs) {
             throw ERecordLockedBy(user);
         }
     }
+}
+
+} // namespace
+
+void EditNamingLockHolder(TTable *table, int waitMs) {
+    LockNamingHolder([table] { table->Edit(); }, waitMs);
+}
+
+void HoldNamingLockHolder(TTable *table) {
+    LockNamingHolder([table] { HoldRecord(*table); }, 0);
 }
 
 ERecordLockedBy::ERecordLockedBy(const QString &user)

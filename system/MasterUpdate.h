@@ -73,3 +73,6 @@ private:
 // waitMs; a lock that stays (or one held by another window of this program) raises
 // ERecordLockedBy naming the holder. Other errors pass on.
 void EditNamingLockHolder(TTable *table, int waitMs = 0);
+// Locks the record until the running transaction ends without writing it (HoldRecord),
+// refused as EditNamingLockHolder's edit.
+void HoldNamingLockHolder(TTable *table);

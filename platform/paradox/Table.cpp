@@ -342,6 +342,18 @@ void Table::unlockAll(const void *owner) {
     m_impl->sharing().unlockAll(owner);
 }
 
+void Table::holdRecord(const Bookmark &bookmark) {
+    m_impl->checkOpen();
+    if (!m_impl->explicitTransaction)
+        raise(err::NoTransaction,
+              QStringLiteral("Nad tabulkou %1 neprobíhá transakce.").arg(shownName(m_impl->paths.db)));
+    guardIo(err::WriteFailure, [&] {
+        // As a write would: the table's write lock first, then the record's.
+        m_impl->prepareWrite();
+        m_impl->sharing().claimRecord(bookmark, nullptr, true);
+    });
+}
+
 void Table::lockTable(bool write) {
     guardIo(err::ReadFailure, [&] { m_impl->lockTable(write); });
 }

@@ -325,9 +325,9 @@ public:
     qint64 recordCount() const;
     int fileVersion() const;       // header byte 0x39 (0x0C for level 7)
     quint32 changeCounter() const; // header 0x74, bumped by every commit
-    // A number that changes with every change of the rows this opening shows (its own writes
-    // and rollbacks, other programs' commits taken in): what was read under one number holds
-    // while it stays.
+    // A number that changes with every change of the rows this opening shows (its own writes,
+    // one step for each record inserted, changed or deleted, and rollbacks, other programs'
+    // commits taken in): what was read under one number holds while it stays.
     quint64 version() const;
     quint32 lastAutoInc() const; // header 0x49
 
@@ -373,6 +373,11 @@ public:
     void lockRecord(const Bookmark &bookmark, const void *owner);
     void unlockRecord(const Bookmark &bookmark, const void *owner);
     void unlockAll(const void *owner);
+    // Locks the record for the explicit transaction as writing it would, without a write: the
+    // table's write lock and the record's lock are kept until the transaction ends, and an
+    // owner that edits the record in the transaction borrows its lock. Conflicts raise as
+    // lockRecord's; NoTransaction outside an explicit transaction.
+    void holdRecord(const Bookmark &bookmark);
     // Table locks for bulk work: a write lock lets no other process write the table (their
     // writes wait, then raise TableBusy); a read lock lets no other process take a write lock.
     // Refused locks raise dbierr::FileLocked naming a holder.

@@ -8,6 +8,8 @@
 
 #include <QtCore/QDeadlineTimer>
 
+#include <functional>
+
 #include <random>
 
 namespace {
@@ -166,6 +168,58 @@ TEST_F(BankTest, PaidAmountsFollowTheItemThroughChangeMoveAndDelete) {
     EXPECT_TRUE(PZ("2", "DatumPoslUhrady").isNull());
     EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
     EXPECT_EQ(Vypis("B1", "PocetPolozek").toInt(), 0);
+    OverBanku();
+}
+
+// An item's save writes each receivable it changes once, whether the item is posted in the same
+// save or not, also when it moves to another receivable or goes.
+TEST_F(BankTest, ASaveWritesEachReceivableItChangesOnceWhetherTheItemIsPostedOrNot) {
+    ASSERT_TRUE(c->taPZ->Active());
+    Pohledavka("1", "1000");
+    Pohledavka("2", "1000");
+    struct Pripad {
+        const char *nazev;
+        std::function<void()> zmena;
+        quint64 zapisy; // the receivables the save changes
+        double fv1, fv2;
+    };
+    const auto uprav = [this](const std::function<void()> &jak) {
+        c->taBankaP->Edit();
+        jak();
+        c->taBankaP->Post();
+    };
+    for (const char *zpusob : {"A", ""}) {
+        Vypis(zpusob[0] ? "B1" : "B2");
+        const Pripad pripady[] = {
+            {"a new item",
+             [&] {
+                 Polozka({"UHR", 400, "FV1", zpusob});
+             },
+             1, 400, 0},
+            {"its amount changed", [&] { uprav([&] { P("CastkaVlastni")->SetAsFloat(600); }); }, 1, 600, 0},
+            {"moved to another receivable",
+             [&] {
+                 uprav([&] {
+                     c->UpozorneniUhrad = false;
+                     P("DokladS")->SetAsString(QStringLiteral("FV2"));
+                     c->UpozorneniUhrad = true;
+                 });
+             },
+             2, 0, 600},
+            {"deleted", [&] { c->taBankaP->Delete(); }, 1, 0, 0},
+        };
+        for (const Pripad &p : pripady) {
+            const std::string pripad = std::string(p.nazev) + (zpusob[0] ? ", posted" : ", not posted");
+            const quint64 pred = ZapisyPZ();
+            p.zmena();
+            EXPECT_EQ(ZapisyPZ() - pred, p.zapisy) << pripad;
+            EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), p.fv1) << pripad;
+            EXPECT_DOUBLE_EQ(PZ("2", "Uhrazeno").toDouble(), p.fv2) << pripad;
+            if (&p == &pripady[0]) { // the posted item has its journal rows
+                EXPECT_EQ(Polozky("CDENIK.DB").isEmpty(), !zpusob[0]) << pripad;
+            }
+        }
+    }
     OverBanku();
 }
 

@@ -1,11 +1,15 @@
 // The totals of a save gathered in memory: written once at the end of the outermost frame, inside
 // its transaction, with the payment state of a receivable replayed as the save asked for it;
-// dropped with a rollback; written at once outside any frame; a frame gathering its own writes
+// dropped with a rollback; written at once outside any frame; a frame gathering its own locks
 // them when its work ends.
 
 #include "JournalFixture.h"
 
 #include "accounting/DocumentTotals.h"
+#include "platform/paradox/Cursor.h"
+#include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
+#include "tests/support/EngineErrors.h"
 
 namespace {
 
@@ -187,9 +191,11 @@ TEST_F(DocumentTotalsTest, AReceivableHeldByAnotherStationFailsTheWriteAtTheEndN
     OverSoucty();
 }
 
-// A frame gathering its own (a document's series and the documents it pays) writes them when its
-// own work ends, before the rows of the save around it; a failed one leaves none of its rows.
-TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnWritesThemWhenItsWorkEndsAndAFailedOneDropsThem) {
+// A frame gathering its own (a document's series and the documents it pays) locks them when its
+// own work ends, where the stations always took them, and the save writes each row once at its
+// end, also one that a posting after the frame changes again; a failed frame leaves none of its
+// rows.
+TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnLocksThemWhenItsWorkEndsAndTheSaveWritesEachRowOnce) {
     Pohledavka("1", "1000");
     const auto druh = [this](const char *kod) {
         return Hodnota(QStringLiteral("/LDATA/S"), "LDRUHY.DB", QStringLiteral("Druh"),
@@ -209,6 +215,31 @@ TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnWritesThemWhenItsWorkEndsAndAFai
         c->SouctyUlozeni().StavUhrady(c->taPZ, QStringLiteral("FV"), QStringLiteral("1"), &datum,
                                       QStringLiteral("Pohledávky a závazky"));
     };
+    // Whether another station could lock the row of this key now: a process of its own that
+    // touches nothing of this one's tables, whose transaction it would otherwise end.
+    const auto jinaStanice = [this](const char *soubor, const QVariantList &klic) {
+        const QString cesta = unit +
+                              (soubor[0] == 'L' ? QStringLiteral("/LDATA/S/") : QStringLiteral("/CDATA/S/")) +
+                              QString::fromLatin1(soubor);
+        ChildProcess jina([&](const ChildProcess::Link &) {
+            px::lock::setUserName(QStringLiteral("petr"));
+            auto t = px::Table::open(cesta);
+            px::Cursor kurzor = t->cursor();
+            px::KeyValues hodnoty(klic.begin(), klic.end());
+            if (!kurzor.seek(hodnoty))
+                return 2;
+            int drzitel = 0;
+            const int chyba = engineErrorCode([&] { t->lockRecord(kurzor.bookmark(), &drzitel); });
+            return chyba == 0 ? 0 : chyba == dbierr::Locked ? 1 : 3;
+        });
+        const int vysledek = jina.wait();
+        EXPECT_TRUE(vysledek == 0 || vysledek == 1) << soubor << " " << vysledek;
+        return vysledek == 0;
+    };
+    const QVariantList ps{QStringLiteral("PS")}, fv1{QStringLiteral("FV"), QStringLiteral("1")};
+    ASSERT_TRUE(c->taPZ->Active());
+    ASSERT_TRUE(jinaStanice("LDRUHY.DB", ps)) << "the row is free before the save";
+    const quint64 pred = ZapisyPZ();
     TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
     ASSERT_TRUE(ramec.Proved([&] {
         pridej("PRI", 10);
@@ -222,14 +253,14 @@ TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnWritesThemWhenItsWorkEndsAndAFai
                 // A frame inside it gathers for it too.
                 TUkladaciRamec vnitrni(*c, QStringLiteral("Doklad"));
                 ASSERT_TRUE(vnitrni.Proved([&] { pridej("PS", 2); }));
-                EXPECT_DOUBLE_EQ(druh("PS"), 0) << "not before its own end";
             }));
         }
-        EXPECT_DOUBLE_EQ(druh("PS"), 22) << "written at the end of its own frame";
-        EXPECT_DOUBLE_EQ(druh("PRI"), 5) << "the save's row waits for the save's end";
-        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
-        EXPECT_EQ(PZ("1", "StavUhrad").toString(), QStringLiteral("C")) << "the state in the same write";
-        EXPECT_EQ(PZ("1", "DatumPoslUhrady").toDate(), QDate(2024, 3, 10));
+        EXPECT_FALSE(jinaStanice("LDRUHY.DB", ps)) << "locked at the end of its own frame";
+        EXPECT_FALSE(jinaStanice("CPZ.DB", fv1)) << "locked at the end of its own frame";
+        EXPECT_DOUBLE_EQ(druh("PS"), 0) << "written with the save";
+        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0) << "written with the save";
+        // A posting after it pays the same receivable.
+        ASSERT_TRUE(c->Zauctuj(Platba("1", "1", 100, "P", QDate(2024, 3, 12))));
         EXPECT_FALSE(c->SouctyUlozeni().Prazdne());
 
         // One that fails inside the save: its rows go with it, the save's stay.
@@ -242,10 +273,26 @@ TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnWritesThemWhenItsWorkEndsAndAFai
         }),
                      EDatabaseError);
     }));
+    EXPECT_EQ(ZapisyPZ() - pred, 1u) << "the receivable written more than once in one save";
     EXPECT_DOUBLE_EQ(druh("PRI"), 15);
     EXPECT_DOUBLE_EQ(druh("PS"), 22);
-    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
+    OverStav("1", {500, "C", QDate(2024, 3, 12)}, "the frame's payment and the posting's");
     EXPECT_TRUE(c->SouctyUlozeni().Prazdne());
+    EXPECT_TRUE(jinaStanice("LDRUHY.DB", ps)) << "the lock goes with the save";
+    EXPECT_TRUE(jinaStanice("CPZ.DB", fv1)) << "the lock goes with the save";
+
+    // A save that fails after such a frame locked its rows, none of them written yet, gives the
+    // locks back with its rollback.
+    TUkladaciRamec nezdar(*c, QStringLiteral("Doklad"));
+    nezdar.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    EXPECT_FALSE(nezdar.Proved([&] {
+        TUkladaciRamec vlastni(*c, QStringLiteral("Doklad"));
+        vlastni.VlastniSoucty();
+        ASSERT_TRUE(vlastni.Proved([&] { plat(50); }));
+        throw EDatabaseError(QStringLiteral("chyba"));
+    }));
+    EXPECT_TRUE(jinaStanice("CPZ.DB", fv1)) << "the rollback gives the lock back";
+    OverStav("1", {500, "C", QDate(2024, 3, 12)}, "after the failed save");
 }
 
 // A row of a frame gathering its own that cannot be written fails the frame named by the row's

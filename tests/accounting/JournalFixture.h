@@ -7,10 +7,12 @@
 
 #include "lib/DataSetUtils.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/SharedTable.h"
 #include "platform/db/TDatabase.h"
 #include "system/Firmy.h"
 #include "tests/support/OtherStationEdit.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 
 #include <cmath>
@@ -137,6 +139,16 @@ protected:
     QVariant PZ(const char *cislo, const char *pole) {
         return Hodnota(QStringLiteral("/CDATA/S"), "CPZ.DB", QStringLiteral("DoklSRada;DoklSCislo"),
                        QVariantList{QStringLiteral("FV"), QString::fromUtf8(cislo)}, pole);
+    }
+    // The rows this process has written to the receivables' file (while a dataset holds it
+    // open): the version of its engine table moves by one with each insert, change or delete.
+    static quint64 ZapisyPZ() {
+        for (const auto &shared : SharedTable::openTables())
+            if (QFileInfo(shared->key()).fileName().compare(QStringLiteral("CPZ.DB"), Qt::CaseInsensitive) ==
+                0)
+                return shared->table().version();
+        ADD_FAILURE() << "the receivables' file is not open";
+        return 0;
     }
 
     // Every total equals the sum recomputed from the journal's rows, to the hundredth; paid

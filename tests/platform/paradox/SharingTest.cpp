@@ -176,6 +176,50 @@ TEST_F(SharingTest, ChangedRecordsStayLockedUntilTheTransactionEnds) {
     EXPECT_EQ(bob.wait(), 0);
 }
 
+// A record held for a transaction without a write is locked for other programs until the
+// transaction ends, whether an owner of this program wrote it meanwhile (borrowing the lock) or
+// nothing was written; outside a transaction there is nothing to hold it for.
+TEST_F(SharingTest, AHeldRecordStaysLockedUntilItsTransactionEndsWrittenOrNot) {
+    auto t = Table::open(path("Sklad.DB"));
+    EXPECT_EQ(engineErrorCode([&] { t->holdRecord(keyOf(*t, 9)); }), err::NoTransaction);
+    struct Case {
+        const char *name;
+        bool write, commit;
+    };
+    for (const Case &k : {Case{"written and committed", true, true}, Case{"committed unwritten", false, true},
+                          Case{"rolled back unwritten", false, false}}) {
+        t->beginTransaction();
+        t->holdRecord(keyOf(*t, 9));
+        t->holdRecord(keyOf(*t, 9)); // a second hold is a no-op
+        ChildProcess bob([&](const ChildProcess::Link &link) {
+            lock::setUserName(QStringLiteral("bob"));
+            lock::setWaitMilliseconds(200);
+            auto other = Table::open(path("Sklad.DB"));
+            int owner = 0;
+            const int during = engineErrorCode([&] { other->lockRecord(keyOf(*other, 9), &owner); });
+            link.tell('1');
+            link.await();
+            other->refresh();
+            const int after = engineErrorCode([&] { other->lockRecord(keyOf(*other, 9), &owner); });
+            return during == dbierr::Locked && after == 0 ? 0 : 1;
+        });
+        ASSERT_EQ(bob.await(), '1') << k.name;
+        if (k.write) {
+            int editor = 0;
+            t->lockRecord(keyOf(*t, 9), &editor); // borrowed from the transaction
+            Record r = stockRow(*t, 9, 3);
+            t->update(keyOf(*t, 9), r, &editor);
+            t->unlockRecord(keyOf(*t, 9), &editor);
+        }
+        if (k.commit)
+            t->commit();
+        else
+            t->rollback();
+        bob.tell('x');
+        EXPECT_EQ(bob.wait(), 0) << k.name;
+    }
+}
+
 // A table held exclusively locks its records among the owners of this program alone (no
 // other program can open it); those locks keep their rules: one holder at a time, the holder
 // writes, a record changed in a transaction is lent to the next owner that edits it.

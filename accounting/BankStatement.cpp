@@ -646,31 +646,29 @@ void TdmC::BankaKurzChange() {
     // The rate and quantity before this change: the stored ones.
     const QVariantList pred = RadekPredEditaci(taBanka).toList();
     const WaitCursor wait;
-    QString chyba;
-    {
-        TUkladaciTransakce transakce(*this);
-        try {
-            PrepoctiPolozkyBanky();
-            transakce.Commit();
-        } catch (const std::exception &e) {
-            if (!transakce.Vlastni())
-                throw;
-            transakce.Rollback();
-            ObnovSoucty();
-            ObnovTabulku(taBankaP);
-            ObnovTabulku(taDenik);
-            chyba = dynamic_cast<const EAbort *>(&e) ? QString() : MessageOf(e);
-            // The rate stays as the converted items are: the one before the change.
-            const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
-            for (const char *name : {"Kurz", "KurzMn"}) {
-                TField *pole = Pole(taBanka, name);
-                if (pole->Index() < pred.size())
-                    pole->SetAsVariant(pred[pole->Index()]);
-            }
+    TUkladaciRamec ramec(*this, kTitulekBanky);
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    ramec.Obnovit({taBankaP, taDenik});
+    ramec.PriNavratu([this, &ramec, &pred] {
+        // Inside a caller's transaction the caller ends the failure.
+        if (!ramec.Vlastni())
+            return;
+        // The rate stays as the converted items are: the one before the change.
+        const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
+        for (const char *name : {"Kurz", "KurzMn"}) {
+            TField *pole = Pole(taBanka, name);
+            if (pole->Index() < pred.size())
+                pole->SetAsVariant(pred[pole->Index()]);
         }
+    });
+    try {
+        if (!ramec.Proved([this] { PrepoctiPolozkyBanky(); }) && !ramec.Pricina().isEmpty())
+            MsgError(kTitulekBanky, ramec.Pricina());
+    } catch (const EAbort &) {
+        // Interrupted with its own message: rolled back, nothing more to say.
+        if (!ramec.Vlastni())
+            throw;
     }
-    if (!chyba.isEmpty())
-        MsgError(kTitulekBanky, chyba);
 }
 
 // ---- delete --------------------------------------------------------------------------------------

@@ -345,8 +345,13 @@ void TdmC::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
         return zmena.hodnoty.value(index);
     };
     const QVariantList klic{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")};
-    TUkladaciTransakce transakce(*this);
-    try {
+    TUkladaciRamec ramec(*this, kPolozkyDokladu);
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    // Neither the item nor the header changes: the header's edit goes (its amounts would be
+    // those of the item rolled back) and both show what is stored. A new header stays.
+    ramec.Zrusit({taPokladna}, {dsEdit});
+    ramec.Obnovit({sd, taPokladna});
+    const auto zapis = [&] {
         std::unique_ptr<TTable> polozky = CreateTableLike(sd);
         polozky->setObjectName(sd->objectName());
         polozky->Open();
@@ -372,25 +377,20 @@ void TdmC::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
         PresunPolozkyPokladny();
         SectiPolozkyPokladny();
         UlozHlavickuPolozek();
-        transakce.Commit();
+    };
+    QString chyba;
+    try {
+        if (ramec.Proved(zapis))
+            return;
+        chyba = ramec.Pricina();
+    } catch (const EAbort &) {
+        throw;
     } catch (const std::exception &e) {
-        transakce.Rollback();
-        // Neither the item nor the header changed: the header's edit goes (its amounts would
-        // be those of the item rolled back) and both show what is stored.
-        try {
-            if (taPokladna->State() == dsEdit)
-                taPokladna->Cancel();
-        } catch (const std::exception &chyba) {
-            qCWarning(lcAccounting).noquote()
-                << "cancel of a cash header after a failed save:" << MessageOf(chyba);
-        }
-        for (TTable *t : {static_cast<TTable *>(sd), static_cast<TTable *>(taPokladna)})
-            if (t->Active() && t->State() == dsBrowse)
-                t->Refresh();
-        if (!dynamic_cast<const EAbort *>(&e))
-            MsgError(kPolozkyDokladu, MessageOf(e));
-        throw EAbort();
+        // A failure inside a caller's transaction, which the caller rolls back.
+        chyba = MessageOf(e);
     }
+    MsgError(kPolozkyDokladu, chyba);
+    throw EAbort();
 }
 
 // ---- recount of the header ---------------------------------------------------------------------

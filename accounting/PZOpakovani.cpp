@@ -4,6 +4,7 @@
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
+#include "accounting/SaveFrame.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MarkedRows.h"
@@ -66,68 +67,71 @@ bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splat
     bool odmitnuto = false;
     {
         const TBezPravidel bezPravidel(pz);
-        TdmC::TUkladaciTransakce transakce(dm);
+        TUkladaciRamec ramec(dm, l->Texty().PohledavkyAZavazky);
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        // The new record goes; an edit the table had open before stays.
+        ramec.Zrusit({pz}, {dsInsert});
+        ramec.Obnovit({pz});
+        bool obsazeno = false;
         try {
-            pz->Insert();
-            // The designation the new record got from its series, else the series' next one.
-            QString oznaceni = Pole(pz, "DokladS")->AsString();
-            for (const auto &[name, value] : vzor.Hodnoty) {
-                TField *f = pz->FindField(name);
-                if (f && f->CanModify())
-                    f->SetAsVariant(value);
+            zapsano = ramec.Proved([&] {
+                pz->Insert();
+                // The designation the new record got from its series, else the series' next one.
+                QString oznaceni = Pole(pz, "DokladS")->AsString();
+                for (const auto &[name, value] : vzor.Hodnoty) {
+                    TField *f = pz->FindField(name);
+                    if (f && f->CanModify())
+                        f->SetAsVariant(value);
+                }
+                if (oznaceni.isEmpty())
+                    l->DalsiOznaceniDokladu(Pole(pz, "DoklSRada")->AsString(), oznaceni);
+                if (!l->RozdelOznaceniDokladu(oznaceni, rada, cislo) || rada.isEmpty())
+                    throw EDatabaseError(
+                        QStringLiteral("Nelze určit označení nového dokladu (%1).").arg(oznaceni));
+                Pole(pz, "DokladS")->SetAsString(oznaceni);
+                Pole(pz, "DoklSRada")->SetAsString(rada);
+                Pole(pz, "DoklSCislo")->SetAsString(cislo);
+                for (const char *name : {"KdyVystaveno", "KdyUcPripad"})
+                    Pole(pz, name)->SetAsDateTime(datum);
+                if (vzor.DatumDPH)
+                    Pole(pz, "DatumDPH")->SetAsDateTime(datum);
+                Pole(pz, "DatumSpl")->SetAsDateTime(TDateTime(double(datum) + splatnost));
+                for (const char *name : {"Uhrazeno", "UhrazVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni"})
+                    Pole(pz, name)->SetAsFloat(0);
+                Pole(pz, "UhrazenoVse")->SetAsBoolean(false);
+                Pole(pz, "DatumPoslUhrady")->Clear();
+                Pole(pz, "DatumPrvniUhrady")->Clear();
+                Pole(pz, "Uctovano")->SetAsString(QStringLiteral("N"));
+                Pole(pz, "Stornovano")->SetAsBoolean(false);
+                // Not as a batch: the maintenance run's batch leaves the totals to be rebuilt, while a
+                // copy must move them like any saved record.
+                if (!PZ(pz).ProvedUctovaniPZ(PZ(pz).RozhodniUctovaniPZ(), false))
+                    throw EDatabaseError(QStringLiteral("Záznam %1 nelze zaúčtovat.").arg(oznaceni));
+                dm.SetStavUhrad();
+                pz->Post();
+                QString hlaseni;
+                if (!PZ(pz).UpdatePZZ(rada, cislo, Pole(pz, "Mena")->AsString(),
+                                      Pole(pz, "SmerPlatby")->AsString(), hlaseni))
+                    throw EDatabaseError(hlaseni);
+            });
+            if (!zapsano) {
+                chyba = ramec.Duvod();
+                obsazeno = ramec.Duplicita();
             }
-            if (oznaceni.isEmpty())
-                l->DalsiOznaceniDokladu(Pole(pz, "DoklSRada")->AsString(), oznaceni);
-            if (!l->RozdelOznaceniDokladu(oznaceni, rada, cislo) || rada.isEmpty())
-                throw EDatabaseError(
-                    QStringLiteral("Nelze určit označení nového dokladu (%1).").arg(oznaceni));
-            Pole(pz, "DokladS")->SetAsString(oznaceni);
-            Pole(pz, "DoklSRada")->SetAsString(rada);
-            Pole(pz, "DoklSCislo")->SetAsString(cislo);
-            for (const char *name : {"KdyVystaveno", "KdyUcPripad"})
-                Pole(pz, name)->SetAsDateTime(datum);
-            if (vzor.DatumDPH)
-                Pole(pz, "DatumDPH")->SetAsDateTime(datum);
-            Pole(pz, "DatumSpl")->SetAsDateTime(TDateTime(double(datum) + splatnost));
-            for (const char *name : {"Uhrazeno", "UhrazVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni"})
-                Pole(pz, name)->SetAsFloat(0);
-            Pole(pz, "UhrazenoVse")->SetAsBoolean(false);
-            Pole(pz, "DatumPoslUhrady")->Clear();
-            Pole(pz, "DatumPrvniUhrady")->Clear();
-            Pole(pz, "Uctovano")->SetAsString(QStringLiteral("N"));
-            Pole(pz, "Stornovano")->SetAsBoolean(false);
-            // Not as a batch: the maintenance run's batch leaves the totals to be rebuilt, while a
-            // copy must move them like any saved record.
-            if (!PZ(pz).ProvedUctovaniPZ(PZ(pz).RozhodniUctovaniPZ(), false))
-                throw EDatabaseError(QStringLiteral("Záznam %1 nelze zaúčtovat.").arg(oznaceni));
-            dm.SetStavUhrad();
-            pz->Post();
-            QString hlaseni;
-            if (!PZ(pz).UpdatePZZ(rada, cislo, Pole(pz, "Mena")->AsString(),
-                                  Pole(pz, "SmerPlatby")->AsString(), hlaseni))
-                throw EDatabaseError(hlaseni);
-            transakce.Commit();
-            zapsano = true;
         } catch (const std::exception &e) {
-            QString uzivatel;
-            chyba = GetLockUser(e, uzivatel) && !uzivatel.isEmpty() ? ERecordLockedBy(uzivatel).Message()
-                                                                    : MessageOf(e);
+            // Raised on by the frame after its rollback: the table's refusal (EAbort), or a failure
+            // inside a caller's transaction.
+            chyba = DuvodSelhani(e);
+            obsazeno = IsKeyViolation(e);
+            odmitnuto = dynamic_cast<const EAbort *>(&e) != nullptr;
+        }
+        if (!zapsano) {
             if (chyba.isEmpty())
                 chyba = QStringLiteral("Záznam nebyl uložen.");
             qCWarning(lcAccounting).noquote() << "repeated record" << rada + cislo << ":" << chyba;
-            if (pz->State() == dsInsert)
-                pz->Cancel();
-            try {
-                transakce.Rollback();
-            } catch (const std::exception &r) {
-                qCWarning(lcAccounting).noquote() << "rollback of a repeated record:" << MessageOf(r);
-            }
-            dm.ObnovSoucty();
-            ObnovTabulku(pz);
             // Someone else has the number: the series goes past it for the next copy.
-            if (IsKeyViolation(e) && !rada.isEmpty())
+            if (obsazeno && !rada.isEmpty())
                 l->ZvysCisloRady(rada, cislo);
-            odmitnuto = dynamic_cast<const EAbort *>(&e) != nullptr;
         }
     }
     // The table refused the new record after its own box: so it would refuse every next one.

@@ -10,6 +10,7 @@
 #include "registers/DmL.h"
 #include "system/MasterUpdate.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,6 +27,24 @@ EChybaUlozeni::EChybaUlozeni(QString etapa, const std::exception &pricina)
     : EDBEngineError(Zaznamy(pricina)), m_etapa(std::move(etapa)) {
     if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&pricina))
         m_drzitel = zamek->User();
+}
+
+bool ZamekSelhani(const std::exception &e, QString &drzitel) {
+    if (const auto *ulozeni = dynamic_cast<const EChybaUlozeni *>(&e);
+        ulozeni && !ulozeni->Drzitel().isEmpty()) {
+        drzitel = ulozeni->Drzitel();
+        return true;
+    }
+    if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&e)) {
+        drzitel = zamek->User();
+        return true;
+    }
+    return GetLockUser(e, drzitel);
+}
+
+QString DuvodSelhani(const std::exception &e) {
+    QString drzitel;
+    return ZamekSelhani(e, drzitel) && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message() : MessageOf(e);
 }
 
 void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QString &chyba) {
@@ -149,7 +168,32 @@ void TUkladaciRamec::Commit() {
     m_transakce.Commit();
 }
 
+void TUkladaciRamec::Zrusit(std::initializer_list<TDataSet *> datasety,
+                            std::initializer_list<TDataSetState> stavy) {
+    for (TDataSet *dataset : datasety)
+        m_zrusit.emplace_back(dataset, std::vector<TDataSetState>(stavy));
+}
+
+QString TUkladaciRamec::Duvod() const {
+    return m_zamek && !m_drzitel.isEmpty() ? ERecordLockedBy(m_drzitel).Message() : m_pricina;
+}
+
+void TUkladaciRamec::ZapamatujPricinu(const std::exception &e) {
+    m_pricina = MessageOf(e);
+    m_duplicita = IsKeyViolation(e);
+    m_zamek = ZamekSelhani(e, m_drzitel);
+}
+
 void TUkladaciRamec::Vrat() {
+    for (const auto &[dataset, stavy] : m_zrusit) {
+        if (!dataset || std::find(stavy.begin(), stavy.end(), dataset->State()) == stavy.end())
+            continue;
+        try {
+            dataset->Cancel();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "cancel of an edit after a failed save:" << MessageOf(e);
+        }
+    }
     if (m_transakce.Vlastni()) {
         m_dm.SouctyUlozeni().Zahod();
         try {
@@ -176,14 +220,21 @@ void TUkladaciRamec::SelhaniBezDotazu() {
         throw;
     } catch (const std::exception &e) {
         Vrat();
-        if (m_transakce.Vlastni() || m_etapa.isEmpty())
+        if (m_transakce.Vlastni()) {
+            ZapamatujPricinu(e);
+            throw;
+        }
+        if (m_etapa.isEmpty())
             throw;
         throw EChybaUlozeni(m_etapa, e);
+    } catch (...) {
+        Vrat();
+        throw;
     }
 }
 
 void TUkladaciRamec::Selhani() {
-    QString etapa, pricina;
+    QString etapa;
     const bool zapisVlastnich = std::exchange(m_zapisVlastnich, false);
     try {
         throw;
@@ -195,10 +246,7 @@ void TUkladaciRamec::Selhani() {
         if (!m_transakce.Vlastni())
             throw;
         etapa = m_etapaCela && !zapisVlastnich ? m_etapa : e.Etapa();
-        pricina = MessageOf(e);
-        m_zamek = !e.Drzitel().isEmpty() || GetLockUser(e, m_drzitel);
-        if (!e.Drzitel().isEmpty())
-            m_drzitel = e.Drzitel();
+        ZapamatujPricinu(e);
     } catch (const std::exception &e) {
         Vrat();
         if (!m_transakce.Vlastni()) {
@@ -207,17 +255,18 @@ void TUkladaciRamec::Selhani() {
             throw EChybaUlozeni(m_etapa, e);
         }
         etapa = m_etapa;
-        pricina = MessageOf(e);
-        m_zamek = GetLockUser(e, m_drzitel);
+        ZapamatujPricinu(e);
+    } catch (...) {
+        Vrat();
+        throw;
     }
     m_etapa = etapa;
-    m_pricina = pricina;
     if (m_poSelhani == TPoSelhani::Nic)
         return;
     if (m_poSelhani == TPoSelhani::Hlaseni) {
-        HlaseniBezVazeb(m_titulek, etapa, pricina);
+        HlaseniBezVazeb(m_titulek, etapa, m_pricina);
         return;
     }
     // No: back to the edit (EAbort). Yes: the document goes on without its related tables.
-    AskSaveWithoutVazby(m_titulek, etapa, pricina);
+    AskSaveWithoutVazby(m_titulek, etapa, m_pricina);
 }

@@ -27,6 +27,8 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class TdmC;
@@ -61,6 +63,11 @@ template <class Krok> decltype(auto) VEtape(const QString &tabulka, Krok &&krok)
         throw EChybaUlozeni(tabulka, e);
     }
 }
+
+// Whether a failure was a lock held by another user, and the holder when known.
+bool ZamekSelhani(const std::exception &e, QString &drzitel);
+// A failure as the user reads it: a lock whose holder is known names the holder.
+QString DuvodSelhani(const std::exception &e);
 
 // One transaction per save over module C's and module L's company databases. The outermost
 // scope starts it (C, then L) and ends it with Commit or Rollback (L, then C); a scope made
@@ -107,6 +114,11 @@ public:
     // Tables read anew after a rollback of the frame's own transaction, beyond module L's totals
     // and the receivables.
     void Obnovit(std::initializer_list<TTable *> tabulky);
+    // Datasets whose edit or insert a failure leaves behind: cancelled first, before the
+    // rollback, so that they are read anew with the rest and hold no record lock. stavy: the
+    // states cancelled (only an insert, say, leaves an edit the work found open).
+    void Zrusit(std::initializer_list<TDataSet *> datasety,
+                std::initializer_list<TDataSetState> stavy = {dsEdit, dsInsert});
     // The totals this frame's work changes are locked when that work ends, not with the
     // outermost frame's: a document's series and the documents it pays are locked at that
     // point of the save, as they always were; each row is written once, with the rows of the
@@ -127,6 +139,10 @@ public:
         uzivatel = m_drzitel;
         return m_zamek;
     }
+    // The cause as the user reads it: a lock whose holder is known names the holder.
+    QString Duvod() const;
+    // Whether the cause was a key violation (another record holds the key).
+    bool Duplicita() const { return m_duplicita; }
 
     // What a failure in the frame's own transaction ends with: the question whether to save
     // without the related tables (the default), the message that the data maintenance must
@@ -159,10 +175,31 @@ public:
             return false;
         }
     }
+    // Runs prace and commits; a failure ends as SelhaniBezDotazu ends it (raised again, after the
+    // rollback, refreshes and restore). For work whose caller reports the failure. A prace that
+    // answers false ends the frame as a failure would (Vrat: its own transaction rolled back), and
+    // so answers false.
+    template <class Prace> bool ProvedBezDotazu(Prace &&prace) {
+        try {
+            if constexpr (std::is_same_v<decltype(prace()), bool>) {
+                if (!prace()) {
+                    Vrat();
+                    return false;
+                }
+            } else {
+                prace();
+            }
+            Commit();
+        } catch (...) {
+            SelhaniBezDotazu();
+        }
+        return true;
+    }
     void Commit();
     // Inside a catch block: ends the failure being handled. EAbort: rollback, restore, EAbort
     // again. Inside a caller's transaction: restore, the failure goes up naming its stage. In its
     // own: rollback, refreshes, restore and the question; returns after "Yes", EAbort after "No".
+    // Anything that is no std::exception: rollback, refreshes, restore, raised again.
     void Selhani();
     // Like Selhani without the question: the failure goes on up after the rollback. For a
     // failure that the caller's own handler reports (the row's own write).
@@ -175,6 +212,8 @@ private:
     // Writes the gathered totals when this is the outermost frame or its own transaction's, or
     // always (vzdy): a frame held past its work leaves nothing gathered behind it.
     void ZapisSoucty(bool vzdy = false);
+    // Keeps what the user is told of the cause (Pricina, Zamek, Duplicita).
+    void ZapamatujPricinu(const std::exception &e);
 
     TdmC &m_dm;
     QString m_titulek;
@@ -184,8 +223,10 @@ private:
     QString m_pricina;
     QString m_drzitel;
     bool m_zamek = false;
+    bool m_duplicita = false;
     std::function<void()> m_navrat;
     TPoSelhani m_poSelhani = TPoSelhani::Dotaz;
     std::vector<TTable *> m_obnovit;
+    std::vector<std::pair<TDataSet *, std::vector<TDataSetState>>> m_zrusit;
     TUkladaciTransakce m_transakce;
 };

@@ -26,8 +26,9 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
     }
     bool zastaveno = false;
     try {
-        TUkladaciTransakce transakce(*this);
-        try {
+        TUkladaciRamec ramec(*this, QStringLiteral("Aktualizace součtových údajů"));
+        // Stopped by the user: nothing of the run stays.
+        ramec.ProvedBezDotazu([&] {
             TFTable *firma = l->taFirma;
             if (!firma->Active())
                 firma->Open();
@@ -65,19 +66,14 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
             }
             if (prubeh && kriticke)
                 prubeh->EndDataCheck();
-            if (!zastaveno) {
-                if (podvojne)
-                    m_udrzba->UdrzbaUcty(nullptr);
-                else
-                    m_udrzba->UdrzbaSloupce(nullptr);
-                transakce.Commit();
-            } else {
-                transakce.Rollback();
-            }
-        } catch (...) {
-            transakce.Rollback();
-            throw;
-        }
+            if (zastaveno)
+                return false;
+            if (podvojne)
+                m_udrzba->UdrzbaUcty(nullptr);
+            else
+                m_udrzba->UdrzbaSloupce(nullptr);
+            return true;
+        });
     } catch (...) {
         l->taFirma->Refresh();
         UdrzbaDone(nullptr);

@@ -1,9 +1,9 @@
 #include "agendas/FormCDoklad.h"
 
 #include "accounting/DmC.h"
+#include "accounting/SaveFrame.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormZauctovani.h"
-#include "agendas/UkladaniDokladu.h"
 #include "forms/FormKalkulacka.h"
 #include "forms/RecordTemplates.h"
 #include "forms/StatusPanels.h"
@@ -977,8 +977,11 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
     const WaitCursor wait;
     TdmC &c = *dmC();
     TdmL *l = dmL();
-    TdmC::TUkladaciTransakce transakce(c);
-    try {
+    TUkladaciRamec ramec(c, BaseCaption());
+    // The window's document and the copied items read anew, with the series that numbered it.
+    ramec.Zrusit({polozky.get(), doklady});
+    ramec.Obnovit({doklady, l ? l->taDoklRady : nullptr, PolozkyTable()});
+    ramec.ProvedBezDotazu([&] {
         doklady->Insert();
         // The module numbers a new document of its agenda's own window; for any other the
         // series gives its next designation here.
@@ -1010,17 +1013,6 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
         }
         // Written through a cursor of its own: the lists read the items after the commit.
         c.OznamZmenu(polozky.get());
-        transakce.Commit();
-    } catch (...) {
-        if (polozky->State() != dsBrowse)
-            polozky->Cancel();
-        if (Edituje(doklady))
-            doklady->Cancel();
-        VratTransakci(transakce, c);
-        RefreshBrowsing(doklady);
-        RefreshBrowsing(l ? l->taDoklRady : nullptr);
-        RefreshBrowsing(PolozkyTable());
-        throw;
-    }
+    });
     polozky->Close();
 }

@@ -8,10 +8,10 @@
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/SaveFrame.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Logging.h"
-#include "agendas/UkladaniDokladu.h"
 #include "forms/FormShowRTF.h"
 #include "forms/RecordList.h"
 #include "forms/SmallDialogs.h"
@@ -53,15 +53,6 @@ double Setiny(double castka) {
 QString Firma(const char *name) {
     TdmL *l = dmL();
     return l && l->taFirma->Active() && !l->taFirma->IsEmpty() ? Text(l->taFirma, name) : QString();
-}
-
-// Whether another user's lock stopped the work, and who holds it.
-bool Zamek(const std::exception &e, QString &uzivatel) {
-    if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&e)) {
-        uzivatel = zamek->User();
-        return true;
-    }
-    return GetLockUser(e, uzivatel);
 }
 
 const QString kBezRady = QStringLiteral("Nebyla vybrána dokladová řada, zúčtování nebylo provedeno.");
@@ -144,21 +135,23 @@ void TfmCPZ::ZuctujZalohu() {
     QString vysledek;
     {
         const WaitCursor wait;
-        TdmC::TUkladaciTransakce transakce(*c);
+        TUkladaciRamec ramec(*c, titulek);
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        ramec.Obnovit({c->taIntDokl, c->taDenik, c->taPokladna, c->taBankaP});
+        QString chyba;
+        bool zapsano = false;
         try {
-            if (!VytvorInterniDoklad(d, vysledek))
-                throw EDatabaseError(vysledek);
-            ZapisParZnak(zaloha[7].toString(), doklad, zaloha[8].toInt(), dokladS);
-            transakce.Commit();
+            zapsano = ramec.Proved([&] {
+                if (!VytvorInterniDoklad(d, vysledek))
+                    throw EDatabaseError(vysledek);
+                ZapisParZnak(zaloha[7].toString(), doklad, zaloha[8].toInt(), dokladS);
+            });
+            chyba = ramec.Duvod();
         } catch (const std::exception &e) {
-            VratTransakci(transakce, *c);
-            QString uzivatel;
-            const QString chyba = GetLockUser(e, uzivatel) && !uzivatel.isEmpty()
-                                      ? ERecordLockedBy(uzivatel).Message()
-                                      : MessageOf(e);
-            for (TTable *t : {static_cast<TTable *>(c->taIntDokl), static_cast<TTable *>(c->taDenik),
-                              static_cast<TTable *>(c->taPokladna), static_cast<TTable *>(c->taBankaP)})
-                ObnovTabulku(t);
+            // Raised on by the frame: an interruption, or a failure inside a caller's transaction.
+            chyba = DuvodSelhani(e);
+        }
+        if (!zapsano) {
             MsgError(titulek, QStringLiteral("Při zúčtování zálohy %1 se vyskytla chyba %2. Zúčtování nebylo "
                                              "provedeno.")
                                   .arg(doklad, chyba));
@@ -286,41 +279,54 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                                            "zpracovávané období. Zúčtování neprovedeno.");
                 continue;
             }
-            TdmC::TUkladaciTransakce transakce(*c);
+            TUkladaciRamec ramec(*c, titulek);
+            ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+            ramec.Zrusit({t});
             QString vysledek;
+            bool bezDokladu = false;
+            bool zapsano = false;
+            bool zamek = false;
+            QString uzivatel, chyba;
             try {
-                if (!VytvorInterniDoklad(d, vysledek)) {
-                    VratTransakci(transakce, *c);
-                    // The advance's text, as the run always had it.
-                    protokol << QStringLiteral(
-                                    "Při zúčtování zálohy %1 se vyskytla chyba %2. Zúčtování nebylo "
-                                    "provedeno.")
-                                    .arg(oznaceni, vysledek);
-                    continue;
-                }
-                EditNamingLockHolder(t);
-                const double zmena = zbyvaVlastni > 0 ? castka : -castka;
-                t->FieldByName(QStringLiteral("UhrazVlastni"))
-                    ->SetAsFloat(Setiny(CastkaPole(t, "UhrazVlastni") + zmena));
-                if (vlastniMena)
-                    t->FieldByName(QStringLiteral("Uhrazeno"))
-                        ->SetAsFloat(Setiny(CastkaPole(t, "Uhrazeno") + zmena));
-                t->Post();
-                c->UpdateStavUhradPZ(doklSRada, doklSCislo);
-                transakce.Commit();
+                zapsano = ramec.Proved([&] {
+                    if (!VytvorInterniDoklad(d, vysledek)) {
+                        // Nothing of the record's difference stays; the document's own text says why.
+                        bezDokladu = true;
+                        throw EAbort();
+                    }
+                    EditNamingLockHolder(t);
+                    const double zmena = zbyvaVlastni > 0 ? castka : -castka;
+                    t->FieldByName(QStringLiteral("UhrazVlastni"))
+                        ->SetAsFloat(Setiny(CastkaPole(t, "UhrazVlastni") + zmena));
+                    if (vlastniMena)
+                        t->FieldByName(QStringLiteral("Uhrazeno"))
+                            ->SetAsFloat(Setiny(CastkaPole(t, "Uhrazeno") + zmena));
+                    t->Post();
+                    c->UpdateStavUhradPZ(doklSRada, doklSCislo);
+                });
+                zamek = ramec.Zamek(uzivatel);
+                chyba = ramec.Pricina();
             } catch (const std::exception &e) {
-                if (t->State() != dsBrowse)
-                    t->Cancel();
-                VratTransakci(transakce, *c);
-                QString uzivatel;
-                if (Zamek(e, uzivatel))
+                // Raised on by the frame after its rollback: an interruption.
+                zamek = ZamekSelhani(e, uzivatel);
+                chyba = MessageOf(e);
+            }
+            if (bezDokladu) {
+                // The advance's text, as the run always had it.
+                protokol << QStringLiteral("Při zúčtování zálohy %1 se vyskytla chyba %2. Zúčtování nebylo "
+                                           "provedeno.")
+                                .arg(oznaceni, vysledek);
+                continue;
+            }
+            if (!zapsano) {
+                if (zamek)
                     protokol << QStringLiteral(
                                     "U dokladu %1 se vyskytla chyba blokování záznamu uživatelem %2. "
                                     "Zúčtování nebylo provedeno.")
                                     .arg(oznaceni, uzivatel);
                 else
                     protokol << QStringLiteral("U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno.")
-                                    .arg(oznaceni, MessageOf(e));
+                                    .arg(oznaceni, chyba);
                 continue;
             }
             ++zuctovano;

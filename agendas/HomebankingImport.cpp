@@ -343,8 +343,8 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
     const bool odpojene = c->LinkBankaP();
     TVytvorene vytvorene;
     try {
-        TdmC::TUkladaciTransakce transakce(*c);
-        try {
+        TUkladaciRamec ramec(*c, QStringLiteral("Bankovní výpisy"));
+        ramec.ProvedBezDotazu([&] {
             {
                 TPripravaVypisu priprava(*c);
                 if (prubeh)
@@ -358,11 +358,7 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
                     throw Exception(QStringLiteral("Výpis %1 nebyl nalezen.").arg(rada + cislo));
                 c->SoucetPolozekBanky();
             }
-            transakce.Commit();
-        } catch (...) {
-            transakce.Rollback();
-            throw;
-        }
+        });
     } catch (const TChybaVytvoreni &chyba) {
         vysledek.Zprava = QStringLiteral("Chyba při zpracování importovaného výpisu. %1").arg(chyba.Zprava);
     } catch (const std::exception &e) {

@@ -1,7 +1,7 @@
 #include "agendas/InterniDoklad.h"
 
 #include "accounting/DmC.h"
-#include "agendas/UkladaniDokladu.h"
+#include "accounting/SaveFrame.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -24,11 +24,13 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
         return false;
     }
     const WaitCursor wait;
-    TdmC::TUkladaciTransakce transakce(*c);
-    try {
-        QString cislo = LookupEx(l->taDoklRady, QStringLiteral("Rada"), d.Rada, QStringLiteral("PristiCislo"),
-                                 QString(), true, true)
-                            .toString();
+    TUkladaciRamec ramec(*c, QStringLiteral("Interní doklady"));
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    QString cislo;
+    const auto zapis = [&] {
+        cislo = LookupEx(l->taDoklRady, QStringLiteral("Rada"), d.Rada, QStringLiteral("PristiCislo"),
+                         QString(), true, true)
+                    .toString();
         // A table of its own: the rules of the module's internal documents do not run.
         std::unique_ptr<TTable> doklady = CreateTableLike(c->taIntDokl);
         doklady->Open();
@@ -94,14 +96,19 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
         // Written through cursors of their own: the lists read them after the commit.
         c->OznamZmenu(c->taIntDokl);
         c->OznamZmenu(l->taDoklRady);
-        transakce.Commit();
-        text = d.Rada + cislo;
+    };
+    try {
+        if (!ramec.Proved(zapis)) {
+            text = ramec.Duvod();
+            return false;
+        }
     } catch (const std::exception &e) {
-        VratTransakci(transakce, *c);
-        QString user;
-        text = GetLockUser(e, user) && !user.isEmpty() ? ERecordLockedBy(user).Message() : MessageOf(e);
+        // Raised on by the frame: an interruption, or a failure inside the caller's transaction,
+        // which the caller rolls back.
+        text = DuvodSelhani(e);
         return false;
     }
+    text = d.Rada + cislo;
     return true;
 }
 
@@ -170,23 +177,27 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
     if (!c || !l || !CilParZnaku(*c, *l, agenda, doklad, cil))
         return;
     const QString &nazev = cil.Nazev;
-    TdmC::TUkladaciTransakce transakce(*c);
+    TUkladaciRamec ramec(*c, nazev);
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    QString user, chyba;
+    bool zamek = false;
     try {
-        ZapisParZnak(*c, cil, agenda == u"B", klic, parZnak);
-        transakce.Commit();
+        if (ramec.Proved([&] { ZapisParZnak(*c, cil, agenda == u"B", klic, parZnak); }))
+            return;
+        zamek = ramec.Zamek(user);
+        chyba = ramec.Pricina();
     } catch (const std::exception &e) {
-        VratTransakci(transakce, *c);
-        QString user;
-        if (GetLockUser(e, user))
-            MsgError(nazev,
-                     QStringLiteral("Párový znak nelze nastavit, záznam agendy %1 je blokován uživatelem %2. "
-                                    "Nastavte párový znak ručně.")
-                         .arg(nazev, user));
-        else
-            MsgError(nazev,
-                     QStringLiteral("Párový znak nelze nastavit v agendě %1 (chyba: %2). Nastavte párový "
-                                    "znak ručně.")
-                         .arg(nazev, MessageOf(e)));
-        return;
+        // Raised on by the frame: an interruption, or a failure inside the caller's transaction.
+        zamek = ZamekSelhani(e, user);
+        chyba = MessageOf(e);
     }
+    if (zamek)
+        MsgError(nazev,
+                 QStringLiteral("Párový znak nelze nastavit, záznam agendy %1 je blokován uživatelem %2. "
+                                "Nastavte párový znak ručně.")
+                     .arg(nazev, user));
+    else
+        MsgError(nazev, QStringLiteral("Párový znak nelze nastavit v agendě %1 (chyba: %2). Nastavte párový "
+                                       "znak ručně.")
+                            .arg(nazev, chyba));
 }

@@ -83,75 +83,73 @@ TImportSouboruHB Importuj(const QString &soubor, TPrubehImportu *prubeh) {
     bool nicNenalezeno = false;
     try {
         TPripravaVypisu priprava(*c);
-        TdmC::TUkladaciTransakce transakce(*c);
+        TUkladaciRamec ramec(*c, kTitulek);
         TDataSet *p = c->taBankaP;
         int i = 0;
         try {
-            bool davka = false;
-            TDateTime kdyUcPripad;
-            for (; i < radky.size(); ++i) {
-                const QString &radek = radky[i];
-                if (prubeh)
-                    prubeh->Krok();
-                if (radek.startsWith(u'1')) {
-                    const double poplatek = Castka(PoleRadkuHB(radek, 64, 5), PoleRadkuHB(radek, 70, 2));
-                    Castka(PoleRadkuHB(radek, 52, 9), PoleRadkuHB(radek, 62, 2));
-                    davka = NajdiPolozkuDavky(p, PoleRadkuHB(radek, 16, 10));
-                    if (!davka)
-                        continue;
-                    p->Edit();
-                    P(p, "Castka")->SetAsFloat(poplatek);
-                    P(p, "CastkaVlastni")->SetAsFloat(poplatek);
-                    NastavTextHB(p, "Text", QStringLiteral("Poplatek za poštovní služby"));
-                    NastavTextHB(p, "Druh", druhPoplatku);
-                    kdyUcPripad =
-                        P(p, "KdyUcPripad")->IsNull() ? TDateTime() : P(p, "KdyUcPripad")->AsDateTime();
-                    p->Post();
-                    znacky << GetPrimaryKeyStr(c->taBankaP);
-                } else if (radek.startsWith(u'2') && davka) {
-                    // Only a date written DD.MM.YYYY is taken.
-                    const QString textData = PoleRadkuHB(radek, 8, 10);
-                    const bool tvar = textData.size() == 10 && textData[2] == u'.' && textData[5] == u'.';
-                    const TDateTime datum =
-                        tvar ? StrToDateFmtDef(QStringLiteral("DD.MM.YYYY"), textData, TDateTime())
-                             : TDateTime();
-                    const QString podaci = BezUvodnichNul(PoleRadkuHB(radek, 18, 5));
-                    const double castka = Castka(PoleRadkuHB(radek, 23, 7), PoleRadkuHB(radek, 31, 2));
-                    p->Append();
-                    NastavTextHB(p, "SmerPlatby", QStringLiteral("P"));
-                    P(p, "Castka")->SetAsFloat(castka);
-                    P(p, "CastkaVlastni")->SetAsFloat(castka);
-                    NastavVarSymPolozky(*c, BezUvodnichNul(PoleRadkuHB(radek, 37, 10)));
-                    c->UpozorneniUhrad = false;
-                    c->DotazyPoli = false;
-                    NastavTextHB(p, "KonSym", PoleRadkuHB(radek, 33, 4).trimmed());
-                    NastavTextHB(p, "SpecSym", BezUvodnichNul(PoleRadkuHB(radek, 47, 10)));
-                    NastavTextHB(p, "Poznamka", QStringLiteral("Poukázka AV podací číslo %1").arg(podaci));
-                    if (kdyUcPripad.value() != 0)
-                        P(p, "KdyUcPripad")->SetAsDateTime(kdyUcPripad);
-                    DokonciImportovanouPolozku(*c, *l, datum);
-                    p->Post();
-                    znacky << GetPrimaryKeyStr(c->taBankaP);
-                    ++poukazek;
+            ramec.ProvedBezDotazu([&] {
+                bool davka = false;
+                TDateTime kdyUcPripad;
+                for (; i < radky.size(); ++i) {
+                    const QString &radek = radky[i];
+                    if (prubeh)
+                        prubeh->Krok();
+                    if (radek.startsWith(u'1')) {
+                        const double poplatek = Castka(PoleRadkuHB(radek, 64, 5), PoleRadkuHB(radek, 70, 2));
+                        Castka(PoleRadkuHB(radek, 52, 9), PoleRadkuHB(radek, 62, 2));
+                        davka = NajdiPolozkuDavky(p, PoleRadkuHB(radek, 16, 10));
+                        if (!davka)
+                            continue;
+                        p->Edit();
+                        P(p, "Castka")->SetAsFloat(poplatek);
+                        P(p, "CastkaVlastni")->SetAsFloat(poplatek);
+                        NastavTextHB(p, "Text", QStringLiteral("Poplatek za poštovní služby"));
+                        NastavTextHB(p, "Druh", druhPoplatku);
+                        kdyUcPripad =
+                            P(p, "KdyUcPripad")->IsNull() ? TDateTime() : P(p, "KdyUcPripad")->AsDateTime();
+                        p->Post();
+                        znacky << GetPrimaryKeyStr(c->taBankaP);
+                    } else if (radek.startsWith(u'2') && davka) {
+                        // Only a date written DD.MM.YYYY is taken.
+                        const QString textData = PoleRadkuHB(radek, 8, 10);
+                        const bool tvar = textData.size() == 10 && textData[2] == u'.' && textData[5] == u'.';
+                        const TDateTime datum =
+                            tvar ? StrToDateFmtDef(QStringLiteral("DD.MM.YYYY"), textData, TDateTime())
+                                 : TDateTime();
+                        const QString podaci = BezUvodnichNul(PoleRadkuHB(radek, 18, 5));
+                        const double castka = Castka(PoleRadkuHB(radek, 23, 7), PoleRadkuHB(radek, 31, 2));
+                        p->Append();
+                        NastavTextHB(p, "SmerPlatby", QStringLiteral("P"));
+                        P(p, "Castka")->SetAsFloat(castka);
+                        P(p, "CastkaVlastni")->SetAsFloat(castka);
+                        NastavVarSymPolozky(*c, BezUvodnichNul(PoleRadkuHB(radek, 37, 10)));
+                        c->UpozorneniUhrad = false;
+                        c->DotazyPoli = false;
+                        NastavTextHB(p, "KonSym", PoleRadkuHB(radek, 33, 4).trimmed());
+                        NastavTextHB(p, "SpecSym", BezUvodnichNul(PoleRadkuHB(radek, 47, 10)));
+                        NastavTextHB(p, "Poznamka",
+                                     QStringLiteral("Poukázka AV podací číslo %1").arg(podaci));
+                        if (kdyUcPripad.value() != 0)
+                            P(p, "KdyUcPripad")->SetAsDateTime(kdyUcPripad);
+                        DokonciImportovanouPolozku(*c, *l, datum);
+                        p->Post();
+                        znacky << GetPrimaryKeyStr(c->taBankaP);
+                        ++poukazek;
+                    }
                 }
-            }
-            if (poukazek == 0) {
-                nicNenalezeno = true;
-                transakce.Rollback();
-            } else {
+                if (poukazek == 0) {
+                    // The fees edited on the way do not stay either.
+                    nicNenalezeno = true;
+                    return false;
+                }
                 priprava.Obnov();
                 c->SoucetPolozekBanky();
-                transakce.Commit();
-            }
+                return true;
+            });
         } catch (const TChybaRadku &chyba) {
-            transakce.Rollback();
             throw Exception(QStringLiteral("%1 (řádek %2)").arg(chyba.Zprava).arg(i + 1));
         } catch (const Exception &chyba) {
-            transakce.Rollback();
             throw Exception(QStringLiteral("%1 (řádek %2)").arg(chyba.Message()).arg(i + 1));
-        } catch (...) {
-            transakce.Rollback();
-            throw;
         }
     } catch (const Exception &e) {
         vysledek.Zprava = e.Message();

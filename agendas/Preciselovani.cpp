@@ -1,6 +1,7 @@
 #include "agendas/Preciselovani.h"
 
 #include "accounting/DmC.h"
+#include "accounting/SaveFrame.h"
 #include "agendas/Logging.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormShowRTF.h"
@@ -215,42 +216,45 @@ QStringList Precisluj(const TAgendaCisel &a, const QString &rada, const QString 
         QString()};
     const QString kde = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
     int zmeneno = 0;
-    TdmC::TUkladaciTransakce transakce(*c);
+    TUkladaciRamec ramec(*c, titulek);
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    bool zapsano = false;
+    QString chyba;
     try {
-        for (const TPrecislovani &p : doklady) {
-            if (p.stare == p.nove)
-                continue;
-            // The document's items and journal rows first, then the document.
-            const QString docasne = kDocasne + p.nove;
-            for (TFTable *t : {a.polozky, a.denik, a.doklady})
-                if (t)
-                    HromadnaZmena(t, QStringLiteral("DoklCislo = :Nove"), kde, {docasne, rada, p.stare});
-            if (zmeneno++ == 0)
-                protokol << QStringLiteral("(původní označení dokladu -> nové označení dokladu)");
-            protokol << QStringLiteral("%1 -> %2").arg(rada + p.stare, rada + p.nove);
-        }
-        for (const TPrecislovani &p : doklady) {
-            if (p.stare == p.nove)
-                continue;
-            const QVariantList hodnoty{p.nove, rada + p.nove, rada, kDocasne + p.nove};
-            const QString sOznacenim = QStringLiteral("DoklCislo = :Nove, Doklad = :Doklad");
-            HromadnaZmena(a.doklady, sOznacenim, kde, hodnoty);
-            if (a.polozky)
-                HromadnaZmena(a.polozky, QStringLiteral("DoklCislo = :Nove"), kde,
-                              {p.nove, rada, kDocasne + p.nove});
-            HromadnaZmena(a.denik, sOznacenim, kde, hodnoty);
-        }
-        transakce.Commit();
+        zapsano = ramec.Proved([&] {
+            for (const TPrecislovani &p : doklady) {
+                if (p.stare == p.nove)
+                    continue;
+                // The document's items and journal rows first, then the document.
+                const QString docasne = kDocasne + p.nove;
+                for (TFTable *t : {a.polozky, a.denik, a.doklady})
+                    if (t)
+                        HromadnaZmena(t, QStringLiteral("DoklCislo = :Nove"), kde, {docasne, rada, p.stare});
+                if (zmeneno++ == 0)
+                    protokol << QStringLiteral("(původní označení dokladu -> nové označení dokladu)");
+                protokol << QStringLiteral("%1 -> %2").arg(rada + p.stare, rada + p.nove);
+            }
+            for (const TPrecislovani &p : doklady) {
+                if (p.stare == p.nove)
+                    continue;
+                const QVariantList hodnoty{p.nove, rada + p.nove, rada, kDocasne + p.nove};
+                const QString sOznacenim = QStringLiteral("DoklCislo = :Nove, Doklad = :Doklad");
+                HromadnaZmena(a.doklady, sOznacenim, kde, hodnoty);
+                if (a.polozky)
+                    HromadnaZmena(a.polozky, QStringLiteral("DoklCislo = :Nove"), kde,
+                                  {p.nove, rada, kDocasne + p.nove});
+                HromadnaZmena(a.denik, sOznacenim, kde, hodnoty);
+            }
+        });
+        chyba = ramec.Pricina();
     } catch (const std::exception &e) {
-        try {
-            transakce.Rollback();
-        } catch (const std::exception &r) {
-            qCWarning(lcAgendas).noquote() << "rollback of a renumbering:" << MessageOf(r);
-        }
-        c->ObnovSoucty();
+        // Raised on by the frame after its rollback: an interruption.
+        chyba = MessageOf(e);
+    }
+    if (!zapsano) {
         MsgError(titulek, QStringLiteral(
                               "Chyba při přečíslování dokladů (chyba: %1). Čísla dokladů zůstala beze změny.")
-                              .arg(MessageOf(e)));
+                              .arg(chyba));
         return {};
     }
     for (TFTable *t : a.Tabulky())

@@ -6,6 +6,7 @@
 
 #include "accounting/SaveFrame.h"
 #include "lib/MessageBoxes.h"
+#include "system/MasterUpdate.h"
 
 namespace {
 
@@ -223,4 +224,163 @@ TEST_F(SaveFrameTest, TheListsReadAnewWhatACommittedSaveWroteThroughAnotherCurso
         transakce.Commit();
     }
     EXPECT_EQ(nazev(), QStringLiteral("Přejmenovaná"));
+}
+
+// Work that reports its own failure (a batch, an import, a renumbering) ends in the frame too: the
+// rollback, the refresh and the restore step run, and the failure goes on as it came, whatever
+// its kind; work that answers false keeps nothing and raises nothing.
+TEST_F(SaveFrameTest, WorkWithoutAQuestionEndsInTheFrameAndRaisesItsFailureAsItCame) {
+    struct Pripad {
+        const char *nazev;
+        std::function<bool()> konec; // after the work's posting
+        std::function<void(const std::function<void()> &)> ocekavej;
+    } pripady[] = {
+        {"an engine's failure", []() -> bool { throw EDatabaseError(QStringLiteral("Disk je plný")); },
+         [](const std::function<void()> &f) {
+             try {
+                 f();
+                 ADD_FAILURE() << "nothing raised";
+             } catch (const EChybaUlozeni &) {
+                 ADD_FAILURE() << "the frame's own transaction names no stage";
+             } catch (const EDatabaseError &e) {
+                 EXPECT_EQ(e.Message(), QStringLiteral("Disk je plný"));
+             }
+         }},
+        {"a refusal", []() -> bool { throw EAbort(); },
+         [](const std::function<void()> &f) { EXPECT_THROW(f(), EAbort); }},
+        {"something that is no std::exception", []() -> bool { throw 7; },
+         [](const std::function<void()> &f) { EXPECT_THROW(f(), int); }},
+        {"the work answers false", [] { return false; },
+         [](const std::function<void()> &f) { EXPECT_NO_THROW(f()); }},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        navraty = 0;
+        bool ulozeno = false;
+        auto ramec = Ramec();
+        p.ocekavej([&] {
+            ulozeno = ramec->ProvedBezDotazu([&] {
+                EXPECT_TRUE(c->Zauctuj(Doklad("1", 500)));
+                return p.konec();
+            });
+        });
+        EXPECT_FALSE(ulozeno);
+        EXPECT_EQ(navraty, 1);
+        NicNezapsano();
+        EXPECT_TRUE(m_boxes.shown().empty());
+    }
+    navraty = 0;
+    auto ramec = Ramec();
+    EXPECT_TRUE(ramec->ProvedBezDotazu([&] { ASSERT_TRUE(c->Zauctuj(Doklad("2", 300))); }));
+    EXPECT_EQ(navraty, 0);
+    EXPECT_EQ(Radky().size(), 1u);
+    EXPECT_FALSE(c->BeziUkladaciTransakce());
+    OverSoucty();
+
+    // Inside a caller's transaction the failure goes up naming the frame's stage.
+    TUkladaciTransakce vnejsi(*c);
+    {
+        auto vnitrni = Ramec();
+        vnitrni->Etapa(QStringLiteral("Deník"));
+        try {
+            vnitrni->ProvedBezDotazu([] { throw EDatabaseError(QStringLiteral("Zápis selhal")); });
+            ADD_FAILURE() << "the failure stayed in the inner frame";
+        } catch (const EChybaUlozeni &e) {
+            EXPECT_EQ(e.Etapa(), QStringLiteral("Deník"));
+        }
+    }
+    EXPECT_TRUE(c->BeziUkladaciTransakce());
+    vnejsi.Rollback();
+}
+
+// A record the failed work left in insert or edit is cancelled before the tables are read anew
+// (a table still editing is not refreshed), unless its state is one the frame was told to keep.
+TEST_F(SaveFrameTest, AnEditTheWorkLeftIsCancelledBeforeTheTablesAreReadAnew) {
+    std::unique_ptr<TTable> rady = CreateTableLike(l->taDoklRady);
+    rady->Open();
+    QStringList udalosti;
+    rady->AfterCancel = [&udalosti](TDataSet *) { udalosti << QStringLiteral("zrušení"); };
+    rady->AfterRefresh = [&udalosti](TDataSet *) { udalosti << QStringLiteral("čtení"); };
+    struct Pripad {
+        const char *nazev;
+        std::function<void()> zmena;
+        bool jenNovy; // the frame cancels only a new record
+        QStringList udalosti;
+        TDataSetState stav; // after the frame
+    } pripady[] = {
+        {"a new record goes", [&] { rady->Append(); }, false, {"zrušení", "čtení", "návrat"}, dsBrowse},
+        {"an edit goes", [&] { rady->Edit(); }, false, {"zrušení", "čtení", "návrat"}, dsBrowse},
+        {"an edit stays when only a new record goes", [&] { rady->Edit(); }, true, {"návrat"}, dsEdit},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        udalosti.clear();
+        TUkladaciRamec ramec(*c, kTitulek);
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        if (p.jenNovy)
+            ramec.Zrusit({rady.get()}, {dsInsert});
+        else
+            ramec.Zrusit({rady.get()});
+        ramec.Obnovit({rady.get()});
+        ramec.PriNavratu([&udalosti] { udalosti << QStringLiteral("návrat"); });
+        EXPECT_FALSE(ramec.Proved([&] {
+            p.zmena();
+            throw EDatabaseError(QStringLiteral("Zápis selhal"));
+        }));
+        EXPECT_EQ(udalosti, p.udalosti);
+        EXPECT_EQ(rady->State(), p.stav);
+        if (rady->State() != dsBrowse)
+            rady->Cancel();
+    }
+}
+
+// What the frame keeps of a failure in its own transaction for the work's own message: another
+// user's lock names its holder however it came, a key violation is known as one.
+TEST_F(SaveFrameTest, TheCauseKeptNamesTheLockHolderAndKnowsAKeyViolation) {
+    const QString zamcenoPetrem = ERecordLockedBy(QStringLiteral("petr")).Message();
+    struct Pripad {
+        const char *nazev;
+        std::function<void()> selhani;
+        bool zamek;
+        const char *drzitel;
+        bool duplicita;
+        QString duvod;
+    } pripady[] = {
+        {"a lock of another station", [] { throw ERecordLockedBy(QStringLiteral("petr")); }, true, "petr",
+         false, zamcenoPetrem},
+        {"that lock in a named stage",
+         [] { VEtape(QStringLiteral("Deník"), [] { throw ERecordLockedBy(QStringLiteral("petr")); }); }, true,
+         "petr", false, zamcenoPetrem},
+        {"the engine's lock entry",
+         [] {
+             throw EDBEngineError(
+                 {DBErrorEntry{dbierr::Locked, QStringLiteral("Record locked by user: jana")}});
+         },
+         true, "jana", false, ERecordLockedBy(QStringLiteral("jana")).Message()},
+        {"a key violation",
+         [] {
+             throw EDBEngineError({DBErrorEntry{dbierr::KeyViol, QStringLiteral("Key violation")}});
+         },
+         false, "", true, QStringLiteral("Key violation")},
+        {"anything else", [] { throw EDatabaseError(QStringLiteral("Disk je plný")); }, false, "", false,
+         QStringLiteral("Disk je plný")},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        TUkladaciRamec ramec(*c, kTitulek);
+        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        EXPECT_FALSE(ramec.Proved(p.selhani));
+        QString drzitel;
+        EXPECT_EQ(ramec.Zamek(drzitel), p.zamek);
+        EXPECT_EQ(drzitel, QString::fromUtf8(p.drzitel));
+        EXPECT_EQ(ramec.Duplicita(), p.duplicita);
+        EXPECT_EQ(ramec.Duvod(), p.duvod);
+        // The same reading of the failure itself, for work that meets it raised on.
+        try {
+            p.selhani();
+        } catch (const std::exception &e) {
+            EXPECT_EQ(DuvodSelhani(e), p.duvod);
+        }
+    }
+    EXPECT_TRUE(m_boxes.shown().empty());
 }

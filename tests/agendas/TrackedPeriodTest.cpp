@@ -10,6 +10,7 @@
 #include "platform/core/Application.h"
 #include "platform/ui/DialogService.h"
 #include "registers/AgendaServices.h"
+#include "system/UdrzbaItem.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -227,6 +228,54 @@ TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPerio
     m_boxes.push(IDOK);
     m_dialog->btNastavit()->click();
     EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));
+    EXPECT_EQ(UlozeneObdobi(), QStringLiteral("2024-04-01 2024-06-30"));
+}
+
+// The rebuild stopped or failed in its middle, once the settings are written and the first
+// journal rows counted: nothing of the run stays; a stop answers false, a failure goes on to the
+// caller as it came.
+TEST_F(TrackedPeriodTest, AStopOrAFailureMidwayLeavesThePeriodAndTheTurnoversAsTheyWere) {
+    struct TPrubeh : TUdrzbaItem {
+        std::function<bool()> poDruhemRadku;
+        QStringList seznamy[3];
+        int radky = 0;
+        void BeginDataCheck(const QString &, QStringList *&w, QStringList *&e, QStringList *&k) override {
+            w = &seznamy[0];
+            e = &seznamy[1];
+            k = &seznamy[2];
+        }
+        bool SetProgressTotal(const QString &, const QString &, int) override { return false; }
+        bool StepProgress(const QString &, const QString &) override {
+            return ++radky == 2 && poDruhemRadku();
+        }
+        void EndDataCheck() override {}
+    };
+    const QString pred = UlozeneObdobi();
+    const QStringList obraty = Obraty();
+    const QVariant od = QDate(2024, 4, 1), doDatum = QDate(2024, 6, 30);
+    {
+        SCOPED_TRACE("stopped");
+        TPrubeh prubeh;
+        prubeh.poDruhemRadku = [] { return true; };
+        EXPECT_FALSE(c->NastavSledovaneObdobi(od, doDatum, &prubeh));
+        EXPECT_EQ(prubeh.radky, 2);
+    }
+    {
+        SCOPED_TRACE("failed");
+        TPrubeh prubeh;
+        prubeh.poDruhemRadku = []() -> bool { throw EDatabaseError(QStringLiteral("Zápis selhal")); };
+        try {
+            c->NastavSledovaneObdobi(od, doDatum, &prubeh);
+            ADD_FAILURE() << "the failure was swallowed";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Zápis selhal"));
+        }
+    }
+    EXPECT_FALSE(c->BeziUkladaciTransakce());
+    EXPECT_EQ(UlozeneObdobi(), pred);
+    EXPECT_EQ(Obraty(), obraty);
+    // The tables are the module's again: a run to its end sets the period.
+    EXPECT_TRUE(c->NastavSledovaneObdobi(od, doDatum, nullptr));
     EXPECT_EQ(UlozeneObdobi(), QStringLiteral("2024-04-01 2024-06-30"));
 }
 

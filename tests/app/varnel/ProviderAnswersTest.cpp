@@ -136,6 +136,11 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
           {"CurrentFirma", [&] { return system.UnitData().CurrentFirma(), true; }},
           {"NastavHlavniUcetFirmy", [&] { return system.UnitData().NastavHlavniUcetFirmy(ucet), true; }},
           {"OpenFirma", [&] { return system.UnitData().OpenFirma(nullptr), true; }},
+          {"SwitchFirma",
+           [&] {
+               QString error;
+               return system.UnitData().SwitchFirma(nullptr, error, false) && error.isEmpty();
+           }},
           {"CloseFirma", [&] { return system.UnitData().CloseFirma(), true; }}}},
         {"TFirmyProvider",
          forms.Firmy.Registered(),

@@ -63,10 +63,21 @@ QString systemText(int err) {
                       path, err);
 }
 
+// The count of the real file system's syncs, kept by the current application object (a test's
+// fresh object starts from none). The files opened meanwhile share it, so that one outliving the
+// object still counts safely; it is counted from any thread.
+struct PosixSyncCount {
+    std::shared_ptr<std::atomic<quint64>> syncs = std::make_shared<std::atomic<quint64>>(0);
+};
+
+std::atomic<quint64> &syncCounter() {
+    return *CurrentApplication().State<PosixSyncCount>().syncs;
+}
+
 class PosixFile : public File {
 public:
-    PosixFile(QString path, int fd, std::atomic<quint64> &syncs)
-        : m_path(std::move(path)), m_fd(fd), m_syncs(syncs) {}
+    PosixFile(QString path, int fd, std::shared_ptr<std::atomic<quint64>> syncs)
+        : m_path(std::move(path)), m_fd(fd), m_syncs(std::move(syncs)) {}
     ~PosixFile() override { ::close(m_fd); }
 
     QString path() const override { return m_path; }
@@ -113,7 +124,7 @@ public:
     }
 
     void sync() override {
-        ++m_syncs;
+        countSyncs(1);
         if (::fdatasync(m_fd) != 0)
             failSync(errno);
     }
@@ -121,6 +132,7 @@ public:
         fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, err);
     }
     int descriptor() const { return m_fd; }
+    void countSyncs(quint64 n) { *m_syncs += n; }
 
     FileIdentity identity() override {
         struct stat st;
@@ -137,7 +149,7 @@ public:
 private:
     QString m_path;
     int m_fd;
-    std::atomic<quint64> &m_syncs;
+    std::shared_ptr<std::atomic<quint64>> m_syncs;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -162,7 +174,7 @@ public:
         const int fd = ::open(native.constData(), flags, 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
-        return std::make_unique<PosixFile>(path, fd, m_syncs);
+        return std::make_unique<PosixFile>(path, fd, CurrentApplication().State<PosixSyncCount>().syncs);
     }
 
     bool exists(const QString &path) override {
@@ -196,7 +208,7 @@ public:
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
-        ++m_syncs;
+        ++syncCounter();
         const int rc = ::fsync(fd);
         const int err = errno;
         ::close(fd);
@@ -256,7 +268,7 @@ public:
             const std::size_t n = std::min<std::size_t>(own.size() - done, kAioSlots);
             const std::size_t submitted = m_aio ? submitSyncs(own.data() + done, n, errors.data() + done) : 0;
             for (std::size_t i = submitted; i < n; ++i) { // not taken by the kernel: one by one
-                ++m_syncs;
+                own[done + i]->countSyncs(1);
                 if (::fdatasync(own[done + i]->descriptor()) != 0)
                     errors[done + i] = errno;
             }
@@ -266,13 +278,6 @@ public:
             if (errors[i] != 0)
                 own[i]->failSync(errors[i]);
     }
-
-    ~PosixFileSystem() override {
-        if (m_aio)
-            ::syscall(SYS_io_destroy, m_aio);
-    }
-
-    quint64 syncs() const { return m_syncs; }
 
 private:
     static constexpr int kAioSlots = 64;
@@ -292,7 +297,8 @@ private:
         long taken = ::syscall(SYS_io_submit, m_aio, long(n), pointers.data());
         if (taken <= 0)
             return 0; // e.g. a kernel or file system without asynchronous syncs
-        m_syncs += quint64(taken);
+        for (long i = 0; i < taken; ++i)
+            files[i]->countSyncs(1);
         std::vector<io_event> events(static_cast<std::size_t>(taken));
         long ended = 0;
         while (ended < taken) {
@@ -321,7 +327,10 @@ private:
         return std::size_t(taken);
     }
 
-    std::atomic<quint64> m_syncs{0};
+    // The kernel's context of asynchronous syncs, made on first use and used under its lock. It
+    // belongs to the process, not to an application object: taking one down waits for the
+    // kernel some tens of milliseconds, which every test's application object would pay. The
+    // process's end frees it.
     std::mutex m_aioMutex;
     aio_context_t m_aio = 0;
     bool m_aioTried = false;
@@ -357,9 +366,19 @@ FileStamp FileSystem::stampAt(const QString &path) {
 
 namespace {
 
+// One real file system serves every application object (the count of its syncs is the
+// application object's). It is made before any code runs and never destroyed: tables keep a
+// reference to their file system, and one closing at the very end of the process still reaches
+// it.
+union PosixFileSystemHolder {
+    PosixFileSystem fs;
+    constexpr PosixFileSystemHolder() : fs() {}
+    ~PosixFileSystemHolder() {}
+};
+constinit PosixFileSystemHolder g_posixFileSystem;
+
 PosixFileSystem &posixFileSystem() {
-    static PosixFileSystem fs;
-    return fs;
+    return g_posixFileSystem.fs;
 }
 
 } // namespace
@@ -369,7 +388,7 @@ FileSystem &defaultFileSystem() {
 }
 
 quint64 syncCount() {
-    return posixFileSystem().syncs();
+    return syncCounter();
 }
 
 void syncTogether(const std::vector<File *> &files) {

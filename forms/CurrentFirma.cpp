@@ -182,6 +182,10 @@ void TCurrentFirmaUnitData::OpenFirma(std::unique_ptr<TBoFirma> firma) {
         ::CloseFirma();
 }
 
+bool TCurrentFirmaUnitData::SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
+    return ::SwitchFirma(std::move(firma), error, stamp);
+}
+
 void TCurrentFirmaUnitData::CloseFirma() {
     ::CloseFirma();
 }

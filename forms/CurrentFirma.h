@@ -43,6 +43,7 @@ public:
     QString CurrentFirmaVzoryDir() override;
     QString FirmaOznaceni() override;
     void OpenFirma(std::unique_ptr<TBoFirma> firma) override;
+    bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) override;
     void CloseFirma() override;
     TBoFirma *CurrentFirma() override;
     // The open unit's object takes the main own account; the register entry is stored by the

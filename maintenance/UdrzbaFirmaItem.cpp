@@ -1,6 +1,5 @@
 #include "maintenance/UdrzbaFirmaItem.h"
 
-#include "forms/CurrentFirma.h"
 #include "lib/DataSetUtils.h"
 #include "lib/NumberUtils.h"
 #include "maintenance/Logging.h"
@@ -8,6 +7,7 @@
 #include "system/DmAbs.h"
 #include "system/Firmy.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -150,7 +150,7 @@ bool TUdrzbaFirmaItem::OpenUnit(QString &error) {
                     .arg(Name, QStringLiteral("Účetní jednotka není v seznamu účetních jednotek."));
         return false;
     }
-    return SwitchFirma(std::move(firma), error, true);
+    return unit.SwitchFirma(std::move(firma), error, true);
 }
 
 void TUdrzbaFirmaItem::CalcPhase() {

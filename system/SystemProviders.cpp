@@ -110,6 +110,11 @@ QString TNullUnitData::FirmaOznaceni() {
 void TNullUnitData::OpenFirma(std::unique_ptr<TBoFirma>) {
     Unanswered("OpenFirma");
 }
+bool TNullUnitData::SwitchFirma(std::unique_ptr<TBoFirma>, QString &error, bool) {
+    Unanswered("SwitchFirma");
+    error = QStringLiteral("Otevření účetní jednotky není k dispozici.");
+    return false;
+}
 TBoFirma *TNullUnitData::CurrentFirma() {
     Unanswered("CurrentFirma");
     return nullptr;

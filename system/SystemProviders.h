@@ -108,6 +108,10 @@ public:
     virtual QString FirmaOznaceni() = 0;
     // Opens the unit (null: none) with the switch's own error box.
     virtual void OpenFirma(std::unique_ptr<TBoFirma> firma) = 0;
+    // Makes the unit (null: none) current and takes it over, the error kept for the caller to
+    // show: true when a unit was asked for and is open now, or none was asked for and none is
+    // open; when asked, the unit's time of use is stamped.
+    virtual bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) = 0;
     virtual void CloseFirma() = 0;
     // The open unit itself (owned by the provider); null when none is open.
     virtual TBoFirma *CurrentFirma() = 0;
@@ -126,6 +130,7 @@ public:
     QString CurrentFirmaVzoryDir() override;
     QString FirmaOznaceni() override;
     void OpenFirma(std::unique_ptr<TBoFirma> firma) override; // the unit stays closed
+    bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) override; // refused
     void CloseFirma() override;
     TBoFirma *CurrentFirma() override; // none
     void NastavHlavniUcetFirmy(const TBankovniUcet &ucet) override;

@@ -63,20 +63,32 @@ QString systemText(int err) {
                       path, err);
 }
 
-// The syncs made, and the waits for the disk they cost (a batch of syncs handed to the kernel at
-// once is one wait).
+// The syncs of the real file system, and the waits for the disk they cost (a batch of syncs
+// handed to the kernel at once is one wait), kept by the current application object (a test's
+// fresh object starts from none). The files opened meanwhile share them, so that one outliving
+// the object still counts safely; they are counted from any thread.
 struct SyncCounters {
     std::atomic<quint64> syncs{0};
     std::atomic<quint64> waits{0};
-    // Off only in test programs that are not about durability: the syncs are counted as ever,
-    // the kernel is not asked to wait for the disk.
-    std::atomic<bool> toDisk{true};
 };
+
+struct PosixSyncCount {
+    std::shared_ptr<SyncCounters> counters = std::make_shared<SyncCounters>();
+};
+
+SyncCounters &syncCounters() {
+    return *CurrentApplication().State<PosixSyncCount>().counters;
+}
+
+// Off only in test programs that are not about durability: the syncs are counted as ever, the
+// kernel is not asked to wait for the disk. A switch of the whole process, set before any table
+// opens.
+constinit std::atomic<bool> g_syncsToDisk{true};
 
 class PosixFile : public File {
 public:
-    PosixFile(QString path, int fd, SyncCounters &counters)
-        : m_path(std::move(path)), m_fd(fd), m_counters(counters) {}
+    PosixFile(QString path, int fd, std::shared_ptr<SyncCounters> counters)
+        : m_path(std::move(path)), m_fd(fd), m_counters(std::move(counters)) {}
     ~PosixFile() override { ::close(m_fd); }
 
     QString path() const override { return m_path; }
@@ -123,15 +135,17 @@ public:
     }
 
     void sync() override {
-        ++m_counters.syncs;
-        ++m_counters.waits;
-        if (m_counters.toDisk && ::fdatasync(m_fd) != 0)
+        countSyncs(1);
+        countWait();
+        if (g_syncsToDisk && ::fdatasync(m_fd) != 0)
             failSync(errno);
     }
     [[noreturn]] void failSync(int err) const {
         fail(QStringLiteral("Nelze uložit soubor na disk"), m_path, err);
     }
     int descriptor() const { return m_fd; }
+    void countSyncs(quint64 n) { m_counters->syncs += n; }
+    void countWait() { ++m_counters->waits; }
 
     FileIdentity identity() override {
         struct stat st;
@@ -148,7 +162,7 @@ public:
 private:
     QString m_path;
     int m_fd;
-    SyncCounters &m_counters;
+    std::shared_ptr<SyncCounters> m_counters;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -173,7 +187,7 @@ public:
         const int fd = ::open(native.constData(), flags, 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
-        return std::make_unique<PosixFile>(path, fd, m_counters);
+        return std::make_unique<PosixFile>(path, fd, CurrentApplication().State<PosixSyncCount>().counters);
     }
 
     bool exists(const QString &path) override {
@@ -207,9 +221,10 @@ public:
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít složku"), dir, errno);
-        ++m_counters.syncs;
-        ++m_counters.waits;
-        const int rc = m_counters.toDisk ? ::fsync(fd) : 0;
+        SyncCounters &counters = syncCounters();
+        ++counters.syncs;
+        ++counters.waits;
+        const int rc = g_syncsToDisk ? ::fsync(fd) : 0;
         const int err = errno;
         ::close(fd);
         // Some file systems cannot sync a folder; that is not a failure of the caller.
@@ -256,9 +271,12 @@ public:
     // by the kernel's own workers), submitted together and waited for together. Where the kernel
     // takes no such requests, one after another.
     void syncTogether(const std::vector<PosixFile *> &own) {
-        if (!m_counters.toDisk) {
-            m_counters.syncs += own.size();
-            ++m_counters.waits;
+        if (own.empty())
+            return;
+        if (!g_syncsToDisk) {
+            for (PosixFile *f : own)
+                f->countSyncs(1);
+            own.front()->countWait();
             return;
         }
         const std::lock_guard<std::mutex> guard(m_aioMutex);
@@ -273,10 +291,10 @@ public:
             const std::size_t n = std::min<std::size_t>(own.size() - done, kAioSlots);
             const std::size_t submitted = m_aio ? submitSyncs(own.data() + done, n, errors.data() + done) : 0;
             if (submitted > 0)
-                ++m_counters.waits;
+                own[done]->countWait();
             for (std::size_t i = submitted; i < n; ++i) { // not taken by the kernel: one by one
-                ++m_counters.syncs;
-                ++m_counters.waits;
+                own[done + i]->countSyncs(1);
+                own[done + i]->countWait();
                 if (::fdatasync(own[done + i]->descriptor()) != 0)
                     errors[done + i] = errno;
             }
@@ -286,15 +304,6 @@ public:
             if (errors[i] != 0)
                 own[i]->failSync(errors[i]);
     }
-
-    ~PosixFileSystem() override {
-        if (m_aio)
-            ::syscall(SYS_io_destroy, m_aio);
-    }
-
-    quint64 syncs() const { return m_counters.syncs; }
-    quint64 waits() const { return m_counters.waits; }
-    void setSyncsToDisk(bool on) { m_counters.toDisk = on; }
 
 private:
     static constexpr int kAioSlots = 64;
@@ -314,7 +323,8 @@ private:
         long taken = ::syscall(SYS_io_submit, m_aio, long(n), pointers.data());
         if (taken <= 0)
             return 0; // e.g. a kernel or file system without asynchronous syncs
-        m_counters.syncs += quint64(taken);
+        for (long i = 0; i < taken; ++i)
+            files[i]->countSyncs(1);
         std::vector<io_event> events(static_cast<std::size_t>(taken));
         long ended = 0;
         while (ended < taken) {
@@ -343,7 +353,10 @@ private:
         return std::size_t(taken);
     }
 
-    SyncCounters m_counters;
+    // The kernel's context of asynchronous syncs, made on first use and used under its lock. It
+    // belongs to the process, not to an application object: taking one down waits for the
+    // kernel some tens of milliseconds, which every test's application object would pay. The
+    // process's end frees it.
     std::mutex m_aioMutex;
     aio_context_t m_aio = 0;
     bool m_aioTried = false;
@@ -379,9 +392,19 @@ FileStamp FileSystem::stampAt(const QString &path) {
 
 namespace {
 
+// One real file system serves every application object (the count of its syncs is the
+// application object's). It is made before any code runs and never destroyed: tables keep a
+// reference to their file system, and one closing at the very end of the process still reaches
+// it.
+union PosixFileSystemHolder {
+    PosixFileSystem fs;
+    constexpr PosixFileSystemHolder() : fs() {}
+    ~PosixFileSystemHolder() {}
+};
+constinit PosixFileSystemHolder g_posixFileSystem;
+
 PosixFileSystem &posixFileSystem() {
-    static PosixFileSystem fs;
-    return fs;
+    return g_posixFileSystem.fs;
 }
 
 } // namespace
@@ -391,15 +414,15 @@ FileSystem &defaultFileSystem() {
 }
 
 quint64 syncCount() {
-    return posixFileSystem().syncs();
+    return syncCounters().syncs;
 }
 
 quint64 syncWaitCount() {
-    return posixFileSystem().waits();
+    return syncCounters().waits;
 }
 
 void setSyncsToDisk(bool on) {
-    posixFileSystem().setSyncsToDisk(on);
+    g_syncsToDisk = on;
 }
 
 void syncTogether(const std::vector<File *> &files) {

@@ -105,8 +105,9 @@ public:
 // The real file system (POSIX calls).
 FileSystem &defaultFileSystem();
 
-// The syncs of files and folders the real file system has made in this process: the figure a
-// test of a commit pins, so that no change adds a wait for the disk unseen.
+// The syncs of files and folders the real file system has made for the current application
+// object (a file counts for the object current when it was opened): the figure a test of a
+// commit pins, so that no change adds a wait for the disk unseen.
 quint64 syncCount();
 
 // Whether the syncs of the real file system wait until the data are on the disk (they do unless

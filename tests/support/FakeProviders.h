@@ -3,6 +3,7 @@
 // supply them: an open accounting unit and the company settings of the registers. Each is owned
 // by the application object; the reference returned stays valid while it is installed.
 
+#include "system/Firmy.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
@@ -24,6 +25,20 @@ struct TFakeUnitData : TUnitDataProvider {
     QString CurrentFirmaVzoryDir() override { return vzoryDir; }
     QString FirmaOznaceni() override { return {}; }
     void OpenFirma(std::unique_ptr<TBoFirma>) override {}
+    // The fake stands for one unit, whose data the test has connected: a switch to it (or to
+    // none) succeeds, a switch to any other unit fails as one whose data cannot be connected
+    // and leaves no unit open. The unit handed over is dropped.
+    bool SwitchFirma(std::unique_ptr<TBoFirma> unit, QString &error, bool) override {
+        error.clear();
+        if (unit && unit->ID() != CurrentFirmaID()) {
+            error = QStringLiteral("Chyba při připojování dat %1\n%2")
+                        .arg(unit->Nazev, QStringLiteral("Data účetní jednotky nejsou připojena."));
+            open = false;
+            return false;
+        }
+        open = unit != nullptr;
+        return true;
+    }
     void CloseFirma() override {}
     TBoFirma *CurrentFirma() override { return firma; }
     // The main account the unit took last.

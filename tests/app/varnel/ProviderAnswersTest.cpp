@@ -8,6 +8,8 @@
 // fails here.
 
 #include "accounting/AccountingProviders.h"
+#include "agendas/BankImportProvider.h"
+#include "agendas/FormCDoklad.h"
 #include "agendas/KancelarUzaverka.h"
 #include "app/varnel/ProgramAssembly.h"
 #include "forms/FirmyProvider.h"
@@ -136,6 +138,11 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
           {"CurrentFirma", [&] { return system.UnitData().CurrentFirma(), true; }},
           {"NastavHlavniUcetFirmy", [&] { return system.UnitData().NastavHlavniUcetFirmy(ucet), true; }},
           {"OpenFirma", [&] { return system.UnitData().OpenFirma(nullptr), true; }},
+          {"SwitchFirma",
+           [&] {
+               QString error;
+               return system.UnitData().SwitchFirma(nullptr, error, false) && error.isEmpty();
+           }},
           {"CloseFirma", [&] { return system.UnitData().CloseFirma(), true; }}}},
         {"TFirmyProvider",
          forms.Firmy.Registered(),
@@ -353,6 +360,21 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                udrzba.ID = 999;
                udrzba.Oznaceni = QStringLiteral("Chybí");
                return system.UdrzbaDat().UdrzbaDat(udrzba), true;
+           }}}},
+        // The bank statements window's imports, called on a document window that is not created
+        // for a unit: without one the statements are not there, and the import ends before it
+        // asks for a file.
+        {"TBankImportProvider",
+         AgendasProviders().BankImport.Registered(),
+         {{"ImportHomebanking",
+           [&] {
+               TfmCDoklad okno{TDokladoveOkno{}};
+               return BankImportProvider().ImportHomebanking(okno, text), true;
+           }},
+          {"ImportPostovnichPoukazek",
+           [&] {
+               TfmCDoklad okno{TDokladoveOkno{}};
+               return BankImportProvider().ImportPostovnichPoukazek(okno, text), true;
            }}}},
     };
 

@@ -1,5 +1,7 @@
 #include "platform/core/FileSync.h"
 
+#include "platform/core/Application.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -70,4 +72,35 @@ TEST(SyncTogether, SyncsLeftOffTheDiskAreCountedAsEver) {
         EXPECT_THROW(fs.syncDir(tmp.filePath(QStringLiteral("missing"))), vfs::EInOutError);
     }
     vfs::setSyncsToDisk(true);
+}
+
+// The count of syncs is the application object's: a fresh object starts from none, and a file
+// counts for the object that was current when it was opened, also when it syncs after that
+// object is gone, alone or together with another file.
+TEST(SyncTogether, CountsForTheApplicationObjectCurrentWhenTheFileWasOpened) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    const quint64 outerBefore = vfs::syncCount();
+    std::unique_ptr<vfs::File> a, b;
+    {
+        auto app = std::make_unique<TApplication>();
+        const TApplicationScope scope(app.get());
+        EXPECT_EQ(vfs::syncCount(), 0u);
+        a = fs.open(tmp.filePath(QStringLiteral("A.DB")), vfs::OpenMode::Truncate);
+        b = fs.open(tmp.filePath(QStringLiteral("B.DB")), vfs::OpenMode::Truncate);
+        a->writeAt(0, "page", 4);
+        a->sync();
+        vfs::syncTogether({a.get(), b.get()});
+        fs.syncDir(tmp.path());
+        EXPECT_EQ(vfs::syncCount(), 4u);
+    }
+    // The object is gone; its files still write and sync, and the outer object's count stays.
+    b->writeAt(0, "page", 4);
+    EXPECT_NO_THROW(b->sync());
+    EXPECT_NO_THROW(vfs::syncTogether({a.get(), b.get()}));
+    EXPECT_EQ(vfs::syncCount(), outerBefore);
+    TApplication fresh;
+    const TApplicationScope scope(&fresh);
+    EXPECT_EQ(vfs::syncCount(), 0u);
 }

@@ -15,7 +15,6 @@
 #include "registers/DocumentNumbers.h"
 #include "registers/DocumentTypes.h"
 #include "registers/RegisterChecks.h"
-#include "registers/RegisterWindowNames.h"
 #include "registers/RegistersProviders.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -26,6 +25,7 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include <algorithm>
 #include <utility>

@@ -8,6 +8,17 @@ struct TKodNazev {
     const char16_t *nazev;
 };
 
+// The document types of invoice and order series (`TypDokladu`).
+inline constexpr TKodNazev kTypyDokladuNazvy[] = {{u"F", u"Faktura"},
+                                                  {u"P", u"Proforma faktura"},
+                                                  {u"Z", u"Zálohová faktura"},
+                                                  {u"D", u"Dobropis"},
+                                                  {u"J", u"Celní deklarace - JCD"},
+                                                  {u"O", u"Přijatá objednávka"},
+                                                  {u"V", u"Vystavená objednávka"},
+                                                  {u"N", u"Skladová příjemka"},
+                                                  {u"R", u"Skladová výdejka"}};
+
 // The types of closing operations (`TypUzavOp`).
 inline constexpr TKodNazev kTypyUzavOp[] = {{u"P", u"Příjmy"},
                                             {u"H", u"Odpisy HIM"},

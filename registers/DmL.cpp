@@ -12,7 +12,6 @@
 #include "platform/db/TDatabase.h"
 #include "platform/sql/TQuery.h"
 #include "registers/CodeNames.h"
-#include "registers/DocumentTypes.h"
 #include "registers/OlderImport.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
@@ -307,7 +306,7 @@ bool TdmL::SeznamHodnot(TField *field, QStringList &list, int &index) {
     } else if (name == u"ZpusobUctovani") {
         Pridej(seznam, {{u"A", u"Automaticky"}, {u"N", u"Neúčtovat"}, {u"P", u"Později"}, {u"?", u"Nevím"}});
     } else if (name == u"TypDokladu") {
-        for (const TTypDokladuNazev &typ : kTypyDokladuNazvy)
+        for (const TKodNazev &typ : kTypyDokladuNazvy)
             seznam.push_back({typ.kod, typ.nazev});
     } else if (name == u"TypUzavOp") {
         for (const TKodNazev &typ : kTypyUzavOp)

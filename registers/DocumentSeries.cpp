@@ -11,9 +11,9 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/CalcFieldHelpers.h"
+#include "registers/CodeNames.h"
 #include "registers/CodeUsage.h"
 #include "registers/DocumentNumbers.h"
-#include "registers/DocumentTypes.h"
 #include "registers/RegisterChecks.h"
 #include "registers/RegistersProviders.h"
 #include "system/DataModules.h"
@@ -44,7 +44,7 @@ bool AgendaSTypemDokladu(const QString &agenda) {
 constexpr QStringView kTypyDokladu = u"DFJNOPRVZ";
 
 QString NazevTypuDokladu(const QString &typ) {
-    for (const TTypDokladuNazev &entry : kTypyDokladuNazvy)
+    for (const TKodNazev &entry : kTypyDokladuNazvy)
         if (typ == QStringView(entry.kod))
             return QString::fromUtf16(entry.nazev);
     return {};

@@ -1,11 +1,12 @@
 #pragma once
 // Module C's agenda windows as its rules see them, without a window in sight: the class names
-// that a rule asks by (each window registers with the forms host under its constant), and the
-// provider that answers for the open windows. The windows' side registers the real provider;
-// until then, as in a run without windows (an import, a maintenance run), no window is open and
-// the rules' focus moves do nothing.
+// that a rule asks by (system/WindowNames.h; each window registers with the forms host under its
+// constant), and the provider that answers for the open windows. The windows' side registers the
+// real provider; until then, as in a run without windows (an import, a maintenance run), no
+// window is open and the rules' focus moves do nothing.
 
 #include "lib/Providers.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QString>
 
@@ -13,14 +14,6 @@
 
 class TDataSet;
 class TField;
-
-inline constexpr char kOknoCPokladna[] = "TfmCPokladna";
-inline constexpr char kOknoCBanka[] = "TfmCBanka";
-inline constexpr char kOknoCIntDokl[] = "TfmCIntDokl";
-inline constexpr char kOknoCPZ[] = "TfmCPZ";
-inline constexpr char kOknoCPrevPrik[] = "TfmCPrevPrik";
-inline constexpr char kOknoCUzavOp[] = "TfmCUzavOp";
-inline constexpr char kOknoCDenik[] = "TfmCDenik";
 
 class TOknaAgendProvider {
 public:

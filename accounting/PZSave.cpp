@@ -27,6 +27,7 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QScopedValueRollback>
 
@@ -188,7 +189,7 @@ void TTabulkaPZ::taPZBeforePost() {
         // Without the window (a program's own write, a related-table update) the checks do not
         // stop the save.
         if (NoVazbyUpdateRunning() && TOknoPZ().Existuje() &&
-            ShowNesrovnalosti(titulek, seznamy.Errors, seznamy.Warnings, {QStringLiteral("TfmCPZ")}))
+            ShowNesrovnalosti(titulek, seznamy.Errors, seznamy.Warnings, {QLatin1String(kOknoCPZ)}))
             throw EAbort();
         krok = RozhodniUctovaniPZ();
     }

@@ -15,6 +15,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TSession.h"
+#include "registers/CodeNames.h"
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/RegisterChecks.h"
@@ -37,16 +38,6 @@ bool OknoUzavOp() {
     return OknaAgendProvider().Otevreno(kTridaOkna);
 }
 
-struct TTypUzavOp {
-    const char16_t *Kod;
-    const char16_t *Nazev;
-};
-const TTypUzavOp kTypy[] = {{u"P", u"Příjmy"},
-                            {u"H", u"Odpisy HIM"},
-                            {u"N", u"Odpisy NIM"},
-                            {u"V", u"Jiné výdaje"},
-                            {u"Z", u"Položky upravující základ daně"}};
-
 } // namespace
 
 QString TTabulkaUzavOp::PropojenaRada() const {
@@ -66,9 +57,9 @@ QString TTabulkaUzavOp::Titulek() {
 }
 
 QString TTabulkaUzavOp::NazevTypuUzavOp(const QString &typ) {
-    for (const TTypUzavOp &t : kTypy)
-        if (typ == QStringView(t.Kod))
-            return QString::fromUtf16(t.Nazev);
+    for (const TKodNazev &t : kTypyUzavOp)
+        if (typ == QStringView(t.kod))
+            return QString::fromUtf16(t.nazev);
     return QString();
 }
 

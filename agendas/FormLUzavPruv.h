@@ -16,15 +16,13 @@
 #include "forms/FormAbsPruv.h"
 #include "platform/core/TDateTime.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
-
-// The wizard's class name, under which it registers with the forms host.
-inline constexpr char kOknoLUzavPruv[] = "TfmLUzavPruv";
 
 class QListWidgetItem;
 class TBoFirmy;

@@ -12,6 +12,7 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormGrMapa.h"
 
@@ -239,7 +240,7 @@ const TFunkce kFunkce[] = {
      {"Počáteční stavy: průvodce zadáním počátečních zůstatků."},
      Jednotka(0, TKniha::JednoducheNeboPodvojne),
      Formular,
-     "TfmLPSPruv"},
+     kOknoLPSPruv},
     {"IdEkonomikaUc",
      "EkonomikaUcUzaverkoveOperace",
      {"Uzávěrkové\r\noperace"},
@@ -334,7 +335,7 @@ const TFunkce kFunkce[] = {
      {"Kalendář: svátky, pracovní dny a připomínky."},
      BezZakazu(EntitaKalendar),
      Formular,
-     "TfmGKalendar"},
+     kOknoGKalendar},
     {"IdKancelar", "KancelarKalkulacka", {"Kalkulačka"}, {"Kalkulačka s výpočtem DPH."}, Vzdy, Kalkulacka},
     {"IdKancelar", "KancelarPosta", {"Pošta"}, {"Pošta: evidence došlé a odeslané pošty."}, Nikdy},
     {"IdKancelar",

@@ -11,6 +11,7 @@
 #include "platform/core/Application.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -39,7 +40,8 @@ constexpr int kPohledyMarkWidth = 9;
 class TPohledyDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
         painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
@@ -103,7 +105,7 @@ TfmPohledy *ShowPohledy() {
 
 void RestorePohledyForm(TExIniFile &ini) {
     QPointer<TfmAbs> open = pohledySlot().form.data();
-    CreateStartUpForm(ini, QStringLiteral("TfmPohledy"), open, true,
+    CreateStartUpForm(ini, QLatin1String(kOknoPohledy), open, true,
                       []() -> TfmAbs * { return CreateForm<TfmPohledy>(); });
 }
 
@@ -111,7 +113,8 @@ void TfmPohledy::SetupDesign() {
     TfmAbsSpravce::SetupDesign();
     SetBaseCaption(QStringLiteral("Pohledy"));
     setWindowTitle(m_baseCaption);
-    lbSeznam()->setToolTip(QStringLiteral("Seznam pohledů. Systémové pohledy jsou zobrazeny tučně a nelze je měnit."));
+    lbSeznam()->setToolTip(
+        QStringLiteral("Seznam pohledů. Systémové pohledy jsou zobrazeny tučně a nelze je měnit."));
     lbSeznam()->setItemDelegate(new TPohledyDelegate(lbSeznam()));
     btNovy()->setText(QStringLiteral("&Nový ..."));
     btZkopirovat()->setText(QStringLiteral("K&opie ..."));
@@ -199,8 +202,8 @@ void TfmPohledy::FillList(const QString &select) {
     }
     StatusBar1()->showMessage(QStringLiteral("Pohled: %1").arg(current));
     const QString wanted = !select.isEmpty() && views->Info(select) ? select : current;
-    const QList<QListWidgetItem *> found = wanted.isEmpty() ? QList<QListWidgetItem *>()
-                                                            : list->findItems(wanted, Qt::MatchExactly);
+    const QList<QListWidgetItem *> found =
+        wanted.isEmpty() ? QList<QListWidgetItem *>() : list->findItems(wanted, Qt::MatchExactly);
     list->setCurrentRow(!found.isEmpty() ? list->row(found.first()) : list->count() > 0 ? 0 : -1);
     m_form->BuildViewsMenu();
     --m_filling;
@@ -244,9 +247,10 @@ std::unique_ptr<TFormPohled> TfmPohledy::LoadSelected() {
     std::unique_ptr<TFormPohled> view = views && !name.isEmpty() ? views->GetPohled(name) : nullptr;
     if (!view && views && !name.isEmpty()) {
         // Gone meanwhile (another station deleted it): said as the views engine says it.
-        MsgError(windowTitle(), QStringLiteral("90001\nNastala chyba při načítání pohledu.\nTFormPohled.Load: "
-                                               "Nazev=\"%1\"\nPohled nebyl nalezen.")
-                                    .arg(name));
+        MsgError(windowTitle(),
+                 QStringLiteral("90001\nNastala chyba při načítání pohledu.\nTFormPohled.Load: "
+                                "Nazev=\"%1\"\nPohled nebyl nalezen.")
+                     .arg(name));
         views->Load();
         FillList(QString());
         UpdateButtons();

@@ -20,6 +20,7 @@
 #include "system/KalendarRok.h"
 #include "system/NotifyEvents.h"
 #include "system/SystemApp.h"
+#include "system/WindowNames.h"
 
 #include "ui_GBanky.h"
 #include "ui_GKalendar.h"
@@ -397,10 +398,10 @@ struct GFormular {
 };
 
 const GFormular kGFormulare[] = {
-    {"TfmGObce", ZobrazGObce, [] { return static_cast<TfmAbs *>(fmGObce()); }},
-    {"TfmGKalendar", ZobrazGKalendar, [] { return static_cast<TfmAbs *>(fmGKalendar()); }},
-    {"TfmGBanky", ZobrazGBanky, [] { return static_cast<TfmAbs *>(fmGBanky()); }},
-    {"TfmGPravFrm", ZobrazGPravFrm, [] { return static_cast<TfmAbs *>(fmGPravFrm()); }},
+    {kOknoGObce, ZobrazGObce, [] { return static_cast<TfmAbs *>(fmGObce()); }},
+    {kOknoGKalendar, ZobrazGKalendar, [] { return static_cast<TfmAbs *>(fmGKalendar()); }},
+    {kOknoGBanky, ZobrazGBanky, [] { return static_cast<TfmAbs *>(fmGBanky()); }},
+    {kOknoGPravFrm, ZobrazGPravFrm, [] { return static_cast<TfmAbs *>(fmGPravFrm()); }},
 };
 
 } // namespace
@@ -426,10 +427,10 @@ void ObnovGFormulare(TExIniFile &ini) {
             return form();
         });
     };
-    restore("TfmGKalendar", fmGKalendar(), ZobrazGKalendar, fmGKalendar);
-    restore("TfmGObce", fmGObce(), ZobrazGObce, fmGObce);
-    restore("TfmGBanky", fmGBanky(), ZobrazGBanky, fmGBanky);
-    restore("TfmGPravFrm", fmGPravFrm(), ZobrazGPravFrm, fmGPravFrm);
+    restore(kOknoGKalendar, fmGKalendar(), ZobrazGKalendar, fmGKalendar);
+    restore(kOknoGObce, fmGObce(), ZobrazGObce, fmGObce);
+    restore(kOknoGBanky, fmGBanky(), ZobrazGBanky, fmGBanky);
+    restore(kOknoGPravFrm, fmGPravFrm(), ZobrazGPravFrm, fmGPravFrm);
 }
 
 void RegisterGFormulare(TFormsHost &host) {

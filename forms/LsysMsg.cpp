@@ -20,6 +20,7 @@
 #include "system/DmLsys.h"
 #include "system/NotifyEvents.h"
 #include "system/SystemApp.h"
+#include "system/WindowNames.h"
 
 #include "ui_LsysMsg.h"
 
@@ -244,7 +245,8 @@ void TfmLsysMsg::miGotoHlaseniClick() {
     TFTable *msg = m_lsys->taMsg;
     if (!msg->Active() || msg->IsEmpty())
         return;
-    TfmAbs *form = FormsHost().FindAgendaForm(msg->FieldByName(QStringLiteral("FormClass"))->AsString(), true);
+    TfmAbs *form =
+        FormsHost().FindAgendaForm(msg->FieldByName(QStringLiteral("FormClass"))->AsString(), true);
     if (!form)
         return;
     auto *data = qobject_cast<TfmAbsMdiData *>(form);
@@ -254,16 +256,18 @@ void TfmLsysMsg::miGotoHlaseniClick() {
         // A record that is gone leaves the message marked invalid; the user may drop it.
         if (!m_lsys->GotoSysMsgRecord(ds)) {
             if (!msg->IsEmpty() &&
-                MsgQuestion(windowTitle(),
-                            QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
-                            mb::YESNO) == IDYES)
+                MsgQuestion(
+                    windowTitle(),
+                    QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
+                    mb::YESNO) == IDYES)
                 m_lsys->DeleteSysMsg();
             return;
         }
         if (TField *field = ds->FindField(fieldName))
             data->FocusField(field);
     } else if (ds && InEditState(ds)) {
-        MsgInfo(windowTitle(), QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
+        MsgInfo(windowTitle(),
+                QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
     }
     form->ShowExisting();
 }
@@ -376,6 +380,6 @@ bool ShowLsysMsgForm() {
 
 void RestoreLsysMsgForm(TExIniFile &ini) {
     QPointer<TfmAbs> open = FormsHost().LsysMsgForm.data();
-    CreateStartUpForm(ini, QStringLiteral("TfmLsysMsg"), open, true,
+    CreateStartUpForm(ini, QLatin1String(kOknoLsysMsg), open, true,
                       []() -> TfmAbs * { return CreateForm<TfmLsysMsg>(); });
 }

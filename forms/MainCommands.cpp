@@ -16,6 +16,7 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+#include "system/WindowNames.h"
 
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -69,33 +70,33 @@ const TCommand kCommands[] = {
     {"miSImport", false, 0, 0, EntitaImport, nullptr, E::HasItems, B::Main, nullptr},
     {"miSKonec", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
     // Účetnictví
-    {"miLPokladna", true, HSD, EntitaPokladna, 0, nullptr, E::None, B::Form, "TfmCPokladna"},
-    {"miLBanka", true, HSD, EntitaBankovniVypisy, 0, nullptr, E::None, B::Form, "TfmCBanka"},
-    {"miLPrevodniPrikazy", true, HSD, EntitaPrikazyKUhrade, 0, nullptr, E::None, B::Form, "TfmCPrevPrik"},
-    {"miLInterniDoklady", true, SD, EntitaInterniDoklady, 0, nullptr, E::None, B::Form, "TfmCIntDokl"},
-    {"miLPZ", false, 0, EntitaPohledavkyAZavazky, 0, "miLPokladna", E::None, B::Form, "TfmCPZ"},
-    {"miHDenik", true, H, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
-    {"miCDenik", true, S, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
-    {"miUDenik", true, D, EntitaDenik, 0, nullptr, E::None, B::Form, "TfmCDenik"},
-    {"miCUzaverkoveOperace", true, S, EntitaUzaverkoveOperace, 0, nullptr, E::None, B::Form, "TfmCUzavOp"},
+    {"miLPokladna", true, HSD, EntitaPokladna, 0, nullptr, E::None, B::Form, kOknoCPokladna},
+    {"miLBanka", true, HSD, EntitaBankovniVypisy, 0, nullptr, E::None, B::Form, kOknoCBanka},
+    {"miLPrevodniPrikazy", true, HSD, EntitaPrikazyKUhrade, 0, nullptr, E::None, B::Form, kOknoCPrevPrik},
+    {"miLInterniDoklady", true, SD, EntitaInterniDoklady, 0, nullptr, E::None, B::Form, kOknoCIntDokl},
+    {"miLPZ", false, 0, EntitaPohledavkyAZavazky, 0, "miLPokladna", E::None, B::Form, kOknoCPZ},
+    {"miHDenik", true, H, EntitaDenik, 0, nullptr, E::None, B::Form, kOknoCDenik},
+    {"miCDenik", true, S, EntitaDenik, 0, nullptr, E::None, B::Form, kOknoCDenik},
+    {"miUDenik", true, D, EntitaDenik, 0, nullptr, E::None, B::Form, kOknoCDenik},
+    {"miCUzaverkoveOperace", true, S, EntitaUzaverkoveOperace, 0, nullptr, E::None, B::Form, kOknoCUzavOp},
     {"miUUcetniUzaverka", true, SD, 0, 0, nullptr, E::UzaverkaD, B::Main, nullptr},
-    {"miLUzaverkaDat", true, SD, 0, EntitaUzaverkaDat, nullptr, E::None, B::Form, "TfmLUzavPruv"},
+    {"miLUzaverkaDat", true, SD, 0, EntitaUzaverkaDat, nullptr, E::None, B::Form, kOknoLUzavPruv},
     {"miLUzaverka", true, SD, 0, EntitaUzaverkaDat, nullptr, E::HasItems, B::Main, nullptr},
-    {"miDUUzaverka", true, H, 0, EntitaUzaverkaDat, nullptr, E::None, B::Form, "TfmLUzavPruv"},
-    {"miUDruhyUctovani", true, D, EntitaDruhyUctovani, 0, nullptr, E::None, B::Form, "TfmLDruhy"},
-    {"miUUctovyRozvrh", true, D, 0, 0, nullptr, E::None, B::Form, "TfmLRozvrh"},
-    {"miUUctoveTridy", true, D, 0, 0, nullptr, E::None, B::Form, "TfmLTridy"},
-    {"miUAlgoritmyVykazu", true, D, 0, 0, nullptr, E::None, B::Form, "TfmLAlgoritmy"},
+    {"miDUUzaverka", true, H, 0, EntitaUzaverkaDat, nullptr, E::None, B::Form, kOknoLUzavPruv},
+    {"miUDruhyUctovani", true, D, EntitaDruhyUctovani, 0, nullptr, E::None, B::Form, kOknoLDruhy},
+    {"miUUctovyRozvrh", true, D, 0, 0, nullptr, E::None, B::Form, kOknoLRozvrh},
+    {"miUUctoveTridy", true, D, 0, 0, nullptr, E::None, B::Form, kOknoLTridy},
+    {"miUAlgoritmyVykazu", true, D, 0, 0, nullptr, E::None, B::Form, kOknoLAlgoritmy},
     {"miUSeznamy", true, D, 0, 0, nullptr, E::HasItems, B::Main, nullptr},
-    {"miLDruhy", true, HS, EntitaDruhyUctovani, 0, nullptr, E::None, B::Form, "TfmLDruhy"},
-    {"miLSloupce", true, HS, EntitaSloupcePeneznihoDeniku, 0, nullptr, E::None, B::Form, "TfmLSloupce"},
+    {"miLDruhy", true, HS, EntitaDruhyUctovani, 0, nullptr, E::None, B::Form, kOknoLDruhy},
+    {"miLSloupce", true, HS, EntitaSloupcePeneznihoDeniku, 0, nullptr, E::None, B::Form, kOknoLSloupce},
     // Majetek
     {"miJSpustitVarnel5Majetek", true, 0, 0, 0, nullptr, E::DosLink, B::Older, nullptr},
     // Kancelář
-    {"miKAdresy", true, 0, EntitaAdresar, 0, nullptr, E::None, B::Form, "TfmLAdresy"},
+    {"miKAdresy", true, 0, EntitaAdresar, 0, nullptr, E::None, B::Form, kOknoLAdresy},
     {"miKJizdy", true, 0, EntitaKnihaJizd, 0, nullptr, E::None, B::Office, nullptr},
     {"miKSpotreby", true, H, EntitaSpotreby, 0, nullptr, E::None, B::Office, nullptr},
-    {"miKKalendar", false, 0, EntitaKalendar, 0, nullptr, E::None, B::Form, "TfmGKalendar"},
+    {"miKKalendar", false, 0, EntitaKalendar, 0, nullptr, E::None, B::Form, kOknoGKalendar},
     {"miKKalkulacka", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
     {"miKAuta", true, HSD, EntitaVozidla, 0, nullptr, E::None, B::Office, nullptr},
     {"miKCesty", true, HSD, EntitaOpakovaneCesty, 0, nullptr, E::None, B::Office, nullptr},
@@ -103,19 +104,19 @@ const TCommand kCommands[] = {
     {"miKSeznamy", true, HSD, 0, 0, nullptr, E::HasItems, B::Main, nullptr},
     // Ostatní
     {"miYNastPrg", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
-    {"miYNastaveniFirmy", true, 0, 0, 0, nullptr, E::None, B::Form, "TfmFirmaNastaveni"},
+    {"miYNastaveniFirmy", true, 0, 0, 0, nullptr, E::None, B::Form, kOknoFirmaNastaveni},
     {"miYUdrzbaDat", false, 0, 0, EntitaUdrzbaDat, nullptr, E::None, B::Maintenance, nullptr},
     {"miYZalohovaniDat", false, 0, 0, EntitaZalohovaniDat, nullptr, E::None, B::Maintenance, nullptr},
     {"miYObnovaDat", false, 0, 0, EntitaObnovaDat, nullptr, E::None, B::Maintenance, nullptr},
-    {"miLRady", true, HSD, EntitaDokladoveRady, 0, nullptr, E::None, B::Form, "TfmLDoklRady"},
-    {"miLMeny", true, 0, EntitaMeny, 0, nullptr, E::None, B::Form, "TfmLMeny"},
-    {"miLStrediska", false, 0, EntitaStrediska, 0, "miLRady", E::None, B::Form, "TfmLStred"},
-    {"miLVykony", false, 0, EntitaVykony, 0, "miLRady", E::None, B::Form, "TfmLVykony"},
-    {"miLZakazky", false, 0, EntitaZakazky, 0, "miLRady", E::None, B::Form, "TfmLZakazky"},
-    {"miLTexty", true, 0, EntitaTexty, 0, nullptr, E::None, B::Form, "TfmLTexty"},
-    {"miYBanky", false, 0, EntitaBanky, 0, nullptr, E::None, B::Form, "TfmGBanky"},
-    {"miYObce", false, 0, EntitaObce, 0, nullptr, E::None, B::Form, "TfmGObce"},
-    {"miYPravFrm", false, 0, EntitaPravniFormy, 0, nullptr, E::None, B::Form, "TfmGPravFrm"},
+    {"miLRady", true, HSD, EntitaDokladoveRady, 0, nullptr, E::None, B::Form, kOknoLDoklRady},
+    {"miLMeny", true, 0, EntitaMeny, 0, nullptr, E::None, B::Form, kOknoLMeny},
+    {"miLStrediska", false, 0, EntitaStrediska, 0, "miLRady", E::None, B::Form, kOknoLStred},
+    {"miLVykony", false, 0, EntitaVykony, 0, "miLRady", E::None, B::Form, kOknoLVykony},
+    {"miLZakazky", false, 0, EntitaZakazky, 0, "miLRady", E::None, B::Form, kOknoLZakazky},
+    {"miLTexty", true, 0, EntitaTexty, 0, nullptr, E::None, B::Form, kOknoLTexty},
+    {"miYBanky", false, 0, EntitaBanky, 0, nullptr, E::None, B::Form, kOknoGBanky},
+    {"miYObce", false, 0, EntitaObce, 0, nullptr, E::None, B::Form, kOknoGObce},
+    {"miYPravFrm", false, 0, EntitaPravniFormy, 0, nullptr, E::None, B::Form, kOknoGPravFrm},
     {"miYSeznamy", false, 0, 0, 0, nullptr, E::HasItems, B::Main, nullptr},
     // Nápověda
     {"miXObsah", false, 0, 0, 0, nullptr, E::None, B::Main, nullptr},
@@ -349,11 +350,11 @@ void updateAgendy(TfmMain &main) {
         setHint(button, buttonHint(source));
     }
     if (QAction *adresy = item(main, "tbbLAdresy")) {
-        setAvailable(adresy, IsFirmaOpen() && knownForm("TfmLAdresy"));
+        setAvailable(adresy, IsFirmaOpen() && knownForm(kOknoLAdresy));
         setHint(adresy, buttonHint(item(main, "miKAdresy")));
     }
     if (QAction *rozvrh = item(main, "tbbUUctovyRozvrh")) {
-        setAvailable(rozvrh, itemOrMenu(main, "miUSeznamy")->isVisible() && knownForm("TfmLRozvrh"));
+        setAvailable(rozvrh, itemOrMenu(main, "miUSeznamy")->isVisible() && knownForm(kOknoLRozvrh));
         setHint(rozvrh, buttonHint(item(main, "miUUctovyRozvrh")));
     }
     if (QAction *denik = item(main, "tbbUCDenik")) {

@@ -1,6 +1,7 @@
 #include "lib/FieldsInfo.h"
 
 #include "lib/FTable.h"
+#include "lib/Logging.h"
 #include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
 #include "lib/RecordKeys.h"
@@ -126,9 +127,11 @@ void DropUnusedWorkIndexes(TTable *table) {
             continue;
         try {
             table->DeleteIndex(name);
-        } catch (const Exception &) {
+        } catch (const Exception &e) {
             // The order asked for is in force; an index left over only takes memory and goes
             // at the next re-ordering of the file.
+            qCWarning(lcLib).noquote()
+                << "work index" << name << "of" << table->TableName() << "not dropped:" << e.Message();
         }
     }
 }

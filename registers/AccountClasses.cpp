@@ -3,8 +3,8 @@
 
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
 
 #include "lib/FTable.h"
 #include "system/DataModules.h"

@@ -19,7 +19,6 @@
 #include "registers/DocumentNumbers.h"
 #include "registers/RegisterChecks.h"
 #include "registers/RegisterServices.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -31,6 +30,7 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "registers/CalcFieldHelpers.h"
 
+#include "registers/CodeNames.h"
+
 QString SlozOznaceni(const QString &rada, const QString &cislo) {
     return rada + cislo;
 }
@@ -42,16 +44,8 @@ int StranaAKlicUctu(const QString &typUctu, double obratD, double psD, double ob
 }
 
 QString NazevTypuSloupce(const QString &typ) {
-    static constexpr struct {
-        QStringView kod;
-        QStringView nazev;
-    } kTypy[] = {{u"P", u"Příjmy"},
-                 {u"V", u"Výdaje"},
-                 {u"OP", u"Ostatní příjmy"},
-                 {u"OV", u"Ostatní výdaje"},
-                 {u"X", u"Průběžné položky"}};
-    for (const auto &t : kTypy)
-        if (typ == t.kod)
-            return t.nazev.toString();
+    for (const TKodNazev &t : kTypySloupcu)
+        if (typ == QStringView(t.kod))
+            return QString::fromUtf16(t.nazev);
     return {};
 }

@@ -22,13 +22,13 @@
 #include "platform/db/TSession.h"
 #include "platform/sql/TQuery.h"
 #include "registers/CalcFieldHelpers.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 namespace {
 

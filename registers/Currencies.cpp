@@ -10,7 +10,6 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/RegisterChecks.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
 #include "system/Logging.h"
@@ -19,6 +18,7 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include <cmath>
 

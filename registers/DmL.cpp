@@ -11,7 +11,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/sql/TQuery.h"
-#include "registers/DocumentTypes.h"
+#include "registers/CodeNames.h"
 #include "registers/OlderImport.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
@@ -291,10 +291,10 @@ bool TdmL::SeznamHodnot(TField *field, QStringList &list, int &index) {
     } else if (name == u"SmerPlatby") {
         Pridej(seznam, {{u"P", u"Příjem"}, {u"V", u"Výdej"}});
     } else if (name == u"Typ") {
-        Pridej(seznam, {{u"P", u"Příjmy"}, {u"V", u"Výdaje"}});
-        if (!domacnost)
-            Pridej(seznam, {{u"OP", u"Ostatní příjmy"}, {u"OV", u"Ostatní výdaje"}});
-        Pridej(seznam, {{u"X", u"Průběžné položky"}});
+        // A household has no other income and expenses (OP, OV).
+        for (const TKodNazev &typ : kTypySloupcu)
+            if (!domacnost || typ.kod[0] != u'O')
+                seznam.push_back({typ.kod, typ.nazev});
     } else if (name == u"TypUctu") {
         Pridej(seznam, {{u"A", u"Aktivní"},
                         {u"P", u"Pasivní"},
@@ -306,14 +306,11 @@ bool TdmL::SeznamHodnot(TField *field, QStringList &list, int &index) {
     } else if (name == u"ZpusobUctovani") {
         Pridej(seznam, {{u"A", u"Automaticky"}, {u"N", u"Neúčtovat"}, {u"P", u"Později"}, {u"?", u"Nevím"}});
     } else if (name == u"TypDokladu") {
-        for (const TTypDokladuNazev &typ : kTypyDokladuNazvy)
+        for (const TKodNazev &typ : kTypyDokladuNazvy)
             seznam.push_back({typ.kod, typ.nazev});
     } else if (name == u"TypUzavOp") {
-        Pridej(seznam, {{u"P", u"Příjmy"},
-                        {u"H", u"Odpisy HIM"},
-                        {u"N", u"Odpisy NIM"},
-                        {u"V", u"Jiné výdaje"},
-                        {u"Z", u"Položky upravující základ daně"}});
+        for (const TKodNazev &typ : kTypyUzavOp)
+            seznam.push_back({typ.kod, typ.nazev});
     } else if (name == u"TypDokladuDPH") {
         Pridej(seznam, {{u"B", u"běžné doklady"},
                         {u"J", u"zjednodušené doklady"},

@@ -314,7 +314,7 @@ private:
     void MenyBeforePost();
     // The discrepancy list of a register's window, else of the settings window, else alone;
     // an error aborts.
-    // formClass: a constant of RegisterWindowNames.h.
+    // formClass: a constant of system/WindowNames.h.
     void ShowNesrovnalostiOkna(const char *formClass, const QString &subject);
     // Rules of the registers below the series (one installer per table family).
     void InstallSDphRules();

@@ -11,11 +11,10 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TNumericFields.h"
 #include "registers/CalcFieldHelpers.h"
+#include "registers/CodeNames.h"
 #include "registers/CodeUsage.h"
 #include "registers/DocumentNumbers.h"
-#include "registers/DocumentTypes.h"
 #include "registers/RegisterChecks.h"
-#include "registers/RegisterWindowNames.h"
 #include "registers/RegistersProviders.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -26,6 +25,7 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,7 +44,7 @@ bool AgendaSTypemDokladu(const QString &agenda) {
 constexpr QStringView kTypyDokladu = u"DFJNOPRVZ";
 
 QString NazevTypuDokladu(const QString &typ) {
-    for (const TTypDokladuNazev &entry : kTypyDokladuNazvy)
+    for (const TKodNazev &entry : kTypyDokladuNazvy)
         if (typ == QStringView(entry.kod))
             return QString::fromUtf16(entry.nazev);
     return {};

@@ -26,12 +26,12 @@
 #include "registers/FormLFirmaZakladni.h"
 #include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/AccessRights.h"
 #include "system/FolderLayout.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormFirmaNastaveni.h"
 

@@ -16,12 +16,12 @@
 #include "registers/DmL.h"
 #include "registers/FormLRegistr.h"
 #include "registers/LFormulare.h"
-#include "registers/RegisterWindowNames.h"
 #include "registers/SeriesNavigator.h"
 #include "system/AccessRights.h"
 #include "system/AgendaHelpers.h"
 #include "system/NotifyEvents.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
 
 #include "ui_LAdresy.h"
 

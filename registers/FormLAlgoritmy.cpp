@@ -18,6 +18,7 @@
 #include "system/FolderLayout.h"
 #include "system/NotifyEvents.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormLAlgoritmy.h"
 
@@ -237,6 +238,6 @@ TfmAbs *TfmLAlgoritmy::FindAgendaForm(const QString &className, bool open, bool 
 }
 
 void RegisterLAlgoritmyForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmLAlgoritmy"),
+    host.RegisterAgendaForm(QLatin1String(kOknoLAlgoritmy),
                             [] { return static_cast<TfmAbs *>(CreateForm<TfmLAlgoritmy>()); });
 }

@@ -11,9 +11,9 @@
 #include "registers/LRegisterForms.h"
 #include "registers/RegisterControls.h"
 #include "registers/RegisterServices.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormLDoklRady.h"
 

@@ -14,9 +14,9 @@
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
 #include "registers/LRegisterForms.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormLDruhy.h"
 

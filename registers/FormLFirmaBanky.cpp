@@ -19,6 +19,7 @@
 #include "system/AgendaHelpers.h"
 #include "system/BrowseFolder.h"
 #include "system/Firmy.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormLFirmaBaUcty.h"
 #include "ui_FormLFirmaHomebanking.h"
@@ -27,8 +28,6 @@
 #include <QtWidgets/QFileDialog>
 
 namespace {
-
-const QString kOknoUctu = QStringLiteral("TfmLFirmaUct");
 
 TFTable *Ucty() {
     TdmL *l = dmL();
@@ -54,7 +53,7 @@ void TfmLFirmaUctyAbs::AccessChanged() {
 }
 
 bool TfmLFirmaUctyAbs::IsPageModified() {
-    return VEditaci(Ucty()) && !TfmLFirmaSeznamy::OknoOtevreno(kOknoUctu);
+    return VEditaci(Ucty()) && !TfmLFirmaSeznamy::OknoOtevreno(QLatin1String(kOknoLFirmaUct));
 }
 
 bool TfmLFirmaUctyAbs::SavePage() {

@@ -18,6 +18,7 @@
 #include "system/DmAbs.h"
 #include "system/Firmy.h"
 #include "system/SystemApp.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormLFirmaAlgoritmy.h"
 #include "ui_FormLFirmaDoklRady.h"
@@ -147,8 +148,8 @@ void TfmLFirmaDruhy::SetupDesign() {
     if (TdmL *l = dmL())
         BindPageControls({l->dsFirma, l->dsDruhy});
     SetFirmaPole(true);
-    PridejSeznam(m_ui->grDruhy, m_ui->laDruhy, m_ui->sbDruhy, EntitaDruhyUctovani,
-                 QStringLiteral("TfmLDruhy"), ZobrazLDruhy);
+    PridejSeznam(m_ui->grDruhy, m_ui->laDruhy, m_ui->sbDruhy, EntitaDruhyUctovani, QLatin1String(kOknoLDruhy),
+                 ZobrazLDruhy);
     CompanyChanged();
 }
 
@@ -172,7 +173,7 @@ void TfmLFirmaTexty::SetupDesign() {
     if (TdmL *l = dmL())
         BindPageControls({l->dsFirma, l->dsTexty});
     SetFirmaPole(true);
-    PridejSeznam(m_ui->grTexty, m_ui->laTexty, m_ui->sbTexty, EntitaTexty, QStringLiteral("TfmLTexty"),
+    PridejSeznam(m_ui->grTexty, m_ui->laTexty, m_ui->sbTexty, EntitaTexty, QLatin1String(kOknoLTexty),
                  ZobrazLTexty, TPristup::Zakazat);
 }
 
@@ -187,7 +188,7 @@ void TfmLFirmaDoklRady::SetupDesign() {
     if (TdmL *l = dmL())
         BindPageControls({l->dsDoklRady});
     PridejSeznam(m_ui->grDoklRady, m_ui->laDoklRady, m_ui->sbDoklRady, EntitaDokladoveRady,
-                 QStringLiteral("TfmLDoklRady"), ZobrazLDoklRady);
+                 QLatin1String(kOknoLDoklRady), ZobrazLDoklRady);
     CompanyChanged();
 }
 
@@ -210,11 +211,11 @@ void TfmLFirmaOrgStruktura::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsStred, l->dsVykony, l->dsZakazky});
     SetFirmaPole(true);
     Ui::fmLFirmaOrgStruktura &u = *m_ui;
-    PridejSeznam(u.grStrediska, u.cbStrediska, u.sbStrediska, EntitaStrediska, QStringLiteral("TfmLStred"),
+    PridejSeznam(u.grStrediska, u.cbStrediska, u.sbStrediska, EntitaStrediska, QLatin1String(kOknoLStred),
                  ZobrazLStred);
-    PridejSeznam(u.grVykony, u.cbVykony, u.sbVykony, EntitaVykony, QStringLiteral("TfmLVykony"),
+    PridejSeznam(u.grVykony, u.cbVykony, u.sbVykony, EntitaVykony, QLatin1String(kOknoLVykony),
                  ZobrazLVykony);
-    PridejSeznam(u.grZakazky, u.cbZakazky, u.sbZakazky, EntitaZakazky, QStringLiteral("TfmLZakazky"),
+    PridejSeznam(u.grZakazky, u.cbZakazky, u.sbZakazky, EntitaZakazky, QLatin1String(kOknoLZakazky),
                  ZobrazLZakazky);
     CompanyChanged();
 }
@@ -245,7 +246,7 @@ void TfmLFirmaAlgoritmy::SetupDesign() {
         BindPageControls({l->dsAlgoritmy});
     }
     PridejSeznam(m_ui->grAlgoritmy, m_ui->laAlgoritmy, m_ui->sbAlgoritmy, EntitaAlgoritmyVykazu,
-                 QStringLiteral("TfmLAlgoritmy"), ZobrazLAlgoritmy);
+                 QLatin1String(kOknoLAlgoritmy), ZobrazLAlgoritmy);
 }
 
 // ---- car logbook lists -----------------------------------------------------------------------------
@@ -262,11 +263,11 @@ void TfmLFirmaKancelar::SetupDesign() {
             sources.push_back(source);
     BindPageControls(sources);
     Ui::fmLFirmaKancelar &u = *m_ui;
-    PridejSeznam(u.grAuta, u.laAuta, u.sbAuta, EntitaVozidla, QStringLiteral("TfmKAuta"), [] {
+    PridejSeznam(u.grAuta, u.laAuta, u.sbAuta, EntitaVozidla, QLatin1String(kOknoKAuta), [] {
         FormsProviders().OfficeWindows().ShowKAuta();
         return true;
     });
-    PridejSeznam(u.grCesty, u.laCesty, u.sbCesty, EntitaOpakovaneCesty, QStringLiteral("TfmKCesty"), [] {
+    PridejSeznam(u.grCesty, u.laCesty, u.sbCesty, EntitaOpakovaneCesty, QLatin1String(kOknoKCesty), [] {
         FormsProviders().OfficeWindows().ShowKCesty();
         return true;
     });
@@ -297,7 +298,7 @@ void TfmLFirmaJednoduche::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsSloupce});
     SetFirmaPole(true);
     PridejSeznam(m_ui->grSloupce, m_ui->laSloupce, m_ui->sbSloupce, EntitaSloupcePeneznihoDeniku,
-                 QStringLiteral("TfmLSloupce"), ZobrazLSloupce);
+                 QLatin1String(kOknoLSloupce), ZobrazLSloupce);
     connect(m_ui->btPocZustatky, &QPushButton::clicked, this, [] { RunGuarded([] { ZobrazLPSPruv(); }); });
     CompanyChanged();
 }
@@ -328,9 +329,9 @@ void TfmLFirmaPodvojne::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsTridy, l->dsRozvrh});
     SetFirmaPole(true);
     Ui::fmLFirmaPodvojne &u = *m_ui;
-    PridejSeznam(u.grTridy, u.laTridy, u.sbTridy, EntitaUctoveTridy, QStringLiteral("TfmLTridy"),
+    PridejSeznam(u.grTridy, u.laTridy, u.sbTridy, EntitaUctoveTridy, QLatin1String(kOknoLTridy),
                  ZobrazLTridy);
-    PridejSeznam(u.grRozvrh, u.laRozvrh, u.sbRozvrh, EntitaUctovyRozvrh, QStringLiteral("TfmLRozvrh"),
+    PridejSeznam(u.grRozvrh, u.laRozvrh, u.sbRozvrh, EntitaUctovyRozvrh, QLatin1String(kOknoLRozvrh),
                  ZobrazLRozvrh);
     connect(u.btPocZustatky, &QPushButton::clicked, this, [] { RunGuarded([] { ZobrazLPSPruv(); }); });
 }
@@ -347,7 +348,7 @@ void TfmLFirmaMeny::SetupDesign() {
         BindPageControls({l->dsFirma, l->dsMeny});
     SetFirmaPole(true);
     Ui::fmLFirmaMeny &u = *m_ui;
-    PridejSeznam(u.grMeny, u.laMeny, u.sbMeny, EntitaMeny, QStringLiteral("TfmLMeny"), ZobrazLMeny);
+    PridejSeznam(u.grMeny, u.laMeny, u.sbMeny, EntitaMeny, QLatin1String(kOknoLMeny), ZobrazLMeny);
     connect(u.cbPouzitCiziMeny, &QCheckBox::toggled, this, [this] { NastavPovoleni(); });
     for (int i = 0; i < u.rgTypMeny->ButtonCount(); ++i)
         connect(u.rgTypMeny->Button(i), &QRadioButton::toggled, this, [this, i](bool on) {

@@ -15,6 +15,7 @@
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/ProgramVariant.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormLFirmaZakladni.h"
 
@@ -255,7 +256,7 @@ bool TfmLFirmaZakladni::OpenOwnLookup(TPageLookup &lookup) {
     QWidget *active = Nastaveni() ? Nastaveni()->GetActiveControl() : nullptr;
     if (active != m_ui->fePSC && active != m_ui->fePSCH)
         return false;
-    lookup.formClass = QStringLiteral("TfmGObce");
+    lookup.formClass = QLatin1String(kOknoGObce);
     lookup.keyFields = QStringLiteral("PSC");
     lookup.keyValue = static_cast<QLineEdit *>(active)->text();
     return true;

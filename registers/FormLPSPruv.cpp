@@ -11,6 +11,7 @@
 #include "registers/FormLDoklRady.h"
 #include "registers/LFormulare.h"
 #include "registers/LRegisterForms.h"
+#include "system/WindowNames.h"
 
 #include "ui_FormLPSPruv.h"
 
@@ -97,7 +98,7 @@ bool TfmLPSPruv::WizardNext() {
 }
 
 void RegisterLPSPruvForm(TFormsHost &host) {
-    host.RegisterAgendaForm(QStringLiteral("TfmLPSPruv"), []() -> TfmAbs * {
+    host.RegisterAgendaForm(QLatin1String(kOknoLPSPruv), []() -> TfmAbs * {
         TfmLDoklRady *rady = fmLDoklRady();
         if (rady && rady->MainDataSet() &&
             (rady->MainDataSet()->State() == dsEdit || rady->MainDataSet()->State() == dsInsert)) {

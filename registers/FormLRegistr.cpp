@@ -6,9 +6,9 @@
 #include "platform/ui/ControlEvents.h"
 #include "registers/DmL.h"
 #include "registers/LFormulare.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/NotifyEvents.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
 
 #include "ui_LFirmaUct.h"
 #include "ui_LMeny.h"
@@ -223,12 +223,12 @@ template <class T> void RegistrujOkno(TFormsHost &host, const char *className) {
 } // namespace
 
 void RegisterLRegistrForms(TFormsHost &host) {
-    RegistrujOkno<TfmLFirmaUct>(host, "TfmLFirmaUct");
-    RegistrujOkno<TfmLTexty>(host, "TfmLTexty");
+    RegistrujOkno<TfmLFirmaUct>(host, kOknoLFirmaUct);
+    RegistrujOkno<TfmLTexty>(host, kOknoLTexty);
     RegistrujOkno<TfmLMeny>(host, kOknoLMeny);
-    RegistrujOkno<TfmLStred>(host, "TfmLStred");
-    RegistrujOkno<TfmLVykony>(host, "TfmLVykony");
-    RegistrujOkno<TfmLZakazky>(host, "TfmLZakazky");
+    RegistrujOkno<TfmLStred>(host, kOknoLStred);
+    RegistrujOkno<TfmLVykony>(host, kOknoLVykony);
+    RegistrujOkno<TfmLZakazky>(host, kOknoLZakazky);
     RegistrujOkno<TfmLTridy>(host, kOknoLTridy);
     RegistrujOkno<TfmLSloupce>(host, kOknoLSloupce);
 }

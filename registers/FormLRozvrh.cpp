@@ -24,7 +24,6 @@
 #include "registers/FormLRegistr.h"
 #include "registers/LFormulare.h"
 #include "registers/Preuctovani.h"
-#include "registers/RegisterWindowNames.h"
 #include "registers/RegistersProviders.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
@@ -34,6 +33,7 @@
 #include "system/ProgramVariant.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
+#include "system/WindowNames.h"
 
 #include "ui_LPreuctovani.h"
 #include "ui_LRozvrh.h"

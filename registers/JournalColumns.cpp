@@ -12,10 +12,10 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "registers/CalcFieldHelpers.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 namespace {
 

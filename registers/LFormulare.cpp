@@ -10,6 +10,7 @@
 #include "platform/db/TDataSource.h"
 #include "registers/AgendaServices.h"
 #include "system/Logging.h"
+#include "system/WindowNames.h"
 
 #include <QtWidgets/QTreeWidget>
 
@@ -19,19 +20,19 @@ namespace {
 
 // The finder's order.
 const TFormularModulu kLFormulare[] = {
-    {"TfmLAdresy", ZobrazLAdresy},     {"TfmLDoklRady", ZobrazLDoklRady},   {"TfmLDruhy", ZobrazLDruhy},
-    {"TfmLMeny", ZobrazLMeny},         {"TfmLStred", ZobrazLStred},         {"TfmLVykony", ZobrazLVykony},
-    {"TfmLZakazky", ZobrazLZakazky},   {"TfmLTexty", ZobrazLTexty},         {"TfmLRozvrh", ZobrazLRozvrh},
-    {"TfmLSloupce", ZobrazLSloupce},   {"TfmLAlgoritmy", ZobrazLAlgoritmy}, {"TfmLTridy", ZobrazLTridy},
-    {"TfmLFirmaUct", ZobrazLFirmaUct},
+    {kOknoLAdresy, ZobrazLAdresy},     {kOknoLDoklRady, ZobrazLDoklRady},   {kOknoLDruhy, ZobrazLDruhy},
+    {kOknoLMeny, ZobrazLMeny},         {kOknoLStred, ZobrazLStred},         {kOknoLVykony, ZobrazLVykony},
+    {kOknoLZakazky, ZobrazLZakazky},   {kOknoLTexty, ZobrazLTexty},         {kOknoLRozvrh, ZobrazLRozvrh},
+    {kOknoLSloupce, ZobrazLSloupce},   {kOknoLAlgoritmy, ZobrazLAlgoritmy}, {kOknoLTridy, ZobrazLTridy},
+    {kOknoLFirmaUct, ZobrazLFirmaUct},
 };
 
 // The restore's order.
 const TFormularModulu kLObnova[] = {
-    {"TfmLDoklRady", ZobrazLDoklRady}, {"TfmLDruhy", ZobrazLDruhy},     {"TfmLMeny", ZobrazLMeny},
-    {"TfmLStred", ZobrazLStred},       {"TfmLVykony", ZobrazLVykony},   {"TfmLZakazky", ZobrazLZakazky},
-    {"TfmLRozvrh", ZobrazLRozvrh},     {"TfmLSloupce", ZobrazLSloupce}, {"TfmLAlgoritmy", ZobrazLAlgoritmy},
-    {"TfmLTridy", ZobrazLTridy},       {"TfmLAdresy", ZobrazLAdresy},
+    {kOknoLDoklRady, ZobrazLDoklRady}, {kOknoLDruhy, ZobrazLDruhy},     {kOknoLMeny, ZobrazLMeny},
+    {kOknoLStred, ZobrazLStred},       {kOknoLVykony, ZobrazLVykony},   {kOknoLZakazky, ZobrazLZakazky},
+    {kOknoLRozvrh, ZobrazLRozvrh},     {kOknoLSloupce, ZobrazLSloupce}, {kOknoLAlgoritmy, ZobrazLAlgoritmy},
+    {kOknoLTridy, ZobrazLTridy},       {kOknoLAdresy, ZobrazLAdresy},
 };
 
 bool NajdiDoklad(TDataSet *dataSet, const QString &field, const QString &value) {
@@ -70,49 +71,49 @@ TfmAbsDbNvg *AgendaVse(const char *className) {
 }
 
 bool ZobrazLTexty() {
-    return ZobrazFormular("TfmLTexty", false);
+    return ZobrazFormular(kOknoLTexty, false);
 }
 bool ZobrazNastaveniFirmy() {
-    return ZobrazFormular("TfmFirmaNastaveni");
+    return ZobrazFormular(kOknoFirmaNastaveni);
 }
 bool ZobrazLAdresy() {
-    return ZobrazFormular("TfmLAdresy");
+    return ZobrazFormular(kOknoLAdresy);
 }
 bool ZobrazLFirmaUct() {
-    return ZobrazFormular("TfmLFirmaUct");
+    return ZobrazFormular(kOknoLFirmaUct);
 }
 bool ZobrazLDoklRady() {
-    return ZobrazFormular("TfmLDoklRady");
+    return ZobrazFormular(kOknoLDoklRady);
 }
 bool ZobrazLDruhy() {
-    return ZobrazFormular("TfmLDruhy");
+    return ZobrazFormular(kOknoLDruhy);
 }
 bool ZobrazLMeny() {
-    return ZobrazFormular("TfmLMeny");
+    return ZobrazFormular(kOknoLMeny);
 }
 bool ZobrazLStred() {
-    return ZobrazFormular("TfmLStred");
+    return ZobrazFormular(kOknoLStred);
 }
 bool ZobrazLVykony() {
-    return ZobrazFormular("TfmLVykony");
+    return ZobrazFormular(kOknoLVykony);
 }
 bool ZobrazLZakazky() {
-    return ZobrazFormular("TfmLZakazky");
+    return ZobrazFormular(kOknoLZakazky);
 }
 bool ZobrazLRozvrh() {
-    return ZobrazFormular("TfmLRozvrh");
+    return ZobrazFormular(kOknoLRozvrh);
 }
 bool ZobrazLSloupce() {
-    return ZobrazFormular("TfmLSloupce");
+    return ZobrazFormular(kOknoLSloupce);
 }
 bool ZobrazLAlgoritmy() {
-    return ZobrazFormular("TfmLAlgoritmy");
+    return ZobrazFormular(kOknoLAlgoritmy);
 }
 bool ZobrazLTridy() {
-    return ZobrazFormular("TfmLTridy");
+    return ZobrazFormular(kOknoLTridy);
 }
 bool ZobrazLPSPruv() {
-    return ZobrazFormular("TfmLPSPruv");
+    return ZobrazFormular(kOknoLPSPruv);
 }
 
 bool NajdiFormularModulu(std::span<const TFormularModulu> formulare, const QString &className, bool open,
@@ -163,13 +164,13 @@ bool OtevriDokladVAgende(const QString &agenda, const QString &doklad, const QSt
         const bool pokladna = agenda == u"P";
         if (!(pokladna ? agendy.ShowCPokladna() : agendy.ShowCIntDokl()))
             return false;
-        TfmAbsDbNvg *form = AgendaVse(pokladna ? "TfmCPokladna" : "TfmCIntDokl");
+        TfmAbsDbNvg *form = AgendaVse(pokladna ? kOknoCPokladna : kOknoCIntDokl);
         return form && NajdiDoklad(form->MainDataSet(), kDoklad, doklad);
     }
     if (agenda == u"B") {
         if (!agendy.ShowCBanka())
             return false;
-        TfmAbsDbNvg *form = AgendaVse("TfmCBanka");
+        TfmAbsDbNvg *form = AgendaVse(kOknoCBanka);
         if (!form)
             return false;
         TTabSet *tabs = form->TabSet1();

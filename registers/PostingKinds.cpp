@@ -20,7 +20,6 @@
 #include "platform/sql/TQuery.h"
 #include "registers/AccountNumbers.h"
 #include "registers/RegisterChecks.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/GenUtils.h"
@@ -28,6 +27,7 @@
 #include "system/MasterUpdate.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include <cmath>
 

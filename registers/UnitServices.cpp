@@ -7,8 +7,8 @@
 #include "forms/FormsProviders.h"
 #include "lib/MessageBoxes.h"
 #include "registers/DmL.h"
-#include "registers/RegisterWindowNames.h"
 #include "system/ProgramVariant.h"
+#include "system/WindowNames.h"
 
 namespace {
 

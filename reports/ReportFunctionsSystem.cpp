@@ -14,6 +14,7 @@
 #include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportFunctions.h"
 #include "registers/AccountNumbers.h"
+#include "registers/CodeNames.h"
 #include "registers/DmL.h"
 #include "reports/Logging.h"
 #include "reports/ReportLookups.h"
@@ -75,33 +76,19 @@ QString KratkeDatum(TDateTime date) {
 }
 
 // The names of the codes of a kind and the name of any other code.
-struct TKod {
-    const char16_t *kod;
-    const char16_t *nazev;
-};
 struct TCiselnik {
-    std::span<const TKod> kody;
+    std::span<const TKodNazev> kody;
     const char16_t *jinak;
 };
 
-constexpr TKod TypyUzavOp[] = {{u"P", u"Příjmy"},
-                               {u"H", u"Odpisy HIM"},
-                               {u"N", u"Odpisy NIM"},
-                               {u"V", u"Jiné výdaje"},
-                               {u"Z", u"Položky upravující základ daně"}};
-constexpr TKod TypyUctu[] = {
+constexpr TKodNazev TypyUctu[] = {
     {u"R", u"Rozvahové účty"}, {u"V", u"Výsledkové účty"}, {u"Z", u"Závěrkové účty"}};
-constexpr TKod TypyUctuRozvrhu[] = {
+constexpr TKodNazev TypyUctuRozvrhu[] = {
     {u"A", u"Aktiva"}, {u"P", u"Pasiva"}, {u"N", u"Náklady"}, {u"V", u"Výnosy"}};
-constexpr TKod TypySloupcu[] = {{u"P", u"Příjmy"},
-                                {u"V", u"Výdaje"},
-                                {u"OP", u"Ostatní příjmy"},
-                                {u"OV", u"Ostatní výdaje"},
-                                {u"X", u"Průběžné položky"}};
-constexpr TCiselnik UzavOp{TypyUzavOp, u""};
+constexpr TCiselnik UzavOp{kTypyUzavOp, u""};
 constexpr TCiselnik Ucty{TypyUctu, u"Ostatní účty"};
 constexpr TCiselnik UctyRozvrhu{TypyUctuRozvrhu, u"Ostatní účty"};
-constexpr TCiselnik Sloupce{TypySloupcu, u""};
+constexpr TCiselnik Sloupce{kTypySloupcu, u""};
 
 TUnitDataProvider &Jednotka() {
     return SystemApp().Providers().UnitData();
@@ -146,7 +133,7 @@ namespace fn {
 template <const TCiselnik &Ciselnik> TReportValue NazevKodu(const TArgs &a, const TContext &) {
     if (!Match(a, u"S"))
         return Chyba();
-    for (const TKod &kod : Ciselnik.kody)
+    for (const TKodNazev &kod : Ciselnik.kody)
         if (a[0].TextValue() == QStringView(kod.kod))
             return Text(QString::fromUtf16(kod.nazev));
     return Text(QString::fromUtf16(Ciselnik.jinak));

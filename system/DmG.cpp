@@ -26,6 +26,7 @@
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -462,11 +463,11 @@ void TdmG::NahradZpravyObce() {
     // The register window, when one is open, names the messages' window.
     const QWidget *form = nullptr;
     for (QWidget *widget : QApplication::allWidgets())
-        if (widget->inherits("TfmGObce")) {
+        if (widget->inherits(kOknoGObce)) {
             form = widget;
             break;
         }
-    lsys->ReplaceSysMsgs(QStringLiteral("TfmGObce"), form, taObce, nullptr, modules.Errors, modules.Warnings,
+    lsys->ReplaceSysMsgs(QLatin1String(kOknoGObce), form, taObce, nullptr, modules.Errors, modules.Warnings,
                          modules.Tips);
 }
 

@@ -54,6 +54,7 @@
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+#include "system/WindowNames.h"
 // The data closing and the office module.
 #include "agendas/KancelarUzaverka.h"
 #include "office/OfficeSetup.h"
@@ -128,13 +129,13 @@ public:
     void RestoreProgramWindows(TExIniFile &ini) override {
         // The program map comes first.
         QPointer<TfmAbs> map = fmGrMapa();
-        CreateStartUpForm(ini, QStringLiteral("TfmGrMapa"), map, false,
+        CreateStartUpForm(ini, QLatin1String(kOknoGrMapa), map, false,
                           []() -> TfmAbs * { return ZobrazMapu(); });
         QPointer<TfmAbs> users = fmUzivatele();
-        CreateStartUpForm(ini, QStringLiteral("TfmUzivatele"), users, false,
+        CreateStartUpForm(ini, QLatin1String(kOknoUzivatele), users, false,
                           []() -> TfmAbs * { return OpenUzivatele(); });
         QPointer<TfmAbs> firmy = fmFirmy();
-        CreateStartUpForm(ini, QStringLiteral("TfmFirmy"), firmy, false,
+        CreateStartUpForm(ini, QLatin1String(kOknoFirmy), firmy, false,
                           []() -> TfmAbs * { return OpenFirmy(); });
     }
     void RestoreDataWindows(TExIniFile &ini) override {

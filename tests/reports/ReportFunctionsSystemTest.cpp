@@ -3,16 +3,19 @@
 // L (its folder "DATA/Firma", so that the unit object finds its own account list).
 
 #include "reports/ReportFunctionsSystem.h"
+#include "accounting/UzavOpTable.h"
 #include "lib/IniFiles.h"
 #include "lib/LibReportFunctions.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TNumericFields.h"
+#include "platform/db/TStringField.h"
 #include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportExpression.h"
 #include "platform/report/ReportFunctions.h"
 #include "platform/sql/TQuery.h"
+#include "registers/CalcFieldHelpers.h"
 #include "registers/RegisterServices.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
@@ -238,6 +241,44 @@ TEST_F(ReportFunctionsTest, GeneralFunctionsByCases) {
               QStringLiteral("error:RoundEx, chybná hodnota Order"));
     // A failure of RoundUpEx is only an error value.
     EXPECT_EQ(Show(Call(QStringLiteral("RoundUpEx"), {F(1.5), I(21)})), QStringLiteral("error:"));
+}
+
+// The closing operations' and the journal columns' types are one list each: the field's pick
+// list, the record's calculated name and the reports' function name every code alike, and no
+// code outside it.
+TEST_F(ReportFunctionsTest, CodeNamesAgreeInEveryUser) {
+    l->FirmaChanged();
+    const struct {
+        const char *field;
+        QString (*calculated)(const QString &);
+        const char *function;
+        QStringList codes;
+    } cases[] = {
+        {"TypUzavOp", TTabulkaUzavOp::NazevTypuUzavOp, "NazevTypuUzavOp", {"P", "H", "N", "V", "Z"}},
+        {"Typ", NazevTypuSloupce, "NazevTypuSloupce", {"P", "V", "OP", "OV", "X"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        TStringField field;
+        field.SetFieldName(QLatin1String(c.field));
+        field.SetSize(2);
+        QStringList list;
+        int index = -1;
+        ASSERT_TRUE(l->SeznamHodnot(&field, list, index));
+        QStringList codes;
+        for (const QString &entry : list) {
+            const QString code = entry.section(QStringLiteral(" ... "), 0, 0).trimmed();
+            const QString name = entry.section(QStringLiteral(" ... "), 1);
+            codes << code;
+            EXPECT_FALSE(name.isEmpty()) << entry.toStdString();
+            EXPECT_EQ(c.calculated(code), name) << entry.toStdString();
+            EXPECT_EQ(Show(Call(QLatin1String(c.function), {TReportValue::Text(code)})),
+                      QStringLiteral("text:") + name);
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(c.calculated(QStringLiteral("Q")), QString());
+        EXPECT_EQ(Show(Call(QLatin1String(c.function), {S("Q")})), QStringLiteral("text:"));
+    }
 }
 
 // A penalty counted up to now has a fraction of a day.

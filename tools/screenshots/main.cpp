@@ -61,6 +61,7 @@
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
+#include "system/WindowNames.h"
 
 #include "ui_DemoForm.h"
 #include "ui_GridForm.h"
@@ -1078,8 +1079,8 @@ bool SaveMainMenuOstatni(const QString &out) {
     bool ok = false;
     {
         TfmMain *fmMain = CreateForm<TDemoMain>();
-        for (const char *form : {"TfmFirmaNastaveni", "TfmLDoklRady", "TfmLMeny", "TfmLStred", "TfmLVykony",
-                                 "TfmLZakazky", "TfmLTexty", "TfmGBanky", "TfmGObce", "TfmGPravFrm"})
+        for (const char *form : {kOknoFirmaNastaveni, kOknoLDoklRady, kOknoLMeny, kOknoLStred, kOknoLVykony,
+                                 kOknoLZakazky, kOknoLTexty, kOknoGBanky, kOknoGObce, kOknoGPravFrm})
             fmMain->RegisterAgendaForm(QLatin1String(form), [] { return nullptr; });
         fmMain->resize(760, 420);
         fmMain->show();

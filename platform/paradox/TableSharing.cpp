@@ -56,9 +56,9 @@ void TableSharing::raiseConflict(int code, const QString &message, const lock::C
 // ----------------------------------------------------------------------------------------
 // Opening and closing
 
-void TableSharing::attach(bool exclusive, bool &readOnly) {
+void TableSharing::attach(bool exclusive, bool &readOnly, const QStringList *folderListing) {
     try {
-        m_lockFile = lock::LockFile::open(lockFileOf(m_db));
+        m_lockFile = lock::LockFile::open(lockFileOf(m_db), folderListing);
     } catch (const EDBEngineError &) {
         // W18: in a folder this station cannot write (a read-only medium, no permission) no lock
         // file can be made and the table is only read. Any other failure is reported: a table

@@ -272,8 +272,8 @@ void TableImpl::close() {
     group = nullptr;
     explicitTransaction = false;
     // The journal file is shared by every program that writes the table: it goes only when
-    // none of them can be in the middle of a write.
-    const bool removeJournal = m_sharing.holdOffWriters();
+    // none of them can be in the middle of a write. A read-only opening removes nothing.
+    const bool removeJournal = !readOnly && m_sharing.holdOffWriters();
     try {
         storage->close(removeJournal);
         // An emptied group journal of this table (W20); one still needed by other tables stays.

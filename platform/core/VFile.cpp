@@ -509,8 +509,10 @@ public:
                 return {};
             entry = *it;
         }
-        const FileIdentity now = identityOfPath(QFile::encodeName(path));
-        if (!now.known() || now != entry.identity || identityOfPath(entry.nativeCanonical) != now)
+        // A path that is its own canonical form needs one look.
+        const bool self = entry.canonical == path;
+        const FileIdentity now = identityOfPath(self ? entry.nativeCanonical : QFile::encodeName(path));
+        if (!now.known() || now != entry.identity || (!self && identityOfPath(entry.nativeCanonical) != now))
             return {};
         return entry.canonical;
     }

@@ -20,7 +20,7 @@ BlockChain::BlockChain(TableImpl &table) : m_t(table) {}
 
 void BlockChain::load() {
     m_links.clear();
-    m_cacheBytes.clear(); // no link holds a key in it any more
+    useOwnLinks(); // no link holds a key in the cache's bytes any more
     m_linkUnchecked.clear();
     m_chainDistrusted = false;
     m_cacheValidity.reset();
@@ -74,36 +74,51 @@ bool BlockChain::loadCached(const vfs::FileStamp &stamp) {
     if (m_t.header.blocksInUse < chaincache::MinBlocks)
         return false;
     const chaincache::Validity validity = chaincache::Validity::of(m_t.header, stamp);
-    QByteArray bytes; // outlives `links`, whose keys lie in it
-    std::vector<Link> links;
-    if (!chaincache::read(m_t.fs, m_t.paths.index, validity, links, bytes) || links.empty() ||
-        links.front().block != m_t.header.firstBlock || links.back().block != m_t.header.lastBlock)
-        return false;
-    std::vector<bool> seen(std::size_t(m_t.header.fileBlocks) + 1, false);
-    qint64 total = 0;
-    for (const Link &l : links) {
-        if (l.block == 0 || l.block > m_t.header.fileBlocks || seen[l.block] || l.count < 0 ||
-            l.count > m_t.header.capacity())
+    // A chain this program took from the same cache file before was read and checked against
+    // this very header: the checks below would find what they found then.
+    std::shared_ptr<const chaincache::Checked> cached = chaincache::recall(m_t.fs, m_t.paths.index, validity);
+    if (!cached) {
+        auto made = std::make_shared<chaincache::Checked>();
+        made->validity = validity;
+        vfs::FileStamp fileStamp;
+        std::vector<Link> &links = made->links;
+        if (!chaincache::read(m_t.fs, m_t.paths.index, validity, links, made->bytes, fileStamp) ||
+            links.empty() || links.front().block != m_t.header.firstBlock ||
+            links.back().block != m_t.header.lastBlock)
             return false;
-        seen[l.block] = true;
-        total += l.count;
+        std::vector<bool> seen(std::size_t(m_t.header.fileBlocks) + 1, false);
+        qint64 total = 0;
+        for (const Link &l : links) {
+            if (l.block == 0 || l.block > m_t.header.fileBlocks || seen[l.block] || l.count < 0 ||
+                l.count > m_t.header.capacity())
+                return false;
+            seen[l.block] = true;
+            total += l.count;
+        }
+        if (total != qint64(m_t.header.numRecords))
+            return false;
+        made->starts = chaincache::startsOf(links);
+        cached = made;
+        chaincache::remember(m_t.paths.index, fileStamp, std::move(made));
     }
-    if (total != qint64(m_t.header.numRecords))
-        return false;
     // A few blocks spread over the chain are compared with the file now (they also show that
     // the sort keys are made as when the cache was written); every other one when first read.
+    const std::vector<Link> &links = cached->links;
     const int head = kBlockHeader + (m_t.keyed() ? m_t.header.recordSize : 0);
     for (int k = 0; k <= 8; ++k) {
         const std::size_t i = (links.size() - 1) * std::size_t(k) / 8;
-        if (!linkMatches(links, i, m_t.storage->peek(Storage::Db, links[i].block, head).constData()))
+        if (!linkMatches(links, i, m_t.storage->peek(Storage::Db, links[i].block, head).constData())) {
+            chaincache::forget(m_t.paths.index);
             return false;
+        }
     }
-    m_links = std::move(links);
-    m_cacheBytes = std::move(bytes);
-    m_inChain = std::move(seen);
+    m_links.clear();
+    m_inChain.clear(); // only changes need it, and they work on a chain built from the data
+    m_cached = std::move(cached);
+    m_view = &m_cached->links;
     m_t.m_blockKeys.clear();
     m_startsValid = false;
-    m_linkUnchecked.assign(m_links.size(), true);
+    m_linkUnchecked.assign(m_view->size(), true);
     m_chainDistrusted = false;
     m_cacheValidity = validity;
     return true;
@@ -112,7 +127,8 @@ bool BlockChain::loadCached(const vfs::FileStamp &stamp) {
 void BlockChain::checkCachedLink(int link, const char *page) {
     if (m_linkUnchecked.empty() || !m_linkUnchecked[std::size_t(link)])
         return;
-    if (!linkMatches(m_links, std::size_t(link), page)) {
+    if (!linkMatches(*m_view, std::size_t(link), page)) {
+        chaincache::forget(m_t.paths.index); // no other opening takes it any more
         m_chainDistrusted = true;
         m_t.stale = true;
         m_t.raiseStale();
@@ -123,16 +139,15 @@ void BlockChain::checkCachedLink(int link, const char *page) {
 void BlockChain::trust() {
     if (m_linkUnchecked.empty())
         return;
-    const QByteArray keys = m_cacheBytes; // the keys of `cached` lie in it
-    const std::vector<Link> cached = m_links;
+    const std::shared_ptr<const chaincache::Checked> cached = m_cached; // the links looked at so far
     load();
-    if (m_links != cached)
+    if (!cached || m_links != cached->links)
         ++m_t.version;
 }
 
 void BlockChain::saveCache() noexcept {
     try {
-        if (!m_t.isOpen || m_t.broken || m_links.size() < chaincache::MinBlocks || !m_t.m_viewStamp.known())
+        if (!m_t.isOpen || m_t.broken || size() < chaincache::MinBlocks || !m_t.m_viewStamp.known())
             return;
         const chaincache::Validity validity = chaincache::Validity::of(m_t.header, m_t.m_viewStamp);
         if (m_cacheValidity && *m_cacheValidity == validity)
@@ -143,7 +158,7 @@ void BlockChain::saveCache() noexcept {
             counter != m_t.header.changeCounter || records != m_t.header.numRecords ||
             m_t.fs.sizeOf(m_t.paths.journal) > 0)
             return;
-        chaincache::write(m_t.fs, m_t.paths.index, validity, m_links);
+        chaincache::write(m_t.fs, m_t.paths.index, validity, *m_view);
         m_cacheValidity = validity;
     } catch (const std::exception &e) {
         // Without the cache the next opening reads the chain from the data.
@@ -154,24 +169,36 @@ void BlockChain::saveCache() noexcept {
 // ----------------------------------------------------------------------------------------
 // Positions
 
-qint64 BlockChain::startOf(int link) const {
+std::vector<qint64> chaincache::startsOf(const std::vector<ChainLink> &links) {
+    std::vector<qint64> starts(links.size());
+    qint64 sum = 0;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        starts[i] = sum;
+        sum += links[i].count;
+    }
+    return starts;
+}
+
+const std::vector<qint64> &BlockChain::starts() const {
+    if (m_cached)
+        return m_cached->starts;
     if (!m_startsValid) {
-        m_starts.resize(m_links.size());
-        qint64 sum = 0;
-        for (std::size_t i = 0; i < m_links.size(); ++i) {
-            m_starts[i] = sum;
-            sum += m_links[i].count;
-        }
+        m_starts = chaincache::startsOf(m_links);
         m_startsValid = true;
     }
-    return link < int(m_starts.size()) ? m_starts[std::size_t(link)] : m_t.recordCount();
+    return m_starts;
+}
+
+qint64 BlockChain::startOf(int link) const {
+    const std::vector<qint64> &s = starts();
+    return link < int(s.size()) ? s[std::size_t(link)] : m_t.recordCount();
 }
 
 Slot BlockChain::slotOf(qint64 ordinal) const {
-    startOf(0);
-    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), ordinal);
-    const int link = int(it - m_starts.begin()) - 1;
-    return {link, int(ordinal - m_starts[std::size_t(link)])};
+    const std::vector<qint64> &s = starts();
+    const auto it = std::upper_bound(s.begin(), s.end(), ordinal);
+    const int link = int(it - s.begin()) - 1;
+    return {link, int(ordinal - s[std::size_t(link)])};
 }
 
 // ----------------------------------------------------------------------------------------
@@ -311,12 +338,14 @@ void BlockChain::insertAt(Slot at, const QByteArray &record, const QByteArray &k
 }
 
 void BlockChain::replaceAt(Slot at, const QByteArray &record) {
+    Q_ASSERT(!m_cached); // changes work on links built from the data (trust())
     QByteArray records = recordsOf(at.link);
     records.replace(at.slot * m_t.header.recordSize, m_t.header.recordSize, record);
     writeRecords(at.link, records);
 }
 
 void BlockChain::removeAt(Slot at) {
+    Q_ASSERT(!m_cached); // changes work on links built from the data (trust())
     const int rs = m_t.header.recordSize;
     QByteArray records = recordsOf(at.link);
     records.remove(at.slot * rs, rs);
@@ -360,6 +389,7 @@ void BlockChain::mergeIfSparse(int link) {
 }
 
 void BlockChain::placeKeyed(const QByteArray &record, const QByteArray &key) {
+    Q_ASSERT(!m_cached); // changes work on links built from the data (trust())
     if (m_links.empty())
         linkAfter(-1, allocateBlock());
     Slot s = m_t.primaryBound(key, false);
@@ -369,6 +399,7 @@ void BlockChain::placeKeyed(const QByteArray &record, const QByteArray &key) {
 }
 
 void BlockChain::append(const QByteArray &record) {
+    Q_ASSERT(!m_cached); // changes work on links built from the data (trust())
     if (m_links.empty())
         linkAfter(-1, allocateBlock());
     const int last = int(m_links.size()) - 1;

@@ -40,11 +40,11 @@ public:
     BlockChain &operator=(const BlockChain &) = delete;
 
     // --- the links, read only
-    std::size_t size() const { return m_links.size(); }
-    bool empty() const { return m_links.empty(); }
-    const Link &operator[](std::size_t link) const { return m_links[link]; }
-    std::vector<Link>::const_iterator begin() const { return m_links.begin(); }
-    std::vector<Link>::const_iterator end() const { return m_links.end(); }
+    std::size_t size() const { return m_view->size(); }
+    bool empty() const { return m_view->empty(); }
+    const Link &operator[](std::size_t link) const { return (*m_view)[link]; }
+    std::vector<Link>::const_iterator begin() const { return m_view->begin(); }
+    std::vector<Link>::const_iterator end() const { return m_view->end(); }
 
     // Ordinal of the first record of a link.
     qint64 startOf(int link) const;
@@ -73,7 +73,7 @@ public:
     // The table closed.
     void clear() {
         m_links.clear();
-        m_cacheBytes.clear();
+        useOwnLinks();
     }
 
     // --- changes (inside a storage transaction)
@@ -86,6 +86,8 @@ public:
     void removeAt(Slot at);
 
 private:
+    // The running totals of the counts of the links in use (ordinals of their first records).
+    const std::vector<qint64> &starts() const;
     // Whether a block's header and first record agree with link `i` of `links`.
     bool linkMatches(const std::vector<Link> &links, std::size_t i, const char *page) const;
     quint16 allocateBlock();
@@ -99,18 +101,27 @@ private:
     void insertAt(Slot at, const QByteArray &record, const QByteArray &key);
     void mergeIfSparse(int link);
 
+    // The links become m_links again (after a load, or when the table closes).
+    void useOwnLinks() {
+        m_cached.reset();
+        m_view = &m_links;
+    }
+
     TableImpl &m_t;
+    // The links built from the data, which every change works on.
     std::vector<Link> m_links;
-    std::vector<bool> m_inChain; // by block number
+    std::vector<bool> m_inChain; // by block number, for m_links
+    // A chain taken from the cache, shared with other openings of the table: read only (a change
+    // first builds m_links from the data, trust()). Its first keys lie in its bytes, so it lives
+    // as long as links of it (or copies of them) may be looked at.
+    std::shared_ptr<const chaincache::Checked> m_cached;
+    const std::vector<Link> *m_view = &m_links; // the links in use: m_links or m_cached's
 
     std::optional<chaincache::Validity> m_cacheValidity; // what the cache on disk holds
-    // The cache's bytes while links taken from it (or copies of them) may hold their first keys
-    // there (chaincache::decode).
-    QByteArray m_cacheBytes;
     std::vector<bool> m_linkUnchecked; // chain from the cache: links not yet compared with the file
     bool m_chainDistrusted = false;    // the cache differed from the file: rebuild at refresh
 
-    mutable std::vector<qint64> m_starts;
+    mutable std::vector<qint64> m_starts; // for m_links
     mutable bool m_startsValid = false;
 };
 

@@ -1,10 +1,12 @@
 #include "platform/paradox/ChainCache.h"
 
+#include "platform/core/Application.h"
 #include "platform/paradox/Collation.h"
 #include "platform/paradox/DbHeader.h"
 #include "platform/paradox/FieldCodec.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <QtCore/QtEndian>
 
 #include <bit>
@@ -245,14 +247,18 @@ bool decode(const QByteArray &bytes, const Validity &expected, std::vector<Chain
 }
 
 bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out,
-          QByteArray &bytes) {
+          QByteArray &bytes, vfs::FileStamp &fileStamp) {
+    fileStamp = {};
     if (!expected.file.known())
         return false;
     try {
-        const qint64 size = fs.sizeOf(path);
+        auto file = fs.open(path, vfs::OpenMode::ReadOnly); // raises when there is none
+        // The stamp of the very file whose bytes are read: its length, and what recall() knows
+        // it by.
+        fileStamp = file->stamp();
+        const qint64 size = fileStamp.known() ? fileStamp.size : file->size();
         if (size <= 0 || size > kMaxBytes)
             return false;
-        auto file = fs.open(path, vfs::OpenMode::ReadOnly);
         bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
         if (file->readAt(0, bytes.data(), size) != size)
             return false;
@@ -260,6 +266,80 @@ bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, st
     } catch (const std::exception &) {
         return false;
     }
+}
+
+namespace {
+
+// The memory the chains kept by recall() may take together: the chains of a few dozen tables of a
+// million rows.
+constexpr qint64 kRememberedBytes = qint64(32) << 20;
+
+struct Remembered {
+    vfs::FileStamp fileStamp;
+    std::shared_ptr<const Checked> chain;
+    qint64 cost = 0;
+    quint64 used = 0; // when last taken or kept (a running count)
+};
+
+// The chains of the current application object (used from the main thread only).
+struct TCheckedChains {
+    QHash<QString, Remembered> entries;
+    qint64 bytes = 0;
+    quint64 clock = 0;
+};
+
+TCheckedChains &checkedChains() {
+    return CurrentApplication().State<TCheckedChains>();
+}
+
+void drop(TCheckedChains &chains, QHash<QString, Remembered>::iterator it) {
+    chains.bytes -= it->cost;
+    chains.entries.erase(it);
+}
+
+} // namespace
+
+std::shared_ptr<const Checked> recall(vfs::FileSystem &fs, const QString &path, const Validity &expected) {
+    TCheckedChains &chains = checkedChains();
+    const auto it = chains.entries.find(path);
+    if (it == chains.entries.end())
+        return nullptr;
+    if (!(it->chain->validity == expected))
+        return nullptr; // a cache for another state of the table: the file may hold the new one
+    const vfs::FileStamp now = fs.stampAt(path);
+    if (!now.known() || now != it->fileStamp) {
+        drop(chains, it);
+        return nullptr;
+    }
+    it->used = ++chains.clock;
+    return it->chain;
+}
+
+void remember(const QString &path, const vfs::FileStamp &fileStamp, std::shared_ptr<const Checked> chain) {
+    if (!fileStamp.known() || !chain)
+        return;
+    TCheckedChains &chains = checkedChains();
+    if (const auto it = chains.entries.find(path); it != chains.entries.end())
+        drop(chains, it);
+    const qint64 cost =
+        chain->bytes.size() + qint64(chain->links.size() * (sizeof(ChainLink) + sizeof(qint64)));
+    if (cost > kRememberedBytes)
+        return;
+    while (chains.bytes + cost > kRememberedBytes && !chains.entries.isEmpty()) {
+        auto oldest = chains.entries.begin();
+        for (auto it = chains.entries.begin(); it != chains.entries.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        drop(chains, oldest);
+    }
+    chains.entries.insert(path, Remembered{fileStamp, std::move(chain), cost, ++chains.clock});
+    chains.bytes += cost;
+}
+
+void forget(const QString &path) {
+    TCheckedChains &chains = checkedChains();
+    if (const auto it = chains.entries.find(path); it != chains.entries.end())
+        drop(chains, it);
 }
 
 void write(vfs::FileSystem &fs, const QString &path, const Validity &validity,

@@ -14,6 +14,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <memory>
 #include <vector>
 
 namespace px {
@@ -65,9 +66,35 @@ QByteArray encode(const Validity &validity, const std::vector<ChainLink> &chain)
 bool decode(const QByteArray &bytes, const Validity &expected, std::vector<ChainLink> &out);
 
 // Reads the cache at `path`; false when there is none or it does not fit `expected`. `bytes`
-// gets the file's bytes, in which the first keys lie (decode).
+// gets the file's bytes, in which the first keys lie (decode), and `fileStamp` the stamp of the
+// file they were read from (unknown where the file system cannot tell it).
 bool read(vfs::FileSystem &fs, const QString &path, const Validity &expected, std::vector<ChainLink> &out,
-          QByteArray &bytes);
+          QByteArray &bytes, vfs::FileStamp &fileStamp);
+
+// A chain taken from a cache file and found sound for the .DB its validity describes (the
+// caller's checks of the links against the header passed). Shared, never changed: every opening
+// of the table that takes it reads the same links.
+struct Checked {
+    Validity validity;
+    QByteArray bytes; // the file's bytes, in which the first keys lie
+    std::vector<ChainLink> links;
+    std::vector<qint64> starts; // startsOf(links)
+};
+
+// The ordinal of each link's first record: the running totals of the counts.
+std::vector<qint64> startsOf(const std::vector<ChainLink> &links);
+
+// Chains this program took from cache files, so that opening a large table again costs one look
+// at its cache file instead of reading and checking every byte of it anew: the chain checked
+// before, when the file at `path` has the stamp it had when it was read (the same bytes) and the
+// chain was made for `expected`; null otherwise. Kept by the application object, the least
+// recently used going first beyond a bound of memory.
+std::shared_ptr<const Checked> recall(vfs::FileSystem &fs, const QString &path, const Validity &expected);
+// Keeps a chain read from the file at `path` whose stamp was `fileStamp` (nothing with an
+// unknown stamp).
+void remember(const QString &path, const vfs::FileStamp &fileStamp, std::shared_ptr<const Checked> chain);
+// The chain kept for `path` goes (a block of the table disagreed with it).
+void forget(const QString &path);
 // Writes the cache beside the table (a new file renamed over the old one, not synced: a cache
 // lost in a crash is rebuilt). Failures are ignored: the table works without it.
 void write(vfs::FileSystem &fs, const QString &path, const Validity &validity,

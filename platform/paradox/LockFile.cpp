@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace px::lock {
 namespace {
@@ -44,6 +45,7 @@ constexpr char kSlotMagic[] = "VXS1";
 // application object (used from the main thread only).
 struct Globals {
     QString user;
+    QString host; // the machine's name, asked for once
     int waitMs = 10000;
     QHash<QString, std::weak_ptr<LockFile>> files;
     int transactionDepth = 0;
@@ -67,10 +69,14 @@ QString loginName() {
 }
 
 QString hostName() {
-    char buf[256] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0)
-        return {};
-    return QString::fromLocal8Bit(buf);
+    Globals &g = globals();
+    if (g.host.isEmpty()) {
+        char buf[256] = {};
+        if (::gethostname(buf, sizeof buf - 1) != 0)
+            return {};
+        g.host = QString::fromLocal8Bit(buf);
+    }
+    return g.host;
 }
 
 // The transaction running in this process (its number), 0 outside one.
@@ -118,13 +124,26 @@ struct flock probe(int fd, short type, qint64 start, qint64 len) {
     return fl;
 }
 
-bool sameFile(int fd, const QByteArray &nativePath) {
-    struct stat a, b;
-    if (::fstat(fd, &a) != 0 || a.st_nlink == 0)
+// Whether the open file is the one at the path; `st` gets the open file's stat.
+bool sameFile(int fd, const QByteArray &nativePath, struct stat &st) {
+    struct stat b;
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0)
         return false;
     if (::stat(nativePath.constData(), &b) != 0)
         return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return st.st_dev == b.st_dev && st.st_ino == b.st_ino;
+}
+
+bool sameFile(int fd, const QByteArray &nativePath) {
+    struct stat st;
+    return sameFile(fd, nativePath, st);
+}
+
+// Whether the path names the file of this identity (an open file's: a path naming it shows that
+// it was neither deleted nor replaced).
+bool pathNames(const QByteArray &nativePath, quint64 dev, quint64 ino) {
+    struct stat st;
+    return ::stat(nativePath.constData(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
 }
 
 quint64 le64(const char *p) {
@@ -242,9 +261,11 @@ quint64 recordResource(const QString &tableFileName, const QByteArray &bookmark)
 
 LockFile::LockFile(QString path) : m_path(std::move(path)), m_nativePath(QFile::encodeName(m_path)) {}
 
-std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
+std::shared_ptr<LockFile> LockFile::open(const QString &requested, const QStringList *folderListing) {
     Globals &g = globals();
-    QString path = vfs::findNoCase(vfs::defaultFileSystem(), requested);
+    QString path = folderListing ? vfs::findNoCase(*folderListing, requested)
+                                 : vfs::findNoCase(vfs::defaultFileSystem(), requested);
+    const bool missing = path.isEmpty() && folderListing; // none in the listing just taken
     if (path.isEmpty())
         path = requested;
     const QFileInfo info(path);
@@ -258,21 +279,28 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested) {
 
     std::shared_ptr<LockFile> file(new LockFile(key));
     file->m_pid = CurrentProcessId();
-    file->attachFile(g.waitMs);
+    file->attachFile(g.waitMs, missing);
     file->writeIdentity();
     g.files.insert(key, file);
     return file;
 }
 
-// Opens the file at m_path (created when missing) and claims a station slot in it.
-void LockFile::attachFile(int waitMs) {
+// Opens the file at m_path (created when missing) and claims a station slot in it. likelyMissing:
+// it was not there a moment ago, so making it is tried first.
+void LockFile::attachFile(int waitMs, bool likelyMissing) {
     const QByteArray &native = m_nativePath;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 1000));
     Wait wait;
     for (int attempt = 0;; ++attempt) {
         bool created = false;
-        int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        int fd = -1;
+        if (likelyMissing && attempt == 0) {
+            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            created = fd >= 0;
+        }
+        if (fd < 0)
+            fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
         m_writable = fd >= 0;
         if (fd < 0 && errno == ENOENT) {
             fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -294,11 +322,14 @@ void LockFile::attachFile(int waitMs) {
             if (ofd(fd, F_OFD_SETLK, m_writable ? F_WRLCK : F_RDLCK, i * kSlotSize, 1))
                 slot = i;
         struct stat st;
-        if (slot >= 0 && sameFile(fd, m_nativePath) && ::fstat(fd, &st) == 0) {
+        if (slot >= 0 && sameFile(fd, m_nativePath, st)) {
             m_fd = fd;
             m_slot = slot;
             m_dev = st.st_dev;
             m_ino = st.st_ino;
+            m_attachedAt = std::chrono::steady_clock::now();
+            m_justAttached = true;
+            m_made = created;
             return;
         }
         // Being deleted as stale by another process, replaced, or full: start again.
@@ -365,9 +396,10 @@ LockFile::~LockFile() {
     }
     if (m_fd < 0)
         return;
-    // Nobody else holds anything: the file goes, so that a folder nobody uses has none.
-    if (m_writable && ofd(m_fd, F_OFD_SETLK, F_WRLCK, 0, 0) && sameFile(m_fd, m_nativePath))
-        ::unlink(QFile::encodeName(m_path).constData());
+    // Nobody else holds anything: the file goes, so that a folder nobody uses has none. (The
+    // lock of the whole file takes the place of every lock this process still holds in it.)
+    if (m_writable && ofd(m_fd, F_OFD_SETLK, F_WRLCK, 0, 0) && pathNames(m_nativePath, m_dev, m_ino))
+        ::unlink(m_nativePath.constData());
     ::close(m_fd); // releases every lock of the description
     for (const int old : m_oldFds)
         ::close(old);
@@ -377,6 +409,20 @@ void LockFile::writeIdentity() {
     std::lock_guard guard(m_mutex);
     if (!m_writable || m_slot < 0)
         return;
+    if (std::exchange(m_made, false) && m_slot == 0) {
+        // A file this process made gets its first change stamp from its maker: a view checked at
+        // it stays current until a commit moves it, where a stamp of 0 proves nothing and every
+        // first read of a table would look at its files. A commit of another station that moved
+        // the stamp in the moment between is overwritten by another new random start, which
+        // only makes that station's views look at the files once more. (Without it the first
+        // commit picks the start.)
+        char start[8];
+        const quint64 value = (QRandomGenerator::global()->generate64() >> 2) + 1;
+        for (int i = 0; i < 8; ++i)
+            start[i] = char((value >> (8 * i)) & 0xFF);
+        if (::pwrite(m_fd, start, sizeof start, off_t(kStampAt)) != ssize_t(sizeof start))
+            qCWarning(lcParadox).noquote() << "no first change stamp in" << QDir::toNativeSeparators(m_path);
+    }
     const QByteArray bytes = identityBytes();
     // Without it another station's refusal names no holder; the lock itself still works.
     const ssize_t n = ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(m_slot * kSlotSize + 1));
@@ -425,8 +471,14 @@ qint64 LockFile::heldLength() const {
 void LockFile::checkReplaced() {
     Globals &g = globals();
     const quint64 running = runningTransaction(g);
-    if (running != 0 && m_checkedIn == running)
+    // The file was opened and found at its path a moment ago (its opener's first lock, taken at
+    // once): that lock needs no second look.
+    const bool fresh = std::exchange(m_justAttached, false) &&
+                       std::chrono::steady_clock::now() - m_attachedAt < std::chrono::milliseconds(20);
+    if (fresh || (running != 0 && m_checkedIn == running)) {
+        m_checkedIn = running;
         return;
+    }
     followReplacedFile();
     m_checkedIn = running;
 }

@@ -16,7 +16,7 @@
 //   change stamp    in the tail of slot 0, whoever holds it: byte 232 is locked while the stamp
 //                   is moved on, bytes 240-247 are the stamp, u64: a number that every commit
 //                   into a table of the folder moves on by one before its first journal or page
-//                   write (the first one since the file was made picks a random start). A view of
+//                   write (the file's maker, or else the first commit, picks a random start). A view of
 //                   a table checked while the stamp had a value still shows the files while the
 //                   stamp keeps it (W21).
 //   resources       from 4 GiB: resource r has a mutex byte at 2^32 + 2048*r (the lock itself,
@@ -37,6 +37,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -109,8 +110,9 @@ class LockFile {
 public:
     // The lock file at `path` for this process: opened (created when missing) and given a
     // station slot. Read-write when the folder allows it, else read-only (shared locks only).
-    // Throws EDBEngineError when the file can be neither created nor opened.
-    static std::shared_ptr<LockFile> open(const QString &path);
+    // Throws EDBEngineError when the file can be neither created nor opened. folderListing: the
+    // names in the file's folder, when the caller has just listed it (spares another look).
+    static std::shared_ptr<LockFile> open(const QString &path, const QStringList *folderListing = nullptr);
     ~LockFile(); // unlocks everything; deletes the file when no other process uses it
 
     LockFile(const LockFile &) = delete;
@@ -182,7 +184,7 @@ private:
     // Gives back the OS locks of the resources in [first, last] of m_res in one call.
     void releaseRun(quint64 first, quint64 last);
     void bumpStamp();
-    void attachFile(int waitMs);
+    void attachFile(int waitMs, bool likelyMissing = false);
     void checkReplaced();
     void followReplacedFile();
     QString holderOf(quint64 res);
@@ -197,6 +199,9 @@ private:
     quint64 m_dev = 0, m_ino = 0; // identity of the file m_fd has open
     std::vector<int> m_oldFds;    // files that were at the path before it was replaced (W17)
     quint64 m_checkedIn = 0;      // the transaction in which the file was last checked (W17)
+    bool m_justAttached = false;  // found at its path by attachFile, no lock taken since
+    std::chrono::steady_clock::time_point m_attachedAt;
+    bool m_made = false; // attachFile made the file (its identity not written yet)
     // The stamp as this process last read or set it, and in which transaction.
     quint64 m_stamp = 0;
     quint64 m_stampIn = 0;

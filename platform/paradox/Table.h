@@ -50,7 +50,12 @@
 //               every other block is compared with it when first read, and a difference
 //               refreshes the view from the data (as a change by another program does). Before
 //               any change or restructure the chain is built from the data. Anything else
-//               about it is ignored and it is written anew.
+//               about it is ignored and it is written anew. A chain this program took from the
+//               file is kept (by the application object, within a bound of memory) and taken
+//               again by later openings without reading the file while the file keeps its stamp
+//               (inode, length, modification and change times) and the chain was made for the
+//               .DB now there; the nine blocks are compared with it at every opening, every
+//               other block when first read, and a difference drops the kept chain.
 // .PX/.Xnn/.Ynn/.VAL files are neither written nor read: every index lives in memory, built
 // from the data (the primary index at open unless NAME.DB-index serves, secondary ones on first
 // use).

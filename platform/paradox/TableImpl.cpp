@@ -127,9 +127,16 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     }
     auto impl =
         std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
-    impl->m_sharing.attach(options.exclusive, impl->readOnly);
+    // The locks of the opening follow one another at once: the lock file is looked at for having
+    // been replaced before the first of them (W17), as in a transaction.
+    const lock::TransactionScope opening;
+    // The lock file is the real file system's: a listing of another one does not tell of it.
+    impl->m_sharing.attach(options.exclusive, impl->readOnly,
+                           listing && &fs == &vfs::defaultFileSystem() ? &*listing : nullptr);
     impl->withConsistentFiles([&] {
-        if (impl->readOnly && TableRewrite(fs, paths).unfinished())
+        // With locks, an unfinished restructure was refused by the look for a crashed writer's
+        // leftovers before the files are read (withConsistentFiles).
+        if (impl->readOnly && !impl->m_sharing.hasLockFile() && TableRewrite(fs, paths).unfinished())
             raise(err::TableReadOnly,
                   QStringLiteral("Změna struktury tabulky %1 nebyla dokončena. Otevřete ji pro zápis.")
                       .arg(shownName(resolved)));
@@ -265,8 +272,8 @@ void TableImpl::close() {
     group = nullptr;
     explicitTransaction = false;
     // The journal file is shared by every program that writes the table: it goes only when
-    // none of them can be in the middle of a write.
-    const bool removeJournal = m_sharing.holdOffWriters();
+    // none of them can be in the middle of a write. A read-only opening removes nothing.
+    const bool removeJournal = !readOnly && m_sharing.holdOffWriters();
     try {
         storage->close(removeJournal);
         // An emptied group journal of this table (W20); one still needed by other tables stays.

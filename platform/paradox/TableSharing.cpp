@@ -56,9 +56,9 @@ void TableSharing::raiseConflict(int code, const QString &message, const lock::C
 // ----------------------------------------------------------------------------------------
 // Opening and closing
 
-void TableSharing::attach(bool exclusive, bool &readOnly) {
+void TableSharing::attach(bool exclusive, bool &readOnly, const QStringList *folderListing) {
     try {
-        m_lockFile = lock::LockFile::open(lockFileOf(m_db));
+        m_lockFile = lock::LockFile::open(lockFileOf(m_db), folderListing);
     } catch (const EDBEngineError &) {
         // W18: in a folder this station cannot write (a read-only medium, no permission) no lock
         // file can be made and the table is only read. Any other failure is reported: a table
@@ -98,11 +98,15 @@ void TableSharing::detach() noexcept {
     m_admitAtEnd = false;
     if (!m_lockFile)
         return;
-    for (const auto &[res, owner] : m_recordLocks)
-        m_lockFile->unlock(res, owner);
+    // The last user of the lock file in this program closes it, which gives back every lock at
+    // once: they need no calls of their own.
+    if (m_lockFile.use_count() > 1) {
+        for (const auto &[res, owner] : m_recordLocks)
+            m_lockFile->unlock(res, owner);
+        m_lockFile->unlockAll(this);
+        m_lockFile->unlockAll(&m_txnOwner);
+    }
     m_recordLocks.clear();
-    m_lockFile->unlockAll(this);
-    m_lockFile->unlockAll(&m_txnOwner);
     m_borrowedLocks.clear();
     m_readDepth = 0;
     m_readLocked = false;

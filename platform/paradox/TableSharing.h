@@ -39,8 +39,9 @@ public:
 
     // Takes the lock file and the open lock (shared or exclusive); raises when refused. In a
     // folder where no lock file can be made the table is opened without locks and `readOnly`
-    // is set, as it is when the lock file can only be read.
-    void attach(bool exclusive, bool &readOnly);
+    // is set, as it is when the lock file can only be read. folderListing: the names in the
+    // table's folder when the caller has just listed it.
+    void attach(bool exclusive, bool &readOnly, const QStringList *folderListing = nullptr);
     // Gives back every lock and the lock file.
     void detach() noexcept;
     // The folder's lock file is held; it is not for files the engine writes for itself and in a

@@ -253,4 +253,74 @@ TEST_F(IndexCacheTest, BadCacheIsRebuiltFromTheData) {
     }
 }
 
+// A counting file system that also tells a path's full stamp, as the real one does: the chains
+// this program took from a cache file before are kept by that stamp.
+class StampingFileSystem : public FaultyFileSystem {
+public:
+    vfs::FileStamp stampAt(const QString &path) override {
+        vfs::FileStamp s = vfs::defaultFileSystem().stampAt(path);
+        s.identity = seen(s.identity);
+        return s;
+    }
+};
+
+TEST_F(IndexCacheTest, AChainTakenOnceServesTheNextOpeningsWhileItsFileAndTheTableStayTheSame) {
+    struct Opening {
+        int cacheReads = 0; // reads of the cache file
+        int tableReads = 0; // reads of the table until its first row
+    };
+    // Opens the table, checks every row and key, and tells what it read.
+    const auto open = [&] {
+        StampingFileSystem fs;
+        auto t = Table::open(table, {AccessMode::ReadOnly, &fs});
+        Cursor c = t->cursor();
+        EXPECT_TRUE(c.first());
+        const Opening opening{fs.readsOf.value(QStringLiteral("DB-INDEX")),
+                              fs.readsOf.value(QStringLiteral("DB"))};
+        std::map<int, QString> rows;
+        for (const QString &row : expected)
+            rows[row.section(u'|', 0, 0).toInt()] = row.section(u'|', 1);
+        for (int i = 1; i < kRows + 2; ++i) {
+            const bool found = c.seek({i});
+            EXPECT_EQ(found, rows.count(i) != 0) << i;
+            if (found && rows.count(i)) {
+                EXPECT_EQ(c.value(1).toString(), rows[i]) << i;
+            }
+        }
+        EXPECT_EQ(dump(*t), expected);
+        return opening;
+    };
+    ASSERT_TRUE(QFile::exists(cache));
+    EXPECT_GT(open().cacheReads, 0) << "the first opening reads the cache file";
+    const Opening again = open();
+    EXPECT_EQ(again.cacheReads, 0) << "the chain checked by the first opening is taken again";
+    EXPECT_LT(again.tableReads, 20) << "and not built from every block";
+
+    // The table changed by another opening: the chain kept for its old state is not taken.
+    {
+        auto t = Table::open(table);
+        Record rec = t->newRecord();
+        rec.setValue(0, kRows + 1);
+        rec.setValue(1, QStringLiteral("Přidaný"));
+        t->insert(rec);
+        expected = dump(*t);
+    }
+    EXPECT_GT(open().cacheReads, 0);
+
+    // The cache file changed (here damaged) since its chain was taken: it is read and checked
+    // anew, and the damage is found at the opening.
+    {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray b = f.readAll();
+        b[b.size() / 2] = char(b[b.size() / 2] ^ 0x10);
+        b.append('\0'); // a longer file: its stamp moves whatever the clock's steps
+        ASSERT_TRUE(f.seek(0));
+        f.write(b);
+    }
+    const Opening damaged = open();
+    EXPECT_GT(damaged.cacheReads, 0);
+    EXPECT_GT(damaged.tableReads, 256) << "the chain was built from every block";
+}
+
 } // namespace

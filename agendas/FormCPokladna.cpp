@@ -39,6 +39,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The header fields a summary document takes from its items.
@@ -56,8 +58,16 @@ const char *const kEditoryMeny[] = {"fedKurz", "fedMena", "fedCastka"};
 constexpr int kVyskaStandard = 234;
 constexpr int kVyskaDomacnost = 106;
 // The household window's default width, wider with the currency panel.
-int SirkaDomacnosti(bool ciziMeny) {
-    return ciziMeny ? 716 : 580;
+// The tree and the splitter's handle beside the household's panel.
+constexpr int kStromDomacnosti = 150;
+
+// The least size of the household's panel: its shown controls and a margin.
+QSize VelikostPaneluDomacnosti(const QWidget *panel) {
+    QRect obsah;
+    for (const QWidget *w : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            obsah |= w->geometry();
+    return {obsah.right() + 1 + 6, obsah.bottom() + 1 + 2};
 }
 
 TDokladoveOkno OknoPokladny() {
@@ -295,7 +305,7 @@ void TfmCPokladna::CompanyChanged() {
         NastavSplit(kVyskaDomacnost);
         const bool cizi = l->taFirma->Active() && !l->taFirma->IsEmpty() &&
                           l->taFirma->FieldByName(QStringLiteral("PouzitCiziMeny"))->AsBoolean();
-        m_vychoziSirka = SirkaDomacnosti(cizi);
+        m_vychoziSirka = kStromDomacnosti + VelikostPaneluDomacnosti(m_detail->paDU).width();
     }
     UpdateSummaryFields();
 }
@@ -326,10 +336,13 @@ void TfmCPokladna::SettingsChanged() {
     const QString mena = firma->FieldByName(QStringLiteral("Mena"))->AsString();
     const bool domacnost = TdmL::JeDomacnost();
     if (domacnost) {
-        m_detail->laMenaVlastniH->setText(mena + u' ');
+        m_detail->laMenaVlastniH->SetCaption(mena + u' ');
         m_detail->laMenaVlastniH->setVisible(cizi);
+        // The panel keeps room for its controls: a smaller window scrolls it rather than
+        // cutting off the currency beside the amount, the currency's panel or the last row.
+        m_detail->paDU->setMinimumSize(VelikostPaneluDomacnosti(m_detail->paDU));
         const bool vychozi = IsPlacementValid(*this);
-        m_vychoziSirka = SirkaDomacnosti(cizi);
+        m_vychoziSirka = kStromDomacnosti + m_detail->paDU->minimumWidth();
         if (vychozi && !IsCreatingOrDestroying())
             RestoreDefaultSize();
         const std::pair<TFDBEdit *, const char *> cleneni[] = {{m_detail->fedStrediskoH, "Strediska"},
@@ -338,7 +351,7 @@ void TfmCPokladna::SettingsChanged() {
         for (const auto &[edit, pole] : cleneni)
             NastavEditovatelnost(edit, firma->FieldByName(QLatin1String(pole))->AsBoolean());
     } else {
-        m_detail->laMenaVlastni->setText(mena);
+        m_detail->laMenaVlastni->SetCaption(mena);
         m_detail->laMenaVlastni->setVisible(cizi);
     }
 }

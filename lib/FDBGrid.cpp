@@ -26,6 +26,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
@@ -168,6 +169,26 @@ protected:
 private:
     TFDBGrid *m_grid;
 };
+
+// The data window a control lives in: its workspace child, or its own window outside a workspace.
+QWidget *DataWindowOf(QWidget *w) {
+    for (; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w))
+            return w;
+    return nullptr;
+}
+
+// Whether the focused widget is (inside) a data control of the grid's data window over the
+// grid's dataset: it shows the very record the grid is on.
+bool ShowsTheSameRecord(QWidget *focused, QWidget *grid, TDataSet *ds) {
+    QWidget *window = DataWindowOf(grid);
+    if (DataWindowOf(focused) != window)
+        return false;
+    for (QWidget *w = focused; w && w != window; w = w->parentWidget())
+        if (const auto *control = dynamic_cast<const TFDataControl *>(w))
+            return control->DataSet() == ds;
+    return false;
+}
 
 } // namespace
 
@@ -655,11 +676,12 @@ void TFDBGrid::focusOutEvent(QFocusEvent *event) {
         return;
     RunGuarded([this] { HideCheckBox(); });
     // Leaving the grid for another control of its window drops a new record nobody touched;
-    // the grid's own cell editor and windows of its own (memo editor, lookup list) keep it.
+    // the grid's own cell editor, windows of its own (memo editor, lookup list) and the controls
+    // of its data window that edit the same record (the document's header) keep it.
     QWidget *now = QApplication::focusWidget();
     TDataSet *ds = DataSet();
     if (now && !isAncestorOf(now) && now->window() == window() && ds && ds->State() == dsInsert &&
-        !ds->Modified())
+        !ds->Modified() && !ShowsTheSameRecord(now, this, ds))
         RunGuarded([ds] { ds->Cancel(); });
     viewport()->update();
 }

@@ -141,7 +141,7 @@ std::vector<TUzelNastaveni> UzlyNastaveni(const QString &typOrganizace, TSubject
     if (!domacnost)
         add(QStringLiteral("DPH"), "TfmLFirmaDPH", root);
     if (!poplatnik) {
-        add(QStringLiteral("Druhy účtování"), "TfmLFirmaDruhy", root);
+        add(TextyVariantyPro(typOrganizace).DruhyUctovani, "TfmLFirmaDruhy", root);
         add(QStringLiteral("Měny"), "TfmLFirmaMeny", root);
     }
     add(QStringLiteral("Homebanking"), "TfmLFirmaHomebanking", root);

@@ -160,6 +160,7 @@ void TfmLFirmaDruhy::CompanyChanged() {
     m_ui->laPopisDomacnost->setVisible(JeDomacnost(firma));
     m_ui->laPopisJednoduche->setVisible(!JeDomacnost(firma) && !firma->IsPodvojne());
     m_ui->laPopisPodvojne->setVisible(!JeDomacnost(firma) && firma->IsPodvojne());
+    m_ui->laDruhy->setText(QStringLiteral("&") + TextyVariantyPro(firma->TypOrganizace).DruhyUctovani);
 }
 
 // ---- texts -----------------------------------------------------------------------------------------

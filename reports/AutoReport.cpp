@@ -210,6 +210,10 @@ private:
             label->WordWrap = true;
             label->Height = height;
             int width = int(std::lround(m_designer.TextWidth(m_font, measure) * info.WidthFactor));
+            // The title may break between its words, never inside one ("Zaúčtováno" over a
+            // one-letter field would stand one letter a line).
+            for (const QString &word : label->Caption.split(u' ', Qt::SkipEmptyParts))
+                width = std::max(width, int(std::ceil(m_designer.TextWidth(m_font, word))));
             if (info.MinWidth > 0)
                 width = std::max(width, info.MinWidth);
             if (info.MaxWidth > 0)

@@ -33,7 +33,8 @@
 //
 // Lengths are millimetres. A column is as wide as its field's display width in "X" of the
 // report font (measured by the engine's text measure, with which the pages are drawn), times its
-// width factor, rounded, and kept within its minimum and maximum widths; columns are 10 mm
+// width factor, rounded, widened to the longest word of its title (a title breaks between words
+// only), and kept within its minimum and maximum widths; columns are 10 mm
 // apart. The columns are fitted to the page by shrinking the font point by point down to the
 // minimum size, with automatic orientation then in landscape, and finally wrapped onto further
 // lines or left out. A shrunk font stays shrunk for the rest of the layout. Every font of the

@@ -74,12 +74,14 @@ const ListTable *ListTableOf(const QString &name) {
 // Labels of fields as the edit panels of their windows show them (the access key dropped).
 // A field that household book-keeping names its own way has rows by kind instead of a general
 // one (a general row would win for every kind): the household label for "H", the label for the
-// single-entry and double-entry kinds.
+// single-entry and double-entry kinds. A field a household never fills (the accounts of the
+// journal: a household has no chart of accounts) has a hidden row for "H".
 struct FieldLabel {
     const char *tableName;
     const char *fieldName;
     const char *label;
     const char *householdLabel = nullptr;
+    bool householdHidden = false;
 };
 constexpr FieldLabel kFieldLabels[] = {
     {"GOBCE.DB", "PSC", "PSČ"},
@@ -307,8 +309,8 @@ constexpr FieldLabel kFieldLabels[] = {
     {"CDENIK.DB", "SmerPlatby", "Směr"},
     {"CDENIK.DB", "Firma", "Firma"},
     {"CDENIK.DB", "DokladS", "Uhrazovaný doklad"},
-    {"CDENIK.DB", "UcetMD", "Má dáti"},
-    {"CDENIK.DB", "UcetD", "Dal"},
+    {"CDENIK.DB", "UcetMD", "Má dáti", "Má dáti", true},
+    {"CDENIK.DB", "UcetD", "Dal", "Dal", true},
     {"CDENIK.DB", "Sloupec", "Sloupec", "Skupina"},
     {"CDENIK.DB", "DPH", "DPH"},
     {"CDENIK.DB", "Stredisko", "Středisko", "Místo"},
@@ -516,7 +518,7 @@ QList<FieldRow> RowsOfLabel(const FieldLabel &entry) {
     const QString label = QString::fromUtf8(entry.label);
     if (!entry.householdLabel)
         return {{QString(), label}};
-    return {{QStringLiteral("H"), QString::fromUtf8(entry.householdLabel)},
+    return {{QStringLiteral("H"), QString::fromUtf8(entry.householdLabel), !entry.householdHidden},
             {QStringLiteral("J"), label},
             {QStringLiteral("P"), label}};
 }

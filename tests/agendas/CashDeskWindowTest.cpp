@@ -414,11 +414,15 @@ TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
         EXPECT_EQ(f->miChangeGrid()->isVisible(), !k.domacnost);
         EXPECT_EQ(f->BaseCaption(), QString::fromUtf8(k.domacnost ? "Hotovost" : "Pokladna"));
         if (k.domacnost) {
-            // The household window's default width makes room for the currency panel.
-            EXPECT_EQ(f->GetDefaultWidth(), 716);
+            // The household window's default width makes room for its panel beside the tree:
+            // with foreign currencies for the currency panel, without them for the amount.
+            const int sirka = f->GetDefaultWidth();
+            EXPECT_GT(sirka - f->twNavig()->width(), f->paMenaH()->geometry().right());
             SetFirma("PouzitCiziMeny", false);
             f->SettingsChanged();
-            EXPECT_EQ(f->GetDefaultWidth(), 580);
+            EXPECT_LT(f->GetDefaultWidth(), sirka);
+            EXPECT_GT(f->GetDefaultWidth() - f->twNavig()->width(),
+                      f->findChild<QWidget *>(QStringLiteral("fedCastkaVlastniH"))->geometry().right());
             EXPECT_FALSE(f->paMenaH()->isVisibleTo(f));
             SetFirma("PouzitCiziMeny", true);
         } else {

@@ -138,6 +138,9 @@ TEST_F(GridCaptionsTest, EveryColumnOfTheAgendaGridsHasItsCzechCaption) {
          "Doklad|Usk.|Text|Částka|Zaúčtováno"},
         {"P", "TfmCDenik", []() -> TfmCDoklad * { return fmCDenik(); }, false,
          "Doklad|Datum|Druh|Text|Má dáti|Dal|Částka|Uhrazovaný doklad|Firma|Jméno"},
+        // A household has no accounts to post to.
+        {"H", "TfmCDenik", []() -> TfmCDoklad * { return fmCDenik(); }, false,
+         "Doklad|Datum|Druh|Text|Částka|Uhrazovaný doklad|Firma|Jméno"},
         {"J", "TfmCUzavOp", []() -> TfmCDoklad * { return fmCUzavOp(); }, false,
          "Doklad|Uskutečnění|Text|Typ|Částka"},
     };
@@ -157,16 +160,21 @@ TEST_F(GridCaptionsTest, EveryColumnOfTheAgendaGridsHasItsCzechCaption) {
 
 // A caption larger than its label is cut off: a háček over a capital loses its top ("Ċinnost"),
 // a right-aligned caption its first letters ("hrazeno" for "Uhrazeno"). Every label of the
-// agenda windows, shown or kept for another kind of book-keeping, keeps its accents; the labels
-// below, once cut, keep their whole caption inside their panel and clear of their neighbours.
+// agenda windows, shown or kept for another kind of book-keeping, keeps its accents; every label
+// shown lies inside its panel at the window's default size (the household cash desk's currency
+// beside its amount ran past the panel's edge); the labels below, once cut, keep their whole
+// caption clear of their neighbours.
 TEST_F(GridCaptionsTest, EveryLabelOfTheAgendaWindowsHoldsItsWholeCaption) {
     const struct {
         const char *kind;
         const char *okno;
         std::initializer_list<const char *> popisky; // labels that once ran out of their place
+        bool ciziMeny = false;                       // the unit uses foreign currencies
     } cases[] = {
         {"P", "TfmCPokladna", {"laUcetMD"}},
+        {"P", "TfmCPokladna", {"laMenaVlastni"}, true},
         {"H", "TfmCPokladna", {"laKdyVystavenoH", "laDokladSH", "laStrediskoH", "laVykonH", "laZakazkaH"}},
+        {"H", "TfmCPokladna", {"laMenaVlastniH"}, true},
         {"P", "TfmCBanka", {"laMenaCizi", "laDokladS", "laParZnak", "laCleneni", "laDPHz", "laDebet"}},
         {"H", "TfmCBanka", {"laMenaCizi", "laDokladS", "laParZnak", "laCleneni", "laDPHz", "laDebet"}},
         {"P",
@@ -180,8 +188,9 @@ TEST_F(GridCaptionsTest, EveryLabelOfTheAgendaWindowsHoldsItsWholeCaption) {
         {"J", "TfmCUzavOp", {"laDatum"}},
     };
     for (const auto &k : cases) {
-        SCOPED_TRACE(std::string(k.okno) + " " + k.kind);
+        SCOPED_TRACE(std::string(k.okno) + " " + k.kind + (k.ciziMeny ? " foreign currencies" : ""));
         typ = QString::fromLatin1(k.kind);
+        SetFirma("PouzitCiziMeny", k.ciziMeny);
         l->NactiTextyVarianty();
         g->NastavPopiskyModulu();
         ZobrazFormular(k.okno);
@@ -207,13 +216,21 @@ TEST_F(GridCaptionsTest, EveryLabelOfTheAgendaWindowsHoldsItsWholeCaption) {
             const QString hrana = OrezanaHrana(label);
             if (hrana == u"nahoře" || (sledovany && !hrana.isEmpty()))
                 orezane << QStringLiteral("%1 \"%2\" %3").arg(label->objectName(), label->text(), hrana);
+            // A label that sizes itself to its caption, or a panel narrower than its window
+            // was laid out for, leaves a caption outside the panel.
+            if (label->isVisibleTo(label->window()) &&
+                !label->parentWidget()->rect().contains(label->geometry()))
+                orezane << QStringLiteral("%1 \"%2\" mimo %3 (%4,%5 %6×%7 v %8×%9)")
+                               .arg(label->objectName(), label->text(), label->parentWidget()->objectName())
+                               .arg(label->x())
+                               .arg(label->y())
+                               .arg(label->width())
+                               .arg(label->height())
+                               .arg(label->parentWidget()->width())
+                               .arg(label->parentWidget()->height());
             if (!sledovany)
                 continue;
-            // A label that sizes itself to its caption may run out of its panel or under a
-            // control beside it.
-            if (!label->parentWidget()->rect().contains(label->geometry()))
-                orezane << QStringLiteral("%1 \"%2\" mimo %3")
-                               .arg(label->objectName(), label->text(), label->parentWidget()->objectName());
+            // A label may grow under a control beside it.
             for (QObject *o : label->parentWidget()->children()) {
                 auto *soused = qobject_cast<QWidget *>(o);
                 if (soused && soused != label && !soused->isHidden() && !qobject_cast<QLabel *>(soused) &&

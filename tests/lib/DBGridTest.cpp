@@ -16,7 +16,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QRadioButton>
 
 #include <QtWidgets/QHeaderView>
 
@@ -161,6 +163,76 @@ TEST_F(DBGridKeysTest, EscAbandonsANewOrEditedRecordAndLeavesBrowsingToTheWindow
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(grid, &esc);
     EXPECT_FALSE(esc.isAccepted());
+}
+
+// A new record nobody touched stays while the focus goes to a control of the grid's window that
+// edits the same record (a document's header over its grid); for any other control, or the same
+// record's edit in another window of the workspace, it goes, and so it does on a move to another
+// row.
+TEST_F(DBGridKeysTest, AnUntouchedNewRecordStaysOnlyForTheControlsOfTheSameRecord) {
+    TFTable other; // the same file through a dataset of its own
+    other.SetDatabaseName(folder());
+    other.SetTableName("ZAK.DB");
+    other.Open();
+    TDataSource otherSource;
+    otherSource.SetDataSet(&other);
+    // Gone before its data source.
+    const auto jiny = std::make_unique<TFDBEdit>(form.get());
+    TFDBEdit *edJinyZaznam = jiny.get();
+    edJinyZaznam->setDataField("Nazev");
+    edJinyZaznam->SetDataSource(&otherSource);
+    edJinyZaznam->setGeometry(150, 190, 120, 24);
+    edJinyZaznam->show();
+    auto *edBezDat = new QLineEdit(form.get());
+    edBezDat->setGeometry(10, 190, 120, 24);
+    edBezDat->show();
+    // A workspace whose second window shows the same record.
+    QMdiArea area;
+    area.resize(400, 300);
+    auto *gridWindow = new QWidget;
+    auto *mdiGrid = new TFDBGrid(gridWindow);
+    mdiGrid->GridModel()->SetColumns({"Id", "Nazev"});
+    mdiGrid->SetDataSource(&source);
+    mdiGrid->setGeometry(0, 0, 200, 120);
+    auto *editWindow = new QWidget;
+    auto *mdiEdit = new TFDBEdit(editWindow);
+    mdiEdit->setDataField("Nazev");
+    mdiEdit->SetDataSource(&source);
+    mdiEdit->setGeometry(0, 0, 120, 24);
+    area.addSubWindow(gridWindow)->resize(220, 160);
+    area.addSubWindow(editWindow)->resize(160, 80);
+    area.show();
+
+    struct Case {
+        const char *name;
+        QWidget *grid, *target;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an edit of the same record", grid, edNazev, true},
+        {"a radio button of the same record's group", grid, rgTyp->findChild<QRadioButton *>(), true},
+        {"an edit of another dataset", grid, edJinyZaznam, false},
+        {"an edit without data", grid, edBezDat, false},
+        {"the same record's edit in another window", mdiGrid, mdiEdit, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(c.target, nullptr) << c.name;
+        QApplication::setActiveWindow(c.grid->window());
+        Goto(2);
+        c.grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(c.grid, Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(t.State(), dsInsert) << c.name;
+        c.target->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(t.State(), c.kept ? dsInsert : dsBrowse) << c.name;
+        // Back in the grid, a move to another row drops what was kept.
+        c.grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(c.grid, Qt::Key_Up);
+        EXPECT_EQ(t.State(), dsBrowse) << c.name;
+        EXPECT_EQ(Stored("Nazev"), QStringList({"alfa", "beta", "gama", "delta"})) << c.name;
+    }
 }
 
 TEST_F(DBGridKeysTest, TextTypedIntoANewRowStaysInItsCellsAndEnterWalksOn) {

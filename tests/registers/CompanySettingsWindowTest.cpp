@@ -49,7 +49,7 @@ TEST(CompanySettingsTree, FollowsTheKindOfBookKeepingAndTheVariant) {
     } cases[] = {
         {"H", TSubjectKind::Domacnost,
          QStringList{"Nastavení domácnosti"} + spolecne +
-             QStringList{"Nastavení/Dokladové řady", "Nastavení/Druhy účtování", "Nastavení/Měny",
+             QStringList{"Nastavení/Dokladové řady", "Nastavení/Druhy příjmů a výdajů", "Nastavení/Měny",
                          "Nastavení/Homebanking", "Nastavení/Členění domácnosti",
                          "Nastavení/Zpracovávané období", "Nastavení/Poznámka", "Nastavení/Texty",
                          "Účetnictví", "Kniha jízd", "Sazby DPH"}},
@@ -96,7 +96,7 @@ TEST(CompanySettingsTree, FollowsTheKindOfBookKeepingAndTheVariant) {
                          "Sazby DPH"}},
         {"H", TSubjectKind::Firma,
          QStringList{"Nastavení domácnosti"} + spolecne +
-             QStringList{"Nastavení/Dokladové řady", "Nastavení/Druhy účtování", "Nastavení/Měny",
+             QStringList{"Nastavení/Dokladové řady", "Nastavení/Druhy příjmů a výdajů", "Nastavení/Měny",
                          "Nastavení/Homebanking", "Nastavení/Organizační struktura",
                          "Nastavení/Zpracovávané období", "Nastavení/Poznámka", "Nastavení/Texty",
                          "Účetnictví", "Kniha jízd", "Sazby DPH"}},

@@ -3,8 +3,8 @@
 // unit's entry, the homebanking controls, the logo file and the invoice texts.
 
 #include "SettingsWindowFixture.h"
-#include "registers/FormLRegistr.h"
 #include "registers/FormLDruhy.h"
+#include "registers/FormLRegistr.h"
 
 #include "forms/FormsHost.h"
 #include "lib/DBControls.h"
@@ -134,6 +134,24 @@ TEST_F(SettingsPagesTest, TheSingleEntryPageOfAHouseholdHasNoMethodNorOpeningBal
         EXPECT_EQ(C<QPushButton>("btPocZustatky")->isHidden(), c.skryto) << c.typ;
         EXPECT_EQ(C<QLabel>("laPopisDomacnost")->isHidden(), !c.skryto) << c.typ;
         EXPECT_EQ(C<QLabel>("laSloupce")->text(), QStringLiteral("&") + l->Texty().SloupcePD) << c.typ;
+        delete m_form;
+        m_form = nullptr;
+    }
+}
+
+// The kinds' node and page speak the unit's language: a household has kinds of incomes and
+// expenses, a firm posting kinds.
+TEST_F(SettingsPagesTest, TheKindsPageIsNamedInTheUnitsTerms) {
+    const struct {
+        const char *typ;
+        const char *nazev;
+    } cases[] = {{"H", "Druhy příjmů a výdajů"}, {"J", "Druhy účtování"}, {"P", "Druhy účtování"}};
+    for (const auto &c : cases) {
+        Unit(c.typ);
+        Open();
+        Select(QString::fromUtf8(c.nazev));
+        ASSERT_TRUE(Page<TfmLFirmaDruhy>()) << c.typ;
+        EXPECT_EQ(C<QLabel>("laDruhy")->text(), QStringLiteral("&") + QString::fromUtf8(c.nazev)) << c.typ;
         delete m_form;
         m_form = nullptr;
     }

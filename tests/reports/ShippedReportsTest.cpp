@@ -9,11 +9,14 @@
 #include "lib/IniFiles.h"
 #include "platform/core/Cp1250.h"
 #include "registers/DmL.h"
+#include "reports/AutoReport.h"
 #include "reports/ReportFiles.h"
 #include "reports/ShippedReports.h"
+#include "system/CreateTables.h"
 #include "system/DmLsys.h"
 #include "system/TableDefinitions.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 namespace {
@@ -102,6 +105,49 @@ TEST_F(ShippedReportsTest, EveryWindowGroupHasADefaultForEveryKindOfUnit) {
             ASSERT_TRUE(rec) << folder << " for " << typ;
             EXPECT_TRUE(rec->IsListed()) << folder << " for " << typ;
         }
+    }
+}
+
+// A column title breaks between its words only: every word of every title of the shipped lists
+// fits the width of its column ("Zaúčtováno" over a one-letter field).
+TEST_F(ShippedReportsTest, EveryWordOfTheShippedListsColumnTitlesFitsItsColumn) {
+    OpenUnit(QStringLiteral("P"));
+    Tree();
+    const QString folder = Root(QStringLiteral("tabulky"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &path : ShippedDefinitions()) {
+        if (path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")) ||
+            path.endsWith(QStringLiteral("@Rychlý přehled.txt")))
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        TExIniFile ini(Root(QStringLiteral("Sestavy/") + path));
+        const TFTable *modul = FindDataModuleTable(
+            ini.ReadString(QStringLiteral("Nastaveni"), QStringLiteral("ZdrojOznacenychZaznamu"), QString()));
+        ASSERT_TRUE(modul);
+        const QString file = QFileInfo(modul->TableName()).fileName();
+        CreateMissingTables(folder, {file});
+        TFTable table;
+        table.SetTableName(folder + u'/' + file);
+        table.Open();
+        // The titles the definition gives its fields.
+        for (TField *field : table.Fields())
+            field->SetDisplayLabel(
+                ini.ReadString(QStringLiteral("Nazev2Navesti"), field->FieldName(), field->DisplayLabel()));
+        TQrdReportForm designer;
+        BuildAutoReport(designer, table, VzhledSettings(ini));
+        const TReportBand *titles = designer.Report().FindBand(QStringLiteral("ZahlaviSloupcu"));
+        ASSERT_TRUE(titles);
+        QStringList useknute;
+        for (const auto &element : titles->Elements()) {
+            const auto *label = dynamic_cast<const TReportLabel *>(element.get());
+            if (!label)
+                continue;
+            for (const QString &word : label->Caption.split(u' ', Qt::SkipEmptyParts))
+                if (designer.TextWidth(label->Font, word) > label->Width)
+                    useknute << QStringLiteral("%1 \"%2\" %3 mm").arg(label->Name, word).arg(label->Width);
+        }
+        EXPECT_EQ(useknute.join(u'\n'), QString());
+        table.Close();
     }
 }
 

@@ -1,6 +1,7 @@
-// The cash-desk window: a household's cash with three documents and the balance in its status
-// line, a double-entry firm's cash desk on the VAT tab of the header, and the items page of a
-// summary document (the day's takings of two receipts).
+// The cash-desk window: a household's cash (foreign currencies on: the currency beside the
+// amount and the currency panel) with three documents and the balance in its status line, a
+// double-entry firm's cash desk on the VAT tab of the header, and the items page of a summary
+// document (the day's takings of two receipts).
 
 #include "ShotUnit.h"
 
@@ -67,6 +68,8 @@ bool Domacnost(const QString &out, void (*makeGlobalFolders)(const QString &root
         TTable settings;
         ShotEditSettings(settings, s);
         settings.FieldByName(QStringLiteral("Mena"))->SetAsString(QStringLiteral("Kč"));
+        // The currency beside the amount and the currency's panel.
+        settings.FieldByName(QStringLiteral("PouzitCiziMeny"))->SetAsBoolean(true);
         settings.Post();
     }
     ShotRows(s, "LDOKLADY.DB", {"Rada", "Nazev", "Agenda", "PristiCislo", "Mena"},
@@ -88,7 +91,7 @@ bool Domacnost(const QString &out, void (*makeGlobalFolders)(const QString &root
     if (!sample.Open())
         return false;
     return Nakresli(out + QStringLiteral("/cash-desk-household.png"), "cash-desk-household.png", unit,
-                    QSize(940, 430), [](TfmCPokladna *f) {
+                    QSize(1000, 430), [](TfmCPokladna *f) {
                         return f->ScrollBoxDU()->isVisibleTo(f) &&
                                f->StatusPanel(2)->text().startsWith(QStringLiteral("Zůstatek"));
                     });

@@ -9,6 +9,7 @@
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportsSetup.h"
+#include "system/DmG.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
@@ -42,6 +43,8 @@ bool SavePreviewWindow(const QString &out, void (*makeGlobalFolders)(const QStri
     TdmC *c = ShotConnectModuleC(unit, "report-preview.png");
     if (!c)
         return false;
+    // The fields take the dictionary's labels, as after opening a unit.
+    sample.G()->NastavPopiskyModulu();
     RegisterReports();
     FillReportGroups();
     bool ok = false;

@@ -22,9 +22,35 @@ bool ShotOf(TfmFirmaNastaveni *form, const QString &node, const QString &path) {
     return ShotSave(form, path);
 }
 
+// A household's settings on its kinds of incomes and expenses.
+bool SaveHouseholdSettings(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    TShotFirm sample(makeGlobalFolders);
+    sample.Firma().TypOrganizace = QStringLiteral("H");
+    sample.Firma().Nazev = QStringLiteral("Domácnost Novákových");
+    sample.Firma().PravnickaOsoba = false;
+    const QString unit = sample.MakeUnit();
+    ShotRows(sample.S(), "LSLOUPCE.DB", {"Sloupec", "Nazev"},
+             {{"01", "Mzda"}, {"02", "Jídlo"}, {"03", "Domácnost"}});
+    ShotRows(sample.S(), "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
+             {{"MZDA", "Výplata", "P", "01"},
+              {"JIDLO", "Potraviny", "V", "02"},
+              {"DOMA", "Domácnost", "V", "03"}});
+    if (!sample.Open())
+        return false;
+    TfmFirmaNastaveni *form = CreateForm<TfmFirmaNastaveni>();
+    form->resize(760, 560);
+    form->show();
+    form->activateWindow();
+    const bool ok = ShotOf(form, QStringLiteral("Druhy příjmů a výdajů"),
+                           out + QStringLiteral("/settings-household.png"));
+    delete form;
+    return ok;
+}
+
 } // namespace
 
 bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    const bool domacnost = SaveHouseholdSettings(out, makeGlobalFolders);
     TShotFirm sample(makeGlobalFolders);
     TBoFirma *firma = &sample.Firma();
     firma->Ulice = QStringLiteral("Lesní");
@@ -149,5 +175,5 @@ bool SaveCompanySettings(const QString &out, void (*makeGlobalFolders)(const QSt
         ok = ShotOf(form, QStringLiteral("Prodej"), out + QStringLiteral("/settings-invoicing.png")) && ok;
         delete form;
     }
-    return ok;
+    return ok && domacnost;
 }

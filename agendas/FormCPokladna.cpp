@@ -303,8 +303,6 @@ void TfmCPokladna::CompanyChanged() {
         NastavSplit(kVyskaStandard);
     } else {
         NastavSplit(kVyskaDomacnost);
-        const bool cizi = l->taFirma->Active() && !l->taFirma->IsEmpty() &&
-                          l->taFirma->FieldByName(QStringLiteral("PouzitCiziMeny"))->AsBoolean();
         m_vychoziSirka = kStromDomacnosti + VelikostPaneluDomacnosti(m_detail->paDU).width();
     }
     UpdateSummaryFields();

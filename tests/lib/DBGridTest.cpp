@@ -17,6 +17,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QRadioButton>
 
@@ -270,7 +271,7 @@ TEST_F(DBGridKeysTest, KeysTypedAheadOfTheCellEditorAllReachIt) {
     };
     post(Qt::Key_Insert, Qt::ControlModifier, QString());
     for (const QChar c : QStringLiteral("USD Kč"))
-        post(c == u'č' ? Qt::Key_unknown : c.toUpper().unicode(),
+        post(c == u'č' ? int(Qt::Key_unknown) : int(c.toUpper().unicode()),
              c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     QApplication::processEvents();
     ASSERT_EQ(t.State(), dsInsert);

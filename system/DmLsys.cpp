@@ -83,8 +83,11 @@ void TdmLsys::InstallPostErrorHandlers() {
 void TdmLsys::StampMessage(TDataSet *dataSet) {
     if (m_stampMsg)
         m_stampMsg(dataSet);
+    // The stamp is part of the message's key, beside the window, record and code: a message
+    // edited (marked invalid, say) within the millisecond its twin for the same record was
+    // stamped in would take the twin's key, so an edit gets a later stamp as an insert does.
     TField *changed = dataSet->FindField(QStringLiteral("Zmeneno"));
-    if (!changed || dataSet->State() != dsInsert)
+    if (!changed || (dataSet->State() != dsInsert && dataSet->State() != dsEdit))
         return;
     TDateTime stamp = changed->IsNull() ? TDateTime::now() : changed->AsDateTime();
     if (m_lastMsgStamp.value() != 0 && stamp.value() <= m_lastMsgStamp.value())

@@ -29,12 +29,7 @@ bool Nakresli(const QString &unit, const QString &path, const std::function<bool
     if (!c)
         return false;
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(960, 560);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(960, 560));
     bool ok = true;
     {
         auto *window = CreateForm<TfmCBanka>();

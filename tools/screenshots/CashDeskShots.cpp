@@ -32,12 +32,7 @@ bool Nakresli(const QString &path, const char *picture, const QString &unit, QSi
     if (!c)
         return false;
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(velikost + QSize(20, 20));
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, velikost + QSize(20, 20));
     bool ok = false;
     {
         auto *window = CreateForm<TfmCPokladna>();

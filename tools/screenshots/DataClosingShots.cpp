@@ -90,12 +90,7 @@ bool SaveDataClosing(const QString &out, void (*makeGlobalFolders)(const QString
     }
 
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(700, 440);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(700, 440));
     bool ok = false;
     {
         auto *wizard = CreateForm<TfmLUzavPruv>();

@@ -47,12 +47,7 @@ bool SaveDocumentWindow(const QString &out, void (*makeGlobalFolders)(const QStr
         return false;
 
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(960, 520);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(960, 520));
     {
         auto *window = CreateForm<TfmZkusPokladna>();
         if (QWidget *sub = window->parentWidget(); sub && qobject_cast<QMdiSubWindow *>(sub)) {

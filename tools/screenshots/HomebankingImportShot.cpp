@@ -98,12 +98,7 @@ bool SaveHomebankingImport(const QString &out, void (*makeGlobalFolders)(const Q
     }
 
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(960, 560);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(960, 560));
     {
         auto *window = CreateForm<TfmCBanka>();
         if (QWidget *sub = window->parentWidget(); sub && qobject_cast<QMdiSubWindow *>(sub)) {

@@ -51,12 +51,7 @@ bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QSt
     if (!sample.Open())
         return false;
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(700, 420);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(700, 420));
     TfmLDoklRady *rady = CreateForm<TfmLDoklRady>();
     if (QWidget *sub = rady->parentWidget(); sub && qobject_cast<QMdiSubWindow *>(sub)) {
         sub->move(8, 8);

@@ -23,12 +23,7 @@ namespace {
 // The window in a frame of its own, drawn into the picture and closed.
 template <class T> bool SaveWindow(TdmC *c, TTable *doklady, const QString &path) {
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(980, 600);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(980, 600));
     bool ok = false;
     {
         auto *window = CreateForm<T>();

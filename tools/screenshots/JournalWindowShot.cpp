@@ -67,12 +67,7 @@ bool SaveJournal(const QString &out, const char *picture, void (*makeGlobalFolde
         return false;
 
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(980, 520);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(980, 520));
     {
         auto *window = CreateForm<TfmCDenik>();
         if (QWidget *sub = window->parentWidget(); sub && qobject_cast<QMdiSubWindow *>(sub)) {

@@ -35,12 +35,12 @@ bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const Q
     sample.MakeUnit();
     const QString s = sample.S();
     ShotRows(sample.L(), "LAGENDY.DB", {"Agenda", "Nazev"},
-                {{"P", "Pokladna"},
-                 {"B", "Bankovní výpisy"},
-                 {"PZ", "Pohledávky a závazky"},
-                 {"PF", "Přijaté faktury"},
-                 {"VF", "Vydané faktury"},
-                 {"ID", "Interní doklady"}});
+             {{"P", "Pokladna"},
+              {"B", "Bankovní výpisy"},
+              {"PZ", "Pohledávky a závazky"},
+              {"PF", "Přijaté faktury"},
+              {"VF", "Vydané faktury"},
+              {"ID", "Interní doklady"}});
     {
         TTable settings;
         ShotEditSettings(settings, s);
@@ -62,23 +62,18 @@ bool SaveKindsSeriesWizard(const QString &out, void (*makeGlobalFolders)(const Q
          {"FV", "Vydané faktury", "VF", "F", "FV240052", "CZK", "311000", "0", "0", "0"},
          {"ps", "Počáteční stavy", "ID", "", "ps001", "CZK", "701000", "0", "0", "0"}});
     ShotRows(s, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Obrat", "Rozpocet"},
-                {{"TRZ", "Tržby za výrobky", "P", "286400", "400000"},
-                 {"SLUZ", "Tržby za služby", "P", "48200", "0"},
-                 {"MAT", "Nákup materiálu", "V", "152300.5", "180000"},
-                 {"ENE", "Energie", "V", "31840", "30000"},
-                 {"MZDY", "Mzdy", "V", "96000", "0"},
-                 {"PS", "Počáteční stav", "Z", "0", "0"}});
+             {{"TRZ", "Tržby za výrobky", "P", "286400", "400000"},
+              {"SLUZ", "Tržby za služby", "P", "48200", "0"},
+              {"MAT", "Nákup materiálu", "V", "152300.5", "180000"},
+              {"ENE", "Energie", "V", "31840", "30000"},
+              {"MZDY", "Mzdy", "V", "96000", "0"},
+              {"PS", "Počáteční stav", "Z", "0", "0"}});
 
     bool ok = sample.Open();
     if (ok) {
         TdmL *l = sample.DmL();
         QMainWindow frame;
-        auto *area = new QMdiArea(&frame);
-        area->setBackground(QColor(0x80, 0x80, 0x80));
-        frame.setCentralWidget(area);
-        frame.resize(760, 520);
-        frame.show();
-        FormsHost().SetWorkspace(area);
+        ShotWorkspace(frame, QSize(760, 520));
 
         TfmLDruhy *druhy = CreateForm<TfmLDruhy>();
         PlaceSubWindow(druhy, {740, 400});

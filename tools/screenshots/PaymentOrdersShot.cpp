@@ -51,12 +51,7 @@ bool SavePaymentOrders(const QString &out, void (*makeGlobalFolders)(const QStri
         return false;
 
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(980, 540);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(980, 540));
     {
         auto *window = CreateForm<TfmCPrevPrik>();
         if (QWidget *sub = window->parentWidget(); sub && qobject_cast<QMdiSubWindow *>(sub)) {

@@ -58,12 +58,7 @@ bool SavePostingPage(const QString &out, void (*makeGlobalFolders)(const QString
     c->taPokladna->First();
 
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(700, 330);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(700, 330));
     {
         auto *host = CreateForm<TfmPostingHost>(
             TPostingHostSetup{c->dsPokladna, QStringLiteral("P"), QStringLiteral("ZauctP.DB")});

@@ -129,12 +129,7 @@ bool SaveReceivables(const QString &out, void (*makeGlobalFolders)(const QString
     c->taPZ->SetMasterFields(QString());
 
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
-    area->setBackground(QColor(0x80, 0x80, 0x80));
-    frame.setCentralWidget(area);
-    frame.resize(980, 640);
-    frame.show();
-    FormsHost().SetWorkspace(area);
+    ShotWorkspace(frame, QSize(980, 640));
     {
         auto *window = CreateForm<TfmCPZ>();
         if (QWidget *sub = window->parentWidget(); sub && qobject_cast<QMdiSubWindow *>(sub)) {

@@ -36,34 +36,31 @@ void FillSampleUnit(const QString &s) {
             ->SetAsDateTime(TDateTime::fromDate({2024, 12, 31}));
         settings.Post();
     }
-    ShotRows(
-        s, "LADRESY.DB",
-        {"Firma", "Nazev", "Ulice", "PSC", "Misto", "Stat", "ICO", "DIC", "Telefon", "Mobil", "Email", "WWW",
-         "PlatDPH", "Odberatel", "Splatnost"},
-        {{"ALFA", "Alfa stavby s.r.o.", "Dlouhá 12", "77900", "Olomouc", "CZ", "25596641", "CZ25596641",
-          "585 123 456", "603 111 222", "info@alfastavby.cz", "www.alfastavby.cz", "T", "T", "14"},
-         {"BETA", "Beta servis a.s.", "Nádražní 5", "70200", "Ostrava", "CZ", "47675845", "CZ47675845",
-          "596 222 333", "", "servis@beta.cz", "www.beta.cz", "T", "T", "30"},
-         {"CEDR", "Cedr - dřevo a nábytek", "Lesní 128", "73801", "Frýdek-Místek", "CZ", "12345679", "",
-          "558 654 321", "", "cedr@seznam.cz", "", "F", "F", "10"}});
-    ShotRows(
-        s, "LADROS.DB", {"Firma", "Osloveni", "Titul", "KrestniJmeno", "Prijmeni", "Funkce", "Email"},
-        {{"ALFA", "Vážený pane", "Ing.", "Jan", "Novák", "jednatel", "novak@alfastavby.cz"},
-         {"ALFA", "Vážená paní", "", "Petra", "Svobodová", "účetní", ""},
-         {"ALFA", "Vážený pane", "", "Tomáš", "Dvořák", "stavbyvedoucí", "dvorak@alfastavby.cz"}});
+    ShotRows(s, "LADRESY.DB",
+             {"Firma", "Nazev", "Ulice", "PSC", "Misto", "Stat", "ICO", "DIC", "Telefon", "Mobil", "Email",
+              "WWW", "PlatDPH", "Odberatel", "Splatnost"},
+             {{"ALFA", "Alfa stavby s.r.o.", "Dlouhá 12", "77900", "Olomouc", "CZ", "25596641", "CZ25596641",
+               "585 123 456", "603 111 222", "info@alfastavby.cz", "www.alfastavby.cz", "T", "T", "14"},
+              {"BETA", "Beta servis a.s.", "Nádražní 5", "70200", "Ostrava", "CZ", "47675845", "CZ47675845",
+               "596 222 333", "", "servis@beta.cz", "www.beta.cz", "T", "T", "30"},
+              {"CEDR", "Cedr - dřevo a nábytek", "Lesní 128", "73801", "Frýdek-Místek", "CZ", "12345679", "",
+               "558 654 321", "", "cedr@seznam.cz", "", "F", "F", "10"}});
+    ShotRows(s, "LADROS.DB", {"Firma", "Osloveni", "Titul", "KrestniJmeno", "Prijmeni", "Funkce", "Email"},
+             {{"ALFA", "Vážený pane", "Ing.", "Jan", "Novák", "jednatel", "novak@alfastavby.cz"},
+              {"ALFA", "Vážená paní", "", "Petra", "Svobodová", "účetní", ""},
+              {"ALFA", "Vážený pane", "", "Tomáš", "Dvořák", "stavbyvedoucí", "dvorak@alfastavby.cz"}});
     ShotRows(s, "LADRUCT.DB", {"Firma", "BaUcet", "KodBanky", "Nazev"},
-                    {{"ALFA", "19-2000145399", "0800", "Provozní účet"}});
-    ShotRows(
-        s, "LROZVRH.DB",
-        {"Ucet", "Nazev", "TypUctu", "PSMD", "PSD", "ObratMD", "ObratD", "PocetAU", "Saldokontni"},
-        {{"211", "Pokladna", "A", "12500", "0", "184300", "171950", "0", "F"},
-         {"221", "Bankovní účty", "A", "245000", "0", "1250400", "1108230.5", "0", "F"},
-         {"311", "Odběratelé", "A", "86400", "0", "942000", "901300", "2", "T"},
-         {"311001", "Odběratelé - tuzemsko", "A", "86400", "0", "802000", "781300", "0", "T"},
-         {"311002", "Odběratelé - zahraničí", "A", "0", "0", "140000", "120000", "0", "T"},
-         {"321", "Dodavatelé", "P", "0", "54200", "610300", "655800", "0", "T"},
-         {"501", "Spotřeba materiálu", "N", "0", "0", "312450", "0", "0", "F"},
-         {"602", "Tržby z prodeje služeb", "V", "0", "0", "0", "942000", "0", "F"}});
+             {{"ALFA", "19-2000145399", "0800", "Provozní účet"}});
+    ShotRows(s, "LROZVRH.DB",
+             {"Ucet", "Nazev", "TypUctu", "PSMD", "PSD", "ObratMD", "ObratD", "PocetAU", "Saldokontni"},
+             {{"211", "Pokladna", "A", "12500", "0", "184300", "171950", "0", "F"},
+              {"221", "Bankovní účty", "A", "245000", "0", "1250400", "1108230.5", "0", "F"},
+              {"311", "Odběratelé", "A", "86400", "0", "942000", "901300", "2", "T"},
+              {"311001", "Odběratelé - tuzemsko", "A", "86400", "0", "802000", "781300", "0", "T"},
+              {"311002", "Odběratelé - zahraničí", "A", "0", "0", "140000", "120000", "0", "T"},
+              {"321", "Dodavatelé", "P", "0", "54200", "610300", "655800", "0", "T"},
+              {"501", "Spotřeba materiálu", "N", "0", "0", "312450", "0", "0", "F"},
+              {"602", "Tržby z prodeje služeb", "V", "0", "0", "0", "942000", "0", "F"}});
     ShotRows(s, "LMENY.DB", {"Mena", "Nazev", "Kurz", "Mnozstvi", "Stat"},
              {{"EUR", "Euro", "25.30", "1", "EU"},
               {"USD", "Americký dolar", "23.15", "1", "US"},

@@ -23,6 +23,8 @@
 #include <QtCore/QFile>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
@@ -102,6 +104,16 @@ void ShotEditSettings(TTable &settings, const QString &folder) {
         settings.Append();
     else
         settings.Edit();
+}
+
+QMdiArea *ShotWorkspace(QMainWindow &frame, const QSize &size) {
+    auto *area = new QMdiArea(&frame);
+    area->setBackground(QColor(0x80, 0x80, 0x80));
+    frame.setCentralWidget(area);
+    frame.resize(size);
+    frame.show();
+    FormsHost().SetWorkspace(area);
+    return area;
 }
 
 bool ShotSave(QWidget *widget, const QString &path) {

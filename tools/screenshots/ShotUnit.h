@@ -9,6 +9,9 @@
 #include <initializer_list>
 #include <memory>
 
+class QMainWindow;
+class QMdiArea;
+class QSize;
 class QWidget;
 class TBoFirma;
 class TSystemApp;
@@ -39,6 +42,10 @@ void MakeShotGoods(const QString &path);
 
 // Draws the widget into a PNG file once its pending events are handled, and says so on stdout.
 bool ShotSave(QWidget *widget, const QString &path);
+
+// Gives the frame a grey workspace, shows it at the size and makes the workspace the forms' own
+// (the caller gives it back with FormsHost().SetWorkspace(nullptr) when its windows are closed).
+QMdiArea *ShotWorkspace(QMainWindow &frame, const QSize &size);
 
 // A system in a temporary folder with its administrator signed in and the firm "Truhlářství Dub"
 // (a legal person). The caller may describe the firm further through Firma() before MakeUnit()

@@ -155,6 +155,10 @@ constexpr FieldLabel kFieldLabels[] = {
     {"LDRUHY.DB", "Druh", "Druh"},
     {"LDRUHY.DB", "Nazev", "Název"},
     {"LDRUHY.DB", "SmerPlatby", "Směr platby"},
+    // A household keeps no VAT and no chart of accounts: its kinds show neither.
+    {"LDRUHY.DB", "TypDPH", "Typ DPH", "Typ DPH", true},
+    {"LDRUHY.DB", "UcetMD", "Má dáti", "Má dáti", true},
+    {"LDRUHY.DB", "UcetD", "Dal", "Dal", true},
     {"LDRUHY.DB", "Sloupec", "Sloupec", "Skupina"},
     {"LDRUHY.DB", "Rozpocet", "Rozpočet"},
     {"LDRUHY.DB", "Obrat", "Obrat"},

@@ -16,6 +16,8 @@
 #include "registers/FormLFirmaSeznamy.h"
 #include "registers/RegisterServices.h"
 #include "system/AccessRights.h"
+#include "system/DictionaryRows.h"
+#include "system/DmG.h"
 #include "system/DmLsys.h"
 #include "system/PrgParam.h"
 
@@ -152,6 +154,37 @@ TEST_F(SettingsPagesTest, TheKindsPageIsNamedInTheUnitsTerms) {
         Select(QString::fromUtf8(c.nazev));
         ASSERT_TRUE(Page<TfmLFirmaDruhy>()) << c.typ;
         EXPECT_EQ(C<QLabel>("laDruhy")->text(), QStringLiteral("&") + QString::fromUtf8(c.nazev)) << c.typ;
+        delete m_form;
+        m_form = nullptr;
+    }
+}
+
+// The kinds' grid titles its columns by the dictionary; a household, which keeps neither VAT nor
+// a chart of accounts, sees no VAT type and no account.
+TEST_F(SettingsPagesTest, TheKindsGridShowsOnlyTheColumnsTheUnitFills) {
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("LDRUHY.DB")});
+    const struct {
+        const char *typ;
+        const char *uzel;
+        bool danAUcty;
+    } cases[] = {{"H", "Druhy příjmů a výdajů", false}, {"P", "Druhy účtování", true}};
+    for (const auto &c : cases) {
+        Unit(c.typ);
+        g->NastavPopiskyModulu();
+        Open();
+        Select(QString::fromUtf8(c.uzel));
+        ASSERT_TRUE(Page<TfmLFirmaDruhy>()) << c.typ;
+        const TDBGridModel *model = C<TFDBGrid>("grDruhy")->GridModel();
+        QStringList titulky;
+        for (int i = 0; i < model->ColumnCount(); ++i)
+            titulky << model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_FALSE(titulky.contains(QStringLiteral("TypDPH"))) << titulky.join(u'|').toStdString();
+        EXPECT_EQ(titulky.contains(QStringLiteral("Typ DPH")), c.danAUcty)
+            << titulky.join(u'|').toStdString();
+        EXPECT_EQ(titulky.contains(QStringLiteral("Má dáti")), c.danAUcty)
+            << titulky.join(u'|').toStdString();
         delete m_form;
         m_form = nullptr;
     }

@@ -81,6 +81,8 @@ TfmMain::TfmMain(const QString &toolFolder, QWidget *parent)
         columns << QString::fromUtf16(field);
     ui->dxDBGrid1->SetDataSource(dsTel);
     ui->dxDBGrid1->GridModel()->SetColumns(columns);
+    // The address a row is written back to.
+    ui->dxDBGrid1->GridModel()->SetReadOnlyColumns({QStringLiteral("Firma")});
     taTel.AfterPost = [this](TDataSet *) { taTelAfterPost(); };
 
     connect(ui->btNacist, &QPushButton::clicked, this, &TfmMain::btNacistClick);
@@ -206,6 +208,7 @@ void TfmMain::ResetUnit() {
     ui->laZaznamu->hide();
     ui->laJizPrevednaFirma->hide();
     m_data->Clear();
+    ui->dxDBGrid1->ClearSortMark();
     ui->ProgressBar1->setValue(0);
     const int unit = ChosenUnit();
     UpdateVybrana(unit >= 0 ? m_units[std::size_t(unit)].Oznaceni : QString());
@@ -270,6 +273,7 @@ void TfmMain::btNacistClick() {
 void TfmMain::LoadAndConvert(const QString &dataFolder) {
     const WaitCursor wait;
     const TTelvorLoad load = m_data->LoadAndConvert(dataFolder, ui->cbFormatovat->isChecked(), *this);
+    ui->dxDBGrid1->ClearSortMark();
     if (load.Stopped)
         ToolMessage(QStringLiteral("Načítání dat bylo přerušeno"), mb::OK | mb::ICONWARNING);
     ui->cbNacist->setChecked(!load.Stopped);

@@ -92,6 +92,9 @@ TTelData::TTelData() : m_taTel(std::make_unique<TTable>()) {
     m_taTel->SetTableName(QStringLiteral("TELEFONY.DB"));
     for (const TelColumn &c : kTelColumns)
         m_taTel->FieldDefs()->Add(QString::fromUtf16(c.name), ftString, c.size);
+    // Keyed by the address, as the address book is: the rows come in its order, and the grid
+    // can sort by any column.
+    m_taTel->IndexDefs()->Add(QString(), QStringLiteral("Firma"), ixPrimary);
     m_taTel->CreateTable();
     m_taTel->Open();
 }
@@ -109,6 +112,8 @@ bool TTelData::HasAddressBook(const QString &dataFolder) {
 }
 
 void TTelData::Clear() {
+    // Emptying drops the indexes a sort made: the rows go back to the address book's order.
+    m_taTel->SetIndexName(QString());
     m_taTel->EmptyTable();
 }
 

@@ -60,7 +60,7 @@ public:
     // Writes the new numbers of taTel into the unit's address book. Addresses gone meanwhile are
     // passed over.
     void WriteBack(const QString &dataFolder, TTelvorProgress &progress);
-    // Empties taTel.
+    // Empties taTel; its rows go back to the order of the address book.
     void Clear();
 
     // Writes taTel as comma-separated text: a line of field names, then one line per row,

@@ -49,9 +49,18 @@ void TTelGrid::SortByColumn(int column) {
     horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
 }
 
+void TTelGrid::ClearSortMark() {
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
 void TTelGrid::keyPressEvent(QKeyEvent *event) {
     if (event->modifiers() == Qt::NoModifier) {
         if (event->key() == Qt::Key_Insert) {
+            if (currentIndex().isValid())
+                edit(currentIndex());
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
             if (currentIndex().isValid())
                 edit(currentIndex());
             return;
@@ -67,6 +76,12 @@ void TTelGrid::keyPressEvent(QKeyEvent *event) {
 
 void TTelGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
     TCustomDBGrid::closeEditor(editor, hint);
-    if (!LastEditRefused())
-        emit Edited();
+    if (LastEditRefused())
+        return;
+    emit Edited();
+    // Enter in the cell editor moves on to the next cell of the row.
+    const QModelIndex here = currentIndex();
+    if (hint == QAbstractItemDelegate::SubmitModelCache && here.isValid() &&
+        here.column() + 1 < model()->columnCount())
+        setCurrentIndex(here.siblingAtColumn(here.column() + 1));
 }

@@ -22,15 +22,16 @@ void Label(TReportBand *band, const QString &name, double left, double top, doub
     Add<TReportLabel>(band, name, left, top, width)->Caption = caption;
 }
 
-void Field(TReportBand *band, const QString &field, double left, double top, double width) {
+TReportDBText *Field(TReportBand *band, const QString &field, double left, double top, double width) {
     auto *text = Add<TReportDBText>(band, field, left, top, width);
     text->DataSet = TelvorReportDataSet;
     text->DataField = field;
+    return text;
 }
 
 // The columns of a number's line: its kind, the old number, the new one, the error.
-constexpr double kKindLeft = 0, kOldLeft = 22, kNewLeft = 70, kErrorLeft = 118;
-constexpr double kNumberWidth = 46, kErrorWidth = 72;
+constexpr double kKindLeft = 0, kOldLeft = 22, kNewLeft = 66, kErrorLeft = 110;
+constexpr double kNumberWidth = 42, kErrorWidth = 80;
 
 } // namespace
 
@@ -75,7 +76,10 @@ std::unique_ptr<TReportTemplate> BuildTelvorReport(const QString &zpracFirma, co
         Label(detail, QStringLiteral("Txt") + name, kKindLeft, top, 20, QString::fromUtf16(caption) + u':');
         Field(detail, name, kOldLeft, top, kNumberWidth);
         Field(detail, name + QStringLiteral("Novy"), kNewLeft, top, kNumberWidth);
-        Field(detail, QStringLiteral("Chyba") + name, kErrorLeft, top, kErrorWidth);
+        // Several messages of one field take further lines.
+        TReportDBText *error = Field(detail, QStringLiteral("Chyba") + name, kErrorLeft, top, kErrorWidth);
+        error->WordWrap = true;
+        error->AutoStretch = true;
         top += kLine;
     }
     return report;

@@ -18,7 +18,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -150,6 +152,48 @@ TEST_F(FormTelvorTest, EscStopsALoad) {
     QApplication::sendEvent(Child<QListWidget>(window, "lbFirmy"), &enter);
     EXPECT_TRUE(window.LoadedMark());
     EXPECT_EQ(window.Data().taTel().RecordCount(), 4);
+}
+
+// Insert and Enter open the cell editor, Enter in it converts the row and moves on, F9 saves
+// it; a click on a column title sorts the rows until the unit is loaded again.
+TEST_F(FormTelvorTest, GridEditsConvertsAndSorts) {
+    ScriptedResponder boxes;
+    telvor::TfmMain window(Root() + QStringLiteral("UTILS"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Click(window, "btNacist");
+    TTelGrid *grid = window.Grid();
+    TTable &tel = window.Data().taTel();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    auto press = [](QWidget *to, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+    };
+    press(grid, Qt::Key_Insert);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("111222"));
+    press(editor, Qt::Key_Return);
+    // The editor's Enter is handled through the event queue.
+    QApplication::processEvents();
+    EXPECT_EQ(tel.State(), dsEdit);
+    EXPECT_EQ(tel.FieldByName(QStringLiteral("TelefonNovy"))->AsString(), QStringLiteral("466 111 222"));
+    EXPECT_EQ(grid->currentIndex().column(), 3);
+    press(grid, Qt::Key_F9);
+    EXPECT_EQ(tel.State(), dsBrowse);
+    EXPECT_EQ(tel.RecordCount(), 4);
+    EXPECT_FALSE(window.ConvertedMark());
+
+    grid->horizontalHeader()->sectionClicked(2);
+    QStringList order;
+    for (tel.First(); !tel.Eof(); tel.Next())
+        order << tel.FieldByName(QStringLiteral("Firma"))->AsString();
+    EXPECT_EQ(order, (QStringList{"A2", "A1", "A4", "A5"}));
+    // Loaded again, the rows come in the address book's order.
+    Click(window, "btNacist");
+    EXPECT_EQ(tel.RecordCount(), 4);
+    EXPECT_EQ(tel.FieldByName(QStringLiteral("Firma"))->AsString(), QStringLiteral("A1"));
 }
 
 TEST_F(FormTelvorTest, ConvertsEveryTickedUnitAtOnce) {

@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char16_t *kProgramFiles[] = {u"V2002.exe", u"V2002DK.exe", u"VarnelDU.exe", u"varnel"};
 
+QString ParametersFile() {
+    return QStringLiteral("DATAPRG/Varnel.cfg");
+}
+
 QString NoUnitsText() {
     return QStringLiteral("V programu není zavedena žádná zpracovávaná firma.");
 }
@@ -36,10 +40,12 @@ QString InstallationRootOf(const QString &toolFolder) {
 }
 
 bool HoldsAccountingProgram(const QString &folder) {
+    const QString root = AddTrailingBackslash(folder);
     for (const char16_t *name : kProgramFiles)
-        if (EntryExists(AddTrailingBackslash(folder) + QString::fromUtf16(name)))
+        if (EntryExists(root + QString::fromUtf16(name)))
             return true;
-    return false;
+    // A data root the program was started on holds its parameters file, not the program.
+    return EntryExists(root + ParametersFile());
 }
 
 QString TelvorCaption() {
@@ -57,7 +63,7 @@ TTelvorInstallation FindInstallationUnits(const QString &folder) {
                            "2002 volbou z nabídky Soubor.");
         return found;
     }
-    const QString cfg = ExpandLongPath(root + QStringLiteral("DATAPRG/Varnel.cfg"));
+    const QString cfg = ExpandLongPath(root + ParametersFile());
     if (!EntryExists(cfg)) {
         found.Warning = NoUnitsText();
         return found;

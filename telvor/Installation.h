@@ -18,7 +18,8 @@ QString AddTrailingBackslash(const QString &folder);
 QString InstallationRootOf(const QString &toolFolder);
 
 // Whether the folder holds the accounting program: one of "V2002.exe", "V2002DK.exe",
-// "VarnelDU.exe" or, on Linux, "varnel".
+// "VarnelDU.exe" or, on Linux, "varnel"; or, as a root the program was started on (its data
+// lie apart from the program on Linux), the parameters file "DATAPRG/Varnel.cfg".
 bool HoldsAccountingProgram(const QString &folder);
 
 struct TTelvorUnit {

@@ -82,6 +82,9 @@ TEST_F(TelvorRunTest, WarnsWhereThereIsNothingToConvert) {
         EXPECT_EQ(found.Warning, warning) << folder.toStdString();
         EXPECT_TRUE(found.Units.empty());
     }
+    // A data root without the program file is an installation by its parameters file.
+    QFile::remove(Root() + QStringLiteral("VarnelDU.exe"));
+    EXPECT_EQ(FindInstallationUnits(Root()).Units.size(), 2u);
     EXPECT_EQ(InstallationRootOf(QStringLiteral("/opt/v/UTILS")), QStringLiteral("/opt/v/"));
     EXPECT_EQ(InstallationRootOf(QStringLiteral("/opt/v/utils/")), QStringLiteral("/opt/v/"));
     EXPECT_EQ(AddTrailingBackslash(QStringLiteral("/opt/v//")), QStringLiteral("/opt/v/"));

@@ -224,6 +224,15 @@ TEST_F(FormTelvorTest, ConvertsEveryTickedUnitAtOnce) {
     EXPECT_EQ(Addresses(NovakFolder(), {"UTO", "Telefon"}).first(),
               QStringLiteral("A1: UTO=0466; Telefon=123456"));
     EXPECT_EQ(Child<QLabel>(window, "laVybrana")->text(), QStringLiteral("Vybraná firma: Dvořákovi"));
+
+    // Loaded for review afterwards, the unit looks converted already.
+    Child<QRadioButton>(window, "rbA")->click();
+    Child<QListWidget>(window, "lbFirmy")->setCurrentRow(1);
+    Click(window, "btNacist");
+    EXPECT_TRUE(Child<QLabel>(window, "laJizPrevednaFirma")->isVisible());
+    Child<QListWidget>(window, "lbFirmy")->setCurrentRow(0);
+    Click(window, "btNacist");
+    EXPECT_FALSE(Child<QLabel>(window, "laJizPrevednaFirma")->isVisible());
 }
 
 TEST_F(FormTelvorTest, ExportsAndPrintsTheGrid) {

@@ -1341,6 +1341,9 @@ int main(int argc, char **argv) {
     // (HomebankingImportShot.cpp).
     bool SaveHomebankingImport(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveHomebankingImport(out, MakeGlobalFolders) && ok;
+    // The telephone-number conversion tool and its printout of faulty rows (TelvorShot.cpp).
+    bool SaveTelvorShots(const QString &out);
+    ok = SaveTelvorShots(out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -1,0 +1,3 @@
+#include "telvor/Logging.h"
+
+Q_LOGGING_CATEGORY(lcTelvor, "varnel.telvor")

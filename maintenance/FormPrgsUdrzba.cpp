@@ -119,6 +119,36 @@ public:
                 w.m_ui->lbObsah->setCurrentItem(w.m_ui->lbObsah->topLevelItem(i));
         w.UpdateLine(item);
     }
+    // The table check: the events of the item's check phase (the same operations of the item's
+    // events).
+    void OnCheckPhaseStart(TUdrzbaFirmaItem &item) {
+        TProtokolUdrzby::OnCheckPhaseStart(item);
+        w.ClearStep();
+        w.UpdateLine(item);
+    }
+    void OnTableStart(TUdrzbaFirmaItem &item, const QString &table) {
+        w.m_ui->laJobTitle->setText(table);
+        w.m_ui->laJobSubtitle1->clear();
+        w.m_ui->laJobSubtitle2->clear();
+        w.m_ui->pbJob->setRange(0, 100);
+        w.m_ui->pbJob->setValue(0);
+        TProtokolUdrzby::OnTableStart(item, table);
+    }
+    bool OnOperation(TUdrzbaFirmaItem &, const QString &text) {
+        w.m_ui->laJobSubtitle1->setText(text);
+        return w.m_stopRequested;
+    }
+    bool OnProgress(TUdrzbaFirmaItem &, int percent, const QString &text) {
+        w.m_ui->laJobSubtitle2->setText(text);
+        w.m_ui->pbJob->setRange(0, 100);
+        w.m_ui->pbJob->setValue(std::clamp(percent, 0, 100));
+        return w.m_stopRequested;
+    }
+    void OnFolderEnd(TUdrzbaFirmaItem &) { w.ClearStep(); }
+    void OnCheckPhaseEnd(TUdrzbaFirmaItem &item) {
+        TProtokolUdrzby::OnCheckPhaseEnd(item);
+        w.m_ui->laJobTitle->setText(QStringLiteral("Probíhá připojování dat"));
+    }
     void OnCalcPhaseStart(TUdrzbaFirmaItem &item) override {
         TProtokolUdrzby::OnCalcPhaseStart(item);
         w.UpdateLine(item);

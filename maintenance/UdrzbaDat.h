@@ -60,8 +60,8 @@ private:
     QString m_lastTable;
 };
 
-// The unit's run: true when it ended without a critical problem (not stopped, nothing rolled
-// back, the unit opened).
+// The unit's run: true when it ended without a critical problem (not stopped, its tables checked
+// and intact or repaired, nothing rolled back, the unit opened).
 class TUdrzbaDat : public TUdrzbaDatProvider {
 public:
     bool UdrzbaDat(const TUdrzbaFirmy &udrzba) override;

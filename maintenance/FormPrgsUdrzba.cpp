@@ -239,15 +239,24 @@ void TfmPrgsUdrzba::SetupDesign() {
 void TfmPrgsUdrzba::LoadFromIni(TExIniFile &ini) {
     TfmAbs::LoadFromIni(ini);
     const QString section = GetIniSection();
+    m_wCas = ini.ReadInteger(section, QStringLiteral("WCas"), -1);
+    m_wVysl = ini.ReadInteger(section, QStringLiteral("WVysl"), -1);
+}
+
+void TfmPrgsUdrzba::SizeColumns() {
+    // The time column fits "00:00:00", the result takes half of the rest; the name gets what
+    // remains (the last section follows the header's width).
     QHeaderView *header = m_ui->lbObsah->header();
     const int cas =
-        ini.ReadInteger(section, QStringLiteral("WCas"),
-                        m_ui->lbObsah->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 12);
-    const int headerWidth = std::max(header->width(), width() - 40);
-    const int vysl = ini.ReadInteger(section, QStringLiteral("WVysl"), (headerWidth - cas) / 2);
+        m_wCas > 0 ? m_wCas : m_ui->lbObsah->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 12;
+    // The list's page may not be laid out yet: the page in view has its size.
+    const QWidget *strana = m_ui->PageControl1->currentWidget();
+    const QMargins okraje = m_ui->layObsah->contentsMargins();
+    const int sirka = strana->width() - okraje.left() - okraje.right() - 2 * m_ui->lbObsah->frameWidth();
+    const int vysl = m_wVysl > 0 ? m_wVysl : (sirka - cas) / 2;
+    header->resizeSection(0, std::max(60, sirka - vysl - cas));
     header->resizeSection(1, vysl);
     header->resizeSection(2, cas);
-    header->resizeSection(0, std::max(60, headerWidth - vysl - cas));
 }
 
 void TfmPrgsUdrzba::SaveToIni(TExIniFile &ini) {
@@ -305,6 +314,8 @@ void TfmPrgsUdrzba::Prepare(TUdrzbaItems &items, const TUdrzbaOptions &options, 
 
 void TfmPrgsUdrzba::showEvent(QShowEvent *event) {
     TfmAbs::showEvent(event);
+    if (!m_started)
+        SizeColumns();
     // The run starts once the window is on the screen, so that it is painted first.
     if (!m_started && m_items)
         QTimer::singleShot(0, this, [this] { RunMaintenance(); });

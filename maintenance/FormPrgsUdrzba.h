@@ -74,6 +74,7 @@ private:
     class TUdalosti;
     friend class TUdalosti;
 
+    void SizeColumns();
     void ShowStep(bool visible);
     void ClearStep();
     void UpdateLine(const TUdrzbaFirmaItem &item);
@@ -88,6 +89,9 @@ private:
     bool m_running = false;
     bool m_stopRequested = false;
     bool m_started = false;
+    // The widths of the result and time columns from the settings; -1 when not stored.
+    int m_wVysl = -1;
+    int m_wCas = -1;
     QHash<const TUdrzbaFirmaItem *, QString> m_protocolFiles;
 };
 

@@ -1,17 +1,19 @@
 #include "maintenance/UdrzbaDat.h"
 
-#include "forms/FormShowRTF.h"
-#include "forms/Progress.h"
+#include "lib/DataSetUtils.h"
+#include "lib/FileUtils.h"
 #include "lib/TextUtils.h"
+#include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormUdrzba.h"
+#include "maintenance/Logging.h"
+#include "maintenance/UdrzbaItems.h"
 #include "platform/core/Application.h"
 #include "platform/ui/RtfText.h"
-#include "system/FirmaServices.h"
 #include "system/SystemApp.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
 
 namespace {
 
@@ -21,8 +23,9 @@ const QString kOddelovac = QString(41, u'-');
 
 // ---- the protocol ----------------------------------------------------------------------------
 
-TProtokolUdrzby::TProtokolUdrzby(TfmProgress *progress)
-    : m_document(std::make_unique<QTextDocument>()), m_progress(progress) {}
+TProtokolUdrzby::TProtokolUdrzby(QTextDocument *document)
+    : m_own(document ? nullptr : std::make_unique<QTextDocument>()),
+      m_document(document ? document : m_own.get()) {}
 
 TProtokolUdrzby::~TProtokolUdrzby() = default;
 
@@ -35,7 +38,7 @@ QByteArray TProtokolUdrzby::Rtf() const {
 }
 
 void TProtokolUdrzby::Add(const QString &line, TStyl styl) {
-    QTextCursor cursor(m_document.get());
+    QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     if (!m_document->isEmpty())
         cursor.insertBlock();
@@ -52,14 +55,22 @@ void TProtokolUdrzby::Add(const QString &line, TStyl styl) {
     cursor.insertText(line, format);
 }
 
-bool TProtokolUdrzby::StopRequested() const {
-    return m_progress && m_progress->Cancelled();
+QString TProtokolUdrzby::SaveProtocol(const TUdrzbaFirmaItem &item, const QString &folder) const {
+    try {
+        QDir().mkpath(folder);
+        const QString fileName = UdrzbaProtocolFileName(folder, item.Name);
+        SaveBytesToFile(fileName, Rtf());
+        return fileName;
+    } catch (const std::exception &e) {
+        qCWarning(lcMaintenance).noquote()
+            << "the protocol of" << item.Name << "was not saved:" << MessageOf(e);
+        return QString();
+    }
 }
 
 void TProtokolUdrzby::OnItemStart(TUdrzbaFirmaItem &item) {
     m_document->clear();
-    if (m_progress)
-        m_progress->setWindowTitle(m_progress->BaseCaption() + QStringLiteral(" - ") + item.Name);
+    m_lastTable.clear();
     Add(QStringLiteral("Protokol o údržbě dat, %1")
             .arg(ApplicationNow().toString(QStringLiteral("d.M.yyyy H:mm:ss"))));
     Add(item.Name, TStyl::Bold);
@@ -72,24 +83,14 @@ void TProtokolUdrzby::OnCalcPhaseStart(TUdrzbaFirmaItem &) {
 
 void TProtokolUdrzby::OnSectionBegin(TUdrzbaFirmaItem &, const QString &caption) {
     m_section = caption;
-    if (!m_progress)
-        return;
-    m_progress->laPopisAkce()->setText(caption);
-    m_progress->ProgressBar1()->setValue(0);
 }
 
-bool TProtokolUdrzby::OnSectionTotal(TUdrzbaFirmaItem &, const QString &, int total, const QString &) {
-    if (m_progress) {
-        m_progress->ProgressBar1()->setRange(0, std::max(total, 1));
-        m_progress->ProgressBar1()->setValue(0);
-    }
-    return StopRequested();
+bool TProtokolUdrzby::OnSectionTotal(TUdrzbaFirmaItem &, const QString &, int, const QString &) {
+    return false;
 }
 
-bool TProtokolUdrzby::OnSectionStep(TUdrzbaFirmaItem &, const QString &, int step, const QString &) {
-    if (m_progress)
-        m_progress->ProgressBar1()->setValue(std::min(step, m_progress->ProgressBar1()->maximum()));
-    return StopRequested();
+bool TProtokolUdrzby::OnSectionStep(TUdrzbaFirmaItem &, const QString &, int, const QString &) {
+    return false;
 }
 
 void TProtokolUdrzby::OnSectionEnd(TUdrzbaFirmaItem &item, const QStringList &warnings, qint64,
@@ -118,7 +119,10 @@ void TProtokolUdrzby::OnSectionEnd(TUdrzbaFirmaItem &item, const QStringList &wa
 
 void TProtokolUdrzby::OnMessage(TUdrzbaFirmaItem &, const QString &context, const QString &text) {
     if (!context.isEmpty()) {
-        Add(QStringLiteral("  ") + context);
+        if (context != m_lastTable) {
+            m_lastTable = context;
+            Add(QStringLiteral("  ") + context);
+        }
         Add(QStringLiteral("    ") + FlattenText(text), TStyl::Red);
     } else {
         Add(FlattenText(text), TStyl::RedBold);
@@ -129,9 +133,26 @@ void TProtokolUdrzby::OnCalcPhaseEnd(TUdrzbaFirmaItem &) {
     Add(kOddelovac);
 }
 
+void TProtokolUdrzby::OnCheckPhaseStart(TUdrzbaFirmaItem &) {
+    Add(QStringLiteral("Kontrola a oprava tabulek"), TStyl::Bold);
+}
+
+void TProtokolUdrzby::OnFolderStart(TUdrzbaFirmaItem &, const QString &folder) {
+    Add(QDir::toNativeSeparators(folder));
+}
+
+void TProtokolUdrzby::OnTableStart(TUdrzbaFirmaItem &item, const QString &table) {
+    if (item.Options.LogOnlyErrors)
+        return;
+    m_lastTable = table;
+    Add(QStringLiteral("  ") + table);
+}
+
+void TProtokolUdrzby::OnCheckPhaseEnd(TUdrzbaFirmaItem &) {
+    Add(kOddelovac);
+}
+
 void TProtokolUdrzby::OnItemEnd(TUdrzbaFirmaItem &item) {
-    if (m_progress)
-        m_progress->setWindowTitle(m_progress->BaseCaption());
     Add(QStringLiteral("Konec protokolu"), TStyl::Bold);
     const TUdrzbaVerdikt verdikt = item.Verdikt();
     for (const QString &radek : {verdikt.Stav, verdikt.Rada})
@@ -156,36 +177,42 @@ void TProtokolUdrzby::OnItemEnd(TUdrzbaFirmaItem &item) {
 // ---- the unit's run --------------------------------------------------------------------------
 
 bool TUdrzbaDat::UdrzbaDat(const TUdrzbaFirmy &udrzba) {
-    TUdrzbaFirmaItem item(udrzba.ID, udrzba.Oznaceni, udrzba.LocalDataDir, udrzba.DataDir);
-    const TUdrzbaOptions options = TUdrzbaOptions::FromArray(udrzba.Options);
-    auto *progress = CreateForm<TfmProgress>();
-    TProtokolUdrzby protokol(progress);
-    try {
-        progress->Start(
-            QStringLiteral("Údržba dat"), QStringLiteral("Probíhá údržba dat"), 1,
-            [&](int, int, TfmProgress &) {
-                item.Run(options, &protokol);
-                return true;
-            },
-            1);
-        if (udrzba.Left >= 0 && udrzba.Top >= 0)
-            progress->move(udrzba.Left, udrzba.Top);
-        progress->KeepOnScreen();
-        progress->ShowModal();
-    } catch (...) {
-        progress->CloseForm();
-        throw;
-    }
-    progress->CloseForm();
-    const TUdrzbaVerdikt verdikt = item.Verdikt();
+    TUdrzbaItems items(true);
+    auto *item = new TUdrzbaFirmaItem(udrzba.ID, udrzba.Oznaceni, udrzba.LocalDataDir, udrzba.DataDir);
+    items.Add(item);
     // The mode asks the window to go by itself after a run without a problem; a problem is
     // always shown.
-    if (udrzba.Mode == 0 || verdikt.Problem)
-        ShowRtfText(QStringLiteral("Protokol o údržbě dat %1").arg(item.Name),
-                    QString::fromLatin1(protokol.Rtf()));
-    return item.OverallState() == usFinished && item.CalcResult < ucrCritical;
+    SpustUdrzbu(items, TUdrzbaOptions::FromArray(udrzba.Options), udrzba.Mode != 0, udrzba.Left, udrzba.Top);
+    // Tables that could not be repaired or checked, or data out of reach, are no clean end
+    // either.
+    return item->OverallState() == usFinished && item->CheckResult < 2 && item->CalcResult < ucrCritical;
+}
+
+// ---- the maintenance services of the main window --------------------------------------------
+
+void TUdrzbaMaintenance::Udrzba() {
+    UdrzbaDialog();
+}
+
+void TUdrzbaMaintenance::ZalArchivace() {
+    qCWarning(lcMaintenance) << "the backup is not part of this build";
+}
+
+bool TUdrzbaMaintenance::ZalObnova() {
+    qCWarning(lcMaintenance) << "the restore is not part of this build";
+    return false;
+}
+
+bool TUdrzbaMaintenance::EventJournalActive() {
+    return false;
+}
+
+void TUdrzbaMaintenance::SetEventJournalActive(bool active) {
+    if (active)
+        qCWarning(lcMaintenance) << "the event journal is not part of this build";
 }
 
 void RegisterMaintenance() {
     SystemApp().Providers().UdrzbaDat.Register(std::make_unique<TUdrzbaDat>());
+    SystemApp().Providers().Maintenance.Register(std::make_unique<TUdrzbaMaintenance>());
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The maintenance of one accounting unit's data as the register of units starts it (after an
-// import, in the data-closing wizard): its work item runs under the progress window with
-// "Storno", the protocol is written as the item's events come and shown afterwards in the text
-// viewer.
+// The protocol of a maintenance run, written in rich text as the events of its work items come,
+// and the maintenance of one accounting unit's data as the register of units starts it (after
+// an import, in the data-closing wizard): its work item runs in the progress and protocol window
+// like a run of the maintenance dialog.
 
 #include "maintenance/UdrzbaFirmaItem.h"
 #include "system/SystemProviders.h"
@@ -13,13 +13,13 @@
 #include <memory>
 
 class QTextDocument;
-class TfmProgress;
 
-// The protocol of a run in rich text; with a progress window it also moves its text and bar
-// and answers its "Storno" as the stop request.
+// The protocol of one work item in rich text, into a document of its own or into the given one
+// (a window's rich edit). Every item starts it afresh. It never asks to stop: whoever shows the
+// run answers the stop request.
 class TProtokolUdrzby : public TUdrzbaItemEvents {
 public:
-    explicit TProtokolUdrzby(TfmProgress *progress = nullptr);
+    explicit TProtokolUdrzby(QTextDocument *document = nullptr);
     ~TProtokolUdrzby() override;
 
     const QTextDocument &Document() const { return *m_document; }
@@ -38,21 +38,44 @@ public:
     void OnCalcPhaseEnd(TUdrzbaFirmaItem &item) override;
     void OnItemEnd(TUdrzbaFirmaItem &item) override;
 
+    // The lines of the table check: its head, each data folder, each table (not under the
+    // short protocol), its end.
+    void OnCheckPhaseStart(TUdrzbaFirmaItem &item);
+    void OnFolderStart(TUdrzbaFirmaItem &item, const QString &folder);
+    void OnTableStart(TUdrzbaFirmaItem &item, const QString &table);
+    void OnCheckPhaseEnd(TUdrzbaFirmaItem &item);
+
+    // Writes the protocol as RTF into a new file of the folder named by the item
+    // (UdrzbaProtocolFileName); its path, or empty when it could not be written.
+    QString SaveProtocol(const TUdrzbaFirmaItem &item, const QString &folder) const;
+
 private:
     enum class TStyl { Normal, Bold, Red, RedBold, Blue, GreenBold };
     void Add(const QString &line, TStyl styl = TStyl::Normal);
-    bool StopRequested() const;
 
-    std::unique_ptr<QTextDocument> m_document;
-    TfmProgress *m_progress;
+    std::unique_ptr<QTextDocument> m_own;
+    QTextDocument *m_document;
     QString m_section;
+    // The table whose name was written last: the messages of one table follow one line of it.
+    QString m_lastTable;
 };
 
-// The unit's run: true when it ended without a critical problem (not stopped, nothing rolled
-// back, the unit opened).
+// The unit's run: true when it ended without a critical problem (not stopped, its tables checked
+// and intact or repaired, nothing rolled back, the unit opened).
 class TUdrzbaDat : public TUdrzbaDatProvider {
 public:
     bool UdrzbaDat(const TUdrzbaFirmy &udrzba) override;
+};
+
+// The maintenance services of the main window: the maintenance dialog. The backup, the restore
+// and the event journal are not built yet: they do nothing and say so in the log.
+class TUdrzbaMaintenance : public TMaintenanceProvider {
+public:
+    void Udrzba() override;
+    void ZalArchivace() override;
+    bool ZalObnova() override;
+    bool EventJournalActive() override;
+    void SetEventJournalActive(bool active) override;
 };
 
 // Registers the maintenance's providers in the application object.

@@ -4,9 +4,8 @@
 
 #include "DataClosingFixture.h"
 
-#include "forms/FormShowRTF.h"
-#include "forms/Progress.h"
 #include "lib/AskValue.h"
+#include "maintenance/FormPrgsUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
 #include "reportdata/OpenItemLedger.h"
 #include "tests/forms/UsersFormsFixture.h"
@@ -26,17 +25,16 @@ protected:
         RegisterMaintenance();
     }
 
-    // The maintenance's modal windows answered: its progress window runs to the end, the text of
-    // its protocol is kept.
+    // The maintenance's window answered: its run goes to the end, the text of its protocol is
+    // kept, and the window is closed with "&OK".
     void OdpovediUdrzby(ModalAnswers &okna, QString &protokol) {
-        okna.push([](TfmAbs &w) {
-            auto &okno = static_cast<TfmProgress &>(w);
-            okno.RunLoop();
+        okna.push([&protokol](TfmAbs &w) {
+            auto &okno = static_cast<TfmPrgsUdrzba &>(w);
+            okno.RunMaintenance();
+            protokol = okno.rePrubeh()->toPlainText();
+            if (okno.ModalResult() == 0)
+                okno.btStornoOK()->click();
             return okno.ModalResult();
-        });
-        okna.push([&protokol](TfmAbs &w) -> int {
-            protokol = static_cast<TfmShowRTF &>(w).RichEdit1()->toPlainText();
-            return int(mrOk);
         });
     }
 

@@ -1,13 +1,13 @@
 // The maintenance of one unit's data: its work item runs the data modules' sections in order,
 // refuses a section inside an open one, stops when asked; the run under the progress window
 // leaves every table as it was after "Storno", still ends the accounting maintenance, shows its
-// protocol and answers whether it ended without a critical problem.
+// protocol in the progress and protocol window and answers whether it ended without a critical
+// problem.
 
 #include "tests/accounting/JournalFixture.h"
 
-#include "forms/FormShowRTF.h"
-#include "forms/Progress.h"
 #include "lib/AskValue.h"
+#include "maintenance/FormPrgsUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
 #include "tests/forms/UsersFormsFixture.h"
 
@@ -100,29 +100,30 @@ protected:
         u.Mode = mode;
         return u;
     }
-    // Runs the progress window's loop; clicks "Storno" once the section of that caption
-    // steps.
-    static ModalAnswers::Answer Prubeh(const QString &stornoV = QString()) {
-        return [stornoV](TfmAbs &w) {
-            auto &okno = static_cast<TfmProgress &>(w);
-            EXPECT_EQ(okno.btStorno()->text(), QStringLiteral("&Storno"));
+    // Runs the maintenance in its window and keeps the protocol's text; clicks "Storno" (and
+    // confirms it) once the section of that caption steps; closes the window with "&OK" when it
+    // stayed open, and tells whether it did.
+    ModalAnswers::Answer Prubeh(QString &text, bool *zustaloOtevreno = nullptr,
+                                const QString &stornoV = QString()) {
+        if (!stornoV.isEmpty())
+            m_boxes.push(IDYES);
+        return [&text, zustaloOtevreno, stornoV](TfmAbs &w) {
+            auto &okno = static_cast<TfmPrgsUdrzba &>(w);
+            EXPECT_EQ(okno.btStornoOK()->text(), QStringLiteral("&Storno"));
             if (!stornoV.isEmpty())
-                QObject::connect(okno.ProgressBar1(), &QProgressBar::valueChanged, &okno,
-                                 [&okno, stornoV](int v) {
-                                     if (v > 0 && okno.laPopisAkce()->text() == stornoV)
-                                         okno.btStorno()->click();
-                                 });
-            okno.RunLoop();
+                QObject::connect(okno.pbJob(), &QProgressBar::valueChanged, &okno, [&okno, stornoV](int v) {
+                    if (v > 0 && okno.laJobTitle()->text() == stornoV && okno.btStornoOK()->isEnabled())
+                        okno.btStornoOK()->click();
+                });
+            okno.RunMaintenance();
+            text = okno.rePrubeh()->toPlainText();
+            if (zustaloOtevreno)
+                *zustaloOtevreno = okno.ModalResult() == 0;
+            if (okno.ModalResult() == 0) {
+                EXPECT_EQ(okno.btStornoOK()->text(), QStringLiteral("&OK"));
+                okno.btStornoOK()->click();
+            }
             return okno.ModalResult();
-        };
-    }
-    // Keeps the text of the protocol's viewer.
-    static ModalAnswers::Answer Protokol(QString &text) {
-        return [&text](TfmAbs &w) -> int {
-            text = static_cast<TfmShowRTF &>(w).RichEdit1()->toPlainText();
-            EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Protokol o údržbě dat")))
-                << w.windowTitle().toStdString();
-            return int(mrOk);
         };
     }
 };
@@ -239,8 +240,7 @@ TEST_F(UnitMaintenanceTest, StornoInASectionLeavesEveryTableAsItWasAndTheMainten
          {QStringLiteral("Položky bankovních výpisů"), QStringLiteral("Aktualizace účtů")}) {
         ModalAnswers okna;
         QString text;
-        okna.push(Prubeh(sekce));
-        okna.push(Protokol(text));
+        okna.push(Prubeh(text, nullptr, sekce));
         EXPECT_FALSE(TUdrzbaDat().UdrzbaDat(Udrzba())) << sekce.toStdString();
         ExpectSameFiles(pred, sekce);
         EXPECT_TRUE(text.contains(sekce + u'\n')) << text.toStdString();
@@ -261,12 +261,12 @@ TEST_F(UnitMaintenanceTest, TheRunAnswersWhetherItEndedWithoutACriticalProblem) 
         bool drzetCBANKAP;
         qint32 jinaJednotka;
         bool odpoved;
-        bool protokol;
+        bool zustaneOtevreno;
         const char *radek;
     };
     for (const Pripad &p :
          {Pripad{"clean, shown", 0, false, 0, true, true, "Údržba byla dokončena bez chyb."},
-          Pripad{"clean, closes by itself", 1, false, 0, true, false, ""},
+          Pripad{"clean, closes by itself", 1, false, 0, true, false, "Údržba byla dokončena bez chyb."},
           Pripad{"a table held elsewhere", 1, true, 0, false, true, "CBANKAP"},
           Pripad{"a unit that does not open", 1, false, 4711, false, true,
                  "Data nejsou dostupná nebo jsou používána jiným programem."}}) {
@@ -279,17 +279,17 @@ TEST_F(UnitMaintenanceTest, TheRunAnswersWhetherItEndedWithoutACriticalProblem) 
             drzena.Open();
         }
         QString text;
+        bool zustaloOtevreno = false;
         {
             ModalAnswers okna;
-            okna.push(Prubeh());
-            if (p.protokol)
-                okna.push(Protokol(text));
+            okna.push(Prubeh(text, &zustaloOtevreno));
             TUdrzbaFirmy u = Udrzba(p.mode);
             if (p.jinaJednotka)
                 u.ID = p.jinaJednotka;
             EXPECT_EQ(TUdrzbaDat().UdrzbaDat(u), p.odpoved) << p.popis;
         }
         drzena.Close();
+        EXPECT_EQ(zustaloOtevreno, p.zustaneOtevreno) << p.popis;
         EXPECT_TRUE(text.contains(QString::fromUtf8(p.radek))) << p.popis << "\n" << text.toStdString();
         if (!p.odpoved) {
             ExpectSameFiles(pred, QString::fromUtf8(p.popis));

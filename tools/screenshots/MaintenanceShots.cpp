@@ -1,16 +1,20 @@
 // The tracked-period dialog over a sample firm with double entry (its second quarter chosen),
-// and the protocol of the maintenance of that firm's data in the text viewer.
+// the maintenance dialog, and the progress and protocol window after a run over the program data
+// and that firm: its protocol page and its list of items with their results.
 
 #include "ShotUnit.h"
 
 #include "accounting/DmC.h"
 #include "agendas/FormCSledovaneObdobi.h"
-#include "forms/FormShowRTF.h"
-#include "maintenance/UdrzbaDat.h"
+#include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormUdrzba.h"
+#include "maintenance/UdrzbaItems.h"
 #include "platform/db/TTable.h"
 #include "system/Firmy.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 
 namespace {
 
@@ -60,18 +64,27 @@ bool SaveMaintenance(const QString &out, void (*makeGlobalFolders)(const QString
         dialog->CloseForm();
     }
     {
-        TUdrzbaFirmaItem item(sample.Firma().ID(), sample.Firma().Oznaceni, unit, unit);
+        auto *dialog = CreateForm<TfmUdrzba>();
+        dialog->show();
+        ok = ShotSave(dialog, out + QStringLiteral("/maintenance-dialog.png")) && ok;
+        dialog->CloseForm();
+    }
+    {
+        TUdrzbaItems items(true);
+        items.Add(new TUdrzbaDataPrgItem);
+        items.Add(new TUdrzbaFirmaItem(sample.Firma().ID(), sample.Firma().Oznaceni, unit, unit));
         TUdrzbaOptions options;
         options.RepairTables = options.RemoveOrphans = options.Calculations = options.CheckRecords = true;
-        TProtokolUdrzby protokol;
-        item.Run(options, &protokol);
-        auto *viewer = CreateForm<TfmShowRTF>();
-        viewer->SetText(QStringLiteral("Protokol o údržbě dat %1").arg(item.Name),
-                        QString::fromLatin1(protokol.Rtf()));
-        viewer->resize(640, 560);
-        viewer->show();
-        ok = ShotSave(viewer, out + QStringLiteral("/maintenance-protocol.png")) && ok;
-        viewer->CloseForm();
+        auto *window = CreateForm<TfmPrgsUdrzba>();
+        window->Prepare(items, options, false);
+        window->resize(640, 560);
+        window->show();
+        window->RunMaintenance();
+        ok = ShotSave(window, out + QStringLiteral("/maintenance-protocol.png")) && ok;
+        window->PageControl1()->setCurrentIndex(0);
+        window->lbObsah()->setCurrentItem(window->lbObsah()->topLevelItem(1));
+        ok = ShotSave(window, out + QStringLiteral("/maintenance-run.png")) && ok;
+        window->CloseForm();
     }
     QApplication::processEvents();
     c->Disconnect();

@@ -1,0 +1,67 @@
+#pragma once
+// The list of work items of one maintenance run and the run over it, and the work item of the
+// program's own data. The run closes the open accounting unit, then runs the items in list order
+// with the same options until one of them is stopped by the user; the items keep their states,
+// counters and protocol files, so that whoever shows the run can show every item's result
+// afterwards.
+
+#include "maintenance/UdrzbaFirmaItem.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <vector>
+
+// The program data ("Data programu"): the global data folders under the local and the shared
+// program-data folder; its calculations are those of the global data module. It is a unit item
+// to the events of the run (they carry the work item), but it opens no unit.
+class TUdrzbaDataPrgItem : public TUdrzbaFirmaItem {
+public:
+    TUdrzbaDataPrgItem();
+
+protected:
+    bool OpenUnit(QString &error) override;
+    void RunCalculations() override;
+};
+
+// The items of a run, owned or not (the dialog keeps its own items, the unit's run hands its
+// only item over), with the aggregates that the verdict of the whole run is made of.
+class TUdrzbaItems {
+public:
+    explicit TUdrzbaItems(bool ownsItems = false) : m_owns(ownsItems) {}
+    ~TUdrzbaItems();
+    TUdrzbaItems(const TUdrzbaItems &) = delete;
+    TUdrzbaItems &operator=(const TUdrzbaItems &) = delete;
+
+    void Add(TUdrzbaFirmaItem *item);
+    int Count() const { return int(m_items.size()); }
+    TUdrzbaFirmaItem *Item(int index) const { return m_items[size_t(index)]; }
+
+    // The run: closes the open unit, then runs each item in list order with the options; an
+    // item stopped by the user ends the run (the items after it stay not started).
+    void Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *events);
+
+    // The highest overall state, check result and calculation result of the items, and the
+    // sums of their counters.
+    int OverallState() const;
+    int CheckResult() const;
+    int CalcResult() const;
+    int WarningCount() const;
+    int ErrorCount() const;
+    int CriticalCount() const;
+    TUdrzbaVerdikt Verdikt() const;
+
+private:
+    std::vector<TUdrzbaFirmaItem *> m_items;
+    bool m_owns;
+};
+
+// The status image of an overall state and the results (the verdict's picture): -1 none (not
+// started), 0 errors, 1 without problems, 2 data not accessible, 3 stopped by the user,
+// 4 running, 5 tables repaired, 6 warnings only.
+int UdrzbaImageIndex(int overallState, int checkResult, int calcResult);
+
+// The file that the protocol of the item is saved to in the folder: "Protokol o udrzbe dat",
+// a blank and the item's name without the characters a file name cannot hold, ".RTF"; the first
+// free name with " (2)", " (3)" ... before the extension when that file exists.
+QString UdrzbaProtocolFileName(const QString &folder, const QString &itemName);

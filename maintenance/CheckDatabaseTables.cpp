@@ -623,7 +623,8 @@ void CheckDatabaseTables(TCheckTablesCallbacks &owner, TTableCheckMemory &memory
             tables << file;
     } else {
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
-            if (name.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive))
+            if (name.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive) &&
+                !tablecheck::IsRebuildLeftover(name))
                 tables << dir.filePath(name);
     }
     if (tables.isEmpty())

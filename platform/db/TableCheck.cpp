@@ -21,6 +21,10 @@ TRebuildResult RebuildTable(const QString &path, const QString &workFolder) {
     return {r.kept, r.lostRecords, r.lostValues, r.duplicates};
 }
 
+bool IsRebuildLeftover(const QString &fileName) {
+    return px::isRebuildLeftover(fileName);
+}
+
 void PackTable(const QString &path) {
     px::OpenOptions options;
     options.exclusive = true;

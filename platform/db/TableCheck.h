@@ -29,6 +29,8 @@ std::vector<TTableProblem> VerifyTable(const QString &path);
 // Rebuilds the table; workFolder takes the intermediate copy. EDBEngineError HeaderCorrupt
 // (8961) when the header cannot describe the records; the table is untouched on any failure.
 TRebuildResult RebuildTable(const QString &path, const QString &workFolder);
+// Whether a .DB file name is the new table of an interrupted rebuild (not a table of the data).
+bool IsRebuildLeftover(const QString &fileName);
 // Rewrites the table compactly (exclusive use needed).
 void PackTable(const QString &path);
 // The highest value of the table's first autoincrement field; nullopt without one or without

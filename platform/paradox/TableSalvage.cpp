@@ -131,6 +131,8 @@ RawBlocks collectBlocks(QFile &file, const QByteArray &rawHeader, int headerSize
     return out;
 }
 
+const QString kRebuildPrefix = QStringLiteral("_RB_");
+
 // Copies `from` over `to`; false when it cannot.
 bool copyFile(const QString &from, const QString &to) {
     QFile::remove(to);
@@ -258,8 +260,7 @@ SalvageResult salvageTable(const QString &path, const QString &workFolder) {
     const QString liveIxd = vfs::findNoCase(vfs::defaultFileSystem(), live.ixd);
     if (!liveIxd.isEmpty())
         def.secondary = indexfile::read(vfs::defaultFileSystem(), liveIxd, def.fields, def.keyFieldCount > 0);
-    const QString newPath =
-        QFileInfo(path).dir().filePath(QStringLiteral("_RB_") + base + QStringLiteral(".DB"));
+    const QString newPath = QFileInfo(path).dir().filePath(kRebuildPrefix + base + QStringLiteral(".DB"));
     try {
         {
             auto source = Table::open(copyPath, {AccessMode::ReadOnly, nullptr});
@@ -310,6 +311,10 @@ SalvageResult salvageTable(const QString &path, const QString &workFolder) {
         throw;
     }
     return result;
+}
+
+bool isRebuildLeftover(const QString &fileName) {
+    return fileName.startsWith(kRebuildPrefix, Qt::CaseInsensitive);
 }
 
 } // namespace px

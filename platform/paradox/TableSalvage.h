@@ -47,4 +47,8 @@ struct SalvageResult {
 // (a new header is needed first); any failure leaves the table's files untouched.
 SalvageResult salvageTable(const QString &path, const QString &workFolder);
 
+// Whether a .DB file name is the new table of a rebuild that was interrupted before it took the
+// old table's place (the old table is whole then; the next rebuild replaces the leftover).
+bool isRebuildLeftover(const QString &fileName);
+
 } // namespace px

@@ -204,12 +204,16 @@ TEST_F(TableCheckTest, DamagedTablesAreFoundRepairedAndReadBackWhole) {
         for (const QString &f : QDir(m_dir.path()).entryList(QDir::Files))
             QFile::remove(Path(f));
         Invoices(Path(QStringLiteral("FAKTURY.DB")), kInvoices);
+        // What an interrupted rebuild left is no table of the folder; the next rebuild replaces it.
+        MakeFile(QStringLiteral("_RB_FAKTURY.DB"), Bytes(QStringLiteral("FAKTURY.DB")));
         Patch(QLatin1String(c.file), c.damage);
 
         rec = Recorder();
         const QStringList checked = Check(cmCheckOnly);
         ASSERT_GE(checked.size(), 1) << qPrintable(rec.lines.join(u'\n'));
         EXPECT_TRUE(checked[0].startsWith(c.finding)) << qPrintable(checked.join(u'\n'));
+        for (const TCallbackRecord &r : rec.records)
+            EXPECT_EQ(r.Table, QStringLiteral("FAKTURY"));
 
         rec = Recorder();
         const QStringList repaired = Check(cmRepair);

@@ -362,3 +362,95 @@ TEST(UdrzbaVerdikt, FollowsTheStatesAndResults) {
 }
 
 } // namespace
+
+namespace {
+
+// The check phase of a unit's item: each folder and table announced, a damaged table reported
+// with its record count and rebuilt, and the calculations run after it; a stop in the check
+// phase leaves the calculations out.
+struct KontrolaTabulek : TProtokolUdrzby {
+    QStringList udalosti;
+    QString zastavitNa;
+    void OnCheckPhaseStart(TUdrzbaFirmaItem &) override { udalosti << QStringLiteral("kontrola"); }
+    void OnFolderStart(TUdrzbaFirmaItem &, const QString &folder) override {
+        udalosti << QStringLiteral("složka ") + QDir(folder).dirName();
+    }
+    void OnTableStart(TUdrzbaFirmaItem &, const QString &table) override { udalosti << table; }
+    bool OnOperation(TUdrzbaFirmaItem &, const QString &text) override {
+        return !zastavitNa.isEmpty() && text == zastavitNa;
+    }
+    void OnCheckPhaseEnd(TUdrzbaFirmaItem &) override { udalosti << QStringLiteral("konec kontroly"); }
+    void OnCalcPhaseStart(TUdrzbaFirmaItem &item) override {
+        udalosti << QStringLiteral("výpočty");
+        TProtokolUdrzby::OnCalcPhaseStart(item);
+    }
+};
+
+TEST_F(UnitMaintenanceTest, TheCheckPhaseRepairsADamagedTableBeforeTheCalculations) {
+    const QString agendy = Session().FindTableFile(unit + QStringLiteral("/LDATA/L/LAGENDY.DB"));
+    const QString soubor = QFileInfo(agendy).fileName();
+    {
+        QFile f(agendy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(6);
+        const char pocet[4] = {99, 0, 0, 0};
+        f.write(pocet, 4);
+    }
+    TUdrzbaFirmaItem item(firmaId, QStringLiteral("Test"), unit, unit);
+    EXPECT_EQ(item.Folders, (QStringList{unit + QStringLiteral("/LDATA/L"), unit + QStringLiteral("/LDATA/S"),
+                                         unit + QStringLiteral("/CDATA/S")}));
+    EXPECT_TRUE(QFileInfo::exists(unit + QStringLiteral("/CDATA/S/OCHECK.INI")));
+    TUdrzbaOptions options = TUdrzbaOptions::FromArray(Udrzba().Options);
+    options.Repost = false;
+    options.LogOnlyErrors = false;
+    KontrolaTabulek protokol;
+    EXPECT_FALSE(item.Run(options, &protokol));
+    EXPECT_EQ(item.CheckState, usFinished);
+    EXPECT_EQ(item.CheckResult, uchRepaired);
+    EXPECT_EQ(item.CalcState, usFinished);
+    EXPECT_EQ(protokol.udalosti.mid(0, 2), (QStringList{"kontrola", "složka L"}));
+    const qsizetype agenda = protokol.udalosti.indexOf(soubor);
+    EXPECT_GT(agenda, 1);
+    EXPECT_GT(protokol.udalosti.indexOf(QStringLiteral("složka S")), agenda);
+    EXPECT_LT(protokol.udalosti.indexOf(QStringLiteral("konec kontroly")),
+              protokol.udalosti.indexOf(QStringLiteral("výpočty")));
+    const QString text = protokol.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("  %1\n    záznamů: 99\n").arg(soubor))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("    Chyby opraveny (záznamů: 7)\n"))) << text.toStdString();
+    EXPECT_EQ(item.Verdikt().Kratky, QStringLiteral("Tabulky byly opraveny"));
+    TTable t;
+    t.SetDatabaseName(unit + QStringLiteral("/LDATA/L"));
+    t.SetTableName(soubor);
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 7);
+    t.Close();
+
+    // A stop asked at the start of a table's verification ends the check phase; no calculations.
+    TUdrzbaFirmaItem zastaveny(firmaId, QStringLiteral("Test"), unit, unit);
+    KontrolaTabulek zastav;
+    zastav.zastavitNa = QStringLiteral("Zjišťuji chyby ...");
+    EXPECT_TRUE(zastaveny.Run(options, &zastav));
+    EXPECT_EQ(zastaveny.CheckState, usStopped);
+    EXPECT_EQ(zastaveny.CalcState, usNotStarted);
+    EXPECT_FALSE(zastav.udalosti.contains(QStringLiteral("výpočty")));
+    EXPECT_TRUE(zastav.Text().contains(QStringLiteral("Proces byl přerušen uživatelem")));
+}
+
+// The engine's mode follows the options.
+TEST(UdrzbaOptions, TheCheckModeFollowsTheOptions) {
+    struct Pripad {
+        bool repair, all, withoutVerify;
+        int mode;
+    };
+    for (const Pripad &p :
+         {Pripad{false, true, true, cmCheckOnly}, Pripad{true, false, true, cmRepair},
+          Pripad{true, true, false, cmRebuildAll}, Pripad{true, true, true, cmRebuildWithoutVerify}}) {
+        TUdrzbaOptions o;
+        o.RepairTables = p.repair;
+        o.RebuildAll = p.all;
+        o.RebuildWithoutVerify = p.withoutVerify;
+        EXPECT_EQ(TUdrzbaFirmaItem::CheckMode(o), p.mode);
+    }
+}
+
+} // namespace

@@ -276,7 +276,10 @@ bool FolderCheck::Pass(const QString &path) {
         }
         const QString val = Beside(path, QStringLiteral(".VAL"));
         QFile valFile(val);
-        if (valFile.exists() && valFile.open(QIODevice::ReadWrite)) {
+        if (valFile.exists() && !valFile.open(QIODevice::ReadWrite))
+            qCWarning(lcMaintenance).noquote()
+                << "validity file" << val << "not read:" << valFile.errorString();
+        if (valFile.isOpen()) {
             char first = 0;
             if (valFile.getChar(&first) && quint8(first) != m_header->ValByte()) {
                 m_good = false;
@@ -496,8 +499,10 @@ bool FolderCheck::ReplaceHeader(const QString &path, const QString &errorText) {
     // The damaged file gets the template's header through a copy renamed over it; its own
     // header is kept to be put back should the table still not be repaired.
     QFile damaged(path);
-    if (!damaged.open(QIODevice::ReadOnly))
+    if (!damaged.open(QIODevice::ReadOnly)) {
+        qCWarning(lcMaintenance).noquote() << "header of" << path << "not replaced:" << damaged.errorString();
         return false;
+    }
     QByteArray content = damaged.readAll();
     damaged.close();
     const QByteArray own = content.left(2048);
@@ -508,11 +513,13 @@ bool FolderCheck::ReplaceHeader(const QString &path, const QString &errorText) {
     QFile out(staged);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size() ||
         !out.flush()) {
+        qCWarning(lcMaintenance).noquote() << "header of" << path << "not replaced:" << out.errorString();
         QFile::remove(staged);
         return false;
     }
     out.close();
     if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0) {
+        qCWarning(lcMaintenance).noquote() << "header of" << path << "not replaced: the copy was not renamed";
         QFile::remove(staged);
         return false;
     }

@@ -299,7 +299,24 @@ SalvageResult salvageTable(const QString &path, const QString &workFolder) {
             target->flush();
         }
         Table::deleteTable(copyPath);
+        // The validity checks of other programs are no derived data: the new table keeps them.
+        const QString val = vfs::findNoCase(vfs::defaultFileSystem(),
+                                            QFileInfo(path).dir().filePath(base + QStringLiteral(".VAL")));
+        QByteArray validity;
+        if (!val.isEmpty()) {
+            QFile file(val);
+            if (!file.open(QIODevice::ReadOnly))
+                raise(err::ReadFailure,
+                      QStringLiteral("Soubor %1 nelze číst: %2").arg(shownName(val), file.errorString()));
+            validity = file.readAll();
+        }
         Table::moveTable(newPath, path);
+        if (!val.isEmpty()) {
+            QFile file(val);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(validity) != validity.size())
+                qCWarning(lcParadox).noquote() << "salvage: the validity file" << val << "was not put back";
+        }
     } catch (...) {
         try {
             for (const QString &leftover : {newPath, copyPath})

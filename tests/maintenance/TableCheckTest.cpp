@@ -206,6 +206,10 @@ TEST_F(TableCheckTest, DamagedTablesAreFoundRepairedAndReadBackWhole) {
         Invoices(Path(QStringLiteral("FAKTURY.DB")), kInvoices);
         // What an interrupted rebuild left is no table of the folder; the next rebuild replaces it.
         MakeFile(QStringLiteral("_RB_FAKTURY.DB"), Bytes(QStringLiteral("FAKTURY.DB")));
+        // The validity file of another program stays with the rebuilt table.
+        const QByteArray validity =
+            QByteArray(1, Bytes(QStringLiteral("FAKTURY.DB")).at(46)) + QByteArray("pravidla", 8);
+        MakeFile(QStringLiteral("FAKTURY.VAL"), validity);
         Patch(QLatin1String(c.file), c.damage);
 
         rec = Recorder();
@@ -219,6 +223,7 @@ TEST_F(TableCheckTest, DamagedTablesAreFoundRepairedAndReadBackWhole) {
         const QStringList repaired = Check(cmRepair);
         EXPECT_TRUE(repaired.contains(c.repaired)) << qPrintable(repaired.join(u'\n'));
         EXPECT_EQ(ReadBack(), Expected(Range(1, kInvoices), c.blankMemo));
+        EXPECT_EQ(Bytes(QStringLiteral("FAKTURY.VAL")), validity);
 
         // A repaired table checks clean.
         rec = Recorder();

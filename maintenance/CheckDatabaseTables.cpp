@@ -149,6 +149,17 @@ QStringList SplitNames(const QString &text) {
     return out;
 }
 
+// The progress of a long step of the table engine, told to the caller as the given source.
+class StepTo : public TTableCheckProgress {
+public:
+    StepTo(TCheckTablesCallbacks &owner, int source) : m_owner(owner), m_source(source) {}
+    bool Step(int percent) override { return m_owner.OnCheckProgress(m_source, percent, QString()); }
+
+private:
+    TCheckTablesCallbacks &m_owner;
+    int m_source;
+};
+
 class FolderCheck {
 public:
     FolderCheck(TCheckTablesCallbacks &owner, TTableCheckMemory &memory, QString folder, int mode, bool pack)
@@ -311,8 +322,11 @@ bool FolderCheck::Pass(const QString &path) {
             m_errorsFound = true;
         else if (m_mode != cmRebuildWithoutVerify) {
             try {
-                rows = tablecheck::VerifyTable(path);
+                StepTo verifying(m_owner, cpgVerify);
+                rows = tablecheck::VerifyTable(path, &verifying);
                 m_errorsFound = !rows.empty();
+            } catch (const EAbort &) {
+                throw;
             } catch (const std::exception &e) {
                 const Failure f = FailureOf(e);
                 result = f.code;
@@ -402,7 +416,8 @@ bool FolderCheck::Pass(const QString &path) {
                     for (const QString &file : discard)
                         if (QFileInfo::exists(file))
                             QFile(file).resize(0);
-                    salvage = tablecheck::RebuildTable(path, m_work.path());
+                    StepTo rebuilding(m_owner, cpgRebuild);
+                    salvage = tablecheck::RebuildTable(path, m_work.path(), &rebuilding);
                     if (m_owner.OnCheckProgress(cpgRebuild, 100, QString()))
                         throw EAbort();
                 }

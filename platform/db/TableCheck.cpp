@@ -8,16 +8,30 @@
 #include <algorithm>
 
 namespace tablecheck {
+namespace {
 
-std::vector<TTableProblem> VerifyTable(const QString &path) {
+class Progress : public px::SalvageProgress {
+public:
+    explicit Progress(TTableCheckProgress *to) : m_to(to) {}
+    bool step(int percent) override { return m_to && m_to->Step(percent); }
+
+private:
+    TTableCheckProgress *m_to;
+};
+
+} // namespace
+
+std::vector<TTableProblem> VerifyTable(const QString &path, TTableCheckProgress *progress) {
     std::vector<TTableProblem> out;
-    for (const px::VerifyProblem &p : px::verifyTable(path))
+    Progress told(progress);
+    for (const px::VerifyProblem &p : px::verifyTable(path, &told))
         out.push_back({p.extension, p.code, p.message});
     return out;
 }
 
-TRebuildResult RebuildTable(const QString &path, const QString &workFolder) {
-    const px::SalvageResult r = px::salvageTable(path, workFolder);
+TRebuildResult RebuildTable(const QString &path, const QString &workFolder, TTableCheckProgress *progress) {
+    Progress told(progress);
+    const px::SalvageResult r = px::salvageTable(path, workFolder, &told);
     return {r.kept, r.lostRecords, r.lostValues, r.duplicates};
 }
 

@@ -21,14 +21,23 @@ struct TRebuildResult {
     qint64 Duplicates = 0;  // records left out for a primary key another one had
 };
 
+// Told how far a verification or a rebuild has come (0 to 100) now and then; true stops the
+// work with EAbort.
+class TTableCheckProgress {
+public:
+    virtual ~TTableCheckProgress() = default;
+    virtual bool Step(int percent) = 0;
+};
+
 namespace tablecheck {
 
 // The problems of the table (a .DB path); empty when every record, value and blob reads.
 // EDBEngineError for a table that cannot be read at all, is encrypted or of another version.
-std::vector<TTableProblem> VerifyTable(const QString &path);
+std::vector<TTableProblem> VerifyTable(const QString &path, TTableCheckProgress *progress = nullptr);
 // Rebuilds the table; workFolder takes the intermediate copy. EDBEngineError HeaderCorrupt
 // (8961) when the header cannot describe the records; the table is untouched on any failure.
-TRebuildResult RebuildTable(const QString &path, const QString &workFolder);
+TRebuildResult RebuildTable(const QString &path, const QString &workFolder,
+                            TTableCheckProgress *progress = nullptr);
 // Whether a .DB file name is the new table of an interrupted rebuild (not a table of the data).
 bool IsRebuildLeftover(const QString &fileName);
 // Rewrites the table compactly (exclusive use needed).

@@ -133,6 +133,14 @@ RawBlocks collectBlocks(QFile &file, const QByteArray &rawHeader, int headerSize
 
 const QString kRebuildPrefix = QStringLiteral("_RB_");
 
+// Tells the progress every so many records; EAbort when it asks to stop.
+constexpr qint64 kProgressEvery = 1000;
+void tell(SalvageProgress *progress, qint64 done, qint64 total) {
+    if (progress && done % kProgressEvery == 0 &&
+        progress->step(total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : 0))
+        throw EAbort();
+}
+
 // Copies `from` over `to`; false when it cannot.
 bool copyFile(const QString &from, const QString &to) {
     QFile::remove(to);
@@ -141,7 +149,7 @@ bool copyFile(const QString &from, const QString &to) {
 
 } // namespace
 
-std::vector<VerifyProblem> verifyTable(const QString &path) {
+std::vector<VerifyProblem> verifyTable(const QString &path, SalvageProgress *progress) {
     std::vector<VerifyProblem> problems;
     std::unique_ptr<Table> table;
     try {
@@ -164,7 +172,10 @@ std::vector<VerifyProblem> verifyTable(const QString &path) {
     };
     try {
         Scanner scan(*table);
+        const qint64 total = table->recordCount();
+        qint64 done = 0;
         while (scan.next()) {
+            tell(progress, ++done, total);
             const RecordView view = scan.view();
             for (int f = 0; f < table->fieldCount(); ++f) {
                 try {
@@ -180,7 +191,7 @@ std::vector<VerifyProblem> verifyTable(const QString &path) {
     return problems;
 }
 
-SalvageResult salvageTable(const QString &path, const QString &workFolder) {
+SalvageResult salvageTable(const QString &path, const QString &workFolder, SalvageProgress *progress) {
     SalvageResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -269,7 +280,9 @@ SalvageResult salvageTable(const QString &path, const QString &workFolder) {
             target->beginTransaction();
             try {
                 Scanner scan(*source);
+                qint64 done = 0;
                 while (scan.next()) {
+                    tell(progress, ++done, blocks.records);
                     const RecordView view = scan.view();
                     Record record = target->newRecord();
                     for (int f = 0; f < source->fieldCount(); ++f) {

@@ -23,6 +23,14 @@ constexpr int Value = 10; // a stored value that no write can have made
 constexpr int Blob = 13;  // a memo or blob that cannot be read from the .MB
 } // namespace verifycode
 
+// Told how far a verification or a rebuild has come (0 to 100), now and then; true stops the
+// work with EAbort (a rebuild stopped leaves the table as it was).
+class SalvageProgress {
+public:
+    virtual ~SalvageProgress() = default;
+    virtual bool step(int percent) = 0;
+};
+
 struct VerifyProblem {
     QString extension; // ".DB" or ".MB": the file the problem lies in
     int code = 0;
@@ -32,7 +40,7 @@ struct VerifyProblem {
 // The problems of the table at `path` (a .DB); empty when the whole table reads. Raises only
 // when the file cannot be read at all (missing, no permission), and for an encrypted table or
 // one of a format version the engine does not read.
-std::vector<VerifyProblem> verifyTable(const QString &path);
+std::vector<VerifyProblem> verifyTable(const QString &path, SalvageProgress *progress = nullptr);
 
 struct SalvageResult {
     qint64 kept = 0;        // records written into the new table
@@ -45,7 +53,8 @@ struct SalvageResult {
 // intermediate copy and must be a folder of the program's own. The secondary index definitions
 // stay. Raises EDBEngineError HeaderCorrupt when the header itself cannot describe the records
 // (a new header is needed first); any failure leaves the table's files untouched.
-SalvageResult salvageTable(const QString &path, const QString &workFolder);
+SalvageResult salvageTable(const QString &path, const QString &workFolder,
+                           SalvageProgress *progress = nullptr);
 
 // Whether a .DB file name is the new table of a rebuild that was interrupted before it took the
 // old table's place (the old table is whole then; the next rebuild replaces the leftover).

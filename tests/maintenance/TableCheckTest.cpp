@@ -30,7 +30,11 @@ public:
         records.push_back(r);
         return stopAt >= 0 && int(records.size()) >= stopAt;
     }
-    bool OnCheckProgress(int, int, const QString &) override { return false; }
+    bool OnCheckProgress(int source, int percent, const QString &) override {
+        if (source == stopSource && percent > 0)
+            progressAtStop = percent;
+        return source == stopSource && percent > 0;
+    }
     QString TemplateFolder(const QString &, const QString &) override {
         ++templateAsked;
         return templateFolder;
@@ -51,6 +55,8 @@ public:
     QString templateFolder;
     int templateAsked = 0;
     int stopAt = -1;
+    int stopSource = -1; // a progress source whose first step past 0 asks to stop
+    int progressAtStop = 0;
 };
 
 void Put16(QByteArray &b, int at, quint16 v) {
@@ -467,6 +473,30 @@ TEST_F(TableCheckTest, PackingStopsAndRefusals) {
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Databáze neobsahuje tabulky Paradoxu"));
     }
+}
+
+// A stop asked while a long table is verified or rebuilt ends the run at once and leaves the
+// table's files as they were.
+TEST_F(TableCheckTest, AStopInALongVerificationOrRebuildLeavesTheTableAsItWas) {
+    QFile::remove(Path(QStringLiteral("FAKTURY.DB")));
+    QFile::remove(Path(QStringLiteral("FAKTURY.MB")));
+    Invoices(Path(QStringLiteral("FAKTURY.DB")), 2500);
+    const QByteArray sound = Bytes(QStringLiteral("FAKTURY.DB"));
+    rec.stopSource = cpgVerify;
+    EXPECT_THROW(Check(cmRepair), EAbort);
+    EXPECT_EQ(rec.progressAtStop, 40);
+    EXPECT_EQ(Bytes(QStringLiteral("FAKTURY.DB")), sound);
+
+    Patch(QStringLiteral("FAKTURY.DB"), [](QByteArray &b) { Put32(b, 0x06, 7); });
+    const QByteArray damaged = Bytes(QStringLiteral("FAKTURY.DB")),
+                     memos = Bytes(QStringLiteral("FAKTURY.MB"));
+    rec = Recorder();
+    rec.stopSource = cpgRebuild;
+    EXPECT_THROW(Check(cmRepair), EAbort);
+    EXPECT_EQ(rec.progressAtStop, 40);
+    EXPECT_EQ(Bytes(QStringLiteral("FAKTURY.DB")), damaged);
+    EXPECT_EQ(Bytes(QStringLiteral("FAKTURY.MB")), memos);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("_RB_*")}, QDir::Files), QStringList());
 }
 
 // The rows of a verification as the repair reads them: secondary index files by the form of

@@ -1,15 +1,20 @@
 #include "maintenance/UdrzbaFirmaItem.h"
 
 #include "lib/DataSetUtils.h"
+#include "lib/EngineSettings.h"
+#include "lib/FileUtils.h"
 #include "lib/NumberUtils.h"
 #include "maintenance/Logging.h"
 #include "system/DataModules.h"
 #include "system/DmAbs.h"
 #include "system/Firmy.h"
+#include "system/FolderLayout.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 
@@ -98,9 +103,49 @@ TUdrzbaVerdikt UdrzbaVerdikt(int stav, int checkResult, int calcResult, int krit
 
 TUdrzbaFirmaItem::TUdrzbaFirmaItem(qint32 firmaId, const QString &oznaceni, const QString &localDataDir,
                                    const QString &dataDir)
-    : Name(oznaceni), FirmaID(firmaId), LocalDataDir(localDataDir), DataDir(dataDir) {}
+    : Name(oznaceni), FirmaID(firmaId), LocalDataDir(localDataDir), DataDir(dataDir) {
+    TemplateRoot = GetNovaSpolecneDir();
+    SetDataFolders();
+}
 
 TUdrzbaFirmaItem::~TUdrzbaFirmaItem() = default;
+
+int TUdrzbaFirmaItem::CheckMode(const TUdrzbaOptions &o) {
+    if (!o.RepairTables)
+        return cmCheckOnly;
+    if (!o.RebuildAll)
+        return cmRepair;
+    return o.RebuildWithoutVerify ? cmRebuildWithoutVerify : cmRebuildAll;
+}
+
+void TUdrzbaFirmaItem::SetDataFolders() {
+    Folders.clear();
+    const struct {
+        const QString *root;
+        const char *sub;
+        TDataModuleKind module;
+    } slozky[] = {{&LocalDataDir, "LDATA/L", TDataModuleKind::L},
+                  {&DataDir, "LDATA/S", TDataModuleKind::L},
+                  {&DataDir, "CDATA/S", TDataModuleKind::C},
+                  {&DataDir, "KDATA/S", TDataModuleKind::K}};
+    for (const auto &slozka : slozky) {
+        if (slozka.root->isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(QDir(*slozka.root).filePath(QLatin1String(slozka.sub)));
+        if (!QFileInfo(path).isDir())
+            continue;
+        Folders << path;
+        if (TdmAbs *modul = SystemApp().DataModules().Module(slozka.module)) {
+            try {
+                modul->WriteOCHECK(path);
+            } catch (const std::exception &e) {
+                // Without fresh rules the check goes by the file as it is.
+                qCWarning(lcMaintenance).noquote()
+                    << "OCHECK.INI of" << path << "not written:" << MessageOf(e);
+            }
+        }
+    }
+}
 
 bool TUdrzbaFirmaItem::Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *events) {
     m_events = events;
@@ -126,9 +171,9 @@ bool TUdrzbaFirmaItem::Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *eve
 }
 
 void TUdrzbaFirmaItem::Execute() {
-    // The table check of the unit's folders belongs to the full maintenance dialog; a unit's
-    // run goes straight to its calculations.
-    CheckState = usFinished;
+    CheckPhase();
+    if (CheckState != usFinished || CheckResult > uchRepaired)
+        return;
     QString error;
     if (!OpenUnit(error)) {
         CalcResult = ucrNotAvailable;
@@ -151,6 +196,160 @@ bool TUdrzbaFirmaItem::OpenUnit(QString &error) {
         return false;
     }
     return unit.SwitchFirma(std::move(firma), error, true);
+}
+
+void TUdrzbaFirmaItem::CheckPhase() {
+    CheckState = usRunning;
+    if (m_events)
+        m_events->OnCheckPhaseStart(*this);
+    QCoreApplication::processEvents();
+    CheckTables();
+    if (CheckState == usRunning)
+        CheckState = usFinished;
+    if (m_events)
+        m_events->OnCheckPhaseEnd(*this);
+    QCoreApplication::processEvents();
+}
+
+void TUdrzbaFirmaItem::CheckTables() {
+    if (Folders.isEmpty())
+        return;
+    // No database of a unit stays connected while its tables are checked and rebuilt.
+    TUnitDataProvider &unit = SystemApp().Providers().UnitData();
+    if (unit.IsFirmaOpen())
+        unit.CloseFirma();
+    for (const QString &folder : std::as_const(Folders)) {
+        if (IsDirInUse(folder)) {
+            CheckResult = uchNotAccessible;
+            Message(
+                QString(),
+                QStringLiteral("K datům %1 přistupuje jiný program.").arg(QDir::toNativeSeparators(folder)));
+            return;
+        }
+    }
+    const int mode = CheckMode(Options);
+    for (const QString &folder : std::as_const(Folders)) {
+        m_currentTable.clear();
+        m_currentFile.clear();
+        m_tableResult = 0;
+        if (m_events)
+            m_events->OnFolderStart(*this, folder);
+        QCoreApplication::processEvents();
+        bool stopped = false;
+        try {
+            CheckDatabaseTables(*this, m_checkMemory, folder, false, mode, Options.PackTables);
+        } catch (const EAbort &) {
+            CheckState = usStopped;
+            Message(QString(), QStringLiteral("Proces byl přerušen uživatelem"));
+            stopped = true;
+        } catch (const std::exception &e) {
+            qCWarning(lcMaintenance).noquote() << "table check of" << folder << "failed:" << MessageOf(e);
+            CheckResult = uchSystemError;
+            Message(QString(), MessageOf(e));
+        }
+        CheckResult = std::max(CheckResult, m_tableResult);
+        if (m_events)
+            m_events->OnFolderEnd(*this);
+        QCoreApplication::processEvents();
+        if (stopped)
+            return;
+    }
+}
+
+void TUdrzbaFirmaItem::Message(const QString &context, const QString &text) {
+    if (m_events)
+        m_events->OnMessage(*this, context, text);
+}
+
+bool TUdrzbaFirmaItem::OnCheckReport(const TCallbackRecord &r) {
+    const QString key = r.Table + r.Extension;
+    if (r.Table.toUpper() != m_currentTable) {
+        CheckResult = std::max(CheckResult, m_tableResult);
+        m_currentTable = r.Table.toUpper();
+        m_currentFile.clear();
+        m_tableResult = 0;
+        if (m_events)
+            m_events->OnTableStart(*this, key);
+    }
+    bool stop = false;
+    const auto operation = [&](const QString &text) {
+        if (m_events && m_events->OnOperation(*this, text))
+            stop = true;
+    };
+    if (key != m_currentFile) {
+        m_currentFile = key;
+        operation(QString());
+    }
+    const auto report = [&](const QString &text) {
+        m_tableResult = std::max<quint8>(
+            m_tableResult,
+            r.Phase == cpVerify && r.State == csReport && r.Code == checkcode::Unrepairable ? 2 : 1);
+        Message(m_currentFile, text);
+    };
+    const QString zaznamu = QStringLiteral("záznamů");
+    switch (r.Phase) {
+    case cpVerify:
+        if (r.State == csBegin)
+            operation(QStringLiteral("Zjišťuji chyby ..."));
+        else if (r.State == csReport && !r.Text.isEmpty()) {
+            if (m_tableResult == 0 && r.RecordCount >= 0)
+                report(QStringLiteral("%1: %2").arg(zaznamu).arg(r.RecordCount));
+            report(r.Text);
+        } else if (r.State == csEnd && r.Code != 0)
+            report(r.Text);
+        break;
+    case cpRepair:
+        if (r.State == csBegin)
+            operation(QStringLiteral("Rekonstruuji ..."));
+        else if (r.State == csEnd && !r.Text.isEmpty()) {
+            if (r.Text == QStringLiteral("Chyby opraveny") && r.RecordCount >= 0)
+                report(QStringLiteral("%1 (%2: %3)").arg(r.Text, zaznamu).arg(r.RecordCount));
+            else
+                report(r.Text);
+        }
+        break;
+    case cpPack:
+        if (r.State == csBegin) {
+            // The start of packing is not stopped: the stop takes effect at the next step.
+            if (m_events) {
+                m_events->OnOperation(*this, QStringLiteral("Komprimuji ..."));
+                m_events->OnProgress(*this, 0, QStringLiteral("připojuji záznamy"));
+            }
+        } else if (r.State == csEnd && r.Code != 0)
+            report(r.Text);
+        break;
+    case cpOrphans:
+        if (r.State == csBegin)
+            operation(QStringLiteral("Hledám nepřiřazené záznamy ..."));
+        else if ((r.State == csReport && !r.Text.isEmpty()) || (r.State == csEnd && r.Code != 0))
+            report(r.Text);
+        break;
+    default:
+        break;
+    }
+    QCoreApplication::processEvents();
+    return stop;
+}
+
+bool TUdrzbaFirmaItem::OnCheckProgress(int source, int percent, const QString &text) {
+    const QString shown = source == cpgVerify ? QStringLiteral("data tabulky") : text;
+    const bool stop = m_events && m_events->OnProgress(*this, std::max(0, percent), shown);
+    QCoreApplication::processEvents();
+    return stop;
+}
+
+QString TUdrzbaFirmaItem::TemplateFolder(const QString &tableFile, const QString &) {
+    if (TemplateRoot.isEmpty())
+        return {};
+    QStringList found;
+    FindFilesByMask(TemplateRoot, QFileInfo(tableFile).completeBaseName() + QStringLiteral(".DB"), true,
+                    found);
+    return found.isEmpty() ? QString() : QFileInfo(found.first()).absolutePath() + u'/';
+}
+
+void TUdrzbaFirmaItem::ReportError(const QString &text) {
+    CheckResult = uchSystemError;
+    Message(QString(), text);
 }
 
 void TUdrzbaFirmaItem::CalcPhase() {

@@ -5,6 +5,7 @@
 // whoever shows the run (a progress window and the protocol) and counts what the sections
 // reported.
 
+#include "maintenance/CheckDatabaseTables.h"
 #include "system/UdrzbaItem.h"
 
 #include <QtCore/QElapsedTimer>
@@ -37,6 +38,15 @@ class TUdrzbaItemEvents {
 public:
     virtual ~TUdrzbaItemEvents() = default;
     virtual void OnItemStart(TUdrzbaFirmaItem &item) = 0;
+    // The check phase: each folder, each table, the steps of the table check and their progress
+    // (answers: the user's stop request). A window that shows only the calculations leaves them.
+    virtual void OnCheckPhaseStart(TUdrzbaFirmaItem &) {}
+    virtual void OnFolderStart(TUdrzbaFirmaItem &, const QString & /*folder*/) {}
+    virtual void OnTableStart(TUdrzbaFirmaItem &, const QString & /*tableFile*/) {}
+    virtual bool OnOperation(TUdrzbaFirmaItem &, const QString & /*text*/) { return false; }
+    virtual bool OnProgress(TUdrzbaFirmaItem &, int /*percent*/, const QString & /*text*/) { return false; }
+    virtual void OnFolderEnd(TUdrzbaFirmaItem &) {}
+    virtual void OnCheckPhaseEnd(TUdrzbaFirmaItem &) {}
     virtual void OnCalcPhaseStart(TUdrzbaFirmaItem &item) = 0;
     virtual void OnSectionBegin(TUdrzbaFirmaItem &item, const QString &caption) = 0;
     virtual bool OnSectionTotal(TUdrzbaFirmaItem &item, const QString &text1, int total,
@@ -74,7 +84,16 @@ struct TUdrzbaVerdikt {
 TUdrzbaVerdikt UdrzbaVerdikt(int overallState, int checkResult, int calcResult, int criticalCount,
                              int errorCount, int warningCount);
 
-class TUdrzbaFirmaItem : public TUdrzbaItem {
+// Results of the check phase.
+enum TUdrzbaCheckResult : quint8 {
+    uchOk = 0,
+    uchRepaired = 1,
+    uchUnrepairable = 2,
+    uchSystemError = 3,
+    uchNotAccessible = 4
+};
+
+class TUdrzbaFirmaItem : public TUdrzbaItem, private TCheckTablesCallbacks {
 public:
     // The unit's ID and designation, its local data folder and its data folder.
     TUdrzbaFirmaItem(qint32 firmaId, const QString &oznaceni, const QString &localDataDir,
@@ -98,12 +117,20 @@ public:
     QString ElapsedText() const;
     TUdrzbaVerdikt Verdikt() const;
 
+    // The engine's mode for the options: 0 check only, 1 repair damaged tables, 2 verify and
+    // rebuild every table, 3 rebuild every table without verifying.
+    static int CheckMode(const TUdrzbaOptions &options);
+
     QString Name;
     qint32 FirmaID = 0;
     QString LocalDataDir;
     QString DataDir;
+    // The unit's data folders that exist, in check order: LDATA/L of the local folder, LDATA/S,
+    // CDATA/S and KDATA/S of the data folder.
+    QStringList Folders;
+    // Where an intact table of the same name is looked for when a header must be replaced.
+    QString TemplateRoot;
     TUdrzbaOptions Options;
-    // The table check does not run for a unit item here: its phase counts as finished clean.
     quint8 CheckState = usNotStarted;
     quint8 CheckResult = 0;
     quint8 CalcState = usNotStarted;
@@ -114,6 +141,9 @@ public:
     qint64 Elapsed = 0;
 
 protected:
+    // Fills Folders and lets the data modules write the folders' "OCHECK.INI" afresh.
+    virtual void SetDataFolders();
+    virtual void CheckTables();
     virtual void Execute();
     virtual void RunCalculations();
     // Opens the item's unit for the calculation phase (the open unit when it is this one);
@@ -121,7 +151,14 @@ protected:
     virtual bool OpenUnit(QString &error);
 
 private:
+    void CheckPhase();
     void CalcPhase();
+    // The table check's reports.
+    bool OnCheckReport(const TCallbackRecord &record) override;
+    bool OnCheckProgress(int source, int percent, const QString &text) override;
+    QString TemplateFolder(const QString &tableFile, const QString &errorText) override;
+    void ReportError(const QString &text) override;
+    void Message(const QString &context, const QString &text);
     bool SectionOpen() const { return bool(m_warnings); }
 
     TUdrzbaItemEvents *m_events = nullptr;
@@ -131,4 +168,10 @@ private:
     int m_total = 0;
     int m_steps = 0;
     std::unique_ptr<QStringList> m_warnings, m_errors, m_critical;
+    // The table in hand in the check phase: its name in upper case, its file and what was
+    // reported of it (0 nothing, 1 a problem, 2 an unrepairable error).
+    QString m_currentTable;
+    QString m_currentFile;
+    quint8 m_tableResult = 0;
+    TTableCheckMemory m_checkMemory;
 };

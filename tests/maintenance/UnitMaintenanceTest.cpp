@@ -10,6 +10,7 @@
 #include "maintenance/FormPrgsUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
 #include "tests/forms/UsersFormsFixture.h"
+#include "tests/support/FakeProviders.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -36,6 +37,34 @@ protected:
         RowsC("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "SmerPlatby", "Castka", "Druh", "KdyUcPripad"},
               {{"B", "0001", "1", "P", "100", "PRI", "15.3.2024"},
                {"B", "0001", "2", "V", "40", "VYD", "15.3.2024"}});
+        // The unit is closed while its tables are checked and opened again for the calculations,
+        // as the program's open unit does it.
+        struct Jednotka : TFakeUnitData {
+            UnitMaintenanceTest &t;
+            explicit Jednotka(UnitMaintenanceTest &t) : t(t) {}
+            bool IsFirmaOpen() override { return t.unitOpen; }
+            QString CurrentFirmaTypOrganizace() override { return t.typ; }
+            qint32 CurrentFirmaID() override { return t.firmaId; }
+            void CloseFirma() override {
+                t.g->ZavriDataFirmy();
+                t.unitOpen = false;
+            }
+            bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool) override {
+                error.clear();
+                if (!firma || firma->ID() != t.firmaId)
+                    return TFakeUnitData::SwitchFirma(std::move(firma), error, false);
+                if (!t.unitOpen) {
+                    if (!t.g->OtevriDataFirmy(t.unit, t.unit, false, error))
+                        return false;
+                    t.c->NastavPotvrzovani(false, false);
+                    t.l->NastavPotvrzovani(false, false);
+                    t.l->taDoklRady->SetConfirmUsrPost(false);
+                    t.unitOpen = true;
+                }
+                return true;
+            }
+        };
+        SystemApp().Providers().UnitData.Register(std::make_unique<Jednotka>(*this));
         // The items were written past the key generator: dmLsys puts it right before the tests.
         TUdrzbaFirmaItem generator(firmaId, QStringLiteral("Test"), unit, unit);
         SystemApp().DataModules().dmLsys()->RunMaintenance(&generator);
@@ -198,6 +227,8 @@ TEST_F(UnitMaintenanceTest, TheSectionInterfaceRefusesANestedSectionAndAnswersAS
     TProtokolUdrzby protokol;
     // The events reach the protocol only during a run: a run of a module that misbehaves.
     struct Modul : TdmAbs {
+        // A module without tables connects to any unit (the unit is opened again after its check).
+        bool Connect(const QString &, const QString &, bool, QString &) override { return true; }
         void RunMaintenance(TUdrzbaItem *i) override {
             QStringList *w = nullptr, *e = nullptr, *k = nullptr;
             i->BeginDataCheck(QStringLiteral("První"), w, e, k);
@@ -267,7 +298,9 @@ TEST_F(UnitMaintenanceTest, TheRunAnswersWhetherItEndedWithoutACriticalProblem) 
     for (const Pripad &p :
          {Pripad{"clean, shown", 0, false, 0, true, true, "Údržba byla dokončena bez chyb."},
           Pripad{"clean, closes by itself", 1, false, 0, true, false, "Údržba byla dokončena bez chyb."},
-          Pripad{"a table held elsewhere", 1, true, 0, false, true, "CBANKAP"},
+          // Another holder of a table of the unit keeps the check phase out of the unit's folder:
+          // the calculations do not run and the run does not end as a clean one.
+          Pripad{"a table held elsewhere", 1, true, 0, false, true, "/CDATA/S přistupuje jiný program."},
           Pripad{"a unit that does not open", 1, false, 4711, false, true,
                  "Data nejsou dostupná nebo jsou používána jiným programem."}}) {
         Poskod();
@@ -291,7 +324,7 @@ TEST_F(UnitMaintenanceTest, TheRunAnswersWhetherItEndedWithoutACriticalProblem) 
         drzena.Close();
         EXPECT_EQ(zustaloOtevreno, p.zustaneOtevreno) << p.popis;
         EXPECT_TRUE(text.contains(QString::fromUtf8(p.radek))) << p.popis << "\n" << text.toStdString();
-        if (!p.odpoved) {
+        if (!p.odpoved || p.drzetCBANKAP) {
             ExpectSameFiles(pred, QString::fromUtf8(p.popis));
         }
     }
@@ -324,6 +357,98 @@ TEST(UdrzbaVerdikt, FollowsTheStatesAndResults) {
         EXPECT_EQ(v.Kratky, QString::fromUtf8(p.kratky));
         EXPECT_EQ(v.Stav, QString::fromUtf8(p.stavText));
         EXPECT_EQ(v.Rada, QString::fromUtf8(p.rada));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The check phase of a unit's item: each folder and table announced, a damaged table reported
+// with its record count and rebuilt, and the calculations run after it; a stop in the check
+// phase leaves the calculations out.
+struct KontrolaTabulek : TProtokolUdrzby {
+    QStringList udalosti;
+    QString zastavitNa;
+    void OnCheckPhaseStart(TUdrzbaFirmaItem &) override { udalosti << QStringLiteral("kontrola"); }
+    void OnFolderStart(TUdrzbaFirmaItem &, const QString &folder) override {
+        udalosti << QStringLiteral("složka ") + QDir(folder).dirName();
+    }
+    void OnTableStart(TUdrzbaFirmaItem &, const QString &table) override { udalosti << table; }
+    bool OnOperation(TUdrzbaFirmaItem &, const QString &text) override {
+        return !zastavitNa.isEmpty() && text == zastavitNa;
+    }
+    void OnCheckPhaseEnd(TUdrzbaFirmaItem &) override { udalosti << QStringLiteral("konec kontroly"); }
+    void OnCalcPhaseStart(TUdrzbaFirmaItem &item) override {
+        udalosti << QStringLiteral("výpočty");
+        TProtokolUdrzby::OnCalcPhaseStart(item);
+    }
+};
+
+TEST_F(UnitMaintenanceTest, TheCheckPhaseRepairsADamagedTableBeforeTheCalculations) {
+    const QString agendy = Session().FindTableFile(unit + QStringLiteral("/LDATA/L/LAGENDY.DB"));
+    const QString soubor = QFileInfo(agendy).fileName();
+    {
+        QFile f(agendy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(6);
+        const char pocet[4] = {99, 0, 0, 0};
+        f.write(pocet, 4);
+    }
+    TUdrzbaFirmaItem item(firmaId, QStringLiteral("Test"), unit, unit);
+    EXPECT_EQ(item.Folders, (QStringList{unit + QStringLiteral("/LDATA/L"), unit + QStringLiteral("/LDATA/S"),
+                                         unit + QStringLiteral("/CDATA/S")}));
+    EXPECT_TRUE(QFileInfo::exists(unit + QStringLiteral("/CDATA/S/OCHECK.INI")));
+    TUdrzbaOptions options = TUdrzbaOptions::FromArray(Udrzba().Options);
+    options.Repost = false;
+    options.LogOnlyErrors = false;
+    KontrolaTabulek protokol;
+    EXPECT_FALSE(item.Run(options, &protokol));
+    EXPECT_EQ(item.CheckState, usFinished);
+    EXPECT_EQ(item.CheckResult, uchRepaired);
+    EXPECT_EQ(item.CalcState, usFinished);
+    EXPECT_EQ(protokol.udalosti.mid(0, 2), (QStringList{"kontrola", "složka L"}));
+    const qsizetype agenda = protokol.udalosti.indexOf(soubor);
+    EXPECT_GT(agenda, 1);
+    EXPECT_GT(protokol.udalosti.indexOf(QStringLiteral("složka S")), agenda);
+    EXPECT_LT(protokol.udalosti.indexOf(QStringLiteral("konec kontroly")),
+              protokol.udalosti.indexOf(QStringLiteral("výpočty")));
+    const QString text = protokol.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("  %1\n    záznamů: 99\n").arg(soubor))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("    Chyby opraveny (záznamů: 7)\n"))) << text.toStdString();
+    EXPECT_EQ(item.Verdikt().Kratky, QStringLiteral("Tabulky byly opraveny"));
+    TTable t;
+    t.SetDatabaseName(unit + QStringLiteral("/LDATA/L"));
+    t.SetTableName(soubor);
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 7);
+    t.Close();
+
+    // A stop asked at the start of a table's verification ends the check phase; no calculations.
+    TUdrzbaFirmaItem zastaveny(firmaId, QStringLiteral("Test"), unit, unit);
+    KontrolaTabulek zastav;
+    zastav.zastavitNa = QStringLiteral("Zjišťuji chyby ...");
+    EXPECT_TRUE(zastaveny.Run(options, &zastav));
+    EXPECT_EQ(zastaveny.CheckState, usStopped);
+    EXPECT_EQ(zastaveny.CalcState, usNotStarted);
+    EXPECT_FALSE(zastav.udalosti.contains(QStringLiteral("výpočty")));
+    EXPECT_TRUE(zastav.Text().contains(QStringLiteral("Proces byl přerušen uživatelem")));
+}
+
+// The engine's mode follows the options.
+TEST(UdrzbaOptions, TheCheckModeFollowsTheOptions) {
+    struct Pripad {
+        bool repair, all, withoutVerify;
+        int mode;
+    };
+    for (const Pripad &p :
+         {Pripad{false, true, true, cmCheckOnly}, Pripad{true, false, true, cmRepair},
+          Pripad{true, true, false, cmRebuildAll}, Pripad{true, true, true, cmRebuildWithoutVerify}}) {
+        TUdrzbaOptions o;
+        o.RepairTables = p.repair;
+        o.RebuildAll = p.all;
+        o.RebuildWithoutVerify = p.withoutVerify;
+        EXPECT_EQ(TUdrzbaFirmaItem::CheckMode(o), p.mode);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "system/Firmy.h"
 #include "system/PrgParam.h"
 #include "tests/forms/UsersFormsFixture.h"
+#include "tests/system/SystemAppFixture.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QTextDocument>
@@ -367,7 +368,11 @@ TEST(UdrzbaImageIndex, FollowsTheVerdict) {
         EXPECT_EQ(UdrzbaImageIndex(p.stav, p.check, p.calc), p.obrazek) << p.stav << p.check << p.calc;
 }
 
-TEST(UdrzbaItems, AggregatesTheWorstStateAndResultAndSumsTheCounts) {
+// A work item finds the installation's folders through the application object.
+using UdrzbaItems = SystemAppTest;
+using ProtokolUdrzby = SystemAppTest;
+
+TEST_F(UdrzbaItems, AggregatesTheWorstStateAndResultAndSumsTheCounts) {
     TUdrzbaItems items(true);
     EXPECT_EQ(items.Verdikt().Stav, QStringLiteral("Údržba nebyla zahájena.")) << "an empty run";
     const auto pridej = [&](quint8 check, quint8 calc, quint8 checkResult, quint8 calcResult, int k, int c,
@@ -410,7 +415,7 @@ TEST(UdrzbaProtocolFileName, LeavesOutWhatAFileNameCannotHoldAndTakesAFreeName) 
               QDir(dir.path()).filePath(QStringLiteral("Protokol o udrzbe dat Novák (2).RTF")));
 }
 
-TEST(TProtokolUdrzby, WritesTheTableCheckAndNamesATableOnceBeforeItsMessages) {
+TEST_F(ProtokolUdrzby, WritesTheTableCheckAndNamesATableOnceBeforeItsMessages) {
     for (const bool kratky : {false, true}) {
         TUdrzbaFirmaItem item(0, QStringLiteral("Novák"), QString(), QString());
         item.Options.LogOnlyErrors = kratky;

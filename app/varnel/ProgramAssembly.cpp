@@ -32,6 +32,7 @@
 #include "importexport/ImportExportProviders.h"
 #include "lib/LibReportFunctions.h"
 #include "maintenance/UdrzbaDat.h"
+#include "maintenance/ZalohyProvider.h"
 #include "platform/report/ReportExport.h"
 #include "platform/ui/Logging.h"
 #include "registers/AgendaServices.h"
@@ -204,6 +205,8 @@ void AssembleProgram(bool headless) {
     RegisterMaintenance();
     // The office module: its data module and its part in the data closing.
     RegisterOffice();
+    // The backup and restore wizards.
+    RegisterZalohy();
 }
 
 QStringList ProvidersDerivedFromNull() {

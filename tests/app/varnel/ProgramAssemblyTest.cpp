@@ -24,8 +24,8 @@ using ProgramAssembly = SystemAppTest;
 
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
-    const QStringList notBuiltYet{// system: module databases; maintenance
-                                  "TDataConnectionProvider", "TMaintenanceProvider",
+    const QStringList notBuiltYet{// system: module databases
+                                  "TDataConnectionProvider",
                                   // forms: import and export; the office windows
                                   "TImportExportProvider", "TOfficeWindowsProvider",
                                   // registers: the import of older installations

@@ -1,6 +1,11 @@
 #include "maintenance/FormAbsZalohy.h"
 
+#include "lib/FilePaths.h"
 #include "maintenance/Zaloha.h"
+#include "platform/ui/DialogService.h"
+
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QFileDialog>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -152,6 +157,22 @@ void TfmAbsZalohy::AddToHistory(const QString &name) {
     m_history.AddToHistory(name);
     FillHistoryCombo();
     m_zipName->setEditText(name);
+}
+
+QString TfmAbsZalohy::BrowseZipName(bool forSaving) {
+    const QFileInfo current(ZipName());
+    QFileDialog odZipName(this, windowTitle(), current.absolutePath());
+    odZipName.setObjectName(QStringLiteral("odZipName"));
+    odZipName.setOption(QFileDialog::DontUseNativeDialog);
+    odZipName.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    odZipName.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    odZipName.setOption(QFileDialog::DontConfirmOverwrite);
+    odZipName.setNameFilters({QStringLiteral("Zip soubory (*.zip)"), QStringLiteral("Všechny soubory (*)")});
+    odZipName.setDefaultSuffix(QStringLiteral("zip"));
+    odZipName.selectFile(RemoveBadFileChars(current.fileName()));
+    if (DialogService::exec(odZipName) != QDialog::Accepted || odZipName.selectedFiles().isEmpty())
+        return {};
+    return odZipName.selectedFiles().constFirst();
 }
 
 void TfmAbsZalohy::FillHistoryCombo() {

@@ -61,6 +61,9 @@ public:
     THistZipName &History() { return m_history; }
     // Puts the name at the top of the history and of the combo box.
     void AddToHistory(const QString &name);
+    // The archive chosen in the file dialog (odZipName), starting at the location; empty when
+    // the user cancelled.
+    QString BrowseZipName(bool forSaving);
 
 protected:
     // The derived wizard hands over its controls after its design is set up.

@@ -23,7 +23,6 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QPlainTextEdit>
@@ -98,11 +97,7 @@ void TfmZalArchivace::SetupDesign() {
         UpdateControls();
     });
     connect(ui.btProchazet, &QPushButton::clicked, this, [this] {
-        const QFileInfo current(ZipName());
-        const QString start = QDir(current.absolutePath()).filePath(RemoveBadFileChars(current.fileName()));
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, kArchivaceCaption, start, QStringLiteral("Zip soubory (*.zip);;Všechny soubory (*)"),
-            nullptr, QFileDialog::DontConfirmOverwrite);
+        const QString chosen = BrowseZipName(true);
         if (chosen.isEmpty())
             return;
         SetZipName(chosen);
@@ -157,6 +152,11 @@ void TfmZalArchivace::Initialise() {
         addItem(std::make_unique<TArchivaceItem>(code));
     RememberTicks();
     m_updating = false;
+    // The captions' column keeps its designed width unless a caption needs more.
+    m_ui->cklbZaloha->resizeColumnToContents(0);
+    m_ui->cklbZaloha->setColumnWidth(0, std::max(m_ui->cklbZaloha->columnWidth(0) + 8, 190));
+    m_ui->cklbZaloha->resizeColumnToContents(1);
+    m_ui->cklbZaloha->setColumnWidth(1, std::max(m_ui->cklbZaloha->columnWidth(1) + 8, 95));
 
     History().Load();
     FillHistoryCombo();
@@ -269,7 +269,7 @@ void TfmZalArchivace::UpdateControls() {
     m_ui->meZipComment->setPlainText(ArchiveComment(ticked, m_ui->meUserComment->toPlainText()));
     m_ui->btOznacitVse->setText(AllTicked() && LineCount() > 0 ? QStringLiteral("Zrušit v&še")
                                                                : QStringLiteral("Označit v&še"));
-    m_ui->imPackLevel->setText(QString::number(m_ui->tbPackLevel->value()));
+    m_ui->imPackLevel->setText(QStringLiteral("stupeň %1").arg(m_ui->tbPackLevel->value()));
 }
 
 // ---- settings --------------------------------------------------------------------------------

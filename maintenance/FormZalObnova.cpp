@@ -24,7 +24,6 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
@@ -138,8 +137,7 @@ void TfmZalObnova::SetupDesign() {
     connect(ui.cbZipName, &QComboBox::activated, this, [this] { LocationChanged(false); });
     connect(ui.cbZipName->lineEdit(), &QLineEdit::editingFinished, this, [this] { LocationChanged(false); });
     connect(ui.btProchazet, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, kObnovaCaption, ZipName(), QStringLiteral("Zip soubory (*.zip);;Všechny soubory (*)"));
+        const QString chosen = BrowseZipName(false);
         if (chosen.isEmpty())
             return;
         SetZipName(chosen);

@@ -345,3 +345,45 @@ TEST_F(ZalohaTest, TooManyFilesTellsWhichOptionToChange) {
         EXPECT_EQ(TooManyFilesMessage(QStringLiteral("/z/0101vše.zip"), 32768, options), head + c.tail);
     }
 }
+
+TEST_F(ZalohaTest, TheListOfUnitsAndUsersComesBackWithTheArchivesStation) {
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.Save();
+    }
+    auto novakovi = unit(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    Param().Save();
+    TArchivaceItem p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("seznam.zip"));
+    ASSERT_TRUE(Build(archive, {&p40}));
+    TSnapshot archived;
+    for (const auto &[name, bytes] : Snapshot(Param().GetGDataSDir()))
+        if (name.startsWith(QLatin1String("GFIRM")))
+            archived[name] = bytes;
+
+    // Another station, another unit and a session since the backup.
+    Param().SetIdStanice(stationB);
+    unit(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), false);
+    Param().OpenSession(1, QStringLiteral("Správce"), QStringLiteral("Varnel.ini"));
+    ASSERT_GT(rowCount(QStringLiteral("GSESSION.DB")), 0);
+
+    TZalohaArchiv read(archive, Temp());
+    bool inUse = true;
+    ASSERT_TRUE(read.RestoreProgramItems({zcSystemoveTabulky}, events, inUse));
+    EXPECT_EQ(Param().IdStanice(), stationA);
+    EXPECT_EQ(rowCount(QStringLiteral("GSESSION.DB")), 0);
+    TSnapshot restored;
+    for (const auto &[name, bytes] : Snapshot(Param().GetGDataSDir()))
+        if (name.startsWith(QLatin1String("GFIRM")))
+            restored[name] = bytes;
+    EXPECT_EQ(FirstDifference(restored, archived), QString());
+    TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    firmy.SetDefaultFilter();
+    firmy.LoadAll();
+    EXPECT_EQ(firmy.GetOznaceniList(), QStringList{QStringLiteral("Novákovi")});
+    // The restored user rows hold under the data's new stamp: the administrator logs on.
+    SystemApp().SetBoUser(std::make_unique<TBoUser>(&SystemApp().DbUser()));
+    EXPECT_TRUE(SystemApp().BoUser().LogOnAsAdmin());
+    SystemApp().BoUser().SetPrihlasen(false);
+}

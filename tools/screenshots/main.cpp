@@ -1341,6 +1341,9 @@ int main(int argc, char **argv) {
     // (HomebankingImportShot.cpp).
     bool SaveHomebankingImport(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveHomebankingImport(out, MakeGlobalFolders) && ok;
+    // The backup and restore wizards and the restore's question (BackupShots.cpp).
+    bool SaveBackupShots(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveBackupShots(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

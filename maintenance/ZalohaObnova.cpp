@@ -308,6 +308,16 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, const TObnovaItem &item, TZaloh
     const QString localBase = item.LocalBase.toUpper() + u'/';
     const QString sharedBase = item.SharedBase.toUpper() + u'/';
     const auto &entries = m_zip->Entries();
+    // A failed extraction takes its unpacked part away; the unit's folders were not touched.
+    struct TStaging {
+        QStringList folders;
+        bool keep = false;
+        ~TStaging() {
+            if (!keep)
+                for (const QString &folder : folders)
+                    DeleteDirTree(folder);
+        }
+    } staging{{localStage, sharedStage}};
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].folder)
             continue;
@@ -336,12 +346,10 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, const TObnovaItem &item, TZaloh
         const QString file = rest.mid(slash + 1);
         ExtractTo(int(i),
                   sub.isEmpty() ? QDir(stage).filePath(file) : QDir(stage).filePath(sub + u'/' + file));
-        if (events.StopRequested()) {
-            DeleteDirTree(localStage);
-            DeleteDirTree(sharedStage);
-            throw EUserCancelled();
-        }
+        // The window keeps painting; a stop takes effect once this unit is done.
+        events.StopRequested();
     }
+    staging.keep = true;
     QDir().mkpath(localStage);
     QDir().mkpath(sharedStage);
 

@@ -73,7 +73,8 @@ public:
     bool RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse);
     // Restores the unit's data into its target folders (item.Cil, item.Sdilena), then its
     // register data from the per-unit file into `firma` (its network flag the chosen one),
-    // saved to the register. Raises EInOutError / Exception with the reason.
+    // saved to the register. A stop request does not cut the unit short. Raises EInOutError /
+    // Exception with the reason; the unit's folders are then as they were.
     void RestoreUnit(TBoFirma &firma, const TObnovaItem &item, TZalohaEvents &events);
 
 private:

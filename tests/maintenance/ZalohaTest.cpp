@@ -387,3 +387,41 @@ TEST_F(ZalohaTest, TheListOfUnitsAndUsersComesBackWithTheArchivesStation) {
     EXPECT_TRUE(SystemApp().BoUser().LogOnAsAdmin());
     SystemApp().BoUser().SetPrihlasen(false);
 }
+
+TEST_F(ZalohaTest, AnExistingArchiveIsReplacedOnlyOnYesAndAStoppedBuildChangesNothing) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    WriteFile(archive, "starší záloha");
+    const auto archiveBytes = [&] {
+        QFile file(archive);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    m_boxes.push(IDNO);
+    EXPECT_FALSE(Build(archive, {&a}));
+    EXPECT_EQ(m_boxes.texts().value(0),
+              QStringLiteral("Soubor %1 již existuje.\nChcete jej přepsat?").arg(archive));
+    EXPECT_EQ(archiveBytes(), QByteArray("starší záloha"));
+    EXPECT_EQ(double(novakovi->KdyZaloha), 0);
+
+    // Stopped while the archive is written: the older archive stays, nothing is stamped.
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    class TStopWhileZipping : public TTestEvents {
+    public:
+        bool StopRequested() override { return true; }
+    } stopping;
+    TZalohaOptions options;
+    EXPECT_FALSE(BuildArchive(archive, {&a}, options, stopping, QStringLiteral("Zálohování")));
+    EXPECT_EQ(m_boxes.texts().value(2),
+              QStringLiteral("Uživatel přerušil zálohování.\nZáloha nebyla vytvořena."));
+    EXPECT_EQ(archiveBytes(), QByteArray("starší záloha"));
+    EXPECT_EQ(double(novakovi->KdyZaloha), 0);
+    EXPECT_TRUE(QDir(Archive(QString())).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+
+    m_boxes.push(IDYES);
+    EXPECT_TRUE(Build(archive, {&a}));
+    EXPECT_TRUE(archiveBytes().startsWith("PK"));
+    EXPECT_GT(double(novakovi->KdyZaloha), 0);
+}

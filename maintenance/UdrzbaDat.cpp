@@ -5,6 +5,8 @@
 #include "lib/TextUtils.h"
 #include "maintenance/FormPrgsUdrzba.h"
 #include "maintenance/FormUdrzba.h"
+#include "maintenance/FormZalArchivace.h"
+#include "maintenance/FormZalObnova.h"
 #include "maintenance/Logging.h"
 #include "maintenance/UdrzbaItems.h"
 #include "platform/core/Application.h"
@@ -195,12 +197,11 @@ void TUdrzbaMaintenance::Udrzba() {
 }
 
 void TUdrzbaMaintenance::ZalArchivace() {
-    qCWarning(lcMaintenance) << "the backup is not part of this build";
+    ::ZalArchivace();
 }
 
 bool TUdrzbaMaintenance::ZalObnova() {
-    qCWarning(lcMaintenance) << "the restore is not part of this build";
-    return false;
+    return ::ZalObnova();
 }
 
 bool TUdrzbaMaintenance::EventJournalActive() {

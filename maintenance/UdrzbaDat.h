@@ -67,8 +67,8 @@ public:
     bool UdrzbaDat(const TUdrzbaFirmy &udrzba) override;
 };
 
-// The maintenance services of the main window: the maintenance dialog. The backup, the restore
-// and the event journal are not built yet: they do nothing and say so in the log.
+// The maintenance services of the main window: the maintenance dialog, the backup and restore
+// wizards. The event journal is not built yet: it stays off and says so in the log.
 class TUdrzbaMaintenance : public TMaintenanceProvider {
 public:
     void Udrzba() override;

@@ -200,7 +200,7 @@ void AssembleProgram(bool headless) {
     RegisterLibReportFunctions();
     RegisterSystemReportFunctions();
     RegisterStandardReportExportFilters();
-    // The data maintenance: a unit's run.
+    // The data maintenance: a unit's run, the maintenance dialog, the backup and the restore.
     RegisterMaintenance();
     // The office module: its data module and its part in the data closing.
     RegisterOffice();

@@ -30,6 +30,11 @@ void ProgressOf(zip_t *, double done, void *state) {
     options->onProgress(std::clamp(int(done * 100.0 + 0.5), 0, 100));
 }
 
+int CancelOf(zip_t *, void *state) {
+    const auto *options = static_cast<const TZipOptions *>(state);
+    return options->stopRequested() ? 1 : 0;
+}
+
 // Closes the archive being built and removes its file when the run did not finish.
 class TPartialArchive {
 public:
@@ -65,6 +70,15 @@ private:
 } // namespace
 
 void WriteZipArchive(const QString &archive, const QStringList &files, const TZipOptions &options) {
+    std::vector<TZipEntry> entries;
+    entries.reserve(size_t(files.size()));
+    for (const QString &file : files)
+        entries.push_back({file, QFileInfo(file).fileName()});
+    WriteZipEntries(archive, entries, options);
+}
+
+void WriteZipEntries(const QString &archive, const std::vector<TZipEntry> &entries,
+                     const TZipOptions &options) {
     const int level = std::clamp(options.level, 0, 9);
     const QString building = archive + QStringLiteral(".part");
     int error = 0;
@@ -78,20 +92,20 @@ void WriteZipArchive(const QString &archive, const QStringList &files, const TZi
     }
     TPartialArchive partial(zip, building);
     std::set<QString> names;
-    for (const QString &file : files) {
-        const QFileInfo info(file);
+    for (const TZipEntry &entry : entries) {
+        const QFileInfo info(entry.file);
         if (!info.isFile())
             ThrowZipError(archive,
-                          QStringLiteral("Soubor %1 neexistuje.").arg(QDir::toNativeSeparators(file)));
-        // Without folders two files of one name would collide; the archive keeps the first.
-        if (!names.insert(info.fileName()).second)
+                          QStringLiteral("Soubor %1 neexistuje.").arg(QDir::toNativeSeparators(entry.file)));
+        // Two files under one stored path would collide; the archive keeps the first.
+        if (!names.insert(entry.name).second)
             continue;
         zip_source_t *source =
             zip_source_file(zip, QFile::encodeName(info.absoluteFilePath()).constData(), 0, -1);
         if (!source)
             ThrowZipError(archive, ZipErrorText(zip));
-        const zip_int64_t index = zip_file_add(zip, info.fileName().toUtf8().constData(), source,
-                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            zip_file_add(zip, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             ThrowZipError(archive, ZipErrorText(zip));
@@ -100,11 +114,21 @@ void WriteZipArchive(const QString &archive, const QStringList &files, const TZi
         if (zip_set_file_compression(zip, zip_uint64_t(index), method, zip_uint32_t(level)) != 0)
             ThrowZipError(archive, ZipErrorText(zip));
     }
+    if (!options.comment.isEmpty()) {
+        const QByteArray comment = options.comment.toUtf8().left(0xFFFF);
+        if (zip_set_archive_comment(zip, comment.constData(), zip_uint16_t(comment.size())) != 0)
+            ThrowZipError(archive, ZipErrorText(zip));
+    }
     if (options.onProgress)
         zip_register_progress_callback_with_state(zip, 0.01, &ProgressOf, nullptr,
                                                   const_cast<TZipOptions *>(&options));
-    if (!partial.Close())
+    if (options.stopRequested)
+        zip_register_cancel_callback_with_state(zip, &CancelOf, nullptr, const_cast<TZipOptions *>(&options));
+    if (!partial.Close()) {
+        if (options.stopRequested && options.stopRequested())
+            throw EUserCancelled();
         ThrowZipError(archive, partial.CloseError());
+    }
     // rename(2) replaces an older archive in one step.
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(archive).constData()) != 0)
         ThrowZipError(archive, QString::fromLocal8Bit(std::strerror(errno)));

@@ -1344,6 +1344,9 @@ int main(int argc, char **argv) {
     // The telephone-number conversion tool and its printout of faulty rows (TelvorShot.cpp).
     bool SaveTelvorShots(const QString &out);
     ok = SaveTelvorShots(out) && ok;
+    // The backup and restore wizards and the restore's question (BackupShots.cpp).
+    bool SaveBackupShots(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveBackupShots(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -1,0 +1,460 @@
+#include "maintenance/Zaloha.h"
+
+#include "lib/EngineSettings.h"
+#include "lib/Environment.h"
+#include "lib/FilePaths.h"
+#include "lib/FileUtils.h"
+#include "lib/IniFiles.h"
+#include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
+#include "maintenance/Logging.h"
+#include "platform/core/ZipWriter.h"
+#include "system/DataModules.h"
+#include "system/DmG.h"
+#include "system/Firmy.h"
+#include "system/FolderLayout.h"
+#include "system/ProgramVariant.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <set>
+
+namespace {
+
+const QStringList kSeznamyL = {QStringLiteral("GOBCE"), QStringLiteral("GBANKY"), QStringLiteral("GPRAVFRM"),
+                               QStringLiteral("GSVATKY")};
+const QStringList kSeznamyS = {QStringLiteral("GKALEND")};
+const QStringList kPohledy = {QStringLiteral("GZWP"), QStringLiteral("GZWPDATA"), QStringLiteral("GZWPSLPC")};
+const QStringList kSystemove = {
+    QStringLiteral("GFIRMY"), QStringLiteral("GFIRMAST"), QStringLiteral("GUSR"),    QStringLiteral("GUSRRI"),
+    QStringLiteral("GUSRFI"), QStringLiteral("GSESSION"), QStringLiteral("GVERSION")};
+
+// The files of a table (its name without extension) in the folder, or in its subfolders too.
+void TableFiles(const QString &folder, const QString &table, bool withIndexes, bool recursive,
+                QStringList &files) {
+    const QStringList masks = withIndexes
+                                  ? QStringList{table + QStringLiteral(".*")}
+                                  : QStringList{table + QStringLiteral(".db"), table + QStringLiteral(".mb")};
+    for (const QString &mask : masks) {
+        QStringList found;
+        FindFilesByMask(folder, mask, recursive, found);
+        for (const QString &path : std::as_const(found))
+            if (QFileInfo(path).isFile())
+                files << path;
+    }
+}
+
+// Changed report definitions: every ".qro", a ".qr2" not older than the program file, and the
+// ".txt" files of each folder that holds such a ".qr2" or a ".txt" not older than it.
+void SestavyFiles(QStringList &files) {
+    const QString root = GetSestavyDir();
+    if (!QFileInfo(root).isDir())
+        return;
+    const double exeDate = double(SystemApp().PrgParam().GetExeDate());
+    QStringList folders{root};
+    ListSubdirs(root, folders, true);
+    for (const QString &folder : std::as_const(folders)) {
+        QStringList all;
+        FindFilesByMask(folder, QStringLiteral("*.*"), false, all);
+        QStringList texts;
+        bool changed = false;
+        for (const QString &path : std::as_const(all)) {
+            const QFileInfo info(path);
+            if (!info.isFile())
+                continue;
+            const QString suffix = info.suffix().toLower();
+            const bool recent = double(TDateTime::fromQDateTime(info.lastModified())) >= exeDate;
+            if (suffix == u"qro")
+                files << path;
+            else if (suffix == u"qr2" && recent) {
+                files << path;
+                changed = true;
+            } else if (suffix == u"txt") {
+                texts << path;
+                changed = changed || recent;
+            }
+        }
+        if (changed)
+            files << texts;
+    }
+}
+
+TDateTime Now() {
+    return TDateTime::fromQDateTime(QDateTime::currentDateTime());
+}
+
+} // namespace
+
+QString ZalohaProgramCaption(int code) {
+    switch (code) {
+    case zcUzivatelskaNastaveni:
+        return QStringLiteral("uživatelská nastavení");
+    case zcSestavy:
+        return QStringLiteral("změněné sestavy");
+    case zcPohledyAFiltry:
+        return QStringLiteral("pohledy a filtry");
+    case zcSeznamyProgramu:
+        return QStringLiteral("společné seznamy %1").arg(NazevUJMnozne(2));
+    case zcSystemoveTabulky:
+        return QStringLiteral("seznam %1 a uživatelů programu").arg(NazevUJMnozne(2));
+    default:
+        return {};
+    }
+}
+
+TDataGroup ZalohaDataGroup(int code) {
+    switch (code) {
+    case zcSestavy:
+        return dgSestavy;
+    case zcSeznamyProgramu:
+        return dgSeznamyProgramu;
+    case zcSystemoveTabulky:
+        return dgSystemoveTabulky;
+    case zcPohledyAFiltry:
+        return dgPohledyAFiltry;
+    default:
+        return dgUzivatelskaNastaveni;
+    }
+}
+
+// ---- items -----------------------------------------------------------------------------------
+
+TZalohaItem::TZalohaItem(QString caption) : Caption(std::move(caption)) {}
+
+TZalohaItem::~TZalohaItem() = default;
+
+TArchivaceItem::TArchivaceItem(TBoFirma *firma) : TZalohaItem(firma->Oznaceni), m_firma(firma) {
+    FirmaID = firma->ID();
+    KdyPouziti = firma->KdyPouziti;
+    KdyZaloha = firma->KdyZaloha;
+}
+
+TArchivaceItem::TArchivaceItem(int code) : TZalohaItem(ZalohaProgramCaption(code)) {
+    Code = code;
+    const TBoPrgParam &param = SystemApp().PrgParam();
+    KdyPouziti = param.KdyPouziti(ZalohaDataGroup(code));
+    KdyZaloha = param.KdyZaloha(ZalohaDataGroup(code));
+}
+
+bool TArchivaceItem::IsFirma() const {
+    const bool firma = TZalohaItem::IsFirma();
+    if (firma && !m_firma)
+        throw EAssertionFailed(QStringLiteral("FBoFirma je nil"));
+    return firma;
+}
+
+QString TArchivaceItem::LDir() const {
+    if (IsFirma())
+        return m_firma->GetLocalDataDir();
+    return SystemApp().PrgParam().GetGDataLDir();
+}
+
+QString TArchivaceItem::SDir() const {
+    if (IsFirma())
+        return m_firma->GetDataDir();
+    return SystemApp().PrgParam().GetGDataSDir();
+}
+
+bool NeedsBackup(const TArchivaceItem &item) {
+    if (double(item.KdyZaloha) == 0)
+        return true;
+    if (!item.IsFirma() || double(item.KdyPouziti) == 0)
+        return false;
+    return SystemApp().PrgParam().IntervalProZalohy() + double(item.KdyZaloha) < double(item.KdyPouziti);
+}
+
+void ItemFiles(const TArchivaceItem &item, bool withIndexes, QStringList &files) {
+    if (item.IsFirma()) {
+        item.Firma()->ListDataFiles(files, withIndexes);
+        return;
+    }
+    const TBoPrgParam &param = SystemApp().PrgParam();
+    switch (item.Code) {
+    case zcUzivatelskaNastaveni: {
+        QStringList found;
+        FindFilesByMask(param.GetNetRootDir(), QStringLiteral("Varnel*.ini"), false, found);
+        for (const QString &path : std::as_const(found))
+            if (QFileInfo(path).isFile())
+                files << path;
+        break;
+    }
+    case zcSestavy:
+        SestavyFiles(files);
+        break;
+    case zcPohledyAFiltry:
+        for (const QString &table : kPohledy)
+            TableFiles(param.GetGDataSDir(), table, withIndexes, false, files);
+        FindFilesByMask(param.GetFiltryDir(), QStringLiteral("*.txt"), false, files);
+        break;
+    case zcSeznamyProgramu:
+        for (const QString &table : kSeznamyL)
+            TableFiles(param.GetGDataLDir(), table, withIndexes, false, files);
+        for (const QString &table : kSeznamyS)
+            TableFiles(param.GetGDataSDir(), table, withIndexes, false, files);
+        break;
+    case zcSystemoveTabulky:
+        for (const QString &table : kSystemove)
+            TableFiles(param.GetGDataSDir(), table, withIndexes, true, files);
+        break;
+    default:
+        break;
+    }
+}
+
+void StampBackup(TArchivaceItem &item, TDateTime when) {
+    item.KdyZaloha = when;
+    if (item.IsFirma()) {
+        item.Firma()->KdyZaloha = when;
+        item.Firma()->Save();
+        return;
+    }
+    SystemApp().PrgParam().SetKdyZaloha(ZalohaDataGroup(item.Code), when);
+    SystemApp().PrgParam().Save();
+}
+
+QString ContentsSection(const TZalohaItem &item) {
+    return item.IsFirma() ? QStringLiteral("Firmy") : QStringLiteral("Program");
+}
+
+QString FirmaIniName(const TZalohaItem &item) {
+    return QStringLiteral("firma%1.ini").arg(item.FirmaID);
+}
+
+QString ZalohaStoredPath(const QString &file) {
+    const QFileInfo info(file);
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    const QString root = QDir::cleanPath(QFileInfo(SystemApp().PrgParam().GetRootDir()).absoluteFilePath());
+    QString relative;
+    if (IsSamePath(folder, root))
+        relative.clear();
+    else if (IsPathInside(folder, root))
+        relative = QDir(root).relativeFilePath(folder);
+    else
+        relative = folder.mid(folder.startsWith(u'/') ? 1 : 0);
+    relative = relative.toLower();
+    return relative.isEmpty() ? info.fileName() : relative + u'/' + info.fileName();
+}
+
+bool ZalohaExcluded(const QString &fileName) {
+    return MatchesMask(fileName, QStringLiteral("*.lck")) || MatchesMask(fileName, QStringLiteral("*.tmp")) ||
+           MatchesMask(fileName, QStringLiteral("*.~*"));
+}
+
+// ---- open tables and the check before a backup ------------------------------------------------
+
+namespace {
+TdmG *GlobalModule() {
+    return dynamic_cast<TdmG *>(SystemApp().DataModules().dmG());
+}
+} // namespace
+
+TZalohaTabulky::TZalohaTabulky() {
+    if (TdmG *g = GlobalModule()) {
+        g->UlozOtevreneTabulky();
+        m_saved = true;
+    }
+}
+
+TZalohaTabulky::~TZalohaTabulky() {
+    if (!m_saved)
+        return;
+    try {
+        if (TdmG *g = GlobalModule())
+            g->ObnovTabulky();
+    } catch (const std::exception &e) {
+        qCWarning(lcMaintenance) << "the tables could not be opened again:" << e.what();
+    }
+}
+
+void CheckBackupData(const TZalohaList &items, TZalohaEvents &events) {
+    const TBoPrgParam &param = SystemApp().PrgParam();
+    events.SetProgress(0, int(items.size()) + 2);
+    const auto inUse = [&](const QString &folder) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && IsDirTreeInUse(folder))
+            throw Exception(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(folder)));
+        if (events.Step())
+            throw EUserCancelled();
+    };
+    inUse(param.GetGDataSDir());
+    inUse(param.GetGDataLDir());
+    for (TZalohaItem *item : items) {
+        auto *zalohaItem = dynamic_cast<TArchivaceItem *>(item);
+        if (zalohaItem && zalohaItem->IsFirma() && !zalohaItem->Firma()->HasUnitData())
+            throw Exception(QStringLiteral("Data %1 nebyla nalezena.").arg(item->Caption));
+        const QString local = item->LDir();
+        inUse(local);
+        if (!IsSamePath(item->SDir(), local))
+            inUse(item->SDir());
+    }
+    events.SetProgress(0, 1);
+}
+
+// ---- the contents and the comment ------------------------------------------------------------
+
+QString ArchiveComment(const TZalohaList &items, const QString &poznamka) {
+    QString text;
+    if (poznamka.trimmed() != kZalohaPoznamkaPlaceholder && !poznamka.trimmed().isEmpty())
+        text = poznamka + QStringLiteral("\r\n");
+    const QString version = QStringLiteral("%1.%2.%3")
+                                .arg(TBoPrgParam::GetVersionMajor())
+                                .arg(TBoPrgParam::GetVersionMinor())
+                                .arg(TBoPrgParam::GetVersionRelease());
+    QString uzivatel;
+    TSystemApp &app = SystemApp();
+    if (app.BoUser().Prihlasen() && app.BoUser().HasHeslo())
+        uzivatel = u' ' + QStringLiteral("uživatelem %1").arg(app.BoUser().UserName());
+    text += QStringLiteral("Záloha programu %1\r\nVytvořena%2 %3, na počítači %4 s přihlášeným uživatelem "
+                           "Windows %5.\r\nObsahuje:")
+                .arg(TBoPrgParam::GetProductName() + u' ' + QStringLiteral("v.") + version, uzivatel,
+                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+                     GetComputerNameStr(), GetUserNameStr());
+    for (const TZalohaItem *item : items)
+        text += QStringLiteral("\r\n") + QStringLiteral("- ") + item->Caption;
+    return text;
+}
+
+void WriteContents(const QString &folder, const TZalohaList &items, bool withIndexes, QStringList &written,
+                   TZalohaEvents &events) {
+    const QString obsahName = JoinPath(folder, QStringLiteral("obsah.ini"));
+    TExIniFile obsah(obsahName);
+    const QString verze = QStringLiteral("Verze");
+    obsah.WriteInteger(verze, QStringLiteral("Major"), TBoPrgParam::GetVersionMajor());
+    obsah.WriteInteger(verze, QStringLiteral("Minor"), TBoPrgParam::GetVersionMinor());
+    obsah.WriteInteger(verze, QStringLiteral("Release"), TBoPrgParam::GetVersionRelease());
+    obsah.WriteBool(verze, QStringLiteral("VcetneIndexu"), withIndexes);
+    int n = 0;
+    for (TZalohaItem *item : items) {
+        if (auto *unit = dynamic_cast<TArchivaceItem *>(item); unit && unit->IsFirma()) {
+            obsah.WriteInteger(ContentsSection(*unit), QString::number(n++), unit->FirmaID);
+            const QString iniName = JoinPath(folder, FirmaIniName(*unit));
+            {
+                TExIniFile ini(iniName);
+                unit->Firma()->WriteToIniOwn(ini);
+                ini.UpdateFile();
+            }
+            FlushIniFileCache(iniName);
+            written << iniName;
+        }
+        if (events.Step())
+            throw EUserCancelled();
+    }
+    // The parameters files: the local one, then the shared one, whose values win.
+    TBoPrgParam &param = SystemApp().PrgParam();
+    QStringList cfgs{param.GetCfgFileName()};
+    if (!IsSamePath(param.GetNetCfgFileName(), param.GetCfgFileName()))
+        cfgs << param.GetNetCfgFileName();
+    for (const QString &cfgName : std::as_const(cfgs)) {
+        if (!QFileInfo(cfgName).isFile())
+            continue;
+        const TExIniFile cfg(cfgName);
+        for (const QString &section : cfg.ReadSections())
+            for (const QString &key : cfg.ReadSection(section)) {
+                const QString value = cfg.ReadString(section, key, QString());
+                if (!value.isEmpty())
+                    obsah.WriteString(section, key, value);
+            }
+    }
+    n = 0;
+    for (TZalohaItem *item : items)
+        if (item->IsProgram())
+            obsah.WriteInteger(ContentsSection(*item), QString::number(n++), item->Code);
+    obsah.UpdateFile();
+    FlushIniFileCache(obsahName);
+    written << obsahName;
+}
+
+QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOptions &options) {
+    QString text;
+    try {
+        text = QStringLiteral("Zálohu %1 nelze vytvořit.\n\nZáloha obsahuje %2. \nMaximální počet souborů v "
+                              "záloze je %3.")
+                   .arg(QFileInfo(archive).fileName(),
+                        QString::number(count) + u' ' +
+                            CzechPluralForm(count, QStringLiteral("soubor"), QStringLiteral("soubory"),
+                                            QStringLiteral("souborů")),
+                        QString::number(kMaxZipFiles));
+        const auto bare = [](QString caption) { return caption.remove(u'&'); };
+        if (!(options.SamostatneSoubory && !options.VcetneIndexu))
+            text += u'\n';
+        if (!options.SamostatneSoubory)
+            text +=
+                u'\n' + QStringLiteral("Zaškrtněte volbu %1.").arg(bare(options.SamostatneSouboryCaption));
+        if (options.VcetneIndexu)
+            text += u'\n' + QStringLiteral("Zrušte zaškrtnutí volby %1 ve složce %2.")
+                                .arg(bare(options.VcetneIndexuCaption), bare(options.NastaveniCaption));
+    } catch (const std::exception &e) {
+        text += QStringLiteral("Chyba CalcErrMsg ") + QString::fromUtf8(e.what());
+    }
+    return text;
+}
+
+bool BuildArchive(const QString &archive, const TZalohaList &items, const TZalohaOptions &options,
+                  TZalohaEvents &events, const QString &caption) {
+    events.Label(QStringLiteral("Probíhá příprava seznamu souborů"), archive);
+    events.SetProgress(0, 1);
+    if (QFileInfo::exists(archive)) {
+        if (MsgQuestion(caption,
+                        QStringLiteral("Soubor %1 již existuje.\nChcete jej přepsat?")
+                            .arg(QDir::toNativeSeparators(archive)),
+                        mb::YESNO) != IDYES)
+            return false;
+        // The old archive is replaced only once the new one is complete.
+    }
+    if (!QDir().mkpath(QFileInfo(archive).absolutePath()))
+        throw EInOutError(QStringLiteral("Složku %1 nelze vytvořit.")
+                              .arg(QDir::toNativeSeparators(QFileInfo(archive).absolutePath())));
+    events.SetProgress(0, 2 * int(items.size()));
+
+    QTemporaryDir contents;
+    if (!contents.isValid())
+        throw EInOutError(QStringLiteral("Dočasnou složku nelze vytvořit.\n%1").arg(contents.errorString()));
+    QStringList written;
+    bool built = false;
+    try {
+        WriteContents(contents.path(), items, options.VcetneIndexu, written, events);
+        std::vector<TZipEntry> entries;
+        for (const QString &file : std::as_const(written))
+            entries.push_back({file, QFileInfo(file).fileName()});
+        for (TZalohaItem *item : items) {
+            auto *zalohaItem = dynamic_cast<TArchivaceItem *>(item);
+            if (!zalohaItem)
+                continue;
+            QStringList files;
+            ItemFiles(*zalohaItem, options.VcetneIndexu, files);
+            for (const QString &file : std::as_const(files))
+                if (!ZalohaExcluded(QFileInfo(file).fileName()))
+                    entries.push_back({file, ZalohaStoredPath(file)});
+            if (entries.size() > size_t(kMaxZipFiles))
+                throw ETooManyFilesForZip(TooManyFilesMessage(archive, int(entries.size()), options));
+            if (events.Step())
+                throw EUserCancelled();
+        }
+        events.SetProgress(0, 100);
+        events.Label(QDir::toNativeSeparators(archive), archive);
+        TZipOptions zip;
+        zip.level = std::clamp(10 - options.Komprese, 1, 9);
+        zip.comment = ArchiveComment(items, options.Poznamka);
+        zip.onProgress = [&events](int percent) { events.SetProgress(percent, 100); };
+        zip.stopRequested = [&events] { return events.StopRequested(); };
+        WriteZipEntries(archive, entries, zip);
+        built = true;
+    } catch (const ETooManyFilesForZip &e) {
+        MsgError(caption, e.Message());
+    } catch (const EUserCancelled &) {
+        MsgInfo(caption, QStringLiteral("Uživatel přerušil zálohování.") + u'\n' +
+                             QStringLiteral("Záloha nebyla vytvořena."));
+    }
+    for (const QString &file : std::as_const(written))
+        QFile::remove(file);
+    if (!built)
+        return false;
+    const TDateTime now = Now();
+    for (TZalohaItem *item : items)
+        if (auto *zalohaItem = dynamic_cast<TArchivaceItem *>(item))
+            StampBackup(*zalohaItem, now);
+    return true;
+}

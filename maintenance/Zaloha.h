@@ -1,0 +1,163 @@
+#pragma once
+// Backup archives: the items the backup and restore wizards list (accounting units and the
+// program's data groups), the files each item brings, the contents file "obsah.ini", the
+// per-unit files "firma<ID>.ini", the zip comment, and the building of one archive.
+//
+// Stored paths: a file under the program's root is stored relative to it, anything else with
+// its whole path; in both the folder is lower-cased and the file name keeps its case, with "/"
+// between folders ("data/<unit>/ldata/s/LFirmaUc.db"). "obsah.ini" and the per-unit files lie
+// at the root of the archive. Lock files, temporary files and "~" copies are never stored.
+//
+// An archive is written beside its target and renamed over it only when complete, so a
+// failed or stopped build leaves no half archive.
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
+#include "system/PrgParam.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class TBoFirma;
+
+// The program items' codes, in the order in which the wizards list them.
+enum TZalohaCode {
+    zcSestavy = 10,
+    zcSeznamyProgramu = 20,
+    zcSystemoveTabulky = 40,
+    zcPohledyAFiltry = 50,
+    zcUzivatelskaNastaveni = 60
+};
+inline constexpr std::array<int, 5> kZalohaProgramCodes = {60, 10, 50, 20, 40};
+inline constexpr int kMaxZipFiles = 32767;
+
+// The caption of a program item ("změněné sestavy", ...); empty for an unknown code.
+QString ZalohaProgramCaption(int code);
+// The data group whose stamps of use and backup the item has.
+TDataGroup ZalohaDataGroup(int code);
+
+// One line of the item list of both wizards.
+class TZalohaItem {
+public:
+    explicit TZalohaItem(QString caption);
+    virtual ~TZalohaItem();
+
+    qint32 FirmaID = -1;
+    int Code = -1;
+    QString Caption;
+
+    virtual QString LDir() const { return {}; }
+    virtual QString SDir() const { return {}; }
+    virtual bool IsFirma() const { return FirmaID >= 0; }
+    bool IsFirmaID(qint32 id) const { return IsFirma() && id == FirmaID; }
+    bool IsProgramCode(int code) const { return IsProgram() && code == Code; }
+    virtual bool IsProgram() const { return Code >= 0; }
+};
+
+// The items of the archive being built (not owned).
+using TZalohaList = std::vector<TZalohaItem *>;
+
+// An item of the backup wizard: a unit (with its business object, not owned) or a program item.
+class TArchivaceItem : public TZalohaItem {
+public:
+    // A unit's item: its designation, ID and stamps.
+    explicit TArchivaceItem(TBoFirma *firma);
+    // A program item of the code, with the stamps of its data group.
+    explicit TArchivaceItem(int code);
+
+    TBoFirma *Firma() const { return m_firma; }
+    TDateTime KdyPouziti;
+    TDateTime KdyZaloha;
+
+    QString LDir() const override;
+    QString SDir() const override;
+    bool IsFirma() const override;
+
+private:
+    TBoFirma *m_firma = nullptr;
+};
+
+// Never backed up, or (a unit) used later than the backup interval after its last backup.
+bool NeedsBackup(const TArchivaceItem &item);
+// Appends the item's files; with index files every file of its tables, else ".db" and ".mb".
+void ItemFiles(const TArchivaceItem &item, bool withIndexes, QStringList &files);
+// Stamps the item's last backup: a unit in its register row, a program item in the program
+// parameters.
+void StampBackup(TArchivaceItem &item, TDateTime when);
+QString ContentsSection(const TZalohaItem &item);
+QString FirmaIniName(const TZalohaItem &item);
+// The path a file is stored under in an archive.
+QString ZalohaStoredPath(const QString &file);
+// Whether the file is never stored (lock, temporary and "~" files).
+bool ZalohaExcluded(const QString &fileName);
+
+// What a build reports and asks on its way; the wizard shows it.
+class TZalohaEvents {
+public:
+    virtual ~TZalohaEvents() = default;
+    virtual void Label(const QString &text, const QString &hint) = 0;
+    virtual void SetProgress(int position, int maximum) = 0;
+    // One step further; the window processes its messages. True when the user asked to stop.
+    virtual bool Step() = 0;
+    // True when the user asked to stop (asked while the archive is written).
+    virtual bool StopRequested() = 0;
+};
+
+struct TZalohaOptions {
+    bool VcetneIndexu = false;
+    // The compression slider, 1 to 9: level 10 minus it.
+    int Komprese = 1;
+    // The user's note for the zip comment (the placeholder text counts as none).
+    QString Poznamka;
+    // For the message on too many files: whether separate files are on, and the captions.
+    bool SamostatneSoubory = false;
+    QString SamostatneSouboryCaption;
+    QString VcetneIndexuCaption;
+    QString NastaveniCaption;
+};
+
+inline const QString kZalohaPoznamkaPlaceholder = QStringLiteral("<zde můžete napsat vlastní poznámku>");
+
+// Too many files for one archive; the message says what to change.
+class ETooManyFilesForZip : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Remembers and closes every open dataset of the data modules while it lives, so that the
+// engine holds no table of the folders being copied; opens them again when it goes.
+class TZalohaTabulky {
+public:
+    TZalohaTabulky();
+    ~TZalohaTabulky();
+    TZalohaTabulky(const TZalohaTabulky &) = delete;
+    TZalohaTabulky &operator=(const TZalohaTabulky &) = delete;
+
+private:
+    bool m_saved = false;
+};
+
+// The folders of the program data and of the ticked items checked before a backup: raises
+// Exception "Data %s jsou používána." for a folder another program uses and "Data %s nebyla
+// nalezena." for a unit without its data.
+void CheckBackupData(const TZalohaList &items, TZalohaEvents &events);
+
+// The zip comment of the items.
+QString ArchiveComment(const TZalohaList &items, const QString &poznamka);
+// Writes "obsah.ini" and the per-unit files of the items into the folder; their paths go to
+// `written`.
+void WriteContents(const QString &folder, const TZalohaList &items, bool withIndexes, QStringList &written,
+                   TZalohaEvents &events);
+// The message of an archive with too many files.
+QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOptions &options);
+
+// Builds one archive of the items. False when the user did not want an existing archive
+// overwritten, stopped the build (told "Uživatel přerušil zálohování.") or the archive would
+// hold too many files (told why). Any other error passes on. On success every item is stamped
+// as backed up now.
+bool BuildArchive(const QString &archive, const TZalohaList &items, const TZalohaOptions &options,
+                  TZalohaEvents &events, const QString &caption);

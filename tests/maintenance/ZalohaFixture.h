@@ -1,0 +1,146 @@
+#pragma once
+// Backup archives of a small installation: a shared data root of its own ("net"), both global
+// folders with their tables, report definitions, filters and user settings files, and units
+// whose data folders hold real tables of every level, a text template, a logo and a stale lock
+// file. Snapshots take the bytes of every file of a folder tree.
+
+#include "tests/support/DialogDriver.h"
+#include "tests/support/WidgetApp.h"
+#include "tests/system/FirmyFixture.h"
+
+#include "maintenance/Zaloha.h"
+#include "maintenance/ZalohaObnova.h"
+#include "system/CreateTables.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
+
+#include <map>
+
+namespace zaloha_test {
+
+// Answers the build's progress: no stop unless asked for.
+class TTestEvents : public TZalohaEvents {
+public:
+    void Label(const QString &text, const QString &) override { labels << text; }
+    void SetProgress(int, int) override {}
+    bool Step() override { return stop; }
+    bool StopRequested() override { return stop; }
+    QStringList labels;
+    bool stop = false;
+};
+
+using TSnapshot = std::map<QString, QByteArray>;
+
+inline TSnapshot Snapshot(const QString &folder) {
+    TSnapshot files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files[QDir(folder).relativeFilePath(path)] = file.readAll();
+    }
+    return files;
+}
+
+// The first differing file of two snapshots, for the failure message.
+inline QString FirstDifference(const TSnapshot &a, const TSnapshot &b) {
+    for (const auto &[name, bytes] : a) {
+        const auto other = b.find(name);
+        if (other == b.end())
+            return name + QStringLiteral(" missing");
+        if (other->second != bytes)
+            return name + QStringLiteral(" differs");
+    }
+    for (const auto &[name, bytes] : b)
+        if (!a.count(name))
+            return name + QStringLiteral(" added");
+    return {};
+}
+
+class ZalohaTest : public FirmyTest {
+protected:
+    void SetUp() override {
+        FirmyTest::SetUp();
+        QDir().mkpath(Param().GetGDataLDir());
+        CreateGLTables(Param().GetGDataLDir());
+        Write(QStringLiteral("net/Varnel.ini"), "[fmMain]\r\nL=10\r\n");
+        Write(QStringLiteral("net/VarnelSpravce.ini"), "[fmMain]\r\nL=20\r\n");
+        Write(QStringLiteral("net/DATAPRG/GDATA/S/Filtry/Dluznici.txt"), "Castka>0");
+        Write(QStringLiteral("Sestavy/Deniky/Denik.qr2"), "{\"format\":\"varnel\"}");
+        Write(QStringLiteral("Sestavy/Deniky/Denik.txt"), "popis");
+        Write(QStringLiteral("Sestavy/Moje.qro"), "{\"zaloha\":1}");
+        // The parameters files, whose sections the contents file copies.
+        Param().Save();
+    }
+
+    // A saved unit of this station with its data: tables of every level, a template, a logo
+    // and a lock file that no backup takes.
+    std::unique_ptr<TBoFirma> unitWithData(const QString &oznaceni, const QString &adresar, bool sitova) {
+        auto firma = unit(oznaceni, adresar, sitova);
+        const QString local = firma->GetLocalDataDir();
+        const QString data = firma->GetDataDir();
+        for (const auto &[level, folder] :
+             {std::pair{TableLevel::LL, JoinPath(local, QStringLiteral("LDATA/L"))},
+              std::pair{TableLevel::LS, JoinPath(data, QStringLiteral("LDATA/S"))},
+              std::pair{TableLevel::CS, JoinPath(data, QStringLiteral("CDATA/S"))},
+              std::pair{TableLevel::KS, JoinPath(data, QStringLiteral("KDATA/S"))}}) {
+            QDir().mkpath(folder);
+            CreateLevelTables(level, folder);
+        }
+        QDir().mkpath(firma->GetVzoryDir());
+        WriteFile(JoinPath(firma->GetVzoryDir(), QStringLiteral("Faktura.txt")), "vzor " + oznaceni.toUtf8());
+        WriteFile(firma->GetLogoFile(), "BM logo " + oznaceni.toUtf8());
+        WriteFile(JoinPath(data, QStringLiteral("LDATA/S/PDOXUSRS.LCK")), "stale");
+        return firma;
+    }
+
+    static void WriteFile(const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The unit's data without the lock files no backup holds.
+    static TSnapshot UnitFiles(const TBoFirma &firma) {
+        TSnapshot files = Snapshot(firma.GetLocalDataDir());
+        if (firma.SitovaData)
+            for (const auto &[name, bytes] : Snapshot(firma.GetDataDir()))
+                files[QStringLiteral("net:") + name] = bytes;
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.endsWith(QLatin1String(".LCK")) ? files.erase(it) : std::next(it);
+        return files;
+    }
+
+    // The program items' files.
+    TSnapshot ProgramFiles() {
+        TSnapshot files;
+        for (const QString &folder :
+             {Param().GetGDataLDir(), Root(QStringLiteral("Sestavy")), Param().GetFiltryDir()})
+            for (const auto &[name, bytes] : Snapshot(folder))
+                files[folder + u'/' + name] = bytes;
+        for (const QString &name : {QStringLiteral("Varnel.ini"), QStringLiteral("VarnelSpravce.ini")})
+            files[name] = Bytes(QStringLiteral("net/") + name);
+        for (const auto &[name, bytes] : Snapshot(Param().GetGDataSDir()))
+            if (name.startsWith(QLatin1String("GZWP")) || name.startsWith(QLatin1String("GKALEND")))
+                files[QStringLiteral("S:") + name] = bytes;
+        return files;
+    }
+
+    bool Build(const QString &archive, const TZalohaList &items, bool withIndexes = false) {
+        TZalohaOptions options;
+        options.VcetneIndexu = withIndexes;
+        options.Komprese = 5;
+        options.Poznamka = kZalohaPoznamkaPlaceholder;
+        return BuildArchive(archive, items, options, events, QStringLiteral("Zálohování"));
+    }
+
+    QString Archive(const QString &name) { return Root(QStringLiteral("ZALOHY/") + name); }
+    QString Temp() { return Root(QStringLiteral("pri/obnova")); }
+
+    TTestEvents events;
+};
+
+} // namespace zaloha_test

@@ -1,0 +1,250 @@
+// The backup and restore wizards as the user drives them: the backup wizard ticks what needs a
+// backup, names the archives and builds one per unit with separate files; the restore wizard
+// overwrites a unit only after the question, restores it as a new unit on "Ne", and refuses a
+// damaged archive or one of another version with OK disabled.
+
+#include "ZalohaFixture.h"
+
+#include "forms/OneCallDialog.h"
+#include "lib/AskValue.h"
+#include "maintenance/FormZalArchivace.h"
+#include "maintenance/FormZalObnova.h"
+#include "platform/core/ZipWriter.h"
+
+#include <QtCore/QDate>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+
+using namespace zaloha_test;
+
+namespace {
+
+class ZalohaWizardTest : public ZalohaTest {
+protected:
+    void SetUp() override {
+        ZalohaTest::SetUp();
+        if (!widgetApp())
+            GTEST_SKIP() << "no widget application";
+    }
+
+    static int Line(TfmAbsZalohy &wizard, const QString &caption) {
+        for (int i = 0; i < wizard.LineCount(); ++i)
+            if (wizard.Item(i)->Caption == caption)
+                return i;
+        return -1;
+    }
+
+    template <class T> static T *Child(QWidget &window, const char *name) {
+        T *child = window.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    static QString Today(const QString &label) {
+        const QDate d = QDate::currentDate();
+        return QStringLiteral("%1%2%3.zip")
+            .arg(d.month(), 2, 10, QLatin1Char('0'))
+            .arg(d.day(), 2, 10, QLatin1Char('0'))
+            .arg(label);
+    }
+};
+
+} // namespace
+
+TEST_F(ZalohaWizardTest, TheBackupWizardTicksWhatNeedsABackupAndBuildsSeparateArchives) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    auto dvorakovi = unitWithData(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), false);
+    novakovi->KdyPouziti = TDateTime(45000);
+    novakovi->KdyZaloha = TDateTime(45001);
+    novakovi->Save();
+    for (int code : kZalohaProgramCodes)
+        Param().SetKdyZaloha(ZalohaDataGroup(code), TDateTime(code == zcSystemoveTabulky ? 45000 : 0));
+
+    TfmZalArchivace *wizard = CreateForm<TfmZalArchivace>();
+    wizard->Initialise();
+    auto *cklbZaloha = Child<QTreeWidget>(*wizard, "cklbZaloha");
+    // Units sorted by designation, then the program items in their order.
+    QStringList captions;
+    for (int i = 0; i < wizard->LineCount(); ++i)
+        captions << wizard->Item(i)->Caption;
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Dvořákovi"), QStringLiteral("Novákovi"),
+                           QStringLiteral("uživatelská nastavení"), QStringLiteral("změněné sestavy"),
+                           QStringLiteral("pohledy a filtry"), QStringLiteral("společné seznamy domácností"),
+                           QStringLiteral("seznam domácností a uživatelů programu")}));
+    EXPECT_TRUE(wizard->Ticked(Line(*wizard, QStringLiteral("Dvořákovi"))));
+    EXPECT_FALSE(wizard->Ticked(Line(*wizard, QStringLiteral("Novákovi"))));
+    EXPECT_FALSE(wizard->ProgramTicked(zcSystemoveTabulky));
+    EXPECT_EQ(cklbZaloha->topLevelItem(0)->text(2), QStringLiteral("nezálohováno"));
+    EXPECT_EQ(cklbZaloha->topLevelItem(0)->foreground(2).color(), QColor(Qt::red));
+    EXPECT_EQ(QFileInfo(wizard->ZipName()).fileName(), Today(QStringLiteral("výběr")));
+
+    // One unit alone names the archive; separate files with one unit are not in effect.
+    wizard->TickAll(false);
+    wizard->SetTicked(Line(*wizard, QStringLiteral("Novákovi")), true);
+    Child<QCheckBox>(*wizard, "ckSamostatneSoubory")->click();
+    EXPECT_FALSE(wizard->SeparateInEffect());
+    EXPECT_EQ(QFileInfo(wizard->ZipName()).fileName(), Today(QStringLiteral("Novákovi")));
+    // Two units and a program item: three archives, the location shows the pattern.
+    wizard->SetTicked(Line(*wizard, QStringLiteral("Dvořákovi")), true);
+    wizard->TickProgram(zcUzivatelskaNastaveni, true);
+    EXPECT_TRUE(wizard->SeparateInEffect());
+    EXPECT_EQ(QFileInfo(wizard->ZipName()).fileName(), Today(QStringLiteral("<domácnost>")));
+    wizard->SetZipName(Archive(Today(QStringLiteral("<domácnost>"))));
+    ASSERT_TRUE(wizard->bibDalsi()->isEnabled());
+
+    m_boxes.push(IDOK); // "Záloha byla vytvořena."
+    EXPECT_TRUE(wizard->btOKClick());
+    EXPECT_EQ(m_boxes.texts().value(0), QStringLiteral("Záloha byla vytvořena."));
+    for (const QString &label : {QStringLiteral("dp uživatelská nastavení"), QStringLiteral("Novákovi"),
+                                 QStringLiteral("Dvořákovi")})
+        EXPECT_TRUE(QFile::exists(Archive(Today(label)))) << label.toStdString();
+    TZalohaArchiv program(Archive(Today(QStringLiteral("dp uživatelská nastavení"))), Temp());
+    ASSERT_EQ(program.Items().size(), 1u);
+    EXPECT_EQ(program.Items()[0]->Code, zcUzivatelskaNastaveni);
+    EXPECT_FALSE(wizard->AnyTicked());
+    EXPECT_GT(double(Param().KdyZaloha(dgUzivatelskaNastaveni)), 0);
+    ReleaseOneCallDialog(wizard);
+}
+
+TEST_F(ZalohaWizardTest, TheUserListWithoutAllUnitsAsksForTheRecommendation) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    auto dvorakovi = unitWithData(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), false);
+    TfmZalArchivace *wizard = CreateForm<TfmZalArchivace>();
+    wizard->Initialise();
+    wizard->TickAll(false);
+    Child<QCheckBox>(*wizard, "ckSamostatneSoubory")->setChecked(true);
+    m_boxes.push(IDYES);
+    wizard->TickProgram(zcSystemoveTabulky, true);
+    EXPECT_TRUE(m_boxes.texts().value(0).startsWith(QStringLiteral(
+        "Doporučujeme zálohovat společně všechny domácnosti a jejich seznam do jednoho souboru.")));
+    EXPECT_TRUE(wizard->AllUnitsTicked());
+    EXPECT_FALSE(Child<QCheckBox>(*wizard, "ckSamostatneSoubory")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(*wizard, "fckVsechnyFirmy")->isChecked());
+    EXPECT_EQ(QFileInfo(wizard->ZipName()).fileName(), Today(QStringLiteral("výběr")));
+    // Asked once while the item stays ticked.
+    wizard->SetTicked(Line(*wizard, QStringLiteral("Novákovi")), false);
+    EXPECT_EQ(m_boxes.shown().size(), 1u);
+    ReleaseOneCallDialog(wizard);
+}
+
+TEST_F(ZalohaWizardTest, TheRestoreWizardOverwritesAfterTheQuestionOrRestoresAsNew) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem item(novakovi.get());
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(archive, {&item}, true));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "změněno");
+    const TSnapshot changed = UnitFiles(*novakovi);
+
+    const auto run = [&](std::initializer_list<int> answers, const std::function<int(QWidget &)> &dialog) {
+        for (int answer : answers)
+            m_boxes.push(answer);
+        DialogDriver driver(dialog);
+        TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+        wizard->Initialise();
+        // The unit's data stay on this computer.
+        Child<QCheckBox>(*wizard, "ckObnovitJakoSdilene")->setChecked(false);
+        wizard->SetZipName(archive);
+        wizard->LoadArchive(true);
+        EXPECT_EQ(wizard->LineCount(), 1);
+        EXPECT_FALSE(wizard->bibDalsi()->isEnabled());
+        wizard->SetTicked(0, true);
+        EXPECT_TRUE(wizard->bibDalsi()->isEnabled());
+        const bool ok = wizard->btOKClick();
+        ReleaseOneCallDialog(wizard);
+        return ok;
+    };
+    const auto noDialog = [](QWidget &window) {
+        ADD_FAILURE() << "unexpected dialog " << window.objectName().toStdString();
+        return 0;
+    };
+
+    // "Storno": nothing is restored.
+    EXPECT_TRUE(run({IDCANCEL, IDOK}, noDialog));
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
+    EXPECT_TRUE(m_boxes.texts().value(0).startsWith(QStringLiteral(
+        "Data domácnosti Novákovi budou přepsána daty ze zálohy.\nChcete přepsat stávající data?")));
+
+    // "Ne": a new unit under a free designation and folder; the original stays.
+    EXPECT_TRUE(run({IDNO, IDOK}, [](QWidget &window) {
+        auto &form = dynamic_cast<TfmAbs &>(window);
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("edNazev"))->text(),
+                  QStringLiteral("Novákovi v2"));
+        form.findChild<QAbstractButton *>(QStringLiteral("btUlozit"))->click();
+        return form.ModalResult();
+    }));
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
+    TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    firmy.SetDefaultFilter();
+    firmy.LoadAll();
+    TBoFirma *nova = firmy.FindByOznaceni(QStringLiteral("Novákovi v2"));
+    ASSERT_NE(nova, nullptr);
+    EXPECT_EQ(nova->Adresar, QStringLiteral("Novakovi2"));
+    EXPECT_EQ(FirstDifference(UnitFiles(*nova), archived), QString());
+
+    // "Ano": the unit's data are those of the archive.
+    EXPECT_TRUE(run({IDYES, IDOK}, noDialog));
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Obnova dat ze zálohy byla dokončena."));
+}
+
+TEST_F(ZalohaWizardTest, TheRestoreWizardRefusesDamagedAndOtherVersionArchives) {
+    const QString obsah = Root(QStringLiteral("obsah.ini"));
+    WriteFile(obsah, QStringLiteral("[Verze]\r\nMajor=%1\r\nMinor=%2\r\n\r\n[Program]\r\n0=10\r\n")
+                         .arg(TBoPrgParam::GetVersionMajor())
+                         .arg(TBoPrgParam::GetVersionMinor() + 1)
+                         .toUtf8());
+    QDir().mkpath(Archive(QString()));
+    WriteZipArchive(Archive(QStringLiteral("jina.zip")), {obsah});
+    WriteFile(Archive(QStringLiteral("rozbity.zip")), "PK\x03\x04 useknuto");
+    const struct {
+        const char *name;
+        QString message;
+    } cases[] = {{"jina.zip", JinaVerzeMessage(QStringLiteral("%1.%2")
+                                                   .arg(TBoPrgParam::GetVersionMajor())
+                                                   .arg(TBoPrgParam::GetVersionMinor() + 1))},
+                 {"rozbity.zip", QStringLiteral("Archiv ")}};
+    for (const auto &c : cases) {
+        m_boxes.push(IDOK);
+        TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+        wizard->Initialise();
+        wizard->SetZipName(Archive(QLatin1String(c.name)));
+        wizard->LoadArchive(true);
+        EXPECT_TRUE(m_boxes.texts().last().startsWith(c.message)) << c.name;
+        EXPECT_EQ(wizard->LineCount(), 0) << c.name;
+        EXPECT_FALSE(wizard->bibDalsi()->isEnabled()) << c.name;
+        ReleaseOneCallDialog(wizard);
+    }
+}
+
+TEST_F(ZalohaWizardTest, TheQuestionForDataElsewhereAnswersPlaceAndKind) {
+    const struct {
+        bool novy, sdilena;
+        int result;
+    } cases[] = {{false, false, 0}, {false, true, 1}, {true, false, 2}, {true, true, 3}};
+    for (const auto &c : cases) {
+        DialogDriver driver([&](QWidget &window) {
+            auto &form = dynamic_cast<TfmAskObnova &>(window);
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Obnovit Novákovi"));
+            // Preset to the existing data's place.
+            EXPECT_TRUE(Child<QRadioButton>(form, "rbJakoSdilena")->isChecked());
+            Child<QRadioButton>(form, c.novy ? "rbZalozitNovySubjekt" : "rbObnovitData")->setChecked(true);
+            Child<QRadioButton>(form, c.sdilena ? "rbJakoSdilena" : "rbJakoLokalni")->setChecked(true);
+            Child<QPushButton>(form, "btOK")->click();
+            return form.ModalResult();
+        });
+        EXPECT_EQ(AskObnova(QStringLiteral("Novákovi"), true), c.result);
+    }
+    DialogDriver storno([](QWidget &window) {
+        auto &form = dynamic_cast<TfmAskObnova &>(window);
+        Child<QPushButton>(form, "btStorno")->click();
+        return form.ModalResult();
+    });
+    EXPECT_EQ(AskObnova(QStringLiteral("Novákovi"), false), 4);
+}

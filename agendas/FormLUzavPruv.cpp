@@ -14,6 +14,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/DateCompletion.h"
 #include "lib/ExternalPrograms.h"
+#include "lib/FTable.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "lib/MessageBoxes.h"

@@ -19,6 +19,7 @@
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
 #include "system/AgendaHelpers.h"
+#include "system/DataModules.h"
 #include "system/DmLsys.h"
 #include "system/FolderLayout.h"
 #include "system/ProgramVariant.h"

@@ -6,11 +6,13 @@
 # folder, since the generated code includes them.
 #
 # The rules targets (Layers.cmake) are checked as targets: no header that a source of one reaches,
-# through any number of the project's headers, is a widget header, and none of the libraries it
-# links brings widgets. The build describes its rules targets in a file (RULES):
+# through any number of the project's headers, is a widget header, and no library it reaches
+# through any chain of links brings widgets. The build describes its rules targets and the links
+# of every library of the project in a file (RULES):
 #   set(VARNEL_RULES_TARGETS <target>...)
 #   set(VARNEL_RULES_<target>_SOURCES <files from the root>...)
 #   set(VARNEL_RULES_<target>_LIBRARIES <libraries as linked>...)
+#   set(VARNEL_LINKS_<library> <libraries as linked>...)
 #
 #   cmake -DROOT=<source dir> [-DRULES=<description>] -P CheckLayers.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
@@ -141,6 +143,43 @@ function(varnel_widget_reach file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# varnel_widget_links(<rules target> <out>): every library that brings widgets and that the target
+# reaches through its links, each as the first chain found ("system -> lib -> Qt6::Widgets").
+# A library brings widgets by itself (Layers.cmake) or through what it links.
+function(varnel_widget_links target out)
+  set(chains)
+  set(queue)
+  foreach(library IN LISTS VARNEL_RULES_${target}_LIBRARIES)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+    list(APPEND queue "${library}")
+    string(MAKE_C_IDENTIFIER "${library}" key)
+    set(chain_${key} "${library}")
+  endforeach()
+  while(queue)
+    list(POP_FRONT queue library)
+    string(MAKE_C_IDENTIFIER "${library}" key)
+    if(DEFINED seen_${key})
+      continue()
+    endif()
+    set(seen_${key} TRUE)
+    set(chain "${chain_${key}}")
+    varnel_widget_library("${library}" widgets)
+    if(widgets)
+      list(APPEND chains "${chain}")
+      continue()
+    endif()
+    foreach(next IN LISTS VARNEL_LINKS_${library})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" next "${next}")
+      string(MAKE_C_IDENTIFIER "${next}" next_key)
+      if(NOT DEFINED chain_${next_key})
+        set(chain_${next_key} "${chain} -> ${next}")
+        list(APPEND queue "${next}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${chains}" PARENT_SCOPE)
+endfunction()
+
 if(RULES)
   include("${RULES}")
   foreach(target IN LISTS VARNEL_RULES_TARGETS)
@@ -150,11 +189,9 @@ if(RULES)
         list(APPEND faults "${source}: the rules of ${target} reach ${reach}")
       endif()
     endforeach()
-    foreach(library IN LISTS VARNEL_RULES_${target}_LIBRARIES)
-      varnel_widget_library("${library}" widgets)
-      if(widgets)
-        list(APPEND faults "${target}: the rules link ${library}, which brings widgets")
-      endif()
+    varnel_widget_links("${target}" chains)
+    foreach(chain IN LISTS chains)
+      list(APPEND faults "${target}: the rules link ${chain}, which brings widgets")
     endforeach()
   endforeach()
 endif()

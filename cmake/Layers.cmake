@@ -30,14 +30,36 @@ endfunction()
 # Rules and windows. The layers named here are windows as a whole; a subsystem above forms keeps
 # its rules in a second target `<layer target>_rules` (data modules, record checks, services that
 # an import, a maintenance run or a year-end call without any window) and its windows in the
-# layer's own target. A rules target compiles without widgets: no header it reaches, however
-# deep, is a widget header, and it links no widget library (cmake/CheckLayers.cmake).
+# layer's own target. lib and system, which nearly everything uses, are the other way round: the
+# layer's own target holds the rules and a second target `<layer target>_widgets` the controls and
+# windows. platform/ui lends its message door to the rules in `platform_ui_rules`. A rules target
+# compiles without widgets: no header it reaches, however deep, is a widget header, and no library
+# it reaches through any chain of links brings widgets (cmake/CheckLayers.cmake).
 set(VARNEL_WINDOW_LAYERS platform/ui platform/report forms)
+set(VARNEL_RULES_LAYERS lib system)
 # Qt's widget modules and the forms that uic generates.
 set(VARNEL_WIDGET_HEADERS "^(QtWidgets|QtPrintSupport|QtSvgWidgets|QtOpenGLWidgets|QtCharts)(/|$)|^ui_[^/]*\\.h$")
 
-# varnel_widget_library(<library as linked> <out>): whether the library brings widgets: a widget
-# module of Qt, a target of a window layer, or the windows target of a subsystem above forms.
+# varnel_rules_target(<target> <out>): whether the target holds rules that must compile and link
+# without widgets.
+function(varnel_rules_target target out)
+  set(rules FALSE)
+  if(target MATCHES "_rules$")
+    set(rules TRUE)
+  else()
+    foreach(layer IN LISTS VARNEL_RULES_LAYERS)
+      string(REPLACE "/" "_" layer_target "${layer}")
+      if(target STREQUAL layer_target)
+        set(rules TRUE)
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${rules} PARENT_SCOPE)
+endfunction()
+
+# varnel_widget_library(<library as linked> <out>): whether the library itself brings widgets: a
+# widget module of Qt, a target of a window layer, the widgets target of lib or system, or the
+# windows target of a subsystem above forms. (What it links in turn is followed by the check.)
 function(varnel_widget_library library out)
   string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
   set(widgets FALSE)
@@ -46,11 +68,12 @@ function(varnel_widget_library library out)
   else()
     varnel_layer_rank("${library}" rank)
     varnel_layer_rank(forms forms_rank)
-    if(rank GREATER_EQUAL 0)
+    varnel_rules_target("${library}" rules)
+    if(rank GREATER_EQUAL 0 AND NOT rules)
       list(GET VARNEL_LAYERS ${rank} layer)
       # list(FIND), not IN_LIST: the layer check runs as a script, under the old policies.
       list(FIND VARNEL_WINDOW_LAYERS "${layer}" window_layer)
-      if(window_layer GREATER_EQUAL 0 OR (rank GREATER forms_rank AND NOT library MATCHES "_rules$"))
+      if(window_layer GREATER_EQUAL 0 OR rank GREATER forms_rank OR library MATCHES "_widgets$")
         set(widgets TRUE)
       endif()
     endif()

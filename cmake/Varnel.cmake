@@ -28,7 +28,8 @@ function(varnel_use_precompiled_headers target layer)
   varnel_layer_rank(platform_ui ui_rank)
   # A rules target (Layers.cmake) gets the engine's header: a widget it used without including it
   # would not compile.
-  if(rank GREATER_EQUAL ui_rank AND NOT layer MATCHES "_rules$")
+  varnel_rules_target(${layer} rules)
+  if(rank GREATER_EQUAL ui_rank AND NOT rules)
     set(kind widgets)
     set(headers ${VARNEL_PCH_WIDGETS})
     set(libs Qt6::Widgets)
@@ -93,7 +94,8 @@ function(varnel_folder_files out)
 endfunction()
 
 # The rules targets of the build, described for the layer check (CheckLayers.cmake) once every
-# folder is read: their sources from the root and the libraries they link.
+# folder is read: their sources from the root and the libraries they link, and what every library
+# of the project links, so that the check follows the links to their end.
 set(VARNEL_RULES_DESCRIPTION ${CMAKE_BINARY_DIR}/rules_targets.cmake)
 function(varnel_describe_rules_targets)
   get_property(targets GLOBAL PROPERTY VARNEL_RULES_TARGETS)
@@ -111,6 +113,11 @@ function(varnel_describe_rules_targets)
     string(APPEND content "set(VARNEL_RULES_${target}_SOURCES [==[${files}]==])\n"
       "set(VARNEL_RULES_${target}_LIBRARIES [==[${libraries}]==])\n")
   endforeach()
+  get_property(libraries GLOBAL PROPERTY VARNEL_LIBRARY_TARGETS)
+  foreach(library IN LISTS libraries)
+    get_target_property(links ${library} LINK_LIBRARIES)
+    string(APPEND content "set(VARNEL_LINKS_${library} [==[${links}]==])\n")
+  endforeach()
   file(CONFIGURE OUTPUT ${VARNEL_RULES_DESCRIPTION} CONTENT "${content}")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL varnel_describe_rules_targets)
@@ -119,7 +126,8 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL varnel_describe_rules_ta
 # A static library of the .cpp/.h files in the calling folder (not recursive): every one, or
 # those matching SOURCES, less those matching EXCLUDE. A second target of a layer splits the
 # folder: `<layer target>_rules` takes the rules (Layers.cmake), the layer's own target the
-# windows. A rules target compiles with the engine's precompiled header, the layer check keeps its
+# windows; in lib and system the layer's own target takes the rules and `<layer target>_widgets`
+# the widgets. A rules target compiles with the engine's precompiled header, the layer check keeps its
 # includes and libraries free of widgets, and a program `<target>_link` links every object of it
 # with its own libraries only, so that a rule calling into a window fails the build.
 function(varnel_library target)
@@ -156,7 +164,9 @@ function(varnel_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   varnel_use_precompiled_headers(${target} ${target})
   varnel_unity(${target} ${VARNEL_UNITY_LIBRARIES} ${VARNEL_UNITY_LIBRARIES_BATCH})
-  if(target MATCHES "_rules$")
+  set_property(GLOBAL APPEND PROPERTY VARNEL_LIBRARY_TARGETS ${target})
+  varnel_rules_target(${target} rules)
+  if(rules)
     set_property(GLOBAL APPEND PROPERTY VARNEL_RULES_TARGETS ${target})
     set(probe ${CMAKE_BINARY_DIR}/rules_link/${target}.cpp)
     file(CONFIGURE OUTPUT ${probe} CONTENT "// Links every object of ${target}.\nint main() { return 0; }\n")

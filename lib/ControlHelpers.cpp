@@ -1,10 +1,15 @@
 #include "lib/ControlHelpers.h"
 
 #include "lib/FTable.h"
+#include "lib/TextUtils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 
 QString GetDataSetCaption(const TDataSet *dataSet) {
@@ -96,4 +101,18 @@ bool ZaostriPrvek(QWidget *control) {
         return false;
     control->setFocus();
     return true;
+}
+
+// Declared with the texts (TextUtils.h); it needs the edit, so it lives with the controls.
+int AppendRichEditLine(QTextEdit *edit, const QString &text) {
+    QTextDocument *doc = edit->document();
+    int lines = doc->blockCount();
+    // An empty last block after a final line break is not a line of its own.
+    if (doc->lastBlock().text().isEmpty())
+        --lines;
+    QTextCursor cursor = edit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text + u'\n');
+    edit->setTextCursor(cursor);
+    return lines;
 }

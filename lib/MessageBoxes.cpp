@@ -1,8 +1,6 @@
 #include "lib/MessageBoxes.h"
 
 #include <QtGui/QGuiApplication>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 namespace {
 
@@ -16,23 +14,6 @@ QString listText(const QStringList &lines) {
     for (const QString &line : lines)
         text += line + QLatin1String("\r\n");
     return text;
-}
-
-void bringApplicationToFront() {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    QWidget *window = QApplication::activeWindow();
-    if (!window) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->isMinimized() && w->windowType() == Qt::Window) {
-                window = w;
-                break;
-            }
-    }
-    if (window) {
-        window->raise();
-        window->activateWindow();
-    }
 }
 
 } // namespace
@@ -55,7 +36,7 @@ int MsgInfo(const QString &caption, const QString &text, unsigned flags) {
 
 int MsgQuestion(const QString &caption, const QString &text, unsigned flags) {
     const int answer = showBox(caption, text, flags, mb::ICONQUESTION);
-    bringApplicationToFront();
+    MessageService::bringToFront();
     return answer;
 }
 

@@ -5,10 +5,6 @@
 
 #include <QtCore/QMetaType>
 #include <QtCore/QObject>
-#include <QtGui/QTextBlock>
-#include <QtGui/QTextCursor>
-#include <QtGui/QTextDocument>
-#include <QtWidgets/QTextEdit>
 
 // --- Comparison and tests
 
@@ -254,19 +250,6 @@ qsizetype NthCharPos(QChar c, const QString &text, int n) {
         if (text[i] == c && --n == 0)
             return i + 1;
     return 0;
-}
-
-int AppendRichEditLine(QTextEdit *edit, const QString &text) {
-    QTextDocument *doc = edit->document();
-    int lines = doc->blockCount();
-    // An empty last block after a final line break is not a line of its own.
-    if (doc->lastBlock().text().isEmpty())
-        --lines;
-    QTextCursor cursor = edit->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text + u'\n');
-    edit->setTextCursor(cursor);
-    return lines;
 }
 
 // --- Words

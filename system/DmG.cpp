@@ -31,8 +31,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 namespace {
 
@@ -461,12 +459,7 @@ void TdmG::NahradZpravyObce() {
         return;
     }
     // The register window, when one is open, names the messages' window.
-    const QWidget *form = nullptr;
-    for (QWidget *widget : QApplication::allWidgets())
-        if (widget->inherits(kOknoGObce)) {
-            form = widget;
-            break;
-        }
+    const QObject *form = SystemApp().Providers().StartUpWindows().FindOpenWindow(QLatin1String(kOknoGObce));
     lsys->ReplaceSysMsgs(QLatin1String(kOknoGObce), form, taObce, nullptr, modules.Errors, modules.Warnings,
                          modules.Tips);
 }

@@ -18,9 +18,6 @@
 #include "system/SystemApp.h"
 #include "system/UdrzbaItem.h"
 
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
-
 #include <algorithm>
 
 namespace {
@@ -160,7 +157,7 @@ bool TdmLsys::GetMemo(TField *keyField, QString &text) {
             ErrorBox(QStringLiteral("ZidaRelease: Systémová chyba: čtení textu.\nKlíč %1 nebyl nenalezen.")
                          .arg(FieldDescriptionWithValue(keyField)));
         } else {
-            QApplication::beep();
+            MessageService::beep();
         }
     } catch (const std::exception &e) {
         ErrorBox(QStringLiteral("Systémová chyba: čtení textu.\n%1").arg(MessageOf(e)));
@@ -460,7 +457,7 @@ void TdmLsys::AddSysMsg(const QString &formClass, TDataSet *table, TField *field
     DeleteSysMsgs(3, formClass, table, field, onlyCurrentRecord);
 }
 
-int TdmLsys::AddSysMsgList(int kind, const QString &formClass, const QWidget *form, TDataSet *table,
+int TdmLsys::AddSysMsgList(int kind, const QString &formClass, const QObject *form, TDataSet *table,
                            TCheckList &list) {
     if (!taMsg->Active())
         return 0;
@@ -473,7 +470,7 @@ int TdmLsys::AddSysMsgList(int kind, const QString &formClass, const QWidget *fo
                 taMsg->FieldByName(QString::fromLatin1(name))->SetValue(value);
             };
             set("FormClass", formClass.isEmpty() ? QVariant() : QVariant(formClass));
-            set("FormCaption", form ? QVariant(form->windowTitle()) : QVariant());
+            set("FormCaption", form ? form->property("windowTitle") : QVariant());
             set("Bookmark", bookmark);
             set("Kod", line.Text.left(4));
             set("Typ", kind);
@@ -502,7 +499,7 @@ int TdmLsys::AddSysMsgList(int kind, const QString &formClass, const QWidget *fo
     return count;
 }
 
-int TdmLsys::AddSysMsgLists(const QString &formClass, const QWidget *form, TCheckList &errors,
+int TdmLsys::AddSysMsgLists(const QString &formClass, const QObject *form, TCheckList &errors,
                             TCheckList &warnings, TCheckList &tips, TDataSet *table) {
     int count = AddSysMsgList(0, formClass, form, table, errors);
     count += AddSysMsgList(1, formClass, form, table, warnings);
@@ -510,7 +507,7 @@ int TdmLsys::AddSysMsgLists(const QString &formClass, const QWidget *form, TChec
     return count;
 }
 
-int TdmLsys::ReplaceSysMsgs(const QString &formClass, const QWidget *form, TDataSet *table, TField *field,
+int TdmLsys::ReplaceSysMsgs(const QString &formClass, const QObject *form, TDataSet *table, TField *field,
                             TCheckList &errors, TCheckList &warnings, TCheckList &tips) {
     AddSysMsg(formClass, table, field, true);
     return AddSysMsgLists(formClass, form, errors, warnings, tips, table);

@@ -27,7 +27,6 @@
 class TDataSource;
 class TNotifyEvents;
 class TQuery;
-class QWidget;
 
 class TdmLsys : public TdmAbsSL {
     Q_OBJECT
@@ -92,11 +91,11 @@ public:
     void AddSysMsg(const QString &formClass, TDataSet *table, TField *field, bool onlyCurrentRecord);
     // One message per line ("CODE text", the line's object the field); the list is emptied.
     // Returns the number of lines.
-    int AddSysMsgList(int kind, const QString &formClass, const QWidget *form, TDataSet *table,
+    int AddSysMsgList(int kind, const QString &formClass, const QObject *form, TDataSet *table,
                       TCheckList &list);
-    int AddSysMsgLists(const QString &formClass, const QWidget *form, TCheckList &errors,
+    int AddSysMsgLists(const QString &formClass, const QObject *form, TCheckList &errors,
                        TCheckList &warnings, TCheckList &tips, TDataSet *table);
-    int ReplaceSysMsgs(const QString &formClass, const QWidget *form, TDataSet *table, TField *field,
+    int ReplaceSysMsgs(const QString &formClass, const QObject *form, TDataSet *table, TField *field,
                        TCheckList &errors, TCheckList &warnings, TCheckList &tips);
     // Moves the table to the record of the current message. A record that is gone marks the
     // message invalid (Valid := False) and gives false.

@@ -107,8 +107,8 @@ private:
 };
 
 // ---- Pop-up menus ------------------------------------------------------------------------
-// Items made at run time are the actions the menu itself owns (or that have no owner); items
-// of the window's design belong to the window and stay.
+// Built with the widgets (PopupMenus.cpp, in system_widgets). Items made at run time are the actions the menu
+// itself owns (or that have no owner); items of the window's design belong to the window and stay.
 void RemoveDynamicMenuItems(QMenu *popupMenu);
 void RemoveDynamicSubItems(QMenu *menu);
 // Sets the menu's "PopupComponent" property, lets it prepare itself (aboutToShow), then appends

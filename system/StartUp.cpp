@@ -268,7 +268,7 @@ TStartUp::TStartUp(TStartUpEnvironment environment) : m_env(std::move(environmen
     if (!m_env.StartProgram)
         m_env.StartProgram = StartDetachedProgram;
     if (!m_env.PrinterInstalled)
-        m_env.PrinterInstalled = [] { return PrinterInstalled(); };
+        m_env.PrinterInstalled = [] { return startUpWindows().PrinterInstalled(); };
 }
 
 int TStartUp::Run() {

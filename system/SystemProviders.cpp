@@ -41,6 +41,14 @@ void TNullStartUpWindows::RestoreDataWindows(TExIniFile &) {
 void TNullStartUpWindows::ActivateWindow(const QString &) {
     Unanswered("ActivateWindow");
 }
+QObject *TNullStartUpWindows::FindOpenWindow(const QString &) {
+    Unanswered("FindOpenWindow");
+    return nullptr;
+}
+bool TNullStartUpWindows::PrinterInstalled() {
+    Unanswered("PrinterInstalled");
+    return true;
+}
 void TNullStartUpWindows::ShowReminders() {
     Unanswered("ShowReminders");
 }

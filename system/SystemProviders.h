@@ -44,6 +44,10 @@ public:
     virtual void RestoreDataWindows(TExIniFile &ini) = 0;
     // Brings forward the first open window of the class that is neither minimised nor maximised.
     virtual void ActivateWindow(const QString &className) = 0;
+    // The first open window of the class; null when none is open.
+    virtual QObject *FindOpenWindow(const QString &className) = 0;
+    // Whether the system has a printer (the start-up warns when it has none).
+    virtual bool PrinterInstalled() = 0;
     virtual void ShowReminders() = 0;
     // Restore and raise the application, refresh the menus, hand the confirmation settings to
     // the data modules and save the main window's settings.
@@ -68,6 +72,8 @@ public:
     void RestoreProgramWindows(TExIniFile &) override;
     void RestoreDataWindows(TExIniFile &) override;
     void ActivateWindow(const QString &) override;
+    QObject *FindOpenWindow(const QString &) override; // none open
+    bool PrinterInstalled() override;                  // true: no warning without the windows
     void ShowReminders() override;
     void FinishStartUp() override;
     int RunMainLoop() override;

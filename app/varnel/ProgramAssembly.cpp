@@ -31,6 +31,7 @@
 #include "forms/StartUpForms.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/LibReportFunctions.h"
+#include "lib/PrintersAndScreen.h"
 #include "maintenance/UdrzbaDat.h"
 #include "platform/report/ReportExport.h"
 #include "platform/ui/Logging.h"
@@ -158,6 +159,14 @@ public:
                 return;
             }
     }
+    QObject *FindOpenWindow(const QString &className) override {
+        const QByteArray name = className.toLatin1();
+        for (TfmAbs *form : FormsHost().OpenForms())
+            if (form->inherits(name.constData()))
+                return form;
+        return nullptr;
+    }
+    bool PrinterInstalled() override { return ::PrinterInstalled(); }
     void FinishStartUp() override {
         if (!m_fmMain)
             return;

@@ -5,6 +5,8 @@
 #include "platform/ui/Logging.h"
 #include "platform/ui/MessageService.h"
 
+#include <QtWidgets/QWidget>
+
 namespace {
 
 QString ReceiverName(QObject *receiver) {
@@ -27,12 +29,36 @@ bool TGuardedApplication::notify(QObject *receiver, QEvent *event) {
         // The silent abort ends the action and says nothing.
     } catch (const std::exception &error) {
         const auto *own = dynamic_cast<const Exception *>(&error);
-        qCWarning(lcUi).noquote() << "Chyba v obsluze události" << type << "pro" << ReceiverName(receiver) << ":"
-                                  << (own ? own->Message() : QString::fromUtf8(error.what()));
+        qCWarning(lcUi).noquote() << "Chyba v obsluze události" << type << "pro" << ReceiverName(receiver)
+                                  << ":" << (own ? own->Message() : QString::fromUtf8(error.what()));
         ShowException(error);
     } catch (...) {
-        qCWarning(lcUi).noquote() << "Neznámá chyba v obsluze události" << type << "pro" << ReceiverName(receiver);
+        qCWarning(lcUi).noquote() << "Neznámá chyba v obsluze události" << type << "pro"
+                                  << ReceiverName(receiver);
         MessageService::show(QStringLiteral("Nastala neznámá chyba."), QString(), mb::ICONERROR);
     }
     return false;
+}
+
+int TGuardedApplication::PresentMessage(const MessageRequest &request) {
+    return MessageService::showWidget(request);
+}
+
+void TGuardedApplication::BringToFront() {
+    QWidget *window = activeWindow();
+    if (!window) {
+        for (QWidget *w : topLevelWidgets())
+            if (w->isVisible() && !w->isMinimized() && w->windowType() == Qt::Window) {
+                window = w;
+                break;
+            }
+    }
+    if (window) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void TGuardedApplication::Beep() {
+    beep();
 }

@@ -4,13 +4,20 @@
 // it is logged, shown through ShowException, and the program goes on with its windows and data
 // as the handler left them (a dataset in edit stays in edit; nothing is cancelled for it).
 // Nested loops (modal windows) are guarded the same way, since every event passes notify.
+// It is also what shows the message door's real boxes (MessagePresenter).
+
+#include "platform/ui/MessageService.h"
 
 #include <QtWidgets/QApplication>
 
-class TGuardedApplication : public QApplication {
+class TGuardedApplication : public QApplication, public MessagePresenter {
     Q_OBJECT
 public:
     TGuardedApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+    int PresentMessage(const MessageRequest &request) override;
+    void BringToFront() override;
+    void Beep() override;
 };

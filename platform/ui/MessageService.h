@@ -3,7 +3,9 @@
 //
 // In the program the handler shows a QMessageBox. Tests install their own handler (the
 // scripted responder of the test support answers in order and records every box; a box nobody
-// expected fails the test). Logic never needs a display.
+// expected fails the test). Logic never needs a display: the door itself uses no widgets, and
+// the real boxes come from the program's application object (TGuardedApplication), which is
+// the MessagePresenter the door finds when no handler is installed.
 //
 // Flags and answers use the Windows message-box numbers, which callers test for.
 
@@ -50,6 +52,20 @@ struct MessageRequest {
     unsigned flags = mb::OK;
 };
 
+// Shows the real boxes. The program's QApplication is one; the door finds it as the running
+// application object, so that code without widgets can show boxes with no registration.
+class MessagePresenter {
+public:
+    virtual int PresentMessage(const MessageRequest &request) = 0;
+    // Brings the program's window to the front (after a question answered in a box).
+    virtual void BringToFront() = 0;
+    // The system's warning sound.
+    virtual void Beep() = 0;
+
+protected:
+    ~MessagePresenter() = default;
+};
+
 class MessageService {
 public:
     using Handler = std::function<int(const MessageRequest &)>;
@@ -59,9 +75,15 @@ public:
     static int show(const QString &text, const QString &caption, unsigned flags);
 
     // Replaces the handler; returns the previous one. An empty handler restores the
-    // default (a QMessageBox when a QApplication runs, otherwise an error).
+    // default (the running presenter's box, otherwise an error).
     static Handler setHandler(Handler handler);
 
-    // The QMessageBox handler used by the program.
+    // The running application object when it presents boxes, else null.
+    static MessagePresenter *presenter();
+    // What the presenter does, and nothing without one (no window to raise, no sound).
+    static void bringToFront();
+    static void beep();
+
+    // The QMessageBox handler used by the program (with the widgets of platform/ui).
     static int showWidget(const MessageRequest &request);
 };

@@ -13,6 +13,29 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Presses the key on the next message box once it is shown (the box is modal: the key goes in
+// from its own event loop), and keeps the box's text.
+void PressOnNextBox(Qt::Key key, QString *shownText = nullptr) {
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, key, shownText] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                if (shownText)
+                    *shownText = box->text();
+                QTest::keyClick(box, key);
+                return;
+            }
+    });
+    timer->start();
+}
+
+} // namespace
+
 class MessageBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,18 +104,19 @@ TEST(MessageBoxKeys, TheUnderlinedLetterPressesItsButton) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, &c] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    QTest::keyClick(box, c.key);
-                    return;
-                }
-        });
-        timer->start();
+        PressOnNextBox(c.key);
         EXPECT_EQ(MessageService::showWidget({"Otázka", "Titulek", c.flags}), c.answer);
     }
+}
+
+// The program's application object presents the door's boxes when no handler is installed: a
+// question is a real box, answered here by its key.
+TEST_F(MessageBoxes, WithoutAHandlerTheProgramsApplicationShowsARealBox) {
+    ASSERT_NE(MessageService::presenter(), nullptr) << "the test program runs the program's application";
+    const MessageService::Handler previous = MessageService::setHandler(nullptr);
+    QString shownText;
+    PressOnNextBox(Qt::Key_N, &shownText);
+    EXPECT_EQ(MsgQuestion(QStringLiteral("Smazání"), QStringLiteral("Smazat záznam?"), mb::YESNO), IDNO);
+    EXPECT_EQ(shownText, QStringLiteral("Smazat záznam?"));
+    MessageService::setHandler(previous);
 }

@@ -21,9 +21,11 @@
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DictionaryRows.h"
+#include "system/SystemProviders.h"
 #include "system/TableDefinitions.h"
 #include "system/Users.h"
 #include "tests/support/FakeProviders.h"
+#include "tests/support/ScopedProvider.h"
 #include "tests/support/TestTables.h"
 
 #include <QtCore/QDir>
@@ -115,6 +117,26 @@ protected:
         for (int i = 0; i < values.size(); ++i)
             t->Fields()[i]->SetAsVariant(values[i]);
         t->Post();
+    }
+    // The unit's message tables connected and the municipalities open for editing (the rights
+    // guards have their own test); null when the tables do not connect.
+    TdmLsys *ConnectMessages() {
+        const QString data = Root(QStringLiteral("data"));
+        QDir().mkpath(data + QStringLiteral("/LDATA/L"));
+        QDir().mkpath(data + QStringLiteral("/LDATA/S"));
+        CreateLLTables(data + QStringLiteral("/LDATA/L"));
+        CreateLSTables(data + QStringLiteral("/LDATA/S"));
+        auto *lsys = static_cast<TdmLsys *>(
+            SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>()));
+        QString msg;
+        if (!lsys->Connect(data, data, false, msg)) {
+            ADD_FAILURE() << msg.toStdString();
+            return nullptr;
+        }
+        g->OpenDatasets();
+        g->taObce->BeforeInsert = nullptr;
+        g->taObce->BeforeEdit = nullptr;
+        return lsys;
     }
     static int Count(TTable *t) {
         int n = 0;
@@ -481,18 +503,8 @@ TEST_F(GlobalDataModuleTest, ConfirmationsAndIntegrityRulesOfTheGlobalTables) {
 }
 
 TEST_F(GlobalDataModuleTest, MunicipalityTipIsStoredWithTheRecordAndRemovedWhenFixed) {
-    const QString data = Root(QStringLiteral("data"));
-    QDir().mkpath(data + QStringLiteral("/LDATA/L"));
-    QDir().mkpath(data + QStringLiteral("/LDATA/S"));
-    CreateLLTables(data + QStringLiteral("/LDATA/L"));
-    CreateLSTables(data + QStringLiteral("/LDATA/S"));
-    auto *lsys = static_cast<TdmLsys *>(
-        SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>()));
-    QString msg;
-    ASSERT_TRUE(lsys->Connect(data, data, false, msg)) << msg.toStdString();
-    g->OpenDatasets();
-    g->taObce->BeforeInsert = nullptr; // the rights guards have their own test
-    g->taObce->BeforeEdit = nullptr;
+    TdmLsys *lsys = ConnectMessages();
+    ASSERT_NE(lsys, nullptr);
     g->taObce->Append();
     g->taObce->FieldByName(QStringLiteral("PSC"))->SetAsString(QStringLiteral("35201"));
     g->taObce->FieldByName(QStringLiteral("Obec"))->SetAsString(QStringLiteral("Aš"));
@@ -520,6 +532,36 @@ TEST_F(GlobalDataModuleTest, MunicipalityTipIsStoredWithTheRecordAndRemovedWhenF
     g->taObce->Post();
     messages->Refresh();
     EXPECT_EQ(Count(messages), 0);
+}
+
+// The open register window names the messages it is shown with: the module asks the windows'
+// provider for it (no window of its own), and the message keeps the window's caption.
+TEST_F(GlobalDataModuleTest, MunicipalityMessagesTakeTheCaptionOfTheOpenRegisterWindow) {
+    struct Windows : TNullStartUpWindows {
+        QObject window;
+        QStringList asked;
+        QObject *FindOpenWindow(const QString &className) override {
+            asked << className;
+            return className == QLatin1String("TfmGObce") ? &window : nullptr;
+        }
+    };
+    auto windows = std::make_unique<Windows>();
+    windows->window.setProperty("windowTitle", QStringLiteral("Obce a pošty"));
+    Windows &seen = *windows;
+    ScopedProvider provider(SystemApp().Providers().StartUpWindows, std::move(windows));
+    TdmLsys *lsys = ConnectMessages();
+    ASSERT_NE(lsys, nullptr);
+    g->taObce->Append();
+    g->taObce->FieldByName(QStringLiteral("PSC"))->SetAsString(QStringLiteral("35201"));
+    g->taObce->FieldByName(QStringLiteral("Obec"))->SetAsString(QStringLiteral("Aš"));
+    g->taObce->Post();
+    EXPECT_EQ(seen.asked, QStringList{QStringLiteral("TfmGObce")});
+    TTable *messages = lsys->taMsg;
+    messages->Refresh();
+    ASSERT_EQ(Count(messages), 1);
+    messages->First();
+    EXPECT_EQ(messages->FieldByName(QStringLiteral("FormCaption"))->AsString(),
+              QStringLiteral("Obce a pošty"));
 }
 
 TEST_F(GlobalDataModuleTest, VatRatesValidOnADate) {

@@ -134,3 +134,16 @@ TEST(ScriptedResponder, FailsWhenScriptedAnswersAreLeftUnused) {
         },
         "1 scripted answer(s) unused; boxes shown: Jediná");
 }
+
+// The door itself has no widgets: without a handler it needs the program's application object
+// to show a box. Any other application object (a plain QApplication, or none) refuses the box
+// at once rather than waiting for a click nobody makes, and the door's window calls do nothing.
+TEST(MessageService, WithoutAHandlerOnlyTheProgramsApplicationPresentsBoxes) {
+    widgetApp();
+    ASSERT_EQ(MessageService::presenter(), nullptr) << "the test program runs a plain QApplication";
+    const MessageService::Handler previous = MessageService::setHandler(nullptr);
+    EXPECT_THROW(MessageService::show("Otázka bez okna", QString(), mb::YESNO), std::logic_error);
+    EXPECT_NO_THROW(MessageService::bringToFront());
+    EXPECT_NO_THROW(MessageService::beep());
+    MessageService::setHandler(previous);
+}

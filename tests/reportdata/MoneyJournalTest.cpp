@@ -4,9 +4,14 @@
 
 #include "ReportDataFixture.h"
 
+#include "lib/LibReportFunctions.h"
+#include "platform/report/ReportPdf.h"
 #include "reportdata/MoneyJournal.h"
 #include "reportdata/MoneyJournalColumns.h"
+#include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportRun.h"
+
+#include <QtCore/QProcess>
 
 namespace {
 
@@ -230,3 +235,64 @@ TEST_F(MoneyJournalTest, RecordCheckListsWarningsAndLeavesTheJournalAsItWas) {
 }
 
 } // namespace
+
+// The shipped definitions of the money journal by columns and of the money state, previewed
+// through the report run for a period: their pages, written as PDF, read back.
+class MoneyJournalPreviewTest : public MoneyJournalTest {
+protected:
+    TReportRec &Shipped(const char *nazev) {
+        const TReportGroup *group = ReportGroups()->FindGroup(QStringLiteral("Denik"));
+        if (group)
+            for (const auto &rec : group->Definitions())
+                if (rec->GetNazev() == QString::fromUtf8(nazev))
+                    return *rec;
+        throw std::runtime_error(std::string("no shipped definition ") + nazev);
+    }
+    // The text of the last preview's pages as pdftotext reads their PDF.
+    QString PdfText() {
+        const QString pdf = Root(QStringLiteral("nahled.pdf"));
+        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+    }
+};
+
+TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod) {
+    RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
+    HlavniUcet("BA");
+    PlatceDPH(true);
+    const struct {
+        const char *nazev;
+        qint32 typ;
+        std::vector<const char *> texty;
+        std::vector<const char *> chybi;
+    } cases[] = {
+        {"Peněžní deník po sloupcích",
+         2414,
+         {"Peněžní deník", "Období 10.3.2024 až 31.3.2024", "Pokladna", "Hlavní účet", "Ostatní účty",
+          "Novák", "BB0001", "UZ0001", "-142,00", "Celkem", "500,00"},
+         {"P0001", "Alfa s.r.o."}},
+        {"Stav peněz",
+         2415,
+         {"Stav peněz", "Peníze v hotovosti", "Peníze na bankovních účtech", "Zisk", "Nákup", "121,00",
+          "550,00"},
+         {"1 331,00"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nazev);
+        TReportRec &rec = Shipped(c.nazev);
+        EXPECT_EQ(rec.ReportType(), c.typ);
+        EXPECT_TRUE(rec.IsListed());
+        RunReport(rec, {0, QString(), 1, QStringLiteral("10.3.2024"), QStringLiteral("31.3.2024"), 0});
+        ASSERT_FALSE(m_previews->shown.empty());
+        const QString text = PdfText();
+        for (const char *t : c.texty)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        for (const char *t : c.chybi)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(LeftTemplates(), QStringList());
+}

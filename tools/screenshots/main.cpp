@@ -1341,6 +1341,9 @@ int main(int argc, char **argv) {
     // (HomebankingImportShot.cpp).
     bool SaveHomebankingImport(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveHomebankingImport(out, MakeGlobalFolders) && ok;
+    // Report data: a household's money journal by columns (MoneyJournalShot.cpp).
+    bool SaveMoneyJournal(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveMoneyJournal(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

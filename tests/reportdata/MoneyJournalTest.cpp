@@ -267,22 +267,36 @@ TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod
     const struct {
         const char *nazev;
         qint32 typ;
+        const char *jednotka;
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
     } cases[] = {
         {"Peněžní deník po sloupcích",
          2414,
+         "H",
          {"Peněžní deník", "Období 10.3.2024 až 31.3.2024", "Pokladna", "Hlavní účet", "Ostatní účty",
           "Novák", "BB0001", "UZ0001", "-142,00", "Celkem", "500,00"},
          {"P0001", "Alfa s.r.o."}},
         {"Stav peněz",
          2415,
+         "H",
          {"Stav peněz", "Peníze v hotovosti", "Peníze na bankovních účtech", "Zisk", "Nákup", "121,00",
           "550,00"},
          {"1 331,00"}},
+        {"Peněžní deník se sloupci 9 až 30",
+         2401,
+         "J",
+         {"Pokl. příjem", "Banka výdaj", "Sl. 20", "Sl. 30", "-142,00", "21,00", "550,00", "BB0001"},
+         {"P0001"}},
+        {"Peněžní deník se sloupci 5 až 42",
+         2410,
+         "J",
+         {"Hl. úč. V", "Ost. úč. P", "Nezd. V", "Sl. 42", "500,00", "300,00", "UZ0001"},
+         {"P0001"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nazev);
+        typ = QLatin1String(c.jednotka);
         TReportRec &rec = Shipped(c.nazev);
         EXPECT_EQ(rec.ReportType(), c.typ);
         EXPECT_TRUE(rec.IsListed());

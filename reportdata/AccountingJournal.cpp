@@ -94,14 +94,22 @@ QStringList SloupceDeniku(TDenik druh) {
     return sloupce;
 }
 
+// The run's result query and the account states of its period; false when the query is refused
+// or the recalculation cancelled.
+bool DotazAStavy(TrppInfo &info, bool filtr, TAuxQuery *&query, QString &stavy) {
+    query = CreateAuxQuery(info);
+    if (!query)
+        return false;
+    stavy = StavyUctu(info, filtr);
+    return !stavy.isEmpty();
+}
+
 // 2430, 2433 and 2434.
 bool Denik(TrppInfo &info, TDenik druh) {
     const QString tabulka = TempTablePath();
-    TAuxQuery *query = CreateAuxQuery(info);
-    if (!query)
-        return false;
-    const QString stavy = StavyUctu(info, druh != TDenik::PodleUctu || RozsahZDeniku(info));
-    if (stavy.isEmpty())
+    TAuxQuery *query = nullptr;
+    QString stavy;
+    if (!DotazAStavy(info, druh != TDenik::PodleUctu || RozsahZDeniku(info), query, stavy))
         return false;
 
     QString rada;
@@ -170,11 +178,9 @@ bool Denik(TrppInfo &info, TDenik druh) {
 
 // 2435 and 2438: the synthetic accounts with a state of the period.
 bool Zustatky(TrppInfo &info, bool podrozvahove) {
-    TAuxQuery *query = CreateAuxQuery(info);
-    if (!query)
-        return false;
-    const QString stavy = StavyUctu(info, RozsahZDeniku(info));
-    if (stavy.isEmpty())
+    TAuxQuery *query = nullptr;
+    QString stavy;
+    if (!DotazAStavy(info, RozsahZDeniku(info), query, stavy))
         return false;
     query->SQL().SetText(QStringLiteral("SELECT * FROM ") + StrToSQL(stavy) + QStringLiteral(" WHERE ") +
                          Nenulove({"ObratMD", "ObratD", "PSMD", "PSD"}) +
@@ -292,11 +298,9 @@ bool HlavniKniha(TrppInfo &info) {
 }
 
 bool ObratyUctu(TrppInfo &info) {
-    TAuxQuery *ucty = CreateAuxQuery(info);
-    if (!ucty)
-        return false;
-    const QString stavy = StavyUctu(info, RozsahZDeniku(info));
-    if (stavy.isEmpty())
+    TAuxQuery *ucty = nullptr;
+    QString stavy;
+    if (!DotazAStavy(info, RozsahZDeniku(info), ucty, stavy))
         return false;
     const QString rozsah = ApplyRppRange(info, ucty);
     const QString pohybyPodminka = And(rozsah, RangeCondition(kKdyUcPripad, info.DatumOd, info.DatumDo));
@@ -428,11 +432,9 @@ bool ObratyUctu(TrppInfo &info) {
 }
 
 bool SouctyObratu(TrppInfo &info) {
-    TAuxQuery *query = CreateAuxQuery(info);
-    if (!query)
-        return false;
-    const QString stavy = StavyUctu(info, RozsahZDeniku(info));
-    if (stavy.isEmpty())
+    TAuxQuery *query = nullptr;
+    QString stavy;
+    if (!DotazAStavy(info, RozsahZDeniku(info), query, stavy))
         return false;
     const QString rozsah = ApplyRppRange(info, query);
     const QString denik = Tabulka(C().taDenik);

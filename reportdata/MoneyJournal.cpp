@@ -248,9 +248,11 @@ bool KontrolaDeniku(TrppInfo &info) {
     TFTable *denik = c.taDenik;
     const QString klic = GetPrimaryKeyStr(denik);
     const bool filtrovano = denik->Filtered();
+    denik->DisableControls();
     denik->SetFiltered(false);
     // The journal keeps its filter and its current row whatever happens.
     const auto zpet = qScopeGuard([&] {
+        denik->EnableControls();
         denik->SetFiltered(filtrovano);
         denik->Refresh();
         LocatePrimaryKeyStr(denik, klic);

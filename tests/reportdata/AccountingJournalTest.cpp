@@ -5,8 +5,13 @@
 
 #include "ReportDataFixture.h"
 
+#include "lib/LibReportFunctions.h"
+#include "platform/report/ReportPdf.h"
 #include "reportdata/AccountingJournal.h"
+#include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportRun.h"
+
+#include <QtCore/QProcess>
 
 #include <algorithm>
 
@@ -219,6 +224,32 @@ TEST_F(AccountingJournalTest, CancelledAccountStatesStopTheRun) {
                                 &DenikPodleUctu, &ZustatkyUctu, &ZustatkyPodrozvahovychUctu, &SouctyObratu})
         EXPECT_FALSE(Spust(routine, QStringLiteral("quStavy")));
     EXPECT_TRUE(m_boxes.texts().isEmpty());
+}
+
+// The shipped journal by account sides, previewed through the report run for a period: its
+// pages, written as PDF, read back.
+TEST_F(AccountingJournalTest, ShippedJournalPreviewsTheSidesOfThePeriod) {
+    RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
+    TReportRec *rec = nullptr;
+    for (const auto &r : ReportGroups()->FindGroup(QStringLiteral("Denik"))->Definitions())
+        if (r->GetNazev() == QStringLiteral("Účetní deník po stranách účtů"))
+            rec = r.get();
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->ReportType(), 2430);
+    EXPECT_TRUE(rec->IsListed());
+    RunReport(*rec, {0, QString(), 1, QStringLiteral("1.2.2024"), QStringLiteral("31.3.2024"), 0});
+    ASSERT_FALSE(m_previews->shown.empty());
+    const QString pdf = Root(QStringLiteral("denik.pdf"));
+    SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Účetní deník"), pdf);
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+    for (const char *t : {"Účetní deník", "Období 1.2.2024 až 31.3.2024", "Protiúčet", "Má dáti", "FV1",
+                          "211100", "2 270,00", "2 200,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("J1 "))) << text.toStdString();
 }
 
 } // namespace

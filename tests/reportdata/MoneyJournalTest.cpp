@@ -236,6 +236,21 @@ TEST_F(MoneyJournalTest, RecordCheckListsWarningsAndLeavesTheJournalAsItWas) {
 
 } // namespace
 
+// The gaps in the numbers of the series the user picks among those of the cash desk, the bank
+// and the internal documents; no pick, no report.
+TEST_F(MoneyJournalTest, GapsInTheNumbersOfAChosenSeries) {
+    ZapisC("CDENIK.DB", {{{"DoklRada", "P"}, {"DoklCislo", "0004"}, {"Klic", 20}, {"Doklad", "P0004"}},
+                         {{"DoklRada", "P"}, {"DoklCislo", "0007"}, {"Klic", 21}, {"Doklad", "P0007"}}});
+    volba = QStringLiteral("P");
+    ASSERT_TRUE(Spust(&MezeryVCislechDeniku, QStringLiteral("quMezery")));
+    EXPECT_EQ(volby, (QStringList{"ID - ", "P - "}));
+    EXPECT_EQ(Radky(info.DataSet, {"Doklad", "Cislo", "Rozmezi", "Msg"}),
+              (QStringList{"0|0|3|... chybí", "0|0|5 až 6|... chybí"}));
+    EXPECT_EQ(info.Selection, QStringLiteral("Všechny záznamy\r\nDokladová řada P "));
+    volba.clear();
+    EXPECT_FALSE(Spust(&MezeryVCislechDeniku, QStringLiteral("quMezery")));
+}
+
 // The shipped definitions of the money journal by columns and of the money state, previewed
 // through the report run for a period: their pages, written as PDF, read back.
 class MoneyJournalPreviewTest : public MoneyJournalTest {

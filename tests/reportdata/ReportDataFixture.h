@@ -15,6 +15,7 @@
 #include "system/Firmy.h"
 #include "tests/reports/ReportRunFixture.h"
 
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
@@ -49,11 +50,21 @@ protected:
             return progress->ModalResult();
         }
         if (auto *stavy = qobject_cast<TfmPrepareUcRozvrh *>(&window)) {
-            if (cancelStates)
-                return int(mrCancel);
+            // The dialog builds once shown; a cancel is answered once it has ended, so that nothing
+            // of it waits for a later event loop.
             for (int i = 0; i < 10000 && stavy->ModalResult() == 0; ++i)
                 QCoreApplication::processEvents();
+            if (cancelStates)
+                stavy->SetModalResult(mrCancel);
             return stavy->ModalResult();
+        }
+        if (auto *list = window.findChild<QListWidget *>(QStringLiteral("lbMsgs"))) {
+            for (int i = 0; i < list->count(); ++i) {
+                volby << list->item(i)->text();
+                if (!volba.isEmpty() && list->item(i)->text().startsWith(volba + QStringLiteral(" - ")))
+                    list->setCurrentRow(i);
+            }
+            return volba.isEmpty() ? int(QDialog::Rejected) : int(mrOk);
         }
         ADD_FAILURE() << "unexpected modal window " << window.objectName().toStdString();
         return 0;
@@ -87,22 +98,6 @@ protected:
                 table->Refresh();
     }
     static QVariant D(int month, int day) { return QDate(2024, month, day); }
-
-    // The open unit in the register of units, paying VAT or not.
-    void PlatceDPH(bool plati) {
-        TBoFirma firma(&SystemApp().DbFirma());
-        if (firmaId) {
-            firma.SetID(firmaId);
-            ASSERT_TRUE(firma.Load());
-        } else {
-            firma.Oznaceni = firma.Nazev = QStringLiteral("Test");
-            firma.Adresar = QStringLiteral("test");
-            firma.Stanice << Param().IdStanice();
-        }
-        firma.PlatDPH = plati;
-        firmaId = firma.Save();
-        ASSERT_GT(firmaId, 0);
-    }
 
     // Runs the routine as the run of a definition of that source calls it; the run stays open
     // (EndRun in TearDown or by the test).
@@ -143,6 +138,8 @@ protected:
     int stornoWindow = 1; // in the n-th progress window of the test
     int progressShown = 0;
     bool cancelStates = false;
+    QString volba;     // the code chosen in a pick list (empty: Storno)
+    QStringList volby; // the lines the pick lists offered
 
 private:
     DialogService::Handler m_previous;

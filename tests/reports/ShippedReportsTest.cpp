@@ -44,7 +44,8 @@ protected:
             return false;
         for (const char *own :
              {"@Rychlý přehled.txt", "@Peněžní deník po sloupcích.txt", "@Stav peněz.txt",
-              "@Peněžní deník se sloupci 9 až 30.txt", "@Peněžní deník se sloupci 5 až 42.txt"})
+              "@Peněžní deník se sloupci 9 až 30.txt", "@Peněžní deník se sloupci 5 až 42.txt",
+                                "@Účetní deník po stranách účtů.txt"})
             if (path.endsWith(QString::fromUtf8(own)))
                 return false;
         return true;

@@ -6,6 +6,7 @@
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
+#include "lib/WaitCursor.h"
 #include "platform/db/TField.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
@@ -109,6 +110,7 @@ bool VypisDeniku(TrppInfo &info, const QString &poradi) {
 } // namespace
 
 QString VytvorPenezniDenik(TRozlozeniDeniku rozlozeni) {
+    const WaitCursor wait;
     TdmL &l = L();
     TdmC &c = C();
     const QStringList sloupce = SloupceTabulky(rozlozeni, l, c);

@@ -33,14 +33,6 @@ constexpr std::array<const char *, 26> kSloupce = {
     "obrRZFakPrij", "obrRPFFakPrij",
 };
 
-QString And(const QString &a, const QString &b) {
-    return JoinConditions(a, QStringLiteral("and"), b);
-}
-
-QString Where(const QString &condition) {
-    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
-}
-
 // The fields of the one row of the SELECT as floats (Null 0), rounded to four places.
 std::vector<double> Hodnoty(const QString &sql) {
     std::vector<double> values;

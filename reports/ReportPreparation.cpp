@@ -141,10 +141,10 @@ void CreateTempTable(const QString &tablePath, const QString &createStatement) {
     SetCzechLanguageDriver(&table);
 }
 
-QString TempTablePath() {
+QString TempTablePath(const QString &extension) {
     const QString folder = GetWrkDir();
     QDir().mkpath(folder);
-    return TempFileNameIn(folder, QStringLiteral(".DB"));
+    return TempFileNameIn(folder, extension);
 }
 
 QString FieldSqlDef(const TField &field) {
@@ -209,6 +209,14 @@ QVariant SqlScalar(const QString &sql, const QVariant &defaultValue) {
 }
 
 // ---- conditions -------------------------------------------------------------------------------------
+
+QString And(const QString &a, const QString &b) {
+    return JoinConditions(a, QStringLiteral("and"), b);
+}
+
+QString Where(const QString &condition) {
+    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+}
 
 QString ApplyRppRange(const TrppInfo &info, TDataSet *query) {
     QString condition;

@@ -49,8 +49,9 @@ void FreeAuxQuery(TReportRec &report, TAuxQuery *query);
 void ExecSqlText(TQuery &query, const QString &text);
 // Runs the CREATE statement, then gives the new table at the path the Czech language driver.
 void CreateTempTable(const QString &tablePath, const QString &createStatement);
-// A free ".DB" path in the run's work folder (made when missing).
-QString TempTablePath();
+// A free path in the run's work folder (made when missing) ending in the extension text ("s.DB"
+// for a routine's further tables, so that two names asked for before either table exists differ).
+QString TempTablePath(const QString &extension = QStringLiteral(".DB"));
 // "Name TYPE" of a field for a CREATE statement; an unknown type gives the name and a blank.
 QString FieldSqlDef(const TField &field);
 // Writes the rows of the SELECT into the table (a name or a path) of the database (an alias
@@ -66,6 +67,11 @@ int SelectRangeToTable(const QString &sql, const QString &tablePath, TrppInfo &i
 QVariant SqlScalar(const QString &sql, const QVariant &defaultValue);
 
 // ---- conditions of the run ------------------------------------------------------------------
+
+// The two conditions joined with "and" (either may be empty).
+QString And(const QString &a, const QString &b);
+// " WHERE " and the condition; empty for an empty condition.
+QString Where(const QString &condition);
 
 // The range condition in SQL of the run's range kind; with a query also its dataset filter
 // becomes the run's RangeFilter (an empty one clears it).

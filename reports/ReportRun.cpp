@@ -52,6 +52,7 @@ struct TReportRunState {
     QObject owner;
     TReportDesignerDialog dialog;
     TDataSource dsAux;
+    TDataSource dsAuxDetail;
     TReportRec *previewReport = nullptr;
 };
 
@@ -198,11 +199,14 @@ void TReportRec::ReleaseDataSets() {
 void TReportRec::EndRun() {
     ReleaseDataSets();
     TDataSource &aux = AuxDataSource();
+    TDataSource &detail = AuxDetailDataSource();
     for (const QPointer<TQuery> &query : AuxQueries) {
         if (!query)
             continue;
         if (aux.DataSet() == query)
             aux.SetDataSet(nullptr);
+        if (detail.DataSet() == query)
+            detail.SetDataSet(nullptr);
         delete query.data();
     }
     AuxQueries.clear();
@@ -627,6 +631,12 @@ TDataSource &AuxDataSource() {
     if (TfmMain *main = TfmMain::Instance())
         return *main->dsAux();
     return RunState().dsAux;
+}
+
+TDataSource &AuxDetailDataSource() {
+    if (TfmMain *main = TfmMain::Instance())
+        return *main->dsAuxDetail();
+    return RunState().dsAuxDetail;
 }
 
 void SetPreviewReport(TReportRec *report) {

@@ -49,5 +49,8 @@ TReportRec *PreviewReportRun();
 // window has its own.
 TReportDesignerDialog &ReportDesignerDialog();
 TDataSource &AuxDataSource();
+// The main window's data source of a master-detail report's detail query; a run without a main
+// window has its own.
+TDataSource &AuxDetailDataSource();
 // The owner of the runs' auxiliary queries: the main window, else the runs' own object.
 QObject &ReportQueryOwner();

@@ -11,6 +11,7 @@
 
 #include "lib/DataSetUtils.h"
 #include "system/CreateTables.h"
+#include "system/Firmy.h"
 #include "system/GenUtils.h"
 #include "tests/support/ChildProcess.h"
 
@@ -120,6 +121,21 @@ protected:
                 table->Refresh();
     }
 
+    // The open unit in the register of units, paying VAT or not.
+    void PlatceDPH(bool plati) {
+        TBoFirma firma(&SystemApp().DbFirma());
+        if (firmaId) {
+            firma.SetID(firmaId);
+            ASSERT_TRUE(firma.Load());
+        } else {
+            firma.Oznaceni = firma.Nazev = QStringLiteral("Test");
+            firma.Adresar = QStringLiteral("test");
+            firma.Stanice << Param().IdStanice();
+        }
+        firma.PlatDPH = plati;
+        firmaId = firma.Save();
+        ASSERT_GT(firmaId, 0);
+    }
     // A journal row of series ID written straight into the table: kind, date, debit and credit
     // account, amount; the keys are numbered from 1.
     void JournalRow(const char *druh, QDate datum, const char *md, const char *d, double celkem) {

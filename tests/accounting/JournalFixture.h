@@ -77,22 +77,6 @@ protected:
                 t->Refresh();
     }
 
-    // The open unit in the register of units, paying VAT or not.
-    void PlatceDPH(bool plati) {
-        TBoFirma firma(&SystemApp().DbFirma());
-        if (firmaId) {
-            firma.SetID(firmaId);
-            ASSERT_TRUE(firma.Load());
-        } else {
-            firma.Oznaceni = firma.Nazev = QStringLiteral("Test");
-            firma.Adresar = QStringLiteral("test");
-            firma.Stanice << Param().IdStanice();
-        }
-        firma.PlatDPH = plati;
-        firmaId = firma.Save();
-        ASSERT_GT(firmaId, 0);
-    }
-
     static TPodvojnyRadekUctovani Doklad(const char *cislo, double celkem, double dphZ = 0, double dphS = 0,
                                          const char *typDPH = "U") {
         TPodvojnyRadekUctovani r;

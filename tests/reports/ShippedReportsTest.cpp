@@ -37,6 +37,19 @@ protected:
         SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>());
         SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>());
     }
+    // A list report of a window: not a statement form nor a report of its own data routine (the
+    // quick overview, the money journal), which have tests of their own.
+    static bool ListDefinition(const QString &path) {
+        if (path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")))
+            return false;
+        for (const char *own :
+             {"@Rychlý přehled.txt", "@Peněžní deník po sloupcích.txt", "@Stav peněz.txt",
+              "@Peněžní deník se sloupci 9 až 30.txt", "@Peněžní deník se sloupci 5 až 42.txt",
+                                "@Účetní deník po stranách účtů.txt"})
+            if (path.endsWith(QString::fromUtf8(own)))
+                return false;
+        return true;
+    }
     // The fields of the table's definition that the names miss.
     static QStringList Missing(const TableDefinition &def, const QStringList &names) {
         QStringList missing;
@@ -48,12 +61,10 @@ protected:
 };
 
 TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) {
-    // The list reports of the windows; the statement forms and the quick overview have tests of
-    // their own.
+    // The list reports of the windows.
     QStringList shipped;
     for (const QString &path : ShippedDefinitions())
-        if (!path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")) &&
-            !path.endsWith(QStringLiteral("@Rychlý přehled.txt")))
+        if (ListDefinition(path))
             shipped << path;
     EXPECT_EQ(shipped.size(), 17);
     OpenUnit(QStringLiteral("P"));
@@ -116,8 +127,7 @@ TEST_F(ShippedReportsTest, EveryWordOfTheShippedListsColumnTitlesFitsItsColumn) 
     const QString folder = Root(QStringLiteral("tabulky"));
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const QString &path : ShippedDefinitions()) {
-        if (path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")) ||
-            path.endsWith(QStringLiteral("@Rychlý přehled.txt")))
+        if (!ListDefinition(path))
             continue;
         SCOPED_TRACE(path.toStdString());
         TExIniFile ini(Root(QStringLiteral("Sestavy/") + path));

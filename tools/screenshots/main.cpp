@@ -1347,6 +1347,9 @@ int main(int argc, char **argv) {
     // The backup and restore wizards and the restore's question (BackupShots.cpp).
     bool SaveBackupShots(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveBackupShots(out, MakeGlobalFolders) && ok;
+    // Report data: a household's money journal by columns (MoneyJournalShot.cpp).
+    bool SaveMoneyJournal(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveMoneyJournal(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -29,9 +29,7 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
                                   // forms: import and export; the office windows
                                   "TImportExportProvider", "TOfficeWindowsProvider",
                                   // registers: the import of older installations
-                                  "TImportTabulekProvider",
-                                  // reports: the report data preparation
-                                  "TReportDataProvider"};
+                                  "TImportTabulekProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own :
          {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",

@@ -1,0 +1,25 @@
+#pragma once
+// The reports of double-entry books: the accounting journal with a row per account side (2430),
+// the general ledger of synthetic accounts (2431, master and detail), the account turnovers with
+// opening balances (2432, master and detail), the journal with both accounts (2433), the journal
+// by account and month (2434), the balances of the accounts (2435 without and 2438 with only the
+// off-balance accounts), the totals of turnovers, result and balance-sheet accounts (2436) and
+// the closing and opening entries (2437).
+//
+// All but 2437 first compute the account states of the run's period (PrepareUcRozvrh); a
+// cancelled recalculation gives no report. The journal is read once and copied row by row into a
+// work table under the progress window; the selection by series, period and range is made on
+// that table. A stop keeps what was prepared ("Byla přerušena příprava dat"); in 2432 a stop in
+// the journal's pass leaves the accounts out.
+
+struct TrppInfo;
+
+bool UcetniDenikStrany(TrppInfo &info);
+bool HlavniKniha(TrppInfo &info);
+bool ObratyUctu(TrppInfo &info);
+bool UcetniDenikUcty(TrppInfo &info);
+bool DenikPodleUctu(TrppInfo &info);
+bool ZustatkyUctu(TrppInfo &info);
+bool ZustatkyPodrozvahovychUctu(TrppInfo &info);
+bool SouctyObratu(TrppInfo &info);
+bool ZaverecneAPocatecniZapisy(TrppInfo &info);

@@ -1,0 +1,164 @@
+#include "reportdata/ReportDataFrame.h"
+
+#include "accounting/DmC.h"
+#include "forms/Progress.h"
+#include "lib/AskValue.h"
+#include "lib/FTable.h"
+#include "lib/MessageBoxes.h"
+#include "lib/SqlTexts.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TTable.h"
+#include "platform/sql/SqlEngine.h"
+#include "platform/sql/TQuery.h"
+#include "registers/DmL.h"
+#include "reports/FormPrepareUcRozvrh.h"
+#include "reports/ReportPreparation.h"
+#include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
+#include "reports/ReportTypes.h"
+
+#include <exception>
+
+TdmL &L() {
+    TdmL *l = dmL();
+    if (!l)
+        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
+    return *l;
+}
+
+TdmC &C() {
+    TdmC *c = dmC();
+    if (!c)
+        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
+    return *c;
+}
+
+QString RadaFormat() {
+    return QStringLiteral("Dokladová řada %s ");
+}
+
+QString Tabulka(const TTable *table) {
+    return SQLTableName(table);
+}
+
+QString SloupecJako(const TTable *table, const QString &field, const QString &name) {
+    const TField *f = table->FieldByName(field);
+    const QString definice = FieldSqlDef(*f);
+    return name.isEmpty() ? definice : name + definice.mid(f->FieldName().size());
+}
+
+QString ZnakyJako(const QString &name, const TTable *table, const QString &field) {
+    return name + QStringLiteral(" CHARACTER (") + QString::number(table->FieldByName(field)->Size()) + u')';
+}
+
+void VytvorTabulku(const QString &path, const QStringList &columns) {
+    CreateTempTable(path, QStringLiteral("CREATE TABLE ") + StrToSQL(path) + QStringLiteral(" (") +
+                              columns.join(QStringLiteral(", ")) + u')');
+}
+
+TVkladaniRadku::TVkladaniRadku(const QString &path, const QStringList &columns)
+    : m_query(std::make_unique<TQuery>()) {
+    for (const QString &column : columns)
+        m_columns << column.section(u' ', 0, 0);
+    QStringList parameters;
+    for (const QString &column : m_columns)
+        parameters << QStringLiteral(":A") + column;
+    m_query->SQL().SetText(QStringLiteral("INSERT INTO ") + StrToSQL(path) + QStringLiteral(" VALUES(") +
+                           parameters.join(QStringLiteral(", ")) + u')');
+    for (const QString &column : m_columns)
+        m_query->ParamByName(QStringLiteral("A") + column).Clear();
+    m_query->Prepare();
+}
+
+TVkladaniRadku::~TVkladaniRadku() = default;
+
+void TVkladaniRadku::Set(const QString &column, const QVariant &value) {
+    m_query->ParamByName(QStringLiteral("A") + column).SetValue(value);
+}
+
+void TVkladaniRadku::Zapis() {
+    m_query->ExecSQL();
+    for (const QString &column : m_columns)
+        m_query->ParamByName(QStringLiteral("A") + column).Clear();
+}
+
+QString PripravaDatText() {
+    return QStringLiteral("Probíhá příprava dat pro sestavu");
+}
+
+bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<void(TDataSet &)> &row) {
+    source.First();
+    const int count = int(source.RecordCount());
+    // An error of a step ends the loop and goes on once the window is closed.
+    std::exception_ptr error;
+    auto krok = [&](int, int, TfmProgress &) {
+        if (source.Eof())
+            return true;
+        try {
+            row(source);
+        } catch (...) {
+            error = std::current_exception();
+            return false;
+        }
+        source.Next();
+        return true;
+    };
+    auto *progress = CreateForm<TfmProgress>();
+    int modal = mrCancel;
+    try {
+        progress->Start(QStringLiteral("Příprava dat"), action, 100, krok, count);
+        modal = progress->ShowModal();
+    } catch (...) {
+        progress->CloseForm();
+        throw;
+    }
+    progress->CloseForm();
+    if (error)
+        std::rethrow_exception(error);
+    if (modal != mrOk) {
+        MsgInfo(QString(), QStringLiteral("Byla přerušena příprava dat"));
+        return false;
+    }
+    return true;
+}
+
+bool RozsahZDeniku(const TrppInfo &info) {
+    const TdmC *c = dmC();
+    const TTable *zdroj = info.Report ? info.Report->MarkedSource.data() : nullptr;
+    return c && zdroj && zdroj->TableName().compare(c->taDenik->TableName(), Qt::CaseInsensitive) == 0;
+}
+
+QString StavyUctu(TrppInfo &info, bool filtr) {
+    TDateTime od = info.DatumOd;
+    TDateTime doDne = info.DatumDo;
+    const std::unique_ptr<TPracovniRozvrh> rozvrh =
+        PrepareUcRozvrh(od, doDne, true, filtr ? info.RangeFilter : QString());
+    if (!rozvrh)
+        return QString();
+    // The working chart is held alone and removes its file when it is freed; the run's queries
+    // read a copy.
+    const QString zdroj = TableFilePath(rozvrh.get());
+    rozvrh->Close();
+    const QString path = TempTablePath(QStringLiteral("r.DB"));
+    CreateTableFromSQL(QString(), path, QStringLiteral("SELECT * FROM ") + StrToSQL(zdroj));
+    sql::defaultEngine().releaseTable(zdroj);
+    return path;
+}
+
+void ZaregistrujVysledek(TrppInfo &info, TAuxQuery &query, TDataSource *source) {
+    info.DataSet = &query;
+    (source ? *source : AuxDataSource()).SetDataSet(&query);
+    info.Report->PrevezmiFormaty(query);
+    info.DataSetNames << query.objectName();
+    info.Report->AfterLoadedHook = &FillLogoAndLabels;
+}
+
+bool OtevriVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql, TDataSource *source) {
+    query.Close();
+    query.SQL().SetText(sql);
+    const bool opened = query.OpenChecked();
+    ZaregistrujVysledek(info, query, source);
+    return opened;
+}

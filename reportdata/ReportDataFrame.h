@@ -1,0 +1,81 @@
+#pragma once
+// What the data routines of the report types share beyond the report framework's services
+// (reports/ReportPreparation.h): joining conditions, copying a source row by row into a work
+// table under the progress window, the account states of the run's period as a work table, and
+// handing the result query to the run.
+//
+// Work tables live in the run's work folder (TempTablePath) and stay until the folder goes at
+// shutdown. Values of the unit reach the statements as bound parameters of a prepared INSERT or
+// through the one quoting routine.
+
+#include "platform/core/TDateTime.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TAuxQuery;
+class TdmC;
+class TdmL;
+class TDataSet;
+class TDataSource;
+class TField;
+class TQuery;
+class TTable;
+struct TrppInfo;
+
+// The data modules of the open unit; without one "Není otevřena žádná účetní jednotka." is raised.
+TdmL &L();
+TdmC &C();
+// The caption line of the series chosen in an agenda window's tree.
+QString RadaFormat();
+
+// The table of a data module for FROM (its quoted file).
+QString Tabulka(const TTable *table);
+// "Name TYPE" of the data-module table's field for a CREATE statement, under another name when
+// one is given.
+QString SloupecJako(const TTable *table, const QString &field, const QString &name = QString());
+// "Name CHARACTER (n)" with n the size of the data-module table's field.
+QString ZnakyJako(const QString &name, const TTable *table, const QString &field);
+// CREATE TABLE of the columns at the path, with the Czech language driver.
+void VytvorTabulku(const QString &path, const QStringList &columns);
+
+// A prepared "INSERT INTO <path> VALUES(:A<column>, ...)" over the columns; Set fills a column's
+// parameter, Zapis writes the row and leaves every parameter Null for the next one.
+class TVkladaniRadku {
+public:
+    TVkladaniRadku(const QString &path, const QStringList &columns);
+    ~TVkladaniRadku();
+    void Set(const QString &column, const QVariant &value);
+    void Zapis();
+
+private:
+    std::unique_ptr<TQuery> m_query;
+    QStringList m_columns;
+};
+
+// Runs the row for every record of the source from its first, under the progress window
+// ("Příprava dat" and the action text, one step per record). False when the user stopped it,
+// after the information "Byla přerušena příprava dat".
+bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<void(TDataSet &)> &row);
+// The action text of the row-by-row preparation.
+QString PripravaDatText();
+
+// Whether the definition's source of the print range is the journal table.
+bool RozsahZDeniku(const TrppInfo &info);
+// The account states of the run's period (PrepareUcRozvrh in its automatic mode, with the run's
+// range filter when filtr) copied into a work table of the run; its path, empty when the user
+// cancelled the recalculation.
+QString StavyUctu(TrppInfo &info, bool filtr);
+
+// The query becomes the run's dataset, the data source (dsAux by default) shows it, its fields
+// take the display formats of the run's tables, its name joins the dataset names and the run
+// fills the logo and labels once the template is loaded.
+void ZaregistrujVysledek(TrppInfo &info, TAuxQuery &query, TDataSource *source = nullptr);
+// The result query takes the SELECT and opens (TAuxQuery::OpenChecked), then is registered; the
+// result of the opening.
+bool OtevriVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql, TDataSource *source = nullptr);

@@ -1,0 +1,50 @@
+#include "reportdata/ReportDataRoutines.h"
+
+#include "reportdata/AccountingJournal.h"
+#include "reportdata/MoneyJournal.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<qint32, TReportProc>, 18> kRoutines = {{
+    {2401, &PenezniDenikA},
+    {2402, &DenikPodleData},
+    {2410, &PenezniDenikB},
+    {2411, &DenikPodleSloupcu},
+    {2414, &PenezniDenikC},
+    {2415, &StavPenez},
+    {2420, &KontrolaDeniku},
+    {2421, &DenikBezPrvotnichDokladu},
+    {2422, &MezeryVCislechDeniku},
+    {2430, &UcetniDenikStrany},
+    {2431, &HlavniKniha},
+    {2432, &ObratyUctu},
+    {2433, &UcetniDenikUcty},
+    {2434, &DenikPodleUctu},
+    {2435, &ZustatkyUctu},
+    {2436, &SouctyObratu},
+    {2437, &ZaverecneAPocatecniZapisy},
+    {2438, &ZustatkyPodrozvahovychUctu},
+}};
+
+} // namespace
+
+TReportProc TReportDataRoutines::Routine(qint32 number) {
+    for (const auto &[typ, routine] : kRoutines)
+        if (typ == number)
+            return routine;
+    return nullptr;
+}
+
+TReportProc TReportDataRoutines::BaseRoutine(qint32) {
+    return &TNullReportData::NotAvailableRoutine;
+}
+
+void TReportDataRoutines::RegisterReportTypes(TReportTypes &types) {
+    for (qint32 number : ReportTypeNumbers().subspan(BaseReportTypeNumbers().size())) {
+        const TReportProc routine = Routine(number);
+        types.Register(number, routine ? routine : &TNullReportData::NotAvailableRoutine);
+    }
+}

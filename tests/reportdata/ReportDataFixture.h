@@ -1,0 +1,146 @@
+#pragma once
+// Data routines of the report types run over a fixture unit: the report run's main window and
+// data sources (ReportRunFixture.h), the routines registered as the program registers them, the
+// progress windows and the account-state dialog answered as shown windows would run, with an
+// optional Storno once a progress bar reaches a step.
+
+#include "forms/Progress.h"
+#include "lib/AskValue.h"
+#include "platform/db/TDataSource.h"
+#include "platform/sql/TQuery.h"
+#include "reportdata/ReportDataSetup.h"
+#include "reports/FormPrepareUcRozvrh.h"
+#include "reports/ReportPreparation.h"
+#include "reports/ReportTypes.h"
+#include "system/Firmy.h"
+#include "tests/reports/ReportRunFixture.h"
+
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include <map>
+
+using TPole = std::map<QString, QVariant>;
+
+class ReportDataTest : public ReportRunTest {
+protected:
+    void SetUp() override {
+        ReportRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterReportData();
+        m_previous = DialogService::setHandler([this](QWidget &window) { return Modal(window); });
+    }
+    void TearDown() override {
+        DialogService::setHandler(std::move(m_previous));
+        ReportRunTest::TearDown();
+    }
+
+    int Modal(QWidget &window) {
+        if (auto *progress = qobject_cast<TfmProgress *>(&window)) {
+            ++progressShown;
+            if (stornoAt > 0 && progressShown == stornoWindow)
+                QObject::connect(progress->ProgressBar1(), &QProgressBar::valueChanged, progress,
+                                 [progress, this](int value) {
+                                     if (value == stornoAt)
+                                         progress->btStorno()->click();
+                                 });
+            progress->RunLoop();
+            return progress->ModalResult();
+        }
+        if (auto *stavy = qobject_cast<TfmPrepareUcRozvrh *>(&window)) {
+            // The dialog builds once shown; a cancel is answered once it has ended, so that nothing
+            // of it waits for a later event loop.
+            for (int i = 0; i < 10000 && stavy->ModalResult() == 0; ++i)
+                QCoreApplication::processEvents();
+            if (cancelStates)
+                stavy->SetModalResult(mrCancel);
+            return stavy->ModalResult();
+        }
+        if (auto *list = window.findChild<QListWidget *>(QStringLiteral("lbMsgs"))) {
+            for (int i = 0; i < list->count(); ++i) {
+                volby << list->item(i)->text();
+                if (!volba.isEmpty() && list->item(i)->text().startsWith(volba + QStringLiteral(" - ")))
+                    list->setCurrentRow(i);
+            }
+            return volba.isEmpty() ? int(QDialog::Rejected) : int(mrOk);
+        }
+        ADD_FAILURE() << "unexpected modal window " << window.objectName().toStdString();
+        return 0;
+    }
+
+    // Rows of a table of the unit (below the unit's folder), typed values by field name.
+    void Zapis(const QString &sub, const char *file, std::initializer_list<TPole> rows) {
+        TTable t;
+        t.SetDatabaseName(unit + sub);
+        t.SetTableName(QString::fromLatin1(file));
+        t.Open();
+        for (const TPole &row : rows) {
+            t.Append();
+            for (const auto &[field, value] : row)
+                t.FieldByName(field)->SetAsVariant(value);
+            t.Post();
+        }
+    }
+    void ZapisC(const char *file, std::initializer_list<TPole> rows) {
+        Zapis(QStringLiteral("/CDATA/S"), file, rows);
+        for (TTable *table : {static_cast<TTable *>(c->taDenik), static_cast<TTable *>(c->taUzavOp)})
+            if (table->Active())
+                table->Refresh();
+    }
+    void ZapisL(const char *file, std::initializer_list<TPole> rows) {
+        Zapis(QStringLiteral("/LDATA/S"), file, rows);
+        for (TTable *table : {static_cast<TTable *>(l->taSloupce), static_cast<TTable *>(l->taDruhy),
+                              static_cast<TTable *>(l->taRozvrh), static_cast<TTable *>(l->taAdresy),
+                              static_cast<TTable *>(l->taFirmaUct), static_cast<TTable *>(l->taTridy)})
+            if (table->Active())
+                table->Refresh();
+    }
+    static QVariant D(int month, int day) { return QDate(2024, month, day); }
+
+    // Runs the routine as the run of a definition of that source calls it; the run stays open
+    // (EndRun in TearDown or by the test).
+    bool Spust(TReportProc routine, const QString &zdroj, TDateTime od = TDateTime(0.0),
+               TDateTime doDne = TDateTime(0.0)) {
+        run.EndRun();
+        run.BeginRun();
+        run.SourceName = zdroj;
+        info = TrppInfo();
+        info.Report = &run;
+        info.DatumOd = od;
+        info.DatumDo = doDne;
+        info.Selection = QStringLiteral("Všechny záznamy");
+        return routine(info);
+    }
+
+    // The rows of the dataset, the fields joined by "|" (floats in their shortest form).
+    static QStringList Radky(TDataSet *d, const QStringList &fields) {
+        QStringList rows;
+        if (!d)
+            return rows;
+        for (d->First(); !d->Eof(); d->Next()) {
+            QStringList values;
+            for (const QString &f : fields) {
+                const TField *field = d->FieldByName(f);
+                values << (field->DataType() == ftFloat && !field->IsNull()
+                               ? QString::number(field->AsFloat())
+                               : field->AsString());
+            }
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+
+    TReportRec run;
+    TrppInfo info;
+    int stornoAt = 0;     // the step at which Storno is pressed (0: never)
+    int stornoWindow = 1; // in the n-th progress window of the test
+    int progressShown = 0;
+    bool cancelStates = false;
+    QString volba;     // the code chosen in a pick list (empty: Storno)
+    QStringList volby; // the lines the pick lists offered
+
+private:
+    DialogService::Handler m_previous;
+};

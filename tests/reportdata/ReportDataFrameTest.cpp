@@ -1,0 +1,65 @@
+// What every data routine shares: the program registers a routine for each report type it
+// prepares; a routine refuses to prepare a report whose query still exists; work tables asked for
+// within one tick get names of their own.
+
+#include "ReportDataFixture.h"
+
+#include "reportdata/ReportDataRoutines.h"
+#include "reports/ReportDataProvider.h"
+#include "reports/ReportRun.h"
+
+#include <QtCore/QPointer>
+
+namespace {
+
+using ReportDataFrameTest = ReportDataTest;
+
+TEST_F(ReportDataFrameTest, ProgramRegistersTheRoutinesOfItsReportTypes) {
+    const TReportTypes &types = ReportTypes();
+    for (qint32 number : {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422, 2430, 2431, 2432, 2433, 2434,
+                          2435, 2436, 2437, 2438}) {
+        const TReportType *type = types.Find(number);
+        ASSERT_TRUE(type) << number;
+        EXPECT_EQ(type->Routine, TReportDataRoutines::Routine(number)) << number;
+        EXPECT_NE(type->Routine, &TNullReportData::NotAvailableRoutine) << number;
+    }
+    // a type without its routine yet still says so, and the framework keeps its own
+    EXPECT_EQ(types.Find(2000)->Routine, &TNullReportData::NotAvailableRoutine);
+    EXPECT_EQ(types.Find(20001)->Routine, &RychlyPrehled);
+    EXPECT_EQ(types.Find(3)->Routine, &NoDataPreparation);
+}
+
+// While a query of the report's name lives under the owner of the runs' queries, every routine
+// warns and stops, leaving that query alone.
+TEST_F(ReportDataFrameTest, ReportStillBeingPreparedIsRefused) {
+    for (qint32 number : {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422, 2430, 2431, 2432, 2433, 2434,
+                          2435, 2436, 2437, 2438}) {
+        SCOPED_TRACE(number);
+        QPointer<QObject> held = new QObject(&ReportQueryOwner());
+        held->setObjectName(QStringLiteral("quDrzeny"));
+        m_boxes.push(IDOK);
+        EXPECT_FALSE(Spust(TReportDataRoutines::Routine(number), QStringLiteral("quDrzeny")));
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Prosím vyčtejte až bude dokončena příprava sestavy."));
+        EXPECT_TRUE(held);
+        run.EndRun();
+        EXPECT_TRUE(held);
+        delete held.data();
+    }
+}
+
+// Work tables live in the run's work folder; two asked for before either exists differ by
+// their ending, and a name already taken is not given again.
+TEST_F(ReportDataFrameTest, WorkTablesGetNamesOfTheirOwnInTheWorkFolder) {
+    const QString prvni = TempTablePath();
+    const QString dalsi = TempTablePath(QStringLiteral("s.DB"));
+    EXPECT_NE(prvni, dalsi);
+    EXPECT_EQ(QFileInfo(prvni).absolutePath(), QFileInfo(GetWrkDir() + QStringLiteral("/x")).absolutePath());
+    EXPECT_TRUE(QFileInfo(prvni).fileName().startsWith(u'_'));
+    EXPECT_TRUE(dalsi.endsWith(QStringLiteral("s.DB")));
+    QFile(prvni).open(QIODevice::WriteOnly);
+    const QString znovu = TempTablePath();
+    EXPECT_NE(znovu, prvni);
+}
+
+} // namespace

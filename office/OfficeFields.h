@@ -1,0 +1,64 @@
+#pragma once
+// Small helpers the office module's rules share (office/*.cpp only).
+
+#include "platform/core/TDateTime.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+
+#include <QtCore/QString>
+
+class TTable;
+#include <QtCore/QVariant>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace kancelar {
+
+// The vehicle categories: letter and name.
+inline constexpr std::array<std::pair<const char *, const char *>, 4> kKategorie{{
+    {"M", "Motocykl"},
+    {"O", "Osobní vozidlo"},
+    {"N", "Nákladní vozidlo"},
+    {"Z", "Zvláštní vozidlo"},
+}};
+
+inline TField *Pole(const TDataSet *d, const char *name) {
+    return d->FieldByName(QLatin1String(name));
+}
+inline QString Txt(const TDataSet *d, const char *name) {
+    return Pole(d, name)->AsString();
+}
+// An empty number is 0.
+inline double Num(const TDataSet *d, const char *name) {
+    const TField *f = Pole(d, name);
+    return f->IsNull() ? 0.0 : f->AsFloat();
+}
+// A date in days; 0 when empty.
+inline double Dny(const TDataSet *d, const char *name) {
+    const TField *f = Pole(d, name);
+    return f->IsNull() ? 0.0 : double(f->AsDateTime());
+}
+// Element i of a record's values taken by RecordToVariant; Null when there are none.
+inline QVariant StaraHodnota(const QVariant &stare, int index) {
+    const QVariantList list = stare.toList();
+    return index >= 0 && index < list.size() ? list.at(index) : QVariant();
+}
+
+// Whether the table's file holds a record whose field equals the value, and a field of the first
+// such record (def when none). They read on a cursor of their own, so the table, and the tables
+// bound to it as their master, never move; an empty value, or a closed table, finds nothing.
+bool Existuje(const TTable *table, const char *field, const QString &value);
+QVariant Udaj(const TTable *table, const char *key, const QString &value, const char *field,
+              const QVariant &def);
+
+// A cursor of its own over the master table's file for the running values a detail keeps there:
+// an update on the master itself would move the detail being saved along with it. The cursor
+// names itself and rounds its sums as the master does.
+std::unique_ptr<TTable> KurzorNadrizeneho(const TTable *master);
+
+// Whether the date lies in the unit's tracked period (always without module L).
+bool VeSledovanemObdobi(const QVariant &datum);
+
+} // namespace kancelar

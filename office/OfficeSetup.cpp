@@ -5,6 +5,7 @@
 #include "lib/FTable.h"
 #include "office/DmK.h"
 #include "office/Logging.h"
+#include "office/OfficeWindows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
@@ -73,4 +74,5 @@ private:
 void RegisterOffice() {
     SystemApp().Providers().DataModuleK.Register(std::make_unique<TOfficeDataModule>());
     RegisterUzaverkaKancelareProvider(std::make_unique<TUzaverkaKancelare>());
+    RegisterOfficeWindows();
 }

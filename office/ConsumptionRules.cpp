@@ -99,10 +99,15 @@ void TdmK::InstallSpotrebyRules() {
     taSpotreby->BeforeOpen = [this](TDataSet *) {
         if (!CreatePersistentFields(taSpotreby))
             return;
-        AddCalcField(taSpotreby, ftString, QStringLiteral("caJednotka"), 5);
-        for (const char *name : {"caSpotrebovano", "caSpotrebovanoSnizena", "caCelkemSpotrebovano",
-                                 "caCastka", "caCastkaSnizena", "caCelkovaCastka", "caRozdil"})
-            AddCalcField(taSpotreby, ftFloat, QLatin1String(name), 0);
+        AddCalcField(taSpotreby, ftString, QStringLiteral("caJednotka"), 5)
+            ->SetDisplayLabel(QStringLiteral("Jednotka"));
+        for (const auto &[name, label] :
+             {std::pair{"caSpotrebovano", "Odebráno"}, std::pair{"caSpotrebovanoSnizena", "Odebráno sníž."},
+              std::pair{"caCelkemSpotrebovano", "Odebráno celkem"}, std::pair{"caCastka", "Částka"},
+              std::pair{"caCastkaSnizena", "Částka sníž."}, std::pair{"caCelkovaCastka", "Celkem"},
+              std::pair{"caRozdil", "Rozdíl"}})
+            AddCalcField(taSpotreby, ftFloat, QLatin1String(name), 0)
+                ->SetDisplayLabel(QString::fromUtf8(label));
         NastavFormaty(taSpotreby,
                       {"Pausal", "Zaloha", "caCastka", "caCastkaSnizena", "caCelkovaCastka", "caRozdil"},
                       {"PocStav", "PocStavSnizena", "KonStav", "KonStavSnizena", "caSpotrebovano",

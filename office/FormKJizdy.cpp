@@ -79,9 +79,11 @@ void TfmKJizdy::SetupDesign() {
     const QWidget *detail = ScrollBox1()->widget();
     const int width = DesignNavigWidth() + (detail ? detail->minimumWidth() : 0) +
                       4 * Splitter2()->handleWidth() + 2 * ScrollBox1()->frameWidth() + 24;
-    if (width > this->width()) {
-        resize(width, std::max(this->height(), 640));
-        Splitter2()->setSizes({DesignNavigWidth(), width - DesignNavigWidth()});
+    // Wide enough for the tree beside the whole detail, high enough for it above a few trips.
+    const int height = (detail ? detail->minimumHeight() : 0) + 260;
+    if (width > this->width() || height > this->height()) {
+        resize(std::max(width, this->width()), std::max(height, this->height()));
+        Splitter2()->setSizes({DesignNavigWidth(), this->width() - DesignNavigWidth()});
     }
     twNavig()->setToolTip(QStringLiteral("Výběr typu spotřeby (Alt+B), poklepáním otevřete seznam "));
     connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [] { RunGuarded([] { ShowKAuta(); }); });
@@ -102,6 +104,7 @@ void TfmKJizdy::SetupDesign() {
 
 void TfmKJizdy::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
+    SetSplitToDetail();
     FDBGrid1()->SetColumns({QStringLiteral("Datum"), kVozidlo, QStringLiteral("Ucel"),
                             QStringLiteral("Ridic"), QStringLiteral("Cesta")});
 }

@@ -52,6 +52,7 @@ void TfmKSpotreby::SetupDesign() {
 
 void TfmKSpotreby::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
+    SetSplitToDetail();
     FDBGrid1()->SetColumns({kSpotreba, QStringLiteral("Datum"), QStringLiteral("KonStav"),
                             QStringLiteral("KonStavSnizena"), QStringLiteral("caCelkemSpotrebovano")});
 }

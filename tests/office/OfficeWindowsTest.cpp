@@ -6,8 +6,10 @@
 
 #include "tests/office/OfficeFixture.h"
 
+#include "forms/FormLOpakovani.h"
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
+#include "lib/AskValue.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
@@ -18,6 +20,10 @@
 #include "office/OfficeWindows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "tests/support/DialogDriver.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
 
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTreeWidget>
@@ -115,6 +121,41 @@ TEST_F(OfficeWindowsTest, TheLogbookAddsATripOfTheChosenVehicleWithItsDefaults) 
     EXPECT_EQ(
         m_boxes.texts().back(),
         QStringLiteral("Nový záznam nelze pořídit bez výběru vozidla. Vyberte vozidlo v obsahu (Alt+B)."));
+}
+
+TEST_F(OfficeWindowsTest, ATripRepeatedOnThreeDatesChainsTheOdometer) {
+    SledovaneObdobi(QDate(2025, 1, 1), QDate(2025, 1, 31));
+    ShowKJizdy();
+    TfmKJizdy *okno = fmKJizdy();
+    ASSERT_NE(okno, nullptr);
+    okno->twNavig()->setCurrentItem(okno->NodeAt(1));
+    k->taJizdy->Append();
+    F(k->taJizdy, "Datum")->SetAsVariant(QDate(2025, 1, 10));
+    F(k->taJizdy, "TamZpet")->SetAsBoolean(false);
+    F(k->taJizdy, "Ucel")->SetAsString(QStringLiteral("Nákup"));
+    F(k->taJizdy, "Vzdalenost")->SetAsInteger(50);
+    k->taJizdy->Post();
+    // The vehicle stands at 10 050; the copies go monthly from 10.1.2025: two in the tracked
+    // period, one after it.
+    DialogDriver driver([](QWidget &w) {
+        auto *dialog = qobject_cast<TfmLOpakovani *>(&w);
+        if (!dialog)
+            return int(mrCancel);
+        dialog->findChild<QAbstractButton *>(QStringLiteral("rbMesic"))->setChecked(true);
+        dialog->findChild<QLineEdit *>(QStringLiteral("ebZacatek"))->setText(QStringLiteral("11.1.2025"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("rbKonecXtyVyskyt"))->setChecked(true);
+        dialog->findChild<QLineEdit *>(QStringLiteral("ebKonecXtyVyskyt"))->setText(QStringLiteral("3"));
+        dialog->btOKClick();
+        return dialog->ModalResult();
+    });
+    m_boxes.push(IDYES); // "Vytvořit nové záznamy (3) ..."
+    okno->miOpakovaneZaznamyClick();
+    EXPECT_TRUE(m_boxes.texts().back().startsWith(QStringLiteral("Vytvořit nové záznamy (3)")));
+    EXPECT_EQ(Radky("KJIZDY.DB", {"Datum", "Ucel", "PocStavTachometru", "KonStavTachometru"}),
+              (QStringList{"10.1.2025|Nákup|10000|10050", "10.2.2025|Nákup|10050|10100",
+                           "10.3.2025|Nákup|10100|10150", "10.4.2025|Nákup|10150|10200"}));
+    EXPECT_EQ(Radek("KAUTA.DB", QStringLiteral("A1"), {"Vozidlo", "KonStavTach", "CelkemUjeteKm"}),
+              QStringLiteral("A1|10200|50"));
 }
 
 TEST_F(OfficeWindowsTest, AVehicleAddedInItsRegisterAppearsInTheLogbookTree) {

@@ -1341,6 +1341,9 @@ int main(int argc, char **argv) {
     // (HomebankingImportShot.cpp).
     bool SaveHomebankingImport(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveHomebankingImport(out, MakeGlobalFolders) && ok;
+    // The office windows of a household: the car logbook and the consumption book (OfficeShots.cpp).
+    bool SaveOfficeWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveOfficeWindows(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -35,15 +35,6 @@ namespace {
 const QString kSpotreby = QStringLiteral("Spotřeby");
 const QString kTypySpotreb = QStringLiteral("Typy spotřeb");
 
-// The type's sums and the reading's values that move them (the flat fee moves none).
-constexpr std::pair<const char *, const char *> kSoucty[] = {
-    {"Zaloha", "CelkemZalohy"},
-    {"caCastka", "Celkem"},
-    {"caCastkaSnizena", "CelkemSnizena"},
-    {"caSpotrebovano", "CelkemOdebrano"},
-    {"caSpotrebovanoSnizena", "CelkemOdebranoSniz"},
-};
-
 // Amounts with two decimals, quantities and meter states with four: the sums keep as many.
 void NastavFormaty(TDataSet *d, std::initializer_list<const char *> castky,
                    std::initializer_list<const char *> mnozstvi) {
@@ -307,32 +298,17 @@ bool TdmK::UpdateTypSpotreby(bool deleting) {
     const WaitCursor wait;
     const QVariant stare = !deleting && taSpotreby->State() == dsInsert ? QVariant() : m_spotrebaStare;
     const std::vector<int> klic{taSpotreby->Fields().IndexOf(Pole(taSpotreby, "Spotreba"))};
-    const int indexDatum = taSpotreby->Fields().IndexOf(Pole(taSpotreby, "Datum"));
-    const bool nove = VeSledovanemObdobi(Pole(taSpotreby, "Datum")->AsVariant());
-    const bool puvodne = !stare.isNull() && VeSledovanemObdobi(StaraHodnota(stare, indexDatum));
     try {
         VTransakci(dbS, [&] {
             const std::unique_ptr<TTable> typy = KurzorNadrizeneho(taTypySP);
-            const auto soucty = [&](const QVariant &stareSoucty, bool odebrat) {
-                for (const auto &[zdroj, cil] : kSoucty)
-                    UpdateNadrizenyZaznam(typy.get(), QStringLiteral("Spotreba"), klic,
-                                          Pole(taSpotreby, zdroj), QLatin1String(cil), stareSoucty, odebrat,
-                                          true, true);
-            };
-            if (deleting) {
-                if (nove)
-                    soucty(stare, true);
-            } else if (nove && (stare.isNull() || puvodne)) {
-                soucty(stare, false);
-            } else if (nove) {
-                // The reading comes into the tracked period: its former amounts counted nowhere.
-                QVariantList bezSouctu = stare.toList();
-                for (const auto &[zdroj, cil] : kSoucty)
-                    bezSouctu[taSpotreby->Fields().IndexOf(Pole(taSpotreby, zdroj))] = QVariant();
-                soucty(bezSouctu, false);
-            } else if (puvodne) {
-                soucty(stare, true);
-            }
+            // The flat fee moves no sum.
+            PrenesSoucty(typy.get(), taSpotreby, "Spotreba",
+                         {{"Zaloha", "CelkemZalohy"},
+                          {"caCastka", "Celkem"},
+                          {"caCastkaSnizena", "CelkemSnizena"},
+                          {"caSpotrebovano", "CelkemOdebrano"},
+                          {"caSpotrebovanoSnizena", "CelkemOdebranoSniz"}},
+                         stare, deleting);
             // The last meter states follow the greatest reading, whatever its date.
             const QString typ = Txt(taSpotreby, "Spotreba");
             for (const auto &[zdroj, cil] :
@@ -352,21 +328,9 @@ bool TdmK::UpdateTypSpotreby(bool deleting) {
 }
 
 void TdmK::PoSmazaniSpotreby() {
-    if (!MaPredlohu(taSpotreby) || !taSpotreby->IsEmpty() || m_spotrebaMazana.isEmpty())
-        return;
-    try {
-        if (!taTypySP->Locate(QStringLiteral("Spotreba"), m_spotrebaMazana))
-            return;
-        EditNamingLockHolder(taTypySP);
-        for (const char *name : {"PoslStav", "PoslStavSniz", "CelkemZalohy", "Celkem", "CelkemSnizena",
-                                 "CelkemOdebrano", "CelkemOdebranoSniz"})
-            Pole(taTypySP, name)->SetAsFloat(0);
-        PostNoConfirm(taTypySP);
-    } catch (const std::exception &e) {
-        if (taTypySP->State() != dsBrowse)
-            taTypySP->Cancel();
-        qCWarning(lcOffice).noquote()
-            << "consumption type" << m_spotrebaMazana << "not reset:" << MessageOf(e);
-        MsgError(kTypySpotreb, QStringLiteral("Neproběhla aktualizace spotřeb. Spusťte údržbu dat"));
-    }
+    if (MaPredlohu(taSpotreby) && taSpotreby->IsEmpty() && !m_spotrebaMazana.isEmpty())
+        VynulujNadrizeny(taTypySP, "Spotreba", m_spotrebaMazana,
+                         {"PoslStav", "PoslStavSniz", "CelkemZalohy", "Celkem", "CelkemSnizena",
+                          "CelkemOdebrano", "CelkemOdebranoSniz"},
+                         kTypySpotreb, QStringLiteral("Neproběhla aktualizace spotřeb. Spusťte údržbu dat"));
 }

@@ -7,10 +7,12 @@
 
 #include <QtCore/QString>
 
+class TFTable;
 class TTable;
 #include <QtCore/QVariant>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -57,6 +59,22 @@ QVariant Udaj(const TTable *table, const char *key, const QString &value, const 
 // an update on the master itself would move the detail being saved along with it. The cursor
 // names itself and rounds its sums as the master does.
 std::unique_ptr<TTable> KurzorNadrizeneho(const TTable *master);
+
+// A detail's value and the master's running sum it moves.
+struct TSoucet {
+    const char *zdroj;
+    const char *cil;
+};
+// The running sums of the current detail record (its master named by its field klic) moved for
+// its save or delete, on the master's cursor. Only records dated in the tracked period count: a
+// record that comes into the period adds its new values alone, one that leaves it takes its old
+// values from its old master. stare: the record's values before the change (Null for a new one).
+void PrenesSoucty(TTable *master, TDataSet *detail, const char *klic, std::initializer_list<TSoucet> soucty,
+                  const QVariant &stare, bool deleting);
+// Sets the fields of the master record of the code to 0 (the last detail of a chosen master was
+// deleted); a failure shows the error box with the caption and the text, and nothing more.
+void VynulujNadrizeny(TFTable *master, const char *klic, const QString &kod,
+                      std::initializer_list<const char *> pole, const QString &caption, const QString &text);
 
 // Whether the date lies in the unit's tracked period (always without module L).
 bool VeSledovanemObdobi(const QVariant &datum);

@@ -116,6 +116,52 @@ std::unique_ptr<TTable> KurzorNadrizeneho(const TTable *master) {
     return kurzor;
 }
 
+void PrenesSoucty(TTable *master, TDataSet *detail, const char *klic, std::initializer_list<TSoucet> soucty,
+                  const QVariant &stare, bool deleting) {
+    const std::vector<int> index{detail->Fields().IndexOf(Pole(detail, klic))};
+    const bool nove = VeSledovanemObdobi(Pole(detail, "Datum")->AsVariant());
+    const bool puvodne =
+        !stare.isNull() &&
+        VeSledovanemObdobi(StaraHodnota(stare, detail->Fields().IndexOf(Pole(detail, "Datum"))));
+    const auto pridej = [&](const QVariant &stareSoucty, bool odebrat) {
+        for (const TSoucet &s : soucty)
+            UpdateNadrizenyZaznam(master, QLatin1String(klic), index, Pole(detail, s.zdroj),
+                                  QLatin1String(s.cil), stareSoucty, odebrat, true, true);
+    };
+    if (deleting) {
+        if (nove)
+            pridej(stare, true);
+    } else if (nove && (stare.isNull() || puvodne)) {
+        pridej(stare, false);
+    } else if (nove) {
+        // The record comes into the tracked period: its former values counted nowhere.
+        QVariantList bezSouctu = stare.toList();
+        for (const TSoucet &s : soucty)
+            bezSouctu[detail->Fields().IndexOf(Pole(detail, s.zdroj))] = QVariant();
+        pridej(bezSouctu, false);
+    } else if (puvodne) {
+        // The record leaves the tracked period: its former values go from its former master.
+        pridej(stare, true);
+    }
+}
+
+void VynulujNadrizeny(TFTable *master, const char *klic, const QString &kod,
+                      std::initializer_list<const char *> pole, const QString &caption, const QString &text) {
+    try {
+        if (!master->Locate(QLatin1String(klic), kod))
+            return;
+        EditNamingLockHolder(master);
+        for (const char *name : pole)
+            Pole(master, name)->SetAsFloat(0);
+        PostNoConfirm(master);
+    } catch (const std::exception &e) {
+        if (master->State() != dsBrowse)
+            master->Cancel();
+        qCWarning(lcOffice).noquote() << master->TableName() << kod << "not reset:" << MessageOf(e);
+        MsgError(caption, text);
+    }
+}
+
 bool VeSledovanemObdobi(const QVariant &datum) {
     TdmL *l = dmL();
     if (!l)
@@ -601,34 +647,14 @@ bool TdmK::UpdateVozidlo(bool deleting) {
     // A new trip has no old values; its vehicle only gains.
     const QVariant stare = !deleting && taJizdy->State() == dsInsert ? QVariant() : m_jizdaStare;
     const std::vector<int> klic{taJizdy->Fields().IndexOf(Pole(taJizdy, "Vozidlo"))};
-    const int indexDatum = taJizdy->Fields().IndexOf(Pole(taJizdy, "Datum"));
-    const bool nove = VeSledovanemObdobi(Pole(taJizdy, "Datum")->AsVariant());
-    const bool puvodne = !stare.isNull() && VeSledovanemObdobi(StaraHodnota(stare, indexDatum));
     try {
         VTransakci(dbS, [&] {
             const std::unique_ptr<TTable> auta = KurzorNadrizeneho(taAuta);
-            const auto soucty = [&](const QVariant &stareSoucty, bool odebrat) {
-                for (const auto &[zdroj, cil] :
-                     {std::pair{"Vzdalenost", "CelkemUjeteKm"}, std::pair{"PHM", "CelkemCerpano"},
-                      std::pair{"PlacenoPHM", "Celkem"}})
-                    UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic, Pole(taJizdy, zdroj),
-                                          QLatin1String(cil), stareSoucty, odebrat, true, true);
-            };
-            if (deleting) {
-                if (nove)
-                    soucty(stare, true);
-            } else if (nove && (stare.isNull() || puvodne)) {
-                soucty(stare, false);
-            } else if (nove) {
-                // The trip comes into the tracked period: its former values counted nowhere.
-                QVariantList bezSouctu = stare.toList();
-                for (const char *zdroj : {"Vzdalenost", "PHM", "PlacenoPHM"})
-                    bezSouctu[taJizdy->Fields().IndexOf(Pole(taJizdy, zdroj))] = QVariant();
-                soucty(bezSouctu, false);
-            } else if (puvodne) {
-                // The trip leaves the tracked period: its former values go from its former vehicle.
-                soucty(stare, true);
-            }
+            PrenesSoucty(
+                auta.get(), taJizdy, "Vozidlo",
+                {{"Vzdalenost", "CelkemUjeteKm"}, {"PHM", "CelkemCerpano"}, {"PlacenoPHM", "Celkem"}}, stare,
+                deleting);
+            // The last odometer reading follows every trip, whatever its date.
             UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic,
                                   Pole(taJizdy, "KonStavTachometru"), QStringLiteral("KonStavTach"), stare,
                                   deleting, false, true);
@@ -643,19 +669,8 @@ bool TdmK::UpdateVozidlo(bool deleting) {
 }
 
 void TdmK::PoSmazaniJizdy() {
-    if (!MaPredlohu(taJizdy) || !taJizdy->IsEmpty() || m_jizdaMazana.isEmpty())
-        return;
-    try {
-        if (!taAuta->Locate(QStringLiteral("Vozidlo"), m_jizdaMazana))
-            return;
-        EditNamingLockHolder(taAuta);
-        for (const char *name : {"KonStavTach", "CelkemUjeteKm", "CelkemCerpano", "Celkem"})
-            Pole(taAuta, name)->SetAsFloat(0);
-        PostNoConfirm(taAuta);
-    } catch (const std::exception &e) {
-        if (taAuta->State() != dsBrowse)
-            taAuta->Cancel();
-        qCWarning(lcOffice).noquote() << "vehicle" << m_jizdaMazana << "not reset:" << MessageOf(e);
-        MsgError(kVozidla, QStringLiteral("Neprovedla se aktualizace vozidel. Proveďte údržbu dat."));
-    }
+    if (MaPredlohu(taJizdy) && taJizdy->IsEmpty() && !m_jizdaMazana.isEmpty())
+        VynulujNadrizeny(taAuta, "Vozidlo", m_jizdaMazana,
+                         {"KonStavTach", "CelkemUjeteKm", "CelkemCerpano", "Celkem"}, kVozidla,
+                         QStringLiteral("Neprovedla se aktualizace vozidel. Proveďte údržbu dat."));
 }

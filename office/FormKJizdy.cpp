@@ -208,14 +208,7 @@ QVariant TfmKJizdy::JizdyDefaultValue(TField *field) {
 // ---- the tree of vehicles ----------------------------------------------------------------------
 
 bool TfmKJizdy::twNavigChanging(QTreeWidgetItem *node) {
-    if (Updating || IsDestroying())
-        return true;
-    // The trip's fields are checked when it is saved, not one by one here.
-    TStoreEvents pole(ModulK().taJizdy);
-    pole.DetachFields(se::OnValidate);
-    const bool smi = ZmenaRadyVNavigatoru(*this, node, nullptr, QString(), kVozidlo);
-    pole.AttachFields();
-    return smi;
+    return ZmenaUzlu(*this, node, ModulK().taJizdy, kVozidlo);
 }
 
 void TfmKJizdy::VyberVozidlo(QTreeWidgetItem *node) {

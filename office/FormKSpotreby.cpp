@@ -6,7 +6,6 @@
 #include "lib/DataControl.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
-#include "lib/StoreEvents.h"
 #include "lib/WaitCursor.h"
 #include "office/DmK.h"
 #include "office/FormKRegistry.h"
@@ -138,13 +137,7 @@ void TfmKSpotreby::AfterDelete(TDataSet *dataSet) {
 }
 
 bool TfmKSpotreby::twNavigChanging(QTreeWidgetItem *node) {
-    if (Updating || IsDestroying())
-        return true;
-    TStoreEvents pole(ModulK().taSpotreby);
-    pole.DetachFields(se::OnValidate);
-    const bool smi = ZmenaRadyVNavigatoru(*this, node, nullptr, QString(), kSpotreba);
-    pole.AttachFields();
-    return smi;
+    return ZmenaUzlu(*this, node, ModulK().taSpotreby, kSpotreba);
 }
 
 void TfmKSpotreby::VyberTyp(QTreeWidgetItem *node) {

@@ -2,8 +2,10 @@
 
 #include "lib/DataSetUtils.h"
 #include "lib/IniFiles.h"
+#include "lib/StoreEvents.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "registers/SeriesNavigator.h"
 
 #include <QtWidgets/QTreeWidget>
 
@@ -90,4 +92,15 @@ void UlozStrom(TfmAbsDbNvg &form, TExIniFile &ini) {
     if (QTreeWidgetItem *node = form.twNavig()->currentItem())
         ini.WriteInteger(section, QStringLiteral("SelectedNode"), form.AbsoluteIndex(node));
     ini.WriteInteger(section, QStringLiteral("SplitbarPos"), form.NavigWidth());
+}
+
+bool ZmenaUzlu(TfmAbsDbNvg &form, QTreeWidgetItem *node, TDataSet *zaznamy, const QString &pole) {
+    if (form.Updating || form.IsDestroying())
+        return true;
+    struct TBezKontrolPoli {
+        TStoreEvents udalosti;
+        explicit TBezKontrolPoli(TDataSet *d) : udalosti(d) { udalosti.DetachFields(se::OnValidate); }
+        ~TBezKontrolPoli() { udalosti.AttachFields(); }
+    } bezKontrol(zaznamy);
+    return ZmenaRadyVNavigatoru(form, node, nullptr, QString(), pole);
 }

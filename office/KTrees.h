@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 class QTreeWidgetItem;
+class TDataSet;
 class TExIniFile;
 
 // The data of a node: the code of its record.
@@ -24,6 +25,11 @@ QString GetNavigKod(const QTreeWidgetItem *node);
 // Fill the window's tree from its tree table (KAUTA.DB or KTYPYSP.DB).
 void FillKJizdyTree(TfmAbsDbNvg &form);
 void FillKSpotrebyTree(TfmAbsDbNvg &form);
+
+// The change of the chosen node: a pending record is saved first, its fields' checks held back
+// (it is checked as a whole), and a refused save keeps the node; from the root to a record the
+// window's records follow the tree table by the field, back to the root they are released.
+bool ZmenaUzlu(TfmAbsDbNvg &form, QTreeWidgetItem *node, TDataSet *zaznamy, const QString &pole);
 
 // The tree's keys of a window's settings: "SelectedNode" (the absolute index of the chosen node,
 // 1 by default, beyond the tree the last node) chosen on reading, and "SplitbarPos" (the tree

@@ -201,6 +201,33 @@ TEST_F(OfficeWindowsTest, TheConsumptionBookBindsItsReadingsToTheChosenType) {
     EXPECT_TRUE(k->taSpotreby->IsEmpty());
 }
 
+TEST_F(OfficeWindowsTest, AHalfTypedReadingIsSavedBeforeTheTypeChangesAndARefusedOneKeepsTheType) {
+    NesrovnalostiRecorder nesrovnalosti;
+    ShowKSpotreby();
+    TfmKSpotreby *okno = fmKSpotreby();
+    ASSERT_NE(okno, nullptr);
+    okno->twNavig()->setCurrentItem(okno->NodeAt(1));
+    k->taSpotreby->Append();
+    F(k->taSpotreby, "PocStav")->SetAsFloat(1200);
+    F(k->taSpotreby, "KonStav")->SetAsFloat(1300);
+    okno->twNavig()->setCurrentItem(okno->NodeAt(2));
+    EXPECT_EQ(okno->twNavig()->currentItem(), okno->NodeAt(2));
+    EXPECT_EQ(Radky("KSPOTREB.DB", {"Spotreba", "KonStav"}), QStringList{QStringLiteral("EL|1300")});
+    EXPECT_TRUE(nesrovnalosti.shown.empty());
+
+    // A reading whose meter goes back is refused: its list is shown and the tree stays.
+    k->taSpotreby->Append();
+    F(k->taSpotreby, "PocStav")->SetAsFloat(30);
+    F(k->taSpotreby, "KonStav")->SetAsFloat(10);
+    okno->twNavig()->setCurrentItem(okno->NodeAt(1));
+    EXPECT_EQ(okno->twNavig()->currentItem(), okno->NodeAt(2));
+    EXPECT_EQ(k->taSpotreby->State(), dsInsert);
+    ASSERT_EQ(nesrovnalosti.shown.size(), 1u);
+    EXPECT_EQ(nesrovnalosti.shown[0].caption, QStringLiteral("Nesrovnalosti - Spotřeby"));
+    k->taSpotreby->Cancel();
+    EXPECT_EQ(Radky("KSPOTREB.DB", {"Spotreba", "KonStav"}), QStringList{QStringLiteral("EL|1300")});
+}
+
 TEST_F(OfficeWindowsTest, TheFinderKnowsTheRegistersByClassName) {
     struct Case {
         const char *className;

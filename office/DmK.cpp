@@ -2,7 +2,9 @@
 
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
+#include "lib/StoreEvents.h"
 #include "office/Logging.h"
+#include "office/OfficeFields.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -11,33 +13,27 @@
 #include "platform/sql/TQuery.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
+#include "system/NotifyEvents.h"
 #include "system/SystemApp.h"
 
 #include <QtCore/QDate>
 
+using namespace kancelar;
+
 namespace {
-
-TField *Pole(TDataSet *d, const char *name) {
-    return d->FieldByName(QLatin1String(name));
-}
-
-// The date of a row in days; 0 for an empty date.
-double Datum(TDataSet *d, const char *name) {
-    TField *f = Pole(d, name);
-    return f->IsNull() ? 0 : double(f->AsDateTime());
-}
 
 TdmLsys *SystemModule() {
     return HasSystemApp() ? qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys()) : nullptr;
 }
 
-// The table's confirmations off and its master detached while the carry-over works; all back
-// on every way out.
+// The table's confirmations and rules off and its master detached while the carry-over works
+// (its own writes move no running value); all back on every way out.
 class TBezPotvrzeniAPredlohy {
 public:
     explicit TBezPotvrzeniAPredlohy(TFTable *table)
         : m_table(table), m_confirm(table->ConfirmUsrDelete()), m_confirmPost(table->ConfirmUsrPost()),
-          m_master(table->MasterSource()) {
+          m_master(table->MasterSource()), m_udalosti(table) {
+        m_udalosti.DetachAll();
         m_table->SetConfirmUsrDelete(false);
         m_table->SetConfirmUsrPost(false);
         if (m_master)
@@ -48,6 +44,7 @@ public:
         m_table->SetConfirmUsrPost(m_confirmPost);
         if (m_master)
             m_table->SetMasterSource(m_master);
+        m_udalosti.AttachAll();
     }
     TBezPotvrzeniAPredlohy(const TBezPotvrzeniAPredlohy &) = delete;
     TBezPotvrzeniAPredlohy &operator=(const TBezPotvrzeniAPredlohy &) = delete;
@@ -57,13 +54,14 @@ private:
     bool m_confirm;
     bool m_confirmPost;
     TDataSource *m_master;
+    TStoreEvents m_udalosti;
 };
 
 // Deletes the rows dated up to x, from the first row on.
 void SmazDo(TTable *table, TDateTime x) {
     table->First();
     while (!table->Eof()) {
-        const double datum = Datum(table, "Datum");
+        const double datum = Dny(table, "Datum");
         if (datum != 0 && datum <= double(x))
             table->Delete();
         else
@@ -83,14 +81,42 @@ TdmK::TdmK(QObject *parent) : TdmAbsSL(parent) {
     taTypySP = NewFTable("taTypySP", dbS, "KTYPYSP.DB");
     taSpotreby = NewFTable("taSpotreby", dbS, "KSPOTREB.DB");
     taCesty = NewFTable("taCesty", dbS, "KCESTY.DB");
+    taPosta = NewFTable("taPosta", dbS, "KPOSTA.DB");
+    taTskp = NewFTable("taTskp", dbS, "KTSKP.DB");
+    taTskp->SetConfirmUsrPost(false);
+    taTskp->SetConfirmUsrDelete(false);
+    taPosta->SetConfirmUsrPost(false);
+    taPosta->SetConfirmUsrDelete(false);
     dsAuta = NewSource("dsAuta", taAuta);
     dsJizdy = NewSource("dsJizdy", taJizdy);
     dsTypySP = NewSource("dsTypySP", taTypySP);
     dsSpotreby = NewSource("dsSpotreby", taSpotreby);
     dsCesty = NewSource("dsCesty", taCesty);
+    dsPosta = NewSource("dsPosta", taPosta);
+    dsTskp = NewSource("dsTskp", taTskp);
+
+    InstallAutaRules();
+    InstallCestyRules();
+    InstallJizdyRules();
+    InstallTypySPRules();
+    InstallSpotrebyRules();
+    InstallTskpRules();
+
+    // After the rules: a hub forwards the dataset events to the windows, then to the rule.
+    m_hubs = std::make_unique<TNotifyHubs>();
+    for (TDataSource *source : {dsAuta, dsJizdy, dsTypySP, dsSpotreby, dsCesty})
+        m_hubs->Add(source);
 }
 
 TdmK::~TdmK() = default;
+
+TdmK *dmK() {
+    return HasSystemApp() ? qobject_cast<TdmK *>(SystemApp().DataModules().dmK()) : nullptr;
+}
+
+TNotifyEvents *TdmK::Hub(TDataSource *source) const {
+    return m_hubs->Hub(source);
+}
 
 void TdmK::DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) {
     const QString lPath = ModuleFolder(listFolder, QStringLiteral("L"));
@@ -104,6 +130,33 @@ void TdmK::OpenDatasets() {
     if (TdmLsys *lsys = SystemModule())
         for (TFTable *table : {taJizdy, taSpotreby})
             lsys->InitKeyGen(table);
+}
+
+void TdmK::InstallPostErrorHandlers() {
+    TdmAbsSL::InstallPostErrorHandlers();
+    taTskp->OnPostError = nullptr;
+}
+
+void TdmK::NastavPotvrzovani(bool confirmPost, bool confirmDelete) {
+    for (TFTable *table : {taAuta, taJizdy, taCesty, taTypySP, taSpotreby}) {
+        table->SetConfirmUsrPost(confirmPost);
+        table->SetConfirmUsrDelete(confirmDelete);
+    }
+}
+
+bool TdmK::GetLookupValues(TField *field, QStringList &list, int &index) {
+    if (!field || field->DataSet() != taAuta || field->FieldName() != u"Kategorie")
+        return TdmAbsSL::GetLookupValues(field, list, index);
+    const int width = field->Size();
+    const QString hodnota = field->AsString().leftJustified(width, u' ');
+    for (const auto &[kod, nazev] : kKategorie) {
+        const QString radek = QString::fromLatin1(kod).leftJustified(width, u' ') + QStringLiteral(" ... ") +
+                              QString::fromUtf8(nazev);
+        if (index < 0 && radek.startsWith(hodnota))
+            index = int(list.size());
+        list << radek;
+    }
+    return !list.isEmpty();
 }
 
 void TdmK::ResetTables() {
@@ -143,6 +196,7 @@ void TdmK::UzaverkaKnihyJizd(TDateTime x) {
 
 void TdmK::UzaverkaSpotreb(TDateTime x) {
     const TBezPotvrzeniAPredlohy spotreby(taSpotreby);
+    const TBezPotvrzeniAPredlohy typy(taTypySP);
     TQuery query;
     query.SQL().SetText(QStringLiteral("SELECT Spotreba, Datum, KonStav, KonStavSnizena FROM %1 "
                                        "WHERE :Datum >= Datum ORDER BY Spotreba, Datum")

@@ -1,9 +1,19 @@
 #pragma once
 // TdmK: the data module of the office module (folder "KDATA"): the car logbook (vehicles,
 // trips, repeated routes) and the consumption book (consumption types and meter readings) of
-// the open accounting unit, all on the company database dbS ("KDATA/S"). This is the part the
-// data closing needs: the tables, their reset and the two year-end carry-overs; the windows
-// and record rules of the logbook and the consumption book build on it.
+// the open accounting unit, with the post book and the stored tax forms, all on the company
+// database dbS ("KDATA/S").
+//
+// Record rules (TripRules.cpp, ConsumptionRules.cpp, OfficeRegisters.cpp): rights of the
+// office entities, the record checks with their discrepancy lists, the defaults the windows
+// offer, the delete guards and the empty numbers stored as 0.
+//
+// Running values: every saved or deleted trip moves its vehicle's last odometer reading and,
+// for a trip in the tracked period, its kilometres, litres and amount paid for fuel; every
+// reading moves its type's last meter states and, in the tracked period, its sums. Each update
+// runs in one transaction of dbS with the record's own write; a failed update asks whether to
+// save without it. The maintenance entry (OfficeMaintenance.cpp) rebuilds all of them from the
+// trips and readings.
 //
 // Year-end (closing date x): UzaverkaKnihyJizd adds each vehicle's distance driven up to x to
 // its initial odometer reading, takes the fuel bought up to x as its initial tank contents and
@@ -12,10 +22,18 @@
 // to x. Both raise on any failure: the caller's transaction takes back what they wrote.
 
 #include "platform/core/TDateTime.h"
+#include "system/CheckList.h"
 #include "system/DmAbs.h"
+
+#include <QtCore/QVariant>
+
+#include <memory>
 
 class TDataSource;
 class TFTable;
+class TNotifyEvents;
+class TNotifyHubs;
+class TTable;
 
 class TdmK : public TdmAbsSL {
     Q_OBJECT
@@ -28,24 +46,128 @@ public:
     TFTable *taTypySP;   // KTYPYSP.DB
     TFTable *taSpotreby; // KSPOTREB.DB
     TFTable *taCesty;    // KCESTY.DB
+    TFTable *taPosta;    // KPOSTA.DB
+    TFTable *taTskp;     // KTSKP.DB
     TDataSource *dsAuta;
     TDataSource *dsJizdy;
     TDataSource *dsTypySP;
     TDataSource *dsSpotreby;
     TDataSource *dsCesty;
+    TDataSource *dsPosta;
+    TDataSource *dsTskp;
 
+    // The notification hub of dsAuta, dsJizdy, dsTypySP, dsSpotreby or dsCesty; null otherwise.
+    TNotifyEvents *Hub(TDataSource *source) const;
+
+    // ---- the data-module family ----
     QString GetModuleDirName() const override { return QStringLiteral("KDATA"); }
     // ResetTables, then the key generators of the trips and the readings.
     void OpenDatasets() override;
+    // The base's handlers; the stored tax forms keep none for a failed post.
+    void InstallPostErrorHandlers() override;
+    // Vehicles, trips, routes, consumption types and readings; the tax forms and the post book
+    // never ask.
+    void NastavPotvrzovani(bool confirmPost, bool confirmDelete) override;
+    // Kategorie: "M ... Motocykl" and the three others.
+    bool GetLookupValues(TField *field, QStringList &list, int &index) override;
+    void RunMaintenance(TUdrzbaItem *item) override { Udrzba(item); }
+
     // Vehicles, trips, consumption types, readings and routes in this order: primary order,
     // opened.
     void ResetTables();
 
-    // The year-end carry-overs (see above).
+    // ---- trips ----
+    // The value a window offers for an empty trip field.
+    QVariant JizdaDefault(TField *field);
+    // The trip check into the lists (errors of the first pass, warnings of the second; extra
+    // stays empty); with a field only that field's steps. True when anything was found.
+    bool KontrolaJizdy(TCheckList &errors, TCheckList &warnings, TCheckList &extra, TField *field);
+    void CheckJizda(TCheckList &errors, TField *field);
+    void CheckJizdaUdaje(TCheckList &warnings, TField *field);
+    // The vehicle and route checks of the current records (lists cleared first).
+    void KontrolaAuta(TCheckList &errors, TCheckList &warnings);
+    void KontrolaCesty(TCheckList &errors);
+    // True (the error box shown) while the vehicles, the routes or the address book hold an
+    // unsaved record.
+    bool HasPendingEdits();
+    // In edit or insert state: empty floating and whole numbers become 0, empty logicals false.
+    static void ZeroNullNumbers(TDataSet *table);
+    // The running values of the current trip's vehicle, before its save or delete; false when
+    // the user chose not to save without them.
+    bool UpdateVozidlo(bool deleting);
+    // The travel allowance of one trip.
+    static double CelkemNahrady(bool soukrome, double naklady, double stravne, double nakladyPHM,
+                                double sazbaKm, double vzdalenost);
+    // The maintenance step "Přepočet knihy jízd".
+    void PrepocetKnihyJizd(TUdrzbaItem *item);
+
+    // ---- consumption book ----
+    QVariant SpotrebaDefault(TField *field);
+    // The reading check (every message an error); true when anything was found.
+    bool KontrolaSpotreby(TCheckList &errors, TCheckList &warnings, TCheckList &extra, TField *field);
+    // The sums and last states of the current reading's type; false cancels the save or delete.
+    bool UpdateTypSpotreby(bool deleting);
+    // The maintenance step "Přepočet spotřeb".
+    void PrepocetSpotreb(TUdrzbaItem *item);
+
+    // ---- maintenance and year-end ----
+    void Udrzba(TUdrzbaItem *item);
+    // Batch work on the table (OpenForBatch) once no other program holds it; raises when it
+    // cannot be had.
+    static void OtevriProDavku(TFTable *table);
     void UzaverkaKnihyJizd(TDateTime x);
     void UzaverkaSpotreb(TDateTime x);
 
 protected:
     // The list folder "KDATA/L" holds none of the module's tables; it is made when missing.
     void DoConnect(const QString &listFolder, const QString &companyFolder, bool noOpen) override;
+
+private:
+    void InstallAutaRules();
+    void InstallCestyRules();
+    void InstallJizdyRules();
+    void InstallTypySPRules();
+    void InstallSpotrebyRules();
+    void InstallTskpRules();
+    // Text handlers of the fields of the five tables (dates, numbers, the category).
+    void PrepareFields(TFTable *table);
+    void AutaCalcFields(TDataSet *d);
+    void JizdyCalcFields(TDataSet *d);
+    static void TypySPCalcFields(TDataSet *d);
+    void SpotrebyCalcFields(TDataSet *d);
+    // A record's check: the discrepancy lists under the subject, unless a master update runs
+    // (always with force); EAbort when the record must not be saved.
+    void Nesrovnalosti(const QString &subject, const TCheckList &errors, const TCheckList &warnings,
+                       bool force = false);
+    // A field checked as it is entered: errors refuse the value (EAbort) after their list.
+    void OverPole(TField *field, const QString &subject, bool spotreby);
+    // Whether a detail table is bound to the window's chosen record.
+    static bool MaPredlohu(TTable *table);
+    // The delete guard: rows of the table whose field equals the code refuse the delete.
+    void ZakazSmazani(TTable *detail, const char *field, const QString &code, const QString &what,
+                      const QString &caption);
+    void JizdyVozidloChange(TField *field);
+    void JizdyTamZpetChange(TField *field);
+    void SpotrebyTypChange(TField *field);
+    void PoSmazaniJizdy();
+    void PoSmazaniSpotreby();
+    // Recalculations of one vehicle and one type.
+    void PrepocetVozidla(TTable &poradi);
+    void PrepocetTypu();
+    void ResetVozidel(TUdrzbaItem *item);
+
+    std::unique_ptr<TNotifyHubs> m_hubs;
+    // The trip being edited: its values when the edit began (Null: none), its vehicle then,
+    // and the vehicle of the trip being deleted; the same for readings.
+    QVariant m_jizdaStare;
+    QString m_jizdaVozidlo;
+    QString m_jizdaMazana;
+    QVariant m_spotrebaStare;
+    QString m_spotrebaTyp;
+    QString m_spotrebaMazana;
+    // The checks' lists of the last record checked (kept for the windows).
+    TCheckList m_chyby, m_varovani, m_dalsi;
 };
+
+// dmK of the application object; null while none is installed.
+TdmK *dmK();

@@ -5,6 +5,7 @@
 #include "lib/FTable.h"
 #include "office/DmK.h"
 #include "office/Logging.h"
+#include "office/OfficeWindows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
@@ -32,19 +33,7 @@ public:
         m_vDavce.clear();
         k.ResetTables();
         for (TFTable *table : {k.taAuta, k.taJizdy, k.taSpotreby}) {
-            // No other program may work in the table; the carry-overs' own queries then share it
-            // with the module's table, which an exclusive hold of this process would refuse.
-            table->Close();
-            {
-                TTable zkouska;
-                zkouska.SetDatabaseName(table->DatabaseName());
-                zkouska.SetTableName(table->TableName());
-                zkouska.SetExclusive(true);
-                zkouska.Open();
-            }
-            table->Open();
-            if (!table->OpenForBatch(false))
-                throw EDatabaseError(QStringLiteral("Tabulku %1 nelze připravit.").arg(table->TableName()));
+            TdmK::OtevriProDavku(table);
             m_vDavce.push_back(table);
         }
     }
@@ -85,4 +74,5 @@ private:
 void RegisterOffice() {
     SystemApp().Providers().DataModuleK.Register(std::make_unique<TOfficeDataModule>());
     RegisterUzaverkaKancelareProvider(std::make_unique<TUzaverkaKancelare>());
+    RegisterOfficeWindows();
 }

@@ -1,5 +1,5 @@
 #pragma once
 // What the office module registers in the application object at start-up: its data module
-// (dmK) and its part in the data closing.
+// (dmK), its part in the data closing and its windows' provider.
 
 void RegisterOffice();

@@ -90,8 +90,8 @@ void NaplnNavigatorRad(TfmAbsDbNvg &form, const QStringList &agendy) {
         copy->SetIndexName(form.NavigTable()->IndexName());
         copy->Open();
 
-        const QString selected = form.AbsoluteIndex(tree->currentItem()) > 0 ? RadaUzlu(tree->currentItem())
-                                                                              : QString();
+        const QString selected =
+            form.AbsoluteIndex(tree->currentItem()) > 0 ? RadaUzlu(tree->currentItem()) : QString();
         form.ClearNavig();
         QTreeWidgetItem *root = form.AddNavigNode(nullptr, QStringLiteral("Vše"));
         TField *rada = copy->FieldByName(kRada);
@@ -121,7 +121,7 @@ void NaplnNavigatorRadAgendy(TfmAbsDbNvg &form, const QString &agenda) {
 }
 
 bool ZmenaRadyVNavigatoru(TfmAbsDbNvg &form, QTreeWidgetItem *node, TDataSource *itemsMaster,
-                          const QString &itemsMasterFields) {
+                          const QString &itemsMasterFields, const QString &masterField) {
     TTable *rady = form.NavigTable();
     if (!rady->Active())
         rady->Open();
@@ -151,7 +151,7 @@ bool ZmenaRadyVNavigatoru(TfmAbsDbNvg &form, QTreeWidgetItem *node, TDataSource 
     auto *docTable = qobject_cast<TTable *>(doklady);
     auto *itemTable = qobject_cast<TTable *>(polozky);
     if (bind) {
-        Navaz(docTable, form.NavigSource(), kRada, true);
+        Navaz(docTable, form.NavigSource(), masterField, true);
         if (itemsMaster)
             Navaz(itemTable, itemsMaster, itemsMasterFields, false);
     } else {

@@ -37,8 +37,11 @@ void NaplnNavigatorRad(TfmAbsDbNvg &form, const QStringList &agendy);
 void NaplnNavigatorRadAgendy(TfmAbsDbNvg &form, const QString &agenda);
 // The changing rule of a series tree: false refuses the change to node. itemsMaster and
 // itemsMasterFields bind the window's item table (its second data source) to a series.
+// masterField: the field of the window's tree table its records follow (a navigator of other
+// codes than series, the vehicles of the logbook).
 bool ZmenaRadyVNavigatoru(TfmAbsDbNvg &form, QTreeWidgetItem *node, TDataSource *itemsMaster,
-                          const QString &itemsMasterFields);
+                          const QString &itemsMasterFields,
+                          const QString &masterField = QStringLiteral("Rada"));
 
 // The edit's change handler of completion; the Enter handler that adds a new text.
 void DoplnText(QWidget *edit);

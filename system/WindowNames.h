@@ -45,3 +45,7 @@ inline constexpr char kOknoLUzavPruv[] = "TfmLUzavPruv";
 // The office's lists of cars and of repeated journeys, whose windows the office module brings.
 inline constexpr char kOknoKAuta[] = "TfmKAuta";
 inline constexpr char kOknoKCesty[] = "TfmKCesty";
+// The office's car logbook, consumption book and consumption types.
+inline constexpr char kOknoKJizdy[] = "TfmKJizdy";
+inline constexpr char kOknoKSpotreby[] = "TfmKSpotreby";
+inline constexpr char kOknoKTypySpotreb[] = "TfmKTypySpotreb";

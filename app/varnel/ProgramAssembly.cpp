@@ -59,6 +59,7 @@
 // The data closing and the office module.
 #include "agendas/KancelarUzaverka.h"
 #include "office/OfficeSetup.h"
+#include "office/OfficeWindows.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -114,6 +115,8 @@ public:
         RegisterCPZForm(*m_fmMain);
         // The data-closing wizard, which the menus of the books open.
         RegisterLUzavPruvForm(*m_fmMain);
+        // The office module's registers, car logbook and consumption book.
+        RegisterOfficeForms(*m_fmMain);
         m_fmMain->show();
     }
     void ShowUser(bool) override {

@@ -2,56 +2,13 @@
 // the vehicles' initial reading and the old trips go; each consumption type with readings up to
 // the date opens the next day with its last meter states and the old readings go.
 
-#include "office/DmK.h"
-#include "system/CreateTables.h"
-#include "tests/registers/DmLFixture.h"
-
-#include "lib/FTable.h"
-#include "platform/db/TField.h"
-
-#include <QtCore/QDate>
-
-#include <gtest/gtest.h>
+#include "tests/office/OfficeFixture.h"
 
 namespace {
 
-class OfficeYearEndTest : public DmLTest {
+class OfficeYearEndTest : public OfficeTest {
 protected:
-    void SetUp() override {
-        typ = QStringLiteral("H");
-        DmLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QDir().mkpath(unit + QStringLiteral("/KDATA/S"));
-        CreateKSTables(unit + QStringLiteral("/KDATA/S"));
-        k = static_cast<TdmK *>(
-            SystemApp().DataModules().Install(TDataModuleKind::K, std::make_unique<TdmK>()));
-        QString msg;
-        ASSERT_TRUE(k->Connect(unit, unit, false, msg)) << msg.toStdString();
-    }
-    void RowsK(const char *file, std::initializer_list<const char *> fields,
-               std::initializer_list<std::initializer_list<const char *>> rows) {
-        Rows(QStringLiteral("/KDATA/S"), QString::fromLatin1(file), fields, rows);
-        for (TFTable *t : {k->taAuta, k->taJizdy, k->taSpotreby})
-            t->Refresh();
-    }
-    // The stored rows of a table of the module, fields joined by "|", in key order.
-    QStringList Radky(const char *file, std::initializer_list<const char *> fields) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/KDATA/S"));
-        t.SetTableName(QString::fromLatin1(file));
-        t.Open();
-        QStringList radky;
-        for (t.First(); !t.Eof(); t.Next()) {
-            QStringList hodnoty;
-            for (const char *f : fields)
-                hodnoty << t.FieldByName(QLatin1String(f))->AsString();
-            radky << hodnoty.join(u'|');
-        }
-        return radky;
-    }
     const TDateTime x = TDateTime::fromDate(QDate(2024, 12, 31));
-    TdmK *k = nullptr;
 };
 
 TEST_F(OfficeYearEndTest, TheDistanceDrivenBecomesTheInitialReadingAndTheOldTripsGo) {

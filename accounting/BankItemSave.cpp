@@ -304,7 +304,8 @@ void TTabulkaBanky::DokonciPolozkuBanky(bool mazani) {
         if (TField *zdroj = d->FindField(pole->FieldName()); zdroj && zdroj->FieldKind() == fkData)
             pole->SetAsVariant(m_stav.PZapsano.value(zdroj->Index()));
     druhy->Post();
-    ObnovTabulku(m_dm->taBankaP);
+    // Past the rolled-back transaction: the notice goes at once to every list of the items.
+    m_dm->OznamZmenu(m_dm->taBankaP);
 }
 
 void TTabulkaBanky::VratPolozkuBankyDoEditace() {

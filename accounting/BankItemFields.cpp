@@ -2,6 +2,7 @@
 // offered for its fields, its record check and the rules that keep the amounts, the direction,
 // the accounts and the VAT data together while it is edited.
 
+#include "accounting/BankTable.h"
 #include "accounting/BankValues.h"
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
@@ -51,12 +52,12 @@ QVariant HodnotaHlavickyBanky(TdmC &dm, const char *field) {
     return HodnotaRegistru(dm.taBanka, "DoklRada;DoklCislo", QVariantList{rada, cislo}, field);
 }
 
-QString TdmC::TitulekPolozekBanky() const {
+QString TTabulkaBanky::TitulekPolozekBanky() const {
     return QStringLiteral("Položky bankovních výpisů");
 }
 
-void TdmC::PripravPolePolozekBanky() {
-    TFTable *t = taBankaP;
+void TTabulkaBanky::PripravPolePolozekBanky() {
+    TFTable *t = m_dm->taBankaP;
     AddCalcField(t, ftDate, QStringLiteral("CaKdyVystaveno"), 0);
     AddCalcField(t, ftString, QStringLiteral("CaDoklad"), 12);
     AddCalcField(t, ftString, QStringLiteral("CaFirmaNazev"), 50);
@@ -95,7 +96,7 @@ void TdmC::PripravPolePolozekBanky() {
 
 // ---- calculated fields -------------------------------------------------------------------------
 
-void TdmC::taBankaPCalcFields(TDataSet *d) {
+void TTabulkaBanky::taBankaPCalcFields(TDataSet *d) {
     TdmL *l = dmL();
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto set = [d](const char *name, const QVariant &value) { Pole(d, name)->SetAsVariant(value); };
@@ -103,7 +104,7 @@ void TdmC::taBankaPCalcFields(TDataSet *d) {
     if (DnyPole(Pole(d, "KdyUcPripad")) != 0)
         set("CaKdyVystaveno", Pole(d, "KdyUcPripad")->AsVariant());
     else
-        set("CaKdyVystaveno", HodnotaHlavickyBanky(*this, "KdyVystaveno"));
+        set("CaKdyVystaveno", HodnotaHlavickyBanky(*m_dm, "KdyVystaveno"));
     set("CaDoklad", SlozOznaceni(text("DoklRada"), text("DoklCislo")));
     const QVariantList adresa =
         l ? HodnotaRegistru(l->taAdresy, "Firma", text("Firma"), "Nazev;Prijmeni;Misto").toList()
@@ -137,7 +138,7 @@ void TdmC::taBankaPCalcFields(TDataSet *d) {
     const QVariantList pzz =
         text("DoklSRada").isEmpty()
             ? QVariantList()
-            : HodnotaRegistru(taPZZ, "DoklSRada;DoklSCislo",
+            : HodnotaRegistru(m_dm->taPZZ, "DoklSRada;DoklSCislo",
                               QVariantList{text("DoklSRada"), text("DoklSCislo")}, "SmerPlatby;Mena")
                   .toList();
     double castkaMeny = Pole(d, "Castka")->AsFloat();
@@ -166,9 +167,9 @@ void TdmC::taBankaPCalcFields(TDataSet *d) {
 
 // ---- values offered ----------------------------------------------------------------------------
 
-void TdmC::VychoziHodnotaBankyP(TField *field, QVariant &value) {
+void TTabulkaBanky::VychoziHodnotaBankyP(TField *field, QVariant &value) {
     TdmL *l = dmL();
-    TDataSet *d = taBankaP;
+    TDataSet *d = m_dm->taBankaP;
     value = field->Value();
     if (!l)
         return;
@@ -209,12 +210,12 @@ void TdmC::VychoziHodnotaBankyP(TField *field, QVariant &value) {
 
 // ---- record check ------------------------------------------------------------------------------
 
-bool TdmC::ChybyBankyP(TCheckList &errors, TField *field, bool kontrola) {
+bool TTabulkaBanky::ChybyBankyP(TCheckList &errors, TField *field, bool kontrola) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena() || !kontrola)
         return false;
     const std::size_t pred = errors.size();
-    TDataSet *d = taBankaP;
+    TDataSet *d = m_dm->taBankaP;
     int count = 0;
     if (field == nullptr)
         for (const char *name : {"Druh", "KdyUcPripad"})
@@ -229,12 +230,12 @@ bool TdmC::ChybyBankyP(TCheckList &errors, TField *field, bool kontrola) {
     return errors.size() > pred;
 }
 
-bool TdmC::VarovaniBankyP(TCheckList &warnings, TField *field, bool kontrola) {
+bool TTabulkaBanky::VarovaniBankyP(TCheckList &warnings, TField *field, bool kontrola) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena() || field)
         return false;
     const std::size_t pred = warnings.size();
-    TDataSet *d = taBankaP;
+    TDataSet *d = m_dm->taBankaP;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto add = [&warnings, d](const char *code, const QString &message, const char *name) {
         warnings.push_back(CheckLine(code, message, Pole(d, name)));
@@ -295,27 +296,27 @@ bool TdmC::VarovaniBankyP(TCheckList &warnings, TField *field, bool kontrola) {
     return warnings.size() > pred;
 }
 
-bool TdmC::KontrolyBankyP(TCheckList &errors, TCheckList &warnings, TField *field) {
+bool TTabulkaBanky::KontrolyBankyP(TCheckList &errors, TCheckList &warnings, TField *field) {
     const bool chyby = ChybyBankyP(errors, field, true);
     const bool varovani = VarovaniBankyP(warnings, field, true);
     return chyby || varovani;
 }
 
-bool TdmC::ProvedKontrolyBankyP(TField *field) {
+bool TTabulkaBanky::ProvedKontrolyBankyP(TField *field) {
     const WaitCursor wait;
     TDataModules &seznamy = ZacniKontroly();
     return KontrolyBankyP(seznamy.Errors, seznamy.Warnings, field);
 }
 
-void TdmC::BankaPDPHValidate() {
-    const TDataSetState state = taBankaP->State();
+void TTabulkaBanky::BankaPDPHValidate() {
+    const TDataSetState state = m_dm->taBankaP->State();
     TdmL *l = dmL();
     if (!l || (state != dsEdit && state != dsInsert && state != dsSetKey) ||
-        !Pole(taBankaP, "ZpracovatDPH")->AsBoolean())
+        !Pole(m_dm->taBankaP, "ZpracovatDPH")->AsBoolean())
         return;
     // The VAT date the item had before this edit: a closed period holds it too.
-    const QVariantList puvodni = RadekPredEditaci(taBankaP).toList();
-    TField *datum = Pole(taBankaP, "DatumDPH");
+    const QVariantList puvodni = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
+    TField *datum = Pole(m_dm->taBankaP, "DatumDPH");
     TDateTime drivejsi;
     if (puvodni.isEmpty() || !fieldconv::ToDateTime(puvodni[datum->Index()], drivejsi))
         drivejsi = TDateTime(0);
@@ -337,10 +338,10 @@ void TdmC::BankaPDPHValidate() {
 
 // ---- field rules -------------------------------------------------------------------------------
 
-void TdmC::BankaPDatumDPHChange() {
-    TDataSet *d = taBankaP;
+void TTabulkaBanky::BankaPDatumDPHChange() {
+    TDataSet *d = m_dm->taBankaP;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
-        const QScopedValueRollback<bool> nulovani(m_banka->PNulovani, true);
+        const QScopedValueRollback<bool> nulovani(m_stav.PNulovani, true);
         for (const char *name : kBankaPCastkyDPH)
             if (Pole(d, name)->IsNull())
                 Pole(d, name)->SetAsFloat(0);
@@ -353,9 +354,9 @@ void TdmC::BankaPDatumDPHChange() {
     Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
 }
 
-void TdmC::BankaPZaklDPHChange(bool zakladni) {
-    TDataSet *d = taBankaP;
-    if (m_banka->PNulovani)
+void TTabulkaBanky::BankaPZaklDPHChange(bool zakladni) {
+    TDataSet *d = m_dm->taBankaP;
+    if (m_stav.PNulovani)
         return;
     TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
     TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");
@@ -367,27 +368,27 @@ void TdmC::BankaPZaklDPHChange(bool zakladni) {
     dph->SetAsFloat(DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad->AsFloat()));
 }
 
-void TdmC::BankaPCastkaChange() {
+void TTabulkaBanky::BankaPCastkaChange() {
     TdmL *l = dmL();
     if (!l)
         return;
-    const QString mena = MenaRady(Pole(taBankaP, "DoklRada")->AsString());
+    const QString mena = MenaRady(Pole(m_dm->taBankaP, "DoklRada")->AsString());
     if (mena == DomaciMena())
         return;
-    const QVariant kurz = HodnotaHlavickyBanky(*this, "Kurz"), kurzMn = HodnotaHlavickyBanky(*this, "KurzMn");
+    const QVariant kurz = HodnotaHlavickyBanky(*m_dm, "Kurz"), kurzMn = HodnotaHlavickyBanky(*m_dm, "KurzMn");
     QString zprava;
     double vysledek = 0;
-    if (l->PrepocetMeny(mena, kurzMn.toInt(), zprava, vysledek, Pole(taBankaP, "Castka")->AsFloat(),
+    if (l->PrepocetMeny(mena, kurzMn.toInt(), zprava, vysledek, Pole(m_dm->taBankaP, "Castka")->AsFloat(),
                         kurz.toDouble()))
-        Pole(taBankaP, "CastkaVlastni")->SetAsFloat(vysledek);
+        Pole(m_dm->taBankaP, "CastkaVlastni")->SetAsFloat(vysledek);
     else
         MsgWarning(TitulekPolozekBanky(), zprava);
 }
 
-void TdmC::BankaPCastkaVlastniChange() {
+void TTabulkaBanky::BankaPCastkaVlastniChange() {
     if (!TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taBankaP;
+    TDataSet *d = m_dm->taBankaP;
     TField *vlastni = Pole(d, "CastkaVlastni");
     if (MenaRady(Pole(d, "DoklRada")->AsString()) == DomaciMena())
         Pole(d, "Castka")->SetAsVariant(vlastni->Value());
@@ -395,28 +396,28 @@ void TdmC::BankaPCastkaVlastniChange() {
         DnyPole(Pole(d, "DatumDPH")) > 0 &&
         std::fabs(vlastni->AsFloat()) <
             std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
-        DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
-                          TPoleDPHPlatby::Z(d), TitulekPolozekBanky());
+        m_dm->DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
+                                TdmC::TPoleDPHPlatby::Z(d), TitulekPolozekBanky());
         TOknoBanky().Zaostri(Pole(d, "Castka"), true);
     }
 }
 
-void TdmC::BankaPDruhChange() {
+void TTabulkaBanky::BankaPDruhChange() {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taBankaP;
+    TDataSet *d = m_dm->taBankaP;
     const QString druh = Pole(d, "Druh")->AsString();
     const auto zDruhu = [&](const char *result) {
         return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
     };
-    NastavPodleDruhu(d);
+    m_dm->NastavPodleDruhu(d);
     if (d->State() != dsEdit || !JePlatceDPH() || TdmL::JeDomacnost())
         return;
     const QString typDPH = zDruhu("TypDPH");
     if (typDPH == Pole(d, "TypDPH")->AsString())
         return;
-    if (DotazyPoli &&
+    if (m_dm->DotazyPoli &&
         MsgQuestion(TitulekPolozekBanky(), QStringLiteral("Nastavit typ DPH podle druhu účtování?"),
                     mb::YESNO) != IDYES)
         return;

@@ -3,6 +3,7 @@
 // and the two rules that find the paid document (by its designation, by the variable symbol).
 
 #include "accounting/AccountingProviders.h"
+#include "accounting/BankTable.h"
 #include "accounting/BankValues.h"
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
@@ -44,47 +45,32 @@ const QString kDenikRozpracovanBanky = QStringLiteral(
 
 } // namespace
 
-// CBANKAP: the write and the delete of an item carry its paid amounts, its journal rows and its
-// statement's sums in one transaction.
-class TTabulkaPolozekBanky final : public TFTable {
-public:
-    explicit TTabulkaPolozekBanky(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+TTabulkaPolozekBanky::TTabulkaPolozekBanky(TdmC *dm, TTabulkaBanky *hlavicka)
+    : TFTable(dm), m_hlavicka(hlavicka) {}
 
-protected:
-    void InternalPost(TRecordBuffer &record, bool inserting) override {
-        m_dm->ZapisPolozkuBanky(false, [&] { TFTable::InternalPost(record, inserting); });
-    }
-    void InternalDelete() override {
-        if (m_dm->m_banka->MazaniDokladu)
-            TFTable::InternalDelete();
-        else
-            m_dm->ZapisPolozkuBanky(true, [&] { TFTable::InternalDelete(); });
-    }
-    // The header's recount and the commit come when the item browses again, so that the
-    // header's write never makes the linked items post once more.
-    void DoAfterPost() override {
-        m_dm->DokonciPolozkuBanky(false);
-        TFTable::DoAfterPost();
-    }
-    void DoAfterDelete() override {
-        m_dm->DokonciPolozkuBanky(true);
-        TFTable::DoAfterDelete();
-    }
-
-private:
-    TdmC *m_dm;
-};
-
-TFTable *TdmC::NovaTabulkaPolozekBanky() {
-    auto *table = new TTabulkaPolozekBanky(this);
-    table->setObjectName(QStringLiteral("taBankaP"));
-    table->SetDatabaseName(dbS->DatabaseName());
-    table->SetTableName(QStringLiteral("CBANKAP.DB"));
-    return table;
+void TTabulkaPolozekBanky::InternalPost(TRecordBuffer &record, bool inserting) {
+    m_hlavicka->ZapisPolozkuBanky(false, [&] { TFTable::InternalPost(record, inserting); });
 }
 
-void TdmC::InstalujPravidlaPolozekBanky() {
-    TFTable *t = taBankaP;
+void TTabulkaPolozekBanky::InternalDelete() {
+    if (m_hlavicka->MazeSeDoklad())
+        TFTable::InternalDelete();
+    else
+        m_hlavicka->ZapisPolozkuBanky(true, [&] { TFTable::InternalDelete(); });
+}
+
+void TTabulkaPolozekBanky::DoAfterPost() {
+    m_hlavicka->DokonciPolozkuBanky(false);
+    TFTable::DoAfterPost();
+}
+
+void TTabulkaPolozekBanky::DoAfterDelete() {
+    m_hlavicka->DokonciPolozkuBanky(true);
+    TFTable::DoAfterDelete();
+}
+
+void TTabulkaBanky::InstalujPravidlaPolozekBanky() {
+    TFTable *t = m_dm->taBankaP;
     t->OnCalcFields = [this](TDataSet *d) { taBankaPCalcFields(d); };
     const TDataSetNotifyEvent novy = t->OnNewRecord;
     t->OnNewRecord = [this, novy](TDataSet *d) {
@@ -108,8 +94,8 @@ void TdmC::InstalujPravidlaPolozekBanky() {
     t->AfterPost = [this](TDataSet *) { BankaPAfterPost(); };
     // The statement's lock goes with the item's edit.
     t->AfterCancel = [this](TDataSet *) {
-        if (taBanka->State() == dsEdit)
-            PostNoConfirm(taBanka);
+        if (m_dm->taBanka->State() == dsEdit)
+            PostNoConfirm(m_dm->taBanka);
     };
     const TDataSetNotifyEvent mazani = t->BeforeDelete;
     t->BeforeDelete = [this, mazani](TDataSet *d) {
@@ -118,8 +104,8 @@ void TdmC::InstalujPravidlaPolozekBanky() {
             mazani(d);
     };
     t->AfterDelete = [this](TDataSet *) {
-        if (taBanka->State() == dsEdit)
-            PostNoConfirm(taBanka);
+        if (m_dm->taBanka->State() == dsEdit)
+            PostNoConfirm(m_dm->taBanka);
     };
     t->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
         TdmL *l = dmL();
@@ -129,10 +115,10 @@ void TdmC::InstalujPravidlaPolozekBanky() {
 
 // ---- insert and edit ---------------------------------------------------------------------------
 
-void TdmC::BankaPNewRecord() {
-    TDataSet *d = taBankaP;
+void TTabulkaBanky::BankaPNewRecord() {
+    TDataSet *d = m_dm->taBankaP;
     if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
-        Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(taBankaP->TableName()));
+        Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(m_dm->taBankaP->TableName()));
     TdmL *l = dmL();
     if (TdmL::JeFirmaOtevrena() && TdmL::JeDomacnost())
         Pole(d, "ZpusobUctovani")->SetAsString(QStringLiteral("A"));
@@ -143,39 +129,39 @@ void TdmC::BankaPNewRecord() {
     Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
 }
 
-void TdmC::BankaPBeforeInsertEdit(bool vlozeni) {
+void TTabulkaBanky::BankaPBeforeInsertEdit(bool vlozeni) {
     const QString caption = TitulekPolozekBanky();
     if (vlozeni)
         SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
     else
-        SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, taBankaP);
-    if (taDenik->State() != dsBrowse && taDenik->State() != dsInactive) {
+        SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, m_dm->taBankaP);
+    if (m_dm->taDenik->State() != dsBrowse && m_dm->taDenik->State() != dsInactive) {
         MsgError(caption, kDenikRozpracovanBanky);
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
-    if (!taBanka->DoIsInDTInterval()) {
+    if (!m_dm->taBanka->DoIsInDTInterval()) {
         MsgInfo(caption,
                 vlozeni ? QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období")
                         : QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
         throw EAbort();
     }
     ZamkniHlavickuBanky(caption);
-    UhrDoklVybranDleVarSym = false;
+    m_dm->UhrDoklVybranDleVarSym = false;
 }
 
 // ---- save --------------------------------------------------------------------------------------
 
-void TdmC::BankaPBeforePost() {
-    TDataSet *d = taBankaP;
-    m_banka->PVObdobi = false;
-    m_banka->POdpovedR = 0;
+void TTabulkaBanky::BankaPBeforePost() {
+    TDataSet *d = m_dm->taBankaP;
+    m_stav.PVObdobi = false;
+    m_stav.POdpovedR = 0;
     if (DnyPole(Pole(d, "KdyUcPripad")) == 0)
-        Pole(d, "KdyUcPripad")->SetAsVariant(HodnotaHlavickyBanky(*this, "KdyVystaveno"));
-    if (KontrolaNeulozenych())
+        Pole(d, "KdyUcPripad")->SetAsVariant(HodnotaHlavickyBanky(*m_dm, "KdyVystaveno"));
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
-    if (!taBankaP->DoIsInDTInterval())
+    if (!m_dm->taBankaP->DoIsInDTInterval())
         return;
     ProvedKontrolyBankyP(nullptr);
     const TOknoBanky okno;
@@ -185,35 +171,35 @@ void TdmC::BankaPBeforePost() {
         throw EAbort();
     // The question about rows changed by hand comes before the save's transaction.
     const QString uctovano = Pole(d, "Uctovano")->AsString();
-    const QVariantList stare = RadekPredEditaci(taBankaP).toList();
+    const QVariantList stare = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
     const bool bylaA = !stare.isEmpty() && stare.value(Pole(d, "ZpusobUctovani")->Index()).toString() == u"A";
     if (uctovano == u"R" && TdmL::JeFirmaOtevrena()) {
         if (Pole(d, "ZpusobUctovani")->AsString() == u"A")
-            m_banka->POdpovedR = MsgWarning(
+            m_stav.POdpovedR = MsgWarning(
                 TitulekPolozekBanky(),
                 QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"),
                 mb::YESNO);
         else if (bylaA)
-            m_banka->POdpovedR = MsgWarning(
+            m_stav.POdpovedR = MsgWarning(
                 TitulekPolozekBanky(),
                 QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"),
                 mb::YESNO);
     }
-    m_banka->PVObdobi = true;
+    m_stav.PVObdobi = true;
 }
 
-void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
+void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
     const QString caption = TitulekPolozekBanky();
-    TField *uctovano = Pole(taBankaP, "Uctovano");
+    TField *uctovano = Pole(m_dm->taBankaP, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
-    const bool vObdobi = mazani || m_banka->PVObdobi;
-    const QVariantList stare = RadekPredEditaci(taBankaP).toList();
-    VezmiUlozeni(taBankaP); // one left by an earlier save rolls back
-    auto ramec = std::make_unique<TUkladaciRamec>(*this, caption);
-    ramec->Obnovit({taDenik});
+    const bool vObdobi = mazani || m_stav.PVObdobi;
+    const QVariantList stare = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
+    m_dm->VezmiUlozeni(m_dm->taBankaP); // one left by an earlier save rolls back
+    auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, caption);
+    ramec->Obnovit({m_dm->taDenik});
     ramec->PriNavratu([this, mazani, uctovano, puvodniUctovano] {
-        m_banka->POdpovedR = 0;
-        if (!mazani && taBankaP->State() != dsBrowse && uctovano->AsString() != puvodniUctovano)
+        m_stav.POdpovedR = 0;
+        if (!mazani && m_dm->taBankaP->State() != dsBrowse && uctovano->AsString() != puvodniUctovano)
             uctovano->SetAsString(puvodniUctovano);
     });
     // A delete is whole or nothing: the message, EAbort. A save asks; Yes: the item alone, its
@@ -228,9 +214,11 @@ void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
         PrepocetUhradPZ(mazani);
         ramec->Etapa(QString());
         if (mazani) {
-            const auto hodnota = [&](const char *name) { return stare.value(Pole(taBankaP, name)->Index()); };
-            if (!UnpostDocument(hodnota("DoklRada").toString(), hodnota("DoklCislo").toString(),
-                                hodnota("Klic").toInt(), true, 0)) {
+            const auto hodnota = [&](const char *name) {
+                return stare.value(Pole(m_dm->taBankaP, name)->Index());
+            };
+            if (!m_dm->UnpostDocument(hodnota("DoklRada").toString(), hodnota("DoklCislo").toString(),
+                                      hodnota("Klic").toInt(), true, 0)) {
                 MsgError(caption, kNelzeZauctovatBanku);
                 throw EAbort();
             }
@@ -244,55 +232,55 @@ void TdmC::ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis) {
         zapis();
         return;
     }
-    m_banka->PVlozeni = taBankaP->State() == dsInsert;
-    m_banka->PZapsano = mazani ? QVariantList() : RecordToVariant(taBankaP);
-    if (!m_banka->PZapsano.isEmpty())
-        m_banka->PZapsano[uctovano->Index()] = puvodniUctovano;
+    m_stav.PVlozeni = m_dm->taBankaP->State() == dsInsert;
+    m_stav.PZapsano = mazani ? QVariantList() : RecordToVariant(m_dm->taBankaP);
+    if (!m_stav.PZapsano.isEmpty())
+        m_stav.PZapsano[uctovano->Index()] = puvodniUctovano;
     // The row's own failure goes to its error handler.
     try {
         zapis();
     } catch (...) {
         ramec->SelhaniBezDotazu();
     }
-    m_banka->POdpovedR = 0;
-    DrzUlozeni(taBankaP, std::move(ramec));
+    m_stav.POdpovedR = 0;
+    m_dm->DrzUlozeni(m_dm->taBankaP, std::move(ramec));
 }
 
-bool TdmC::OdlozSoucetPolozekBanky(bool odlozit) {
-    return std::exchange(m_banka->BezSouctu, odlozit);
+bool TTabulkaBanky::OdlozSoucetPolozekBanky(bool odlozit) {
+    return std::exchange(m_stav.BezSouctu, odlozit);
 }
 
-void TdmC::DokonciPolozkuBanky(bool mazani) {
-    std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(taBankaP);
+void TTabulkaBanky::DokonciPolozkuBanky(bool mazani) {
+    std::unique_ptr<TUkladaciRamec> ramec = m_dm->VezmiUlozeni(m_dm->taBankaP);
     if (!ramec)
         return;
     const QString caption = TitulekPolozekBanky();
     const QString vypisy = QStringLiteral("Bankovní výpisy");
-    ramec->Obnovit({taBankaP, taDenik, taBanka});
+    ramec->Obnovit({m_dm->taBankaP, m_dm->taDenik, m_dm->taBanka});
     if (TdmL *l = dmL())
         ramec->Obnovit({l->taDoklRady});
     ramec->PriNavratu({});
     ramec->Etapa(vypisy);
     ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     if (ramec->Proved([&] {
-            if (m_banka->BezSouctu)
+            if (m_stav.BezSouctu)
                 return;
             // The items' position stays where the user was.
-            const QString pozice = taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(taBankaP);
-            taBankaP->DisableControls();
+            const QString pozice = m_dm->taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(m_dm->taBankaP);
+            m_dm->taBankaP->DisableControls();
             try {
                 SoucetPolozekBanky();
             } catch (...) {
-                taBankaP->EnableControls();
+                m_dm->taBankaP->EnableControls();
                 throw;
             }
             if (!pozice.isEmpty())
-                LocatePrimaryKeyStr(taBankaP, pozice);
-            taBankaP->EnableControls();
+                LocatePrimaryKeyStr(m_dm->taBankaP, pozice);
+            m_dm->taBankaP->EnableControls();
         }))
         return;
     const QString chyba = ramec->Pricina();
-    if (mazani || m_banka->PZapsano.isEmpty())
+    if (mazani || m_stav.PZapsano.isEmpty())
         ChybaAktualizaceBanky(caption, vypisy, chyba);
     // Yes: the item alone, its posting state as it was, written past its rules. No: back to the
     // item's edit as typed.
@@ -302,24 +290,25 @@ void TdmC::DokonciPolozkuBanky(bool mazani) {
         VratPolozkuBankyDoEditace();
         throw;
     }
-    std::unique_ptr<TTable> druhy = CreateTableLike(taBankaP);
+    std::unique_ptr<TTable> druhy = CreateTableLike(m_dm->taBankaP);
     druhy->Open();
-    TDataSet *d = taBankaP;
-    const QVariantList klic{m_banka->PZapsano.value(Pole(d, "DoklRada")->Index()),
-                            m_banka->PZapsano.value(Pole(d, "DoklCislo")->Index()),
-                            m_banka->PZapsano.value(Pole(d, "Klic")->Index())};
-    if (!m_banka->PVlozeni && druhy->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
+    TDataSet *d = m_dm->taBankaP;
+    const QVariantList klic{m_stav.PZapsano.value(Pole(d, "DoklRada")->Index()),
+                            m_stav.PZapsano.value(Pole(d, "DoklCislo")->Index()),
+                            m_stav.PZapsano.value(Pole(d, "Klic")->Index())};
+    if (!m_stav.PVlozeni && druhy->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
         druhy->Edit();
     else
         druhy->Append();
     for (TField *pole : druhy->Fields())
         if (TField *zdroj = d->FindField(pole->FieldName()); zdroj && zdroj->FieldKind() == fkData)
-            pole->SetAsVariant(m_banka->PZapsano.value(zdroj->Index()));
+            pole->SetAsVariant(m_stav.PZapsano.value(zdroj->Index()));
     druhy->Post();
-    ObnovTabulku(taBankaP);
+    // Past the rolled-back transaction: the notice goes at once to every list of the items.
+    m_dm->OznamZmenu(m_dm->taBankaP);
 }
 
-void TdmC::VratPolozkuBankyDoEditace() {
+void TTabulkaBanky::VratPolozkuBankyDoEditace() {
     // Values put back past the field rules that would ask again.
     const auto vrat = [](TDataSet *d, const QVariantList &hodnoty) {
         TStoreEvents pravidla(d);
@@ -333,57 +322,57 @@ void TdmC::VratPolozkuBankyDoEditace() {
         pravidla.AttachFields();
     };
     // The header as read under its lock, which it keeps for the item.
-    const QVariantList hlavicka = RadekPredEditaci(taBanka).toList();
-    if (taBanka->State() == dsEdit && !hlavicka.isEmpty())
-        vrat(taBanka, hlavicka);
-    TDataSet *d = taBankaP;
-    if (m_banka->PVlozeni) {
+    const QVariantList hlavicka = m_dm->RadekPredEditaci(m_dm->taBanka).toList();
+    if (m_dm->taBanka->State() == dsEdit && !hlavicka.isEmpty())
+        vrat(m_dm->taBanka, hlavicka);
+    TDataSet *d = m_dm->taBankaP;
+    if (m_stav.PVlozeni) {
         d->Append();
     } else {
-        const QVariantList klic{m_banka->PZapsano.value(Pole(d, "DoklRada")->Index()),
-                                m_banka->PZapsano.value(Pole(d, "DoklCislo")->Index()),
-                                m_banka->PZapsano.value(Pole(d, "Klic")->Index())};
+        const QVariantList klic{m_stav.PZapsano.value(Pole(d, "DoklRada")->Index()),
+                                m_stav.PZapsano.value(Pole(d, "DoklCislo")->Index()),
+                                m_stav.PZapsano.value(Pole(d, "Klic")->Index())};
         if (!d->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
             return; // deleted meanwhile by another station: nothing to return to
         d->Edit();
     }
-    vrat(d, m_banka->PZapsano); // as typed
+    vrat(d, m_stav.PZapsano); // as typed
 }
 
-void TdmC::BankaPAfterPost() {
+void TTabulkaBanky::BankaPAfterPost() {
     // The VAT step after a payment, once the payment is committed.
-    if (m_banka->PVObdobi)
-        SetVatOnPayablePaid(Pole(taBankaP, "DokladS")->AsString(),
-                            TDateTime(DnyPole(Pole(taBankaP, "KdyUcPripad"))));
-    if (taBanka->State() == dsEdit)
-        PostNoConfirm(taBanka);
+    if (m_stav.PVObdobi)
+        m_dm->SetVatOnPayablePaid(Pole(m_dm->taBankaP, "DokladS")->AsString(),
+                                  TDateTime(DnyPole(Pole(m_dm->taBankaP, "KdyUcPripad"))));
+    if (m_dm->taBanka->State() == dsEdit)
+        PostNoConfirm(m_dm->taBanka);
 }
 
 // ---- delete ------------------------------------------------------------------------------------
 
-void TdmC::BankaPBeforeDelete() {
+void TTabulkaBanky::BankaPBeforeDelete() {
     const QString caption = TitulekPolozekBanky();
     TdmL *l = dmL();
     SystemApp().BoUser().CheckDelete(EntitaBankovniVypisy);
-    if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(taBankaP, "DatumDPH"))))) {
+    if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(m_dm->taBankaP, "DatumDPH"))))) {
         MsgWarning(caption,
                    QStringLiteral("Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období "
                                   "lze změnit v nastavení firmy."));
         throw EAbort();
     }
-    if (taDenik->State() != dsBrowse && taDenik->State() != dsInactive) {
+    if (m_dm->taDenik->State() != dsBrowse && m_dm->taDenik->State() != dsInactive) {
         MsgError(caption, kDenikRozpracovanBanky);
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
-    if (!taBanka->DoIsInDTInterval()) {
+    if (!m_dm->taBanka->DoIsInDTInterval()) {
         MsgInfo(caption, QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období."));
         throw EAbort();
     }
     ZamkniHlavickuBanky(caption);
-    m_radkyPredEditaci[taBankaP] = RecordToVariant(taBankaP);
-    if (Pole(taBankaP, "Uctovano")->AsString() == u"R") {
+    m_dm->ZapamatujRadekPredEditaci(m_dm->taBankaP);
+    if (Pole(m_dm->taBankaP, "Uctovano")->AsString() == u"R") {
         MsgWarning(caption,
                    QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, "
                                   "smažte nejprve zaúčtování v deníku."));
@@ -393,10 +382,10 @@ void TdmC::BankaPBeforeDelete() {
 
 // ---- paid amounts and posting ------------------------------------------------------------------
 
-bool TdmC::PrepocetUhradPZ(bool jenOdebrat) {
+bool TTabulkaBanky::PrepocetUhradPZ(bool jenOdebrat) {
     TdmL *l = dmL();
-    TDataSet *d = taBankaP;
-    const QVariant stare = RadekPredEditaci(taBankaP);
+    TDataSet *d = m_dm->taBankaP;
+    const QVariant stare = m_dm->RadekPredEditaci(m_dm->taBankaP);
     const QVariantList stara = stare.toList();
     const auto staraHodnota = [&](const char *name) {
         return stara.value(Pole(d, name)->Index()).toString();
@@ -409,31 +398,31 @@ bool TdmC::PrepocetUhradPZ(bool jenOdebrat) {
     return VTransakciBanky(TitulekPolozekBanky(), pohledavky, [&] {
         const std::vector<int> klic{Pole(d, "DoklSRada")->Index(), Pole(d, "DoklSCislo")->Index()};
         const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
-        TSouctyUlozeni &soucty = SouctyUlozeni();
-        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+        TSouctyUlozeni &soucty = m_dm->SouctyUlozeni();
+        soucty.PridejDetail(m_dm->taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
                             jenOdebrat, false, pohledavky);
-        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
-                            stare, jenOdebrat, false, pohledavky);
+        soucty.PridejDetail(m_dm->taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
+                            QStringLiteral("UhrazVlastni"), stare, jenOdebrat, false, pohledavky);
         const QVariant zadne;
         if (!staraRada.isEmpty() && (jenOdebrat || staraRada != rada || stareCislo != cislo))
-            ZapisStavUhrady(staraRada, stareCislo, &zadne);
+            m_dm->ZapisStavUhrady(staraRada, stareCislo, &zadne);
         if (!jenOdebrat) {
             const QVariant datum = Pole(d, "CaKdyVystaveno")->AsVariant();
-            ZapisStavUhrady(rada, cislo, &datum);
+            m_dm->ZapisStavUhrady(rada, cislo, &datum);
         }
     });
 }
 
-bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
+bool TTabulkaBanky::ZauctujBankaP(bool vTransakciVolajiciho) {
     if (!TdmL::JeFirmaOtevrena())
         return false;
     const QString caption = TitulekPolozekBanky();
-    TDataSet *d = taBankaP;
+    TDataSet *d = m_dm->taBankaP;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
     const bool vEditaci = d->State() == dsEdit || d->State() == dsInsert;
-    const int odpoved = m_banka->POdpovedR;
-    m_banka->POdpovedR = 0;
+    const int odpoved = m_stav.POdpovedR;
+    m_stav.POdpovedR = 0;
     const auto otazka = [&](const QString &zprava) {
         return odpoved ? odpoved : MsgWarning(caption, zprava, mb::YESNO);
     };
@@ -446,10 +435,10 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
         TDateTime datum(DnyPole(Pole(d, "KdyUcPripad")));
         if (double(datum) == 0)
             datum = TDateTime(
-                HodnotaHlavickyBanky(*this, "KdyVystaveno").toDate().isValid()
-                    ? double(TDateTime::fromDate(HodnotaHlavickyBanky(*this, "KdyVystaveno").toDate()))
+                HodnotaHlavickyBanky(*m_dm, "KdyVystaveno").toDate().isValid()
+                    ? double(TDateTime::fromDate(HodnotaHlavickyBanky(*m_dm, "KdyVystaveno").toDate()))
                     : 0);
-        const QString doklad = HodnotaHlavickyBanky(*this, "Doklad").toString();
+        const QString doklad = HodnotaHlavickyBanky(*m_dm, "Doklad").toString();
         const auto spolecne = [&](auto &r) {
             RadekZDokladu(r, d, text("DoklRada"), text("DoklCislo"), datum, QStringLiteral("B"), doklad,
                           castka("CastkaVlastni"), vTransakciVolajiciho);
@@ -460,26 +449,27 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
             spolecne(r);
             UctyRadkuZDokladu(r, d);
             r.VsechnyRadky = true;
-            vysledek = Zauctuj(r);
+            vysledek = m_dm->Zauctuj(r);
         } else {
             TJednoduchyRadekUctovani r;
             spolecne(r);
             r.Sloupec = text("Sloupec");
             r.DPH = castka("DPHz") + castka("DPHs");
             r.Uhrada = false;
-            vysledek = PostSingleRow(r);
+            vysledek = m_dm->PostSingleRow(r);
         }
         if (vEditaci && vysledek.JeZapsano())
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     } else {
-        const QVariantList stare = RadekPredEditaci(taBankaP).toList();
+        const QVariantList stare = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
         if (stare.isEmpty() || stare.value(Pole(d, "ZpusobUctovani")->Index()).toString() != u"A")
             return true;
         if (text("Uctovano") == u"R" &&
             otazka(QStringLiteral(
                 "Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?")) != IDYES)
             return true;
-        vysledek = UnpostDocument(text("DoklRada"), text("DoklCislo"), Pole(d, "Klic")->AsInteger(), true, 0);
+        vysledek =
+            m_dm->UnpostDocument(text("DoklRada"), text("DoklCislo"), Pole(d, "Klic")->AsInteger(), true, 0);
         if (vEditaci && vysledek.JeZapsano())
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
     }
@@ -490,11 +480,11 @@ bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
 
 // ---- the paid document -------------------------------------------------------------------------
 
-void TdmC::taBankaPDokladSChange() {
+void TTabulkaBanky::taBankaPDokladSChange() {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taBankaP;
+    TDataSet *d = m_dm->taBankaP;
     const QString caption = TitulekPolozekBanky();
     const QString dokladS = Pole(d, "DokladS")->AsString();
     Pole(d, "ZpracovatDPH")->SetAsBoolean(DnyPole(Pole(d, "DatumDPH")) > 0 && dokladS.isEmpty());
@@ -502,15 +492,15 @@ void TdmC::taBankaPDokladSChange() {
     const QString doklSRada = Pole(d, "DoklSRada")->AsString();
     const QString doklSCislo = Pole(d, "DoklSCislo")->AsString();
     if (!dokladS.isEmpty()) {
-        NaPZ(doklSRada, doklSCislo, [&] {
-            const QVariantList pz = RecordToVariant(taPZ);
-            const auto hodnota = [&](const char *name) { return pz.value(Pole(taPZ, name)->Index()); };
+        m_dm->NaPZ(doklSRada, doklSCislo, [&] {
+            const QVariantList pz = RecordToVariant(m_dm->taPZ);
+            const auto hodnota = [&](const char *name) { return pz.value(Pole(m_dm->taPZ, name)->Index()); };
             const auto text = [&](const char *name) { return hodnota(name).toString(); };
             const QString typ = text("TypDokladu");
             const bool dobropis = typ == u"D";
             const QString smer = Pole(d, "SmerPlatby")->AsString();
             if (!smer.isEmpty() && !dobropis && text("SmerPlatby") != smer) {
-                if (UpozorneniUhrad)
+                if (m_dm->UpozorneniUhrad)
                     MsgWarning(caption,
                                QStringLiteral("Uhrazovaný doklad %1 má opačný směr platby, nepřevezmou se "
                                               "hodnoty dalších údajů. Zkontrolujte správnost použití "
@@ -518,14 +508,14 @@ void TdmC::taBankaPDokladSChange() {
                                    .arg(text("DokladS")));
                 return;
             }
-            if (UpozorneniUhrad && hodnota("Stornovano").toBool())
+            if (m_dm->UpozorneniUhrad && hodnota("Stornovano").toBool())
                 MsgWarning(
                     caption,
                     QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
             const double kUhrade = hodnota("CaKUhrade").toDouble();
             const double kUhradeVlastni = hodnota("CaKUhradeVlastni").toDouble();
             const bool uhrazen = dobropis ? RoundEx(-2, kUhrade) >= 0 : RoundEx(-2, kUhrade) <= 0;
-            if (UpozorneniUhrad && uhrazen)
+            if (m_dm->UpozorneniUhrad && uhrazen)
                 MsgWarning(
                     caption,
                     QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
@@ -538,47 +528,48 @@ void TdmC::taBankaPDokladSChange() {
             } else {
                 Pole(d, "Druh")->SetAsString(text("Druh"));
             }
-            bool prevzit = !UpozorneniUhrad;
-            if (!prevzit && UhrDoklVybranDleVarSym) {
-                prevzit = PrevzitUdajeUhrDokl;
+            bool prevzit = !m_dm->UpozorneniUhrad;
+            if (!prevzit && m_dm->UhrDoklVybranDleVarSym) {
+                prevzit = m_dm->PrevzitUdajeUhrDokl;
             } else if (!prevzit) {
                 QVariantList radek;
                 // Bank items take over text, partner and analysis as cash documents do; the bank
                 // details are taken over by payment-order items only.
                 prevzit = VyberPZProvider().NajdiPZDleDokladu(dokladS, Pole(d, "Castka")->AsFloat() == 0,
-                                                              false, PrevzitUdajeUhrDokl, radek) &&
-                          PrevzitUdajeUhrDokl;
+                                                              false, m_dm->PrevzitUdajeUhrDokl, radek) &&
+                          m_dm->PrevzitUdajeUhrDokl;
             }
             if (!prevzit)
                 return;
             for (const char *name : {"Text", "Firma", "Stredisko", "Vykon", "Zakazka"})
                 Pole(d, name)->SetAsString(text(name));
             if (text("Mena") == MenaRady(Pole(d, "DoklRada")->AsString())) {
-                if (Pole(d, "Castka")->AsFloat() == 0 && UpozorneniUhrad && !uhrazen) {
+                if (Pole(d, "Castka")->AsFloat() == 0 && m_dm->UpozorneniUhrad && !uhrazen) {
                     const double znamenko = typ == u"D" ? -1 : 1;
                     Pole(d, "Castka")->SetAsFloat(double(RoundEx(-2, znamenko * kUhrade)));
                     Pole(d, "CastkaVlastni")->SetAsFloat(double(RoundEx(-2, znamenko * kUhradeVlastni)));
                 }
-            } else if (UpozorneniUhrad) {
+            } else if (m_dm->UpozorneniUhrad) {
                 MsgWarning(caption,
                            QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
                                           "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
                                           "pohledávky/závazku)."));
             }
-            DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "CastkaVlastni"), TPoleDPHPlatby::Z(d), caption);
+            m_dm->DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "CastkaVlastni"),
+                                    TdmC::TPoleDPHPlatby::Z(d), caption);
         });
     }
-    TOknoBanky().Zaostri(Pole(taBankaP, "DokladS"), true);
+    TOknoBanky().Zaostri(Pole(m_dm->taBankaP, "DokladS"), true);
 }
 
-void TdmC::taBankaPVarSymChange() {
-    TDataSet *d = taBankaP;
+void TTabulkaBanky::taBankaPVarSymChange() {
+    TDataSet *d = m_dm->taBankaP;
     const QString varSym = Pole(d, "VarSym")->AsString();
     if (!TdmL::JeFirmaOtevrena() || varSym.isEmpty())
         return;
     QString jediny;
-    const int pocet = PocetPZDleVarSym(varSym, jediny);
-    if (!UpozorneniUhrad) {
+    const int pocet = m_dm->PocetPZDleVarSym(varSym, jediny);
+    if (!m_dm->UpozorneniUhrad) {
         // An import links the one document of the symbol and takes its data over.
         if (pocet == 1)
             Pole(d, "DokladS")->SetAsString(jediny);
@@ -588,12 +579,12 @@ void TdmC::taBankaPVarSymChange() {
     const QString caption = TitulekPolozekBanky();
     if (pocet > 0) {
         QVariantList radek;
-        if (VyberPZProvider().NajdiPZDleVarSym(varSym, Pole(d, "Castka")->AsFloat() == 0, PrevzitUdajeUhrDokl,
-                                               radek) &&
+        if (VyberPZProvider().NajdiPZDleVarSym(varSym, Pole(d, "Castka")->AsFloat() == 0,
+                                               m_dm->PrevzitUdajeUhrDokl, radek) &&
             !radek.isEmpty()) {
             if (d->State() == dsBrowse)
                 d->Edit();
-            UhrDoklVybranDleVarSym = true;
+            m_dm->UhrDoklVybranDleVarSym = true;
             Pole(d, "DokladS")->SetAsString(radek.first().toString());
         }
         okno.Zaostri(Pole(d, "VarSym"), false);

@@ -2,6 +2,7 @@
 // rules of its designation and rate, its record check, the series totals, the items' sums and
 // move, and its save and delete, each one transaction.
 
+#include "accounting/BankTable.h"
 #include "accounting/BankValues.h"
 #include "accounting/BankWindow.h"
 #include "accounting/CashRecordValues.h"
@@ -57,100 +58,75 @@ void ChybaAktualizaceBanky(const QString &caption, const QString &tabulka, const
     throw EAbort();
 }
 
-QString TdmC::PolozkyBankyRada() const {
-    return m_banka->PolozkyRada;
-}
-
-QString TdmC::PolozkyBankyCislo() const {
-    return m_banka->PolozkyCislo;
-}
-
 // ---- the tables --------------------------------------------------------------------------------
 
-// CBANKA: the write of a header carries its series totals and the pending move of its items in
-// one transaction; the delete carries the items, their journal rows and paid amounts.
-class TTabulkaBanky final : public TFTable {
-public:
-    explicit TTabulkaBanky(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+TTabulkaBanky::TTabulkaBanky(TdmC *dm) : TFTable(dm), m_dm(dm) {}
 
-protected:
-    // Where the items stand is part of the edit itself, also when the dataset handlers are held
-    // back (an import, a recount from an item's write): a later write moves the items from there.
-    void DoBeforeEdit() override {
-        TFTable::DoBeforeEdit();
-        m_dm->m_banka->StartRada = m_dm->m_banka->PolozkyRada = Pole(this, "DoklRada")->AsString();
-        m_dm->m_banka->StartCislo = m_dm->m_banka->PolozkyCislo = Pole(this, "DoklCislo")->AsString();
-        m_dm->m_banka->PrepocetPoPresunu = false;
-    }
-    void InternalPost(TRecordBuffer &record, bool inserting) override {
-        m_dm->ZapisHlavickuBanky([&] { TFTable::InternalPost(record, inserting); });
-    }
-    void InternalDelete() override {
-        TUkladaciRamec ramec(*m_dm, kTitulekBanky);
-        if (TdmL *l = dmL())
-            ramec.Obnovit({l->taDoklRady});
-        ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-        bool soucty = false;
-        if (ramec.Proved([&] {
-                if (m_dm->m_banka->VObdobi) {
-                    soucty = true;
-                    m_dm->AktualizujRaduBanky(true);
-                    soucty = false;
-                    m_dm->SmazPolozkyBanky();
-                }
-                TFTable::InternalDelete();
-            }))
-            return;
-        if (soucty)
-            ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), ramec.Pricina());
-        QString user;
-        MsgError(kTitulekBanky,
-                 QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
-                                "všechny položky dokladu.")
-                     .arg(ramec.Zamek(user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
-                                            : ramec.Pricina()));
-        throw EAbort();
-    }
-
-private:
-    TdmC *m_dm;
-};
-
-TFTable *TdmC::NovaTabulkaBanky() {
-    auto *table = new TTabulkaBanky(this);
-    table->setObjectName(QStringLiteral("taBanka"));
-    table->SetDatabaseName(dbS->DatabaseName());
-    table->SetTableName(QStringLiteral("CBANKA.DB"));
-    return table;
+void TTabulkaBanky::DoBeforeEdit() {
+    TFTable::DoBeforeEdit();
+    m_stav.StartRada = m_stav.PolozkyRada = Pole(this, "DoklRada")->AsString();
+    m_stav.StartCislo = m_stav.PolozkyCislo = Pole(this, "DoklCislo")->AsString();
+    m_stav.PrepocetPoPresunu = false;
 }
 
-void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
-    const QString rada = m_banka->PolozkyRada, cislo = m_banka->PolozkyCislo;
+void TTabulkaBanky::InternalPost(TRecordBuffer &record, bool inserting) {
+    ZapisHlavickuBanky([&] { TFTable::InternalPost(record, inserting); });
+}
+
+void TTabulkaBanky::InternalDelete() {
+    TUkladaciRamec ramec(*m_dm, kTitulekBanky);
+    if (TdmL *l = dmL())
+        ramec.Obnovit({l->taDoklRady});
+    ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    bool soucty = false;
+    if (ramec.Proved([&] {
+            if (m_stav.VObdobi) {
+                soucty = true;
+                AktualizujRaduBanky(true);
+                soucty = false;
+                SmazPolozkyBanky();
+            }
+            TFTable::InternalDelete();
+        }))
+        return;
+    if (soucty)
+        ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), ramec.Pricina());
+    QString user;
+    MsgError(kTitulekBanky,
+             QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
+                            "všechny položky dokladu.")
+                 .arg(ramec.Zamek(user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
+                                        : ramec.Pricina()));
+    throw EAbort();
+}
+
+void TTabulkaBanky::ZapisHlavickuBanky(const std::function<void()> &zapis) {
+    const QString rada = m_stav.PolozkyRada, cislo = m_stav.PolozkyCislo;
     const auto vratPolozky = [&] {
-        m_banka->PolozkyRada = rada;
-        m_banka->PolozkyCislo = cislo;
-        ObnovTabulku(taBankaP);
-        ObnovTabulku(taDenik);
+        m_stav.PolozkyRada = rada;
+        m_stav.PolozkyCislo = cislo;
+        ObnovTabulku(m_dm->taBankaP);
+        ObnovTabulku(m_dm->taDenik);
     };
     // A rate taken while a move was pending converts the items here, once they moved.
-    const bool prepocet = m_banka->PrepocetPoPresunu;
+    const bool prepocet = m_stav.PrepocetPoPresunu;
     const auto radek = [&] {
         PresunPolozekBanky();
         if (prepocet)
             PrepoctiPolozkyBanky();
         zapis();
-        m_banka->PrepocetPoPresunu = false;
+        m_stav.PrepocetPoPresunu = false;
     };
     QString chyba;
     {
-        TUkladaciRamec ramec(*this, kTitulekBanky);
+        TUkladaciRamec ramec(*m_dm, kTitulekBanky);
         if (TdmL *l = dmL())
             ramec.Obnovit({l->taDoklRady});
         ramec.PriNavratu(vratPolozky);
         ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
         if (ramec.Krok([&] {
-                if (m_banka->VObdobi)
+                if (m_stav.VObdobi)
                     AktualizujRaduBanky(false);
             })) {
             // The row's own failure goes to its post error handler.
@@ -166,7 +142,7 @@ void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
     }
     // Yes saves the header (with its items' move) without the series totals.
     AskSaveWithoutVazby(kTitulekBanky, QStringLiteral("Dokladové řady"), chyba);
-    TUkladaciRamec ramec(*this, kTitulekBanky);
+    TUkladaciRamec ramec(*m_dm, kTitulekBanky);
     ramec.PriNavratu(vratPolozky);
     try {
         radek();
@@ -176,45 +152,45 @@ void TdmC::ZapisHlavickuBanky(const std::function<void()> &zapis) {
     }
 }
 
-void TdmC::InstalujPravidlaBanky() {
-    taBanka->OnCalcFields = [this](TDataSet *d) { BankaCalcFields(d); };
-    const TDataSetNotifyEvent novy = taBanka->OnNewRecord;
-    taBanka->OnNewRecord = [this, novy](TDataSet *d) {
+void TTabulkaBanky::InstalujPravidlaBanky() {
+    m_dm->taBanka->OnCalcFields = [this](TDataSet *d) { BankaCalcFields(d); };
+    const TDataSetNotifyEvent novy = m_dm->taBanka->OnNewRecord;
+    m_dm->taBanka->OnNewRecord = [this, novy](TDataSet *d) {
         if (novy)
             novy(d);
         BankaNewRecord();
     };
-    taBanka->BeforeInsert = [this](TDataSet *) { BankaBeforeInsert(); };
-    const TDataSetNotifyEvent edit = taBanka->BeforeEdit;
-    taBanka->BeforeEdit = [this, edit](TDataSet *d) {
+    m_dm->taBanka->BeforeInsert = [this](TDataSet *) { BankaBeforeInsert(); };
+    const TDataSetNotifyEvent edit = m_dm->taBanka->BeforeEdit;
+    m_dm->taBanka->BeforeEdit = [this, edit](TDataSet *d) {
         BankaBeforeEdit();
         if (edit)
             edit(d);
     };
-    taBanka->BeforePost = [this](TDataSet *) { BankaBeforePost(); };
-    taBanka->AfterPost = [this](TDataSet *) { OznaceniDokladu().ZvysCisloRady(); };
-    taBanka->BeforeCancel = [this](TDataSet *) { BankaBeforeCancel(); };
-    const TDataSetNotifyEvent mazani = taBanka->BeforeDelete;
-    taBanka->BeforeDelete = [this, mazani](TDataSet *d) {
+    m_dm->taBanka->BeforePost = [this](TDataSet *) { BankaBeforePost(); };
+    m_dm->taBanka->AfterPost = [this](TDataSet *) { m_dm->OznaceniDokladu().ZvysCisloRady(); };
+    m_dm->taBanka->BeforeCancel = [this](TDataSet *) { BankaBeforeCancel(); };
+    const TDataSetNotifyEvent mazani = m_dm->taBanka->BeforeDelete;
+    m_dm->taBanka->BeforeDelete = [this, mazani](TDataSet *d) {
         BankaBeforeDelete();
         if (mazani)
             mazani(d);
     };
-    taBanka->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
+    m_dm->taBanka->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
         TdmL *l = dmL();
         isIn = !l || l->VZpracovavanemObdobi(sender->FieldByName(QStringLiteral("KdyVystaveno")));
     };
     InstalujPravidlaPolozekBanky();
 }
 
-void TdmC::PripravPoleBanky(TFTable *table) {
-    if (table == taBankaP) {
+void TTabulkaBanky::PripravPoleBanky(TFTable *table) {
+    if (table == m_dm->taBankaP) {
         PripravPolePolozekBanky();
         return;
     }
-    if (table != taBanka)
+    if (table != m_dm->taBanka)
         return;
-    TFTable *t = taBanka;
+    TFTable *t = m_dm->taBanka;
     AddCalcField(t, ftString, QStringLiteral("CaMena"), 3);
     // The statements grid's title of the currency; the dictionary names only stored fields.
     Pole(t, "CaMena")->SetDisplayLabel(QStringLiteral("Měna"));
@@ -237,7 +213,7 @@ void TdmC::PripravPoleBanky(TFTable *table) {
 
 // ---- calculated fields and values offered -------------------------------------------------------
 
-void TdmC::BankaCalcFields(TDataSet *d) {
+void TTabulkaBanky::BankaCalcFields(TDataSet *d) {
     TdmL *l = dmL();
     const QString mena = MenaRady(Pole(d, "DoklRada")->AsString());
     const double kredit = Pole(d, "CelkemKredit")->AsFloat(), debet = Pole(d, "CelkemDebet")->AsFloat();
@@ -254,41 +230,41 @@ void TdmC::BankaCalcFields(TDataSet *d) {
     Pole(d, "CaKurzTxt")->SetAsString(l ? l->NazevKurzuMeny(mena) : QString());
 }
 
-void TdmC::VychoziHodnotaBanky(TField *field, QVariant &value) {
+void TTabulkaBanky::VychoziHodnotaBanky(TField *field, QVariant &value) {
     value = field->Value();
     const QString name = field->FieldName();
     if (name != u"Kurz" && name != u"KurzMn")
         return;
     double kurz = 1;
     int mnozstvi = 1;
-    KurzMeny(MenaRady(Pole(taBanka, "DoklRada")->AsString()), kurz, mnozstvi);
+    KurzMeny(MenaRady(Pole(m_dm->taBanka, "DoklRada")->AsString()), kurz, mnozstvi);
     value = name == u"Kurz" ? QVariant(kurz) : QVariant(mnozstvi);
 }
 
 // ---- insert, edit and the designation ------------------------------------------------------------
 
-void TdmC::BankaNewRecord() {
+void TTabulkaBanky::BankaNewRecord() {
     for (const char *name : {"CelkemKredit", "CelkemDebet"})
-        Pole(taBanka, name)->SetAsFloat(0);
-    Pole(taBanka, "PocetPolozek")->SetAsInteger(0);
-    Pole(taBanka, "ZaznamPS")->SetAsBoolean(false);
-    m_banka->StartRada.clear();
-    m_banka->StartCislo.clear();
-    m_banka->PolozkyRada.clear();
-    m_banka->PolozkyCislo.clear();
-    m_banka->PrepocetPoPresunu = false;
+        Pole(m_dm->taBanka, name)->SetAsFloat(0);
+    Pole(m_dm->taBanka, "PocetPolozek")->SetAsInteger(0);
+    Pole(m_dm->taBanka, "ZaznamPS")->SetAsBoolean(false);
+    m_stav.StartRada.clear();
+    m_stav.StartCislo.clear();
+    m_stav.PolozkyRada.clear();
+    m_stav.PolozkyCislo.clear();
+    m_stav.PrepocetPoPresunu = false;
     TdmL *l = dmL();
-    TDataSource *rady = taBanka->MasterSource();
+    TDataSource *rady = m_dm->taBanka->MasterSource();
     if (!l || !rady || !rady->DataSet() || !TOknoBanky().Existuje())
         return;
     QString oznaceni;
     l->DalsiOznaceniDokladu(rady->DataSet()->FieldByName(QStringLiteral("Rada"))->AsString(), oznaceni);
-    Pole(taBanka, "Doklad")->SetAsString(oznaceni);
+    Pole(m_dm->taBanka, "Doklad")->SetAsString(oznaceni);
 }
 
-void TdmC::BankaBeforeInsert() {
+void TTabulkaBanky::BankaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
-    if (taBanka->MasterFields().isEmpty()) {
+    if (m_dm->taBanka->MasterFields().isEmpty()) {
         MsgError(
             kTitulekBanky,
             QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
@@ -301,40 +277,40 @@ void TdmC::BankaBeforeInsert() {
         throw EAbort();
 }
 
-void TdmC::BankaBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, taBanka);
+void TTabulkaBanky::BankaBeforeEdit() {
+    SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, m_dm->taBanka);
     TdmL *l = dmL();
     if (l && l->KontrolaNeulozenych())
         throw EAbort();
 }
 
-void TdmC::NastavOznaceniBanky(const QString &rada, const QString &cislo) {
-    const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
-    Pole(taBanka, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
-    Pole(taBanka, "DoklRada")->SetAsString(rada);
-    Pole(taBanka, "DoklCislo")->SetAsString(cislo);
+void TTabulkaBanky::NastavOznaceniBanky(const QString &rada, const QString &cislo) {
+    const QScopedValueRollback<bool> bezPravidla(m_stav.OznaceniBezPravidla, true);
+    Pole(m_dm->taBanka, "Doklad")->SetAsString(SlozOznaceni(rada, cislo));
+    Pole(m_dm->taBanka, "DoklRada")->SetAsString(rada);
+    Pole(m_dm->taBanka, "DoklCislo")->SetAsString(cislo);
 }
 
-void TdmC::BankaDokladChange() {
+void TTabulkaBanky::BankaDokladChange() {
     TdmL *l = dmL();
-    if (m_banka->OznaceniBezPravidla || !l)
+    if (m_stav.OznaceniBezPravidla || !l)
         return;
-    TField *rada = Pole(taBanka, "DoklRada");
-    TField *cislo = Pole(taBanka, "DoklCislo");
+    TField *rada = Pole(m_dm->taBanka, "DoklRada");
+    TField *cislo = Pole(m_dm->taBanka, "DoklCislo");
     const TOknoBanky okno;
     const QString drivejsiRada = rada->AsString(), drivejsiCislo = cislo->AsString();
     try {
-        l->OznaceniDokladuNaRaduACislo(Pole(taBanka, "Doklad"), kTitulekBanky, cislo, rada);
+        l->OznaceniDokladuNaRaduACislo(Pole(m_dm->taBanka, "Doklad"), kTitulekBanky, cislo, rada);
     } catch (const EAbort &) {
         NastavOznaceniBanky(drivejsiRada, drivejsiCislo);
         throw;
     }
-    const bool edit = taBanka->State() == dsEdit;
-    const QString startRada = edit ? m_banka->StartRada : QString();
-    const QString startCislo = edit ? m_banka->StartCislo : QString();
+    const bool edit = m_dm->taBanka->State() == dsEdit;
+    const QString startRada = edit ? m_stav.StartRada : QString();
+    const QString startCislo = edit ? m_stav.StartCislo : QString();
     QString navrh;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, kTitulekBanky, navrh)) {
-        okno.Zaostri(Pole(taBanka, "Doklad"), false);
+        okno.Zaostri(Pole(m_dm->taBanka, "Doklad"), false);
         if (!navrh.isEmpty())
             NastavOznaceniBanky(rada->AsString(), navrh);
         else
@@ -345,7 +321,7 @@ void TdmC::BankaDokladChange() {
         MsgWarning(kTitulekBanky,
                    QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
                                   "hodnoty záznamu můžete vrátit klávesou Esc."));
-        okno.Zaostri(Pole(taBanka, "Doklad"), false);
+        okno.Zaostri(Pole(m_dm->taBanka, "Doklad"), false);
         // The items and journal rows follow with the header's next write.
     }
     const QString mena = MenaRady(rada->AsString());
@@ -353,27 +329,27 @@ void TdmC::BankaDokladChange() {
     double kurz = 1;
     int mnozstvi = 1;
     KurzMeny(emu && !FirmaPriznakBanky("PrepMenyPomerem") ? QStringLiteral("EUR") : mena, kurz, mnozstvi);
-    Pole(taBanka, "Kurz")->SetAsFloat(kurz);
-    Pole(taBanka, "KurzMn")->SetAsInteger(mnozstvi);
+    Pole(m_dm->taBanka, "Kurz")->SetAsFloat(kurz);
+    Pole(m_dm->taBanka, "KurzMn")->SetAsInteger(mnozstvi);
 }
 
-void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, const QString &noveCislo,
-                                 const QString &novaRada) {
-    if (taBanka->State() != dsEdit)
+void TTabulkaBanky::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, const QString &noveCislo,
+                                          const QString &novaRada) {
+    if (m_dm->taBanka->State() != dsEdit)
         return;
     const auto konec = [&] {
-        m_banka->PolozkyRada = novaRada;
-        m_banka->PolozkyCislo = noveCislo;
-        ObnovTabulku(taBankaP);
-        ObnovTabulku(taDenik);
+        m_stav.PolozkyRada = novaRada;
+        m_stav.PolozkyCislo = noveCislo;
+        ObnovTabulku(m_dm->taBankaP);
+        ObnovTabulku(m_dm->taDenik);
     };
     try {
         if (rada != novaRada || cislo != noveCislo) {
             const QString kde = QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)");
-            HromadnaZmena(taBankaP, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"), kde,
+            HromadnaZmena(m_dm->taBankaP, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"), kde,
                           {novaRada, noveCislo, rada, cislo});
             HromadnaZmena(
-                taDenik,
+                m_dm->taDenik,
                 QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo, Doklad = :NoveOznaceni"), kde,
                 {novaRada, noveCislo, SlozOznaceni(novaRada, noveCislo), rada, cislo});
         }
@@ -384,30 +360,29 @@ void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, cons
     konec();
 }
 
-void TdmC::PresunPolozekBanky() {
-    const QString rada = Pole(taBanka, "DoklRada")->AsString();
-    const QString cislo = Pole(taBanka, "DoklCislo")->AsString();
-    if (taBanka->State() == dsEdit && (rada != m_banka->PolozkyRada || cislo != m_banka->PolozkyCislo))
-        PrejmenujPolozkyBanky(m_banka->PolozkyRada, m_banka->PolozkyCislo, cislo, rada);
+void TTabulkaBanky::PresunPolozekBanky() {
+    const QString rada = Pole(m_dm->taBanka, "DoklRada")->AsString();
+    const QString cislo = Pole(m_dm->taBanka, "DoklCislo")->AsString();
+    if (m_dm->taBanka->State() == dsEdit && (rada != m_stav.PolozkyRada || cislo != m_stav.PolozkyCislo))
+        PrejmenujPolozkyBanky(m_stav.PolozkyRada, m_stav.PolozkyCislo, cislo, rada);
 }
 
-void TdmC::BankaBeforeCancel() {
-    m_banka->PrepocetPoPresunu = false;
+void TTabulkaBanky::BankaBeforeCancel() {
+    m_stav.PrepocetPoPresunu = false;
     // Items moved by a write of this edit go back; a pending move never happened.
-    if (taBanka->State() == dsEdit &&
-        (m_banka->PolozkyRada != m_banka->StartRada || m_banka->PolozkyCislo != m_banka->StartCislo))
-        PrejmenujPolozkyBanky(m_banka->PolozkyRada, m_banka->PolozkyCislo, m_banka->StartCislo,
-                              m_banka->StartRada);
+    if (m_dm->taBanka->State() == dsEdit &&
+        (m_stav.PolozkyRada != m_stav.StartRada || m_stav.PolozkyCislo != m_stav.StartCislo))
+        PrejmenujPolozkyBanky(m_stav.PolozkyRada, m_stav.PolozkyCislo, m_stav.StartCislo, m_stav.StartRada);
 }
 
 // ---- record check ------------------------------------------------------------------------------
 
-bool TdmC::ChybyBanky(TCheckList &errors, TField *field) {
+bool TTabulkaBanky::ChybyBanky(TCheckList &errors, TField *field) {
     TdmL *l = dmL();
     if (!l)
         return false;
     const std::size_t pred = errors.size();
-    TDataSet *d = taBanka;
+    TDataSet *d = m_dm->taBanka;
     int count = 0;
     if (!field) {
         TdmL::KontrolaVyplneni(Pole(d, "KdyVystaveno"), errors, count);
@@ -422,24 +397,24 @@ bool TdmC::ChybyBanky(TCheckList &errors, TField *field) {
                 Pole(d, "Doklad")));
     }
     if (Kontrolovat(field, "Doklad") && !Pole(d, "Doklad")->AsString().isEmpty() && TOknoBanky().Existuje()) {
-        TDataSource *rady = taBanka->MasterSource();
+        TDataSource *rady = m_dm->taBanka->MasterSource();
         l->KontrolaRadyDokladu(errors, Pole(d, "Doklad"), QStringLiteral("B"), rady == nullptr,
                                rady ? rady->DataSet() : nullptr);
     }
     return errors.size() > pred;
 }
 
-bool TdmC::VarovaniBanky(TCheckList &, TField *) {
+bool TTabulkaBanky::VarovaniBanky(TCheckList &, TField *) {
     return false;
 }
 
-bool TdmC::KontrolyBanky(TCheckList &errors, TCheckList &warnings, TField *field) {
+bool TTabulkaBanky::KontrolyBanky(TCheckList &errors, TCheckList &warnings, TField *field) {
     const bool chyby = ChybyBanky(errors, field);
     const bool varovani = VarovaniBanky(warnings, field);
     return chyby || varovani;
 }
 
-bool TdmC::ProvedKontrolyBanky(TField *field) {
+bool TTabulkaBanky::ProvedKontrolyBanky(TField *field) {
     const WaitCursor wait;
     TDataModules &seznamy = ZacniKontroly();
     return KontrolyBanky(seznamy.Errors, seznamy.Warnings, field);
@@ -447,12 +422,12 @@ bool TdmC::ProvedKontrolyBanky(TField *field) {
 
 // ---- save ----------------------------------------------------------------------------------------
 
-void TdmC::BankaBeforePost() {
-    TDataSet *d = taBanka;
-    m_banka->VObdobi = false;
+void TTabulkaBanky::BankaBeforePost() {
+    TDataSet *d = m_dm->taBanka;
+    m_stav.VObdobi = false;
     const QString rada = Pole(d, "DoklRada")->AsString(), cislo = Pole(d, "DoklCislo")->AsString();
-    if (d->State() == dsInsert &&
-        LocateRadaCislo(taBanka, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+    if (d->State() == dsInsert && LocateRadaCislo(m_dm->taBanka, QStringLiteral("DoklRada"),
+                                                  QStringLiteral("DoklCislo"), rada, cislo)) {
         if (MsgError(
                 kTitulekBanky,
                 QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
@@ -463,7 +438,7 @@ void TdmC::BankaBeforePost() {
     TdmL *l = dmL();
     if (l && l->KontrolaNeulozenych())
         throw EAbort();
-    if (taBanka->DoIsInDTInterval()) {
+    if (m_dm->taBanka->DoIsInDTInterval()) {
         ProvedKontrolyBanky(nullptr);
         const TOknoBanky okno;
         TDataModules &seznamy = SystemApp().DataModules();
@@ -471,15 +446,15 @@ void TdmC::BankaBeforePost() {
             ShowNesrovnalosti(kTitulekBanky, seznamy.Errors, seznamy.Warnings, {TOknoBanky::Trida()}))
             throw EAbort();
         // The series totals go with the write, in its transaction.
-        m_banka->VObdobi = true;
+        m_stav.VObdobi = true;
     }
-    OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
+    m_dm->OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
 }
 
-bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka,
-                           const std::function<void()> &prace) {
+bool TTabulkaBanky::VTransakciBanky(const QString &caption, const QString &tabulka,
+                                    const std::function<void()> &prace) {
     const WaitCursor wait;
-    TUkladaciRamec ramec(*this, caption);
+    TUkladaciRamec ramec(*m_dm, caption);
     if (TdmL *l = dmL())
         ramec.Obnovit({l->taDoklRady});
     ramec.Etapa(tabulka, true);
@@ -490,49 +465,50 @@ bool TdmC::VTransakciBanky(const QString &caption, const QString &tabulka,
     return true;
 }
 
-bool TdmC::AktualizujRaduBanky(bool jenOdebrat) {
+bool TTabulkaBanky::AktualizujRaduBanky(bool jenOdebrat) {
     TdmL *l = dmL();
     if (!l)
         return false;
     const QString rady = QStringLiteral("Dokladové řady");
     return VTransakciBanky(kTitulekBanky, rady, [&] {
-        const QVariant stare = RadekPredEditaci(taBanka);
-        const std::vector<int> klic{Pole(taBanka, "DoklRada")->Index()};
+        const QVariant stare = m_dm->RadekPredEditaci(m_dm->taBanka);
+        const std::vector<int> klic{Pole(m_dm->taBanka, "DoklRada")->Index()};
         const std::pair<const char *, const char *> soucty[] = {
             {"CaCastkaPrijem", "Prijem"}, {"CaCastkaVydej", "Vydej"}, {"CaCastkaPS", "PS"}};
         for (const auto &[castka, pole] : soucty)
-            SouctyUlozeni().PridejDetail(l->taDoklRady, QStringLiteral("Rada"), klic, Pole(taBanka, castka),
-                                         QLatin1String(pole), stare, jenOdebrat, true, rady);
+            m_dm->SouctyUlozeni().PridejDetail(l->taDoklRady, QStringLiteral("Rada"), klic,
+                                               Pole(m_dm->taBanka, castka), QLatin1String(pole), stare,
+                                               jenOdebrat, true, rady);
     });
 }
 
 // ---- items of the header -------------------------------------------------------------------------
 
-bool TdmC::LinkBankaP() {
-    if (taBankaP->MasterSource() == dsBanka)
+bool TTabulkaBanky::LinkBankaP() {
+    if (m_dm->taBankaP->MasterSource() == m_dm->dsBanka)
         return false;
-    taBankaP->SetMasterSource(dsBanka);
-    taBankaP->SetMasterFields(kRadaCisloBanky);
+    m_dm->taBankaP->SetMasterSource(m_dm->dsBanka);
+    m_dm->taBankaP->SetMasterFields(kRadaCisloBanky);
     return true;
 }
 
-bool TdmC::UnlinkBankaP() {
-    const bool bylo = taBankaP->MasterSource() != nullptr;
-    taBankaP->SetMasterSource(nullptr);
-    taBankaP->SetMasterFields(QString());
+bool TTabulkaBanky::UnlinkBankaP() {
+    const bool bylo = m_dm->taBankaP->MasterSource() != nullptr;
+    m_dm->taBankaP->SetMasterSource(nullptr);
+    m_dm->taBankaP->SetMasterFields(QString());
     return bylo;
 }
 
-void TdmC::ZamkniHlavickuBanky(const QString &caption) {
-    if (taBanka->State() == dsEdit || taBanka->State() == dsInsert)
+void TTabulkaBanky::ZamkniHlavickuBanky(const QString &caption) {
+    if (m_dm->taBanka->State() == dsEdit || m_dm->taBanka->State() == dsInsert)
         return;
     // The items linked to the header must not follow it: one of them may be in its own write.
-    taBanka->DisableControls();
+    m_dm->taBanka->DisableControls();
     try {
-        taBanka->Edit();
-        taBanka->EnableControls();
+        m_dm->taBanka->Edit();
+        m_dm->taBanka->EnableControls();
     } catch (const std::exception &e) {
-        taBanka->EnableControls();
+        m_dm->taBanka->EnableControls();
         QString user;
         if (!GetLockUser(e, user))
             throw;
@@ -544,21 +520,21 @@ void TdmC::ZamkniHlavickuBanky(const QString &caption) {
     }
 }
 
-void TdmC::SoucetPolozekBanky() {
+void TTabulkaBanky::SoucetPolozekBanky() {
     TdmL *l = dmL();
     const WaitCursor wait;
     ZamkniHlavickuBanky(TitulekPolozekBanky());
     // The items stand under the designation of the start of the edit until the header's write.
-    const bool edit = taBanka->State() == dsEdit;
-    const QString rada = edit ? m_banka->PolozkyRada : Pole(taBanka, "DoklRada")->AsString();
-    const QString cislo = edit ? m_banka->PolozkyCislo : Pole(taBanka, "DoklCislo")->AsString();
+    const bool edit = m_dm->taBanka->State() == dsEdit;
+    const QString rada = edit ? m_stav.PolozkyRada : Pole(m_dm->taBanka, "DoklRada")->AsString();
+    const QString cislo = edit ? m_stav.PolozkyCislo : Pole(m_dm->taBanka, "DoklCislo")->AsString();
     int pocet = 0;
     long double kredit = 0, debet = 0;
     bool ps = false;
     TQuery query;
     query.SQL().SetText(
         QStringLiteral("SELECT SmerPlatby,Castka,Druh FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo")
-            .arg(SQLTableName(taBankaP)));
+            .arg(SQLTableName(m_dm->taBankaP)));
     query.ParamByName(QStringLiteral("Rada")).SetAsString(rada);
     query.ParamByName(QStringLiteral("Cislo")).SetAsString(cislo);
     query.Open();
@@ -574,89 +550,90 @@ void TdmC::SoucetPolozekBanky() {
             ps = true;
     }
     query.Close();
-    Pole(taBanka, "PocetPolozek")->SetAsInteger(pocet);
-    Pole(taBanka, "CelkemKredit")->SetAsFloat(double(RoundEx(-2, kredit)));
-    Pole(taBanka, "CelkemDebet")->SetAsFloat(double(RoundEx(-2, debet)));
-    Pole(taBanka, "ZaznamPS")->SetAsBoolean(ps);
+    Pole(m_dm->taBanka, "PocetPolozek")->SetAsInteger(pocet);
+    Pole(m_dm->taBanka, "CelkemKredit")->SetAsFloat(double(RoundEx(-2, kredit)));
+    Pole(m_dm->taBanka, "CelkemDebet")->SetAsFloat(double(RoundEx(-2, debet)));
+    Pole(m_dm->taBanka, "ZaznamPS")->SetAsBoolean(ps);
     // The items linked to the header must not follow its write: one of them may be the item
     // being written now.
-    taBanka->DisableControls();
+    m_dm->taBanka->DisableControls();
     try {
-        PostNoConfirm(taBanka);
+        PostNoConfirm(m_dm->taBanka);
     } catch (...) {
-        taBanka->EnableControls();
+        m_dm->taBanka->EnableControls();
         throw;
     }
-    taBanka->EnableControls();
+    m_dm->taBanka->EnableControls();
 }
 
-bool TdmC::PrepocetCastkyVlastni(QString &zprava) {
+bool TTabulkaBanky::PrepocetCastkyVlastni(QString &zprava) {
     TdmL *l = dmL();
     if (!l)
         return false;
     double vysledek = 0;
-    if (!l->PrepocetMeny(MenaRady(Pole(taBanka, "DoklRada")->AsString()),
-                         Pole(taBanka, "KurzMn")->AsInteger(), zprava, vysledek,
-                         Pole(taBankaP, "Castka")->AsFloat(), Pole(taBanka, "Kurz")->AsFloat()))
+    if (!l->PrepocetMeny(MenaRady(Pole(m_dm->taBanka, "DoklRada")->AsString()),
+                         Pole(m_dm->taBanka, "KurzMn")->AsInteger(), zprava, vysledek,
+                         Pole(m_dm->taBankaP, "Castka")->AsFloat(), Pole(m_dm->taBanka, "Kurz")->AsFloat()))
         return false;
-    Pole(taBankaP, "CastkaVlastni")->SetAsFloat(vysledek);
+    Pole(m_dm->taBankaP, "CastkaVlastni")->SetAsFloat(vysledek);
     return true;
 }
 
-void TdmC::PrepoctiPolozkyBanky() {
-    taBankaP->DisableControls();
+void TTabulkaBanky::PrepoctiPolozkyBanky() {
+    m_dm->taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const QScopedValueRollback<bool> bezSouctu(m_banka->BezSouctu, true);
+    const QScopedValueRollback<bool> bezSouctu(m_stav.BezSouctu, true);
     // The header is being edited or written: the items' save must not save it.
-    TStoreEvents udalosti(taBankaP);
+    TStoreEvents udalosti(m_dm->taBankaP);
     udalosti.DetachTable(se::AfterPost | se::AfterCancel);
     const auto konec = [&] {
         udalosti.AttachTable();
         if (navazano)
             UnlinkBankaP();
-        taBankaP->EnableControls();
+        m_dm->taBankaP->EnableControls();
     };
     try {
-        for (taBankaP->First(); !taBankaP->Eof(); taBankaP->Next()) {
-            taBankaP->Edit();
+        for (m_dm->taBankaP->First(); !m_dm->taBankaP->Eof(); m_dm->taBankaP->Next()) {
+            m_dm->taBankaP->Edit();
             QString zprava;
             PrepocetCastkyVlastni(zprava);
-            PostNoConfirm(taBankaP);
+            PostNoConfirm(m_dm->taBankaP);
         }
     } catch (...) {
-        if (taBankaP->State() != dsBrowse)
-            taBankaP->Cancel();
+        if (m_dm->taBankaP->State() != dsBrowse)
+            m_dm->taBankaP->Cancel();
         konec();
         throw;
     }
     konec();
 }
 
-void TdmC::BankaKurzChange() {
-    if (m_banka->OznaceniBezPravidla || !FirmaPriznakBanky("PouzitCiziMeny") ||
-        MenaRady(Pole(taBanka, "DoklRada")->AsString()) == DomaciMena() || taBanka->State() == dsInsert)
+void TTabulkaBanky::BankaKurzChange() {
+    if (m_stav.OznaceniBezPravidla || !FirmaPriznakBanky("PouzitCiziMeny") ||
+        MenaRady(Pole(m_dm->taBanka, "DoklRada")->AsString()) == DomaciMena() ||
+        m_dm->taBanka->State() == dsInsert)
         return;
     // A changed designation leaves the items under the former one until the header's write
     // moves them; they are converted there, after the move.
-    if (Pole(taBanka, "DoklRada")->AsString() != m_banka->PolozkyRada ||
-        Pole(taBanka, "DoklCislo")->AsString() != m_banka->PolozkyCislo) {
-        m_banka->PrepocetPoPresunu = true;
+    if (Pole(m_dm->taBanka, "DoklRada")->AsString() != m_stav.PolozkyRada ||
+        Pole(m_dm->taBanka, "DoklCislo")->AsString() != m_stav.PolozkyCislo) {
+        m_stav.PrepocetPoPresunu = true;
         return;
     }
     // The rate and quantity before this change: the stored ones.
-    const QVariantList pred = RadekPredEditaci(taBanka).toList();
+    const QVariantList pred = m_dm->RadekPredEditaci(m_dm->taBanka).toList();
     const WaitCursor wait;
-    TUkladaciRamec ramec(*this, kTitulekBanky);
+    TUkladaciRamec ramec(*m_dm, kTitulekBanky);
     ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-    ramec.Obnovit({taBankaP, taDenik});
+    ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
     ramec.PriNavratu([this, &ramec, &pred] {
         // Inside a caller's transaction the caller ends the failure.
         if (!ramec.Vlastni())
             return;
         // The rate stays as the converted items are: the one before the change.
-        const QScopedValueRollback<bool> bezPravidla(m_banka->OznaceniBezPravidla, true);
+        const QScopedValueRollback<bool> bezPravidla(m_stav.OznaceniBezPravidla, true);
         for (const char *name : {"Kurz", "KurzMn"}) {
-            TField *pole = Pole(taBanka, name);
+            TField *pole = Pole(m_dm->taBanka, name);
             if (pole->Index() < pred.size())
                 pole->SetAsVariant(pred[pole->Index()]);
         }
@@ -673,31 +650,31 @@ void TdmC::BankaKurzChange() {
 
 // ---- delete --------------------------------------------------------------------------------------
 
-void TdmC::BankaBeforeDelete() {
+void TTabulkaBanky::BankaBeforeDelete() {
     SystemApp().BoUser().CheckDelete(EntitaBankovniVypisy);
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
     TdmL *l = dmL();
     const bool navazano = LinkBankaP();
-    taBankaP->DisableControls();
-    const QString pozice = taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(taBankaP);
+    m_dm->taBankaP->DisableControls();
+    const QString pozice = m_dm->taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(m_dm->taBankaP);
     const auto konec = [&] {
         if (!pozice.isEmpty())
-            LocatePrimaryKeyStr(taBankaP, pozice);
-        taBankaP->EnableControls();
+            LocatePrimaryKeyStr(m_dm->taBankaP, pozice);
+        m_dm->taBankaP->EnableControls();
         if (navazano)
             UnlinkBankaP();
     };
     try {
-        for (taBankaP->First(); !taBankaP->Eof(); taBankaP->Next()) {
-            if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(taBankaP, "DatumDPH"))))) {
+        for (m_dm->taBankaP->First(); !m_dm->taBankaP->Eof(); m_dm->taBankaP->Next()) {
+            if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(m_dm->taBankaP, "DatumDPH"))))) {
                 MsgWarning(
                     kTitulekBanky,
                     QStringLiteral("Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
                                    "období DPH. Období lze změnit v nastavení firmy."));
                 throw EAbort();
             }
-            if (taDenik->State() != dsBrowse && taDenik->State() != dsInactive) {
+            if (m_dm->taDenik->State() != dsBrowse && m_dm->taDenik->State() != dsInactive) {
                 MsgError(kTitulekBanky,
                          QStringLiteral("Není povoleno provádět změny, protože v deníku je rozpracovaný a "
                                         "neuložený záznam. Uložte nejprve rozpracovaný záznam v deníku."));
@@ -709,29 +686,29 @@ void TdmC::BankaBeforeDelete() {
         throw;
     }
     konec();
-    m_banka->VObdobi = taBanka->DoIsInDTInterval();
+    m_stav.VObdobi = m_dm->taBanka->DoIsInDTInterval();
 }
 
-void TdmC::SmazPolozkyBanky() {
+void TTabulkaBanky::SmazPolozkyBanky() {
     const QString caption = TitulekPolozekBanky();
-    const quint16 potvrzeni = SuspendConfirmations(taBankaP);
-    TStoreEvents udalosti(taBankaP);
+    const quint16 potvrzeni = SuspendConfirmations(m_dm->taBankaP);
+    TStoreEvents udalosti(m_dm->taBankaP);
     udalosti.DetachTable(se::BeforeDelete | se::AfterDelete);
-    taBankaP->DisableControls();
+    m_dm->taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
-    const QScopedValueRollback<bool> celyDoklad(m_banka->MazaniDokladu, true);
+    const QScopedValueRollback<bool> celyDoklad(m_stav.MazaniDokladu, true);
     const auto konec = [&] {
         if (navazano)
             UnlinkBankaP();
-        taBankaP->EnableControls();
+        m_dm->taBankaP->EnableControls();
         udalosti.AttachTable();
-        RestoreConfirmations(taBankaP, potvrzeni);
+        RestoreConfirmations(m_dm->taBankaP, potvrzeni);
     };
     try {
-        for (taBankaP->First(); !taBankaP->IsEmpty();) {
-            if (!UnpostDocument(Pole(taBankaP, "DoklRada")->AsString(),
-                                Pole(taBankaP, "DoklCislo")->AsString(), Pole(taBankaP, "Klic")->AsInteger(),
-                                true, 0)) {
+        for (m_dm->taBankaP->First(); !m_dm->taBankaP->IsEmpty();) {
+            if (!m_dm->UnpostDocument(Pole(m_dm->taBankaP, "DoklRada")->AsString(),
+                                      Pole(m_dm->taBankaP, "DoklCislo")->AsString(),
+                                      Pole(m_dm->taBankaP, "Klic")->AsInteger(), true, 0)) {
                 MsgError(kTitulekBanky,
                          QStringLiteral(
                              "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
@@ -739,13 +716,124 @@ void TdmC::SmazPolozkyBanky() {
                              "a zaúčtování provést později."));
                 throw EAbort();
             }
-            m_radkyPredEditaci[taBankaP] = RecordToVariant(taBankaP);
+            m_dm->ZapamatujRadekPredEditaci(m_dm->taBankaP);
             PrepocetUhradPZ(true);
-            taBankaP->Delete();
+            m_dm->taBankaP->Delete();
         }
     } catch (...) {
         konec();
         throw;
     }
     konec();
+}
+
+// ---- the module's entries ---------------------------------------------------------------------
+
+TTabulkaBanky &TdmC::Banka() const {
+    return *static_cast<TTabulkaBanky *>(taBanka);
+}
+
+void TdmC::VychoziHodnotaBanky(TField *field, QVariant &value) {
+    Banka().VychoziHodnotaBanky(field, value);
+}
+
+bool TdmC::ChybyBanky(TCheckList &errors, TField *field) {
+    return Banka().ChybyBanky(errors, field);
+}
+
+bool TdmC::VarovaniBanky(TCheckList &warnings, TField *field) {
+    return Banka().VarovaniBanky(warnings, field);
+}
+
+bool TdmC::KontrolyBanky(TCheckList &errors, TCheckList &warnings, TField *field) {
+    return Banka().KontrolyBanky(errors, warnings, field);
+}
+
+bool TdmC::ProvedKontrolyBanky(TField *field) {
+    return Banka().ProvedKontrolyBanky(field);
+}
+
+bool TdmC::AktualizujRaduBanky(bool jenOdebrat) {
+    return Banka().AktualizujRaduBanky(jenOdebrat);
+}
+
+bool TdmC::LinkBankaP() {
+    return Banka().LinkBankaP();
+}
+
+bool TdmC::UnlinkBankaP() {
+    return Banka().UnlinkBankaP();
+}
+
+void TdmC::PrejmenujPolozkyBanky(const QString &rada, const QString &cislo, const QString &noveCislo,
+                                 const QString &novaRada) {
+    Banka().PrejmenujPolozkyBanky(rada, cislo, noveCislo, novaRada);
+}
+
+void TdmC::PresunPolozekBanky() {
+    Banka().PresunPolozekBanky();
+}
+
+QString TdmC::PolozkyBankyRada() const {
+    return Banka().PolozkyBankyRada();
+}
+
+QString TdmC::PolozkyBankyCislo() const {
+    return Banka().PolozkyBankyCislo();
+}
+
+bool TdmC::PrepocetCastkyVlastni(QString &zprava) {
+    return Banka().PrepocetCastkyVlastni(zprava);
+}
+
+void TdmC::PrepoctiPolozkyBanky() {
+    Banka().PrepoctiPolozkyBanky();
+}
+
+void TdmC::SoucetPolozekBanky() {
+    Banka().SoucetPolozekBanky();
+}
+
+void TdmC::taBankaPCalcFields(TDataSet *dataSet) {
+    Banka().taBankaPCalcFields(dataSet);
+}
+
+void TdmC::VychoziHodnotaBankyP(TField *field, QVariant &value) {
+    Banka().VychoziHodnotaBankyP(field, value);
+}
+
+bool TdmC::ChybyBankyP(TCheckList &errors, TField *field, bool kontrola) {
+    return Banka().ChybyBankyP(errors, field, kontrola);
+}
+
+bool TdmC::VarovaniBankyP(TCheckList &warnings, TField *field, bool kontrola) {
+    return Banka().VarovaniBankyP(warnings, field, kontrola);
+}
+
+bool TdmC::KontrolyBankyP(TCheckList &errors, TCheckList &warnings, TField *field) {
+    return Banka().KontrolyBankyP(errors, warnings, field);
+}
+
+bool TdmC::ProvedKontrolyBankyP(TField *field) {
+    return Banka().ProvedKontrolyBankyP(field);
+}
+
+bool TdmC::PrepocetUhradPZ(bool jenOdebrat) {
+    return Banka().PrepocetUhradPZ(jenOdebrat);
+}
+
+bool TdmC::ZauctujBankaP(bool vTransakciVolajiciho) {
+    return Banka().ZauctujBankaP(vTransakciVolajiciho);
+}
+
+void TdmC::taBankaPDokladSChange() {
+    Banka().taBankaPDokladSChange();
+}
+
+void TdmC::taBankaPVarSymChange() {
+    Banka().taBankaPVarSymChange();
+}
+
+bool TdmC::OdlozSoucetPolozekBanky(bool odlozit) {
+    return Banka().OdlozSoucetPolozekBanky(odlozit);
 }

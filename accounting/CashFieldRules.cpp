@@ -3,6 +3,7 @@
 
 #include "accounting/AccountingProviders.h"
 #include "accounting/CashRecordValues.h"
+#include "accounting/CashTable.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "lib/DataSetUtils.h"
@@ -30,8 +31,8 @@ void TdmC::NastavOznaceni(TDataSet *d, const QString &rada, const QString &cislo
     Pole(d, "DoklCislo")->SetAsString(cislo);
 }
 
-void TdmC::NastavOznaceniPokladny(const QString &rada, const QString &cislo) {
-    NastavOznaceni(taPokladna, rada, cislo);
+void TTabulkaPokladny::NastavOznaceniPokladny(const QString &rada, const QString &cislo) {
+    m_dm->NastavOznaceni(m_dm->taPokladna, rada, cislo);
 }
 
 bool TdmC::PravidloOznaceni(TDataSet *d, const QString &caption, const std::function<void()> &zaostri) {
@@ -76,17 +77,17 @@ bool TdmC::PravidloOznaceni(TDataSet *d, const QString &caption, const std::func
     return true;
 }
 
-void TdmC::PokladnaDokladChange() {
+void TTabulkaPokladny::PokladnaDokladChange() {
     TdmL *l = dmL();
-    if (OznaceniDokladu().BezPravidla() || !l)
+    if (m_dm->OznaceniDokladu().BezPravidla() || !l)
         return;
     const TOknoPokladny okno;
     // A new designation of a saved document is pending: the items follow it with the header's
     // next write.
-    if (!PravidloOznaceni(taPokladna, TitulekPokladny(),
-                          [this, &okno] { okno.Zaostri(Pole(taPokladna, "Doklad"), false); }))
+    if (!m_dm->PravidloOznaceni(m_dm->taPokladna, TitulekPokladny(),
+                                [this, &okno] { okno.Zaostri(Pole(m_dm->taPokladna, "Doklad"), false); }))
         return;
-    TField *rada = Pole(taPokladna, "DoklRada");
+    TField *rada = Pole(m_dm->taPokladna, "DoklRada");
 
     // The rate of the series' currency, an EMU currency through the euro.
     const QString mena = MenaRady(rada->AsString());
@@ -96,8 +97,8 @@ void TdmC::PokladnaDokladChange() {
     double kurz = 1;
     int mnozstvi = 1;
     KurzMeny(emu && !pomerem ? QStringLiteral("EUR") : mena, kurz, mnozstvi);
-    Pole(taPokladna, "Kurz")->SetAsFloat(kurz);
-    Pole(taPokladna, "KurzMn")->SetAsInteger(mnozstvi);
+    Pole(m_dm->taPokladna, "Kurz")->SetAsFloat(kurz);
+    Pole(m_dm->taPokladna, "KurzMn")->SetAsInteger(mnozstvi);
 }
 
 TdmC::TUhrazovanyDoklad TdmC::UhrazovanyDoklad(TDataSet *d, const QString &caption) {
@@ -144,11 +145,11 @@ TdmC::TUhrazovanyDoklad TdmC::UhrazovanyDoklad(TDataSet *d, const QString &capti
     return pz;
 }
 
-void TdmC::PokladnaDokladSChange() {
+void TTabulkaPokladny::PokladnaDokladSChange() {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     const QString dokladS = Pole(d, "DokladS")->AsString();
     Pole(d, "ZpracovatDPH")->SetAsBoolean(DnyPole(Pole(d, "DatumDPH")) > 0 && dokladS.isEmpty());
     l->OznaceniDokladuNaRaduACislo(Pole(d, "DokladS"), TitulekPokladny(), Pole(d, "DoklSCislo"),
@@ -156,10 +157,12 @@ void TdmC::PokladnaDokladSChange() {
     const QString doklSRada = Pole(d, "DoklSRada")->AsString();
     const QString doklSCislo = Pole(d, "DoklSCislo")->AsString();
     if (!dokladS.isEmpty()) {
-        NaPZ(doklSRada, doklSCislo, [&] {
-            const TUhrazovanyDoklad uhrazovany = UhrazovanyDoklad(d, TitulekPokladny());
-            const QVariantList pz = RecordToVariant(taPZ);
-            const auto text = [&](const char *name) { return pz[Pole(taPZ, name)->Index()].toString(); };
+        m_dm->NaPZ(doklSRada, doklSCislo, [&] {
+            const TdmC::TUhrazovanyDoklad uhrazovany = m_dm->UhrazovanyDoklad(d, TitulekPokladny());
+            const QVariantList pz = RecordToVariant(m_dm->taPZ);
+            const auto text = [&](const char *name) {
+                return pz[Pole(m_dm->taPZ, name)->Index()].toString();
+            };
             const bool uhrazen = uhrazovany.uhrazen;
             const bool dobropis = uhrazovany.dobropis;
             const double kUhrade = uhrazovany.kUhrade, kUhradeVlastni = uhrazovany.kUhradeVlastni;
@@ -176,19 +179,19 @@ void TdmC::PokladnaDokladSChange() {
                                QStringLiteral("Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, "
                                               "doplňte uhrazovanou částku ručně (ve vlastní měně i v měně "
                                               "pohledávky/závazku)."));
-                } else if (Pole(d, "Castka")->AsFloat() == 0 && UpozorneniUhrad && !uhrazen) {
+                } else if (Pole(d, "Castka")->AsFloat() == 0 && m_dm->UpozorneniUhrad && !uhrazen) {
                     const double znamenko = dobropis ? -1 : 1;
                     Pole(d, "Castka")->SetAsFloat(double(RoundEx(-2, znamenko * kUhrade)));
                     Pole(d, "CastkaVlastni")->SetAsFloat(double(RoundEx(-2, znamenko * kUhradeVlastni)));
                 }
-                DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "CastkaVlastni"), TPoleDPHPlatby::Z(d),
-                                  caption);
+                m_dm->DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "CastkaVlastni"),
+                                        TdmC::TPoleDPHPlatby::Z(d), caption);
                 for (const char *name : {"Stredisko", "Vykon", "Zakazka"})
                     Pole(d, name)->SetAsString(text(name));
             }
         });
     }
-    TOknoPokladny().Zaostri(Pole(taPokladna, "DokladS"), true);
+    TOknoPokladny().Zaostri(Pole(m_dm->taPokladna, "DokladS"), true);
 }
 
 void TdmC::PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri) {
@@ -228,14 +231,15 @@ void TdmC::PravidloVarSym(TDataSet *d, const QString &caption, const std::functi
     zaostri(false);
 }
 
-void TdmC::PokladnaVarSymChange() {
+void TTabulkaPokladny::PokladnaVarSymChange() {
     const TOknoPokladny okno;
-    PravidloVarSym(taPokladna, TitulekPokladny(),
-                   [this, &okno](bool dalsi) { okno.Zaostri(Pole(taPokladna, "VarSym"), dalsi); });
+    m_dm->PravidloVarSym(m_dm->taPokladna, TitulekPokladny(), [this, &okno](bool dalsi) {
+        okno.Zaostri(Pole(m_dm->taPokladna, "VarSym"), dalsi);
+    });
 }
 
-void TdmC::PokladnaFirmaChange() {
-    NactiAdresuFirmy(taPokladna);
+void TTabulkaPokladny::PokladnaFirmaChange() {
+    NactiAdresuFirmy(m_dm->taPokladna);
 }
 
 void NactiAdresuFirmy(TDataSet *d) {
@@ -276,13 +280,13 @@ void TypDPHZDruhu(TDataSet *d, const QString &druh, const QString &titulek, bool
         Pole(d, "TypDPH")->SetAsString(typDPH);
 }
 
-void TdmC::PokladnaDruhChange() {
+void TTabulkaPokladny::PokladnaDruhChange() {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taPokladna;
-    NastavPodleDruhu(d);
-    TypDPHZDruhu(d, Pole(d, "Druh")->AsString(), TitulekPokladny(), DotazyPoli);
+    TDataSet *d = m_dm->taPokladna;
+    m_dm->NastavPodleDruhu(d);
+    TypDPHZDruhu(d, Pole(d, "Druh")->AsString(), TitulekPokladny(), m_dm->DotazyPoli);
     TOknoPokladny().Zaostri(Pole(d, "Druh"), true);
 }
 
@@ -313,11 +317,11 @@ void TdmC::NastavPodleDruhu(TDataSet *d) {
     }
 }
 
-void TdmC::PokladnaForCastkaVlastniChange() {
+void TTabulkaPokladny::PokladnaForCastkaVlastniChange() {
     TdmL *l = dmL();
     if (!l)
         return;
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     const QString mena = MenaRady(Pole(d, "DoklRada")->AsString());
     if (mena == DomaciMena())
         return;
@@ -330,10 +334,10 @@ void TdmC::PokladnaForCastkaVlastniChange() {
         MsgWarning(TitulekPokladny(), zprava);
 }
 
-void TdmC::PokladnaCastkaVlastniChange() {
+void TTabulkaPokladny::PokladnaCastkaVlastniChange() {
     if (!TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     TField *vlastni = Pole(d, "CastkaVlastni");
     if (MenaRady(Pole(d, "DoklRada")->AsString()) == DomaciMena())
         Pole(d, "Castka")->SetAsVariant(vlastni->Value());
@@ -341,16 +345,16 @@ void TdmC::PokladnaCastkaVlastniChange() {
         DnyPole(Pole(d, "DatumDPH")) > 0 &&
         std::fabs(vlastni->AsFloat()) <
             std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
-        DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
-                          TPoleDPHPlatby::Z(d), TitulekPokladny());
+        m_dm->DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
+                                TdmC::TPoleDPHPlatby::Z(d), TitulekPokladny());
         TOknoPokladny().Zaostri(vlastni, true);
     }
 }
 
-void TdmC::PokladnaZaklDPHChange(bool zakladni) {
-    if (m_pokladna->NulovaniCastek)
+void TTabulkaPokladny::PokladnaZaklDPHChange(bool zakladni) {
+    if (m_nulovaniCastek)
         return;
-    DPHZeZakladu(taPokladna, zakladni);
+    DPHZeZakladu(m_dm->taPokladna, zakladni);
 }
 
 void DPHZeZakladu(TDataSet *d, bool zakladni) {
@@ -364,12 +368,12 @@ void DPHZeZakladu(TDataSet *d, bool zakladni) {
     dph->SetAsFloat(DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad->AsFloat()));
 }
 
-void TdmC::PokladnaDatumChange() {
-    TDataSet *d = taPokladna;
+void TTabulkaPokladny::PokladnaDatumChange() {
+    TDataSet *d = m_dm->taPokladna;
     const char *castky[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const TObnovPriznak nulovani(m_pokladna->NulovaniCastek, true);
+        const TObnovPriznak nulovani(m_nulovaniCastek, true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, castky[0]), Pole(d, castky[1]),
                            Pole(d, castky[2]), Pole(d, castky[3]), Pole(d, castky[4]));
         Pole(d, "ZpracovatDPH")->SetAsBoolean(Pole(d, "DokladS")->AsString().isEmpty());

@@ -5,6 +5,7 @@
 // is saved again with the header's new amounts alone.
 
 #include "accounting/CashRecordValues.h"
+#include "accounting/CashTable.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
@@ -46,61 +47,48 @@ const char *const kCastkyDPH[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDa
 
 // ---- the table ---------------------------------------------------------------------------------
 
-// CPOKLSD: a write that fails ends the save transaction its BeforePost or BeforeDelete began; the
-// engine's own error goes on to the caller.
-class TTabulkaPolozekPokladny final : public TFTable {
-public:
-    explicit TTabulkaPolozekPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+TTabulkaPolozekPokladny::TTabulkaPolozekPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
 
-protected:
-    void InternalPost(TRecordBuffer &record, bool inserting) override {
-        try {
-            TFTable::InternalPost(record, inserting);
-        } catch (...) {
-            m_dm->UkonciUlozeni(m_dm->taPokladna, false);
-            throw;
-        }
+void TTabulkaPolozekPokladny::InternalPost(TRecordBuffer &record, bool inserting) {
+    try {
+        TFTable::InternalPost(record, inserting);
+    } catch (...) {
+        m_dm->UkonciUlozeni(m_dm->taPokladna, false);
+        throw;
     }
-    void InternalDelete() override {
-        try {
-            TFTable::InternalDelete();
-        } catch (...) {
-            m_dm->UkonciUlozeni(m_dm->taPokladna, false);
-            throw;
-        }
+}
+
+void TTabulkaPolozekPokladny::InternalDelete() {
+    try {
+        TFTable::InternalDelete();
+    } catch (...) {
+        m_dm->UkonciUlozeni(m_dm->taPokladna, false);
+        throw;
     }
-
-private:
-    TdmC *m_dm;
-};
-
-TFTable *TdmC::NovaTabulkaPolozekPokladny() {
-    return PojmenujTabulku(new TTabulkaPolozekPokladny(this), QStringLiteral("taPokladnaSD"),
-                           dbS->DatabaseName(), QStringLiteral("CPOKLSD.DB"));
 }
 
 // ---- link to the header ------------------------------------------------------------------------
 
-bool TdmC::PripojPolozkyPokladny() {
-    const bool bezVazby = taPokladnaSD->MasterSource() == nullptr;
+bool TTabulkaPokladny::PripojPolozkyPokladny() {
+    const bool bezVazby = m_dm->taPokladnaSD->MasterSource() == nullptr;
     if (bezVazby) {
-        taPokladnaSD->SetMasterFields(QStringLiteral("DoklRada;DoklCislo"));
-        taPokladnaSD->SetMasterSource(dsPokladna);
+        m_dm->taPokladnaSD->SetMasterFields(QStringLiteral("DoklRada;DoklCislo"));
+        m_dm->taPokladnaSD->SetMasterSource(m_dm->dsPokladna);
     }
     return bezVazby;
 }
 
-bool TdmC::OdpojPolozkyPokladny() {
-    const bool mela = taPokladnaSD->MasterSource() != nullptr;
-    taPokladnaSD->SetMasterSource(nullptr);
-    taPokladnaSD->SetMasterFields(QString());
+bool TTabulkaPokladny::OdpojPolozkyPokladny() {
+    const bool mela = m_dm->taPokladnaSD->MasterSource() != nullptr;
+    m_dm->taPokladnaSD->SetMasterSource(nullptr);
+    m_dm->taPokladnaSD->SetMasterFields(QString());
     return mela;
 }
 
 // ---- fields ------------------------------------------------------------------------------------
 
-void TdmC::PripravPolePolozekPokladny() {
-    TFTable *t = taPokladnaSD;
+void TTabulkaPokladny::PripravPolePolozekPokladny() {
+    TFTable *t = m_dm->taPokladnaSD;
     for (const char *name : {"CaCelkemV", "CaSazbaDPHz", "CaSazbaDPHs"})
         AddCalcField(t, ftFloat, QLatin1String(name), 0);
     for (const char *name : {"CaOznDPHz", "CaOznDPHs", "CaOznDPH0"})
@@ -111,41 +99,41 @@ void TdmC::PripravPolePolozekPokladny() {
         if (auto *amount = qobject_cast<TNumericField *>(Pole(t, name)))
             amount->SetDisplayFormat(QStringLiteral("#0.00"));
     t->OnCalcFields = [](TDataSet *d) { SpocitejPoleDPH(d); };
-    Pole(t, "Firma")->OnChange = [this](TField *) { NactiAdresuFirmy(taPokladnaSD); };
+    Pole(t, "Firma")->OnChange = [this](TField *) { NactiAdresuFirmy(m_dm->taPokladnaSD); };
     Pole(t, "Castka")->OnChange = [this](TField *) { PolozkaPokladnyCastkaChange(); };
     Pole(t, "DatumDPH")->OnChange = [this](TField *) { PolozkaPokladnyDatumChange(); };
     for (const bool zakladni : {true, false})
         Pole(t, zakladni ? "ZaklDPHz" : "ZaklDPHs")->OnChange = [this, zakladni](TField *) {
-            if (!m_pokladna->NulovaniCastek)
-                DPHZeZakladu(taPokladnaSD, zakladni);
+            if (!m_nulovaniCastek)
+                DPHZeZakladu(m_dm->taPokladnaSD, zakladni);
         };
     for (const char *name :
          {"DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
         Pole(t, name)->OnValidate = [this](TField *field) { PokladnaDPHValidate(field); };
 }
 
-void TdmC::PolozkaPokladnyCastkaChange() {
+void TTabulkaPokladny::PolozkaPokladnyCastkaChange() {
     TdmL *l = dmL();
-    TDataSet *d = taPokladnaSD;
-    const QString mena = MenaRady(Pole(taPokladna, "DoklRada")->AsString());
+    TDataSet *d = m_dm->taPokladnaSD;
+    const QString mena = MenaRady(Pole(m_dm->taPokladna, "DoklRada")->AsString());
     if (!l || mena.isEmpty() || mena == DomaciMena()) {
         Pole(d, "CastkaVlastni")->SetAsVariant(Pole(d, "Castka")->Value());
         return;
     }
     QString zprava;
     double vysledek = 0;
-    if (l->PrepocetMeny(mena, Pole(taPokladna, "KurzMn")->AsInteger(), zprava, vysledek,
-                        Pole(d, "Castka")->AsFloat(), Pole(taPokladna, "Kurz")->AsFloat()))
+    if (l->PrepocetMeny(mena, Pole(m_dm->taPokladna, "KurzMn")->AsInteger(), zprava, vysledek,
+                        Pole(d, "Castka")->AsFloat(), Pole(m_dm->taPokladna, "Kurz")->AsFloat()))
         Pole(d, "CastkaVlastni")->SetAsFloat(vysledek);
     else
         MsgWarning(TitulekPokladny(), zprava);
 }
 
-void TdmC::PolozkaPokladnyDatumChange() {
-    TDataSet *d = taPokladnaSD;
+void TTabulkaPokladny::PolozkaPokladnyDatumChange() {
+    TDataSet *d = m_dm->taPokladnaSD;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const QScopedValueRollback nulovani(m_pokladna->NulovaniCastek, true);
+        const QScopedValueRollback nulovani(m_nulovaniCastek, true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPH[0]),
                            Pole(d, kCastkyDPH[1]), Pole(d, kCastkyDPH[2]), Pole(d, kCastkyDPH[3]),
                            Pole(d, kCastkyDPH[4]));
@@ -158,22 +146,22 @@ void TdmC::PolozkaPokladnyDatumChange() {
     Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
 }
 
-void TdmC::VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value) {
+void TTabulkaPokladny::VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value) {
     value = field->Value();
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taPokladnaSD;
+    TDataSet *d = m_dm->taPokladnaSD;
     const QString name = field->FieldName();
-    const QString druh = Pole(taPokladna, "Druh")->AsString();
+    const QString druh = Pole(m_dm->taPokladna, "Druh")->AsString();
     const QString typDruhu = HodnotaRegistru(l->taDruhy, "Druh", druh, "TypDPH").toString();
     if (name == u"FirmaMisto") {
         QString misto;
         GetObecNazev(Pole(d, "FirmaPSC")->AsString(), misto);
         value = misto;
     } else if (name == u"DatumDPH") {
-        if (JePlatceDPH() && !typDruhu.isEmpty() && Pole(taPokladna, "DokladS")->AsString().isEmpty())
-            value = Pole(taPokladna, "KdyUcPripad")->Value();
+        if (JePlatceDPH() && !typDruhu.isEmpty() && Pole(m_dm->taPokladna, "DokladS")->AsString().isEmpty())
+            value = Pole(m_dm->taPokladna, "KdyUcPripad")->Value();
     } else if (name == u"TypDPH") {
         if (DnyPole(Pole(d, "DatumDPH")) > 0)
             value = typDruhu;
@@ -191,12 +179,12 @@ void TdmC::VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value) {
 
 // ---- checks ------------------------------------------------------------------------------------
 
-bool TdmC::VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni) {
+bool TTabulkaPokladny::VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni) {
     TdmL *l = dmL();
     if (!aktivni || !l)
         return false;
     const std::size_t pred = warnings.size();
-    TDataSet *d = taPokladnaSD;
+    TDataSet *d = m_dm->taPokladnaSD;
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
     if (Kontrolovat(field, "Castka") && DnyPole(Pole(d, "DatumDPH")) > 0 &&
         (castka("ZaklDPHz") != 0 || castka("ZaklDPHs") != 0) &&
@@ -213,13 +201,13 @@ bool TdmC::VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool akt
     return warnings.size() > pred;
 }
 
-bool TdmC::KontrolyPolozkyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
-    const bool chyby = ChybyPolozkyPokladny(errors, field, true);
+bool TTabulkaPokladny::KontrolyPolozkyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
+    const bool chyby = m_dm->ChybyPolozkyPokladny(errors, field, true);
     const bool varovani = VarovaniPolozkyPokladny(warnings, field, true);
     return chyby || varovani;
 }
 
-bool TdmC::ProvedKontrolyPolozkyPokladny(TField *field) {
+bool TTabulkaPokladny::ProvedKontrolyPolozkyPokladny(TField *field) {
     const WaitCursor wait;
     TDataModules &seznamy = ZacniKontroly();
     return KontrolyPolozkyPokladny(seznamy.Errors, seznamy.Warnings, field);
@@ -227,15 +215,15 @@ bool TdmC::ProvedKontrolyPolozkyPokladny(TField *field) {
 
 // ---- insert, edit, delete, save ----------------------------------------------------------------
 
-void TdmC::InstalujPolozkyPokladny() {
-    TFTable *t = taPokladnaSD;
+void TTabulkaPokladny::InstalujPolozkyPokladny() {
+    TFTable *t = m_dm->taPokladnaSD;
     const TDataSetNotifyEvent novy = t->OnNewRecord;
     t->OnNewRecord = [this, novy](TDataSet *d) {
         if (novy)
             novy(d);
         if (auto *lsys =
                 qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
-            Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(taPokladnaSD->TableName()));
+            Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(m_dm->taPokladnaSD->TableName()));
     };
     t->BeforeInsert = [this](TDataSet *) {
         SystemApp().BoUser().CheckInsert(EntitaPokladna);
@@ -244,7 +232,7 @@ void TdmC::InstalujPolozkyPokladny() {
     };
     const TDataSetNotifyEvent editace = t->BeforeEdit;
     t->BeforeEdit = [this, editace](TDataSet *d) {
-        SystemApp().BoUser().CheckEdit(EntitaPokladna, taPokladnaSD);
+        SystemApp().BoUser().CheckEdit(EntitaPokladna, m_dm->taPokladnaSD);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
         if (editace)
@@ -257,21 +245,21 @@ void TdmC::InstalujPolozkyPokladny() {
         SystemApp().BoUser().CheckDelete(EntitaPokladna);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období."));
-        DrzUlozeni(taPokladna, NovyRamecPokladny());
+        m_dm->DrzUlozeni(m_dm->taPokladna, NovyRamecPokladny());
     };
     t->BeforePost = [this](TDataSet *) { PolozkaPokladnyBeforePost(); };
     t->AfterPost = [this](TDataSet *) { PolozkaPokladnyPoZapisu(false); };
     t->AfterDelete = [this](TDataSet *) { PolozkaPokladnyPoZapisu(true); };
     t->AfterCancel = [this](TDataSet *) {
-        if (taPokladna->State() == dsEdit)
-            PostNoConfirm(taPokladna);
+        if (m_dm->taPokladna->State() == dsEdit)
+            PostNoConfirm(m_dm->taPokladna);
     };
 }
 
-void TdmC::PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi) {
+void TTabulkaPokladny::PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi) {
     if (TdmL *l = dmL(); l && l->KontrolaNeulozenych())
         throw EAbort();
-    if (!taPokladna->DoIsInDTInterval()) {
+    if (!m_dm->taPokladna->DoIsInDTInterval()) {
         MsgInfo(kPolozkyDokladu, mimoObdobi);
         throw EAbort();
     }
@@ -279,11 +267,11 @@ void TdmC::PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi) {
         throw EAbort();
 }
 
-bool TdmC::ZamkniHlavickuPokladny() {
-    if (taPokladna->State() != dsBrowse)
+bool TTabulkaPokladny::ZamkniHlavickuPokladny() {
+    if (m_dm->taPokladna->State() != dsBrowse)
         return true;
     try {
-        EditNamingLockHolder(taPokladna);
+        EditNamingLockHolder(m_dm->taPokladna);
         return true;
     } catch (const ERecordLockedBy &e) {
         MsgError(TitulekPokladny(),
@@ -294,7 +282,7 @@ bool TdmC::ZamkniHlavickuPokladny() {
     }
 }
 
-void TdmC::PolozkaPokladnyBeforePost() {
+void TTabulkaPokladny::PolozkaPokladnyBeforePost() {
     if (TdmL *l = dmL(); l && l->KontrolaNeulozenych())
         throw EAbort();
     ProvedKontrolyPolozkyPokladny(nullptr);
@@ -303,24 +291,24 @@ void TdmC::PolozkaPokladnyBeforePost() {
     if (okno.Existuje() &&
         ShowNesrovnalosti(kPolozkyDokladu, seznamy.Errors, seznamy.Warnings, {TOknoPokladny::Trida()}))
         throw EAbort();
-    DrzUlozeni(taPokladna, NovyRamecPokladny());
+    m_dm->DrzUlozeni(m_dm->taPokladna, NovyRamecPokladny());
 }
 
-void TdmC::PolozkaPokladnyPoZapisu(bool mazani) {
-    std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(taPokladna);
+void TTabulkaPokladny::PolozkaPokladnyPoZapisu(bool mazani) {
+    std::unique_ptr<TUkladaciRamec> ramec = m_dm->VezmiUlozeni(m_dm->taPokladna);
     if (!ramec) {
         SoucetPolozekPokladny();
         return;
     }
-    const TZmenaPolozky zmena{mazani, mazani ? RadekPredEditaci(taPokladnaSD).toList()
-                                             : RecordToVariant(taPokladnaSD)};
-    const QString polozkyRada = m_pokladna->PolozkyRada, polozkyCislo = m_pokladna->PolozkyCislo;
-    const QString uctovano = Pole(taPokladna, "Uctovano")->AsString();
+    const TZmenaPolozky zmena{mazani, mazani ? m_dm->RadekPredEditaci(m_dm->taPokladnaSD).toList()
+                                             : RecordToVariant(m_dm->taPokladnaSD)};
+    const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
+    const QString uctovano = Pole(m_dm->taPokladna, "Uctovano")->AsString();
     ramec->PriNavratu([this, polozkyRada, polozkyCislo, uctovano] {
-        m_pokladna->PolozkyRada = polozkyRada;
-        m_pokladna->PolozkyCislo = polozkyCislo;
-        if (taPokladna->State() == dsEdit)
-            Pole(taPokladna, "Uctovano")->SetAsString(uctovano);
+        m_polozkyRada = polozkyRada;
+        m_polozkyCislo = polozkyCislo;
+        if (m_dm->taPokladna->State() == dsEdit)
+            Pole(m_dm->taPokladna, "Uctovano")->SetAsString(uctovano);
     });
     // A failure that names no table (a failed commit) names the items; a refused posting has
     // shown its error already. Either way the item is written alone.
@@ -337,20 +325,20 @@ void TdmC::PolozkaPokladnyPoZapisu(bool mazani) {
     ZapisPolozkuBezVazeb(zmena);
 }
 
-void TdmC::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
-    TFTable *sd = taPokladnaSD;
+void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
+    TFTable *sd = m_dm->taPokladnaSD;
     const TDataSet *vzor = sd;
     const auto hodnota = [&](const char *name) {
         const int index = vzor->Fields().IndexOf(vzor->FieldByName(QLatin1String(name)));
         return zmena.hodnoty.value(index);
     };
     const QVariantList klic{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")};
-    TUkladaciRamec ramec(*this, kPolozkyDokladu);
+    TUkladaciRamec ramec(*m_dm, kPolozkyDokladu);
     ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     // Neither the item nor the header changes: the header's edit goes (its amounts would be
     // those of the item rolled back) and both show what is stored. A new header stays.
-    ramec.Zrusit({taPokladna}, {dsEdit});
-    ramec.Obnovit({sd, taPokladna});
+    ramec.Zrusit({m_dm->taPokladna}, {dsEdit});
+    ramec.Obnovit({sd, m_dm->taPokladna});
     const auto zapis = [&] {
         std::unique_ptr<TTable> polozky = CreateTableLike(sd);
         polozky->setObjectName(sd->objectName());
@@ -395,9 +383,9 @@ void TdmC::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
 
 // ---- recount of the header ---------------------------------------------------------------------
 
-void TdmC::SectiPolozkyPokladny() {
-    TDataSet *h = taPokladna;
-    TFTable *sd = taPokladnaSD;
+void TTabulkaPokladny::SectiPolozkyPokladny() {
+    TDataSet *h = m_dm->taPokladna;
+    TFTable *sd = m_dm->taPokladnaSD;
     TStoreEvents pravidla(h);
     pravidla.DetachFields(se::OnChange | se::OnValidate);
     const bool pripojeno = PripojPolozkyPokladny();
@@ -462,11 +450,11 @@ void TdmC::SectiPolozkyPokladny() {
     obnov();
 }
 
-void TdmC::SoucetPolozekPokladny() {
+void TTabulkaPokladny::SoucetPolozekPokladny() {
     const WaitCursor wait;
     if (!ZamkniHlavickuPokladny())
         return;
-    const bool vTransakci = BeziUkladaciTransakce();
+    const bool vTransakci = m_dm->BeziUkladaciTransakce();
     SectiPolozkyPokladny();
     // Inside a save transaction a failure goes up to it; alone, the totals' error is shown and
     // the recount goes on.
@@ -476,14 +464,14 @@ void TdmC::SoucetPolozekPokladny() {
     UlozHlavickuPolozek();
 }
 
-void TdmC::UlozHlavickuPolozek() {
-    TStoreEvents udalosti(taPokladna);
+void TTabulkaPokladny::UlozHlavickuPolozek() {
+    TStoreEvents udalosti(m_dm->taPokladna);
     udalosti.DetachTable(se::BeforePost);
-    const QScopedValueRollback prepocet(m_pokladna->PrepocetPolozek, true);
-    OznaceniDokladu().Zapamatuj(Pole(taPokladna, "DoklRada")->AsString(),
-                                Pole(taPokladna, "DoklCislo")->AsString());
+    const QScopedValueRollback prepocet(m_prepocetPolozek, true);
+    m_dm->OznaceniDokladu().Zapamatuj(Pole(m_dm->taPokladna, "DoklRada")->AsString(),
+                                      Pole(m_dm->taPokladna, "DoklCislo")->AsString());
     try {
-        PostNoConfirm(taPokladna);
+        PostNoConfirm(m_dm->taPokladna);
     } catch (...) {
         udalosti.AttachTable();
         throw;

@@ -3,6 +3,7 @@
 // document changed its designation.
 
 #include "accounting/CashRecordValues.h"
+#include "accounting/CashTable.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
@@ -130,57 +131,32 @@ void NazvyUctovaniASazbyDPH(TDataSet *d) {
     SazbyDPHDoPoli(d);
 }
 
-// ---- the items' position ----------------------------------------------------------------------
-
-QString TdmC::PolozkyPokladnyRada() const {
-    return m_pokladna->PolozkyRada;
-}
-
-QString TdmC::PolozkyPokladnyCislo() const {
-    return m_pokladna->PolozkyCislo;
-}
-
 // ---- the table --------------------------------------------------------------------------------
 
-// CPOKL: the write of a saved document whose designation changed moves its items first, in the
-// transaction of that write (the caller's when one runs), so a failed write leaves them where
-// they stood.
-class TTabulkaPokladny final : public TFTable {
-public:
-    explicit TTabulkaPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+TTabulkaPokladny::TTabulkaPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
 
-protected:
-    void InternalPost(TRecordBuffer &record, bool inserting) override {
-        const QString rada = m_dm->m_pokladna->PolozkyRada, cislo = m_dm->m_pokladna->PolozkyCislo;
-        if (inserting ||
-            (rada == Pole(this, "DoklRada")->AsString() && cislo == Pole(this, "DoklCislo")->AsString())) {
-            TFTable::InternalPost(record, inserting);
-            return;
-        }
-        TUkladaciRamec ramec(*m_dm, QString());
-        ramec.PriNavratu([this, rada, cislo] {
-            m_dm->m_pokladna->PolozkyRada = rada;
-            m_dm->m_pokladna->PolozkyCislo = cislo;
-            for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
-                if (table->Active())
-                    table->Refresh();
-        });
-        try {
-            m_dm->PresunPolozkyPokladny();
-            TFTable::InternalPost(record, inserting);
-            ramec.Commit();
-        } catch (...) {
-            ramec.SelhaniBezDotazu();
-        }
+void TTabulkaPokladny::InternalPost(TRecordBuffer &record, bool inserting) {
+    const QString rada = m_polozkyRada, cislo = m_polozkyCislo;
+    if (inserting ||
+        (rada == Pole(this, "DoklRada")->AsString() && cislo == Pole(this, "DoklCislo")->AsString())) {
+        TFTable::InternalPost(record, inserting);
+        return;
     }
-
-private:
-    TdmC *m_dm;
-};
-
-TFTable *TdmC::NovaTabulkaPokladny() {
-    return PojmenujTabulku(new TTabulkaPokladny(this), QStringLiteral("taPokladna"), dbS->DatabaseName(),
-                           QStringLiteral("CPOKL.DB"));
+    TUkladaciRamec ramec(*m_dm, QString());
+    ramec.PriNavratu([this, rada, cislo] {
+        m_polozkyRada = rada;
+        m_polozkyCislo = cislo;
+        for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
+            if (table->Active())
+                table->Refresh();
+    });
+    try {
+        PresunPolozkyPokladny();
+        TFTable::InternalPost(record, inserting);
+        ramec.Commit();
+    } catch (...) {
+        ramec.SelhaniBezDotazu();
+    }
 }
 
 TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file) {
@@ -190,23 +166,23 @@ TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &dat
     return table;
 }
 
-void TdmC::InstalujPravidlaPokladny() {
+void TTabulkaPokladny::InstalujPravidlaPokladny() {
     // The module's own handlers (the row before edit) run first.
-    const TDataSetNotifyEvent edit = taPokladna->BeforeEdit;
-    taPokladna->BeforeEdit = [this, edit](TDataSet *dataSet) {
+    const TDataSetNotifyEvent edit = m_dm->taPokladna->BeforeEdit;
+    m_dm->taPokladna->BeforeEdit = [this, edit](TDataSet *dataSet) {
         if (edit)
             edit(dataSet);
-        m_pokladna->PolozkyRada = Pole(dataSet, "DoklRada")->AsString();
-        m_pokladna->PolozkyCislo = Pole(dataSet, "DoklCislo")->AsString();
+        m_polozkyRada = Pole(dataSet, "DoklRada")->AsString();
+        m_polozkyCislo = Pole(dataSet, "DoklCislo")->AsString();
     };
-    const TDataSetNotifyEvent novy = taPokladna->OnNewRecord;
-    taPokladna->OnNewRecord = [this, novy](TDataSet *dataSet) {
+    const TDataSetNotifyEvent novy = m_dm->taPokladna->OnNewRecord;
+    m_dm->taPokladna->OnNewRecord = [this, novy](TDataSet *dataSet) {
         if (novy)
             novy(dataSet);
-        m_pokladna->PolozkyRada.clear();
-        m_pokladna->PolozkyCislo.clear();
+        m_polozkyRada.clear();
+        m_polozkyCislo.clear();
     };
-    taPokladna->OnCalcFields = [this](TDataSet *dataSet) { PokladnaCalcFields(dataSet); };
+    m_dm->taPokladna->OnCalcFields = [this](TDataSet *dataSet) { PokladnaCalcFields(dataSet); };
 }
 
 TdmC::TPoleDPHPlatby TdmC::TPoleDPHPlatby::Z(TDataSet *dataSet) {
@@ -233,13 +209,13 @@ void TdmC::NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::
     LocateExEnd(taPZ, p);
 }
 
-QString TdmC::TitulekPokladny() const {
+QString TTabulkaPokladny::TitulekPokladny() const {
     TdmL *l = dmL();
     return (l ? l->Texty() : TextyVariantyPro(QString())).Pokladna;
 }
 
-void TdmC::PripravPolePokladny() {
-    TFTable *t = taPokladna;
+void TTabulkaPokladny::PripravPolePokladny() {
+    TFTable *t = m_dm->taPokladna;
     for (const char *name : {"CaNazevDruhu", "CaNazevSloupce"})
         AddCalcField(t, ftString, QLatin1String(name), 30);
     AddCalcField(t, ftString, QStringLiteral("CaMena"), 3);
@@ -261,31 +237,31 @@ void TdmC::PripravPolePokladny() {
         if (auto *amount = qobject_cast<TNumericField *>(Pole(t, name)))
             amount->SetDisplayFormat(QStringLiteral("#0.00"));
 
-    const auto change = [t](const char *name, void (TdmC::*rule)(), TdmC *dm) {
+    const auto change = [t](const char *name, void (TTabulkaPokladny::*rule)(), TTabulkaPokladny *dm) {
         Pole(t, name)->OnChange = [dm, rule](TField *) { (dm->*rule)(); };
     };
-    change("Doklad", &TdmC::PokladnaDokladChange, this);
-    change("DokladS", &TdmC::PokladnaDokladSChange, this);
-    change("VarSym", &TdmC::PokladnaVarSymChange, this);
-    change("Druh", &TdmC::PokladnaDruhChange, this);
-    change("Firma", &TdmC::PokladnaFirmaChange, this);
+    change("Doklad", &TTabulkaPokladny::PokladnaDokladChange, this);
+    change("DokladS", &TTabulkaPokladny::PokladnaDokladSChange, this);
+    change("VarSym", &TTabulkaPokladny::PokladnaVarSymChange, this);
+    change("Druh", &TTabulkaPokladny::PokladnaDruhChange, this);
+    change("Firma", &TTabulkaPokladny::PokladnaFirmaChange, this);
     for (const char *name : {"Castka", "Kurz", "KurzMn"})
-        change(name, &TdmC::PokladnaForCastkaVlastniChange, this);
-    change("CastkaVlastni", &TdmC::PokladnaCastkaVlastniChange, this);
-    change("DatumDPH", &TdmC::PokladnaDatumChange, this);
+        change(name, &TTabulkaPokladny::PokladnaForCastkaVlastniChange, this);
+    change("CastkaVlastni", &TTabulkaPokladny::PokladnaCastkaVlastniChange, this);
+    change("DatumDPH", &TTabulkaPokladny::PokladnaDatumChange, this);
     Pole(t, "ZaklDPHz")->OnChange = [this](TField *) { PokladnaZaklDPHChange(true); };
     Pole(t, "ZaklDPHs")->OnChange = [this](TField *) { PokladnaZaklDPHChange(false); };
     Pole(t, "KdyVystaveno")->OnChange = [this](TField *) {
-        TField *vystaveno = Pole(taPokladna, "KdyVystaveno");
+        TField *vystaveno = Pole(m_dm->taPokladna, "KdyVystaveno");
         if (DnyPole(vystaveno) != 0)
-            Pole(taPokladna, "KdyUcPripad")->SetAsDateTime(vystaveno->AsDateTime());
+            Pole(m_dm->taPokladna, "KdyUcPripad")->SetAsDateTime(vystaveno->AsDateTime());
         else
-            Pole(taPokladna, "KdyUcPripad")->Clear();
+            Pole(m_dm->taPokladna, "KdyUcPripad")->Clear();
     };
     Pole(t, "FirmaPSC")->OnChange = [this](TField *psc) {
         if (psc->AsString().isEmpty())
             return;
-        TField *misto = Pole(taPokladna, "FirmaMisto");
+        TField *misto = Pole(m_dm->taPokladna, "FirmaMisto");
         QVariant value;
         VychoziHodnotaPokladny(misto, value);
         misto->SetAsVariant(value);
@@ -302,7 +278,7 @@ void TdmC::PripravPolePokladny() {
 
 // ---- calculated fields ------------------------------------------------------------------------
 
-void TdmC::PokladnaCalcFields(TDataSet *d) {
+void TTabulkaPokladny::PokladnaCalcFields(TDataSet *d) {
     TdmL *l = dmL();
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
@@ -340,8 +316,8 @@ void TdmC::PokladnaCalcFields(TDataSet *d) {
     // How the amount counts on the paid document: signed by the directions, in its currency only.
     double znamenko = 0, faktorMeny = 0;
     const QVariant zz =
-        HodnotaRegistru(taPZZ, "DoklSRada;DoklSCislo", QVariantList{text("DoklSRada"), text("DoklSCislo")},
-                        "SmerPlatby;Mena");
+        HodnotaRegistru(m_dm->taPZZ, "DoklSRada;DoklSCislo",
+                        QVariantList{text("DoklSRada"), text("DoklSCislo")}, "SmerPlatby;Mena");
     if (const QVariantList pzz = zz.toList(); pzz.size() == 2 && !text("DoklSRada").isEmpty()) {
         znamenko = pzz[0].toString() == smer ? 1 : -1;
         faktorMeny = pzz[1].toString() == mena ? znamenko : 0;
@@ -368,15 +344,15 @@ void SpocitejPoleDPH(TDataSet *d) {
 
 // ---- values offered for a field ---------------------------------------------------------------
 
-void TdmC::VychoziHodnotaPokladny(TField *field, QVariant &value) {
-    if (field->DataSet() == taPokladnaSD) {
+void TTabulkaPokladny::VychoziHodnotaPokladny(TField *field, QVariant &value) {
+    if (field->DataSet() == m_dm->taPokladnaSD) {
         VychoziHodnotaPolozkyPokladny(field, value);
         return;
     }
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const QString name = field->FieldName();
     const QString druh = text("Druh");
@@ -434,24 +410,102 @@ void TdmC::VychoziHodnotaPokladny(TField *field, QVariant &value) {
 
 // ---- the items --------------------------------------------------------------------------------
 
-void TdmC::PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo, const QString &novaRada,
-                                    const QString &noveCislo) {
-    if (taPokladna->State() != dsEdit)
+void TTabulkaPokladny::PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo,
+                                                const QString &novaRada, const QString &noveCislo) {
+    if (m_dm->taPokladna->State() != dsEdit)
         return;
-    HromadnaZmena(taPokladnaSD, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"),
+    HromadnaZmena(m_dm->taPokladnaSD, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"),
                   QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)"),
                   {novaRada, noveCislo, rada, cislo});
-    m_pokladna->PolozkyRada = novaRada;
-    m_pokladna->PolozkyCislo = noveCislo;
-    for (TFTable *table : {taPokladnaSD, taDenik})
+    m_polozkyRada = novaRada;
+    m_polozkyCislo = noveCislo;
+    for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
         if (table->Active())
             table->Refresh();
 }
 
+void TTabulkaPokladny::PresunPolozkyPokladny() {
+    const QString rada = Pole(m_dm->taPokladna, "DoklRada")->AsString();
+    const QString cislo = Pole(m_dm->taPokladna, "DoklCislo")->AsString();
+    if (m_dm->taPokladna->State() == dsEdit && (rada != m_polozkyRada || cislo != m_polozkyCislo))
+        PrejmenujPolozkyPokladny(m_polozkyRada, m_polozkyCislo, rada, cislo);
+}
+
+// ---- the module's entries ---------------------------------------------------------------------
+
+TTabulkaPokladny &TdmC::Pokladna() const {
+    return *static_cast<TTabulkaPokladny *>(taPokladna);
+}
+
+void TdmC::VychoziHodnotaPokladny(TField *field, QVariant &value) {
+    Pokladna().VychoziHodnotaPokladny(field, value);
+}
+
+void TdmC::PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo, const QString &novaRada,
+                                    const QString &noveCislo) {
+    Pokladna().PrejmenujPolozkyPokladny(rada, cislo, novaRada, noveCislo);
+}
+
 void TdmC::PresunPolozkyPokladny() {
-    const QString rada = Pole(taPokladna, "DoklRada")->AsString();
-    const QString cislo = Pole(taPokladna, "DoklCislo")->AsString();
-    if (taPokladna->State() == dsEdit &&
-        (rada != m_pokladna->PolozkyRada || cislo != m_pokladna->PolozkyCislo))
-        PrejmenujPolozkyPokladny(m_pokladna->PolozkyRada, m_pokladna->PolozkyCislo, rada, cislo);
+    Pokladna().PresunPolozkyPokladny();
+}
+
+QString TdmC::PolozkyPokladnyRada() const {
+    return Pokladna().PolozkyPokladnyRada();
+}
+
+QString TdmC::PolozkyPokladnyCislo() const {
+    return Pokladna().PolozkyPokladnyCislo();
+}
+
+bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
+    return Pokladna().ChybyPokladny(errors, field, aktivni);
+}
+
+bool TdmC::VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny) {
+    return Pokladna().VarovaniPokladny(warnings, field, kontrolaMeny);
+}
+
+bool TdmC::KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
+    return Pokladna().KontrolyPokladny(errors, warnings, field);
+}
+
+bool TdmC::ProvedKontrolyPokladny(TField *field) {
+    return Pokladna().ProvedKontrolyPokladny(field);
+}
+
+bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
+    return Pokladna().AktualizujSouctyPokladny(jenOdebrat, dotaz);
+}
+
+bool TdmC::PostPokladna(bool znovu) {
+    return Pokladna().PostPokladna(znovu);
+}
+
+bool TdmC::PripojPolozkyPokladny() {
+    return Pokladna().PripojPolozkyPokladny();
+}
+
+bool TdmC::OdpojPolozkyPokladny() {
+    return Pokladna().OdpojPolozkyPokladny();
+}
+
+bool TdmC::VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni) {
+    return Pokladna().VarovaniPolozkyPokladny(warnings, field, aktivni);
+}
+
+bool TdmC::KontrolyPolozkyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
+    return Pokladna().KontrolyPolozkyPokladny(errors, warnings, field);
+}
+
+bool TdmC::ProvedKontrolyPolozkyPokladny(TField *field) {
+    return Pokladna().ProvedKontrolyPolozkyPokladny(field);
+}
+
+void TdmC::SoucetPolozekPokladny() {
+    Pokladna().SoucetPolozekPokladny();
+}
+
+void TdmC::VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value) {
+    Pokladna().VychoziHodnotaPolozkyPokladny(field, value);
 }

@@ -2,6 +2,7 @@
 // accept, the check of a field as it is entered and the guard of the closed VAT period.
 
 #include "accounting/CashRecordValues.h"
+#include "accounting/CashTable.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "accounting/RecordChecks.h"
@@ -19,12 +20,12 @@
 #include "system/Nesrovnalosti.h"
 #include "system/SystemApp.h"
 
-bool TdmC::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
+bool TTabulkaPokladny::ChybyPokladny(TCheckList &errors, TField *field, bool aktivni) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena() || !aktivni)
         return false;
     const std::size_t pred = errors.size();
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     int count = 0;
     KontrolaZahlaviDokladu(errors, d, field, count,
                            {{"CP01", "CP02", "CP03", "CP04", "CP05", "CP06"},
@@ -82,20 +83,21 @@ void KontrolaUctuASloupce(TCheckList &errors, TDataSet *d, TField *field, int &c
     }
 }
 
-bool TdmC::VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny) {
+bool TTabulkaPokladny::VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return false;
     const std::size_t pred = warnings.size();
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto add = [&warnings, d](const char *code, const QString &message, const char *name) {
         warnings.push_back(CheckLine(code, message, Pole(d, name)));
     };
     const bool cely = field == nullptr;
     if (cely)
-        VarovaniDPHDokladu(warnings, d, text("SmerPlatby") == u"V", !Pole(d, "SlozenyDokl")->AsBoolean(),
-                           {"CV01", "CV02", "CV03", "CV04", "CV05"});
+        m_dm->VarovaniDPHDokladu(warnings, d, text("SmerPlatby") == u"V",
+                                 !Pole(d, "SlozenyDokl")->AsBoolean(),
+                                 {"CV01", "CV02", "CV03", "CV04", "CV05"});
     if (!kontrolaMeny)
         return warnings.size() > pred;
     const bool nulova = Pole(d, "Castka")->AsFloat() == 0;
@@ -161,21 +163,21 @@ void TdmC::VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, boo
     }
 }
 
-bool TdmC::KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
+bool TTabulkaPokladny::KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
     const bool chyby = ChybyPokladny(errors, field, true);
     const bool varovani = VarovaniPokladny(warnings, field, true);
     return chyby || varovani;
 }
 
-bool TdmC::ProvedKontrolyPokladny(TField *field) {
+bool TTabulkaPokladny::ProvedKontrolyPokladny(TField *field) {
     const WaitCursor wait;
     TDataModules &seznamy = ZacniKontroly();
     return KontrolyPokladny(seznamy.Errors, seznamy.Warnings, field);
 }
 
-void TdmC::PokladnaDPHValidate(TField *field) {
+void TTabulkaPokladny::PokladnaDPHValidate(TField *field) {
     // The document's fields or those of one of its items.
-    OverObdobiDPH(field->DataSet(), TitulekPokladny(), "CP11");
+    m_dm->OverObdobiDPH(field->DataSet(), TitulekPokladny(), "CP11");
 }
 
 void TdmC::OverObdobiDPH(TDataSet *d, const QString &caption, const char *code) {

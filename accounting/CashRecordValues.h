@@ -19,15 +19,6 @@ struct TRadekUctovani;
 struct TJednoduchyRadekUctovani;
 struct TPodvojnyRadekUctovani;
 
-// The state of a cash document's rules and saves (TdmC's m_pokladna).
-struct TStavPokladny {
-    QString PolozkyRada, PolozkyCislo; // where the items of the document in edit stand
-    bool NulovaniCastek = false;       // the VAT date turns empty amounts into 0
-    QString DokladS;                   // the paid document of the save, for the VAT step after it
-    TDateTime Datum;
-    bool PrepocetPolozek = false; // the header is saved by its items' recount
-};
-
 // A module's own table (a subclass of TFTable) named and set on its file in the database.
 TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file);
 // The field of the dataset by name.

@@ -5,6 +5,7 @@
 // deletes the items in one transaction with the header.
 
 #include "accounting/CashRecordValues.h"
+#include "accounting/CashTable.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "accounting/DocumentTotals.h"
@@ -66,8 +67,8 @@ bool VEditaci(const TDataSet *d) {
 
 // ---- installation ------------------------------------------------------------------------------
 
-void TdmC::InstalujUkladaniPokladny() {
-    TFTable *t = taPokladna;
+void TTabulkaPokladny::InstalujUkladaniPokladny() {
+    TFTable *t = m_dm->taPokladna;
     t->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
         TdmL *l = dmL();
         isIn = !l || (l->VZpracovavanemObdobi(sender->FieldByName(QStringLiteral("KdyVystaveno"))) &&
@@ -97,25 +98,25 @@ void TdmC::InstalujUkladaniPokladny() {
             mazani(d);
         PokladnaBeforeDelete();
     };
-    t->AfterDelete = [this](TDataSet *) { UkonciUlozeni(taPokladna, true); };
+    t->AfterDelete = [this](TDataSet *) { m_dm->UkonciUlozeni(m_dm->taPokladna, true); };
     t->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) {
-        UkonciUlozeni(taPokladna, false);
+        m_dm->UkonciUlozeni(m_dm->taPokladna, false);
     };
     InstalujPolozkyPokladny();
 }
 
-void TdmC::InstalujChybyUlozeniPokladny() {
-    const TDataSetErrorEvent chyba = taPokladna->OnPostError;
-    taPokladna->OnPostError = [this, chyba](TDataSet *d, EDatabaseError &error, TDataAction &action) {
+void TTabulkaPokladny::InstalujChybyUlozeniPokladny() {
+    const TDataSetErrorEvent chyba = m_dm->taPokladna->OnPostError;
+    m_dm->taPokladna->OnPostError = [this, chyba](TDataSet *d, EDatabaseError &error, TDataAction &action) {
         if (chyba)
             chyba(d, error, action);
         if (action != daRetry)
-            UkonciUlozeni(taPokladna, false);
+            m_dm->UkonciUlozeni(m_dm->taPokladna, false);
     };
 }
 
-std::unique_ptr<TUkladaciRamec> TdmC::NovyRamecPokladny() {
-    auto ramec = std::make_unique<TUkladaciRamec>(*this, TitulekPokladny());
+std::unique_ptr<TUkladaciRamec> TTabulkaPokladny::NovyRamecPokladny() {
+    auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, TitulekPokladny());
     if (TdmL *l = dmL())
         ramec->Obnovit({l->taDoklRady});
     return ramec;
@@ -123,10 +124,10 @@ std::unique_ptr<TUkladaciRamec> TdmC::NovyRamecPokladny() {
 
 // ---- new record, insert, edit, cancel ------------------------------------------------------------
 
-void TdmC::PokladnaNewRecord() {
-    TDataSet *d = taPokladna;
+void TTabulkaPokladny::PokladnaNewRecord() {
+    TDataSet *d = m_dm->taPokladna;
     TdmL *l = dmL();
-    TDataSource *rady = taPokladna->MasterSource();
+    TDataSource *rady = m_dm->taPokladna->MasterSource();
     if (l && rady && rady->DataSet() && TOknoPokladny().Existuje()) {
         QString oznaceni;
         l->DalsiOznaceniDokladu(rady->DataSet()->FieldByName(QStringLiteral("Rada"))->AsString(), oznaceni);
@@ -143,18 +144,18 @@ void TdmC::PokladnaNewRecord() {
     Pole(d, "SlozenyDokl")->SetAsBoolean(false);
 }
 
-void TdmC::OdmitniPriRozpracovanem() {
-    if (VEditaci(taDenik)) {
+void TTabulkaPokladny::OdmitniPriRozpracovanem() {
+    if (VEditaci(m_dm->taDenik)) {
         MsgError(TitulekPokladny(), kDenikRozpracovany);
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
 }
 
-void TdmC::PokladnaBeforeInsert() {
+void TTabulkaPokladny::PokladnaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaPokladna);
-    if (taPokladna->MasterFields().isEmpty()) {
+    if (m_dm->taPokladna->MasterFields().isEmpty()) {
         MsgError(TitulekPokladny(),
                  QStringLiteral(
                      "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů "
@@ -163,38 +164,38 @@ void TdmC::PokladnaBeforeInsert() {
         throw EAbort();
     }
     OdmitniPriRozpracovanem();
-    UhrDoklVybranDleVarSym = false;
+    m_dm->UhrDoklVybranDleVarSym = false;
 }
 
-void TdmC::PokladnaBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaPokladna, taPokladna);
+void TTabulkaPokladny::PokladnaBeforeEdit() {
+    SystemApp().BoUser().CheckEdit(EntitaPokladna, m_dm->taPokladna);
     OdmitniPriRozpracovanem();
 }
 
-void TdmC::PokladnaBeforeCancel() {
-    UkonciUlozeni(taPokladna, false);
-    UhrDoklVybranDleVarSym = false;
-    if (taPokladna->State() != dsEdit)
+void TTabulkaPokladny::PokladnaBeforeCancel() {
+    m_dm->UkonciUlozeni(m_dm->taPokladna, false);
+    m_dm->UhrDoklVybranDleVarSym = false;
+    if (m_dm->taPokladna->State() != dsEdit)
         return;
     // Items moved by a write that did not last go back under the designation the edit began with.
-    const QVariant radek = RadekPredEditaci(taPokladna);
-    const QString rada = PredEditaci(radek, taPokladna, "DoklRada").toString();
-    const QString cislo = PredEditaci(radek, taPokladna, "DoklCislo").toString();
-    if (!PokladnaJeNull(radek) && (m_pokladna->PolozkyRada != rada || m_pokladna->PolozkyCislo != cislo))
-        PrejmenujPolozkyPokladny(m_pokladna->PolozkyRada, m_pokladna->PolozkyCislo, rada, cislo);
+    const QVariant radek = m_dm->RadekPredEditaci(m_dm->taPokladna);
+    const QString rada = PredEditaci(radek, m_dm->taPokladna, "DoklRada").toString();
+    const QString cislo = PredEditaci(radek, m_dm->taPokladna, "DoklCislo").toString();
+    if (!PokladnaJeNull(radek) && (m_polozkyRada != rada || m_polozkyCislo != cislo))
+        PrejmenujPolozkyPokladny(m_polozkyRada, m_polozkyCislo, rada, cislo);
 }
 
 // ---- save --------------------------------------------------------------------------------------
 
-void TdmC::PokladnaBeforePost() {
-    UkonciUlozeni(taPokladna, false); // a save left open by an earlier failure
-    if (KontrolaNeulozenych())
+void TTabulkaPokladny::PokladnaBeforePost() {
+    m_dm->UkonciUlozeni(m_dm->taPokladna, false); // a save left open by an earlier failure
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     const QString rada = Pole(d, "DoklRada")->AsString();
     const QString cislo = Pole(d, "DoklCislo")->AsString();
-    if (d->State() == dsInsert &&
-        LocateRadaCislo(taPokladna, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+    if (d->State() == dsInsert && LocateRadaCislo(m_dm->taPokladna, QStringLiteral("DoklRada"),
+                                                  QStringLiteral("DoklCislo"), rada, cislo)) {
         if (MsgError(
                 TitulekPokladny(),
                 QStringLiteral("Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"),
@@ -204,8 +205,8 @@ void TdmC::PokladnaBeforePost() {
     }
     NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
                        Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
-    m_pokladna->DokladS.clear();
-    if (taPokladna->DoIsInDTInterval()) {
+    m_dokladS.clear();
+    if (m_dm->taPokladna->DoIsInDTInterval()) {
         ProvedKontrolyPokladny(nullptr);
         const TOknoPokladny okno;
         TDataModules &seznamy = SystemApp().DataModules();
@@ -226,45 +227,45 @@ void TdmC::PokladnaBeforePost() {
                 if (!ProvedUctovaniPokladny(uctovani, false))
                     throw EAbort();
             }))
-            DrzUlozeni(taPokladna, std::move(ramec));
+            m_dm->DrzUlozeni(m_dm->taPokladna, std::move(ramec));
     }
-    OznaceniDokladu().Zapamatuj(rada, cislo);
-    m_pokladna->DokladS = Pole(d, "DokladS")->AsString();
-    m_pokladna->Datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
+    m_dm->OznaceniDokladu().Zapamatuj(rada, cislo);
+    m_dokladS = Pole(d, "DokladS")->AsString();
+    m_datum = Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
 }
 
-void TdmC::PokladnaAfterPost() {
-    UkonciUlozeni(taPokladna, true);
-    OznaceniDokladu().ZvysCisloRady();
-    if (m_pokladna->PrepocetPolozek)
+void TTabulkaPokladny::PokladnaAfterPost() {
+    m_dm->UkonciUlozeni(m_dm->taPokladna, true);
+    m_dm->OznaceniDokladu().ZvysCisloRady();
+    if (m_prepocetPolozek)
         return;
     const TOknoPokladny okno;
     if (okno.Existuje())
         okno.PoUlozeni();
     TdmL *l = dmL();
-    const QString dokladS = std::exchange(m_pokladna->DokladS, QString());
+    const QString dokladS = std::exchange(m_dokladS, QString());
     if (l && !dokladS.isEmpty() && l->DPHSlovensko())
-        NabidniDPHPoUhrade(dokladS, m_pokladna->Datum);
+        m_dm->NabidniDPHPoUhrade(dokladS, m_datum);
 }
 
 // ---- totals ------------------------------------------------------------------------------------
 
-bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
+bool TTabulkaPokladny::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
     TdmL *l = dmL();
     if (!l)
         return false;
     const WaitCursor wait;
-    TDataSet *d = taPokladna;
-    const QVariant stare = RadekPredEditaci(taPokladna);
+    TDataSet *d = m_dm->taPokladna;
+    const QVariant stare = m_dm->RadekPredEditaci(m_dm->taPokladna);
     const auto index = [d](const char *name) { return d->Fields().IndexOf(Pole(d, name)); };
-    TUkladaciRamec ramec(*this, TitulekPokladny());
+    TUkladaciRamec ramec(*m_dm, TitulekPokladny());
     ramec.Obnovit({l->taDoklRady});
     // The series and the paid document are locked when this frame's work ends; each row is written once.
     ramec.VlastniSoucty();
     // Alone, a failure asks whether to save without the totals (dotaz) or reports it.
     if (!dotaz)
         ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
-    TSouctyUlozeni &soucty = SouctyUlozeni();
+    TSouctyUlozeni &soucty = m_dm->SouctyUlozeni();
     return ramec.Proved([&] {
         const std::vector<int> rada{index("DoklRada")};
         for (const auto &[pole, soucet] :
@@ -282,19 +283,19 @@ bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
                 return;
             const std::vector<int> klic{index("DoklSRada"), index("DoklSCislo")};
             const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
-            soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
-                                jenOdebrat, false, pohledavky);
-            soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
+            soucty.PridejDetail(m_dm->taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"),
+                                stare, jenOdebrat, false, pohledavky);
+            soucty.PridejDetail(m_dm->taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
                                 QStringLiteral("UhrazVlastni"), stare, jenOdebrat, false, pohledavky);
             // The document paid before keeps its date unless nothing paid remains; its letter
             // follows in the same write.
             if (!staraRada.isEmpty() && (staraRada != novaRada || stareCislo != noveCislo)) {
                 const QVariant zadne;
-                ZapisStavUhrady(staraRada, stareCislo, &zadne);
+                m_dm->ZapisStavUhrady(staraRada, stareCislo, &zadne);
             }
             if (!novaRada.isEmpty()) {
                 const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
-                ZapisStavUhrady(novaRada, noveCislo, &datum);
+                m_dm->ZapisStavUhrady(novaRada, noveCislo, &datum);
             }
         });
     }) || dotaz;
@@ -302,8 +303,8 @@ bool TdmC::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
 
 // ---- posting -----------------------------------------------------------------------------------
 
-TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
-    TDataSet *d = taPokladna;
+TTabulkaPokladny::TUctovaniPokladny TTabulkaPokladny::RozhodniUctovaniPokladny() {
+    TDataSet *d = m_dm->taPokladna;
     const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
     const auto potvrzeno = [&](const QString &otazka) {
         return !rucne || MsgWarning(TitulekPokladny(), otazka, mb::YESNO) == IDYES;
@@ -313,7 +314,7 @@ TdmC::TUctovaniPokladny TdmC::RozhodniUctovaniPokladny() {
                    QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"))
                    ? TUctovaniPokladny::Zauctovat
                    : TUctovaniPokladny::Nic;
-    const QVariant stare = RadekPredEditaci(taPokladna);
+    const QVariant stare = m_dm->RadekPredEditaci(m_dm->taPokladna);
     if (PokladnaJeNull(stare) || PredEditaci(stare, d, "ZpusobUctovani").toString() != u"A")
         return TUctovaniPokladny::Nic;
     return potvrzeno(
@@ -365,26 +366,26 @@ void UctyRadkuZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d) {
     r.DPHs = Pole(d, "DPHs")->AsFloat();
 }
 
-bool TdmC::PostPokladna(bool znovu) {
+bool TTabulkaPokladny::PostPokladna(bool znovu) {
     return ProvedUctovaniPokladny(RozhodniUctovaniPokladny(), znovu);
 }
 
-bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
+bool TTabulkaPokladny::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
     if (co == TUctovaniPokladny::Nic)
         return true;
     if (!TdmL::JeFirmaOtevrena()) {
         MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
         return false;
     }
-    TDataSet *d = taPokladna;
+    TDataSet *d = m_dm->taPokladna;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto castka = [d](const char *name) { return Pole(d, name)->AsFloat(); };
-    const QVariant stare = RadekPredEditaci(taPokladna);
+    const QVariant stare = m_dm->RadekPredEditaci(m_dm->taPokladna);
     const QString puvodniRada = PredEditaci(stare, d, "DoklRada").toString();
     const QString puvodniCislo = PredEditaci(stare, d, "DoklCislo").toString();
     bool uspech = false;
     if (co == TUctovaniPokladny::Odebrat) {
-        uspech = UnpostDocument(puvodniRada, puvodniCislo, 0, true, 0);
+        uspech = m_dm->UnpostDocument(puvodniRada, puvodniCislo, 0, true, 0);
         if (uspech && VEditaci(d))
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
     } else {
@@ -415,14 +416,14 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
             r.DPHs = castka("DPHs");
             r.VsechnyRadky = true;
             r.Poradi = 0;
-            uspech = Zauctuj(r);
+            uspech = m_dm->Zauctuj(r);
         } else {
             TJednoduchyRadekUctovani r;
             doklad(r);
             r.Sloupec = text("Sloupec");
             r.DPH = castka("DPHz") + castka("DPHs");
             r.Uhrada = false;
-            uspech = PostSingleRow(r);
+            uspech = m_dm->PostSingleRow(r);
         }
         if (uspech && VEditaci(d))
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
@@ -434,10 +435,10 @@ bool TdmC::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) {
 
 // ---- delete ------------------------------------------------------------------------------------
 
-void TdmC::PokladnaBeforeDelete() {
+void TTabulkaPokladny::PokladnaBeforeDelete() {
     TdmL *l = dmL();
-    TDataSet *d = taPokladna;
-    const QVariant stare = RadekPredEditaci(taPokladna);
+    TDataSet *d = m_dm->taPokladna;
+    const QVariant stare = m_dm->RadekPredEditaci(m_dm->taPokladna);
     if (l && l->MimoObdobiDPH(TDateTime(PokladnaDny(PredEditaci(stare, d, "DatumDPH"))),
                               TDateTime(DnyPole(Pole(d, "DatumDPH"))))) {
         MsgWarning(TitulekPokladny(),
@@ -446,7 +447,7 @@ void TdmC::PokladnaBeforeDelete() {
         throw EAbort();
     }
     OdmitniPriRozpracovanem();
-    const bool vObdobi = taPokladna->DoIsInDTInterval();
+    const bool vObdobi = m_dm->taPokladna->DoIsInDTInterval();
     if (vObdobi && Pole(d, "Uctovano")->AsString() == u"R") {
         MsgWarning(TitulekPokladny(),
                    QStringLiteral("Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
@@ -456,24 +457,24 @@ void TdmC::PokladnaBeforeDelete() {
     // The VAT dates of the items.
     {
         const bool pripojeno = PripojPolozkyPokladny();
-        taPokladnaSD->DisableControls();
-        const TBookmark pozice = taPokladnaSD->GetBookmark();
+        m_dm->taPokladnaSD->DisableControls();
+        const TBookmark pozice = m_dm->taPokladnaSD->GetBookmark();
         bool mimo = false;
         try {
-            for (taPokladnaSD->First(); !taPokladnaSD->Eof() && !mimo; taPokladnaSD->Next())
-                mimo =
-                    l && l->MimoObdobiDPH(TDateTime(DnyPole(Pole(taPokladnaSD, "DatumDPH"))), TDateTime(0));
+            for (m_dm->taPokladnaSD->First(); !m_dm->taPokladnaSD->Eof() && !mimo; m_dm->taPokladnaSD->Next())
+                mimo = l && l->MimoObdobiDPH(TDateTime(DnyPole(Pole(m_dm->taPokladnaSD, "DatumDPH"))),
+                                             TDateTime(0));
         } catch (...) {
             if (pripojeno)
                 OdpojPolozkyPokladny();
-            taPokladnaSD->EnableControls();
+            m_dm->taPokladnaSD->EnableControls();
             throw;
         }
         if (pripojeno)
             OdpojPolozkyPokladny();
-        else if (!pozice.isEmpty() && taPokladnaSD->BookmarkValid(pozice))
-            taPokladnaSD->GotoBookmark(pozice);
-        taPokladnaSD->EnableControls();
+        else if (!pozice.isEmpty() && m_dm->taPokladnaSD->BookmarkValid(pozice))
+            m_dm->taPokladnaSD->GotoBookmark(pozice);
+        m_dm->taPokladnaSD->EnableControls();
         if (mimo) {
             MsgWarning(
                 QStringLiteral("Položky souhrnného pokladního dokladu"),
@@ -486,8 +487,8 @@ void TdmC::PokladnaBeforeDelete() {
         return;
 
     // Totals, journal rows, items and the header in one transaction, ended by the delete's write.
-    UkonciUlozeni(taPokladna, false);
-    const auto obnovPolozky = [this] { ObnovTabulku(taPokladnaSD); };
+    m_dm->UkonciUlozeni(m_dm->taPokladna, false);
+    const auto obnovPolozky = [this] { ObnovTabulku(m_dm->taPokladnaSD); };
     auto ramec = NovyRamecPokladny();
     bool sVazbami = false;
     try {
@@ -495,8 +496,8 @@ void TdmC::PokladnaBeforeDelete() {
         sVazbami = ramec->Krok([&] {
             AktualizujSouctyPokladny(true, true);
             ramec->Etapa(l ? l->Texty().Denik : QString(), true);
-            if (!UnpostDocument(PredEditaci(stare, d, "DoklRada").toString(),
-                                PredEditaci(stare, d, "DoklCislo").toString(), 0, true, 0)) {
+            if (!m_dm->UnpostDocument(PredEditaci(stare, d, "DoklRada").toString(),
+                                      PredEditaci(stare, d, "DoklCislo").toString(), 0, true, 0)) {
                 MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
                 throw EAbort();
             }
@@ -514,12 +515,12 @@ void TdmC::PokladnaBeforeDelete() {
         obnovPolozky();
         throw;
     }
-    DrzUlozeni(taPokladna, std::move(ramec));
+    m_dm->DrzUlozeni(m_dm->taPokladna, std::move(ramec));
 }
 
-void TdmC::SmazPolozkyPokladny() {
+void TTabulkaPokladny::SmazPolozkyPokladny() {
     const WaitCursor wait;
-    TFTable *sd = taPokladnaSD;
+    TFTable *sd = m_dm->taPokladnaSD;
     const quint16 potvrzeni = SuspendConfirmations(sd);
     TStoreEvents udalosti(sd);
     udalosti.DetachTable(se::BeforeDelete | se::AfterDelete);

@@ -1,8 +1,9 @@
 #include "accounting/DmC.h"
 #include "accounting/Maintenance.h"
 
-#include "accounting/BankValues.h"
+#include "accounting/BankTable.h"
 #include "accounting/CashRecordValues.h"
+#include "accounting/CashTable.h"
 #include "accounting/DocumentTotals.h" // the totals of a save, gathered in memory
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
@@ -68,18 +69,21 @@ double Odecti(double a, double b) {
 // ---- making and freeing ----------------------------------------------------------------------
 
 TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStroj()) {
-    m_pokladna = std::make_unique<TStavPokladny>();
-    m_banka = std::make_unique<TStavBanky>();
     m_udrzba = std::make_unique<TUdrzbaUcetnictvi>(*this);
     setObjectName(QStringLiteral("dmC"));
     dbS->setObjectName(QStringLiteral("dbS"));
     dbS->SetDatabaseName(QStringLiteral("VarnelCS"));
     dbL->SetDatabaseName(QStringLiteral("VarnelCL"));
 
-    taPokladna = NovaTabulkaPokladny();
-    taPokladnaSD = NovaTabulkaPolozekPokladny();
-    taBanka = NovaTabulkaBanky();
-    taBankaP = NovaTabulkaPolozekBanky();
+    taPokladna = PojmenujTabulku(new TTabulkaPokladny(this), QStringLiteral("taPokladna"),
+                                 dbS->DatabaseName(), QStringLiteral("CPOKL.DB"));
+    taPokladnaSD = PojmenujTabulku(new TTabulkaPolozekPokladny(this), QStringLiteral("taPokladnaSD"),
+                                   dbS->DatabaseName(), QStringLiteral("CPOKLSD.DB"));
+    auto *banka = new TTabulkaBanky(this);
+    taBanka =
+        PojmenujTabulku(banka, QStringLiteral("taBanka"), dbS->DatabaseName(), QStringLiteral("CBANKA.DB"));
+    taBankaP = PojmenujTabulku(new TTabulkaPolozekBanky(this, banka), QStringLiteral("taBankaP"),
+                               dbS->DatabaseName(), QStringLiteral("CBANKAP.DB"));
     taIntDokl = NovaTabulkaIntDokl();
     auto *prevPrik = new TTabulkaPrevPrik(this);
     taPrevPrik = PojmenujTabulku(prevPrik, QStringLiteral("taPrevPrik"), dbS->DatabaseName(),
@@ -129,10 +133,10 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     for (TDataSource *source : {dsDenik, dsUzavOp, dsPZ, dsPokladna, dsPokladnaSD, dsIntDokl, dsBanka,
                                 dsBankaP, dsPrevPrik, dsPrevPrikP, dsPSSaldo})
         m_hubs->Add(source);
-    InstalujPravidlaPokladny();
-    InstalujUkladaniPokladny();
+    Pokladna().InstalujPravidlaPokladny();
+    Pokladna().InstalujUkladaniPokladny();
     InstalujPravidlaIntDokl();
-    InstalujPravidlaBanky();
+    banka->InstalujPravidlaBanky();
     prevPrik->Instaluj();
     // Closing operations.
     UzavOp(taUzavOp).Instaluj();
@@ -169,14 +173,14 @@ void TdmC::PrepareFields(TFTable *table) {
             field->OnSetText = [](TField *sender, const QString &text) { TdmL::UpCaseText(sender, text); };
     }
     if (table == taPokladna)
-        PripravPolePokladny();
+        Pokladna().PripravPolePokladny();
     if (table == taPokladnaSD)
-        PripravPolePolozekPokladny();
+        Pokladna().PripravPolePolozekPokladny();
     if (table == taIntDokl)
         PripravPoleIntDokl();
     if (table == taPZ)
         static_cast<TTabulkaPZ *>(taPZ)->PripravPole();
-    PripravPoleBanky(table);
+    Banka().PripravPoleBanky(table);
     PrevPrik().PripravPole(table);
 }
 
@@ -197,6 +201,10 @@ void TdmC::InstallRadekPredEditaci(TFTable *table) {
 
 QVariant TdmC::RadekPredEditaci(const TDataSet *table) const {
     return m_radkyPredEditaci.value(table);
+}
+
+void TdmC::ZapamatujRadekPredEditaci(const TDataSet *table) {
+    m_radkyPredEditaci[table] = RecordToVariant(table);
 }
 
 // ---- overrides -------------------------------------------------------------------------------
@@ -272,7 +280,7 @@ void TdmC::InstallPostErrorHandlers() {
     taDenik->OnPostError = [this](TDataSet *, EDatabaseError &error, TDataAction &action) {
         DenikPostError(action, error);
     };
-    InstalujChybyUlozeniPokladny();
+    Pokladna().InstalujChybyUlozeniPokladny();
 }
 
 void TdmC::DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,

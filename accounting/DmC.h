@@ -43,10 +43,10 @@ class TNotifyEvents;
 class TNotifyHubs;
 class TTabulkaDeniku;
 class TTabulkaIntDokl;
+class TTabulkaBanky;
+class TTabulkaPokladny;
 class TTabulkaPrevPrik;
 class TUdrzbaUcetnictvi;
-struct TStavBanky;
-struct TStavPokladny;
 class TSouctyUlozeni;
 
 class TdmC : public TdmAbsSL {
@@ -118,7 +118,44 @@ public:
     // Null puts back the engine that refuses every entry.
     void NastavUctovaciStroj(std::unique_ptr<TUctovaciStroj> stroj);
 
-    // ---- cash desk record (CashRecord*.cpp) ----
+    // ---- rules shared by the paying documents (cash desk, bank items, internal documents) ----
+    // The designation written back with its parts, past its own rule.
+    void NastavOznaceni(TDataSet *d, const QString &rada, const QString &cislo);
+    // The rule of a changed designation of a document: split into series and number (a
+    // designation of no series: the former one back, EAbort), one used by another document
+    // replaced by the proposal or the one at the start of the edit, a changed designation of a
+    // saved document asked for (No: the one at the start back). zaostri: the focus move of the
+    // window. True when the designation stands as entered.
+    bool PravidloOznaceni(TDataSet *d, const QString &caption, const std::function<void()> &zaostri);
+    // On CPZ positioned on the paid document of the paying document d: the warnings on a
+    // cancelled or settled one (with UpozorneniUhrad), its type letter, the kind it gives d
+    // (double entry: by the settings of its agenda, and the pairing mark), what is still to pay,
+    // and whether its data are taken over (the choice through the variable symbol, else asked).
+    struct TUhrazovanyDoklad {
+        bool dobropis = false, uhrazen = false, prevzit = false;
+        double kUhrade = 0, kUhradeVlastni = 0;
+    };
+    TUhrazovanyDoklad UhrazovanyDoklad(TDataSet *d, const QString &caption);
+    // A variable symbol entered in a paying document d: the choice among the receivables and
+    // payables that carry it (the chosen one becomes DokladS), else the note that there is none.
+    // zaostri: the focus move of the window, moving on to the next control or not.
+    void PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri);
+    // Runs krok on the receivable or payable of that series and number when CPZ has it, found
+    // past its filter and master link with DotazyPoli off; both come back on every path.
+    void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
+    // The direction, accounts or column of a paying record (cash desk, bank item) from its
+    // kind; a credit note's payment runs against the kind.
+    void NastavPodleDruhu(TDataSet *d);
+    // The guard of the closed VAT period on the VAT date and flag of a paying document.
+    void OverObdobiDPH(TDataSet *d, const QString &caption, const char *code);
+    // The VAT warnings of a paying document's whole record (the kind's VAT type, the VAT
+    // against its bases, the rows of the VAT return, the processing flag), kody: their codes.
+    void VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, bool priznakDleData,
+                            const std::array<const char *, 5> &kody);
+    // The letter (and, with datumPlatby, the date of the last payment after a payment dated so,
+    // Null for a removed one) of a receivable or payable, written past its rules.
+    void ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby);
+
     // The payment fields that the VAT of a partial payment fills.
     struct TPoleDPHPlatby {
         TField *DatumDPH, *TypDPH, *ZpracovatDPH, *ZaklDPHz, *DPHz, *ZaklDPHs, *DPHs, *BezDane;
@@ -130,6 +167,9 @@ public:
     // filter come back on every path.
     void DPHCastecnePlatby(const QString &doklSRada, const QString &doklSCislo, TField *platba,
                            const TPoleDPHPlatby &pole, const QString &caption);
+
+    // ---- cash desk (CashTable.h): the rules and their state live in the documents' table ----
+    TTabulkaPokladny &Pokladna() const;
     // The value the cash window offers for a field of taPokladna; left invalid without an open
     // unit, and for TypDPH without a VAT date.
     void VychoziHodnotaPokladny(TField *field, QVariant &value);
@@ -299,7 +339,9 @@ public:
     // transaction over both company databases: series totals, paid amounts, journal rows, the
     // items' move to a changed designation and the rows themselves; on a failure all of it is
     // rolled back. A changed designation of a saved statement is pending until the header's
-    // next write moves its items and journal rows inside that write.
+    // next write moves its items and journal rows inside that write. The rules and their state
+    // live in the header's table (BankTable.h).
+    TTabulkaBanky &Banka() const;
     void VychoziHodnotaBanky(TField *field, QVariant &value);
     bool ChybyBanky(TCheckList &errors, TField *field);
     bool VarovaniBanky(TCheckList &warnings, TField *field);
@@ -408,105 +450,10 @@ private:
     QString Caption(const TDataSet *table) const;
 
     std::unique_ptr<TNotifyHubs> m_hubs;
-    // The state of each document's save and rules, declared with its rules (CashRecordValues.h,
-    // BankValues.h).
-    std::unique_ptr<TStavPokladny> m_pokladna;
-    std::unique_ptr<TStavBanky> m_banka;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
     TOznaceniDokladu m_oznaceniDokladu;
 
-    // ---- cash desk record ----
-    friend class TTabulkaPokladny;
-    TFTable *NovaTabulkaPokladny();
-    void InstalujPravidlaPokladny();
-    void PripravPolePokladny();
-    void PokladnaCalcFields(TDataSet *dataSet);
-    void PokladnaDokladChange();
-    void PokladnaDokladSChange();
-    void PokladnaVarSymChange();
-    void PokladnaDruhChange();
-    void PokladnaFirmaChange();
-    void PokladnaForCastkaVlastniChange();
-    void PokladnaCastkaVlastniChange();
-    void PokladnaZaklDPHChange(bool zakladni);
-    void PokladnaDatumChange();
-    void PokladnaDPHValidate(TField *field);
-    void NastavOznaceniPokladny(const QString &rada, const QString &cislo);
-    void NastavOznaceni(TDataSet *d, const QString &rada, const QString &cislo);
-    // The rule of a changed designation of a document: split into series and number (a
-    // designation of no series: the former one back, EAbort), one used by another document
-    // replaced by the proposal or the one at the start of the edit, a changed designation of a
-    // saved document asked for (No: the one at the start back). zaostri: the focus move of the
-    // window. True when the designation stands as entered.
-    bool PravidloOznaceni(TDataSet *d, const QString &caption, const std::function<void()> &zaostri);
-    // On CPZ positioned on the paid document of the paying document d: the warnings on a
-    // cancelled or settled one (with UpozorneniUhrad), its type letter, the kind it gives d
-    // (double entry: by the settings of its agenda, and the pairing mark), what is still to pay,
-    // and whether its data are taken over (the choice through the variable symbol, else asked).
-    struct TUhrazovanyDoklad {
-        bool dobropis = false, uhrazen = false, prevzit = false;
-        double kUhrade = 0, kUhradeVlastni = 0;
-    };
-    TUhrazovanyDoklad UhrazovanyDoklad(TDataSet *d, const QString &caption);
-    // A variable symbol entered in a paying document d: the choice among the receivables and
-    // payables that carry it (the chosen one becomes DokladS), else the note that there is none.
-    // zaostri: the focus move of the window, moving on to the next control or not.
-    void PravidloVarSym(TDataSet *d, const QString &caption, const std::function<void(bool)> &zaostri);
-    QString TitulekPokladny() const;
-    // Runs krok on the receivable or payable of that series and number when CPZ has it, found
-    // past its filter and master link with DotazyPoli off; both come back on every path.
-    void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
-    // ---- bank statements ----
-    // The direction, accounts or column of a paying record (cash desk, bank item) from its
-    // kind; a credit note's payment runs against the kind.
-    void NastavPodleDruhu(TDataSet *d);
-    friend class TTabulkaBanky;
-    friend class TTabulkaPolozekBanky;
-    TFTable *NovaTabulkaBanky();
-    TFTable *NovaTabulkaPolozekBanky();
-    void InstalujPravidlaBanky();
-    void InstalujPravidlaPolozekBanky();
-    void PripravPoleBanky(TFTable *table);
-    void PripravPolePolozekBanky();
-    QString TitulekPolozekBanky() const;
-    void BankaCalcFields(TDataSet *dataSet);
-    void BankaNewRecord();
-    void BankaBeforeInsert();
-    void BankaBeforeEdit();
-    void BankaBeforePost();
-    void BankaBeforeCancel();
-    void BankaBeforeDelete();
-    void BankaDokladChange();
-    void BankaKurzChange();
-    void NastavOznaceniBanky(const QString &rada, const QString &cislo);
-    // The header's write: totals, pending move and the row in one transaction.
-    void ZapisHlavickuBanky(const std::function<void()> &zapis);
-    // Deletes the items of the statement with their journal rows and paid amounts.
-    void SmazPolozkyBanky();
-    void BankaPNewRecord();
-    void BankaPBeforeInsertEdit(bool vlozeni);
-    void BankaPBeforePost();
-    void BankaPAfterPost();
-    void BankaPBeforeDelete();
-    void BankaPDatumDPHChange();
-    void BankaPZaklDPHChange(bool zakladni);
-    void BankaPCastkaChange();
-    void BankaPCastkaVlastniChange();
-    void BankaPDruhChange();
-    void BankaPDPHValidate();
-    // Puts the header into edit; another station's lock: the message and EAbort.
-    void ZamkniHlavickuBanky(const QString &caption);
-    // The item's write (or delete): paid amounts, posting and the row, in a transaction that
-    // stays open until DokonciPolozkuBanky (after the write, when the item is browsing again and
-    // its header may be written) recounts the header and commits.
-    void ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis);
-    void DokonciPolozkuBanky(bool mazani);
-    // After "No" to saving an item without its header's totals: the header as read under its lock
-    // (still locked) and the item in its edit again, as typed.
-    void VratPolozkuBankyDoEditace();
-    // Runs prace in the save transaction; a failure in an own one: rollback, the question.
-    bool VTransakciBanky(const QString &caption, const QString &tabulka, const std::function<void()> &prace);
     // ---- journal engine, journal rules and payment state ----
     void InstallJournal();
     void InstallPaymentState();
@@ -522,51 +469,8 @@ private:
     void AppendJournalRow(TTable *denik, const TPodvojnyRadekUctovani &radek, int poradi,
                           const QString &ucetMD, const QString &ucetD, double castka, bool radekDPH);
     void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
-    // The letter (and, with datumPlatby, the date of the last payment after a payment dated so,
-    // Null for a removed one) of a receivable or payable, written past its rules.
-    void ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby);
     QString NazevAgendy(const QString &agenda) const;
 
-    // ---- cash desk save and items ----
-    friend class TTabulkaPolozekPokladny;
-    TFTable *NovaTabulkaPolozekPokladny();
-    enum class TUctovaniPokladny { Nic, Zauctovat, Odebrat };
-    void InstalujUkladaniPokladny();
-    void InstalujChybyUlozeniPokladny();
-    TUctovaniPokladny RozhodniUctovaniPokladny();
-    bool ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu);
-    // A journal row or a list being edited refuses a change of a cash document (EAbort).
-    void OdmitniPriRozpracovanem();
-    void PokladnaNewRecord();
-    void PokladnaBeforeInsert();
-    void PokladnaBeforeEdit();
-    void PokladnaBeforeCancel();
-    void PokladnaBeforePost();
-    void PokladnaAfterPost();
-    void PokladnaBeforeDelete();
-    void SmazPolozkyPokladny();
-    // The frame of a cash header's or item's save, held (on taPokladna) from its BeforePost
-    // (BeforeDelete) until its row is written; a failed write rolls it back.
-    std::unique_ptr<TUkladaciRamec> NovyRamecPokladny();
-    void PripravPolePolozekPokladny();
-    void InstalujPolozkyPokladny();
-    void PolozkaPokladnyCastkaChange();
-    void PolozkaPokladnyDatumChange();
-    // The refusals before an item's insert, edit or delete, then the header's lock.
-    void PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi);
-    // Puts the header into edit; held by another user: the error naming the holder, false.
-    bool ZamkniHlavickuPokladny();
-    // Saves the header in edit without its save rules (the recount did their work).
-    void UlozHlavickuPolozek();
-    void PolozkaPokladnyBeforePost();
-    void PolozkaPokladnyPoZapisu(bool mazani);
-    // The header's amounts and VAT from its items (the header in edit, its rules held off).
-    void SectiPolozkyPokladny();
-    struct TZmenaPolozky {
-        bool mazani = false;
-        QVariantList hodnoty;
-    };
-    void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
     // ---- internal documents ----
     friend class TTabulkaIntDokl;
     enum class TUctovaniIntDokl { Nic, Zauctovat, Zrusit };
@@ -599,12 +503,6 @@ private:
     // and the row's own write in one transaction.
     void UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis);
     void SmazIntDokl(const std::function<void()> &smazani);
-    // The guard of the closed VAT period on the VAT date and flag of a paying document.
-    void OverObdobiDPH(TDataSet *d, const QString &caption, const char *code);
-    // The VAT warnings of a paying document's whole record (the kind's VAT type, the VAT
-    // against its bases, the rows of the VAT return, the processing flag), kody: their codes.
-    void VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, bool priznakDleData,
-                            const std::array<const char *, 5> &kody);
 
     struct TRozuctovani {
         QString DoklRada, DoklCislo;
@@ -670,6 +568,9 @@ public:
     // Forgets the table's row before edit: an import fills new records with the dataset
     // handlers held back, so no new record clears it.
     void ZapomenRadekPredEditaci(const TDataSet *table) { m_radkyPredEditaci.remove(table); }
+    // The table's current record becomes its row before edit: a delete or a rule's own edit that
+    // the dataset's handlers do not see takes it so.
+    void ZapamatujRadekPredEditaci(const TDataSet *table);
     // On while an import fills statements: an item's write leaves its statement's sums alone,
     // the import recounts each statement once at its end. Returns the previous setting.
     bool OdlozSoucetPolozekBanky(bool odlozit);

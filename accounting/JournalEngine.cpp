@@ -153,16 +153,10 @@ void TdmC::ObnovSoucty() {
     TdmL *l = dmL();
     if (!l)
         return;
-    for (TTable *table : {static_cast<TTable *>(l->taRozvrh), static_cast<TTable *>(l->taDruhy),
-                          static_cast<TTable *>(l->taSloupce), static_cast<TTable *>(taPZ)}) {
-        if (!table->Active() || table->State() != dsBrowse)
-            continue;
-        try {
-            table->Refresh();
-        } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote() << "refresh of" << table->Name() << ":" << MessageOf(e);
-        }
-    }
+    // Announced rather than read here: every list of these files and the kinds window read anew.
+    for (const TTable *table : {static_cast<TTable *>(l->taRozvrh), static_cast<TTable *>(l->taDruhy),
+                                static_cast<TTable *>(l->taSloupce), static_cast<TTable *>(taPZ)})
+        OznamZmenu(table);
 }
 
 // ---- calculated amounts ----------------------------------------------------------------------

@@ -75,12 +75,12 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
             return true;
         });
     } catch (...) {
-        l->taFirma->Refresh();
+        OznamZmenu(l->taFirma);
         UdrzbaDone(nullptr);
         throw;
     }
     if (zastaveno)
-        l->taFirma->Refresh();
+        OznamZmenu(l->taFirma);
     UdrzbaDone(nullptr);
     return !zastaveno;
 }

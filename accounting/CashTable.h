@@ -1,0 +1,147 @@
+#pragma once
+// The cash desk of dmC: the documents (taPokladna, CPOKL.DB) and the items of summary documents
+// (taPokladnaSD, CPOKLSD.DB). The documents' table holds the rules and the state of both: the
+// calculated fields, the field rules, the values offered, the record checks, the life cycle with
+// its totals and posting (CashSave.cpp) and the items' rules (CashItems.cpp). The module's
+// members of the same names forward to it.
+//
+// Writes:
+//   - a document's save checks it, then in one transaction over both company databases updates
+//     the totals of its series and of the receivable or payable it pays, posts or unposts it and
+//     writes the row; a changed designation of a saved document moves its items inside that
+//     write;
+//   - a document's delete reverses all of it and deletes its items in the same transaction;
+//   - an item's save or delete, the header's recount, totals and posting and the header's save
+//     are one transaction, held from the item's BeforePost (BeforeDelete) until its row is
+//     written.
+
+#include "accounting/SaveFrame.h"
+#include "lib/FTable.h"
+#include "platform/core/TDateTime.h"
+#include "system/CheckList.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantList>
+
+#include <memory>
+
+class TdmC;
+class TField;
+
+class TTabulkaPokladny final : public TFTable {
+public:
+    explicit TTabulkaPokladny(TdmC *dm);
+
+    // The handlers of both tables (the items' table made by then).
+    void InstalujPravidlaPokladny();
+    void InstalujUkladaniPokladny();
+    // The documents' post errors: after the module's own handlers are set.
+    void InstalujChybyUlozeniPokladny();
+    // The fields of either table once they are made: formats, calculated fields, field events.
+    void PripravPolePokladny();
+    void PripravPolePolozekPokladny();
+    QString TitulekPokladny() const;
+
+    // ---- services of other parts (the module's members of the same names forward here) ----
+    void VychoziHodnotaPokladny(TField *field, QVariant &value);
+    void PrejmenujPolozkyPokladny(const QString &rada, const QString &cislo, const QString &novaRada,
+                                  const QString &noveCislo);
+    void PresunPolozkyPokladny();
+    QString PolozkyPokladnyRada() const { return m_polozkyRada; }
+    QString PolozkyPokladnyCislo() const { return m_polozkyCislo; }
+    bool ChybyPokladny(TCheckList &errors, TField *field, bool aktivni);
+    bool VarovaniPokladny(TCheckList &warnings, TField *field, bool kontrolaMeny);
+    bool KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field);
+    bool ProvedKontrolyPokladny(TField *field);
+    bool AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz);
+    bool PostPokladna(bool znovu);
+    bool PripojPolozkyPokladny();
+    bool OdpojPolozkyPokladny();
+    bool VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni);
+    bool KontrolyPolozkyPokladny(TCheckList &errors, TCheckList &warnings, TField *field);
+    bool ProvedKontrolyPolozkyPokladny(TField *field);
+    void SoucetPolozekPokladny();
+    void VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value);
+
+protected:
+    // The write of a saved document whose designation changed moves its items first, in the
+    // transaction of that write (the caller's when one runs), so a failed write leaves them
+    // where they stood.
+    void InternalPost(TRecordBuffer &record, bool inserting) override;
+
+private:
+    enum class TUctovaniPokladny { Nic, Zauctovat, Odebrat };
+    struct TZmenaPolozky {
+        bool mazani = false;
+        QVariantList hodnoty;
+    };
+
+    // ---- document: field rules (CashFieldRules.cpp) ----
+    void PokladnaCalcFields(TDataSet *dataSet);
+    void PokladnaDokladChange();
+    void PokladnaDokladSChange();
+    void PokladnaVarSymChange();
+    void PokladnaDruhChange();
+    void PokladnaFirmaChange();
+    void PokladnaForCastkaVlastniChange();
+    void PokladnaCastkaVlastniChange();
+    void PokladnaZaklDPHChange(bool zakladni);
+    void PokladnaDatumChange();
+    void PokladnaDPHValidate(TField *field);
+    void NastavOznaceniPokladny(const QString &rada, const QString &cislo);
+
+    // ---- document: life cycle (CashSave.cpp) ----
+    TUctovaniPokladny RozhodniUctovaniPokladny();
+    bool ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu);
+    // A journal row or a list being edited refuses a change of a cash document (EAbort).
+    void OdmitniPriRozpracovanem();
+    void PokladnaNewRecord();
+    void PokladnaBeforeInsert();
+    void PokladnaBeforeEdit();
+    void PokladnaBeforeCancel();
+    void PokladnaBeforePost();
+    void PokladnaAfterPost();
+    void PokladnaBeforeDelete();
+    void SmazPolozkyPokladny();
+    // The frame of a cash header's or item's save, held (on taPokladna) from its BeforePost
+    // (BeforeDelete) until its row is written; a failed write rolls it back.
+    std::unique_ptr<TUkladaciRamec> NovyRamecPokladny();
+
+    // ---- items (CashItems.cpp) ----
+    void InstalujPolozkyPokladny();
+    void PolozkaPokladnyCastkaChange();
+    void PolozkaPokladnyDatumChange();
+    // The refusals before an item's insert, edit or delete, then the header's lock.
+    void PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi);
+    // Puts the header into edit; held by another user: the error naming the holder, false.
+    bool ZamkniHlavickuPokladny();
+    // Saves the header in edit without its save rules (the recount did their work).
+    void UlozHlavickuPolozek();
+    void PolozkaPokladnyBeforePost();
+    void PolozkaPokladnyPoZapisu(bool mazani);
+    // The header's amounts and VAT from its items (the header in edit, its rules held off).
+    void SectiPolozkyPokladny();
+    void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
+
+    TdmC *m_dm;
+    QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand
+    bool m_nulovaniCastek = false;         // the VAT date turns empty amounts into 0
+    QString m_dokladS;                     // the paid document of the save, for the VAT step after it
+    TDateTime m_datum;
+    bool m_prepocetPolozek = false; // the header is saved by its items' recount
+};
+
+// CPOKLSD: a write that fails ends the save transaction its BeforePost or BeforeDelete began; the
+// engine's own error goes on to the caller.
+class TTabulkaPolozekPokladny final : public TFTable {
+public:
+    explicit TTabulkaPolozekPokladny(TdmC *dm);
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalDelete() override;
+
+private:
+    TdmC *m_dm;
+};

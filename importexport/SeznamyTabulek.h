@@ -9,7 +9,7 @@
 //   TPrevodSeznamu prevod;
 //   prevod.StaraFirma = stara; prevod.Krok = &krok; prevod.Celkem = 27;
 //   prevod.Zaznamy = recordBar; prevod.Kroky = stepBar; prevod.Popis = "Účetní data 2";
-//   PrevedUcetniDataV21(prevod, dmC->FTables());
+//   PrevedUcetniDataV21(prevod, dmC->findChildren<TFTable *>());   // the module's tables
 
 #include "importexport/PrevodTabulek.h"
 
@@ -56,6 +56,18 @@ void PrevedSeznam(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile, co
 void PrevedUcetniDataV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile);
 // The accounting documents of version 2.5: the payment orders with their items.
 void PrevedUcetniDataV25(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile);
+
+// The registers and settings of version 2.1 ("LDATA/S"), then the fixes of the settings record
+// and the own bank accounts that this version needs (FixNastaveniSeznamu); notes go to
+// prevod.Poznamky.
+void PrevedSeznamyV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile);
+// The same for version 2.5, which has more tables and more fixes.
+void PrevedSeznamyV25(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile);
+// The fixes after a module-L list: the settings record takes the texts switches (and for 2.5 the
+// advance accounts "324" and "314"; a euro conversion by ratios earns a note); every own bank
+// account uses homebanking in the format of its bank; the open unit takes the last account as its
+// main one. Notes are appended to `poznamky` when given.
+void OpravNastaveniSeznamu(TFTable &firma, TFTable &ucty, bool verze25, QStringList *poznamky);
 
 // Every bank item (of all statements) whose KdyUcPripad is empty or zero takes the KdyVystaveno
 // of its statement (DoklRada;DoklCislo in the statements). Both tables are in batch work during

@@ -144,51 +144,48 @@ void PrevedUcetniDataV25(const TPrevodSeznamu &prevod, const QList<TFTable *> &c
                  });
 }
 
-void PrevedSeznamyV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile) {
+namespace {
+
+// The registers both versions copy, from the unit's settings to the currencies.
+QList<TPolozkaSeznamu> RegistryObouVerzi() {
     const QString nastaveni = NastaveniJednotky();
+    return {
+        L(nastaveni, "LFIRMA.DB"),
+        L(nastaveni + QStringLiteral(" - bankovní účty"), "LFIRMAUC.DB"),
+        L(QStringLiteral("Adresář"), "LADRESY.DB"),
+        L(QStringLiteral("Adresář - bankovní účty"), "LADRUCT.DB"),
+        L(QStringLiteral("Adresář - osoby"), "LADROS.DB"),
+        L(QStringLiteral("Výkony"), "LVYKONY.DB"),
+        L(QStringLiteral("Zakázky"), "LZAKAZKY.DB"),
+        L(QStringLiteral("Střediska"), "LSTRED.DB"),
+        L(QStringLiteral("Druhy účtování"), "LDRUHY.DB"),
+        L(QStringLiteral("Dokladové řady"), "LDOKLADY.DB"),
+        L(QStringLiteral("Měny"), "LMENY.DB"),
+    };
+}
+
+} // namespace
+
+void PrevedSeznamyV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile) {
     PrevedSeznam(prevod, cile, podslozkaL,
-                 {
-                     L(nastaveni, "LFIRMA.DB"),
-                     L(nastaveni + QStringLiteral(" - bankovní účty"), "LFIRMAUC.DB"),
-                     L(QStringLiteral("Adresář"), "LADRESY.DB"),
-                     L(QStringLiteral("Adresář - bankovní účty"), "LADRUCT.DB"),
-                     L(QStringLiteral("Adresář - osoby"), "LADROS.DB"),
-                     L(QStringLiteral("Výkony"), "LVYKONY.DB"),
-                     L(QStringLiteral("Zakázky"), "LZAKAZKY.DB"),
-                     L(QStringLiteral("Střediska"), "LSTRED.DB"),
-                     L(QStringLiteral("Druhy účtování"), "LDRUHY.DB"),
-                     L(QStringLiteral("Dokladové řady"), "LDOKLADY.DB"),
-                     L(QStringLiteral("Měny"), "LMENY.DB"),
-                     L(QStringLiteral("Sloupce peněžního deníku"), "LSLOUPCE.DB"),
-                 });
+                 RegistryObouVerzi() << L(QStringLiteral("Sloupce peněžního deníku"), "LSLOUPCE.DB"));
     OpravPoSeznamu(cile, false, prevod.Poznamky);
 }
 
 void PrevedSeznamyV25(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile) {
-    const QString nastaveni = NastaveniJednotky();
     const QString skupiny = QStringLiteral("Skupiny záznamní povinnosti DPH");
-    PrevedSeznam(prevod, cile, podslozkaL,
-                 {
-                     L(QStringLiteral("Skupiny DPH"), "LSDPH.DB"),
-                     L(skupiny + QStringLiteral(" 1"), "LSKZAZPV.DB"),
-                     L(skupiny + QStringLiteral(" 2"), "LSKZPV11.DB"),
-                     L(nastaveni, "LFIRMA.DB"),
-                     L(nastaveni + QStringLiteral(" - bankovní účty"), "LFIRMAUC.DB"),
-                     L(QStringLiteral("Adresář"), "LADRESY.DB"),
-                     L(QStringLiteral("Adresář - bankovní účty"), "LADRUCT.DB"),
-                     L(QStringLiteral("Adresář - osoby"), "LADROS.DB"),
-                     L(QStringLiteral("Výkony"), "LVYKONY.DB"),
-                     L(QStringLiteral("Zakázky"), "LZAKAZKY.DB"),
-                     L(QStringLiteral("Střediska"), "LSTRED.DB"),
-                     L(QStringLiteral("Druhy účtování"), "LDRUHY.DB"),
-                     L(QStringLiteral("Dokladové řady"), "LDOKLADY.DB"),
-                     L(QStringLiteral("Měny"), "LMENY.DB"),
-                     L(QStringLiteral("Texty"), "LTEXTY.DB"),
-                     L(QStringLiteral("Sloupce peněžního deníku"), "LSLOUPCE.DB"),
-                     L(QStringLiteral("Účtové třídy"), "LTRIDY.DB"),
-                     L(QStringLiteral("Účtový rozvrh"), "LROZVRH.DB"),
-                     L(QStringLiteral("Algoritmy výkazů"), "LALGORIT.DB"),
-                 });
+    QList<TPolozkaSeznamu> seznam = {
+        L(QStringLiteral("Skupiny DPH"), "LSDPH.DB"),
+        L(skupiny + QStringLiteral(" 1"), "LSKZAZPV.DB"),
+        L(skupiny + QStringLiteral(" 2"), "LSKZPV11.DB"),
+    };
+    seznam << RegistryObouVerzi();
+    seznam << L(QStringLiteral("Texty"), "LTEXTY.DB")
+           << L(QStringLiteral("Sloupce peněžního deníku"), "LSLOUPCE.DB")
+           << L(QStringLiteral("Účtové třídy"), "LTRIDY.DB")
+           << L(QStringLiteral("Účtový rozvrh"), "LROZVRH.DB")
+           << L(QStringLiteral("Algoritmy výkazů"), "LALGORIT.DB");
+    PrevedSeznam(prevod, cile, podslozkaL, seznam);
     OpravPoSeznamu(cile, true, prevod.Poznamky);
 }
 

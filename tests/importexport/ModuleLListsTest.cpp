@@ -77,11 +77,13 @@ TEST_F(ModuleLListsTest, Version25CopiesTheRegistersAndFixesTheSettingsAndAccoun
     PrevedSeznamyV25(prevod, l->findChildren<TFTable *>());
 
     EXPECT_EQ(krok, 19);
-    ASSERT_EQ(kroky.size(), 19);
-    EXPECT_EQ(kroky.mid(0, 5), QStringList({"Skupiny DPH", "Skupiny záznamní povinnosti DPH 1",
-                                            "Skupiny záznamní povinnosti DPH 2", "Nastavení " + NazevUJ(2),
-                                            "Nastavení " + NazevUJ(2) + " - bankovní účty"}));
-    EXPECT_EQ(kroky.last(), "Algoritmy výkazů");
+    const QString nastaveni = "Nastavení " + NazevUJ(2);
+    EXPECT_EQ(kroky,
+              QStringList({"Skupiny DPH", "Skupiny záznamní povinnosti DPH 1",
+                           "Skupiny záznamní povinnosti DPH 2", nastaveni, nastaveni + " - bankovní účty",
+                           "Adresář", "Adresář - bankovní účty", "Adresář - osoby", "Výkony", "Zakázky",
+                           "Střediska", "Druhy účtování", "Dokladové řady", "Měny", "Texty",
+                           "Sloupce peněžního deníku", "Účtové třídy", "Účtový rozvrh", "Algoritmy výkazů"}));
     const QString mbest =
         QStringLiteral("Pokud používáte pro účet u Komerční banky homebanking v systému MBEST,\r\n"
                        "nastavte v parametrech pro homebanking formát MBEST.");
@@ -113,8 +115,15 @@ TEST_F(ModuleLListsTest, Version21WithoutAccountsAddsNoNoteAndEmptiesTheMainAcco
     QStringList poznamky;
     prevod.StaraFirma = StaraFirma(true, {});
     prevod.Poznamky = &poznamky;
+    QStringList kroky;
+    prevod.Kroky = [&kroky](int, int, const QString &popis, bool) { kroky << popis; };
     Jednotka().hlavniUcet.BaUcet = "původní";
     PrevedSeznamyV21(prevod, l->findChildren<TFTable *>());
+    const QString nastaveni = "Nastavení " + NazevUJ(2);
+    EXPECT_EQ(kroky,
+              QStringList({nastaveni, nastaveni + " - bankovní účty", "Adresář", "Adresář - bankovní účty",
+                           "Adresář - osoby", "Výkony", "Zakázky", "Střediska", "Druhy účtování",
+                           "Dokladové řady", "Měny", "Sloupce peněžního deníku"}));
     EXPECT_EQ(poznamky, QStringList()); // the euro note is one of version 2.5
     l->taFirma->First();
     EXPECT_TRUE(l->taFirma->FieldByName("DoplnovatText")->AsBoolean());

@@ -7,9 +7,12 @@
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
 #include "platform/paradox/Table.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
 #include "tests/importexport/OldTables.h"
 #include "tests/support/DbTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/system/SystemAppFixture.h"
 
 #include <QtCore/QDate>
 
@@ -148,4 +151,24 @@ TEST_F(ProgramDataTest, TheChosenSettingsOfTheOldInstallationComeOver) {
          })
         EXPECT_EQ(ini.ReadString(h.sekce, h.klic, QString()), QString::fromUtf8(h.hodnota))
             << h.sekce << '/' << h.klic;
+}
+
+namespace {
+
+class SettingsUserTest : public SystemAppTest {};
+
+} // namespace
+
+// Only a logged-on user's settings file takes the old settings.
+TEST_F(SettingsUserTest, SettingsGoToTheLoggedOnUsersFileOnly) {
+    Write("stara/VarnelUsr00.ini", "[tbAgendy]\r\nVisible=1\r\n");
+    UserWithRights({});
+    SystemApp().BoUser().SetUserName(QStringLiteral("eva"));
+    EXPECT_FALSE(PrevedNastaveni(Root("stara")));
+    EXPECT_FALSE(QFileInfo::exists(SystemApp().BoUser().GetIniFileName()));
+    SystemApp().BoUser().SetPrihlasen(true);
+    EXPECT_TRUE(PrevedNastaveni(Root("stara")));
+    EXPECT_TRUE(SystemApp().BoUser().GetIniFileName().endsWith("Varneleva.ini"));
+    const TExIniFile ini(SystemApp().BoUser().GetIniFileName());
+    EXPECT_EQ(ini.ReadString("tbAgendy", "Visible", QString()), "1");
 }

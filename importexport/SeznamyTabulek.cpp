@@ -166,6 +166,17 @@ QList<TPolozkaSeznamu> RegistryObouVerzi() {
 
 } // namespace
 
+void PrevedKancelarV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile) {
+    PrevedSeznam(prevod, cile, QStringLiteral("KDATA/S"),
+                 {
+                     L(QStringLiteral("Kancelář - Auta"), "KAUTA.DB"),
+                     L(QStringLiteral("Kancelář - Cesty"), "KCESTY.DB"),
+                     L(QStringLiteral("Kancelář - Jízdy"), "KJIZDY.DB"),
+                     L(QStringLiteral("Kancelář - Seznam spotřeb"), "KTYPYSP.DB"),
+                     L(QStringLiteral("Kancelář - Spotřeby"), "KSPOTREB.DB"),
+                 });
+}
+
 void PrevedSeznamyV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile) {
     PrevedSeznam(prevod, cile, podslozkaL,
                  RegistryObouVerzi() << L(QStringLiteral("Sloupce peněžního deníku"), "LSLOUPCE.DB"));

@@ -57,6 +57,10 @@ void PrevedUcetniDataV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &c
 // The accounting documents of version 2.5: the payment orders with their items.
 void PrevedUcetniDataV25(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile);
 
+// The office tables of version 2.1 ("KDATA/S"): cars, trips, journeys, the list of consumptions
+// and the consumptions.
+void PrevedKancelarV21(const TPrevodSeznamu &prevod, const QList<TFTable *> &cile);
+
 // The registers and settings of version 2.1 ("LDATA/S"), then the fixes of the settings record
 // and the own bank accounts that this version needs (FixNastaveniSeznamu); notes go to
 // prevod.Poznamky.

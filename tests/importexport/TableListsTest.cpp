@@ -153,3 +153,33 @@ TEST_F(TableListsTest, Version25CopiesThePaymentOrdersOnly) {
     EXPECT_EQ(Radky("CPREPRP.DB", {"Cislo", "Polozka"}), QStringList({"7|1", "7|2"}));
     EXPECT_EQ(Radky("CPOKL.DB", {"Text"}), QStringList());
 }
+
+// The office list copies from "KDATA/S"; a table the module lacks is announced and passed over.
+TEST_F(TableListsTest, TheOfficeListOfVersion21CopiesFromItsOwnFolder) {
+    create("KAUTA.DB", {{"Auto", ftInteger}, {"SPZ", ftString, 10}}, "Auto");
+    create("KJIZDY.DB", {{"Auto", ftInteger}, {"Jizda", ftInteger}, {"Ucel", ftString, 30}}, "Auto;Jizda");
+    QList<TFTable *> kancelar;
+    for (const char *nazev : {"KAUTA.DB", "KJIZDY.DB"}) {
+        vlastni.push_back(std::make_unique<TFTable>());
+        vlastni.back()->SetDatabaseName(folder());
+        vlastni.back()->SetTableName(nazev);
+        kancelar << vlastni.back().get();
+    }
+    const QString stara = folder() + "/stara/KDATA/S";
+    QDir().mkpath(stara);
+    px::TableDef auta;
+    auta.fields = {{"Auto", FieldType::Long}, {"SPZ", FieldType::Alpha, 10}};
+    StaraTabulka852(stara + "/KAUTA.DB", auta, {{1, "1A2 3456"}});
+    px::TableDef jizdy;
+    jizdy.fields = {{"Auto", FieldType::Long}, {"Jizda", FieldType::Long}, {"Ucel", FieldType::Alpha, 30}};
+    StaraTabulka852(stara + "/KJIZDY.DB", jizdy, {{1, 1, "Cesta do Čáslavi"}, {1, 2, "Zpět"}});
+    QStringList kroky;
+    TPrevodSeznamu prevod;
+    prevod.StaraFirma = folder() + "/stara";
+    prevod.Kroky = [&kroky](int, int, const QString &popis, bool) { kroky << popis; };
+    PrevedKancelarV21(prevod, kancelar);
+    EXPECT_EQ(kroky, QStringList({"Kancelář - Auta", "Kancelář - Cesty", "Kancelář - Jízdy",
+                                  "Kancelář - Seznam spotřeb", "Kancelář - Spotřeby"}));
+    EXPECT_EQ(Radky("KAUTA.DB", {"Auto", "SPZ"}), QStringList({"1|1A2 3456"}));
+    EXPECT_EQ(Radky("KJIZDY.DB", {"Jizda", "Ucel"}), QStringList({"1|Cesta do Čáslavi", "2|Zpět"}));
+}

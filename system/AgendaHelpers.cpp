@@ -223,6 +223,7 @@ bool CopyTableData(const QString &folder, const QString &subFolder, TTable *tabl
     TTable other;
     other.SetDatabaseName(subFolder.isEmpty() ? folder : folder + u'/' + subFolder);
     other.SetTableName(otherName.isEmpty() ? QFileInfo(table->TableName()).fileName() : otherName);
+    other.SetReadOnly(true); // the other folder (an older installation) is only read
     bool ok = false;
     try {
         other.Open();

@@ -59,8 +59,8 @@ using TCopyProgress = TImportProgress;
 bool CopyTableRows(TTable *source, TTable *target, const QStringList &fieldMap,
                    const TCopyProgress &progress = {});
 // Replaces table's rows by those of the table of the same file name (or otherName) in
-// folder/subFolder. Each field takes the source field fieldMap names for it, else the source
-// field of the same name. The table is left open or closed as it was.
+// folder/subFolder, which is opened read-only. Each field takes the source field fieldMap names
+// for it, else the source field of the same name. The table is left open or closed as it was.
 bool CopyTableData(const QString &folder, const QString &subFolder, TTable *table,
                    const TCopyProgress &progress = {}, const QStringList &fieldMap = {},
                    const QString &otherName = QString());

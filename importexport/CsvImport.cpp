@@ -1,0 +1,425 @@
+#include "importexport/CsvImport.h"
+
+#include "importexport/CsvSoubor.h"
+#include "lib/FTable.h"
+#include "lib/RecordKeys.h"
+#include "lib/StoreEvents.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TTable.h"
+#include "platform/ui/MessageService.h"
+
+#include <QtCore/QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCsvImport, "varnel.importexport.import")
+
+namespace csv {
+
+namespace {
+
+// Every this many refused lines the user is asked whether to go on.
+constexpr int DotazPoChybach = 15;
+
+void PridejPole(std::vector<TField *> &seznam, TField *field) {
+    if (field && std::find(seznam.begin(), seznam.end(), field) == seznam.end())
+        seznam.push_back(field);
+}
+
+// The table as the import found it, restored whatever happens.
+class TStavTabulky {
+public:
+    TStavTabulky(TTable *table, bool sMasterem)
+        : m_table(table), m_ftable(qobject_cast<TFTable *>(table)), m_master(table->MasterSource()),
+          m_index(table->IndexName()), m_filtr(table->Filtered()), m_udalosti(table) {
+        if (m_ftable) {
+            m_confirmPost = m_ftable->ConfirmUsrPost();
+            m_confirmDelete = m_ftable->ConfirmUsrDelete();
+            m_ftable->SetConfirmUsrPost(false);
+            m_ftable->SetConfirmUsrDelete(false);
+        }
+        m_udalosti.DetachFields(se::AllFieldEvents);
+        m_udalosti.DetachTable(se::BeforeInsert | se::BeforePost | se::OnPostError);
+        m_table->DisableControls();
+        m_table->SetIndexName(QString());
+        m_table->SetFiltered(false);
+        if (!sMasterem && m_master)
+            m_table->SetMasterSource(nullptr);
+    }
+    ~TStavTabulky() {
+        try {
+            if (m_table->State() == dsInsert || m_table->State() == dsEdit)
+                m_table->Cancel();
+            m_table->SetMasterSource(m_master);
+            m_table->SetIndexName(m_index);
+            m_table->SetFiltered(m_filtr);
+        } catch (const Exception &e) {
+            qCWarning(lcCsvImport) << "the table's order, filter or master link was not restored:"
+                                   << e.Message();
+        }
+        m_udalosti.AttachAll();
+        if (m_ftable) {
+            m_ftable->SetConfirmUsrPost(m_confirmPost);
+            m_ftable->SetConfirmUsrDelete(m_confirmDelete);
+        }
+        m_table->EnableControls();
+    }
+    TStavTabulky(const TStavTabulky &) = delete;
+    TStavTabulky &operator=(const TStavTabulky &) = delete;
+
+private:
+    TTable *m_table;
+    TFTable *m_ftable;
+    TDataSource *m_master;
+    QString m_index;
+    bool m_filtr;
+    bool m_confirmPost = false;
+    bool m_confirmDelete = false;
+    TStoreEvents m_udalosti;
+};
+
+} // namespace
+
+TCsvImport::TCsvImport(TTable *table) : m_table(table) {
+    std::vector<TField *> unikatni;
+    std::vector<TField *> vazby;
+    GetUniqueIndexFields(table, unikatni);
+    GetMasterLinkFields(table, vazby);
+    std::vector<TField *> vse;
+    for (TField *field : unikatni)
+        PridejPole(vse, field);
+    for (TField *field : vazby)
+        PridejPole(vse, field);
+    for (TField *field : vse) {
+        TGenUniqueField entry;
+        entry.Field = field;
+        m_generator.push_back(entry);
+        m_vazba.push_back(std::find(vazby.begin(), vazby.end(), field) != vazby.end());
+        m_unikatni.push_back(std::find(unikatni.begin(), unikatni.end(), field) != unikatni.end());
+    }
+}
+
+void TCsvImport::SetRadky(const QStringList &lines) {
+    m_radky = lines;
+    SetFormat(m_separator, m_delimiter);
+}
+
+void TCsvImport::SetFormat(QChar separator, QChar delimiter) {
+    m_separator = separator;
+    m_delimiter = delimiter;
+    m_pary.clear();
+    if (m_radky.isEmpty())
+        return;
+    for (const QString &titulek : RozdelRadek(m_radky.front(), separator, delimiter)) {
+        TImportPair pair;
+        pair.Titulek = titulek;
+        for (TField *field : m_table->Fields())
+            if (field->DisplayLabel() == titulek) {
+                pair.Pole = field;
+                break;
+            }
+        pair.Zaskrtnuto = pair.Pole != nullptr;
+        m_pary.push_back(pair);
+    }
+}
+
+void TCsvImport::Prirad(int column, TField *field) {
+    m_pary.at(std::size_t(column)).Pole = field;
+    Zaskrtni(column, true);
+}
+
+void TCsvImport::Zaskrtni(int column, bool on) {
+    TImportPair &pair = m_pary.at(std::size_t(column));
+    pair.Zaskrtnuto = on;
+    if (!on || !pair.Pole)
+        return;
+    for (std::size_t i = 0; i < m_pary.size(); ++i)
+        if (int(i) != column && m_pary[i].Pole == pair.Pole)
+            m_pary[i].Zaskrtnuto = false;
+}
+
+QStringList TCsvImport::Nahled(int line) const {
+    if (line < 1 || line >= m_radky.size())
+        return {};
+    return RozdelRadek(m_radky.at(line), m_separator, m_delimiter);
+}
+
+bool TCsvImport::LzeImportovat() const {
+    return m_radky.size() > 1 &&
+           std::any_of(m_pary.begin(), m_pary.end(), [](const TImportPair &p) { return p.Importovan(); });
+}
+
+bool TCsvImport::Importovan(const TField *field) const {
+    return std::any_of(m_pary.begin(), m_pary.end(),
+                       [field](const TImportPair &p) { return p.Importovan() && p.Pole == field; });
+}
+
+QStringList TCsvImport::Popisky(const std::vector<int> &entries) const {
+    QStringList labels;
+    for (int i : entries)
+        labels << m_generator[std::size_t(i)].Field->DisplayLabel();
+    return labels;
+}
+
+bool TCsvImport::Zkontroluj(bool sMasterem, const QString &volba, const QStringList &povinne) {
+    const bool maMaster = m_table->MasterSource() != nullptr;
+    std::vector<int> importovaneVazby;
+    std::vector<int> chybejiciVazby;
+    for (std::size_t i = 0; i < m_generator.size(); ++i) {
+        if (!m_vazba[i])
+            continue;
+        (Importovan(m_generator[i].Field) ? importovaneVazby : chybejiciVazby).push_back(int(i));
+    }
+    OznacImportovane(false);
+    bool sVazbami = false;
+    if (sMasterem && maMaster) {
+        if (!importovaneVazby.empty()) {
+            const QString text =
+                QStringLiteral("Údaje: %1 \nslouží jako vazební údaje k záznamu v nadřízené tabulce.\n"
+                               "Jejich hodnoty jsou určeny nadřízeným záznamem a nelze je proto "
+                               "importovat.\nÚdaje nebudou importovány (chcete-li tyto údaje importovat "
+                               "zaškrtněte volbu\n%2 v záložce Nastavení).\n\nChcete pokračovat?")
+                    .arg(Popisky(importovaneVazby).join(u','), volba);
+            if (MessageService::show(text, QString(), mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
+                return false;
+            for (int i : importovaneVazby)
+                m_generator[std::size_t(i)].Supplied = false;
+        }
+    } else if (maMaster) {
+        if (!chybejiciVazby.empty()) {
+            MessageService::show(QStringLiteral("Údaje: %1 \nmusí být importovány z CSV souboru.\n"
+                                                "Nastavte import těchto údajů v záložce Údaje.")
+                                     .arg(Popisky(chybejiciVazby).join(u',')),
+                                 QString(), mb::OK | mb::ICONERROR);
+            return false;
+        }
+        sVazbami = true;
+    }
+    std::vector<int> generovane;
+    for (std::size_t i = 0; i < m_generator.size(); ++i)
+        if (m_unikatni[i] && !m_generator[i].Supplied && (sVazbami || !m_vazba[i]))
+            generovane.push_back(int(i));
+    if (!generovane.empty()) {
+        const QString text =
+            QStringLiteral("Údaje: %1 \nmusí v každém záznamu obsahovat jednoznačnou hodnotu,\n"
+                           "ale není do nich importována žádná hodnota.\nProgram použije pro tyto "
+                           "údaje vlastní vygenerované hodnoty.\n\nChcete pokračovat?")
+                .arg(Popisky(generovane).join(u','));
+        if (MessageService::show(text, QString(), mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
+            return false;
+    }
+    QStringList chybejici;
+    for (const QString &name : povinne) {
+        TField *field = m_table->FindField(name);
+        if (!field || Importovan(field))
+            continue;
+        const auto it = std::find_if(m_generator.begin(), m_generator.end(),
+                                     [field](const TGenUniqueField &g) { return g.Field == field; });
+        if (sMasterem && maMaster && it != m_generator.end() &&
+            m_vazba[std::size_t(it - m_generator.begin())])
+            continue;
+        chybejici << field->DisplayLabel();
+    }
+    if (!chybejici.isEmpty()) {
+        MessageService::show(QStringLiteral("Údaje: %1 \nmusí mít definovánu hodnotu z CSV souboru.\n"
+                                            "Nastavte import těchto údajů v záložce Údaje.")
+                                 .arg(chybejici.join(u',')),
+                             QString(), mb::OK | mb::ICONERROR);
+        return false;
+    }
+    // Columns of the generated and link fields follow the decisions taken.
+    for (const TGenUniqueField &g : m_generator)
+        for (TImportPair &pair : m_pary)
+            if (pair.Pole == g.Field && pair.Zaskrtnuto && !g.Supplied)
+                pair.Zaskrtnuto = false;
+    return true;
+}
+
+void TCsvImport::OznacImportovane(bool sMasterem) {
+    const bool maMaster = m_table->MasterSource() != nullptr;
+    for (std::size_t i = 0; i < m_generator.size(); ++i)
+        m_generator[i].Supplied = Importovan(m_generator[i].Field) && !(m_vazba[i] && sMasterem && maMaster);
+}
+
+bool TCsvImport::VazbaZMastera(const TField *field) const {
+    for (std::size_t i = 0; i < m_generator.size(); ++i)
+        if (m_generator[i].Field == field)
+            return m_vazba[i] && !m_generator[i].Supplied;
+    return false;
+}
+
+bool TCsvImport::Napln(const QStringList &values, QString &reason) {
+    for (std::size_t i = 0; i < m_pary.size(); ++i) {
+        const TImportPair &pair = m_pary[i];
+        if (!pair.Importovan() || VazbaZMastera(pair.Pole))
+            continue;
+        const QString &value = values.at(qsizetype(i));
+        try {
+            if (pair.Pole->DataType() == ftBoolean)
+                pair.Pole->SetAsBoolean(value.compare(QStringLiteral("PRAVDA"), Qt::CaseInsensitive) == 0);
+            else if (value.isEmpty())
+                pair.Pole->Clear();
+            else
+                pair.Pole->SetAsString(value);
+        } catch (const Exception &e) {
+            reason = QStringLiteral("- chyba: %1 %2.").arg(e.Message(), value);
+            return false;
+        }
+    }
+    for (TField *field : m_table->Fields())
+        if (field->DataType() == ftBoolean && field->FieldKind() == fkData && field->IsNull())
+            field->SetAsBoolean(false);
+    return true;
+}
+
+void TCsvImport::Generuj(bool all) {
+    for (std::size_t i = 0; i < m_generator.size(); ++i)
+        if (!m_vazba[i] && (all || !m_generator[i].Supplied))
+            m_generator[i].Field->SetAsVariant(m_generator[i].Next);
+}
+
+QString TCsvImport::Kolize(TdmAbs &module, const QStringList &values, TKolize kolize,
+                           const std::vector<TField *> &klic) {
+    QString reason;
+    switch (kolize) {
+    case TKolize::PonechatPuvodni:
+        return QStringLiteral("- v tabulce již existuje odpovídající záznam.");
+    case TKolize::Prepsat: {
+        std::vector<int> importovane;
+        for (std::size_t i = 0; i < m_generator.size(); ++i)
+            if (m_generator[i].Supplied)
+                importovane.push_back(int(i));
+        const QString duplicitni = Popisky(importovane).join(u';');
+        QVariantList key;
+        for (const TField *field : klic) {
+            QVariant value;
+            for (std::size_t i = 0; i < m_pary.size(); ++i)
+                if (field && m_pary[i].Pole == field && !values.at(qsizetype(i)).isEmpty())
+                    value = values.at(qsizetype(i));
+            key << value;
+        }
+        bool nalezen = false;
+        try {
+            nalezen = !klic.empty() && m_table->FindKey(key);
+        } catch (const EDatabaseError &e) {
+            qCWarning(lcCsvImport) << "the key of a colliding line cannot be searched:" << e.Message();
+        }
+        if (!nalezen)
+            return QStringLiteral("- odpovídající záznam nebyl nalezen, hodnoty některých údajů (%1) jsou "
+                                  "duplicitní.")
+                .arg(duplicitni);
+        m_table->Edit();
+        if (!Napln(values, reason)) {
+            m_table->Cancel();
+            return reason;
+        }
+        Generuj(false);
+        try {
+            m_table->Post();
+            module.NextUniqueValues(m_table, m_generator, false);
+        } catch (const EDBEngineError &) {
+            m_table->Cancel();
+            return QStringLiteral("- odpovídající záznam byl nalezen, ale hodnoty některých údajů (%1) jsou "
+                                  "duplicitní.")
+                .arg(duplicitni);
+        } catch (const EDatabaseError &e) {
+            m_table->Cancel();
+            return QStringLiteral("- chyba: %1.").arg(e.Message());
+        }
+        return {};
+    }
+    case TKolize::VytvoritNovy:
+        m_table->Insert();
+        if (!Napln(values, reason)) {
+            m_table->Cancel();
+            return reason;
+        }
+        Generuj(true);
+        try {
+            m_table->Post();
+            module.NextUniqueValues(m_table, m_generator, true);
+        } catch (const EDatabaseError &e) {
+            m_table->Cancel();
+            return QStringLiteral("- chyba: %1.").arg(e.Message());
+        }
+        return {};
+    }
+    return reason;
+}
+
+TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize, bool sMasterem) {
+    TVysledekImportu vysledek;
+    pocet = std::min(pocet, PocetDatovychRadku());
+    OznacImportovane(sMasterem);
+    TStavTabulky stav(m_table, sMasterem);
+    std::vector<TField *> klic;
+    GetPrimaryKeyFields(m_table, klic);
+    TDatabase *db = m_table->Database();
+    const bool transakce = db && !db->InTransaction();
+    if (transakce)
+        db->StartTransaction();
+    bool ptatSe = true;
+    try {
+        module.GenUniqueValues(m_table, m_generator);
+        for (int line = 1; line <= pocet && !vysledek.Preruseno; ++line) {
+            const QString &radek = m_radky.at(line);
+            const QStringList values = RozdelRadek(radek, m_separator, m_delimiter);
+            QString reason;
+            if (values.size() < qsizetype(m_pary.size())) {
+                reason = QStringLiteral("- řádek má %1 hodnot, záhlaví souboru má %2 sloupců.")
+                             .arg(values.size())
+                             .arg(m_pary.size());
+            } else {
+                m_table->Insert();
+                if (!Napln(values, reason)) {
+                    m_table->Cancel();
+                } else {
+                    Generuj(false);
+                    try {
+                        m_table->Post();
+                        module.NextUniqueValues(m_table, m_generator, false);
+                        ++vysledek.Importovano;
+                    } catch (const EDBEngineError &) {
+                        m_table->Cancel();
+                        reason = Kolize(module, values, kolize, klic);
+                        if (reason.isEmpty())
+                            ++vysledek.Importovano;
+                    } catch (const EDatabaseError &e) {
+                        m_table->Cancel();
+                        reason = QStringLiteral("- chyba: %1.").arg(e.Message());
+                    }
+                }
+            }
+            if (reason.isEmpty())
+                continue;
+            vysledek.Chyby << QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek) << reason;
+            ++vysledek.PocetChyb;
+            if (ptatSe && vysledek.PocetChyb % DotazPoChybach == 0) {
+                const int answer = MessageService::show(
+                    QStringLiteral("Počet chyb při importu již dosáhl %1\nChcete import přerušit?\n\n"
+                                   "Ano - import bude ukončen\nNe - import bude pokračovat\n"
+                                   "Storno - import bude pokračovat bez dotazu")
+                        .arg(vysledek.PocetChyb),
+                    QString(), mb::YESNOCANCEL | mb::ICONQUESTION);
+                if (answer == IDYES)
+                    vysledek.Preruseno = true;
+                else if (answer == IDCANCEL)
+                    ptatSe = false;
+            }
+        }
+        if (transakce)
+            db->Commit();
+    } catch (...) {
+        if (m_table->State() == dsInsert || m_table->State() == dsEdit)
+            m_table->Cancel();
+        if (transakce && db->InTransaction())
+            db->Rollback();
+        throw;
+    }
+    return vysledek;
+}
+
+} // namespace csv

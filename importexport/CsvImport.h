@@ -1,0 +1,102 @@
+#pragma once
+// The import of a file of separated values into a table: the columns of the file's first line
+// mapped to the table's fields, the checks of link, unique and required fields before the run,
+// and the run that inserts one record per line, deciding what a line that collides with an
+// existing record does and filling unique fields that no column fills with generated values.
+//
+// The run is one transaction of the table's database: a failure that is not the refusal of a
+// single line (the engine, the disk) rolls every line back and leaves the table as it was.
+// Refused lines never end the run; each is listed with its reason.
+
+#include "system/DmAbs.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <vector>
+
+class TField;
+class TTable;
+
+namespace csv {
+
+// What a line that collides with an existing record does.
+enum class TKolize { PonechatPuvodni, Prepsat, VytvoritNovy };
+
+// One column of the file: its caption, the field it goes into (none) and its tick.
+struct TImportPair {
+    QString Titulek;
+    TField *Pole = nullptr;
+    bool Zaskrtnuto = false;
+    bool Importovan() const { return Zaskrtnuto && Pole; }
+};
+
+struct TVysledekImportu {
+    int Importovano = 0;
+    int PocetChyb = 0;
+    // Two lines per refused line: the line of the file, then the reason.
+    QStringList Chyby;
+    bool Preruseno = false;
+};
+
+class TCsvImport {
+public:
+    explicit TCsvImport(TTable *table);
+
+    // The lines of the file, the first one holding the captions.
+    void SetRadky(const QStringList &lines);
+    const QStringList &Radky() const { return m_radky; }
+    int PocetDatovychRadku() const { return m_radky.isEmpty() ? 0 : int(m_radky.size()) - 1; }
+    // Sets the separator and delimiter and maps the columns anew from the first line: each to
+    // the first field whose display label equals the caption, ticked when one was found.
+    void SetFormat(QChar separator, QChar delimiter);
+    const std::vector<TImportPair> &Pary() const { return m_pary; }
+    // The user's choice of a column's field (none allowed): the column is ticked and every other
+    // column of the same field unticked.
+    void Prirad(int column, TField *field);
+    // A tick by hand; ticking also unticks every other column of the same field.
+    void Zaskrtni(int column, bool on);
+    // The values of a data line (1 .. number of data lines) for the preview.
+    QStringList Nahled(int line) const;
+    // At least one column is imported and the file has a data line.
+    bool LzeImportovat() const;
+
+    // The checks before the run, with the questions and errors of the wizard; false when the
+    // user declined or a check refused (the run must not start). `sMasterem`: the detail table
+    // keeps its link to the current master record; `volba` is that option's caption.
+    bool Zkontroluj(bool sMasterem, const QString &volba, const QStringList &povinne);
+
+    // Imports data lines 1 .. `pocet` (at most all of them). The table's handlers, index,
+    // filter, confirmations and master link are as before afterwards. Throws what ended the run
+    // after rolling it back.
+    TVysledekImportu Importuj(TdmAbs &module, int pocet, TKolize kolize, bool sMasterem);
+
+private:
+    bool Importovan(const TField *field) const;
+    // Marks the generator's entries that a column fills; a link field kept by the master
+    // record is never filled from the file.
+    void OznacImportovane(bool sMasterem);
+    // A link field whose value the master record gives.
+    bool VazbaZMastera(const TField *field) const;
+    QStringList Popisky(const std::vector<int> &entries) const;
+    // Fills the record being inserted or edited from the line; false with the reason when a
+    // value cannot be taken.
+    bool Napln(const QStringList &values, QString &reason);
+    void Generuj(bool all);
+    // A line whose record collided with an existing one, handled as `kolize` says; the reason
+    // of its refusal, empty when it was imported after all.
+    QString Kolize(TdmAbs &module, const QStringList &values, TKolize kolize,
+                   const std::vector<TField *> &klic);
+
+    TTable *m_table;
+    QStringList m_radky;
+    QChar m_separator = u';';
+    QChar m_delimiter = u'"';
+    std::vector<TImportPair> m_pary;
+    // The unique and link fields, with whether a field is a link to the master record.
+    TGenUniqueFields m_generator;
+    std::vector<bool> m_vazba;
+    std::vector<bool> m_unikatni;
+};
+
+} // namespace csv

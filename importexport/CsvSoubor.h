@@ -1,0 +1,92 @@
+#pragma once
+// Files of separated values written from and read into any table: the text of a field value,
+// when a value is enclosed in the delimiter, how a line of the file splits into values, and the
+// file itself in Windows-1250.
+
+#include <QtCore/QChar>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QStringView>
+
+#include <vector>
+
+class TDataSet;
+class TField;
+
+namespace csv {
+
+// The separator box's entry for the tab character.
+inline constexpr QStringView Tabelator = u"<tabelátor>";
+
+// When the export encloses a value in the delimiter.
+enum class TOmezeni {
+    Nutne = 0,   // only when the value holds the separator or begins with the delimiter
+    NaTexty = 1, // every value of a text field
+    Vsude = 2,   // every value
+};
+
+// The separator of an export: the box text when it is one character, tab for the tab entry,
+// ";" for anything else.
+QChar ExportSeparator(const QString &boxText);
+// The separator of an import: the first character of the box, tab for the tab entry, a blank
+// for an empty box. The delimiter of either: the first character, a blank for an empty box.
+QChar ImportSeparator(const QString &boxText);
+QChar Delimiter(const QString &boxText);
+
+// The text a field gives in the file: empty for Null, "PRAVDA"/"NEPRAVDA" for logical fields,
+// dates in the short date format, date-times followed by the long time (left out at
+// midnight), anything else its plain text.
+QString HodnotaPole(const TField *field);
+// The value enclosed in the delimiter when the rule asks for it; nothing inside is changed.
+QString Omez(const QString &value, bool textField, QChar separator, QChar delimiter, TOmezeni rule);
+// One line of the file (without its end): the values of the fields joined by the separator.
+// The header takes the display labels, always under the rule Nutne.
+QString Radek(const std::vector<TField *> &fields, QChar separator, QChar delimiter, TOmezeni rule);
+QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar delimiter);
+
+// The values of one line of the file.
+QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter);
+
+// Reads the lines of a file in Windows-1250. False with a Czech message when the file cannot
+// be read or is plainly written in another encoding (UTF-8 with its mark or with characters
+// beyond ASCII), which would otherwise come in as garbled text.
+bool NactiRadky(const QString &fileName, QStringList &lines, QString &error);
+
+// Writes lines, each ended by CR LF, in Windows-1250. False with a Czech message when the file
+// cannot be written or a character has no place in the code page (the lines before stay).
+bool ZapisRadky(const QString &fileName, const QStringList &lines, QString &error);
+
+// Which records an export writes.
+enum class TZaznamy {
+    Oznacene,    // the marked records of the table, in their order
+    PodleFiltru, // the records the filter lets through
+    Vsechny,     // every record, the filter switched off
+};
+
+struct TExportVolby {
+    QChar Separator = u';';
+    QChar Delimiter = u'"';
+    TOmezeni Omezeni = TOmezeni::Nutne;
+    TZaznamy Zaznamy = TZaznamy::PodleFiltru;
+    // The detail records of every master record: the table's master link is removed meanwhile.
+    bool OdpojitMaster = false;
+};
+
+// Writes the header and one line per record of the dataset. The dataset's controls, filter and
+// master link are as before afterwards. False with a Czech message on the first failure; the
+// file then holds what was written.
+bool ExportujDataSet(TDataSet *dataSet, const std::vector<TField *> &fields, const QString &fileName,
+                     const TExportVolby &volby, QString &error);
+
+// The settings file of both wizards beside the user's settings file: its name without the
+// extension followed by "ex.ini".
+QString SouborNastaveni(const QString &userIniFileName);
+// The wizards' section of a dataset ("CsvEi." and its component name) and the section of the
+// export's field choices.
+QString SekceNastaveni(const QString &componentName);
+QString SekceUdaju(const QString &componentName);
+// The file an export proposes in the folder: a program table's caption when it differs from its
+// table name, else the table name, with ".csv"; "*.csv" for a dataset that is no table.
+QString VychoziSoubor(const QString &folder, const TDataSet *dataSet);
+
+} // namespace csv

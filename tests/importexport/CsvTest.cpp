@@ -1,0 +1,353 @@
+// Files of separated values: how a line splits and a value is enclosed, the round trip of a table
+// through export and import, and the import's refusals, which never change the table.
+
+#include "importexport/CsvImport.h"
+#include "importexport/CsvSoubor.h"
+
+#include "lib/FTable.h"
+#include "lib/MarkedRows.h"
+#include "platform/core/Cp1250.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TField.h"
+#include "tests/support/DbTestSupport.h"
+#include "tests/support/ScriptedResponder.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QFile>
+
+namespace {
+
+using csv::TKolize;
+
+class CsvTest : public dbtest::DbTest {
+protected:
+    // Addresses: the number is the key, the name is unique as well.
+    TTable *Adresy(const QString &name = QStringLiteral("ADRESY")) {
+        create(name,
+               {{"Cislo", ftInteger},
+                {"Nazev", ftString, 20},
+                {"Datum", ftDate},
+                {"Castka", ftFloat},
+                {"Platce", ftBoolean},
+                {"Poznamka", ftMemo, 10}},
+               QStringLiteral("Cislo"), {{"ixNazev", "Nazev", ixUnique}});
+        TTable *t = table(name);
+        t->Open();
+        const char *labels[] = {"Číslo", "Název", "Datum", "Částka", "Plátce DPH", "Poznámka"};
+        for (int i = 0; i < 6; ++i)
+            t->Fields()[i]->SetDisplayLabel(QString::fromUtf8(labels[i]));
+        return t;
+    }
+
+    static QStringList Obsah(TTable *t) {
+        QStringList rows;
+        for (t->First(); !t->Eof(); t->Next()) {
+            QStringList values;
+            for (TField *f : t->Fields())
+                values << f->AsString();
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+
+    QString Soubor(const QByteArray &bytes) {
+        const QString path = folder() + QStringLiteral("/data.csv");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray Cp(const char *utf8) { return cp1250::encode(QString::fromUtf8(utf8)); }
+
+    TdmAbs m_dm;
+};
+
+TEST(CsvLine, SplitsAsTheFileWasWritten) {
+    struct Case {
+        const char *line;
+        QChar separator;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"a;;b", u';', {"a", "", "b"}},
+        {"\"a;b\";c", u';', {"a;b", "c"}},
+        // A delimiter that is not before a separator belongs to the value, doubled or not.
+        {"\"a\"b\";c", u';', {"a\"b", "c"}},
+        {"\"a\"\"b\";c", u';', {"a\"\"b", "c"}},
+        {"a;", u';', {"a", ""}},
+        {";", u';', {"", ""}},
+        {"", u';', {""}},
+        // An unterminated delimited value runs to the end of the line.
+        {"x;\"open;end", u';', {"x", "open;end"}},
+        {"\"last\"", u';', {"last"}},
+        {"a,b\tc", u'\t', {"a,b", "c"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(csv::RozdelRadek(QString::fromUtf8(c.line), c.separator, u'"'), c.values) << c.line;
+}
+
+TEST(CsvLine, EnclosesByTheRule) {
+    struct Case {
+        const char *value;
+        bool text;
+        csv::TOmezeni rule;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"a;b", true, csv::TOmezeni::Nutne, "\"a;b\""},     {"a,b", true, csv::TOmezeni::Nutne, "a,b"},
+        {"\"q\"", true, csv::TOmezeni::Nutne, "\"\"q\"\""}, {"1,5", false, csv::TOmezeni::NaTexty, "1,5"},
+        {"text", true, csv::TOmezeni::NaTexty, "\"text\""}, {"7", false, csv::TOmezeni::Vsude, "\"7\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(csv::Omez(QString::fromUtf8(c.value), c.text, u';', u'"', c.rule),
+                  QString::fromUtf8(c.written))
+            << c.value;
+    // The boxes: two letters export with ";", the tab entry is the tab, an empty import box a blank.
+    EXPECT_EQ(csv::ExportSeparator(QStringLiteral("ab")), QChar(u';'));
+    EXPECT_EQ(csv::ExportSeparator(csv::Tabelator.toString()), QChar(u'\t'));
+    EXPECT_EQ(csv::ImportSeparator(csv::Tabelator.toString()), QChar(u'\t'));
+    EXPECT_EQ(csv::ImportSeparator(QString()), QChar(u' '));
+    EXPECT_EQ(csv::ImportSeparator(QStringLiteral(",;")), QChar(u','));
+}
+
+TEST_F(CsvTest, RoundTripKeepsEveryValue) {
+    TTable *zdroj = Adresy();
+    fill(*zdroj, {{1, QStringLiteral("Žluťoučký kůň; a.s."), QDate(2024, 2, 29), 1234.5, true,
+                   QStringLiteral("Poznámka: ďábelská, \"citace\"")},
+                  {2, QStringLiteral("\"Úvozovky\""), QDate(1999, 12, 31), -0.25, false, QString()},
+                  {3, QStringLiteral("Prázdné"), QVariant(), QVariant(), false, QString()}});
+    std::vector<TField *> fields(zdroj->Fields().begin(), zdroj->Fields().end());
+    const QString path = folder() + QStringLiteral("/adresy.csv");
+    QString error;
+    ASSERT_TRUE(csv::ExportujDataSet(zdroj, fields, path, {}, error)) << error.toStdString();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith(Cp("Číslo;Název;Datum;Částka;Plátce DPH;Poznámka\r\n")));
+    EXPECT_TRUE(bytes.contains(Cp("1;\"Žluťoučký kůň; a.s.\";29.2.2024;1234,5;PRAVDA;")));
+    EXPECT_TRUE(bytes.contains(Cp("2;\"\"Úvozovky\"\";31.12.1999;-0,25;NEPRAVDA;\r\n")));
+
+    TTable *cil = Adresy(QStringLiteral("KOPIE"));
+    csv::TCsvImport import(cil);
+    QStringList lines;
+    ASSERT_TRUE(csv::NactiRadky(path, lines, error)) << error.toStdString();
+    import.SetRadky(lines);
+    import.SetFormat(u';', u'"');
+    ASSERT_TRUE(import.LzeImportovat());
+    const csv::TVysledekImportu r = import.Importuj(m_dm, 100, TKolize::PonechatPuvodni, false);
+    EXPECT_EQ(r.Chyby, QStringList());
+    EXPECT_EQ(Obsah(cil), Obsah(zdroj));
+    EXPECT_EQ(r.Importovano, 3);
+}
+
+TEST_F(CsvTest, ExportChoosesTheRecords) {
+    create(QStringLiteral("CENIK"), {{"Kod", ftInteger}, {"Cena", ftFloat}}, QStringLiteral("Kod"));
+    TFTable t;
+    t.SetDatabaseName(folder());
+    t.SetTableName(QStringLiteral("CENIK.DB"));
+    t.Open();
+    t.SetConfirmUsrPost(false);
+    fill(t, {{1, 10.5}, {2, 20.0}, {3, 30.25}});
+    t.Fields()[1]->SetDisplayLabel(QStringLiteral("Cena; Kč"));
+    t.SetFilter(QStringLiteral("Kod >= 2"));
+    t.SetFiltered(true);
+    std::vector<TField *> fields(t.Fields().begin(), t.Fields().end());
+    const QString path = folder() + QStringLiteral("/cenik.csv");
+    const auto written = [&](csv::TZaznamy zaznamy, csv::TOmezeni omezeni) {
+        csv::TExportVolby volby;
+        volby.Zaznamy = zaznamy;
+        volby.Omezeni = omezeni;
+        QString error;
+        EXPECT_TRUE(csv::ExportujDataSet(&t, fields, path, volby, error)) << error.toStdString();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return cp1250::decode(file.readAll());
+    };
+    // A number is never delimited on texts only, though the decimal comma is no separator here;
+    // the header's label holding the separator always is.
+    EXPECT_EQ(written(csv::TZaznamy::PodleFiltru, csv::TOmezeni::NaTexty),
+              QStringLiteral("Kod;\"Cena; Kč\"\r\n2;20\r\n3;30,25\r\n"));
+    EXPECT_EQ(written(csv::TZaznamy::Vsechny, csv::TOmezeni::Vsude),
+              QStringLiteral("Kod;\"Cena; Kč\"\r\n\"1\";\"10,5\"\r\n\"2\";\"20\"\r\n\"3\";\"30,25\"\r\n"));
+    EXPECT_TRUE(t.Filtered());
+    t.SetFiltered(false);
+    t.Last();
+    t.MarkedRows()->SetCurrentMarked(true);
+    t.First();
+    t.MarkedRows()->SetCurrentMarked(true);
+    EXPECT_EQ(written(csv::TZaznamy::Oznacene, csv::TOmezeni::Nutne),
+              QStringLiteral("Kod;\"Cena; Kč\"\r\n1;10,5\r\n3;30,25\r\n"));
+}
+
+TEST(CsvSettings, NamesOfTheSettingsAndTheProposedFile) {
+    EXPECT_EQ(csv::SouborNastaveni(QStringLiteral("/data/uziv/NOVAK.INI")),
+              QStringLiteral("/data/uziv/NOVAKex.ini"));
+    EXPECT_EQ(csv::SouborNastaveni(QStringLiteral("/data/v.1/NOVAK")),
+              QStringLiteral("/data/v.1/NOVAKex.ini"));
+    EXPECT_EQ(csv::SekceUdaju(QStringLiteral("tblAdresy")), QStringLiteral("CsvEi.tblAdresy.Udaje"));
+    TFTable t;
+    t.SetTableName(QStringLiteral("ADRESY.DB"));
+    EXPECT_EQ(csv::VychoziSoubor(QStringLiteral("/exp"), &t), QStringLiteral("/exp/ADRESY.csv"));
+    t.SetDisplayLabel(QStringLiteral("Adresář"));
+    EXPECT_EQ(csv::VychoziSoubor(QStringLiteral("/exp"), &t), QStringLiteral("/exp/Adresář.csv"));
+    EXPECT_EQ(csv::VychoziSoubor(QString(), nullptr), QStringLiteral("*.csv"));
+}
+
+// A fixture of two addresses and an import of a file into it.
+class CsvImportTest : public CsvTest {
+protected:
+    void SetUp() override {
+        CsvTest::SetUp();
+        m_t = Adresy();
+        fill(*m_t, {{1, QStringLiteral("Alfa")}, {2, QStringLiteral("Beta")}});
+    }
+
+    csv::TVysledekImportu Importuj(const QByteArray &bytes, TKolize kolize) {
+        QStringList lines;
+        QString error;
+        EXPECT_TRUE(csv::NactiRadky(Soubor(bytes), lines, error)) << error.toStdString();
+        csv::TCsvImport import(m_t);
+        import.SetRadky(lines);
+        import.SetFormat(u';', u'"');
+        return import.Importuj(m_dm, 1000, kolize, false);
+    }
+
+    TTable *m_t = nullptr;
+};
+
+TEST_F(CsvImportTest, BadFilesLeaveTheTableAsItWas) {
+    const QStringList before = Obsah(m_t);
+    QByteArray utf8 = QStringLiteral("Číslo;Název\r\n3;Gama\r\n").toUtf8();
+    QString error;
+    QStringList lines;
+    EXPECT_FALSE(csv::NactiRadky(Soubor(utf8), lines, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("je v kódování UTF-8, import očekává kódování Windows-1250")))
+        << error.toStdString();
+    EXPECT_FALSE(csv::NactiRadky(Soubor(QByteArray("\xEF\xBB\xBF") + "Cislo\r\n"), lines, error));
+
+    struct Case {
+        const char *file;
+        TKolize kolize;
+        const char *reason; // the start of the reason line
+    };
+    const Case cases[] = {
+        {"Číslo;Název;Datum\r\n3;Gama\r\n", TKolize::PonechatPuvodni,
+         "- řádek má 2 hodnot, záhlaví souboru má 3 sloupců."},
+        // A delimiter inside a number and a separator inside an undelimited name.
+        {"Číslo;Název;Částka\r\n3;Gama;\"12\"5\r\n", TKolize::PonechatPuvodni, "- chyba: "},
+        {"Číslo;Název;Datum\r\n3;Gama; a.s.;1.1.2024\r\n", TKolize::PonechatPuvodni, "- chyba: "},
+        {"Číslo;Název\r\n3;Název delší než dvacet znaků\r\n", TKolize::PonechatPuvodni, "- chyba: "},
+        {"Číslo;Název\r\n1;Gama\r\n", TKolize::PonechatPuvodni,
+         "- v tabulce již existuje odpovídající záznam."},
+        {"Číslo;Název\r\n1;Beta\r\n", TKolize::Prepsat,
+         "- odpovídající záznam byl nalezen, ale hodnoty některých údajů (Číslo;Název) jsou duplicitní."},
+        {"Číslo;Název\r\n9;Alfa\r\n", TKolize::Prepsat,
+         "- odpovídající záznam nebyl nalezen, hodnoty některých údajů (Číslo;Název) jsou duplicitní."},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes = Cp(c.file);
+        const csv::TVysledekImportu r = Importuj(bytes, c.kolize);
+        const QString line = cp1250::decode(bytes).split(QStringLiteral("\r\n")).at(1);
+        ASSERT_EQ(r.Chyby.size(), 2) << c.file;
+        EXPECT_EQ(r.Chyby[0], QStringLiteral("Řádek nebyl importován \"%1\"").arg(line));
+        EXPECT_TRUE(r.Chyby[1].startsWith(QString::fromUtf8(c.reason))) << r.Chyby[1].toStdString();
+        EXPECT_EQ(r.Importovano, 0);
+        EXPECT_EQ(Obsah(m_t), before) << c.file;
+    }
+}
+
+TEST_F(CsvImportTest, CollisionsByMode) {
+    // Overwrite: the record of the key takes the line's values.
+    csv::TVysledekImportu r = Importuj(Cp("Číslo;Název;Plátce DPH\r\n2;Béta;pravda\r\n"), TKolize::Prepsat);
+    EXPECT_EQ(r.Chyby, QStringList());
+    EXPECT_EQ(Obsah(m_t).at(1), QStringLiteral("2|Béta|||True|"));
+    // Create new: the imported number of the colliding line gives way to a generated one.
+    r = Importuj(Cp("Číslo;Název;Plátce DPH\r\n1;Gama;ano\r\n"), TKolize::VytvoritNovy);
+    EXPECT_EQ(r.Chyby, QStringList());
+    ASSERT_EQ(Obsah(m_t).size(), 3);
+    EXPECT_TRUE(Obsah(m_t).at(2).startsWith(QStringLiteral("3|"))) << Obsah(m_t).at(2).toStdString();
+    EXPECT_EQ(Obsah(m_t).at(0), QStringLiteral("1|Alfa||||"));
+}
+
+TEST_F(CsvImportTest, ErrorQuestionEveryFifteenRefusedLines) {
+    QByteArray file = Cp("Číslo;Název\r\n");
+    for (int i = 0; i < 30; ++i)
+        file += "1;X" + QByteArray::number(i) + "\r\n";
+    struct Case {
+        std::initializer_list<int> answers;
+        int errors;
+        bool stopped;
+    };
+    const Case cases[] = {{{IDNO, IDNO}, 30, false}, {{IDCANCEL}, 30, false}, {{IDYES}, 15, true}};
+    for (const Case &c : cases) {
+        ScriptedResponder responder(c.answers);
+        const csv::TVysledekImportu r = Importuj(file, TKolize::PonechatPuvodni);
+        EXPECT_EQ(r.PocetChyb, c.errors);
+        EXPECT_EQ(r.Preruseno, c.stopped);
+        EXPECT_TRUE(responder.exhausted());
+        EXPECT_TRUE(
+            responder.texts().front().startsWith(QStringLiteral("Počet chyb při importu již dosáhl 15\n")));
+    }
+}
+
+TEST_F(CsvImportTest, FailureMidwayRollsEveryLineBack) {
+    const QStringList before = Obsah(m_t);
+    int posted = 0;
+    m_t->AfterPost = [&posted](TDataSet *) {
+        if (++posted == 2)
+            throw Exception(QStringLiteral("disk plný"));
+    };
+    EXPECT_THROW(Importuj(Cp("Číslo;Název\r\n3;Gama\r\n4;Delta\r\n5;Epsilon\r\n"), TKolize::PonechatPuvodni),
+                 Exception);
+    m_t->AfterPost = nullptr;
+    EXPECT_EQ(Obsah(m_t), before);
+}
+
+TEST_F(CsvImportTest, MappingAndChecks) {
+    csv::TCsvImport import(m_t);
+    import.SetRadky({QStringLiteral("Číslo;Neznámý;Název;Název")});
+    import.SetFormat(u';', u'"');
+    // Only the caption line: nothing to import.
+    EXPECT_FALSE(import.LzeImportovat());
+    import.SetRadky({QStringLiteral("Číslo;Neznámý;Název;Název"), QStringLiteral("5;x;Eta;Théta")});
+    const auto &p = import.Pary();
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_FALSE(p[1].Zaskrtnuto);
+    EXPECT_EQ(p[1].Pole, nullptr);
+    import.Zaskrtni(3, true);
+    EXPECT_FALSE(p[2].Zaskrtnuto);
+    EXPECT_TRUE(p[3].Zaskrtnuto);
+    import.Prirad(1, m_t->FieldByName(QStringLiteral("Datum")));
+    EXPECT_TRUE(p[1].Zaskrtnuto);
+    EXPECT_EQ(import.Nahled(1), QStringList({"5", "x", "Eta", "Théta"}));
+    EXPECT_TRUE(import.LzeImportovat());
+
+    // The number not imported is generated, after the user's consent; a required field no
+    // column fills refuses the run.
+    import.Zaskrtni(0, false);
+    {
+        ScriptedResponder responder({IDNO});
+        EXPECT_FALSE(import.Zkontroluj(false, QString(), {}));
+        EXPECT_TRUE(responder.texts().front().startsWith(
+            QStringLiteral("Údaje: Číslo \nmusí v každém záznamu obsahovat jednoznačnou hodnotu,")));
+    }
+    {
+        ScriptedResponder responder({IDYES, IDOK});
+        EXPECT_FALSE(import.Zkontroluj(false, QString(), {QStringLiteral("Castka")}));
+        EXPECT_TRUE(
+            responder.texts().back().startsWith(QStringLiteral("Údaje: Částka \nmusí mít definovánu")));
+    }
+    {
+        ScriptedResponder responder({IDYES});
+        EXPECT_TRUE(import.Zkontroluj(false, QString(), {}));
+    }
+    // Without the date column the line goes in under the next free number.
+    import.Prirad(1, nullptr);
+    const csv::TVysledekImportu r = import.Importuj(m_dm, 1, TKolize::PonechatPuvodni, false);
+    EXPECT_EQ(r.Chyby, QStringList());
+    EXPECT_EQ(Obsah(m_t).at(2), QStringLiteral("3|Théta|||False|"));
+}
+
+} // namespace

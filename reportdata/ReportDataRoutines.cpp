@@ -1,6 +1,7 @@
 #include "reportdata/ReportDataRoutines.h"
 
 #include "reportdata/AccountingJournal.h"
+#include "reportdata/AnnualStatements.h"
 #include "reportdata/MoneyJournal.h"
 
 #include <array>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<qint32, TReportProc>, 18> kRoutines = {{
+constexpr std::array<std::pair<qint32, TReportProc>, 20> kRoutines = {{
     {2401, &PenezniDenikA},
     {2402, &DenikPodleData},
     {2410, &PenezniDenikB},
@@ -27,6 +28,8 @@ constexpr std::array<std::pair<qint32, TReportProc>, 18> kRoutines = {{
     {2436, &SouctyObratu},
     {2437, &ZaverecneAPocatecniZapisy},
     {2438, &ZustatkyPodrozvahovychUctu},
+    {2412, &VykazMajetkuAZavazku},
+    {2413, &VykazPrijmuAVydaju},
 }};
 
 } // namespace

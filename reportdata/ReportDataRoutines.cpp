@@ -2,6 +2,7 @@
 
 #include "reportdata/AccountingJournal.h"
 #include "reportdata/AnnualStatements.h"
+#include "reportdata/JournalListings.h"
 #include "reportdata/MoneyJournal.h"
 
 #include <array>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<qint32, TReportProc>, 20> kRoutines = {{
+constexpr std::array<std::pair<qint32, TReportProc>, 26> kRoutines = {{
     {2401, &PenezniDenikA},
     {2402, &DenikPodleData},
     {2410, &PenezniDenikB},
@@ -30,6 +31,12 @@ constexpr std::array<std::pair<qint32, TReportProc>, 20> kRoutines = {{
     {2438, &ZustatkyPodrozvahovychUctu},
     {2412, &VykazMajetkuAZavazku},
     {2413, &VykazPrijmuAVydaju},
+    {2403, &SeznamPrvotnichDokladu},
+    {2405, &DenikPodleSloupcuADruhu},
+    {2406, &DenikPrijmuAVydaju},
+    {2407, &VyvojPrijmuAVydajuMesice},
+    {2408, &VyvojPrijmuAVydajuDny},
+    {2409, &VyvojPrijmuAVydajuMesPrijmy},
 }};
 
 } // namespace

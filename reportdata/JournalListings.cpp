@@ -36,9 +36,8 @@ QString StandardniPodminka(TrppInfo &info, TDataSet *query) {
 QString PodminkaPrijmuAVydaju(TrppInfo &info, TDataSet *query) {
     QString podminka = StandardniPodminka(info, query);
     if (!IsPodvojneUcetnictvi(TdmL::TypOrganizace()))
-        podminka = And(And(podminka, QStringLiteral("(t3.Typ <> 'X')")),
-                       QStringLiteral("(NOT EXISTS (SELECT * FROM ") + Tabulka(L().taFirma) +
-                           QStringLiteral(" tF WHERE tF.DruhPS = t1.Druh) OR (t1.Druh = ''))"));
+        podminka =
+            And(And(podminka, QStringLiteral("(t3.Typ <> 'X')")), BezDruhuPS(QStringLiteral("t1.Druh")));
     return podminka;
 }
 
@@ -61,13 +60,28 @@ bool VyvojMesicu(TrppInfo &info, TAuxQuery *query, const QString &tabulka, const
             QStringLiteral(" GROUP BY ") + skupina + QStringLiteral(" ORDER BY ") + skupina);
 }
 
-// The fixed-name queries of the development reports belong to the global data module.
+} // namespace
+
+QString BezDruhuPS(const QString &druh) {
+    return QStringLiteral("(NOT EXISTS (SELECT * FROM ") + Tabulka(L().taFirma) +
+           QStringLiteral(" tF WHERE tF.DruhPS = ") + druh + QStringLiteral(") OR (") + druh +
+           QStringLiteral(" = ''))");
+}
+
 TAuxQuery *GlobalniDotaz(TrppInfo &info, const QString &name) {
     QObject *g = SystemApp().DataModules().dmG();
     return g ? CreateAuxQuery(name, *info.Report, *g) : nullptr;
 }
 
-} // namespace
+bool OtevriDalsiVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql) {
+    query.Close();
+    query.SQL().SetText(sql);
+    if (!query.OpenChecked())
+        return false;
+    info.Report->PrevezmiFormaty(query);
+    info.DataSetNames << query.objectName();
+    return true;
+}
 
 void VytvorTabulkuVyvoje(const QString &path) {
     const TTable *denik = C().taDenik;
@@ -224,10 +238,5 @@ bool VyvojPrijmuAVydajuDny(TrppInfo &info) {
     };
     if (!OtevriVysledek(info, *prijmy, sql("P")))
         return false;
-    vydaje->SQL().SetText(sql("V"));
-    if (!vydaje->OpenChecked())
-        return false;
-    info.Report->PrevezmiFormaty(*vydaje);
-    info.DataSetNames << vydaje->objectName();
-    return true;
+    return OtevriDalsiVysledek(info, *vydaje, sql("V"));
 }

@@ -13,7 +13,18 @@
 
 #include <QtCore/QString>
 
+class TAuxQuery;
 struct TrppInfo;
+
+// Leaves out the rows of the unit's opening-balance posting kind (the kind column named, e.g.
+// "t2.Druh"); rows without a kind stay. The kind is compared inside the statement.
+QString BezDruhuPS(const QString &druh);
+// A query of the run under a fixed name owned by the global data module; null, after the
+// warning, while a run still holds one of that name.
+TAuxQuery *GlobalniDotaz(TrppInfo &info, const QString &name);
+// Opens a further query of the run beside its dataset: its formats and its name join the run,
+// the run's dataset stays. The result of the opening.
+bool OtevriDalsiVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql);
 
 // Builds the development table at the path under the progress window; a stop shows "Byla
 // přerušena příprava dat" and keeps the rows written so far.

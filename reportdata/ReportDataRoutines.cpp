@@ -3,6 +3,7 @@
 #include "reportdata/AccountingJournal.h"
 #include "reportdata/AnnualStatements.h"
 #include "reportdata/JournalListings.h"
+#include "reportdata/KindOverviews.h"
 #include "reportdata/MoneyJournal.h"
 
 #include <array>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<qint32, TReportProc>, 26> kRoutines = {{
+constexpr std::array<std::pair<qint32, TReportProc>, 34> kRoutines = {{
     {2401, &PenezniDenikA},
     {2402, &DenikPodleData},
     {2410, &PenezniDenikB},
@@ -37,6 +38,14 @@ constexpr std::array<std::pair<qint32, TReportProc>, 26> kRoutines = {{
     {2407, &VyvojPrijmuAVydajuMesice},
     {2408, &VyvojPrijmuAVydajuDny},
     {2409, &VyvojPrijmuAVydajuMesPrijmy},
+    {10000, &PrehledDruhu},
+    {10001, &PrehledDruhuPrijmyVydaje},
+    {10002, &VyvojDruhu},
+    {10003, &VyvojDruhuPrijmyVydaje},
+    {10004, &DruhyPodleSloupcu},
+    {10005, &DenikPodleDruhu},
+    {10006, &PrehledDruhuBezPS},
+    {10007, &VyvojDruhuBezPS},
 }};
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "reportdata/ReportDataRoutines.h"
 
 #include "reportdata/AccountingJournal.h"
+#include "reportdata/AnnualStatements.h"
+#include "reportdata/JournalListings.h"
+#include "reportdata/KindOverviews.h"
 #include "reportdata/MoneyJournal.h"
 
 #include <array>
@@ -8,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<qint32, TReportProc>, 18> kRoutines = {{
+constexpr std::array<std::pair<qint32, TReportProc>, 34> kRoutines = {{
     {2401, &PenezniDenikA},
     {2402, &DenikPodleData},
     {2410, &PenezniDenikB},
@@ -27,6 +30,22 @@ constexpr std::array<std::pair<qint32, TReportProc>, 18> kRoutines = {{
     {2436, &SouctyObratu},
     {2437, &ZaverecneAPocatecniZapisy},
     {2438, &ZustatkyPodrozvahovychUctu},
+    {2412, &VykazMajetkuAZavazku},
+    {2413, &VykazPrijmuAVydaju},
+    {2403, &SeznamPrvotnichDokladu},
+    {2405, &DenikPodleSloupcuADruhu},
+    {2406, &DenikPrijmuAVydaju},
+    {2407, &VyvojPrijmuAVydajuMesice},
+    {2408, &VyvojPrijmuAVydajuDny},
+    {2409, &VyvojPrijmuAVydajuMesPrijmy},
+    {10000, &PrehledDruhu},
+    {10001, &PrehledDruhuPrijmyVydaje},
+    {10002, &VyvojDruhu},
+    {10003, &VyvojDruhuPrijmyVydaje},
+    {10004, &DruhyPodleSloupcu},
+    {10005, &DenikPodleDruhu},
+    {10006, &PrehledDruhuBezPS},
+    {10007, &VyvojDruhuBezPS},
 }};
 
 } // namespace

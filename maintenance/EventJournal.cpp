@@ -181,6 +181,7 @@ protected:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
+        case QEvent::Shortcut: // an accelerator key presses the control
             WatchChoices(w);
             break;
         case QEvent::MouseButtonRelease:

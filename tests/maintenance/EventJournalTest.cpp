@@ -149,6 +149,18 @@ TEST_F(EventJournalTest, RecordsNothingWhileOff) {
     EXPECT_EQ(Read(), expected);
 }
 
+TEST_F(EventJournalTest, AcceleratorKeyPressesAButtonNeverClickedBefore) {
+    ckVolba->setText(QStringLiteral("&Volba"));
+    journal.SetActive(true);
+    QTest::keyClick(btOK, Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(ckVolba->isChecked());
+    journal.SetActive(false);
+    const std::vector<Recorded> list = Read();
+    EXPECT_NE(
+        std::find(list.begin(), list.end(), Recorded{"TButtonEvent", "fmZkouska.ckVolba", " (checked)"}),
+        list.end());
+}
+
 TEST_F(EventJournalTest, ComboBoxChoiceAndMemoAreRecordedAsTheirTexts) {
     auto *meText = new QPlainTextEdit;
     meText->setObjectName(QStringLiteral("meText"));

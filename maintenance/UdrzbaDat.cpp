@@ -204,13 +204,18 @@ bool TUdrzbaMaintenance::ZalObnova() {
     return ::ZalObnova();
 }
 
+TUdrzbaMaintenance::TUdrzbaMaintenance() : m_journal(std::make_unique<TFTEventJournal>()) {
+    m_journal->AutoStart = false;
+}
+
+TUdrzbaMaintenance::~TUdrzbaMaintenance() = default;
+
 bool TUdrzbaMaintenance::EventJournalActive() {
-    return false;
+    return m_journal->GetActive();
 }
 
 void TUdrzbaMaintenance::SetEventJournalActive(bool active) {
-    if (active)
-        qCWarning(lcMaintenance) << "the event journal is not part of this build";
+    m_journal->SetActive(active);
 }
 
 void RegisterMaintenance() {

@@ -4,6 +4,7 @@
 // an import, in the data-closing wizard): its work item runs in the progress and protocol window
 // like a run of the maintenance dialog.
 
+#include "maintenance/EventJournal.h"
 #include "maintenance/UdrzbaFirmaItem.h"
 #include "system/SystemProviders.h"
 
@@ -68,14 +69,20 @@ public:
 };
 
 // The maintenance services of the main window: the maintenance dialog, the backup and restore
-// wizards. The event journal is not built yet: it stays off and says so in the log.
+// wizards, and the main window's event journal (made with AutoStart off and every event class
+// recorded; the main window switches it by its setting).
 class TUdrzbaMaintenance : public TMaintenanceProvider {
 public:
+    TUdrzbaMaintenance();
+    ~TUdrzbaMaintenance() override;
     void Udrzba() override;
     void ZalArchivace() override;
     bool ZalObnova() override;
     bool EventJournalActive() override;
     void SetEventJournalActive(bool active) override;
+
+private:
+    std::unique_ptr<TFTEventJournal> m_journal;
 };
 
 // Registers the maintenance's providers in the application object.

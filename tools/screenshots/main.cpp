@@ -1350,6 +1350,9 @@ int main(int argc, char **argv) {
     // Report data: a household's money journal by columns (MoneyJournalShot.cpp).
     bool SaveMoneyJournal(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveMoneyJournal(out, MakeGlobalFolders) && ok;
+    // Report data: a household's unpaid planned income and expenses (UnpaidPlannedShot.cpp).
+    bool SaveUnpaidPlanned(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveUnpaidPlanned(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

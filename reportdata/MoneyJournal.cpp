@@ -19,8 +19,6 @@
 #include "system/CheckList.h"
 #include "system/FolderLayout.h"
 
-#include <QtCore/QScopeGuard>
-
 namespace {
 
 QString Text(const TDataSet &d, const char *field) {
@@ -248,39 +246,29 @@ bool DenikPodleSloupcu(TrppInfo &info) {
 bool KontrolaDeniku(TrppInfo &info) {
     TdmC &c = C();
     TFTable *denik = c.taDenik;
-    const QString klic = GetPrimaryKeyStr(denik);
-    const bool filtrovano = denik->Filtered();
-    denik->DisableControls();
-    denik->SetFiltered(false);
-    // The journal keeps its filter and its current row whatever happens.
-    const auto zpet = qScopeGuard([&] {
-        denik->EnableControls();
-        denik->SetFiltered(filtrovano);
-        denik->Refresh();
-        LocatePrimaryKeyStr(denik, klic);
-    });
+    const TVsechnyZaznamy vsechny(*denik, false);
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
     const QString podminka = PodminkaDeniku(info, *query);
     const QString tabulka = TempTablePath();
     CreateTabulkaChyb(tabulka);
-    TQuery vloz;
-    ProjdiZdroj(*denik, PripravaDatText(), [&](TDataSet &d) {
-        const auto zapis = [&](const TCheckList &zpravy, const char *typ) {
-            for (const TCheckLine &zprava : zpravy)
-                InsertChyba(vloz, tabulka, d.FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime(),
-                            Text(d, "Doklad"), Text(d, "DoklRada"), Text(d, "DokladS"), Text(d, "VarSym"),
-                            Text(d, "CaFirmaNazev"), Text(d, "Text"),
-                            d.FieldByName(QStringLiteral("Celkem"))->AsFloat(), QLatin1String(typ),
-                            zprava.Text.mid(5));
-        };
-        TCheckList chyby, varovani;
-        c.CheckJournalRow(chyby, nullptr);
-        zapis(chyby, "Ch");
-        c.CheckJournalRowWarnings(varovani, nullptr);
-        zapis(varovani, "V");
-    });
+    ZapisKontrolyZaznamu(
+        *denik, tabulka, PripravaDatText(),
+        [&](TCheckList &chyby, TCheckList &varovani) {
+            c.CheckJournalRow(chyby, nullptr);
+            c.CheckJournalRowWarnings(varovani, nullptr);
+        },
+        [](const TDataSet &d) {
+            return TZaznamKontroly{d.FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime(),
+                                   Text(d, "Doklad"),
+                                   Text(d, "DoklRada"),
+                                   Text(d, "DokladS"),
+                                   Text(d, "VarSym"),
+                                   Text(d, "CaFirmaNazev"),
+                                   Text(d, "Text"),
+                                   d.FieldByName(QStringLiteral("Celkem"))->AsFloat()};
+        });
     return OtevriVysledek(info, *query,
                           QStringLiteral("SELECT * FROM ") + StrToSQL(tabulka) + Where(podminka));
 }

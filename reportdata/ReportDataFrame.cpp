@@ -5,6 +5,7 @@
 #include "lib/AskValue.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
+#include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
@@ -13,6 +14,7 @@
 #include "platform/sql/SqlEngine.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
+#include "reportdata/Logging.h"
 #include "reports/FormPrepareUcRozvrh.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
@@ -161,4 +163,64 @@ bool OtevriVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql, TDataS
     const bool opened = query.OpenChecked();
     ZaregistrujVysledek(info, query, source);
     return opened;
+}
+
+TVsechnyZaznamy::TVsechnyZaznamy(TTable &table, bool odpojitOdHlavicky)
+    : m_table(table), m_otevrena(!table.Active()), m_filtrovano(table.Filtered()),
+      m_odpojena(odpojitOdHlavicky) {
+    if (m_otevrena)
+        m_table.Open();
+    m_klic = GetPrimaryKeyStr(&m_table);
+    m_table.DisableControls();
+    m_table.SetFiltered(false);
+    if (m_odpojena) {
+        m_indexName = m_table.IndexName();
+        m_masterSource = m_table.MasterSource();
+        m_masterFields = m_table.MasterFields();
+        m_table.SetMasterSource(nullptr);
+        m_table.SetMasterFields(QString());
+        m_table.SetIndexName(QString());
+    }
+}
+
+TVsechnyZaznamy::~TVsechnyZaznamy() {
+    try {
+        if (m_odpojena) {
+            m_table.SetIndexName(m_indexName);
+            m_table.SetMasterFields(m_masterFields);
+            m_table.SetMasterSource(m_masterSource);
+        }
+        m_table.EnableControls();
+        m_table.SetFiltered(m_filtrovano);
+        if (m_otevrena) {
+            m_table.Close();
+            return;
+        }
+        m_table.Refresh();
+        LocatePrimaryKeyStr(&m_table, m_klic);
+    } catch (const std::exception &e) {
+        qCWarning(lcReportData).noquote()
+            << "the table's state is not restored:" << m_table.TableName() << e.what();
+    }
+}
+
+bool ZapisKontrolyZaznamu(TDataSet &table, const QString &tabulkaChyb, const QString &action,
+                          const std::function<void(TCheckList &chyby, TCheckList &varovani)> &kontroly,
+                          const std::function<TZaznamKontroly(const TDataSet &)> &zaznam) {
+    TQuery vloz;
+    return ProjdiZdroj(table, action, [&](TDataSet &d) {
+        TCheckList chyby, varovani;
+        kontroly(chyby, varovani);
+        if (chyby.empty() && varovani.empty())
+            return;
+        const TZaznamKontroly z = zaznam(d);
+        const auto zapis = [&](const TCheckList &zpravy, const QString &typ) {
+            // A line begins with its code and a blank.
+            for (const TCheckLine &zprava : zpravy)
+                InsertChyba(vloz, tabulkaChyb, z.Datum, z.Doklad, z.DoklRada, z.DokladS, z.VarSym,
+                            z.FirmaNazev, z.Text, z.Castka, typ, zprava.Text.mid(5));
+        };
+        zapis(chyby, QStringLiteral("Ch"));
+        zapis(varovani, QStringLiteral("V"));
+    });
 }

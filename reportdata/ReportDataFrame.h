@@ -9,6 +9,7 @@
 // through the one quoting routine.
 
 #include "platform/core/TDateTime.h"
+#include "system/CheckList.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -79,3 +80,40 @@ void ZaregistrujVysledek(TrppInfo &info, TAuxQuery &query, TDataSource *source =
 // The result query takes the SELECT and opens (TAuxQuery::OpenChecked), then is registered; the
 // result of the opening.
 bool OtevriVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql, TDataSource *source = nullptr);
+
+// While it lives, the data-module table shows every record: open (a closed one is opened for the
+// time), its filter off, its controls disabled and, for an item table, detached from its master.
+// Its end gives the table back its filter, index, master link and current record (or closes it
+// again), also when the run fails.
+class TVsechnyZaznamy {
+public:
+    TVsechnyZaznamy(TTable &table, bool odpojitOdHlavicky);
+    ~TVsechnyZaznamy();
+    TVsechnyZaznamy(const TVsechnyZaznamy &) = delete;
+    TVsechnyZaznamy &operator=(const TVsechnyZaznamy &) = delete;
+
+private:
+    TTable &m_table;
+    bool m_otevrena;
+    QString m_klic;
+    bool m_filtrovano;
+    bool m_odpojena;
+    QString m_indexName;
+    TDataSource *m_masterSource = nullptr;
+    QString m_masterFields;
+};
+
+// What the error rows of a checked record carry.
+struct TZaznamKontroly {
+    TDateTime Datum;
+    QString Doklad, DoklRada, DokladS, VarSym, FirmaNazev, Text;
+    double Castka = 0.0;
+};
+
+// Every record of the table from its first under the progress window (ProjdiZdroj with the
+// action text): the record's error check and warning check fill the lists, and each of their
+// lines becomes a row of the error table at the path, "Ch" for an error, "V" for a warning, with
+// the record's values. False when the user stopped it.
+bool ZapisKontrolyZaznamu(TDataSet &table, const QString &tabulkaChyb, const QString &action,
+                          const std::function<void(TCheckList &chyby, TCheckList &varovani)> &kontroly,
+                          const std::function<TZaznamKontroly(const TDataSet &)> &zaznam);

@@ -1,6 +1,8 @@
 #include "reportdata/ReportDataRoutines.h"
 
 #include "reportdata/AccountingJournal.h"
+#include "reportdata/AgendaChecks.h"
+#include "reportdata/AgendaLists.h"
 #include "reportdata/AnnualStatements.h"
 #include "reportdata/JournalListings.h"
 #include "reportdata/KindOverviews.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<qint32, TReportProc>, 34> kRoutines = {{
+constexpr std::array<std::pair<qint32, TReportProc>, 65> kRoutines = {{
     {2401, &PenezniDenikA},
     {2402, &DenikPodleData},
     {2410, &PenezniDenikB},
@@ -46,6 +48,37 @@ constexpr std::array<std::pair<qint32, TReportProc>, 34> kRoutines = {{
     {10005, &DenikPodleDruhu},
     {10006, &PrehledDruhuBezPS},
     {10007, &VyvojDruhuBezPS},
+    {2002, &SeznamPokladna},
+    {2100, &SeznamBanka},
+    {2102, &SeznamBankaVypisy},
+    {2140, &SeznamBankaPolozky},
+    {2300, &SeznamPrevPrik},
+    {2301, &SeznamPrevPrikIndex},
+    {2500, &SeznamUzavOp},
+    {2501, &SeznamUzavOpTyp},
+    {2700, &SeznamPZStav},
+    {2701, &SeznamPZPoSplatnosti},
+    {2702, &SeznamPZ},
+    {2703, &SeznamPZPlanovane},
+    {2704, &SeznamPZStavSmer},
+    {2705, &SeznamPZRada},
+    {2706, &SeznamPZIndex},
+    {2022, &MezeryPokladna},
+    {2122, &MezeryBanka},
+    {2222, &MezeryIntDokl},
+    {2321, &MezeryPrevPrik},
+    {2521, &MezeryUzavOp},
+    {2721, &MezeryPZ},
+    {2023, &NezauctovanePokladna},
+    {2123, &NezauctovaneBanka},
+    {2223, &NezauctovaneIntDokl},
+    {2723, &NezauctovanePZ},
+    {2021, &KontrolaPokladna},
+    {2121, &KontrolaBanka},
+    {2221, &KontrolaIntDokl},
+    {2320, &KontrolaPrevPrik},
+    {2520, &KontrolaUzavOp},
+    {2720, &KontrolaPZ},
 }};
 
 } // namespace

@@ -303,6 +303,11 @@ QString VyberSloupec() {
 
 // ---- check reports ------------------------------------------------------------------------------------
 
+namespace {
+// The width of the message column of the error table.
+constexpr int kDelkaChyby = 150;
+} // namespace
+
 void CreateTabulkaChyb(const QString &tablePath) {
     TTable *denik = Denik();
     TdmC *c = dmC();
@@ -315,7 +320,7 @@ void CreateTabulkaChyb(const QString &tablePath) {
         Character(QStringLiteral("FirmaNazev"), PoleModulu(c ? c->taPokladna : nullptr, "FirmaNazev")) +
         Character(QStringLiteral("Text"), PoleModulu(denik, "Text")) +
         QStringLiteral("Castka FLOAT(12,2), ") + QStringLiteral("TypChyby CHARACTER (2), ") +
-        QStringLiteral("Chyba CHARACTER (150) ") + u')';
+        QStringLiteral("Chyba CHARACTER (") + QString::number(kDelkaChyby) + QStringLiteral(") ") + u')';
     CreateTempTable(tablePath, statement);
 }
 
@@ -323,11 +328,23 @@ void InsertChyba(TQuery &query, const QString &tablePath, TDateTime datum, const
                  const QString &doklRada, const QString &dokladS, const QString &varSym,
                  const QString &firmaNazev, const QString &text, double castka, const QString &typChyby,
                  const QString &chyba) {
-    const QStringList values{DateToSQL(datum),   StrToSQL(doklad),
-                             StrToSQL(doklRada), StrToSQL(dokladS),
-                             StrToSQL(varSym),   StrToSQL(firmaNazev),
-                             StrToSQL(text),     FormatFloatDot(QStringLiteral("0.0000"), castka),
-                             StrToSQL(typChyby), StrToSQL(chyba)};
+    // A text longer than its column is cut to the column's width, so that a long message or an
+    // item's designation from series and number is written instead of failing the run.
+    TTable *denik = Denik();
+    TdmC *c = dmC();
+    const auto vejde = [](const QString &value, const TField *sizeOf) {
+        return StrToSQL(sizeOf && sizeOf->Size() > 0 ? value.left(sizeOf->Size()) : value);
+    };
+    const QStringList values{DateToSQL(datum),
+                             vejde(doklad, PoleModulu(denik, "Doklad")),
+                             vejde(doklRada, PoleModulu(denik, "DoklRada")),
+                             vejde(dokladS, PoleModulu(denik, "DokladS")),
+                             vejde(varSym, PoleModulu(denik, "VarSym")),
+                             vejde(firmaNazev, PoleModulu(c ? c->taPokladna : nullptr, "FirmaNazev")),
+                             vejde(text, PoleModulu(denik, "Text")),
+                             FormatFloatDot(QStringLiteral("0.0000"), castka),
+                             StrToSQL(typChyby),
+                             StrToSQL(chyba.left(kDelkaChyby))};
     ExecSqlText(query, QStringLiteral("INSERT INTO ") + StrToSQL(tablePath) + QStringLiteral(" VALUES(") +
                            values.join(QStringLiteral(", ")) + u')');
 }

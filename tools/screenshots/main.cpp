@@ -1353,6 +1353,9 @@ int main(int argc, char **argv) {
     // The office windows of a household: the car logbook and the consumption book (OfficeShots.cpp).
     bool SaveOfficeWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveOfficeWindows(out, MakeGlobalFolders) && ok;
+    // Report data: a household's unpaid planned income and expenses (UnpaidPlannedShot.cpp).
+    bool SaveUnpaidPlanned(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveUnpaidPlanned(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

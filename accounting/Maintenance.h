@@ -70,6 +70,8 @@ public:
     // The run's cursor on the journal, which the posting engine writes to while the run goes on;
     // null outside a run.
     TTable *UdrzbaDenikPrace() const;
+    // The run's cursor on the kinds (LDRUHY); null outside a run.
+    TTable *UdrzbaDruhyPrace() const;
 
 private:
     template <class Prace>

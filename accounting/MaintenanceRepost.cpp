@@ -22,6 +22,10 @@ TTable *TUdrzbaUcetnictvi::UdrzbaDenikPrace() const {
     return m_kurzory && m_kurzory->denik ? m_kurzory->denik.get() : nullptr;
 }
 
+TTable *TUdrzbaUcetnictvi::UdrzbaDruhyPrace() const {
+    return m_kurzory && m_kurzory->druhy ? m_kurzory->druhy.get() : nullptr;
+}
+
 bool TUdrzbaUcetnictvi::UdrzbaPreuctovat(TUdrzbaItem *item) const {
     return TdmL::JeFirmaOtevrena() && (TdmL::JeDomacnost() || (item && item->Repost));
 }

@@ -12,6 +12,7 @@
 #include "system/UdrzbaItem.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QScopeGuard>
 
 bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TUdrzbaItem *prubeh) {
     TdmL *l = dmL();
@@ -42,7 +43,19 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
                 else
                     f->Clear();
             }
-            firma->Post();
+            {
+                // The run holds LDRUHY alone: the settings' check of their posting kinds reads
+                // them through the run's own cursor.
+                l->CtiDruhyNastaveniPres(m_udrzba->UdrzbaDruhyPrace());
+                const auto zpet = qScopeGuard([l] { l->CtiDruhyNastaveniPres(nullptr); });
+                try {
+                    firma->Post();
+                } catch (...) {
+                    // A refused row does not stay locked in edit.
+                    firma->Cancel();
+                    throw;
+                }
+            }
 
             const bool podvojne = TdmL::JePodvojne();
             m_udrzba->UdrzbaSeznamy(nullptr);

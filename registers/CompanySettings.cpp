@@ -148,7 +148,7 @@ void TdmL::ProvedKontrolyNastaveni(TField *field) {
         const QString kod = druh->AsString();
         if (kod.isEmpty())
             continue;
-        if (!ExistujeZaznam(taDruhy, QStringLiteral("Druh"), kod))
+        if (!ExistujeZaznam(m_druhyNastaveni ? m_druhyNastaveni : taDruhy, QStringLiteral("Druh"), kod))
             errors.push_back(CheckLine(
                 "LF03",
                 QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")

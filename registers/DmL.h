@@ -171,6 +171,9 @@ public:
     // The record checks of the settings row into the shared error list; with a field only that
     // field's checks.
     void ProvedKontrolyNastaveni(TField *field);
+    // While a maintenance run holds LDRUHY alone, the settings' checks read the kinds through
+    // the run's cursor; null: through taDruhy again.
+    void CtiDruhyNastaveniPres(TTable *kurzor) { m_druhyNastaveni = kurzor; }
     // Stamps DatumCasZmenyDeniku with the current date and time (events detached).
     void ZapisZmenuDeniku();
     // Settings the VAT rounding reads; false without the settings row.
@@ -368,6 +371,7 @@ private:
     // The budget write of a kind's save or delete runs in this transaction of dbS.
     bool m_druhyTransakce = false;
     bool m_druhyUklada = false;
+    TTable *m_druhyNastaveni = nullptr;
     QLocale m_locale = QLocale::system();
 };
 

@@ -76,9 +76,6 @@ TEST_F(BankTest, ListsAndWindowsReadAnewThroughTheNoticesAfterASaveAndARollback)
              ASSERT_TRUE(c->Zauctuj(Doklad("3", 100)));
              zmeny.clear();
              SystemApp().BoUser().SetRight(firmaId, EntitaNastaveniFirmy, true, RightZmenit);
-             // The settings' own check reads the kinds, which the rebuild holds alone: the unit
-             // names no opening-state kind here.
-             SetFirma("DruhPS", QString());
              // The rebuild takes the tables alone: the statements' navigator lets the series go.
              m_rady->Close();
              ZastavenyPrubeh prubeh;

@@ -10,6 +10,8 @@
 #include "platform/core/Application.h"
 #include "platform/ui/DialogService.h"
 #include "registers/AgendaServices.h"
+#include "system/DataModules.h"
+#include "system/SystemApp.h"
 #include "system/UdrzbaItem.h"
 
 #include <QtWidgets/QLineEdit>
@@ -179,6 +181,49 @@ TEST_F(TrackedPeriodTest, ASingleEntryUnitsColumnsFollowThePeriodAndTakeTheirKin
     const QStringList poDialogu = Obraty();
     c->RunMaintenance(nullptr);
     EXPECT_EQ(Obraty(), poDialogu);
+}
+
+// The settings name posting kinds, which the rebuild holds alone while it saves the settings
+// row: their check reads them through the rebuild's cursor, still refuses a kind that does not
+// exist and then keeps the old period and turnovers.
+TEST_F(TrackedPeriodTest, AUnitNamingItsOpeningStateKindSetsItsPeriod) {
+    struct Pripad {
+        const char *typ, *druhPS;
+        bool nastaveno;
+    };
+    for (const Pripad &p : {Pripad{"P", "PS", true}, Pripad{"H", "PS", true}, Pripad{"P", "XX", false},
+                            Pripad{"H", "XX", false}}) {
+        SCOPED_TRACE(std::string(p.typ) + " " + p.druhPS);
+        typ = QString::fromLatin1(p.typ);
+        SetFirma("DruhPS", QString::fromLatin1(p.druhPS));
+        SetFirma("SledovaneObdobiOd", QVariant());
+        SetFirma("SledovaneObdobiDo", QVariant());
+        c->RunMaintenance(nullptr);
+        const QStringList pred = Obraty();
+        SystemApp().DataModules().Errors.clear();
+        const qsizetype hlaseni = m_boxes.texts().size();
+        Zadej("01.04.2024", "30.06.2024");
+        if (p.nastaveno)
+            m_boxes.push(IDOK);
+        m_dialog->btNastavit()->click();
+        if (p.nastaveno) {
+            EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Sledované období bylo nastaveno"));
+            EXPECT_EQ(UlozeneObdobi(), QStringLiteral("2024-04-01 2024-06-30"));
+            const QStringList poDialogu = Obraty();
+            c->RunMaintenance(nullptr);
+            EXPECT_EQ(Obraty(), poDialogu);
+        } else {
+            EXPECT_FALSE(
+                m_boxes.texts().mid(hlaseni).contains(QStringLiteral("Sledované období bylo nastaveno")));
+            const TCheckList &chyby = SystemApp().DataModules().Errors;
+            ASSERT_EQ(chyby.size(), 1u);
+            EXPECT_TRUE(chyby.front().Text.startsWith(QStringLiteral("LF03 Chybný druh účtování XX.")))
+                << chyby.front().Text.toStdString();
+            EXPECT_EQ(UlozeneObdobi(), QStringLiteral("- -"));
+            EXPECT_EQ(Obraty(), pred);
+        }
+        m_dialog->SetModalResult(0);
+    }
 }
 
 TEST_F(TrackedPeriodTest, ATableHeldElsewhereOrAStartAfterTheEndKeepsTheOldPeriod) {

@@ -389,12 +389,8 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                                   "TStartUpWindowsProvider::ShowReminders",
                                   // import: the batches of the older version
                                   "IOlderModuleLink::ImportBatches"};
-    // What the real windows ask of the interfaces that nobody registers yet (the maintenance, the
-    // office windows; ProgramAssemblyTest lists them), and of the methods above.
+    // What the real windows ask of the methods above.
     auto excused = [&](const QString &trace) {
-        for (const char *method : {"SetEventJournalActive", "ObnovKFormulare"})
-            if (trace.endsWith(QLatin1String("no provider is registered for ") + QLatin1String(method)))
-                return true;
         for (const QString &name : notBuiltYet)
             if (trace.endsWith(QStringLiteral("no provider is registered for ") + name.section(u':', -1)))
                 return true;

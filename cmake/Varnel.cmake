@@ -21,6 +21,15 @@ set(VARNEL_PCH_WIDGETS ${VARNEL_PCH_ENGINE}
   <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
   <QtWidgets/QStatusBar>)
 
+# The windows' targets (and the header they share) are optimised less than the engine and the
+# rules: their code waits for the user or for the layers below, and -O1 compiles them about a
+# quarter faster than -O2. The engine and every rules target keep the build type's -O2, which the
+# benchmarks measure. An empty value leaves the windows at the build type's level too.
+set(VARNEL_WINDOWS_OPTIMISATION -O1 CACHE STRING "Optimisation of the windows' targets in an optimised build")
+if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+  set(VARNEL_WINDOWS_OPTIMISATION "")
+endif()
+
 # varnel_use_precompiled_headers(<target> <layer folder or target name>)
 function(varnel_use_precompiled_headers target layer)
   string(REPLACE "/" "_" layer "${layer}")
@@ -33,10 +42,12 @@ function(varnel_use_precompiled_headers target layer)
     set(kind widgets)
     set(headers ${VARNEL_PCH_WIDGETS})
     set(libs Qt6::Widgets)
+    set(optimisation ${VARNEL_WINDOWS_OPTIMISATION})
   else()
     set(kind engine)
     set(headers ${VARNEL_PCH_ENGINE})
     set(libs Qt6::Core)
+    set(optimisation)
   endif()
   set(anchor varnel_pch_${kind})
   if(NOT TARGET ${anchor})
@@ -47,7 +58,9 @@ function(varnel_use_precompiled_headers target layer)
     set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${anchor} PRIVATE ${libs})
     target_precompile_headers(${anchor} PRIVATE ${headers})
+    target_compile_options(${anchor} PRIVATE ${optimisation})
   endif()
+  target_compile_options(${target} PRIVATE ${optimisation})
   # A target reusing the header must be compiled with the same definitions that reach it.
   target_link_libraries(${target} PRIVATE ${libs})
   target_precompile_headers(${target} REUSE_FROM ${anchor})

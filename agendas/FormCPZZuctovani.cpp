@@ -38,7 +38,7 @@
 
 namespace {
 
-QString Text(const TDataSet *d, const char *name) {
+QString TextPole(const TDataSet *d, const char *name) {
     return d->FieldByName(QLatin1String(name))->AsString();
 }
 
@@ -52,7 +52,7 @@ double Setiny(double castka) {
 
 QString Firma(const char *name) {
     TdmL *l = dmL();
-    return l && l->taFirma->Active() && !l->taFirma->IsEmpty() ? Text(l->taFirma, name) : QString();
+    return l && l->taFirma->Active() && !l->taFirma->IsEmpty() ? TextPole(l->taFirma, name) : QString();
 }
 
 const QString kBezRady = QStringLiteral("Nebyla vybrána dokladová řada, zúčtování nebylo provedeno.");
@@ -83,16 +83,16 @@ void TfmCPZ::ZuctujZalohu() {
     TdmC *c = dmC();
     TdmL *l = dmL();
     TTable *pz = PZ();
-    if (!c || !l || !pz || !pz->Active() || pz->IsEmpty() || Text(pz, "TypDokladu") != u"F")
+    if (!c || !l || !pz || !pz->Active() || pz->IsEmpty() || TextPole(pz, "TypDokladu") != u"F")
         return;
     const QString titulek = l->Texty().PohledavkyAZavazky;
-    const bool pohledavka = Text(pz, "SmerPlatby") == u"P";
+    const bool pohledavka = TextPole(pz, "SmerPlatby") == u"P";
     const QString ucetZalohy = Firma(pohledavka ? "UcetZalohyPrijate" : "UcetZalohyPoskytnute");
     if (ucetZalohy.isEmpty()) {
         MsgError(titulek, QStringLiteral("V nastavení firmy není zadán účet pro zúčtování záloh."));
         return;
     }
-    const QString firma = Text(pz, "Firma");
+    const QString firma = TextPole(pz, "Firma");
     const QString sql =
         QStringLiteral(
             "SELECT Doklad,KdyUcPripad,Text,UcetMD,UcetD,Celkem,Firma,Agenda,Klic FROM %1 WHERE "
@@ -105,7 +105,7 @@ void TfmCPZ::ZuctujZalohu() {
                         {firma, ucetZalohy, ucetZalohy}, {c->taDenik}, false, zaloha) ||
         zaloha.size() < 9)
         return;
-    const QString ucetZaznamu = Text(pz, pohledavka ? "UcetMD" : "UcetD");
+    const QString ucetZaznamu = TextPole(pz, pohledavka ? "UcetMD" : "UcetD");
     if (ucetZaznamu.isEmpty()) {
         MsgError(titulek,
                  QStringLiteral("V aktuálním záznamu pohledávek a závazků není vyplněn účet. Zadejte "
@@ -120,9 +120,9 @@ void TfmCPZ::ZuctujZalohu() {
     }
     const QString doklad = zaloha[0].toString();
     d.Zauctovat = true;
-    d.Zakazka = Text(pz, "Zakazka");
-    d.Vykon = Text(pz, "Vykon");
-    d.Stredisko = Text(pz, "Stredisko");
+    d.Zakazka = TextPole(pz, "Zakazka");
+    d.Vykon = TextPole(pz, "Vykon");
+    d.Stredisko = TextPole(pz, "Stredisko");
     d.Poznamka = QStringLiteral("Zúčtování zálohy ") + doklad;
     d.Text = QStringLiteral("Zúčtování zálohy");
     d.Castka = Setiny(zaloha[5].toDouble());
@@ -130,8 +130,8 @@ void TfmCPZ::ZuctujZalohu() {
     d.UcetD = pohledavka ? ucetZaznamu : ucetZalohy;
     d.Firma = firma;
     d.Datum = TDateTime::today();
-    d.ParZnak = Text(pz, "ParZnak");
-    const QString dokladS = Text(pz, "DokladS");
+    d.ParZnak = TextPole(pz, "ParZnak");
+    const QString dokladS = TextPole(pz, "DokladS");
     QString vysledek;
     {
         const WaitCursor wait;
@@ -219,9 +219,9 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                                         CastkaPole(t, "UhrazenoDriveVlastni");
             const double zbyva = CastkaPole(t, "Celkem") - CastkaPole(t, "Uhrazeno") -
                                  CastkaPole(t, "Zalohy") - CastkaPole(t, "UhrazenoDrive");
-            const QString mena = Text(t, "Mena");
+            const QString mena = TextPole(t, "Mena");
             const bool vlastniMena = mena.isEmpty() || mena == domaci;
-            const QString typ = Text(t, "TypDokladu");
+            const QString typ = TextPole(t, "TypDokladu");
             const double castka = std::abs(Setiny(zbyvaVlastni));
             TRozdil rozdil = TRozdil::Zadny;
             if (typ != u"P" && typ != u"Z" && typ != u"J" &&
@@ -239,14 +239,14 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
             else if (CastkaPole(t, "Uhrazeno") == 0 && CastkaPole(t, "UhrazenoDrive") == 0 &&
                      CastkaPole(t, "Zalohy") != 0)
                 datum = t->FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime();
-            const bool pohledavka = Text(t, "SmerPlatby") == u"P";
+            const bool pohledavka = TextPole(t, "SmerPlatby") == u"P";
             const bool ztrata = (pohledavka && zbyvaVlastni > 0) || (!pohledavka && zbyvaVlastni < 0);
-            const QString vlastniUcet = Text(t, pohledavka ? "UcetMD" : "UcetD");
+            const QString vlastniUcet = TextPole(t, pohledavka ? "UcetMD" : "UcetD");
             const QString druh = rozdil == TRozdil::Kurz ? QStringLiteral("Kurzový rozdíl")
                                                          : QStringLiteral("Haléřové vyrovnání");
             const auto &ucty = rozdil == TRozdil::Kurz ? ucetKurz : ucetHaler;
             SetCaption(druh);
-            const QString doklSRada = Text(t, "DoklSRada"), doklSCislo = Text(t, "DoklSCislo");
+            const QString doklSRada = TextPole(t, "DoklSRada"), doklSCislo = TextPole(t, "DoklSCislo");
             const QString oznaceni = doklSRada + doklSCislo;
             TInterniDoklad d;
             d.Rada = rada;
@@ -254,18 +254,18 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
             d.DoklSCislo = doklSCislo;
             d.TypDokladuS = typ;
             d.Zauctovat = true;
-            d.Zakazka = Text(t, "Zakazka");
-            d.Vykon = Text(t, "Vykon");
-            d.Stredisko = Text(t, "Stredisko");
+            d.Zakazka = TextPole(t, "Zakazka");
+            d.Vykon = TextPole(t, "Vykon");
+            d.Stredisko = TextPole(t, "Stredisko");
             d.Poznamka = druh + u' ' + oznaceni;
             d.Text = druh;
             d.Castka = castka;
             d.UcetMD = ztrata ? ucty.first : vlastniUcet;
             d.UcetD = ztrata ? vlastniUcet : ucty.second;
-            d.Firma = Text(t, "Firma");
+            d.Firma = TextPole(t, "Firma");
             d.SmerPlatby = ztrata ? QStringLiteral("P") : QStringLiteral("V");
             d.Datum = datum;
-            d.ParZnak = Text(t, "ParZnak");
+            d.ParZnak = TextPole(t, "ParZnak");
             if (d.UcetMD.isEmpty() || d.UcetD.isEmpty()) {
                 protokol << QStringLiteral(
                                 "Chyba při zúčtování rozdílů plateb. Není zadán účet u dokladové řady %1 "

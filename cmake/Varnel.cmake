@@ -73,7 +73,10 @@ endfunction()
 # Library folders compiled as unity units as well (see varnel_library); OFF compiles every source
 # file alone, which is also the way to check that each file includes what it uses.
 option(VARNEL_UNITY_LIBRARIES "Compile the source files of a library a few at a time in one unit" ON)
-set(VARNEL_UNITY_LIBRARIES_BATCH 8 CACHE STRING "Source files per unity unit of a library (0: all in one)")
+# Files per unity unit of a library or a test folder (0: all in one). Sixteen compile a fifth
+# (libraries) to a third (tests, which have no precompiled header) faster than eight, and every
+# layer still has units enough to keep two cores busy.
+set(VARNEL_UNITY_BATCH 16 CACHE STRING "Source files per unity unit of a library or a test folder (0: all in one)")
 
 # varnel_unity(<target> <switch> <batch size>)
 # Compiles the target's sources a few at a time in one unit each: every unit loads the
@@ -81,8 +84,7 @@ set(VARNEL_UNITY_LIBRARIES_BATCH 8 CACHE STRING "Source files per unity unit of 
 # most files themselves. A file's own names (helpers, structs, constants) belong in its anonymous
 # namespace under names that say what they are, so that two files of one unit do not clash; a
 # file that cannot share a unit (macros of its own, a header included with other settings) is
-# marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt. A batch of eight keeps both
-# cores of a small machine busy while cutting most of the repeated work.
+# marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
 function(varnel_unity target enabled batch)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${enabled} UNITY_BUILD_BATCH_SIZE ${batch})
   if(enabled AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -176,7 +178,7 @@ function(varnel_library target)
   target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   varnel_use_precompiled_headers(${target} ${target})
-  varnel_unity(${target} ${VARNEL_UNITY_LIBRARIES} ${VARNEL_UNITY_LIBRARIES_BATCH})
+  varnel_unity(${target} ${VARNEL_UNITY_LIBRARIES} ${VARNEL_UNITY_BATCH})
   set_property(GLOBAL APPEND PROPERTY VARNEL_LIBRARY_TARGETS ${target})
   varnel_rules_target(${target} rules)
   if(rules)
@@ -191,7 +193,6 @@ endfunction()
 
 # Test folders compiled as unity units (see varnel_tests); OFF compiles every test file alone.
 option(VARNEL_UNITY_TESTS "Compile the test files of a folder a few at a time in one unit" ON)
-set(VARNEL_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per unity unit")
 
 # varnel_tests(<folder-name> LIBS <targets>...)
 # One GoogleTest executable of every .cpp in the calling folder, registered with CTest. Its
@@ -219,7 +220,7 @@ function(varnel_tests name)
   # The test files of a folder are compiled a few at a time in one unit each (varnel_unity): the
   # GoogleTest templates cost more than the tests themselves. Fixtures in anonymous namespaces
   # are bases of the tests GoogleTest registers, hence the warning switched off there.
-  varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_TESTS_BATCH})
+  varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_BATCH})
   # The tests' own code (fixtures, checks) is optimised less than the libraries they test, which
   # stay as the program runs them: a third less to compile, and no test is about its own speed.
   target_compile_options(${target} PRIVATE -O0)

@@ -53,7 +53,7 @@ bool Nakresli(const QString &unit, const QString &path, const std::function<bool
 }
 
 // A household's bank account: the items of its March statement.
-bool Domacnost(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+bool DomacnostBanka(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     TShotFirm sample(makeGlobalFolders);
     sample.Firma().TypOrganizace = QStringLiteral("H");
     sample.Firma().Nazev = QStringLiteral("Domácnost Novákových");
@@ -96,7 +96,7 @@ bool Domacnost(const QString &out, void (*makeGlobalFolders)(const QString &root
 } // namespace
 
 bool SaveBankStatements(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
-    const bool domacnost = Domacnost(out, makeGlobalFolders);
+    const bool domacnost = DomacnostBanka(out, makeGlobalFolders);
     TShotFirm sample(makeGlobalFolders);
     const QString unit = sample.MakeUnit();
     const QString s = sample.S(), cs = ShotPrepareModuleC(unit);

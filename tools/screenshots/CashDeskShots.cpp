@@ -53,7 +53,7 @@ bool Nakresli(const QString &path, const char *picture, const QString &unit, QSi
     return ok;
 }
 
-bool Domacnost(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+bool DomacnostPokladna(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
     TShotFirm sample(makeGlobalFolders);
     sample.Firma().TypOrganizace = QStringLiteral("H");
     sample.Firma().Nazev = QStringLiteral("Domácnost Novákových");
@@ -161,7 +161,7 @@ bool Polozky(const QString &out, void (*makeGlobalFolders)(const QString &root))
 } // namespace
 
 bool SaveCashDesk(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
-    const bool domacnost = Domacnost(out, makeGlobalFolders);
+    const bool domacnost = DomacnostPokladna(out, makeGlobalFolders);
     const bool polozky = Polozky(out, makeGlobalFolders);
     return Firma(out, makeGlobalFolders) && domacnost && polozky;
 }

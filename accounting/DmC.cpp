@@ -5,6 +5,8 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashTable.h"
 #include "accounting/DocumentTotals.h" // the totals of a save, gathered in memory
+#include "accounting/IntDoklTable.h"
+#include "accounting/JournalTable.h"
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
 #include "accounting/PrevPrikTable.h"
@@ -84,7 +86,9 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
         PojmenujTabulku(banka, QStringLiteral("taBanka"), dbS->DatabaseName(), QStringLiteral("CBANKA.DB"));
     taBankaP = PojmenujTabulku(new TTabulkaPolozekBanky(this, banka), QStringLiteral("taBankaP"),
                                dbS->DatabaseName(), QStringLiteral("CBANKAP.DB"));
-    taIntDokl = NovaTabulkaIntDokl();
+    auto *intDokl = new TTabulkaIntDokl(this);
+    taIntDokl = PojmenujTabulku(intDokl, QStringLiteral("taIntDokl"), dbS->DatabaseName(),
+                                QStringLiteral("CINTDOKL.DB"));
     auto *prevPrik = new TTabulkaPrevPrik(this);
     taPrevPrik = PojmenujTabulku(prevPrik, QStringLiteral("taPrevPrik"), dbS->DatabaseName(),
                                  QStringLiteral("CPREPR.DB"));
@@ -92,7 +96,9 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
                                   dbS->DatabaseName(), QStringLiteral("CPREPRP.DB"));
     taPZ = NovaTabulkaPZ(this);
     taPZZ = NewFTable("taPZZ", dbS, "CPZZ.DB");
-    taDenik = NovaTabulkaDeniku();
+    auto *denik = new TTabulkaDeniku(this);
+    taDenik =
+        PojmenujTabulku(denik, QStringLiteral("taDenik"), dbS->DatabaseName(), QStringLiteral("CDENIK.DB"));
     taDenikZO = NewFTable("taDenikZO", dbS, "CDENIKZO.DB");
     taUzavOp = PojmenujTabulku(new TTabulkaUzavOp(this), QStringLiteral("taUzavOp"), dbS->DatabaseName(),
                                QStringLiteral("CUZAVOP.DB"));
@@ -135,13 +141,13 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
         m_hubs->Add(source);
     Pokladna().InstalujPravidlaPokladny();
     Pokladna().InstalujUkladaniPokladny();
-    InstalujPravidlaIntDokl();
+    intDokl->InstalujPravidlaIntDokl();
     banka->InstalujPravidlaBanky();
     prevPrik->Instaluj();
     // Closing operations.
     UzavOp(taUzavOp).Instaluj();
 
-    InstallJournal();
+    denik->InstalujPravidlaDeniku();
     InstallPaymentState();
     static_cast<TTabulkaPZ *>(taPZ)->InstalujPravidla();
     // Subledger opening balances.
@@ -177,7 +183,7 @@ void TdmC::PrepareFields(TFTable *table) {
     if (table == taPokladnaSD)
         Pokladna().PripravPolePolozekPokladny();
     if (table == taIntDokl)
-        PripravPoleIntDokl();
+        IntDokl().PripravPoleIntDokl();
     if (table == taPZ)
         static_cast<TTabulkaPZ *>(taPZ)->PripravPole();
     Banka().PripravPoleBanky(table);
@@ -261,7 +267,7 @@ QString TdmC::Caption(const TDataSet *table) const {
     if (table == taPZ)
         return texty.PohledavkyAZavazky;
     if (table == taIntDokl)
-        return QStringLiteral("Interní doklady");
+        return TTabulkaIntDokl::TitulekIntDokl();
     if (table == taDenik)
         return texty.Denik;
     if (table == taUzavOp)
@@ -277,10 +283,8 @@ void TdmC::InstallPostErrorHandlers() {
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
             DokladPostError(dataSet, Caption(dataSet), action, error);
         };
-    taDenik->OnPostError = [this](TDataSet *, EDatabaseError &error, TDataAction &action) {
-        DenikPostError(action, error);
-    };
     Pokladna().InstalujChybyUlozeniPokladny();
+    Denik().InstalujChybyUlozeniDeniku();
 }
 
 void TdmC::DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,

@@ -87,6 +87,8 @@ public:
     // The values of the table's record (QVariantList) taken when its edit began; Null for a new
     // record and for a table without one.
     QVariant RadekPredEditaci(const TDataSet *table) const;
+    // Installs the handlers that take it on a table of the module (the file's note above).
+    void InstallRadekPredEditaci(TFTable *table);
 
     // ---- shared services of the document rules ----
     // Lists of module L or CPZ holding an unsaved record: the error naming them, true.
@@ -205,6 +207,10 @@ public:
     // in the running save transaction, sent after its commit and dropped on its rollback; sent
     // at once outside one.
     void OznamZmenu(const TTable *tabulka);
+    // The save transaction's outermost scope holds the notices back from its start, and at its
+    // end takes them to send after the commit (or to drop after the rollback).
+    void OdlozZmeny();
+    QStringList UvolniZmeny();
     // The lists of module C and module L subscribe to those notices: a browsing table of the
     // announced file reads it anew (ChangeNotices.cpp).
     void ObnovSeznamy(const QString &tabulka);
@@ -217,7 +223,9 @@ public:
     // After a rollback: module L's totals and the receivables are read anew.
     void ObnovSoucty();
 
-    // Building blocks on a journal dataset (taDenik or the engine's own cursor over CDENIK).
+    // Building blocks on a journal dataset (taDenik or the engine's own cursor over CDENIK): the
+    // calculated amount fields, once, and their values.
+    void AddJournalAmountFields(TDataSet *denik);
     void CalcJournalAmounts(TDataSet *denik);
     // Adds the current row into all its totals against the row before (Null: a new row), or
     // with odebrat takes the row before out of them.
@@ -234,15 +242,17 @@ public:
                        bool dotazPriZamceni = true);
     bool SetUctovano(const QString &uctovano, const QString &agenda);
     void EndUctovano();
+    // The cursor the engine writes the journal's rows through: the maintenance run's while it
+    // holds the journal alone, else the journal table's own (TTabulkaDeniku::Pracovni).
+    TTable *DenikPrace();
     // Closes the engine's own cursor on the journal (the next posting opens it again), so that
     // the journal's file can be had alone (renumbering).
     void ZavriPracovniDenik();
     // The engine of this module: the entries above with the journal behind them.
     static std::unique_ptr<TUctovaciStroj> NovyUctovaciStroj(TdmC &dm);
 
-    // ---- journal table rules (JournalRules.cpp) ----
-    // A hand save or delete of a journal row, its totals, its source document's mark and its
-    // main row's amount are one transaction, started before the write and ended after it.
+    // ---- the journal (JournalTable.h): its rules and their state live in the table ----
+    TTabulkaDeniku &Denik() const;
     // Errors of the row (field: that field's checks; null: the whole row) into the list; true
     // when any was added.
     bool CheckJournalRow(TCheckList &chyby, TField *pole);
@@ -250,6 +260,9 @@ public:
     // Clears the module's check lists, then CheckJournalRow into them.
     bool RunJournalRowChecks(TField *pole);
     QVariant JournalFieldDefault(TField *pole);
+    // The value the journal window offers for a field of taDenik: JournalFieldDefault's, left
+    // invalid when it is the field's value already.
+    void VychoziHodnotaDeniku(TField *field, QVariant &value);
     // A split row appended (or inserted before the current row) past the journal's refusals.
     void InsertSplitRow();
     // Whether the current row's document line has rows with Poradi > 0; a failing query counts
@@ -284,7 +297,6 @@ public:
     bool CheckPZWarnings(TCheckList &warnings, TField *field, bool full);
     bool CheckPZAll(TCheckList &errors, TCheckList &warnings, TField *field, TCheckList &third);
     bool RunCheckPZ(TCheckList &errors, TCheckList &warnings, TField *field, TCheckList &third);
-    friend class TTabulkaPZ;
 
     // ---- cash desk save, totals, posting and delete (CashSave.cpp) ----
     // The additive totals of the current cash document against its row before edit: receipts,
@@ -313,7 +325,8 @@ public:
     void SoucetPolozekPokladny();
     // The value the cash window offers for a field of an item.
     void VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value);
-    // ---- internal documents (IntDokl*.cpp) ----
+    // ---- internal documents (IntDoklTable.h): the rules and their state live in the table ----
+    TTabulkaIntDokl &IntDokl() const;
     // The value the internal documents window offers for a field of taIntDokl; left invalid
     // without an open unit.
     void VychoziHodnotaIntDokl(TField *field, QVariant &value);
@@ -333,7 +346,6 @@ public:
     // edit) or removed, Uctovano following. vTransakciVolajiciho: the maintenance run's batch.
     // False after the error box.
     bool ZauctujIntDokl(bool vTransakciVolajiciho);
-    static QString TitulekIntDokl();
     // ---- bank statements (BankStatement.cpp, BankItemFields.cpp, BankItemSave.cpp) ----
     // A statement's save, its delete, an item's save and an item's delete are each one
     // transaction over both company databases: series totals, paid amounts, journal rows, the
@@ -377,7 +389,6 @@ public:
     void taBankaPDokladSChange();
     void taBankaPVarSymChange();
     // ---- payment orders (PrevPrik*.cpp): rules and state on the header's table, PrevPrikTable.h ----
-    friend class TTabulkaPrevPrik;
     TTabulkaPrevPrik &PrevPrik() const;
     QVariant PrevPrikFieldDefault(TField *field);
     bool CheckPrevPrik(TCheckList &errors, TField *field);
@@ -402,10 +413,7 @@ public:
     void CloseYearPZ(TDateTime x);
     void CloseYearAccounts(const QString &rada, TDateTime x);
 
-    // ---- journal window's defaults (JournalRules.cpp); subledger opening balances and old batches
-    // (PSSaldo.cpp) ---- The value the journal window offers for a field of taDenik: JournalFieldDefault's,
-    // left invalid when it is the field's value already.
-    void VychoziHodnotaDeniku(TField *field, QVariant &value);
+    // ---- subledger opening balances and old batches (PSSaldo.cpp) ----
     // Only a user who may change the unit's settings inserts, edits or deletes a row (else the
     // message and a silent abort). A new row's Klic is the number of rows shown plus one; a new
     // row under a used series and number asks to raise the number and abandons the save.
@@ -435,7 +443,6 @@ public:
     bool CheckUzavOpWarnings(TCheckList &warnings, TField *field);
     bool RunUzavOpChecks(TCheckList &errors, TCheckList &warnings, TCheckList &third, TField *field);
     static QString NazevTypuUzavOp(const QString &typ);
-    friend class TTabulkaUzavOp;
 
 protected:
     // The list folder holds no table of module C and units are made without it: it is made
@@ -444,7 +451,6 @@ protected:
 
 private:
     void PrepareFields(TFTable *table);
-    void InstallRadekPredEditaci(TFTable *table);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;
@@ -454,11 +460,8 @@ private:
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
     TOznaceniDokladu m_oznaceniDokladu;
 
-    // ---- journal engine, journal rules and payment state ----
-    void InstallJournal();
+    // ---- journal engine and payment state ----
     void InstallPaymentState();
-    void AddJournalAmountFields(TDataSet *denik);
-    TTable *DenikPrace();
     template <class Prace>
     TVysledekUctovani RamecUctovani(bool batch, const QString &agenda, bool obnovitDenik, Prace &&prace);
     void DeleteLineRows(TTable *denik, const QString &doklRada, const QString &doklCislo, int klic,
@@ -471,69 +474,8 @@ private:
     void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     QString NazevAgendy(const QString &agenda) const;
 
-    // ---- internal documents ----
-    friend class TTabulkaIntDokl;
-    enum class TUctovaniIntDokl { Nic, Zauctovat, Zrusit };
-    // The table holds the state of its save (TTabulkaIntDokl).
-    TTabulkaIntDokl &IntDokl() const;
-    TFTable *NovaTabulkaIntDokl();
-    void InstalujPravidlaIntDokl();
-    void PripravPoleIntDokl();
-    void IntDoklCalcFields(TDataSet *d);
-    void IntDoklNewRecord();
-    void IntDoklBeforeInsert();
-    void IntDoklBeforeEdit();
-    void IntDoklBeforePost();
-    void IntDoklAfterPost();
-    void IntDoklBeforeDelete();
-    void IntDoklDokladChange();
-    void IntDoklDokladSChange();
-    void IntDoklVarSymChange();
-    void IntDoklDruhChange();
-    void IntDoklCastkaChange();
-    void IntDoklDatumDPHChange();
-    void IntDoklZaklDPHChange(bool zakladni);
-    void IntDoklDPHValidate();
-    // The refusal while the journal holds an unsaved row; true when refused (message shown).
-    bool DenikRozpracovanIntDokl();
-    // The questions on a row posted by hand, asked before anything is written.
-    TUctovaniIntDokl RozhodniUctovaniIntDokl();
-    bool ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci);
-    // The save and the delete of a document in the processed period: paid amounts, posting
-    // and the row's own write in one transaction.
-    void UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis);
-    void SmazIntDokl(const std::function<void()> &smazani);
-
-    struct TRozuctovani {
-        QString DoklRada, DoklCislo;
-        int Klic = 0, Poradi = 0;
-        QString SmerPlatby;
-        QVariant Celkem, DPH;
-    };
-    TRozuctovani ZapamatujRadek() const;
-    // The main row of the split row's line loses what the split row gained (or gets back what
-    // it lost). False after the error box.
-    bool AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani);
-    void DenikBeforeInsert();
-    void DenikBeforeEdit();
-    void DenikBeforePost();
-    void DenikPoZapisu();
-    void DenikBeforeDelete();
-    void DenikPostError(TDataAction &action, const std::exception &error);
-    void DenikCalcFields(TDataSet *d);
-    void DenikDokladChange();
-    // The totals, the source document's mark and the main row of a hand change, in the save
-    // transaction held until the write ends.
-    void ZapisRucniZmenu(bool mazani);
-    void UkonciRucniZmenu(bool uspech);
-    // The table holds the state of the journal's rules and of the engine (TTabulkaDeniku).
-    friend class TTabulkaDeniku;
-    TTabulkaDeniku &Denik() const;
-    TFTable *NovaTabulkaDeniku();
-
     std::map<const TDataSet *, std::unique_ptr<TUkladaciRamec>> m_drzenaUlozeni;
     // The change notices of the running save transaction (its outermost scope sends or drops them).
-    friend class ::TUkladaciTransakce;
     bool m_zmenyOdlozene = false;
     QStringList m_zmeny;
 
@@ -551,7 +493,6 @@ public:
     static QString PismenoStavuUhrad(const TDataSet *d);
 
 private:
-    friend class TUdrzbaUcetnictvi;
     std::unique_ptr<TUdrzbaUcetnictvi> m_udrzba;
 
     // ---- tracked period (TrackedPeriod.cpp) ----

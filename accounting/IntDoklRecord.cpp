@@ -39,14 +39,14 @@ const char *const kCastkyDPHIntDokl[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs",
 
 // ---- the caption ------------------------------------------------------------------------------
 
-QString TdmC::TitulekIntDokl() {
+QString TTabulkaIntDokl::TitulekIntDokl() {
     return QStringLiteral("Interní doklady");
 }
 
 // ---- fields -----------------------------------------------------------------------------------
 
-void TdmC::PripravPoleIntDokl() {
-    TFTable *t = taIntDokl;
+void TTabulkaIntDokl::PripravPoleIntDokl() {
+    TFTable *t = this;
     for (const char *name : {"CaNazevDruhu", "CaNazevSloupce", "CaFirmaJmeno", "CaFirmaMisto"})
         AddCalcField(t, ftString, QLatin1String(name), 30);
     AddCalcField(t, ftString, QStringLiteral("CaMena"), 3);
@@ -66,22 +66,22 @@ void TdmC::PripravPoleIntDokl() {
         if (auto *amount = qobject_cast<TNumericField *>(Pole(t, name)))
             amount->SetDisplayFormat(QStringLiteral("#0.00"));
 
-    const auto change = [t, this](const char *name, void (TdmC::*rule)()) {
+    const auto change = [t, this](const char *name, void (TTabulkaIntDokl::*rule)()) {
         Pole(t, name)->OnChange = [this, rule](TField *) { (this->*rule)(); };
     };
-    change("Doklad", &TdmC::IntDoklDokladChange);
-    change("DokladS", &TdmC::IntDoklDokladSChange);
-    change("VarSym", &TdmC::IntDoklVarSymChange);
-    change("Druh", &TdmC::IntDoklDruhChange);
-    change("Castka", &TdmC::IntDoklCastkaChange);
-    change("DatumDPH", &TdmC::IntDoklDatumDPHChange);
+    change("Doklad", &TTabulkaIntDokl::IntDoklDokladChange);
+    change("DokladS", &TTabulkaIntDokl::IntDoklDokladSChange);
+    change("VarSym", &TTabulkaIntDokl::IntDoklVarSymChange);
+    change("Druh", &TTabulkaIntDokl::IntDoklDruhChange);
+    change("Castka", &TTabulkaIntDokl::IntDoklCastkaChange);
+    change("DatumDPH", &TTabulkaIntDokl::IntDoklDatumDPHChange);
     Pole(t, "ZaklDPHz")->OnChange = [this](TField *) { IntDoklZaklDPHChange(true); };
     Pole(t, "ZaklDPHs")->OnChange = [this](TField *) { IntDoklZaklDPHChange(false); };
     Pole(t, "KdyVystaveno")->OnChange = [this](TField *vystaveno) {
         if (DnyPole(vystaveno) != 0)
-            Pole(taIntDokl, "KdyUcPripad")->SetAsDateTime(vystaveno->AsDateTime());
+            Pole(this, "KdyUcPripad")->SetAsDateTime(vystaveno->AsDateTime());
         else
-            Pole(taIntDokl, "KdyUcPripad")->Clear();
+            Pole(this, "KdyUcPripad")->Clear();
     };
     for (const char *name : {"Doklad", "VarSym", "Druh", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane",
                              "TypDPH", "ZpusobUctovani", "Sloupec", "UcetMD", "UcetD"})
@@ -93,7 +93,7 @@ void TdmC::PripravPoleIntDokl() {
         Pole(t, name)->OnValidate = [this](TField *) { IntDoklDPHValidate(); };
 }
 
-void TdmC::IntDoklCalcFields(TDataSet *d) {
+void TTabulkaIntDokl::IntDoklCalcFields(TDataSet *d) {
     TdmL *l = dmL();
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto set = [d](const char *name, const QVariant &value) { Pole(d, name)->SetAsVariant(value); };
@@ -144,8 +144,8 @@ void TdmC::IntDoklCalcFields(TDataSet *d) {
     // document's currency only when that is the home currency.
     double b = 0, a2 = 0;
     const QVariantList pzz =
-        HodnotaRegistru(taPZZ, "DoklSRada;DoklSCislo", QVariantList{text("DoklSRada"), text("DoklSCislo")},
-                        "SmerPlatby;Mena")
+        HodnotaRegistru(m_dm->taPZZ, "DoklSRada;DoklSCislo",
+                        QVariantList{text("DoklSRada"), text("DoklSCislo")}, "SmerPlatby;Mena")
             .toList();
     if (pzz.size() == 2 && !text("DoklSRada").isEmpty()) {
         b = pzz[0].toString() == smer ? 1 : -1;
@@ -157,11 +157,11 @@ void TdmC::IntDoklCalcFields(TDataSet *d) {
 
 // ---- values offered for a field ---------------------------------------------------------------
 
-void TdmC::VychoziHodnotaIntDokl(TField *field, QVariant &value) {
+void TTabulkaIntDokl::VychoziHodnotaIntDokl(TField *field, QVariant &value) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const QString name = field->FieldName();
     const auto zDruhu = [&](const char *result) {
@@ -206,12 +206,12 @@ void TdmC::VychoziHodnotaIntDokl(TField *field, QVariant &value) {
 
 // ---- record check -----------------------------------------------------------------------------
 
-bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
+bool TTabulkaIntDokl::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return false;
     const std::size_t pred = errors.size();
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto add = [&errors, d](const char *code, const QString &message, const char *name) {
         errors.push_back(CheckLine(code, message, Pole(d, name)));
@@ -286,12 +286,12 @@ bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
     return errors.size() > pred;
 }
 
-bool TdmC::VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola) {
+bool TTabulkaIntDokl::VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola) {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return false;
     const std::size_t pred = warnings.size();
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const auto add = [&warnings, d](const char *code, const QString &message, const char *name) {
         warnings.push_back(CheckLine(code, message, Pole(d, name)));
@@ -300,7 +300,7 @@ bool TdmC::VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola) {
     const double datumDPH = DnyPole(Pole(d, "DatumDPH"));
     // The tolerance of at least 0.10 holds for both directions here.
     if (cely)
-        VarovaniDPHDokladu(warnings, d, true, true, {"CW01", "CW02", "CW03", "CW04", "CW05"});
+        m_dm->VarovaniDPHDokladu(warnings, d, true, true, {"CW01", "CW02", "CW03", "CW04", "CW05"});
     if (kontrola && Kontrolovat(field, "Castka") && datumDPH > 0 &&
         (Pole(d, "ZaklDPHz")->AsFloat() != 0 || Pole(d, "ZaklDPHs")->AsFloat() != 0) &&
         !HodnotaRegistru(l->taSDph, "TypDPH", text("TypDPH"), "Zahranicni").toBool() &&
@@ -315,29 +315,29 @@ bool TdmC::VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola) {
     return warnings.size() > pred;
 }
 
-bool TdmC::KontrolyIntDokl(TCheckList &errors, TCheckList &warnings, TField *field) {
+bool TTabulkaIntDokl::KontrolyIntDokl(TCheckList &errors, TCheckList &warnings, TField *field) {
     const bool chyby = ChybyIntDokl(errors, field, true);
     const bool varovani = VarovaniIntDokl(warnings, field, true);
     return chyby || varovani;
 }
 
-bool TdmC::ProvedKontrolyIntDokl(TField *field) {
+bool TTabulkaIntDokl::ProvedKontrolyIntDokl(TField *field) {
     const WaitCursor wait;
     TDataModules &seznamy = ZacniKontroly();
     return KontrolyIntDokl(seznamy.Errors, seznamy.Warnings, field);
 }
 
-void TdmC::IntDoklDPHValidate() {
-    OverObdobiDPH(taIntDokl, TitulekIntDokl(), "CI17");
+void TTabulkaIntDokl::IntDoklDPHValidate() {
+    m_dm->OverObdobiDPH(this, TitulekIntDokl(), "CI17");
 }
 
 // ---- field-change rules -----------------------------------------------------------------------
 
-void TdmC::IntDoklDatumDPHChange() {
-    TDataSet *d = taIntDokl;
+void TTabulkaIntDokl::IntDoklDatumDPHChange() {
+    TDataSet *d = this;
     if (DnyPole(Pole(d, "DatumDPH")) != 0) {
         // An empty base becoming 0 leaves a VAT already entered alone.
-        const TObnovPriznak nulovani(IntDokl().Nulovani(), true);
+        const TObnovPriznak nulovani(m_nulovani, true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, kCastkyDPHIntDokl[0]),
                            Pole(d, kCastkyDPHIntDokl[1]), Pole(d, kCastkyDPHIntDokl[2]),
                            Pole(d, kCastkyDPHIntDokl[3]), Pole(d, kCastkyDPHIntDokl[4]));
@@ -350,10 +350,10 @@ void TdmC::IntDoklDatumDPHChange() {
     Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
 }
 
-void TdmC::IntDoklZaklDPHChange(bool zakladni) {
-    if (IntDokl().Nulovani())
+void TTabulkaIntDokl::IntDoklZaklDPHChange(bool zakladni) {
+    if (m_nulovani)
         return;
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
     TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");
     if (zaklad->IsNull())
@@ -363,24 +363,24 @@ void TdmC::IntDoklZaklDPHChange(bool zakladni) {
                                          zaklad->AsFloat()));
 }
 
-void TdmC::IntDoklCastkaChange() {
-    TDataSet *d = taIntDokl;
+void TTabulkaIntDokl::IntDoklCastkaChange() {
+    TDataSet *d = this;
     if (!TdmL::JeFirmaOtevrena() || d->State() != dsInsert ||
         !IsJednoducheUcetnictvi(TdmL::TypOrganizace()) || DnyPole(Pole(d, "DatumDPH")) == 0)
         return;
     if (std::fabs(Pole(d, "Castka")->AsFloat()) >=
         std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat()))
         return;
-    DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), Pole(d, "Castka"),
-                      TPoleDPHPlatby::Z(d), TitulekIntDokl());
+    m_dm->DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(),
+                            Pole(d, "Castka"), TdmC::TPoleDPHPlatby::Z(d), TitulekIntDokl());
     TOknoIntDokl().Zaostri(Pole(d, "Castka"), true);
 }
 
-void TdmC::IntDoklDruhChange() {
+void TTabulkaIntDokl::IntDoklDruhChange() {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     const QString druh = Pole(d, "Druh")->AsString();
     const bool dobropis = Pole(d, "TypDokladuS")->AsString() == u"D";
     const auto zDruhu = [&](const char *result) {
@@ -403,25 +403,25 @@ void TdmC::IntDoklDruhChange() {
     } else if (!druh.isEmpty()) {
         Pole(d, "Sloupec")->SetAsString(zDruhu("Sloupec"));
     }
-    TypDPHZDruhu(d, druh, TitulekIntDokl(), DotazyPoli);
+    TypDPHZDruhu(d, druh, TitulekIntDokl(), m_dm->DotazyPoli);
     if (l->JeDruhPS(druh))
         Pole(d, "Text")->SetAsString(zDruhu("Nazev"));
     TOknoIntDokl().Zaostri(Pole(d, "Druh"), true);
 }
 
-void TdmC::IntDoklDokladChange() {
-    if (OznaceniDokladu().BezPravidla() || !dmL())
+void TTabulkaIntDokl::IntDoklDokladChange() {
+    if (m_dm->OznaceniDokladu().BezPravidla() || !dmL())
         return;
     const TOknoIntDokl okno;
-    PravidloOznaceni(taIntDokl, TitulekIntDokl(),
-                     [this, &okno] { okno.Zaostri(Pole(taIntDokl, "Doklad"), true); });
+    m_dm->PravidloOznaceni(this, TitulekIntDokl(),
+                           [this, &okno] { okno.Zaostri(Pole(this, "Doklad"), true); });
 }
 
-void TdmC::IntDoklDokladSChange() {
+void TTabulkaIntDokl::IntDoklDokladSChange() {
     TdmL *l = dmL();
     if (!l || !TdmL::JeFirmaOtevrena())
         return;
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     const QString dokladS = Pole(d, "DokladS")->AsString();
     const QString caption = TitulekIntDokl();
     Pole(d, "ZpracovatDPH")->SetAsBoolean(DnyPole(Pole(d, "DatumDPH")) > 0 && dokladS.isEmpty());
@@ -429,11 +429,11 @@ void TdmC::IntDoklDokladSChange() {
     const QString doklSRada = Pole(d, "DoklSRada")->AsString();
     const QString doklSCislo = Pole(d, "DoklSCislo")->AsString();
     if (!dokladS.isEmpty()) {
-        NaPZ(doklSRada, doklSCislo, [&] {
-            const TUhrazovanyDoklad pz = UhrazovanyDoklad(d, caption);
+        m_dm->NaPZ(doklSRada, doklSCislo, [&] {
+            const TdmC::TUhrazovanyDoklad pz = m_dm->UhrazovanyDoklad(d, caption);
             if (!pz.prevzit)
                 return;
-            const auto text = [this](const char *name) { return Pole(taPZ, name)->AsString(); };
+            const auto text = [this](const char *name) { return Pole(m_dm->taPZ, name)->AsString(); };
             Pole(d, "Text")->SetAsString(text("Text"));
             Pole(d, "Firma")->SetAsString(text("Firma"));
             if (MenaRady(Pole(d, "DoklRada")->AsString()) != text("Mena")) {
@@ -444,14 +444,15 @@ void TdmC::IntDoklDokladSChange() {
             } else if (Pole(d, "Castka")->AsFloat() == 0 && !pz.uhrazen) {
                 Pole(d, "Castka")->SetAsFloat(double(RoundEx(-2, pz.dobropis ? -pz.kUhrade : pz.kUhrade)));
             }
-            DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "Castka"), TPoleDPHPlatby::Z(d), caption);
+            m_dm->DPHCastecnePlatby(doklSRada, doklSCislo, Pole(d, "Castka"), TdmC::TPoleDPHPlatby::Z(d),
+                                    caption);
         });
     }
     TOknoIntDokl().Zaostri(Pole(d, "DokladS"), true);
 }
 
-void TdmC::IntDoklVarSymChange() {
+void TTabulkaIntDokl::IntDoklVarSymChange() {
     const TOknoIntDokl okno;
-    PravidloVarSym(taIntDokl, TitulekIntDokl(),
-                   [this, &okno](bool dalsi) { okno.Zaostri(Pole(taIntDokl, "VarSym"), dalsi); });
+    m_dm->PravidloVarSym(this, TitulekIntDokl(),
+                         [this, &okno](bool dalsi) { okno.Zaostri(Pole(this, "VarSym"), dalsi); });
 }

@@ -50,13 +50,15 @@ QString HodnotaPredEditaci(const QVariant &radek, const TField *field) {
 
 } // namespace
 
+TTabulkaIntDokl::TTabulkaIntDokl(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+
 void TTabulkaIntDokl::InternalPost(TRecordBuffer &record, bool inserting) {
     const TUlozeni ulozeni = std::exchange(m_ulozeni, {});
     if (!ulozeni.aktivni) {
         TFTable::InternalPost(record, inserting);
         return;
     }
-    m_dm->UlozIntDokl(ulozeni.krok, [&] { TFTable::InternalPost(record, inserting); });
+    UlozIntDokl(ulozeni.krok, [&] { TFTable::InternalPost(record, inserting); });
 }
 
 void TTabulkaIntDokl::InternalDelete() {
@@ -64,20 +66,11 @@ void TTabulkaIntDokl::InternalDelete() {
         TFTable::InternalDelete();
         return;
     }
-    m_dm->SmazIntDokl([&] { TFTable::InternalDelete(); });
+    SmazIntDokl([&] { TFTable::InternalDelete(); });
 }
 
-TTabulkaIntDokl &TdmC::IntDokl() const {
-    return *static_cast<TTabulkaIntDokl *>(taIntDokl);
-}
-
-TFTable *TdmC::NovaTabulkaIntDokl() {
-    return PojmenujTabulku(new TTabulkaIntDokl(this), QStringLiteral("taIntDokl"), dbS->DatabaseName(),
-                           QStringLiteral("CINTDOKL.DB"));
-}
-
-void TdmC::InstalujPravidlaIntDokl() {
-    TFTable *t = taIntDokl;
+void TTabulkaIntDokl::InstalujPravidlaIntDokl() {
+    TFTable *t = this;
     // The module's own handlers (row before edit, take-over marker) run first.
     const TDataSetNotifyEvent novy = t->OnNewRecord;
     t->OnNewRecord = [this, novy](TDataSet *d) {
@@ -99,7 +92,7 @@ void TdmC::InstalujPravidlaIntDokl() {
     };
     const TDataSetNotifyEvent mazani = t->BeforeDelete;
     t->BeforeDelete = [this, mazani](TDataSet *d) {
-        IntDokl().SmazatSVazbami(false);
+        m_mazaniSVazbami = false;
         if (mazani)
             mazani(d);
         IntDoklBeforeDelete();
@@ -116,8 +109,8 @@ void TdmC::InstalujPravidlaIntDokl() {
 
 // ---- insert, edit -----------------------------------------------------------------------------
 
-bool TdmC::DenikRozpracovanIntDokl() {
-    const TDataSetState stav = taDenik->State();
+bool TTabulkaIntDokl::DenikRozpracovanIntDokl() {
+    const TDataSetState stav = m_dm->taDenik->State();
     if (stav != dsEdit && stav != dsInsert && stav != dsSetKey)
         return false;
     MsgError(TitulekIntDokl(),
@@ -126,10 +119,10 @@ bool TdmC::DenikRozpracovanIntDokl() {
     return true;
 }
 
-void TdmC::IntDoklNewRecord() {
+void TTabulkaIntDokl::IntDoklNewRecord() {
     TdmL *l = dmL();
-    TDataSet *d = taIntDokl;
-    TDataSource *rady = taIntDokl->MasterSource();
+    TDataSet *d = this;
+    TDataSource *rady = MasterSource();
     if (l && TOknoIntDokl().Existuje() && rady && rady->DataSet()) {
         QString oznaceni;
         l->DalsiOznaceniDokladu(rady->DataSet()->FieldByName(QStringLiteral("Rada"))->AsString(), oznaceni);
@@ -142,9 +135,9 @@ void TdmC::IntDoklNewRecord() {
     Pole(d, "ZpracovatDPH")->SetAsBoolean(false);
 }
 
-void TdmC::IntDoklBeforeInsert() {
+void TTabulkaIntDokl::IntDoklBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaInterniDoklady);
-    if (TOknoIntDokl().Existuje() && taIntDokl->MasterFields().isEmpty()) {
+    if (TOknoIntDokl().Existuje() && MasterFields().isEmpty()) {
         MsgError(TitulekIntDokl(),
                  QStringLiteral(
                      "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
@@ -152,39 +145,39 @@ void TdmC::IntDoklBeforeInsert() {
                      "pořídit nový záznam."));
         throw EAbort();
     }
-    if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
+    if (DenikRozpracovanIntDokl() || m_dm->KontrolaNeulozenych())
         throw EAbort();
 }
 
-void TdmC::IntDoklBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaInterniDoklady, taIntDokl);
-    if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
+void TTabulkaIntDokl::IntDoklBeforeEdit() {
+    SystemApp().BoUser().CheckEdit(EntitaInterniDoklady, this);
+    if (DenikRozpracovanIntDokl() || m_dm->KontrolaNeulozenych())
         throw EAbort();
 }
 
 // ---- save -------------------------------------------------------------------------------------
 
-void TdmC::IntDoklBeforePost() {
-    IntDokl().ZrusitUlozeniSVazbami();
-    TDataSet *d = taIntDokl;
+void TTabulkaIntDokl::IntDoklBeforePost() {
+    m_ulozeni = {};
+    TDataSet *d = this;
     const QString caption = TitulekIntDokl();
     const QString rada = Pole(d, "DoklRada")->AsString();
     const QString cislo = Pole(d, "DoklCislo")->AsString();
     if (d->State() == dsInsert &&
-        LocateRadaCislo(taIntDokl, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
+        LocateRadaCislo(this, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo)) {
         if (MsgError(caption, kCisloPouziteIntDokl, mb::YESNO) == IDYES)
             Pole(d, "Doklad")->SetAsString(rada + IncAlphaNumCode(cislo));
         throw EAbort();
     }
-    if (KontrolaNeulozenych())
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
     // Empty amounts become 0 without recomputing a VAT already entered.
     {
-        const TObnovPriznak nulovani(IntDokl().Nulovani(), true);
+        const TObnovPriznak nulovani(m_nulovani, true);
         NulujPrazdneCastky(Pole(d, "DatumDPH"), Pole(d, "TypDPH"), Pole(d, "ZaklDPHz"), Pole(d, "DPHz"),
                            Pole(d, "ZaklDPHs"), Pole(d, "DPHs"), Pole(d, "BezDane"));
     }
-    if (taIntDokl->DoIsInDTInterval()) {
+    if (DoIsInDTInterval()) {
         ProvedKontrolyIntDokl(nullptr);
         const TDataModules &seznamy = SystemApp().DataModules();
         const TOknoIntDokl okno;
@@ -193,24 +186,24 @@ void TdmC::IntDoklBeforePost() {
         if (NoVazbyUpdateRunning() && okno.Existuje() &&
             ShowNesrovnalosti(caption, seznamy.Errors, seznamy.Warnings, {TOknoIntDokl::Trida()}))
             throw EAbort();
-        IntDokl().UlozitSVazbami(RozhodniUctovaniIntDokl());
+        m_ulozeni = {true, RozhodniUctovaniIntDokl()};
     }
-    OznaceniDokladu().Zapamatuj(rada, cislo);
+    m_dm->OznaceniDokladu().Zapamatuj(rada, cislo);
 }
 
-void TdmC::IntDoklAfterPost() {
-    OznaceniDokladu().ZvysCisloRady();
+void TTabulkaIntDokl::IntDoklAfterPost() {
+    m_dm->OznaceniDokladu().ZvysCisloRady();
     // After the commit: a payable with VAT paid in full offers its VAT (Slovak rules only).
-    SetVatOnPayablePaid(Pole(taIntDokl, "DokladS")->AsString(),
-                        TDateTime(DnyPole(Pole(taIntDokl, "KdyUcPripad"))));
+    m_dm->SetVatOnPayablePaid(Pole(this, "DokladS")->AsString(),
+                              TDateTime(DnyPole(Pole(this, "KdyUcPripad"))));
 }
 
-void TdmC::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis) {
-    TField *uctovano = Pole(taIntDokl, "Uctovano");
+void TTabulkaIntDokl::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis) {
+    TField *uctovano = Pole(this, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
     {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*this, TitulekIntDokl());
+        TUkladaciRamec ramec(*m_dm, TitulekIntDokl());
         ramec.PriNavratu([uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); });
         TdmL *l = dmL();
         ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
@@ -235,38 +228,38 @@ void TdmC::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis
     zapis();
 }
 
-bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
+bool TTabulkaIntDokl::PrepocetUhradPZIntDokl(bool jenOdebrat) {
     TdmL *l = dmL();
     const WaitCursor wait;
-    TUkladaciRamec ramec(*this, TitulekIntDokl());
+    TUkladaciRamec ramec(*m_dm, TitulekIntDokl());
     const QString pohledavky = l ? l->Texty().PohledavkyAZavazky : QString();
     ramec.Etapa(pohledavky);
     // The paid documents are locked when this frame's work ends; each row is written once.
     ramec.VlastniSoucty();
     // Alone, Yes goes on without the paid amounts and No is EAbort.
     ramec.Proved([&] {
-        TDataSet *d = taIntDokl;
-        const QVariant stare = RadekPredEditaci(taIntDokl);
+        TDataSet *d = this;
+        const QVariant stare = m_dm->RadekPredEditaci(this);
         TField *rada = Pole(d, "DoklSRada");
         TField *cislo = Pole(d, "DoklSCislo");
         const std::vector<int> klic{rada->Index(), cislo->Index()};
         const QString klice = QStringLiteral("DoklSRada;DoklSCislo");
-        TSouctyUlozeni &soucty = SouctyUlozeni();
-        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
+        TSouctyUlozeni &soucty = m_dm->SouctyUlozeni();
+        soucty.PridejDetail(m_dm->taPZ, klice, klic, Pole(d, "CaCastkaZn"), QStringLiteral("Uhrazeno"), stare,
                             jenOdebrat, false, pohledavky);
-        soucty.PridejDetail(taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"), QStringLiteral("UhrazVlastni"),
-                            stare, jenOdebrat, false, pohledavky);
+        soucty.PridejDetail(m_dm->taPZ, klice, klic, Pole(d, "CaCastkaVlastniZn"),
+                            QStringLiteral("UhrazVlastni"), stare, jenOdebrat, false, pohledavky);
         // The date of the last payment and the letter of the document paid before and now.
         const QString staraRada = HodnotaPredEditaci(stare, rada),
                       stareCislo = HodnotaPredEditaci(stare, cislo);
         const bool jiny = staraRada != rada->AsString() || stareCislo != cislo->AsString();
         if (!staraRada.isEmpty() && (jenOdebrat || jiny)) {
             const QVariant odebrana;
-            ZapisStavUhrady(staraRada, stareCislo, &odebrana);
+            m_dm->ZapisStavUhrady(staraRada, stareCislo, &odebrana);
         }
         if (!jenOdebrat) {
             const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
-            ZapisStavUhrady(rada->AsString(), cislo->AsString(), &datum);
+            m_dm->ZapisStavUhrady(rada->AsString(), cislo->AsString(), &datum);
         }
     });
     return true;
@@ -274,8 +267,8 @@ bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
 
 // ---- posting ----------------------------------------------------------------------------------
 
-TdmC::TUctovaniIntDokl TdmC::RozhodniUctovaniIntDokl() {
-    TDataSet *d = taIntDokl;
+TTabulkaIntDokl::TUctovaniIntDokl TTabulkaIntDokl::RozhodniUctovaniIntDokl() {
+    TDataSet *d = this;
     const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A") {
         if (rucne &&
@@ -286,7 +279,7 @@ TdmC::TUctovaniIntDokl TdmC::RozhodniUctovaniIntDokl() {
             return TUctovaniIntDokl::Nic;
         return TUctovaniIntDokl::Zauctovat;
     }
-    const QVariant stare = RadekPredEditaci(taIntDokl);
+    const QVariant stare = m_dm->RadekPredEditaci(this);
     if (stare.toList().isEmpty() || HodnotaPredEditaci(stare, Pole(d, "ZpusobUctovani")) != u"A")
         return TUctovaniIntDokl::Nic;
     if (rucne &&
@@ -297,18 +290,18 @@ TdmC::TUctovaniIntDokl TdmC::RozhodniUctovaniIntDokl() {
     return TUctovaniIntDokl::Zrusit;
 }
 
-bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
+bool TTabulkaIntDokl::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
     if (!TdmL::JeFirmaOtevrena())
         return false;
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
     const bool editace = d->State() == dsEdit || d->State() == dsInsert;
-    const QVariant stare = RadekPredEditaci(taIntDokl);
+    const QVariant stare = m_dm->RadekPredEditaci(this);
     if (krok == TUctovaniIntDokl::Nic)
         return true;
     if (krok == TUctovaniIntDokl::Zrusit) {
-        const bool ok = UnpostDocument(HodnotaPredEditaci(stare, Pole(d, "DoklRada")),
-                                       HodnotaPredEditaci(stare, Pole(d, "DoklCislo")), 0, true, 0);
+        const bool ok = m_dm->UnpostDocument(HodnotaPredEditaci(stare, Pole(d, "DoklRada")),
+                                             HodnotaPredEditaci(stare, Pole(d, "DoklCislo")), 0, true, 0);
         if (ok && editace)
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
         return ok;
@@ -330,20 +323,20 @@ bool TdmC::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci) {
         TPodvojnyRadekUctovani r;
         doklad(r);
         UctyRadkuZDokladu(r, d);
-        ok = Zauctuj(r);
+        ok = m_dm->Zauctuj(r);
     } else {
         TJednoduchyRadekUctovani r;
         doklad(r);
         r.Sloupec = text("Sloupec");
         r.DPH = double(RoundEx(-2, (long double)Pole(d, "DPHz")->AsFloat() + Pole(d, "DPHs")->AsFloat()));
-        ok = PostSingleRow(r);
+        ok = m_dm->PostSingleRow(r);
     }
     if (ok && editace)
         Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     return ok;
 }
 
-bool TdmC::ZauctujIntDokl(bool vTransakciVolajiciho) {
+bool TTabulkaIntDokl::ZauctujIntDokl(bool vTransakciVolajiciho) {
     if (!TdmL::JeFirmaOtevrena())
         return false;
     const bool ok = ProvedUctovaniIntDokl(RozhodniUctovaniIntDokl(), vTransakciVolajiciho);
@@ -354,10 +347,10 @@ bool TdmC::ZauctujIntDokl(bool vTransakciVolajiciho) {
 
 // ---- delete -----------------------------------------------------------------------------------
 
-void TdmC::IntDoklBeforeDelete() {
+void TTabulkaIntDokl::IntDoklBeforeDelete() {
     SystemApp().BoUser().CheckDelete(EntitaInterniDoklady);
     TdmL *l = dmL();
-    TDataSet *d = taIntDokl;
+    TDataSet *d = this;
     const TDateTime datumDPH(DnyPole(Pole(d, "DatumDPH")));
     if (l && l->MimoObdobiDPH(datumDPH, datumDPH)) {
         MsgWarning(TitulekIntDokl(),
@@ -365,11 +358,11 @@ void TdmC::IntDoklBeforeDelete() {
                                   "Období lze změnit v nastavení firmy."));
         throw EAbort();
     }
-    if (DenikRozpracovanIntDokl() || KontrolaNeulozenych())
+    if (DenikRozpracovanIntDokl() || m_dm->KontrolaNeulozenych())
         throw EAbort();
     // A document outside the processed period would leave its journal rows and paid amounts
     // behind: it is refused as the base refuses it.
-    if (!taIntDokl->DoIsInDTInterval()) {
+    if (!DoIsInDTInterval()) {
         MsgInfo(QString(), QStringLiteral("Záznam nelze smazat, protože není ve zpracovávaném období"));
         throw EAbort();
     }
@@ -379,17 +372,17 @@ void TdmC::IntDoklBeforeDelete() {
                                   "smazat, smažte nejprve zaúčtování v deníku."));
         throw EAbort();
     }
-    IntDokl().SmazatSVazbami(true);
+    m_mazaniSVazbami = true;
 }
 
-void TdmC::SmazIntDokl(const std::function<void()> &smazani) {
-    const QVariant stare = RadekPredEditaci(taIntDokl);
-    const QString rada = HodnotaPredEditaci(stare, Pole(taIntDokl, "DoklRada"));
-    const QString cislo = HodnotaPredEditaci(stare, Pole(taIntDokl, "DoklCislo"));
+void TTabulkaIntDokl::SmazIntDokl(const std::function<void()> &smazani) {
+    const QVariant stare = m_dm->RadekPredEditaci(this);
+    const QString rada = HodnotaPredEditaci(stare, Pole(this, "DoklRada"));
+    const QString cislo = HodnotaPredEditaci(stare, Pole(this, "DoklCislo"));
     bool uhrady = true;
     for (;;) {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*this, TitulekIntDokl());
+        TUkladaciRamec ramec(*m_dm, TitulekIntDokl());
         TdmL *l = dmL();
         ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
         // The paid amounts failed: No keeps the document, Yes deletes it and its rows alone.
@@ -399,7 +392,7 @@ void TdmC::SmazIntDokl(const std::function<void()> &smazani) {
         }
         // Unposting refused or failed: the message, nothing deleted.
         try {
-            if (!UnpostDocument(rada, cislo, 0, true, 0))
+            if (!m_dm->UnpostDocument(rada, cislo, 0, true, 0))
                 throw EAbort();
         } catch (const std::exception &e) {
             ramec.Vrat();
@@ -416,4 +409,38 @@ void TdmC::SmazIntDokl(const std::function<void()> &smazani) {
             ramec.SelhaniBezDotazu();
         }
     }
+}
+
+// ---- the module's names ---------------------------------------------------------------------
+
+TTabulkaIntDokl &TdmC::IntDokl() const {
+    return *static_cast<TTabulkaIntDokl *>(taIntDokl);
+}
+
+void TdmC::VychoziHodnotaIntDokl(TField *field, QVariant &value) {
+    IntDokl().VychoziHodnotaIntDokl(field, value);
+}
+
+bool TdmC::ChybyIntDokl(TCheckList &errors, TField *field, bool kontrola) {
+    return IntDokl().ChybyIntDokl(errors, field, kontrola);
+}
+
+bool TdmC::VarovaniIntDokl(TCheckList &warnings, TField *field, bool kontrola) {
+    return IntDokl().VarovaniIntDokl(warnings, field, kontrola);
+}
+
+bool TdmC::KontrolyIntDokl(TCheckList &errors, TCheckList &warnings, TField *field) {
+    return IntDokl().KontrolyIntDokl(errors, warnings, field);
+}
+
+bool TdmC::ProvedKontrolyIntDokl(TField *field) {
+    return IntDokl().ProvedKontrolyIntDokl(field);
+}
+
+bool TdmC::PrepocetUhradPZIntDokl(bool jenOdebrat) {
+    return IntDokl().PrepocetUhradPZIntDokl(jenOdebrat);
+}
+
+bool TdmC::ZauctujIntDokl(bool vTransakciVolajiciho) {
+    return IntDokl().ZauctujIntDokl(vTransakciVolajiciho);
 }

@@ -128,6 +128,16 @@ void TdmC::OznamZmenu(const TTable *tabulka) {
         emit l->ZmenaTabulky(nazev);
 }
 
+void TdmC::OdlozZmeny() {
+    m_zmenyOdlozene = true;
+    m_zmeny.clear();
+}
+
+QStringList TdmC::UvolniZmeny() {
+    m_zmenyOdlozene = false;
+    return std::exchange(m_zmeny, {});
+}
+
 void TdmC::UkonciUlozeni(const TDataSet *zapis, bool uspech) {
     std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(zapis);
     if (!ramec)
@@ -319,14 +329,9 @@ void TdmC::ZavriPracovniDenik() {
     Denik().ZavriPracovni();
 }
 
-TTabulkaDeniku &TdmC::Denik() const {
-    return *static_cast<TTabulkaDeniku *>(taDenik);
-}
+TTabulkaDeniku::TTabulkaDeniku(TdmC *dm) : TFTable(dm), m_dm(dm) {}
 
-TFTable *TdmC::NovaTabulkaDeniku() {
-    return PojmenujTabulku(new TTabulkaDeniku(this), QStringLiteral("taDenik"), dbS->DatabaseName(),
-                           QStringLiteral("CDENIK.DB"));
-}
+TTabulkaDeniku::~TTabulkaDeniku() = default;
 
 TTable *TTabulkaDeniku::Pracovni() {
     if (!m_pracovni) {

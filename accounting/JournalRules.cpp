@@ -58,9 +58,9 @@ bool JeJednoduche() {
 
 } // namespace
 
-void TdmC::InstallJournal() {
-    const auto priprava = taDenik->BeforeOpen;
-    taDenik->BeforeOpen = [this, priprava](TDataSet *d) {
+void TTabulkaDeniku::InstalujPravidlaDeniku() {
+    const auto priprava = BeforeOpen;
+    BeforeOpen = [this, priprava](TDataSet *d) {
         if (priprava)
             priprava(d);
         if (d->FindField(QStringLiteral("CaCastkaPS")))
@@ -73,7 +73,7 @@ void TdmC::InstallJournal() {
         AddCalcField(d, ftString, QStringLiteral("CaRozuctovani"), 20);
         AddCalcField(d, ftString, QStringLiteral("CaSmerPlatbyNazev"), 8);
         AddCalcField(d, ftString, QStringLiteral("CaNazevSloupce"), 30);
-        AddJournalAmountFields(d);
+        m_dm->AddJournalAmountFields(d);
         // Amounts show with their hundredths, as in the documents they come from.
         for (const char *name : {"Celkem", "DPH", "CaCastkaPS", "CaCastkaObrat", "CaCastkaVlastniZn",
                                  "CaCastkaZn", "CaCastka", "CaCastkaMinusDPH", "CaCastkaDPH"})
@@ -82,61 +82,60 @@ void TdmC::InstallJournal() {
         d->FieldByName(QStringLiteral("Doklad"))->OnChange = [this](TField *) { DenikDokladChange(); };
         d->FieldByName(QStringLiteral("DokladS"))->OnChange = [this](TField *f) {
             if (TdmL *l = dmL())
-                l->OznaceniDokladuNaRaduACislo(f, Titulek(),
-                                               taDenik->FieldByName(QStringLiteral("DoklSCislo")),
-                                               taDenik->FieldByName(QStringLiteral("DoklSRada")));
+                l->OznaceniDokladuNaRaduACislo(f, Titulek(), FieldByName(QStringLiteral("DoklSCislo")),
+                                               FieldByName(QStringLiteral("DoklSRada")));
         };
         d->FieldByName(QStringLiteral("Druh"))->OnChange = [this](TField *f) {
             TdmL *l = dmL();
             const QString druh = f->AsString();
             for (const char *name : {"SmerPlatby", "Sloupec"})
-                taDenik->FieldByName(QLatin1String(name))
+                FieldByName(QLatin1String(name))
                     ->SetAsString(l ? Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, QLatin1String(name))
                                     : QString());
         };
         for (const char *name : {"Doklad", "VarSym", "Druh", "UcetMD", "UcetD", "SmerPlatby"})
             d->FieldByName(QLatin1String(name))->OnValidate = [this](TField *f) {
-                if (PravidlaDenikuZapnuta)
+                if (m_dm->PravidlaDenikuZapnuta)
                     OverZadanePole(
                         f, [this](TField *pole) { RunJournalRowChecks(pole); }, Titulek());
             };
     };
-    taDenik->OnCalcFields = [this](TDataSet *d) { DenikCalcFields(d); };
-    taDenik->OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
+    OnCalcFields = [this](TDataSet *d) { DenikCalcFields(d); };
+    OnIsInDTInterval = [](TFTable *sender, bool &isIn) {
         TdmL *l = dmL();
         isIn = !l || l->VZpracovavanemObdobi(sender->FieldByName(QStringLiteral("KdyUcPripad")));
     };
 
     // The module's handlers keep the row before the change; these rules run around them.
-    const auto novy = taDenik->OnNewRecord;
-    taDenik->OnNewRecord = [novy](TDataSet *d) {
+    const auto novy = OnNewRecord;
+    OnNewRecord = [novy](TDataSet *d) {
         if (novy)
             novy(d);
         d->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(0);
         d->FieldByName(QStringLiteral("Klic"))->SetAsInteger(0);
     };
-    taDenik->BeforeInsert = [this](TDataSet *) { DenikBeforeInsert(); };
-    const auto editace = taDenik->BeforeEdit;
-    taDenik->BeforeEdit = [this, editace](TDataSet *d) {
+    BeforeInsert = [this](TDataSet *) { DenikBeforeInsert(); };
+    const auto editace = BeforeEdit;
+    BeforeEdit = [this, editace](TDataSet *d) {
         DenikBeforeEdit();
         if (editace)
             editace(d);
     };
-    taDenik->BeforePost = [this](TDataSet *) { DenikBeforePost(); };
-    taDenik->AfterPost = [this](TDataSet *) { DenikPoZapisu(); };
-    const auto mazani = taDenik->BeforeDelete;
-    taDenik->BeforeDelete = [this, mazani](TDataSet *d) {
+    BeforePost = [this](TDataSet *) { DenikBeforePost(); };
+    AfterPost = [this](TDataSet *) { DenikPoZapisu(); };
+    const auto mazani = BeforeDelete;
+    BeforeDelete = [this, mazani](TDataSet *d) {
         if (mazani)
             mazani(d);
         DenikBeforeDelete();
     };
-    taDenik->AfterDelete = [this](TDataSet *) { DenikPoZapisu(); };
-    taDenik->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciRucniZmenu(false); };
+    AfterDelete = [this](TDataSet *) { DenikPoZapisu(); };
+    OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciRucniZmenu(false); };
 }
 
 // ---- display fields and checks ---------------------------------------------------------------
 
-void TdmC::DenikCalcFields(TDataSet *d) {
+void TTabulkaDeniku::DenikCalcFields(TDataSet *d) {
     const auto s = [d](const char *name) { return d->FieldByName(QLatin1String(name))->AsString(); };
     if (TdmL *l = dmL()) {
         QString firma = Vyhledej(l->taAdresy, QStringLiteral("Firma"), s("Firma"), QStringLiteral("Nazev"));
@@ -166,15 +165,15 @@ void TdmC::DenikCalcFields(TDataSet *d) {
         ->SetAsString(smer == u"P"   ? QStringLiteral("příjem")
                       : smer == u"V" ? QStringLiteral("výdej")
                                      : QString());
-    CalcJournalAmounts(d);
+    m_dm->CalcJournalAmounts(d);
 }
 
-bool TdmC::CheckJournalRow(TCheckList &chyby, TField *pole) {
+bool TTabulkaDeniku::CheckJournalRow(TCheckList &chyby, TField *pole) {
     TdmL *l = dmL();
     if (!TdmL::JeFirmaOtevrena() || !l)
         return false;
     const std::size_t pred = chyby.size();
-    TDataSet *d = taDenik;
+    TDataSet *d = this;
     const auto f = [d](const char *name) { return d->FieldByName(QLatin1String(name)); };
     const bool podvojne = TdmL::JePodvojne();
     int pocet = 0;
@@ -206,64 +205,64 @@ bool TdmC::CheckJournalRow(TCheckList &chyby, TField *pole) {
     return chyby.size() > pred;
 }
 
-bool TdmC::CheckJournalRowWarnings(TCheckList &varovani, TField *pole) {
-    if (pole || FieldAsFloat(taDenik->FieldByName(QStringLiteral("Celkem"))) != 0)
+bool TTabulkaDeniku::CheckJournalRowWarnings(TCheckList &varovani, TField *pole) {
+    if (pole || FieldAsFloat(FieldByName(QStringLiteral("Celkem"))) != 0)
         return false;
     varovani.push_back(
-        CheckLine("CD10", QStringLiteral("Nulová častka."), taDenik->FieldByName(QStringLiteral("Celkem"))));
+        CheckLine("CD10", QStringLiteral("Nulová častka."), FieldByName(QStringLiteral("Celkem"))));
     return true;
 }
 
-bool TdmC::RunJournalRowChecks(TField *pole) {
+bool TTabulkaDeniku::RunJournalRowChecks(TField *pole) {
     TDataModules &seznamy = ZacniKontroly();
     return CheckJournalRow(seznamy.Errors, pole);
 }
 
-QVariant TdmC::JournalFieldDefault(TField *pole) {
+QVariant TTabulkaDeniku::JournalFieldDefault(TField *pole) {
     TdmL *l = dmL();
     const QString name = pole->FieldName();
-    const QString druh = taDenik->FieldByName(QStringLiteral("Druh"))->AsString();
+    const QString druh = FieldByName(QStringLiteral("Druh"))->AsString();
     if (name == u"Text")
-        return taDenik->FieldByName(QStringLiteral("CaNazevDruhu"))->AsVariant();
+        return FieldByName(QStringLiteral("CaNazevDruhu"))->AsVariant();
     if ((name == u"SmerPlatby" || name == u"Sloupec") && l)
         return Vyhledej(l->taDruhy, QStringLiteral("Druh"), druh, name);
     return pole->AsVariant();
 }
 
-void TdmC::VychoziHodnotaDeniku(TField *field, QVariant &value) {
+void TTabulkaDeniku::VychoziHodnotaDeniku(TField *field, QVariant &value) {
     if (QVariant v = JournalFieldDefault(field); v != field->AsVariant())
         value = v;
 }
 
-void TdmC::InsertSplitRow() {
-    const bool pravidla = PravidlaDenikuZapnuta;
-    PravidlaDenikuZapnuta = false;
+void TTabulkaDeniku::InsertSplitRow() {
+    const bool pravidla = m_dm->PravidlaDenikuZapnuta;
+    m_dm->PravidlaDenikuZapnuta = false;
     try {
-        if (taDenik->Eof())
-            taDenik->Append();
+        if (Eof())
+            Append();
         else
-            taDenik->Insert();
+            Insert();
     } catch (...) {
-        PravidlaDenikuZapnuta = pravidla;
+        m_dm->PravidlaDenikuZapnuta = pravidla;
         throw;
     }
-    PravidlaDenikuZapnuta = pravidla;
+    m_dm->PravidlaDenikuZapnuta = pravidla;
 }
 
-bool TdmC::HasSplitRows() {
+bool TTabulkaDeniku::HasSplitRows() {
     const int pocet = PocetZaznamuSQL(
-        taDenik, QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic AND Poradi > 0"),
-        {taDenik->FieldByName(QStringLiteral("DoklRada"))->AsString(),
-         taDenik->FieldByName(QStringLiteral("DoklCislo"))->AsString(),
-         taDenik->FieldByName(QStringLiteral("Klic"))->AsInteger()});
+        this, QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic AND Poradi > 0"),
+        {FieldByName(QStringLiteral("DoklRada"))->AsString(),
+         FieldByName(QStringLiteral("DoklCislo"))->AsString(),
+         FieldByName(QStringLiteral("Klic"))->AsInteger()});
     return pocet != 0; // -1: the query failed, the row is kept
 }
 
 // ---- hand changes ----------------------------------------------------------------------------
 
-void TdmC::DenikBeforeInsert() {
-    if (!PravidlaDenikuZapnuta) {
-        if (KontrolaNeulozenych())
+void TTabulkaDeniku::DenikBeforeInsert() {
+    if (!m_dm->PravidlaDenikuZapnuta) {
+        if (m_dm->KontrolaNeulozenych())
             throw EAbort();
         return;
     }
@@ -273,13 +272,13 @@ void TdmC::DenikBeforeInsert() {
     throw EAbort();
 }
 
-void TdmC::DenikBeforeEdit() {
-    if (PravidlaDenikuZapnuta) {
+void TTabulkaDeniku::DenikBeforeEdit() {
+    if (m_dm->PravidlaDenikuZapnuta) {
         if (TdmL::JeDomacnost()) {
             MsgWarning(Titulek(), kZmenyNepovoleny);
             throw EAbort();
         }
-        if (taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0 &&
+        if (FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0 &&
             MsgWarning(Titulek(),
                        QStringLiteral(
                            "Pokoušíte se změnit záznam, který vznikl zaúčtováním prvotního dokladu "
@@ -289,27 +288,27 @@ void TdmC::DenikBeforeEdit() {
                        mb::YESNO) != IDYES)
             throw EAbort();
     }
-    if (!CheckSourceAgendaIdle() || KontrolaNeulozenych())
+    if (!m_dm->CheckSourceAgendaIdle() || m_dm->KontrolaNeulozenych())
         throw EAbort();
-    Denik().ZapamatujOznaceni();
+    ZapamatujOznaceni();
 }
 
-void TdmC::DenikDokladChange() {
+void TTabulkaDeniku::DenikDokladChange() {
     TdmL *l = dmL();
     if (!l)
         return;
-    TField *doklad = taDenik->FieldByName(QStringLiteral("Doklad"));
-    l->OznaceniDokladuNaRaduACislo(doklad, Titulek(), taDenik->FieldByName(QStringLiteral("DoklCislo")),
-                                   taDenik->FieldByName(QStringLiteral("DoklRada")));
-    if (taDenik->State() != dsEdit)
+    TField *doklad = FieldByName(QStringLiteral("Doklad"));
+    l->OznaceniDokladuNaRaduACislo(doklad, Titulek(), FieldByName(QStringLiteral("DoklCislo")),
+                                   FieldByName(QStringLiteral("DoklRada")));
+    if (State() != dsEdit)
         return;
-    if (Denik().OznaceniPuvodni())
+    if (OznaceniPuvodni())
         return;
     MsgWarning(Titulek(),
                QStringLiteral("V deníku nelze změnit označení dokladu. Změnu můžete provést v prvotní "
                               "evidenci (Pokladna, Banka, Interní doklady, Přijaté faktury, Vystavené "
                               "faktury)."));
-    doklad->SetAsString(Denik().PuvodniOznaceni());
+    doklad->SetAsString(m_editRada + m_editCislo);
 }
 
 void TTabulkaDeniku::ZapamatujOznaceni() {
@@ -322,29 +321,29 @@ bool TTabulkaDeniku::OznaceniPuvodni() const {
            FieldByName(QStringLiteral("DoklCislo"))->AsString() == m_editCislo;
 }
 
-TdmC::TRozuctovani TdmC::ZapamatujRadek() const {
-    const auto f = [this](const char *name) { return taDenik->FieldByName(QLatin1String(name)); };
+TTabulkaDeniku::TRozuctovani TTabulkaDeniku::ZapamatujRadek() const {
+    const auto f = [this](const char *name) { return FieldByName(QLatin1String(name)); };
     return {f("DoklRada")->AsString(), f("DoklCislo")->AsString(),  f("Klic")->AsInteger(),
             f("Poradi")->AsInteger(),  f("SmerPlatby")->AsString(), f("Celkem")->AsVariant(),
             f("DPH")->AsVariant()};
 }
 
-void TdmC::DenikBeforePost() {
-    if (KontrolaNeulozenych())
+void TTabulkaDeniku::DenikBeforePost() {
+    if (m_dm->KontrolaNeulozenych())
         throw EAbort();
-    TField *datum = taDenik->FieldByName(QStringLiteral("KdyUcPripad"));
+    TField *datum = FieldByName(QStringLiteral("KdyUcPripad"));
     if (!datum->IsNull()) {
         const QDate den = datum->AsDateTime().toDate();
-        taDenik->FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
-        taDenik->FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
+        FieldByName(QStringLiteral("Mesic"))->SetAsInteger(den.month());
+        FieldByName(QStringLiteral("Rok"))->SetAsInteger(den.year());
     }
-    if (!taDenik->DoIsInDTInterval())
+    if (!DoIsInDTInterval())
         return;
     RunJournalRowChecks(nullptr);
     TDataModules &seznamy = SystemApp().DataModules();
     CheckJournalRowWarnings(seznamy.Warnings, nullptr);
     if (!seznamy.Errors.empty()) {
-        if (NoVazbyUpdateRunning() && PravidlaDenikuZapnuta)
+        if (NoVazbyUpdateRunning() && m_dm->PravidlaDenikuZapnuta)
             ShowNesrovnalostiList(Titulek(), seznamy.Errors);
         throw EAbort();
     }
@@ -352,7 +351,7 @@ void TdmC::DenikBeforePost() {
 }
 
 // After a hand save or delete: the journal's change stamp, and the change's transaction ends.
-void TdmC::DenikPoZapisu() {
+void TTabulkaDeniku::DenikPoZapisu() {
     if (TdmL *l = dmL()) {
         try {
             l->ZapisZmenuDeniku();
@@ -363,13 +362,13 @@ void TdmC::DenikPoZapisu() {
     UkonciRucniZmenu(true);
 }
 
-void TdmC::DenikBeforeDelete() {
-    if (PravidlaDenikuZapnuta) {
+void TTabulkaDeniku::DenikBeforeDelete() {
+    if (m_dm->PravidlaDenikuZapnuta) {
         if (TdmL::JeDomacnost()) {
             MsgWarning(Titulek(), kZmenyNepovoleny);
             throw EAbort();
         }
-        const bool hlavni = taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0;
+        const bool hlavni = FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0;
         if (hlavni &&
             MsgWarning(Titulek(),
                        QStringLiteral(
@@ -379,53 +378,53 @@ void TdmC::DenikBeforeDelete() {
                            "Chcete smazat pouze zaúčtování?"),
                        mb::YESNO) != IDYES)
             throw EAbort();
-        if (KontrolaNeulozenych())
+        if (m_dm->KontrolaNeulozenych())
             throw EAbort();
         if (hlavni && HasSplitRows()) {
             MsgWarning(Titulek(),
                        QStringLiteral("Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."));
             throw EAbort();
         }
-    } else if (KontrolaNeulozenych()) {
+    } else if (m_dm->KontrolaNeulozenych()) {
         throw EAbort();
     }
-    if (!CheckSourceAgendaIdle())
+    if (!m_dm->CheckSourceAgendaIdle())
         throw EAbort();
-    if (taDenik->DoIsInDTInterval())
+    if (DoIsInDTInterval())
         ZapisRucniZmenu(true);
 }
 
-void TdmC::ZapisRucniZmenu(bool mazani) {
-    if (!PravidlaDenikuZapnuta)
+void TTabulkaDeniku::ZapisRucniZmenu(bool mazani) {
+    if (!m_dm->PravidlaDenikuZapnuta)
         return;
     UkonciRucniZmenu(false); // a change left open by an earlier failure
     const TRozuctovani radek = ZapamatujRadek();
-    const QString agenda = taDenik->FieldByName(QStringLiteral("Agenda"))->AsString();
-    const QVariant stare = mazani ? QVariant(RecordToVariant(taDenik)) : RadekPredEditaci(taDenik);
-    auto ramec = std::make_unique<TUkladaciRamec>(*this, Titulek());
-    ramec->PriNavratu([this] { EndUctovano(); });
+    const QString agenda = FieldByName(QStringLiteral("Agenda"))->AsString();
+    const QVariant stare = mazani ? QVariant(RecordToVariant(this)) : m_dm->RadekPredEditaci(this);
+    auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, Titulek());
+    ramec->PriNavratu([this] { m_dm->EndUctovano(); });
     ramec->Etapa(Titulek());
     // No refuses the change (EAbort); Yes writes the row alone.
     if (ramec->Krok([&] {
-            BeginUctovano(agenda, radek.DoklRada, radek.DoklCislo, radek.Klic);
-            UpdateJournalTurnovers(taDenik, stare, mazani);
+            m_dm->BeginUctovano(agenda, radek.DoklRada, radek.DoklCislo, radek.Klic);
+            m_dm->UpdateJournalTurnovers(this, stare, mazani);
             QString stav = QStringLiteral("R");
             if (mazani &&
-                PocetZaznamuSQL(taDenik,
+                PocetZaznamuSQL(this,
                                 QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
                                 {radek.DoklRada, radek.DoklCislo, radek.Klic}) == 1)
                 stav = QStringLiteral("N");
-            SetUctovano(stav, agenda);
-            EndUctovano();
+            m_dm->SetUctovano(stav, agenda);
+            m_dm->EndUctovano();
             if (!AdjustSplitMainRow(radek, stare, mazani))
                 throw EAbort();
         }))
-        DrzUlozeni(taDenik, std::move(ramec));
+        m_dm->DrzUlozeni(this, std::move(ramec));
 }
 
-void TdmC::UkonciRucniZmenu(bool uspech) {
+void TTabulkaDeniku::UkonciRucniZmenu(bool uspech) {
     try {
-        UkonciUlozeni(taDenik, uspech);
+        m_dm->UkonciUlozeni(this, uspech);
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "end of a journal change:" << MessageOf(e);
         if (uspech)
@@ -433,10 +432,10 @@ void TdmC::UkonciRucniZmenu(bool uspech) {
     }
 }
 
-bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani) {
+bool TTabulkaDeniku::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani) {
     if (radek.Poradi == 0)
         return true;
-    TTable *d = DenikPrace();
+    TTable *d = m_dm->DenikPrace();
     if (!d->FindKey({radek.DoklRada, radek.DoklCislo, radek.Klic, 0})) {
         // Without its main row the amount has nowhere to go; reposting the document makes the line anew.
         MsgError(Titulek(),
@@ -447,9 +446,7 @@ bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, 
         return false;
     }
     const auto stara = [&](const char *name) {
-        return mazani ? QVariant()
-                      : stare.toList().value(
-                            taDenik->Fields().IndexOf(taDenik->FieldByName(QLatin1String(name))));
+        return mazani ? QVariant() : stare.toList().value(Fields().IndexOf(FieldByName(QLatin1String(name))));
     };
     int m = mazani ? -1 : 1;
     const QString hlavniSmer = d->FieldByName(QStringLiteral("SmerPlatby"))->AsString();
@@ -470,8 +467,8 @@ bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, 
             TField *dph = d->FieldByName(QStringLiteral("DPH"));
             dph->SetAsFloat(double(RoundEx(-2, FieldAsFloat(dph) - zmenaDPH)));
         }
-        DoWriteSysInfo(d);
-        UpdateJournalTurnovers(d, hlavni, false);
+        m_dm->DoWriteSysInfo(d);
+        m_dm->UpdateJournalTurnovers(d, hlavni, false);
         d->Post();
         return true;
     } catch (const EAbort &) {
@@ -489,23 +486,66 @@ bool TdmC::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, 
     }
 }
 
-void TdmC::DenikPostError(TDataAction &action, const std::exception &error) {
-    if (IsKeyViolation(error) && taDenik->FieldByName(QStringLiteral("Poradi"))->AsInteger() > 0) {
-        // A split row takes the next free order number of its line.
-        TTable *d = DenikPrace();
-        const TRozuctovani radek = ZapamatujRadek();
-        const QVariantList linka{radek.DoklRada, radek.DoklCislo, radek.Klic};
-        d->Refresh();
-        d->SetRange(linka, linka);
-        d->Last();
-        const int ulozene = d->Eof() ? 0 : d->FieldByName(QStringLiteral("Poradi"))->AsInteger();
-        d->CancelRange();
-        // Never the same number again, whatever the cursor saw.
-        taDenik->FieldByName(QStringLiteral("Poradi"))->SetAsInteger(std::max(ulozene, radek.Poradi) + 1);
-        action = daRetry;
-        return;
-    }
-    DokladPostError(taDenik, Titulek(), action, error);
-    if (action != daRetry)
-        UkonciRucniZmenu(false);
+bool TTabulkaDeniku::DalsiPoradiRozuctovani(const std::exception &error) {
+    if (!IsKeyViolation(error) || FieldByName(QStringLiteral("Poradi"))->AsInteger() <= 0)
+        return false;
+    TTable *d = m_dm->DenikPrace();
+    const TRozuctovani radek = ZapamatujRadek();
+    const QVariantList linka{radek.DoklRada, radek.DoklCislo, radek.Klic};
+    d->Refresh();
+    d->SetRange(linka, linka);
+    d->Last();
+    const int ulozene = d->Eof() ? 0 : d->FieldByName(QStringLiteral("Poradi"))->AsInteger();
+    d->CancelRange();
+    // Never the same number again, whatever the cursor saw.
+    FieldByName(QStringLiteral("Poradi"))->SetAsInteger(std::max(ulozene, radek.Poradi) + 1);
+    return true;
+}
+
+void TTabulkaDeniku::InstalujChybyUlozeniDeniku() {
+    const TDataSetErrorEvent chyba = OnPostError;
+    OnPostError = [this, chyba](TDataSet *d, EDatabaseError &error, TDataAction &action) {
+        if (DalsiPoradiRozuctovani(error)) {
+            action = daRetry;
+            return;
+        }
+        if (chyba)
+            chyba(d, error, action);
+        if (action != daRetry)
+            UkonciRucniZmenu(false);
+    };
+}
+
+// ---- the module's names ---------------------------------------------------------------------
+
+TTabulkaDeniku &TdmC::Denik() const {
+    return *static_cast<TTabulkaDeniku *>(taDenik);
+}
+
+bool TdmC::CheckJournalRow(TCheckList &chyby, TField *pole) {
+    return Denik().CheckJournalRow(chyby, pole);
+}
+
+bool TdmC::CheckJournalRowWarnings(TCheckList &varovani, TField *pole) {
+    return Denik().CheckJournalRowWarnings(varovani, pole);
+}
+
+bool TdmC::RunJournalRowChecks(TField *pole) {
+    return Denik().RunJournalRowChecks(pole);
+}
+
+QVariant TdmC::JournalFieldDefault(TField *pole) {
+    return Denik().JournalFieldDefault(pole);
+}
+
+void TdmC::VychoziHodnotaDeniku(TField *field, QVariant &value) {
+    Denik().VychoziHodnotaDeniku(field, value);
+}
+
+void TdmC::InsertSplitRow() {
+    Denik().InsertSplitRow();
+}
+
+bool TdmC::HasSplitRows() {
+    return Denik().HasSplitRows();
 }

@@ -71,8 +71,7 @@ TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
         }
     }
     m_otevrena = true;
-    dm.m_zmenyOdlozene = true;
-    dm.m_zmeny.clear();
+    dm.OdlozZmeny();
 }
 
 TUkladaciTransakce::~TUkladaciTransakce() {
@@ -91,8 +90,7 @@ void TUkladaciTransakce::Commit() {
     // Totals a failed frame left for the caller who went on.
     m_dm.SouctyUlozeni().Zapis();
     m_otevrena = false;
-    m_dm.m_zmenyOdlozene = false;
-    const QStringList zmeny = std::exchange(m_dm.m_zmeny, {});
+    const QStringList zmeny = m_dm.UvolniZmeny();
     TdmL *l = dmL();
     if (l && l->dbS->InTransaction()) {
         try {
@@ -114,8 +112,7 @@ void TUkladaciTransakce::Rollback() {
     if (!m_otevrena)
         return;
     m_otevrena = false;
-    m_dm.m_zmenyOdlozene = false;
-    m_dm.m_zmeny.clear();
+    m_dm.UvolniZmeny();
     m_dm.SouctyUlozeni().Zahod();
     TdmL *l = dmL();
     std::exception_ptr chyba;

@@ -57,10 +57,7 @@ QString TTabulkaUzavOp::Titulek() {
 }
 
 QString TTabulkaUzavOp::NazevTypuUzavOp(const QString &typ) {
-    for (const TKodNazev &t : kTypyUzavOp)
-        if (typ == QStringView(t.kod))
-            return QString::fromUtf16(t.nazev);
-    return QString();
+    return NazevKodu(kTypyUzavOp, typ);
 }
 
 // ---- installing ---------------------------------------------------------------------------------

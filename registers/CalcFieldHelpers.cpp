@@ -44,8 +44,5 @@ int StranaAKlicUctu(const QString &typUctu, double obratD, double psD, double ob
 }
 
 QString NazevTypuSloupce(const QString &typ) {
-    for (const TKodNazev &t : kTypySloupcu)
-        if (typ == QStringView(t.kod))
-            return QString::fromUtf16(t.nazev);
-    return {};
+    return NazevKodu(kTypySloupcu, typ);
 }

@@ -3,10 +3,30 @@
 // calculated name and its check, and the reports' name functions read these tables, each in the
 // order the pick list offers it.
 
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <span>
+
 struct TKodNazev {
     const char16_t *kod;
     const char16_t *nazev;
 };
+
+// The entry of a code in one of the tables below, the whole value compared (a field of two
+// letters is not taken by its first); null when the table does not hold it.
+inline const TKodNazev *NajdiKod(std::span<const TKodNazev> tabulka, QStringView kod) {
+    for (const TKodNazev &entry : tabulka)
+        if (kod == QStringView(entry.kod))
+            return &entry;
+    return nullptr;
+}
+
+// The name of a code in the table; empty for a code it does not hold.
+inline QString NazevKodu(std::span<const TKodNazev> tabulka, QStringView kod) {
+    const TKodNazev *entry = NajdiKod(tabulka, kod);
+    return entry ? QString::fromUtf16(entry->nazev) : QString();
+}
 
 // The document types of invoice and order series (`TypDokladu`).
 inline constexpr TKodNazev kTypyDokladuNazvy[] = {{u"F", u"Faktura"},

@@ -37,17 +37,9 @@ const QString kRadaNeniVSeznamu = QStringLiteral(
     "Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte seznam "
     "dokladových řad.");
 
-// The agendas whose series carry a document type, and the allowed type letters.
+// The agendas whose series carry a document type (one of kTypyDokladuNazvy).
 bool AgendaSTypemDokladu(const QString &agenda) {
     return agenda == u"PF" || agenda == u"VF" || agenda == u"SO" || agenda == u"O";
-}
-constexpr QStringView kTypyDokladu = u"DFJNOPRVZ";
-
-QString NazevTypuDokladu(const QString &typ) {
-    for (const TKodNazev &entry : kTypyDokladuNazvy)
-        if (typ == QStringView(entry.kod))
-            return QString::fromUtf16(entry.nazev);
-    return {};
 }
 
 } // namespace
@@ -161,7 +153,8 @@ void TdmL::DoklRadyCalcFields(TDataSet *dataSet) {
     dataSet->FieldByName(QStringLiteral("CaZustatek"))
         ->SetAsFloat(obrat + dataSet->FieldByName(QStringLiteral("PS"))->AsFloat());
     dataSet->FieldByName(QStringLiteral("CaNazevTypuDokladu"))
-        ->SetAsString(NazevTypuDokladu(dataSet->FieldByName(QStringLiteral("TypDokladu"))->AsString()));
+        ->SetAsString(
+            NazevKodu(kTypyDokladuNazvy, dataSet->FieldByName(QStringLiteral("TypDokladu"))->AsString()));
 }
 
 void TdmL::DoklRadyKeyChange(TField *field) {
@@ -241,7 +234,7 @@ void TdmL::ProvedKontrolyRady(TField *field) {
         if (checked("TypDokladu")) {
             const QString typDokladu = typ->AsString();
             if (AgendaSTypemDokladu(agendaKod)) {
-                if (typDokladu.isEmpty() || !kTypyDokladu.contains(typDokladu[0]))
+                if (!NajdiKod(kTypyDokladuNazvy, typDokladu))
                     errors.push_back(
                         CheckLine("LR04",
                                   QStringLiteral(

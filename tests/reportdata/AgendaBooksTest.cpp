@@ -4,11 +4,17 @@
 
 #include "ReportDataFixture.h"
 
+#include "lib/LibReportFunctions.h"
+#include "platform/report/ReportPdf.h"
 #include "reportdata/AgendaLists.h"
+#include "reports/ReportFunctionsSystem.h"
+#include "reports/ReportGroup.h"
+#include "reports/ReportRun.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QProcess>
 
 namespace {
 
@@ -50,7 +56,9 @@ protected:
                      {"CastkaVlastni", vlastni},
                      {"Castka", castka},
                      {"Text", QStringLiteral("Doklad ") + QLatin1String(cislo)},
-                     {"Firma", "ABC"}};
+                     {"Firma", "ABC"},
+                     {"ZpusobUctovani", "A"},
+                     {"Uctovano", "A"}};
     }
     static TPole Vypis(const char *cislo, QVariant datum, double kredit, double debet, int polozek) {
         return TPole{{"DoklRada", "BA"},
@@ -315,6 +323,81 @@ TEST_F(AgendaBooksDoubleEntryTest, DevelopmentByDayCountsEveryDocument) {
           "KdyVystaveno",
           {"5.2.2024|20", "3.3.2024|10"},
           {"5.2.2024|3"}}});
+}
+
+// The shipped cash-desk reports of the books, the rows, the development and the posting check,
+// previewed through the report run for March in a double-entry unit; their pages, written as
+// PDF, read back.
+class AgendaBooksPreviewTest : public AgendaBooksDoubleEntryTest {
+protected:
+    TReportRec &Shipped(const char *nazev) {
+        const TReportGroup *group = ReportGroups()->FindGroup(QStringLiteral("Pokladna"));
+        if (group)
+            for (const auto &rec : group->Definitions())
+                if (rec->GetNazev() == QString::fromUtf8(nazev))
+                    return *rec;
+        throw std::runtime_error(std::string("no shipped definition ") + nazev);
+    }
+    QString PdfText() {
+        const QString pdf = Root(QStringLiteral("nahled.pdf"));
+        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+    }
+};
+
+TEST_F(AgendaBooksPreviewTest, ShippedCashReportsPreviewTheirData) {
+    RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
+    ZapisC("CDENIK.DB", {{{"DoklRada", "PO"},
+                          {"DoklCislo", "0003"},
+                          {"Doklad", "PO0003"},
+                          {"Klic", 1},
+                          {"Poradi", 1},
+                          {"Text", "Řádek deníku"},
+                          {"UcetMD", "211"},
+                          {"UcetD", "602"},
+                          {"Celkem", 50.0}}});
+    const struct {
+        const char *nazev;
+        qint32 typ;
+        std::vector<const char *> texty;
+        std::vector<const char *> chybi;
+    } cases[] = {
+        // PO: 100 income and 30 expense carried over, 50 income in March; PE: 250 carried over.
+        {"Pokladní kniha",
+         2000,
+         {"Pokladní kniha", "Období od 1.3.2024", "Dokladová řada PO Pokladna (CZK)", "Dokladová řada PE",
+          "převod", "PO0003", "PE0003", "150,00", "30,00", "120,00", "750,00", "Zůstatek"},
+         {"PO0001", "PO0002"}},
+        {"Pokladní doklady s řádky deníku",
+         2004,
+         {"PO0003", "PE0003", "Řádek deníku", "211", "602", "50,00"},
+         {"PO0001"}},
+        {"Vývoj příjmů a výdajů pokladny",
+         2003,
+         {"Příjmy", "5.3.2024", "10.3.2024", "500,00"},
+         {"10.2.2024"}},
+        {"Kontrola zaúčtování pokladny",
+         2020,
+         {"Kontrola zaúčtování pokladny", "PE0003", "Chyba při mazání záznamu.", "Počet zjištění: 1"},
+         {"PO0003", "PO0001"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nazev);
+        TReportRec &rec = Shipped(c.nazev);
+        EXPECT_EQ(rec.ReportType(), c.typ);
+        RunReport(rec, {0, QString(), 1, QStringLiteral("1.3.2024"), QStringLiteral("31.3.2024"), 0});
+        ASSERT_FALSE(m_previews->shown.empty());
+        const QString text = PdfText();
+        for (const char *t : c.texty)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        for (const char *t : c.chybi)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(LeftTemplates(), QStringList());
 }
 
 } // namespace

@@ -328,25 +328,7 @@ TEST_F(AgendaBooksDoubleEntryTest, DevelopmentByDayCountsEveryDocument) {
 // The shipped cash-desk reports of the books, the rows, the development and the posting check,
 // previewed through the report run for March in a double-entry unit; their pages, written as
 // PDF, read back.
-class AgendaBooksPreviewTest : public AgendaBooksDoubleEntryTest {
-protected:
-    TReportRec &Shipped(const char *nazev) {
-        const TReportGroup *group = ReportGroups()->FindGroup(QStringLiteral("Pokladna"));
-        if (group)
-            for (const auto &rec : group->Definitions())
-                if (rec->GetNazev() == QString::fromUtf8(nazev))
-                    return *rec;
-        throw std::runtime_error(std::string("no shipped definition ") + nazev);
-    }
-    QString PdfText() {
-        const QString pdf = Root(QStringLiteral("nahled.pdf"));
-        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
-    }
-};
+using AgendaBooksPreviewTest = AgendaBooksDoubleEntryTest;
 
 TEST_F(AgendaBooksPreviewTest, ShippedCashReportsPreviewTheirData) {
     RegisterLibReportFunctions();
@@ -387,7 +369,7 @@ TEST_F(AgendaBooksPreviewTest, ShippedCashReportsPreviewTheirData) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nazev);
-        TReportRec &rec = Shipped(c.nazev);
+        TReportRec &rec = Shipped("Pokladna", c.nazev);
         EXPECT_EQ(rec.ReportType(), c.typ);
         RunReport(rec, {0, QString(), 1, QStringLiteral("1.3.2024"), QStringLiteral("31.3.2024"), 0});
         ASSERT_FALSE(m_previews->shown.empty());

@@ -10,10 +10,12 @@
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
+#include "registers/DmL.h"
 #include "reportdata/ReportDataFrame.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
 #include "reports/ReportTypes.h"
+#include "system/FolderLayout.h"
 
 #include <optional>
 
@@ -113,6 +115,90 @@ bool KontrolaZaznamu(TrppInfo &info, TfmAbsDbNvg *okno, const TPruchod &hlavicky
         ZapisKontrolyZaznamu(*polozky->tabulka, tabulka, polozky->akce, polozky->kontroly, polozky->zaznam);
     return OtevriVysledek(info, *query,
                           QStringLiteral("SELECT * FROM ") + StrToSQL(tabulka) + Where(podminka));
+}
+
+// ---- posting and amount check ---------------------------------------------------------------------
+
+const QString kCastkaNesouhlasi = QStringLiteral("Částka v prvotní evidenci neodpovídá částce v deníku");
+
+// The agenda of a posting check, with how its journal rows are counted.
+enum class TAgendaZauctovani { Pokladna, Banka, IntDokl, PZ };
+
+// The amount differs from the value of the subquery beyond the tolerance of amounts; a subquery
+// without a value (no journal row) does not differ.
+QString Nesouhlasi(const QString &castka, const QString &soucet) {
+    const QString rozdil = u'(' + castka + QStringLiteral(" - (") + soucet + QStringLiteral("))");
+    return u'(' + rozdil + QStringLiteral(" > 0.0000001) OR (") + rozdil + QStringLiteral(" < -0.0000001)");
+}
+
+// The posting check of the documents the SELECT gives (columns: the date, the series, the
+// designation, Text, ZpusobUctovani, Uctovano, Castka; for the bank also Klic) into a new error
+// table, and the result: its rows and the documents of the amount SELECT.
+bool KontrolaZauctovani(TrppInfo &info, TAgendaZauctovani agenda, const QString &doklady,
+                        const QString &datumPole, const QString &dokladPole, const QString &castky) {
+    const QString tabulka = TempTablePath();
+    TAuxQuery *query = CreateAuxQuery(info);
+    if (!query)
+        return false;
+    TdmC &c = C();
+    QString rada;
+    TfmAbsDbNvg *okno = agenda == TAgendaZauctovani::Pokladna  ? static_cast<TfmAbsDbNvg *>(fmCPokladna())
+                        : agenda == TAgendaZauctovani::Banka   ? static_cast<TfmAbsDbNvg *>(fmCBanka())
+                        : agenda == TAgendaZauctovani::IntDokl ? static_cast<TfmAbsDbNvg *>(fmCIntDokl())
+                                                               : static_cast<TfmAbsDbNvg *>(fmCPZ());
+    AddNavigFilter(okno, rada, info.Selection, RadaFormat(),
+                   agenda == TAgendaZauctovani::PZ ? QStringLiteral("t1.DoklSRada")
+                                                   : QStringLiteral("t1.DoklRada"));
+    const QString podminka = And(rada, ApplyRppRange(info, query));
+
+    const QStringList sloupce{QStringLiteral("Datum DATE"),
+                              ZnakyJako(QStringLiteral("Doklad"), c.taDenik, QStringLiteral("Doklad")),
+                              ZnakyJako(QStringLiteral("Text"), c.taDenik, QStringLiteral("Text")),
+                              QStringLiteral("Castka FLOAT(12,2)"), QStringLiteral("Chyba CHARACTER (80)")};
+    VytvorTabulku(tabulka, sloupce);
+    TVkladaniRadku vloz(tabulka, sloupce);
+
+    const bool banka = agenda == TAgendaZauctovani::Banka;
+    TQuery pocet;
+    pocet.SQL().SetText(QStringLiteral("SELECT Count(*) FROM ") + Tabulka(c.taDenik) +
+                        (banka ? QStringLiteral(" t1 WHERE (Doklad = :dokl)AND(klic = :kl) ")
+                               : QStringLiteral(" WHERE Doklad =:dokl")));
+    const bool podvojne = IsPodvojneUcetnictvi(TdmL::TypOrganizace());
+    TQuery zdroj;
+    zdroj.SQL().SetText(doklady + Where(podminka));
+    zdroj.Open();
+    ProjdiZdroj(zdroj, PripravaDatText(), [&](TDataSet &d) {
+        const QString doklad = d.FieldByName(dokladPole)->AsString();
+        pocet.Close();
+        pocet.ParamByName(QStringLiteral("dokl")).SetAsString(doklad);
+        if (banka)
+            pocet.ParamByName(QStringLiteral("kl"))
+                .SetAsInteger(d.FieldByName(QStringLiteral("Klic"))->AsInteger());
+        pocet.Open();
+        const int radku = pocet.Fields()[0]->AsInteger();
+        for (const QString &chyba :
+             ChybyZauctovani(d.FieldByName(QStringLiteral("ZpusobUctovani"))->AsString(),
+                             d.FieldByName(QStringLiteral("Uctovano"))->AsString(), radku, podvojne)) {
+            vloz.Set(QStringLiteral("Datum"), d.FieldByName(datumPole)->AsVariant());
+            vloz.Set(QStringLiteral("Doklad"), doklad);
+            vloz.Set(QStringLiteral("Text"), d.FieldByName(QStringLiteral("Text"))->AsString());
+            vloz.Set(QStringLiteral("Castka"), d.FieldByName(QStringLiteral("Castka"))->AsFloat());
+            vloz.Set(QStringLiteral("Chyba"), chyba);
+            vloz.Zapis();
+        }
+    });
+    return OtevriVysledek(info, *query,
+                          QStringLiteral("SELECT * FROM ") + StrToSQL(tabulka) +
+                              QStringLiteral(" UNION ALL ") + castky);
+}
+
+// The amount part: the documents whose amount differs from the sum of their journal rows.
+QString CastkyNesouhlasi(const QString &sloupce, const QString &z, const QString &castka,
+                         const QString &radky) {
+    return QStringLiteral("SELECT ") + sloupce + QStringLiteral(", CAST('") + kCastkaNesouhlasi +
+           QStringLiteral("' AS CHAR(80)) FROM ") + z + QStringLiteral(" WHERE ") +
+           Nesouhlasi(castka, QStringLiteral("SELECT SUM(tD.Celkem) FROM ") + Tabulka(C().taDenik) +
+                                  QStringLiteral(" tD WHERE ") + radky);
 }
 
 } // namespace
@@ -296,4 +382,101 @@ bool KontrolaPZ(TrppInfo &info) {
                                     TextZaznamu(d, "VarSym"),        TextZaznamu(d, "CaFirmaNazev"),
                                     TextZaznamu(d, "Text"),          CastkaZaznamu(d, "CelkemVlastni")};
                             }});
+}
+
+QStringList ChybyZauctovani(const QString &zpusob, const QString &uctovano, int radku, bool podvojne) {
+    QStringList chyby;
+    const bool platnyZpusob = zpusob == u"A" || zpusob == u"N" || zpusob == u"P" || zpusob == u"?";
+    const bool platneUctovani = uctovano == u"A" || uctovano == u"N" || uctovano == u"R" || uctovano == u"M";
+    if (!platnyZpusob)
+        chyby << QStringLiteral("Chybný způsob účtování \"%1\"").arg(zpusob);
+    if (!platneUctovani)
+        chyby << QStringLiteral("Chybné účtování \"%1\"").arg(uctovano);
+    const QString mazani = QStringLiteral("Chyba při mazání záznamu.");
+    const QString zauctovani = QStringLiteral("Chyba při zaúčtování záznamu.");
+    const QString rozuctovani = QStringLiteral("Chyba při rozúčtování záznamu.");
+    const bool upravene = uctovano == u"R" || uctovano == u"M";
+    QString chyba;
+    if (zpusob == u"A") {
+        if (uctovano == u"A")
+            chyba = radku == 0 ? mazani : radku > 1 && !podvojne ? zauctovani : QString();
+        else if (uctovano == u"N")
+            chyba = radku == 1 ? zauctovani : radku > 1 ? rozuctovani : QString();
+        else if (upravene && radku == 0)
+            chyba = mazani;
+    } else if (zpusob == u"N") {
+        if (uctovano == u"A")
+            chyba = radku == 0  ? QStringLiteral("Chyba při odúčtování záznamu.")
+                    : radku > 1 ? rozuctovani
+                                : QString();
+        else if (uctovano == u"N")
+            chyba = radku >= 1 ? zauctovani : QString();
+        else if (upravene && radku == 0)
+            chyba = mazani;
+    }
+    if (!chyba.isEmpty())
+        chyby << chyba;
+    return chyby;
+}
+
+bool KontrolaZauctovaniPokladny(TrppInfo &info) {
+    const QString p = Tabulka(C().taPokladna);
+    return KontrolaZauctovani(
+        info, TAgendaZauctovani::Pokladna,
+        QStringLiteral(
+            "SELECT t1.KdyUcPripad, t1.DoklRada, t1.Doklad, t1.Text, t1.ZpusobUctovani, t1.Uctovano, "
+            "t1.CastkaVlastni AS Castka FROM ") +
+            p + QStringLiteral(" t1"),
+        QStringLiteral("KdyUcPripad"), QStringLiteral("Doklad"),
+        CastkyNesouhlasi(QStringLiteral("tP.KdyUcPripad, tP.Doklad, tP.Text, tP.CastkaVlastni"),
+                         p + QStringLiteral(" tP"), QStringLiteral("tP.CastkaVlastni"),
+                         QStringLiteral("tD.Doklad = tP.Doklad")));
+}
+
+bool KontrolaZauctovaniBanky(TrppInfo &info) {
+    TdmC &c = C();
+    const QString polozky = Tabulka(c.taBankaP);
+    const QString hlavicky = Tabulka(c.taBanka);
+    return KontrolaZauctovani(
+        info, TAgendaZauctovani::Banka,
+        QStringLiteral("SELECT tB.KdyVystaveno, t1.DoklRada, tB.Doklad, t1.Klic, t1.Text, t1.ZpusobUctovani, "
+                       "t1.Uctovano, t1.CastkaVlastni AS Castka FROM ") +
+            polozky + QStringLiteral(" t1 LEFT OUTER JOIN ") + hlavicky +
+            QStringLiteral(" tB ON (t1.DoklRada = tB.DoklRada) AND (t1.DoklCislo = tB.DoklCislo)"),
+        QStringLiteral("KdyVystaveno"), QStringLiteral("Doklad"),
+        CastkyNesouhlasi(
+            QStringLiteral("tBH.KdyVystaveno, tBH.Doklad, tB.Text, tB.CastkaVlastni"),
+            polozky + QStringLiteral(" tB LEFT OUTER JOIN ") + hlavicky +
+                QStringLiteral(" tBH ON (tB.DoklRada = tBH.DoklRada) AND (tB.DoklCislo = tBH.DoklCislo)"),
+            QStringLiteral("tB.CastkaVlastni"),
+            QStringLiteral("(tD.DoklRada = tB.DoklRada) AND (tD.DoklCislo = tB.DoklCislo) AND "
+                           "(tD.Klic = tB.Klic)")));
+}
+
+bool KontrolaZauctovaniIntDokl(TrppInfo &info) {
+    const QString i = Tabulka(C().taIntDokl);
+    return KontrolaZauctovani(
+        info, TAgendaZauctovani::IntDokl,
+        QStringLiteral(
+            "SELECT t1.KdyUcPripad, t1.DoklRada, t1.Doklad, t1.Text, t1.ZpusobUctovani, t1.Uctovano, "
+            "t1.Castka AS Castka FROM ") +
+            i + QStringLiteral(" t1"),
+        QStringLiteral("KdyUcPripad"), QStringLiteral("Doklad"),
+        CastkyNesouhlasi(QStringLiteral("tI.KdyUcPripad, tI.Doklad, tI.Text, tI.Castka"),
+                         i + QStringLiteral(" tI"), QStringLiteral("tI.Castka"),
+                         QStringLiteral("tD.Doklad = tI.Doklad")));
+}
+
+bool KontrolaZauctovaniPZ(TrppInfo &info) {
+    const QString pz = Tabulka(C().taPZ);
+    return KontrolaZauctovani(
+        info, TAgendaZauctovani::PZ,
+        QStringLiteral(
+            "SELECT t1.KdyUcPripad, t1.DoklSRada, t1.DokladS, t1.Text, t1.ZpusobUctovani, t1.Uctovano, "
+            "t1.CelkemVlastni AS Castka FROM ") +
+            pz + QStringLiteral(" t1"),
+        QStringLiteral("KdyUcPripad"), QStringLiteral("DokladS"),
+        CastkyNesouhlasi(QStringLiteral("tP.KdyUcPripad, tP.DokladS, tP.Text, tP.CelkemVlastni"),
+                         pz + QStringLiteral(" tP"), QStringLiteral("tP.CelkemVlastni"),
+                         QStringLiteral("tD.Doklad = tP.DokladS")));
 }

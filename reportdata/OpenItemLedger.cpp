@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -39,6 +40,11 @@ struct TSoucty {
 };
 
 using TPolozky = std::map<TKlicPolozky, TSoucty>;
+
+// The partner's names of the address book.
+struct TAdresa {
+    QString Nazev, KrestniJmeno, Prijmeni;
+};
 
 QString Text(TDataSet *d, const char *pole) {
     return d->FieldByName(QLatin1String(pole))->AsString();
@@ -135,6 +141,16 @@ QSet<QPair<QString, QString>> Vyrovnane(const TPolozky &polozky) {
     return vyrovnane;
 }
 
+QHash<QString, TAdresa> Adresy(TdmL &l) {
+    QHash<QString, TAdresa> adresy;
+    std::unique_ptr<TTable> a = CreateTableLike(l.taAdresy);
+    a->Open();
+    for (a->First(); !a->Eof(); a->Next())
+        adresy.insert(Text(a.get(), "Firma"),
+                      {Text(a.get(), "Nazev"), Text(a.get(), "KrestniJmeno"), Text(a.get(), "Prijmeni")});
+    return adresy;
+}
+
 // The result's columns: typed after the fields they come from.
 void DefinujSloupce(TTable &cil, TdmL &l, TdmC &c) {
     std::unique_ptr<TTable> rozvrh = CreateTableLike(l.taRozvrh);
@@ -152,16 +168,22 @@ void DefinujSloupce(TTable &cil, TdmL &l, TdmC &c) {
     cil.FieldDefs()->Add(QStringLiteral("CelkemD"), ftFloat);
     pridej(QStringLiteral("TypUctu"), rozvrh->FieldByName(QStringLiteral("TypUctu")));
     pridej(QStringLiteral("Firma"), denik->FieldByName(QStringLiteral("Firma")));
+    std::unique_ptr<TTable> adresy = CreateTableLike(l.taAdresy);
+    adresy->Open();
+    pridej(QStringLiteral("NazevFirmy"), adresy->FieldByName(QStringLiteral("Nazev")));
+    for (const char *pole : {"KrestniJmeno", "Prijmeni"})
+        pridej(QLatin1String(pole), adresy->FieldByName(QLatin1String(pole)));
 }
 
+// The items of the settled groups (vyrovnane), of the open ones, or all.
 void Zapis(TTable &cil, const TPolozky &polozky, const QHash<QString, TUcetSaldokonta> &ucty,
-           bool vyrovnane) {
+           const QHash<QString, TAdresa> &adresy, std::optional<bool> vyrovnane) {
     const QSet<QPair<QString, QString>> skupiny = Vyrovnane(polozky);
     const auto set = [&cil](const char *pole, const QVariant &hodnota) {
         cil.FieldByName(QLatin1String(pole))->SetAsVariant(hodnota);
     };
     for (const auto &[klic, s] : polozky) {
-        if (skupiny.contains({klic.Ucet, klic.ParZnak}) != vyrovnane)
+        if (vyrovnane && skupiny.contains({klic.Ucet, klic.ParZnak}) != *vyrovnane)
             continue;
         cil.Append();
         set("Ucet", klic.Ucet);
@@ -177,6 +199,10 @@ void Zapis(TTable &cil, const TPolozky &polozky, const QHash<QString, TUcetSaldo
         set("CelkemD", double(s.D));
         set("TypUctu", klic.TypUctu);
         set("Firma", klic.Firma);
+        const TAdresa adresa = adresy.value(klic.Firma);
+        set("NazevFirmy", adresa.Nazev);
+        set("KrestniJmeno", adresa.KrestniJmeno);
+        set("Prijmeni", adresa.Prijmeni);
         cil.Post();
     }
 }
@@ -185,6 +211,17 @@ void Zapis(TTable &cil, const TPolozky &polozky, const QHash<QString, TUcetSaldo
 
 bool TSaldokontoVyber::NevyrovnaneDoTabulky(const QString &tabulka, const QString &slozka, bool vyrovnane,
                                             TDateTime od, TDateTime doo) {
+    ZapisPolozky(tabulka, slozka, vyrovnane, od, doo);
+    return true;
+}
+
+void TSaldokontoVyber::PolozkyDoTabulky(const QString &tabulka, const QString &slozka, TDateTime od,
+                                        TDateTime doo) {
+    ZapisPolozky(tabulka, slozka, std::nullopt, od, doo);
+}
+
+void TSaldokontoVyber::ZapisPolozky(const QString &tabulka, const QString &slozka,
+                                    std::optional<bool> vyrovnane, TDateTime od, TDateTime doo) {
     TdmL *l = dmL();
     TdmC *c = dmC();
     if (!l || !c)
@@ -193,6 +230,7 @@ bool TSaldokontoVyber::NevyrovnaneDoTabulky(const QString &tabulka, const QStrin
     TPolozky polozky;
     PridejStranyDeniku(*l, *c, ucty, od, doo, polozky);
     PridejPocatecniStavy(*c, ucty, doo, polozky);
+    const QHash<QString, TAdresa> adresy = Adresy(*l);
 
     TTable cil;
     cil.SetDatabaseName(slozka);
@@ -205,7 +243,7 @@ bool TSaldokontoVyber::NevyrovnaneDoTabulky(const QString &tabulka, const QStrin
         cil.CreateTable();
         cil.SetExclusive(true);
         cil.Open();
-        Zapis(cil, polozky, ucty, vyrovnane);
+        Zapis(cil, polozky, ucty, adresy, vyrovnane);
         cil.Close();
     } catch (...) {
         try {
@@ -218,5 +256,4 @@ bool TSaldokontoVyber::NevyrovnaneDoTabulky(const QString &tabulka, const QStrin
         }
         throw;
     }
-    return true;
 }

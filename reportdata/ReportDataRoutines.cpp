@@ -7,13 +7,14 @@
 #include "reportdata/JournalListings.h"
 #include "reportdata/KindOverviews.h"
 #include "reportdata/MoneyJournal.h"
+#include "reportdata/OpenItemReports.h"
 
 #include <array>
 #include <utility>
 
 namespace {
 
-constexpr std::array<std::pair<qint32, TReportProc>, 65> kRoutines = {{
+constexpr std::array<std::pair<qint32, TReportProc>, 81> kRoutines = {{
     {2401, &PenezniDenikA},
     {2402, &DenikPodleData},
     {2410, &PenezniDenikB},
@@ -79,6 +80,22 @@ constexpr std::array<std::pair<qint32, TReportProc>, 65> kRoutines = {{
     {2320, &KontrolaPrevPrik},
     {2520, &KontrolaUzavOp},
     {2720, &KontrolaPZ},
+    {2000, &KnihaPokladny},
+    {2001, &KnihaPokladnySmer},
+    {2103, &KnihaBanky},
+    {2006, &KnihaPokladnyRozsah},
+    {2004, &PokladnaSDenikem},
+    {2005, &PokladnaSPolozkami},
+    {2200, &IntDoklSDenikem},
+    {2201, &IntDoklSDenikemIndex},
+    {2003, &VyvojPokladny},
+    {2101, &VyvojBanky},
+    {2020, &KontrolaZauctovaniPokladny},
+    {2120, &KontrolaZauctovaniBanky},
+    {2220, &KontrolaZauctovaniIntDokl},
+    {2722, &KontrolaZauctovaniPZ},
+    {10400, &SaldokontoPodleUctu},
+    {10401, &SaldokontoPodleFirem},
 }};
 
 } // namespace

@@ -164,6 +164,12 @@ public:
     // An automatic template of the dataset from [Vzhled] in the run's work folder (deleted by
     // EndRun); empty without a dataset.
     QString BuildAutoTemplate(TDataSet *dataSet, const TReportMargins &margins);
+    // The stored rows of the data-module table in the order of the groups of [Vzhled], then of
+    // the table's current index, with the range's filter: a query of the run, so that every group
+    // of an automatic layout prints once. Null (the table prints as it is) when the definition
+    // groups nothing, the dataset is no table, or the layout or filter needs a field that only
+    // the table has.
+    TQuery *GroupedRows(TDataSet *dataSet, const QString &filter, TFilterOptions options);
     // The labels of [Nazev2Navesti] become the display labels of the dataset's fields.
     void ApplyNazev2Navesti(TDataSet &dataSet);
     // The selection text and margins of a run without a definition file (grid printouts).

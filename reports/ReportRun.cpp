@@ -12,6 +12,7 @@
 #include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
 #include "lib/PrintersAndScreen.h"
+#include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -437,12 +438,20 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             Selection = info.Selection;
         } else if (main) {
             // The current record prints alone, as the marked ones do.
+            QString filter;
             if (kind == 0 || kind == 3)
-                ApplyFilterText(main,
-                                JoinConditions(range.FilterCondition, QStringLiteral("and"), periodFilter),
-                                range.FilterOptions);
+                filter = JoinConditions(range.FilterCondition, QStringLiteral("and"), periodFilter);
             else if (kind == 1 || kind == 2)
-                ApplyFilterText(main, range.FilterCondition, range.FilterOptions);
+                filter = range.FilterCondition;
+            if (kind >= 0 && kind <= 3) {
+                if (TQuery *grouped =
+                        templatePath.isEmpty() ? GroupedRows(main, filter, range.FilterOptions) : nullptr) {
+                    main = grouped;
+                    names << grouped->objectName();
+                } else {
+                    ApplyFilterText(main, filter, range.FilterOptions);
+                }
+            }
         }
         Margins = runMargins;
         if (!success)
@@ -552,6 +561,46 @@ void TReportRec::PrevezmiFormaty(TDataSet &query) {
             field->SetDisplayWidth(from->DisplayWidth());
         }
     }
+}
+
+TQuery *TReportRec::GroupedRows(TDataSet *dataSet, const QString &filter, TFilterOptions options) {
+    auto *table = qobject_cast<TTable *>(dataSet);
+    if (!table)
+        return nullptr;
+    TExIniFile ini(FileName());
+    const TAutoReportSettings settings = VzhledSettings(ini);
+    QStringList order;
+    for (const QString &group : settings.GroupFields.split(u';', Qt::SkipEmptyParts))
+        order << group.trimmed();
+    if (order.isEmpty())
+        return nullptr;
+    for (const QString &field : CurrentIndexFields(table).split(u';', Qt::SkipEmptyParts))
+        if (!order.contains(field.trimmed(), Qt::CaseInsensitive))
+            order << field.trimmed();
+    auto query = std::make_unique<TQuery>(&QueryOwner());
+    try {
+        // Only the stored fields come through a query: a layout or a range that needs another
+        // field of the table (a calculated one) keeps printing the table itself.
+        for (const QString &field : order + settings.Columns.split(u';', Qt::SkipEmptyParts) +
+                                        settings.SumFields.split(u';', Qt::SkipEmptyParts))
+            if (!field.trimmed().isEmpty() && table->FieldDefs()->IndexOf(field.trimmed()) < 0)
+                return nullptr;
+        query->setObjectName(dataSet->objectName() + QStringLiteral("Skupiny"));
+        query->SQL().SetText(QStringLiteral("SELECT * FROM ") + SQLTableName(table) +
+                             QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
+        query->Open();
+        ApplyFilterText(query.get(), filter, options);
+        query->First();
+    } catch (const std::exception &e) {
+        qCWarning(lcReports).noquote()
+            << "the rows of" << dataSet->objectName() << "print in the table's order:" << e.what();
+        return nullptr;
+    }
+    TQuery *opened = query.release();
+    opened->DisableControls();
+    AuxQueries.push_back(opened);
+    PrevezmiFormaty(*opened);
+    return opened;
 }
 
 QString TReportRec::BuildAutoTemplate(TDataSet *dataSet, const TReportMargins &margins) {

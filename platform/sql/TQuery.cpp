@@ -245,7 +245,8 @@ void TQuery::RunSelect() {
                 auto cursor = st.open(params, run == kFreeRuns);
                 m_prepared = true;
                 m_columns = cursor->columns();
-                auto spooled = std::make_unique<sql::SpooledRows>(int(m_columns.size()), Session().PrivateDir());
+                auto spooled =
+                    std::make_unique<sql::SpooledRows>(int(m_columns.size()), Session().PrivateDir());
                 while (cursor->next()) {
                     sql::ResultRow row;
                     row.reserve(m_columns.size());
@@ -425,8 +426,10 @@ void TQuery::MasterChanged() {
         return;
     DisableControls();
     try {
-        Close();
-        Open();
+        // Only the parameters change, so the same columns come back: the fields stay, and so
+        // does whatever holds them (a report element, a grid column).
+        Refresh();
+        First();
     } catch (...) {
         EnableControls();
         throw;

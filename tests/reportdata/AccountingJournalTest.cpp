@@ -63,18 +63,6 @@ protected:
         rows.sort();
         return rows;
     }
-    // Per master row: its fields, then the detail's rows for it.
-    static QStringList MasterDetail(TDataSet *master, const QStringList &mf, TDataSet *detail,
-                                    const QStringList &df) {
-        QStringList out;
-        for (master->First(); !master->Eof(); master->Next()) {
-            QStringList values;
-            for (const QString &f : mf)
-                values << master->FieldByName(f)->AsString();
-            out << values.join(u'|') + QStringLiteral(": ") + Radky(detail, df).join(QStringLiteral("; "));
-        }
-        return out;
-    }
 };
 
 TEST_F(AccountingJournalTest, JournalListsEachAccountSideOfTheRowsOfThePeriod) {

@@ -222,4 +222,125 @@ TEST_F(AgendaChecksTest, RecordChecksListErrorsAndWarningsOfEveryRecord) {
     EXPECT_EQ(c->taPokladna->FieldByName(QStringLiteral("Doklad"))->AsString(), QStringLiteral("PO0002"));
 }
 
+// The posting check of one document: the validity of mode and state, then the decision by mode,
+// state and the number of journal rows; several rows of a posted document are a fault only
+// without double-entry books.
+TEST(PostingCheckTest, FindingsByModeStateAndJournalRows) {
+    const QString mazani = QStringLiteral("Chyba při mazání záznamu.");
+    const QString zauctovani = QStringLiteral("Chyba při zaúčtování záznamu.");
+    const QString rozuctovani = QStringLiteral("Chyba při rozúčtování záznamu.");
+    const QString oductovani = QStringLiteral("Chyba při odúčtování záznamu.");
+    const struct {
+        const char *zpusob;
+        const char *uctovano;
+        int radku;
+        bool podvojne;
+        QStringList chyby;
+    } cases[] = {
+        {"A", "A", 0, true, {mazani}},
+        {"A", "A", 1, false, {}},
+        {"A", "A", 2, false, {zauctovani}},
+        {"A", "A", 2, true, {}},
+        {"A", "N", 0, false, {}},
+        {"A", "N", 1, true, {zauctovani}},
+        {"A", "N", 3, true, {rozuctovani}},
+        {"A", "R", 0, true, {mazani}},
+        {"A", "M", 0, false, {mazani}},
+        {"A", "M", 1, false, {}},
+        {"N", "A", 0, true, {oductovani}},
+        {"N", "A", 1, true, {}},
+        {"N", "A", 2, true, {rozuctovani}},
+        {"N", "N", 0, true, {}},
+        {"N", "N", 1, false, {zauctovani}},
+        {"N", "R", 0, true, {mazani}},
+        {"P", "A", 0, false, {}},
+        {"?", "N", 5, false, {}},
+        {"X", "A", 0, false, {QStringLiteral("Chybný způsob účtování \"X\"")}},
+        {"A", "", 0, false, {QStringLiteral("Chybné účtování \"\"")}},
+        {"",
+         "Q",
+         0,
+         true,
+         {QStringLiteral("Chybný způsob účtování \"\""), QStringLiteral("Chybné účtování \"Q\"")}},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(ChybyZauctovani(QLatin1String(k.zpusob), QLatin1String(k.uctovano), k.radku, k.podvojne),
+                  k.chyby)
+            << k.zpusob << "/" << k.uctovano << " " << k.radku << (k.podvojne ? " double-entry" : "");
+}
+
+// Per agenda: clean documents give no row; a posted document without journal rows is reported
+// by the posting part, one whose journal rows do not sum to its amount by the amount part (two
+// rows summing to it within the tolerance are right), and a document with both faults twice.
+TEST_F(AgendaChecksTest, PostingAndAmountCheckPerAgenda) {
+    const auto denik = [](const char *doklad, int klic, double celkem) {
+        const QString d = QLatin1String(doklad);
+        return TPole{{"DoklRada", d.left(2)}, {"DoklCislo", d.mid(2)}, {"Doklad", d},
+                     {"Klic", klic},          {"Poradi", klic},        {"Celkem", celkem}};
+    };
+    const auto doklad = [](const char *cislo, const char *uctovano, double castka) {
+        TPole p = Doklad("PO", cislo, uctovano, D(3, 1));
+        p["ZpusobUctovani"] = "A";
+        p["CastkaVlastni"] = castka;
+        p["Text"] = "Nákup";
+        return p;
+    };
+    // Clean: one journal row of the amount; two rows of 0.1 and 0.2 for 0.3 under a posting mode
+    // the decision leaves alone.
+    TPole rucne = doklad("0002", "A", 0.3);
+    rucne["ZpusobUctovani"] = "P";
+    ZapisC("CPOKL.DB", {doklad("0001", "A", 100), rucne});
+    ZapisC("CDENIK.DB", {denik("PO0001", 1, 100), denik("PO0002", 1, 0.1), denik("PO0002", 2, 0.2)});
+    ASSERT_TRUE(Spust(&KontrolaZauctovaniPokladny, QStringLiteral("quKontrola")));
+    EXPECT_EQ(Radky(info.DataSet, {"Doklad", "Chyba"}), QStringList());
+
+    ZapisC("CPOKL.DB", {doklad("0003", "A", 50), doklad("0004", "A", 80), doklad("0005", "N", 70)});
+    ZapisC("CDENIK.DB", {denik("PO0004", 1, 60), denik("PO0005", 1, 10)});
+    ZapisC("CBANKA.DB", {Doklad("BA", "0001", "", D(3, 2), "KdyVystaveno")});
+    const auto polozka = [](int klic, const char *uctovano, double castka) {
+        return TPole{{"DoklRada", "BA"},       {"DoklCislo", "0001"},   {"Klic", klic},
+                     {"Text", "Platba"},       {"ZpusobUctovani", "A"}, {"Uctovano", uctovano},
+                     {"CastkaVlastni", castka}};
+    };
+    ZapisC("CBANKAP.DB", {polozka(1, "A", 10), polozka(2, "A", 20), polozka(3, "A", 30)});
+    ZapisC("CDENIK.DB",
+           {{{"Doklad", "BA0001"}, {"DoklRada", "BA"}, {"DoklCislo", "0001"}, {"Klic", 1}, {"Celkem", 10}},
+            {{"Doklad", "BA0001"}, {"DoklRada", "BA"}, {"DoklCislo", "0001"}, {"Klic", 3}, {"Celkem", 25}}});
+    TPole id = Doklad("ID", "0001", "R", D(3, 3));
+    id["ZpusobUctovani"] = "N";
+    id["Castka"] = 5.0;
+    ZapisC("CINTDOKL.DB", {id});
+    TPole pz = PZ("PZ", "0001", "A", "F", D(3, 4));
+    pz["ZpusobUctovani"] = "Z";
+    pz["CelkemVlastni"] = 40.0;
+    ZapisC("CPZ.DB", {pz});
+    ZapisC("CDENIK.DB", {denik("PZ0001", 1, 40)});
+    const QString castka = QStringLiteral("Částka v prvotní evidenci neodpovídá částce v deníku");
+    const struct {
+        const char *popis;
+        TReportProc routine;
+        QStringList radky;
+    } cases[] = {
+        {"cash",
+         &KontrolaZauctovaniPokladny,
+         {"1.3.2024|PO0003|Nákup|50|Chyba při mazání záznamu.", "1.3.2024|PO0004|Nákup|80|" + castka,
+          "1.3.2024|PO0005|Nákup|70|Chyba při zaúčtování záznamu.", "1.3.2024|PO0005|Nákup|70|" + castka}},
+        {"bank items",
+         &KontrolaZauctovaniBanky,
+         {"2.3.2024|BA0001|Platba|20|Chyba při mazání záznamu.", "2.3.2024|BA0001|Platba|30|" + castka}},
+        {"internal documents", &KontrolaZauctovaniIntDokl, {"3.3.2024|ID0001||5|Chyba při mazání záznamu."}},
+        {"receivables and payables",
+         &KontrolaZauctovaniPZ,
+         {"4.3.2024|PZ0001||40|Chybný způsob účtování \"Z\""}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.popis);
+        ASSERT_TRUE(Spust(k.routine, QStringLiteral("quKontrola")));
+        QStringList radky = Radky(info.DataSet, {"Datum", "Doklad", "Text", "Castka", "Chyba"});
+        radky.sort();
+        EXPECT_EQ(radky, k.radky);
+        EXPECT_EQ(run.AfterLoadedHook, &FillLogoAndLabels);
+    }
+}
+
 } // namespace

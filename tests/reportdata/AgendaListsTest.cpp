@@ -279,12 +279,7 @@ TEST_F(AgendaListsTest, ShippedStateListsPreviewUnderTheirTitles) {
         EXPECT_EQ(rec->ReportType(), 2700);
         RunReport(*rec, {0, QString(), 1, QString(), QString(), 0});
         ASSERT_FALSE(m_previews->shown.empty());
-        const QString pdf = Root(QStringLiteral("nahled.pdf"));
-        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(process.waitForFinished(60000));
-        const QString text = QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+        const QString text = PdfText();
         EXPECT_TRUE(text.contains(QString::fromUtf8(k.titulek))) << text.toStdString();
         for (const char *d : k.doklady)
             EXPECT_TRUE(text.contains(QLatin1String(d))) << d << "\n" << text.toStdString();

@@ -7,19 +7,23 @@
 #include "forms/Progress.h"
 #include "lib/AskValue.h"
 #include "platform/db/TDataSource.h"
+#include "platform/report/ReportPdf.h"
 #include "platform/sql/TQuery.h"
 #include "reportdata/ReportDataSetup.h"
 #include "reports/FormPrepareUcRozvrh.h"
+#include "reports/ReportGroup.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportTypes.h"
 #include "system/Firmy.h"
 #include "tests/reports/ReportRunFixture.h"
 
+#include <QtCore/QProcess>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
 #include <map>
+#include <stdexcept>
 
 using TPole = std::map<QString, QVariant>;
 
@@ -130,6 +134,38 @@ protected:
             rows << values.join(u'|');
         }
         return rows;
+    }
+
+    // Per master row: its fields, then the detail's rows for it.
+    static QStringList MasterDetail(TDataSet *master, const QStringList &mf, TDataSet *detail,
+                                    const QStringList &df) {
+        QStringList out;
+        for (master->First(); !master->Eof(); master->Next()) {
+            QStringList values;
+            for (const QString &f : mf)
+                values << master->FieldByName(f)->AsString();
+            out << values.join(u'|') + QStringLiteral(": ") + Radky(detail, df).join(QStringLiteral("; "));
+        }
+        return out;
+    }
+
+    // The shipped definition of that name in the report group.
+    static TReportRec &Shipped(const char *skupina, const char *nazev) {
+        const TReportGroup *group = ReportGroups()->FindGroup(QLatin1String(skupina));
+        if (group)
+            for (const auto &rec : group->Definitions())
+                if (rec->GetNazev() == QString::fromUtf8(nazev))
+                    return *rec;
+        throw std::runtime_error(std::string("no shipped definition ") + nazev);
+    }
+    // The text of the last preview's pages as pdftotext reads their PDF.
+    QString PdfText() {
+        const QString pdf = Root(QStringLiteral("nahled.pdf"));
+        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
     }
 
     TReportRec run;

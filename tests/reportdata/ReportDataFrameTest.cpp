@@ -16,15 +16,23 @@ using ReportDataFrameTest = ReportDataTest;
 
 TEST_F(ReportDataFrameTest, ProgramRegistersTheRoutinesOfItsReportTypes) {
     const TReportTypes &types = ReportTypes();
-    for (qint32 number : {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422, 2430, 2431, 2432, 2433, 2434,
-                          2435, 2436, 2437, 2438}) {
+    for (qint32 number : {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422,  2430, 2431, 2432,
+                          2433, 2434, 2435, 2436, 2437, 2438, 2000, 2001, 2003,  2004, 2005, 2006,
+                          2020, 2101, 2103, 2120, 2200, 2201, 2220, 2722, 10400, 10401}) {
         const TReportType *type = types.Find(number);
         ASSERT_TRUE(type) << number;
         EXPECT_EQ(type->Routine, TReportDataRoutines::Routine(number)) << number;
         EXPECT_NE(type->Routine, &TNullReportData::NotAvailableRoutine) << number;
     }
-    // a type without its routine yet still says so, and the framework keeps its own
-    EXPECT_EQ(types.Find(2000)->Routine, &TNullReportData::NotAvailableRoutine);
+    // every other type has its routine or, still without one, the routine that says so; the
+    // framework keeps its own
+    for (qint32 number : ReportTypeNumbers().subspan(BaseReportTypeNumbers().size())) {
+        if (number == 20001)
+            continue;
+        const TReportProc routine = TReportDataRoutines::Routine(number);
+        EXPECT_EQ(types.Find(number)->Routine, routine ? routine : &TNullReportData::NotAvailableRoutine)
+            << number;
+    }
     EXPECT_EQ(types.Find(20001)->Routine, &RychlyPrehled);
     EXPECT_EQ(types.Find(3)->Routine, &NoDataPreparation);
 }
@@ -32,8 +40,9 @@ TEST_F(ReportDataFrameTest, ProgramRegistersTheRoutinesOfItsReportTypes) {
 // While a query of the report's name lives under the owner of the runs' queries, every routine
 // warns and stops, leaving that query alone.
 TEST_F(ReportDataFrameTest, ReportStillBeingPreparedIsRefused) {
-    for (qint32 number : {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422, 2430, 2431, 2432, 2433, 2434,
-                          2435, 2436, 2437, 2438}) {
+    for (qint32 number :
+         {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422, 2430, 2431, 2432, 2433, 2434, 2435,  2436,
+          2437, 2438, 2000, 2001, 2004, 2005, 2006, 2020, 2103, 2120, 2200, 2201, 2220, 2722, 10400, 10401}) {
         SCOPED_TRACE(number);
         QPointer<QObject> held = new QObject(&ReportQueryOwner());
         held->setObjectName(QStringLiteral("quDrzeny"));

@@ -323,7 +323,8 @@ TEST_F(ReportRunTest, DefaultReportRangeFromMarksAndFilter) {
         const char *selection;
         QStringList printed;
     } cases[] = {
-        {false, false, false, "Všechny záznamy", {"P0001", "P0002", "P0003"}},
+        // The shipped list groups by direction: the income first.
+        {false, false, false, "Všechny záznamy", {"P0001", "P0003", "P0002"}},
         {false, false, true, "Podle filtru", {"P0001", "P0003"}},
         {false, true, true, "Označené záznamy", {"P0003"}},
         {true, true, false, "Aktuální záznam", {"P0002"}},
@@ -354,6 +355,45 @@ TEST_F(ReportRunTest, DefaultReportRangeFromMarksAndFilter) {
         EXPECT_EQ(PreviewTexts(QStringLiteral("NazevSestavy")), QStringList({"Seznam pokladních dokladů"}));
         EXPECT_EQ(table.Filter(), filterBefore);
         EXPECT_EQ(table.Filtered(), filteredBefore);
+        EXPECT_FALSE(table.ControlsDisabled());
+    }
+    EXPECT_TRUE(LeftTemplates().isEmpty());
+}
+
+// The shipped cash list groups by series and direction: its rows come in that order (then by
+// the table's index), so each group prints once, also for the rows of the window's filter.
+TEST_F(ReportRunTest, ShippedListPrintsEachGroupOnce) {
+    Pokladna({{"P", "0001", "P0001", "3.1.2024", "Tržba", "100", "P"},
+              {"Q", "0001", "Q0001", "4.1.2024", "Nákup", "40", "V"},
+              {"P", "0002", "P0002", "5.1.2024", "Nákup", "30", "V"},
+              {"P", "0003", "P0003", "6.1.2024", "Tržba", "300", "P"},
+              {"Q", "0002", "Q0002", "7.1.2024", "Tržba", "20", "P"},
+              {"P", "0004", "P0004", "8.1.2024", "Nákup", "10", "V"}});
+    main->SaveRozsahTisku(QStringLiteral("1.1.2024"), QStringLiteral("31.12.2024"));
+    TFTable &table = *c->taPokladna;
+    TFFilter filter;
+    filter.Nodes.push_back({QStringLiteral("Text"), TFilterOperator::Eq, QStringLiteral("Nákup")});
+    filter.Nodes.back().Quoted = true;
+    const struct {
+        bool filtered;
+        QStringList rady, smery, doklady;
+    } cases[] = {
+        {false, {"P", "Q"}, {"P", "V", "P", "V"}, {"P0001", "P0003", "P0002", "P0004", "Q0002", "Q0001"}},
+        {true, {"P", "Q"}, {"V", "V"}, {"P0002", "P0004", "Q0001"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.filtered ? "by the filter" : "all");
+        if (k.filtered)
+            ASSERT_TRUE(ApplyFilterDefinition(&table, filter.ToDefinition(), TFilterOptions()));
+        else
+            ApplyFilterText(&table, QString(), TFilterOptions());
+        const QString filterBefore = table.Filter();
+        TiskZakladniSestavy(QStringLiteral("Pokladna"), true);
+        ASSERT_FALSE(m_previews->shown.empty());
+        EXPECT_EQ(PreviewTexts(QStringLiteral("DoklRadaS1")), k.rady);
+        EXPECT_EQ(PreviewTexts(QStringLiteral("SmerPlatbyS2")), k.smery);
+        EXPECT_EQ(PreviewTexts(QStringLiteral("Doklad")), k.doklady);
+        EXPECT_EQ(table.Filter(), filterBefore);
         EXPECT_FALSE(table.ControlsDisabled());
     }
     EXPECT_TRUE(LeftTemplates().isEmpty());

@@ -121,7 +121,11 @@ TEST_F(Query, DetailQueryFollowsItsMasterThroughUnboundParameters) {
     q.SetDataSource(&ds);
     q.Open();
     EXPECT_EQ(values(q, QStringLiteral("Doklad")), (QStringList{"PP0001", "PP0001"}));
+    // The detail's fields outlive the move of its master: a holder of one reads the new rows.
+    TField *doklad = q.FieldByName(QStringLiteral("Doklad"));
     master.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Doklad")), doklad);
+    EXPECT_EQ(doklad->AsString(), QStringLiteral("PP0002"));
     EXPECT_EQ(values(q, QStringLiteral("Doklad")), QStringList{"PP0002"});
     master.Next();
     EXPECT_EQ(q.RecordCount(), 0);

@@ -33,16 +33,8 @@ TRegistr RegistrDimenze(TDimenze dimenze) {
     return {l.taAdresy, QStringLiteral("Firma")};
 }
 
-// The register t1 right-joined to the journal t2, with the money-journal columns under the alias
-// when one is given.
 QString ZdrojDimenze(const TRegistr &r, const QString &sloupce) {
-    QString z = QStringLiteral(" FROM ") + Tabulka(r.tabulka) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
-                Tabulka(C().taDenik) + QStringLiteral(" t2 ON (t1.") + r.pole + QStringLiteral(" = t2.") +
-                r.pole + u')';
-    if (!sloupce.isEmpty())
-        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) + u' ' + sloupce +
-             QStringLiteral(" ON (t2.Sloupec = ") + sloupce + QStringLiteral(".Sloupec)");
-    return z;
+    return RegistrKDeniku(r.tabulka, r.pole, sloupce);
 }
 
 // "t1.<code>, t1.Nazev": the code and name of the register.

@@ -15,12 +15,7 @@ namespace {
 
 // The kinds t1 right-joined to the journal t2, with the money-journal columns under the alias.
 QString ZdrojDruhu(const QString &sloupce) {
-    QString z = QStringLiteral(" FROM ") + Tabulka(L().taDruhy) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
-                Tabulka(C().taDenik) + QStringLiteral(" t2 ON (t1.Druh = t2.Druh)");
-    if (!sloupce.isEmpty())
-        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) + u' ' + sloupce +
-             QStringLiteral(" ON (t2.Sloupec = ") + sloupce + QStringLiteral(".Sloupec)");
-    return z;
+    return RegistrKDeniku(L().taDruhy, QStringLiteral("Druh"), sloupce);
 }
 
 // One result query named after the run's source.

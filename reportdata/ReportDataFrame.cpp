@@ -135,6 +135,16 @@ QString SmerNepodvojne() {
     return TextProNepodvojne(QStringLiteral(", t2.SmerPlatby"));
 }
 
+QString RegistrKDeniku(const TTable *registr, const QString &pole, const QString &sloupce) {
+    QString z = QStringLiteral(" FROM ") + Tabulka(registr) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
+                Tabulka(C().taDenik) + QStringLiteral(" t2 ON (t1.") + pole + QStringLiteral(" = t2.") +
+                pole + u')';
+    if (!sloupce.isEmpty())
+        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) + u' ' + sloupce +
+             QStringLiteral(" ON (t2.Sloupec = ") + sloupce + QStringLiteral(".Sloupec)");
+    return z;
+}
+
 QString SkupinaAPoradi(const QString &skupina, const QString &poradi) {
     return (skupina.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + skupina) +
            QStringLiteral(" ORDER BY ") + poradi;

@@ -72,6 +72,9 @@ void ObdobiDeniku(TrppInfo &info);
 // ", t2.SmerPlatby": the journal's direction as a further column, only for units without
 // double-entry books.
 QString SmerNepodvojne();
+// " FROM " the register t1 right-joined to the journal t2 on the code field, so that every journal
+// row counts, and, when an alias is given, the money-journal columns left-joined under it.
+QString RegistrKDeniku(const TTable *registr, const QString &pole, const QString &sloupce);
 // " GROUP BY " and the grouping (none when empty), " ORDER BY " and the order.
 QString SkupinaAPoradi(const QString &skupina, const QString &poradi);
 

@@ -30,17 +30,7 @@ protected:
         int klic = 0;
         const auto radek = [&klic](const char *cislo, int den, const char *smer, const char *druh,
                                    const char *sloupec, double celkem, QVariant dph) {
-            return TPole{{"DoklRada", "P"},
-                         {"DoklCislo", cislo},
-                         {"Klic", ++klic},
-                         {"Doklad", QStringLiteral("P") + QLatin1String(cislo)},
-                         {"Agenda", "P"},
-                         {"SmerPlatby", smer},
-                         {"KdyUcPripad", D(3, den)},
-                         {"Druh", druh},
-                         {"Sloupec", sloupec},
-                         {"Celkem", celkem},
-                         {"DPH", dph}};
+            return Spoj(RadekDeniku(++klic, cislo, den, smer, druh, sloupec, celkem), {{"DPH", dph}});
         };
         ZapisC("CDENIK.DB",
                {radek("0001", 1, "P", "PR", "01", 121, 21.0), radek("0002", 1, "P", "PR", "01", 50, {}),

@@ -20,13 +20,7 @@ protected:
         ReportDataTest::SetUp();
         if (HasFatalFailure())
             return;
-        TTable firma;
-        firma.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-        firma.SetTableName(QStringLiteral("LFIRMA.DB"));
-        firma.Open();
-        firma.Edit();
-        firma.FieldByName(QStringLiteral("DruhPS"))->SetAsString(QStringLiteral("PS"));
-        firma.Post();
+        SetFirma("DruhPS", QStringLiteral("PS"));
         // The same codes in every register, each with names of its own.
         for (const auto &[file, pole, nazev] : kRegistry) {
             const auto zaznam = [&](const char *kod, const char *cislo) {
@@ -40,20 +34,8 @@ protected:
         int klic = 0;
         const auto radek = [&klic](const char *cislo, int den, const char *smer, const char *druh,
                                    const char *sloupec, const char *kod, double celkem) {
-            return TPole{{"DoklRada", "P"},
-                         {"DoklCislo", cislo},
-                         {"Klic", ++klic},
-                         {"Doklad", QStringLiteral("P") + QLatin1String(cislo)},
-                         {"Agenda", "P"},
-                         {"SmerPlatby", smer},
-                         {"KdyUcPripad", D(3, den)},
-                         {"Druh", druh},
-                         {"Sloupec", sloupec},
-                         {"Stredisko", kod},
-                         {"Vykon", kod},
-                         {"Zakazka", kod},
-                         {"Firma", kod},
-                         {"Celkem", celkem}};
+            return Spoj(RadekDeniku(++klic, cislo, den, smer, druh, sloupec, celkem),
+                        {{"Stredisko", kod}, {"Vykon", kod}, {"Zakazka", kod}, {"Firma", kod}});
         };
         ZapisC("CDENIK.DB",
                {radek("0001", 1, "P", "PR", "01", "A1", 100), radek("0002", 1, "P", "PR", "01", "A1", 50),

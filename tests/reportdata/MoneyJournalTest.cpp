@@ -253,26 +253,7 @@ TEST_F(MoneyJournalTest, GapsInTheNumbersOfAChosenSeries) {
 
 // The shipped definitions of the money journal by columns and of the money state, previewed
 // through the report run for a period: their pages, written as PDF, read back.
-class MoneyJournalPreviewTest : public MoneyJournalTest {
-protected:
-    TReportRec &Shipped(const char *nazev) {
-        const TReportGroup *group = ReportGroups()->FindGroup(QStringLiteral("Denik"));
-        if (group)
-            for (const auto &rec : group->Definitions())
-                if (rec->GetNazev() == QString::fromUtf8(nazev))
-                    return *rec;
-        throw std::runtime_error(std::string("no shipped definition ") + nazev);
-    }
-    // The text of the last preview's pages as pdftotext reads their PDF.
-    QString PdfText() {
-        const QString pdf = Root(QStringLiteral("nahled.pdf"));
-        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
-    }
-};
+using MoneyJournalPreviewTest = MoneyJournalTest;
 
 TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod) {
     RegisterLibReportFunctions();
@@ -312,7 +293,7 @@ TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nazev);
         typ = QLatin1String(c.jednotka);
-        TReportRec &rec = Shipped(c.nazev);
+        TReportRec &rec = Shipped("Denik", c.nazev);
         EXPECT_EQ(rec.ReportType(), c.typ);
         EXPECT_TRUE(rec.IsListed());
         RunReport(rec, {0, QString(), 1, QStringLiteral("10.3.2024"), QStringLiteral("31.3.2024"), 0});

@@ -7,6 +7,7 @@
 #include "forms/Progress.h"
 #include "lib/AskValue.h"
 #include "platform/db/TDataSource.h"
+#include "platform/report/ReportPdf.h"
 #include "platform/sql/TQuery.h"
 #include "reportdata/ReportDataSetup.h"
 #include "reports/FormPrepareUcRozvrh.h"
@@ -15,6 +16,7 @@
 #include "system/Firmy.h"
 #include "tests/reports/ReportRunFixture.h"
 
+#include <QtCore/QProcess>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -98,6 +100,25 @@ protected:
                 table->Refresh();
     }
     static QVariant D(int month, int day) { return QDate(2024, month, day); }
+    // The fields of both, those of b winning.
+    static TPole Spoj(TPole a, const TPole &b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    }
+    // A journal row of the cash desk's series P, document "P" and the number, on a day of March.
+    static TPole RadekDeniku(int klic, const char *cislo, int den, const char *smer, const char *druh,
+                             const char *sloupec, double celkem) {
+        return TPole{{"DoklRada", "P"},
+                     {"DoklCislo", cislo},
+                     {"Klic", klic},
+                     {"Doklad", QStringLiteral("P") + QLatin1String(cislo)},
+                     {"Agenda", "P"},
+                     {"SmerPlatby", smer},
+                     {"KdyUcPripad", D(3, den)},
+                     {"Druh", druh},
+                     {"Sloupec", sloupec},
+                     {"Celkem", celkem}};
+    }
 
     // Runs the routine as the run of a definition of that source calls it; the run stays open
     // (EndRun in TearDown or by the test).
@@ -130,6 +151,25 @@ protected:
             rows << values.join(u'|');
         }
         return rows;
+    }
+
+    // The shipped definition of that name in the report group.
+    TReportRec &Shipped(const char *skupina, const char *nazev) {
+        const TReportGroup *group = ReportGroups()->FindGroup(QLatin1String(skupina));
+        if (group)
+            for (const auto &rec : group->Definitions())
+                if (rec->GetNazev() == QString::fromUtf8(nazev))
+                    return *rec;
+        throw std::runtime_error(std::string("no shipped definition ") + nazev);
+    }
+    // The text of the last preview's pages as pdftotext reads their PDF.
+    QString PdfText() {
+        const QString pdf = Root(QStringLiteral("nahled.pdf"));
+        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
     }
 
     TReportRec run;

@@ -5,11 +5,8 @@
 #include "ReportDataFixture.h"
 
 #include "lib/LibReportFunctions.h"
-#include "platform/report/ReportPdf.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportRun.h"
-
-#include <QtCore/QProcess>
 
 namespace {
 
@@ -50,24 +47,6 @@ protected:
                          {"ZaklDPHs", 0.0},        {"DPHs", 0.0},         {"BezDane", 0.0}};
         };
         ZapisC("CPOKL.DB", {doklad("V", "V0001"), doklad("W", "W0001")});
-    }
-
-    TReportRec &Shipped(const char *skupina, const char *nazev) {
-        const TReportGroup *group = ReportGroups()->FindGroup(QLatin1String(skupina));
-        if (group)
-            for (const auto &rec : group->Definitions())
-                if (rec->GetNazev() == QString::fromUtf8(nazev))
-                    return *rec;
-        throw std::runtime_error(std::string("no shipped definition ") + nazev);
-    }
-    // The text of the last preview's pages as pdftotext reads their PDF.
-    QString PdfText() {
-        const QString pdf = Root(QStringLiteral("nahled.pdf"));
-        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
     }
 };
 

@@ -24,10 +24,6 @@ protected:
     static TPole Castky(double zaklad, double dph, QVariant bezDane = 0.0) {
         return {{"ZaklDPHz", zaklad}, {"DPHz", dph}, {"ZaklDPHs", 0.0}, {"DPHs", 0.0}, {"BezDane", bezDane}};
     }
-    static TPole Spoj(TPole a, const TPole &b) {
-        a.insert(b.begin(), b.end());
-        return a;
-    }
     static TPole Doklad(const char *rada, const char *doklad, QVariant datumDPH, const char *typDPH,
                         const char *firma, bool zpracovat, const TPole &castky) {
         return Spoj({{"DoklRada", rada},

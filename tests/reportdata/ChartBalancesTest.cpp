@@ -18,17 +18,12 @@ protected:
         if (HasFatalFailure())
             return;
         SetFirma("DruhPS", QStringLiteral("PS"));
-        const auto ucet = [](const char *cislo, const char *nazev, const char *typ) {
-            const QString u = QString::fromLatin1(cislo);
-            return TPole{
-                {"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
-        };
         // The analytic account's own type differs from its synthetic account's.
         ZapisL("LROZVRH.DB",
-               {ucet("211", "Pokladna", "A"), ucet("211100", "Pokladna Kč", "P"),
-                ucet("311", "Odběratelé", "A"), ucet("321", "Dodavatelé", "P"), ucet("501", "Spotřeba", "N"),
-                ucet("602", "Tržby", "V"), ucet("604", "Tržby za zboží", "V"),
-                ucet("701", "Počáteční účet rozvažný", "P")});
+               {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "P"),
+                Ucet("311", "Odběratelé", "A"), Ucet("321", "Dodavatelé", "P"), Ucet("501", "Spotřeba", "N"),
+                Ucet("602", "Tržby", "V"), Ucet("604", "Tržby za zboží", "V"),
+                Ucet("701", "Počáteční účet rozvažný", "P")});
         int klic = 0;
         const auto radek = [&klic](const char *rada, QVariant den, const char *druh, const char *md,
                                    const char *d, double celkem) {

@@ -105,6 +105,11 @@ protected:
         a.insert(b.begin(), b.end());
         return a;
     }
+    // An account of the chart: its synthetic and analytic part, name and type.
+    static TPole Ucet(const char *cislo, const char *nazev, const char *typ) {
+        const QString u = QString::fromLatin1(cislo);
+        return TPole{{"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
+    }
     // A journal row of the cash desk's series P, document "P" and the number, on a day of March.
     static TPole RadekDeniku(int klic, const char *cislo, int den, const char *smer, const char *druh,
                              const char *sloupec, double celkem) {

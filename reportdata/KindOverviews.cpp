@@ -13,29 +13,9 @@
 
 namespace {
 
-// The direction column, only for units without double-entry books.
-QString Smer() {
-    return TextProNepodvojne(QStringLiteral(", t2.SmerPlatby"));
-}
-
 // The kinds t1 right-joined to the journal t2, with the money-journal columns under the alias.
-QString Zdroj(const QString &sloupce) {
-    QString z = QStringLiteral(" FROM ") + Tabulka(L().taDruhy) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
-                Tabulka(C().taDenik) + QStringLiteral(" t2 ON (t1.Druh = t2.Druh)");
-    if (!sloupce.isEmpty())
-        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) + u' ' + sloupce +
-             QStringLiteral(" ON (t2.Sloupec = ") + sloupce + QStringLiteral(".Sloupec)");
-    return z;
-}
-
-void Obdobi(TrppInfo &info) {
-    DateRangeCondition(QStringLiteral("KdyUcPripad"), info.UseOd, info.UseDo, info.DatumOd, info.DatumDo,
-                       info.PeriodSql, info.Selection);
-}
-
-QString Skupina(const QString &skupina, const QString &poradi) {
-    return (skupina.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + skupina) +
-           QStringLiteral(" ORDER BY ") + poradi;
+QString ZdrojDruhu(const QString &sloupce) {
+    return RegistrKDeniku(L().taDruhy, QStringLiteral("Druh"), sloupce);
 }
 
 // One result query named after the run's source.
@@ -44,27 +24,28 @@ bool Jeden(TrppInfo &info, const QString &select, const QString &sloupce, const 
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    Obdobi(info);
+    ObdobiDeniku(info);
     const QString podminka = ApplyRppRange(info, query);
-    return OtevriVysledek(info, *query, select + Zdroj(sloupce) + Where(podminka) + Skupina(skupina, poradi));
+    return OtevriVysledek(info, *query,
+                          select + ZdrojDruhu(sloupce) + Where(podminka) + SkupinaAPoradi(skupina, poradi));
 }
 
 // One fixed-name query without the opening-balance kind.
 bool JedenBezPS(TrppInfo &info, const QString &nazev, const QString &select, const QString &skupina) {
-    Obdobi(info);
+    ObdobiDeniku(info);
     TAuxQuery *query = GlobalniDotaz(info, nazev);
     if (!query)
         return false;
     const QString podminka = And(ApplyRppRange(info, query), BezDruhuPS(QStringLiteral("t2.Druh")));
-    return OtevriVysledek(info, *query,
-                          select + Zdroj(QString()) + Where(podminka) + Skupina(skupina, skupina));
+    return OtevriVysledek(
+        info, *query, select + ZdrojDruhu(QString()) + Where(podminka) + SkupinaAPoradi(skupina, skupina));
 }
 
 // Income and expense queries under fixed names without transit columns and the opening-balance
 // kind; the expense query becomes the run's dataset unless the income query stays it.
 bool Dvojice(TrppInfo &info, const QString &prijmy, const QString &vydaje, const QString &select,
              const QString &skupina, bool hlavniVydaje) {
-    Obdobi(info);
+    ObdobiDeniku(info);
     TAuxQuery *qPrijmy = GlobalniDotaz(info, prijmy);
     TAuxQuery *qVydaje = GlobalniDotaz(info, vydaje);
     if (!qPrijmy || !qVydaje)
@@ -75,10 +56,10 @@ bool Dvojice(TrppInfo &info, const QString &prijmy, const QString &vydaje, const
     podminka = And(podminka, BezDruhuPS(QStringLiteral("t2.Druh")));
     ApplyRppRange(info, qVydaje);
     const auto sql = [&](const char *smer) {
-        return select + Zdroj(QStringLiteral("tS")) +
+        return select + ZdrojDruhu(QStringLiteral("tS")) +
                Where(And(podminka,
                          QStringLiteral("(t2.SmerPlatby = '") + QLatin1String(smer) + QStringLiteral("')"))) +
-               Skupina(skupina, skupina);
+               SkupinaAPoradi(skupina, skupina);
     };
     if (!OtevriVysledek(info, *qPrijmy, sql("P")))
         return false;
@@ -89,10 +70,10 @@ bool Dvojice(TrppInfo &info, const QString &prijmy, const QString &vydaje, const
 } // namespace
 
 bool PrehledDruhu(TrppInfo &info) {
-    const QString skupina = QStringLiteral("t3.Typ, t1.Druh, t1.Nazev") + Smer();
+    const QString skupina = QStringLiteral("t3.Typ, t1.Druh, t1.Nazev") + SmerNepodvojne();
     return Jeden(
         info,
-        QStringLiteral("SELECT t3.Typ") + Smer() +
+        QStringLiteral("SELECT t3.Typ") + SmerNepodvojne() +
             QStringLiteral(", t1.Druh, t1.Nazev, AVG(t1.Rozpocet) AS Rozpocet, SUM(t2.Celkem) AS Celkem"),
         QStringLiteral("t3"), skupina, skupina);
 }
@@ -104,9 +85,9 @@ bool PrehledDruhuPrijmyVydaje(TrppInfo &info) {
 }
 
 bool VyvojDruhu(TrppInfo &info) {
-    const QString skupina = QStringLiteral("t3.Typ, t1.Druh, t1.Nazev, t2.KdyUcPripad") + Smer();
+    const QString skupina = QStringLiteral("t3.Typ, t1.Druh, t1.Nazev, t2.KdyUcPripad") + SmerNepodvojne();
     return Jeden(info,
-                 QStringLiteral("SELECT t2.KdyUcPripad, t1.Druh, t1.Nazev") + Smer() +
+                 QStringLiteral("SELECT t2.KdyUcPripad, t1.Druh, t1.Nazev") + SmerNepodvojne() +
                      QStringLiteral(", t3.Typ, SUM(t2.Celkem) AS Celkem"),
                  QStringLiteral("t3"), skupina, skupina);
 }
@@ -128,7 +109,7 @@ bool DruhyPodleSloupcu(TrppInfo &info) {
 
 bool DenikPodleDruhu(TrppInfo &info) {
     return Jeden(info, QStringLiteral("SELECT *"), QStringLiteral("t3"), QString(),
-                 QStringLiteral("t3.Typ, t1.Druh, t1.Nazev") + Smer() +
+                 QStringLiteral("t3.Typ, t1.Druh, t1.Nazev") + SmerNepodvojne() +
                      QStringLiteral(", t2.KdyUcPripad, t2.Doklad"));
 }
 

@@ -126,6 +126,30 @@ bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<vo
     return true;
 }
 
+void ObdobiDeniku(TrppInfo &info) {
+    DateRangeCondition(QStringLiteral("KdyUcPripad"), info.UseOd, info.UseDo, info.DatumOd, info.DatumDo,
+                       info.PeriodSql, info.Selection);
+}
+
+QString SmerNepodvojne() {
+    return TextProNepodvojne(QStringLiteral(", t2.SmerPlatby"));
+}
+
+QString RegistrKDeniku(const TTable *registr, const QString &pole, const QString &sloupce) {
+    QString z = QStringLiteral(" FROM ") + Tabulka(registr) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
+                Tabulka(C().taDenik) + QStringLiteral(" t2 ON (t1.") + pole + QStringLiteral(" = t2.") +
+                pole + u')';
+    if (!sloupce.isEmpty())
+        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) + u' ' + sloupce +
+             QStringLiteral(" ON (t2.Sloupec = ") + sloupce + QStringLiteral(".Sloupec)");
+    return z;
+}
+
+QString SkupinaAPoradi(const QString &skupina, const QString &poradi) {
+    return (skupina.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + skupina) +
+           QStringLiteral(" ORDER BY ") + poradi;
+}
+
 bool RozsahZDeniku(const TrppInfo &info) {
     const TdmC *c = dmC();
     const TTable *zdroj = info.Report ? info.Report->MarkedSource.data() : nullptr;
@@ -133,10 +157,13 @@ bool RozsahZDeniku(const TrppInfo &info) {
 }
 
 QString StavyUctu(TrppInfo &info, bool filtr) {
+    return StavyUctu(info, filtr ? info.RangeFilter : QString());
+}
+
+QString StavyUctu(TrppInfo &info, const QString &filtr) {
     TDateTime od = info.DatumOd;
     TDateTime doDne = info.DatumDo;
-    const std::unique_ptr<TPracovniRozvrh> rozvrh =
-        PrepareUcRozvrh(od, doDne, true, filtr ? info.RangeFilter : QString());
+    const std::unique_ptr<TPracovniRozvrh> rozvrh = PrepareUcRozvrh(od, doDne, true, filtr);
     if (!rozvrh)
         return QString();
     // The working chart is held alone and removes its file when it is freed; the run's queries

@@ -66,12 +66,26 @@ bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<vo
 // The action text of the row-by-row preparation.
 QString PripravaDatText();
 
+// The report period on the journal's accounting date joined onto the run's PeriodSql; the
+// run's caption becomes the period line.
+void ObdobiDeniku(TrppInfo &info);
+// ", t2.SmerPlatby": the journal's direction as a further column, only for units without
+// double-entry books.
+QString SmerNepodvojne();
+// " FROM " the register t1 right-joined to the journal t2 on the code field, so that every journal
+// row counts, and, when an alias is given, the money-journal columns left-joined under it.
+QString RegistrKDeniku(const TTable *registr, const QString &pole, const QString &sloupce);
+// " GROUP BY " and the grouping (none when empty), " ORDER BY " and the order.
+QString SkupinaAPoradi(const QString &skupina, const QString &poradi);
+
 // Whether the definition's source of the print range is the journal table.
 bool RozsahZDeniku(const TrppInfo &info);
 // The account states of the run's period (PrepareUcRozvrh in its automatic mode, with the run's
 // range filter when filtr) copied into a work table of the run; its path, empty when the user
 // cancelled the recalculation.
 QString StavyUctu(TrppInfo &info, bool filtr);
+// The same with the journal restricted by the filter expression (none when empty).
+QString StavyUctu(TrppInfo &info, const QString &filtr);
 
 // The query becomes the run's dataset, the data source (dsAux by default) shows it, its fields
 // take the display formats of the run's tables, its name joins the dataset names and the run

@@ -4,17 +4,21 @@
 #include "reportdata/AgendaChecks.h"
 #include "reportdata/AgendaLists.h"
 #include "reportdata/AnnualStatements.h"
+#include "reportdata/ChartBalances.h"
+#include "reportdata/ColumnOverviews.h"
+#include "reportdata/DimensionOverviews.h"
 #include "reportdata/JournalListings.h"
 #include "reportdata/KindOverviews.h"
 #include "reportdata/MoneyJournal.h"
 #include "reportdata/OpenItemReports.h"
+#include "reportdata/VatDuplicates.h"
 
-#include <array>
 #include <utility>
 
 namespace {
 
-constexpr std::array<std::pair<qint32, TReportProc>, 81> kRoutines = {{
+// The size follows the list, so that adding a routine touches only its own lines.
+constexpr std::pair<qint32, TReportProc> kRoutines[] = {
     {2401, &PenezniDenikA},
     {2402, &DenikPodleData},
     {2410, &PenezniDenikB},
@@ -96,7 +100,40 @@ constexpr std::array<std::pair<qint32, TReportProc>, 81> kRoutines = {{
     {2722, &KontrolaZauctovaniPZ},
     {10400, &SaldokontoPodleUctu},
     {10401, &SaldokontoPodleFirem},
-}};
+    {15000, &DimenzeSouhrn<TDimenze::Stredisko>},
+    {15001, &DimenzeDenik<TDimenze::Stredisko>},
+    {15002, &DimenzeVyvoj<TDimenze::Stredisko>},
+    {15020, &DimenzePrijmyVydaje<TDimenze::Stredisko>},
+    {15021, &DimenzeCelkem<TDimenze::Stredisko>},
+    {16000, &DimenzeSouhrn<TDimenze::Vykon>},
+    {16001, &DimenzeDenik<TDimenze::Vykon>},
+    {16002, &DimenzeVyvoj<TDimenze::Vykon>},
+    {16020, &DimenzePrijmyVydaje<TDimenze::Vykon>},
+    {16021, &DimenzeCelkem<TDimenze::Vykon>},
+    {17000, &DimenzeSouhrn<TDimenze::Zakazka>},
+    {17001, &DimenzeDenik<TDimenze::Zakazka>},
+    {17002, &DimenzeVyvoj<TDimenze::Zakazka>},
+    {17020, &DimenzePrijmyVydaje<TDimenze::Zakazka>},
+    {17021, &DimenzeCelkem<TDimenze::Zakazka>},
+    {18000, &DimenzeSouhrn<TDimenze::Firma>},
+    {18001, &DimenzeDenik<TDimenze::Firma>},
+    {18002, &DimenzeVyvoj<TDimenze::Firma>},
+    {18020, &DimenzePrijmyVydaje<TDimenze::Firma>},
+    {18021, &DimenzeCelkem<TDimenze::Firma>},
+    {10200, &RozvrhRozvaha},
+    {10201, &RozvrhVysledovka},
+    {10202, &RozvrhVysledovkaGlobalni},
+    {20101, &DuplicityDPHCastky},
+    {20102, &DuplicityDPHTyp},
+    {20103, &DuplicityDPHDatum},
+    {20104, &DuplicityDPHFirma},
+    {20105, &DuplicityDPHFirmaTyp},
+    {10100, &SloupceDenik},
+    {10101, &SloupcePrijmyVydaje},
+    {10102, &SloupecPodleDruhu},
+    {10103, &SloupceVyvoj},
+    {10104, &SloupceVyvojPrijmyVydaje},
+};
 
 } // namespace
 

@@ -24,15 +24,10 @@ protected:
         if (HasFatalFailure())
             return;
         SetFirma("DruhPS", QStringLiteral("PS"));
-        const auto ucet = [](const char *cislo, const char *nazev, const char *typ) {
-            const QString u = QString::fromLatin1(cislo);
-            return TPole{
-                {"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
-        };
-        ZapisL("LROZVRH.DB", {ucet("211", "Pokladna", "A"), ucet("211100", "Pokladna Kč", "A"),
-                              ucet("311", "Odběratelé", "A"), ucet("321", "Dodavatelé", "P"),
-                              ucet("501", "Spotřeba", "N"), ucet("602", "Tržby", "V"),
-                              ucet("701", "Počáteční účet rozvažný", "P"), ucet("999", "Podrozvaha", "O")});
+        ZapisL("LROZVRH.DB", {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"),
+                              Ucet("311", "Odběratelé", "A"), Ucet("321", "Dodavatelé", "P"),
+                              Ucet("501", "Spotřeba", "N"), Ucet("602", "Tržby", "V"),
+                              Ucet("701", "Počáteční účet rozvažný", "P"), Ucet("999", "Podrozvaha", "O")});
         ZapisL("LTRIDY.DB", {{{"Trida", "2"}, {"Nazev", "Finanční účty"}},
                              {{"Trida", "3"}, {"Nazev", "Zúčtovací vztahy"}},
                              {{"Trida", "5"}, {"Nazev", "Náklady"}},

@@ -33,16 +33,7 @@ protected:
         int klic = 0;
         const auto radek = [&klic](const char *cislo, int den, const char *smer, const char *druh,
                                    const char *sloupec, double celkem) {
-            return TPole{{"DoklRada", "P"},
-                         {"DoklCislo", cislo},
-                         {"Klic", ++klic},
-                         {"Doklad", QStringLiteral("P") + QLatin1String(cislo)},
-                         {"Agenda", "P"},
-                         {"SmerPlatby", smer},
-                         {"KdyUcPripad", D(3, den)},
-                         {"Druh", druh},
-                         {"Sloupec", sloupec},
-                         {"Celkem", celkem}};
+            return RadekDeniku(++klic, cislo, den, smer, druh, sloupec, celkem);
         };
         ZapisC("CDENIK.DB", {radek("0001", 1, "P", "PR", "01", 100), radek("0002", 1, "P", "PR", "01", 50),
                              radek("0003", 2, "V", "NA", "02", 30), radek("0004", 2, "P", "PS", "01", 1000),

@@ -102,6 +102,30 @@ protected:
                 table->Refresh();
     }
     static QVariant D(int month, int day) { return QDate(2024, month, day); }
+    // The fields of both, those of b winning.
+    static TPole Spoj(TPole a, const TPole &b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    }
+    // An account of the chart: its synthetic and analytic part, name and type.
+    static TPole Ucet(const char *cislo, const char *nazev, const char *typ) {
+        const QString u = QString::fromLatin1(cislo);
+        return TPole{{"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
+    }
+    // A journal row of the cash desk's series P, document "P" and the number, on a day of March.
+    static TPole RadekDeniku(int klic, const char *cislo, int den, const char *smer, const char *druh,
+                             const char *sloupec, double celkem) {
+        return TPole{{"DoklRada", "P"},
+                     {"DoklCislo", cislo},
+                     {"Klic", klic},
+                     {"Doklad", QStringLiteral("P") + QLatin1String(cislo)},
+                     {"Agenda", "P"},
+                     {"SmerPlatby", smer},
+                     {"KdyUcPripad", D(3, den)},
+                     {"Druh", druh},
+                     {"Sloupec", sloupec},
+                     {"Celkem", celkem}};
+    }
 
     // Runs the routine as the run of a definition of that source calls it; the run stays open
     // (EndRun in TearDown or by the test).
@@ -150,7 +174,7 @@ protected:
     }
 
     // The shipped definition of that name in the report group.
-    static TReportRec &Shipped(const char *skupina, const char *nazev) {
+    TReportRec &Shipped(const char *skupina, const char *nazev) {
         const TReportGroup *group = ReportGroups()->FindGroup(QLatin1String(skupina));
         if (group)
             for (const auto &rec : group->Definitions())

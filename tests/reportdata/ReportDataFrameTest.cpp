@@ -16,9 +16,12 @@ using ReportDataFrameTest = ReportDataTest;
 
 TEST_F(ReportDataFrameTest, ProgramRegistersTheRoutinesOfItsReportTypes) {
     const TReportTypes &types = ReportTypes();
-    for (qint32 number : {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422,  2430, 2431, 2432,
-                          2433, 2434, 2435, 2436, 2437, 2438, 2000, 2001, 2003,  2004, 2005, 2006,
-                          2020, 2101, 2103, 2120, 2200, 2201, 2220, 2722, 10400, 10401}) {
+    for (qint32 number :
+         {2401,  2402,  2410,  2411,  2414,  2415,  2420,  2421,  2422,  2430,  2431,  2432,  2433,  2434,
+          2435,  2436,  2437,  2438,  2000,  2001,  2003,  2004,  2005,  2006,  2020,  2101,  2103,  2120,
+          2200,  2201,  2220,  2722,  10400, 10401, 10100, 10101, 10102, 10103, 10104, 10200, 10201, 10202,
+          15000, 15001, 15002, 15020, 15021, 16000, 16001, 16002, 16020, 16021, 17000, 17001, 17002, 17020,
+          17021, 18000, 18001, 18002, 18020, 18021, 20101, 20102, 20103, 20104, 20105}) {
         const TReportType *type = types.Find(number);
         ASSERT_TRUE(type) << number;
         EXPECT_EQ(type->Routine, TReportDataRoutines::Routine(number)) << number;
@@ -41,8 +44,9 @@ TEST_F(ReportDataFrameTest, ProgramRegistersTheRoutinesOfItsReportTypes) {
 // warns and stops, leaving that query alone.
 TEST_F(ReportDataFrameTest, ReportStillBeingPreparedIsRefused) {
     for (qint32 number :
-         {2401, 2402, 2410, 2411, 2414, 2415, 2420, 2421, 2422, 2430, 2431, 2432, 2433, 2434, 2435,  2436,
-          2437, 2438, 2000, 2001, 2004, 2005, 2006, 2020, 2103, 2120, 2200, 2201, 2220, 2722, 10400, 10401}) {
+         {2401, 2402, 2410,  2411,  2414,  2415,  2420,  2421,  2422,  2430,  2431,  2432, 2433, 2434,
+          2435, 2436, 2437,  2438,  2000,  2001,  2004,  2005,  2006,  2020,  2103,  2120, 2200, 2201,
+          2220, 2722, 10400, 10401, 10100, 10103, 10200, 10201, 15000, 16001, 17002, 20101}) {
         SCOPED_TRACE(number);
         QPointer<QObject> held = new QObject(&ReportQueryOwner());
         held->setObjectName(QStringLiteral("quDrzeny"));

@@ -4,14 +4,20 @@
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "office/DmK.h"
+#include "office/FormKJizdy.h"
+#include "office/FormKSpotreby.h"
+#include "office/KTrees.h"
 #include "office/Logging.h"
 #include "office/OfficeWindows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
+#include "reportdata/OfficeReportData.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+
+#include <QtWidgets/QTreeWidget>
 
 #include <vector>
 
@@ -69,10 +75,48 @@ private:
     std::vector<TFTable *> m_vDavce;
 };
 
+// The office module's tables, trip check and navigation for the car-logbook and consumption-book
+// reports.
+class TKancelarSestavy : public TKancelarSestavyProvider {
+public:
+    TTable *Tabulka(TKancelarTabulka tabulka) override {
+        TdmK *k = dmK();
+        if (!k)
+            return nullptr;
+        switch (tabulka) {
+        case TKancelarTabulka::Auta:
+            return k->taAuta;
+        case TKancelarTabulka::Jizdy:
+            return k->taJizdy;
+        case TKancelarTabulka::TypySpotreb:
+            return k->taTypySP;
+        case TKancelarTabulka::Spotreby:
+            return k->taSpotreby;
+        }
+        return nullptr;
+    }
+    void KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) override {
+        chyby.clear();
+        varovani.clear();
+        if (TdmK *k = dmK()) {
+            k->CheckJizda(chyby, nullptr);
+            k->CheckJizdaUdaje(varovani, nullptr);
+        }
+    }
+    QString VybranyKod(TKancelarOkno okno) override {
+        TfmAbsDbNvg *form = okno == TKancelarOkno::KnihaJizd ? static_cast<TfmAbsDbNvg *>(fmKJizdy())
+                                                             : static_cast<TfmAbsDbNvg *>(fmKSpotreby());
+        if (!form || !form->IsNodeSelected())
+            return QString();
+        return GetNavigKod(form->twNavig()->currentItem());
+    }
+};
+
 } // namespace
 
 void RegisterOffice() {
     SystemApp().Providers().DataModuleK.Register(std::make_unique<TOfficeDataModule>());
     RegisterUzaverkaKancelareProvider(std::make_unique<TUzaverkaKancelare>());
     RegisterOfficeWindows();
+    ReportDataProviders().Kancelar.Register(std::make_unique<TKancelarSestavy>());
 }

@@ -1,5 +1,7 @@
 #include "office/OfficeSetup.h"
 
+#include "office/KancelarSestavy.h"
+
 #include "agendas/KancelarUzaverka.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -12,7 +14,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
-#include "reportdata/OfficeReportData.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -75,44 +76,41 @@ private:
     std::vector<TFTable *> m_vDavce;
 };
 
-// The office module's tables, trip check and navigation for the car-logbook and consumption-book
-// reports.
-class TKancelarSestavy : public TKancelarSestavyProvider {
-public:
-    TTable *Tabulka(TKancelarTabulka tabulka) override {
-        TdmK *k = dmK();
-        if (!k)
-            return nullptr;
-        switch (tabulka) {
-        case TKancelarTabulka::Auta:
-            return k->taAuta;
-        case TKancelarTabulka::Jizdy:
-            return k->taJizdy;
-        case TKancelarTabulka::TypySpotreb:
-            return k->taTypySP;
-        case TKancelarTabulka::Spotreby:
-            return k->taSpotreby;
-        }
-        return nullptr;
-    }
-    void KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) override {
-        chyby.clear();
-        varovani.clear();
-        if (TdmK *k = dmK()) {
-            k->CheckJizda(chyby, nullptr);
-            k->CheckJizdaUdaje(varovani, nullptr);
-        }
-    }
-    QString VybranyKod(TKancelarOkno okno) override {
-        TfmAbsDbNvg *form = okno == TKancelarOkno::KnihaJizd ? static_cast<TfmAbsDbNvg *>(fmKJizdy())
-                                                             : static_cast<TfmAbsDbNvg *>(fmKSpotreby());
-        if (!form || !form->IsNodeSelected())
-            return QString();
-        return GetNavigKod(form->twNavig()->currentItem());
-    }
-};
-
 } // namespace
+
+TTable *TKancelarSestavy::Tabulka(TKancelarTabulka tabulka) {
+    TdmK *k = dmK();
+    if (!k)
+        return nullptr;
+    switch (tabulka) {
+    case TKancelarTabulka::Auta:
+        return k->taAuta;
+    case TKancelarTabulka::Jizdy:
+        return k->taJizdy;
+    case TKancelarTabulka::TypySpotreb:
+        return k->taTypySP;
+    case TKancelarTabulka::Spotreby:
+        return k->taSpotreby;
+    }
+    return nullptr;
+}
+
+void TKancelarSestavy::KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) {
+    chyby.clear();
+    varovani.clear();
+    if (TdmK *k = dmK()) {
+        k->CheckJizda(chyby, nullptr);
+        k->CheckJizdaUdaje(varovani, nullptr);
+    }
+}
+
+QString TKancelarSestavy::VybranyKod(TKancelarOkno okno) {
+    TfmAbsDbNvg *form = okno == TKancelarOkno::KnihaJizd ? static_cast<TfmAbsDbNvg *>(fmKJizdy())
+                                                         : static_cast<TfmAbsDbNvg *>(fmKSpotreby());
+    if (!form || !form->IsNodeSelected())
+        return QString();
+    return GetNavigKod(form->twNavig()->currentItem());
+}
 
 void RegisterOffice() {
     SystemApp().Providers().DataModuleK.Register(std::make_unique<TOfficeDataModule>());

@@ -39,6 +39,15 @@ QString PoradiOkna() {
     return pole.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + pole;
 }
 
+// The query becomes the run's dataset shown by dsAux, with the display formats of the run's
+// tables and its name among the datasets; the template needs no logo or labels filled.
+void Zverejni(TrppInfo &info, TAuxQuery &query) {
+    info.DataSet = &query;
+    AuxDataSource().SetDataSet(&query);
+    info.Report->PrevezmiFormaty(query);
+    info.DataSetNames << query.objectName();
+}
+
 QString Vyzva() {
     return QStringLiteral("Zadejte počet štítků, které se mají vynechat \npři tisku první strany");
 }
@@ -95,10 +104,7 @@ bool AdresniRadky(TrppInfo &info, bool stitky) {
     }
     query->SQL().SetText(QStringLiteral("SELECT * FROM ") + StrToSQL(vysledek));
     query->Open();
-    info.DataSet = query;
-    AuxDataSource().SetDataSet(query);
-    info.Report->PrevezmiFormaty(*query);
-    info.DataSetNames << query->objectName();
+    Zverejni(info, *query);
     return true;
 }
 
@@ -113,10 +119,7 @@ bool SeznamAdres(TrppInfo &info) {
                                         "caCeleJmeno, PSC, Misto, Prijmeni FROM ") +
                          Tabulka(L().taAdresy) + Where(ApplyRppRange(info, query)));
     query->Open();
-    info.DataSet = query;
-    AuxDataSource().SetDataSet(query);
-    info.Report->PrevezmiFormaty(*query);
-    info.DataSetNames << query->objectName();
+    Zverejni(info, *query);
     return true;
 }
 
@@ -179,10 +182,7 @@ bool AdresarSPohledavkami(TrppInfo &info) {
         master->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(L().taAdresy) +
                               (info.RangeKind <= 3 ? Where(info.RangeSql) : QString()) + PoradiOkna());
         master->Open();
-        info.DataSet = master;
-        AuxDataSource().SetDataSet(master);
-        report.PrevezmiFormaty(*master);
-        info.DataSetNames << master->objectName();
+        Zverejni(info, *master);
     }
     TAuxQuery *detail = CreateAuxQuery(report.SourceName + u'P', report, ReportQueryOwner());
     if (!detail)

@@ -57,19 +57,6 @@ protected:
         DialogService::setHandler(std::move(m_modal));
         ReportDataTest::TearDown();
     }
-    // The routine run as the run of a definition of that source calls it, in the mode and range.
-    bool Spust2(TReportProc routine, const QString &zdroj, quint8 mode, quint8 range = 0,
-                const QString &rangeSql = QString()) {
-        run.EndRun();
-        run.BeginRun();
-        run.SourceName = zdroj;
-        info = TrppInfo();
-        info.Report = &run;
-        info.Mode = mode;
-        info.RangeKind = range;
-        info.RangeSql = rangeSql;
-        return routine(info);
-    }
 
     int vynechat = 0; // the answer of the label dialog; below 0: Storno
     int dotazu = 0;
@@ -111,7 +98,7 @@ TEST_F(AddressReportsTest, AddressLinesOfLabelsAndEnvelopes) {
         SCOPED_TRACE(k.popis);
         vynechat = k.vynechat;
         dotazu = 0;
-        ASSERT_TRUE(Spust2(k.routine, QStringLiteral("taStitky"), k.mode));
+        ASSERT_TRUE(SpustS(k.routine, QStringLiteral("taStitky"), [&](TrppInfo &i) { i.Mode = k.mode; }));
         EXPECT_EQ(dotazu, k.dotazu);
         QStringList ocekavane;
         for (int i = 0; i < k.prazdnych; ++i)
@@ -131,11 +118,14 @@ TEST_F(AddressReportsTest, AddressLinesOfLabelsAndEnvelopes) {
     EXPECT_EQ(prompt,
               QStringLiteral("Zadejte počet štítků, které se mají vynechat \npři tisku první strany"));
     vynechat = -1;
-    EXPECT_FALSE(Spust2(&StitkyAdres, QStringLiteral("taStitky"), 0));
+    EXPECT_FALSE(Spust(&StitkyAdres, QStringLiteral("taStitky")));
     EXPECT_EQ(info.DataSet, nullptr);
     // The marked records only.
     vynechat = 0;
-    ASSERT_TRUE(Spust2(&RadkyAdres, QStringLiteral("taStitky"), 0, 2, QStringLiteral("(Firma='B2')")));
+    ASSERT_TRUE(SpustS(&RadkyAdres, QStringLiteral("taStitky"), [](TrppInfo &i) {
+        i.RangeKind = 2;
+        i.RangeSql = QStringLiteral("(Firma='B2')");
+    }));
     EXPECT_EQ(Radky(info.DataSet, {"Radek1"}), QStringList{"Alfa"});
 }
 
@@ -143,12 +133,12 @@ TEST_F(AddressReportsTest, AddressLinesOfLabelsAndEnvelopes) {
 // its documents of the period without proforma invoices and cancelled ones; one without any
 // still has its row.
 TEST_F(AddressReportsTest, AddressBookInWindowOrderAndPartnersWithTheirDocuments) {
-    ASSERT_TRUE(Spust2(&AdresarVPoradiOkna, QStringLiteral("quAdresy"), 0));
+    ASSERT_TRUE(Spust(&AdresarVPoradiOkna, QStringLiteral("quAdresy")));
     EXPECT_EQ(Radky(info.DataSet, {"Firma"}), QStringList({"A1", "B2"}));
     l->taAdresy->SetIndexName(QStringLiteral("ixNazev"));
-    ASSERT_TRUE(Spust2(&AdresarVPoradiOkna, QStringLiteral("quAdresy"), 0));
+    ASSERT_TRUE(Spust(&AdresarVPoradiOkna, QStringLiteral("quAdresy")));
     EXPECT_EQ(Radky(info.DataSet, {"Firma"}), QStringList({"B2", "A1"}));
-    ASSERT_TRUE(Spust2(&SeznamAdres, QStringLiteral("quAdresy"), 0));
+    ASSERT_TRUE(Spust(&SeznamAdres, QStringLiteral("quAdresy")));
     EXPECT_EQ(info.DataSet->objectName(), QStringLiteral("Adresy"));
     EXPECT_EQ(Radky(info.DataSet, {"Firma", "caCeleJmeno"}), QStringList({"A1|Ing. Novák", "B2|Malá"}));
 
@@ -160,14 +150,8 @@ TEST_F(AddressReportsTest, AddressBookInWindowOrderAndPartnersWithTheirDocuments
     ZapisC("CPZ.DB", {pz("1", "A1", "F", D(3, 1), false), pz("2", "A1", "P", D(3, 2), false),
                       pz("3", "A1", "F", D(3, 3), true), pz("4", "A1", "", D(3, 4), false),
                       pz("5", "A1", "F", D(5, 1), false)});
-    run.EndRun();
-    run.BeginRun();
-    run.SourceName = QStringLiteral("quPartneri");
-    info = TrppInfo();
-    info.Report = &run;
-    info.DatumOd = TDateTime::fromDate(QDate(2024, 3, 1));
-    info.DatumDo = TDateTime::fromDate(QDate(2024, 3, 31));
-    ASSERT_TRUE(AdresarSPohledavkami(info));
+    ASSERT_TRUE(Spust(&AdresarSPohledavkami, QStringLiteral("quPartneri"),
+                      TDateTime::fromDate(QDate(2024, 3, 1)), TDateTime::fromDate(QDate(2024, 3, 31))));
     EXPECT_EQ(info.DataSetNames, QStringList({"quPartneri", "quPartneriP"}));
     TDataSet *partneri = AuxDataSource().DataSet();
     ASSERT_TRUE(partneri);
@@ -218,15 +202,12 @@ TEST_F(AddressReportsTest, TheAgendasOwnTableFilteredByThePrintRange) {
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(int(k.range));
-        run.EndRun();
-        run.BeginRun();
-        info = TrppInfo();
-        info.Report = &run;
-        info.DataSet = adresy;
-        info.RangeKind = k.range;
-        info.RangeFilter = QLatin1String(k.rangeFilter);
-        info.PeriodFilter = QLatin1String(k.periodFilter);
-        ASSERT_TRUE(TabulkaAgendy(info));
+        ASSERT_TRUE(SpustS(&TabulkaAgendy, QString(), [&](TrppInfo &i) {
+            i.DataSet = adresy;
+            i.RangeKind = k.range;
+            i.RangeFilter = QLatin1String(k.rangeFilter);
+            i.PeriodFilter = QLatin1String(k.periodFilter);
+        }));
         EXPECT_EQ(info.DataSetNames, QStringList{adresy->objectName()});
         EXPECT_EQ(Radky(adresy, {"Firma"}), k.firmy);
         run.EndRun();

@@ -10,41 +10,20 @@
 #include "lib/FTable.h"
 #include "lib/LibReportFunctions.h"
 #include "office/DmK.h"
+#include "office/KancelarSestavy.h"
 #include "platform/core/Exceptions.h"
-#include "platform/report/ReportPdf.h"
 #include "reportdata/LogbookReports.h"
 #include "reportdata/OfficeReportData.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportRun.h"
 #include "system/CreateTables.h"
 
-#include <QtCore/QProcess>
-
 namespace {
 
-// The office module's part as the office windows give it, with the navigation chosen by the test.
-struct TKancelarTestu : TKancelarSestavyProvider {
-    TdmK *k = nullptr;
+// The office module's part in its reports, with the navigation chosen by the test instead of the
+// windows' trees.
+struct TKancelarTestu : TKancelarSestavy {
     QString vozidlo, spotreba;
-    TTable *Tabulka(TKancelarTabulka t) override {
-        switch (t) {
-        case TKancelarTabulka::Auta:
-            return k->taAuta;
-        case TKancelarTabulka::Jizdy:
-            return k->taJizdy;
-        case TKancelarTabulka::TypySpotreb:
-            return k->taTypySP;
-        case TKancelarTabulka::Spotreby:
-            return k->taSpotreby;
-        }
-        return nullptr;
-    }
-    void KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) override {
-        chyby.clear();
-        varovani.clear();
-        k->CheckJizda(chyby, nullptr);
-        k->CheckJizdaUdaje(varovani, nullptr);
-    }
     QString VybranyKod(TKancelarOkno okno) override {
         return okno == TKancelarOkno::KnihaJizd ? vozidlo : spotreba;
     }
@@ -64,7 +43,6 @@ protected:
         ASSERT_TRUE(k->Connect(unit, unit, false, msg)) << msg.toStdString();
         k->NastavPotvrzovani(false, false);
         auto kancelar = std::make_unique<TKancelarTestu>();
-        kancelar->k = k;
         navigace = kancelar.get();
         ReportDataProviders().Kancelar.Register(std::move(kancelar));
         ZapisK("KAUTA.DB",
@@ -112,17 +90,6 @@ protected:
         if (soukrome.isValid())
             p["Soukrome"] = soukrome;
         return p;
-    }
-    bool SpustRozsah(TReportProc routine, const QString &zdroj, quint8 rozsah, const QString &periodSql) {
-        run.EndRun();
-        run.BeginRun();
-        run.SourceName = zdroj;
-        info = TrppInfo();
-        info.Report = &run;
-        info.RangeKind = rozsah;
-        info.PeriodSql = periodSql;
-        info.Selection = QStringLiteral("Všechny záznamy");
-        return routine(info);
     }
 
     TdmK *k = nullptr;
@@ -202,7 +169,8 @@ TEST_F(LogbookReportsTest, ConsumptionBookReports) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.popis);
         navigace->spotreba = QLatin1String(c.spotreba);
-        ASSERT_TRUE(SpustRozsah(c.routine, QStringLiteral("quSpotreby"), 0, c.period));
+        ASSERT_TRUE(
+            SpustS(c.routine, QStringLiteral("quSpotreby"), [&](TrppInfo &i) { i.PeriodSql = c.period; }));
         EXPECT_EQ(Radky(info.DataSet, c.fields), c.radky);
         const QString radek = *c.spotreba && c.routine != &SpotrebyPodleTypu
                                   ? QStringLiteral("\r\nSpotřeba - %1 ").arg(QLatin1String(c.spotreba))
@@ -227,7 +195,7 @@ TEST_F(LogbookReportsTest, ConsumptionBookReports) {
     odecty->Last();
     const QString klic = odecty->FieldByName(QStringLiteral("Klic"))->AsString();
     navigace->spotreba.clear();
-    ASSERT_TRUE(SpustRozsah(&SpotrebyPodleMesicu, QStringLiteral("quSpotreby"), 0, QString()));
+    ASSERT_TRUE(Spust(&SpotrebyPodleMesicu, QStringLiteral("quSpotreby")));
     EXPECT_EQ(Radky(info.DataSet, {"MesRok", "Celkem", "Zalohy"}),
               QStringList({"01/2024|1450|1400", "02/2024|750|300"}));
     EXPECT_TRUE(odecty->Filtered());
@@ -297,6 +265,8 @@ TEST_F(LogbookReportsTest, CheckOfEveryTrip) {
 class ShippedOfficePreviewTest : public LogbookReportsTest {
 protected:
     void SetUp() override {
+        // The consumption book's reports belong to households.
+        typ = QStringLiteral("H");
         LogbookReportsTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -321,14 +291,6 @@ protected:
                         return *rec;
         throw std::runtime_error(std::string("no shipped definition ") + nazev);
     }
-    QString PdfText() {
-        const QString pdf = Root(QStringLiteral("nahled.pdf"));
-        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
-    }
 
 private:
     DialogService::Handler m_modal;
@@ -351,26 +313,45 @@ TEST_F(ShippedOfficePreviewTest, AddressListLabelsAndLogbookPreview) {
         const char *skupina;
         const char *nazev;
         qint32 typ;
+        const char *od;
+        const char *doDne;
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
     } cases[] = {
         {"Prehledy",
          "Adresy",
          1002,
+         "1.3.2024",
+         "31.3.2024",
          {"Adresy", "Zeta s.r.o.", "Dlouhá 5", "110 00", "12345679", "Alfa", "Brno"},
          {}},
-        {"Stitky", "Adresní štítky", 1000, {"Zeta s.r.o.", "Ing. Jan Novák", "110 00 Praha", "Alfa"}, {}},
+        {"Stitky",
+         "Adresní štítky",
+         1000,
+         "1.3.2024",
+         "31.3.2024",
+         {"Zeta s.r.o.", "Ing. Jan Novák", "110 00 Praha", "Alfa"},
+         {}},
         {"KnihaJizd",
          "Kniha jízd",
          6100,
+         "1.3.2024",
+         "31.3.2024",
          {"Kniha jízd", "Období 1.3.2024", "Octavia", "Fabia", "Kolín", "soukromá", "služební", "300"},
          {"False", "True"}},
+        {"Spotreby",
+         "Spotřeby po měsících",
+         6003,
+         "1.1.2024",
+         "29.2.2024",
+         {"Spotřeby po měsících", "01/2024", "02/2024", "1 750,00", "1 700,00"},
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nazev);
         TReportRec &rec = Shipped(c.skupina, c.nazev);
         EXPECT_EQ(rec.ReportType(), c.typ);
-        RunReport(rec, {0, QString(), 1, QStringLiteral("1.3.2024"), QStringLiteral("31.3.2024"), 0});
+        RunReport(rec, {0, QString(), 1, QLatin1String(c.od), QLatin1String(c.doDne), 0});
         ASSERT_FALSE(m_previews->shown.empty());
         const QString text = PdfText();
         for (const char *t : c.texty)

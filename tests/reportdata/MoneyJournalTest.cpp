@@ -263,15 +263,6 @@ protected:
                     return *rec;
         throw std::runtime_error(std::string("no shipped definition ") + nazev);
     }
-    // The text of the last preview's pages as pdftotext reads their PDF.
-    QString PdfText() {
-        const QString pdf = Root(QStringLiteral("nahled.pdf"));
-        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
-    }
 };
 
 TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod) {

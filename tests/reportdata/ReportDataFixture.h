@@ -7,6 +7,7 @@
 #include "forms/Progress.h"
 #include "lib/AskValue.h"
 #include "platform/db/TDataSource.h"
+#include "platform/report/ReportPdf.h"
 #include "platform/sql/TQuery.h"
 #include "reportdata/ReportDataSetup.h"
 #include "reports/FormPrepareUcRozvrh.h"
@@ -15,10 +16,12 @@
 #include "system/Firmy.h"
 #include "tests/reports/ReportRunFixture.h"
 
+#include <QtCore/QProcess>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+#include <functional>
 #include <map>
 
 using TPole = std::map<QString, QVariant>;
@@ -130,6 +133,27 @@ protected:
             rows << values.join(u'|');
         }
         return rows;
+    }
+
+    // Spust with the fields of the run's record that the test sets before the routine is called.
+    bool SpustS(TReportProc routine, const QString &zdroj, const std::function<void(TrppInfo &)> &nastav) {
+        run.EndRun();
+        run.BeginRun();
+        run.SourceName = zdroj;
+        info = TrppInfo();
+        info.Report = &run;
+        info.Selection = QStringLiteral("Všechny záznamy");
+        nastav(info);
+        return routine(info);
+    }
+    // The text of the last preview's pages as pdftotext reads their PDF.
+    QString PdfText() {
+        const QString pdf = Root(QStringLiteral("nahled.pdf"));
+        SaveReportPdf(m_previews->shown.back()->Pages(), QStringLiteral("Náhled"), pdf);
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
     }
 
     TReportRec run;

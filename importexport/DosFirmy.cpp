@@ -1,4 +1,5 @@
 #include "registers/DosFirmy.h"
+#include "importexport/ImportExportCommands.h"
 #include "importexport/ImportExportProviders.h"
 #include "importexport/KelmData.h"
 #include "registers/RegistersProviders.h"
@@ -48,4 +49,5 @@ public:
 
 void RegisterImportExportProviders() {
     RegistersProviders().DosFirmy.Register(std::make_unique<TKelmDosFirmy>());
+    RegisterImportExportCommands();
 }

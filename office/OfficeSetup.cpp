@@ -1,9 +1,14 @@
 #include "office/OfficeSetup.h"
 
+#include "office/KancelarSestavy.h"
+
 #include "agendas/KancelarUzaverka.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "office/DmK.h"
+#include "office/FormKJizdy.h"
+#include "office/FormKSpotreby.h"
+#include "office/KTrees.h"
 #include "office/Logging.h"
 #include "office/OfficeWindows.h"
 #include "platform/core/Exceptions.h"
@@ -12,6 +17,8 @@
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+
+#include <QtWidgets/QTreeWidget>
 
 #include <vector>
 
@@ -71,8 +78,43 @@ private:
 
 } // namespace
 
+TTable *TKancelarSestavy::Tabulka(TKancelarTabulka tabulka) {
+    TdmK *k = dmK();
+    if (!k)
+        return nullptr;
+    switch (tabulka) {
+    case TKancelarTabulka::Auta:
+        return k->taAuta;
+    case TKancelarTabulka::Jizdy:
+        return k->taJizdy;
+    case TKancelarTabulka::TypySpotreb:
+        return k->taTypySP;
+    case TKancelarTabulka::Spotreby:
+        return k->taSpotreby;
+    }
+    return nullptr;
+}
+
+void TKancelarSestavy::KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) {
+    chyby.clear();
+    varovani.clear();
+    if (TdmK *k = dmK()) {
+        k->CheckJizda(chyby, nullptr);
+        k->CheckJizdaUdaje(varovani, nullptr);
+    }
+}
+
+QString TKancelarSestavy::VybranyKod(TKancelarOkno okno) {
+    TfmAbsDbNvg *form = okno == TKancelarOkno::KnihaJizd ? static_cast<TfmAbsDbNvg *>(fmKJizdy())
+                                                         : static_cast<TfmAbsDbNvg *>(fmKSpotreby());
+    if (!form || !form->IsNodeSelected())
+        return QString();
+    return GetNavigKod(form->twNavig()->currentItem());
+}
+
 void RegisterOffice() {
     SystemApp().Providers().DataModuleK.Register(std::make_unique<TOfficeDataModule>());
     RegisterUzaverkaKancelareProvider(std::make_unique<TUzaverkaKancelare>());
     RegisterOfficeWindows();
+    ReportDataProviders().Kancelar.Register(std::make_unique<TKancelarSestavy>());
 }

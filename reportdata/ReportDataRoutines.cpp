@@ -1,6 +1,7 @@
 #include "reportdata/ReportDataRoutines.h"
 
 #include "reportdata/AccountingJournal.h"
+#include "reportdata/AddressReports.h"
 #include "reportdata/AgendaChecks.h"
 #include "reportdata/AgendaLists.h"
 #include "reportdata/AnnualStatements.h"
@@ -9,6 +10,7 @@
 #include "reportdata/DimensionOverviews.h"
 #include "reportdata/JournalListings.h"
 #include "reportdata/KindOverviews.h"
+#include "reportdata/LogbookReports.h"
 #include "reportdata/MoneyJournal.h"
 #include "reportdata/OpenItemReports.h"
 #include "reportdata/VatDuplicates.h"
@@ -135,17 +137,48 @@ constexpr std::pair<qint32, TReportProc> kRoutines[] = {
     {10104, &SloupceVyvojPrijmyVydaje},
 };
 
-} // namespace
+// The address reports, which the report framework registers before the others.
+constexpr std::array<std::pair<qint32, TReportProc>, 7> kAddressRoutines = {{
+    {1, &SeznamAdres},
+    {2, &TabulkaAgendy},
+    {1000, &StitkyAdres},
+    {1001, &RadkyAdres},
+    {1002, &AdresarVPoradiOkna},
+    {1003, &AdresarSPohledavkami},
+    {1004, &KontrolaAdresare},
+}};
 
-TReportProc TReportDataRoutines::Routine(qint32 number) {
-    for (const auto &[typ, routine] : kRoutines)
+// The car logbook and the consumption book.
+constexpr std::array<std::pair<qint32, TReportProc>, 8> kOfficeRoutines = {{
+    {6000, &SpotrebyOdecty},
+    {6001, &SpotrebyPodleTypu},
+    {6002, &SpotrebyPodleData},
+    {6003, &SpotrebyPodleMesicu},
+    {6100, &JizdyVse},
+    {6101, &JizdySluzebni},
+    {6102, &JizdySoukrome},
+    {6120, &KontrolaJizd},
+}};
+
+template <std::size_t N>
+TReportProc Find(const std::array<std::pair<qint32, TReportProc>, N> &routines, qint32 number) {
+    for (const auto &[typ, routine] : routines)
         if (typ == number)
             return routine;
     return nullptr;
 }
 
-TReportProc TReportDataRoutines::BaseRoutine(qint32) {
-    return &TNullReportData::NotAvailableRoutine;
+} // namespace
+
+TReportProc TReportDataRoutines::Routine(qint32 number) {
+    if (TReportProc routine = Find(kRoutines, number))
+        return routine;
+    return Find(kOfficeRoutines, number);
+}
+
+TReportProc TReportDataRoutines::BaseRoutine(qint32 number) {
+    const TReportProc routine = Find(kAddressRoutines, number);
+    return routine ? routine : &TNullReportData::NotAvailableRoutine;
 }
 
 void TReportDataRoutines::RegisterReportTypes(TReportTypes &types) {

@@ -48,6 +48,7 @@
 #include "registers/RegistersProviders.h"
 #include "registers/RegistersSetup.h"
 #include "registers/UnitServices.h"
+#include "reportdata/OfficeReportData.h"
 #include "reportdata/ReportDataSetup.h"
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
@@ -224,7 +225,9 @@ QStringList ProvidersDerivedFromNull() {
            // bank statements: the imports
            AgendasProviders().RegisteredNull() +
            // the data closing: the office module
-           UzaverkaProviders().RegisteredNull();
+           UzaverkaProviders().RegisteredNull() +
+           // the report data: the office module's tables
+           ReportDataProviders().RegisteredNull();
 }
 
 QStringList UnregisteredProviders() {
@@ -234,7 +237,9 @@ QStringList UnregisteredProviders() {
            // bank statements: the imports
            AgendasProviders().Unregistered() +
            // the data closing: the office module
-           UzaverkaProviders().Unregistered();
+           UzaverkaProviders().Unregistered() +
+           // the report data: the office module's tables
+           ReportDataProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

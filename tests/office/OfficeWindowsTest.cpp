@@ -17,9 +17,11 @@
 #include "office/FormKRegistry.h"
 #include "office/FormKSpotreby.h"
 #include "office/KTrees.h"
+#include "office/OfficeSetup.h"
 #include "office/OfficeWindows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "reportdata/OfficeReportData.h"
 #include "tests/support/DialogDriver.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -264,6 +266,43 @@ TEST_F(OfficeWindowsTest, StartUpRestoresTheListedWindowsOfAnOpenUnit) {
     FormsProviders().OfficeWindows().ObnovKFormulare(ini);
     EXPECT_EQ(Otevreno("TfmKJizdy"), 1);
     EXPECT_EQ(Otevreno("TfmKAuta"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What the office module gives its reports: its tables, the code chosen in each window's tree
+// (none for a closed window or the root) and the trip check of the current trip.
+TEST_F(OfficeWindowsTest, TheReportsSeeTheTablesTheChosenCodesAndTheTripCheck) {
+    RegisterOffice();
+    TKancelarSestavyProvider &kancelar = KancelarSestavyProvider();
+    EXPECT_EQ(kancelar.Tabulka(TKancelarTabulka::Jizdy), k->taJizdy);
+    EXPECT_EQ(kancelar.Tabulka(TKancelarTabulka::TypySpotreb), k->taTypySP);
+    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::KnihaJizd), QString());
+    ShowKJizdy();
+    TfmKJizdy *jizdy = fmKJizdy();
+    ASSERT_NE(jizdy, nullptr);
+    jizdy->twNavig()->setCurrentItem(jizdy->NodeAt(2));
+    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::KnihaJizd), QStringLiteral("B2"));
+    jizdy->twNavig()->setCurrentItem(jizdy->NodeAt(0));
+    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::KnihaJizd), QString());
+    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::Spotreby), QString());
+    ShowKSpotreby();
+    TfmKSpotreby *spotreby = fmKSpotreby();
+    ASSERT_NE(spotreby, nullptr);
+    spotreby->twNavig()->setCurrentItem(spotreby->NodeAt(1));
+    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::Spotreby), QStringLiteral("EL"));
+
+    RowsK("KJIZDY.DB", {"Vozidlo", "Klic", "Datum", "DatumPrij"}, {{"Z9", "1", "9.3.2024", "8.3.2024"}});
+    jizdy->twNavig()->setCurrentItem(jizdy->NodeAt(0));
+    ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vozidlo"), QStringLiteral("Z9")));
+    TCheckList chyby{CheckLine("XX01", QStringLiteral("stará"), nullptr)}, varovani;
+    kancelar.KontrolaJizdy(chyby, varovani);
+    QStringList kody;
+    for (const TCheckLine &c : chyby)
+        kody << c.Text.left(4);
+    EXPECT_EQ(kody, QStringList({"KJ01", "KJ02"}));
 }
 
 } // namespace

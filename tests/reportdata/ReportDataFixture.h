@@ -22,6 +22,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -181,6 +182,18 @@ protected:
                 if (rec->GetNazev() == QString::fromUtf8(nazev))
                     return *rec;
         throw std::runtime_error(std::string("no shipped definition ") + nazev);
+    }
+
+    // Spust with the fields of the run's record that the test sets before the routine is called.
+    bool SpustS(TReportProc routine, const QString &zdroj, const std::function<void(TrppInfo &)> &nastav) {
+        run.EndRun();
+        run.BeginRun();
+        run.SourceName = zdroj;
+        info = TrppInfo();
+        info.Report = &run;
+        info.Selection = QStringLiteral("Všechny záznamy");
+        nastav(info);
+        return routine(info);
     }
     // The text of the last preview's pages as pdftotext reads their PDF.
     QString PdfText() {

@@ -48,7 +48,8 @@ protected:
               "@Účetní deník po stranách účtů.txt", "@Výkaz o majetku a závazcích.txt",
               "@Výkaz o příjmech a výdajích.txt", "@Neuhrazené.txt", "@Po splatnosti.txt",
               "@Splatné brzy.txt", "@Pokladní kniha.txt", "@Pokladní doklady s řádky deníku.txt",
-              "@Vývoj příjmů a výdajů pokladny.txt", "@Kontrola zaúčtování pokladny.txt"})
+              "@Vývoj příjmů a výdajů pokladny.txt", "@Kontrola zaúčtování pokladny.txt", "@Adresy.txt",
+              "@Adresní štítky.txt", "@Kniha jízd.txt", "@Spotřeby po měsících.txt"})
             if (path.endsWith(QString::fromUtf8(own)))
                 return false;
         return true;

@@ -1,15 +1,23 @@
 // The office windows of a household: the car logbook on a vehicle with its trips, and the
-// consumption book on the electricity with its readings.
+// consumption book on the electricity with its readings; the car logbook report of January.
 
 #include "ShotUnit.h"
 
 #include "forms/FormsHost.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
+#include "lib/LibReportFunctions.h"
 #include "office/DmK.h"
 #include "office/FormKJizdy.h"
 #include "office/FormKSpotreby.h"
+#include "office/OfficeSetup.h"
 #include "office/OfficeWindows.h"
+#include "reportdata/ReportDataSetup.h"
+#include "reports/ReportFunctionsSystem.h"
+#include "reports/ReportGroup.h"
+#include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
+#include "reports/ReportsSetup.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
@@ -92,6 +100,28 @@ bool Obrazek(QMainWindow &frame, Okno *okno, int uzel, const QSize &size, const 
     return ok;
 }
 
+// Page 1 of the car logbook of January, previewed through the shipped definition "Kniha jízd".
+bool KnihaJizdSestava(const QString &path) {
+    RegisterReports();
+    RegisterReportData();
+    RegisterOffice();
+    RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
+    FillReportGroups();
+    TReportRec *definice = nullptr;
+    if (const TReportGroup *group =
+            ReportGroups() ? ReportGroups()->FindGroup(QStringLiteral("KnihaJizd")) : nullptr)
+        for (const auto &rec : group->Definitions())
+            if (rec->GetNazev() == QStringLiteral("Kniha jízd"))
+                definice = rec.get();
+    if (!definice) {
+        std::printf("FAILED %s: no shipped definition\n", qPrintable(path));
+        return false;
+    }
+    return ShotReportPage(
+        *definice, {0, QString(), 1, QStringLiteral("1.1.2025"), QStringLiteral("31.1.2025"), 0}, path);
+}
+
 } // namespace
 
 bool SaveOfficeWindows(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
@@ -126,6 +156,7 @@ bool SaveOfficeWindows(const QString &out, void (*makeGlobalFolders)(const QStri
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     FormsHost().SetWorkspace(nullptr);
+    ok = KnihaJizdSestava(out + QStringLiteral("/car-logbook-report.png")) && ok;
     dm->Disconnect();
     return ok;
 }

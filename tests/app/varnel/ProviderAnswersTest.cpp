@@ -29,6 +29,7 @@
 #include "registers/RegistersProviders.h"
 #include "registers/StatementCatalogue.h"
 #include "registers/StatementEngine.h"
+#include "reportdata/OfficeReportData.h"
 #include "system/DataModules.h"
 #include "system/FirmaServices.h"
 #include "system/Firmy.h"
@@ -379,6 +380,18 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                TfmCDoklad okno{TDokladoveOkno{}};
                return BankImportProvider().ImportPostovnichPoukazek(okno, text), true;
            }}}},
+        // The office module's part in its reports: without a unit it has no tables and no
+        // window, and the trip check finds nothing.
+        {"TKancelarSestavyProvider",
+         ReportDataProviders().Kancelar.Registered(),
+         {{"Tabulka", [&] { return KancelarSestavyProvider().Tabulka(TKancelarTabulka::Jizdy), true; }},
+          {"KontrolaJizdy",
+           [&] {
+               TCheckList chyby, varovani;
+               return KancelarSestavyProvider().KontrolaJizdy(chyby, varovani), true;
+           }},
+          {"VybranyKod",
+           [&] { return KancelarSestavyProvider().VybranyKod(TKancelarOkno::KnihaJizd), true; }}}},
     };
 
     // The methods of subsystems not built yet, which their provider hands to the null class or

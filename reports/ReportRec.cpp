@@ -1,6 +1,5 @@
 #include "reports/ReportRec.h"
 
-#include "forms/FormsHost.h"
 #include "lib/FilePaths.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
@@ -184,7 +183,8 @@ int TReportRec::ReportType() const {
 
 TReportPrintSettings TReportRec::ReadPrintSettings() const {
     TReportPrintSettings settings;
-    const QString current = FormsHost().Settings().PrinterName();
+    const QString current =
+        HasSystemApp() ? SystemApp().Providers().ReportWindows().UserPrinterName() : QString();
     settings.Printer = current;
     const std::unique_ptr<TExIniFile> ini = openDefinition(*this);
     if (!ini)

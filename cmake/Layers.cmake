@@ -32,11 +32,14 @@ endfunction()
 # an import, a maintenance run or a year-end call without any window) and its windows in the
 # layer's own target. lib and system, which nearly everything uses, are the other way round: the
 # layer's own target holds the rules and a second target `<layer target>_widgets` the controls and
-# windows. platform/ui lends its message door to the rules in `platform_ui_rules`. A rules target
-# compiles without widgets: no header it reaches, however deep, is a widget header, and no library
-# it reaches through any chain of links brings widgets (cmake/CheckLayers.cmake).
-set(VARNEL_WINDOW_LAYERS platform/ui platform/report forms)
-set(VARNEL_RULES_LAYERS lib system)
+# windows; so does platform/report, whose own target is the engine (it paints with Qt Gui) and
+# whose second targets `platform_report_view` and `platform_report_designer` are its windows.
+# platform/ui lends its message door and its RTF reader and writer to the rules in
+# `platform_ui_rules`. A rules target compiles without widgets: no header it reaches, however
+# deep, is a widget header, and no library it reaches through any chain of links brings widgets
+# (cmake/CheckLayers.cmake).
+set(VARNEL_WINDOW_LAYERS platform/ui forms)
+set(VARNEL_RULES_LAYERS platform/report lib system)
 # Qt's widget modules and the forms that uic generates.
 set(VARNEL_WIDGET_HEADERS "^(QtWidgets|QtPrintSupport|QtSvgWidgets|QtOpenGLWidgets|QtCharts)(/|$)|^ui_[^/]*\\.h$")
 
@@ -58,8 +61,9 @@ function(varnel_rules_target target out)
 endfunction()
 
 # varnel_widget_library(<library as linked> <out>): whether the library itself brings widgets: a
-# widget module of Qt, a target of a window layer, the widgets target of lib or system, or the
-# windows target of a subsystem above forms. (What it links in turn is followed by the check.)
+# widget module of Qt, a target of a window layer, a second target of a layer whose own target
+# holds the rules (lib_widgets, platform_report_view), or the windows target of a subsystem above
+# forms. (What it links in turn is followed by the check.)
 function(varnel_widget_library library out)
   string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
   set(widgets FALSE)
@@ -73,7 +77,8 @@ function(varnel_widget_library library out)
       list(GET VARNEL_LAYERS ${rank} layer)
       # list(FIND), not IN_LIST: the layer check runs as a script, under the old policies.
       list(FIND VARNEL_WINDOW_LAYERS "${layer}" window_layer)
-      if(window_layer GREATER_EQUAL 0 OR rank GREATER forms_rank OR library MATCHES "_widgets$")
+      list(FIND VARNEL_RULES_LAYERS "${layer}" rules_layer)
+      if(window_layer GREATER_EQUAL 0 OR rank GREATER forms_rank OR rules_layer GREATER_EQUAL 0)
         set(widgets TRUE)
       endif()
     endif()

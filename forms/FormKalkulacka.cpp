@@ -1,12 +1,12 @@
 #include "forms/FormKalkulacka.h"
 
 #include "forms/FormsHost.h"
-#include "forms/QParser.h"
 #include "lib/AskValue.h"
 #include "lib/DateCompletion.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
+#include "lib/QParser.h"
 #include "lib/StdControls.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"

@@ -12,7 +12,7 @@
 // The sign is -1 for liability and revenue accounts. A range sums the accounts between the two
 // numbers (text order) of the lower bound's kind: synthetic (three characters) or analytic.
 
-#include "forms/StatementEnvironment.h"
+#include "lib/StatementEnvironment.h"
 
 #include <QtCore/QString>
 

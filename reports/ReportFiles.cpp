@@ -1,7 +1,5 @@
 #include "reports/ReportFiles.h"
 
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
 #include "lib/FTable.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
@@ -10,6 +8,7 @@
 #include "system/DataModules.h"
 #include "system/DmAbs.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -48,14 +47,12 @@ QString ReadRawSection(const QString &fileName, const QString &section) {
 TFTable *FindDataModuleTable(const QString &name) {
     if (name.isEmpty())
         return nullptr;
-    if (HasSystemApp())
-        for (TdmAbs *module : SystemApp().DataModules().All())
-            if (auto *table = module->findChild<TFTable *>(name))
-                return table;
-    for (TfmAbs *form : FormsHost().OpenForms())
-        if (auto *table = form->findChild<TFTable *>(name))
+    if (!HasSystemApp())
+        return nullptr;
+    for (TdmAbs *module : SystemApp().DataModules().All())
+        if (auto *table = module->findChild<TFTable *>(name))
             return table;
-    return nullptr;
+    return SystemApp().Providers().ReportWindows().FindWindowTable(name);
 }
 
 QStringList ListDefinitionFiles(const QString &folder) {

@@ -1,6 +1,5 @@
 #include "reports/ReportRec.h"
 
-#include "forms/FormsHost.h"
 #include "lib/FilePaths.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
@@ -184,7 +183,8 @@ int TReportRec::ReportType() const {
 
 TReportPrintSettings TReportRec::ReadPrintSettings() const {
     TReportPrintSettings settings;
-    const QString current = FormsHost().Settings().PrinterName();
+    const QString current =
+        HasSystemApp() ? SystemApp().Providers().ReportWindows().UserPrinterName() : QString();
     settings.Printer = current;
     const std::unique_ptr<TExIniFile> ini = openDefinition(*this);
     if (!ini)
@@ -219,4 +219,23 @@ bool TReportRec::MoveToBuiltName(const QString &oldPath) {
     qCWarning(lcReports).noquote() << "the definition" << oldPath << "is not renamed to" << newPath;
     MsgError(QString(), QStringLiteral("Chyba při aktualizaci definičního souboru \n%1").arg(oldPath));
     return false;
+}
+
+bool TReportRec::ChangeOrigin(QChar from1, QChar to1, QChar from2, QChar to2) {
+    if (m_code.size() < 2)
+        return true;
+    const QChar origin = m_code[1];
+    if (origin != from1 && origin != from2)
+        return true;
+    const QString oldPath = FileName();
+    const QString oldCode = m_code;
+    m_code[1] = origin == from1 ? to1 : to2;
+    if (MoveToBuiltName(oldPath))
+        return true;
+    m_code = oldCode;
+    return false;
+}
+
+bool TReportRec::MarkTemplateEdited() {
+    return ChangeOrigin(u'S', u'R', u'K', u'X');
 }

@@ -645,25 +645,6 @@ void TReportRec::SetSelection(const QString &text, const TReportMargins &margins
     MarginsFromTemplate = false;
 }
 
-bool TReportRec::ChangeOrigin(QChar from1, QChar to1, QChar from2, QChar to2) {
-    if (m_code.size() < 2)
-        return true;
-    const QChar origin = m_code[1];
-    if (origin != from1 && origin != from2)
-        return true;
-    const QString oldPath = FileName();
-    const QString oldCode = m_code;
-    m_code[1] = origin == from1 ? to1 : to2;
-    if (MoveToBuiltName(oldPath))
-        return true;
-    m_code = oldCode;
-    return false;
-}
-
-bool TReportRec::MarkTemplateEdited() {
-    return ChangeOrigin(u'S', u'R', u'K', u'X');
-}
-
 // ---- the runs ------------------------------------------------------------------------------------
 
 TReportDesignerDialog &ReportDesignerDialog() {

@@ -1,5 +1,8 @@
 #include "reports/ReportsSetup.h"
 
+#include "forms/FormAbs.h"
+#include "forms/FormsHost.h"
+#include "lib/FTable.h"
 #include "reports/AutoReport.h"
 #include "reports/FormPreview.h"
 #include "reports/FormSestavy.h"
@@ -7,6 +10,8 @@
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
 #include "reports/StatementProviders.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 void TReports::FillReportGroups() {
     ::FillReportGroups();
@@ -50,8 +55,24 @@ void TReports::CloseAllPreviews() {
     ::CloseAllPreviews();
 }
 
+QString TReportWindows::UserPrinterName() {
+    return FormsHost().Settings().PrinterName();
+}
+
+TFTable *TReportWindows::FindWindowTable(const QString &name) {
+    for (TfmAbs *form : FormsHost().OpenForms())
+        if (auto *table = form->findChild<TFTable *>(name))
+            return table;
+    return nullptr;
+}
+
+void RegisterReportWindows() {
+    SystemApp().Providers().ReportWindows.Register(std::make_unique<TReportWindows>());
+}
+
 void RegisterReports() {
     FormsProviders().Reports.Register(std::make_unique<TReports>());
+    RegisterReportWindows();
     RegisterStatementProviders();
     RegisterAutoReportFunctions();
     RegisterReportDesigner();

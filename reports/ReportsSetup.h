@@ -4,6 +4,7 @@
 // the open previews, the report manager).
 
 #include "forms/FormsProviders.h"
+#include "system/ReportWindows.h"
 
 class TReports : public TReportsProvider {
 public:
@@ -19,6 +20,17 @@ public:
     void CloseAllPreviews() override;
 };
 
-// Registers TReports, the statement catalogue and engine, the report functions of the automatic
-// layouts, the report designer window and the preview window in the current application object.
+// What a report's definition asks of the windows: the printer of the user's settings and the
+// tables of the open windows.
+class TReportWindows : public TReportWindowsProvider {
+public:
+    QString UserPrinterName() override;
+    TFTable *FindWindowTable(const QString &name) override;
+};
+
+// Registers TReportWindows in the current application object.
+void RegisterReportWindows();
+
+// Registers TReports, TReportWindows, the statement catalogue and engine, the report functions of the
+// automatic layouts, the report designer window and the preview window in the current application object.
 void RegisterReports();

@@ -18,9 +18,9 @@
 // fault being the current row. A row whose evaluation fails shows "Chyba na řádku %s.\n%s", keeps
 // its value, and the others go on.
 
-#include "forms/EvalValue.h"
-#include "forms/QParser.h"
-#include "forms/StatementEnvironment.h"
+#include "lib/EvalValue.h"
+#include "lib/QParser.h"
+#include "lib/StatementEnvironment.h"
 #include "reports/AccountStates.h"
 
 #include <QtCore/QString>

@@ -2,16 +2,17 @@
 // The providers that the system core calls of higher subsystems: the windows of the start-up,
 // the data modules of the registers, the accounting data and the office module, the open
 // accounting unit, the log-on window, the databases of the modules, the company settings of the
-// registers, the maintenance and the discrepancy lists of the record checks
-// (system/Nesrovnalosti.h). Each subsystem registers its provider in the application object
-// at start-up (SystemApp().Providers()); until then the null provider of each interface answers,
-// and it says so: a user's action gets "... není k dispozici.", a query a neutral answer and a
-// warning in the log.
+// registers, the maintenance, the discrepancy lists of the record checks (system/Nesrovnalosti.h)
+// and what the reports ask of the windows (system/ReportWindows.h). Each subsystem registers its
+// provider in the application object at start-up (SystemApp().Providers()); until then the null
+// provider of each interface answers, and it says so: a user's action gets "... není k
+// dispozici.", a query a neutral answer and a warning in the log.
 
 #include "lib/Providers.h"
 #include "system/DataModules.h"
 #include "system/FirmaServices.h"
 #include "system/Nesrovnalosti.h"
+#include "system/ReportWindows.h"
 
 #include <QtCore/QString>
 
@@ -253,6 +254,7 @@ struct TSystemProviders : TProviderSet {
     TProviderSlot<TUdrzbaDatProvider, TNullUdrzbaDat> UdrzbaDat{*this, "TUdrzbaDatProvider"};
     TProviderSlot<TMaintenanceProvider, TNullMaintenance> Maintenance{*this, "TMaintenanceProvider"};
     TProviderSlot<TNesrovnalostiProvider, TNullNesrovnalosti> Nesrovnalosti{*this, "TNesrovnalostiProvider"};
+    TProviderSlot<TReportWindowsProvider, TNullReportWindows> ReportWindows{*this, "TReportWindowsProvider"};
 
     // The slot of the data module of that kind; null for dmG and dmLsys, which the core makes.
     TProviderSlot<TDataModuleProvider, TNullDataModule> *DataModule(TDataModuleKind kind);

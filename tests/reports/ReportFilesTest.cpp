@@ -1,15 +1,25 @@
 // What the report framework reads of the files and the program around them: the raw sections of
-// a definition, the data-module tables by component name, and the rename that never replaces.
+// a definition, the data-module tables by component name, what the windows answer a definition,
+// and the rename that never replaces.
 
 #include "ReportsFixture.h"
 
 #include "accounting/DmC.h"
 #include "forms/FormAbs.h"
+#include "forms/FormsHost.h"
+#include "forms/UserSettings.h"
 #include "lib/FTable.h"
+#include "lib/PrintersAndScreen.h"
 #include "platform/core/Cp1250.h"
 #include "registers/DmL.h"
 #include "reports/ReportFiles.h"
+#include "reports/ReportsSetup.h"
 #include "system/DmLsys.h"
+#include "system/SystemProviders.h"
+#include "tests/support/ScopedProvider.h"
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -60,6 +70,48 @@ TEST_F(ReportsTest, DataModuleTableIsFoundByItsComponentName) {
     EXPECT_EQ(FindDataModuleTable(QString()), nullptr);
     EXPECT_EQ(FindDataModuleTable(QStringLiteral("taNeni")), nullptr);
     EXPECT_EQ(FindDataModuleTable(QStringLiteral("dsPokladna")), nullptr);
+}
+
+// A definition asks the windows through the application object: the program's windows answer
+// with the user's printer and the tables of open windows; with none (a run without windows) the
+// data modules still answer, no window's table is found and no printer is named (the printing
+// takes the default one).
+TEST_F(ReportsTest, TheWindowsAnswerADefinitionThroughTheirProvider) {
+    InstallGlobalData();
+    SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
+    SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>());
+    std::unique_ptr<TfmAbs> form(CreateForm<TfmAbs>());
+    auto *own = new TFTable(form.get());
+    own->setObjectName(QStringLiteral("taVlastni"));
+    Definition(QStringLiteral("Ucetnictvi/Banka/01SS@Výpis.txt"), "[Nastaveni]\r\nTyp=16\r\n");
+    OpenUnit(QStringLiteral("J"));
+    const TReportRec *vypis = nullptr;
+    for (const auto &d : Tree().FindGroup(QStringLiteral("Banka"))->Definitions())
+        if (d->GetNazev() == QStringLiteral("Výpis"))
+            vypis = d.get();
+    ASSERT_TRUE(vypis);
+    SetInstalledPrinters(
+        TPrinterList{{QStringLiteral("Laser"), QStringLiteral("Jehličková")}, QStringLiteral("Jehličková")});
+    FormsHost().Settings().SetPrinterIndex(0);
+
+    const struct {
+        const char *provider;
+        std::function<std::unique_ptr<TReportWindowsProvider>()> make;
+        TFTable *windowTable;
+        const char *printer;
+    } cases[] = {
+        {"the windows", [] { return std::make_unique<TReportWindows>(); }, own, "Laser"},
+        {"none", [] { return std::make_unique<TNullReportWindows>(); }, nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.provider);
+        ScopedProvider windows(SystemApp().Providers().ReportWindows, c.make());
+        EXPECT_EQ(FindDataModuleTable(QStringLiteral("taVlastni")), c.windowTable);
+        ASSERT_TRUE(FindDataModuleTable(QStringLiteral("taAdresy")));
+        EXPECT_EQ(vypis->ReadPrintSettings().Printer, QString::fromUtf8(c.printer));
+    }
+    FormsHost().Settings().SetPrinterIndex(-1);
+    UseSystemPrinters();
 }
 
 TEST_F(ReportsTest, RenameNeverReplacesAFile) {

@@ -1,9 +1,11 @@
 #pragma once
 // An installation root of its own with the report folder below it, an accounting unit that a
-// test opens by its organisation type, and message boxes scripted (m_boxes).
+// test opens by its organisation type, the windows' answers to the definitions (the printer of the
+// user's settings, the tables of open windows), and message boxes scripted (m_boxes).
 
 #include "reports/ReportGroup.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportsSetup.h"
 #include "tests/support/FakeProviders.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetApp.h"
@@ -19,6 +21,7 @@ protected:
         SystemAppTest::SetUp();
         unit = &RegisterFakeUnitData();
         unit->open = false;
+        RegisterReportWindows();
     }
 
     // Opens a unit of the organisation type; an empty type closes it.

@@ -1,4 +1,4 @@
-#include "forms/StatementEnvironment.h"
+#include "lib/StatementEnvironment.h"
 
 #include "platform/core/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "forms/EvalValue.h"
+#include "lib/EvalValue.h"
 
 #include "lib/NumberUtils.h"
 #include "platform/core/Exceptions.h"

@@ -20,8 +20,8 @@
 // the parse fail. Text after a complete expression is an error; so is nesting deeper than
 // kMaxNesting levels.
 
-#include "forms/EvalValue.h"
-#include "forms/StatementEnvironment.h"
+#include "lib/EvalValue.h"
+#include "lib/StatementEnvironment.h"
 
 #include <QtCore/QString>
 

@@ -2,7 +2,7 @@
 // the functions, the names of a statement and its account schedule, the check of a row
 // formula, and the calculator's reading of decimal commas.
 
-#include "forms/QParser.h"
+#include "lib/QParser.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/MessageService.h"
 #include "tests/support/ScriptedResponder.h"

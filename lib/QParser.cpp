@@ -1,4 +1,4 @@
-#include "forms/QParser.h"
+#include "lib/QParser.h"
 
 #include "lib/MessageBoxes.h"
 #include "lib/TextUtils.h"

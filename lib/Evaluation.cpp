@@ -1,7 +1,7 @@
 // The meaning of the trees of the expression language: evaluation, the built-in functions,
 // the names of a statement and its account schedule, and the check of a row formula.
 
-#include "forms/QParser.h"
+#include "lib/QParser.h"
 
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"

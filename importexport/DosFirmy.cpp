@@ -1,6 +1,8 @@
 #include "registers/DosFirmy.h"
 #include "importexport/ImportExportProviders.h"
+#include "importexport/ImportKelm.h"
 #include "importexport/KelmData.h"
+#include "registers/OlderImport.h"
 #include "registers/RegistersProviders.h"
 #include "system/FolderLayout.h"
 
@@ -20,12 +22,11 @@ public:
             seznam = std::make_unique<TVarnelFirmy>(dataPrg);
         else
             seznam = std::make_unique<TVarnel7Firmy>(dataPrg);
-        try {
-            seznam->SetActive(true);
-        } catch (const EKelmOtevreni &e) {
+        seznam->SetActive(true);
+        if (!seznam->Active()) {
             // A damaged list says so; any other failure is the file that does not open.
-            chyba = e.Stav() == TKelmStav::Porusen
-                        ? e.Message()
+            chyba = seznam->Stav() == TKelmStav::Porusen
+                        ? seznam->Chyba()
                         : QStringLiteral("Nelze otevřít %1.").arg(seznam->FileName());
             return false;
         }
@@ -48,4 +49,5 @@ public:
 
 void RegisterImportExportProviders() {
     RegistersProviders().DosFirmy.Register(std::make_unique<TKelmDosFirmy>());
+    RegisterImportTabulekProvider(NovyImportTabulek());
 }

@@ -27,9 +27,7 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     const QStringList notBuiltYet{// system: module databases
                                   "TDataConnectionProvider",
                                   // forms: import and export
-                                  "TImportExportProvider",
-                                  // registers: the import of older installations
-                                  "TImportTabulekProvider"};
+                                  "TImportExportProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own :
          {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",

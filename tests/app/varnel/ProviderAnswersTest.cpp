@@ -25,6 +25,7 @@
 #include "registers/AgendaServices.h"
 #include "registers/CodeUsage.h"
 #include "registers/DosFirmy.h"
+#include "registers/OlderImport.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/RegistersProviders.h"
 #include "registers/StatementCatalogue.h"
@@ -378,6 +379,18 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
            [&] {
                TfmCDoklad okno{TDokladoveOkno{}};
                return BankImportProvider().ImportPostovnichPoukazek(okno, text), true;
+           }}}},
+        // The import of a DOS installation's tables: without an installation the catalog has no
+        // entry, which the global module says in its conversion error box.
+        {"TImportTabulekProvider",
+         registers.ImportTabulek.Registered(),
+         {{"Dostupny", [&] { return ImportTabulekProvider().Dostupny(); }},
+          {"ImportTabulky",
+           [&] {
+               return ImportTabulekProvider().ImportTabulky(Root(QStringLiteral("dos")), 6, {},
+                                                            QStringLiteral("GROZVRH"), TImportRutina::Zadna,
+                                                            {}),
+                      true;
            }}}},
     };
 

@@ -25,6 +25,7 @@
 #include "accounting/DocumentDesignation.h"
 #include "accounting/PostingEngine.h"
 #include "accounting/SaveFrame.h"
+#include "registers/OlderImport.h"
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
 
@@ -431,8 +432,10 @@ public:
     bool RunPSSaldoChecks(TField *pole);
     // The batches of the DOS-era version: DAVPZ into the receivables and payables, DAVDEN and
     // DAVDEN1 into the journal, through the import of older tables.
-    void ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress);
-    void ImportDAVDEN(const QString &catalog, int version, const TImportProgress &progress);
+    void ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress,
+                     const TImportSlozky &slozky = {});
+    void ImportDAVDEN(const QString &catalog, int version, const TImportProgress &progress,
+                      const TImportSlozky &slozky = {});
     // Module C takes nothing in the import of whole units and reports no progress there.
     void ImportZorv(const QString &, int, const QString &, const QString &, const QString &, bool,
                     const TImportProgress &, const TImportProgress &, int) override {}

@@ -178,22 +178,26 @@ bool TdmC::RunPSSaldoChecks(TField *pole) {
 
 // ---- import of older installations -----------------------------------------------------------
 
-void TdmC::ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress) {
+void TdmC::ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress,
+                       const TImportSlozky &slozky) {
     TImportTabulekProvider &provider = ImportTabulekProvider();
     if (!provider.Dostupny()) {
         MsgError(QString(), ImportNedostupnyText());
         return;
     }
-    provider.ImportTabulky(catalog, version, QStringLiteral("DAVPZ"), TImportRutina::DavkaPZ, progress);
+    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("DAVPZ"), TImportRutina::DavkaPZ,
+                           progress);
 }
 
-void TdmC::ImportDAVDEN(const QString &catalog, int version, const TImportProgress &progress) {
+void TdmC::ImportDAVDEN(const QString &catalog, int version, const TImportProgress &progress,
+                        const TImportSlozky &slozky) {
     TImportTabulekProvider &provider = ImportTabulekProvider();
     if (!provider.Dostupny()) {
         MsgError(QString(), ImportNedostupnyText());
         return;
     }
-    provider.ImportTabulky(catalog, version, QStringLiteral("DAVDEN"), TImportRutina::DavkaDeniku, progress);
-    provider.ImportTabulky(catalog, version, QStringLiteral("DAVDEN1"), TImportRutina::DavkaDeniku1,
+    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("DAVDEN"), TImportRutina::DavkaDeniku,
+                           progress);
+    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("DAVDEN1"), TImportRutina::DavkaDeniku1,
                            progress);
 }

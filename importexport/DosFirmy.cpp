@@ -1,7 +1,9 @@
 #include "registers/DosFirmy.h"
 #include "importexport/ImportExportCommands.h"
 #include "importexport/ImportExportProviders.h"
+#include "importexport/ImportKelm.h"
 #include "importexport/KelmData.h"
+#include "registers/OlderImport.h"
 #include "registers/RegistersProviders.h"
 #include "system/FolderLayout.h"
 
@@ -21,12 +23,11 @@ public:
             seznam = std::make_unique<TVarnelFirmy>(dataPrg);
         else
             seznam = std::make_unique<TVarnel7Firmy>(dataPrg);
-        try {
-            seznam->SetActive(true);
-        } catch (const EKelmOtevreni &e) {
+        seznam->SetActive(true);
+        if (!seznam->Active()) {
             // A damaged list says so; any other failure is the file that does not open.
-            chyba = e.Stav() == TKelmStav::Porusen
-                        ? e.Message()
+            chyba = seznam->Stav() == TKelmStav::Porusen
+                        ? seznam->Chyba()
                         : QStringLiteral("Nelze otevřít %1.").arg(seznam->FileName());
             return false;
         }
@@ -50,4 +51,5 @@ public:
 void RegisterImportExportProviders() {
     RegistersProviders().DosFirmy.Register(std::make_unique<TKelmDosFirmy>());
     RegisterImportExportCommands();
+    RegisterImportTabulekProvider(NovyImportTabulek());
 }

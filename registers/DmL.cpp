@@ -532,22 +532,25 @@ void TdmL::FloatSetText(TField *sender, const QString &text) {
 
 // ---- import from older installations ---------------------------------------------------------
 
-void TdmL::ImportDAVDR(const QString &catalog, int version, const TImportProgress &progress) {
+void TdmL::ImportDAVDR(const QString &catalog, int version, const TImportProgress &progress,
+                       const TImportSlozky &slozky) {
     TImportTabulekProvider &provider = ImportTabulekProvider();
     if (!provider.Dostupny()) {
         MsgError(QString(), ImportNedostupnyText());
         return;
     }
-    provider.ImportTabulky(catalog, version, QStringLiteral("DAVDR"), TImportRutina::Zadna, progress);
+    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("DAVDR"), TImportRutina::Zadna, progress);
 }
 
-void TdmL::ImportGROZVRH(const QString &catalog, int version, const TImportProgress &progress) {
+void TdmL::ImportGROZVRH(const QString &catalog, int version, const TImportProgress &progress,
+                         const TImportSlozky &slozky) {
     TImportTabulekProvider &provider = ImportTabulekProvider();
     if (!provider.Dostupny()) {
         MsgError(QString(), ImportNedostupnyText());
         return;
     }
-    provider.ImportTabulky(catalog, version, QStringLiteral("GROZVRH"), TImportRutina::UctovyRozvrh,
+    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("GROZVRH"), TImportRutina::UctovyRozvrh,
                            progress);
-    provider.ImportTabulky(catalog, version, QStringLiteral("GDOKLADY"), TImportRutina::Zadna, progress);
+    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("GDOKLADY"), TImportRutina::Zadna,
+                           progress);
 }

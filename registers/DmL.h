@@ -32,6 +32,7 @@
 // The settings row refuses an edit without the right to change the unit settings; the
 // program's own writes (InicializujNastaveni, ZapisZmenuDeniku) go past the table's events.
 
+#include "registers/OlderImport.h"
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
 #include "system/FirmaServices.h"
@@ -140,8 +141,10 @@ public:
     static void FloatSetText(TField *sender, const QString &text);
 
     // ---- import from older installations (on the main thread, under the caller's progress) ----
-    void ImportDAVDR(const QString &catalog, int version, const TImportProgress &progress);
-    void ImportGROZVRH(const QString &catalog, int version, const TImportProgress &progress);
+    void ImportDAVDR(const QString &catalog, int version, const TImportProgress &progress,
+                     const TImportSlozky &slozky = {});
+    void ImportGROZVRH(const QString &catalog, int version, const TImportProgress &progress,
+                       const TImportSlozky &slozky = {});
 
     // ---- document series and numbering (DocumentSeries.cpp) ----
     void DalsiOznaceniDokladu(const QString &rada, QString &oznaceni);

@@ -20,22 +20,32 @@ enum class TImportRutina {
     DavkaDeniku1, // its second part (DAVDEN1)
 };
 
+// The data folders of the DOS installation's company whose tables are imported: the first and
+// the second data folder of its catalog entries (the batch files of versions 7 to 9 lie in the
+// first one).
+struct TImportSlozky {
+    QString Data1;
+    QString Data2;
+};
+
 class TImportTabulekProvider {
 public:
     virtual ~TImportTabulekProvider() = default;
     // False when the import is not available at all (nothing to call).
     virtual bool Dostupny() const = 0;
-    // Imports the table of the catalog of that source version through the routine; whether the
-    // routine reached the end of the table.
-    virtual bool ImportTabulky(const QString &catalog, int version, const QString &tableName,
-                               TImportRutina rutina, const TImportProgress &progress) = 0;
+    // Imports the table of that source version through the routine; whether the routine reached
+    // the end of the table. The catalog is the folder of the DOS installation (its program
+    // folder, holding the catalog "S.CAT" through which versions 5 and 6 find their tables).
+    virtual bool ImportTabulky(const QString &catalog, int version, const TImportSlozky &slozky,
+                               const QString &tableName, TImportRutina rutina,
+                               const TImportProgress &progress) = 0;
 };
 
 // Not available: the callers say ImportNedostupnyText; nothing is imported.
 class TNullImportTabulek : public TImportTabulekProvider {
 public:
     bool Dostupny() const override { return false; }
-    bool ImportTabulky(const QString &, int, const QString &, TImportRutina,
+    bool ImportTabulky(const QString &, int, const TImportSlozky &, const QString &, TImportRutina,
                        const TImportProgress &) override {
         return false;
     }

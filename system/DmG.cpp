@@ -505,7 +505,7 @@ bool TdmG::JeKelmIndexovana(const QString &programKey, const QString &tableName)
     return taIeTables->FieldByName(QStringLiteral("Indexed"))->AsBoolean();
 }
 
-bool TdmG::NactiKelmPolozky(TKelmData &data, const QString &programKey, const QString &tableName) {
+bool TdmG::NactiKelmPolozky(TKelmDataInterface &data, const QString &programKey, const QString &tableName) {
     if (!EnsureOpen(taIeTables) || !EnsureOpen(taIeFields) || !taIeTables->FindKey({programKey, tableName}))
         return false;
     const auto integer = [this](const char *name) {
@@ -558,19 +558,19 @@ bool TdmG::NactiKelmPolozky(TKelmData &data, const QString &programKey, const QS
     return true;
 }
 
-std::unique_ptr<TKelmData> TdmG::OtevriKelmTabulku(TKelmCatalog &catalog, int kind, const QString &fileName,
-                                                   const QString &tableName, const QString &folder1,
-                                                   const QString &folder2, const QString &folder3) {
+std::unique_ptr<TKelmDataInterface> TdmG::OtevriKelmTabulku(TKelmCatalogInterface &catalog, int kind,
+                                                            const QString &fileName, const QString &tableName,
+                                                            const QString &folder1, const QString &folder2,
+                                                            const QString &folder3) {
     QString file;
     try {
         if (!catalog.HasEntry(tableName))
             throw EKelmDataError(QStringLiteral("Chybí záznam o %1 v katalogu.").arg(tableName));
-        file = !fileName.isEmpty()
-                   ? fileName
-                   : QFileInfo(QString(catalog.EntryFile(tableName)).replace(u'\\', u'/')).fileName();
+        file = !fileName.isEmpty() ? fileName
+                                   : QFileInfo(QString(catalog.EntryFile()).replace(u'\\', u'/')).fileName();
         const QString key = KelmProgramKey(kind);
         const bool indexed = JeKelmIndexovana(key, tableName);
-        std::unique_ptr<TKelmData> data =
+        std::unique_ptr<TKelmDataInterface> data =
             catalog.CreateData(catalog.DataFolder(folder1, folder2, folder3), indexed, file);
         if (!NactiKelmPolozky(*data, key, tableName))
             throw EKelmDataError(QStringLiteral("Chybí popis struktury v metadatech."));

@@ -28,8 +28,8 @@
 class TBoFirma;
 class TDataSource;
 class TFTable;
-class TKelmCatalog;
-class TKelmData;
+class TKelmCatalogInterface;
+class TKelmDataInterface;
 class TTable;
 class TNotifyEvents;
 class TNotifyHubs;
@@ -145,12 +145,13 @@ public:
     bool JeKelmIndexovana(const QString &programKey, const QString &tableName);
     // Hands the reader one field per layout row of the table, in index order; false when the
     // table has no row.
-    bool NactiKelmPolozky(TKelmData &data, const QString &programKey, const QString &tableName);
+    bool NactiKelmPolozky(TKelmDataInterface &data, const QString &programKey, const QString &tableName);
     // The reader of one table of an older installation, open and with its layout; null after
     // the conversion error box when anything fails. Never raises.
-    std::unique_ptr<TKelmData> OtevriKelmTabulku(TKelmCatalog &catalog, int kind, const QString &fileName,
-                                                 const QString &tableName, const QString &folder1,
-                                                 const QString &folder2, const QString &folder3);
+    std::unique_ptr<TKelmDataInterface> OtevriKelmTabulku(TKelmCatalogInterface &catalog, int kind,
+                                                          const QString &fileName, const QString &tableName,
+                                                          const QString &folder1, const QString &folder2,
+                                                          const QString &folder3);
 
     // ---- dictionaries ----
     // The open unit's kind letter; empty with no unit open.

@@ -2,7 +2,9 @@
 // What the global data module needs of the reader of an older installation's DOS-era tables:
 // those data files do not describe their record layouts, so the module hands the reader one
 // field per layout row of its metadata tables ("GZIETBLS.DB", "GZIEFLDS.DB"). The import
-// provides the reader and its catalogue of tables; the module only describes and opens.
+// subsystem (a higher layer) owns the reader and the catalogue of tables (TKelmData and
+// TKelmCatalog, importexport/KelmData.h) and makes them implement these two interfaces; the
+// module only describes and opens.
 
 #include "platform/core/Exceptions.h"
 
@@ -40,26 +42,30 @@ struct TKelmFieldDef {
 };
 
 // A reader of one table of an older installation.
-class TKelmData {
+class TKelmDataInterface {
 public:
-    virtual ~TKelmData() = default;
-    // Appends a field to the reader's field list, in the order given.
+    virtual ~TKelmDataInterface() = default;
+    // Appends a field to the reader's field list, in the order given; a layout row the format
+    // does not allow raises EKelmDataError.
     virtual void AddField(const TKelmFieldDef &field) = 0;
+    // Opens the file; never raises: a file that cannot be read leaves the reader inactive.
     virtual void Open() = 0;
     virtual bool Active() const = 0;
 };
 
-// The catalogue of an older installation's tables.
-class TKelmCatalog {
+// The catalogue of an older installation's tables. HasEntry makes the entry of the name the
+// current one; EntryFile and DataFolder answer for the current entry.
+class TKelmCatalogInterface {
 public:
-    virtual ~TKelmCatalog() = default;
-    virtual bool HasEntry(const QString &tableName) const = 0;
+    virtual ~TKelmCatalogInterface() = default;
+    virtual bool HasEntry(const QString &tableName) = 0;
     // The entry's file field (it may carry a folder).
-    virtual QString EntryFile(const QString &tableName) const = 0;
-    // The data folder of the installation for the three folder values of the import.
-    virtual QString DataFolder(const QString &folder1, const QString &folder2,
-                               const QString &folder3) const = 0;
+    virtual QString EntryFile() const = 0;
+    // The folder of the entry's data: the program folder, the first or the second data folder
+    // by the entry's kind.
+    virtual QString DataFolder(const QString &programFolder, const QString &dataFolder1,
+                               const QString &dataFolder2) const = 0;
     // A new, closed reader of the file in the folder.
-    virtual std::unique_ptr<TKelmData> CreateData(const QString &folder, bool indexed,
-                                                  const QString &fileName) = 0;
+    virtual std::unique_ptr<TKelmDataInterface> CreateData(const QString &folder, bool indexed,
+                                                           const QString &fileName) = 0;
 };

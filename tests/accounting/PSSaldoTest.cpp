@@ -161,8 +161,8 @@ class ZaznamImportuSalda : public TImportTabulekProvider {
 public:
     explicit ZaznamImportuSalda(QStringList &log) : m_log(log) {}
     bool Dostupny() const override { return true; }
-    bool ImportTabulky(const QString &catalog, int version, const QString &table, TImportRutina rutina,
-                       const TImportProgress &) override {
+    bool ImportTabulky(const QString &catalog, int version, const TImportSlozky &, const QString &table,
+                       TImportRutina rutina, const TImportProgress &) override {
         m_log << QStringLiteral("%1 %2 %3 %4").arg(catalog).arg(version).arg(table).arg(int(rutina));
         return true;
     }

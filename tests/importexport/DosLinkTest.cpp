@@ -90,14 +90,10 @@ TEST(KelmData, ReadsTheCompanyListAndRefusesADamagedOrMissingOne) {
             file.write(c.bytes);
         }
         TVarnel7Firmy firmy(folder);
-        std::optional<TKelmStav> stav;
-        QString chyba;
-        try {
-            firmy.SetActive(true);
-        } catch (const EKelmOtevreni &e) {
-            stav = e.Stav();
-            chyba = e.Message();
-        }
+        firmy.SetActive(true); // never raises
+        const std::optional<TKelmStav> stav =
+            firmy.Active() ? std::nullopt : std::optional<TKelmStav>(firmy.Stav());
+        const QString chyba = firmy.Chyba();
         EXPECT_EQ(stav, c.stav) << c.name;
         EXPECT_EQ(firmy.Active(), !c.stav) << c.name;
         if (c.stav == TKelmStav::Porusen) {
@@ -119,12 +115,8 @@ TEST(KelmData, ReadsTheCompanyListAndRefusesADamagedOrMissingOne) {
     EXPECT_EQ(rows, (QStringList{"FIRMA1|04|Dřevo ¤|True", "PRAZDNA|05||True"}));
     // The layout of version 6 is longer: the same file does not fit it.
     TVarnelFirmy verze6(dir.path() + QStringLiteral("/sound"));
-    try {
-        verze6.SetActive(true);
-        ADD_FAILURE() << "the layout of version 6 opened a list of version 7";
-    } catch (const EKelmOtevreni &e) {
-        EXPECT_EQ(e.Stav(), TKelmStav::JinaStruktura);
-    }
+    verze6.SetActive(true);
+    EXPECT_EQ(verze6.Stav(), TKelmStav::JinaStruktura);
     EXPECT_FALSE(verze6.Active());
 }
 

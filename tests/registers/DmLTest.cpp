@@ -269,8 +269,8 @@ class RecordingImport : public TImportTabulekProvider {
 public:
     explicit RecordingImport(QStringList &log) : m_log(log) {}
     bool Dostupny() const override { return true; }
-    bool ImportTabulky(const QString &catalog, int version, const QString &table, TImportRutina rutina,
-                       const TImportProgress &) override {
+    bool ImportTabulky(const QString &catalog, int version, const TImportSlozky &, const QString &table,
+                       TImportRutina rutina, const TImportProgress &) override {
         m_log << QStringLiteral("%1 %2 %3 %4").arg(catalog).arg(version).arg(table).arg(int(rutina));
         return true;
     }

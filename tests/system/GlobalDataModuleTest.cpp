@@ -717,7 +717,7 @@ TEST_F(GlobalDataModuleTest, TableMetadataListsThisEditionsTables) {
 }
 
 // The reader of an old table as the import makes it: records the fields it is given.
-struct FakeKelmData : TKelmData {
+struct FakeKelmData : TKelmDataInterface {
     QStringList fields;
     bool failOpen = false;
     bool open = false;
@@ -739,17 +739,20 @@ struct FakeKelmData : TKelmData {
     bool Active() const override { return open; }
 };
 
-struct FakeKelmCatalog : TKelmCatalog {
+struct FakeKelmCatalog : TKelmCatalogInterface {
     QString made; // "folder|indexed|file" of the last reader
+    QString entry;
     bool failOpen = false;
-    bool HasEntry(const QString &t) const override { return t != u"CHYBI"; }
-    QString EntryFile(const QString &t) const override {
-        return QStringLiteral("C:\\KELM\\DATA\\") + t + ".DAT";
+    bool HasEntry(const QString &t) override {
+        entry = t;
+        return t != u"CHYBI";
     }
+    QString EntryFile() const override { return QStringLiteral("C:\\KELM\\DATA\\") + entry + ".DAT"; }
     QString DataFolder(const QString &a, const QString &b, const QString &c) const override {
         return a + b + c;
     }
-    std::unique_ptr<TKelmData> CreateData(const QString &folder, bool indexed, const QString &file) override {
+    std::unique_ptr<TKelmDataInterface> CreateData(const QString &folder, bool indexed,
+                                                   const QString &file) override {
         made = QStringLiteral("%1|%2|%3").arg(folder).arg(indexed).arg(file);
         auto data = std::make_unique<FakeKelmData>();
         data->failOpen = failOpen;
@@ -775,7 +778,7 @@ TEST_F(GlobalDataModuleTest, OldDataTablesOpenWithTheirLayoutOrGiveTheConversion
     EXPECT_FALSE(g->JeKelmIndexovana(QStringLiteral("Varnel8"), QStringLiteral("ADRESY")));
 
     FakeKelmCatalog catalog;
-    std::unique_ptr<TKelmData> data =
+    std::unique_ptr<TKelmDataInterface> data =
         g->OtevriKelmTabulku(catalog, 7, QString(), QStringLiteral("ADRESY"), QStringLiteral("/a"),
                              QStringLiteral("/b"), QStringLiteral("/c"));
     ASSERT_NE(data, nullptr);

@@ -25,9 +25,7 @@ using ProgramAssembly = SystemAppTest;
 TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
     widgetApp();
     const QStringList notBuiltYet{// system: module databases
-                                  "TDataConnectionProvider",
-                                  // registers: the import of older installations
-                                  "TImportTabulekProvider"};
+                                  "TDataConnectionProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own :
          {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",

@@ -25,6 +25,7 @@
 #include "registers/AgendaServices.h"
 #include "registers/CodeUsage.h"
 #include "registers/DosFirmy.h"
+#include "registers/OlderImport.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/RegistersProviders.h"
 #include "registers/StatementCatalogue.h"
@@ -397,6 +398,18 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
            }},
           {"VybranyKod",
            [&] { return KancelarSestavyProvider().VybranyKod(TKancelarOkno::KnihaJizd), true; }}}},
+        // The import of a DOS installation's tables: without an installation the catalog has no
+        // entry, which the global module says in its conversion error box.
+        {"TImportTabulekProvider",
+         registers.ImportTabulek.Registered(),
+         {{"Dostupny", [&] { return ImportTabulekProvider().Dostupny(); }},
+          {"ImportTabulky",
+           [&] {
+               return ImportTabulekProvider().ImportTabulky(Root(QStringLiteral("dos")), 6, {},
+                                                            QStringLiteral("GROZVRH"), TImportRutina::Zadna,
+                                                            {}),
+                      true;
+           }}}},
     };
 
     // The methods of subsystems not built yet, which their provider hands to the null class or

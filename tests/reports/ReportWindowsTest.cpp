@@ -131,7 +131,11 @@ TEST_F(ReportWindowsTest, EveryShippedDefinitionPreviewsAsItsGroupsDefaultReport
             EXPECT_TRUE(previewed.contains(shipped->GetNazev()));
             continue;
         }
-        ASSERT_FALSE(shipped->TemplatePath().isEmpty());
+        // A definition without a template of its own prints in the automatic layout of its columns.
+        ASSERT_TRUE(!shipped->TemplatePath().isEmpty() ||
+                    !TExIniFile(shipped->FileName())
+                         .ReadString(QStringLiteral("Vzhled"), QStringLiteral("Sloupce"), QString())
+                         .isEmpty());
         // The data of most report types come from the report data preparation, which is not
         // registered here: its own tests preview those definitions.
         if (const TReportType *type = ReportTypes().Find(shipped->ReportType());

@@ -42,14 +42,30 @@ protected:
     static bool ListDefinition(const QString &path) {
         if (path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")))
             return false;
-        for (const char *own :
-             {"@Rychlý přehled.txt", "@Peněžní deník po sloupcích.txt", "@Stav peněz.txt",
-              "@Peněžní deník se sloupci 9 až 30.txt", "@Peněžní deník se sloupci 5 až 42.txt",
-              "@Účetní deník po stranách účtů.txt", "@Výkaz o majetku a závazcích.txt",
-              "@Výkaz o příjmech a výdajích.txt", "@Neuhrazené.txt", "@Po splatnosti.txt",
-              "@Splatné brzy.txt", "@Pokladní kniha.txt", "@Pokladní doklady s řádky deníku.txt",
-              "@Vývoj příjmů a výdajů pokladny.txt", "@Kontrola zaúčtování pokladny.txt", "@Adresy.txt",
-              "@Adresní štítky.txt", "@Kniha jízd.txt", "@Spotřeby po měsících.txt"})
+        for (const char *own : {"@Rychlý přehled.txt",
+                                "@Peněžní deník po sloupcích.txt",
+                                "@Stav peněz.txt",
+                                "@Peněžní deník se sloupci 9 až 30.txt",
+                                "@Peněžní deník se sloupci 5 až 42.txt",
+                                "@Účetní deník po stranách účtů.txt",
+                                "@Výkaz o majetku a závazcích.txt",
+                                "@Výkaz o příjmech a výdajích.txt",
+                                "@Neuhrazené.txt",
+                                "@Po splatnosti.txt",
+                                "@Splatné brzy.txt",
+                                "@Pokladní kniha.txt",
+                                "@Pokladní doklady s řádky deníku.txt",
+                                "@Vývoj příjmů a výdajů pokladny.txt",
+                                "@Kontrola zaúčtování pokladny.txt",
+                                "@Adresy.txt",
+                                "@Adresní štítky.txt",
+                                "@Kniha jízd.txt",
+                                "@Spotřeby po měsících.txt",
+                                "@Přehled podle středisek.txt",
+                                "@Deník po sloupcích s rozpočty.txt",
+                                "@Rozvahové účty se stavy.txt",
+                                "@Výsledkové účty se stavy.txt",
+                                "@Záznamy DPH se stejnými částkami.txt"})
             if (path.endsWith(QString::fromUtf8(own)))
                 return false;
         return true;

@@ -48,4 +48,5 @@ public:
 
 void RegisterImportExportProviders() {
     RegistersProviders().DosFirmy.Register(std::make_unique<TKelmDosFirmy>());
+    RegisterCsvServices();
 }

@@ -1,6 +1,6 @@
 // The CSV wizards over a small price list of a joinery: the export on its page of fields (one of
-// them unticked) and the import of a file of that list, its columns mapped to the table's fields
-// by their captions, the unknown column left unticked, and the first line previewed.
+// them unticked) and on its page of settings, and the import of a file of that list, its columns mapped to
+// the table's fields by their captions, the unknown column left unticked, and the first line previewed.
 
 #include "ShotUnit.h"
 
@@ -12,6 +12,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTabWidget>
 
 bool SaveCsvWizards(const QString &out) {
     QTemporaryDir dir;
@@ -51,6 +52,8 @@ bool SaveCsvWizards(const QString &out) {
         wizard->resize(620, 440);
         wizard->show();
         ok = ShotSave(wizard, out + QStringLiteral("/csv-export.png")) && ok;
+        wizard->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        ok = ShotSave(wizard, out + QStringLiteral("/csv-export-settings.png")) && ok;
         ReleaseOneCallDialog(wizard);
     }
     {

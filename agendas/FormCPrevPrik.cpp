@@ -445,7 +445,8 @@ TVolbaCSV TfmCPrevPrik::VolbaCSV(TDataSource *source, bool import) const {
         return import ? TVolbaCSV{QStringLiteral("Položky k aktuálnímu příkazu"),
                                   QStringLiteral("Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu "
                                                  "příkazu, jinak proběhne import do všech příkazů"),
-                                  {}}
+                                  {QStringLiteral("BaUcet"), QStringLiteral("KodBanky"),
+                                   QStringLiteral("VarSym"), QStringLiteral("KonSym")}}
                       : TVolbaCSV{
                             QStringLiteral("Položky všech příkazů"),
                             QStringLiteral("Zaškrtnutím umožníte exportovat záznamy ze všech příkazů, jinak "

@@ -159,6 +159,11 @@ struct TVolbaCSV {
     QString caption;
     QString hint;
     QStringList required;
+    // What an import may do with a line that collides with an existing record (when none is
+    // allowed, keeping the old record is).
+    bool allowCreateNew = true;
+    bool allowOverwrite = true;
+    bool allowKeepOld = true;
 };
 
 // The CSV export and import wizards of a data window.

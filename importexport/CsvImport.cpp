@@ -350,7 +350,8 @@ QString TCsvImport::Kolize(TdmAbs &module, const QStringList &values, TKolize ko
     return reason;
 }
 
-TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize, bool sMasterem) {
+TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize, bool sMasterem,
+                                      TPrubehCsv *prubeh) {
     TVysledekImportu vysledek;
     pocet = std::min(pocet, PocetDatovychRadku());
     OznacImportovane(sMasterem);
@@ -393,22 +394,10 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                     }
                 }
             }
-            if (reason.isEmpty())
-                continue;
-            vysledek.Chyby << QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek) << reason;
-            ++vysledek.PocetChyb;
-            if (ptatSe && vysledek.PocetChyb % DotazPoChybach == 0) {
-                const int answer = MessageService::show(
-                    QStringLiteral("Počet chyb při importu již dosáhl %1\nChcete import přerušit?\n\n"
-                                   "Ano - import bude ukončen\nNe - import bude pokračovat\n"
-                                   "Storno - import bude pokračovat bez dotazu")
-                        .arg(vysledek.PocetChyb),
-                    QString(), mb::YESNOCANCEL | mb::ICONQUESTION);
-                if (answer == IDYES)
-                    vysledek.Preruseno = true;
-                else if (answer == IDCANCEL)
-                    ptatSe = false;
-            }
+            if (!reason.isEmpty())
+                Odmitni(vysledek, radek, reason, ptatSe);
+            if (prubeh && !vysledek.Preruseno && !prubeh->Krok())
+                vysledek.Preruseno = true;
         }
         if (transakce)
             db->Commit();
@@ -420,6 +409,24 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         throw;
     }
     return vysledek;
+}
+
+void TCsvImport::Odmitni(TVysledekImportu &vysledek, const QString &radek, const QString &reason,
+                         bool &ptatSe) {
+    vysledek.Chyby << QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek) << reason;
+    ++vysledek.PocetChyb;
+    if (!ptatSe || vysledek.PocetChyb % DotazPoChybach != 0)
+        return;
+    const int answer = MessageService::show(
+        QStringLiteral("Počet chyb při importu již dosáhl %1\nChcete import přerušit?\n\n"
+                       "Ano - import bude ukončen\nNe - import bude pokračovat\n"
+                       "Storno - import bude pokračovat bez dotazu")
+            .arg(vysledek.PocetChyb),
+        QString(), mb::YESNOCANCEL | mb::ICONQUESTION);
+    if (answer == IDYES)
+        vysledek.Preruseno = true;
+    else if (answer == IDCANCEL)
+        ptatSe = false;
 }
 
 } // namespace csv

@@ -20,6 +20,8 @@ class TTable;
 
 namespace csv {
 
+class TPrubehCsv;
+
 // What a line that collides with an existing record does.
 enum class TKolize { PonechatPuvodni, Prepsat, VytvoritNovy };
 
@@ -68,8 +70,10 @@ public:
 
     // Imports data lines 1 .. `pocet` (at most all of them). The table's handlers, index,
     // filter, confirmations and master link are as before afterwards. Throws what ended the run
-    // after rolling it back.
-    TVysledekImportu Importuj(TdmAbs &module, int pocet, TKolize kolize, bool sMasterem);
+    // after rolling it back. A progress that answers stop ends the run after the line just
+    // done; the lines before stay imported.
+    TVysledekImportu Importuj(TdmAbs &module, int pocet, TKolize kolize, bool sMasterem,
+                              TPrubehCsv *prubeh = nullptr);
 
 private:
     bool Importovan(const TField *field) const;
@@ -83,6 +87,9 @@ private:
     // value cannot be taken.
     bool Napln(const QStringList &values, QString &reason);
     void Generuj(bool all);
+    // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
+    static void Odmitni(TVysledekImportu &vysledek, const QString &radek, const QString &reason,
+                        bool &ptatSe);
     // A line whose record collided with an existing one, handled as `kolize` says; the reason
     // of its refusal, empty when it was imported after all.
     QString Kolize(TdmAbs &module, const QStringList &values, TKolize kolize,

@@ -232,7 +232,7 @@ bool ZapisRadky(const QString &fileName, const QStringList &lines, QString &erro
 }
 
 bool ExportujDataSet(TDataSet *dataSet, const std::vector<TField *> &fields, const QString &fileName,
-                     const TExportVolby &volby, QString &error) {
+                     const TExportVolby &volby, QString &error, TPrubehCsv *prubeh) {
     QFile file(fileName);
     if (!Otevri(file, error))
         return false;
@@ -249,14 +249,18 @@ bool ExportujDataSet(TDataSet *dataSet, const std::vector<TField *> &fields, con
             table->SetMasterSource(nullptr);
         if (volby.Zaznamy == TZaznamy::Vsechny)
             dataSet->SetFiltered(false);
+        bool dal = true;
         const auto radek = [&] {
-            return ZapisRadek(file, Radek(fields, volby.Separator, volby.Delimiter, volby.Omezeni), error);
+            if (!ZapisRadek(file, Radek(fields, volby.Separator, volby.Delimiter, volby.Omezeni), error))
+                return false;
+            dal = !prubeh || prubeh->Krok();
+            return true;
         };
         if (volby.Zaznamy == TZaznamy::Oznacene && ftable) {
-            for (ftable->WorkFirst(); ok && !ftable->WorkEof(); ftable->WorkNext())
+            for (ftable->WorkFirst(); ok && dal && !ftable->WorkEof(); ftable->WorkNext())
                 ok = radek();
         } else {
-            for (dataSet->First(); ok && !dataSet->Eof(); dataSet->Next())
+            for (dataSet->First(); ok && dal && !dataSet->Eof(); dataSet->Next())
                 ok = radek();
         }
     } catch (const Exception &e) {

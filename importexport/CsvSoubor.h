@@ -56,6 +56,18 @@ bool NactiRadky(const QString &fileName, QStringList &lines, QString &error);
 // cannot be written or a character has no place in the code page (the lines before stay).
 bool ZapisRadky(const QString &fileName, const QStringList &lines, QString &error);
 
+// What a long export or import tells its window after each line: the window advances its
+// progress, lets the message loop run and answers whether to go on (false: the user stopped).
+class TPrubehCsv {
+public:
+    virtual ~TPrubehCsv() = default;
+    virtual bool Krok() = 0;
+};
+
+// The list separator of the program's number and date settings, which the spreadsheet and mail
+// presets of the wizards take.
+inline constexpr QChar OddelovacSeznamu = u';';
+
 // Which records an export writes.
 enum class TZaznamy {
     Oznacene,    // the marked records of the table, in their order
@@ -74,9 +86,10 @@ struct TExportVolby {
 
 // Writes the header and one line per record of the dataset. The dataset's controls, filter and
 // master link are as before afterwards. False with a Czech message on the first failure; the
-// file then holds what was written.
+// file then holds what was written. A progress that answers stop ends the writing after the
+// line just written, and the export counts as done (true): the window knows it was stopped.
 bool ExportujDataSet(TDataSet *dataSet, const std::vector<TField *> &fields, const QString &fileName,
-                     const TExportVolby &volby, QString &error);
+                     const TExportVolby &volby, QString &error, TPrubehCsv *prubeh = nullptr);
 
 // The settings file of both wizards beside the user's settings file: its name without the
 // extension followed by "ex.ini".

@@ -1,5 +1,4 @@
 #include "registers/DosFirmy.h"
-#include "importexport/ImportExportCommands.h"
 #include "importexport/ImportExportProviders.h"
 #include "importexport/ImportKelm.h"
 #include "importexport/KelmData.h"
@@ -50,6 +49,6 @@ public:
 
 void RegisterImportExportProviders() {
     RegistersProviders().DosFirmy.Register(std::make_unique<TKelmDosFirmy>());
-    RegisterImportExportCommands();
     RegisterImportTabulekProvider(NovyImportTabulek());
+    RegisterCsvServices();
 }

@@ -4,3 +4,6 @@
 
 // The company lists of DOS installations for the registers.
 void RegisterImportExportProviders();
+
+// The CSV export and import wizards of the data windows.
+void RegisterCsvServices();

@@ -285,11 +285,15 @@ TVolbaCSV TfmLAdresy::VolbaCSV(TDataSource *source, bool import) const {
     if (!l || (source != l->dsAdrOs && source != l->dsAdrUct))
         return {};
     const bool osoby = source == l->dsAdrOs;
-    if (import)
-        return {
+    if (import) {
+        TVolbaCSV volba{
             osoby ? QStringLiteral("Osoby k aktuální adrese") : QStringLiteral("Účty k aktuální adrese"),
             QStringLiteral("Zaškrtnutím umožníte importovat záznamy pouze k aktuální adrese, jinak proběhne "
                            "import do všech adres")};
+        // A person is found again by its address and name: a second copy is never made.
+        volba.allowCreateNew = !osoby;
+        return volba;
+    }
     return {osoby ? QStringLiteral("Osoby všech adres") : QStringLiteral("Účty všech adres"),
             QStringLiteral(
                 "Zaškrtnutím umožníte exportovat záznamy ze všech adres, jinak pouze z aktuální adresy")};

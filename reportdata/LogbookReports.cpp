@@ -13,6 +13,7 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/DataModules.h"
+#include "system/DmAbs.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
 

@@ -138,30 +138,21 @@ constexpr std::pair<qint32, TReportProc> kRoutines[] = {
 };
 
 // The address reports, which the report framework registers before the others.
-constexpr std::array<std::pair<qint32, TReportProc>, 7> kAddressRoutines = {{
-    {1, &SeznamAdres},
-    {2, &TabulkaAgendy},
-    {1000, &StitkyAdres},
-    {1001, &RadkyAdres},
-    {1002, &AdresarVPoradiOkna},
-    {1003, &AdresarSPohledavkami},
+constexpr std::pair<qint32, TReportProc> kAddressRoutines[] = {
+    {1, &SeznamAdres},         {2, &TabulkaAgendy},         {1000, &StitkyAdres},
+    {1001, &RadkyAdres},       {1002, &AdresarVPoradiOkna}, {1003, &AdresarSPohledavkami},
     {1004, &KontrolaAdresare},
-}};
+};
 
 // The car logbook and the consumption book.
-constexpr std::array<std::pair<qint32, TReportProc>, 8> kOfficeRoutines = {{
-    {6000, &SpotrebyOdecty},
-    {6001, &SpotrebyPodleTypu},
-    {6002, &SpotrebyPodleData},
-    {6003, &SpotrebyPodleMesicu},
-    {6100, &JizdyVse},
-    {6101, &JizdySluzebni},
-    {6102, &JizdySoukrome},
-    {6120, &KontrolaJizd},
-}};
+constexpr std::pair<qint32, TReportProc> kOfficeRoutines[] = {
+    {6000, &SpotrebyOdecty},      {6001, &SpotrebyPodleTypu}, {6002, &SpotrebyPodleData},
+    {6003, &SpotrebyPodleMesicu}, {6100, &JizdyVse},          {6101, &JizdySluzebni},
+    {6102, &JizdySoukrome},       {6120, &KontrolaJizd},
+};
 
 template <std::size_t N>
-TReportProc Find(const std::array<std::pair<qint32, TReportProc>, N> &routines, qint32 number) {
+TReportProc Find(const std::pair<qint32, TReportProc> (&routines)[N], qint32 number) {
     for (const auto &[typ, routine] : routines)
         if (typ == number)
             return routine;

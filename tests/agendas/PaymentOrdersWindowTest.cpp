@@ -601,7 +601,7 @@ TEST_F(PaymentOrdersTest, TheCsvWizardsGetTheOptionOfTheItemsAndTheFieldsAnOrder
     EXPECT_EQ(csv->posledni.caption, QStringLiteral("Položky všech příkazů"));
     f->DataImport();
     EXPECT_EQ(csv->posledni.caption, QStringLiteral("Položky k aktuálnímu příkazu"));
-    EXPECT_TRUE(csv->posledni.required.isEmpty());
+    EXPECT_EQ(csv->posledni.required, (QStringList{"BaUcet", "KodBanky", "VarSym", "KonSym"}));
     EXPECT_EQ(csv->volani, (QStringList{"import prikazy.csv", "export", "export", "import prikazy.csv"}));
 }
 

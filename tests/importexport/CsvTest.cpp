@@ -8,6 +8,7 @@
 #include "lib/MarkedRows.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "tests/support/DbTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
@@ -179,6 +180,74 @@ TEST_F(CsvTest, ExportChoosesTheRecords) {
     t.MarkedRows()->SetCurrentMarked(true);
     EXPECT_EQ(written(csv::TZaznamy::Oznacene, csv::TOmezeni::Nutne),
               QStringLiteral("Kod;\"Cena; Kč\"\r\n1;10,5\r\n3;30,25\r\n"));
+}
+
+// Persons of addresses, a detail table following its address: the export writes the persons of
+// the current address, or of every address with the master option, and leaves the link as it was;
+// an import kept with the current address gives the file's link column up after the user's
+// consent, and one without the address refuses a file that lacks the link.
+TEST_F(CsvTest, DetailTableAndItsMaster) {
+    create(QStringLiteral("ADR"), {{"Cislo", ftInteger}, {"Nazev", ftString, 20}}, QStringLiteral("Cislo"));
+    create(QStringLiteral("OSOBY"), {{"Adresa", ftInteger}, {"Poradi", ftInteger}, {"Jmeno", ftString, 20}},
+           QStringLiteral("Adresa;Poradi"));
+    TTable *adresy = table(QStringLiteral("ADR"));
+    adresy->Open();
+    fill(*adresy, {{1, QStringLiteral("Alfa")}, {2, QStringLiteral("Beta")}});
+    TTable *osoby = table(QStringLiteral("OSOBY"));
+    osoby->Open();
+    fill(*osoby,
+         {{1, 1, QStringLiteral("Jana")}, {1, 2, QStringLiteral("Petr")}, {2, 1, QStringLiteral("Eva")}});
+    osoby->Close();
+    TDataSource zdroj;
+    zdroj.SetDataSet(adresy);
+    osoby->SetMasterSource(&zdroj);
+    osoby->SetMasterFields(QStringLiteral("Cislo"));
+    osoby->SetIndexFieldNames(QStringLiteral("Adresa"));
+    adresy->First();
+    osoby->Open();
+    const char *labels[] = {"Adresa", "Pořadí", "Jméno"};
+    for (int i = 0; i < 3; ++i)
+        osoby->Fields()[i]->SetDisplayLabel(QString::fromUtf8(labels[i]));
+
+    std::vector<TField *> fields(osoby->Fields().begin(), osoby->Fields().end());
+    const QString path = folder() + QStringLiteral("/osoby.csv");
+    for (const bool vsechny : {false, true}) {
+        csv::TExportVolby volby;
+        volby.OdpojitMaster = vsechny;
+        QString error;
+        ASSERT_TRUE(csv::ExportujDataSet(osoby, fields, path, volby, error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cp1250::decode(file.readAll()),
+                  QStringLiteral("Adresa;Pořadí;Jméno\r\n1;1;Jana\r\n1;2;Petr\r\n") +
+                      (vsechny ? QStringLiteral("2;1;Eva\r\n") : QString()));
+        EXPECT_EQ(osoby->MasterSource(), &zdroj);
+        EXPECT_EQ(osoby->RecordCount(), 2);
+    }
+
+    csv::TCsvImport import(osoby);
+    import.SetRadky({QStringLiteral("Adresa;Pořadí;Jméno"), QStringLiteral("9;3;Karel")});
+    import.SetFormat(u';', u'"');
+    {
+        ScriptedResponder responder({IDYES});
+        EXPECT_TRUE(import.Zkontroluj(true, QStringLiteral("Osoby k aktuální adrese"), {}));
+        EXPECT_TRUE(responder.texts().front().startsWith(
+            QStringLiteral("Údaje: Adresa \nslouží jako vazební údaje k záznamu v nadřízené tabulce.")));
+        EXPECT_TRUE(
+            responder.texts().front().contains(QStringLiteral("\nOsoby k aktuální adrese v záložce")));
+    }
+    const csv::TVysledekImportu r = import.Importuj(m_dm, 1, TKolize::PonechatPuvodni, true);
+    EXPECT_EQ(r.Chyby, QStringList());
+    EXPECT_EQ(Obsah(osoby), (QStringList{QStringLiteral("1|1|Jana"), QStringLiteral("1|2|Petr"),
+                                         QStringLiteral("1|3|Karel")}));
+
+    csv::TCsvImport bezVazby(osoby);
+    bezVazby.SetRadky({QStringLiteral("Pořadí;Jméno"), QStringLiteral("4;Ota")});
+    bezVazby.SetFormat(u';', u'"');
+    ScriptedResponder refused({IDOK});
+    EXPECT_FALSE(bezVazby.Zkontroluj(false, QString(), {}));
+    EXPECT_TRUE(refused.texts().front().startsWith(
+        QStringLiteral("Údaje: Adresa \nmusí být importovány z CSV souboru.")));
 }
 
 TEST(CsvSettings, NamesOfTheSettingsAndTheProposedFile) {

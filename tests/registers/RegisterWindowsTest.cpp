@@ -441,6 +441,9 @@ TEST_F(RegisterWindowsTest, AddressBookOpensLinksAndPersonsFallBackToThePartners
     // The CSV wizards get the option of the active table.
     EXPECT_EQ(f->VolbaCSV(l->dsAdrOs, false).caption, QStringLiteral("Osoby všech adres"));
     EXPECT_EQ(f->VolbaCSV(l->dsAdrUct, true).caption, QStringLiteral("Účty k aktuální adrese"));
+    // Persons are imported without the choice of a new record; accounts with every choice.
+    EXPECT_FALSE(f->VolbaCSV(l->dsAdrOs, true).allowCreateNew);
+    EXPECT_TRUE(f->VolbaCSV(l->dsAdrUct, true).allowCreateNew);
     EXPECT_TRUE(f->VolbaCSV(l->dsAdresy, false).caption.isEmpty());
 }
 

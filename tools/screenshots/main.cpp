@@ -1356,6 +1356,9 @@ int main(int argc, char **argv) {
     // Report data: a household's unpaid planned income and expenses (UnpaidPlannedShot.cpp).
     bool SaveUnpaidPlanned(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveUnpaidPlanned(out, MakeGlobalFolders) && ok;
+    // The CSV export and import wizards over a small price list (CsvWizardShots.cpp).
+    bool SaveCsvWizards(const QString &out);
+    ok = SaveCsvWizards(out) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -20,6 +20,7 @@
 #include "lib/AskValue.h"
 #include "lib/IniFiles.h"
 #include "platform/core/TDateTime.h"
+#include "platform/db/TDataSource.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/MessageService.h"
 #include "registers/AgendaServices.h"
@@ -410,6 +411,27 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                                                             {}),
                       true;
            }}}},
+        // The CSV wizards of a data window, called with a data source without a dataset (they
+        // open nothing), and the import's file dialog, which the test cancels.
+        {"TImportExportProvider",
+         forms.ImportExport.Registered(),
+         {{"SpustExportCSV",
+           [&] {
+               TDataSource source;
+               return forms.ImportExport().SpustExportCSV(&widget, &source, nullptr, {}), true;
+           }},
+          {"SpustImportCSV",
+           [&] {
+               TDataSource source;
+               return forms.ImportExport().SpustImportCSV(text, &widget, &source, nullptr, {}), true;
+           }},
+          {"GetOpenFileName",
+           [&] {
+               return forms.ImportExport()
+                   .GetOpenFileName(QStringLiteral("Textové soubory (*.txt)|*.txt"), QString())
+                   .isEmpty();
+           }},
+          {"PrevodDat", [&] { return !forms.ImportExport().PrevodDat(1); }}}},
     };
 
     // The methods of subsystems not built yet, which their provider hands to the null class or
@@ -419,7 +441,9 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                                   "TStartUpWindowsProvider::RunDataConversion",
                                   "TStartUpWindowsProvider::ShowReminders",
                                   // import: the batches of the older version
-                                  "IOlderModuleLink::ImportBatches"};
+                                  "IOlderModuleLink::ImportBatches",
+                                  // import: the conversion wizard of older versions
+                                  "TImportExportProvider::PrevodDat"};
     // What the real windows ask of the methods above.
     auto excused = [&](const QString &trace) {
         for (const QString &name : notBuiltYet)

@@ -1,0 +1,38 @@
+#include "forms/FormsProviders.h"
+#include "importexport/CsvOkna.h"
+#include "importexport/DatevExport.h"
+#include "importexport/ImportExportProviders.h"
+#include "platform/db/TDataSource.h"
+
+#include <memory>
+
+namespace {
+
+// The import and export services of the data windows: the CSV wizards and the DATEV export of the
+// journal. The conversion of older versions is not built yet: it answers as the null provider does.
+class TImportExportSluzby : public TImportExportProvider {
+public:
+    void SpustExportCSV(QWidget *form, TDataSource *source, TFDBGrid *grid, const TVolbaCSV &volba) override {
+        if (source && source->DataSet())
+            csv::SpustExportCSV(form, source->DataSet(), grid, volba);
+    }
+    void SpustImportCSV(const QString &fileName, QWidget *form, TDataSource *source, TFDBGrid *grid,
+                        const TVolbaCSV &volba) override {
+        if (source && source->DataSet())
+            csv::SpustImportCSV(fileName, form, source->DataSet(), grid, volba);
+    }
+    QString GetOpenFileName(const QString &filter, const QString &folder) override {
+        return csv::VyberSouborImportu(nullptr, filter, folder);
+    }
+    bool PrevodDat(int kind) override { return m_nic.PrevodDat(kind); }
+    void ExportDATEV(const QString &folder) override { ::ExportDATEV(folder); }
+
+private:
+    TNullImportExport m_nic;
+};
+
+} // namespace
+
+void RegisterCsvServices() {
+    FormsProviders().ImportExport.Register(std::make_unique<TImportExportSluzby>());
+}

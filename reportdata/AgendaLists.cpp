@@ -49,7 +49,7 @@ struct TSeznam {
 constexpr const char *kRada = " LEFT OUTER JOIN %1 t2 ON (t1.DoklRada = t2.Rada)";
 constexpr const char *kRadaPZ = " LEFT OUTER JOIN %1 t2 ON (t1.DoklSRada = t2.Rada)";
 
-TFTable *TabulkaAgendy(TdmC &c, TAgenda agenda) {
+TFTable *TabulkaZAgendy(TdmC &c, TAgenda agenda) {
     switch (agenda) {
     case TAgenda::Pokladna:
         return c.taPokladna;
@@ -135,7 +135,7 @@ bool SeznamAgendy(TrppInfo &info, const TSeznam &s) {
         return false;
     TdmL &l = L();
     TdmC &c = C();
-    TFTable *tabulka = TabulkaAgendy(c, s.agenda);
+    TFTable *tabulka = TabulkaZAgendy(c, s.agenda);
     const QString radaPole =
         s.agenda == TAgenda::PZ ? QStringLiteral("t1.DoklSRada") : QStringLiteral("t1.DoklRada");
     QString rada;
@@ -228,7 +228,7 @@ bool SPolozkami(TrppInfo &info, TAgenda agenda, const QString &spojeni, const QS
     if (!query)
         return false;
     TdmC &c = C();
-    TFTable *tabulka = TabulkaAgendy(c, agenda);
+    TFTable *tabulka = TabulkaZAgendy(c, agenda);
     QString rada;
     AddNavigFilter(OknoAgendy(agenda), rada, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
     const QString podminka = And(rada, ApplyRppRange(info, query));

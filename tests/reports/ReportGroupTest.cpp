@@ -22,8 +22,13 @@ QStringList Names(const TReportGroup &group) {
     return names;
 }
 
+// The lines of definitions of exactly that name ("Kniha", not "Kniha jízd").
 QStringList WithName(const QStringList &lines, const QString &name) {
-    return lines.filter(QStringLiteral(": ") + name);
+    QStringList found;
+    for (const QString &line : lines)
+        if (line.endsWith(QStringLiteral(": ") + name))
+            found << line;
+    return found;
 }
 
 // A file in a folder that two groups share is listed once, under the group of the unit's type.

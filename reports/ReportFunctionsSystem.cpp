@@ -133,10 +133,8 @@ namespace fn {
 template <const TCiselnik &Ciselnik> TReportValue NazevKodu(const TArgs &a, const TContext &) {
     if (!Match(a, u"S"))
         return Chyba();
-    for (const TKodNazev &kod : Ciselnik.kody)
-        if (a[0].TextValue() == QStringView(kod.kod))
-            return Text(QString::fromUtf16(kod.nazev));
-    return Text(QString::fromUtf16(Ciselnik.jinak));
+    const TKodNazev *kod = ::NajdiKod(Ciselnik.kody, a[0].TextValue());
+    return Text(QString::fromUtf16(kod ? kod->nazev : Ciselnik.jinak));
 }
 
 // A text found by a text.

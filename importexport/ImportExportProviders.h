@@ -4,3 +4,6 @@
 
 // The company lists of DOS installations for the registers.
 void RegisterImportExportProviders();
+
+// The conversion wizard of older installations behind the main window's import commands.
+void RegisterPrevodDat();

@@ -216,6 +216,8 @@ void AssembleProgram(bool headless) {
     RegisterMaintenance();
     // The office module: its data module and its part in the data closing.
     RegisterOffice();
+    // The conversion of older installations behind the import commands.
+    RegisterPrevodDat();
 }
 
 QStringList ProvidersDerivedFromNull() {

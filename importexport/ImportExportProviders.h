@@ -5,5 +5,6 @@
 // The company lists of DOS installations for the registers.
 void RegisterImportExportProviders();
 
-// The conversion wizard of older installations behind the main window's import commands.
+// The conversion wizard of older installations behind the main window's import commands, and
+// the import of the older program's posting batches behind its link.
 void RegisterPrevodDat();

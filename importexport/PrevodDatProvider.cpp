@@ -1,10 +1,13 @@
 // The import subsystem's answer to the main window's import commands: the conversion wizard of
-// older installations. The CSV wizards and the DATEV export answer through the forms' own
-// "not available" until their windows are registered here as well.
+// older installations, and the import of the posting batches the older program leaves. The CSV wizards and
+// the DATEV export answer through the forms' own "not available" until their windows are registered here as
+// well.
 
 #include "forms/FormsProviders.h"
 #include "importexport/FormImportPruv.h"
+#include "importexport/FormPrgsImpDavky.h"
 #include "importexport/ImportExportProviders.h"
+#include "registers/OlderModuleLinkL.h"
 
 #include <memory>
 
@@ -29,8 +32,15 @@ private:
     TNullImportExport m_jine;
 };
 
+// The link of the older program whose posting batches are imported here.
+class TOlderModuleLinkImport : public TOlderModuleLinkL {
+public:
+    void ImportBatches() override { ImportDavkyPoSpusteni(); }
+};
+
 } // namespace
 
 void RegisterPrevodDat() {
     FormsProviders().ImportExport.Register(std::make_unique<TPrevodDatImportExport>());
+    SetOlderModuleLink(std::make_unique<TOlderModuleLinkImport>());
 }

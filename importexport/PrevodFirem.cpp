@@ -395,25 +395,60 @@ void TPrevodFirem::PrevedFirmu(int index, int pocet, const QString &typ) {
     }
 }
 
-void TPrevodFirem::KrokV25(const QString &staraFirma) {
-    TBoFirma *firma = SystemApp().Providers().UnitData().CurrentFirma();
-    PrevedKmenovaData(staraFirma, *firma, true);
-    m_krok = 0;
-    m_celkem = kKrokuV25;
-    const TZaznamProgress zaznamy = [this](int zaznam, int celkem) {
+// The record progress of a table copy: the bar moves by tenths and at the end; a stop request
+// raises at every record.
+TZaznamProgress TPrevodFirem::ZaznamyTabulky() {
+    return [this](int zaznam, int celkem) {
         if (zaznam == 0)
             m_zaznamMax = celkem;
         if (zaznam % qMax(1, m_zaznamMax / 10) == 0 || zaznam == m_zaznamMax)
             m_okno.Zaznamy(zaznam, m_zaznamMax);
         TestPreruseni();
     };
+}
 
+// The step "Vzory": the unit's template folder made and the old texts' templates copied in.
+void TPrevodFirem::KrokVzory(const TBoFirma &firma, const QString &stareVzory) {
     ++m_krok;
     KrokFirmy(QStringLiteral("Vzory"), false);
-    const QString vzory = firma->GetVzoryDir();
+    const QString vzory = firma.GetVzoryDir();
     if (!QDir().mkpath(vzory))
         throw Exception(QStringLiteral("Nelze vytvořit adresář"));
-    CopyFilesByMask(JoinPath(staraFirma, QStringLiteral("Vzory")), vzory, QStringLiteral("*.txt"));
+    CopyFilesByMask(stareVzory, vzory, QStringLiteral("*.txt"));
+}
+
+// What the module table lists get: the old unit, the protocol, the run's step counter and both
+// progress reports.
+TPrevodSeznamu TPrevodFirem::PrevodSeznamu(const QString &staraFirma, const TZaznamProgress &zaznamy) {
+    TPrevodSeznamu prevod;
+    prevod.StaraFirma = staraFirma;
+    prevod.Poznamky = &m_protokol;
+    prevod.Krok = &m_krok;
+    prevod.Zaznamy = zaznamy;
+    prevod.Kroky = [this](int krok, int, const QString &popis, bool zobrazit) {
+        m_krok = krok;
+        KrokFirmy(popis, zobrazit);
+    };
+    prevod.Celkem = m_celkem;
+    return prevod;
+}
+
+// The end of a Windows company: invoice texts pointing nowhere cleared, the step bar full.
+void TPrevodFirem::KonecKrokuFirmy() {
+    if (auto *l = qobject_cast<TdmL *>(Moduly().dmL()))
+        l->OverKlicTextuFaktur();
+    m_krok = m_celkem;
+    KrokFirmy(QString(), false);
+}
+
+void TPrevodFirem::KrokV25(const QString &staraFirma) {
+    TBoFirma *firma = SystemApp().Providers().UnitData().CurrentFirma();
+    PrevedKmenovaData(staraFirma, *firma, true);
+    m_krok = 0;
+    m_celkem = kKrokuV25;
+    const TZaznamProgress zaznamy = ZaznamyTabulky();
+
+    KrokVzory(*firma, JoinPath(staraFirma, QStringLiteral("Vzory")));
 
     ++m_krok;
     KrokFirmy(QStringLiteral("Texty"), true);
@@ -429,26 +464,14 @@ void TPrevodFirem::KrokV25(const QString &staraFirma) {
             qCWarning(lcPrevodFirem) << "the office module is not loaded:" << nazev << "not converted";
     }
 
-    TPrevodSeznamu prevod;
-    prevod.StaraFirma = staraFirma;
-    prevod.Poznamky = &m_protokol;
-    prevod.Krok = &m_krok;
-    prevod.Zaznamy = zaznamy;
-    prevod.Kroky = [this](int krok, int, const QString &popis, bool zobrazit) {
-        m_krok = krok;
-        KrokFirmy(popis, zobrazit);
-    };
-    prevod.Celkem = m_celkem;
+    TPrevodSeznamu prevod = PrevodSeznamu(staraFirma, zaznamy);
     prevod.Popis = QStringLiteral("Seznamy");
     PrevedSeznamyV25(prevod, Tabulky(Moduly().dmL()));
     prevod.Poznamky = nullptr;
     prevod.Popis = QStringLiteral("Účetní data");
     PrevedUcetniDataV25(prevod, Tabulky(Moduly().dmC()));
 
-    if (auto *l = qobject_cast<TdmL *>(Moduly().dmL()))
-        l->OverKlicTextuFaktur();
-    m_krok = m_celkem;
-    KrokFirmy(QString(), false);
+    KonecKrokuFirmy();
 }
 
 void TPrevodFirem::KrokV21(const QString &staraFirma, const QString &nazev) {
@@ -467,20 +490,8 @@ void TPrevodFirem::KrokV21(const QString &staraFirma, const QString &nazev) {
     }
     m_krok = 0;
     m_celkem = kKrokuV21;
-    const TZaznamProgress zaznamy = [this](int zaznam, int celkem) {
-        if (zaznam == 0)
-            m_zaznamMax = celkem;
-        if (zaznam % qMax(1, m_zaznamMax / 10) == 0 || zaznam == m_zaznamMax)
-            m_okno.Zaznamy(zaznam, m_zaznamMax);
-        TestPreruseni();
-    };
-    ++m_krok;
-    KrokFirmy(QStringLiteral("Vzory"), false);
-    const QString vzory = firma->GetVzoryDir();
-    if (!QDir().mkpath(vzory))
-        throw Exception(QStringLiteral("Nelze vytvořit adresář"));
-    CopyFilesByMask(JoinPath(m_zdroj, QStringLiteral("DataPrg/GDATA/L/Vzory")), vzory,
-                    QStringLiteral("*.txt"));
+    const TZaznamProgress zaznamy = ZaznamyTabulky();
+    KrokVzory(*firma, JoinPath(m_zdroj, QStringLiteral("DataPrg/GDATA/L/Vzory")));
     ++m_krok;
     KrokFirmy(QStringLiteral("Texty"), true);
     if (TFTable *texty = Tabulka(Moduly().dmL(), QStringLiteral("LTEXTY.DB")))
@@ -491,16 +502,7 @@ void TPrevodFirem::KrokV21(const QString &staraFirma, const QString &nazev) {
     if (TFTable *memo = Tabulka(Moduly().dmLsys(), QStringLiteral("LMEMO.DB")))
         PrevedTabulku(staraFirma, QStringLiteral("LDATA/S"), *memo, zaznamy);
 
-    TPrevodSeznamu prevod;
-    prevod.StaraFirma = staraFirma;
-    prevod.Krok = &m_krok;
-    prevod.Zaznamy = zaznamy;
-    prevod.Kroky = [this](int krok, int, const QString &popis, bool zobrazit) {
-        m_krok = krok;
-        KrokFirmy(popis, zobrazit);
-    };
-    prevod.Celkem = m_celkem;
-    prevod.Poznamky = &m_protokol;
+    TPrevodSeznamu prevod = PrevodSeznamu(staraFirma, zaznamy);
     prevod.Popis = QStringLiteral("Účetní data 1");
     PrevedSeznamyV21(prevod, Tabulky(Moduly().dmL()));
     prevod.Popis = QStringLiteral("Účetní data 2");
@@ -508,10 +510,7 @@ void TPrevodFirem::KrokV21(const QString &staraFirma, const QString &nazev) {
     prevod.Poznamky = nullptr;
     prevod.Popis = QStringLiteral("Kancelář");
     PrevedKancelarV21(prevod, Tabulky(Moduly().dmK()));
-    if (auto *l = qobject_cast<TdmL *>(Moduly().dmL()))
-        l->OverKlicTextuFaktur();
-    m_krok = m_celkem;
-    KrokFirmy(QString(), false);
+    KonecKrokuFirmy();
 }
 
 void TPrevodFirem::PrevzitLog() {

@@ -13,6 +13,7 @@
 // Every company is converted on its own: an error of one goes into the protocol and the run
 // goes on with the next; a stop of everything ends the loop.
 
+#include "importexport/SeznamyTabulek.h"
 #include "platform/core/Exceptions.h"
 
 #include <QtCore/QList>
@@ -131,6 +132,10 @@ private:
     void PrevedFirmu(int index, int pocet, const QString &typ);
     void KrokFirmy(const QString &popis, bool zaznamy);
     void TestPreruseni();
+    TZaznamProgress ZaznamyTabulky();
+    void KrokVzory(const TBoFirma &firma, const QString &stareVzory);
+    TPrevodSeznamu PrevodSeznamu(const QString &staraFirma, const TZaznamProgress &zaznamy);
+    void KonecKrokuFirmy();
     void KrokV25(const QString &staraFirma);
     void KrokV21(const QString &staraFirma, const QString &nazev);
     void KrokDos(const TFirmaZdroje &firma);

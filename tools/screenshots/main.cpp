@@ -1356,6 +1356,9 @@ int main(int argc, char **argv) {
     // Report data: a household's unpaid planned income and expenses (UnpaidPlannedShot.cpp).
     bool SaveUnpaidPlanned(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveUnpaidPlanned(out, MakeGlobalFolders) && ok;
+    // The conversion wizard of older installations: its folder and company pages (ConversionShots.cpp).
+    bool SaveConversionWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveConversionWizard(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

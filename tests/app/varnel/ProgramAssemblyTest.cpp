@@ -26,8 +26,6 @@ TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsN
     widgetApp();
     const QStringList notBuiltYet{// system: module databases
                                   "TDataConnectionProvider",
-                                  // forms: import and export
-                                  "TImportExportProvider",
                                   // registers: the import of older installations
                                   "TImportTabulekProvider"};
     const QStringList before = UnregisteredProviders();

@@ -88,8 +88,11 @@ bool OtevriKatalogZdroje(int druh, const QString &slozka, int &verze, QString &c
                                      : 0;
         katalog = KatalogZorv(verze);
     }
-    const QString soubor = katalog.isEmpty() ? QString() : SouborVeSlozce(slozka, katalog);
-    if (soubor.isEmpty() || !QFileInfo(soubor).isFile() || !QFileInfo(soubor).isReadable()) {
+    // No folder is no installation: nothing is looked for in the working folder.
+    const QString soubor =
+        katalog.isEmpty() || slozka.trimmed().isEmpty() ? katalog : SouborVeSlozce(slozka, katalog);
+    if (soubor.isEmpty() || slozka.trimmed().isEmpty() || !QFileInfo(soubor).isFile() ||
+        !QFileInfo(soubor).isReadable()) {
         chyba = QStringLiteral("Nelze otevřít %1.")
                     .arg(QDir::toNativeSeparators(soubor.isEmpty() ? slozka : soubor));
         return false;

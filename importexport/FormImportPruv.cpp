@@ -3,6 +3,7 @@
 #include "forms/FormShowRTF.h"
 #include "forms/FormUlozJako.h"
 #include "forms/FormsHost.h"
+#include "forms/OneCallDialog.h"
 #include "importexport/DosZdroj.h"
 #include "importexport/FormPrgsImport.h"
 #include "importexport/PrevodNastaveniOkna.h"
@@ -494,6 +495,6 @@ bool SpustPrevodDat(int druh) {
         return false;
     pruvodce->Nastav(druh);
     const bool ok = pruvodce->ShowModal() == mrOk;
-    pruvodce->deleteLater();
+    ReleaseOneCallDialog(pruvodce);
     return ok;
 }

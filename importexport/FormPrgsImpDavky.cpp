@@ -1,6 +1,7 @@
 #include "importexport/FormPrgsImpDavky.h"
 
 #include "forms/OlderModules.h"
+#include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
@@ -128,7 +129,7 @@ void SpustImportDavky(const TZdrojDavky &zdroj) {
     TfmPrgsImpDavky *okno = CreateForm<TfmPrgsImpDavky>();
     okno->Spust(TIeDavkaDBThread::FazeModulu(zdroj));
     okno->ShowModal();
-    okno->deleteLater();
+    ReleaseOneCallDialog(okno);
 }
 
 void ImportDavkyPoSpusteni() {

@@ -1,5 +1,7 @@
 #include "importexport/FormPrgsImport.h"
 
+#include "forms/OneCallDialog.h"
+
 #include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
@@ -166,6 +168,6 @@ QPoint SpustPrgsImport(const TPrevodDosFirmy &prevod, int moduly, int volbaByte,
     okno->Nastav(prevod, moduly, volbaByte, zavritPoDokonceni);
     okno->ShowModal();
     const QPoint poloha = okno->pos();
-    okno->deleteLater();
+    ReleaseOneCallDialog(okno);
     return poloha;
 }

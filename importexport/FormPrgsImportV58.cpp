@@ -4,6 +4,7 @@
 #include "forms/FormShowRTF.h"
 #include "forms/FormsHost.h"
 #include "forms/OlderModules.h"
+#include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
@@ -97,7 +98,7 @@ QPoint SpustImportV58(const TZdrojDavky &zdroj) {
     okno->Nastav(zdroj);
     okno->ShowModal();
     const QPoint poloha = okno->pos();
-    okno->deleteLater();
+    ReleaseOneCallDialog(okno);
     return poloha;
 }
 

@@ -8,9 +8,11 @@
 #include "importexport/FormImportPruv.h"
 #include "importexport/FormPrgsImport.h"
 #include "importexport/PrevodFirem.h"
+#include "lib/AskValue.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/Table.h"
+#include "platform/ui/DialogService.h"
 #include "registers/DmL.h"
 #include "system/CreateTables.h"
 #include "system/DmLsys.h"
@@ -316,6 +318,34 @@ TEST_F(ConversionTest, WizardOffersTheInstallationsCompaniesAndRemembersTheTicks
     EXPECT_EQ(w->PageIndex(), int(TfmImportPruv::pgVyberSlozky));
     EXPECT_EQ(w->bibDalsi()->text(), QStringLiteral("&Další >>"));
     w->CloseForm();
+}
+
+TEST_F(ConversionTest, WizardFinishConvertsTheTickedCompanyAndShowsTheProtocol) {
+    // The wizard as the import command opens it, driven while it is shown; then the viewer.
+    QStringList okna, protokol;
+    const DialogService::Handler predchozi = DialogService::setHandler([&](QWidget &okno) {
+        okna << okno.windowTitle();
+        auto *w = qobject_cast<TfmImportPruv *>(&okno);
+        if (!w)
+            return 1;
+        w->Controls().cbDirLRoot->setEditText(Stara());
+        w->bibDalsi()->click();
+        w->Controls().fckNastaveniProgramu->click();
+        w->Controls().clbFirmy->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        w->bibDalsi()->click();
+        protokol = w->Protokol();
+        return w->ModalResult();
+    });
+    m_boxes.push(IDOK); // the kind's help, not found
+    const bool prevedeno = SpustPrevodDat(DruhVarnel25);
+    DialogService::setHandler(predchozi);
+    EXPECT_TRUE(prevedeno);
+    EXPECT_EQ(okna, (QStringList{QStringLiteral("Průvodce převodem dat"),
+                                 QStringLiteral("Protokol o importu dat")}));
+    EXPECT_EQ(udrzba, QStringList{QStringLiteral("ALFA")});
+    ASSERT_FALSE(protokol.isEmpty());
+    EXPECT_EQ(protokol.first(), QStringLiteral("Protokol o importu dat"));
+    EXPECT_TRUE(protokol.contains(QStringLiteral("Data byla převedena.")));
 }
 
 TEST_F(ConversionTest, WizardRefusesAnInstallationWithoutCompanies) {

@@ -4,6 +4,7 @@
 // that fails shows its error once (from the worker, through the application's thread) and starts
 // no further phase. The payroll frame ends its empty transfer as imported.
 
+#include "importexport/DosZdroj.h"
 #include "importexport/FormPrgsImpDavky.h"
 #include "importexport/FormPrgsImportV58.h"
 #include "importexport/ImportDavky.h"
@@ -170,6 +171,118 @@ TEST_F(DosBatchWindowTest, PayrollFrameEndsItsEmptyTransferAsImportedOrStopped) 
         EXPECT_EQ(m_boxes.shown().size(), pred + odpovedi.size());
         EXPECT_TRUE(m_boxes.exhausted());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A DOS-era data file: the record count, the record length and the records.
+QByteArray KelmSoubor(int delka, std::initializer_list<QByteArray> zaznamy) {
+    QByteArray b;
+    const qint32 pocet = qint32(zaznamy.size());
+    for (int i = 0; i < 4; ++i)
+        b.append(char((pocet >> (8 * i)) & 0xFF));
+    b.append(char(delka & 0xFF)).append(char(delka >> 8));
+    for (QByteArray z : zaznamy) {
+        z.resize(delka, '\0');
+        b.append(z);
+    }
+    return b;
+}
+
+// A Zorv company: the folder (8 bytes) and the name (30 bytes, code page 852: 0xA7 "ů").
+QByteArray ZorvFirma(const char *dir, const QByteArray &nazev) {
+    QByteArray z(dir);
+    z.resize(8, ' ');
+    return z + nazev;
+}
+
+TEST(OlderSourceTest, ZorvAndDosSourcesAreReadWithTheLayoutOfTheirYearOrVersion) {
+    struct Case {
+        const char *popis;
+        std::function<void(const QString &)> instalace;
+        int druh;
+        int verze;
+        QStringList firmy; // folder|name
+    };
+    const auto soubor = [](const QString &cesta, const QByteArray &obsah) { Soubor(cesta, obsah); };
+    const std::initializer_list<Case> pripady = {
+        {"Zorv 2002: list in {GLOB}, own data first",
+         [&](const QString &s) {
+             soubor(s + "/zorv2002.rdb", "x");
+             soubor(s + "/zorv2002.cat", "x");
+             soubor(s + "/{GLOB}/FIRMY.000", KelmSoubor(47, {ZorvFirma("PEK", "Pek\x85rna")}));
+             QDir().mkpath(s + "/{DATA}");
+         },
+         DruhZorv,
+         2002,
+         {"{DATA}|Vlastní firma", "PEK|Pekůrna"}},
+        {"Zorv 2002 with an empty list still offers its own data",
+         [&](const QString &s) {
+             soubor(s + "/zorv2002.rdb", "x");
+             soubor(s + "/zorv2002.cat", "x");
+             soubor(s + "/{GLOB}/FIRMY.000", KelmSoubor(47, {}));
+             QDir().mkpath(s + "/{DATA}");
+         },
+         DruhZorv,
+         2002,
+         {"{DATA}|Vlastní firma"}},
+        {"markers of 1998 and 2001: read as 1998, list in the folder",
+         [&](const QString &s) {
+             soubor(s + "/zorv98.rdb", "x");
+             soubor(s + "/param3.000", QByteArray(1058, 'x'));
+             soubor(s + "/zorv2001.rdb", "x");
+             soubor(s + "/zorv98.cat", "x");
+             soubor(s + "/FIRMY.000", KelmSoubor(38, {ZorvFirma("A1", "Alfa"), ZorvFirma("B2", "Beta")}));
+         },
+         DruhZorv,
+         1998,
+         {"A1|Alfa", "B2|Beta"}},
+        {"DOS 5.8: the catalog of version 5",
+         [&](const QString &s) {
+             soubor(s + "/v.rdb", "x");
+             soubor(s + "/varnel0.trg", QByteArray(1601, 'x'));
+             soubor(s + "/S.CAT", "x");
+             QByteArray firma("FIRMA1  ");
+             firma.append(char(0x24)).append("Truhl\xa0rna");
+             soubor(s + "/DATAPRG/FIRMY.000", KelmSoubor(72, {firma}));
+         },
+         DruhVarnelDos,
+         5,
+         {"FIRMA1.24|Truhlárna"}},
+    };
+    for (const Case &c : pripady) {
+        SCOPED_TRACE(c.popis);
+        QTemporaryDir dir;
+        c.instalace(dir.path());
+        int verze = 0;
+        QString chyba;
+        ASSERT_TRUE(OtevriKatalogZdroje(c.druh, dir.path(), verze, chyba)) << chyba.toStdString();
+        EXPECT_EQ(verze, c.verze);
+        QStringList firmy;
+        for (const TFirmaZdroje &f : NactiFirmyDos(c.druh, dir.path(), verze))
+            firmy << f.Slozka + u'|' + f.Nazev;
+        EXPECT_EQ(firmy, c.firmy);
+    }
+    // The disk search lists neither a DOS 5.8 folder nor a Zorv 1998 one.
+    QTemporaryDir dir;
+    Soubor(dir.path() + "/v.rdb");
+    Soubor(dir.path() + "/varnel0.trg", QByteArray(1601, 'x'));
+    EXPECT_TRUE(JeInstalaceZdroje(DruhVarnelDos, dir.path()));
+    EXPECT_FALSE(JeNalezenaInstalace(DruhVarnelDos, dir.path()));
+}
+
+TEST(OlderSourceTest, MissingCatalogIsRefusedWithItsName) {
+    QTemporaryDir dir;
+    Soubor(dir.path() + "/v.rdb");
+    Soubor(dir.path() + "/varnel0.trg", QByteArray(526, 'x'));
+    int verze = 0;
+    QString chyba;
+    EXPECT_FALSE(OtevriKatalogZdroje(DruhVarnelDos, dir.path(), verze, chyba));
+    EXPECT_EQ(verze, 9);
+    EXPECT_TRUE(chyba.startsWith("Nelze otevřít ")) << chyba.toStdString();
+    EXPECT_TRUE(chyba.endsWith("S.CAT.")) << chyba.toStdString();
 }
 
 } // namespace

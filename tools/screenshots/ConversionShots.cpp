@@ -12,11 +12,12 @@
 #include "system/FolderLayout.h"
 #include "tests/support/PeFixture.h"
 
-#include "ui_FormImportPruv.h"
-
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 
 namespace {
 
@@ -64,13 +65,16 @@ bool SaveConversionWizard(const QString &out, void (*makeGlobalFolders)(const QS
         ini.UpdateFile();
     }
     wizard->Nastav(DruhVarnel21);
-    wizard->Controls().cbDirLRoot->setEditText(QDir::toNativeSeparators(stara));
+    wizard->findChild<QComboBox *>(QStringLiteral("cbDirLRoot"))
+        ->setEditText(QDir::toNativeSeparators(stara));
     wizard->resize(640, 430);
     wizard->show();
     QApplication::processEvents();
     ok = ShotSave(wizard, out + QStringLiteral("/conversion-wizard-folder.png")) && ok;
     wizard->bibDalsi()->click();
-    wizard->Controls().clbFirmy->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    wizard->findChild<QTreeWidget *>(QStringLiteral("clbFirmy"))
+        ->topLevelItem(0)
+        ->setCheckState(0, Qt::Checked);
     QApplication::processEvents();
     ok = ShotSave(wizard, out + QStringLiteral("/conversion-wizard-companies.png")) && ok;
     wizard->CloseForm();

@@ -1,6 +1,7 @@
 #include "forms/FormsProviders.h"
 #include "importexport/CsvOkna.h"
 #include "importexport/DatevExport.h"
+#include "importexport/FormImportPruv.h"
 #include "importexport/ImportExportProviders.h"
 #include "platform/db/TDataSource.h"
 
@@ -8,8 +9,8 @@
 
 namespace {
 
-// The import and export services of the data windows: the CSV wizards and the DATEV export of the
-// journal. The conversion of older versions is not built yet: it answers as the null provider does.
+// The import and export services of the main window and the data windows: the conversion wizard of
+// older installations, the CSV wizards and the DATEV export of the journal.
 class TImportExportSluzby : public TImportExportProvider {
 public:
     void SpustExportCSV(QWidget *form, TDataSource *source, TFDBGrid *grid, const TVolbaCSV &volba) override {
@@ -24,11 +25,8 @@ public:
     QString GetOpenFileName(const QString &filter, const QString &folder) override {
         return csv::VyberSouborImportu(nullptr, filter, folder);
     }
-    bool PrevodDat(int kind) override { return m_nic.PrevodDat(kind); }
+    bool PrevodDat(int kind) override { return SpustPrevodDat(kind); }
     void ExportDATEV(const QString &folder) override { ::ExportDATEV(folder); }
-
-private:
-    TNullImportExport m_nic;
 };
 
 } // namespace

@@ -181,7 +181,8 @@ public:
     }
     // Without a display nobody could close the window: the run prepares the data and ends.
     int RunMainLoop() override { return m_headless ? 0 : QApplication::exec(); }
-    void RunDataConversion() override { m_notBuilt.RunDataConversion(); }
+    // The first start next to an installation of the older program offers its conversion.
+    void RunDataConversion() override { FormsProviders().ImportExport().PrevodDat(1); }
     void ShowReminders() override { m_notBuilt.ShowReminders(); }
     void FreeMainWindow() override { delete m_fmMain.data(); }
     void Terminate() override { QCoreApplication::quit(); }
@@ -217,6 +218,8 @@ void AssembleProgram(bool headless) {
     RegisterMaintenance();
     // The office module: its data module and its part in the data closing.
     RegisterOffice();
+    // The conversion of older installations behind the import commands.
+    RegisterPrevodDat();
 }
 
 QStringList ProvidersDerivedFromNull() {

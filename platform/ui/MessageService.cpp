@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 #include <stdexcept>
 
@@ -20,6 +21,14 @@ MessageService::Handler &currentMessageHandler() {
 } // namespace
 
 int MessageService::show(const MessageRequest &request) {
+    // A box asked for by a worker thread is shown by the application's thread, which the
+    // worker waits for.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        int answer = 0;
+        QMetaObject::invokeMethod(app, [&] { answer = show(request); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     if (currentMessageHandler())
         return currentMessageHandler()(request);
     if (MessagePresenter *shown = presenter())

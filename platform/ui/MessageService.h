@@ -70,7 +70,8 @@ class MessageService {
 public:
     using Handler = std::function<int(const MessageRequest &)>;
 
-    // Shows a box and returns the identifier of the button pressed.
+    // Shows a box and returns the identifier of the button pressed. From a worker thread the
+    // application's thread shows it while the worker waits.
     static int show(const MessageRequest &request);
     static int show(const QString &text, const QString &caption, unsigned flags);
 

@@ -1359,6 +1359,9 @@ int main(int argc, char **argv) {
     // The CSV export and import wizards over a small price list (CsvWizardShots.cpp).
     bool SaveCsvWizards(const QString &out);
     ok = SaveCsvWizards(out) && ok;
+    // The conversion wizard of older installations: its folder and company pages (ConversionShots.cpp).
+    bool SaveConversionWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveConversionWizard(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

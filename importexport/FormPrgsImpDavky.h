@@ -1,0 +1,54 @@
+#pragma once
+// TfmPrgsImpDavky: the window "Import " of a DOS posting batch. Its worker thread runs the three
+// phases (series, receivables and payables, the journal); each phase's label turns bold while it
+// runs and its mark shows when it is done; the bar and the counter follow the current table.
+// "&Storno" asks the thread to stop; the result line says how it ended.
+//
+// ImportDavkyPoSpusteni and ImportDavkyZMenu locate the batch of the open unit, run the window
+// and delete the batch files afterwards, whatever the result.
+
+#include "forms/FormAbs.h"
+#include "importexport/ImportDavky.h"
+
+#include <memory>
+
+namespace Ui {
+class fmPrgsImpDavky;
+}
+
+class TfmPrgsImpDavky : public TfmAbs, private TDavkaPosluchac {
+    Q_OBJECT
+public:
+    explicit TfmPrgsImpDavky(QWidget *parent = nullptr);
+    ~TfmPrgsImpDavky() override;
+
+    Ui::fmPrgsImpDavky &Controls() { return *m_ui; }
+    // Starts the thread over the phases; the window shows its progress.
+    void Spust(std::array<TFazeDavky, 3> faze);
+    TIeDavkaDBThread *Vlakno() const { return m_vlakno.get(); }
+    bool Zastaveno() const { return m_zastaveno; }
+
+    void btStornoClick();
+
+protected:
+    void SetupDesign() override;
+    bool CanCloseByEsc() const override { return false; }
+    bool CloseQuery() override;
+
+private:
+    void ZacatekFaze(int faze) override;
+    void KonecFaze(int faze) override;
+    void Prubeh(int zaznam, int pocet, const QString &soubor) override;
+    void KonecVlakna();
+
+    std::unique_ptr<Ui::fmPrgsImpDavky> m_ui;
+    std::unique_ptr<TIeDavkaDBThread> m_vlakno;
+    bool m_zastaveno = false;
+};
+
+// Runs the window over the batch of the source, modally.
+void SpustImportDavky(const TZdrojDavky &zdroj);
+// After the DOS program ran for the open unit: imports its batch without asking.
+void ImportDavkyPoSpusteni();
+// The main window's command: asks first.
+void ImportDavkyZMenu();

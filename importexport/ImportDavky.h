@@ -1,0 +1,95 @@
+#pragma once
+// The import of the posting batches that the DOS program leaves in the data folder of a unit
+// linked to it: the source (version, catalog and folders), the batch files, and the worker
+// thread that runs the three phases (series or chart of accounts, receivables and payables,
+// the journal) while a window shows the progress.
+//
+//   TZdrojDavky zdroj;
+//   if (!UrciZdrojDavky(prgSlozka, dataPodslozka, true, zdroj)) return;   // boxes shown
+//   if (JeDavka(zdroj.SlozkaDavky)) { run the window; SmazDavku(zdroj.SlozkaDavky); }
+//
+// The thread reports to its listener only through calls made on the listener's thread and
+// stops cooperatively: between phases and at every progress report once it was asked to.
+
+#include "system/DmAbs.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+// Where a batch comes from.
+struct TZdrojDavky {
+    QString Katalog;     // "S.CAT" of the program folder (empty without one)
+    int Verze = 8;       // 5 for versions 5 and 5.8, 6, 7, else 8
+    QString SlozkaDavky; // the server folder or the program folder, and the data subfolder
+    QString SlozkaDat;   // the program folder and the data subfolder
+    QString SlozkaPrg;   // the program folder
+};
+
+// The source version of the DOS installation in the folder.
+int VerzeZdrojeDavky(const QString &prgSlozka);
+// The data subfolder: for version 5.8 "V58LDIR" of section "RunAs" of the program's
+// "Varnel.ini", else the unit's own.
+QString DatovaPodslozka(const QString &prgSlozka, const QString &podslozkaJednotky);
+// Locates the batch of the unit linked to the program folder. With the catalog: the catalog
+// and the structure tables are opened and the server folder read ("Nelze otevřít %s.", "Nelze
+// otevřít tabulky s popisem struktur." when they do not open: false). Without it (the menu
+// command) the version is 7 or 8 and the batch lies in the program folder.
+bool UrciZdrojDavky(const QString &prgSlozka, const QString &podslozkaJednotky, bool sKatalogem,
+                    TZdrojDavky &zdroj);
+// The open unit's data subfolder in the DOS installation ("VarnelDosDataDir" of its settings).
+QString DosPodslozkaJednotky();
+// Whether the folder holds a batch ("DAVPZ.000" or "DAVDEN.000").
+bool JeDavka(const QString &slozka);
+// Deletes the batch files of the folder; missing ones are skipped.
+void SmazDavku(const QString &slozka);
+// "Firma %s neobsahuje dávku pro připojení.\nData nebyla převedena."
+QString ZpravaBezDavky(const QString &firma);
+
+// What the thread tells its window, always on the window's thread.
+class TDavkaPosluchac {
+public:
+    virtual ~TDavkaPosluchac() = default;
+    virtual void ZacatekFaze(int faze) = 0;
+    virtual void KonecFaze(int faze) = 0;
+    virtual void Prubeh(int zaznam, int pocet, const QString &soubor) = 0;
+};
+
+// One phase's work with the thread's progress report.
+using TFazeDavky = std::function<void(const TImportProgress &progress)>;
+
+class TIeDavkaDBThread : public QThread {
+    Q_OBJECT
+public:
+    // The three phases; the listener lives on the thread that starts this one.
+    TIeDavkaDBThread(std::array<TFazeDavky, 3> faze, TDavkaPosluchac &posluchac, QObject *parent = nullptr);
+    ~TIeDavkaDBThread() override;
+
+    // Asks the thread to stop at its next phase or progress report.
+    void Ukonci() { m_ukoncit = true; }
+    bool UkoncitPozadano() const { return m_ukoncit; }
+    bool Chyba() const { return m_chyba; }
+    int Faze() const { return m_faze; }
+
+    // The phases of a batch through the data modules: series (DAVDR) or, below version 7, the
+    // chart of accounts (GROZVRH) into module L; DAVPZ and DAVDEN into module C.
+    static std::array<TFazeDavky, 3> FazeModulu(const TZdrojDavky &zdroj);
+
+protected:
+    void run() override;
+
+private:
+    // Runs on the listener's thread and waits for it.
+    void NaHlavnimVlakne(const std::function<void()> &f);
+
+    std::array<TFazeDavky, 3> m_fazeDavky;
+    TDavkaPosluchac &m_posluchac;
+    QObject m_kontext; // lives on the listener's thread
+    std::atomic_bool m_ukoncit = false;
+    std::atomic_bool m_chyba = false;
+    std::atomic_int m_faze = 0;
+};

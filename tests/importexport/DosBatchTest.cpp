@@ -1,0 +1,288 @@
+// The import of DOS posting batches: the batch files found and deleted whatever their letter
+// case, the source version and data subfolder of an installation, and the worker thread under its
+// window: stopped in its second phase it ends cleanly with the first phase marked done; a phase
+// that fails shows its error once (from the worker, through the application's thread) and starts
+// no further phase. The payroll frame ends its empty transfer as imported.
+
+#include "importexport/DosZdroj.h"
+#include "importexport/FormPrgsImpDavky.h"
+#include "importexport/FormPrgsImportV58.h"
+#include "importexport/ImportDavky.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/ScriptedResponder.h"
+#include "tests/support/WidgetApp.h"
+
+#include "ui_FormPrgsImpDavky.h"
+#include "ui_FormPrgsImportV58.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Soubor(const QString &cesta, const QByteArray &obsah = QByteArray("x")) {
+    QDir().mkpath(QFileInfo(cesta).path());
+    QFile f(cesta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(obsah);
+}
+
+// Lets the window's thread work until the condition holds (at most a few seconds).
+template <class F> bool Dokud(F podminka) {
+    QDeadlineTimer limit(10000);
+    while (!podminka() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return podminka();
+}
+
+TEST(DosBatchTest, BatchFilesAreFoundAndDeletedWhateverTheirCase) {
+    QTemporaryDir dir;
+    const QString s = dir.path();
+    EXPECT_FALSE(JeDavka(s));
+    // Only the journal's batch: still a batch.
+    Soubor(s + "/davden.000");
+    Soubor(s + "/DAVDEN1.X00");
+    Soubor(s + "/DAVPZ.t00");
+    Soubor(s + "/GROZVRH.000");
+    EXPECT_TRUE(JeDavka(s));
+    SmazDavku(s);
+    EXPECT_FALSE(JeDavka(s));
+    EXPECT_EQ(QDir(s).entryList(QDir::Files), QStringList{"GROZVRH.000"});
+}
+
+TEST(DosBatchTest, SourceVersionAndDataSubfolderOfTheInstallation) {
+    struct Case {
+        qint64 trg;   // size of the version's marker file
+        int verze;    // the source version
+        QString data; // the data subfolder
+    };
+    for (const Case &c : {Case{560, 5, "FIRMA"}, Case{1601, 5, "V58DATA"}, Case{561, 6, "FIRMA"},
+                          Case{424, 7, "FIRMA"}, Case{516, 8, "FIRMA"}, Case{526, 8, "FIRMA"}}) {
+        QTemporaryDir dir;
+        Soubor(dir.path() + "/v.rdb");
+        Soubor(dir.path() + "/varnel0.trg", QByteArray(c.trg, 'x'));
+        Soubor(dir.path() + "/VARNEL.INI", "[RunAs]\r\nV58LDIR=V58DATA\r\n");
+        EXPECT_EQ(VerzeZdrojeDavky(dir.path()), c.verze) << c.trg;
+        EXPECT_EQ(DatovaPodslozka(dir.path(), "FIRMA"), c.data) << c.trg;
+    }
+}
+
+class DosBatchWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(widgetApp()); }
+    static bool Tucne(QLabel *l) { return l->font().bold(); }
+    ScriptedResponder m_boxes;
+};
+
+TEST_F(DosBatchWindowTest, StornoInTheSecondPhaseStopsTheThreadCleanly) {
+    TfmPrgsImpDavky *w = CreateForm<TfmPrgsImpDavky>();
+    Ui::fmPrgsImpDavky &ui = w->Controls();
+    bool tretiFaze = false;
+    w->Spust({[](const TImportProgress &p) {
+                  p(0, 2, "GDOKLADY");
+                  p(1, 2, "GDOKLADY");
+                  p(2, 2, "GDOKLADY");
+              },
+              [](const TImportProgress &p) {
+                  p(0, 100, "DAVPZ");
+                  // Runs until the thread is asked to stop (its next report raises).
+                  for (int i = 1; i < 100000; ++i) {
+                      p(i % 100, 100, "DAVPZ");
+                      QThread::msleep(1);
+                  }
+              },
+              [&](const TImportProgress &) { tretiFaze = true; }});
+    EXPECT_FALSE(ui.btOK->isEnabled());
+    ASSERT_TRUE(Dokud([&] { return ui.laTable->text() == "DAVPZ"; }));
+    EXPECT_TRUE(Tucne(ui.laPZ));
+    EXPECT_EQ(ui.laPZ->text(), "Pohledávky a závazky ...");
+    w->btStornoClick();
+    ASSERT_TRUE(Dokud([&] { return w->Vlakno()->isFinished() && ui.btOK->isEnabled(); }));
+    EXPECT_FALSE(ui.imDR->isHidden());
+    EXPECT_TRUE(ui.imPZ->isHidden());
+    EXPECT_TRUE(ui.imUD->isHidden());
+    EXPECT_FALSE(Tucne(ui.laUD));
+    EXPECT_FALSE(tretiFaze);
+    EXPECT_FALSE(w->Vlakno()->Chyba());
+    EXPECT_EQ(ui.laTable->text(), "Import byl přerušen.");
+    EXPECT_FALSE(ui.btStorno->isEnabled());
+    w->CloseForm();
+}
+
+TEST_F(DosBatchWindowTest, FailingPhaseShowsItsErrorOnceAndStartsNoFurtherPhase) {
+    m_boxes.push(IDOK);
+    TfmPrgsImpDavky *w = CreateForm<TfmPrgsImpDavky>();
+    Ui::fmPrgsImpDavky &ui = w->Controls();
+    bool tretiFaze = false;
+    w->Spust({[](const TImportProgress &) {},
+              [](const TImportProgress &) { throw Exception("Dávka je porušena."); },
+              [&](const TImportProgress &) { tretiFaze = true; }});
+    ASSERT_TRUE(Dokud([&] { return ui.btOK->isEnabled(); }));
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Dávka je porušena."});
+    EXPECT_TRUE(w->Vlakno()->Chyba());
+    EXPECT_FALSE(tretiFaze);
+    EXPECT_EQ(ui.laTable->text(), "Import skončil s chybou.");
+    EXPECT_FALSE(ui.imDR->isHidden());
+    EXPECT_TRUE(ui.imPZ->isHidden());
+    w->CloseForm();
+}
+
+TEST_F(DosBatchWindowTest, CompletedBatchIsReportedAsTransferred) {
+    TfmPrgsImpDavky *w = CreateForm<TfmPrgsImpDavky>();
+    Ui::fmPrgsImpDavky &ui = w->Controls();
+    w->Spust({[](const TImportProgress &p) { p(0, 250, "DAVDR"); }, [](const TImportProgress &) {},
+              [](const TImportProgress &p) {
+                  p(0, 250, "DAVDEN");
+                  p(240, 250, "DAVDEN");
+                  p(250, 250, "DAVDEN");
+              }});
+    ASSERT_TRUE(Dokud([&] { return ui.btOK->isEnabled(); }));
+    EXPECT_EQ(ui.laTable->text(), "Dávka byla přenesena");
+    EXPECT_EQ(ui.laRecNo->text(), "250/250");
+    EXPECT_EQ(ui.pbRecNo->value(), 250);
+    EXPECT_FALSE(ui.imUD->isHidden());
+    w->CloseForm();
+}
+
+TEST_F(DosBatchWindowTest, PayrollFrameEndsItsEmptyTransferAsImportedOrStopped) {
+    for (const bool storno : {false, true}) {
+        TfmPrgsImportV58 *w = CreateForm<TfmPrgsImportV58>();
+        w->Nastav(TZdrojDavky{});
+        EXPECT_FALSE(w->Controls().btOK->isEnabled());
+        if (storno)
+            w->btStornoClick();
+        w->Prenos();
+        EXPECT_EQ(w->Controls().laTable->text(), storno ? "Import byl přerušen." : "Data byla naimportována");
+        EXPECT_TRUE(w->Controls().btOK->isEnabled());
+        EXPECT_FALSE(w->Controls().btStorno->isEnabled());
+        w->CloseForm();
+    }
+    // Either question answered No: no window, no import.
+    for (const std::initializer_list<int> odpovedi : {std::initializer_list<int>{IDNO}, {IDYES, IDNO}}) {
+        for (int o : odpovedi)
+            m_boxes.push(o);
+        const size_t pred = m_boxes.shown().size();
+        ImportMezdV58();
+        EXPECT_EQ(m_boxes.shown().size(), pred + odpovedi.size());
+        EXPECT_TRUE(m_boxes.exhausted());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A DOS-era data file: the record count, the record length and the records.
+QByteArray KelmSoubor(int delka, std::initializer_list<QByteArray> zaznamy) {
+    QByteArray b;
+    const qint32 pocet = qint32(zaznamy.size());
+    for (int i = 0; i < 4; ++i)
+        b.append(char((pocet >> (8 * i)) & 0xFF));
+    b.append(char(delka & 0xFF)).append(char(delka >> 8));
+    for (QByteArray z : zaznamy) {
+        z.resize(delka, '\0');
+        b.append(z);
+    }
+    return b;
+}
+
+// A Zorv company: the folder (8 bytes) and the name (30 bytes, code page 852: 0xA7 "ů").
+QByteArray ZorvFirma(const char *dir, const QByteArray &nazev) {
+    QByteArray z(dir);
+    z.resize(8, ' ');
+    return z + nazev;
+}
+
+TEST(OlderSourceTest, ZorvAndDosSourcesAreReadWithTheLayoutOfTheirYearOrVersion) {
+    struct Case {
+        const char *popis;
+        std::function<void(const QString &)> instalace;
+        int druh;
+        int verze;
+        QStringList firmy; // folder|name
+    };
+    const auto soubor = [](const QString &cesta, const QByteArray &obsah) { Soubor(cesta, obsah); };
+    const std::initializer_list<Case> pripady = {
+        {"Zorv 2002: list in {GLOB}, own data first",
+         [&](const QString &s) {
+             soubor(s + "/zorv2002.rdb", "x");
+             soubor(s + "/zorv2002.cat", "x");
+             soubor(s + "/{GLOB}/FIRMY.000", KelmSoubor(47, {ZorvFirma("PEK", "Pek\x85rna")}));
+             QDir().mkpath(s + "/{DATA}");
+         },
+         DruhZorv,
+         2002,
+         {"{DATA}|Vlastní firma", "PEK|Pekůrna"}},
+        {"Zorv 2002 with an empty list still offers its own data",
+         [&](const QString &s) {
+             soubor(s + "/zorv2002.rdb", "x");
+             soubor(s + "/zorv2002.cat", "x");
+             soubor(s + "/{GLOB}/FIRMY.000", KelmSoubor(47, {}));
+             QDir().mkpath(s + "/{DATA}");
+         },
+         DruhZorv,
+         2002,
+         {"{DATA}|Vlastní firma"}},
+        {"markers of 1998 and 2001: read as 1998, list in the folder",
+         [&](const QString &s) {
+             soubor(s + "/zorv98.rdb", "x");
+             soubor(s + "/param3.000", QByteArray(1058, 'x'));
+             soubor(s + "/zorv2001.rdb", "x");
+             soubor(s + "/zorv98.cat", "x");
+             soubor(s + "/FIRMY.000", KelmSoubor(38, {ZorvFirma("A1", "Alfa"), ZorvFirma("B2", "Beta")}));
+         },
+         DruhZorv,
+         1998,
+         {"A1|Alfa", "B2|Beta"}},
+        {"DOS 5.8: the catalog of version 5",
+         [&](const QString &s) {
+             soubor(s + "/v.rdb", "x");
+             soubor(s + "/varnel0.trg", QByteArray(1601, 'x'));
+             soubor(s + "/S.CAT", "x");
+             QByteArray firma("FIRMA1  ");
+             firma.append(char(0x24)).append("Truhl\xa0rna");
+             soubor(s + "/DATAPRG/FIRMY.000", KelmSoubor(72, {firma}));
+         },
+         DruhVarnelDos,
+         5,
+         {"FIRMA1.24|Truhlárna"}},
+    };
+    for (const Case &c : pripady) {
+        SCOPED_TRACE(c.popis);
+        QTemporaryDir dir;
+        c.instalace(dir.path());
+        int verze = 0;
+        QString chyba;
+        ASSERT_TRUE(OtevriKatalogZdroje(c.druh, dir.path(), verze, chyba)) << chyba.toStdString();
+        EXPECT_EQ(verze, c.verze);
+        QStringList firmy;
+        for (const TFirmaZdroje &f : NactiFirmyDos(c.druh, dir.path(), verze))
+            firmy << f.Slozka + u'|' + f.Nazev;
+        EXPECT_EQ(firmy, c.firmy);
+    }
+    // The disk search lists neither a DOS 5.8 folder nor a Zorv 1998 one.
+    QTemporaryDir dir;
+    Soubor(dir.path() + "/v.rdb");
+    Soubor(dir.path() + "/varnel0.trg", QByteArray(1601, 'x'));
+    EXPECT_TRUE(JeInstalaceZdroje(DruhVarnelDos, dir.path()));
+    EXPECT_FALSE(JeNalezenaInstalace(DruhVarnelDos, dir.path()));
+}
+
+TEST(OlderSourceTest, MissingCatalogIsRefusedWithItsName) {
+    QTemporaryDir dir;
+    Soubor(dir.path() + "/v.rdb");
+    Soubor(dir.path() + "/varnel0.trg", QByteArray(526, 'x'));
+    int verze = 0;
+    QString chyba;
+    EXPECT_FALSE(OtevriKatalogZdroje(DruhVarnelDos, dir.path(), verze, chyba));
+    EXPECT_EQ(verze, 9);
+    EXPECT_TRUE(chyba.startsWith("Nelze otevřít ")) << chyba.toStdString();
+    EXPECT_TRUE(chyba.endsWith("S.CAT.")) << chyba.toStdString();
+}
+
+} // namespace

@@ -58,14 +58,15 @@ public:
     }
 };
 
+// Opening leaves the list inactive with its reason: a damaged file is refused with that reason,
+// any other failure as a file that cannot be opened.
 void Otevri(TKelmData &seznam) {
-    try {
-        seznam.SetActive(true);
-    } catch (const EKelmOtevreni &e) {
-        if (e.Stav() == TKelmStav::Porusen)
-            throw;
-        throw Exception(QStringLiteral("Nelze otevřít %1.").arg(QDir::toNativeSeparators(seznam.FileName())));
-    }
+    seznam.SetActive(true);
+    if (seznam.Active())
+        return;
+    if (seznam.Stav() == TKelmStav::Porusen)
+        throw Exception(seznam.Chyba());
+    throw Exception(QStringLiteral("Nelze otevřít %1.").arg(QDir::toNativeSeparators(seznam.FileName())));
 }
 
 } // namespace

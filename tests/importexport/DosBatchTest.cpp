@@ -25,7 +25,7 @@
 
 namespace {
 
-void Soubor(const QString &cesta, const QByteArray &obsah = QByteArray("x")) {
+void SouborDavky(const QString &cesta, const QByteArray &obsah = QByteArray("x")) {
     QDir().mkpath(QFileInfo(cesta).path());
     QFile f(cesta);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -45,10 +45,10 @@ TEST(DosBatchTest, BatchFilesAreFoundAndDeletedWhateverTheirCase) {
     const QString s = dir.path();
     EXPECT_FALSE(JeDavka(s));
     // Only the journal's batch: still a batch.
-    Soubor(s + "/davden.000");
-    Soubor(s + "/DAVDEN1.X00");
-    Soubor(s + "/DAVPZ.t00");
-    Soubor(s + "/GROZVRH.000");
+    SouborDavky(s + "/davden.000");
+    SouborDavky(s + "/DAVDEN1.X00");
+    SouborDavky(s + "/DAVPZ.t00");
+    SouborDavky(s + "/GROZVRH.000");
     EXPECT_TRUE(JeDavka(s));
     SmazDavku(s);
     EXPECT_FALSE(JeDavka(s));
@@ -64,9 +64,9 @@ TEST(DosBatchTest, SourceVersionAndDataSubfolderOfTheInstallation) {
     for (const Case &c : {Case{560, 5, "FIRMA"}, Case{1601, 5, "V58DATA"}, Case{561, 6, "FIRMA"},
                           Case{424, 7, "FIRMA"}, Case{516, 8, "FIRMA"}, Case{526, 8, "FIRMA"}}) {
         QTemporaryDir dir;
-        Soubor(dir.path() + "/v.rdb");
-        Soubor(dir.path() + "/varnel0.trg", QByteArray(c.trg, 'x'));
-        Soubor(dir.path() + "/VARNEL.INI", "[RunAs]\r\nV58LDIR=V58DATA\r\n");
+        SouborDavky(dir.path() + "/v.rdb");
+        SouborDavky(dir.path() + "/varnel0.trg", QByteArray(c.trg, 'x'));
+        SouborDavky(dir.path() + "/VARNEL.INI", "[RunAs]\r\nV58LDIR=V58DATA\r\n");
         EXPECT_EQ(VerzeZdrojeDavky(dir.path()), c.verze) << c.trg;
         EXPECT_EQ(DatovaPodslozka(dir.path(), "FIRMA"), c.data) << c.trg;
     }
@@ -206,7 +206,7 @@ TEST(OlderSourceTest, ZorvAndDosSourcesAreReadWithTheLayoutOfTheirYearOrVersion)
         int verze;
         QStringList firmy; // folder|name
     };
-    const auto soubor = [](const QString &cesta, const QByteArray &obsah) { Soubor(cesta, obsah); };
+    const auto soubor = [](const QString &cesta, const QByteArray &obsah) { SouborDavky(cesta, obsah); };
     const std::initializer_list<Case> pripady = {
         {"Zorv 2002: list in {GLOB}, own data first",
          [&](const QString &s) {
@@ -267,16 +267,16 @@ TEST(OlderSourceTest, ZorvAndDosSourcesAreReadWithTheLayoutOfTheirYearOrVersion)
     }
     // The disk search lists neither a DOS 5.8 folder nor a Zorv 1998 one.
     QTemporaryDir dir;
-    Soubor(dir.path() + "/v.rdb");
-    Soubor(dir.path() + "/varnel0.trg", QByteArray(1601, 'x'));
+    SouborDavky(dir.path() + "/v.rdb");
+    SouborDavky(dir.path() + "/varnel0.trg", QByteArray(1601, 'x'));
     EXPECT_TRUE(JeInstalaceZdroje(DruhVarnelDos, dir.path()));
     EXPECT_FALSE(JeNalezenaInstalace(DruhVarnelDos, dir.path()));
 }
 
 TEST(OlderSourceTest, MissingCatalogIsRefusedWithItsName) {
     QTemporaryDir dir;
-    Soubor(dir.path() + "/v.rdb");
-    Soubor(dir.path() + "/varnel0.trg", QByteArray(526, 'x'));
+    SouborDavky(dir.path() + "/v.rdb");
+    SouborDavky(dir.path() + "/varnel0.trg", QByteArray(526, 'x'));
     int verze = 0;
     QString chyba;
     EXPECT_FALSE(OtevriKatalogZdroje(DruhVarnelDos, dir.path(), verze, chyba));

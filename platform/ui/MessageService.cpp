@@ -26,7 +26,8 @@ int MessageService::show(const MessageRequest &request) {
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         int answer = 0;
-        QMetaObject::invokeMethod(app, [&] { answer = show(request); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = show(request); }, Qt::BlockingQueuedConnection);
         return answer;
     }
     if (currentMessageHandler())

@@ -27,36 +27,15 @@ QString SouborVeSlozce(const QString &slozka, const QString &nazev) {
     return JoinPath(slozka, nalezene.isEmpty() ? nazev : nalezene.first());
 }
 
-QString KatalogZorv(int rok) {
-    switch (rok) {
-    case 1998:
-        return QStringLiteral("zorv98.cat");
-    case 1999:
-        return QStringLiteral("zorv99.cat");
-    case 2000:
-    case 2001:
-    case 2002:
-        return QStringLiteral("zorv%1.cat").arg(rok);
-    default:
-        return {};
-    }
+// The company list of the Zorv line in the layout of its year.
+std::unique_ptr<TKelmData> SeznamFiremZorv(const QString &slozka, int rok) {
+    const QString soubor = QStringLiteral("FIRMY.000");
+    if (rok >= 2002)
+        return std::make_unique<TZorv2002Firmy>(slozka, false, soubor);
+    if (rok >= 2000)
+        return std::make_unique<TZorv2000Firmy>(slozka, false, soubor);
+    return std::make_unique<TZorvFirmy>(slozka, false, soubor);
 }
-
-// The company lists of the Zorv line: the folder and the company, then (2000 and later) the
-// time of the last change and a counter, then (2002) the selection mark.
-class TZorvSeznamFirem : public TKelmData {
-public:
-    TZorvSeznamFirem(const QString &slozka, int rok) : TKelmData(slozka, false, QStringLiteral("FIRMY.000")) {
-        Add<TKelmFieldA>(QStringLiteral("Dir"), 0, 8);
-        Add<TKelmFieldA>(QStringLiteral("Firma"), 8, 30);
-        if (rok >= 2000) {
-            Add<TKelmFieldA>(QStringLiteral("Zmeneno"), 38, 6);
-            Add<TKelmFieldN>(QStringLiteral("Pocet"), 44, 3);
-        }
-        if (rok >= 2002)
-            Add<TKelmFieldB>(QStringLiteral("Vyber"), 46);
-    }
-};
 
 // Opening leaves the list inactive with its reason: a damaged file is refused with that reason,
 // any other failure as a file that cannot be opened.
@@ -87,7 +66,7 @@ bool OtevriKatalogZdroje(int druh, const QString &slozka, int &verze, QString &c
                 : IsZorv2001(slozka) ? 2001
                 : IsZorv2002(slozka) ? 2002
                                      : 0;
-        katalog = KatalogZorv(verze);
+        katalog = TZorvCatalog::NazevSouboru(verze);
     }
     // No folder is no installation: nothing is looked for in the working folder.
     const QString soubor =
@@ -125,7 +104,8 @@ QList<TFirmaZdroje> NactiFirmyDos(int druh, const QString &slozka, int verze) {
         firmy << TFirmaZdroje{QStringLiteral("{DATA}"), QStringLiteral("{DATA}"),
                               QStringLiteral("Vlastní firma")};
     const QString glob = verze >= 2001 ? JoinPath(slozka, QStringLiteral("{GLOB}")) : slozka;
-    TZorvSeznamFirem seznam(glob, verze);
+    const std::unique_ptr<TKelmData> seznamFirem = SeznamFiremZorv(glob, verze);
+    TKelmData &seznam = *seznamFirem;
     Otevri(seznam);
     const TKelmField *dir = seznam.Find(QStringLiteral("Dir"));
     const TKelmField *firma = seznam.Find(QStringLiteral("Firma"));
@@ -135,9 +115,10 @@ QList<TFirmaZdroje> NactiFirmyDos(int druh, const QString &slozka, int verze) {
 }
 
 bool ZjistiCestuNaServer(int verze, const QString &slozkaFirmy, QString &server) {
-    // The parameter table GPAR is read through the installation's catalog by the DOS-era
-    // reader; until that reader is joined here an installation is taken as having no server
-    // folder, so its companies are read from their own folders.
+    // The reader of the parameter table GPAR (ZjistiCestuNaServer of the catalog) needs the
+    // table's description in the import metadata, which are not installed with the DOS tables'
+    // descriptions yet: until they are, an installation is taken as having no server folder, so
+    // its companies are read from their own folders.
     qCWarning(lcDosZdroj) << "the server folder of" << slozkaFirmy << "(version" << verze << ") is not read";
     server.clear();
     return true;
@@ -185,7 +166,8 @@ bool SpustExportZorv(int rok, const QString &zdroj, const QStringList &klice, QS
 }
 
 QString KatalogZdroje(int druh, const QString &slozka, int verze) {
-    const QString katalog = druh == DruhVarnelDos ? QStringLiteral("S.CAT") : KatalogZorv(verze);
+    const QString katalog =
+        druh == DruhVarnelDos ? QStringLiteral("S.CAT") : TZorvCatalog::NazevSouboru(verze);
     return katalog.isEmpty() ? QString() : SouborVeSlozce(slozka, katalog);
 }
 

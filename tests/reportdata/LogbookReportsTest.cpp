@@ -353,11 +353,7 @@ TEST_F(ShippedOfficePreviewTest, AddressListLabelsAndLogbookPreview) {
         EXPECT_EQ(rec.ReportType(), c.typ);
         RunReport(rec, {0, QString(), 1, QLatin1String(c.od), QLatin1String(c.doDne), 0});
         ASSERT_FALSE(m_previews->shown.empty());
-        const QString text = PdfText();
-        for (const char *t : c.texty)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
-        for (const char *t : c.chybi)
-            EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        OcekavejTexty(c.texty, c.chybi);
         m_previews->shown.clear();
     }
     EXPECT_EQ(LeftTemplates(), QStringList());

@@ -298,11 +298,7 @@ TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod
         EXPECT_TRUE(rec.IsListed());
         RunReport(rec, {0, QString(), 1, QStringLiteral("10.3.2024"), QStringLiteral("31.3.2024"), 0});
         ASSERT_FALSE(m_previews->shown.empty());
-        const QString text = PdfText();
-        for (const char *t : c.texty)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
-        for (const char *t : c.chybi)
-            EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        OcekavejTexty(c.texty, c.chybi);
     }
     EXPECT_EQ(LeftTemplates(), QStringList());
 }

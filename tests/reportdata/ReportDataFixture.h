@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 using TPole = std::map<QString, QVariant>;
 
@@ -203,6 +204,14 @@ protected:
         process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         EXPECT_TRUE(process.waitForFinished(60000));
         return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+    }
+    // The last preview's pages hold every text of the first list and none of the second.
+    void OcekavejTexty(const std::vector<const char *> &texty, const std::vector<const char *> &chybi) {
+        const QString text = PdfText();
+        for (const char *t : texty)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        for (const char *t : chybi)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     }
 
     TReportRec run;

@@ -108,11 +108,7 @@ TEST_F(ShippedOverviewsTest, ShippedOverviewsPreviewThePeriod) {
         const std::size_t shown = m_previews->shown.size();
         RunReport(rec, {0, QString(), 1, QStringLiteral("10.3.2024"), QStringLiteral("31.3.2024"), 0});
         ASSERT_EQ(m_previews->shown.size(), shown + 1);
-        const QString text = PdfText();
-        for (const char *t : c.texty)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
-        for (const char *t : c.chybi)
-            EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        OcekavejTexty(c.texty, c.chybi);
     }
 }
 

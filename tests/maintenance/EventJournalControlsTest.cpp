@@ -505,6 +505,19 @@ TEST_F(EventJournalControlsTest, SwitchedOffFamilyClassesAreLeftOut) {
             "TListBoxSelectEvent(SelectedIndex=0; SelectedItem=\"příjem\"; WindowName=fmDenik.lbDruhy)"});
 }
 
+// A control closed before its deferred event is written: the event is skipped, the rest stays.
+TEST_F(EventJournalControlsTest, ControlGoneBeforeItsDeferredEventIsSkipped) {
+    const QStringList recorded = Record([&] {
+        auto *temporary = Add(new QTableWidget(3, 3), "grdDocasna", 6, 2);
+        temporary->show();
+        QTest::mouseClick(temporary->viewport(), Qt::LeftButton, {},
+                          temporary->visualRect(temporary->model()->index(1, 1)).center());
+        delete temporary;
+        ClickCell(0, 1);
+    });
+    EXPECT_EQ(recorded, QStringList{"TGridCellChangeEvent(Cell=0, 1; WindowName=fmDenik.grdPolozky)"});
+}
+
 // Input hidden on the screen is recorded as its mask (nothing for an edit that echoes nothing),
 // in an edit and in a grid's password editor; the secret is nowhere in the file.
 TEST_F(EventJournalControlsTest, HiddenInputNeverReachesTheFile) {

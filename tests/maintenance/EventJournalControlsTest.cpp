@@ -29,6 +29,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStyleOptionSlider>
+#include <QtWidgets/QStyleOptionSpinBox>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
@@ -52,6 +53,17 @@ public:
         return style()
             ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this)
             .center();
+    }
+};
+
+// A spin box that tells where its up arrow is.
+class TestSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    QPoint UpArrowCenter() const {
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this).center();
     }
 };
 
@@ -158,7 +170,7 @@ protected:
 
         slider = Add(new QSlider(Qt::Horizontal), "tbPackLevel", 2, 1);
         slider->setRange(0, 9);
-        spin = Add(new QSpinBox, "seKopie", 2, 2);
+        spin = Add(new TestSpinBox, "seKopie", 2, 2);
         spin->setRange(0, 10);
 
         auto *box = Add(new QGroupBox(QStringLiteral("Druh")), "rgDruh", 3, 0);
@@ -240,7 +252,7 @@ protected:
     TestScrollBar *bar = nullptr;
     QSplitter *splitter = nullptr;
     QSlider *slider = nullptr;
-    QSpinBox *spin = nullptr;
+    TestSpinBox *spin = nullptr;
     QButtonGroup *radios = nullptr;
     TFDBRadioGroup *dataRadios = nullptr;
     QRadioButton *lone = nullptr;
@@ -386,6 +398,11 @@ TEST_F(EventJournalControlsTest, EachFamilyRecordsItsEventWithItsProperties) {
                  QTest::keyPress(spin, Qt::Key_Up);
              QTest::keyRelease(spin, Qt::Key_Up);
              QCoreApplication::processEvents();
+             // the up arrow held down until it has stepped three times more
+             QTest::mousePress(spin, Qt::LeftButton, {}, spin->UpArrowCenter());
+             QTRY_COMPARE(spin->value(), 6);
+             QTest::mouseRelease(spin, Qt::LeftButton, {}, spin->UpArrowCenter());
+             QCoreApplication::processEvents();
              // on the round button itself: the rest of the line is no part of it
              const auto clickRadio = [](QWidget *radio) {
                  QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
@@ -402,6 +419,7 @@ TEST_F(EventJournalControlsTest, EachFamilyRecordsItsEventWithItsProperties) {
              return QStringList{
                  "TTrackBarChangeEvent(Position=5; WindowName=fmDenik.tbPackLevel)",
                  "TUpDownChangeEvent(Position=3; WindowName=fmDenik.seKopie)",
+                 "TUpDownChangeEvent(Position=6; WindowName=fmDenik.seKopie)",
                  "TRadioGroupEvent(SelectedIndex=1; SelectedItem=převodem; WindowName=fmDenik.rgDruh)",
                  "TRadioGroupEvent(SelectedIndex=1; SelectedItem=dobropis; WindowName=fmDenik.rgTyp)",
                  "TButtonEvent(Action= (checked); WindowName=fmDenik.rbSamostatny)"};

@@ -418,6 +418,10 @@ protected:
         case QEvent::Shortcut: // an accelerator key presses the control
             WatchChoices(w);
             break;
+        case QEvent::MouseButtonDblClick: // the second press of a double click
+            m_pressTarget = w;
+            WatchChoices(w);
+            break;
         case QEvent::MouseButtonRelease:
             WriteClick(w, static_cast<QMouseEvent *>(event));
             QueueReleased();
@@ -545,9 +549,9 @@ private:
             return;
         m_itemEditor = nullptr;
         QAbstractItemView *view = m_itemEditView;
-        if (!view || m_itemEditReverted || EditorText(w) == m_itemEditStart)
+        const QString start = std::exchange(m_itemEditStart, QString());
+        if (!view || m_itemEditReverted || EditorText(w) == start)
             return;
-        m_itemEditStart.clear();
         switch (KindOfView(view)) {
         case ViewKind::Grid: {
             TLogEvent e(QStringLiteral("TGridEditEvent"));

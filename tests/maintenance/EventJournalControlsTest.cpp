@@ -5,9 +5,13 @@
 // and input that is hidden on the screen, which never reaches the file.
 
 #include "lib/DBControls.h"
+#include "lib/FDBGrid.h"
+#include "lib/FTable.h"
 #include "maintenance/EventJournal.h"
 #include "platform/core/TDateTime.h"
+#include "platform/db/TDataSource.h"
 #include "platform/ui/ControlEvents.h"
+#include "tests/support/DbTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QTemporaryDir>
@@ -571,4 +575,72 @@ TEST_F(EventJournalControlsTest, ProgramMarksAreAlwaysRecorded) {
     });
     EXPECT_EQ(recorded, QStringList({"TEnterSectionEvent(Name=Uzávěrka)", "TUserMessageEvent(Message=pozor)",
                                      "TSeparatorEvent()", "TLeaveSectionEvent(Name=Uzávěrka)"}));
+}
+
+// The program's data grid over a table: its cells and its cell editor, which it commits itself
+// (Enter posts through the grid, not through the delegate), are recorded as any grid's.
+class EventJournalDataGridTest : public dbtest::DbTest {
+protected:
+    void SetUp() override {
+        create("ZAK.DB", {{"Id", ftInteger}, {"Nazev", ftString, 20}}, "Id");
+        TTable *plain = table("ZAK.DB");
+        plain->Open();
+        fill(*plain, {{1, "alfa"}, {2, "beta"}, {3, "gama"}});
+        plain->Close();
+        t.SetDatabaseName(folder());
+        t.SetTableName("ZAK.DB");
+        t.SetConfirmUsrPost(false);
+        t.Open();
+        source.SetDataSet(&t);
+        form.setObjectName("fmZak");
+        form.resize(320, 220);
+        grid = new TFDBGrid(&form);
+        grid->setObjectName("FDBGrid1");
+        grid->setGeometry(0, 0, 320, 200);
+        grid->GridModel()->SetColumns({"Id", "Nazev"});
+        grid->SetDataSource(&source);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        journal.AutoStart = false;
+        journal.SetFilename(dir.filePath(QStringLiteral("Varnel.evt")));
+    }
+    void TearDown() override { journal.SetActive(false); }
+
+    QTemporaryDir dir;
+    TFTEventJournal journal;
+    TFTable t;
+    TDataSource source;
+    QWidget form;
+    TFDBGrid *grid = nullptr;
+};
+
+TEST_F(EventJournalDataGridTest, CellsAndTheCellEditorAreRecorded) {
+    journal.SetActive(true);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->GridModel()->index(0, 1)).center());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    grid->edit(grid->currentIndex());
+    QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->clear();
+    QTest::keyClicks(editor, "omega");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    journal.SetActive(false);
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), QStringLiteral("omega"));
+
+    QStringList recorded;
+    auto file = OpenLogFile(dir.filePath(QStringLiteral("Varnel.evt")), false);
+    while (auto e = file->Stream().ReadEvent())
+        if (e->ClassName().startsWith(QLatin1String("TGrid")))
+            recorded << Line(*e);
+    EXPECT_EQ(recorded, QStringList({"TGridCellChangeEvent(Cell=1, 0; WindowName=fmZak.FDBGrid1)",
+                                     "TGridCellChangeEvent(Cell=1, 1; WindowName=fmZak.FDBGrid1)",
+                                     "TGridEditEvent(Cell=1, 1; Text=\"omega\"; "
+                                     "WindowName=fmZak.FDBGrid1.qt_scrollarea_viewport.ExpandingLineEdit)",
+                                     // Enter walks on from the last column to the first one
+                                     "TGridCellChangeEvent(Cell=0, 1; WindowName=fmZak.FDBGrid1)"}));
 }

@@ -44,6 +44,12 @@ public:
     // After the component's properties are set: starts recording when AutoStart is on.
     void Loaded();
 
+    // Marks of the program's own in the open journal, always recorded; nothing while it is off.
+    void WriteUserMessage(const QString &message);
+    void EnterSection(const QString &name);
+    void LeaveSection(const QString &name);
+    void Separator();
+
     // The names of every event class that can be switched, then the core classes.
     static QStringList EventClassNames();
     // The file the program's open journal writes, empty when none is open.

@@ -1,6 +1,7 @@
 #include "platform/ui/ControlEvents.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/ui/ErrorJournal.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QCoreApplication>
@@ -33,6 +34,8 @@ void PostEnterNotify(QWidget *control) {
 void ShowException(const std::exception &error) {
     if (dynamic_cast<const EAbort *>(&error))
         return;
+    // The journal records the error before the box waits for the user.
+    ErrorJournal().ErrorShown(error);
     const auto *own = dynamic_cast<const Exception *>(&error);
     const QString text = own ? own->Message() : QString::fromUtf8(error.what());
     MessageService::show(text, QString(), mb::ICONERROR);

@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <utility>
+
 namespace {
 
 QString ReceiverName(QObject *receiver) {
@@ -61,4 +63,12 @@ void TGuardedApplication::BringToFront() {
 
 void TGuardedApplication::Beep() {
     beep();
+}
+
+TErrorJournalProvider &TGuardedApplication::ErrorJournalProvider() {
+    return m_errorJournal ? *m_errorJournal : m_nullErrorJournal;
+}
+
+TErrorJournalProvider *TGuardedApplication::RegisterErrorJournal(TErrorJournalProvider *journal) {
+    return std::exchange(m_errorJournal, journal);
 }

@@ -6,6 +6,7 @@
 // Nested loops (modal windows) are guarded the same way, since every event passes notify.
 // It is also what shows the message door's real boxes (MessagePresenter).
 
+#include "platform/ui/ErrorJournal.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtWidgets/QApplication>
@@ -20,4 +21,14 @@ public:
     int PresentMessage(const MessageRequest &request) override;
     void BringToFront() override;
     void Beep() override;
+
+    // The journal of shown errors (ErrorJournal.h): the registered one, else the null one.
+    TErrorJournalProvider &ErrorJournalProvider();
+    // Registers the journal, which stays alive while registered (nullptr: the null one again);
+    // returns the one registered before.
+    TErrorJournalProvider *RegisterErrorJournal(TErrorJournalProvider *journal);
+
+private:
+    TNullErrorJournal m_nullErrorJournal;
+    TErrorJournalProvider *m_errorJournal = nullptr;
 };

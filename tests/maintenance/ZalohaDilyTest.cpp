@@ -128,7 +128,7 @@ private:
         if (answer)
             if (const int given = answer(r))
                 return given;
-        static const QRegularExpression medium(QStringLiteral("disketu č\\.(\\d+)$"));
+        const QRegularExpression medium(QStringLiteral("disketu č\\.(\\d+)$"));
         if (const QRegularExpressionMatch m = medium.match(r.text); m.hasMatch())
             Insert(m.captured(1).toInt());
         else if (r.text.startsWith(QStringLiteral("Vyjměte prosím disketu.")))

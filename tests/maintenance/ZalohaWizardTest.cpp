@@ -7,6 +7,7 @@
 
 #include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
+#include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
 #include "maintenance/FormZalArchivace.h"
 #include "maintenance/FormZalObnova.h"
@@ -391,4 +392,36 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardAsksForAMissingPartOrRefusesTheSetReadA
     EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Obnova dat ze zálohy byla dokončena."));
     EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
     ReleaseOneCallDialog(wizard);
+}
+
+TEST_F(ZalohaWizardTest, SeparateArchivesOnARemovableDriveAskForAMediumEach) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    auto dvorakovi = unitWithData(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), false);
+    const QString drive = Root(QStringLiteral("media"));
+    QDir().mkpath(drive);
+    SetRemovableMediumForTests(drive, qint64(1) << 30);
+    TfmZalArchivace *wizard = CreateForm<TfmZalArchivace>();
+    wizard->Initialise();
+    wizard->TickAll(false);
+    wizard->SetTicked(Line(*wizard, QStringLiteral("Novákovi")), true);
+    wizard->SetTicked(Line(*wizard, QStringLiteral("Dvořákovi")), true);
+    wizard->TickProgram(zcUzivatelskaNastaveni, true);
+    Child<QCheckBox>(*wizard, "ckSamostatneSoubory")->click();
+    ASSERT_TRUE(wizard->Controls().ckNaJednotliveDiskety->isEnabled());
+    ASSERT_TRUE(wizard->Controls().ckNaJednotliveDiskety->isChecked());
+    wizard->SetZipName(JoinPath(drive, Today(QStringLiteral("<domácnost>"))));
+    for (int i = 0; i < 4; ++i)
+        m_boxes.push(IDOK);
+    EXPECT_TRUE(wizard->btOKClick());
+    EXPECT_EQ(m_boxes.texts(),
+              (QStringList{QStringLiteral("Vložte prosím disketu pro zálohu dat programu."),
+                           QStringLiteral("Vložte prosím disketu pro zálohu domácnosti Dvořákovi."),
+                           QStringLiteral("Vložte prosím disketu pro zálohu domácnosti Novákovi."),
+                           QStringLiteral("Záloha byla vytvořena.")}));
+    // Each archive as its part on the medium.
+    for (const QString &label : {QStringLiteral("dp uživatelská nastavení"), QStringLiteral("Novákovi"),
+                                 QStringLiteral("Dvořákovi")})
+        EXPECT_TRUE(QFile::exists(ZalohaDilName(JoinPath(drive, Today(label)), 1))) << label.toStdString();
+    ReleaseOneCallDialog(wizard);
+    SetRemovableMediumForTests(QString(), 0);
 }

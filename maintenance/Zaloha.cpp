@@ -469,8 +469,8 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
             QFile::remove(file);
         written.clear();
         if (kontrola) {
-            const QString cut = QDir(work->path()).filePath(QFileInfo(archive).fileName());
-            CutIntoBlocks(whole, cut, qint64(options.PrvniBlok) * 1024, qint64(options.DalsiBlok) * 1024,
+            // The parts beside the whole archive in the work folder, which then goes.
+            CutIntoBlocks(whole, whole, qint64(options.PrvniBlok) * 1024, qint64(options.DalsiBlok) * 1024,
                           events);
             QFile::remove(whole);
             try {

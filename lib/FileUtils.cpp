@@ -2,6 +2,7 @@
 
 #include "lib/FilePaths.h"
 #include "lib/IniFiles.h"
+#include "platform/core/Application.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystems.h"
@@ -13,6 +14,8 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QStorageInfo>
 #include <QtCore/QTemporaryFile>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -31,6 +34,25 @@ QString Resolved(const QString &path) {
 
 QString Join(const QString &folder, const QString &name) {
     return AddBackslash(folder) + name;
+}
+
+// A folder that stands for a removable medium (tests).
+struct TRemovableMediumState {
+    QString folder;
+    qint64 capacity = 0;
+};
+
+TRemovableMediumState &RemovableMedium() {
+    return CurrentApplication().State<TRemovableMediumState>();
+}
+
+// The stand-in medium's folder when the path lies in it, else empty.
+QString StandInMediumOf(const QString &path) {
+    const TRemovableMediumState &medium = RemovableMedium();
+    if (medium.folder.isEmpty() || path.isEmpty())
+        return {};
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return IsSamePath(clean, medium.folder) || IsPathInside(clean, medium.folder) ? medium.folder : QString();
 }
 
 // The mounted file system holding the path or, when it does not exist yet, its nearest
@@ -174,6 +196,8 @@ QString WriteErrorText(const QString &fileName, const QFileDevice &file) {
 // ---- drives and folders ------------------------------------------------------------------
 
 bool IsRemovableDrive(const QString &path) {
+    if (!StandInMediumOf(path).isEmpty())
+        return true;
     const QStorageInfo storage = StorageOf(path);
     return storage.isValid() && IsRemovableDevice(storage.device());
 }
@@ -193,6 +217,34 @@ qint64 DiskFreeMB(const QString &path) {
     if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
         return -1;
     return qRound64(double(storage.bytesAvailable()) / 1048576.0);
+}
+
+qint64 DiskFreeBytes(const QString &path) {
+    if (const QString medium = StandInMediumOf(path); !medium.isEmpty()) {
+        qint64 used = 0;
+        QStringList files;
+        FindFilesByMask(medium, QStringLiteral("*"), true, files);
+        for (const QString &file : std::as_const(files))
+            used += std::max<qint64>(0, FileSizeOf(file));
+        return std::max<qint64>(0, RemovableMedium().capacity - used);
+    }
+    const QStorageInfo storage = StorageOf(path);
+    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
+        return -1;
+    return storage.bytesAvailable();
+}
+
+QString DriveRootOf(const QString &path) {
+    if (const QString medium = StandInMediumOf(path); !medium.isEmpty())
+        return medium;
+    const QStorageInfo storage = StorageOf(path);
+    return storage.isValid() ? storage.rootPath() : QString();
+}
+
+void SetRemovableMediumForTests(const QString &folder, qint64 capacity) {
+    TRemovableMediumState &medium = RemovableMedium();
+    medium.folder = folder.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    medium.capacity = capacity;
 }
 
 bool DirectoryExistsEx(const QString &path) {

@@ -24,6 +24,14 @@ bool IsNetworkDrive(const QString &path);
 bool IsFixedOrNetworkDrive(const QString &path);
 // Free space available to the user on the path's file system in MB (rounded), -1 when unknown.
 qint64 DiskFreeMB(const QString &path);
+// The same in bytes.
+qint64 DiskFreeBytes(const QString &path);
+// The folder the path's file system is mounted on (its "drive root"); empty when unknown.
+QString DriveRootOf(const QString &path);
+// Tests: the folder stands for a removable medium of that capacity in bytes: IsRemovableDrive
+// answers true for it and for what lies in it, DriveRootOf gives the folder, and the free space
+// is the capacity less the sizes of the files it holds. An empty folder ends the stand-in.
+void SetRemovableMediumForTests(const QString &folder, qint64 capacity);
 
 bool DirectoryExistsEx(const QString &path);
 // Creates the folder with all missing parents (an existing folder in another letter case is

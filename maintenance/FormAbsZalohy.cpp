@@ -167,7 +167,9 @@ QString TfmAbsZalohy::BrowseZipName(bool forSaving) {
     odZipName.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     odZipName.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     odZipName.setOption(QFileDialog::DontConfirmOverwrite);
-    odZipName.setNameFilters({QStringLiteral("Zip soubory (*.zip)"), QStringLiteral("Všechny soubory (*)")});
+    odZipName.setNameFilters({QStringLiteral("Zip soubory (*.zip)"),
+                              QStringLiteral("Dělené zip soubory (*.0?\?)"),
+                              QStringLiteral("Všechny soubory (*)")});
     odZipName.setDefaultSuffix(QStringLiteral("zip"));
     odZipName.selectFile(RemoveBadFileChars(current.fileName()));
     if (DialogService::exec(odZipName) != QDialog::Accepted || odZipName.selectedFiles().isEmpty())

@@ -5,6 +5,7 @@
 #include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
 #include "lib/FilePaths.h"
+#include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
@@ -21,10 +22,14 @@
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -108,6 +113,17 @@ void TfmZalArchivace::SetupDesign() {
         UpdateControls();
     });
     connect(ui.meUserComment, &QPlainTextEdit::textChanged, this, [this] { UpdateControls(); });
+    // Block sizes are whole kB, at least 1: letters and a leading 0 are refused as typed.
+    for (QLineEdit *edit : {ui.edFirstBlock, ui.edNextBlock}) {
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]{0,6}")), edit));
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+    }
+    connect(ui.ckBlocks, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+    connect(ui.ckWriteCheck, &QCheckBox::toggled, this, [this](bool on) {
+        ApplyWriteCheck(on);
+        UpdateControls();
+    });
     connect(ui.tbPackLevel, &QSlider::valueChanged, this, [this] { UpdateControls(); });
 }
 
@@ -126,6 +142,10 @@ void TfmZalArchivace::Initialise() {
                                    QStringLiteral("zálohovaného")) +
                  u' ' + noun4));
     m_ui->cklbZaloha->setToolTip(QStringLiteral("Zaškrtněte data, která chcete zálohovat"));
+    m_ui->ckNaJednotliveDiskety->setToolTip(
+        QStringLiteral("Při zálohování na disketu a volbou rozdělení na samostatné soubory umístí zálohy\nna "
+                       "jednotlivé diskety. (1 disketa = 1 %1).")
+            .arg(NazevUJVarianta(1)));
     m_ui->fckVsechnyFirmy->setText(QStringLiteral("vš&echny %1").arg(NazevUJMnozne(4)));
     m_ui->fckVsechnyFirmy->setToolTip(
         QStringLiteral("Označí/zruší označení všech %1.").arg(NazevUJMnozne(2)));
@@ -261,7 +281,14 @@ void TfmZalArchivace::UpdateControls() {
         return;
     SyncVsechnyFirmy();
     const bool valid = SeparateInEffect() || IsValidFileName(QFileInfo(ZipName()).fileName());
-    bibDalsi()->setEnabled(!m_running && AnyTicked() && valid);
+    const bool bloky = m_ui->ckBlocks->isChecked();
+    const bool velikosti =
+        !bloky || (m_ui->edFirstBlock->hasAcceptableInput() && m_ui->edNextBlock->hasAcceptableInput());
+    bibDalsi()->setEnabled(!m_running && AnyTicked() && valid && velikosti);
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->edFirstBlock), static_cast<QWidget *>(m_ui->edNextBlock),
+                       static_cast<QWidget *>(m_ui->laFirstBlock), static_cast<QWidget *>(m_ui->laNextBlock)})
+        w->setEnabled(bloky);
+    m_ui->ckNaJednotliveDiskety->setEnabled(m_ui->ckSamostatneSoubory->isChecked());
     TZalohaList ticked;
     for (int i = 0; i < LineCount(); ++i)
         if (Ticked(i))
@@ -281,6 +308,19 @@ void TfmZalArchivace::LoadFromIni(TExIniFile &ini) {
     m_ui->ckSamostatneSoubory->setChecked(
         ini.ReadBool(section, QStringLiteral("ckSamostatneSoubory"), false));
     m_ui->ckVcetneIndexu->setChecked(ini.ReadBool(section, QStringLiteral("ckVcetneIndexu"), false));
+    m_ui->edFirstBlock->setText(ini.ReadString(section, QStringLiteral("First"), QStringLiteral("1423")));
+    m_ui->edNextBlock->setText(ini.ReadString(section, QStringLiteral("Block"), QStringLiteral("1423")));
+    m_ui->ckWriteCheck->setEnabled(true);
+    {
+        const QSignalBlocker block(m_ui->ckWriteCheck);
+        m_ui->ckWriteCheck->setChecked(ini.ReadBool(section, QStringLiteral("ckWriteCheck"), false));
+    }
+    if (m_ui->ckWriteCheck->isChecked())
+        ApplyWriteCheck(true);
+    else
+        m_ui->ckBlocks->setChecked(ini.ReadBool(section, QStringLiteral("Multi"), false));
+    m_ui->ckNaJednotliveDiskety->setChecked(
+        ini.ReadBool(section, QStringLiteral("ckNaJednotliveDiskety"), true));
     m_savedVsechny = ini.ReadBool(section, QStringLiteral("fckVsechnyFirmy"), false);
 }
 
@@ -290,6 +330,11 @@ void TfmZalArchivace::SaveToIni(TExIniFile &ini) {
     ini.WriteInteger(section, QStringLiteral("Level"), m_ui->tbPackLevel->value());
     ini.WriteBool(section, QStringLiteral("ckSamostatneSoubory"), m_ui->ckSamostatneSoubory->isChecked());
     ini.WriteBool(section, QStringLiteral("ckVcetneIndexu"), m_ui->ckVcetneIndexu->isChecked());
+    ini.WriteBool(section, QStringLiteral("Multi"), m_ui->ckBlocks->isChecked());
+    ini.WriteString(section, QStringLiteral("First"), m_ui->edFirstBlock->text());
+    ini.WriteString(section, QStringLiteral("Block"), m_ui->edNextBlock->text());
+    ini.WriteBool(section, QStringLiteral("ckWriteCheck"), m_ui->ckWriteCheck->isChecked());
+    ini.WriteBool(section, QStringLiteral("ckNaJednotliveDiskety"), m_ui->ckNaJednotliveDiskety->isChecked());
     ini.WriteBool(section, QStringLiteral("fckVsechnyFirmy"), m_ui->fckVsechnyFirmy->isChecked());
     for (int code : kZalohaProgramCodes)
         ini.WriteBool(section, QString::number(code), ProgramTicked(code));
@@ -335,6 +380,12 @@ bool TfmZalArchivace::CloseQuery() {
     return true;
 }
 
+void TfmZalArchivace::ApplyWriteCheck(bool on) {
+    // The write check copies parts: blocks are forced while it is on.
+    m_ui->ckBlocks->setChecked(on);
+    m_ui->ckBlocks->setEnabled(!on);
+}
+
 void TfmZalArchivace::SetRunMode(bool on) {
     m_running = on;
     bibDalsi()->setVisible(!on);
@@ -358,6 +409,11 @@ TZalohaOptions TfmZalArchivace::Options() const {
     options.SamostatneSouboryCaption = m_ui->ckSamostatneSoubory->text();
     options.VcetneIndexuCaption = m_ui->ckVcetneIndexu->text();
     options.NastaveniCaption = m_ui->pcZaloha->tabText(m_ui->pcZaloha->indexOf(m_ui->tsNastaveni));
+    options.Bloky = m_ui->ckBlocks->isChecked();
+    options.PrvniBlok = std::max(1, m_ui->edFirstBlock->text().toInt());
+    options.DalsiBlok = std::max(1, m_ui->edNextBlock->text().toInt());
+    options.KontrolaZapisu = m_ui->ckWriteCheck->isChecked();
+    options.PrvniDisketa = !m_ui->ckNaJednotliveDiskety->isChecked();
     return options;
 }
 
@@ -400,13 +456,21 @@ bool TfmZalArchivace::RunBackup(int &planned, int &made) {
             for (TZalohaItem *item : ticked)
                 if (item->IsProgram())
                     program.push_back(item);
+            // On a removable drive each archive may get a medium of its own.
+            const bool disketa = IsRemovableDrive(folder) && m_ui->ckNaJednotliveDiskety->isChecked();
             if (!program.empty()) {
                 ++planned;
+                if (disketa)
+                    MsgInfo(kArchivaceCaption,
+                            QStringLiteral("Vložte prosím disketu pro zálohu dat programu."));
                 made += BuildOne(QDir(folder).filePath(Escaped(ProgramLabel())), program);
             }
             for (TZalohaItem *item : ticked)
                 if (item->IsFirma()) {
                     ++planned;
+                    if (disketa)
+                        MsgInfo(kArchivaceCaption, QStringLiteral("Vložte prosím disketu pro zálohu %1 %2.")
+                                                       .arg(NazevUJVarianta(2), item->Caption));
                     made += BuildOne(QDir(folder).filePath(Escaped(item->Caption)), TZalohaList{item});
                 }
         } else {

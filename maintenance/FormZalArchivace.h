@@ -5,8 +5,8 @@
 // files, one archive of the program items and one per unit. The open unit is closed for the
 // run and opened again after it. While the build runs, Storno and closing only ask it to stop.
 //
-// Spanning over diskettes, blocks and the diskette write check are left out: the archives are
-// single zip files on a disk.
+// Options of the page "&Nastavení": the compression, blocks of a first and a further size in kB,
+// the write check on removable media (which forces blocks), one archive per medium, index files.
 
 #include "maintenance/FormAbsZalohy.h"
 #include "maintenance/Zaloha.h"
@@ -59,6 +59,7 @@ private:
     bool AskRecommendation();
     void RefreshName(bool force);
     void SetRunMode(bool on);
+    void ApplyWriteCheck(bool on);
     TZalohaOptions Options() const;
     bool BuildOne(const QString &archive, const TZalohaList &items);
     QString Label() const;

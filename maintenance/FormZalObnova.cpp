@@ -10,6 +10,8 @@
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
 #include "maintenance/Logging.h"
+#include "maintenance/ZalohaDily.h"
+#include "platform/ui/DialogService.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/ProgramVariant.h"
@@ -22,8 +24,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
@@ -47,6 +51,48 @@ QString FirstUpper(QString text) {
 QString Novou() {
     return TextPodleVarianty(QStringLiteral("novou"), QStringLiteral("novou"), QStringLiteral("nového"));
 }
+
+// The questions of a backup in parts: the incomplete set, the medium of a part, the folder of a
+// missing part.
+class TDilyDotazy : public TZalohaDilyDotazy {
+public:
+    explicit TDilyDotazy(QWidget *parent, QString name) : m_parent(parent), m_name(std::move(name)) {}
+
+    bool ReadAsDamaged() override {
+        return MsgQuestion(
+                   kObnovaCaption,
+                   QStringLiteral(
+                       "Tento soubor není úplný.\nMůže to být pouze část archivu uloženého ve více "
+                       "souborech.\nStisknete-li tlačítko Storno, můžete vložit poslední disk/soubor "
+                       "archivu.\nMůže to být také porušený zip soubor.\nStisknete-li tlačítko OK, provede "
+                       "se pokus přečtení tohoto souboru."),
+                   mb::OKCANCEL | mb::DEFBUTTON2) == IDOK;
+    }
+
+    QString AskForPart(int n, const QString &folder, bool removable) override {
+        if (removable)
+            return MsgInfo(kObnovaCaption, QStringLiteral("Vložte prosím disketu č.%1").arg(n),
+                           mb::OKCANCEL) == IDOK
+                       ? folder
+                       : QString();
+        const QString part = QFileInfo(ZalohaDilName(QDir(folder).filePath(m_name), n)).fileName();
+        QFileDialog dialog(m_parent, kObnovaCaption, folder);
+        dialog.setObjectName(QStringLiteral("odZipName"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(
+            {QStringLiteral("Dělené zip soubory (*.0?\?)"), QStringLiteral("Všechny soubory (*)")});
+        dialog.selectFile(part);
+        if (DialogService::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
+    }
+
+private:
+    QWidget *m_parent;
+    QString m_name;
+};
 
 } // namespace
 
@@ -192,8 +238,22 @@ void TfmZalObnova::LoadArchive(bool forced) {
     m_archiv.reset();
     m_loadedName = name;
     try {
+        // A part of a set is joined first; what is read is the joined file.
+        m_dily.reset();
+        const QString pri = SystemApp().PrgParam().GetPriDir();
+        if (!pri.isEmpty())
+            QDir().mkpath(pri);
+        m_dily = std::make_unique<QTemporaryDir>(
+            QDir(pri.isEmpty() ? QDir::tempPath() : pri).filePath(QStringLiteral("dily-XXXXXX")));
+        TDilyDotazy dotazy(this, QFileInfo(name).fileName());
+        const QString source = JoinArchiveParts(
+            name, QDir(m_dily->path()).filePath(QFileInfo(name).completeBaseName() + ".zip"), dotazy);
+        if (source.isEmpty()) {
+            UpdateControls();
+            return;
+        }
         const WaitCursor wait;
-        m_archiv = std::make_unique<TZalohaArchiv>(name, TempFolder());
+        m_archiv = std::make_unique<TZalohaArchiv>(source, TempFolder());
     } catch (const Exception &e) {
         UpdateControls();
         MsgError(kObnovaCaption, e.Message() + u'\n' + QStringLiteral("Obnovu nelze provést."));

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class QTemporaryDir;
 class TBoFirmy;
 class TBoFirma;
 namespace Ui {
@@ -94,6 +95,8 @@ private:
     bool m_stop = false;
     bool m_recommendationAsked = false;
     bool m_loggedOn = true;
+    // The parts of a backup in parts, joined in the private work folder while it is loaded.
+    std::unique_ptr<QTemporaryDir> m_dily;
 };
 
 // Shows the wizard modally; true when the restore ran to its end.

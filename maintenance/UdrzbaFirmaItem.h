@@ -149,6 +149,8 @@ protected:
     // Opens the item's unit for the calculation phase (the open unit when it is this one);
     // false with the reason when it does not open.
     virtual bool OpenUnit(QString &error);
+    // Tells the events of a problem of the run (context: the table it concerns, or empty).
+    void Message(const QString &context, const QString &text);
 
 private:
     void CheckPhase();
@@ -158,7 +160,6 @@ private:
     bool OnCheckProgress(int source, int percent, const QString &text) override;
     QString TemplateFolder(const QString &tableFile, const QString &errorText) override;
     void ReportError(const QString &text) override;
-    void Message(const QString &context, const QString &text);
     bool SectionOpen() const { return bool(m_warnings); }
 
     TUdrzbaItemEvents *m_events = nullptr;

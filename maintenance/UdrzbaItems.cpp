@@ -1,20 +1,83 @@
 #include "maintenance/UdrzbaItems.h"
 
+#include "lib/DataSetUtils.h"
 #include "lib/FilePaths.h"
+#include "maintenance/Logging.h"
 #include "system/DataModules.h"
 #include "system/DmAbs.h"
+#include "system/DmG.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 
 // ---- the program data ------------------------------------------------------------------------
 
 TUdrzbaDataPrgItem::TUdrzbaDataPrgItem()
-    : TUdrzbaFirmaItem(0, QStringLiteral("Data programu"), GetDataPrgDir(), GetNetDataPrgDir()) {}
+    : TUdrzbaFirmaItem(0, QStringLiteral("Data programu"), GetDataPrgDir(), GetNetDataPrgDir()) {
+    // The base's constructor filled the folders by its own rule (a unit's); these are the item's.
+    TemplateRoot = GetObrazyGDataDir();
+    SetDataFolders();
+}
+
+void TUdrzbaDataPrgItem::SetDataFolders() {
+    Folders.clear();
+    TdmAbs *g = SystemApp().DataModules().dmG();
+    for (const QString *root : {&LocalDataDir, &DataDir}) {
+        if (root->isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(
+            QDir(*root).filePath(QStringLiteral("GDATA/") + (root == &LocalDataDir ? u'L' : u'S')));
+        if (!QFileInfo(path).isDir() || Folders.contains(path))
+            continue;
+        Folders << path;
+        if (!g)
+            continue;
+        try {
+            g->WriteOCHECK(path);
+        } catch (const std::exception &e) {
+            // Without fresh rules the check goes by the file as it is.
+            qCWarning(lcMaintenance).noquote() << "OCHECK.INI of" << path << "not written:" << MessageOf(e);
+        }
+    }
+}
+
+void TUdrzbaDataPrgItem::CheckTables() {
+    TdmG *g = GlobalDataModule();
+    if (!g) {
+        TUdrzbaFirmaItem::CheckTables();
+        return;
+    }
+    // Every open dataset closed and remembered, the databases disconnected: no lock of this
+    // program stays in the folders when they are tested for another program's.
+    g->UlozOtevreneTabulky();
+    g->Disconnect();
+    try {
+        TUdrzbaFirmaItem::CheckTables();
+    } catch (...) {
+        Reconnect(*g);
+        throw;
+    }
+    Reconnect(*g);
+}
+
+void TUdrzbaDataPrgItem::Reconnect(TdmG &g) {
+    try {
+        QString message;
+        if (!g.Connect(GetDataPrgDir(), GetNetDataPrgDir(), true, message)) {
+            qCWarning(lcMaintenance).noquote() << "the global data did not connect again:" << message;
+            CheckResult = uchNotAccessible;
+        }
+        g.ObnovTabulky();
+    } catch (const std::exception &e) {
+        CheckResult = uchSystemError;
+        Message(QString(), MessageOf(e));
+    }
+}
 
 bool TUdrzbaDataPrgItem::OpenUnit(QString &) {
     return true; // the global data stay connected for the whole program

@@ -12,16 +12,31 @@
 #include <memory>
 #include <vector>
 
-// The program data ("Data programu"): the global data folders under the local and the shared
-// program-data folder; its calculations are those of the global data module. It is a unit item
-// to the events of the run (they carry the work item), but it opens no unit.
+class TdmG;
+
+// The program data ("Data programu"): the global data folders GDATA/L under the local and
+// GDATA/S under the shared program-data folder, whose "OCHECK.INI" the global data module writes;
+// intact tables to mend a header are looked for among the empty database images of GDATA. Its
+// calculations are those of the global data module. It is a unit item to the events of the run
+// (they carry the work item), but it opens no unit.
+//
+// The global data module keeps its tables open for the whole program, so for the check it closes
+// them and disconnects its databases (this program's own locks go, and a folder still in use is
+// another program's); it is always connected again afterwards: a failed connection makes the
+// result "data not accessible", an exception a system error with its message. The logged-on user
+// and the rights stay in memory meanwhile.
 class TUdrzbaDataPrgItem : public TUdrzbaFirmaItem {
 public:
     TUdrzbaDataPrgItem();
 
 protected:
+    void SetDataFolders() override;
+    void CheckTables() override;
     bool OpenUnit(QString &error) override;
     void RunCalculations() override;
+
+private:
+    void Reconnect(TdmG &g);
 };
 
 // The items of a run, owned or not (the dialog keeps its own items, the unit's run hands its

@@ -8,6 +8,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
 #include "maintenance/Logging.h"
+#include "maintenance/ZalohaDily.h"
 #include "platform/core/ZipWriter.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -392,14 +393,35 @@ QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOpti
     return text;
 }
 
+namespace {
+
+// A folder of its own in the private work folder (the system's temporary folder without one).
+std::unique_ptr<QTemporaryDir> WorkFolder(const QString &pattern) {
+    const QString pri = SystemApp().PrgParam().GetPriDir();
+    if (!pri.isEmpty())
+        QDir().mkpath(pri);
+    auto folder = std::make_unique<QTemporaryDir>(
+        QDir(pri.isEmpty() || !QFileInfo(pri).isDir() ? QDir::tempPath() : pri).filePath(pattern));
+    if (!folder->isValid())
+        throw EInOutError(QStringLiteral("Dočasnou složku nelze vytvořit.\n%1").arg(folder->errorString()));
+    return folder;
+}
+
+} // namespace
+
 bool BuildArchive(const QString &archive, const TZalohaList &items, const TZalohaOptions &options,
                   TZalohaEvents &events, const QString &caption) {
     events.Label(QStringLiteral("Probíhá příprava seznamu souborů"), archive);
     events.SetProgress(0, 1);
-    if (QFileInfo::exists(archive)) {
+    const bool removable = IsRemovableDrive(QFileInfo(archive).absolutePath());
+    const bool kontrola = removable && options.KontrolaZapisu;
+    const bool dily = removable || options.Bloky;
+    // What the build writes first at the target: the archive, or its first part.
+    const QString first = dily ? ZalohaDilName(archive, 1) : archive;
+    if (QFileInfo::exists(first)) {
         if (MsgQuestion(caption,
                         QStringLiteral("Soubor %1 již existuje.\nChcete jej přepsat?")
-                            .arg(QDir::toNativeSeparators(archive)),
+                            .arg(QDir::toNativeSeparators(first)),
                         mb::YESNO) != IDYES)
             return false;
         // The old archive is replaced only once the new one is complete.
@@ -409,6 +431,8 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
                               .arg(QDir::toNativeSeparators(QFileInfo(archive).absolutePath())));
     events.SetProgress(0, 2 * int(items.size()));
 
+    const std::unique_ptr<QTemporaryDir> work = dily ? WorkFolder(QStringLiteral("zaloha-XXXXXX")) : nullptr;
+    const QString whole = work ? QDir(work->path()).filePath(QFileInfo(archive).fileName()) : archive;
     QTemporaryDir contents;
     if (!contents.isValid())
         throw EInOutError(QStringLiteral("Dočasnou složku nelze vytvořit.\n%1").arg(contents.errorString()));
@@ -440,7 +464,30 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
         zip.comment = ArchiveComment(items, options.Poznamka);
         zip.onProgress = [&events](int percent) { events.SetProgress(percent, 100); };
         zip.stopRequested = [&events] { return events.StopRequested(); };
-        WriteZipEntries(archive, entries, zip);
+        WriteZipEntries(whole, entries, zip);
+        for (const QString &file : std::as_const(written))
+            QFile::remove(file);
+        written.clear();
+        if (kontrola) {
+            // The parts beside the whole archive in the work folder, which then goes.
+            CutIntoBlocks(whole, whole, qint64(options.PrvniBlok) * 1024, qint64(options.DalsiBlok) * 1024,
+                          events);
+            QFile::remove(whole);
+            try {
+                CopyToDiskettes(archive, work->path(), options.PrvniDisketa, events, caption);
+            } catch (const EUserCancelledZalCheckBlocks &) {
+                MsgError(caption, QStringLiteral("Kontrola zápisu na diskety nebyla dokončena."));
+            } catch (const EUserCancelledZalCopyBlocks &) {
+                MsgError(caption, QStringLiteral("Záloha nebyla vytvořena."));
+                return false;
+            }
+        } else if (removable) {
+            if (!SpanOverMedia(whole, archive, events, caption))
+                return false;
+        } else if (options.Bloky) {
+            CutIntoBlocks(whole, archive, qint64(options.PrvniBlok) * 1024, qint64(options.DalsiBlok) * 1024,
+                          events);
+        }
         built = true;
     } catch (const ETooManyFilesForZip &e) {
         MsgError(caption, e.Message());

@@ -118,6 +118,15 @@ struct TZalohaOptions {
     QString SamostatneSouboryCaption;
     QString VcetneIndexuCaption;
     QString NastaveniCaption;
+    // Blocks: the archive cut into parts of PrvniBlok kB, then DalsiBlok kB (Bloky).
+    bool Bloky = false;
+    int PrvniBlok = 1423;
+    int DalsiBlok = 1423;
+    // A target on a removable drive: the parts copied medium by medium and read back to check
+    // them (KontrolaZapisu), the first medium asked for too (PrvniDisketa); without the check the
+    // archive is spread over the media.
+    bool KontrolaZapisu = false;
+    bool PrvniDisketa = true;
 };
 
 inline const QString kZalohaPoznamkaPlaceholder = QStringLiteral("<zde můžete napsat vlastní poznámku>");
@@ -159,5 +168,11 @@ QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOpti
 // overwritten, stopped the build (told "Uživatel přerušil zálohování.") or the archive would
 // hold too many files (told why). Any other error passes on. On success every item is stamped
 // as backed up now.
+//
+// In parts (blocks, a removable target) the archive is built whole in a folder of the private
+// work folder first and then cut into parts beside the target, spread over removable media or
+// copied to them with the write check (ZalohaDily.h); a stop while copying makes it false ("Záloha
+// nebyla vytvořena."), a stop while checking leaves it true ("Kontrola zápisu na diskety nebyla
+// dokončena.").
 bool BuildArchive(const QString &archive, const TZalohaList &items, const TZalohaOptions &options,
                   TZalohaEvents &events, const QString &caption);

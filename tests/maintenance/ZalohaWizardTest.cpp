@@ -7,14 +7,20 @@
 
 #include "forms/OneCallDialog.h"
 #include "lib/AskValue.h"
+#include "lib/FileUtils.h"
+#include "lib/IniFiles.h"
 #include "maintenance/FormZalArchivace.h"
 #include "maintenance/FormZalObnova.h"
+#include "maintenance/ZalohaDily.h"
 #include "platform/core/ZipWriter.h"
+
+#include "ui_FormZalArchivace.h"
 
 #include <QtCore/QDate>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -203,20 +209,32 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardRefusesDamagedAndOtherVersionArchives) 
     QDir().mkpath(Archive(QString()));
     WriteZipArchive(Archive(QStringLiteral("jina.zip")), {obsah});
     WriteFile(Archive(QStringLiteral("rozbity.zip")), "PK\x03\x04 useknuto");
+    // A zip cut short has no end: it may be a part of a set, asked first; OK reads it as it is.
     const struct {
         const char *name;
         QString message;
-    } cases[] = {{"jina.zip", JinaVerzeMessage(QStringLiteral("%1.%2")
-                                                   .arg(TBoPrgParam::GetVersionMajor())
-                                                   .arg(TBoPrgParam::GetVersionMinor() + 1))},
-                 {"rozbity.zip", QStringLiteral("Archiv ")}};
+        bool incomplete;
+    } cases[] = {{"jina.zip",
+                  JinaVerzeMessage(QStringLiteral("%1.%2")
+                                       .arg(TBoPrgParam::GetVersionMajor())
+                                       .arg(TBoPrgParam::GetVersionMinor() + 1)),
+                  false},
+                 {"rozbity.zip",
+                  QStringLiteral("Archiv %1 nelze přečíst.").arg(Archive(QStringLiteral("rozbity.zip"))),
+                  true}};
     for (const auto &c : cases) {
+        if (c.incomplete)
+            m_boxes.push(IDOK);
         m_boxes.push(IDOK);
         TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
         wizard->Initialise();
         wizard->SetZipName(Archive(QLatin1String(c.name)));
         wizard->LoadArchive(true);
         EXPECT_TRUE(m_boxes.texts().last().startsWith(c.message)) << c.name;
+        EXPECT_EQ(m_boxes.texts().size() >= 2 && m_boxes.texts()[m_boxes.texts().size() - 2].startsWith(
+                                                     QStringLiteral("Tento soubor není úplný.")),
+                  c.incomplete)
+            << c.name;
         EXPECT_EQ(wizard->LineCount(), 0) << c.name;
         EXPECT_FALSE(wizard->bibDalsi()->isEnabled()) << c.name;
         ReleaseOneCallDialog(wizard);
@@ -247,4 +265,163 @@ TEST_F(ZalohaWizardTest, TheQuestionForDataElsewhereAnswersPlaceAndKind) {
         return form.ModalResult();
     });
     EXPECT_EQ(AskObnova(QStringLiteral("Novákovi"), false), 4);
+}
+
+TEST_F(ZalohaWizardTest, TheBlockAndMediumSettingsAreKeptAcrossOpenings) {
+    // Each opening reads the wizard's section of one settings file, each closing writes it.
+    const QString settings = Root(QStringLiteral("nastaveni.ini"));
+    const auto open = [&] {
+        TfmZalArchivace *wizard = CreateForm<TfmZalArchivace>();
+        TExIniFile ini(settings);
+        wizard->LoadFromIni(ini);
+        wizard->Initialise();
+        return wizard;
+    };
+    const auto close = [&](TfmZalArchivace *wizard) {
+        {
+            TExIniFile ini(settings);
+            wizard->SaveToIni(ini);
+            ini.UpdateFile();
+        }
+        ReleaseOneCallDialog(wizard);
+    };
+    TfmZalArchivace *wizard = open();
+    Ui::fmZalArchivace *ui = &wizard->Controls();
+    EXPECT_FALSE(ui->ckBlocks->isChecked());
+    EXPECT_FALSE(ui->edFirstBlock->isEnabled());
+    EXPECT_EQ(ui->edFirstBlock->text(), QStringLiteral("1423"));
+    EXPECT_EQ(ui->edNextBlock->text(), QStringLiteral("1423"));
+    EXPECT_FALSE(ui->ckWriteCheck->isChecked());
+    EXPECT_TRUE(ui->ckNaJednotliveDiskety->isChecked());
+    // Whole kB of at least 1: letters and 0 are refused as typed.
+    for (const char *typed : {"0", "12a", "-5", "1.5"}) {
+        QString text = QLatin1String(typed);
+        int position = 0;
+        EXPECT_EQ(ui->edFirstBlock->validator()->validate(text, position), QValidator::Invalid) << typed;
+    }
+    ui->ckBlocks->click();
+    EXPECT_TRUE(ui->edFirstBlock->isEnabled());
+    ui->edFirstBlock->setText(QStringLiteral("100"));
+    ui->edNextBlock->setText(QStringLiteral("2000"));
+    ui->ckNaJednotliveDiskety->setChecked(false);
+    close(wizard);
+
+    wizard = open();
+    ui = &wizard->Controls();
+    EXPECT_TRUE(ui->ckBlocks->isChecked());
+    EXPECT_EQ(ui->edFirstBlock->text(), QStringLiteral("100"));
+    EXPECT_EQ(ui->edNextBlock->text(), QStringLiteral("2000"));
+    EXPECT_FALSE(ui->ckNaJednotliveDiskety->isChecked());
+    // The write check forces blocks while it is on.
+    ui->ckBlocks->click();
+    ui->ckWriteCheck->click();
+    EXPECT_TRUE(ui->ckBlocks->isChecked());
+    EXPECT_FALSE(ui->ckBlocks->isEnabled());
+    close(wizard);
+
+    wizard = open();
+    ui = &wizard->Controls();
+    EXPECT_TRUE(ui->ckWriteCheck->isChecked());
+    EXPECT_TRUE(ui->ckWriteCheck->isEnabled());
+    EXPECT_TRUE(ui->ckBlocks->isChecked());
+    EXPECT_FALSE(ui->ckBlocks->isEnabled());
+    EXPECT_EQ(ui->edNextBlock->text(), QStringLiteral("2000"));
+    ui->ckWriteCheck->click();
+    EXPECT_FALSE(ui->ckBlocks->isChecked());
+    EXPECT_TRUE(ui->ckBlocks->isEnabled());
+    close(wizard);
+}
+
+TEST_F(ZalohaWizardTest, TheRestoreWizardAsksForAMissingPartOrRefusesTheSetReadAsDamaged) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem item(novakovi.get());
+    TZalohaOptions options;
+    options.VcetneIndexu = true;
+    options.Bloky = true;
+    options.PrvniBlok = 2;
+    options.DalsiBlok = 2;
+    ASSERT_TRUE(BuildArchive(Archive(QStringLiteral("novakovi.zip")), {&item}, options, events,
+                             QStringLiteral("Zálohování")));
+    ASSERT_TRUE(QFile::exists(Archive(QStringLiteral("novakovi.003"))));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "změněno");
+    const TSnapshot changed = UnitFiles(*novakovi);
+    const QString elsewhere = Root(QStringLiteral("jinde"));
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::rename(Archive(QStringLiteral("novakovi.002")),
+                              JoinPath(elsewhere, QStringLiteral("novakovi.002"))));
+    const QString question = QStringLiteral(
+        "Tento soubor není úplný.\nMůže to být pouze část archivu uloženého ve více souborech.\nStisknete-li "
+        "tlačítko Storno, můžete vložit poslední disk/soubor archivu.\nMůže to být také porušený zip "
+        "soubor.\n"
+        "Stisknete-li tlačítko OK, provede se pokus přečtení tohoto souboru.");
+
+    // OK: read as a damaged archive, refused; nothing is listed and the unit stays.
+    m_boxes.push(IDOK);
+    m_boxes.push(IDOK);
+    TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+    wizard->Initialise();
+    wizard->SetZipName(Archive(QStringLiteral("novakovi.001")));
+    wizard->LoadArchive(true);
+    EXPECT_EQ(m_boxes.texts().value(0), question);
+    EXPECT_EQ(m_boxes.shown().at(0).flags & (mb::TYPEMASK | mb::DEFMASK), mb::OKCANCEL | mb::DEFBUTTON2);
+    EXPECT_TRUE(m_boxes.texts().value(1).endsWith(QStringLiteral("Obnovu nelze provést.")))
+        << m_boxes.texts().value(1).toStdString();
+    EXPECT_EQ(wizard->LineCount(), 0);
+    EXPECT_FALSE(wizard->bibDalsi()->isEnabled());
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
+
+    // Storno: the part is chosen where it lies, the set is read and the unit restored.
+    m_boxes.push(IDCANCEL);
+    {
+        DialogDriver driver([&](QWidget &window) {
+            auto &dialog = dynamic_cast<QFileDialog &>(window);
+            EXPECT_EQ(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("novakovi.002"));
+            dialog.setDirectory(elsewhere);
+            dialog.selectFile(JoinPath(elsewhere, QStringLiteral("novakovi.002")));
+            return int(QDialog::Accepted);
+        });
+        wizard->LoadArchive(true);
+    }
+    ASSERT_EQ(wizard->LineCount(), 1);
+    Child<QCheckBox>(*wizard, "ckObnovitJakoSdilene")->setChecked(false);
+    wizard->SetTicked(0, true);
+    m_boxes.push(IDYES);
+    m_boxes.push(IDOK);
+    EXPECT_TRUE(wizard->btOKClick());
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Obnova dat ze zálohy byla dokončena."));
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
+    ReleaseOneCallDialog(wizard);
+}
+
+TEST_F(ZalohaWizardTest, SeparateArchivesOnARemovableDriveAskForAMediumEach) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    auto dvorakovi = unitWithData(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), false);
+    const QString drive = Root(QStringLiteral("media"));
+    QDir().mkpath(drive);
+    SetRemovableMediumForTests(drive, qint64(1) << 30);
+    TfmZalArchivace *wizard = CreateForm<TfmZalArchivace>();
+    wizard->Initialise();
+    wizard->TickAll(false);
+    wizard->SetTicked(Line(*wizard, QStringLiteral("Novákovi")), true);
+    wizard->SetTicked(Line(*wizard, QStringLiteral("Dvořákovi")), true);
+    wizard->TickProgram(zcUzivatelskaNastaveni, true);
+    Child<QCheckBox>(*wizard, "ckSamostatneSoubory")->click();
+    ASSERT_TRUE(wizard->Controls().ckNaJednotliveDiskety->isEnabled());
+    ASSERT_TRUE(wizard->Controls().ckNaJednotliveDiskety->isChecked());
+    wizard->SetZipName(JoinPath(drive, Today(QStringLiteral("<domácnost>"))));
+    for (int i = 0; i < 4; ++i)
+        m_boxes.push(IDOK);
+    EXPECT_TRUE(wizard->btOKClick());
+    EXPECT_EQ(m_boxes.texts(),
+              (QStringList{QStringLiteral("Vložte prosím disketu pro zálohu dat programu."),
+                           QStringLiteral("Vložte prosím disketu pro zálohu domácnosti Dvořákovi."),
+                           QStringLiteral("Vložte prosím disketu pro zálohu domácnosti Novákovi."),
+                           QStringLiteral("Záloha byla vytvořena.")}));
+    // Each archive as its part on the medium.
+    for (const QString &label : {QStringLiteral("dp uživatelská nastavení"), QStringLiteral("Novákovi"),
+                                 QStringLiteral("Dvořákovi")})
+        EXPECT_TRUE(QFile::exists(ZalohaDilName(JoinPath(drive, Today(label)), 1))) << label.toStdString();
+    ReleaseOneCallDialog(wizard);
+    SetRemovableMediumForTests(QString(), 0);
 }

@@ -1,6 +1,6 @@
 // The backup wizard over two households and the program items, its information page with the
-// archive's comment, the restore wizard with an archive of both households loaded, and the
-// question for a household whose data lie elsewhere.
+// archive's comment, its settings page (also with blocks), the restore wizard with an archive of both
+// households loaded, and the question for a household whose data lie elsewhere.
 
 #include "ShotUnit.h"
 
@@ -12,6 +12,8 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 
@@ -67,6 +69,11 @@ bool SaveBackupShots(const QString &out, void (*makeGlobalFolders)(const QString
         ok = ShotSave(wizard, out + QStringLiteral("/backup-wizard-info.png")) && ok;
         tabs->setCurrentIndex(2);
         ok = ShotSave(wizard, out + QStringLiteral("/backup-wizard-settings.png")) && ok;
+        // The archive cut into blocks of a first and a further size.
+        wizard->findChild<QCheckBox *>(QStringLiteral("ckBlocks"))->setChecked(true);
+        wizard->findChild<QLineEdit *>(QStringLiteral("edFirstBlock"))->setText(QStringLiteral("100"));
+        wizard->findChild<QLineEdit *>(QStringLiteral("edNextBlock"))->setText(QStringLiteral("2000"));
+        ok = ShotSave(wizard, out + QStringLiteral("/backup-blocks.png")) && ok;
         wizard->CloseForm();
         delete wizard;
     }

@@ -1,0 +1,76 @@
+#pragma once
+// Backups in parts. A finished archive is cut into parts named "<name>.001", "<name>.002", ...
+// (the archive's path without its extension, a dot and the number in three digits; the first
+// part is numbered too, so one rule finds every part and its order, and no cut part looks like
+// a whole zip). Concatenated, the parts are the archive byte for byte. The parts go into a
+// folder (blocks), onto removable media one after another as large as each medium's free space
+// (spanning), or are copied medium by medium and read back to check the writing.
+//
+// The way back finds the parts of a set from any one of them, checks that they run from 001
+// without a gap up to the part that ends the zip, and joins them into one file. Sets whose first
+// part is named "<name>.zip" (with "<name>.002" ... after it) are read too.
+//
+// Every part is written beside its name and renamed over it once complete; a failed or stopped
+// run removes the parts it wrote, nothing else.
+
+#include "platform/core/Exceptions.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class TZalohaEvents;
+
+// Part n (from 1) of the archive.
+QString ZalohaDilName(const QString &archive, int n);
+// Whether the file ends with a zip's end record: a whole archive or the last part of a set.
+bool EndsZipArchive(const QString &file);
+
+// Cuts the file into parts of firstBytes, then nextBytes (both at least 1), named after the
+// archive. The parts are written beside their names and renamed over only once all are
+// complete; parts of the name with higher numbers (an older, longer set) are deleted then.
+// EUserCancelled when a step reports a stop, EInOutError on a failed read or write; either way
+// nothing this call wrote stays. Returns the parts in order.
+QStringList CutIntoBlocks(const QString &file, const QString &archive, qint64 firstBytes, qint64 nextBytes,
+                          TZalohaEvents &events);
+
+// Spreads the file over removable media: the medium in the drive gets part 1, every further one
+// (after "Vložte prosím disketu č.%d") the next part, each as large as the medium's free space.
+// False when the user answered Storno (the part being written does not stay).
+bool SpanOverMedia(const QString &file, const QString &archive, TZalohaEvents &events,
+                   const QString &caption);
+
+// The stops of the write check: while copying (the backup is not made) and while checking (it
+// is made, the check is not finished).
+class EUserCancelledZalCopyBlocks : public EUserCancelled {
+public:
+    using EUserCancelled::EUserCancelled;
+};
+class EUserCancelledZalCheckBlocks : public EUserCancelled {
+public:
+    using EUserCancelled::EUserCancelled;
+};
+
+// The write check: every file of the archive's name in the work folder (its parts, by name) is
+// copied onto a medium of its own, into the target's folder under its own name, and then read
+// back medium by medium and compared byte for byte; a medium that differs is offered to be
+// written again. askFirst: the first medium is asked for too.
+void CopyToDiskettes(const QString &archive, const QString &workFolder, bool askFirst, TZalohaEvents &events,
+                     const QString &caption);
+
+// What the joining of a set asks.
+class TZalohaDilyDotazy {
+public:
+    virtual ~TZalohaDilyDotazy() = default;
+    // The set has a missing part or no end: "Tento soubor není úplný. ..." True (OK) reads what
+    // there is as a damaged archive; false (Storno) asks for the part.
+    virtual bool ReadAsDamaged() = 0;
+    // The folder where part n now lies: the medium asked for on a removable drive, a folder the
+    // user chose otherwise; empty when the user gave up.
+    virtual QString AskForPart(int n, const QString &folder, bool removable) = 0;
+};
+
+// The file to read for the chosen one: itself when it is a whole archive, else its set joined
+// into joinedFile (the parts searched in the chosen file's folder and in every folder the user
+// gives). Empty when the user gave up. When the user reads an incomplete set as damaged, the
+// chosen file is handed back as it is (reading it then fails).
+QString JoinArchiveParts(const QString &chosen, const QString &joinedFile, TZalohaDilyDotazy &ask);

@@ -161,7 +161,10 @@ std::unique_ptr<TKelmData> OtevriKelmSoubor(int verze, const QString &slozka, co
 }
 
 bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, const QString &tabulka,
-                   const TKelmRutina &rutina, const TKelmProgress &progress) {
+                   const TKelmRutina &rutina, const TKelmProgress &progress, TImportSouhrn *souhrn) {
+    TImportSouhrn mistni;
+    TImportSouhrn &s = souhrn ? *souhrn : mistni;
+    s = TImportSouhrn();
     std::unique_ptr<TKelmData> data;
     if (verze < 7) {
         TdmG *g = GlobalDataModule();
@@ -179,9 +182,11 @@ bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, 
         return false;
     bool vysledek = false;
     try {
-        int chyb = 0;
-        if (rutina)
-            vysledek = rutina(*data, std::max(1, pocet / 10), chyb, progress);
+        if (rutina) {
+            s.Otevrena = true;
+            vysledek = rutina(*data, std::max(1, pocet / 10), s, progress);
+            s.Dokoncena = vysledek;
+        }
         if (progress)
             progress(pocet, pocet, data->FileName());
         QCoreApplication::processEvents();
@@ -193,8 +198,8 @@ bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, 
     return vysledek;
 }
 
-bool ImportRozvrhu(TKelmData &data, int krok, int &chyb, const TKelmProgress &progress, TFTable &rozvrh,
-                   TFTable &doklady) {
+bool ImportRozvrhu(TKelmData &data, int krok, TImportSouhrn &souhrn, const TKelmProgress &progress,
+                   TFTable &rozvrh, TFTable &doklady) {
     TDavka davka;
     // Every write of an account recomputes its synthetic row through a second cursor of the
     // chart's file, which an exclusive open would lock out: the chart is shared.
@@ -214,7 +219,7 @@ bool ImportRozvrhu(TKelmData &data, int krok, int &chyb, const TKelmProgress &pr
         return rozvrh.FieldByName(QLatin1String(nazevPole));
     };
 
-    int preneseno = 0, nepreneseno = 0;
+    int &preneseno = souhrn.Preneseno, &nepreneseno = souhrn.Nepreneseno, &chyb = souhrn.Chyb;
     const int pocet = data.GetRecordCount();
     for (data.First(); !data.Eof(); data.Next()) {
         // Between two records: nothing of the table is being written here.
@@ -249,7 +254,7 @@ bool ImportRozvrhu(TKelmData &data, int krok, int &chyb, const TKelmProgress &pr
     return true;
 }
 
-bool ImportPohledavek(TKelmData &data, int verze, int &chyb, const TKelmProgress &progress,
+bool ImportPohledavek(TKelmData &data, int verze, TImportSouhrn &souhrn, const TKelmProgress &progress,
                       const TCilePohledavek &cile) {
     TFTable &pz = cile.Pz;
     // The highest number of every series, read before the documents are locked for the batch,
@@ -282,7 +287,7 @@ bool ImportPohledavek(TKelmData &data, int verze, int &chyb, const TKelmProgress
     const auto dalsiCislo = [&nejvyssi](const QString &rada) {
         return QStringLiteral("%1").arg(nejvyssi.value(rada) + 1, 4, 10, QChar(u'0'));
     };
-    int preneseno = 0, nepreneseno = 0;
+    int &preneseno = souhrn.Preneseno, &nepreneseno = souhrn.Nepreneseno, &chyb = souhrn.Chyb;
     const int pocet = data.GetRecordCount();
     const int krok = KrokDavky(data);
     for (data.First(); !data.Eof(); data.Next()) {
@@ -446,14 +451,21 @@ public:
     bool ImportTabulky(const QString &catalog, int version, const TImportSlozky &slozky,
                        const QString &tableName, TImportRutina rutina,
                        const TImportProgress &progress) override {
+        return ImportTabulkySeSouhrnem(catalog, version, slozky, tableName, rutina, progress).Dokoncena;
+    }
+    TImportSouhrn ImportTabulkySeSouhrnem(const QString &catalog, int version, const TImportSlozky &slozky,
+                                          const QString &tableName, TImportRutina rutina,
+                                          const TImportProgress &progress) override {
         TVarnel5xCatalog katalog(catalog, version);
         const TKelmProgress hlaseni = [&progress](int zaznam, int celkem, const QString &soubor) {
             if (progress)
                 progress(zaznam, celkem, soubor);
             return true;
         };
-        return ::ImportTabulky(&katalog, version, {catalog, slozky.Data1, slozky.Data2}, tableName,
-                               Rutina(rutina, version), hlaseni);
+        TImportSouhrn souhrn;
+        ::ImportTabulky(&katalog, version, {catalog, slozky.Data1, slozky.Data2}, tableName,
+                        Rutina(rutina, version), hlaseni, &souhrn);
+        return souhrn;
     }
 
 private:
@@ -467,8 +479,9 @@ private:
                 qCWarning(lcImportKelm) << "module L has no chart of accounts to import into";
                 return {};
             }
-            return [rozvrh, doklady](TKelmData &data, int krok, int &chyb, const TKelmProgress &progress) {
-                return ImportRozvrhu(data, krok, chyb, progress, *rozvrh, *doklady);
+            return [rozvrh, doklady](TKelmData &data, int krok, TImportSouhrn &souhrn,
+                                     const TKelmProgress &progress) {
+                return ImportRozvrhu(data, krok, souhrn, progress, *rozvrh, *doklady);
             };
         }
         case TImportRutina::DavkaPZ: {
@@ -483,9 +496,9 @@ private:
             }
             const QString menaFirmy =
                 firma->Active() ? firma->FieldByName(QStringLiteral("Mena"))->AsString() : QString();
-            return [l, pz, meny, adresy, menaFirmy, verze](TKelmData &data, int, int &chyb,
+            return [l, pz, meny, adresy, menaFirmy, verze](TKelmData &data, int, TImportSouhrn &souhrn,
                                                            const TKelmProgress &progress) {
-                return ImportPohledavek(data, verze, chyb, progress,
+                return ImportPohledavek(data, verze, souhrn, progress,
                                         {*l, *pz, *meny, *adresy, menaFirmy, {}});
             };
         }

@@ -145,8 +145,8 @@ protected:
         TVarnel5xCatalog katalog(instalace, 6);
         return ImportTabulky(
             &katalog, 6, {instalace, data1, {}}, QStringLiteral("GROZVRH"),
-            [this](TKelmData &d, int krok, int &chyb, const TKelmProgress &p) {
-                return ImportRozvrhu(d, krok, chyb, p, *l->taRozvrh, *l->taDoklRady);
+            [this](TKelmData &d, int krok, TImportSouhrn &s, const TKelmProgress &p) {
+                return ImportRozvrhu(d, krok, s, p, *l->taRozvrh, *l->taDoklRady);
             },
             progress);
     }
@@ -216,7 +216,7 @@ TEST_F(KelmImportTest, TablesThatCannotBeReadAreRefused) {
     EXPECT_EQ(volani, 0);
     // Refused before the first record: the routine is not called.
     bool zavolana = false;
-    const TKelmRutina rutina = [&zavolana](TKelmData &, int, int &, const TKelmProgress &) {
+    const TKelmRutina rutina = [&zavolana](TKelmData &, int, TImportSouhrn &, const TKelmProgress &) {
         return zavolana = true;
     };
     EXPECT_FALSE(ImportTabulky(&katalog, 6, slozky, "GROZVRH", rutina, odmitni));
@@ -318,8 +318,8 @@ TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
     const TCilePohledavek cile{*l, pz, *l->taMeny, *l->taAdresy, QStringLiteral("CZK"), Root("utils")};
     EXPECT_TRUE(ImportTabulky(
         nullptr, 8, {instalace, data1, {}}, QStringLiteral("DAVPZ"),
-        [&cile](TKelmData &d, int, int &chyb, const TKelmProgress &p) {
-            return ImportPohledavek(d, 8, chyb, p, cile);
+        [&cile](TKelmData &d, int, TImportSouhrn &s, const TKelmProgress &p) {
+            return ImportPohledavek(d, 8, s, p, cile);
         },
         progress));
     EXPECT_EQ(hlaseni, (QStringList{"0/3", "0/3", "1/3", "2/3", "3/3"}));

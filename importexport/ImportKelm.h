@@ -85,6 +85,42 @@ struct TCilePohledavek {
 bool ImportPohledavek(TKelmData &data, int verze, TImportSouhrn &souhrn, const TKelmProgress &progress,
                       const TCilePohledavek &cile);
 
+// The targets of the money-journal import and of its distribution.
+struct TCileDeniku {
+    TdmL &L;               // the document series (LDOKLADY.DB)
+    TFTable &Denik;        // CDENIK.DB
+    TFTable &Pokladna;     // CPOKL.DB
+    TFTable &IntDokl;      // CINTDOKL.DB
+    TFTable &Banka;        // CBANKA.DB
+    TFTable &BankaP;       // CBANKAP.DB
+    TFTable &Pz;           // CPZ.DB
+    TFTable &Meny;         // LMENY.DB
+    TFTable &Rozvrh;       // LROZVRH.DB
+    TFTable &Adresy;       // LADRESY.DB (read through a cursor of its own)
+    TFTable &Druhy;        // LDRUHY.DB (read through a cursor of its own)
+    QString MenaFirmy;     // the unit's currency (LFIRMA.DB Mena)
+    bool FirmaOtevrena;    // documents are written only into an open unit
+    QString TypOrganizace; // the unit's kind: double or single entry, household
+    QString SlozkaUtils;   // where "PREFIXES.INI" is looked for (empty: the installation's UTILS)
+};
+
+// The money journal DAVDEN ("Import peněžního deníku"): every row whose series exists becomes a
+// new document of its series' agenda (cash voucher, internal document, bank statement with its
+// item, or in a double-entry unit a receivable or payable), numbered after the highest number of
+// the series in the journal, and a row of the run's work table, which the distribution matches
+// by Kdy_Poř and Pořadí. The work table's path is given back (an older one given in is deleted).
+// A record whose series does not exist is not transferred and its designation goes to the
+// protocol; a record that fails is cancelled and written to the protocol with its error.
+bool ImportPenDeniku(TKelmData &data, int verze, TImportSouhrn &souhrn, const TKelmProgress &progress,
+                     const TCileDeniku &cile, QString &pracovniTabulka);
+
+// The distribution DAVDEN1 ("Import rozúčtování"): each record matched with its row of the work
+// table appends a journal row of that document with the record's accounts and amount (in a
+// single-entry unit not for receivables and payables, in a household not at all; such a record
+// still counts as transferred). A record without its row is an error and not transferred.
+bool ImportRozuctovani(TKelmData &data, TImportSouhrn &souhrn, const TKelmProgress &progress,
+                       const TCileDeniku &cile, const QString &pracovniTabulka);
+
 // The server data folder of a DOS installation from its parameter table GPAR ("CestaNaServer"
 // for versions 5 and 6, "CestaServ" for 7 to 9), with a trailing backslash; empty when none is
 // set. False after the error box when the table or its field cannot be read.

@@ -3,6 +3,8 @@
 // format: a header of the record count (int32) and the record length (uint16), then the records.
 
 #include "importexport/KelmData.h"
+#include "platform/db/TTable.h"
+#include "system/DmG.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -90,6 +92,43 @@ inline void Zapis(const QString &path, const QByteArray &bytes) {
 inline QByteArray Katalog(const QByteArray &uloha, const QByteArray &soubor, const QByteArray &ar,
                           const QByteArray &cesta) {
     return Text(uloha, 8) + Text(soubor, 8) + Packed(ar) + Text(cesta, 79) + Text("", 11);
+}
+
+// A field of a table's description in the metadata: table, offset, kind, name, size, L1, L2.
+struct PoleKelm {
+    const char *tabulka;
+    int offset;
+    const char *typ;
+    const char *nazev;
+    int size, l1, l2;
+};
+
+// The metadata rows of a table (GZIETBLS) and of its fields (GZIEFLDS), as the installation
+// would bring them.
+inline void PopisTabulky(TdmG &g, const char *program, const char *tabulka, bool indexed) {
+    TTable *t = g.taIeTables;
+    t->Append();
+    t->FieldByName(QStringLiteral("Program"))->SetAsString(QLatin1String(program));
+    t->FieldByName(QStringLiteral("LTable"))->SetAsString(QLatin1String(tabulka));
+    t->FieldByName(QStringLiteral("Indexed"))->SetAsBoolean(indexed);
+    t->Post();
+}
+inline void PopisPole(TdmG &g, const char *program, const PoleKelm &p) {
+    TTable *t = g.taIeFields;
+    t->Append();
+    const QVariantList hodnoty{QLatin1String(program),
+                               QLatin1String(p.tabulka),
+                               p.offset,
+                               QLatin1String(p.typ),
+                               QString::fromUtf8(p.nazev),
+                               p.size,
+                               p.l1,
+                               p.l2,
+                               QString(),
+                               false};
+    for (int i = 0; i < hodnoty.size(); ++i)
+        t->Fields()[i]->SetAsVariant(hodnoty[i]);
+    t->Post();
 }
 
 } // namespace kelm

@@ -20,14 +20,6 @@ namespace {
 
 using namespace kelm;
 
-struct PoleKelm {
-    const char *tabulka;
-    int offset;
-    const char *typ;
-    const char *nazev;
-    int size, l1, l2;
-};
-
 // The chart of accounts of version 6: a deletion mark, then the fields (64 bytes).
 const PoleKelm kRozvrh[] = {
     {"GROZVRH", 1, "A", "Účet", 6, 0, 0},       {"GROZVRH", 7, "A", "Název", 30, 0, 0},
@@ -75,30 +67,9 @@ protected:
         DmLTest::TearDown();
     }
     void Tabulka(const char *program, const char *tabulka, bool indexed) {
-        TTable *t = g->taIeTables;
-        t->Append();
-        t->FieldByName(QStringLiteral("Program"))->SetAsString(QLatin1String(program));
-        t->FieldByName(QStringLiteral("LTable"))->SetAsString(QLatin1String(tabulka));
-        t->FieldByName(QStringLiteral("Indexed"))->SetAsBoolean(indexed);
-        t->Post();
+        PopisTabulky(*g, program, tabulka, indexed);
     }
-    void Radek(const char *program, const PoleKelm &p) {
-        TTable *t = g->taIeFields;
-        t->Append();
-        const QVariantList hodnoty{QLatin1String(program),
-                                   QLatin1String(p.tabulka),
-                                   p.offset,
-                                   QLatin1String(p.typ),
-                                   QString::fromUtf8(p.nazev),
-                                   p.size,
-                                   p.l1,
-                                   p.l2,
-                                   QString(),
-                                   false};
-        for (int i = 0; i < hodnoty.size(); ++i)
-            t->Fields()[i]->SetAsVariant(hodnoty[i]);
-        t->Post();
-    }
+    void Radek(const char *program, const PoleKelm &p) { PopisPole(*g, program, p); }
     // The chart: two accounts, one deleted, a second 311000 that the chart refuses, one more.
     void Rozvrh() {
         Zapis(data1 + QStringLiteral("/GROZVRH.001"),

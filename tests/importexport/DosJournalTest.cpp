@@ -1,0 +1,219 @@
+// The money journal of a DOS posting batch and its distribution, read through module C's import
+// step as the batch import runs it: the rows become documents of their series' agendas, numbered
+// after the journal, with direction, kind, column and posting state after the rows' accounts;
+// the distribution appends journal rows to the documents of the same run.
+
+#include "tests/accounting/DmCFixture.h"
+#include "tests/importexport/KelmFiles.h"
+
+#include "importexport/ImportExportProviders.h"
+#include "importexport/ImportKelm.h"
+#include "lib/MarkedRows.h"
+#include "platform/core/Cp1250.h"
+#include "system/CreateTables.h"
+#include "system/FolderLayout.h"
+
+#include <QtCore/QFile>
+
+namespace {
+
+using namespace kelm;
+
+// The money journal of version 8: a deletion mark, then the fields (228 bytes).
+const PoleKelm kDenik[] = {
+    {"DAVDEN", 1, "D", "Datum", 0, 0, 0},       {"DAVDEN", 7, "A", "Doklad1", 10, 0, 0},
+    {"DAVDEN", 17, "A", "Doklad2", 10, 0, 0},   {"DAVDEN", 27, "A", "Symboly", 20, 0, 0},
+    {"DAVDEN", 47, "A", "PárZn", 10, 0, 0},     {"DAVDEN", 57, "A", "Text", 30, 0, 0},
+    {"DAVDEN", 87, "A", "Druh", 5, 0, 0},       {"DAVDEN", 92, "A", "Firma", 5, 0, 0},
+    {"DAVDEN", 97, "A", "Středisko", 5, 0, 0},  {"DAVDEN", 102, "A", "Výkon", 5, 0, 0},
+    {"DAVDEN", 107, "A", "Zakázka", 5, 0, 0},   {"DAVDEN", 112, "A", "Pozn", 20, 0, 0},
+    {"DAVDEN", 132, "A", "ÚčetMD", 6, 0, 0},    {"DAVDEN", 138, "A", "ÚčetD", 6, 0, 0},
+    {"DAVDEN", 144, "F", "Celkem", 0, 11, 2},   {"DAVDEN", 150, "D", "DatumDPH", 0, 0, 0},
+    {"DAVDEN", 156, "F", "DPHz", 0, 11, 2},     {"DAVDEN", 162, "F", "DPHs", 0, 11, 2},
+    {"DAVDEN", 168, "A", "Kdo_Edit", 8, 0, 0},  {"DAVDEN", 176, "D", "Kdy_Edit", 0, 0, 0},
+    {"DAVDEN", 182, "A", "TypDPH", 5, 0, 0},    {"DAVDEN", 187, "F", "ZáklDPHz", 0, 11, 2},
+    {"DAVDEN", 193, "F", "ZáklDPHs", 0, 11, 2}, {"DAVDEN", 199, "F", "BezDaně", 0, 11, 2},
+    {"DAVDEN", 205, "F", "Kurz", 0, 5, 3},      {"DAVDEN", 209, "A", "Měna", 3, 0, 0},
+    {"DAVDEN", 212, "D", "Kdy_Poř", 0, 0, 0},   {"DAVDEN", 218, "F", "Pořadí", 0, 5, 0},
+    {"DAVDEN", 221, "B", "RozúčVět", 0, 0, 0},  {"DAVDEN", 222, "F", "VCizíMěně", 0, 11, 2},
+};
+
+// The distribution (63 bytes).
+const PoleKelm kRozuctovani[] = {
+    {"DAVDEN1", 1, "A", "Středisko", 5, 0, 0}, {"DAVDEN1", 6, "A", "Výkon", 5, 0, 0},
+    {"DAVDEN1", 11, "A", "Zakázka", 5, 0, 0},  {"DAVDEN1", 16, "A", "Pozn", 20, 0, 0},
+    {"DAVDEN1", 36, "A", "ÚčetMD", 6, 0, 0},   {"DAVDEN1", 42, "A", "ÚčetD", 6, 0, 0},
+    {"DAVDEN1", 48, "F", "Částka", 0, 11, 2},  {"DAVDEN1", 54, "D", "Kdy_poř", 0, 0, 0},
+    {"DAVDEN1", 60, "F", "Pořadí", 0, 5, 0},
+};
+
+const double kDen = TDateTime::encodeDate(2024, 3, 5);
+
+struct Radek {
+    const char *doklad1;
+    const char *doklad2 = "";
+    const char *md = "";
+    const char *d = "";
+    double celkem = 0;
+    double dph = 0; // with VAT: dated the day of the row, base 1000
+    const char *druh = "";
+    char rozuctovano = 0;
+    int poradi = 0;
+    const char *mena = "CZK";
+    double cizi = 0;
+    const char *symboly = "";
+};
+
+QByteArray Zaznam(const Radek &r) {
+    return QByteArray(1, '\0') + Datum(kDen) + Text(r.doklad1, 10) + Text(r.doklad2, 10) +
+           Text(r.symboly, 20) + Text("PZ1", 10) + Text("Platba", 30) + Text(r.druh, 5) + Text("", 5) +
+           Text("S1", 5) + Text("", 5) + Text("", 5) + Text("pozn.", 20) + Text(r.md, 6) + Text(r.d, 6) +
+           Fixed(r.celkem, 2, 6) + (r.dph ? Datum(kDen) : QByteArray(6, '\0')) + Fixed(r.dph, 2, 6) +
+           Fixed(0, 2, 6) + Text("JAN", 8) + Datum(kDen + 0.75) + Text(r.dph ? "19" : "", 5) +
+           Fixed(r.dph ? 1000 : 0, 2, 6) + Fixed(0, 2, 6) + Fixed(0, 2, 6) + Fixed(1, 3, 4) +
+           Text(r.mena, 3) + Datum(kDen) + Fixed(r.poradi, 0, 3) + char(r.rozuctovano) + Fixed(r.cizi, 2, 6);
+}
+
+struct Rozuctovani {
+    int poradi;
+    const char *md, *d;
+    double castka;
+};
+
+QByteArray Zaznam(const Rozuctovani &r) {
+    return QByteArray(1, '\0') + Text("S2", 5) + Text("V2", 5) + Text("", 5) + Text("rozp.", 20) +
+           Text(r.md, 6) + Text(r.d, 6) + Fixed(r.castka, 2, 6) + Datum(kDen) + Fixed(r.poradi, 0, 3);
+}
+
+class DosJournalTest : public DmCTest {
+protected:
+    void SetUp() override {
+        DmCTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateMissingInstalledTables(TableLevel::GL, Param().GetGDataLDir());
+        CreateMissingInstalledTables(TableLevel::GS, Param().GetGDataSDir());
+        ASSERT_TRUE(g->OtevriIETabulky());
+        PopisTabulky(*g, "Varnel8", "DAVDEN", true);
+        for (const PoleKelm &p : kDenik)
+            PopisPole(*g, "Varnel8", p);
+        PopisTabulky(*g, "Varnel8", "DAVDEN1", true);
+        for (const PoleKelm &p : kRozuctovani)
+            PopisPole(*g, "Varnel8", p);
+        instalace = Root(QStringLiteral("dos"));
+        data1 = Root(QStringLiteral("dos/FIRMA1"));
+        QDir().mkpath(data1);
+        QDir().mkpath(GetWrkDir());
+        SetLogFile(QStringLiteral("LogImport.txt"));
+        QFile::remove(GetLogFile());
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Ucet"},
+             {{"PO", "P", "211000"}, {"BV", "B", "221000"}, {"FP", "PZ", "311000"}});
+        l->taDoklRady->Refresh();
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "TypUctu"},
+             {{"211000", "A"},
+              {"221000", "A"},
+              {"311000", "A"},
+              {"321000", "P"},
+              {"504000", "N"},
+              {"602000", "V"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"), {"Druh", "Sloupec", "UcetMD", "UcetD"},
+             {{"PT", "10", "504000", "321000"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"ABC", "Alfa"}});
+        l->taRozvrh->Open();
+        RegisterImportExportProviders(); // as the program registers its import at start-up
+    }
+    void TearDown() override {
+        ClearLogFile();
+        RegisterImportTabulekProvider(nullptr);
+        DmCTest::TearDown();
+    }
+    void Davka(std::initializer_list<Radek> radky, std::initializer_list<Rozuctovani> rozuctovani = {}) {
+        QList<QByteArray> zaznamy;
+        for (const Radek &r : radky)
+            zaznamy << Zaznam(r);
+        Zapis(data1 + QStringLiteral("/DAVDEN.000"), Soubor(zaznamy, 228));
+        QList<QByteArray> rozpis;
+        for (const Rozuctovani &r : rozuctovani)
+            rozpis << Zaznam(r);
+        Zapis(data1 + QStringLiteral("/DAVDEN1.000"), Soubor(rozpis, 63));
+    }
+    std::pair<TImportSouhrn, TImportSouhrn> Import() {
+        return c->ImportDAVDEN(instalace, 8, {}, {data1, {}});
+    }
+    // The rows of a table of the unit's module C, the fields joined by "|".
+    QStringList Radky(const char *soubor, std::initializer_list<const char *> pole) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        QStringList radky;
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList hodnoty;
+            for (const char *nazev : pole)
+                hodnoty << t.FieldByName(QLatin1String(nazev))->AsString();
+            radky << hodnoty.join(u'|');
+        }
+        return radky;
+    }
+    QString Log() const {
+        QFile file(GetLogFile());
+        return file.open(QIODevice::ReadOnly) ? cp1250::decode(file.readAll()) : QString();
+    }
+
+    QString instalace, data1;
+};
+
+TEST_F(DosJournalTest, MoneyJournalRowsBecomeDocumentsOfTheirAgendas) {
+    RowsC(QStringLiteral("CDENIK.DB"), {"DoklRada", "DoklCislo", "Doklad"}, {{"ID", "0041", "ID0041"}});
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "TypDokladu", "SmerPlatby", "UcetMD"},
+          {{"FP", "0009", "FP0009", "F", "P", "?"}, {"FP", "0009-b", "FP0009-b", "F", "P", "?"}});
+    Davka({
+        {"PO0007", "", "211000", "602000", 1210, 210},           // income by the series' account
+        {"PO0008", "FP0009", "504000", "211000", 500, 0, "", 1}, // expense, settles FP0009
+        {"BV0003", "", "221000", "311000", 300},                 // two rows of one statement:
+        {"BV0003", "", "321000", "221000", 200},                 // two statements
+        {"ID0001", "", "504000", "321000", 100},                 // after ID0041 of the journal
+        {"ID0002", "", "504000", "321000", 101},                 //
+        {"ID0003", "", "504000", "321000", 102, 0, "PT"},        // the kind's credit account
+        {"FP0009", "", "311000", "602000", 1000},                // edits FP0009
+        {"FP0009", "", "311000", "343000", 50},                  // edits FP0009-b
+        {"FP0010", "", "504000", "321000", 70},                  // a new receivable
+        {"XX0001", "", "504000", "321000", 1},                   // no series
+        {"PO0021", "FP0009", "504000", "321000", 9},             // direction of FP0009
+    });
+    c->LinkBankaP(); // as a window of the statements has it
+    const auto [denik, rozuctovani] = Import();
+    EXPECT_TRUE(denik.Dokoncena);
+    EXPECT_EQ(denik.Preneseno, 11);
+    EXPECT_EQ(denik.Nepreneseno, 1);
+    EXPECT_EQ(denik.Chyb, 0);
+
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Castka", "CastkaVlastni", "SmerPlatby", "Druh", "Sloupec",
+                                 "Uctovano", "ZpracovatDPH", "DPHz", "ZaklDPHz", "VarSym", "ParZnak",
+                                 "DokladS", "TypDokladuS", "KdyVystaveno", "Poznamka", "ZpusobUctovani"}),
+              (QStringList{"PO0001|1210|1210|P|P||A|True|210|1000||PZ1|||5.3.2024|pozn.(PO0007)|A",
+                           "PO0002|500|500|V|V||R|False||||FP0009|FP0009|F|5.3.2024|pozn.(PO0008)|A",
+                           "PO0003|9|9|P|||A|False||||FP0009|FP0009|F|5.3.2024|pozn.(PO0021)|A"}));
+    EXPECT_EQ(Radky("CBANKA.DB", {"Doklad", "KdyVystaveno", "ZaznamPS"}),
+              (QStringList{"BV0001|5.3.2024|False", "BV0002|5.3.2024|False"}));
+    EXPECT_EQ(Radky("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Castka", "CastkaVlastni", "SmerPlatby"}),
+              (QStringList{"BV|0001|3|300|300|P", "BV|0002|4|200|200|V"}));
+    EXPECT_EQ(Radky("CINTDOKL.DB", {"Doklad", "Castka", "SmerPlatby", "Druh", "Sloupec"}),
+              (QStringList{"ID0042|100|||", "ID0043|101|||", "ID0044|102|V|PT|"}));
+    EXPECT_EQ(Radky("CPZ.DB", {"DokladS", "UcetMD", "UcetD", "Uctovano", "ZpusobUctovani", "SmerPlatby",
+                               "Druh", "Celkem", "ParZnak", "Agenda"}),
+              (QStringList{"FP0003|504000|321000|R|A|V|V|70|FP0003|PZ", "FP0009|311000|602000|R|A|P|P|0||",
+                           "FP0009-b|311000|343000|R|A|P|P|0||"}));
+    EXPECT_EQ(c->taPokladna->MarkedRows()->Count(), 3); // the user sees what the import brought
+    EXPECT_TRUE(
+        Log().startsWith(QStringLiteral("Import peněžního deníku\r\n"
+                                        "Doklad XX0001 nemá v dokladových řadách odpovídající řadu.\r\n"
+                                        "přeneseno záznamů: 11\r\nnepřeneseno: 1\r\n")))
+        << Log().toStdString();
+    // The bank items follow their statement again.
+    EXPECT_EQ(c->taBankaP->MasterSource(), c->dsBanka);
+    EXPECT_EQ(c->taBankaP->MasterFields(), QStringLiteral("DoklRada;DoklCislo"));
+}
+
+} // namespace

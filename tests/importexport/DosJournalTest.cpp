@@ -216,4 +216,61 @@ TEST_F(DosJournalTest, MoneyJournalRowsBecomeDocumentsOfTheirAgendas) {
     EXPECT_EQ(c->taBankaP->MasterFields(), QStringLiteral("DoklRada;DoklCislo"));
 }
 
+// Each distribution record appends a journal row to the document of its money-journal row of
+// the same run; a single-entry unit takes no row of a receivable, a household none, and both
+// still count them; a record without its row is an error.
+TEST_F(DosJournalTest, DistributionAppendsJournalRowsToTheDocumentsOfTheRun) {
+    struct Case {
+        const char *typ;
+        QStringList radky; // CDENIK.DB after the import
+    };
+    const QString po =
+        QStringLiteral("PO|0001|PO0001|0|1|||5.3.2024|P|PO0001|504000|211000|700|0|S2|V2|rozp.(PO0007)");
+    const QString fp =
+        QStringLiteral("FP|0001|FP0001|0|2|||5.3.2024|PZ|FP0001|311000|602000|300|0|S2|V2|rozp.(FP0011)");
+    const Case cases[] = {{"P", {fp, po}}, {"J", {po}}, {"H", {}}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.typ);
+        typ = QLatin1String(k.typ);
+        // A fresh journal and fresh documents for each kind of unit.
+        for (TFTable *t : {c->taDenik, c->taPokladna, c->taPZ}) {
+            TTable smaz;
+            smaz.SetDatabaseName(t->DatabaseName());
+            smaz.SetTableName(t->TableName());
+            smaz.Open();
+            for (smaz.First(); !smaz.Eof();)
+                smaz.Delete();
+        }
+        Davka({{"PO0007", "", "211000", "602000", 1000, 0, "", 1, 1},
+               {"FP0011", "", "311000", "602000", 300, 0, "", 1, 2}},
+              {{1, "504000", "211000", 700}, {2, "311000", "602000", 300}, {9, "504000", "211000", 1}});
+        const auto [denik, rozuctovani] = Import();
+        EXPECT_EQ(denik.Preneseno, 2);
+        EXPECT_TRUE(rozuctovani.Dokoncena);
+        EXPECT_EQ(rozuctovani.Preneseno, 2);
+        EXPECT_EQ(rozuctovani.Nepreneseno, 1);
+        EXPECT_EQ(rozuctovani.Chyb, 1);
+        EXPECT_EQ(Radky("CDENIK.DB", {"DoklRada", "DoklCislo", "Doklad", "Klic", "Poradi", "DoklSRada",
+                                      "DokladS", "KdyUcPripad", "Agenda", "ParZnak", "UcetMD", "UcetD",
+                                      "Celkem", "DPH", "Stredisko", "Vykon", "Poznamka"}),
+                  k.radky);
+    }
+    EXPECT_TRUE(Log().contains(QStringLiteral("Import rozúčtování\r\n"))) << Log().toStdString();
+    EXPECT_TRUE(Log().endsWith(QStringLiteral("přeneseno záznamů: 2\r\nchyb: 1\r\nnepřeneseno: 1\r\n\r\n")))
+        << Log().toStdString();
+}
+
+// The distribution is matched only against the journal of its own run: a journal that could not
+// be read leaves nothing to match, even after an earlier run.
+TEST_F(DosJournalTest, DistributionWithoutItsJournalMatchesNothing) {
+    Davka({{"PO0007", "", "211000", "602000", 1000, 0, "", 1, 1}}, {{1, "504000", "211000", 700}});
+    EXPECT_EQ(Import().second.Preneseno, 1);
+    QFile::remove(data1 + QStringLiteral("/DAVDEN.000"));
+    const auto [denik, rozuctovani] = Import();
+    EXPECT_FALSE(denik.Otevrena);
+    EXPECT_EQ(rozuctovani.Preneseno, 0);
+    EXPECT_EQ(rozuctovani.Chyb, 1);
+    EXPECT_EQ(Radky("CDENIK.DB", {"Doklad"}), QStringList{"PO0001"});
+}
+
 } // namespace

@@ -122,9 +122,12 @@ inline int KrokDavky(const TKelmData &data) {
 }
 
 // The amount of a document in its own currency: the unit's amount when the currency is the
-// unit's, else the amount in the foreign currency.
+// unit's, else the amount in the foreign currency. A blank currency without a foreign amount is
+// a row of the unit's currency: its document would otherwise get 0 under an amount in crowns.
 inline double CastkaDokladu(const QString &mena, const QString &menaFirmy, double celkem, double cizi) {
-    return mena == menaFirmy ? celkem : cizi;
+    if (mena == menaFirmy || (mena.isEmpty() && cizi == 0))
+        return celkem;
+    return cizi;
 }
 
 // The partner fields of a document from the address book record of the partner; without one

@@ -273,4 +273,16 @@ TEST_F(DosJournalTest, DistributionWithoutItsJournalMatchesNothing) {
     EXPECT_EQ(Radky("CDENIK.DB", {"Doklad"}), QStringList{"PO0001"});
 }
 
+// A blank currency differs from the unit's, so the document amount is the foreign one; without a
+// foreign amount the row is one of the unit's currency and keeps its amount. Either row carries
+// the unit's currency.
+TEST_F(DosJournalTest, BlankCurrencyWithoutForeignAmountKeepsTheAmountInCrowns) {
+    Davka({{"PO0007", "", "211000", "602000", 1000, 0, "", 0, 1, "", 0},
+           {"PO0008", "", "211000", "602000", 1000, 0, "", 0, 2, "", 40},
+           {"PO0009", "", "211000", "602000", 1000, 0, "", 0, 3, "EUR", 40}});
+    EXPECT_EQ(Import().first.Preneseno, 3);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Castka", "CastkaVlastni"}),
+              (QStringList{"PO0001|1000|1000", "PO0002|40|1000", "PO0003|40|1000"}));
+}
+
 } // namespace

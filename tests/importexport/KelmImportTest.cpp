@@ -278,7 +278,8 @@ TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
         data1 + QStringLiteral("/DAVPZ.000"),
         Soubor({Zaznam({"FAV123", "v12345,k0308", brezen, brezen, "ABC", "P", "CZK", 12100, 2100, 10000, 0}),
                 Zaznam({"XYZ7", "", brezen, 0, "", "P", "CZK", 5, 0, 0, 0}),
-                Zaznam({"FAV9", "778899", brezen, 0, "", "Z", "", 12500, 0, 0, 500})},
+                Zaznam({"FAV9", "778899", brezen, 0, "", "Z", "", 12500, 0, 0, 500}),
+                Zaznam({"FAV10", "", brezen, 0, "", "Z", "", 1000, 0, 0, 0})},
                189));
 
     QStringList hlaseni;
@@ -293,7 +294,7 @@ TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
             return ImportPohledavek(d, 8, s, p, cile);
         },
         progress));
-    EXPECT_EQ(hlaseni, (QStringList{"0/3", "0/3", "1/3", "2/3", "3/3"}));
+    EXPECT_EQ(hlaseni, (QStringList{"0/4", "0/4", "1/4", "2/4", "3/4", "4/4"}));
 
     QStringList radky;
     for (pz.First(); !pz.Eof(); pz.Next()) {
@@ -311,11 +312,14 @@ TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
                          "FAV0001|FAV|0001|5.3.2003|19.3.2003|12345|0308|12100|12100|CZK|1|P|P|True|5.3.2003|"
                          "2100|10000|Alfa|Novák|12345678|True|Zboží|pozn.(FAV123)|PZ|?|N|S1|P1",
                          "FAV0002|FAV|0002|5.3.2003|19.3.2003|778899||500|12500||1|V|V|False||0|0||||False|"
-                         "Zboží|pozn.(FAV9)|PZ|?|N|S1|P1"}));
+                         "Zboží|pozn.(FAV9)|PZ|?|N|S1|P1",
+                         // A blank currency without a foreign amount: the amount in crowns.
+                         "FAV0003|FAV|0003|5.3.2003|19.3.2003|||1000|1000||1|V|V|False||0|0||||False|"
+                         "Zboží|pozn.(FAV10)|PZ|?|N|S1|P1"}));
     EXPECT_EQ(Log(), QStringLiteral("Import pohledávek a závazků\r\n"
                                     "Doklad XYZ7 nemá v dokladových řadách odpovídající řadu.\r\n"
-                                    "přeneseno záznamů: 2\r\nnepřeneseno: 1\r\n\r\n"));
-    EXPECT_EQ(pz.MarkedRows()->Count(), 2);
+                                    "přeneseno záznamů: 3\r\nnepřeneseno: 1\r\n\r\n"));
+    EXPECT_EQ(pz.MarkedRows()->Count(), 3);
 }
 
 TEST_F(KelmImportTest, TheServerFolderComesFromTheParameterTable) {

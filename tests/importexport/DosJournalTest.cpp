@@ -6,6 +6,8 @@
 #include "tests/accounting/DmCFixture.h"
 #include "tests/importexport/KelmFiles.h"
 
+#include "forms/OlderModules.h"
+#include "importexport/FormPrgsImpDavky.h"
 #include "importexport/ImportExportProviders.h"
 #include "importexport/ImportKelm.h"
 #include "lib/MarkedRows.h"
@@ -13,7 +15,13 @@
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
 
+#include "ui_FormPrgsImpDavky.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 
 namespace {
 
@@ -49,7 +57,7 @@ const PoleKelm kRozuctovani[] = {
 
 const double kDen = TDateTime::encodeDate(2024, 3, 5);
 
-struct Radek {
+struct RadekDeniku {
     const char *doklad1;
     const char *doklad2 = "";
     const char *md = "";
@@ -64,7 +72,7 @@ struct Radek {
     const char *symboly = "";
 };
 
-QByteArray Zaznam(const Radek &r) {
+QByteArray ZaznamDeniku(const RadekDeniku &r) {
     return QByteArray(1, '\0') + Datum(kDen) + Text(r.doklad1, 10) + Text(r.doklad2, 10) +
            Text(r.symboly, 20) + Text("PZ1", 10) + Text("Platba", 30) + Text(r.druh, 5) + Text("", 5) +
            Text("S1", 5) + Text("", 5) + Text("", 5) + Text("pozn.", 20) + Text(r.md, 6) + Text(r.d, 6) +
@@ -80,7 +88,7 @@ struct Rozuctovani {
     double castka;
 };
 
-QByteArray Zaznam(const Rozuctovani &r) {
+QByteArray ZaznamRozuctovani(const Rozuctovani &r) {
     return QByteArray(1, '\0') + Text("S2", 5) + Text("V2", 5) + Text("", 5) + Text("rozp.", 20) +
            Text(r.md, 6) + Text(r.d, 6) + Fixed(r.castka, 2, 6) + Datum(kDen) + Fixed(r.poradi, 0, 3);
 }
@@ -127,14 +135,15 @@ protected:
         RegisterImportTabulekProvider(nullptr);
         DmCTest::TearDown();
     }
-    void Davka(std::initializer_list<Radek> radky, std::initializer_list<Rozuctovani> rozuctovani = {}) {
+    void Davka(std::initializer_list<RadekDeniku> radky,
+               std::initializer_list<Rozuctovani> rozuctovani = {}) {
         QList<QByteArray> zaznamy;
-        for (const Radek &r : radky)
-            zaznamy << Zaznam(r);
+        for (const RadekDeniku &r : radky)
+            zaznamy << ZaznamDeniku(r);
         Zapis(data1 + QStringLiteral("/DAVDEN.000"), Soubor(zaznamy, 228));
         QList<QByteArray> rozpis;
         for (const Rozuctovani &r : rozuctovani)
-            rozpis << Zaznam(r);
+            rozpis << ZaznamRozuctovani(r);
         Zapis(data1 + QStringLiteral("/DAVDEN1.000"), Soubor(rozpis, 63));
     }
     std::pair<TImportSouhrn, TImportSouhrn> Import() {
@@ -283,6 +292,182 @@ TEST_F(DosJournalTest, BlankCurrencyWithoutForeignAmountKeepsTheAmountInCrowns) 
     EXPECT_EQ(Import().first.Preneseno, 3);
     EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Castka", "CastkaVlastni"}),
               (QStringList{"PO0001|1000|1000", "PO0002|40|1000", "PO0003|40|1000"}));
+}
+
+// The installation the unit is linked to: its program folder and the unit's name.
+class DosOdkaz : public IOlderModuleLink {
+public:
+    explicit DosOdkaz(QString slozka) : m_slozka(std::move(slozka)) {}
+    QString DosProgramFolder() override { return m_slozka; }
+    bool JeNapojenoNaDos() override { return true; }
+    QString UnitName() override { return QStringLiteral("Alfa"); }
+    void ImportBatches() override { ImportDavkyPoSpusteni(); }
+
+private:
+    QString m_slozka;
+};
+
+// A run of the whole import after the DOS program, as the user meets it: the window (answered
+// by the test once its thread has ended, or stopped after a record of DAVPZ), the boxes, and the
+// batch files that are left in the batch folder or were moved aside. A file goes only once all
+// its records are in the unit; nothing written stays; a partly written one goes aside.
+TEST_F(DosJournalTest, TheBatchIsNeverLost) {
+    Zapis(instalace + QStringLiteral("/v.rdb"), "x");
+    Zapis(instalace + QStringLiteral("/varnel0.trg"), QByteArray(516, 'x')); // version 8
+    Zapis(instalace + QStringLiteral("/S.CAT"), Soubor({}, 107));
+    SetFirma("VarnelDosDataDir", QStringLiteral("FIRMA1"));
+    SetOlderModuleLink(std::make_unique<DosOdkaz>(instalace));
+    PopisTabulky(*g, "Varnel8", "DAVDR", true);
+    PopisPole(*g, "Varnel8", {"DAVDR", 1, "A", "Rada", 5, 0, 0});
+    PopisTabulky(*g, "Varnel8", "DAVPZ", true);
+    for (const PoleKelm &p : kPohledavky)
+        PopisPole(*g, "Varnel8", p);
+
+    int stornoPo = 0;         // Storno at this record of DAVPZ; 0: none
+    std::array<bool, 3> faze; // the phases marked done
+    const DialogService::Handler predtim = DialogService::setHandler([&](QWidget &w) {
+        auto *okno = qobject_cast<TfmPrgsImpDavky *>(&w);
+        if (!okno) {
+            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
+            return 0;
+        }
+        Ui::fmPrgsImpDavky &ui = okno->Controls();
+        // The worker waits while its report is shown: the stop comes before its next record.
+        QObject::connect(ui.pbRecNo, &QProgressBar::valueChanged, okno, [&, okno](int n) {
+            if (stornoPo && n >= stornoPo && !okno->Zastaveno() && ui.laTable->text().endsWith("DAVPZ.000"))
+                okno->btStornoClick();
+        });
+        QDeadlineTimer limit(20000);
+        while (!ui.btOK->isEnabled() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(ui.btOK->isEnabled());
+        faze = {!ui.imDR->isHidden(), !ui.imPZ->isHidden(), !ui.imUD->isHidden()};
+        return 1;
+    });
+    const auto obnov = qScopeGuard([&] {
+        DialogService::setHandler(predtim);
+        SetOlderModuleLink(nullptr);
+    });
+
+    const double brezen = TDateTime::encodeDate(2024, 3, 5);
+    const QByteArray pz = Zaznam(Pohledavka{"FAV1", "", brezen, 0, "", "P", "CZK", 100, 0, 0, 0});
+    const QByteArray pzBezRady = Zaznam(Pohledavka{"XYZ7", "", brezen, 0, "", "P", "CZK", 5, 0, 0, 0});
+    const RadekDeniku den{"PO0007", "", "211000", "602000", 1000, 0, "", 1, 1};
+    const RadekDeniku denBezRady{"XX0001", "", "211000", "602000", 1000, 0, "", 1, 2};
+    const Rozuctovani den1{1, "504000", "211000", 1000};
+    const Rozuctovani den1BezRadku{2, "504000", "211000", 1000};
+    const QStringList vse{"DAVPZ.000",  "DAVPZ.t00",  "DAVPZ.x00",   "DAVDEN.000",
+                          "DAVDEN.t00", "DAVDEN.x00", "DAVDEN1.000", "DAVDEN1.x00"};
+    struct Case {
+        const char *popis;
+        QList<QByteArray> pohledavky; // DAVPZ records; empty: no DAVPZ files
+        QList<RadekDeniku> denik;     // DAVDEN records; empty: no DAVDEN files
+        QList<Rozuctovani> rozuctovani;
+        int stornoPo;
+        bool bezPopisuDeniku; // DAVDEN's description removed from the metadata
+        QStringList boxy;     // the beginnings of the boxes' texts, in order
+        QStringList zustava;  // files left; "Neprenesene/" for the folder of the run
+    };
+    const Case cases[] = {
+        {"all imported", {pz, pz}, {den}, {den1}, 0, false, {}, {}},
+        {"one DAVPZ record without a series",
+         {pz, pzBezRady},
+         {den},
+         {den1},
+         0,
+         false,
+         {"DAVPZ: soubory byly přesunuty do složky Neprenesene"},
+         {"Neprenesene/DAVPZ.000", "Neprenesene/DAVPZ.t00", "Neprenesene/DAVPZ.x00"}},
+        {"Storno in phase 1 after some records",
+         {pz, pz, pz},
+         {den},
+         {den1},
+         1,
+         false,
+         {"DAVPZ: soubory byly přesunuty do složky Neprenesene"},
+         {"DAVDEN.000", "DAVDEN.t00", "DAVDEN.x00", "DAVDEN1.000", "DAVDEN1.x00", "Neprenesene/DAVPZ.000",
+          "Neprenesene/DAVPZ.t00", "Neprenesene/DAVPZ.x00"}},
+        {"DAVDEN refused",
+         {pz},
+         {den},
+         {den1},
+         0,
+         true,
+         {"Chyba při převodu dat z DAVDEN.000.\nChybí popis struktury v metadatech.",
+          "DAVDEN: soubory zůstaly ve složce dávky, tabulka nebyla načtena.\n"
+          "DAVDEN1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN."},
+         {"DAVDEN.000", "DAVDEN.t00", "DAVDEN.x00", "DAVDEN1.000", "DAVDEN1.x00"}},
+        {"DAVDEN partly",
+         {pz},
+         {den, denBezRady},
+         {den1, den1BezRadku},
+         0,
+         false,
+         {"DAVDEN: soubory byly přesunuty do složky Neprenesene"},
+         {"Neprenesene/DAVDEN.000", "Neprenesene/DAVDEN.t00", "Neprenesene/DAVDEN.x00",
+          "Neprenesene/DAVDEN1.000", "Neprenesene/DAVDEN1.x00"}},
+        {"only DAVDEN.000", {}, {den}, {}, 0, false, {}, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.popis);
+        QDir(data1).removeRecursively();
+        QDir().mkpath(data1);
+        if (!k.pohledavky.isEmpty()) {
+            Zapis(data1 + QStringLiteral("/DAVPZ.000"), Soubor(k.pohledavky, 189));
+            Zapis(data1 + QStringLiteral("/DAVPZ.t00"), "x");
+            Zapis(data1 + QStringLiteral("/DAVPZ.x00"), "x");
+        }
+        if (!k.denik.isEmpty()) {
+            QList<QByteArray> zaznamy, rozpis;
+            for (const RadekDeniku &r : k.denik)
+                zaznamy << ZaznamDeniku(r);
+            for (const Rozuctovani &r : k.rozuctovani)
+                rozpis << ZaznamRozuctovani(r);
+            Zapis(data1 + QStringLiteral("/DAVDEN.000"), Soubor(zaznamy, 228));
+            Zapis(data1 + QStringLiteral("/DAVDEN.t00"), "x");
+            Zapis(data1 + QStringLiteral("/DAVDEN.x00"), "x");
+            if (!rozpis.isEmpty()) {
+                Zapis(data1 + QStringLiteral("/DAVDEN1.000"), Soubor(rozpis, 63));
+                Zapis(data1 + QStringLiteral("/DAVDEN1.x00"), "x");
+            }
+        }
+        if (k.bezPopisuDeniku) {
+            ASSERT_TRUE(g->taIeTables->FindKey({QStringLiteral("Varnel8"), QStringLiteral("DAVDEN")}));
+            g->taIeTables->Delete();
+        }
+        stornoPo = k.stornoPo;
+        faze = {};
+        const qsizetype pred = m_boxes.texts().size();
+        for (qsizetype i = 0; i < k.boxy.size(); ++i)
+            m_boxes.push(IDOK);
+        ImportDavkyPoSpusteni();
+        const QStringList boxy = m_boxes.texts().mid(pred);
+        ASSERT_EQ(boxy.size(), k.boxy.size()) << boxy.join(" | ").toStdString();
+        for (qsizetype i = 0; i < boxy.size(); ++i)
+            EXPECT_TRUE(boxy[i].startsWith(k.boxy[i])) << boxy[i].toStdString();
+        // Every phase runs, also over a batch of the journal alone; a stop ends them.
+        EXPECT_EQ(faze, (std::array<bool, 3>{true, !k.stornoPo, !k.stornoPo}));
+        QStringList zustava;
+        QDirIterator it(data1, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            zustava << QDir(data1).relativeFilePath(it.next()).replace(
+                QRegularExpression("^Neprenesene/[^/]+/"), QStringLiteral("Neprenesene/"));
+        zustava.sort();
+        EXPECT_EQ(zustava, k.zustava);
+        if (k.bezPopisuDeniku)
+            PopisTabulky(*g, "Varnel8", "DAVDEN", true);
+    }
+    // Once the batch has gone, a second run finds none.
+    QDir(data1).removeRecursively();
+    QDir().mkpath(data1);
+    for (const QString &f : vse.mid(0, 3))
+        Zapis(data1 + u'/' + f, f.endsWith(".000") ? Soubor({pz}, 189) : QByteArray("x"));
+    ImportDavkyPoSpusteni();
+    EXPECT_EQ(QDir(data1).entryList(QDir::Files), QStringList());
+    m_boxes.push(IDOK);
+    ImportDavkyPoSpusteni();
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Firma Alfa neobsahuje dávku pro připojení.\nData nebyla převedena."));
 }
 
 } // namespace

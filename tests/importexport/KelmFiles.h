@@ -131,4 +131,36 @@ inline void PopisPole(TdmG &g, const char *program, const PoleKelm &p) {
     t->Post();
 }
 
+// The receivables of version 8: a deletion mark, then the fields (189 bytes).
+const PoleKelm kPohledavky[] = {
+    {"DAVPZ", 1, "A", "Doklad1", 10, 0, 0},    {"DAVPZ", 11, "A", "PárZn", 10, 0, 0},
+    {"DAVPZ", 21, "A", "Symboly", 20, 0, 0},   {"DAVPZ", 41, "D", "DatumVyst", 0, 0, 0},
+    {"DAVPZ", 47, "D", "DatumDPH", 0, 0, 0},   {"DAVPZ", 53, "D", "DatumSpl", 0, 0, 0},
+    {"DAVPZ", 59, "A", "Firma", 5, 0, 0},      {"DAVPZ", 64, "A", "Druh", 5, 0, 0},
+    {"DAVPZ", 69, "A", "Středisko", 5, 0, 0},  {"DAVPZ", 74, "A", "Výkon", 5, 0, 0},
+    {"DAVPZ", 79, "A", "Zakázka", 5, 0, 0},    {"DAVPZ", 84, "A", "Pozn", 20, 0, 0},
+    {"DAVPZ", 104, "A", "Text", 30, 0, 0},     {"DAVPZ", 134, "A", "Pohl", 1, 0, 0},
+    {"DAVPZ", 135, "F", "Kurz", 0, 5, 3},      {"DAVPZ", 139, "A", "Měna", 3, 0, 0},
+    {"DAVPZ", 142, "F", "BezDaně", 0, 11, 2},  {"DAVPZ", 148, "A", "TypDPH", 5, 0, 0},
+    {"DAVPZ", 153, "F", "Celkem", 0, 11, 2},   {"DAVPZ", 159, "F", "DPHs", 0, 11, 2},
+    {"DAVPZ", 165, "F", "DPHz", 0, 11, 2},     {"DAVPZ", 171, "F", "ZáklDPHs", 0, 11, 2},
+    {"DAVPZ", 177, "F", "ZáklDPHz", 0, 11, 2}, {"DAVPZ", 183, "F", "VCizíMěně", 0, 11, 2},
+};
+
+struct Pohledavka {
+    const char *doklad, *symboly;
+    double vystaveno, dph;
+    const char *firma, *pohl, *mena;
+    double celkem, dphz, zakladz, cizi;
+};
+
+inline QByteArray Zaznam(const Pohledavka &p) {
+    return QByteArray(1, '\0') + Text(p.doklad, 10) + Text("P1", 10) + Text(p.symboly, 20) +
+           Datum(p.vystaveno) + Datum(p.dph) + Datum(p.vystaveno + 14) + Text(p.firma, 5) + Text("", 5) +
+           Text("S1", 5) + Text("", 5) + Text("", 5) + Text("pozn.", 20) + Text("Zbo\xA7\xA1", 30) +
+           Text(p.pohl, 1) + Fixed(1, 3, 4) + Text(p.mena, 3) + Fixed(0, 2, 6) + Text("", 5) +
+           Fixed(p.celkem, 2, 6) + Fixed(0, 2, 6) + Fixed(p.dphz, 2, 6) + Fixed(0, 2, 6) +
+           Fixed(p.zakladz, 2, 6) + Fixed(p.cizi, 2, 6);
+}
+
 } // namespace kelm

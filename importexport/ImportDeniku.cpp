@@ -174,7 +174,8 @@ void TImportDeniku::VytvorPracovniTabulku(const QString &cesta) {
             const TField *pole = m_cile.Denik.FieldByName(QLatin1String(nazev));
             definice.Add(pole->FieldName(), pole->DataType(), pole->Size());
         }
-        definice.Add(QStringLiteral("PuvDokl"), ftString, m_cile.Denik.FieldByName(QStringLiteral("Doklad"))->Size());
+        definice.Add(QStringLiteral("PuvDokl"), ftString,
+                     m_cile.Denik.FieldByName(QStringLiteral("Doklad"))->Size());
         prace.CreateTable();
     }
     {
@@ -500,39 +501,44 @@ void TImportDeniku::ZapisDokladAgendy(TRadekDeniku r, const QString &stareCislo)
 void TImportDeniku::ZapisPracovniRadek(const TRadekDeniku &r, int poradi) {
     TQuery &q = *m_vlozeni;
     const auto p = [&q](const char *nazev) -> TParam & { return q.ParamByName(QLatin1String(nazev)); };
+    // Texts cut to the journal's columns, as the documents cut them.
+    const auto text = [&](const char *nazev, const QString &hodnota) {
+        const int delka = m_cile.Denik.FieldByName(QLatin1String(nazev))->Size();
+        p(nazev).SetAsString(delka > 0 ? hodnota.left(delka) : hodnota);
+    };
     p("KdyPorS").SetAsFloat(m_z(QStringLiteral("Kdy_Poř")).AsFloat());
     p("PoradiS").SetAsFloat(m_z(QStringLiteral("Pořadí")).AsFloat());
-    p("DoklRada").SetAsString(r.Rada);
-    p("DoklCislo").SetAsString(r.Cislo);
-    p("Doklad").SetAsString(r.Doklad);
+    text("DoklRada", r.Rada);
+    text("DoklCislo", r.Cislo);
+    text("Doklad", r.Doklad);
     p("Klic").SetAsInteger(r.Klic);
     p("Poradi").SetAsInteger(poradi);
-    p("DoklSRada").SetAsString(r.DoklSRada);
-    p("DoklSCislo").SetAsString(r.DoklSCislo);
-    p("DokladS").SetAsString(r.DokladS);
+    text("DoklSRada", r.DoklSRada);
+    text("DoklSCislo", r.DoklSCislo);
+    text("DokladS", r.DokladS);
     p("KdyUcPripad").SetValue(Datum(r.Datum));
-    p("Agenda").SetAsString(r.Agenda);
-    p("TypDokladuS").SetAsString(r.TypDokladuS);
-    p("VarSym").SetAsString(r.VarSym);
-    p("ParZnak").SetAsString(r.ParZnak);
-    p("Text").SetAsString(r.Text);
-    p("Druh").SetAsString(r.Druh);
-    p("Sloupec").SetAsString(r.Sloupec);
-    p("UcetMD").SetAsString(r.UcetMD);
-    p("UcetD").SetAsString(r.UcetD);
-    p("SmerPlatby").SetAsString(r.SmerPlatby);
-    p("Firma").SetAsString(r.Firma);
+    text("Agenda", r.Agenda);
+    text("TypDokladuS", r.TypDokladuS);
+    text("VarSym", r.VarSym);
+    text("ParZnak", r.ParZnak);
+    text("Text", r.Text);
+    text("Druh", r.Druh);
+    text("Sloupec", r.Sloupec);
+    text("UcetMD", r.UcetMD);
+    text("UcetD", r.UcetD);
+    text("SmerPlatby", r.SmerPlatby);
+    text("Firma", r.Firma);
     p("Celkem").SetAsFloat(r.CastkaVlastni);
     p("DPH").SetAsFloat(r.DPH);
-    p("Stredisko").SetAsString(r.Stredisko);
-    p("Vykon").SetAsString(r.Vykon);
-    p("Zakazka").SetAsString(r.Zakazka);
-    p("Poznamka").SetAsString(r.Poznamka);
+    text("Stredisko", r.Stredisko);
+    text("Vykon", r.Vykon);
+    text("Zakazka", r.Zakazka);
+    text("Poznamka", r.Poznamka);
     if (r.Zmeneno > 0)
         p("Zmeneno").SetAsDateTime(TDateTime(r.Zmeneno).toQDateTime());
     else
         p("Zmeneno").Clear();
-    p("Vyber").SetAsString(QString());
+    text("Vyber", QString());
     p("Uhrada").SetAsBoolean(false);
     p("PuvDokl").SetAsString(m_z(QStringLiteral("Doklad1")).AsString());
     q.ExecSQL();

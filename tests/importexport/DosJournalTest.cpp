@@ -146,6 +146,7 @@ protected:
             rozpis << ZaznamRozuctovani(r);
         Zapis(data1 + QStringLiteral("/DAVDEN1.000"), Soubor(rozpis, 63));
     }
+    void DavkaDen(std::initializer_list<RadekDeniku> radky) { Davka(radky); }
     std::pair<TImportSouhrn, TImportSouhrn> Import() {
         return c->ImportDAVDEN(instalace, 8, {}, {data1, {}});
     }
@@ -468,6 +469,39 @@ TEST_F(DosJournalTest, TheBatchIsNeverLost) {
     ImportDavkyPoSpusteni();
     EXPECT_EQ(m_boxes.texts().last(),
               QStringLiteral("Firma Alfa neobsahuje dávku pro připojení.\nData nebyla převedena."));
+}
+
+// A statement whose designation is taken keeps its header, and the row's item joins it; a
+// record that fails is cancelled, written to the protocol with its error, and the next goes on.
+TEST_F(DosJournalTest, ExistingHeaderJoinsAndAFailingRecordIsCancelled) {
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad"}, {{"BV", "0001", "BV0001"}});
+    DavkaDen({{"BV0003", "", "221000", "311000", 300}});
+    const auto [banka, nic] = Import();
+    EXPECT_EQ(banka.Preneseno, 1);
+    EXPECT_EQ(banka.Chyb, 0);
+    EXPECT_EQ(Radky("CBANKA.DB", {"Doklad"}), QStringList{"BV0001"});
+    EXPECT_EQ(Radky("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Castka"}), QStringList{"BV|0001|1|300"});
+
+    // Without RozúčVět in the description every record that needs it fails.
+    ASSERT_TRUE(g->taIeTables->FindKey({QStringLiteral("Varnel8"), QStringLiteral("DAVDEN")}));
+    for (g->taIeFields->First();
+         !g->taIeFields->Eof() && g->taIeFields->FieldByName("Field")->AsString() != u"RozúčVět";)
+        g->taIeFields->Next();
+    ASSERT_FALSE(g->taIeFields->Eof());
+    g->taIeFields->Delete();
+    QFile::remove(GetLogFile());
+    DavkaDen({{"PO0007", "", "211000", "602000", 1000}, {"PO0008", "", "211000", "602000", 1000}});
+    const auto [denik, rozuctovani] = Import();
+    EXPECT_TRUE(denik.Dokoncena);
+    EXPECT_EQ(denik.Preneseno, 0);
+    EXPECT_EQ(denik.Chyb, 2);
+    EXPECT_EQ(denik.Nepreneseno, 2);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), QStringList());
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_TRUE(Log().startsWith(
+        QStringLiteral("Import peněžního deníku\r\nPO0007 Platba\r\n  chyba: Nebyly nalezeny "
+                       "definice údajů pro ")))
+        << Log().toStdString();
 }
 
 } // namespace

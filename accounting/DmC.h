@@ -38,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 class TDataSource;
 class TNotifyEvents;
@@ -431,11 +432,13 @@ public:
     bool CheckPSSaldo(TCheckList &chyby, TField *pole);
     bool RunPSSaldoChecks(TField *pole);
     // The batches of the DOS-era version: DAVPZ into the receivables and payables, DAVDEN and
-    // DAVDEN1 into the journal, through the import of older tables.
-    void ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress,
-                     const TImportSlozky &slozky = {});
-    void ImportDAVDEN(const QString &catalog, int version, const TImportProgress &progress,
-                      const TImportSlozky &slozky = {});
+    // DAVDEN1 into the journal, through the import of older tables; what became of each table
+    // (nothing opened when the import is not available).
+    TImportSouhrn ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress,
+                              const TImportSlozky &slozky = {});
+    std::pair<TImportSouhrn, TImportSouhrn> ImportDAVDEN(const QString &catalog, int version,
+                                                         const TImportProgress &progress,
+                                                         const TImportSlozky &slozky = {});
     // Module C takes nothing in the import of whole units and reports no progress there.
     void ImportZorv(const QString &, int, const QString &, const QString &, const QString &, bool,
                     const TImportProgress &, const TImportProgress &, int) override {}

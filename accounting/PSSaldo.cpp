@@ -178,26 +178,29 @@ bool TdmC::RunPSSaldoChecks(TField *pole) {
 
 // ---- import of older installations -----------------------------------------------------------
 
-void TdmC::ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress,
-                       const TImportSlozky &slozky) {
+TImportSouhrn TdmC::ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress,
+                                const TImportSlozky &slozky) {
     TImportTabulekProvider &provider = ImportTabulekProvider();
     if (!provider.Dostupny()) {
         MsgError(QString(), ImportNedostupnyText());
-        return;
+        return {};
     }
-    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("DAVPZ"), TImportRutina::DavkaPZ,
-                           progress);
+    return provider.ImportTabulkySeSouhrnem(catalog, version, slozky, QStringLiteral("DAVPZ"),
+                                            TImportRutina::DavkaPZ, progress);
 }
 
-void TdmC::ImportDAVDEN(const QString &catalog, int version, const TImportProgress &progress,
-                        const TImportSlozky &slozky) {
+std::pair<TImportSouhrn, TImportSouhrn> TdmC::ImportDAVDEN(const QString &catalog, int version,
+                                                           const TImportProgress &progress,
+                                                           const TImportSlozky &slozky) {
     TImportTabulekProvider &provider = ImportTabulekProvider();
     if (!provider.Dostupny()) {
         MsgError(QString(), ImportNedostupnyText());
-        return;
+        return {};
     }
-    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("DAVDEN"), TImportRutina::DavkaDeniku,
-                           progress);
-    provider.ImportTabulky(catalog, version, slozky, QStringLiteral("DAVDEN1"), TImportRutina::DavkaDeniku1,
-                           progress);
+    // The distribution is matched against the journal rows of this same run.
+    const TImportSouhrn denik = provider.ImportTabulkySeSouhrnem(
+        catalog, version, slozky, QStringLiteral("DAVDEN"), TImportRutina::DavkaDeniku, progress);
+    const TImportSouhrn rozuctovani = provider.ImportTabulkySeSouhrnem(
+        catalog, version, slozky, QStringLiteral("DAVDEN1"), TImportRutina::DavkaDeniku1, progress);
+    return {denik, rozuctovani};
 }

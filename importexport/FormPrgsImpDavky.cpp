@@ -8,6 +8,7 @@
 #include "lib/WaitCursor.h"
 #include "platform/ui/MessageService.h"
 #include "system/DataModules.h"
+#include "system/FolderLayout.h"
 #include "system/SystemApp.h"
 
 #include "ui_FormPrgsImpDavky.h"
@@ -34,8 +35,19 @@ void ImportujDavku(bool sKatalogem) {
         MsgInfo(QString(), ZpravaBezDavky(link.UnitName()));
         return;
     }
-    SpustImportDavky(zdroj);
-    SmazDavku(zdroj.SlozkaDavky);
+    // The batch's lines go into the import log of the work folder unless a log is open already.
+    const bool vlastniProtokol = GetLogFile().isEmpty();
+    if (vlastniProtokol)
+        SetLogFile(QStringLiteral("LogImport.txt"));
+    TVysledekDavky vysledek;
+    SpustImportDavky(zdroj, vysledek);
+    const QStringList radky = UklidDavky(zdroj.SlozkaDavky, vysledek, QDateTime::currentDateTime());
+    for (const QString &radek : radky)
+        WriteLog(radek);
+    if (vlastniProtokol)
+        ClearLogFile();
+    if (!radky.isEmpty())
+        MsgInfo(QString(), radky.join(u'\n'));
 }
 
 } // namespace
@@ -125,9 +137,9 @@ bool TfmPrgsImpDavky::CloseQuery() {
     return !m_vlakno || m_vlakno->isFinished();
 }
 
-void SpustImportDavky(const TZdrojDavky &zdroj) {
+void SpustImportDavky(const TZdrojDavky &zdroj, TVysledekDavky &vysledek) {
     TfmPrgsImpDavky *okno = CreateForm<TfmPrgsImpDavky>();
-    okno->Spust(TIeDavkaDBThread::FazeModulu(zdroj));
+    okno->Spust(TIeDavkaDBThread::FazeModulu(zdroj, vysledek));
     okno->ShowModal();
     ReleaseOneCallDialog(okno);
 }

@@ -4,8 +4,9 @@
 // runs and its mark shows when it is done; the bar and the counter follow the current table.
 // "&Storno" asks the thread to stop; the result line says how it ended.
 //
-// ImportDavkyPoSpusteni and ImportDavkyZMenu locate the batch of the open unit, run the window
-// and delete the batch files afterwards, whatever the result.
+// ImportDavkyPoSpusteni and ImportDavkyZMenu locate the batch of the open unit, run the window,
+// and then delete the files of each table imported whole, keep those of which nothing was written
+// and move aside those imported partly; one box names each table kept or moved aside, and why.
 
 #include "forms/FormAbs.h"
 #include "importexport/ImportDavky.h"
@@ -46,8 +47,8 @@ private:
     bool m_zastaveno = false;
 };
 
-// Runs the window over the batch of the source, modally.
-void SpustImportDavky(const TZdrojDavky &zdroj);
+// Runs the window over the batch of the source, modally; what became of its tables.
+void SpustImportDavky(const TZdrojDavky &zdroj, TVysledekDavky &vysledek);
 // After the DOS program ran for the open unit: imports its batch without asking.
 void ImportDavkyPoSpusteni();
 // The main window's command: asks first.

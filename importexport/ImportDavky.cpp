@@ -19,12 +19,30 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 
+#include <tuple>
+#include <vector>
+
 Q_LOGGING_CATEGORY(lcDavky, "varnel.importexport.davky")
 
 namespace {
 
-const char *const kSouboryDavky[] = {"DAVPZ.000",  "DAVPZ.t00",  "DAVPZ.x00",   "DAVDEN.000",
-                                     "DAVDEN.t00", "DAVDEN.x00", "DAVDEN1.000", "DAVDEN1.x00"};
+// The groups of batch files: a table's data file first, then its companions.
+struct TSkupinaDavky {
+    const char *Nazev;
+    std::vector<const char *> Soubory;
+};
+const TSkupinaDavky kSkupiny[] = {{"DAVPZ", {"DAVPZ.000", "DAVPZ.t00", "DAVPZ.x00"}},
+                                  {"DAVDEN", {"DAVDEN.000", "DAVDEN.t00", "DAVDEN.x00"}},
+                                  {"DAVDEN1", {"DAVDEN1.000", "DAVDEN1.x00"}}};
+
+// The folder, under the batch folder, of the files of a run that were imported only partly.
+const char *const kNeprenesene = "Neprenesene";
+
+TNalozeniDavky NalozeniTabulky(const TImportSouhrn &souhrn) {
+    if (souhrn.Dokoncena && souhrn.Nepreneseno == 0 && souhrn.Chyb == 0)
+        return TNalozeniDavky::Smazat;
+    return souhrn.Preneseno == 0 ? TNalozeniDavky::Ponechat : TNalozeniDavky::Odlozit;
+}
 
 // A file of the folder whatever its letter case; empty when none.
 QString Soubor(const QString &slozka, const QString &nazev) {
@@ -105,11 +123,103 @@ bool JeDavka(const QString &slozka) {
            !Soubor(slozka, QStringLiteral("DAVDEN.000")).isEmpty();
 }
 
-void SmazDavku(const QString &slozka) {
-    for (const char *nazev : kSouboryDavky)
-        if (const QString soubor = Soubor(slozka, QLatin1String(nazev));
-            !soubor.isEmpty() && !QFile::remove(soubor))
-            qCWarning(lcDavky) << "the batch file" << soubor << "was not deleted";
+std::array<TNalozeniDavky, 3> NalozeniDavky(const TVysledekDavky &vysledek) {
+    const TNalozeniDavky pz = NalozeniTabulky(vysledek.PZ);
+    const TNalozeniDavky den = NalozeniTabulky(vysledek.Den);
+    // The distribution without its journal rows of this run cannot be matched any more.
+    const TNalozeniDavky den1 = den == TNalozeniDavky::Ponechat ? TNalozeniDavky::Ponechat
+                                : NalozeniTabulky(vysledek.Den1) == TNalozeniDavky::Smazat
+                                    ? TNalozeniDavky::Smazat
+                                    : TNalozeniDavky::Odlozit;
+    return {pz, den, den1};
+}
+
+QStringList UklidDavky(const QString &slozka, const TVysledekDavky &vysledek, const QDateTime &kdy) {
+    const std::array<TNalozeniDavky, 3> nalozeni = NalozeniDavky(vysledek);
+    const std::array<const TImportSouhrn *, 3> souhrny = {&vysledek.PZ, &vysledek.Den, &vysledek.Den1};
+    const QString odlozene = QStringLiteral("%1/%2").arg(QLatin1String(kNeprenesene),
+                                                         kdy.toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
+    struct TNalezena {
+        const TSkupinaDavky *Skupina;
+        TNalozeniDavky Nalozeni;
+        const TImportSouhrn *Souhrn;
+        QStringList Soubory;
+        bool SData; // the table's data file is there
+    };
+    std::vector<TNalezena> skupiny;
+    bool menit = false;
+    for (size_t i = 0; i < 3; ++i) {
+        TNalezena n{&kSkupiny[i], nalozeni[i], souhrny[i], {}, false};
+        for (const char *nazev : kSkupiny[i].Soubory)
+            if (const QString soubor = Soubor(slozka, QLatin1String(nazev)); !soubor.isEmpty()) {
+                n.Soubory << soubor;
+                n.SData = n.SData || nazev == kSkupiny[i].Soubory.front();
+            }
+        // Companions left without their table hold nothing to import.
+        if (!n.SData)
+            n.Nalozeni = TNalozeniDavky::Smazat;
+        menit = menit || (!n.Soubory.isEmpty() && n.Nalozeni != TNalozeniDavky::Ponechat);
+        skupiny.push_back(n);
+    }
+    if (menit && !QFileInfo(slozka).isWritable())
+        return {
+            QStringLiteral("Do složky dávky %1 nelze zapisovat: soubory dávky nebyly smazány ani přesunuty.")
+                .arg(QDir::toNativeSeparators(slozka))};
+
+    QStringList radky;
+    for (const TNalezena &n : skupiny) {
+        if (n.Soubory.isEmpty())
+            continue;
+        const QString nazev = QLatin1String(n.Skupina->Nazev);
+        const TImportSouhrn &s = *n.Souhrn;
+        switch (n.Nalozeni) {
+        case TNalozeniDavky::Smazat:
+            for (const QString &soubor : n.Soubory)
+                if (!QFile::remove(soubor)) {
+                    qCWarning(lcDavky) << "the batch file" << soubor << "was not deleted";
+                    radky << QStringLiteral("%1: soubor %2 nelze smazat.")
+                                 .arg(nazev, QDir::toNativeSeparators(soubor));
+                }
+            break;
+        case TNalozeniDavky::Ponechat:
+            if (&n == &skupiny[2] && skupiny[1].Nalozeni == TNalozeniDavky::Ponechat && skupiny[1].SData)
+                radky << QStringLiteral("%1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN.")
+                             .arg(nazev);
+            else if (!s.Otevrena)
+                radky << QStringLiteral("%1: soubory zůstaly ve složce dávky, tabulka nebyla načtena.")
+                             .arg(nazev);
+            else
+                radky << QStringLiteral("%1: soubory zůstaly ve složce dávky, nebyl zapsán žádný záznam.")
+                             .arg(nazev);
+            break;
+        case TNalozeniDavky::Odlozit: {
+            const QString cil = JoinPath(slozka, odlozene);
+            if (!QDir().mkpath(cil)) {
+                radky << QStringLiteral("%1: soubory nelze přesunout do složky %2, zůstaly ve složce dávky.")
+                             .arg(nazev, QDir::toNativeSeparators(odlozene));
+                break;
+            }
+            for (const QString &soubor : n.Soubory)
+                if (!QFile::rename(soubor, JoinPath(cil, QFileInfo(soubor).fileName())))
+                    radky << QStringLiteral("%1: soubor %2 nelze přesunout, zůstal ve složce dávky.")
+                                 .arg(nazev, QDir::toNativeSeparators(soubor));
+            radky << (s.Dokoncena
+                          ? QStringLiteral(
+                                "%1: soubory byly přesunuty do složky %2, nebyly přeneseny všechny "
+                                "záznamy (přeneseno: %3, nepřeneseno: %4, chyb: %5).")
+                                .arg(nazev, QDir::toNativeSeparators(odlozene))
+                                .arg(s.Preneseno)
+                                .arg(s.Nepreneseno)
+                                .arg(s.Chyb)
+                          : QStringLiteral("%1: soubory byly přesunuty do složky %2, import tabulky nedoběhl "
+                                           "do konce (přeneseno: %3).")
+                                .arg(nazev, QDir::toNativeSeparators(odlozene))
+                                .arg(s.Preneseno));
+            break;
+        }
+        }
+    }
+    return radky;
 }
 
 QString DosPodslozkaJednotky() {
@@ -175,28 +285,32 @@ void TIeDavkaDBThread::run() {
     }
 }
 
-std::array<TFazeDavky, 3> TIeDavkaDBThread::FazeModulu(const TZdrojDavky &zdroj) {
+std::array<TFazeDavky, 3> TIeDavkaDBThread::FazeModulu(const TZdrojDavky &zdroj, TVysledekDavky &vysledek) {
+    // The tables are found through the catalog of the program folder (below version 7) or as
+    // files of the batch folder.
+    const TImportSlozky slozky{zdroj.SlozkaDavky, zdroj.SlozkaDat};
+    TVysledekDavky *v = &vysledek;
     return {
-        [zdroj](const TImportProgress &progress) {
+        [zdroj, slozky](const TImportProgress &progress) {
             auto *l = qobject_cast<TdmL *>(SystemApp().DataModules().dmL());
             if (!l)
                 throw Exception(QStringLiteral("Modul seznamů není k dispozici."));
             if (zdroj.Verze < 7)
-                l->ImportGROZVRH(zdroj.Katalog, zdroj.Verze, progress);
+                l->ImportGROZVRH(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
             else
-                l->ImportDAVDR(zdroj.Katalog, zdroj.Verze, progress);
+                l->ImportDAVDR(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
         },
-        [zdroj](const TImportProgress &progress) {
+        [zdroj, slozky, v](const TImportProgress &progress) {
             auto *c = qobject_cast<TdmC *>(SystemApp().DataModules().dmC());
             if (!c)
                 throw Exception(QStringLiteral("Modul účetnictví není k dispozici."));
-            c->ImportDAVPZ(zdroj.Katalog, zdroj.Verze, progress);
+            v->PZ = c->ImportDAVPZ(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
         },
-        [zdroj](const TImportProgress &progress) {
+        [zdroj, slozky, v](const TImportProgress &progress) {
             auto *c = qobject_cast<TdmC *>(SystemApp().DataModules().dmC());
             if (!c)
                 throw Exception(QStringLiteral("Modul účetnictví není k dispozici."));
-            c->ImportDAVDEN(zdroj.Katalog, zdroj.Verze, progress);
+            std::tie(v->Den, v->Den1) = c->ImportDAVDEN(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
         },
     };
 }

@@ -6,13 +6,21 @@
 //
 //   TZdrojDavky zdroj;
 //   if (!UrciZdrojDavky(prgSlozka, dataPodslozka, true, zdroj)) return;   // boxes shown
-//   if (JeDavka(zdroj.SlozkaDavky)) { run the window; SmazDavku(zdroj.SlozkaDavky); }
+//   TVysledekDavky vysledek;
+//   if (JeDavka(zdroj.SlozkaDavky)) { run the window over FazeModulu(zdroj, vysledek);
+//                                     UklidDavky(zdroj.SlozkaDavky, vysledek, now); }
+//
+// A batch file goes only once all its records are in the unit: a group of files of which
+// nothing was written stays for the next run, one written partly is moved aside, so that
+// nothing is lost and nothing is imported twice.
 //
 // The thread reports to its listener only through calls made on the listener's thread and
 // stops cooperatively: between phases and at every progress report once it was asked to.
 
+#include "registers/OlderImport.h"
 #include "system/DmAbs.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -45,8 +53,28 @@ bool UrciZdrojDavky(const QString &prgSlozka, const QString &podslozkaJednotky, 
 QString DosPodslozkaJednotky();
 // Whether the folder holds a batch ("DAVPZ.000" or "DAVDEN.000").
 bool JeDavka(const QString &slozka);
-// Deletes the batch files of the folder; missing ones are skipped.
-void SmazDavku(const QString &slozka);
+
+// What became of the batch's tables in one run (filled by the phases of the thread).
+struct TVysledekDavky {
+    TImportSouhrn PZ;   // DAVPZ
+    TImportSouhrn Den;  // DAVDEN
+    TImportSouhrn Den1; // DAVDEN1
+};
+
+// What is done with a group of batch files (a table with its companions) after the run.
+enum class TNalozeniDavky {
+    Smazat,   // all its records transferred
+    Ponechat, // nothing of it written: it stays for the next run
+    Odlozit,  // written partly: moved into "Neprenesene/<time>/" of the batch folder
+};
+
+// The groups DAVPZ, DAVDEN, DAVDEN1 in this order. DAVDEN1 matches only the DAVDEN rows of the
+// same run: it stays while DAVDEN stays, else it is deleted only when all of it was transferred.
+std::array<TNalozeniDavky, 3> NalozeniDavky(const TVysledekDavky &vysledek);
+// Deletes or moves aside the groups of the folder after the rule; only the batch's own file
+// names are touched. The lines name each group kept or moved aside and why (empty when the
+// whole batch was deleted); a folder that cannot be written is left as it is, and said so.
+QStringList UklidDavky(const QString &slozka, const TVysledekDavky &vysledek, const QDateTime &kdy);
 // "Firma %s neobsahuje dávku pro připojení.\nData nebyla převedena."
 QString ZpravaBezDavky(const QString &firma);
 
@@ -76,8 +104,9 @@ public:
     int Faze() const { return m_faze; }
 
     // The phases of a batch through the data modules: series (DAVDR) or, below version 7, the
-    // chart of accounts (GROZVRH) into module L; DAVPZ and DAVDEN into module C.
-    static std::array<TFazeDavky, 3> FazeModulu(const TZdrojDavky &zdroj);
+    // chart of accounts (GROZVRH) into module L; DAVPZ and DAVDEN into module C, whose
+    // summaries go into the result (written by the worker, read once the thread has ended).
+    static std::array<TFazeDavky, 3> FazeModulu(const TZdrojDavky &zdroj, TVysledekDavky &vysledek);
 
 protected:
     void run() override;

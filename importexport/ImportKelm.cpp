@@ -1,5 +1,7 @@
 #include "importexport/ImportKelm.h"
 
+#include "importexport/ImportKelmRutiny.h"
+
 #include "importexport/PrevodStarychDat.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -18,6 +20,7 @@
 #include "system/SystemApp.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
@@ -25,6 +28,8 @@
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcImportKelm, "varnel.importexport.kelm")
+
+using namespace kelmimport;
 
 namespace {
 
@@ -39,99 +44,6 @@ std::unique_ptr<TKelmData> JakoCtenar(std::unique_ptr<TKelmDataInterface> data) 
         return nullptr;
     data.release();
     return std::unique_ptr<TKelmData>(ctenar);
-}
-
-// The target tables of a routine in batch work for its lifetime, with exclusive access unless
-// said otherwise; a table that cannot be prepared releases the ones already prepared.
-class TDavka {
-public:
-    TDavka() = default;
-    TDavka(const TDavka &) = delete;
-    TDavka &operator=(const TDavka &) = delete;
-    ~TDavka() {
-        for (auto it = m_tabulky.rbegin(); it != m_tabulky.rend(); ++it)
-            (*it)->CloseForBatch();
-    }
-    bool Zacni(std::initializer_list<TFTable *> tabulky, TFTable *sdilena = nullptr) {
-        for (TFTable *tabulka : tabulky) {
-            if (!tabulka->OpenForBatch(tabulka != sdilena)) {
-                qCWarning(lcImportKelm) << "no batch work on" << tabulka->TableName();
-                return false;
-            }
-            m_tabulky.push_back(tabulka);
-        }
-        return true;
-    }
-
-private:
-    std::vector<TFTable *> m_tabulky;
-};
-
-// Cancels a record left in insert or edit state when the writing of it is left by an exception.
-class TRozpracovany {
-public:
-    explicit TRozpracovany(TFTable &tabulka) : m_tabulka(tabulka) {}
-    ~TRozpracovany() {
-        if (m_tabulka.State() == dsInsert || m_tabulka.State() == dsEdit)
-            m_tabulka.Cancel();
-    }
-    TRozpracovany(const TRozpracovany &) = delete;
-    TRozpracovany &operator=(const TRozpracovany &) = delete;
-
-private:
-    TFTable &m_tabulka;
-};
-
-TKelmField &Povinne(TKelmData &data, const QString &nazev) {
-    TKelmField *pole = data.Find(nazev);
-    if (!pole)
-        throw EKelmDataError(QStringLiteral("Nebyly nalezeny definice údajů pro %1").arg(data.FileName()));
-    return *pole;
-}
-
-// The fields of a routine, taken once before the loop: a field the layout lacks fails each
-// record that reads it.
-class TPoleZdroje {
-public:
-    explicit TPoleZdroje(TKelmData &data) : m_data(data) {}
-    const TKelmField &operator()(const QString &nazev) const {
-        const TKelmField *pole = m_data.Find(nazev);
-        if (!pole)
-            throw EKelmDataError(
-                QStringLiteral("Nebyly nalezeny definice údajů pro %1").arg(m_data.FileName()));
-        return *pole;
-    }
-
-private:
-    TKelmData &m_data;
-};
-
-// Posts the new record and marks it, so that the user sees what the import brought.
-void ZapisAOznac(TFTable &tabulka) {
-    tabulka.Post();
-    if (TMarkedRows *oznacene = tabulka.MarkedRows())
-        oznacene->ToggleCurrent();
-}
-
-// A text into a text field, cut to its size.
-void NastavText(TField *pole, const QString &text) {
-    pole->SetAsString(pole->Size() > 0 ? text.left(pole->Size()) : text);
-}
-
-// A stored date; the stored 0 of a missing date stays empty.
-void NastavDatum(TField *pole, double hodnota) {
-    if (hodnota > 0)
-        pole->SetAsDateTime(TDateTime(hodnota));
-}
-
-bool JenCislice(const QString &text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
-
-// The progress step of the batch routines: every record of a table of at most 100 records,
-// else every tenth.
-int KrokDavky(const TKelmData &data) {
-    return data.GetRecordCount() <= 100 ? 1 : 10;
 }
 
 TFTable *TabulkaModulu(TdmAbs *modul, const QString &nazev) {
@@ -161,7 +73,10 @@ std::unique_ptr<TKelmData> OtevriKelmSoubor(int verze, const QString &slozka, co
 }
 
 bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, const QString &tabulka,
-                   const TKelmRutina &rutina, const TKelmProgress &progress) {
+                   const TKelmRutina &rutina, const TKelmProgress &progress, TImportSouhrn *souhrn) {
+    TImportSouhrn mistni;
+    TImportSouhrn &s = souhrn ? *souhrn : mistni;
+    s = TImportSouhrn();
     std::unique_ptr<TKelmData> data;
     if (verze < 7) {
         TdmG *g = GlobalDataModule();
@@ -179,9 +94,11 @@ bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, 
         return false;
     bool vysledek = false;
     try {
-        int chyb = 0;
-        if (rutina)
-            vysledek = rutina(*data, std::max(1, pocet / 10), chyb, progress);
+        if (rutina) {
+            s.Otevrena = true;
+            vysledek = rutina(*data, std::max(1, pocet / 10), s, progress);
+            s.Dokoncena = vysledek;
+        }
         if (progress)
             progress(pocet, pocet, data->FileName());
         QCoreApplication::processEvents();
@@ -193,8 +110,8 @@ bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, 
     return vysledek;
 }
 
-bool ImportRozvrhu(TKelmData &data, int krok, int &chyb, const TKelmProgress &progress, TFTable &rozvrh,
-                   TFTable &doklady) {
+bool ImportRozvrhu(TKelmData &data, int krok, TImportSouhrn &souhrn, const TKelmProgress &progress,
+                   TFTable &rozvrh, TFTable &doklady) {
     TDavka davka;
     // Every write of an account recomputes its synthetic row through a second cursor of the
     // chart's file, which an exclusive open would lock out: the chart is shared.
@@ -214,7 +131,7 @@ bool ImportRozvrhu(TKelmData &data, int krok, int &chyb, const TKelmProgress &pr
         return rozvrh.FieldByName(QLatin1String(nazevPole));
     };
 
-    int preneseno = 0, nepreneseno = 0;
+    int &preneseno = souhrn.Preneseno, &nepreneseno = souhrn.Nepreneseno, &chyb = souhrn.Chyb;
     const int pocet = data.GetRecordCount();
     for (data.First(); !data.Eof(); data.Next()) {
         // Between two records: nothing of the table is being written here.
@@ -249,7 +166,7 @@ bool ImportRozvrhu(TKelmData &data, int krok, int &chyb, const TKelmProgress &pr
     return true;
 }
 
-bool ImportPohledavek(TKelmData &data, int verze, int &chyb, const TKelmProgress &progress,
+bool ImportPohledavek(TKelmData &data, int verze, TImportSouhrn &souhrn, const TKelmProgress &progress,
                       const TCilePohledavek &cile) {
     TFTable &pz = cile.Pz;
     // The highest number of every series, read before the documents are locked for the batch,
@@ -282,7 +199,7 @@ bool ImportPohledavek(TKelmData &data, int verze, int &chyb, const TKelmProgress
     const auto dalsiCislo = [&nejvyssi](const QString &rada) {
         return QStringLiteral("%1").arg(nejvyssi.value(rada) + 1, 4, 10, QChar(u'0'));
     };
-    int preneseno = 0, nepreneseno = 0;
+    int &preneseno = souhrn.Preneseno, &nepreneseno = souhrn.Nepreneseno, &chyb = souhrn.Chyb;
     const int pocet = data.GetRecordCount();
     const int krok = KrokDavky(data);
     for (data.First(); !data.Eof(); data.Next()) {
@@ -335,9 +252,9 @@ bool ImportPohledavek(TKelmData &data, int verze, int &chyb, const TKelmProgress
             for (const char *prazdne :
                  {"Vyber", "DokladSkladu", "SouvisejiciDoklad", "StavUhrad", "TypDokladu", "UcetMD", "UcetD"})
                 text(prazdne, QString());
-            // An empty currency differs from the unit's: the amount is the foreign one then.
             const double celkem = z(QStringLiteral("Celkem")).AsFloat();
-            cislo("Celkem", mena != cile.MenaFirmy ? z(cizi).AsFloat() : celkem);
+            cislo("Celkem", CastkaDokladu(mena, cile.MenaFirmy, celkem,
+                                          mena == cile.MenaFirmy ? 0 : z(cizi).AsFloat()));
             cislo("CelkemVlastni", celkem);
             if (sDph) {
                 cislo("BezDane", z(QStringLiteral("BezDaně")).AsFloat());
@@ -357,22 +274,7 @@ bool ImportPohledavek(TKelmData &data, int verze, int &chyb, const TKelmProgress
             text("SmerPlatby", smer);
             const QString druh = z(QStringLiteral("Druh")).AsTrimmedString();
             text("Druh", druh.isEmpty() ? smer : druh);
-            // The partner from the address book; without one its fields are emptied.
-            const bool partner = !firma.isEmpty() && cile.Adresy.Locate(QStringLiteral("Firma"), firma);
-            const auto adresa = [&](const char *nazev) {
-                return partner ? cile.Adresy.FieldByName(QLatin1String(nazev))->AsString() : QString();
-            };
-            const std::pair<const char *, const char *> adresy[] = {
-                {"FirmaDIC", "DIC"},      {"FirmaICO", "ICO"},           {"FirmaMisto", "Misto"},
-                {"FirmaNazev", "Nazev"},  {"FirmaOddeleni", "Oddeleni"}, {"FirmaPSC", "PSC"},
-                {"FirmaStat", "Stat"},    {"FirmaUlice", "Ulice"},       {"BaUcet", "BaUcet"},
-                {"KodBanky", "KodBanky"}, {"SpecSym", "SpecSym"}};
-            for (const auto &[doPole, zPole] : adresy)
-                text(doPole, adresa(zPole));
-            text("FirmaJmeno", partner ? SlozJmeno(adresa("Titul"), adresa("KrestniJmeno"),
-                                                   adresa("Prijmeni"), adresa("ZaPrijmenim"))
-                                       : QString());
-            cil("DovozVyvoz")->SetAsBoolean(!adresa("Stat").trimmed().isEmpty());
+            NastavPartnera(pz, cile.Adresy, firma);
             const bool menaZnama = !mena.isEmpty() && cile.Meny.Locate(QStringLiteral("Mena"), mena);
             cil("KurzMn")->SetAsInteger(
                 menaZnama ? qRound(cile.Meny.FieldByName(QStringLiteral("Mnozstvi"))->AsFloat()) : 1);
@@ -446,14 +348,21 @@ public:
     bool ImportTabulky(const QString &catalog, int version, const TImportSlozky &slozky,
                        const QString &tableName, TImportRutina rutina,
                        const TImportProgress &progress) override {
+        return ImportTabulkySeSouhrnem(catalog, version, slozky, tableName, rutina, progress).Dokoncena;
+    }
+    TImportSouhrn ImportTabulkySeSouhrnem(const QString &catalog, int version, const TImportSlozky &slozky,
+                                          const QString &tableName, TImportRutina rutina,
+                                          const TImportProgress &progress) override {
         TVarnel5xCatalog katalog(catalog, version);
         const TKelmProgress hlaseni = [&progress](int zaznam, int celkem, const QString &soubor) {
             if (progress)
                 progress(zaznam, celkem, soubor);
             return true;
         };
-        return ::ImportTabulky(&katalog, version, {catalog, slozky.Data1, slozky.Data2}, tableName,
-                               Rutina(rutina, version), hlaseni);
+        TImportSouhrn souhrn;
+        ::ImportTabulky(&katalog, version, {catalog, slozky.Data1, slozky.Data2}, tableName,
+                        Rutina(rutina, version), hlaseni, &souhrn);
+        return souhrn;
     }
 
 private:
@@ -467,8 +376,9 @@ private:
                 qCWarning(lcImportKelm) << "module L has no chart of accounts to import into";
                 return {};
             }
-            return [rozvrh, doklady](TKelmData &data, int krok, int &chyb, const TKelmProgress &progress) {
-                return ImportRozvrhu(data, krok, chyb, progress, *rozvrh, *doklady);
+            return [rozvrh, doklady](TKelmData &data, int krok, TImportSouhrn &souhrn,
+                                     const TKelmProgress &progress) {
+                return ImportRozvrhu(data, krok, souhrn, progress, *rozvrh, *doklady);
             };
         }
         case TImportRutina::DavkaPZ: {
@@ -483,19 +393,68 @@ private:
             }
             const QString menaFirmy =
                 firma->Active() ? firma->FieldByName(QStringLiteral("Mena"))->AsString() : QString();
-            return [l, pz, meny, adresy, menaFirmy, verze](TKelmData &data, int, int &chyb,
+            return [l, pz, meny, adresy, menaFirmy, verze](TKelmData &data, int, TImportSouhrn &souhrn,
                                                            const TKelmProgress &progress) {
-                return ImportPohledavek(data, verze, chyb, progress,
+                return ImportPohledavek(data, verze, souhrn, progress,
                                         {*l, *pz, *meny, *adresy, menaFirmy, {}});
             };
         }
-        case TImportRutina::Zadna:
         case TImportRutina::DavkaDeniku:
-        case TImportRutina::DavkaDeniku1:
+        case TImportRutina::DavkaDeniku1: {
+            auto *l = dynamic_cast<TdmL *>(moduly.dmL());
+            const auto c = [&moduly](const char *nazev) {
+                return TabulkaModulu(moduly.dmC(), QLatin1String(nazev));
+            };
+            const auto lt = [&moduly](const char *nazev) {
+                return TabulkaModulu(moduly.dmL(), QLatin1String(nazev));
+            };
+            TFTable *const tabulky[] = {c("CDENIK.DB"),   c("CPOKL.DB"),   c("CINTDOKL.DB"), c("CBANKA.DB"),
+                                        c("CBANKAP.DB"),  c("CPZ.DB"),     lt("LMENY.DB"),   lt("LROZVRH.DB"),
+                                        lt("LADRESY.DB"), lt("LDRUHY.DB"), lt("LFIRMA.DB")};
+            if (!l || std::find(std::begin(tabulky), std::end(tabulky), nullptr) != std::end(tabulky)) {
+                qCWarning(lcImportKelm) << "modules L and C have no journal to import into";
+                return {};
+            }
+            TFTable *firma = tabulky[10];
+            const TCileDeniku cile{*l,
+                                   *tabulky[0],
+                                   *tabulky[1],
+                                   *tabulky[2],
+                                   *tabulky[3],
+                                   *tabulky[4],
+                                   *tabulky[5],
+                                   *tabulky[6],
+                                   *tabulky[7],
+                                   *tabulky[8],
+                                   *tabulky[9],
+                                   firma->Active() ? firma->FieldByName(QStringLiteral("Mena"))->AsString()
+                                                   : QString(),
+                                   TdmL::JeFirmaOtevrena(),
+                                   TdmL::TypOrganizace(),
+                                   {}};
+            if (rutina == TImportRutina::DavkaDeniku) {
+                // The distribution matches only the journal rows of this run: an earlier work
+                // table goes even when this journal is not read.
+                if (!m_pracovniTabulka.isEmpty())
+                    QFile::remove(m_pracovniTabulka);
+                m_pracovniTabulka.clear();
+                return [this, cile, verze](TKelmData &data, int, TImportSouhrn &souhrn,
+                                           const TKelmProgress &progress) {
+                    return ImportPenDeniku(data, verze, souhrn, progress, cile, m_pracovniTabulka);
+                };
+            }
+            return [this, cile](TKelmData &data, int, TImportSouhrn &souhrn, const TKelmProgress &progress) {
+                return ImportRozuctovani(data, souhrn, progress, cile, m_pracovniTabulka);
+            };
+        }
+        case TImportRutina::Zadna:
             break;
         }
         return {};
     }
+
+    // The work table of the last money-journal import, which the distribution after it reads.
+    QString m_pracovniTabulka;
 };
 
 } // namespace

@@ -28,6 +28,17 @@ struct TImportSlozky {
     QString Data2;
 };
 
+// What became of one imported table: whether it was opened and handed to its routine, whether
+// the routine reached the end of it, and the routine's counts (records transferred, records not
+// transferred, errors). A table stopped, refused or never opened has not reached its end.
+struct TImportSouhrn {
+    bool Otevrena = false;
+    bool Dokoncena = false;
+    int Preneseno = 0;
+    int Nepreneseno = 0;
+    int Chyb = 0;
+};
+
 class TImportTabulekProvider {
 public:
     virtual ~TImportTabulekProvider() = default;
@@ -39,6 +50,16 @@ public:
     virtual bool ImportTabulky(const QString &catalog, int version, const TImportSlozky &slozky,
                                const QString &tableName, TImportRutina rutina,
                                const TImportProgress &progress) = 0;
+    // The same, with what became of the table. A provider that counts nothing tells only whether
+    // the routine reached the end.
+    virtual TImportSouhrn ImportTabulkySeSouhrnem(const QString &catalog, int version,
+                                                  const TImportSlozky &slozky, const QString &tableName,
+                                                  TImportRutina rutina, const TImportProgress &progress) {
+        TImportSouhrn souhrn;
+        souhrn.Dokoncena = ImportTabulky(catalog, version, slozky, tableName, rutina, progress);
+        souhrn.Otevrena = souhrn.Dokoncena;
+        return souhrn;
+    }
 };
 
 // Not available: the callers say ImportNedostupnyText; nothing is imported.

@@ -18,6 +18,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -50,9 +51,106 @@ TEST(DosBatchTest, BatchFilesAreFoundAndDeletedWhateverTheirCase) {
     SouborDavky(s + "/DAVPZ.t00");
     SouborDavky(s + "/GROZVRH.000");
     EXPECT_TRUE(JeDavka(s));
-    SmazDavku(s);
+    TVysledekDavky vse;
+    for (TImportSouhrn *t : {&vse.PZ, &vse.Den, &vse.Den1})
+        t->Otevrena = t->Dokoncena = true;
+    EXPECT_EQ(UklidDavky(s, vse, QDateTime::currentDateTime()), QStringList());
     EXPECT_FALSE(JeDavka(s));
     EXPECT_EQ(QDir(s).entryList(QDir::Files), QStringList{"GROZVRH.000"});
+}
+
+// What the run made of each table decides what happens to its files: all transferred deleted,
+// nothing written kept, partly written moved aside (DAVDEN1 together with DAVDEN).
+TEST(DosBatchTest, ABatchFileGoesOnlyOnceAllItsRecordsAreInTheUnit) {
+    const TImportSouhrn vse{true, true, 3, 0, 0};     // all transferred
+    const TImportSouhrn prazdna{true, true, 0, 0, 0}; // an empty table read to its end
+    const TImportSouhrn nic{};                        // not opened, or the phase never ran
+    const TImportSouhrn odmitnuta{true, false, 0, 0, 0};
+    const TImportSouhrn bezRady{true, true, 2, 1, 0}; // one record without its series
+    const TImportSouhrn zastavena{true, false, 2, 0, 0};
+    const TImportSouhrn nicNeproslo{true, true, 0, 2, 2};
+    const QDateTime kdy(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QString aside = QStringLiteral("Neprenesene/2024-03-05_140709/");
+    struct Case {
+        const char *popis;
+        TVysledekDavky vysledek;
+        QStringList zustava; // files left in the folder and under it
+        QStringList radky;   // the first words of each line of the box
+    };
+    const Case cases[] = {
+        {"all imported", {vse, vse, vse}, {}, {}},
+        {"empty tables are imported whole", {prazdna, prazdna, prazdna}, {}, {}},
+        {"a DAVPZ record without a series",
+         {bezRady, vse, vse},
+         {aside + "DAVPZ.000", aside + "DAVPZ.t00", aside + "DAVPZ.x00"},
+         {"DAVPZ: soubory byly přesunuty do složky Neprenesene/2024-03-05_140709, nebyly přeneseny všechny "
+          "záznamy (přeneseno: 2, nepřeneseno: 1, chyb: 0)."}},
+        {"stopped in phase 1",
+         {zastavena, nic, nic},
+         {aside + "DAVPZ.000", aside + "DAVPZ.t00", aside + "DAVPZ.x00", "DAVDEN.000", "DAVDEN.t00",
+          "DAVDEN.x00", "DAVDEN1.000", "DAVDEN1.x00"},
+         {"DAVPZ: soubory byly přesunuty do složky Neprenesene/2024-03-05_140709, import tabulky nedoběhl do "
+          "konce "
+          "(přeneseno: 2).",
+          "DAVDEN: soubory zůstaly ve složce dávky, tabulka nebyla načtena.",
+          "DAVDEN1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN."}},
+        {"DAVDEN refused",
+         {vse, odmitnuta, nicNeproslo},
+         {"DAVDEN.000", "DAVDEN.t00", "DAVDEN.x00", "DAVDEN1.000", "DAVDEN1.x00"},
+         {"DAVDEN: soubory zůstaly ve složce dávky, nebyl zapsán žádný záznam.",
+          "DAVDEN1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN."}},
+        {"DAVDEN partly, DAVDEN1 matched whole",
+         {vse, bezRady, vse},
+         {aside + "DAVDEN.000", aside + "DAVDEN.t00", aside + "DAVDEN.x00"},
+         {"DAVDEN: soubory byly přesunuty"}},
+        {"DAVDEN partly, DAVDEN1 partly",
+         {vse, bezRady, nicNeproslo},
+         {aside + "DAVDEN.000", aside + "DAVDEN.t00", aside + "DAVDEN.x00", aside + "DAVDEN1.000",
+          aside + "DAVDEN1.x00"},
+         {"DAVDEN: soubory byly přesunuty", "DAVDEN1: soubory byly přesunuty"}},
+        {"DAVDEN whole, DAVDEN1 of which nothing matched",
+         {vse, vse, nicNeproslo},
+         {aside + "DAVDEN1.000", aside + "DAVDEN1.x00"},
+         {"DAVDEN1: soubory byly přesunuty"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.popis);
+        QTemporaryDir dir;
+        for (const char *f : {"DAVPZ.000", "DAVPZ.t00", "DAVPZ.x00", "DAVDEN.000", "DAVDEN.t00", "DAVDEN.x00",
+                              "DAVDEN1.000", "DAVDEN1.x00"})
+            SouborDavky(dir.path() + u'/' + QLatin1String(f));
+        SouborDavky(dir.path() + "/GROZVRH.000");
+        const QStringList radky = UklidDavky(dir.path(), c.vysledek, kdy);
+        QStringList zustava;
+        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            zustava << QDir(dir.path()).relativeFilePath(it.next());
+        zustava.sort();
+        QStringList ocekavane = c.zustava + QStringList{"GROZVRH.000"};
+        ocekavane.sort();
+        EXPECT_EQ(zustava, ocekavane);
+        ASSERT_EQ(radky.size(), c.radky.size()) << radky.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < radky.size(); ++i)
+            EXPECT_TRUE(radky[i].startsWith(c.radky[i])) << radky[i].toStdString();
+    }
+}
+
+TEST(DosBatchTest, ABatchFolderThatCannotBeWrittenIsLeftAsItIs) {
+    QTemporaryDir dir;
+    SouborDavky(dir.path() + "/DAVPZ.000");
+    SouborDavky(dir.path() + "/DAVDEN.000");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable())
+        GTEST_SKIP() << "the user may write into any folder";
+    TVysledekDavky vysledek;
+    vysledek.PZ = {true, true, 1, 0, 0};
+    vysledek.Den = {true, false, 1, 0, 0};
+    const QStringList radky = UklidDavky(dir.path(), vysledek, QDateTime::currentDateTime());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(radky.size(), 1);
+    EXPECT_TRUE(radky[0].startsWith("Do složky dávky ")) << radky[0].toStdString();
+    EXPECT_TRUE(radky[0].endsWith(" nelze zapisovat: soubory dávky nebyly smazány ani přesunuty."));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"DAVDEN.000", "DAVPZ.000"}));
 }
 
 TEST(DosBatchTest, SourceVersionAndDataSubfolderOfTheInstallation) {

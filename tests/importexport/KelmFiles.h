@@ -3,6 +3,8 @@
 // format: a header of the record count (int32) and the record length (uint16), then the records.
 
 #include "importexport/KelmData.h"
+#include "platform/db/TTable.h"
+#include "system/DmG.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -90,6 +92,75 @@ inline void Zapis(const QString &path, const QByteArray &bytes) {
 inline QByteArray Katalog(const QByteArray &uloha, const QByteArray &soubor, const QByteArray &ar,
                           const QByteArray &cesta) {
     return Text(uloha, 8) + Text(soubor, 8) + Packed(ar) + Text(cesta, 79) + Text("", 11);
+}
+
+// A field of a table's description in the metadata: table, offset, kind, name, size, L1, L2.
+struct PoleKelm {
+    const char *tabulka;
+    int offset;
+    const char *typ;
+    const char *nazev;
+    int size, l1, l2;
+};
+
+// The metadata rows of a table (GZIETBLS) and of its fields (GZIEFLDS), as the installation
+// would bring them.
+inline void PopisTabulky(TdmG &g, const char *program, const char *tabulka, bool indexed) {
+    TTable *t = g.taIeTables;
+    t->Append();
+    t->FieldByName(QStringLiteral("Program"))->SetAsString(QLatin1String(program));
+    t->FieldByName(QStringLiteral("LTable"))->SetAsString(QLatin1String(tabulka));
+    t->FieldByName(QStringLiteral("Indexed"))->SetAsBoolean(indexed);
+    t->Post();
+}
+inline void PopisPole(TdmG &g, const char *program, const PoleKelm &p) {
+    TTable *t = g.taIeFields;
+    t->Append();
+    const QVariantList hodnoty{QLatin1String(program),
+                               QLatin1String(p.tabulka),
+                               p.offset,
+                               QLatin1String(p.typ),
+                               QString::fromUtf8(p.nazev),
+                               p.size,
+                               p.l1,
+                               p.l2,
+                               QString(),
+                               false};
+    for (int i = 0; i < hodnoty.size(); ++i)
+        t->Fields()[i]->SetAsVariant(hodnoty[i]);
+    t->Post();
+}
+
+// The receivables of version 8: a deletion mark, then the fields (189 bytes).
+const PoleKelm kPohledavky[] = {
+    {"DAVPZ", 1, "A", "Doklad1", 10, 0, 0},    {"DAVPZ", 11, "A", "PárZn", 10, 0, 0},
+    {"DAVPZ", 21, "A", "Symboly", 20, 0, 0},   {"DAVPZ", 41, "D", "DatumVyst", 0, 0, 0},
+    {"DAVPZ", 47, "D", "DatumDPH", 0, 0, 0},   {"DAVPZ", 53, "D", "DatumSpl", 0, 0, 0},
+    {"DAVPZ", 59, "A", "Firma", 5, 0, 0},      {"DAVPZ", 64, "A", "Druh", 5, 0, 0},
+    {"DAVPZ", 69, "A", "Středisko", 5, 0, 0},  {"DAVPZ", 74, "A", "Výkon", 5, 0, 0},
+    {"DAVPZ", 79, "A", "Zakázka", 5, 0, 0},    {"DAVPZ", 84, "A", "Pozn", 20, 0, 0},
+    {"DAVPZ", 104, "A", "Text", 30, 0, 0},     {"DAVPZ", 134, "A", "Pohl", 1, 0, 0},
+    {"DAVPZ", 135, "F", "Kurz", 0, 5, 3},      {"DAVPZ", 139, "A", "Měna", 3, 0, 0},
+    {"DAVPZ", 142, "F", "BezDaně", 0, 11, 2},  {"DAVPZ", 148, "A", "TypDPH", 5, 0, 0},
+    {"DAVPZ", 153, "F", "Celkem", 0, 11, 2},   {"DAVPZ", 159, "F", "DPHs", 0, 11, 2},
+    {"DAVPZ", 165, "F", "DPHz", 0, 11, 2},     {"DAVPZ", 171, "F", "ZáklDPHs", 0, 11, 2},
+    {"DAVPZ", 177, "F", "ZáklDPHz", 0, 11, 2}, {"DAVPZ", 183, "F", "VCizíMěně", 0, 11, 2},
+};
+
+struct Pohledavka {
+    const char *doklad, *symboly;
+    double vystaveno, dph;
+    const char *firma, *pohl, *mena;
+    double celkem, dphz, zakladz, cizi;
+};
+
+inline QByteArray Zaznam(const Pohledavka &p) {
+    return QByteArray(1, '\0') + Text(p.doklad, 10) + Text("P1", 10) + Text(p.symboly, 20) +
+           Datum(p.vystaveno) + Datum(p.dph) + Datum(p.vystaveno + 14) + Text(p.firma, 5) + Text("", 5) +
+           Text("S1", 5) + Text("", 5) + Text("", 5) + Text("pozn.", 20) + Text("Zbo\xA7\xA1", 30) +
+           Text(p.pohl, 1) + Fixed(1, 3, 4) + Text(p.mena, 3) + Fixed(0, 2, 6) + Text("", 5) +
+           Fixed(p.celkem, 2, 6) + Fixed(0, 2, 6) + Fixed(p.dphz, 2, 6) + Fixed(0, 2, 6) +
+           Fixed(p.zakladz, 2, 6) + Fixed(p.cizi, 2, 6);
 }
 
 } // namespace kelm

@@ -20,14 +20,6 @@ namespace {
 
 using namespace kelm;
 
-struct PoleKelm {
-    const char *tabulka;
-    int offset;
-    const char *typ;
-    const char *nazev;
-    int size, l1, l2;
-};
-
 // The chart of accounts of version 6: a deletion mark, then the fields (64 bytes).
 const PoleKelm kRozvrh[] = {
     {"GROZVRH", 1, "A", "Účet", 6, 0, 0},       {"GROZVRH", 7, "A", "Název", 30, 0, 0},
@@ -75,30 +67,9 @@ protected:
         DmLTest::TearDown();
     }
     void Tabulka(const char *program, const char *tabulka, bool indexed) {
-        TTable *t = g->taIeTables;
-        t->Append();
-        t->FieldByName(QStringLiteral("Program"))->SetAsString(QLatin1String(program));
-        t->FieldByName(QStringLiteral("LTable"))->SetAsString(QLatin1String(tabulka));
-        t->FieldByName(QStringLiteral("Indexed"))->SetAsBoolean(indexed);
-        t->Post();
+        PopisTabulky(*g, program, tabulka, indexed);
     }
-    void Radek(const char *program, const PoleKelm &p) {
-        TTable *t = g->taIeFields;
-        t->Append();
-        const QVariantList hodnoty{QLatin1String(program),
-                                   QLatin1String(p.tabulka),
-                                   p.offset,
-                                   QLatin1String(p.typ),
-                                   QString::fromUtf8(p.nazev),
-                                   p.size,
-                                   p.l1,
-                                   p.l2,
-                                   QString(),
-                                   false};
-        for (int i = 0; i < hodnoty.size(); ++i)
-            t->Fields()[i]->SetAsVariant(hodnoty[i]);
-        t->Post();
-    }
+    void Radek(const char *program, const PoleKelm &p) { PopisPole(*g, program, p); }
     // The chart: two accounts, one deleted, a second 311000 that the chart refuses, one more.
     void Rozvrh() {
         Zapis(data1 + QStringLiteral("/GROZVRH.001"),
@@ -145,8 +116,8 @@ protected:
         TVarnel5xCatalog katalog(instalace, 6);
         return ImportTabulky(
             &katalog, 6, {instalace, data1, {}}, QStringLiteral("GROZVRH"),
-            [this](TKelmData &d, int krok, int &chyb, const TKelmProgress &p) {
-                return ImportRozvrhu(d, krok, chyb, p, *l->taRozvrh, *l->taDoklRady);
+            [this](TKelmData &d, int krok, TImportSouhrn &s, const TKelmProgress &p) {
+                return ImportRozvrhu(d, krok, s, p, *l->taRozvrh, *l->taDoklRady);
             },
             progress);
     }
@@ -216,7 +187,7 @@ TEST_F(KelmImportTest, TablesThatCannotBeReadAreRefused) {
     EXPECT_EQ(volani, 0);
     // Refused before the first record: the routine is not called.
     bool zavolana = false;
-    const TKelmRutina rutina = [&zavolana](TKelmData &, int, int &, const TKelmProgress &) {
+    const TKelmRutina rutina = [&zavolana](TKelmData &, int, TImportSouhrn &, const TKelmProgress &) {
         return zavolana = true;
     };
     EXPECT_FALSE(ImportTabulky(&katalog, 6, slozky, "GROZVRH", rutina, odmitni));
@@ -248,38 +219,6 @@ TEST_F(KelmImportTest, TablesThatCannotBeReadAreRefused) {
                            "Chyba při převodu dat z DAVDR.000.\nChybí popis struktury v metadatech."}));
 }
 
-// The receivables of version 8: a deletion mark, then the fields (189 bytes).
-const PoleKelm kPohledavky[] = {
-    {"DAVPZ", 1, "A", "Doklad1", 10, 0, 0},    {"DAVPZ", 11, "A", "PárZn", 10, 0, 0},
-    {"DAVPZ", 21, "A", "Symboly", 20, 0, 0},   {"DAVPZ", 41, "D", "DatumVyst", 0, 0, 0},
-    {"DAVPZ", 47, "D", "DatumDPH", 0, 0, 0},   {"DAVPZ", 53, "D", "DatumSpl", 0, 0, 0},
-    {"DAVPZ", 59, "A", "Firma", 5, 0, 0},      {"DAVPZ", 64, "A", "Druh", 5, 0, 0},
-    {"DAVPZ", 69, "A", "Středisko", 5, 0, 0},  {"DAVPZ", 74, "A", "Výkon", 5, 0, 0},
-    {"DAVPZ", 79, "A", "Zakázka", 5, 0, 0},    {"DAVPZ", 84, "A", "Pozn", 20, 0, 0},
-    {"DAVPZ", 104, "A", "Text", 30, 0, 0},     {"DAVPZ", 134, "A", "Pohl", 1, 0, 0},
-    {"DAVPZ", 135, "F", "Kurz", 0, 5, 3},      {"DAVPZ", 139, "A", "Měna", 3, 0, 0},
-    {"DAVPZ", 142, "F", "BezDaně", 0, 11, 2},  {"DAVPZ", 148, "A", "TypDPH", 5, 0, 0},
-    {"DAVPZ", 153, "F", "Celkem", 0, 11, 2},   {"DAVPZ", 159, "F", "DPHs", 0, 11, 2},
-    {"DAVPZ", 165, "F", "DPHz", 0, 11, 2},     {"DAVPZ", 171, "F", "ZáklDPHs", 0, 11, 2},
-    {"DAVPZ", 177, "F", "ZáklDPHz", 0, 11, 2}, {"DAVPZ", 183, "F", "VCizíMěně", 0, 11, 2},
-};
-
-struct Pohledavka {
-    const char *doklad, *symboly;
-    double vystaveno, dph;
-    const char *firma, *pohl, *mena;
-    double celkem, dphz, zakladz, cizi;
-};
-
-QByteArray Zaznam(const Pohledavka &p) {
-    return QByteArray(1, '\0') + Text(p.doklad, 10) + Text("P1", 10) + Text(p.symboly, 20) +
-           Datum(p.vystaveno) + Datum(p.dph) + Datum(p.vystaveno + 14) + Text(p.firma, 5) + Text("", 5) +
-           Text("S1", 5) + Text("", 5) + Text("", 5) + Text("pozn.", 20) + Text("Zbo\xA7\xA1", 30) +
-           Text(p.pohl, 1) + Fixed(1, 3, 4) + Text(p.mena, 3) + Fixed(0, 2, 6) + Text("", 5) +
-           Fixed(p.celkem, 2, 6) + Fixed(0, 2, 6) + Fixed(p.dphz, 2, 6) + Fixed(0, 2, 6) +
-           Fixed(p.zakladz, 2, 6) + Fixed(p.cizi, 2, 6);
-}
-
 TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
     Tabulka("Varnel8", "DAVPZ", true);
     for (const PoleKelm &p : kPohledavky)
@@ -307,7 +246,8 @@ TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
         data1 + QStringLiteral("/DAVPZ.000"),
         Soubor({Zaznam({"FAV123", "v12345,k0308", brezen, brezen, "ABC", "P", "CZK", 12100, 2100, 10000, 0}),
                 Zaznam({"XYZ7", "", brezen, 0, "", "P", "CZK", 5, 0, 0, 0}),
-                Zaznam({"FAV9", "778899", brezen, 0, "", "Z", "", 12500, 0, 0, 500})},
+                Zaznam({"FAV9", "778899", brezen, 0, "", "Z", "", 12500, 0, 0, 500}),
+                Zaznam({"FAV10", "", brezen, 0, "", "Z", "", 1000, 0, 0, 0})},
                189));
 
     QStringList hlaseni;
@@ -318,11 +258,11 @@ TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
     const TCilePohledavek cile{*l, pz, *l->taMeny, *l->taAdresy, QStringLiteral("CZK"), Root("utils")};
     EXPECT_TRUE(ImportTabulky(
         nullptr, 8, {instalace, data1, {}}, QStringLiteral("DAVPZ"),
-        [&cile](TKelmData &d, int, int &chyb, const TKelmProgress &p) {
-            return ImportPohledavek(d, 8, chyb, p, cile);
+        [&cile](TKelmData &d, int, TImportSouhrn &s, const TKelmProgress &p) {
+            return ImportPohledavek(d, 8, s, p, cile);
         },
         progress));
-    EXPECT_EQ(hlaseni, (QStringList{"0/3", "0/3", "1/3", "2/3", "3/3"}));
+    EXPECT_EQ(hlaseni, (QStringList{"0/4", "0/4", "1/4", "2/4", "3/4", "4/4"}));
 
     QStringList radky;
     for (pz.First(); !pz.Eof(); pz.Next()) {
@@ -340,11 +280,14 @@ TEST_F(KelmImportTest, ReceivablesOfADosBatchBecomeDocumentsOfTheirSeries) {
                          "FAV0001|FAV|0001|5.3.2003|19.3.2003|12345|0308|12100|12100|CZK|1|P|P|True|5.3.2003|"
                          "2100|10000|Alfa|Novák|12345678|True|Zboží|pozn.(FAV123)|PZ|?|N|S1|P1",
                          "FAV0002|FAV|0002|5.3.2003|19.3.2003|778899||500|12500||1|V|V|False||0|0||||False|"
-                         "Zboží|pozn.(FAV9)|PZ|?|N|S1|P1"}));
+                         "Zboží|pozn.(FAV9)|PZ|?|N|S1|P1",
+                         // A blank currency without a foreign amount: the amount in crowns.
+                         "FAV0003|FAV|0003|5.3.2003|19.3.2003|||1000|1000||1|V|V|False||0|0||||False|"
+                         "Zboží|pozn.(FAV10)|PZ|?|N|S1|P1"}));
     EXPECT_EQ(Log(), QStringLiteral("Import pohledávek a závazků\r\n"
                                     "Doklad XYZ7 nemá v dokladových řadách odpovídající řadu.\r\n"
-                                    "přeneseno záznamů: 2\r\nnepřeneseno: 1\r\n\r\n"));
-    EXPECT_EQ(pz.MarkedRows()->Count(), 2);
+                                    "přeneseno záznamů: 3\r\nnepřeneseno: 1\r\n\r\n"));
+    EXPECT_EQ(pz.MarkedRows()->Count(), 3);
 }
 
 TEST_F(KelmImportTest, TheServerFolderComesFromTheParameterTable) {

@@ -1,13 +1,14 @@
 // The table check of a data folder: real tables written by the engine, then damaged byte by
 // byte; each damage is found and reported with its code, repaired where a repair is possible,
 // and the repaired table read back through pxlib with every record that survived intact.
+// Password-protected tables (written by pxlib) are checked with the password asked once a run
+// and never written.
 
 #include "maintenance/CheckDatabaseTables.h"
 #include "maintenance/FormPswd.h"
 #include "maintenance/PxHeader.h"
 #include "maintenance/TablePasswords.h"
 #include "maintenance/UdrzbaDat.h"
-#include "platform/db/TSession.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 #include "system/SystemApp.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The block decryption and the password checksum of protected Paradox tables, from Debian's
 // pxlib (libpx.so.0). The library exports them but its public header does not declare them:
-// these are the signatures of pxlib 0.6.8. tests/platform/paradox/TablePasswordTest.cpp pins
+// these are the signatures of pxlib 0.6.8. tests/platform/db/TablePasswordTest.cpp pins
 // them against tables pxlib itself protected. Only Passwords.cpp calls them.
 
 extern "C" {

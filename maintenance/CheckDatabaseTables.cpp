@@ -11,7 +11,6 @@
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "platform/db/TableCheck.h"
-#include "platform/paradox/Passwords.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -283,7 +282,7 @@ bool FolderCheck::Unlock(const QString &path) {
 
 void FolderCheck::ReportNotWritten(quint8 phase, quint8 state, bool needed) {
     Report(phase, state, needed ? checkcode::Protected : checkcode::ProtectedNotWritten,
-           px::protectedTableNotWritten());
+           tablecheck::ProtectedTableNotWritten());
 }
 
 bool FolderCheck::Pass(const QString &path) {

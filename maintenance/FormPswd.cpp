@@ -4,7 +4,7 @@
 #include "lib/AskValue.h"
 #include "lib/MessageBoxes.h"
 #include "platform/core/Exceptions.h"
-#include "platform/paradox/Passwords.h"
+#include "platform/db/TableCheck.h"
 #include "ui_FormPswd.h"
 
 #include <QtGui/QCursor>
@@ -52,7 +52,7 @@ bool TFormPswd::CloseQuery() {
         return false;
     // Every key set takes the same checksum (only the default one can be switched to): the first
     // of the list is the one the password fits.
-    if (!m_keySets.isEmpty() && PxPasswordChecksum(typed) == m_checksum) {
+    if (!m_keySets.isEmpty() && tablecheck::PasswordChecksum(typed) == m_checksum) {
         m_keySet = m_keySets.first();
         return true;
     }

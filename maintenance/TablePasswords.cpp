@@ -3,7 +3,7 @@
 #include "maintenance/Logging.h"
 #include "platform/core/Application.h"
 #include "platform/db/TSession.h"
-#include "platform/paradox/Passwords.h"
+#include "platform/db/TableCheck.h"
 
 #include <algorithm>
 
@@ -52,7 +52,7 @@ void TTablePasswords::AddTablePassword(const QString &keySet, const QString &pas
     }
     if (password.isEmpty())
         return;
-    const quint32 checksum = PxPasswordChecksum(password);
+    const quint32 checksum = tablecheck::PasswordChecksum(password);
     if (std::find(it->Checksums.begin(), it->Checksums.end(), checksum) != it->Checksums.end())
         return;
     Session().AddPassword(password);

@@ -5,6 +5,7 @@
 #include "lib/IniFiles.h"
 #include "maintenance/Logging.h"
 #include "maintenance/PxHeader.h"
+#include "maintenance/TablePasswords.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
@@ -169,6 +170,12 @@ public:
 
 private:
     void CheckTable(const QString &path);
+    // A protected table's password from the run's cache, else asked for; false when the user
+    // skips the table (reported). The user's end of the run raises EAbort.
+    bool Unlock(const QString &path);
+    // Reports a step that would write the protected table in hand: `needed` when the table is
+    // damaged and stays so.
+    void ReportNotWritten(quint8 phase, quint8 state, bool needed);
     // One pass of the check; true when it must start again (a header was put in).
     bool Pass(const QString &path);
     void Report(quint8 phase, quint8 state, int code = 0, const QString &text = QString());
@@ -195,6 +202,7 @@ private:
     TCallbackRecord m_record, m_row;
     std::optional<T_PxHeader> m_header;
     bool m_verified = false, m_good = false, m_repairable = false, m_errorsFound = false;
+    bool m_protected = false; // read only: the engine writes no protected table
     bool m_tableHeaderReplaced = false;
     QByteArray m_replacedHeader; // the table's own header bytes while a template's stand in
     std::bitset<256> m_codes;
@@ -255,8 +263,31 @@ void FolderCheck::CheckTable(const QString &path) {
     m_header.reset();
 }
 
+bool FolderCheck::Unlock(const QString &path) {
+    const quint32 checksum = m_header->PasswordChecksum();
+    TTablePasswords &passwords = TablePasswords();
+    QString keySet;
+    if (passwords.Find(checksum, keySet))
+        return true;
+    QString password;
+    if (!passwords.AskTablePassword(QFileInfo(path).completeBaseName(), checksum, keySet, password)) {
+        Report(
+            cpVerify, csEnd, checkcode::ProtectedNotWritten,
+            QStringLiteral("Tabulka je chráněna heslem; heslo nebylo zadáno, tabulka nebyla zkontrolována."));
+        return false;
+    }
+    passwords.AddTablePassword(keySet, password);
+    return true;
+}
+
+void FolderCheck::ReportNotWritten(quint8 phase, quint8 state, bool needed) {
+    Report(phase, state, needed ? checkcode::Protected : checkcode::ProtectedNotWritten,
+           tablecheck::ProtectedTableNotWritten());
+}
+
 bool FolderCheck::Pass(const QString &path) {
     m_verified = true;
+    m_protected = false;
     m_good = true;
     m_repairable = true;
     m_errorsFound = false;
@@ -278,13 +309,11 @@ bool FolderCheck::Pass(const QString &path) {
                    kCannotCheck + kUnsupported.arg(QDir::toNativeSeparators(path)));
             return false;
         }
-        if (m_header->PasswordChecksum() != 0 || m_header->HasAuxPasswords()) {
-            // Protected tables are neither opened nor changed: the program does not take passwords.
-            Report(cpVerify, csEnd, checkcode::Protected,
-                   QStringLiteral("Tabulka je chráněna heslem; program chráněné tabulky nekontroluje ani "
-                                  "neopravuje."));
+        // A protected table is checked with its password and read only: every repair, the
+        // orphans' deletion and packing are left out and reported.
+        m_protected = m_header->PasswordChecksum() != 0;
+        if (m_protected && !Unlock(path))
             return false;
-        }
         const QString val = Beside(path, QStringLiteral(".VAL"));
         QFile valFile(val);
         if (valFile.exists() && !valFile.open(QIODevice::ReadWrite))
@@ -295,7 +324,8 @@ bool FolderCheck::Pass(const QString &path) {
             if (valFile.getChar(&first) && quint8(first) != m_header->ValByte()) {
                 m_good = false;
                 Report(cpVerify, csReport, checkcode::ValVersion, QStringLiteral("Chybná verze VAL souboru"));
-                if (m_mode != cmCheckOnly) {
+                // A protected table's validity file stays; the repair step reports it.
+                if (m_mode != cmCheckOnly && !m_protected) {
                     Report(cpRepair, csBegin);
                     const char byte = char(m_header->ValByte());
                     if (!valFile.seek(0) || valFile.write(&byte, 1) != 1 || !valFile.flush())
@@ -320,7 +350,7 @@ bool FolderCheck::Pass(const QString &path) {
             throw EAbort();
         if (!m_header)
             m_errorsFound = true;
-        else if (m_mode != cmRebuildWithoutVerify) {
+        else if (m_mode != cmRebuildWithoutVerify || m_protected) { // a protected one is not rebuilt
             try {
                 StepTo verifying(m_owner, cpgVerify);
                 rows = tablecheck::VerifyTable(path, &verifying);
@@ -386,7 +416,9 @@ bool FolderCheck::Pass(const QString &path) {
 
     if (m_verified) {
         const bool repair = !(m_mode == cmCheckOnly || (m_mode == cmRepair && m_good));
-        if (repair) {
+        if (repair && m_protected)
+            ReportNotWritten(cpRepair, csEnd, !m_good); // a sound table goes on to the next steps
+        else if (repair) {
             Report(cpRepair, csBegin);
             if (!m_repairable) {
                 Report(cpVerify, csReport, checkcode::Unrepairable,
@@ -576,6 +608,10 @@ void FolderCheck::CheckAutoInc(const QString &path) {
     m_good = false;
     if (m_mode == cmCheckOnly)
         return;
+    if (m_protected) {
+        ReportNotWritten(cpRepair, csEnd, true);
+        return;
+    }
     Report(cpRepair, csBegin);
     m_header->SetAutoIncValue(quint32(*maximum));
     m_header->Write(path, T_PxHeader::phBase);
@@ -587,8 +623,9 @@ void FolderCheck::CheckOrphanRules(const QString &path) {
     Report(cpOrphans, csBegin);
     int removed = 0, found = 0;
     try {
+        // In a protected table the orphans are only counted.
         CheckOrphans(m_owner, m_memory, m_folder, QFileInfo(path).completeBaseName(), m_rules->FileName(),
-                     m_mode, removed, found);
+                     m_protected ? int(cmCheckOnly) : m_mode, removed, found);
     } catch (const EDBEngineError &e) {
         Report(cpOrphans, csEnd, e.ErrorCode(),
                QStringLiteral("Nemohu zjistit nepřiřazené záznamy:") + e.Message());
@@ -604,6 +641,8 @@ void FolderCheck::CheckOrphanRules(const QString &path) {
                        : QStringLiteral("Odstraněno %1 nepřiřazených záznamů. Některé nepřiřazené "
                                         "záznamy nebyly vymazány.")
                              .arg(removed));
+        else if (m_mode != cmCheckOnly && m_protected)
+            ReportNotWritten(cpOrphans, csReport, false);
         else if (m_mode != cmCheckOnly)
             Report(cpOrphans, csReport, checkcode::Orphans,
                    QStringLiteral("Nepřiřazené záznamy nelze vymazat"));
@@ -612,6 +651,10 @@ void FolderCheck::CheckOrphanRules(const QString &path) {
 }
 
 void FolderCheck::Pack(const QString &path) {
+    if (m_protected) {
+        ReportNotWritten(cpPack, csEnd, false);
+        return;
+    }
     Report(cpPack, csBegin);
     try {
         if (m_owner.OnCheckProgress(cpgPack, 0, QString()))

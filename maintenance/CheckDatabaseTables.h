@@ -55,7 +55,11 @@ constexpr int ValVersion = 201;
 constexpr int AutoInc = 202;
 constexpr int Orphans = 203;
 constexpr int UnsupportedVersion = 204;
+// A protected table (read only): a repair it needs is not made (205); a step that would write
+// a sound one (a rebuild of every table, orphans' deletion, packing) is left out, or the table
+// is skipped for want of its password (206).
 constexpr int Protected = 205;
+constexpr int ProtectedNotWritten = 206;
 constexpr int NoHeader = 21;
 constexpr int NoCode = 39;
 constexpr int HeaderRebuildFailed = 8961; // the engine's "corrupt header"

@@ -1,7 +1,7 @@
 #pragma once
 // The header of a Paradox table file as the table check reads it: every version from 3.0 on,
-// protected tables included (the storage engine itself opens only level 5 to 7 without a
-// password), with the checks that its parts agree. Chosen parts can be written back into a
+// protected tables included (the storage engine itself opens only level 5 to 7, a protected one
+// with a password of the run), with the checks that its parts agree. Chosen parts can be written back into a
 // file of the same layout (after a repair of the autoincrement generator).
 
 #include "platform/core/Exceptions.h"

@@ -4,10 +4,12 @@
 #include "lib/FileUtils.h"
 #include "lib/TextUtils.h"
 #include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormPswd.h"
 #include "maintenance/FormUdrzba.h"
 #include "maintenance/FormZalArchivace.h"
 #include "maintenance/FormZalObnova.h"
 #include "maintenance/Logging.h"
+#include "maintenance/TablePasswords.h"
 #include "maintenance/UdrzbaItems.h"
 #include "platform/core/Application.h"
 #include "platform/ui/RtfText.h"
@@ -221,4 +223,5 @@ void TUdrzbaMaintenance::SetEventJournalActive(bool active) {
 void RegisterMaintenance() {
     SystemApp().Providers().UdrzbaDat.Register(std::make_unique<TUdrzbaDat>());
     SystemApp().Providers().Maintenance.Register(std::make_unique<TUdrzbaMaintenance>());
+    MaintenanceProviders().TablePasswordDialog.Register(std::make_unique<TFormPswdDialog>());
 }

@@ -281,9 +281,12 @@ bool TUdrzbaFirmaItem::OnCheckReport(const TCallbackRecord &r) {
         operation(QString());
     }
     const auto report = [&](const QString &text) {
-        m_tableResult = std::max<quint8>(
-            m_tableResult,
-            r.Phase == cpVerify && r.State == csReport && r.Code == checkcode::Unrepairable ? 2 : 1);
+        // A damaged table left so (unrepairable, or protected) keeps the unit's calculations
+        // from running on it.
+        const bool damaged =
+            (r.Phase == cpVerify && r.State == csReport && r.Code == checkcode::Unrepairable) ||
+            r.Code == checkcode::Protected;
+        m_tableResult = std::max<quint8>(m_tableResult, damaged ? 2 : 1);
         Message(m_currentFile, text);
     };
     const QString zaznamu = QStringLiteral("záznamů");

@@ -7,7 +7,9 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev
   libicu-dev libsqlite3-dev libzip-dev libsodium-dev
-  libgtest-dev libgmock-dev libbenchmark-dev pxlib-dev
+  # pxlib decrypts password-protected Paradox tables (and reads tables back in the tests).
+  pxlib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   xdg-utils
   # Qt's own texts in Czech (the standard buttons, the file dialog).

@@ -32,6 +32,7 @@
 #include "importexport/ImportExportProviders.h"
 #include "lib/LibReportFunctions.h"
 #include "lib/PrintersAndScreen.h"
+#include "maintenance/TablePasswords.h"
 #include "maintenance/UdrzbaDat.h"
 #include "platform/report/ReportExport.h"
 #include "platform/ui/Logging.h"
@@ -230,7 +231,9 @@ QStringList ProvidersDerivedFromNull() {
            // the data closing: the office module
            UzaverkaProviders().RegisteredNull() +
            // the report data: the office module's tables
-           ReportDataProviders().RegisteredNull();
+           ReportDataProviders().RegisteredNull() +
+           // the table check: the password dialog
+           MaintenanceProviders().RegisteredNull();
 }
 
 QStringList UnregisteredProviders() {
@@ -242,7 +245,9 @@ QStringList UnregisteredProviders() {
            // the data closing: the office module
            UzaverkaProviders().Unregistered() +
            // the report data: the office module's tables
-           ReportDataProviders().Unregistered();
+           ReportDataProviders().Unregistered() +
+           // the table check: the password dialog
+           MaintenanceProviders().Unregistered();
 }
 
 int RunProgram(bool headless, bool *ran) {

@@ -11,6 +11,7 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/LockWait.h"
+#include "platform/paradox/Passwords.h"
 #include "platform/paradox/Table.h"
 
 #include <QtCore/QDir>
@@ -414,6 +415,18 @@ QStringList TSession::GetNetUserList() const {
     if (!m_netFile)
         return {NetUserName()};
     return m_netFile->users();
+}
+
+void TSession::AddPassword(const QString &password) {
+    px::addPasswordChecksum(PxPasswordChecksum(password));
+}
+
+void TSession::RemovePassword(const QString &password) {
+    px::removePasswordChecksum(PxPasswordChecksum(password));
+}
+
+void TSession::RemoveAllPasswords() {
+    px::forgetPasswords();
 }
 
 QString TSession::FindTableFile(const QString &path) const {

@@ -172,6 +172,15 @@ public:
     // Removes the lock file when no running program holds it; false when it stays.
     bool RemoveStaleLockFile(const QString &path);
 
+    // --- passwords of protected tables ----------------------------------------------------------
+    // A table protected by a password given here opens for the rest of the run, for reading
+    // only. The engine's key ring keeps only the password's checksum, in memory (it is all the
+    // engine needs to decrypt the table; platform/paradox/Passwords.h). An empty password is
+    // no password.
+    void AddPassword(const QString &password);
+    void RemovePassword(const QString &password);
+    void RemoveAllPasswords();
+
     // The dataset family's side.
     void AddDatabase(TDatabase *database);
     void RemoveDatabase(TDatabase *database);

@@ -1,6 +1,7 @@
 #include "platform/db/TableCheck.h"
 
 #include "platform/paradox/Cursor.h"
+#include "platform/paradox/Passwords.h"
 #include "platform/paradox/Scanner.h"
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableSalvage.h"
@@ -66,6 +67,14 @@ std::optional<qint64> MaxAutoIncValue(const QString &path) {
     while (scan.next())
         maximum = std::max(maximum, scan.view().asInteger(field));
     return maximum;
+}
+
+quint32 PasswordChecksum(const QString &password) {
+    return PxPasswordChecksum(password);
+}
+
+QString ProtectedTableNotWritten() {
+    return px::protectedTableNotWritten();
 }
 
 } // namespace tablecheck

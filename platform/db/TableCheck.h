@@ -46,4 +46,9 @@ void PackTable(const QString &path);
 // records.
 std::optional<qint64> MaxAutoIncValue(const QString &path);
 
+// Protected tables (platform/paradox/Passwords.h): the checksum a protected table keeps for a
+// password (0 for an empty one), and what a refused write of such a table says.
+quint32 PasswordChecksum(const QString &password);
+QString ProtectedTableNotWritten();
+
 } // namespace tablecheck

@@ -147,7 +147,9 @@ void BlockChain::trust() {
 
 void BlockChain::saveCache() noexcept {
     try {
-        if (!m_t.isOpen || m_t.broken || size() < chaincache::MinBlocks || !m_t.m_viewStamp.known())
+        // A protected table's keys are not written in clear beside it.
+        if (!m_t.isOpen || m_t.broken || size() < chaincache::MinBlocks || !m_t.m_viewStamp.known() ||
+            m_t.header.passwordChecksum != 0)
             return;
         const chaincache::Validity validity = chaincache::Validity::of(m_t.header, m_t.m_viewStamp);
         if (m_cacheValidity && *m_cacheValidity == validity)

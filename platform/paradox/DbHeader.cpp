@@ -3,6 +3,7 @@
 #include "platform/core/Cp1250.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/FieldCodec.h"
+#include "platform/paradox/Passwords.h"
 
 #include <QtCore/QSet>
 
@@ -123,7 +124,7 @@ int DbHeader::declaredHeaderSize(const QByteArray &first) {
     return first.size() < 4 ? 0 : le16(first.constData() + oHeaderSize);
 }
 
-DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString &path) {
+DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString &path, bool withPasswords) {
     if (bytes.size() < FixedSize)
         corrupt(path, QStringLiteral("soubor je kratší než hlavička tabulky."));
     const char *p = bytes.constData();
@@ -141,12 +142,13 @@ DbHeader DbHeader::parse(const QByteArray &bytes, qint64 fileSize, const QString
         raise(err::OlderVersion, QStringLiteral("Nepodporovaná verze Paradoxu (%1) v souboru %2.")
                                      .arg(h.version)
                                      .arg(shownName(path)));
-    if (le32(p + oEncryption2) != 0 ||
-        (le32(p + oEncryption1) != 0 && le32(p + oEncryption1) != kNoChecksumMarker) || p[oAuxPasswords] != 0)
-        raise(err::PasswordRequired,
-              QStringLiteral(
-                  "Tabulka %1 je chráněna heslem (zašifrovaná). Zašifrované tabulky program neotevírá.")
-                  .arg(shownName(path)));
+    // From level 4 the checksum of the master password lies in the extension; auxiliary
+    // passwords come only with a master one.
+    h.passwordChecksum = le32(p + oEncryption2);
+    const bool oddMarker = le32(p + oEncryption1) != 0 && le32(p + oEncryption1) != kNoChecksumMarker;
+    if ((h.passwordChecksum == 0 && (oddMarker || p[oAuxPasswords] != 0)) ||
+        (h.passwordChecksum != 0 && !(withPasswords && passwordKnown(h.passwordChecksum))))
+        raise(err::PasswordRequired, QStringLiteral("Tabulka %1 je chráněna heslem.").arg(shownName(path)));
 
     h.headerSize = le16(p + oHeaderSize);
     h.recordSize = le16(p + oRecordSize);

@@ -34,6 +34,7 @@ struct DbHeader {
     quint32 autoInc = 0;
     quint16 firstFree = 0;
     quint32 changeCounter = 0;
+    quint32 passwordChecksum = 0; // of a protected table (its blocks are encrypted); 0: none
     int codePage = 0;
     CodePage charset; // the code page's converter: names and text of the table
     QString sortOrderName;
@@ -46,7 +47,10 @@ struct DbHeader {
     // Parses and checks a header. `bytes` holds what the file has from offset 0 (at least
     // the header if the file is sound); fileSize is the file's length. Throws EDBEngineError
     // (HeaderCorrupt, OlderVersion, PasswordRequired, NoLanguageDriver) naming `path`.
-    static DbHeader parse(const QByteArray &bytes, qint64 fileSize, const QString &path);
+    // A protected table parses only with `withPasswords` and a password of its checksum in the
+    // run's key ring (Passwords.h); else PasswordRequired.
+    static DbHeader parse(const QByteArray &bytes, qint64 fileSize, const QString &path,
+                          bool withPasswords = false);
     // The header size a file declares, or 0 when `first` is too short to tell.
     static int declaredHeaderSize(const QByteArray &first);
     // A fresh header of an empty table. The definition must be valid (validateDef).

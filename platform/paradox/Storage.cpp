@@ -4,6 +4,7 @@
 #include "platform/core/VFile.h"
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/Logging.h"
+#include "platform/paradox/Passwords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,15 +36,33 @@ void Storage::attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize,
     f.file = std::move(file);
 }
 
-void Storage::readBytes(FileId id, quint32 page, QByteArray &data) const {
+qint64 Storage::readBytes(FileId id, quint32 page, QByteArray &data) const {
     const FileState &f = m_files[id];
     const qint64 got = f.file->readAt(offsetOf(id, page), data.data(), data.size());
     if (got == data.size())
-        return;
+        return got;
     if (page != f.shortPage || got <= 0)
         raiseCorrupt(err::FileCorrupt, f.path,
                      QStringLiteral("blok %1 je neúplný (soubor je zkrácený).").arg(page));
     std::memset(data.data() + got, 0, size_t(data.size() - got));
+    return got;
+}
+
+bool Storage::encrypted(FileId id, quint32 page) const {
+    // The .DB header is never encrypted; the .MB is, from its first byte.
+    return m_encryption != 0 && (id == Mb || page > 0);
+}
+
+void Storage::decrypt(FileId id, quint32 page, QByteArray &data, qint64 got) const {
+    if (id == Db) {
+        decryptDbBlock(data.data(), int(data.size()), m_encryption, page);
+        return;
+    }
+    // A last page cut short: only what the file holds is decrypted, the rest stays zeros.
+    const int units = int((got + 255) / 256);
+    decryptMbBytes(data.data(), std::min(int(data.size()), units * 256), m_encryption);
+    if (got < data.size())
+        std::memset(data.data() + got, 0, size_t(data.size() - got));
 }
 
 qint64 Storage::offsetOf(FileId id, quint32 page) const {
@@ -77,8 +96,14 @@ QByteArray Storage::readPage(FileId id, quint32 page, int len) {
         m_spare.pop_back();
         m_spareBytes -= data.size();
     }
-    data.resize(len);
-    readBytes(id, page, data);
+    // An encrypted page decrypts only whole: it is read whole and then cut to `len`.
+    const bool decrypting = encrypted(id, page);
+    data.resize(decrypting ? lengthOf(id, page) : len);
+    const qint64 got = readBytes(id, page, data);
+    if (decrypting) {
+        decrypt(id, page, data, got);
+        data.truncate(len);
+    }
     return data;
 }
 
@@ -202,6 +227,10 @@ quint32 Storage::append(FileId id) {
 void Storage::begin() {
     if (m_active)
         throw EAssertionFailed(QStringLiteral("Vnorena transakce"));
+    // Pages are held decrypted: written back they would destroy an encrypted table. The table
+    // refuses every change before it gets here (TableImpl::checkWritable).
+    if (m_encryption != 0)
+        throw EAssertionFailed(QStringLiteral("Zápis do chráněné tabulky"));
     for (FileState &f : m_files) {
         if (!f.file)
             continue;

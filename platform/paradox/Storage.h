@@ -48,6 +48,9 @@ public:
     void attach(FileId id, std::unique_ptr<vfs::File> file, int headerSize, int pageSize,
                 bool shortLastPage = false, const vfs::FileStamp &stamp = {});
     void setHooks(StorageHooks *hooks) { m_hooks = hooks; }
+    // A protected table's password checksum (before any page is read): its data blocks and its
+    // whole .MB are decrypted as they are read (Passwords.h). 0: plain files.
+    void setEncryption(quint32 checksum) { m_encryption = checksum; }
     bool has(FileId id) const { return bool(m_files[id].file); }
     const QString &path(FileId id) const { return m_files[id].path; }
     int pageSize(FileId id) const { return m_files[id].pageSize; }
@@ -165,7 +168,10 @@ private:
     void checkFileIntact(const FileState &f);
     void checkFilesIntact();
     QByteArray readPage(FileId id, quint32 page, int len);
-    void readBytes(FileId id, quint32 page, QByteArray &data) const;
+    // The bytes read from the file (a last page cut short is filled up with zeros).
+    qint64 readBytes(FileId id, quint32 page, QByteArray &data) const;
+    bool encrypted(FileId id, quint32 page) const;
+    void decrypt(FileId id, quint32 page, QByteArray &data, qint64 got) const;
 
     vfs::FileSystem &m_fs;
     Journal m_journal;
@@ -192,6 +198,7 @@ private:
     bool m_writing = false;             // between beginPhysicalWrite and endPhysicalWrite
     bool m_written[2] = {false, false}; // files this transaction has written pages to
     StorageHooks *m_hooks = nullptr;
+    quint32 m_encryption = 0;
 };
 
 } // namespace px

@@ -12,7 +12,7 @@
 //   0x0E first and 0x10 last block of the chain, 0x21 fields, 0x23 key fields, 0x25 0xFF00FF00,
 //   0x29 sort order (0x53 "anczechw"), 0x39 version (0x0C = level 7), 0x3A = blocks in the file,
 //   0x49 u32 last autoincrement value, 0x4D u16 first free block, 0x51 end of the meaningful
-//   header, 0x58/0x5A 0x010C, 0x5C password checksum (non-zero: encrypted, refused),
+//   header, 0x58/0x5A 0x010C, 0x5C password checksum (non-zero: protected; read only, Passwords.h),
 //   0x64 highest field number + 1, 0x66/0x6E offsets (from 0x58) of the field numbers and of
 //   the sort-order name, 0x6A code page (1250), 0x74 u32 our change counter.
 //   From 0x78: field descriptors (type, size), table-name pointer, field-name pointers, the
@@ -284,7 +284,8 @@ public:
     static QString findTableFile(const QString &path, vfs::FileSystem *fs = nullptr);
     static bool exists(const QString &path, vfs::FileSystem *fs = nullptr);
 
-    // Opens a table. Throws EDBEngineError (missing file, damaged or encrypted table).
+    // Opens a table. Throws EDBEngineError (missing file, damaged table, a protected one whose
+    // password the run does not know). A protected table opens for reading only (Passwords.h).
     static std::unique_ptr<Table> open(const QString &path, const OpenOptions &options = {});
 
     // Creates a table from a definition and returns it open for writing. A new file takes the

@@ -6,6 +6,7 @@
 #include "platform/paradox/IndexDefFile.h"
 #include "platform/paradox/Journal.h"
 #include "platform/paradox/Logging.h"
+#include "platform/paradox/Passwords.h"
 #include "platform/paradox/TableRewrite.h"
 #include "platform/paradox/TransactionGroup.h"
 
@@ -181,7 +182,7 @@ void TableImpl::load() {
     } else if (declared < bytes.size()) {
         bytes.truncate(declared);
     }
-    header = DbHeader::parse(bytes, size, paths.db);
+    header = DbHeader::parse(bytes, size, paths.db, true);
 
     def = TableDef();
     def.fields = header.fields;
@@ -215,6 +216,7 @@ void TableImpl::load() {
                            [](const FieldDef &f) { return isBlobType(f.type); });
 
     storage = std::make_unique<Storage>(fs, paths.journal, cacheBytes);
+    storage->setEncryption(header.passwordChecksum);
     storage->setWritable(!readOnly);
     if (m_sharing.hasLockFile())
         storage->setHooks(this);
@@ -227,6 +229,8 @@ void TableImpl::load() {
         const qint64 mbSize = mb->size();
         QByteArray head(BlobFile::BlockSize, '\0');
         head.resize(qsizetype(mb->readAt(0, head.data(), head.size())));
+        if (header.passwordChecksum != 0)
+            decryptMbBytes(head.data(), int(head.size()), header.passwordChecksum);
         BlobFile::checkHeader(head, mbSize, paths.mb);
         storage->attach(Storage::Mb, std::move(mb), BlobFile::BlockSize, BlobFile::BlockSize, true);
         blobs = std::make_unique<BlobFile>(*storage, paths.mb);
@@ -234,7 +238,7 @@ void TableImpl::load() {
     if (!chain.loadCached(stamp))
         chain.load();
     m_viewStamp = stamp;
-    if (blobs && !readOnly)
+    if (blobs && !writeRefused())
         blobs->scan();
 
     def.secondary = indexfile::read(fs, paths.ixd, def.fields, keyed());
@@ -305,6 +309,10 @@ void TableImpl::checkOpen() const {
 
 void TableImpl::checkWritable(bool restructuring) const {
     checkOpen();
+    // The engine reads protected tables but writes no encrypted block.
+    if (header.passwordChecksum != 0)
+        raise(err::TableReadOnly, QStringLiteral("Tabulka %1 je chráněna heslem. %2")
+                                      .arg(shownName(paths.db), protectedTableNotWritten()));
     if (readOnly)
         raise(err::TableReadOnly,
               QStringLiteral("Tabulka %1 je otevřena jen pro čtení.").arg(shownName(paths.db)));
@@ -572,7 +580,7 @@ void TableImpl::rollbackInternal() noexcept {
 
 void TableImpl::reload() {
     const QByteArray bytes = storage->read(Storage::Db, 0);
-    header = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db);
+    header = DbHeader::parse(bytes, storage->fileSize(Storage::Db), paths.db, true);
     chain.load();
     m_viewStamp = storage->stamp(Storage::Db);
     if (blobs)

@@ -69,8 +69,9 @@ public:
     void checkOpen() const;
     // restructuring: a restructure, the one change a table of a foreign sort order takes.
     void checkWritable(bool restructuring = false) const;
-    // Read-only opening, or a sort order whose key order the engine cannot keep.
-    bool writeRefused() const { return readOnly || foreignOrder; }
+    // Read-only opening, a sort order whose key order the engine cannot keep, or a protected
+    // table.
+    bool writeRefused() const { return readOnly || foreignOrder || header.passwordChecksum != 0; }
 
     // --- structure
     vfs::FileSystem &fs;

@@ -1,12 +1,22 @@
 // The table check of a data folder: real tables written by the engine, then damaged byte by
 // byte; each damage is found and reported with its code, repaired where a repair is possible,
 // and the repaired table read back through pxlib with every record that survived intact.
+// Password-protected tables (written by pxlib) are checked with the password asked once a run
+// and never written.
 
 #include "maintenance/CheckDatabaseTables.h"
+#include "maintenance/FormPswd.h"
 #include "maintenance/PxHeader.h"
+#include "maintenance/TablePasswords.h"
+#include "maintenance/UdrzbaDat.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
+#include "system/SystemApp.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/FileTestFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScopedProvider.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/support/TableDump.h"
 #ifdef VARNEL_HAVE_PXLIB
 #include "tests/support/PxlibOracle.h"
@@ -14,7 +24,12 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
+#include <deque>
 #include <functional>
 #include <set>
 
@@ -381,12 +396,20 @@ TEST_F(TableCheckTest, HeaderFindingsAreReportedAndMendedInRepairModes) {
     const QByteArray oldVersion = Bytes(QStringLiteral("CITAC.DB")),
                      protectedTable = Bytes(QStringLiteral("FAKTURY.DB"));
     rec = Recorder();
+    // The password is not given (the user skips the table).
+    struct Skip : TTablePasswordDialogProvider {
+        bool AskTablePassword(const QString &, const QStringList &, quint32, QString &, QString &) override {
+            return false;
+        }
+    };
+    const ScopedProvider skip(MaintenanceProviders().TablePasswordDialog, std::make_unique<Skip>());
     const QStringList refused = Check(cmRebuildAll);
     EXPECT_TRUE(refused.contains(
         QStringLiteral("0/2/204 Nemohu zkontrolovat tabulku: Nepodporovaná verze Paradoxu (%1)")
             .arg(QDir::toNativeSeparators(Path(QStringLiteral("CITAC.DB"))))))
         << qPrintable(refused.join(u'\n'));
-    EXPECT_TRUE(refused.filter(QStringLiteral("0/2/205 Tabulka je chráněna heslem")).size() == 1)
+    EXPECT_TRUE(refused.contains(QStringLiteral(
+        "0/2/206 Tabulka je chráněna heslem; heslo nebylo zadáno, tabulka nebyla zkontrolována.")))
         << qPrintable(refused.join(u'\n'));
     EXPECT_EQ(Bytes(QStringLiteral("CITAC.DB")), oldVersion);
     EXPECT_EQ(Bytes(QStringLiteral("FAKTURY.DB")), protectedTable);
@@ -528,6 +551,188 @@ TEST(TableCheckRows, VerificationRowsAreClassifiedByCodeAndExtension) {
         EXPECT_TRUE(IsUnrepairableCode(code)) << code;
     for (int code : {3, 7, 10, 13, 21, 28})
         EXPECT_FALSE(IsUnrepairableCode(code)) << code;
+}
+
+// A control of the password dialog by its name.
+template <class T> T *Child(QWidget &form, const char *name) {
+    T *child = form.findChild<T *>(QLatin1String(name));
+    if (!child)
+        throw std::logic_error(std::string("no control ") + name);
+    return child;
+}
+
+// Protected tables (pxlib's own, password "Heslo123") between plain ones: CENIK (a detail of the
+// invoices by OCHECK.INI, 20 of its rows without their invoice), FAKTURY, ODBER, SKLAD. The
+// run has an application object of its own, so the password cache starts empty.
+class ProtectedTableCheckTest : public TableCheckTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = SetSystemApp(std::make_unique<TSystemApp>(m_dir.path(), Path(QStringLiteral("varnel"))));
+        MaintenanceProviders().TablePasswordDialog.Register(std::make_unique<TFormPswdDialog>());
+        m_boxes.install();
+        TableCheckTest::SetUp();
+        Protected(QStringLiteral("CENIK.DB"), 91);
+        Protected(QStringLiteral("ODBER.DB"), 1);
+        Invoices(Path(QStringLiteral("SKLAD.DB")), 5);
+        MakeFile(QStringLiteral("OCHECK.INI"),
+                 "[CENIK]\r\nMASTER1=FAKTURY.DB\r\nMFIELDS1=Id\r\nDFIELDS1=Id\r\n");
+        m_cenik = Bytes(QStringLiteral("CENIK.DB"));
+        m_odber = Bytes(QStringLiteral("ODBER.DB"));
+    }
+    void TearDown() override { SetSystemApp(std::move(m_previous)); }
+
+    // 30 rows of 170 bytes from the key `first`: three blocks of 2 KB.
+    void Protected(const QString &name, int first) {
+        std::vector<dump::Row> rows;
+        for (int i = first; i < first + 30; ++i)
+            rows.push_back({i, QStringLiteral("Položka %1").arg(i), QDate(2024, 5, 1), i * 1.5});
+        pxoracle::writeWithPxlib(Path(name),
+                                 {{QStringLiteral("Id"), 'I', 4},
+                                  {QStringLiteral("Nazev"), 'A', 150},
+                                  {QStringLiteral("Datum"), 'D', 4},
+                                  {QStringLiteral("Cena"), '$', 8}},
+                                 1, rows, QStringLiteral("Heslo123"));
+    }
+
+    // Answers each showing of the password dialog by a script of steps: "=text" types the text
+    // and presses OK, "Vynechat" and "Konec" press those buttons. The modal result after each
+    // step is kept.
+    DialogDriver Answer(std::deque<QStringList> scripts) {
+        return DialogDriver([this, scripts](QWidget &window) mutable -> int {
+            auto &form = dynamic_cast<TFormPswd &>(window);
+            shown << QStringLiteral("%1: %2").arg(form.windowTitle(), Child<QLabel>(form, "Label1")->text());
+            EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->echoMode(), QLineEdit::Password);
+            if (scripts.empty()) {
+                ADD_FAILURE() << "the dialog shown once more";
+                return mrIgnore;
+            }
+            for (const QString &step : scripts.front()) {
+                if (step.startsWith(u'=')) {
+                    Child<QLineEdit>(form, "Edit1")->setText(step.mid(1));
+                    Child<QPushButton>(form, "Button1")->click();
+                } else
+                    (step == QLatin1String("Konec") ? Child<QPushButton>(form, "Button3")
+                                                    : Child<QPushButton>(form, "Button2"))
+                        ->click();
+                results.push_back(form.ModalResult());
+            }
+            scripts.pop_front();
+            return form.ModalResult();
+        });
+    }
+    // The findings of a table.
+    QStringList Of(const QString &table) const {
+        QStringList out;
+        for (const TCallbackRecord &r : rec.records)
+            if (r.Table == table && (r.Code != 0 || !r.Text.isEmpty()))
+                out << QStringLiteral("%1/%2/%3 %4").arg(r.Phase).arg(r.State).arg(r.Code).arg(r.Text);
+        return out;
+    }
+    bool Reported(const QString &table) const {
+        return std::any_of(rec.records.begin(), rec.records.end(),
+                           [&](const TCallbackRecord &r) { return r.Table == table; });
+    }
+    void ExpectUnchanged() {
+        EXPECT_EQ(Bytes(QStringLiteral("CENIK.DB")), m_cenik);
+        EXPECT_EQ(Bytes(QStringLiteral("ODBER.DB")), m_odber);
+    }
+
+    std::unique_ptr<TSystemApp> m_previous;
+    ScriptedResponder m_boxes;
+    QByteArray m_cenik, m_odber;
+    QStringList shown;
+    std::vector<int> results;
+};
+
+const QString kNotWritten = QStringLiteral("Chráněnou tabulku program neopravuje ani nekomprimuje.");
+
+// The password is asked once: OK with nothing typed does nothing, a wrong one is "Chybné heslo",
+// the right one opens both tables, which are verified and their orphans counted; packing and the
+// orphans' deletion are left out and reported, and a later run of the program asks nothing.
+TEST_F(ProtectedTableCheckTest, ProtectedTablesAreCheckedWithThePasswordAskedOnceAndNeverWritten) {
+    m_boxes.push(IDOK);
+    const DialogDriver driver =
+        Answer({{QStringLiteral("="), QStringLiteral("=heslo123"), QStringLiteral("=Heslo123")}});
+    Check(cmRepair, true);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Zadejte heslo: Tabulka \"CENIK\" je chráněna heslem")});
+    EXPECT_EQ(results, (std::vector<int>{0, 0, mrOk}));
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Chybné heslo")});
+    EXPECT_EQ(
+        Of(QStringLiteral("CENIK")),
+        (QStringList{QStringLiteral("3/1/203 Tabulka obsahuje nepřiřazené záznamy (celkem 20)"),
+                     QStringLiteral("3/1/206 ") + kNotWritten, QStringLiteral("2/2/206 ") + kNotWritten}));
+    EXPECT_EQ(Of(QStringLiteral("ODBER")), QStringList{QStringLiteral("2/2/206 ") + kNotWritten});
+    EXPECT_EQ(Of(QStringLiteral("SKLAD")), QStringList());
+    for (const TCallbackRecord &r : rec.records) {
+        if (r.Table == QLatin1String("ODBER")) {
+            EXPECT_EQ(r.RecordCount, 30);
+        }
+    }
+    ExpectUnchanged();
+
+    // A later run: the passwords of the program run open the tables without a question.
+    rec = Recorder();
+    Check(cmRebuildAll);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(Of(QStringLiteral("ODBER")), QStringList{QStringLiteral("1/2/206 ") + kNotWritten});
+    ExpectUnchanged();
+}
+
+TEST_F(ProtectedTableCheckTest, SkippingATableGoesOnAndEndingStopsTheRun) {
+    const DialogDriver driver = Answer({{QStringLiteral("Vynechat")}, {QStringLiteral("Konec")}});
+    EXPECT_THROW(Check(cmRepair), EAbort);
+    EXPECT_EQ(shown.size(), 2); // CENIK skipped, so ODBER asks again
+    EXPECT_EQ(Of(QStringLiteral("CENIK")),
+              QStringList{QStringLiteral(
+                  "0/2/206 Tabulka je chráněna heslem; heslo nebylo zadáno, tabulka nebyla zkontrolována.")});
+    EXPECT_TRUE(Reported(QStringLiteral("FAKTURY")));
+    EXPECT_FALSE(Reported(QStringLiteral("SKLAD")));
+    ExpectUnchanged();
+}
+
+// A damaged block of a protected table is the verifier's finding; the repair is left out (the
+// unit's result: an unrepaired table), nothing is written, and the typed password is in no
+// warning, protocol line or event journal of the run.
+TEST_F(ProtectedTableCheckTest, ADamagedProtectedTableIsReportedAndItsPasswordLeavesNoTrace) {
+    Patch(QStringLiteral("ODBER.DB"),
+          [](QByteArray &b) { b.replace(0x800 + 2048, 2048, QByteArray(2048, 'U')); });
+    m_odber = Bytes(QStringLiteral("ODBER.DB"));
+    const QString journalFile = Path(QStringLiteral("Varnel.evt"));
+    TFTEventJournal journal;
+    journal.AutoStart = false;
+    journal.SetFilename(journalFile);
+    journal.SetApplicationID(QStringLiteral("Varnel"));
+    journal.SetActive(true);
+    const DialogDriver driver([&](QWidget &window) {
+        auto &form = dynamic_cast<TFormPswd &>(window);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        Child<QLineEdit>(form, "Edit1")->setFocus();
+        QTest::keyClicks(Child<QLineEdit>(form, "Edit1"), QStringLiteral("Heslo123"));
+        Child<QPushButton>(form, "Button1")->click();
+        return form.ModalResult();
+    });
+    LogCapture log;
+    TProtokolUdrzby protokol;
+    TUdrzbaFirmaItem item(1, QStringLiteral("Test"), QString(), QString());
+    item.Folders = {m_dir.path()};
+    TUdrzbaOptions options;
+    options.RepairTables = true;
+    item.Run(options, &protokol);
+    journal.SetActive(false);
+
+    EXPECT_EQ(item.CheckResult, uchUnrepairable);
+    const QString text = protokol.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("ODBER.DB"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(kNotWritten)) << qPrintable(text);
+    ExpectUnchanged();
+    QFile file(journalFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    EXPECT_TRUE(raw.contains("TEditEvent")) << "the dialog's typing is recorded, as asterisks";
+    for (const QString &trace : {text, log.warnings().join(u'\n'), QString::fromLatin1(raw)})
+        EXPECT_FALSE(trace.contains(QStringLiteral("Heslo123"))) << qPrintable(trace);
 }
 
 } // namespace

@@ -405,7 +405,7 @@ PxlibTable readWithPxlib(const QString &dbPath) {
 }
 
 void writeWithPxlib(const QString &dbPath, const std::vector<dump::Field> &fieldDefs, int keyFieldCount,
-                    const std::vector<dump::Row> &rows) {
+                    const std::vector<dump::Row> &rows, const QString &password) {
     QStringList messages;
     Doc doc(&messages);
     pxdoc_t *px = doc.get();
@@ -438,6 +438,10 @@ void writeWithPxlib(const QString &dbPath, const std::vector<dump::Field> &field
         check(PX_set_value(px, "numprimkeys", float(keyFieldCount)) >= 0, "numprimkeys");
     check(PX_set_parameter(px, "targetencoding", "CP1250") >= 0, "targetencoding");
     check(PX_set_parameter(px, "inputencoding", "UTF-8") >= 0, "inputencoding");
+    if (!password.isEmpty()) {
+        check(!hasBlob, "pxlib stores the blobs of a protected table unencrypted");
+        check(PX_set_parameter(px, "password", password.toLatin1().constData()) >= 0, "password");
+    }
     if (hasBlob) {
         const QFileInfo info(dbPath);
         const QString mbPath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".MB"));

@@ -35,8 +35,9 @@ PxlibTable readWithPxlib(const QString &dbPath);
 // Creates a table through pxlib with the given fields (type letters A D S I $ N L M B T @ + Y)
 // and key field count, and writes the rows in the order given; blanks (invalid QVariant) stay
 // blank. Text is handed to pxlib as UTF-8 and stored as CP1250. Blob values go to NAME.MB.
-// Throws std::runtime_error when pxlib reports an error.
+// Throws std::runtime_error when pxlib reports an error. A password protects the table (its
+// blocks encrypted); pxlib cannot do that for a table with blobs.
 void writeWithPxlib(const QString &dbPath, const std::vector<dump::Field> &fields, int keyFieldCount,
-                    const std::vector<dump::Row> &rows);
+                    const std::vector<dump::Row> &rows, const QString &password = QString());
 
 } // namespace pxoracle

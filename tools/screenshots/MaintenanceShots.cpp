@@ -1,18 +1,22 @@
 // The tracked-period dialog over a sample firm with double entry (its second quarter chosen),
 // the maintenance dialog, and the progress and protocol window after a run over the program data
-// and that firm: its protocol page and its list of items with their results.
+// and that firm: its protocol page and its list of items with their results; the question for
+// the password of a protected table.
 
 #include "ShotUnit.h"
 
 #include "accounting/DmC.h"
 #include "agendas/FormCSledovaneObdobi.h"
 #include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormPswd.h"
 #include "maintenance/FormUdrzba.h"
 #include "maintenance/UdrzbaItems.h"
 #include "platform/db/TTable.h"
+#include "platform/paradox/Passwords.h"
 #include "system/Firmy.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -91,8 +95,21 @@ bool SaveMaintenance(const QString &out, void (*makeGlobalFolders)(const QString
     return ok;
 }
 
+// The password dialog of the table check, a password half typed.
+bool SaveTablePassword(const QString &out) {
+    auto *dialog = CreateForm<TFormPswd>();
+    dialog->Prepare(QStringLiteral("FAKTURY"), {QString()}, PxPasswordChecksum(QStringLiteral("Heslo123")));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("Hesl"));
+    dialog->show();
+    const bool ok = ShotSave(dialog, out + QStringLiteral("/table-password.png"));
+    dialog->CloseForm();
+    delete dialog;
+    return ok;
+}
+
 } // namespace
 
 bool SaveMaintenanceShots(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
-    return SaveMaintenance(out, makeGlobalFolders);
+    const bool ok = SaveMaintenance(out, makeGlobalFolders);
+    return SaveTablePassword(out) && ok;
 }

@@ -9,6 +9,7 @@
 #include "maintenance/FormZalObnova.h"
 #include "maintenance/Logging.h"
 #include "maintenance/UdrzbaItems.h"
+#include "maintenance/ZalohaObnova.h"
 #include "platform/core/Application.h"
 #include "platform/ui/RtfText.h"
 #include "system/SystemApp.h"
@@ -216,6 +217,10 @@ bool TUdrzbaMaintenance::EventJournalActive() {
 
 void TUdrzbaMaintenance::SetEventJournalActive(bool active) {
     m_journal->SetActive(active);
+}
+
+void TUdrzbaMaintenance::DokonciPreruseneObnovy() {
+    ::DokonciPreruseneObnovy();
 }
 
 void RegisterMaintenance() {

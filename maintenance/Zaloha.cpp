@@ -19,8 +19,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -457,4 +459,12 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
         if (auto *zalohaItem = dynamic_cast<TArchivaceItem *>(item))
             StampBackup(*zalohaItem, now);
     return true;
+}
+
+qint64 TZalohaEvents::VolneMisto(const QString &folder) {
+    QString existing = folder;
+    while (!existing.isEmpty() && !QFileInfo(existing).isDir() && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    const QStorageInfo disk(existing);
+    return disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
 }

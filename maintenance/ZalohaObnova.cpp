@@ -293,10 +293,23 @@ void DokonciPreruseneObnovy() {
             QDir(folder).entryList({QStringLiteral("*") + kStaging + QStringLiteral(".ini")}, QDir::Files);
         for (const QString &name : names) {
             std::optional<TObnovaZnacka> znacka = TObnovaZnacka::Nacti(JoinPath(folder, name));
-            // A live run holds its lock.
-            if (!znacka || !znacka->Drz())
+            if (!znacka)
                 continue;
+            // Only what lies in the program's own folders is ever renamed or deleted.
+            const auto own = [&](const QString &path) {
+                return IsPathInside(path, param.GetRootDir()) || IsPathInside(path, param.GetNetRootDir());
+            };
+            if (!std::all_of(znacka->Presuny.begin(), znacka->Presuny.end(),
+                             [&](const auto &p) { return own(p.Cil); }) ||
+                (!znacka->FirmaIni.isEmpty() && !own(znacka->FirmaIni))) {
+                qCWarning(lcMaintenance)
+                    << "a restore's mark names a path outside the program's folders:" << name;
+                continue;
+            }
             try {
+                // A live run holds its lock.
+                if (!znacka->Drz())
+                    continue;
                 if (!znacka->Hotovo) {
                     qCInfo(lcMaintenance)
                         << "undoing a restore that ended before its data were unpacked:" << name;

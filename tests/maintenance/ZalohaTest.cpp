@@ -15,6 +15,8 @@
 #include "platform/db/TSession.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 
 using namespace zaloha_test;
 
@@ -309,6 +311,11 @@ TEST_F(ZalohaTest, DamagedForeignAndUnsafeArchivesAreRefusedWithNothingChanged) 
     WriteZipEntries(
         Archive(QStringLiteral("zlomyslny.zip")),
         {{text, QStringLiteral("obsah.ini")}, {text, QStringLiteral("data/novakovi/../../../evil.txt")}});
+    // Two names that differ only in letter case would land on one file.
+    WriteZipEntries(Archive(QStringLiteral("velikost.zip")),
+                    {{text, QStringLiteral("obsah.ini")},
+                     {text, QStringLiteral("data/novakovi/ldata/s/LFirmaUc.db")},
+                     {text, QStringLiteral("data/novakovi/LDATA/S/lfirmauc.DB")}});
     WriteFile(Archive(QStringLiteral("useknuty.zip")), bytes.left(bytes.size() * 2 / 3));
     QByteArray flipped = bytes;
     flipped[bytes.size() / 3] = char(flipped[bytes.size() / 3] ^ 0x77);
@@ -321,7 +328,8 @@ TEST_F(ZalohaTest, DamagedForeignAndUnsafeArchivesAreRefusedWithNothingChanged) 
     } cases[] = {{"useknuty.zip", "nelze přečíst"},
                  {"poskozeny.zip", "nelze přečíst"},
                  {"cizi.zip", "není zálohou dat programu"},
-                 {"zlomyslny.zip", "by se uložil mimo cílovou složku"}};
+                 {"zlomyslny.zip", "by se uložil mimo cílovou složku"},
+                 {"velikost.zip", "mají stejné jméno"}};
     for (const auto &c : cases) {
         try {
             TZalohaArchiv read(Archive(QLatin1String(c.name)), Temp());
@@ -736,6 +744,14 @@ TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNext
     read.RestoreUnit(*novakovi, item, midway);
     EXPECT_FALSE(seen.isEmpty());
     EXPECT_EQ(Tildes(Param().GetLocalDataDir()), QStringList());
+
+    // A mark naming a folder outside the program's folders is never followed.
+    QTemporaryDir outside;
+    WriteFile(JoinPath(outside.path(), QStringLiteral("cizi.txt")), "cizí data");
+    WriteFile(JoinPath(Param().GetLocalDataDir(), QStringLiteral("X.obnova~.ini")),
+              "VARNEL-OBNOVA 1\nstav=hotovo\nsmazat=" + QUrl::toPercentEncoding(outside.path()) + "\nkonec\n");
+    DokonciPreruseneObnovy();
+    EXPECT_TRUE(QFileInfo::exists(JoinPath(outside.path(), QStringLiteral("cizi.txt"))));
 }
 
 TEST_F(ZalohaTest, ProgramItemsComeBackAllOldOrAllNew) {

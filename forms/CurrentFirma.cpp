@@ -83,6 +83,9 @@ bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
     if (main)
         main->ZavriNahledy();
     if (current.firma) {
+        // A restore of the unit that ended halfway is finished or undone before its data open.
+        if (HasSystemApp())
+            SystemApp().Providers().Maintenance().DokonciPreruseneObnovy();
         QString cause;
         if (!connectUnit(*current.firma, cause)) {
             error = QStringLiteral("Chyba při připojování dat %1\n%2").arg(current.firma->Nazev, cause);

@@ -167,6 +167,13 @@ bool NactiRadky(const QString &fileName, QStringList &lines, QString &error) {
         return false;
     }
     const QByteArray bytes = file.readAll();
+    // A byte-order mark of UTF-16 (or UTF-32): every other byte would read as a control character.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        error = QStringLiteral("Soubor %1 je v kódování UTF-16, import očekává kódování Windows-1250.\n"
+                               "Uložte soubor v kódování Windows-1250 a import opakujte.")
+                    .arg(fileName);
+        return false;
+    }
     bool mimoAscii = false;
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) {

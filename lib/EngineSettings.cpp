@@ -5,6 +5,7 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
+#include "platform/paradox/LockFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -170,6 +171,46 @@ bool IsDirTreeInUse(const QString &dir) {
 void CheckDatabaseNotInUse(const QString &dir) {
     if (IsLockFileHeld(QDir(dir).filePath(QStringLiteral("PDOXUSRS.LCK"))))
         throw EDatabaseInUse(QStringLiteral("Databáze %1 je právě používána").arg(dir));
+}
+
+TDirTreeHold::TDirTreeHold() = default;
+
+TDirTreeHold::~TDirTreeHold() {
+    Release();
+}
+
+bool TDirTreeHold::Take(const QString &dir, QString &busy) {
+    if (!QFileInfo(dir).isDir())
+        return true;
+    QStringList folders{dir};
+    ListSubdirs(dir, folders, true);
+    // Lock files nobody holds are stale and go first: the tree is free unless a process uses it.
+    for (const QString &folder : std::as_const(folders))
+        if (IsDirInUse(folder)) {
+            busy = folder;
+            return false;
+        }
+    // A table opened since holds its folder's lock shared, which refuses the exclusive one; from
+    // here on every opening is refused.
+    const size_t before = m_files.size();
+    for (const QString &folder : std::as_const(folders)) {
+        auto file = px::lock::LockFile::open(QDir(folder).filePath(QStringLiteral("PDOXUSRS.LCK")));
+        if (!file->tryLock(px::lock::FolderRes, px::lock::Mode::Exclusive, this)) {
+            for (size_t i = before; i < m_files.size(); ++i)
+                m_files[i]->unlock(px::lock::FolderRes, this);
+            m_files.resize(before);
+            busy = folder;
+            return false;
+        }
+        m_files.push_back(std::move(file));
+    }
+    return true;
+}
+
+void TDirTreeHold::Release() {
+    for (const auto &file : m_files)
+        file->unlock(px::lock::FolderRes, this);
+    m_files.clear();
 }
 
 void GetBdeList(QStringList &list) {

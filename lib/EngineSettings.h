@@ -16,7 +16,13 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
+#include <vector>
+
 class TTable;
+namespace px::lock {
+class LockFile;
+}
 
 // A database folder that another program is using.
 class EDatabaseInUse : public Exception {
@@ -64,6 +70,29 @@ bool IsDirTreeInUse(const QString &dir);
 // Raises EDatabaseInUse "Databáze <dir> je právě používána" while the folder's "PDOXUSRS.LCK"
 // is held.
 void CheckDatabaseNotInUse(const QString &dir);
+
+// Keeps every table of a folder tree from being opened, by this program and by other stations,
+// while the tree's data are replaced whole (the folder lock of each folder's "PDOXUSRS.LCK"
+// held exclusively; an opening it refuses names the holder). Given back by Release or when
+// the object goes.
+class TDirTreeHold {
+public:
+    TDirTreeHold();
+    ~TDirTreeHold();
+    TDirTreeHold(const TDirTreeHold &) = delete;
+    TDirTreeHold &operator=(const TDirTreeHold &) = delete;
+
+    // Holds the folder and each of its subfolders (nothing for a folder that does not exist).
+    // False, with `busy` the folder in use and nothing of this call held, while a table of the
+    // tree is open or its lock files are held (IsDirTreeInUse). EDBEngineError when a lock file
+    // cannot be made.
+    bool Take(const QString &dir, QString &busy);
+    void Release();
+    bool Holds() const { return !m_files.empty(); }
+
+private:
+    std::vector<std::shared_ptr<px::lock::LockFile>> m_files;
+};
 
 // Fills the list with the user names (at most 15 characters each) of the sessions that use the shared control
 // folder now; more than one means that others work with the data.

@@ -471,15 +471,15 @@ void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRest
                 continue;
             }
         }
+        // From this test to the end of the unit's restore no table opens in its folders.
         if (item->Prepsat) {
-            for (const QString &folder : {item->ExistDataDir, item->ExistLocalDir})
-                if (!folder.isEmpty() && QFileInfo(folder).isDir() && IsDirTreeInUse(folder)) {
-                    MsgError(kObnovaCaption,
-                             QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(folder)) +
-                                 u'\n' + QStringLiteral("Obnova %1 nebude provedena.").arg(item->Caption));
-                    SetTicked(line, false);
-                    break;
-                }
+            const QString busy = TZalohaArchiv::HoldUnitFolders(*item);
+            if (!busy.isEmpty()) {
+                MsgError(kObnovaCaption,
+                         QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(busy)) +
+                             u'\n' + QStringLiteral("Obnova %1 nebude provedena.").arg(item->Caption));
+                SetTicked(line, false);
+            }
         }
     }
 }
@@ -494,11 +494,7 @@ void TfmZalObnova::RestoreUnits(TBoFirmy &firmy) {
         MarkStep(m_counter, 0);
         try {
             if (item->Nova) {
-                std::unique_ptr<TBoFirma> nova =
-                    firmy.NovaFirmaProObnovu(item->NoveOznaceni, item->Adresar, item->Sdilena);
-                nova->MakeUniqueAdresar();
-                item->Cil = nova->Adresar;
-                m_archiv->RestoreUnit(*nova, *item, *this);
+                m_archiv->RestoreNewUnit(firmy, *item, *this);
             } else {
                 TBoFirma *existing = firmy.FindByOznaceni(item->Caption);
                 if (!existing)
@@ -593,6 +589,10 @@ bool TfmZalObnova::RunRestore() {
     }
     if (!codes.isEmpty() && codes.contains(zcSystemoveTabulky))
         m_loggedOn = app.BoUser().Prihlasen();
+    // Units left after a stop give their folders back.
+    for (int line = 0; line < LineCount(); ++line)
+        if (auto *item = dynamic_cast<TObnovaItem *>(Item(line)))
+            item->Drzeni.reset();
     m_running = false;
     return result;
 }

@@ -11,6 +11,7 @@
 #include "maintenance/Logging.h"
 #include "maintenance/TablePasswords.h"
 #include "maintenance/UdrzbaItems.h"
+#include "maintenance/ZalohaObnova.h"
 #include "platform/core/Application.h"
 #include "platform/ui/RtfText.h"
 #include "system/SystemApp.h"
@@ -218,6 +219,10 @@ bool TUdrzbaMaintenance::EventJournalActive() {
 
 void TUdrzbaMaintenance::SetEventJournalActive(bool active) {
     m_journal->SetActive(active);
+}
+
+void TUdrzbaMaintenance::DokonciPreruseneObnovy() {
+    ::DokonciPreruseneObnovy();
 }
 
 void RegisterMaintenance() {

@@ -80,6 +80,7 @@ public:
     bool ZalObnova() override;
     bool EventJournalActive() override;
     void SetEventJournalActive(bool active) override;
+    void DokonciPreruseneObnovy() override;
 
 private:
     std::unique_ptr<TFTEventJournal> m_journal;

@@ -20,8 +20,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -504,4 +506,12 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
         if (auto *zalohaItem = dynamic_cast<TArchivaceItem *>(item))
             StampBackup(*zalohaItem, now);
     return true;
+}
+
+qint64 TZalohaEvents::VolneMisto(const QString &folder) {
+    QString existing = folder;
+    while (!existing.isEmpty() && !QFileInfo(existing).isDir() && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    const QStorageInfo disk(existing);
+    return disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
 }

@@ -105,6 +105,10 @@ public:
     virtual bool Step() = 0;
     // True when the user asked to stop (asked while the archive is written).
     virtual bool StopRequested() = 0;
+    // Before each rename or removal that swaps restored data in: where a crash may fall.
+    virtual void PredZmenou() {}
+    // The bytes free on the disk of the folder (of its nearest existing parent).
+    virtual qint64 VolneMisto(const QString &folder);
 };
 
 struct TZalohaOptions {

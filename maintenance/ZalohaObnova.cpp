@@ -7,7 +7,9 @@
 #include "lib/MessageBoxes.h"
 #include "maintenance/Logging.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
 #include "platform/db/TTable.h"
+#include "platform/paradox/LockFile.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
@@ -15,8 +17,11 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStorageInfo>
+#include <QtCore/QUrl>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -43,7 +48,309 @@ bool HasSuffix(const QString &name, std::initializer_list<const char *> suffixes
 const QString kStaging = QStringLiteral(".obnova~");
 const QString kOld = QStringLiteral(".puvodni~");
 
+// Removes a file or a folder with its contents; true when nothing is left at the path.
+bool RemoveAny(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir() && !info.isSymLink())
+        return DeleteDirTree(path);
+    return QFile::remove(path);
+}
+
+bool ExistsAny(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+void SyncFolderOf(const QString &path) {
+    try {
+        vfs::defaultFileSystem().syncDir(QFileInfo(path).absolutePath());
+    } catch (const std::exception &e) {
+        qCWarning(lcMaintenance) << "the folder could not be synced:" << path << e.what();
+    }
+}
+
+// Refuses, before anything is unpacked, when the entries bound for a disk declare more bytes
+// than it has free: an archive cannot fill a disk, whatever it unpacks to.
+void CheckFreeSpace(const std::vector<std::pair<QString, qint64>> &needs, TZalohaEvents &events) {
+    std::map<QByteArray, std::pair<QString, qint64>> perDisk;
+    for (const auto &[folder, bytes] : needs) {
+        QString existing = folder;
+        while (!QFileInfo(existing).isDir() && QFileInfo(existing).path() != existing)
+            existing = QFileInfo(existing).path();
+        const QByteArray device = QStorageInfo(existing).device();
+        auto &disk = perDisk[device.isEmpty() ? folder.toUtf8() : device];
+        if (disk.first.isEmpty())
+            disk.first = folder;
+        disk.second += bytes;
+    }
+    for (const auto &[device, need] : perDisk) {
+        const qint64 free = events.VolneMisto(need.first);
+        if (need.second > free)
+            throw EInOutError(QStringLiteral("Na disku složky %1 není dost volného místa pro obnovu dat.\n"
+                                             "Potřeba: %2 kB, volné místo: %3 kB.")
+                                  .arg(QDir::toNativeSeparators(need.first))
+                                  .arg((need.second + 1023) / 1024)
+                                  .arg(std::max<qint64>(free, 0) / 1024));
+    }
+}
+
+// Whether the path names an entry directly inside the folder (not the folder itself, not deeper,
+// not beside it), by its text once "." and ".." are resolved.
+bool LiesDirectlyIn(const QString &path, const QString &folder) {
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return !info.fileName().isEmpty() && !folder.isEmpty() &&
+           IsSamePath(info.absolutePath(), QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+}
+
+// The unit's target folders: local, and shared (the local one when its data are not shared).
+std::pair<QString, QString> UnitTargets(const TObnovaItem &item) {
+    const TBoPrgParam &param = SystemApp().PrgParam();
+    const QString local = JoinPath(param.GetLocalDataDir(), item.Cil);
+    return {local, item.Sdilena ? JoinPath(param.GetNetDataDir(), item.Cil) : local};
+}
+
 } // namespace
+
+// ---- the restore's mark ----------------------------------------------------------------------
+
+QString TObnovaZnacka::Zamek() const {
+    return Soubor.left(Soubor.size() - 4) + QStringLiteral(".lck");
+}
+
+void TObnovaZnacka::Zapis() {
+    QByteArray text = "VARNEL-OBNOVA 1\n";
+    const auto line = [&](const char *key, const QString &value) {
+        text += key;
+        text += '=';
+        // Names come from archives: no value can break its line.
+        text += QUrl::toPercentEncoding(value);
+        text += '\n';
+    };
+    line("stav", Hotovo ? QStringLiteral("hotovo") : QStringLiteral("rozbaluje"));
+    for (const TPresun &presun : Presuny)
+        line(presun.Rozbaleno ? "cil" : "smazat", presun.Cil);
+    if (!FirmaIni.isEmpty()) {
+        line("firma.ini", FirmaIni);
+        line("firma.archiv", QString::number(FirmaArchiv));
+        line("firma.oznaceni", Oznaceni);
+        line("firma.adresar", Adresar);
+        line("firma.sdilena", Sdilena ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    if (SeznamUzivatelu)
+        line("uzivatele", QStringLiteral("1"));
+    if (!IdStanice.isEmpty())
+        line("stanice", IdStanice);
+    text += "konec\n";
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    const QString beside = Soubor + QStringLiteral(".novy");
+    {
+        auto file = fs.open(beside, vfs::OpenMode::Truncate);
+        file->writeAt(0, text.constData(), text.size());
+        file->sync();
+    }
+    fs.rename(beside, Soubor);
+    fs.syncDir(QFileInfo(Soubor).absolutePath());
+}
+
+std::optional<TObnovaZnacka> TObnovaZnacka::Nacti(const QString &soubor) {
+    QFile file(soubor);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // A mark cut short by a crash was never renamed into place; one without its end is foreign.
+    if (lines.value(0) != "VARNEL-OBNOVA 1" || !lines.contains("konec"))
+        return std::nullopt;
+    TObnovaZnacka znacka;
+    znacka.Soubor = soubor;
+    for (const QByteArray &raw : lines) {
+        const int eq = raw.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray key = raw.left(eq);
+        const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(raw.mid(eq + 1)));
+        if (key == "stav")
+            znacka.Hotovo = value == u"hotovo";
+        else if (key == "cil" || key == "smazat")
+            znacka.Presuny.push_back({value, key == "cil"});
+        else if (key == "firma.ini")
+            znacka.FirmaIni = value;
+        else if (key == "firma.archiv")
+            znacka.FirmaArchiv = value.toInt();
+        else if (key == "firma.oznaceni")
+            znacka.Oznaceni = value;
+        else if (key == "firma.adresar")
+            znacka.Adresar = value;
+        else if (key == "firma.sdilena")
+            znacka.Sdilena = value == u"1";
+        else if (key == "stanice")
+            znacka.IdStanice = value;
+        else if (key == "uzivatele")
+            znacka.SeznamUzivatelu = value == u"1";
+    }
+    return znacka;
+}
+
+bool TObnovaZnacka::Drz() {
+    auto zamek = px::lock::LockFile::open(Zamek());
+    if (!zamek->tryLock(px::lock::FolderRes, px::lock::Mode::Exclusive, this))
+        return false;
+    m_zamek = std::move(zamek);
+    return true;
+}
+
+void TObnovaZnacka::Dokonci(const std::function<void()> &registr, TZalohaEvents *events) {
+    const auto krok = [&] {
+        if (events)
+            events->PredZmenou();
+    };
+    const auto rename = [&](const QString &from, const QString &to) {
+        krok();
+        if (!QDir().rename(from, to))
+            throw EInOutError(QStringLiteral("%1 nelze přejmenovat na %2.")
+                                  .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+    };
+    for (const TPresun &presun : Presuny) {
+        const QString stage = presun.Cil + kStaging;
+        const QString old = presun.Cil + kOld;
+        if (presun.Rozbaleno && !ExistsAny(stage))
+            continue; // in place already
+        if (ExistsAny(presun.Cil)) {
+            if (!RemoveAny(old))
+                throw EInOutError(
+                    QStringLiteral("Nepodařilo se smazat adresář %1.").arg(QDir::toNativeSeparators(old)));
+            rename(presun.Cil, old);
+        }
+        if (presun.Rozbaleno)
+            rename(stage, presun.Cil);
+        SyncFolderOf(presun.Cil);
+    }
+    if (registr)
+        registr();
+    for (const TPresun &presun : Presuny) {
+        const QString old = presun.Cil + kOld;
+        if (ExistsAny(old)) {
+            krok();
+            if (!RemoveAny(old))
+                qCWarning(lcMaintenance) << "the old data could not be deleted:" << old;
+        }
+    }
+    Odstran(events);
+}
+
+void TObnovaZnacka::Vrat() {
+    for (auto it = Presuny.rbegin(); it != Presuny.rend(); ++it) {
+        const QString stage = it->Cil + kStaging;
+        const QString old = it->Cil + kOld;
+        if (ExistsAny(old)) {
+            // Swapped already: the restored data go back beside, the old ones return.
+            if (it->Rozbaleno && ExistsAny(it->Cil) && !ExistsAny(stage))
+                QDir().rename(it->Cil, stage);
+            if (!ExistsAny(it->Cil) && !QDir().rename(old, it->Cil))
+                qCWarning(lcMaintenance) << "the old data could not be put back:" << old;
+        }
+        if (it->Rozbaleno && !RemoveAny(stage))
+            qCWarning(lcMaintenance) << "the unpacked data could not be deleted:" << stage;
+    }
+    Odstran(nullptr);
+}
+
+void TObnovaZnacka::Odstran(TZalohaEvents *events) {
+    if (events)
+        events->PredZmenou();
+    if (!FirmaIni.isEmpty())
+        QFile::remove(FirmaIni);
+    QFile::remove(Soubor);
+    SyncFolderOf(Soubor);
+    if (m_zamek) {
+        m_zamek->unlock(px::lock::FolderRes, this);
+        m_zamek.reset();
+    }
+}
+
+// A restored user list: the station takes the archive's identifier (the units' registrations
+// name it), the data get a new creation stamp with the user rows re-sealed under it, and no
+// session of the archive stays open.
+static void DokonciSeznamUzivatelu(const TObnovaZnacka &znacka) {
+    if (!znacka.SeznamUzivatelu)
+        return;
+    TBoPrgParam &param = SystemApp().PrgParam();
+    if (!znacka.IdStanice.isEmpty())
+        param.SetIdStanice(znacka.IdStanice);
+    param.ResetDataCreated();
+    param.Save();
+    TTable sessions;
+    sessions.SetTableName(JoinPath(param.GetGDataSDir(), QStringLiteral("GSESSION.DB")));
+    if (QFileInfo::exists(sessions.TableName()))
+        sessions.EmptyTable();
+}
+
+void DokonciPreruseneObnovy() {
+    TBoPrgParam &param = SystemApp().PrgParam();
+    for (const QString &folder : {param.GetLocalDataDir(), param.GetGDataLDir()}) {
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("*") + kStaging + QStringLiteral(".ini")}, QDir::Files);
+        for (const QString &name : names) {
+            std::optional<TObnovaZnacka> znacka = TObnovaZnacka::Nacti(JoinPath(folder, name));
+            if (!znacka)
+                continue;
+            // Only what lies in the program's own folders is ever renamed or deleted.
+            const auto own = [&](const QString &path) {
+                return IsPathInside(path, param.GetRootDir()) || IsPathInside(path, param.GetNetRootDir());
+            };
+            if (!std::all_of(znacka->Presuny.begin(), znacka->Presuny.end(),
+                             [&](const auto &p) { return own(p.Cil); }) ||
+                (!znacka->FirmaIni.isEmpty() && !own(znacka->FirmaIni))) {
+                qCWarning(lcMaintenance)
+                    << "a restore's mark names a path outside the program's folders:" << name;
+                continue;
+            }
+            try {
+                // A live run holds its lock.
+                if (!znacka->Drz())
+                    continue;
+                if (!znacka->Hotovo) {
+                    qCInfo(lcMaintenance)
+                        << "undoing a restore that ended before its data were unpacked:" << name;
+                    znacka->Vrat();
+                    continue;
+                }
+                qCInfo(lcMaintenance) << "finishing a restore that ended halfway:" << name;
+                const TObnovaZnacka &z = *znacka;
+                znacka->Dokonci(
+                    [&] {
+                        if (z.FirmaIni.isEmpty()) {
+                            DokonciSeznamUzivatelu(z);
+                            return;
+                        }
+                        if (!QFileInfo::exists(z.FirmaIni))
+                            return; // its row was saved already
+                        FlushIniFileCache(z.FirmaIni);
+                        const TExIniFile ini(z.FirmaIni);
+                        TSystemApp &app = SystemApp();
+                        TBoFirmy firmy(&app.DbFirma(), &app.DbFirmy());
+                        firmy.SetDefaultFilter();
+                        firmy.LoadAll();
+                        TBoFirma *firma = firmy.FindByOznaceni(z.Oznaceni);
+                        std::unique_ptr<TBoFirma> nova;
+                        if (!firma) {
+                            nova = firmy.NovaFirmaProObnovu(z.Oznaceni, z.Adresar, z.Sdilena);
+                            firma = nova.get();
+                        }
+                        firma->ReadFromIni(z.FirmaArchiv, ini, true);
+                        firma->Adresar = z.Adresar;
+                        firma->SitovaData = z.Sdilena;
+                        firma->Save();
+                    },
+                    nullptr);
+            } catch (const std::exception &e) {
+                qCWarning(lcMaintenance)
+                    << "a restore that ended halfway could not be finished:" << name << e.what();
+            }
+        }
+    }
+}
 
 QString ZalohaUnitSubfolder(const QString &stored) {
     static const struct {
@@ -85,11 +392,22 @@ QString JinaVerzeMessage(const QString &verzeArchivu) {
 
 TZalohaArchiv::TZalohaArchiv(const QString &archive, const QString &tempFolder) : m_fileName(archive) {
     m_zip = std::make_unique<TZipReader>(archive);
-    for (const TZipReaderEntry &entry : m_zip->Entries())
-        if (TZipReader::SafeRelativePath(entry.name).isEmpty())
+    // Names that differ only in letter case would land on one file here or on a station whose
+    // file system ignores the case: the archive is not one this program wrote.
+    std::map<QString, QString> names;
+    for (const TZipReaderEntry &entry : m_zip->Entries()) {
+        const QString safe = TZipReader::SafeRelativePath(entry.name);
+        if (safe.isEmpty())
             throw EInOutError(
                 QStringLiteral("Archiv %1 nelze obnovit.\nSoubor %2 by se uložil mimo cílovou složku.")
                     .arg(QDir::toNativeSeparators(archive), entry.name));
+        if (entry.folder)
+            continue;
+        const auto [it, added] = names.emplace(safe.toUpper(), entry.name);
+        if (!added)
+            throw EInOutError(QStringLiteral("Archiv %1 nelze obnovit.\nSoubory %2 a %3 mají stejné jméno.")
+                                  .arg(QDir::toNativeSeparators(archive), it->second, entry.name));
+    }
     m_zip->Verify();
 
     if (QFileInfo::exists(tempFolder) && !DeleteDirTree(tempFolder))
@@ -182,12 +500,6 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
     inUse = false;
     TBoPrgParam &param = SystemApp().PrgParam();
     const auto &entries = m_zip->Entries();
-    const auto each = [&](const std::function<bool(const QString &name)> &match,
-                          const std::function<QString(const QString &name)> &target) {
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (!entries[i].folder && match(entries[i].name))
-                ExtractTo(int(i), target(entries[i].name));
-    };
     const auto step = [&] {
         if (events.Step())
             throw EUserCancelled();
@@ -205,11 +517,13 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
     };
 
     if (codes.contains(zcUzivatelskaNastaveni)) {
-        each(fileMatches({QStringLiteral("Varnel*.ini")}), [&](const QString &name) {
-            const QString target = JoinPath(param.GetNetRootDir(), FileOf(name));
-            FlushIniFileCache(target);
-            return target;
-        });
+        // Each settings file is replaced whole on its own.
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!entries[i].folder && MatchesMask(FileOf(entries[i].name), QStringLiteral("Varnel*.ini"))) {
+                const QString target = JoinPath(param.GetNetRootDir(), FileOf(entries[i].name));
+                FlushIniFileCache(target);
+                ExtractTo(int(i), target);
+            }
         for (const TZipReaderEntry &entry : entries)
             if (MatchesMask(FileOf(entry.name), QStringLiteral("Varnel*.ini")))
                 FlushIniFileCache(JoinPath(param.GetNetRootDir(), FileOf(entry.name)));
@@ -235,6 +549,21 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
                      QStringLiteral("Obnova %1 nebude provedena.").arg(QStringLiteral("dat programu")));
         return false;
     }
+    // Every file goes beside its target first; the targets are swapped only once all are
+    // unpacked, and the files the items replace go with them (all old or all new).
+    DokonciPreruseneObnovy();
+    std::vector<std::pair<int, QString>> files; // entry, target
+    QStringList removed;
+    const auto each = [&](const std::function<bool(const QString &name)> &match,
+                          const std::function<QString(const QString &name)> &target) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!entries[i].folder && match(entries[i].name))
+                files.emplace_back(int(i), target(entries[i].name));
+    };
+    const auto removing = [&](const QString &folder, const QString &mask) {
+        for (const QString &name : QDir(folder).entryList({mask}, QDir::Files))
+            removed << JoinPath(folder, name);
+    };
     if (reports) {
         const QString root = param.GetRootDir();
         const auto isReport = [](const QString &name) {
@@ -246,21 +575,19 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
             if (!entry.folder && isReport(entry.name) && HasSuffix(entry.name, {".TXT"}))
                 textFolders.insert(entry.name.left(entry.name.lastIndexOf(u'/')));
         for (const QString &folder : textFolders)
-            DeleteFilesByMask(JoinPath(root, folder), QStringLiteral("*.txt"));
+            removing(JoinPath(root, TZipReader::SafeRelativePath(folder)), QStringLiteral("*.txt"));
         each(isReport,
              [&](const QString &name) { return JoinPath(root, TZipReader::SafeRelativePath(name)); });
-        step();
     }
     if (codes.contains(zcPohledyAFiltry)) {
-        DeleteFilesByMask(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
+        removing(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
         each(fileMatches({QStringLiteral("GZWP*.*")}), into(param.GetGDataSDir()));
-        DeleteFilesByMask(param.GetFiltryDir(), QStringLiteral("*.txt"));
+        removing(param.GetFiltryDir(), QStringLiteral("*.txt"));
         each(
             [](const QString &name) {
                 return FolderOf(name).endsWith(QLatin1String("FILTRY/")) && HasSuffix(name, {".TXT"});
             },
             into(param.GetFiltryDir()));
-        step();
     }
     if (local) {
         each(fileMatches({QStringLiteral("GOBCE.*"), QStringLiteral("GBANKY.*"), QStringLiteral("GPRAVFRM.*"),
@@ -268,56 +595,165 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
              into(param.GetGDataLDir()));
         each(fileMatches({QStringLiteral("GKALEND.*"), QStringLiteral("GDPH.*")}),
              into(param.GetGDataSDir()));
-        step();
     }
-    if (codes.contains(zcSystemoveTabulky)) {
+    const bool userList = codes.contains(zcSystemoveTabulky);
+    if (userList)
         each(fileMatches({QStringLiteral("GFIRMY.*"), QStringLiteral("GFIRMAST.*"), QStringLiteral("GUSR.*"),
                           QStringLiteral("GUSRRI.*"), QStringLiteral("GUSRFI.*"),
                           QStringLiteral("GSESSION.*"), QStringLiteral("GVERSION.*")}),
              into(param.GetGDataSDir()));
-        // The station takes the archive's identifier (the units' registrations name it), the
-        // data get a new creation stamp with the user rows re-sealed under it, and no session of
-        // the archive stays open.
-        if (!m_idStanice.isEmpty())
-            param.SetIdStanice(m_idStanice);
-        param.ResetDataCreated();
-        param.Save();
-        TTable sessions;
-        sessions.SetTableName(JoinPath(param.GetGDataSDir(), QStringLiteral("GSESSION.DB")));
-        if (QFileInfo::exists(sessions.TableName()))
-            sessions.EmptyTable();
-        step();
+
+    TObnovaZnacka znacka;
+    znacka.Soubor =
+        JoinPath(param.GetGDataLDir(), QStringLiteral("program") + kStaging + QStringLiteral(".ini"));
+    znacka.SeznamUzivatelu = userList;
+    znacka.IdStanice = m_idStanice;
+    for (const auto &[index, target] : files)
+        if (std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
+                         [&](const auto &p) { return IsSamePath(p.Cil, target); }))
+            znacka.Presuny.push_back({target, true});
+    for (const QString &file : std::as_const(removed))
+        if (std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
+                         [&](const auto &p) { return IsSamePath(p.Cil, file); }))
+            znacka.Presuny.push_back({file, false});
+    for (const auto &presun : znacka.Presuny)
+        for (const QString &leftover : {presun.Cil + kStaging, presun.Cil + kOld})
+            if (!RemoveAny(leftover))
+                throw EInOutError(
+                    QStringLiteral("Soubor %1 nelze smazat.").arg(QDir::toNativeSeparators(leftover)));
+    if (!znacka.Drz())
+        throw EInOutError(QStringLiteral("Data programu se již obnovují."));
+    znacka.Zapis();
+    try {
+        std::vector<std::pair<QString, qint64>> needs;
+        for (const auto &[index, target] : files)
+            needs.emplace_back(QFileInfo(target).path(), entries[size_t(index)].size);
+        CheckFreeSpace(needs, events);
+        for (const auto &[index, target] : files) {
+            if (QFileInfo(target).isDir())
+                throw EInOutError(QStringLiteral("Soubor %1 nelze obnovit: na jeho místě je složka.")
+                                      .arg(QDir::toNativeSeparators(target)));
+            ExtractTo(index, target + kStaging);
+            events.StopRequested();
+        }
+        znacka.Hotovo = true;
+        znacka.Zapis();
+    } catch (...) {
+        znacka.Vrat();
+        throw;
     }
+    try {
+        znacka.Dokonci([&] { DokonciSeznamUzivatelu(znacka); }, &events);
+    } catch (...) {
+        znacka.Vrat();
+        throw;
+    }
+    // One step for each item restored.
+    for (int code : {zcSestavy, zcPohledyAFiltry, zcSeznamyProgramu, zcSystemoveTabulky})
+        if (codes.contains(code))
+            step();
     return true;
 }
 
 // ---- units -----------------------------------------------------------------------------------
 
-void TZalohaArchiv::RestoreUnit(TBoFirma &firma, const TObnovaItem &item, TZalohaEvents &events) {
+QString TZalohaArchiv::HoldUnitFolders(TObnovaItem &item) {
+    if (!TBoFirma::IsValidAdresar(item.Cil))
+        return {};
+    const auto [localTarget, sharedTarget] = UnitTargets(item);
+    auto hold = std::make_shared<TDirTreeHold>();
+    QString busy;
+    QStringList held;
+    for (const QString &folder : {localTarget, sharedTarget, item.ExistDataDir, item.ExistLocalDir}) {
+        if (folder.isEmpty() ||
+            std::any_of(held.cbegin(), held.cend(), [&](const QString &h) { return IsSamePath(h, folder); }))
+            continue;
+        if (!hold->Take(folder, busy))
+            return busy;
+        held << folder;
+    }
+    item.Drzeni = std::move(hold);
+    return {};
+}
+
+void TZalohaArchiv::RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEvents &events) {
+    if (!TBoFirma::IsValidAdresar(item.Adresar))
+        throw EInOutError(TBoFirma::InvalidAdresarMessage(item.Adresar));
+    std::unique_ptr<TBoFirma> nova = firmy.NovaFirmaProObnovu(item.NoveOznaceni, item.Adresar, item.Sdilena);
+    nova->MakeUniqueAdresar();
+    item.Cil = nova->Adresar;
+    RestoreUnit(*nova, item, events);
+}
+
+void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events) {
+    // The folder names come from the archive or from a register restored from one: nothing is
+    // joined before each target is known to lie directly in its data folder.
+    for (const QString &name : {item.Adresar, item.Cil})
+        if (!TBoFirma::IsValidAdresar(name))
+            throw EInOutError(TBoFirma::InvalidAdresarMessage(name));
     TBoPrgParam &param = SystemApp().PrgParam();
-    const QString localTarget = JoinPath(param.GetLocalDataDir(), item.Cil);
-    const QString sharedTarget = item.Sdilena ? JoinPath(param.GetNetDataDir(), item.Cil) : localTarget;
+    const auto [localTarget, sharedTarget] = UnitTargets(item);
+    if (!LiesDirectlyIn(localTarget, param.GetLocalDataDir()) ||
+        !LiesDirectlyIn(sharedTarget, item.Sdilena ? param.GetNetDataDir() : param.GetLocalDataDir()))
+        throw EInOutError(TBoFirma::InvalidAdresarMessage(item.Cil));
+    // No table opens in the unit's folders until its data are swapped and the old ones gone.
+    if (!item.Drzeni) {
+        const QString busy = HoldUnitFolders(item);
+        if (!busy.isEmpty())
+            throw EInOutError(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(busy)));
+    }
+    const struct THoldEnd {
+        TObnovaItem &item;
+        ~THoldEnd() { item.Drzeni.reset(); }
+    } holdEnd{item};
+    // What an earlier run of this unit left is finished or undone first.
+    DokonciPreruseneObnovy();
+
+    std::vector<QString> targets{localTarget};
+    if (!IsSamePath(sharedTarget, localTarget))
+        targets.push_back(sharedTarget);
+    for (const QString &target : targets)
+        for (const QString &leftover : {target + kStaging, target + kOld})
+            if (!RemoveAny(leftover))
+                throw EInOutError(QStringLiteral("Nepodařilo se smazat adresář %1.")
+                                      .arg(QDir::toNativeSeparators(leftover)));
+
+    // The mark first: a crash from here on is finished or undone by the next start.
+    TObnovaZnacka znacka;
+    znacka.Soubor = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + QStringLiteral(".ini"));
+    for (const QString &target : targets)
+        znacka.Presuny.push_back({target, true});
+    // When the data changed place, the old folders go with the swap.
+    if (item.Prepsat)
+        for (const QString &existing : {item.ExistDataDir, item.ExistLocalDir})
+            if (!existing.isEmpty() && QFileInfo::exists(existing) &&
+                std::none_of(targets.begin(), targets.end(),
+                             [&](const QString &t) { return IsSamePath(t, existing); }) &&
+                std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
+                             [&](const auto &p) { return IsSamePath(p.Cil, existing); }))
+                znacka.Presuny.push_back({existing, false});
+    znacka.FirmaIni = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + QStringLiteral(".firma.ini"));
+    znacka.FirmaArchiv = item.FirmaID;
+    znacka.Oznaceni = firma.Oznaceni;
+    znacka.Adresar = item.Cil;
+    znacka.Sdilena = item.Sdilena;
+    QFile::remove(znacka.FirmaIni);
+    if (!QFile::copy(item.FirmaIni, znacka.FirmaIni))
+        throw EInOutError(
+            QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(znacka.FirmaIni)));
+    if (!znacka.Drz())
+        throw EInOutError(
+            QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
+    znacka.Zapis();
+
+    // 1. Unpack beside the targets, once the disks are known to hold what the entries declare.
     const QString localStage = localTarget + kStaging;
     const QString sharedStage = sharedTarget + kStaging;
-    for (const QString &stage : {localStage, sharedStage})
-        if (QFileInfo::exists(stage) && !DeleteDirTree(stage))
-            throw EInOutError(
-                QStringLiteral("Nepodařilo se smazat adresář %1.").arg(QDir::toNativeSeparators(stage)));
-
-    // 1. Unpack beside the targets.
     const QString localBase = item.LocalBase.toUpper() + u'/';
     const QString sharedBase = item.SharedBase.toUpper() + u'/';
     const auto &entries = m_zip->Entries();
-    // A failed extraction takes its unpacked part away; the unit's folders were not touched.
-    struct TStaging {
-        QStringList folders;
-        bool keep = false;
-        ~TStaging() {
-            if (!keep)
-                for (const QString &folder : folders)
-                    DeleteDirTree(folder);
-        }
-    } staging{{localStage, sharedStage}};
+    std::vector<std::pair<int, QString>> files; // entry, its file in the staging folder
+    qint64 localBytes = 0, sharedBytes = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].folder)
             continue;
@@ -328,11 +764,9 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, const TObnovaItem &item, TZaloh
         if (folder.startsWith(localBase) && folder.endsWith(QLatin1String("/L/"))) {
             stage = localStage;
             rest = name.mid(localBase.size());
-        } else if (folder.startsWith(sharedBase) &&
-                   (folder.endsWith(QLatin1String("/S/")) || folder.endsWith(QLatin1String("/VZORY/")))) {
-            stage = sharedStage;
-            rest = name.mid(sharedBase.size());
-        } else if (folder == sharedBase) {
+        } else if ((folder.startsWith(sharedBase) &&
+                    (folder.endsWith(QLatin1String("/S/")) || folder.endsWith(QLatin1String("/VZORY/")))) ||
+                   folder == sharedBase) {
             stage = sharedStage;
             rest = name.mid(sharedBase.size());
         } else {
@@ -344,65 +778,44 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, const TObnovaItem &item, TZaloh
         const int slash = rest.lastIndexOf(u'/');
         const QString sub = slash < 0 ? QString() : ZalohaUnitSubfolder(rest.left(slash));
         const QString file = rest.mid(slash + 1);
-        ExtractTo(int(i),
-                  sub.isEmpty() ? QDir(stage).filePath(file) : QDir(stage).filePath(sub + u'/' + file));
-        // The window keeps painting; a stop takes effect once this unit is done.
-        events.StopRequested();
+        files.emplace_back(int(i), sub.isEmpty() ? QDir(stage).filePath(file)
+                                                 : QDir(stage).filePath(sub + u'/' + file));
+        (stage == localStage ? localBytes : sharedBytes) += entries[i].size;
     }
-    staging.keep = true;
-    QDir().mkpath(localStage);
-    QDir().mkpath(sharedStage);
-
-    // 2. Swap: each target aside, its unpacked copy in; back again when any rename fails.
-    std::vector<std::pair<QString, QString>> swapped; // target, its old folder
-    const auto undo = [&] {
-        for (auto it = swapped.rbegin(); it != swapped.rend(); ++it) {
-            QDir().rename(it->first, it->first + kStaging);
-            if (!it->second.isEmpty())
-                QDir().rename(it->second, it->first);
+    try {
+        CheckFreeSpace({{param.GetLocalDataDir(), localBytes},
+                        {item.Sdilena ? param.GetNetDataDir() : param.GetLocalDataDir(), sharedBytes}},
+                       events);
+        for (const auto &[index, target] : files) {
+            ExtractTo(index, target);
+            // The window keeps painting; a stop takes effect once this unit is done.
+            events.StopRequested();
         }
-    };
-    std::vector<QString> targets{localTarget};
-    if (!IsSamePath(sharedTarget, localTarget))
-        targets.push_back(sharedTarget);
-    for (const QString &target : targets) {
-        QString old;
-        if (QFileInfo::exists(target)) {
-            old = target + kOld;
-            if (QFileInfo::exists(old))
-                DeleteDirTree(old);
-            if (!QDir().rename(target, old)) {
-                undo();
+        for (const QString &stage : {localStage, sharedStage})
+            if (!QDir().mkpath(stage))
                 throw EInOutError(
-                    QStringLiteral("Nepodařilo se smazat adresář %1.").arg(QDir::toNativeSeparators(target)));
-            }
-        }
-        if (!QDir().rename(target + kStaging, target)) {
-            if (!old.isEmpty())
-                QDir().rename(old, target);
-            undo();
-            throw EInOutError(
-                QStringLiteral("Adresář %1 nelze vytvořit.").arg(QDir::toNativeSeparators(target)));
-        }
-        swapped.emplace_back(target, old);
+                    QStringLiteral("Adresář %1 nelze vytvořit.").arg(QDir::toNativeSeparators(stage)));
+        znacka.Hotovo = true;
+        znacka.Zapis();
+    } catch (...) {
+        znacka.Vrat();
+        throw;
     }
-    // 3. The old data go: the swapped-out folders and, when the data changed place, the old ones.
-    for (const auto &[target, old] : swapped)
-        if (!old.isEmpty() && !DeleteDirTree(old))
-            qCWarning(lcMaintenance) << "the old data folder could not be deleted:" << old;
-    if (item.Prepsat)
-        for (const QString &existing : {item.ExistDataDir, item.ExistLocalDir})
-            if (!existing.isEmpty() && QFileInfo::exists(existing) &&
-                std::none_of(targets.begin(), targets.end(),
-                             [&](const QString &t) { return IsSamePath(t, existing); }) &&
-                !DeleteDirTree(existing))
-                qCWarning(lcMaintenance) << "the old data folder could not be deleted:" << existing;
 
-    // 4. The register data.
-    FlushIniFileCache(item.FirmaIni);
-    const TExIniFile ini(item.FirmaIni);
-    firma.ReadFromIni(item.FirmaID, ini, true);
-    firma.Adresar = item.Cil;
-    firma.SitovaData = item.Sdilena;
-    firma.Save();
+    // 2. Swap, the register data, the old data gone; the old data back on a failure.
+    try {
+        znacka.Dokonci(
+            [&] {
+                FlushIniFileCache(znacka.FirmaIni);
+                const TExIniFile ini(znacka.FirmaIni);
+                firma.ReadFromIni(item.FirmaID, ini, true);
+                firma.Adresar = item.Cil;
+                firma.SitovaData = item.Sdilena;
+                firma.Save();
+            },
+            &events);
+    } catch (...) {
+        znacka.Vrat();
+        throw;
+    }
 }

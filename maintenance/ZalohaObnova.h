@@ -4,19 +4,27 @@
 // units.
 //
 // Nothing is replaced before the archive has been read whole: loading checks every entry's
-// CRC and refuses an archive with an entry that would land outside its target folder. A unit
-// is unpacked beside its target folders and swapped in only once complete; its old folders go
-// only after the swap.
+// CRC and refuses an archive with an entry that would land outside its target folder or two
+// entries of one name. A unit, and the program items, are unpacked beside their targets and
+// swapped in only once complete, through a mark that lets the next start finish or undo a run
+// that ended halfway (TObnovaZnacka); the old data go only after the swap.
 
+#include "lib/EngineSettings.h"
 #include "maintenance/Zaloha.h"
 #include "platform/core/ZipReader.h"
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TBoFirma;
+namespace px::lock {
+class LockFile;
+}
+class TBoFirmy;
 
 // An item of the restore wizard: a unit of the archive (with where and how it is restored) or
 // a program item.
@@ -38,10 +46,67 @@ public:
     QString Cil; // the target folder name
     bool Sdilena = false;
     bool ZmenaMista = false;
+    // The unit's folders held against every table opening from the in-use test to the end of
+    // its restore.
+    std::shared_ptr<TDirTreeHold> Drzeni;
 
     QString LDir() const override;
     QString SDir() const override;
 };
+
+// The mark of a restore, in the station's local data folder: written (synced) before anything is
+// unpacked, naming each target that gets unpacked data beside it (target + ".obnova~") and each
+// one that only goes; marked complete (synced) once all is unpacked, before the first rename.
+// Each target then goes aside (target + ".puvodni~"), its unpacked data take its name, the
+// unit's register row is saved, the old data are deleted and the mark goes last. A mark left
+// by a run that ended halfway is finished when complete, else undone, by the next start or
+// restore of this station, unless its run still holds its lock file (the mark's name with
+// ".lck"). Format: UTF-8 lines "VARNEL-OBNOVA 1", then "key=value" with the value
+// percent-encoded (stav=rozbaluje|hotovo; cil=<path> and smazat=<path>, repeated, in order;
+// for a unit firma.ini, firma.archiv, firma.oznaceni, firma.adresar, firma.sdilena; for a
+// restored user list uzivatele=1 and stanice), then "konec".
+class TObnovaZnacka {
+public:
+    struct TPresun {
+        QString Cil;
+        bool Rozbaleno = true; // unpacked beside; else the target only goes
+    };
+    QString Soubor;
+    std::vector<TPresun> Presuny;
+    bool Hotovo = false;
+    // A unit's register row: its per-unit file (a copy beside the mark), its section, the
+    // designation, the folder name and the network flag.
+    QString FirmaIni;
+    int FirmaArchiv = -1;
+    QString Oznaceni;
+    QString Adresar;
+    bool Sdilena = false;
+    // A restored user list, with the station identifier it brings.
+    bool SeznamUzivatelu = false;
+    QString IdStanice;
+
+    // Written beside, synced and renamed into place.
+    void Zapis();
+    // Nothing for a missing or incomplete file.
+    static std::optional<TObnovaZnacka> Nacti(const QString &soubor);
+    QString Zamek() const;
+    // Holds the lock file while this run works on the mark; false while another run holds it.
+    bool Drz();
+    // Swaps every target, saves the register row (`registr`), deletes the old data and the
+    // mark. Idempotent: a run cut short anywhere is finished by calling it again. EInOutError
+    // when a rename fails (Vrat then puts the old data back).
+    void Dokonci(const std::function<void()> &registr, TZalohaEvents *events);
+    // Puts back what was swapped, deletes the unpacked data and the mark.
+    void Vrat();
+
+private:
+    void Odstran(TZalohaEvents *events);
+    std::shared_ptr<px::lock::LockFile> m_zamek;
+};
+
+// Finishes or undoes the restores whose marks lie in this station's folders and whose runs
+// are gone (see TObnovaZnacka), and removes what a killed backup left beside its archives.
+void DokonciPreruseneObnovy();
 
 // The message of an archive of another version.
 QString JinaVerzeMessage(const QString &verzeArchivu);
@@ -73,9 +138,20 @@ public:
     bool RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse);
     // Restores the unit's data into its target folders (item.Cil, item.Sdilena), then its
     // register data from the per-unit file into `firma` (its network flag the chosen one),
-    // saved to the register. A stop request does not cut the unit short. Raises EInOutError /
-    // Exception with the reason; the unit's folders are then as they were.
-    void RestoreUnit(TBoFirma &firma, const TObnovaItem &item, TZalohaEvents &events);
+    // saved to the register. The folder names (the archive's and the target) must be plain
+    // names whose targets lie directly in the local or shared data folder, and the unit's
+    // folders are held (HoldUnitFolders, unless the item holds them already) until the end;
+    // the hold is given back then. A stop request does not cut the unit short. Raises
+    // EInOutError / Exception with the reason; the unit's folders are then as they were.
+    void RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events);
+    // Restores the unit as a new one of this station under item.NoveOznaceni, in the archive's
+    // folder name or, when that is taken, the first free one with a number appended.
+    void RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEvents &events);
+    // Holds the unit's existing folders and its targets (item.Drzeni), so that no table opens
+    // there until the restore is over. The folder in use when a table there is open (nothing
+    // held then); empty when held, or when the target's name is not a plain one (the restore
+    // refuses that).
+    static QString HoldUnitFolders(TObnovaItem &item);
 
 private:
     // Extracts the entry to the target path (its relative part already checked).

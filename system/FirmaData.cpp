@@ -96,9 +96,7 @@ QString tickText() {
 }
 
 QString invalidFolderMessage(const QString &adresar) {
-    return QStringLiteral("Název složky dat \"%1\" není platný: musí to být jediný název složky bez "
-                          "oddělovačů cesty.")
-        .arg(adresar);
+    return TBoFirma::InvalidAdresarMessage(adresar);
 }
 
 } // namespace
@@ -360,11 +358,17 @@ bool TDbFirma::CreateFromFirma(const QString &kind, int year, bool overwrite, co
 
 // ---- TBoFirma: the unit's folders ------------------------------------------------------------
 
-bool TBoFirma::HasValidAdresar() const {
+bool TBoFirma::IsValidAdresar(const QString &adresar) {
     static const QString bad = QStringLiteral("/\\:");
-    return !Adresar.isEmpty() && Adresar != u"." && Adresar != u".." && Adresar.trimmed() == Adresar &&
-           std::none_of(Adresar.cbegin(), Adresar.cend(),
+    return !adresar.isEmpty() && adresar != u"." && adresar != u".." && adresar.trimmed() == adresar &&
+           std::none_of(adresar.cbegin(), adresar.cend(),
                         [](QChar c) { return bad.contains(c) || c.unicode() < 0x20; });
+}
+
+QString TBoFirma::InvalidAdresarMessage(const QString &adresar) {
+    return QStringLiteral("Název složky dat \"%1\" není platný: musí to být jediný název složky bez "
+                          "oddělovačů cesty.")
+        .arg(adresar);
 }
 
 void TBoFirma::MakeUniqueAdresar() {

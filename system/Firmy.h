@@ -262,7 +262,12 @@ public:
 
     // ---- the unit's folders (FirmaData.cpp) ----
     // Whether Adresar is a plain folder name (not empty, ".", "..", no separator).
-    bool HasValidAdresar() const;
+    bool HasValidAdresar() const {
+        return IsValidAdresar(Adresar);
+    }
+    static bool IsValidAdresar(const QString &adresar);
+    // Why a folder name is refused.
+    static QString InvalidAdresarMessage(const QString &adresar);
     void MakeUniqueAdresar();
     bool PrepareFolders(bool &overwrite, bool checkDataFolder, bool checkLocalFolder);
     bool AskOverwriteFolder(const QString &folder, bool &overwrite);

@@ -193,3 +193,6 @@ bool TNullMaintenance::EventJournalActive() {
 void TNullMaintenance::SetEventJournalActive(bool) {
     Unanswered("SetEventJournalActive");
 }
+void TNullMaintenance::DokonciPreruseneObnovy() {
+    Unanswered("DokonciPreruseneObnovy");
+}

@@ -226,6 +226,10 @@ public:
     // The event journal's state (it records user-interface events while active).
     virtual bool EventJournalActive() = 0;
     virtual void SetEventJournalActive(bool active) = 0;
+    // Finishes or undoes what a restore that ended halfway (a crash, a power loss) left in this
+    // station's data folders, unless a running restore holds it; called at the start and before
+    // a unit opens.
+    virtual void DokonciPreruseneObnovy() = 0;
 };
 
 class TNullMaintenance : public TMaintenanceProvider, protected TNullProvider {
@@ -236,6 +240,7 @@ public:
     bool ZalObnova() override; // false: nothing restored
     bool EventJournalActive() override;
     void SetEventJournalActive(bool) override;
+    void DokonciPreruseneObnovy() override;
 };
 
 // The providers of the system core, one slot per interface (dmL, dmC and dmK one each).

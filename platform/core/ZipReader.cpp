@@ -5,7 +5,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QStringDecoder>
 
 #include <zip.h>
@@ -18,7 +20,63 @@ struct TZipReader::Handle {
     }
 };
 
+Q_LOGGING_CATEGORY(lcZip, "varnel.core.zip")
+
 namespace {
+
+// The library's error in this program's words; its own (English) text goes to the log.
+QString ZipErrorCzech(int code, const QString &archive, const QString &english) {
+    qCWarning(lcZip) << archive << english;
+    switch (code) {
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("Archiv obsahuje dva soubory stejného jména.");
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("Soubor není zip archiv.");
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+        return QStringLiteral("Archiv je poškozený nebo neúplný.");
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("Data v archivu jsou poškozená.");
+    case ZIP_ER_MULTIDISK:
+        return QStringLiteral("Archiv rozdělený na více částí nelze přečíst jako jeden soubor.");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("Soubor neexistuje.");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+        return QStringLiteral("Soubor nelze přečíst.");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("Nedostatek paměti.");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("Archiv používá nepodporovaný způsob komprese.");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("Archiv je zašifrovaný.");
+    default:
+        return QStringLiteral("Chyba knihovny zip č. %1.").arg(code);
+    }
+}
+
+QString ZipErrorCzech(zip_error_t *error, const QString &archive) {
+    return ZipErrorCzech(zip_error_code_zip(error), archive,
+                         QString::fromLocal8Bit(zip_error_strerror(error)));
+}
+
+// A file that could not be written: a full disk named as such (the engine reports ENOSPC as a
+// resource error), anything else with the system's words.
+[[noreturn]] void ThrowWriteError(const QFileDevice &file) {
+    const QString target = QDir::toNativeSeparators(file.fileName());
+    if (file.error() == QFileDevice::ResourceError) {
+        const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
+        throw EInOutError(QStringLiteral("Soubor %1 nelze zapsat: disk %2 je plný.")
+                              .arg(target, QDir::toNativeSeparators(disk.rootPath())));
+    }
+    throw EInOutError(QStringLiteral("Soubor %1 nelze zapsat.\n%2").arg(target, file.errorString()));
+}
 
 // Names and comments are UTF-8 when they decode as such, else the code page of the station
 // that wrote them.
@@ -39,13 +97,9 @@ TZipReader::TZipReader(const QString &archive) : m_fileName(archive), m_handle(s
     int error = 0;
     m_handle->zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!m_handle->zip) {
-        if (error == ZIP_ER_NOZIP)
-            Fail(QStringLiteral("Soubor není zip archiv."));
-        if (error == ZIP_ER_INCONS)
-            Fail(QStringLiteral("Archiv je poškozený nebo neúplný."));
         zip_error_t reason;
         zip_error_init_with_code(&reason, error);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&reason));
+        const QString text = ZipErrorCzech(&reason, archive);
         zip_error_fini(&reason);
         Fail(text);
     }
@@ -56,7 +110,7 @@ TZipReader::TZipReader(const QString &archive) : m_fileName(archive), m_handle(s
         zip_stat_init(&st);
         if (zip_stat_index(m_handle->zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 ||
             !(st.valid & ZIP_STAT_NAME))
-            Fail(QString::fromLocal8Bit(zip_strerror(m_handle->zip)));
+            Fail(ZipErrorCzech(zip_get_error(m_handle->zip), archive));
         TZipReaderEntry entry;
         entry.name = DecodeZipText(QByteArray(st.name));
         entry.name.replace(u'\\', u'/');
@@ -85,7 +139,8 @@ void TZipReader::ReadEntry(int index, QIODevice *sink) const {
     const QString &name = m_entries[size_t(index)].name;
     zip_file_t *file = zip_fopen_index(m_handle->zip, zip_uint64_t(index), 0);
     if (!file)
-        Fail(QStringLiteral("Soubor %1: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_handle->zip))));
+        Fail(QStringLiteral("Soubor %1: %2")
+                 .arg(name, ZipErrorCzech(zip_get_error(m_handle->zip), m_fileName)));
     char buffer[64 * 1024];
     qint64 total = 0;
     QString failure;
@@ -94,14 +149,22 @@ void TZipReader::ReadEntry(int index, QIODevice *sink) const {
         if (n < 0) {
             // A CRC that does not match, or a stream cut short, ends here.
             failure = QStringLiteral("Soubor %1 v archivu je poškozený.\n%2")
-                          .arg(name, QString::fromLocal8Bit(zip_file_strerror(file)));
+                          .arg(name, ZipErrorCzech(zip_file_get_error(file), m_fileName));
             break;
         }
         if (n == 0)
             break;
-        if (sink && sink->write(buffer, n) != n) {
-            failure = QStringLiteral("Soubor %1 nelze zapsat.\n%2").arg(name, sink->errorString());
+        // No more than the entry declares: a forged size never fills the disk past what was
+        // checked against its free space.
+        if (total + n > m_entries[size_t(index)].size) {
+            failure = QStringLiteral("Soubor %1 v archivu je poškozený.").arg(name);
             break;
+        }
+        if (sink && sink->write(buffer, n) != n) {
+            zip_fclose(file);
+            if (const auto *device = qobject_cast<const QFileDevice *>(sink))
+                ThrowWriteError(*device);
+            throw EInOutError(QStringLiteral("Soubor %1 nelze zapsat.\n%2").arg(name, sink->errorString()));
         }
         total += n;
     }
@@ -129,8 +192,7 @@ void TZipReader::Extract(int index, const QString &targetFile) const {
         throw;
     }
     if (!out.commit())
-        Fail(QStringLiteral("Soubor %1 nelze zapsat.\n%2")
-                 .arg(QDir::toNativeSeparators(targetFile), out.errorString()));
+        ThrowWriteError(out);
 }
 
 void TZipReader::Verify() const {

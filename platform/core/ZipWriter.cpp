@@ -81,6 +81,14 @@ void WriteZipEntries(const QString &archive, const std::vector<TZipEntry> &entri
                      const TZipOptions &options) {
     const int level = std::clamp(options.level, 0, 9);
     const QString building = archive + QStringLiteral(".part");
+    // What a killed run of this archive left: its part and the library's temporary file beside it
+    // ("<part>.XXXXXX").
+    const QFileInfo buildingInfo(building);
+    QDir folder(buildingInfo.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        if (name == buildingInfo.fileName() || (name.startsWith(buildingInfo.fileName() + u'.') &&
+                                                name.size() == buildingInfo.fileName().size() + 7))
+            folder.remove(name);
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(building).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip) {

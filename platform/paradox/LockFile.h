@@ -103,6 +103,10 @@ enum TableResource : quint32 {
     RecordBase = 16,
 };
 quint64 tableResource(const QString &tableFileName, quint32 sub);
+// The folder's own resource, beyond every table's: shared while a table of the folder is open,
+// exclusive while the folder's data are replaced whole (a restore from a backup), so that no
+// table opens in data about to be swapped out.
+constexpr quint64 FolderRes = quint64(1) << 44;
 // The resource of one record lock (by the record's bookmark bytes).
 quint64 recordResource(const QString &tableFileName, const QByteArray &bookmark);
 

@@ -15,6 +15,7 @@
 #include "platform/paradox/TableRewrite.h"
 #include "platform/paradox/TransactionGroup.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
@@ -56,6 +57,23 @@ void TableSharing::raiseConflict(int code, const QString &message, const lock::C
 // ----------------------------------------------------------------------------------------
 // Opening and closing
 
+void TableSharing::raiseFolderReplaced(const lock::Conflict &conflict) const {
+    const QString folder = QDir::toNativeSeparators(QFileInfo(m_db).path());
+    const QString name = shownName(QFileInfo(m_db).fileName());
+    const bool named = !conflict.here && !conflict.user.isEmpty();
+    std::vector<DBErrorEntry> entries{
+        {dbierr::TableBusy,
+         named
+             ? QStringLiteral("Data ve složce %1 právě obnovuje ze zálohy uživatel %2; tabulku %3 nyní nelze "
+                              "otevřít.")
+                   .arg(folder, conflict.user, name)
+             : QStringLiteral("Data ve složce %1 se právě obnovují ze zálohy; tabulku %2 nyní nelze otevřít.")
+                   .arg(folder, name)}};
+    if (named)
+        entries.push_back({dbierr::TableBusy, QStringLiteral("User: %1").arg(conflict.user)});
+    throw EDBEngineError(std::move(entries));
+}
+
 void TableSharing::attach(bool exclusive, bool &readOnly, const QStringList *folderListing) {
     try {
         m_lockFile = lock::LockFile::open(lockFileOf(m_db), folderListing);
@@ -78,8 +96,13 @@ void TableSharing::attach(bool exclusive, bool &readOnly, const QStringList *fol
         readOnly = true;
     }
     lock::Conflict conflict;
+    if (!m_lockFile->tryLock(lock::FolderRes, lock::Mode::Shared, this, &conflict)) {
+        m_lockFile.reset();
+        raiseFolderReplaced(conflict);
+    }
     if (!m_lockFile->tryLock(resource(lock::OpenRes), exclusive ? lock::Mode::Exclusive : lock::Mode::Shared,
                              this, &conflict)) {
+        m_lockFile->unlock(lock::FolderRes, this);
         m_lockFile.reset();
         if (exclusive)
             raiseConflict(dbierr::NeedExclusive,

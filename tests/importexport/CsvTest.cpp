@@ -295,6 +295,14 @@ TEST_F(CsvImportTest, BadFilesLeaveTheTableAsItWas) {
     EXPECT_TRUE(error.contains(QStringLiteral("je v kódování UTF-8, import očekává kódování Windows-1250")))
         << error.toStdString();
     EXPECT_FALSE(csv::NactiRadky(Soubor(QByteArray("\xEF\xBB\xBF") + "Cislo\r\n"), lines, error));
+    // UTF-16 with its byte-order mark, either byte order, pure ASCII text included.
+    for (const char *bom : {"\xFF\xFE", "\xFE\xFF"}) {
+        const QByteArray text = QByteArray(bom, 2) + QByteArray("C\0i\0s\0l\0o\0\r\0\n\0", 14);
+        EXPECT_FALSE(csv::NactiRadky(Soubor(text), lines, error));
+        EXPECT_TRUE(
+            error.contains(QStringLiteral("je v kódování UTF-16, import očekává kódování Windows-1250")))
+            << error.toStdString();
+    }
 
     struct Case {
         const char *file;

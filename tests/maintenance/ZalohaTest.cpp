@@ -5,10 +5,18 @@
 
 #include "ZalohaFixture.h"
 
+#include "lib/FilePaths.h"
+#include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
 #include "platform/core/ZipWriter.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestTables.h"
+
+#include "platform/db/TSession.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 
 using namespace zaloha_test;
 
@@ -16,6 +24,47 @@ namespace {
 
 TDateTime Days(double days) {
     return TDateTime(days);
+}
+
+// The archive again, its per-unit files naming another folder.
+void WithFolderName(const QString &good, const QString &archive, const QString &adresar,
+                    const QString &work) {
+    const TZipReader zip(good);
+    std::vector<TZipEntry> entries;
+    for (size_t i = 0; i < zip.Entries().size(); ++i) {
+        const TZipReaderEntry &entry = zip.Entries()[i];
+        if (entry.folder)
+            continue;
+        const QString file = QDir(work).filePath(QString::number(i));
+        zip.Extract(int(i), file);
+        if (MatchesMask(entry.name, QStringLiteral("firma*.ini"))) {
+            TExIniFile ini(file);
+            ini.WriteString(entry.name.mid(5, entry.name.size() - 9), QStringLiteral("Adresar"), adresar);
+            ini.UpdateFile();
+            FlushIniFileCache(file);
+        }
+        entries.push_back({file, entry.name});
+    }
+    WriteZipEntries(archive, entries);
+}
+
+// In a child process: the engine's session of another station, with a private folder of its own.
+void OtherStation(const QString &user, const QString &privateDir) {
+    QDir().mkpath(privateDir);
+    Session().Close();
+    Session().SetNetUserName(user);
+    Session().SetPrivateDir(privateDir);
+}
+
+// Every file or folder under the folder whose name holds "~".
+QStringList Tildes(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString path = it.next(); QFileInfo(path).fileName().contains(u'~'))
+            found << path;
+    return found;
 }
 
 } // namespace
@@ -262,6 +311,11 @@ TEST_F(ZalohaTest, DamagedForeignAndUnsafeArchivesAreRefusedWithNothingChanged) 
     WriteZipEntries(
         Archive(QStringLiteral("zlomyslny.zip")),
         {{text, QStringLiteral("obsah.ini")}, {text, QStringLiteral("data/novakovi/../../../evil.txt")}});
+    // Two names that differ only in letter case would land on one file.
+    WriteZipEntries(Archive(QStringLiteral("velikost.zip")),
+                    {{text, QStringLiteral("obsah.ini")},
+                     {text, QStringLiteral("data/novakovi/ldata/s/LFirmaUc.db")},
+                     {text, QStringLiteral("data/novakovi/LDATA/S/lfirmauc.DB")}});
     WriteFile(Archive(QStringLiteral("useknuty.zip")), bytes.left(bytes.size() * 2 / 3));
     QByteArray flipped = bytes;
     flipped[bytes.size() / 3] = char(flipped[bytes.size() / 3] ^ 0x77);
@@ -274,7 +328,8 @@ TEST_F(ZalohaTest, DamagedForeignAndUnsafeArchivesAreRefusedWithNothingChanged) 
     } cases[] = {{"useknuty.zip", "nelze přečíst"},
                  {"poskozeny.zip", "nelze přečíst"},
                  {"cizi.zip", "není zálohou dat programu"},
-                 {"zlomyslny.zip", "by se uložil mimo cílovou složku"}};
+                 {"zlomyslny.zip", "by se uložil mimo cílovou složku"},
+                 {"velikost.zip", "mají stejné jméno"}};
     for (const auto &c : cases) {
         try {
             TZalohaArchiv read(Archive(QLatin1String(c.name)), Temp());
@@ -424,4 +479,408 @@ TEST_F(ZalohaTest, AnExistingArchiveIsReplacedOnlyOnYesAndAStoppedBuildChangesNo
     EXPECT_TRUE(Build(archive, {&a}));
     EXPECT_TRUE(archiveBytes().startsWith("PK"));
     EXPECT_GT(double(novakovi->KdyZaloha), 0);
+}
+
+TEST_F(ZalohaTest, AFolderNameOfTheArchiveThatLeavesTheDataFolderRefusesTheUnit) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString good = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(good, {&a}, true));
+    // Beside the data folder: a folder with a file, which must stay as it is.
+    Write(QStringLiteral("x/dulezite.txt"), "nesahat");
+    const QString names[] = {QStringLiteral("../x"),
+                             QStringLiteral("../../") + QDir(Root(QString())).dirName() +
+                                 QStringLiteral("/y"),
+                             Root(QStringLiteral("abs")),
+                             QStringLiteral("a/b"),
+                             QStringLiteral("."),
+                             QStringLiteral(".."),
+                             QStringLiteral(" Novakovi")};
+    // Every file of the installation but the run's private folder and the lock files.
+    const auto state = [&] {
+        TSnapshot files = Snapshot(Root(QString()));
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.startsWith(QLatin1String("pri/")) || it->first.endsWith(QLatin1String(".LCK"))
+                     ? files.erase(it)
+                     : std::next(it);
+        return files;
+    };
+    TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    firmy.SetDefaultFilter();
+    int n = 0;
+    for (const QString &name : names) {
+        const QString archive = Archive(QStringLiteral("zly%1.zip").arg(++n));
+        WithFolderName(good, archive, name, Root(QStringLiteral("prace%1").arg(n)));
+        const TSnapshot before = state();
+        TZalohaArchiv read(archive, Temp());
+        ASSERT_EQ(read.Items().size(), 1u) << name.toStdString();
+        TObnovaItem &item = *read.Items()[0];
+        EXPECT_EQ(item.Adresar, name) << name.toStdString();
+        item.Nova = true;
+        item.NoveOznaceni = QStringLiteral("Cizí");
+        firmy.LoadAll();
+        try {
+            read.RestoreNewUnit(firmy, item, events);
+            ADD_FAILURE() << name.toStdString() << " was restored";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(e.Message(), TBoFirma::InvalidAdresarMessage(name));
+        }
+        // Nothing outside or inside changed: no folder, no register row, nothing left over.
+        EXPECT_EQ(FirstDifference(state(), before), QString()) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Root(QStringLiteral("y")))) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Root(QStringLiteral("abs")))) << name.toStdString();
+        EXPECT_EQ(Tildes(Root(QString())), QStringList()) << name.toStdString();
+        firmy.Reload(true);
+        EXPECT_EQ(firmy.FindByOznaceni(QStringLiteral("Cizí")), nullptr) << name.toStdString();
+    }
+    EXPECT_EQ(Bytes(QStringLiteral("x/dulezite.txt")), QByteArray("nesahat"));
+
+    // A plain name restores.
+    const QString archive = Archive(QStringLiteral("dobry.zip"));
+    WithFolderName(good, archive, QStringLiteral("Novakovi"), Root(QStringLiteral("prace0")));
+    TZalohaArchiv read(archive, Temp());
+    TObnovaItem &item = *read.Items()[0];
+    item.Nova = true;
+    item.NoveOznaceni = QStringLiteral("Cizí");
+    firmy.LoadAll();
+    read.RestoreNewUnit(firmy, item, events);
+    EXPECT_EQ(item.Cil, QStringLiteral("Novakovi2"));
+    firmy.Reload(true);
+    ASSERT_NE(firmy.FindByOznaceni(QStringLiteral("Cizí")), nullptr);
+    EXPECT_EQ(FirstDifference(UnitFiles(*firmy.FindByOznaceni(QStringLiteral("Cizí"))), UnitFiles(*novakovi)),
+              QString());
+}
+
+TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    const QString table = JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/POKUS.DB"));
+    MakeTestTable(table, {{"Cislo", ftInteger, 0}}, QStringLiteral("Cislo"));
+    TArchivaceItem a(novakovi.get());
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(archive, {&a}, true));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
+    // Another station: on a sign, opens the table and saves ten rows, each as its own save, then
+    // keeps the table open until told; a refused opening leaves its message.
+    const auto station = [&] {
+        return std::make_unique<ChildProcess>([&](const ChildProcess::Link &link) {
+            link.await();
+            try {
+                OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+                TTable t;
+                t.SetTableName(table);
+                t.Open();
+                for (int i = 1; i <= 10; ++i) {
+                    t.Append();
+                    t.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(i);
+                    t.Post();
+                }
+                link.tell('s');
+                link.await();
+            } catch (const Exception &e) {
+                {
+                    QFile file(refusal);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(e.what());
+                }
+                link.tell('r');
+                link.await();
+            }
+            return 0;
+        });
+    };
+    const auto restore = [&](TZalohaEvents &ev) {
+        TZalohaArchiv read(archive, Temp());
+        TObnovaItem &item = *read.Items()[0];
+        item.Prepsat = true;
+        item.Cil = novakovi->Adresar;
+        item.ExistDataDir = novakovi->GetDataDir();
+        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        read.RestoreUnit(*novakovi, item, ev);
+    };
+    const auto rows = [&] {
+        TTable t;
+        t.SetTableName(table);
+        t.Open();
+        return t.RecordCount();
+    };
+
+    // The station comes while the restore waits after its first entry: its opening is refused
+    // with the reason, the restore goes on.
+    {
+        auto other = station();
+        class TAtFirstEntry : public TTestEvents {
+        public:
+            std::function<void()> first;
+            bool StopRequested() override {
+                if (first)
+                    std::exchange(first, nullptr)();
+                return false;
+            }
+        } waiting;
+        char answer = 0;
+        waiting.first = [&] {
+            other->tell('g');
+            answer = other->await();
+        };
+        restore(waiting);
+        EXPECT_EQ(answer, 'r');
+        const QString message = QString::fromUtf8(Bytes(QStringLiteral("odmitnuti.txt")));
+        EXPECT_TRUE(message.contains(QStringLiteral("ze zálohy")) &&
+                    message.contains(QStringLiteral("POKUS")))
+            << message.toStdString();
+        other->tell('q');
+        EXPECT_EQ(other->wait(), 0);
+        EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
+        // The folders are free again.
+        EXPECT_EQ(rows(), 0);
+    }
+    // The station came first and keeps the table: the restore is refused, its rows stay.
+    {
+        auto other = station();
+        other->tell('g');
+        ASSERT_EQ(other->await(), 's');
+        try {
+            restore(events);
+            ADD_FAILURE() << "restored over an open table";
+        } catch (const EInOutError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Data "))) << e.what();
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral(" jsou používána."))) << e.what();
+        }
+        other->tell('q');
+        EXPECT_EQ(other->wait(), 0);
+        EXPECT_EQ(rows(), 10);
+        EXPECT_EQ(Tildes(Root(QStringLiteral("DATA"))), QStringList());
+    }
+}
+
+TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNextStart) {
+    for (const bool sitova : {false, true}) {
+        const QString adresar = sitova ? QStringLiteral("Dvorakovi") : QStringLiteral("Novakovi");
+        auto firma = unitWithData(adresar + QStringLiteral(" s.r.o."), adresar, sitova);
+        TArchivaceItem a(firma.get());
+        const QString archive = Archive(adresar + QStringLiteral(".zip"));
+        ASSERT_TRUE(Build(archive, {&a}, true));
+        const TSnapshot archived = UnitFiles(*firma);
+        const QString vzor = JoinPath(firma->GetVzoryDir(), QStringLiteral("Faktura.txt"));
+        const auto change = [&] { WriteFile(vzor, "změněný vzor"); };
+        change();
+        const TSnapshot changed = UnitFiles(*firma);
+        int points = 0;
+        for (int kill = 1;; ++kill) {
+            // A station restores the unit and dies before its kill-th rename or removal.
+            ChildProcess station([&](const ChildProcess::Link &) {
+                OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
+                class TKill : public TTestEvents {
+                public:
+                    int left = 0;
+                    void PredZmenou() override {
+                        if (--left == 0)
+                            ::_exit(9);
+                    }
+                } events;
+                events.left = kill;
+                TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
+                TObnovaItem &item = *read.Items()[0];
+                item.Prepsat = true;
+                item.Cil = firma->Adresar;
+                item.Sdilena = firma->SitovaData;
+                item.ExistDataDir = firma->GetDataDir();
+                item.ExistLocalDir = firma->GetLocalDataDir();
+                read.RestoreUnit(*firma, item, events);
+                return 0;
+            });
+            const int status = station.wait();
+            ASSERT_TRUE(status == 0 || status == 9) << status;
+            // The next start.
+            DokonciPreruseneObnovy();
+            const TSnapshot now = UnitFiles(*firma);
+            EXPECT_TRUE(now == archived || now == changed)
+                << adresar.toStdString() << " killed at " << kill << ": "
+                << FirstDifference(now, archived).toStdString();
+            EXPECT_EQ(Tildes(Param().GetLocalDataDir()), QStringList()) << kill;
+            EXPECT_EQ(Tildes(Param().GetNetDataDir()), QStringList()) << kill;
+            TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+            firmy.SetDefaultFilter();
+            firmy.LoadAll();
+            ASSERT_NE(firmy.FindByOznaceni(firma->Oznaceni), nullptr);
+            EXPECT_EQ(firmy.FindByOznaceni(firma->Oznaceni)->Adresar, adresar);
+            EXPECT_EQ(firmy.FindByOznaceni(firma->Oznaceni)->SitovaData, sitova);
+            if (status == 0)
+                break;
+            ++points;
+            change();
+        }
+        // Both targets' renames, the old data's removals and the mark's: every one was a kill point.
+        EXPECT_GE(points, sitova ? 7 : 4) << adresar.toStdString();
+    }
+
+    // A live restore's mark and unpacked data are left alone.
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString archive = Archive(QStringLiteral("zivy.zip"));
+    ASSERT_TRUE(Build(archive, {&a}));
+    class TSweepMidway : public TTestEvents {
+    public:
+        std::function<void()> first;
+        void PredZmenou() override {
+            if (first)
+                std::exchange(first, nullptr)();
+        }
+    } midway;
+    QStringList seen;
+    midway.first = [&] {
+        const QStringList before = Tildes(Param().GetLocalDataDir());
+        DokonciPreruseneObnovy();
+        seen = Tildes(Param().GetLocalDataDir());
+        EXPECT_EQ(seen, before);
+    };
+    TZalohaArchiv read(archive, Temp());
+    TObnovaItem &item = *read.Items()[0];
+    item.Prepsat = true;
+    item.Cil = novakovi->Adresar;
+    item.ExistDataDir = novakovi->GetDataDir();
+    item.ExistLocalDir = novakovi->GetLocalDataDir();
+    read.RestoreUnit(*novakovi, item, midway);
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_EQ(Tildes(Param().GetLocalDataDir()), QStringList());
+
+    // A mark naming a folder outside the program's folders is never followed.
+    QTemporaryDir outside;
+    WriteFile(JoinPath(outside.path(), QStringLiteral("cizi.txt")), "cizí data");
+    WriteFile(JoinPath(Param().GetLocalDataDir(), QStringLiteral("X.obnova~.ini")),
+              "VARNEL-OBNOVA 1\nstav=hotovo\nsmazat=" + QUrl::toPercentEncoding(outside.path()) + "\nkonec\n");
+    DokonciPreruseneObnovy();
+    EXPECT_TRUE(QFileInfo::exists(JoinPath(outside.path(), QStringLiteral("cizi.txt"))));
+}
+
+TEST_F(ZalohaTest, ProgramItemsComeBackAllOldOrAllNew) {
+    TArchivaceItem p10(zcSestavy), p50(zcPohledyAFiltry), p20(zcSeznamyProgramu);
+    const QString archive = Archive(QStringLiteral("program.zip"));
+    ASSERT_TRUE(Build(archive, {&p10, &p50, &p20}, true));
+    const TSnapshot archived = ProgramFiles();
+    // Since the backup: every view gone, a filter added, a report text and a list changed.
+    const auto change = [&] {
+        DeleteFilesByMask(Param().GetGDataSDir(), QStringLiteral("GZWP*.*"));
+        WriteFile(JoinPath(Param().GetFiltryDir(), QStringLiteral("Novy.txt")), "Castka<0");
+        Write(QStringLiteral("Sestavy/Deniky/Denik.txt"), "jiný popis");
+        const QDir lists(Param().GetGDataLDir());
+        WriteFile(lists.filePath(lists.entryList({QStringLiteral("GOBCE.DB")}).value(0)), "poškozeno");
+    };
+    change();
+    const TSnapshot changed = ProgramFiles();
+    ASSERT_NE(FirstDifference(changed, archived), QString());
+    const QList<int> codes{zcSestavy, zcPohledyAFiltry, zcSeznamyProgramu};
+
+    // A folder in the place of each restored file in turn: refused, everything as it was.
+    QStringList targets;
+    const QStringList restored{QStringLiteral("/Sestavy/"), QStringLiteral("/Filtry/"),
+                               QStringLiteral("GZWP"),      QStringLiteral("GKALEND"),
+                               QStringLiteral("GOBCE"),     QStringLiteral("GBANKY"),
+                               QStringLiteral("GPRAVFRM"),  QStringLiteral("GSVATKY")};
+    for (const auto &[name, bytes] : archived) {
+        const QString path =
+            name.startsWith(QLatin1String("S:")) ? JoinPath(Param().GetGDataSDir(), name.mid(2)) : name;
+        if (path.contains(u'/') && std::any_of(restored.cbegin(), restored.cend(), [&](const QString &part) {
+                return path.contains(part, Qt::CaseInsensitive);
+            }))
+            targets << path;
+    }
+    ASSERT_GE(targets.size(), 8);
+    for (const QString &target : std::as_const(targets)) {
+        const bool had = QFileInfo::exists(target);
+        if (had) {
+            ASSERT_TRUE(QFile::rename(target, target + QStringLiteral(".stranou")));
+        }
+        ASSERT_TRUE(QDir().mkpath(target));
+        bool inUse = false;
+        TZalohaArchiv read(archive, Temp());
+        try {
+            read.RestoreProgramItems(codes, events, inUse);
+            ADD_FAILURE() << target.toStdString() << ": restored over a folder";
+        } catch (const EInOutError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("na jeho místě je složka"))) << e.what();
+        }
+        ASSERT_TRUE(QDir().rmdir(target));
+        if (had) {
+            ASSERT_TRUE(QFile::rename(target + QStringLiteral(".stranou"), target));
+        }
+        EXPECT_EQ(FirstDifference(ProgramFiles(), changed), QString()) << target.toStdString();
+        EXPECT_EQ(Tildes(Root(QString())), QStringList()) << target.toStdString();
+    }
+
+    // Killed before any rename or removal of the swap, then the next start: all old or all new.
+    int points = 0;
+    for (int kill = 1;; ++kill) {
+        ChildProcess station([&](const ChildProcess::Link &) {
+            OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
+            class TKill : public TTestEvents {
+            public:
+                int left = 0;
+                void PredZmenou() override {
+                    if (--left == 0)
+                        ::_exit(9);
+                }
+            } killing;
+            killing.left = kill;
+            TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
+            bool inUse = false;
+            return read.RestoreProgramItems(codes, killing, inUse) ? 0 : 1;
+        });
+        const int status = station.wait();
+        ASSERT_TRUE(status == 0 || status == 9) << status;
+        DokonciPreruseneObnovy();
+        const TSnapshot now = ProgramFiles();
+        EXPECT_TRUE(now == archived || now == changed)
+            << "killed at " << kill << ": " << FirstDifference(now, archived).toStdString();
+        EXPECT_EQ(Tildes(Root(QString())), QStringList()) << kill;
+        if (status == 0)
+            break;
+        ++points;
+        change();
+    }
+    EXPECT_GE(points, targets.size());
+}
+
+TEST_F(ZalohaTest, WhatTheEntriesDeclareMustFitTheDiskBeforeAnythingIsUnpacked) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get()), p20(zcSeznamyProgramu);
+    const QString archive = Archive(QStringLiteral("vse.zip"));
+    ASSERT_TRUE(Build(archive, {&a, &p20}, true));
+    WriteFile(JoinPath(novakovi->GetVzoryDir(), QStringLiteral("Faktura.txt")), "změněný vzor");
+    const TSnapshot unit = UnitFiles(*novakovi);
+    const TSnapshot program = ProgramFiles();
+    class TSmallDisk : public TTestEvents {
+    public:
+        qint64 VolneMisto(const QString &) override { return 8 * 1024; }
+    } small;
+    TZalohaArchiv read(archive, Temp());
+    bool inUse = false;
+    const auto refused = [](const std::function<void()> &restore) {
+        try {
+            restore();
+            return QString();
+        } catch (const EInOutError &e) {
+            return e.Message();
+        }
+    };
+    EXPECT_TRUE(refused([&] {
+                    read.RestoreProgramItems({zcSeznamyProgramu}, small, inUse);
+                }).contains(QStringLiteral("není dost volného místa pro obnovu dat")));
+    for (auto &item : read.Items())
+        if (item->IsFirma()) {
+            item->Prepsat = true;
+            item->Cil = novakovi->Adresar;
+            item->ExistDataDir = novakovi->GetDataDir();
+            item->ExistLocalDir = novakovi->GetLocalDataDir();
+            const QString message = refused([&] { read.RestoreUnit(*novakovi, *item, small); });
+            EXPECT_TRUE(
+                message.startsWith(QStringLiteral("Na disku složky %1 není dost volného místa pro obnovu "
+                                                  "dat.\nPotřeba: ")
+                                       .arg(Param().GetLocalDataDir())))
+                << message.toStdString();
+        }
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), unit), QString());
+    EXPECT_EQ(FirstDifference(ProgramFiles(), program), QString());
+    EXPECT_EQ(Tildes(Root(QString())), QStringList());
 }

@@ -109,6 +109,37 @@ TEST(ZipReader, AStoppedBuildLeavesTheOlderArchive) {
         EUserCancelled);
     EXPECT_EQ(Read(archive), QByteArray("starší záloha"));
     EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".part")));
+
+    // What a killed run left beside the archive goes with the next build there; other files stay.
+    for (const char *name : {"stara.zip.part", "stara.zip.part.Ab12Cd", "stara.zip.partner", "jina.zip.part"})
+        Put(dir, QLatin1String(name), "zbytek");
+    WriteZipEntries(archive, {{dir.filePath(QStringLiteral("a.db")), QStringLiteral("a.db")}});
+    EXPECT_TRUE(Read(archive).startsWith("PK"));
+    EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".part")));
+    EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".part.Ab12Cd")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("stara.zip.partner"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("jina.zip.part"))));
+}
+
+TEST(ZipReader, TwoEntriesOfOneNameAreRefusedInCzech) {
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    const QString archive = dir.filePath(QStringLiteral("dvojite.zip"));
+    WriteZipEntries(archive, {{Put(dir, QStringLiteral("a.db"), "první"), QStringLiteral("a.db")},
+                              {Put(dir, QStringLiteral("b.db"), "druhý"), QStringLiteral("b.db")}});
+    // The second entry renamed like the first, in its local header and in the central directory.
+    QByteArray bytes = Read(archive);
+    ASSERT_EQ(bytes.count("b.db"), 2);
+    bytes.replace("b.db", "a.db");
+    Put(dir, QStringLiteral("dvojite.zip"), bytes);
+    try {
+        const TZipReader zip(archive);
+        ADD_FAILURE() << "read";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Archiv %1 nelze přečíst.\nArchiv obsahuje dva soubory stejného jména.")
+                      .arg(QDir::toNativeSeparators(archive)));
+    }
 }
 
 TEST(ZipReader, SafeRelativePathKeepsEntriesInsideTheirFolder) {

@@ -173,6 +173,7 @@ void TfmCDenik::CompanyChanged() {
         int vyska = 105;
         if (!domacnost && !podvojne) {
             m_helpContext = -20501010;
+            setProperty("helpContext", m_helpContext);
             m_detail->paJU->show();
             m_detail->bvJU->show();
             m_detail->paDPH->show();
@@ -183,6 +184,7 @@ void TfmCDenik::CompanyChanged() {
             vyska = 150;
         } else if (podvojne) {
             m_helpContext = -20502040;
+            setProperty("helpContext", m_helpContext);
             m_detail->paPU->show();
             m_detail->paJU->hide();
             m_detail->bvJU->hide();

@@ -13,7 +13,6 @@
 #include "forms/GlobalRegisters.h"
 #include "lib/DataSetUtils.h"
 #include "lib/DateCompletion.h"
-#include "lib/ExternalPrograms.h"
 #include "lib/FTable.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
@@ -34,7 +33,6 @@
 #include "ui_FormLUzavPruv.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
@@ -144,6 +142,7 @@ TfmLUzavPruv::TfmLUzavPruv()
       m_firmy(std::make_unique<TBoFirmy>(&SystemApp().DbFirma(), &SystemApp().DbFirmy())) {
     setObjectName(QStringLiteral("fmLUzavPruv"));
     setWindowTitle(QStringLiteral("Průvodce datovou uzávěrkou"));
+    setProperty("helpTopic", HelpTopic);
 }
 
 TfmLUzavPruv::~TfmLUzavPruv() = default;
@@ -188,14 +187,6 @@ void TfmLUzavPruv::SetupDesign() {
 void TfmLUzavPruv::FormCreate() {
     TfmAbsMdiPruv::FormCreate();
     Start();
-}
-
-void TfmLUzavPruv::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_F1) {
-        OpenHelpTopic(SystemApp().PrgParam().GetHelpFile(), HelpTopic);
-        return;
-    }
-    TfmAbsMdiPruv::keyPressEvent(event);
 }
 
 bool TfmLUzavPruv::JePodvojne() const {

@@ -68,7 +68,6 @@ protected:
     void InitEntity() override;
     void SetupDesign() override;
     void FormCreate() override;
-    void keyPressEvent(QKeyEvent *event) override;
     // A year-end step of the checklist runs: the item's work. Every step runs inside the closing's
     // one transaction.
     virtual void ProvedKrok(const QString &polozka, const std::function<void()> &prace);

@@ -3,6 +3,7 @@
 #include "forms/FormAbsDb.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormsProviders.h"
+#include "forms/HelpKey.h"
 #include "forms/Logging.h"
 #include "forms/MainCommands.h"
 #include "forms/MainWorkspace.h"
@@ -164,6 +165,10 @@ TfmMain::TfmMain(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fm
     m_reportDesigner->setObjectName(QStringLiteral("ReportDesignerDialog1"));
     InstallRoot = [] { return HasSystemApp() ? SystemApp().RootDir() : QDir::currentPath(); };
     m_previousHost = SetFormsHost(this);
+    // F1 anywhere in the program opens the help of the window at hand; this window's own page
+    // serves the windows that name none.
+    setProperty("helpContext", HelpContext);
+    qApp->installEventFilter(new THelpKey(this));
 }
 
 TfmMain::~TfmMain() {

@@ -47,6 +47,7 @@ class fmMain;
 class TfmMain : public TfmAbs, public TFormsHost {
     Q_OBJECT
 public:
+    static constexpr int HelpContext = -1040;
     // Becomes the forms host at once (the previous host comes back when it goes).
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;

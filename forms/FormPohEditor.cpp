@@ -2,6 +2,7 @@
 
 #include "forms/FilterHistory.h"
 #include "forms/FormAbsDb.h"
+#include "forms/FormPohledy.h"
 #include "forms/Logging.h"
 #include "forms/Pohledy.h"
 #include "lib/AskValue.h"
@@ -20,9 +21,9 @@
 #include "ui_FormPohEditor.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QAction>
 
 namespace {
 
@@ -64,6 +65,7 @@ QString DataSetLabel(TDataSet *ds) {
 TfmPohEditor::TfmPohEditor(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fmPohEditor>()) {
     setWindowFlags(windowFlags() | Qt::Dialog);
     setObjectName(QStringLiteral("fmPohEditor"));
+    setProperty("helpContext", TfmPohledy::HelpContext);
 }
 
 TfmPohEditor::~TfmPohEditor() = default;
@@ -74,7 +76,7 @@ TFDBFilterGrid *TfmPohEditor::FilterGrid() const {
 
 TDataPohled *TfmPohEditor::Part() const {
     return m_copy && m_part >= 0 && m_part < int(m_copy->Parts.size()) ? m_copy->Parts[size_t(m_part)].get()
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 void TfmPohEditor::SetupDesign() {
@@ -124,7 +126,8 @@ void TfmPohEditor::SetupDesign() {
         connect(rb, &QRadioButton::clicked, this, [this] { SortDirectionChanged(); });
 
     // Tab stops and duplication.
-    connect(m_ui->btSetTabelatoryVse, &QPushButton::clicked, this, [this] { CheckAll(m_ui->cklbTabelatory, true); });
+    connect(m_ui->btSetTabelatoryVse, &QPushButton::clicked, this,
+            [this] { CheckAll(m_ui->cklbTabelatory, true); });
     connect(m_ui->btClearTabelatoryVse, &QPushButton::clicked, this,
             [this] { CheckAll(m_ui->cklbTabelatory, false); });
     connect(m_ui->btPouzitTabelatory, &QPushButton::clicked, this, [this] {
@@ -132,7 +135,8 @@ void TfmPohEditor::SetupDesign() {
         if (Part())
             Part()->ApplyMarks();
     });
-    connect(m_ui->btSetDuplikaceVse, &QPushButton::clicked, this, [this] { CheckAll(m_ui->cklbDuplikace, true); });
+    connect(m_ui->btSetDuplikaceVse, &QPushButton::clicked, this,
+            [this] { CheckAll(m_ui->cklbDuplikace, true); });
     connect(m_ui->btClearDuplikaceVse, &QPushButton::clicked, this,
             [this] { CheckAll(m_ui->cklbDuplikace, false); });
     connect(m_ui->btPouzitDuplikace, &QPushButton::clicked, this, [this] {
@@ -261,8 +265,7 @@ QString TfmPohEditor::PartName(int index) const {
     if (!ds)
         return QStringLiteral("<>");
     auto *table = qobject_cast<TFTable *>(ds);
-    return table && !table->DisplayLabel().isEmpty() ? table->DisplayLabel()
-                                                     : u'<' + ds->objectName() + u'>';
+    return table && !table->DisplayLabel().isEmpty() ? table->DisplayLabel() : u'<' + ds->objectName() + u'>';
 }
 
 QString TfmPohEditor::SourceId() const {
@@ -337,8 +340,8 @@ void TfmPohEditor::FillSortList() {
         return ia < ib;
     });
     for (const TSloupec *s : columns) {
-        QListWidgetItem *item = AddCheckItem(m_ui->cklbTrideni, ds->FindField(s->Field)->DisplayLabel(), s->Field,
-                                             s->SortDir != 0);
+        QListWidgetItem *item = AddCheckItem(m_ui->cklbTrideni, ds->FindField(s->Field)->DisplayLabel(),
+                                             s->Field, s->SortDir != 0);
         if (!sortable) {
             item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::PartiallyChecked);
@@ -402,7 +405,8 @@ void TfmPohEditor::UpdateColumnButtons() {
 
 void TfmPohEditor::edSloupecWidthExit() {
     const int row = m_ui->cklbSloupce->currentRow();
-    TSloupec *s = Part() && row >= 0 ? Part()->Sloupce.FindColumn(FieldOf(m_ui->cklbSloupce->item(row))) : nullptr;
+    TSloupec *s =
+        Part() && row >= 0 ? Part()->Sloupce.FindColumn(FieldOf(m_ui->cklbSloupce->item(row))) : nullptr;
     if (!s)
         return;
     const QString text = m_ui->edSloupecWidth->text();
@@ -439,7 +443,8 @@ bool TfmPohEditor::eventFilter(QObject *watched, QEvent *event) {
     auto *list = qobject_cast<QListWidget *>(watched);
     if (list && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::ControlModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+        if (key->modifiers() & Qt::ControlModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
             MoveItem(list, key->key() == Qt::Key_Up ? -1 : 1);
             return true;
         }
@@ -505,7 +510,8 @@ void TfmPohEditor::FilterChanged() {
     if (m_filling)
         return;
     TDataSet *ds = Part() ? Part()->DataSet() : nullptr;
-    const QString readable = ds ? GetFilterReadable(*ds, FilterGrid()->CreateFilter().ToDefinition()) : QString();
+    const QString readable =
+        ds ? GetFilterReadable(*ds, FilterGrid()->CreateFilter().ToDefinition()) : QString();
     const QString name = m_ui->fedFilterUsrName->text();
     if (name.isEmpty() || name == m_autoName) {
         m_ui->fedFilterUsrName->setText(readable);

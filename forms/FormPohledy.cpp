@@ -86,6 +86,7 @@ TfmAbsDb *AktivniDataForm() {
 
 TfmPohledy::TfmPohledy(QWidget *parent) : TfmAbsSpravce(parent) {
     setObjectName(QStringLiteral("fmPohledy"));
+    setProperty("helpContext", HelpContext);
 }
 
 TfmPohledy::~TfmPohledy() = default;

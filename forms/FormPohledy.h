@@ -19,6 +19,7 @@ class TfmPohledy : public TfmAbsSpravce {
 public:
     explicit TfmPohledy(QWidget *parent = nullptr);
     ~TfmPohledy() override;
+    static constexpr int HelpContext = -105040;
 
     // The data window whose views are shown (none when no data window is active).
     TfmAbsDb *DataForm() const { return m_form; }

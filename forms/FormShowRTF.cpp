@@ -58,6 +58,9 @@ void TfmShowRTF::Prepare(const QString &helpFile, const QString &recipient, int 
     if (!helpFile.isEmpty() && QFileInfo::exists(helpFile)) {
         m_helpFile = helpFile;
         m_helpContext = helpContext;
+        setProperty("helpFile", helpFile);
+        if (helpContext != 0)
+            setProperty("helpContext", helpContext);
     }
     m_recipient = recipient.contains(u'@') ? recipient : MakerContacts().EmailPodpora;
 }

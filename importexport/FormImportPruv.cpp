@@ -138,15 +138,22 @@ void TfmImportPruv::SaveToIni(TExIniFile &ini) {
     ini.WriteBool(section, QStringLiteral("fckJenNeuhrazenePZ"), m_ui->fckJenNeuhrazenePZ->isChecked());
 }
 
+QString TfmImportPruv::TemaNapovedy() const {
+    return m_druh == DruhVarnelDos ? QStringLiteral("VarnelDosImport")
+           : m_druh == DruhZorv    ? QStringLiteral("ZorvImport")
+                                   : QStringLiteral("PrechodZJinychProgramu");
+}
+
 void TfmImportPruv::NapovedaDruhu() {
-    const QString tema = m_druh == DruhVarnelDos ? QStringLiteral("VarnelDosImport")
-                         : m_druh == DruhZorv    ? QStringLiteral("ZorvImport")
-                                                 : QStringLiteral("PrechodZJinychProgramu");
-    OpenHelpTopic(SystemApp().PrgParam().GetHelpFile(), tema);
+    OpenHelpTopic(SystemApp().PrgParam().GetHelpFile(), TemaNapovedy());
 }
 
 void TfmImportPruv::Nastav(int druh) {
     m_druh = std::clamp(druh, 0, 3);
+    setProperty("helpContext", m_druh == DruhVarnelDos ? -1020702030
+                               : m_druh == DruhZorv    ? -1020703030
+                                                       : -102070);
+    setProperty("helpTopic", TemaNapovedy());
     if (TdmG *g = GlobalniModul())
         m_pocetFirem = g->PocetFirem();
     Ui::fmImportPruv &ui = *m_ui;

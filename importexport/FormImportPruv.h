@@ -101,6 +101,8 @@ private:
     void Spust();
     bool JeZaskrtnuta(int i) const;
     void NapovedaDruhu();
+    // The help page of the source's kind.
+    QString TemaNapovedy() const;
 
     std::unique_ptr<Ui::fmImportPruv> m_ui;
     std::unique_ptr<TBoFirmy> m_seznamFirem;

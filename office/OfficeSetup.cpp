@@ -14,6 +14,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
+#include "reports/ReportPreparation.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -107,7 +108,7 @@ void TKancelarSestavy::KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) {
 QString TKancelarSestavy::VybranyKod(TKancelarOkno okno) {
     TfmAbsDbNvg *form = okno == TKancelarOkno::KnihaJizd ? static_cast<TfmAbsDbNvg *>(fmKJizdy())
                                                          : static_cast<TfmAbsDbNvg *>(fmKSpotreby());
-    if (!form || !form->IsNodeSelected())
+    if (!IsNavigActive(form))
         return QString();
     return GetNavigKod(form->twNavig()->currentItem());
 }

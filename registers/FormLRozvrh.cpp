@@ -28,8 +28,10 @@
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
+#include "system/HelpTopics.h"
 #include "system/NotifyEvents.h"
 #include "system/OlderInstallations.h"
+#include "system/PrgParam.h"
 #include "system/ProgramVariant.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
@@ -46,6 +48,8 @@
 namespace {
 
 constexpr unsigned kRozvrhHub = nh::FirstFour;
+// The help page on the accounts of the chart of 2002 and the old ones.
+constexpr int kNapovedaUctyOsnovy2002 = 20502070;
 
 QString DatumText(double datum) {
     return TDateTime(datum).toDate().toString(FormatSettings::ShortDateFormat.toString());
@@ -374,7 +378,7 @@ void TfmLRozvrh::HlaseniOsnovy2002(bool doplneno, bool stareUcty) {
     const int odpoved = doplneno ? MsgQuestion(windowTitle(), otazka, mb::YESNO | mb::ICONQUESTION)
                                  : MsgInfo(windowTitle(), otazka, mb::YESNO);
     if (odpoved == IDYES)
-        FormsProviders().ProgramWindows().ZobrazNapovedu();
+        OpenHelpContext(SystemApp().PrgParam().GetHelpFile(), kNapovedaUctyOsnovy2002);
 }
 
 void RegisterLRozvrhForm(TFormsHost &host) {

@@ -261,12 +261,16 @@ void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDat
         caption.clear();
 }
 
+bool IsNavigActive(const TfmAbsDbNvg *window) {
+    return window && window->IsNodeSelected();
+}
+
 bool AddNavigFilter(TfmAbsDbNvg *window, QString &condition, QString &caption, const QString &captionFormat,
                     const QString &seriesField) {
     condition.clear();
     if (!window)
         return false;
-    if (!window->IsNodeSelected() || !window->twNavig()->currentItem())
+    if (!IsNavigActive(window))
         return true;
     QString rada, cislo;
     if (TdmL *l = dmL())

@@ -83,6 +83,8 @@ QString RangeCondition(const QString &fieldName, TDateTime start, TDateTime end)
 // or empty).
 void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDateTime start, TDateTime end,
                         QString &condition, QString &caption);
+// True when the window exists and a node other than the root is selected in its navigation tree.
+bool IsNavigActive(const TfmAbsDbNvg *window);
 // The condition of the series selected in the window's navigation tree ("(F='A''B')"), and
 // CR LF with the caption format ("Dokladová řada %s ") of the series after the caption; an
 // empty condition for the root or no selection. True when a window was given.

@@ -28,6 +28,7 @@
 #include "platform/sql/TQuery.h"
 #include "platform/ui/ControlEvents.h"
 #include "reports/AutoReport.h"
+#include "reports/FormPreview.h"
 #include "reports/Logging.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroup.h"
@@ -832,6 +833,18 @@ void RunReport(TReportRec &report, const TReportRunRequest &request) {
         MsgInfo(QString(),
                 QStringLiteral("Příprava sestavy %1 právě probíhá, prosím vyčkejte.").arg(report.GetNazev()));
         return;
+    }
+    // An open preview of this definition comes to the front; the print command prints its
+    // pages and ends there, so one command never prints the report twice.
+    for (TfmPreview *preview : OpenPreviews()) {
+        if (!IsPreviewOfReport(preview, &report))
+            continue;
+        preview->ShowExisting();
+        if (request.Mode == 1) {
+            preview->PreviewPrint(false);
+            return;
+        }
+        break;
     }
     report.BeginRun();
     try {

@@ -542,7 +542,7 @@ void TStartUp::Running() {
         if (!active.isEmpty())
             windows.ActivateWindow(active);
         auto *dmG = static_cast<TdmG *>(app.DataModules().dmG());
-        if (dmG && dmG->MaUpozorneni(TDateTime::fromDate(QDate::currentDate())))
+        if (dmG && dmG->MaUpozorneni(TDateTime::today()))
             windows.ShowReminders();
     }
     windows.FinishStartUp();

@@ -184,12 +184,12 @@ public:
     int RunMainLoop() override { return m_headless ? 0 : QApplication::exec(); }
     // The first start next to an installation of the older program offers its conversion.
     void RunDataConversion() override { FormsProviders().ImportExport().PrevodDat(1); }
-    void ShowReminders() override { m_notBuilt.ShowReminders(); }
+    // The calendar opens on today with its row marked.
+    void ShowReminders() override { UkazUpozorneni(TDateTime::today()); }
     void FreeMainWindow() override { delete m_fmMain.data(); }
     void Terminate() override { QCoreApplication::quit(); }
 
 private:
-    TNullStartUpWindows m_notBuilt;
     bool m_headless;
     QPointer<TfmMain> m_fmMain;
 };

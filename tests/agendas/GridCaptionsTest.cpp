@@ -12,13 +12,17 @@
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCUzavOp.h"
+#include "forms/HelpKey.h"
 #include "lib/FDBGrid.h"
 #include "lib/StdControls.h"
 #include "registers/AgendaServices.h"
 #include "registers/LFormulare.h"
+#include "system/InstallationFiles.h"
 #include "system/RightsCatalogue.h"
 
+#include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QStatusBar>
 
@@ -26,6 +30,15 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+
+// Catches the help pages handed to the desktop's viewer.
+class HelpPageCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 class GridCaptionsTest : public PostingPageTest {
 protected:
@@ -276,3 +289,26 @@ TEST_F(GridCaptionsTest, AmountColumnsShowTheirHundredths) {
         ZavriOkna();
     }
 }
+
+// F1 in an agenda window opens the help page of its help context; the grid's focus is no
+// window of its own.
+TEST_F(GridCaptionsTest, F1OpensTheHelpPageOfTheWindowAtHand) {
+    InstallMissingFiles(Param());
+    HelpPageCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    THelpKey key;
+    qApp->installEventFilter(&key);
+    typ = QStringLiteral("J");
+    ZobrazFormular("TfmCUzavOp");
+    TfmCDoklad *f = fmCUzavOp();
+    ASSERT_NE(f, nullptr);
+    f->FDBGrid1()->setFocus();
+    QTest::keyClick(f->FDBGrid1(), Qt::Key_F1);
+    qApp->removeEventFilter(&key);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_TRUE(catcher.urls[0].toLocalFile().endsWith(QStringLiteral("/UzaverkoveOperace.htm")))
+        << catcher.urls[0].toLocalFile().toStdString();
+}
+
+#include "GridCaptionsTest.moc"

@@ -25,6 +25,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
@@ -471,6 +472,32 @@ TEST_F(PreviewWindowTest, Print) {
     empty->PreviewPrint(false);
     EXPECT_EQ(nil.texts(), QStringList({QStringLiteral("MyReport je nil")}));
     Close(empty);
+}
+
+// A definition run again while its preview is open: the preview comes forward; the print
+// command prints the open preview's pages once and prepares nothing more.
+TEST_F(PreviewWindowTest, ARunOfAnOpenPreviewsDefinitionUsesThatPreview) {
+    TReportRec &rec = Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Otevřený náhled.txt"),
+                                 "[Data]\r\nZdroj=Datamodul\r\nTabulky=taPokladna\r\n");
+    SetPreviewReport(&rec);
+    TfmPreview *window = Preview(2);
+    ASSERT_TRUE(window && window->SubWindow());
+    window->SubWindow()->showMinimized();
+
+    m_printer->printed.clear();
+    m_printer->pageCounts.clear();
+    jobs.clear();
+    RunReport(rec, {1, QString(), 1, QString(), QString(), 0});
+    EXPECT_EQ(m_printer->pageCounts, std::vector<int>{2});
+    EXPECT_TRUE(jobs.empty()) << "printed a second time by the run";
+    EXPECT_FALSE(window->SubWindow()->isMinimized());
+    EXPECT_FALSE(rec.Running());
+
+    // The preview command brings it forward too, then goes on with its own run.
+    window->SubWindow()->showMinimized();
+    RunReport(rec, {0, QString(), 1, QString(), QString(), 0});
+    EXPECT_FALSE(window->SubWindow()->isMinimized());
+    EXPECT_EQ(m_printer->pageCounts, std::vector<int>{2});
 }
 
 // Mail: one attachment per page, or one zip of the pages; the unit's address, else the

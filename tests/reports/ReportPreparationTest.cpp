@@ -198,13 +198,16 @@ TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
 
     QString condition = QStringLiteral("(X=1)");
     QString caption = QStringLiteral("Všechny záznamy");
+    EXPECT_FALSE(IsNavigActive(okno));
     okno->twNavig()->setCurrentItem(koren);
+    EXPECT_FALSE(IsNavigActive(okno));
     EXPECT_TRUE(AddNavigFilter(okno, condition, caption, QStringLiteral("Dokladová řada %s "),
                                QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QString());
     EXPECT_EQ(caption, QStringLiteral("Všechny záznamy"));
 
     okno->twNavig()->setCurrentItem(rada);
+    EXPECT_TRUE(IsNavigActive(okno));
     EXPECT_TRUE(AddNavigFilter(okno, condition, caption, QStringLiteral("Dokladová řada %s "),
                                QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QStringLiteral("(DoklRada='A''B')"));
@@ -215,6 +218,7 @@ TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
               QStringList{QStringLiteral("A'B")});
     okno->CloseForm();
 
+    EXPECT_FALSE(IsNavigActive(nullptr));
     condition = QStringLiteral("(X=1)");
     EXPECT_FALSE(AddNavigFilter(nullptr, condition, caption, QStringLiteral("Dokladová řada %s "),
                                 QStringLiteral("DoklRada")));

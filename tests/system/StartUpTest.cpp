@@ -4,6 +4,7 @@
 #include "system/StartUp.h"
 #include "SystemAppFixture.h"
 #include "lib/EngineSettings.h"
+#include "platform/core/TDateTime.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "platform/ui/MessageService.h"
@@ -328,6 +329,7 @@ struct Recorder {
         void RestoreProgramWindows(TExIniFile &) override { r.calls << QStringLiteral("restore program"); }
         void RestoreDataWindows(TExIniFile &) override { r.calls << QStringLiteral("restore data"); }
         void FinishStartUp() override { r.calls << QStringLiteral("finish"); }
+        void ShowReminders() override { r.calls << QStringLiteral("reminders"); }
         int RunMainLoop() override {
             r.calls << QStringLiteral("loop");
             return r.runMainLoop ? r.runMainLoop() : 0;
@@ -414,6 +416,30 @@ TEST_F(StartUpTest, StartOnAnEmptyRootToTheMainWindowAndShutdown) {
     EXPECT_EQ(Marker(), QString());
     EXPECT_NE(tick, 0);
     EXPECT_EQ(WorkFolders(), (QStringList{QStringLiteral("Pri7"), QStringLiteral("Wrk7")}));
+}
+
+// A reminder of today in the calendar shows the reminders once the windows are back; a start
+// without one (above) does not.
+TEST_F(StartUpTest, AReminderOfTodayShowsTheRemindersAfterTheWindowsAreRestored) {
+    Recorder recorder;
+    recorder.Register();
+    // Written before anybody logs on, past the rights of the global data module.
+    recorder.createMainWindow = [this] {
+        TTable k;
+        k.SetDatabaseName(Root(QStringLiteral("DATAPRG/GDATA/S")));
+        k.SetTableName(QStringLiteral("GKALEND.DB"));
+        k.Open();
+        k.Append();
+        k.FieldByName("Datum")->SetAsDateTime(TDateTime::today());
+        k.FieldByName("Upozornit")->SetAsBoolean(true);
+        k.Post();
+    };
+    TStartUp startUp(Env());
+    EXPECT_EQ(startUp.Run(), 0);
+    const qsizetype reminders = recorder.calls.indexOf(QStringLiteral("reminders"));
+    ASSERT_NE(reminders, -1) << recorder.calls.join(u',').toStdString();
+    EXPECT_GT(reminders, recorder.calls.indexOf(QStringLiteral("restore data")));
+    EXPECT_LT(reminders, recorder.calls.indexOf(QStringLiteral("finish")));
 }
 
 TEST_F(StartUpTest, UnfinishedImagesAreFinishedAndDifferentlySpelledOnesKept) {

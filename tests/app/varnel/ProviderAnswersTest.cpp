@@ -437,8 +437,7 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
     // The methods of subsystems not built yet, which their provider hands to the null class or
     // answers as not available on purpose: each still answers so (the test says when one is
     // built and must leave the list).
-    const QStringList notBuiltYet{// system: the reminders
-                                  "TStartUpWindowsProvider::ShowReminders"};
+    const QStringList notBuiltYet;
     // What the real windows ask of the methods above.
     auto excused = [&](const QString &trace) {
         for (const QString &name : notBuiltYet)

@@ -3,9 +3,9 @@
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "platform/db/DbConsts.h"
+#include "platform/db/FolderHold.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/LockFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -194,22 +194,18 @@ bool TDirTreeHold::Take(const QString &dir, QString &busy) {
     // here on every opening is refused.
     const size_t before = m_files.size();
     for (const QString &folder : std::as_const(folders)) {
-        auto file = px::lock::LockFile::open(QDir(folder).filePath(QStringLiteral("PDOXUSRS.LCK")));
-        if (!file->tryLock(px::lock::FolderRes, px::lock::Mode::Exclusive, this)) {
-            for (size_t i = before; i < m_files.size(); ++i)
-                m_files[i]->unlock(px::lock::FolderRes, this);
+        auto hold = std::make_unique<TFolderHold>();
+        if (!hold->Take(QDir(folder).filePath(QStringLiteral("PDOXUSRS.LCK")))) {
             m_files.resize(before);
             busy = folder;
             return false;
         }
-        m_files.push_back(std::move(file));
+        m_files.push_back(std::move(hold));
     }
     return true;
 }
 
 void TDirTreeHold::Release() {
-    for (const auto &file : m_files)
-        file->unlock(px::lock::FolderRes, this);
     m_files.clear();
 }
 

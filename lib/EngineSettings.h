@@ -20,9 +20,7 @@
 #include <vector>
 
 class TTable;
-namespace px::lock {
-class LockFile;
-}
+class TFolderHold;
 
 // A database folder that another program is using.
 class EDatabaseInUse : public Exception {
@@ -91,7 +89,7 @@ public:
     bool Holds() const { return !m_files.empty(); }
 
 private:
-    std::vector<std::shared_ptr<px::lock::LockFile>> m_files;
+    std::vector<std::unique_ptr<TFolderHold>> m_files;
 };
 
 // Fills the list with the user names (at most 15 characters each) of the sessions that use the shared control

@@ -8,8 +8,8 @@
 #include "maintenance/Logging.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/VFile.h"
+#include "platform/db/FolderHold.h"
 #include "platform/db/TTable.h"
-#include "platform/paradox/LockFile.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
@@ -193,8 +193,8 @@ std::optional<TObnovaZnacka> TObnovaZnacka::Nacti(const QString &soubor) {
 }
 
 bool TObnovaZnacka::Drz() {
-    auto zamek = px::lock::LockFile::open(Zamek());
-    if (!zamek->tryLock(px::lock::FolderRes, px::lock::Mode::Exclusive, this))
+    auto zamek = std::make_shared<TFolderHold>();
+    if (!zamek->Take(Zamek()))
         return false;
     m_zamek = std::move(zamek);
     return true;
@@ -263,10 +263,7 @@ void TObnovaZnacka::Odstran(TZalohaEvents *events) {
         QFile::remove(FirmaIni);
     QFile::remove(Soubor);
     SyncFolderOf(Soubor);
-    if (m_zamek) {
-        m_zamek->unlock(px::lock::FolderRes, this);
-        m_zamek.reset();
-    }
+    m_zamek.reset();
 }
 
 // A restored user list: the station takes the archive's identifier (the units' registrations

@@ -21,9 +21,7 @@
 #include <vector>
 
 class TBoFirma;
-namespace px::lock {
-class LockFile;
-}
+class TFolderHold;
 class TBoFirmy;
 
 // An item of the restore wizard: a unit of the archive (with where and how it is restored) or
@@ -101,7 +99,8 @@ public:
 
 private:
     void Odstran(TZalohaEvents *events);
-    std::shared_ptr<px::lock::LockFile> m_zamek;
+    // Kept in a pointer so that the mark stays movable.
+    std::shared_ptr<TFolderHold> m_zamek;
 };
 
 // Finishes or undoes the restores whose marks lie in this station's folders and whose runs

@@ -1,0 +1,30 @@
+#pragma once
+// Holding a data folder while its data are replaced whole.
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace px::lock {
+class LockFile;
+}
+
+// The folder's own lock in its lock file, held exclusively: while it is held no table of the
+// folder opens, in this program or at another station (a table open there holds it shared, so
+// the hold is refused). Given back by Release or when the object goes.
+class TFolderHold {
+public:
+    TFolderHold();
+    ~TFolderHold();
+    TFolderHold(const TFolderHold &) = delete;
+    TFolderHold &operator=(const TFolderHold &) = delete;
+
+    // Takes the hold through the lock file at the path (made when missing); false while a table
+    // of the folder is open or another hold has it. EDBEngineError when the file cannot be made.
+    bool Take(const QString &lockFilePath);
+    void Release();
+    bool Holds() const { return bool(m_file); }
+
+private:
+    std::shared_ptr<px::lock::LockFile> m_file;
+};

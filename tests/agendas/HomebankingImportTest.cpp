@@ -4,6 +4,7 @@
 // left it.
 
 #include "AgendasFixture.h"
+#include "BooksFixture.h"
 #include "HomebankingSoubory.h"
 
 #include "accounting/DmC.h"
@@ -551,140 +552,22 @@ TEST_F(HomebankingImportTest, EachFormatOfTheAccountReadsItsFiles) {
 
 namespace {
 
-// Imports into series B with a payable R0001 (kind ZAV, 1 000, symbol 77000001), kinds and
-// columns with accounts, automatic posting, in a unit of the kind given; the totals the items
-// move are compared with plain sums of the stored rows.
-class HomebankingImportTotalsTest : public HomebankingImportTest,
+// Imports into series B of a unit of the kind given, with a payable R0001 of 1 000 (symbol
+// 77000001); the second parameter: an item saved by hand before the first import.
+class HomebankingImportTotalsTest : public BooksTest,
                                     public ::testing::WithParamInterface<std::tuple<const char *, bool>> {
 protected:
     void SetUp() override {
-        HomebankingImportTest::SetUp();
+        BooksTest::SetUp();
         if (HasFatalFailure())
             return;
-        typ = QString::fromLatin1(std::get<0>(GetParam()));
-        SetFirma("ImplZpusobUctovani", QStringLiteral("A"));
-        RowsL("LROZVRH.DB", {"Ucet", "Nazev"}, {{"321", "Dodavatelé"}, {"321000", "Dodavatelé tuzemsko"}});
-        RowsL("LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "UcetMD", "UcetD"},
-              {{"ZAV", "Závazek", "V", "02", "321000", ""}});
-        Uprav("LDRUHY.DB", "Druh", QStringLiteral("PRI"), "UcetD", QStringLiteral("604100"));
-        RowsL("LSLOUPCE.DB", {"Sloupec", "Nazev"},
-              {{"01", "Příjmy"}, {"02", "Výdaje"}, {"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
-             {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"R", "PZ", "0002", "CZK"}});
-        l->taDoklRady->Refresh();
-        RowsC(QStringLiteral("CPZ.DB"),
-              {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "Druh", "Celkem", "CelkemVlastni",
-               "SmerPlatby", "Mena", "VarSym", "KdyVystaveno", "KdyUcPripad", "ZpusobUctovani", "Uctovano"},
-              {{"R", "0001", "R0001", "PZ", "ZAV", "1000", "1000", "V", "CZK", "77000001", "1.3.2024",
-                "1.3.2024", "N", "N"}});
-        ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("R"), QStringLiteral("0001"), QStringLiteral("CZK"),
-                                 QStringLiteral("V")));
+        Knihy(std::get<0>(GetParam()));
+        if (!HasFatalFailure())
+            Zaznam("0001", "V", "1000");
     }
-    void Uprav(const char *file, const char *klic, const QVariant &hodnota, const char *pole,
-               const QVariant &nova) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-        t.SetTableName(QString::fromLatin1(file));
-        t.Open();
-        ASSERT_TRUE(t.Locate(QString::fromLatin1(klic), hodnota));
-        t.Edit();
-        t.FieldByName(QString::fromLatin1(pole))->SetAsVariant(nova);
-        t.Post();
-        l->taDruhy->Refresh();
-    }
-
-    // An item of kind PRI saved by hand in the statement.
-    void RucniPolozka(const char *doklad, double castka) {
-        c->taBanka->Refresh();
-        ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QString::fromLatin1(doklad)));
-        const bool odpojene = c->LinkBankaP();
-        c->taBankaP->Append();
-        c->taBankaP->FieldByName(QStringLiteral("Druh"))->SetAsString(QStringLiteral("PRI"));
-        c->taBankaP->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka);
-        c->taBankaP->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(castka);
-        c->taBankaP->Post();
-        if (odpojene)
-            c->UnlinkBankaP();
-        ASSERT_EQ(m_boxes.texts(), QStringList());
-    }
-
-    TImportSouboruHB Importuj(const char *jmeno, const QStringList &radky) {
-        return ImportujVypisHB(Soubor(jmeno, radky), QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
-    }
-
-    // Every total the items move against plain sums of the stored rows: the statements and the
-    // series from the items, the kinds, columns and accounts from the journal, the paid amounts
-    // of R0001 from the items paying it.
-    void SouctyOdpovidajiRadkum() {
-        const auto tabulka = [this](const char *sub, const char *file, TTable &t) {
-            t.SetDatabaseName(unit + QLatin1String(sub));
-            t.SetTableName(QLatin1String(file));
-            t.Open();
-        };
-        const auto f = [](TTable &t, const char *n) { return FieldAsFloat(t.FieldByName(QLatin1String(n))); };
-        const auto txt = [](TTable &t, const char *n) { return t.FieldByName(QLatin1String(n))->AsString(); };
-        QMap<QString, double> kredit, debet, uhrazeno;
-        TTable polozky;
-        tabulka("/CDATA/S", "CBANKAP.DB", polozky);
-        for (polozky.First(); !polozky.Eof(); polozky.Next()) {
-            const double castka = f(polozky, "Castka");
-            const QString smer = txt(polozky, "SmerPlatby");
-            (smer == u"P" ? kredit : debet)[txt(polozky, "DoklCislo")] += castka;
-            if (!txt(polozky, "DokladS").isEmpty())
-                uhrazeno[txt(polozky, "DokladS")] += smer == u"V" ? castka : -castka;
-        }
-        double prijem = 0, vydej = 0;
-        TTable vypisy;
-        tabulka("/CDATA/S", "CBANKA.DB", vypisy);
-        for (vypisy.First(); !vypisy.Eof(); vypisy.Next()) {
-            const QString cislo = txt(vypisy, "DoklCislo");
-            EXPECT_NEAR(f(vypisy, "CelkemKredit"), kredit.value(cislo), 0.005) << cislo.toStdString();
-            EXPECT_NEAR(f(vypisy, "CelkemDebet"), debet.value(cislo), 0.005) << cislo.toStdString();
-            prijem += f(vypisy, "CelkemKredit");
-            vydej += f(vypisy, "CelkemDebet");
-        }
-        TTable rady;
-        tabulka("/LDATA/S", "LDOKLADY.DB", rady);
-        ASSERT_TRUE(rady.Locate(QStringLiteral("Rada"), QStringLiteral("B")));
-        EXPECT_NEAR(f(rady, "Prijem"), prijem, 0.005);
-        EXPECT_NEAR(f(rady, "Vydej"), vydej, 0.005);
-        EXPECT_NEAR(double(PZ("R", "0001", "Uhrazeno")), uhrazeno.value(QStringLiteral("R0001")), 0.005);
-
-        QMap<QString, double> druhy, sloupce, md, dal;
-        TTable denik;
-        tabulka("/CDATA/S", "CDENIK.DB", denik);
-        for (denik.First(); !denik.Eof(); denik.Next()) {
-            const double celkem = f(denik, "Celkem");
-            druhy[txt(denik, "Druh")] += celkem;
-            sloupce[txt(denik, "Sloupec")] += celkem;
-            md[txt(denik, "UcetMD")] += celkem;
-            dal[txt(denik, "UcetD")] += celkem;
-        }
-        TTable tDruhy;
-        tabulka("/LDATA/S", "LDRUHY.DB", tDruhy);
-        for (tDruhy.First(); !tDruhy.Eof(); tDruhy.Next())
-            EXPECT_NEAR(f(tDruhy, "Obrat"), druhy.value(txt(tDruhy, "Druh")), 0.005)
-                << txt(tDruhy, "Druh").toStdString();
-        if (TdmL::JePodvojne()) {
-            TTable rozvrh;
-            tabulka("/LDATA/S", "LROZVRH.DB", rozvrh);
-            for (const char *ucet : {"221100", "321000", "604100"}) {
-                ASSERT_TRUE(rozvrh.Locate(QStringLiteral("Ucet"), QString::fromLatin1(ucet)));
-                EXPECT_NEAR(f(rozvrh, "ObratMD"), md.value(QLatin1String(ucet)), 0.005) << ucet;
-                EXPECT_NEAR(f(rozvrh, "ObratD"), dal.value(QLatin1String(ucet)), 0.005) << ucet;
-            }
-        } else {
-            TTable tSloupce;
-            tabulka("/LDATA/S", "LSLOUPCE.DB", tSloupce);
-            for (const char *sloupec : {"01", "02"}) {
-                ASSERT_TRUE(tSloupce.Locate(QStringLiteral("Sloupec"), QString::fromLatin1(sloupec)));
-                EXPECT_NEAR(f(tSloupce, "Obrat"), sloupce.value(QLatin1String(sloupec)), 0.005) << sloupec;
-            }
-        }
-    }
-    double PZ(const char *rada, const char *cislo, const char *pole) {
+    double PZ(const char *cislo, const char *pole) {
         return Hodnota(QStringLiteral("/CDATA/S"), "CPZ.DB", QStringLiteral("DoklSRada;DoklSCislo"),
-                       QVariantList{QString::fromLatin1(rada), QString::fromLatin1(cislo)}, pole)
+                       QVariantList{QStringLiteral("R"), QString::fromLatin1(cislo)}, pole)
             .toDouble();
     }
     QString Polozka(const char *cislo, const char *varSym, const char *pole) {
@@ -704,7 +587,7 @@ TEST_P(HomebankingImportTotalsTest, ImportedItemsMoveTheTotalsOfTheirRowsOnly) {
     if (std::get<1>(GetParam())) {
         RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
               {{"B", "0005", "B0005", "10.3.2024"}});
-        RucniPolozka("B0005", 30);
+        RucniPolozka(QStringLiteral("B0005"), "PRI", 30);
         if (HasFatalFailure())
             return;
     }
@@ -715,14 +598,14 @@ TEST_P(HomebankingImportTotalsTest, ImportedItemsMoveTheTotalsOfTheirRowsOnly) {
     EXPECT_EQ(Polozka("0101", "77000001", "DokladS"), QStringLiteral("R0001"));
     EXPECT_EQ(Polozka("0101", "77000001", "Uctovano"), QStringLiteral("A"));
     EXPECT_EQ(Polozka("0101", "99", "Uctovano"), QStringLiteral("N"));
-    EXPECT_DOUBLE_EQ(PZ("R", "0001", "Uhrazeno"), 400);
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno"), 400);
     EXPECT_DOUBLE_EQ(Hodnota(QStringLiteral("/LDATA/S"), "LDRUHY.DB", QStringLiteral("Druh"),
                              QStringLiteral("ZAV"), "Obrat")
                          .toDouble(),
                      400);
     SouctyOdpovidajiRadkum();
 
-    RucniPolozka("B0101", 250);
+    RucniPolozka(QStringLiteral("B0101"), "PRI", 250);
     if (HasFatalFailure())
         return;
     const TImportSouboruHB druhy = Importuj(

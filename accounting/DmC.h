@@ -212,6 +212,11 @@ public:
     // end takes them to send after the commit (or to drop after the rollback).
     void OdlozZmeny();
     QStringList UvolniZmeny();
+    // The last payment date of every receivable and payable whose payments a save changed, from
+    // the payments naming it once the save's rows are written: the save transaction's outermost
+    // commit sets them; its rollback drops the list.
+    void ZapisDatumyUhrad();
+    void ZahodDatumyUhrad() { m_datumyUhrad.clear(); }
     // The lists of module C and module L subscribe to those notices: a browsing table of the
     // announced file reads it anew (ChangeNotices.cpp).
     void ObnovSeznamy(const QString &tabulka);
@@ -472,6 +477,7 @@ private:
     std::unique_ptr<TNotifyHubs> m_hubs;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
+    QList<QPair<QString, QString>> m_datumyUhrad; // series and number, each once
     TOznaceniDokladu m_oznaceniDokladu;
 
     // ---- journal engine and payment state ----

@@ -21,6 +21,8 @@
 #include "system/AgendaHelpers.h"
 #include "system/MasterUpdate.h"
 
+#include <utility>
+
 namespace {
 
 double Castka(const TDataSet *d, const char *name) {
@@ -184,9 +186,44 @@ void TdmC::UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo
     ZapisStavUhrady(doklSRada, doklSCislo, nullptr);
 }
 
+void TdmC::ZapisDatumyUhrad() {
+    if (m_datumyUhrad.isEmpty())
+        return;
+    const QList<QPair<QString, QString>> zaznamy = std::exchange(m_datumyUhrad, {});
+    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
+    pz->setObjectName(taPZ->objectName());
+    pz->Open();
+    for (const auto &[rada, cislo] : zaznamy) {
+        if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}))
+            continue;
+        const TUhradyZaznamu u =
+            UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
+                          pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
+        TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
+        // The latest payment naming the record; none when nothing is paid.
+        const bool nic = RoundEx(-2, Castka(pz.get(), "Uhrazeno")) == 0 &&
+                         RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) == 0;
+        const QVariant novy = nic ? QVariant() : u.Posledni;
+        const QVariant stary = datum->IsNull() ? QVariant() : QVariant(datum->AsDateTime().toDate());
+        if (novy.isNull() == stary.isNull() && (novy.isNull() || novy.toDate() == stary.toDate()))
+            continue;
+        EditNamingLockHolder(pz.get());
+        try {
+            datum->SetAsVariant(novy);
+            pz->Post();
+        } catch (...) {
+            pz->Cancel();
+            throw;
+        }
+        OznamZmenu(taPZ);
+    }
+}
+
 void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby) {
     if (doklSRada.trimmed().isEmpty())
         return;
+    if (datumPlatby && BeziUkladaciTransakce() && !m_datumyUhrad.contains({doklSRada, doklSCislo}))
+        m_datumyUhrad.append({doklSRada, doklSCislo});
     // In a save the state follows the paid amounts gathered for it, in the same write.
     if (SouctyUlozeni().Sbira()) {
         SouctyUlozeni().StavUhrady(taPZ, doklSRada, doklSCislo, datumPlatby,

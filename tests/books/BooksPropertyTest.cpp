@@ -57,7 +57,7 @@ protected:
         obsah("/CDATA/S", "CBANKA.DB", {"Doklad", "CelkemKredit", "CelkemDebet", "PocetPolozek", "ZaznamPS"});
         obsah("/CDATA/S", "CBANKAP.DB", {"DoklCislo", "Klic", "Castka", "CastkaVlastni", "Uctovano"});
         obsah("/CDATA/S", "CPOKL.DB", {"Doklad", "Castka", "CastkaVlastni", "Uctovano"});
-        obsah("/CDATA/S", "CPZ.DB", {"DokladS", "Uhrazeno", "UhrazVlastni", "StavUhrad"});
+        obsah("/CDATA/S", "CPZ.DB", {"DokladS", "Uhrazeno", "UhrazVlastni", "StavUhrad", "DatumPoslUhrady"});
         obsah("/CDATA/S", "CDENIK.DB",
               {"DoklRada", "DoklCislo", "Klic", "Poradi", "UcetMD", "UcetD", "Sloupec", "Druh", "Celkem"});
         return out;

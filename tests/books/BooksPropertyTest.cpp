@@ -2,8 +2,9 @@
 // double-entry unit: homebanking imports (items naming a receivable or payable, or none), items
 // saved by hand between them, cash documents paying a record or none, deletes of cash
 // documents and bank items. After each step every total equals plain sums of the stored rows; at
-// the end the maintenance, without and with re-posting, changes no total. A failure names the
-// seed and the steps that led to it.
+// the end the maintenance, without and with re-posting, changes no total, and a year-end over
+// all of it (with the maintenance after it) keeps every open amount. A failure names the seed
+// and the steps that led to it.
 
 #include "tests/accounting/MaintenanceItem.h"
 #include "tests/agendas/BooksFixture.h"
@@ -27,6 +28,17 @@ protected:
         if (HasFatalFailure())
             return;
         c->UpozorneniUhrad = false;
+        // The settings of a year-end.
+        RowsL("LROZVRH.DB", {"Ucet", "Nazev", "TypUctu"},
+              {{"431000", "Výsledek", "P"},
+               {"701000", "Počáteční účet rozvažný", "P"},
+               {"702000", "Konečný účet rozvažný", "P"},
+               {"710000", "Účet zisků a ztrát", "P"}});
+        SetFirma("DruhPS", QStringLiteral("PS"));
+        SetFirma("UcetPocatecniRozvazny", QStringLiteral("701000"));
+        SetFirma("UcetKonecnyRozvazny", QStringLiteral("702000"));
+        SetFirma("UcetZiskuAZtrat", QStringLiteral("710000"));
+        SetFirma("UcetHV", QStringLiteral("431000"));
         Zaznam("0001", "V", "1000");
         Zaznam("0002", "P", "800");
         Zaznam("0003", "V", "500");
@@ -74,6 +86,22 @@ protected:
             out << t.FieldByName(QStringLiteral("DoklRada"))->AsString() + u'|' +
                        t.FieldByName(QStringLiteral("DoklCislo"))->AsString() +
                        (klic ? u'|' + t.FieldByName(QStringLiteral("Klic"))->AsString() : QString());
+        return out;
+    }
+
+    // What is left to pay of each receivable and payable, in its currency and at home.
+    QMap<QString, QPair<double, double>> Otevrene() {
+        QMap<QString, QPair<double, double>> out;
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPZ.DB"));
+        t.Open();
+        const auto f = [&t](const char *n) { return FieldAsFloat(t.FieldByName(QLatin1String(n))); };
+        for (t.First(); !t.Eof(); t.Next())
+            out.insert(
+                t.FieldByName(QStringLiteral("DokladS"))->AsString(),
+                {f("Celkem") - f("Uhrazeno") - f("UhrazenoDrive") - f("Zalohy"),
+                 f("CelkemVlastni") - f("UhrazVlastni") - f("UhrazenoDriveVlastni") - f("ZalohyVlastni")});
         return out;
     }
 
@@ -194,6 +222,29 @@ TEST_P(BooksPropertyTest, EveryTotalFollowsItsRowsAndTheMaintenanceChangesNothin
         EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
         EXPECT_EQ(Soucty(), ulozene) << "maintenance" << (preuctovat ? " re-posting" : "") << ", "
                                      << selhani();
+    }
+    if (HasFailure())
+        return;
+
+    // The year-end at the end of the month of every step, then the maintenance of what is left:
+    // each receivable and payable keeps its open amount in both currencies, and only a settled
+    // one goes.
+    const QMap<QString, QPair<double, double>> otevrene = Otevrene();
+    const TDateTime x = TDateTime::encodeDate(2024, 3, 31);
+    c->CloseYearPokladna(x);
+    c->CloseYearBanka(x);
+    c->CloseYearPZ(x);
+    ProtokolUdrzby item;
+    c->RunMaintenance(&item);
+    EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+    const QMap<QString, QPair<double, double>> potom = Otevrene();
+    for (auto it = otevrene.cbegin(); it != otevrene.cend(); ++it) {
+        if (!potom.contains(it.key())) {
+            EXPECT_NEAR(it->first, 0, 0.005) << it.key().toStdString() << " went open, " << selhani();
+            continue;
+        }
+        EXPECT_NEAR(potom[it.key()].first, it->first, 0.005) << it.key().toStdString() << ", " << selhani();
+        EXPECT_NEAR(potom[it.key()].second, it->second, 0.005) << it.key().toStdString() << ", " << selhani();
     }
 }
 

@@ -192,7 +192,11 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     const QString caption = TitulekPolozekBanky();
     TField *uctovano = Pole(m_dm->taBankaP, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
-    const bool vObdobi = mazani || m_stav.PVObdobi;
+    // The mark of the rule's BeforePost holds for this write only: a write past the rules (an
+    // import) must not take the related updates of the item saved before it.
+    const bool vObdobi = mazani || std::exchange(m_stav.PVObdobi, false);
+    const bool zauctovat = !std::exchange(m_stav.PBezUctovani, false);
+    m_stav.PDphPoUlozeni = !mazani && vObdobi;
     const QVariantList stare = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
     m_dm->VezmiUlozeni(m_dm->taBankaP); // one left by an earlier save rolls back
     auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, caption);
@@ -211,6 +215,10 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
             return;
         TdmL *l = dmL();
         ramec->Etapa(l ? l->Texty().PohledavkyAZavazky : QString(), true);
+        // The signed amounts of the item as written, also when its calculated fields are held
+        // back with its other handlers (an import).
+        if (!mazani)
+            taBankaPCalcFields(m_dm->taBankaP);
         PrepocetUhradPZ(mazani);
         ramec->Etapa(QString());
         if (mazani) {
@@ -222,7 +230,7 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
                 MsgError(caption, kNelzeZauctovatBanku);
                 throw EAbort();
             }
-        } else if (!ZauctujBankaP(false)) {
+        } else if (zauctovat && !ZauctujBankaP(false)) {
             throw EAbort();
         }
     });
@@ -244,6 +252,17 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     }
     m_stav.POdpovedR = 0;
     m_dm->DrzUlozeni(m_dm->taBankaP, std::move(ramec));
+}
+
+void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat) {
+    m_stav.PVObdobi = true;
+    m_stav.PBezUctovani = !zauctovat;
+    try {
+        m_dm->taBankaP->Post();
+    } catch (...) {
+        m_stav.PVObdobi = m_stav.PBezUctovani = false;
+        throw;
+    }
 }
 
 bool TTabulkaBanky::OdlozSoucetPolozekBanky(bool odlozit) {
@@ -341,7 +360,7 @@ void TTabulkaBanky::VratPolozkuBankyDoEditace() {
 
 void TTabulkaBanky::BankaPAfterPost() {
     // The VAT step after a payment, once the payment is committed.
-    if (m_stav.PVObdobi)
+    if (std::exchange(m_stav.PDphPoUlozeni, false))
         m_dm->SetVatOnPayablePaid(Pole(m_dm->taBankaP, "DokladS")->AsString(),
                                   TDateTime(DnyPole(Pole(m_dm->taBankaP, "KdyUcPripad"))));
     if (m_dm->taBanka->State() == dsEdit)
@@ -385,7 +404,8 @@ void TTabulkaBanky::BankaPBeforeDelete() {
 bool TTabulkaBanky::PrepocetUhradPZ(bool jenOdebrat) {
     TdmL *l = dmL();
     TDataSet *d = m_dm->taBankaP;
-    const QVariant stare = m_dm->RadekPredEditaci(m_dm->taBankaP);
+    // A new item has no row before its edit, whatever an earlier edit left.
+    const QVariant stare = d->State() == dsInsert ? QVariant() : m_dm->RadekPredEditaci(m_dm->taBankaP);
     const QVariantList stara = stare.toList();
     const auto staraHodnota = [&](const char *name) {
         return stara.value(Pole(d, name)->Index()).toString();

@@ -39,6 +39,7 @@
 #include <QtCore/QScopedValueRollback>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -80,8 +81,9 @@ void TTabulkaBanky::InternalDelete() {
     ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
     ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     bool soucty = false;
+    const bool vObdobi = std::exchange(m_stav.VObdobi, false);
     if (ramec.Proved([&] {
-            if (m_stav.VObdobi) {
+            if (vObdobi) {
                 soucty = true;
                 AktualizujRaduBanky(true);
                 soucty = false;
@@ -125,8 +127,11 @@ void TTabulkaBanky::ZapisHlavickuBanky(const std::function<void()> &zapis) {
             ramec.Obnovit({l->taDoklRady});
         ramec.PriNavratu(vratPolozky);
         ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        // The mark of the rule's BeforePost holds for this write only: a write past the rules
+        // (an import's new statement) must not move the series by the statement saved before.
+        const bool vObdobi = std::exchange(m_stav.VObdobi, false);
         if (ramec.Krok([&] {
-                if (m_stav.VObdobi)
+                if (vObdobi)
                     AktualizujRaduBanky(false);
             })) {
             // The row's own failure goes to its post error handler.
@@ -471,7 +476,9 @@ bool TTabulkaBanky::AktualizujRaduBanky(bool jenOdebrat) {
         return false;
     const QString rady = QStringLiteral("Dokladové řady");
     return VTransakciBanky(kTitulekBanky, rady, [&] {
-        const QVariant stare = m_dm->RadekPredEditaci(m_dm->taBanka);
+        // A new statement moves its series by its own totals only.
+        const QVariant stare =
+            m_dm->taBanka->State() == dsInsert ? QVariant() : m_dm->RadekPredEditaci(m_dm->taBanka);
         const std::vector<int> klic{Pole(m_dm->taBanka, "DoklRada")->Index()};
         const std::pair<const char *, const char *> soucty[] = {
             {"CaCastkaPrijem", "Prijem"}, {"CaCastkaVydej", "Vydej"}, {"CaCastkaPS", "PS"}};
@@ -836,4 +843,8 @@ void TdmC::taBankaPVarSymChange() {
 
 bool TdmC::OdlozSoucetPolozekBanky(bool odlozit) {
     return Banka().OdlozSoucetPolozekBanky(odlozit);
+}
+
+void TdmC::UlozImportovanouPolozkuBanky(bool zauctovat) {
+    Banka().UlozImportovanouPolozkuBanky(zauctovat);
 }

@@ -63,6 +63,9 @@ public:
     void taBankaPDokladSChange();
     void taBankaPVarSymChange();
     bool OdlozSoucetPolozekBanky(bool odlozit);
+    // An imported item's write (its dataset handlers held back by the import): the item's own
+    // write with its paid amounts, its journal rows only when zauctovat; a failure goes up.
+    void UlozImportovanouPolozkuBanky(bool zauctovat);
 
     // ---- the item's write (the items' table calls these) ----
     // The item's write (or delete): paid amounts, posting and the row, in a transaction that
@@ -124,9 +127,11 @@ private:
         QString PolozkyRada, PolozkyCislo; // where the items of the statement in edit stand
         QString StartRada, StartCislo;     // the designation at the start of the edit
         bool OznaceniBezPravidla = false;
-        bool VObdobi = false;  // the header being saved lies in the processed period
-        bool PVObdobi = false; // the item being saved lies in the processed period
-        int POdpovedR = 0;     // the answer given before the save to the "R" question; 0 none
+        bool VObdobi = false;       // the header being saved lies in the processed period
+        bool PVObdobi = false;      // the item being saved lies in the processed period
+        bool PBezUctovani = false;  // the item's write leaves its journal rows alone (an import's)
+        bool PDphPoUlozeni = false; // the item written paid its document: the VAT step follows
+        int POdpovedR = 0;          // the answer given before the save to the "R" question; 0 none
         bool PNulovani = false;
         bool BezSouctu = false;         // the rate's conversion: the items' sums stay
         bool PrepocetPoPresunu = false; // a new rate waits for the header's write to move the items

@@ -213,6 +213,11 @@ public:
     // end takes them to send after the commit (or to drop after the rollback).
     void OdlozZmeny();
     QStringList UvolniZmeny();
+    // The last payment date of every receivable and payable whose payments a save changed, from
+    // the payments naming it once the save's rows are written: the save transaction's outermost
+    // commit sets them; its rollback drops the list.
+    void ZapisDatumyUhrad();
+    void ZahodDatumyUhrad() { m_datumyUhrad.clear(); }
     // The lists of module C and module L subscribe to those notices: a browsing table of the
     // announced file reads it anew (ChangeNotices.cpp).
     void ObnovSeznamy(const QString &tabulka);
@@ -286,6 +291,17 @@ public:
     // as date fields give them (QDate); a Null datum: a payment was removed.
     static QVariant DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
                                     double uhrazVlastni);
+    // What the payments naming the receivable or payable (rada, cislo) of that currency and
+    // direction paid, counted as the maintenance counts them: cash documents, bank items,
+    // internal documents and the journal's payment rows, each with its sign (+ its own way, -
+    // the other), in the record's currency where the payment has it; the dates of the first and
+    // the last of them (Null: none).
+    struct TUhradyZaznamu {
+        double Uhrazeno = 0, UhrazVlastni = 0;
+        QVariant Prvni, Posledni;
+    };
+    TUhradyZaznamu UhradyZaznamu(const QString &rada, const QString &cislo, const QString &mena,
+                                 const QString &smerPlatby);
     // Slovak VAT rules only: a payable paid in full that does not process its VAT yet is offered
     // to have it processed as of the payment's date (question; refused with a message outside
     // the VAT period). Works on a second cursor over CPZ found by DokladS; taPZ is refreshed.
@@ -464,6 +480,7 @@ private:
     std::unique_ptr<TNotifyHubs> m_hubs;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
+    QList<QPair<QString, QString>> m_datumyUhrad; // series and number, each once
     TOznaceniDokladu m_oznaceniDokladu;
 
     // ---- journal engine and payment state ----
@@ -521,6 +538,10 @@ public:
     // On while an import fills statements: an item's write leaves its statement's sums alone,
     // the import recounts each statement once at its end. Returns the previous setting.
     bool OdlozSoucetPolozekBanky(bool odlozit);
+    // Saves the new imported item of taBankaP through the item's own write, in the import's
+    // transaction: the paid amounts of its document, and its journal rows only when zauctovat
+    // (its posting data complete); it stays unposted otherwise.
+    void UlozImportovanouPolozkuBanky(bool zauctovat);
 
     // ---- the totals of a save, gathered in memory and written once (DocumentTotals.h) ----
 public:

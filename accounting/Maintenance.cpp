@@ -427,6 +427,7 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                      Num(m_kurzory->pokladnaSD.get(), "DPHs"), Num(m_kurzory->pokladnaSD.get(), "BezDane")});
     }
     const bool preuctovat = UdrzbaPreuctovat(item);
+    const QString menaFirmy = l->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed();
     {
         SekceUdrzby(
             item, l->Texty().Pokladna, m_kurzory->pokladna.get()->RecordCount(),
@@ -455,6 +456,18 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                         }
                         Set(m_kurzory->pokladna.get(), "SlozenyDokl", true);
                         Set(m_kurzory->pokladna.get(), "Castka", double(RoundEx(-2, castka)));
+                        // A document of a foreign series: its total at its own rate, as its save
+                        // converts it (the items' own conversions may differ by their rounding).
+                        const QString menaRady = MenaRadyUdrzby(rada);
+                        double prevedeno = 0;
+                        QString zprava;
+                        if (!menaRady.isEmpty() && menaRady != menaFirmy &&
+                            l->PrepocetMeny(
+                                menaRady,
+                                m_kurzory->pokladna.get()->FieldByName(QStringLiteral("KurzMn"))->AsInteger(),
+                                zprava, prevedeno, double(RoundEx(-2, castka)),
+                                Num(m_kurzory->pokladna.get(), "Kurz")))
+                            vlastni = prevedeno;
                         Set(m_kurzory->pokladna.get(), "CastkaVlastni", double(RoundEx(-2, vlastni)));
                         int i = 0;
                         for (const char *pole : {"ZaklDPHz", "ZaklDPHs", "DPHz", "DPHs", "BezDane"}) {
@@ -847,9 +860,18 @@ void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
                             !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
                             throw Exception(hlaseni);
                         const QString stav = TdmC::PismenoStavuUhrad(m_kurzory->pz.get());
-                        if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav) {
+                        // Payments that cancel out leave nothing paid, and no payment dates.
+                        const bool bezDat = RoundEx(-2, Num(pz, "Uhrazeno")) == 0 &&
+                                            RoundEx(-2, Num(pz, "UhrazVlastni")) == 0 &&
+                                            !(pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->IsNull() &&
+                                              pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull());
+                        if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav || bezDat) {
                             m_kurzory->pz.get()->Edit();
                             Set(m_kurzory->pz.get(), "StavUhrad", stav);
+                            if (bezDat) {
+                                pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                                pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
+                            }
                             m_kurzory->pz.get()->Post();
                         }
                         krok();

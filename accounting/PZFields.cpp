@@ -18,6 +18,21 @@ void TTabulkaPZ::NastavOznaceni(const QString &rada, const QString &cislo) {
     Pole(this, "DoklSCislo")->SetAsString(cislo);
 }
 
+void TTabulkaPZ::UhradyZPlateb() {
+    const TdmC::TUhradyZaznamu u =
+        m_dm->UhradyZaznamu(Pole(this, "DoklSRada")->AsString(), Pole(this, "DoklSCislo")->AsString(),
+                            Pole(this, "Mena")->AsString(), Pole(this, "SmerPlatby")->AsString());
+    {
+        const TObnovPriznak bezPrepoctu(m_uhrazenoBezPravidla, true);
+        Pole(this, "Uhrazeno")->SetAsFloat(u.Uhrazeno);
+    }
+    Pole(this, "UhrazVlastni")->SetAsFloat(u.UhrazVlastni);
+    // Nothing paid: no payment dates.
+    const bool nic = u.Uhrazeno == 0 && u.UhrazVlastni == 0;
+    Pole(this, "DatumPrvniUhrady")->SetAsVariant(nic ? QVariant() : u.Prvni);
+    Pole(this, "DatumPoslUhrady")->SetAsVariant(nic ? QVariant() : u.Posledni);
+}
+
 void TTabulkaPZ::FocusPZDesignationEdit() const {
     TOknoPZ().Zaostri(FieldByName(QStringLiteral("DokladS")), true);
 }
@@ -42,6 +57,8 @@ void TTabulkaPZ::taPZDokladSChange() {
     const QString startRada = edit ? m_staraRada : QString();
     const QString startCislo = edit ? m_stareCislo : QString();
     QString navrh;
+    // A new record, or a record given another designation, takes the payments naming it now.
+    bool jineUhrady = !edit;
     if (KontrolaPouzitehoOznaceni(rada, cislo, startRada, startCislo, Titulek(), navrh)) {
         FocusPZDesignationEdit();
         if (navrh.isEmpty()) {
@@ -52,8 +69,7 @@ void TTabulkaPZ::taPZDokladSChange() {
             return;
         }
         NastavOznaceni(rada->AsString(), navrh);
-        Pole(this, "Uhrazeno")->SetAsFloat(0);
-        Pole(this, "UhrazVlastni")->SetAsFloat(0);
+        jineUhrady = true;
     } else if (edit && (rada->AsString() != startRada || cislo->AsString() != startCislo)) {
         // Asked before anything changes: No leaves the record as it was, paid amounts included.
         const int odpoved =
@@ -66,12 +82,7 @@ void TTabulkaPZ::taPZDokladSChange() {
             NastavOznaceni(startRada, startCislo);
             return;
         }
-        // The payments name the former designation.
-        Pole(this, "Uhrazeno")->SetAsFloat(0);
-        Pole(this, "UhrazVlastni")->SetAsFloat(0);
-    } else if (!edit) {
-        Pole(this, "Uhrazeno")->SetAsFloat(0);
-        Pole(this, "UhrazVlastni")->SetAsFloat(0);
+        jineUhrady = true;
     }
 
     const QString r = rada->AsString();
@@ -82,6 +93,9 @@ void TTabulkaPZ::taPZDokladSChange() {
     Pole(this, "SmerPlatby")->SetAsString(IsReceivable() ? QStringLiteral("P") : QStringLiteral("V"));
     if (State() == dsInsert)
         Pole(this, "Mena")->SetAsString(MenaRady(r));
+    // Payments name a designation: a renumbered record keeps only what names its new one.
+    if (jineUhrady)
+        UhradyZPlateb();
 }
 
 void TTabulkaPZ::taPZAgendaChange() {
@@ -166,10 +180,8 @@ void TTabulkaPZ::taPZMenaChange() {
     KurzMenyZaznamu(kurz, mnozstvi);
     Pole(this, "Kurz")->SetAsFloat(kurz);
     Pole(this, "KurzMn")->SetAsInteger(mnozstvi);
-    // The payments in the unit's currency that name the record stay counted; only the amount in
-    // the record's currency starts again.
-    const TObnovPriznak bezPrepoctu(m_uhrazenoBezPravidla, true);
-    Pole(this, "Uhrazeno")->SetAsFloat(0);
+    // The payments naming the record, counted in its new currency.
+    UhradyZPlateb();
 }
 
 void TTabulkaPZ::taPZDatumDPHChange() {

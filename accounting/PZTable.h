@@ -131,6 +131,10 @@ private:
     void taPZValidate(TField *field);
     void taPZDPHValidate(TField *field);
 
+    // The paid amounts and payment dates of the record from the payments naming it under its
+    // designation, currency and direction now (TdmC::UhradyZaznamu); no dates when nothing is
+    // paid.
+    void UhradyZPlateb();
     // The designation written back with its parts, past its own rule.
     void NastavOznaceni(const QString &rada, const QString &cislo);
     void FocusPZDesignationEdit() const;

@@ -4,6 +4,7 @@
 
 #include "accounting/DmC.h"
 
+#include "accounting/CashRecordValues.h"
 #include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
@@ -11,12 +12,16 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TTable.h"
+#include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
 #include "system/AgendaHelpers.h"
 #include "system/MasterUpdate.h"
+
+#include <utility>
 
 namespace {
 
@@ -86,13 +91,139 @@ QVariant TdmC::DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, d
     return ulozene;
 }
 
+TdmC::TUhradyZaznamu TdmC::UhradyZaznamu(const QString &rada, const QString &cislo,
+                                         const QString &menaZaznamu, const QString &smerPlatby) {
+    TUhradyZaznamu u;
+    const QString mena = menaZaznamu.trimmed();
+    if (rada.trimmed().isEmpty())
+        return u;
+    long double uhrazeno = 0, vlastni = 0;
+    const auto platba = [&](const QString &smer, double castka, double castkaVlastni, const QVariant &datum) {
+        const int s = smer == smerPlatby ? 1 : -1;
+        uhrazeno += s * (long double)castka;
+        vlastni += s * (long double)castkaVlastni;
+        if (!datum.isValid() || datum.isNull())
+            return;
+        const QDate d = datum.toDate();
+        if (u.Prvni.isNull() || u.Prvni.toDate() > d)
+            u.Prvni = d;
+        if (u.Posledni.isNull() || u.Posledni.toDate() < d)
+            u.Posledni = d;
+    };
+    const auto datum = [](const TField *f) {
+        return f->IsNull() ? QVariant() : QVariant(f->AsDateTime().toDate());
+    };
+    const auto dotaz = [&](TQuery &q, const QString &sloupce, const TTable *tabulka,
+                           const QString &podminka) {
+        q.SQL().SetText(QStringLiteral("SELECT %1 FROM %2 WHERE DoklSRada = :Rada AND DoklSCislo = :Cislo%3")
+                            .arg(sloupce, SQLTableName(tabulka), podminka));
+        q.ParamByName(QStringLiteral("Rada")).SetAsString(rada);
+        q.ParamByName(QStringLiteral("Cislo")).SetAsString(cislo);
+    };
+    const QString domaci = DomaciMena().trimmed();
+    {
+        TQuery q;
+        dotaz(q, QStringLiteral("DoklRada, SmerPlatby, Castka, CastkaVlastni, KdyUcPripad"), taPokladna,
+              QString());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const TFields &f = q.Fields();
+            platba(f[1]->AsString(), MenaRady(f[0]->AsString()).trimmed() == mena ? FieldAsFloat(f[2]) : 0,
+                   FieldAsFloat(f[3]), datum(f[4]));
+        }
+    }
+    {
+        TQuery q;
+        dotaz(q,
+              QStringLiteral("DoklRada, DoklCislo, SmerPlatby, Castka, CastkaVlastni, CastkaCizi, MenaCizi, "
+                             "KdyUcPripad"),
+              taBankaP, QString());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const TFields &f = q.Fields();
+            // An item without its statement counts nothing; one without a date takes the
+            // statement's.
+            TQuery h;
+            h.SQL().SetText(
+                QStringLiteral("SELECT KdyVystaveno FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo")
+                    .arg(SQLTableName(taBanka)));
+            h.ParamByName(QStringLiteral("Rada")).SetAsString(f[0]->AsString());
+            h.ParamByName(QStringLiteral("Cislo")).SetAsString(f[1]->AsString());
+            h.Open();
+            if (h.Eof())
+                continue;
+            const double castka = MenaRady(f[0]->AsString()).trimmed() == mena ? FieldAsFloat(f[3])
+                                  : f[6]->AsString().trimmed() == mena         ? FieldAsFloat(f[5])
+                                                                               : 0;
+            platba(f[2]->AsString(), castka, FieldAsFloat(f[4]),
+                   f[7]->IsNull() ? datum(h.Fields()[0]) : datum(f[7]));
+        }
+    }
+    {
+        TQuery q;
+        dotaz(q, QStringLiteral("SmerPlatby, Castka, KdyUcPripad"), taIntDokl, QString());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const TFields &f = q.Fields();
+            platba(f[0]->AsString(), mena == domaci ? FieldAsFloat(f[1]) : 0, FieldAsFloat(f[1]),
+                   datum(f[2]));
+        }
+    }
+    {
+        TQuery q;
+        dotaz(q, QStringLiteral("SmerPlatby, Celkem, KdyUcPripad"), taDenik,
+              QStringLiteral(" AND Uhrada = :Uhrada"));
+        q.ParamByName(QStringLiteral("Uhrada")).SetAsBoolean(true);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const TFields &f = q.Fields();
+            platba(f[0]->AsString(), mena == domaci ? FieldAsFloat(f[1]) : 0, FieldAsFloat(f[1]),
+                   datum(f[2]));
+        }
+    }
+    u.Uhrazeno = double(RoundEx(-2, uhrazeno));
+    u.UhrazVlastni = double(RoundEx(-2, vlastni));
+    return u;
+}
+
 void TdmC::UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo) {
     ZapisStavUhrady(doklSRada, doklSCislo, nullptr);
+}
+
+void TdmC::ZapisDatumyUhrad() {
+    if (m_datumyUhrad.isEmpty())
+        return;
+    const QList<QPair<QString, QString>> zaznamy = std::exchange(m_datumyUhrad, {});
+    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
+    pz->setObjectName(taPZ->objectName());
+    pz->Open();
+    for (const auto &[rada, cislo] : zaznamy) {
+        if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}))
+            continue;
+        const TUhradyZaznamu u =
+            UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
+                          pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
+        TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
+        // The latest payment naming the record; none when nothing is paid.
+        const bool nic = RoundEx(-2, Castka(pz.get(), "Uhrazeno")) == 0 &&
+                         RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) == 0;
+        const QVariant novy = nic ? QVariant() : u.Posledni;
+        const QVariant stary = datum->IsNull() ? QVariant() : QVariant(datum->AsDateTime().toDate());
+        if (novy.isNull() == stary.isNull() && (novy.isNull() || novy.toDate() == stary.toDate()))
+            continue;
+        EditNamingLockHolder(pz.get());
+        try {
+            datum->SetAsVariant(novy);
+            pz->Post();
+        } catch (...) {
+            pz->Cancel();
+            throw;
+        }
+        OznamZmenu(taPZ);
+    }
 }
 
 void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby) {
     if (doklSRada.trimmed().isEmpty())
         return;
+    if (datumPlatby && BeziUkladaciTransakce() && !m_datumyUhrad.contains({doklSRada, doklSCislo}))
+        m_datumyUhrad.append({doklSRada, doklSCislo});
     // In a save the state follows the paid amounts gathered for it, in the same write.
     if (SouctyUlozeni().Sbira()) {
         SouctyUlozeni().StavUhrady(taPZ, doklSRada, doklSCislo, datumPlatby,

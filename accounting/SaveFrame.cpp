@@ -89,6 +89,8 @@ void TUkladaciTransakce::Commit() {
         return;
     // Totals a failed frame left for the caller who went on.
     m_dm.SouctyUlozeni().Zapis();
+    // The payment dates once every row of the save is written.
+    m_dm.ZapisDatumyUhrad();
     m_otevrena = false;
     const QStringList zmeny = m_dm.UvolniZmeny();
     TdmL *l = dmL();
@@ -114,6 +116,7 @@ void TUkladaciTransakce::Rollback() {
     m_otevrena = false;
     m_dm.UvolniZmeny();
     m_dm.SouctyUlozeni().Zahod();
+    m_dm.ZahodDatumyUhrad();
     TdmL *l = dmL();
     std::exception_ptr chyba;
     if (l && l->dbS->InTransaction()) {

@@ -52,9 +52,10 @@ private:
     // closing in the chart; else the error, before anything is written.
     void KontrolaNastaveniUzaverky();
     // A payment of a document being deleted moves into the paid-before amounts of the
-    // receivable or payable (series, number) it paid; none there: nothing.
-    void CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
-                          const QString &menaCizi, double castkaVlastni, double castkaRady,
+    // receivable or payable (series, number) it paid, signed as the paid amount counts it (the
+    // document's direction against the record's); none there: nothing.
+    void CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
+                          double castkaCizi, const QString &menaCizi, double castkaVlastni, double castkaRady,
                           const QString &menaRady);
 
     TdmC &m_dm;

@@ -135,8 +135,8 @@ void TUzaverkaRoku::CloseYearAccounts(const QString &rada, TDateTime x) {
         }
         const QString r = Text(d, "DoklRada"), c = Text(d, "DoklCislo");
         SmazRadkyDokladu(*denik, r, c);
-        CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), 0, QString(), Cislo(d, "Castka"),
-                         Cislo(d, "Castka"), mena);
+        CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), Text(d, "SmerPlatby"), 0, QString(),
+                         Cislo(d, "Castka"), Cislo(d, "Castka"), mena);
         d->Delete();
     }
 

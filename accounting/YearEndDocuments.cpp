@@ -143,18 +143,21 @@ void TUzaverkaRoku::OpeningDocumentId(TTable *tabulka, const QString &rada, QStr
         cislo = IncAlphaNumCode(cislo);
 }
 
-void TUzaverkaRoku::CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo, double castkaCizi,
-                                     const QString &menaCizi, double castkaVlastni, double castkaRady,
-                                     const QString &menaRady) {
+void TUzaverkaRoku::CarryPaymentToPZ(const QString &doklSRada, const QString &doklSCislo,
+                                     const QString &smerPlatby, double castkaCizi, const QString &menaCizi,
+                                     double castkaVlastni, double castkaRady, const QString &menaRady) {
     if (doklSRada.isEmpty() && doklSCislo.isEmpty())
         return;
     std::unique_ptr<TTable> pz = CreateTableLike(m_dm.taPZ);
     pz->Open();
     if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo}))
         return;
-    const auto presun = [&pz](const char *drive, const char *uhrazeno, double castka) {
-        Nastav(pz.get(), drive, Halere((long double)Cislo(pz.get(), drive) + castka));
-        Nastav(pz.get(), uhrazeno, Halere((long double)Cislo(pz.get(), uhrazeno) - castka));
+    // The payment counted into the paid amount with its sign: money going the record's own way
+    // pays it, the other way pays it back.
+    const int s = Text(pz.get(), "SmerPlatby") == smerPlatby ? 1 : -1;
+    const auto presun = [&pz, s](const char *drive, const char *uhrazeno, double castka) {
+        Nastav(pz.get(), drive, Halere((long double)Cislo(pz.get(), drive) + s * (long double)castka));
+        Nastav(pz.get(), uhrazeno, Halere((long double)Cislo(pz.get(), uhrazeno) - s * (long double)castka));
     };
     pz->Edit();
     const QString mena = Text(pz.get(), "Mena");
@@ -190,8 +193,8 @@ void TUzaverkaRoku::CloseYearPokladna(TDateTime x) {
         Pricti(zustatek, Text(d, "SmerPlatby"), Cislo(d, "Castka"), Cislo(d, "CastkaVlastni"));
         SmazRadkyDokladu(*polozky, rada, cislo);
         OdeberUctovani(m_dm, rada, cislo, 0);
-        CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), 0, QString(), Cislo(d, "CastkaVlastni"),
-                         Cislo(d, "Castka"), zustatek.Mena);
+        CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), Text(d, "SmerPlatby"), 0, QString(),
+                         Cislo(d, "CastkaVlastni"), Cislo(d, "Castka"), zustatek.Mena);
         d->Delete();
     }
 
@@ -240,9 +243,9 @@ void TUzaverkaRoku::CloseYearBanka(TDateTime x) {
             TZustatekRady &zustatek = rady[rada];
             Pricti(zustatek, Text(p, "SmerPlatby"), Cislo(p, "Castka"), Cislo(p, "CastkaVlastni"));
             OdeberUctovani(m_dm, rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger());
-            CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Cislo(p, "CastkaCizi"),
-                             Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"), Cislo(p, "Castka"),
-                             zustatek.Mena);
+            CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Text(p, "SmerPlatby"),
+                             Cislo(p, "CastkaCizi"), Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"),
+                             Cislo(p, "Castka"), zustatek.Mena);
         }
         p->Delete();
     }

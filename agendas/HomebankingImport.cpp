@@ -148,7 +148,6 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
             if (r.Castka == 0 || r.SmerPlatby.isEmpty())
                 vysledek.Varovani = QStringLiteral("Při importu se vyskytla nezadaná částka nebo směr "
                                                    "platby. Zkontrolujte vytvořené výpisy.");
-            p->Post();
         }
     } catch (const TChybaVytvoreni &) {
         throw;
@@ -236,13 +235,12 @@ QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani) {
     P(p, "ZpracovatDPH")->SetAsBoolean(false);
     c.ZapomenRadekPredEditaci(p);
     c.taBankaPCalcFields(p);
-    if (!c.PrepocetUhradPZ(false))
-        throw Exception(QStringLiteral("Úhrady pohledávky nebo závazku nebyly aktualizovány."));
+    // Posted only with its posting data complete; without them it stays unposted, as the
+    // maintenance leaves such an item.
     const bool uplne =
         podvojne ? !bezDruhu && !P(p, "UcetMD")->AsString().isEmpty() && !P(p, "UcetD")->AsString().isEmpty()
                  : !bezDruhu && !P(p, "Sloupec")->AsString().isEmpty();
-    if (uplne && !c.ZauctujBankaP(true))
-        throw Exception(QStringLiteral("Položku nebylo možné zaúčtovat."));
+    c.UlozImportovanouPolozkuBanky(uplne);
     return zpusob;
 }
 

@@ -75,7 +75,7 @@ private:
 void NastavVarSymPolozky(TdmC &c, const QString &varSym);
 // The rest of a new imported item of taBankaP: its key, the posting mode (household "A", else
 // the unit's default; "P" without a kind or, in double entry, without one of its accounts), the
-// debit date when given, not posted, no VAT, the calculated fields, the paid amounts of the
-// settled document, and the journal rows when the posting data are complete. A failed update
-// of the paid amounts or of the journal raises. The item is not saved.
+// debit date when given, not posted, no VAT, the calculated fields; then the item is saved
+// through its own write with the paid amounts of the settled document, and the journal rows when
+// the posting data are complete. A failed update of the paid amounts or of the journal raises.
 QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani);

@@ -132,7 +132,6 @@ TImportSouboruHB Importuj(const QString &soubor, TPrubehImportu *prubeh) {
                         if (kdyUcPripad.value() != 0)
                             P(p, "KdyUcPripad")->SetAsDateTime(kdyUcPripad);
                         DokonciImportovanouPolozku(*c, *l, datum);
-                        p->Post();
                         znacky << GetPrimaryKeyStr(c->taBankaP);
                         ++poukazek;
                     }

@@ -1,6 +1,8 @@
 #include "system/DictionaryRows.h"
 
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "system/TableDefinitions.h"
 
@@ -594,22 +596,8 @@ void AddTableRows(TTable &tables, TTable &fields, const QString &name, const QSt
     }
 }
 
-} // namespace
-
-QStringList DictionaryDetailTables(const QString &master) {
-    QStringList details;
-    for (const DetailTables &entry : kDetailTables)
-        if (master.compare(QLatin1String(entry.master), Qt::CaseInsensitive) == 0)
-            for (const char *detail : entry.details)
-                details << QString::fromLatin1(detail);
-    return details;
-}
-
-QString DictionaryTableName(const QString &tableName) {
-    return QFileInfo(tableName).fileName().toUpper();
-}
-
-void FillDictionaryRows(const QString &folder, const QStringList &onlyTables) {
+// The rows of every table (or of those named) into the dictionary tables of the folder.
+void FillDictionaryRowsIn(const QString &folder, const QStringList &onlyTables) {
     TTable tables, fields;
     tables.SetTableName(folder + QStringLiteral("/GZTABLES.DB"));
     fields.SetTableName(folder + QStringLiteral("/GZFIELDS.DB"));
@@ -630,4 +618,45 @@ void FillDictionaryRows(const QString &folder, const QStringList &onlyTables) {
         if (wanted(QLatin1String(name)))
             AddTableRows(tables, fields, QLatin1String(name), QStringLiteral("Zaúčtování"), *journal,
                          PostingPageRowsOf);
+}
+
+} // namespace
+
+QStringList DictionaryDetailTables(const QString &master) {
+    QStringList details;
+    for (const DetailTables &entry : kDetailTables)
+        if (master.compare(QLatin1String(entry.master), Qt::CaseInsensitive) == 0)
+            for (const char *detail : entry.details)
+                details << QString::fromLatin1(detail);
+    return details;
+}
+
+QString DictionaryTableName(const QString &tableName) {
+    return QFileInfo(tableName).fileName().toUpper();
+}
+
+void FillDictionaryRows(const QString &folder, const QStringList &onlyTables) {
+    // Every row in one transaction of the folder (joined when one runs): the rows reach the disk
+    // together at the commit instead of each on its own, and a failure leaves none of them.
+    const QString path = QFileInfo(folder).absoluteFilePath();
+    const bool ownDatabase = !Session().FindDatabase(path);
+    TDatabase *database = Session().OpenDatabase(path);
+    const bool ownTransaction = !database->InTransaction();
+    const auto end = [&] {
+        if (ownDatabase && !database->InTransaction())
+            Session().CloseDatabase(database);
+    };
+    if (ownTransaction)
+        database->StartTransaction();
+    try {
+        FillDictionaryRowsIn(folder, onlyTables);
+        if (ownTransaction)
+            database->Commit();
+    } catch (...) {
+        if (ownTransaction && database->InTransaction())
+            database->Rollback();
+        end();
+        throw;
+    }
+    end();
 }

@@ -2,6 +2,7 @@
 // the header and the processed period, and what the header's totals and posting make of them.
 
 #include "CashSaveFixture.h"
+#include "MaintenanceItem.h"
 
 #include "platform/db/SharedTable.h"
 #include "tests/support/FaultyFileSystem.h"
@@ -161,6 +162,36 @@ TEST_F(CashItemsTest, AForeignCurrencyHeaderConvertsItsItems) {
     const QVariant castka = Ulozeny("PE", "0001", "Castka"), vlastni = Ulozeny("PE", "0001", "CastkaVlastni");
     EXPECT_DOUBLE_EQ(castka.toDouble(), 10);
     EXPECT_DOUBLE_EQ(vlastni.toDouble(), 250);
+}
+
+// A summary document of a foreign series is worth its total at its own rate, in its save and
+// in the maintenance alike, whatever the rounding of its items' own conversions or the rate they
+// were converted at.
+TEST_F(CashItemsTest, AForeignSummaryDocumentIsItsTotalAtItsRateThroughTheMaintenance) {
+    SetFirma("PouzitCiziMeny", true);
+    SetRates("EUR", 24.5, 1);
+    Uloz("PE0001", "PRI", 0);
+    Hlavicka("PE", "0001");
+    Polozka(0.25);
+    Polozka(0.25);
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0001", "CastkaVlastni").toDouble(), 12.25);
+
+    SetRates("EUR", 24, 1);
+    Uloz("PE0002", "PRI", 0);
+    Hlavicka("PE", "0002");
+    Polozka(100.01);
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0002", "CastkaVlastni").toDouble(), 2400.24);
+    Najdi("PE", "0002");
+    c->taPokladna->Edit();
+    P("Kurz")->SetAsFloat(25.5);
+    c->taPokladna->Post();
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0002", "CastkaVlastni").toDouble(), 2550.26);
+
+    ProtokolUdrzby item;
+    c->RunMaintenance(&item);
+    EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0001", "CastkaVlastni").toDouble(), 12.25);
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0002", "CastkaVlastni").toDouble(), 2550.26);
 }
 
 TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAlone) {

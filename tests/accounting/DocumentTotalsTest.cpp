@@ -94,11 +94,12 @@ TEST_F(DocumentTotalsTest, ThePaymentStateOfOneSaveIsTheOneItsStepsLeaveInTurn) 
          {},
          {1000, "U", QDate(2024, 3, 20)},
          {0, "", {}}}, // untouched
+        // The last payment date is that of the latest payment still naming the receivable.
         {"a payment taken back and nothing else",
          {{"1", "1", 400, QDate(2024, 3, 10)}, {"2", "1", 100, QDate(2024, 3, 1)}},
          {},
          {"1"},
-         {100, "C", QDate(2024, 3, 10)},
+         {100, "C", QDate(2024, 3, 1)},
          {0, "", {}}}, // untouched
     };
     // Each case on receivables and payments of its own numbers: FV<k>1, FV<k>2, B<k><n>.

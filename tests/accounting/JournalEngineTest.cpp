@@ -130,10 +130,11 @@ TEST_F(JournalTest, PaymentRowsMoveThePaidAmountsTheDateAndTheLetterOfTheSettled
     EXPECT_DOUBLE_EQ(PZ("2", "UhrazVlastni").toDouble(), 250);
     OverSoucty();
 
-    // Unposting takes the amounts back; the date goes only when nothing paid remains.
+    // Unposting takes the amounts back and their date: the latest payment left gives it, none
+    // when nothing paid remains.
     ASSERT_TRUE(c->UnpostDocument(QStringLiteral("B"), QStringLiteral("1"), 0, true, 0));
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), -100);
-    EXPECT_EQ(PZ("1", "DatumPoslUhrady").toDate(), QDate(2024, 3, 20));
+    EXPECT_EQ(PZ("1", "DatumPoslUhrady").toDate(), QDate(2024, 3, 1));
     ASSERT_TRUE(c->UnpostDocument(QStringLiteral("B"), QStringLiteral("2"), 0, true, 0));
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
     EXPECT_TRUE(PZ("1", "DatumPoslUhrady").isNull());

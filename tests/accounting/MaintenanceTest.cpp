@@ -114,6 +114,33 @@ TEST_F(MaintenanceTest, EveryTotalEqualsWhatTheSavesKeptWhateverItHeldBefore) {
     OverSouctyPokladny();
 }
 
+// The date of the last payment is that of the latest payment naming the record, after a save as
+// after the maintenance: a later payment deleted gives it back to the earlier one, the last one
+// deleted leaves none.
+TEST_F(MaintenanceTest, TheLastPaymentDateIsThatOfTheLatestPaymentNamingTheRecord) {
+    const auto platba = [this](const char *doklad, QDate datum) {
+        Novy(doklad);
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::fromDate(datum));
+        P("DokladS")->SetAsString(QStringLiteral("FP0002"));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("CastkaVlastni")->SetAsFloat(100);
+        c->taPokladna->Post();
+    };
+    platba("P0001", QDate(2024, 3, 7));
+    platba("P0002", QDate(2024, 3, 14));
+    EXPECT_EQ(PZ("0002", "DatumPoslUhrady").toDate(), QDate(2024, 3, 14));
+    Najdi("P", "0002");
+    c->taPokladna->Delete();
+    EXPECT_EQ(PZ("0002", "DatumPoslUhrady").toDate(), QDate(2024, 3, 7));
+    const QStringList ulozene = Soucty();
+    ProtokolUdrzby item;
+    c->RunMaintenance(&item);
+    EXPECT_EQ(Soucty(), ulozene);
+    Najdi("P", "0001");
+    c->taPokladna->Delete();
+    EXPECT_FALSE(PZ("0002", "DatumPoslUhrady").toDate().isValid());
+}
+
 TEST_F(MaintenanceTest, AStopOrAFailingStepLeavesEveryTableAsItWas) {
     Ulozeni();
     Poskod();

@@ -57,14 +57,33 @@ TEST_F(PZFieldRulesTest, AmountsInTheUnitsCurrencyFollowTheRate) {
     c->taPZ->Cancel();
 }
 
-TEST_F(PZFieldRulesTest, ANewCurrencyTakesItsRateAndKeepsThePaymentsInTheUnitsCurrency) {
-    Zaznamy({"DoklSRada", "DoklSCislo", "DokladS", "Mena", "Kurz", "KurzMn", "Uhrazeno", "UhrazVlastni"},
-            {{"PZ", "0001", "PZ0001", "CZK", "1", "1", "400", "400"}});
+// The paid amounts of a record in a new currency are those of the payments naming it, counted
+// in that currency: a payment in crowns pays nothing in euros and all again back in crowns, in
+// either kind of books.
+TEST_F(PZFieldRulesTest, ANewCurrencyTakesItsRateAndCountsThePaymentsInIt) {
+    Zaznamy({"DoklSRada", "DoklSCislo", "DokladS", "Mena", "Kurz", "KurzMn", "SmerPlatby", "Uhrazeno",
+             "UhrazVlastni"},
+            {{"PZ", "0001", "PZ0001", "CZK", "1", "1", "P", "400", "400"}});
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+           "DoklSRada", "DoklSCislo", "DokladS"},
+          {{"P", "0001", "P0001", "15.3.2024", "PRI", "P", "500", "500", "PZ", "0001", "PZ0001"},
+           {"P", "0002", "P0002", "16.3.2024", "VYD", "V", "100", "100", "PZ", "0001", "PZ0001"}});
+    for (const char *druh : {"J", "P"}) {
+        Jednoduche(QString::fromLatin1(druh));
+        Uprav("PZ", "0001");
+        Z("Mena")->SetAsString(QStringLiteral("EUR"));
+        EXPECT_EQ(Z("Uhrazeno")->AsFloat(), 0.0) << druh;
+        EXPECT_EQ(Z("UhrazVlastni")->AsFloat(), 400.0) << druh;
+        EXPECT_EQ(Z("Kurz")->AsFloat(), 25.0) << druh;
+        Z("Mena")->SetAsString(QStringLiteral("CZK"));
+        EXPECT_EQ(Z("Uhrazeno")->AsFloat(), 400.0) << druh;
+        EXPECT_EQ(Z("UhrazVlastni")->AsFloat(), 400.0) << druh;
+        EXPECT_EQ(Z("DatumPoslUhrady")->AsDateTime().toDate(), QDate(2024, 3, 16)) << druh;
+        c->taPZ->Cancel();
+    }
     Uprav("PZ", "0001");
     Z("Mena")->SetAsString(QStringLiteral("EUR"));
-    EXPECT_EQ(Z("Uhrazeno")->AsFloat(), 0.0);
-    EXPECT_EQ(Z("UhrazVlastni")->AsFloat(), 400.0);
-    EXPECT_EQ(Z("Kurz")->AsFloat(), 25.0);
     EXPECT_EQ(Z("KurzMn")->AsInteger(), 1);
     Z("Mena")->SetAsString(QStringLiteral("HUF"));
     EXPECT_EQ(Z("Kurz")->AsFloat(), 12.5);
@@ -222,8 +241,8 @@ TEST_F(PZFieldRulesTest, AUsedDesignationOffersTheNextNumberOrGoesBack) {
 }
 
 TEST_F(PZFieldRulesTest, ARenameInEditIsAskedForAndNoKeepsTheRecordAsItWas) {
-    Zaznamy({"DoklSRada", "DoklSCislo", "DokladS", "Uhrazeno", "UhrazVlastni"},
-            {{"PZ", "0001", "PZ0001", "40", "40"}});
+    Zaznamy({"DoklSRada", "DoklSCislo", "DokladS", "Uhrazeno", "UhrazVlastni", "DatumPoslUhrady"},
+            {{"PZ", "0001", "PZ0001", "40", "40", "1.5.2024"}});
     Uprav("PZ", "0001");
     m_boxes.push(IDNO);
     Z("DokladS")->SetAsString(QStringLiteral("PZ0007"));
@@ -234,11 +253,12 @@ TEST_F(PZFieldRulesTest, ARenameInEditIsAskedForAndNoKeepsTheRecordAsItWas) {
     // Its own designation typed again is no change.
     Z("DokladS")->SetAsString(QStringLiteral("PZ0001"));
     EXPECT_EQ(Z("Uhrazeno")->AsFloat(), 40.0);
-    // Yes: the payments name the former designation.
+    // Yes: the payments name the former designation, their dates go with them.
     m_boxes.push(IDYES);
     Z("DokladS")->SetAsString(QStringLiteral("PZ0007"));
     EXPECT_EQ(Oznaceni(), QStringLiteral("PZ0007|PZ0007"));
     EXPECT_EQ(Z("Uhrazeno")->AsFloat(), 0.0);
     EXPECT_EQ(Z("UhrazVlastni")->AsFloat(), 0.0);
+    EXPECT_TRUE(Z("DatumPoslUhrady")->IsNull());
     c->taPZ->Cancel();
 }

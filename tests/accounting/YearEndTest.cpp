@@ -85,10 +85,10 @@ TEST_F(YearEndTest, CashDocumentsUpToTheDateGoAndEachSeriesOpensWithItsBalance) 
     RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text"},
           {{"PK", "0001", "1", "a"}, {"PK", "0002", "2", "b"}});
     RowsC(QStringLiteral("CPZ.DB"),
-          {"DoklSRada", "DoklSCislo", "DokladS", "Mena", "Celkem", "Uhrazeno", "CelkemVlastni",
+          {"DoklSRada", "DoklSCislo", "DokladS", "SmerPlatby", "Mena", "Celkem", "Uhrazeno", "CelkemVlastni",
            "UhrazVlastni", "KdyUcPripad"},
-          {{"FV", "0001", "FV0001", "CZK", "300", "100", "300", "100", "01.12.2024"},
-           {"FE", "0001", "FE0001", "EUR", "40", "10", "1000", "250", "01.12.2024"}});
+          {{"FV", "0001", "FV0001", "P", "CZK", "300", "100", "300", "100", "01.12.2024"},
+           {"FE", "0001", "FE0001", "P", "EUR", "40", "10", "1000", "250", "01.12.2024"}});
     JournalRow("", QDate(2024, 12, 31), "211000", "602000", 100);
     {
         TTable t;

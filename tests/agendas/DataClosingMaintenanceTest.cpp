@@ -151,4 +151,89 @@ TEST_F(DataClosingMaintenanceTest, DoubleEntryOpeningCashAndBankArePostedWithThe
     DalsiUdrzbaNicNemeni(data);
 }
 
+// A receivable and a payable of 1 000 per paying agenda, each paid 500 its own way and 300 paid
+// back the other way in 2024: 800 stays open. The closing carries the 200 paid into the paid
+// before, and the new unit's maintenance, finding no payment left, keeps it.
+class DataClosingCarryTest : public DataClosingMaintenanceTest,
+                             public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DataClosingCarryTest, APaymentAndItsPaybackCarryTheirBalanceIntoThePaidBefore) {
+    const QString druh = QString::fromLatin1(GetParam());
+    if (druh == u"P")
+        RegisterVyberOtevrenychPolozekProvider(std::make_unique<TSaldokontoVyber>());
+    Otevri(druh);
+    const bool interni = druh != u"H";
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
+         {{"ZP", "PZ", "0007", "CZK"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
+         {{"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
+    // Odd numbers are receivables, even ones payables; 1-2 paid in cash, 3-4 by the bank, 5-6 by
+    // internal documents.
+    for (const auto &[cislo, druhPZ, smer] :
+         {std::tuple{"0001", "PRI", "P"}, std::tuple{"0002", "VYD", "V"}, std::tuple{"0003", "PRI", "P"},
+          std::tuple{"0004", "VYD", "V"}, std::tuple{"0005", "PRI", "P"}, std::tuple{"0006", "VYD", "V"}}) {
+        const QByteArray doklad = QByteArray("ZP") + cislo;
+        RowsC(QStringLiteral("CPZ.DB"), {"DoklSRada",      "DoklSCislo",    "DokladS",
+                                         "Agenda",         "KdyVystaveno",  "KdyUcPripad",
+                                         "DatumSpl",       "Druh",          "SmerPlatby",
+                                         "Mena",           "Celkem",        "CelkemVlastni",
+                                         "Uhrazeno",       "UhrazVlastni",  "Zalohy",
+                                         "ZalohyVlastni",  "UhrazenoDrive", "UhrazenoDriveVlastni",
+                                         "ZpusobUctovani", "Uctovano",      "UhrazenoVse"},
+              {{"ZP",        cislo,      doklad.constData(),
+                "PZ",        "1.3.2024", "1.3.2024",
+                "15.3.2024", druhPZ,     smer,
+                "CZK",       "1000",     "1000",
+                "200",       "200",      "0",
+                "0",         "0",        "0",
+                "N",         "N",        "False"}});
+    }
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+           "DoklSRada", "DoklSCislo", "DokladS"},
+          {{"PK", "0101", "PK0101", "2.3.2024", "PRI", "P", "500", "500", "ZP", "0001", "ZP0001"},
+           {"PK", "0102", "PK0102", "3.3.2024", "VYD", "V", "300", "300", "ZP", "0001", "ZP0001"},
+           {"PK", "0103", "PK0103", "2.3.2024", "VYD", "V", "500", "500", "ZP", "0002", "ZP0002"},
+           {"PK", "0104", "PK0104", "3.3.2024", "PRI", "P", "300", "300", "ZP", "0002", "ZP0002"},
+           {"PK", "0105", "PK0105", "4.3.2024", "PRI", "P", "100", "100", "", "", ""}});
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+          {{"BU", "0101", "BU0101", "3.3.2024"}});
+    RowsC(QStringLiteral("CBANKAP.DB"),
+          {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+           "DoklSRada", "DoklSCislo", "DokladS"},
+          {{"BU", "0101", "11", "2.3.2024", "PRI", "P", "500", "500", "ZP", "0003", "ZP0003"},
+           {"BU", "0101", "12", "3.3.2024", "VYD", "V", "300", "300", "ZP", "0003", "ZP0003"},
+           {"BU", "0101", "13", "2.3.2024", "VYD", "V", "500", "500", "ZP", "0004", "ZP0004"},
+           {"BU", "0101", "14", "3.3.2024", "PRI", "P", "300", "300", "ZP", "0004", "ZP0004"},
+           {"BU", "0101", "15", "4.3.2024", "PRI", "P", "100", "100", "", "", ""}});
+    if (interni)
+        Rows(QStringLiteral("/CDATA/S"), QStringLiteral("CINTDOKL.DB"),
+             {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+              "Castka", "DoklSRada", "DoklSCislo", "DokladS"},
+             {{"ID", "0101", "ID0101", "2.3.2024", "2.3.2024", "PRI", "P", "500", "ZP", "0005", "ZP0005"},
+              {"ID", "0102", "ID0102", "3.3.2024", "3.3.2024", "VYD", "V", "300", "ZP", "0005", "ZP0005"},
+              {"ID", "0103", "ID0103", "2.3.2024", "2.3.2024", "VYD", "V", "500", "ZP", "0006", "ZP0006"},
+              {"ID", "0104", "ID0104", "3.3.2024", "3.3.2024", "PRI", "P", "300", "ZP", "0006", "ZP0006"}});
+    if (druh == u"P") {
+        const QString l = unit + "/LDATA/S";
+        Uprav(l, "LDRUHY.DB", "Druh", {QStringLiteral("PS")}, {{"UcetD", "701000"}});
+        for (const char *rada : {"P", "PD", "PE"})
+            Uprav(l, "LDOKLADY.DB", "Rada", {QString::fromLatin1(rada)}, {{"Ucet", "211000"}});
+    }
+    CloseFirma();
+    ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+    const QString data = Uzavri(druh == u"P" ? QStringLiteral("ID") : QString());
+    ASSERT_FALSE(data.isEmpty());
+    QStringList cekano;
+    for (const char *cislo : {"0001", "0002", "0003", "0004", "0005", "0006"})
+        if (interni || qstrcmp(cislo, "0005") < 0)
+            cekano << QStringLiteral("%1|0|0|200|200").arg(QLatin1String(cislo));
+    EXPECT_EQ(Radky(data + "/CDATA/S", "CPZ.DB",
+                    {"DoklSCislo", "Uhrazeno", "UhrazVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni"})
+                  .filter(QRegularExpression(interni ? "." : "^000[1-4]")),
+              cekano);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitKinds, DataClosingCarryTest, ::testing::Values("H", "J", "P"));
+
 } // namespace

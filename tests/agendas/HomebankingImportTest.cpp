@@ -4,6 +4,7 @@
 // left it.
 
 #include "AgendasFixture.h"
+#include "BooksFixture.h"
 #include "HomebankingSoubory.h"
 
 #include "accounting/DmC.h"
@@ -548,3 +549,71 @@ TEST_F(HomebankingImportTest, EachFormatOfTheAccountReadsItsFiles) {
         EXPECT_DOUBLE_EQ(castka.toDouble(), p.castka) << p.format << " " << castka.toString().toStdString();
     }
 }
+
+namespace {
+
+// Imports into series B of a unit of the kind given, with a payable R0001 of 1 000 (symbol
+// 77000001); the second parameter: an item saved by hand before the first import.
+class HomebankingImportTotalsTest : public BooksTest,
+                                    public ::testing::WithParamInterface<std::tuple<const char *, bool>> {
+protected:
+    void SetUp() override {
+        BooksTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Knihy(std::get<0>(GetParam()));
+        if (!HasFatalFailure())
+            Zaznam("0001", "V", "1000");
+    }
+    double PZ(const char *cislo, const char *pole) {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CPZ.DB", QStringLiteral("DoklSRada;DoklSCislo"),
+                       QVariantList{QStringLiteral("R"), QString::fromLatin1(cislo)}, pole)
+            .toDouble();
+    }
+    QString Polozka(const char *cislo, const char *varSym, const char *pole) {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CBANKAP.DB", QStringLiteral("DoklCislo;VarSym"),
+                       QVariantList{QString::fromLatin1(cislo), QString::fromLatin1(varSym)}, pole)
+            .toString();
+    }
+};
+
+} // namespace
+
+// An item that pays the payable is saved as one saved by hand: the payable's paid amount and its
+// journal row with the totals the row moves; one naming no document and without a kind stays
+// unposted and fails nothing. A hand item saved before changes neither; nor does one saved
+// between two imports shift the series by its statement.
+TEST_P(HomebankingImportTotalsTest, ImportedItemsMoveTheTotalsOfTheirRowsOnly) {
+    if (std::get<1>(GetParam())) {
+        RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+              {{"B", "0005", "B0005", "10.3.2024"}});
+        RucniPolozka(QStringLiteral("B0005"), "PRI", 30);
+        if (HasFatalFailure())
+            return;
+    }
+    const TImportSouboruHB r = Importuj("101.gpc", {HlavickaABO(kUcet, "101", "150324"),
+                                                    PolozkaABO("1", "000000040000", "0077000001"),
+                                                    PolozkaABO("2", "000000005000", "0000000099")});
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    EXPECT_EQ(Polozka("0101", "77000001", "DokladS"), QStringLiteral("R0001"));
+    EXPECT_EQ(Polozka("0101", "77000001", "Uctovano"), QStringLiteral("A"));
+    EXPECT_EQ(Polozka("0101", "99", "Uctovano"), QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno"), 400);
+    EXPECT_DOUBLE_EQ(Hodnota(QStringLiteral("/LDATA/S"), "LDRUHY.DB", QStringLiteral("Druh"),
+                             QStringLiteral("ZAV"), "Obrat")
+                         .toDouble(),
+                     400);
+    SouctyOdpovidajiRadkum();
+
+    RucniPolozka(QStringLiteral("B0101"), "PRI", 250);
+    if (HasFatalFailure())
+        return;
+    const TImportSouboruHB druhy = Importuj(
+        "102.gpc", {HlavickaABO(kUcet, "102", "160324"), PolozkaABO("1", "000000005000", "0000000098")});
+    ASSERT_TRUE(druhy.Ok) << druhy.Zprava.toStdString();
+    SouctyOdpovidajiRadkum();
+    EXPECT_EQ(m_boxes.texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitKinds, HomebankingImportTotalsTest,
+                         ::testing::Combine(::testing::Values("H", "J", "P"), ::testing::Bool()));

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QTextDocument;
 
@@ -71,7 +72,9 @@ struct TReportPrimitive {
     // Image
     QImage image;
 
-    // Document: its layout is in units of `documentScale` millimetres.
+    // Document: its layout is in units of `documentScale` millimetres, measured on
+    // `documentDevice`, which the item keeps alive (declared first: it goes last).
+    std::shared_ptr<QPaintDevice> documentDevice;
     std::shared_ptr<QTextDocument> document;
     double documentScale = 1.0;
 

@@ -413,9 +413,12 @@ void TReportRichText::WriteProperties(QJsonObject &json) const {
 void TReportRichText::Render(TReportRenderContext &context, std::vector<TReportPrimitive> &out,
                              double &bottom) {
     TReportTextMeasurer &measurer = context.Measurer();
+    // The document keeps a share of the device it is laid out on: the page outlives the
+    // measurer.
+    const std::shared_ptr<QImage> &device = measurer.Device();
     auto document = std::make_shared<QTextDocument>();
     document->setDefaultFont(Font.ToQFont());
-    document->documentLayout()->setPaintDevice(measurer.Device());
+    document->documentLayout()->setPaintDevice(device.get());
     document->setDocumentMargin(0);
     SetRichOrPlainText(*document, Text);
     const double scale = TReportTextMeasurer::MmPerPixel();
@@ -427,6 +430,7 @@ void TReportRichText::Render(TReportRenderContext &context, std::vector<TReportP
     TReportPrimitive item;
     item.kind = TReportPrimitive::Kind::Document;
     item.rect = rect;
+    item.documentDevice = device;
     item.document = std::move(document);
     item.documentScale = scale;
     item.element = Name;

@@ -1,9 +1,9 @@
 #include "platform/report/ReportTextLayout.h"
 
-TReportTextMeasurer::TReportTextMeasurer() : m_device(1, 1, QImage::Format_ARGB32) {
+TReportTextMeasurer::TReportTextMeasurer() : m_device(std::make_shared<QImage>(1, 1, QImage::Format_ARGB32)) {
     const int dotsPerMeter = qRound(Dpi / 0.0254);
-    m_device.setDotsPerMeterX(dotsPerMeter);
-    m_device.setDotsPerMeterY(dotsPerMeter);
+    m_device->setDotsPerMeterX(dotsPerMeter);
+    m_device->setDotsPerMeterY(dotsPerMeter);
 }
 
 QFontMetricsF &TReportTextMeasurer::Metrics(const TReportFont &font) {
@@ -11,7 +11,7 @@ QFontMetricsF &TReportTextMeasurer::Metrics(const TReportFont &font) {
                         QChar(font.bold ? u'b' : u'-') + QChar(font.italic ? u'i' : u'-');
     auto it = m_metrics.find(key);
     if (it == m_metrics.end())
-        it = m_metrics.emplace(key, font.ToQFont(), &m_device);
+        it = m_metrics.emplace(key, font.ToQFont(), m_device.get());
     return *it;
 }
 

@@ -100,10 +100,8 @@ public:
             m_main->First();
             RunLoop(m_main, m_report.BandsOf(TBandKind::Detail), GroupsOf(QString()), true);
         } else {
-            AccumulateAll();
             const std::vector<TReportBand *> details = m_report.BandsOf(TBandKind::Detail);
-            for (TReportBand *detail : details)
-                PrintBand(*detail);
+            PrintRecord(details);
             PrintSubDetails(details, true);
         }
         for (TReportBand *summary : m_report.BandsOf(TBandKind::Summary))
@@ -148,13 +146,15 @@ private:
                 ++m_recordNumber;
                 Progress();
             }
+            KeepHeadersWithRecord(groups, headerFrom, details);
             for (std::size_t i = headerFrom; i < groups.size(); ++i)
                 PrintBand(*groups[i].header);
             headerFrom = groups.size();
             if (main)
-                AccumulateAll();
-            for (TReportBand *detail : details)
-                PrintBand(*detail);
+                PrintRecord(details);
+            else
+                for (TReportBand *detail : details)
+                    PrintBand(*detail);
             PrintSubDetails(details, main);
             dataSet->Next();
             if (dataSet->Eof()) {
@@ -178,6 +178,50 @@ private:
                 headerFrom = changed;
             }
         }
+    }
+
+    // The detail bands of a record of the main dataset. Its aggregates collect when the first
+    // detail band has found its page (a record counts in the page footer of the page where it
+    // prints), or after the bands when none prints.
+    void PrintRecord(const std::vector<TReportBand *> &details) {
+        m_accumulatePending = true;
+        for (TReportBand *detail : details)
+            PrintBand(*detail);
+        if (m_accumulatePending) {
+            m_accumulatePending = false;
+            AccumulateAll();
+        }
+    }
+
+    // Group headers that are about to print start a new page when they would not leave room
+    // for the first record's detail bands on this one (unless the page holds no body yet).
+    void KeepHeadersWithRecord(const std::vector<TGroup> &groups, std::size_t from,
+                               const std::vector<TReportBand *> &details) {
+        if (from >= groups.size() || !m_bodyPrinted)
+            return;
+        double needed = 0.0;
+        for (std::size_t i = from; i < groups.size(); ++i) {
+            if (groups[i].header->ForceNewPage && groups[i].header->Enabled)
+                return; // the header starts a new page itself
+            needed += Measure(*groups[i].header);
+        }
+        for (TReportBand *detail : details)
+            needed += Measure(*detail, false);
+        if (m_y + needed > m_bodyBottom + Tolerance)
+            NewPage();
+    }
+
+    // The height the band (with its children) would take here; 0 when it would not print.
+    double Measure(TReportBand &band, bool withChildren = true) {
+        if (!band.Enabled || !ConditionHolds(band))
+            return 0.0;
+        std::vector<TReportPrimitive> items;
+        double height = Render(band, items);
+        if (withChildren)
+            for (TReportBand *child : m_children)
+                if (child->ParentBand.compare(band.Name, Qt::CaseInsensitive) == 0)
+                    height += Measure(*child);
+        return height;
     }
 
     void PrintFooter(const TGroup &group) {
@@ -247,12 +291,23 @@ private:
     // Prints the band (and its children) when it is enabled and its condition holds; returns
     // whether it printed.
     bool PrintBand(TReportBand &band, bool mayBreak = true) {
-        if (!band.Enabled || !ConditionHolds(band))
+        // The first detail band of a record breaks the page before the record's aggregates
+        // collect, so that the page footer it leaves behind does not count the record.
+        const bool collects = m_accumulatePending && band.Kind == TBandKind::Detail;
+        if (!band.Enabled || (!collects && !ConditionHolds(band)))
             return false;
         const bool body = IsBody(band.Kind) && band.Kind != TBandKind::Child;
         if (mayBreak && band.ForceNewPage && m_bodyPrinted)
             NewPage();
         std::vector<TReportPrimitive> items;
+        if (collects) {
+            if (mayBreak && m_bodyPrinted && m_y + Measure(band, false) > m_bodyBottom + Tolerance)
+                NewPage();
+            m_accumulatePending = false;
+            AccumulateAll();
+            if (!ConditionHolds(band))
+                return false;
+        }
         double height = Render(band, items);
         if (mayBreak && m_y + height > m_bodyBottom + Tolerance && m_bodyPrinted) {
             NewPage();
@@ -338,6 +393,8 @@ private:
     int m_recordNumber = 0;
     int m_recordCount = 0;
     int m_percent = -1;
+    // The current record's aggregates are still to collect (PrintRecord).
+    bool m_accumulatePending = false;
 };
 
 TReportGenerator::TReportGenerator(TReportDataResolver &dataSets) : m_dataSets(dataSets) {}

@@ -19,11 +19,13 @@
 // children) print on every page, the title once; groups change on their expressions, group
 // footers print while the group's last record is current; the summary follows the last record;
 // the page footer sits at the bottom of every page. Aggregates collect once per record of the
-// main dataset, before its detail bands, also when they are disabled. A band that does not fit
-// the rest of the page moves whole to the next one; one taller than a whole page is cut at the
-// page end (logged). Negative margins are allowed: the page area is larger than the paper.
-// Without a main dataset the detail prints once; an empty dataset gives no pages unless the
-// template prints when empty.
+// main dataset, also when its detail bands are disabled: when the first detail band has found
+// its page, before it prints, so that a record counts in the footer of the page it prints on. A
+// band that does not fit the rest of the page moves whole to the next one; one taller than a
+// whole page is cut at the page end (logged). Group headers move on with the first record of
+// their group when they would leave no room for its detail bands (unless the page is empty). Negative margins
+// are allowed: the page area is larger than the paper. Without a main dataset the detail prints once; an
+// empty dataset gives no pages unless the template prints when empty.
 //
 // The generation runs on the main thread. After every page it tells OnPageAvailable and runs
 // the event loop once, so that a preview can page, zoom and cancel meanwhile; OnProgressUpdate

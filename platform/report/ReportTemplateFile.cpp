@@ -133,15 +133,17 @@ QJsonObject BandJson(const TReportBand &band, bool withElements) {
     if (band.Frame.Any())
         json.insert(QStringLiteral("Frame"), FrameJson(band.Frame));
     json.insert(QStringLiteral("ForceNewPage"), band.ForceNewPage);
-    if (band.Kind == TBandKind::GroupHeader) {
-        json.insert(QStringLiteral("GroupExpression"), band.GroupExpression);
-        json.insert(QStringLiteral("Master"), band.Master);
-        json.insert(QStringLiteral("FooterBand"), band.FooterBand);
-    }
-    if (band.Kind == TBandKind::Child)
-        json.insert(QStringLiteral("ParentBand"), band.ParentBand);
-    if (band.Kind == TBandKind::SubDetail)
-        json.insert(QStringLiteral("DataSet"), band.DataSet);
+    // The keys of the band's kind always, any other one when it is set: nothing set is lost.
+    const auto insert = [&](const char16_t *key, const QString &value, bool ofKind) {
+        if (ofKind || !value.isEmpty())
+            json.insert(QString::fromUtf16(key), value);
+    };
+    const bool groupHeader = band.Kind == TBandKind::GroupHeader;
+    insert(u"GroupExpression", band.GroupExpression, groupHeader);
+    insert(u"Master", band.Master, groupHeader || band.Kind == TBandKind::SubDetail);
+    insert(u"FooterBand", band.FooterBand, groupHeader);
+    insert(u"ParentBand", band.ParentBand, band.Kind == TBandKind::Child);
+    insert(u"DataSet", band.DataSet, band.Kind == TBandKind::SubDetail);
     if (!withElements)
         return json;
     QJsonArray elements;

@@ -130,8 +130,10 @@ std::vector<TReportPropertyPanel::TRow> TReportPropertyPanel::RowsOfSelection() 
         }
         if (band->Kind == TBandKind::Child)
             add(QStringLiteral("ParentBand"), TType::Text);
-        if (band->Kind == TBandKind::SubDetail)
+        if (band->Kind == TBandKind::SubDetail) {
+            add(QStringLiteral("Master"), TType::Text);
             add(QStringLiteral("DataSet"), TType::DataSet);
+        }
     } else {
         add(QStringLiteral("ReportTitle"), TType::Text);
         add(QStringLiteral("DataSet"), TType::DataSet);

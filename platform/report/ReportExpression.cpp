@@ -791,10 +791,13 @@ TField *TReportExpression::SoleField() const {
 QString FormatReportValue(const TReportValue &value, const QString &mask) {
     if (mask.isEmpty() || !value.IsNumber())
         return value.ToText();
-    const bool dateMask = !mask.contains(u'0') && !mask.contains(u'#');
-    if (dateMask)
+    if (IsDateMask(mask))
         return FormatDateTime(mask, TDateTime(value.AsFloat()));
     return FormatFloat(mask, value.AsFloat());
+}
+
+bool IsDateMask(const QString &mask) {
+    return !mask.isEmpty() && !mask.contains(u'0') && !mask.contains(u'#');
 }
 
 QString FieldDisplayMask(const TField *field) {

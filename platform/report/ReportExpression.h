@@ -100,6 +100,8 @@ private:
 // date format ("d.m.yyyy": no 0 or # in it), else as a number ("0.00", ",0.00"); other values
 // and an empty mask give TReportValue::ToText.
 QString FormatReportValue(const TReportValue &value, const QString &mask);
+// Whether the mask prints numbers as dates (a mask without 0 or #).
+bool IsDateMask(const QString &mask);
 
 // The display format of a numeric or date field; empty for others or when none is set.
 QString FieldDisplayMask(const TField *field);

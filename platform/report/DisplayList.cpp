@@ -1,8 +1,12 @@
 #include "platform/report/DisplayList.h"
 
+#include <QtCore/QDataStream>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
+
+#include <algorithm>
+#include <cstring>
 
 QFont TReportFont::ToQFont() const {
     QFont font(name);
@@ -114,4 +118,260 @@ QImage RenderReportPage(const TReportPage &page, double pixelsPerMm) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     PaintReportPage(painter, page, pixelsPerMm);
     return image;
+}
+
+// --- TReportPages ---------------------------------------------------------------------------
+//
+// A packed page: per item the index of its style (what items of one element share: kind,
+// element, font, alignment, mask, line measures, and for paths the pen, brush and the path
+// relative to the item's corner), its rectangle, and what is its own: the lines of a text, the
+// value, the document. Numbers are written as variable-length
+// integers, texts as UTF-8; the page is then compressed.
+
+namespace {
+
+enum class TValueTag : quint8 { None, Number, SameAsText, Text, Other };
+
+class TPackWriter {
+public:
+    explicit TPackWriter(QByteArray &bytes) : m_bytes(bytes) {}
+    void Number(quint64 value) {
+        while (value >= 0x80) {
+            m_bytes.append(char(value | 0x80));
+            value >>= 7;
+        }
+        m_bytes.append(char(value));
+    }
+    void Double(double value) { m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value); }
+    void Text(const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        Number(quint64(utf8.size()));
+        m_bytes.append(utf8);
+    }
+
+private:
+    QByteArray &m_bytes;
+};
+
+class TPackReader {
+public:
+    explicit TPackReader(const QByteArray &bytes) : m_bytes(bytes) {}
+    quint64 Number() {
+        quint64 value = 0;
+        for (int shift = 0; m_pos < m_bytes.size() && shift < 64; shift += 7) {
+            const auto byte = quint8(m_bytes[m_pos++]);
+            value |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        return value;
+    }
+    double Double() {
+        double value = 0;
+        if (m_pos + qsizetype(sizeof value) <= m_bytes.size())
+            std::memcpy(&value, m_bytes.constData() + m_pos, sizeof value);
+        m_pos += qsizetype(sizeof value);
+        return value;
+    }
+    QByteArray Bytes() {
+        const auto size = qsizetype(Number());
+        const QByteArray bytes = m_bytes.mid(m_pos, size);
+        m_pos += size;
+        return bytes;
+    }
+    QString Text() {
+        const auto size = qsizetype(Number());
+        const QString text =
+            QString::fromUtf8(m_bytes.constData() + std::min(m_pos, m_bytes.size()),
+                              std::max<qsizetype>(0, std::min(size, m_bytes.size() - m_pos)));
+        m_pos += size;
+        return text;
+    }
+
+private:
+    const QByteArray &m_bytes;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+TReportPages::TReportPages(const std::vector<TReportPage> &pages) {
+    for (const TReportPage &page : pages)
+        Add(page);
+}
+
+TReportPages::TReportPages(std::initializer_list<TReportPage> pages) {
+    for (const TReportPage &page : pages)
+        Add(page);
+}
+
+int TReportPages::Style(const TReportPrimitive &item) {
+    TReportPrimitive style;
+    style.kind = item.kind;
+    style.element = item.element;
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint8(item.kind) << item.element;
+        switch (item.kind) {
+        case TReportPrimitive::Kind::Text:
+            style.font = item.font;
+            style.alignment = item.alignment;
+            style.mask = item.mask;
+            style.lineHeight = item.lineHeight;
+            style.ascent = item.ascent;
+            out << item.font.name << item.font.size << item.font.bold << item.font.italic
+                << item.font.underline << item.font.strikeOut << qint32(item.font.charset) << item.font.color
+                << quint8(item.alignment) << item.mask << item.lineHeight << item.ascent;
+            break;
+        case TReportPrimitive::Kind::Path:
+            style.path = item.path.translated(-item.rect.topLeft());
+            style.pen = item.pen;
+            style.brush = item.brush;
+            out << style.path << item.pen << item.brush;
+            break;
+        case TReportPrimitive::Kind::Image:
+            // One copy of a picture however many pages show it.
+            style.image = item.image;
+            out << item.image.cacheKey();
+            break;
+        case TReportPrimitive::Kind::Document:
+            style.documentScale = item.documentScale;
+            out << item.documentScale;
+            break;
+        }
+    }
+    const auto it = m_styleIndex.constFind(key);
+    if (it != m_styleIndex.cend())
+        return *it;
+    m_styles.push_back(std::move(style));
+    m_styleIndex.insert(key, int(m_styles.size() - 1));
+    return int(m_styles.size() - 1);
+}
+
+void TReportPages::Add(const TReportPage &page) {
+    QByteArray bytes;
+    TPackWriter out(bytes);
+    out.Number(page.items.size());
+    for (const TReportPrimitive &item : page.items) {
+        out.Number(quint64(Style(item)));
+        out.Double(item.rect.left());
+        out.Double(item.rect.top());
+        out.Double(item.rect.width());
+        out.Double(item.rect.height());
+        if (item.kind == TReportPrimitive::Kind::Text) {
+            out.Number(quint64(item.lines.size()));
+            for (const QString &line : item.lines)
+                out.Text(line);
+        } else if (item.kind == TReportPrimitive::Kind::Document) {
+            out.Number(m_documents.size());
+            m_documents.push_back({item.documentDevice, item.document});
+        }
+        // The printed value: mostly a number or the text itself.
+        if (!item.value.isValid()) {
+            out.Number(quint64(TValueTag::None));
+        } else if (item.value.typeId() == QMetaType::Double) {
+            out.Number(quint64(TValueTag::Number));
+            out.Double(item.value.toDouble());
+        } else if (item.value.typeId() == QMetaType::QString &&
+                   (item.kind != TReportPrimitive::Kind::Text || item.value.toString() != item.Text())) {
+            out.Number(quint64(TValueTag::Text));
+            out.Text(item.value.toString());
+        } else if (item.value.typeId() == QMetaType::QString) {
+            out.Number(quint64(TValueTag::SameAsText));
+        } else {
+            QByteArray other;
+            QDataStream stream(&other, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_6_0);
+            stream << item.value;
+            out.Number(quint64(TValueTag::Other));
+            out.Number(quint64(other.size()));
+            bytes.append(other);
+        }
+    }
+    // The compressed bytes come in a buffer of the uncompressed size: only what they take stays.
+    QByteArray packed = qCompress(bytes);
+    packed.squeeze();
+    m_pages.push_back({page.number, page.size, std::move(packed)});
+}
+
+void TReportPages::Clear() {
+    *this = TReportPages();
+}
+
+TReportPage TReportPages::Page(int index) const {
+    const TPacked &packed = m_pages.at(std::size_t(index));
+    TReportPage page;
+    page.number = packed.number;
+    page.size = packed.size;
+    const QByteArray bytes = qUncompress(packed.bytes);
+    TPackReader in(bytes);
+    page.items.resize(std::size_t(in.Number()));
+    for (TReportPrimitive &item : page.items) {
+        item = m_styles.at(std::size_t(in.Number()));
+        const double left = in.Double();
+        const double top = in.Double();
+        const double width = in.Double();
+        item.rect = QRectF(left, top, width, in.Double());
+        switch (item.kind) {
+        case TReportPrimitive::Kind::Text: {
+            const auto lines = qsizetype(in.Number());
+            item.lines.reserve(lines);
+            for (qsizetype i = 0; i < lines; ++i)
+                item.lines << in.Text();
+            break;
+        }
+        case TReportPrimitive::Kind::Path:
+            item.path.translate(left, top);
+            break;
+        case TReportPrimitive::Kind::Image:
+            break;
+        case TReportPrimitive::Kind::Document: {
+            const TDocument &document = m_documents.at(std::size_t(in.Number()));
+            item.documentDevice = document.device;
+            item.document = document.document;
+            break;
+        }
+        }
+        switch (TValueTag(in.Number())) {
+        case TValueTag::None:
+            break;
+        case TValueTag::Number:
+            item.value = in.Double();
+            break;
+        case TValueTag::SameAsText:
+            item.value = item.Text();
+            break;
+        case TValueTag::Text:
+            item.value = in.Text();
+            break;
+        case TValueTag::Other: {
+            QDataStream stream(in.Bytes());
+            stream.setVersion(QDataStream::Qt_6_0);
+            stream >> item.value;
+            break;
+        }
+        }
+    }
+    return page;
+}
+
+qint64 TReportPages::PackedBytes() const {
+    qint64 bytes = 0;
+    for (const TPacked &page : m_pages)
+        bytes += page.bytes.size();
+    return bytes;
+}
+
+QSizeF TReportPages::PageSize(int index) const {
+    return m_pages.at(std::size_t(index)).size;
+}
+
+std::vector<TReportPage> TReportPages::All() const {
+    std::vector<TReportPage> pages;
+    pages.reserve(m_pages.size());
+    for (int i = 0; i < Count(); ++i)
+        pages.push_back(Page(i));
+    return pages;
 }

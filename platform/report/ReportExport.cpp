@@ -50,7 +50,7 @@ struct TExportState {
 
 } // namespace
 
-TReportTable ReportTable(const std::vector<TReportPage> &pages) {
+TReportTable ReportTable(const TReportPages &pages) {
     std::vector<TPiece> pieces;
     for (const TReportPage &page : pages)
         for (const TReportPrimitive &item : page.items) {
@@ -118,7 +118,7 @@ QString TReportTextFilter::Description() const {
     return QStringLiteral("Textový soubor");
 }
 
-void TReportTextFilter::Export(const std::vector<TReportPage> &pages, const QString &, const QString &fileName) const {
+void TReportTextFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     std::vector<qsizetype> widths(std::size_t(table.columnCount), 0);
     for (const TReportRow &row : table.rows)
@@ -155,7 +155,7 @@ QString TReportCsvFilter::Description() const {
     return QStringLiteral("Hodnoty oddělené středníkem");
 }
 
-void TReportCsvFilter::Export(const std::vector<TReportPage> &pages, const QString &, const QString &fileName) const {
+void TReportCsvFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     QString text;
     for (const TReportRow &row : table.rows) {
@@ -177,7 +177,7 @@ QString TReportHtmlFilter::Description() const {
     return QStringLiteral("Dokument HTML");
 }
 
-void TReportHtmlFilter::Export(const std::vector<TReportPage> &pages, const QString &title,
+void TReportHtmlFilter::Export(const TReportPages &pages, const QString &title,
                                const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     QString html =
@@ -300,7 +300,7 @@ private:
 
 } // namespace
 
-void TReportXlsxFilter::Export(const std::vector<TReportPage> &pages, const QString &, const QString &fileName) const {
+void TReportXlsxFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     // The workbook is written beside the target and renamed over it.
     QTemporaryFile part(QFileInfo(fileName).absolutePath() + QStringLiteral("/.xlsx-XXXXXX"));
     if (!part.open())
@@ -343,7 +343,7 @@ QString TReportRtfFilter::Description() const {
     return QStringLiteral("Dokument RTF");
 }
 
-void TReportRtfFilter::Export(const std::vector<TReportPage> &pages, const QString &, const QString &fileName) const {
+void TReportRtfFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     QTextDocument document;
     QTextCursor cursor(&document);
@@ -386,7 +386,7 @@ QString TReportPngFilter::PageFileName(const QString &fileName, int page) {
     return base + QString::number(page) + (suffix.isEmpty() ? QString() : u'.' + suffix);
 }
 
-void TReportPngFilter::Export(const std::vector<TReportPage> &pages, const QString &, const QString &fileName) const {
+void TReportPngFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     QStringList written;
     try {
         for (const TReportPage &page : pages) {

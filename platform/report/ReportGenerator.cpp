@@ -12,7 +12,7 @@
 #include <cmath>
 
 void TReportPageStore::BeginReport(const TReportTemplate &report) {
-    m_pages.clear();
+    m_pages.Clear();
     m_title = report.ReportTitle;
     m_finished = false;
     m_cancelled = false;

@@ -53,21 +53,21 @@ public:
     virtual void AbortReport() {}
 };
 
-// Keeps the pages (the preview).
+// Keeps the pages (the preview), packed (TReportPages).
 class TReportPageStore : public TReportPageSink {
 public:
     void BeginReport(const TReportTemplate &report) override;
-    void AddPage(TReportPage &&page) override { m_pages.push_back(std::move(page)); }
+    void AddPage(TReportPage &&page) override { m_pages.Add(page); }
     void EndReport(bool cancelled) override;
 
-    const std::vector<TReportPage> &Pages() const { return m_pages; }
-    int PageCount() const { return int(m_pages.size()); }
+    const TReportPages &Pages() const { return m_pages; }
+    int PageCount() const { return m_pages.Count(); }
     const QString &Title() const { return m_title; }
     bool Finished() const { return m_finished; }
     bool Cancelled() const { return m_cancelled; }
 
 private:
-    std::vector<TReportPage> m_pages;
+    TReportPages m_pages;
     QString m_title;
     bool m_finished = false;
     bool m_cancelled = false;

@@ -2,6 +2,8 @@
 
 #include "platform/report/ReportTextLayout.h"
 
+#include <QtCore/QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,15 +96,14 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
             rect.setWidth(width);
         rect.setHeight(std::max(rect.height(), lineHeight));
     }
-    QStringList lines = measurer.BreakLines(Font, text, rect.width(), WordWrap);
+    // Without stretching only the lines the element shows are made.
+    const auto fit = std::max<qsizetype>(1, qsizetype(std::floor((rect.height() + 0.01) / lineHeight)));
+    QStringList lines = measurer.BreakLines(Font, text, rect.width(), WordWrap, AutoStretch ? -1 : fit);
     const double needed = double(lines.size()) * lineHeight;
-    if (AutoStretch && needed > rect.height()) {
+    if (AutoStretch && needed > rect.height())
         rect.setHeight(needed);
-    } else {
-        const auto fit = std::max<qsizetype>(1, qsizetype(std::floor((rect.height() + 0.01) / lineHeight)));
-        if (lines.size() > fit)
-            lines = lines.mid(0, fit);
-    }
+    else if (lines.size() > fit)
+        lines = lines.mid(0, fit);
     if (!Transparent) {
         TReportPrimitive background;
         background.kind = TReportPrimitive::Kind::Path;
@@ -234,13 +235,15 @@ TReportElement *TReportTemplate::FindElement(const QString &name) const {
 }
 
 void TReportTemplate::Compile() {
-    QStringList names;
+    // Names in any letter case, found in constant time: templates may hold many elements.
+    QSet<QString> names;
     const auto checkName = [&](const QString &name, const QString &what) {
         if (name.isEmpty())
             throw EReportError(QStringLiteral("%1 nemá název.").arg(what));
-        if (names.contains(name, Qt::CaseInsensitive))
+        const QString key = name.toCaseFolded();
+        if (names.contains(key))
             throw EReportError(QStringLiteral("Název %1 je v předloze dvakrát.").arg(name));
-        names << name;
+        names.insert(key);
     };
     const auto compile = [](TReportExpression &target, const QString &text, const QString &owner) {
         try {

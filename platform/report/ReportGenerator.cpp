@@ -284,13 +284,58 @@ private:
         for (const auto &element : band.Elements())
             if (element->Enabled)
                 element->Render(*this, items, bottom);
-        band.Frame.Render(QRectF(0, 0, m_report.BandWidth(), bottom), items);
+        band.Frame.Render(QRectF(0, 0, m_inCell ? ColumnWidth() : m_report.BandWidth(), bottom), items);
         return bottom;
     }
 
     // Prints the band (and its children) when it is enabled and its condition holds; returns
     // whether it printed.
+    // The width of one column of a page in columns.
+    double ColumnWidth() const {
+        const int columns = std::max(1, m_report.Columns);
+        return (m_report.BandWidth() - double(columns - 1) * m_report.ColumnSpace) / columns;
+    }
+
+    // A detail band on a page in columns: it and its children take the next cell, across and
+    // then down; a row that does not fit moves on to the next page.
+    bool PrintCell(TReportBand &band, bool mayBreak) {
+        const bool collects = m_accumulatePending;
+        if (!band.Enabled || (!collects && !ConditionHolds(band)))
+            return false;
+        if (m_column >= std::max(1, m_report.Columns))
+            m_column = 0;
+        if (m_column == 0)
+            m_rowTop = m_y;
+        if (mayBreak && m_bodyPrinted && m_rowTop + Measure(band) > m_bodyBottom + Tolerance) {
+            NewPage();
+            m_rowTop = m_y;
+        }
+        if (collects) {
+            m_accumulatePending = false;
+            AccumulateAll();
+            if (!ConditionHolds(band))
+                return false;
+        }
+        const double rowBottom = m_column == 0 ? m_rowTop : m_y;
+        m_inCell = true;
+        m_cellX = double(m_column) * (ColumnWidth() + m_report.ColumnSpace);
+        m_y = m_rowTop;
+        PrintBand(band, false);
+        m_inCell = false;
+        m_cellX = 0.0;
+        m_y = std::max(rowBottom, m_y);
+        ++m_column;
+        return true;
+    }
+
     bool PrintBand(TReportBand &band, bool mayBreak = true) {
+        if (m_report.Columns > 1 && !m_inCell) {
+            if (band.Kind == TBandKind::Detail)
+                return PrintCell(band, mayBreak);
+            // Any other band spans the page, below the row of cells.
+            if (band.Kind != TBandKind::PageFooter)
+                m_column = 0;
+        }
         // The first detail band of a record breaks the page before the record's aggregates
         // collect, so that the page footer it leaves behind does not count the record.
         const bool collects = m_accumulatePending && band.Kind == TBandKind::Detail;
@@ -333,7 +378,7 @@ private:
 
     void Place(std::vector<TReportPrimitive> &items, double y) {
         for (TReportPrimitive &item : items) {
-            TranslateItem(item, m_report.LeftMargin, y);
+            TranslateItem(item, m_report.LeftMargin + m_cellX, y);
             m_page.items.push_back(std::move(item));
         }
     }
@@ -350,6 +395,7 @@ private:
                 footer += band->Height;
         m_bodyBottom = m_report.Length - m_report.BottomMargin - footer;
         m_bodyPrinted = false;
+        m_column = 0;
         for (TReportBand *band : m_report.BandsOf(TBandKind::PageHeader))
             PrintBand(*band, false);
         if (m_pageNumber == 1)
@@ -395,6 +441,11 @@ private:
     int m_percent = -1;
     // The current record's aggregates are still to collect (PrintRecord).
     bool m_accumulatePending = false;
+    // Pages in columns: the cells taken in the current row, its top, and the cell being printed.
+    int m_column = 0;
+    double m_rowTop = 0.0;
+    bool m_inCell = false;
+    double m_cellX = 0.0;
 };
 
 TReportGenerator::TReportGenerator(TReportDataResolver &dataSets) : m_dataSets(dataSets) {}

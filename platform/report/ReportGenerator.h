@@ -23,7 +23,9 @@
 // its page, before it prints, so that a record counts in the footer of the page it prints on. A
 // band that does not fit the rest of the page moves whole to the next one; one taller than a
 // whole page is cut at the page end (logged). Group headers move on with the first record of
-// their group when they would leave no room for its detail bands (unless the page is empty). Negative margins
+// their group when they would leave no room for its detail bands (unless the page is empty).
+// On a page in columns (labels) each detail band with its children takes the next cell, across
+// and then down; a row that does not fit starts the next page; other bands span the page. Negative margins
 // are allowed: the page area is larger than the paper. Without a main dataset the detail prints once; an
 // empty dataset gives no pages unless the template prints when empty.
 //

@@ -83,11 +83,28 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
                                 double &bottom) const {
     TReportTextMeasurer &measurer = context.Measurer();
     QRectF rect(Left, Top, Width, Height);
-    const double lineHeight = measurer.LineHeight(Font);
+    TReportFont font = Font;
+    if (ShrinkToFit && !AutoSize && !WordWrap) {
+        // The font narrows in half points until the widest line fits (not below 4 points).
+        const QStringList lines = QString(text).remove(u'\r').split(u'\n');
+        const auto widest = [&] {
+            double width = 0.0;
+            for (const QString &line : lines)
+                width = std::max(width, measurer.Width(font, line));
+            return width;
+        };
+        const double natural = widest();
+        if (natural > rect.width() + 0.01) {
+            font.size = std::max(4.0, std::floor(Font.size * rect.width() / natural * 2) / 2);
+            while (font.size > 4.0 && widest() > rect.width() + 0.01)
+                font.size -= 0.5;
+        }
+    }
+    const double lineHeight = measurer.LineHeight(font);
     if (AutoSize && !WordWrap) {
         double width = 0.0;
         for (const QString &line : QString(text).remove(u'\r').split(u'\n'))
-            width = std::max(width, measurer.Width(Font, line));
+            width = std::max(width, measurer.Width(font, line));
         if (Alignment == TReportAlignment::Right)
             rect.setLeft(rect.right() - width);
         else if (Alignment == TReportAlignment::Center)
@@ -98,7 +115,7 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
     }
     // Without stretching only the lines the element shows are made.
     const auto fit = std::max<qsizetype>(1, qsizetype(std::floor((rect.height() + 0.01) / lineHeight)));
-    QStringList lines = measurer.BreakLines(Font, text, rect.width(), WordWrap, AutoStretch ? -1 : fit);
+    QStringList lines = measurer.BreakLines(font, text, rect.width(), WordWrap, AutoStretch ? -1 : fit);
     const double needed = double(lines.size()) * lineHeight;
     if (AutoStretch && needed > rect.height())
         rect.setHeight(needed);
@@ -118,8 +135,8 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
     item.rect = rect;
     item.lines = std::move(lines);
     item.lineHeight = lineHeight;
-    item.ascent = measurer.Ascent(Font);
-    item.font = Font;
+    item.ascent = measurer.Ascent(font);
+    item.font = font;
     item.alignment = Alignment;
     item.value = value;
     item.mask = mask;

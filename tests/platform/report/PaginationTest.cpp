@@ -3,6 +3,9 @@
 #include "ReportFixture.h"
 
 #include "platform/report/ReportElements.h"
+#include "platform/report/ReportTextLayout.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -121,4 +124,61 @@ TEST_F(ReportFixture, GroupHeaderMovesOnWithItsFirstRow) {
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Pocet")), QStringList(6, QStringLiteral("10")));
     EXPECT_EQ(TextsOf(pages, QStringLiteral("CelkemCastka")).join(u'|').replace(QChar(0xA0), u' '),
               QStringLiteral("19 215,00"));
+}
+
+// Labels across the page: detail cells fill three columns, then go down; 25 records put 24 on
+// the first page, the fifth (the first after four skipped labels) at row 2, column 2; a band
+// that is no detail spans the page below the last row. A text too wide shrinks to fit. Columns
+// and shrinking survive the template file.
+TEST_F(ReportFixture, LabelsFillColumnsAcrossThenDown) {
+    Prijmy(25);
+    auto report = std::make_unique<TReportTemplate>();
+    report->DataSet = QStringLiteral("taPrijmy");
+    report->TopMargin = report->LeftMargin = report->RightMargin = report->BottomMargin = 0;
+    report->Columns = 3;
+    TReportBand *label = report->AddBand(TBandKind::Detail, QStringLiteral("Stitek"));
+    label->Height = 37;
+    auto *name = Put<TReportDBText>(label, QStringLiteral("Nazev"), 5, 60, 5);
+    name->Top = 3;
+    name->DataSet = QStringLiteral("taPrijmy");
+    name->DataField = QStringLiteral("Text");
+    name->Font.size = 40;
+    name->ShrinkToFit = true;
+    TReportBand *summary = report->AddBand(TBandKind::Summary, QStringLiteral("Konec"));
+    summary->Height = 5;
+    Put<TReportLabel>(summary, QStringLiteral("Posledni"), 0, 50)->Caption = QStringLiteral("Konec");
+
+    const QString file = Path(QStringLiteral("stitky.qr2"));
+    SaveReportTemplate(*report, file);
+    report = ReadReportTemplate(file);
+    EXPECT_EQ(report->Columns, 3);
+    EXPECT_EQ(report->ColumnSpace, 0.0);
+    EXPECT_TRUE(report->FindElement(QStringLiteral("Nazev"))->ShrinkToFit);
+
+    const std::vector<TReportPage> pages = Generate(std::move(report));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Texts(QStringLiteral("Nazev")).size(), 24);
+    EXPECT_EQ(pages[1].Texts(QStringLiteral("Nazev")), QStringList{QStringLiteral("Položka č. 25")});
+    TReportTextMeasurer measurer;
+    int record = 0;
+    for (const TReportPrimitive &item : pages[0].items) {
+        if (item.element != u"Nazev")
+            continue;
+        EXPECT_DOUBLE_EQ(item.rect.left(), 5 + 70.0 * (record % 3)) << record;
+        EXPECT_DOUBLE_EQ(item.rect.top(), 3 + 37.0 * (record / 3)) << record;
+        EXPECT_LT(item.font.size, 40.0);
+        EXPECT_LE(measurer.Width(item.font, item.Text()), 60.01) << record;
+        ++record;
+    }
+    const TReportPrimitive &fifth =
+        *std::find_if(pages[0].items.begin(), pages[0].items.end(),
+                      [](const TReportPrimitive &item) { return item.Text() == u"Položka č. 5"; });
+    EXPECT_DOUBLE_EQ(fifth.rect.left(), 5 + 70.0);
+    EXPECT_DOUBLE_EQ(fifth.rect.top(), 3 + 37.0);
+    const QStringList last = pages[1].Texts(QStringLiteral("Posledni"));
+    ASSERT_EQ(last.size(), 1);
+    for (const TReportPrimitive &item : pages[1].items) {
+        if (item.element == u"Posledni")
+            EXPECT_DOUBLE_EQ(item.rect.top(), 37.0);
+    }
 }

@@ -178,7 +178,8 @@ TEST_F(ReportFixture, LabelsFillColumnsAcrossThenDown) {
     const QStringList last = pages[1].Texts(QStringLiteral("Posledni"));
     ASSERT_EQ(last.size(), 1);
     for (const TReportPrimitive &item : pages[1].items) {
-        if (item.element == u"Posledni")
+        if (item.element == u"Posledni") {
             EXPECT_DOUBLE_EQ(item.rect.top(), 37.0);
+        }
     }
 }

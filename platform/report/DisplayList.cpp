@@ -51,20 +51,36 @@ namespace {
 
 void PaintText(QPainter &painter, const TReportPrimitive &item, double s) {
     const QFont font = item.font.ToQFont();
+    const QFontMetricsF metrics(font, painter.device());
+    std::vector<double> widths;
+    widths.reserve(std::size_t(item.lines.size()));
+    bool wider = false;
+    for (const QString &line : item.lines) {
+        widths.push_back(metrics.horizontalAdvance(line));
+        wider = wider || widths.back() > item.rect.width() * s + 0.5;
+    }
+    // A text never runs into the next column: a line wider than its element is clipped at the
+    // element's sides (above and below a line's height of room, for accents and descenders).
+    if (wider) {
+        painter.save();
+        painter.setClipRect(QRectF(item.rect.left() * s, (item.rect.top() - item.lineHeight) * s,
+                                   item.rect.width() * s, (item.rect.height() + 2 * item.lineHeight) * s),
+                            Qt::IntersectClip);
+    }
     painter.setFont(font);
     painter.setPen(item.font.color);
-    const QFontMetricsF metrics(font, painter.device());
     for (qsizetype i = 0; i < item.lines.size(); ++i) {
-        const QString &line = item.lines[i];
-        const double width = metrics.horizontalAdvance(line);
+        const double width = widths[std::size_t(i)];
         double x = item.rect.left() * s;
         if (item.alignment == TReportAlignment::Right)
             x = item.rect.right() * s - width;
         else if (item.alignment == TReportAlignment::Center)
             x = (item.rect.left() + item.rect.width() / 2) * s - width / 2;
         const double y = (item.rect.top() + double(i) * item.lineHeight + item.ascent) * s;
-        painter.drawText(QPointF(x, y), line);
+        painter.drawText(QPointF(x, y), item.lines[i]);
     }
+    if (wider)
+        painter.restore();
 }
 
 } // namespace

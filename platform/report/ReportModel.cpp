@@ -84,7 +84,10 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
     TReportTextMeasurer &measurer = context.Measurer();
     QRectF rect(Left, Top, Width, Height);
     TReportFont font = Font;
-    if (ShrinkToFit && !AutoSize && !WordWrap) {
+    // A number is never cut or wrapped: like a text that shrinks to fit, it narrows its font.
+    const bool number = value.typeId() == QMetaType::Double;
+    const bool wordWrap = WordWrap && !number;
+    if ((ShrinkToFit || number) && !AutoSize && !wordWrap) {
         // The font narrows in half points until the widest line fits (not below 4 points).
         const QStringList lines = QString(text).remove(u'\r').split(u'\n');
         const auto widest = [&] {
@@ -101,7 +104,7 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
         }
     }
     const double lineHeight = measurer.LineHeight(font);
-    if (AutoSize && !WordWrap) {
+    if (AutoSize && !wordWrap) {
         double width = 0.0;
         for (const QString &line : QString(text).remove(u'\r').split(u'\n'))
             width = std::max(width, measurer.Width(font, line));
@@ -115,7 +118,7 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
     }
     // Without stretching only the lines the element shows are made.
     const auto fit = std::max<qsizetype>(1, qsizetype(std::floor((rect.height() + 0.01) / lineHeight)));
-    QStringList lines = measurer.BreakLines(font, text, rect.width(), WordWrap, AutoStretch ? -1 : fit);
+    QStringList lines = measurer.BreakLines(font, text, rect.width(), wordWrap, AutoStretch ? -1 : fit);
     const double needed = double(lines.size()) * lineHeight;
     if (AutoStretch && needed > rect.height())
         rect.setHeight(needed);

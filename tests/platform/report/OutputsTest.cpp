@@ -6,6 +6,7 @@
 #include "platform/report/ReportElements.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPdf.h"
+#include "platform/report/ReportTextLayout.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QtCore/QDir>
@@ -520,4 +521,51 @@ TEST_F(ReportFixture, PicturesAreReadOnlyFromSmallRegularFiles) {
             child.kill();
         EXPECT_EQ(child.wait(), 0) << path.toStdString();
     }
+}
+
+// A text wider than its element is clipped at the element's side (no ink beyond it); a number
+// is never cut: it narrows its font to fit, and the PDF reads it whole.
+TEST_F(ReportFixture, TextsStayInTheirElementsAndNumbersNarrow) {
+    auto report = std::make_unique<TReportTemplate>();
+    TReportBand *detail = report->AddBand(TBandKind::Detail, QStringLiteral("Detail"));
+    detail->Height = 20;
+    auto *name = Add<TReportLabel>(detail, QStringLiteral("Nazev"), 0, 30);
+    name->Caption = QStringLiteral("Společnost s velmi dlouhým názvem, s. r. o.");
+    name->Top = 10; // a line of its own, below the numbers
+    auto *amount = Expr(detail, QStringLiteral("Castka"), QStringLiteral("101025"), 40, 11.05);
+    amount->Mask = QStringLiteral(",0.00;-,0.00;#");
+    amount->Font.size = 6.5;
+    amount->Alignment = TReportAlignment::Right;
+    Expr(detail, QStringLiteral("Soused"), QStringLiteral("202050"), 51.05, 11.05)->Mask =
+        QStringLiteral(",0.00");
+    report->Compile();
+    const std::vector<TReportPage> pages = Generate(std::move(report));
+    ASSERT_EQ(pages.size(), 1u);
+    TReportTextMeasurer measurer;
+    for (const TReportPrimitive &item : pages[0].items) {
+        if (item.element == u"Castka" || item.element == u"Soused") {
+            EXPECT_LT(item.font.size, item.element == u"Castka" ? 6.5 : 9.0) << item.element.toStdString();
+            EXPECT_LE(measurer.Width(item.font, item.Text()), item.rect.width() + 0.01);
+        }
+        if (item.element == u"Nazev") {
+            EXPECT_EQ(item.font.size, 9.0); // a text does not shrink unless asked to
+            EXPECT_GT(measurer.Width(item.font, item.Text()), item.rect.width());
+        }
+    }
+    // No ink right of the name's element.
+    const double perMm = 300 / 25.4;
+    const QImage image = RenderReportPage(pages[0], perMm);
+    const double left = 10 + 30 + 0.3, right = 10 + 100, top = 10 + 10, bottom = 10 + 15;
+    int ink = 0;
+    for (int x = int(left * perMm); x < int(right * perMm); ++x)
+        for (int y = int(top * perMm); y < int(bottom * perMm); ++y)
+            ink += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_EQ(ink, 0);
+    const QString pdf = Path(QStringLiteral("cisla.pdf"));
+    SaveReportPdf(pages, QStringLiteral("Čísla"), pdf);
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("101 025,00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("202 050,00"))) << text.toStdString();
 }

@@ -6,6 +6,7 @@
 #include <QtGui/QTextDocument>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 QFont TReportFont::ToQFont() const {
@@ -189,6 +190,7 @@ public:
         m_pos += qsizetype(sizeof value);
         return value;
     }
+    qsizetype Position() const { return m_pos; }
     QByteArray Bytes() {
         const auto size = qsizetype(Number());
         const QByteArray bytes = m_bytes.mid(m_pos, size);
@@ -267,45 +269,65 @@ int TReportPages::Style(const TReportPrimitive &item) {
 }
 
 void TReportPages::Add(const TReportPage &page) {
-    QByteArray bytes;
-    TPackWriter out(bytes);
-    out.Number(page.items.size());
+    // Three streams that compress better apart: small numbers (styles, counts, tags), the
+    // rectangles and number values (each as its difference in bits from the previous item's
+    // edge or the previous number of the style: mostly equal or close, so mostly zeros), and
+    // the texts.
+    QByteArray metaBytes, realBytes, textBytes;
+    TPackWriter meta(metaBytes), reals(realBytes), texts(textBytes);
+    meta.Number(page.items.size());
+    double previous[4] = {0, 0, 0, 0};
+    // A number is written as its difference in bits from the previous number of its style.
+    std::vector<double> previousValue;
     for (const TReportPrimitive &item : page.items) {
-        out.Number(quint64(Style(item)));
-        out.Double(item.rect.left());
-        out.Double(item.rect.top());
-        out.Double(item.rect.width());
-        out.Double(item.rect.height());
+        const int style = Style(item);
+        meta.Number(quint64(style));
+        if (previousValue.size() <= std::size_t(style))
+            previousValue.resize(std::size_t(style) + 1, 0.0);
+        const double edges[4] = {item.rect.left(), item.rect.top(), item.rect.width(), item.rect.height()};
+        for (int i = 0; i < 4; ++i) {
+            reals.Double(std::bit_cast<double>(std::bit_cast<quint64>(edges[i]) ^
+                                               std::bit_cast<quint64>(previous[i])));
+            previous[i] = edges[i];
+        }
         if (item.kind == TReportPrimitive::Kind::Text) {
-            out.Number(quint64(item.lines.size()));
+            meta.Number(quint64(item.lines.size()));
             for (const QString &line : item.lines)
-                out.Text(line);
+                texts.Text(line);
         } else if (item.kind == TReportPrimitive::Kind::Document) {
-            out.Number(m_documents.size());
+            meta.Number(m_documents.size());
             m_documents.push_back({item.documentDevice, item.document});
         }
         // The printed value: mostly a number or the text itself.
         if (!item.value.isValid()) {
-            out.Number(quint64(TValueTag::None));
+            meta.Number(quint64(TValueTag::None));
         } else if (item.value.typeId() == QMetaType::Double) {
-            out.Number(quint64(TValueTag::Number));
-            out.Double(item.value.toDouble());
+            meta.Number(quint64(TValueTag::Number));
+            const double value = item.value.toDouble();
+            reals.Double(std::bit_cast<double>(std::bit_cast<quint64>(value) ^
+                                               std::bit_cast<quint64>(previousValue[std::size_t(style)])));
+            previousValue[std::size_t(style)] = value;
         } else if (item.value.typeId() == QMetaType::QString &&
                    (item.kind != TReportPrimitive::Kind::Text || item.value.toString() != item.Text())) {
-            out.Number(quint64(TValueTag::Text));
-            out.Text(item.value.toString());
+            meta.Number(quint64(TValueTag::Text));
+            texts.Text(item.value.toString());
         } else if (item.value.typeId() == QMetaType::QString) {
-            out.Number(quint64(TValueTag::SameAsText));
+            meta.Number(quint64(TValueTag::SameAsText));
         } else {
             QByteArray other;
             QDataStream stream(&other, QIODevice::WriteOnly);
             stream.setVersion(QDataStream::Qt_6_0);
             stream << item.value;
-            out.Number(quint64(TValueTag::Other));
-            out.Number(quint64(other.size()));
-            bytes.append(other);
+            meta.Number(quint64(TValueTag::Other));
+            texts.Number(quint64(other.size()));
+            textBytes.append(other);
         }
     }
+    QByteArray bytes;
+    TPackWriter head(bytes);
+    head.Number(quint64(metaBytes.size()));
+    head.Number(quint64(realBytes.size()));
+    bytes += metaBytes + realBytes + textBytes;
     // The compressed bytes come in a buffer of the uncompressed size: only what they take stays.
     QByteArray packed = qCompress(bytes);
     packed.squeeze();
@@ -322,48 +344,65 @@ TReportPage TReportPages::Page(int index) const {
     page.number = packed.number;
     page.size = packed.size;
     const QByteArray bytes = qUncompress(packed.bytes);
-    TPackReader in(bytes);
-    page.items.resize(std::size_t(in.Number()));
+    TPackReader head(bytes);
+    const auto metaSize = qsizetype(head.Number());
+    const auto realSize = qsizetype(head.Number());
+    const qsizetype start = head.Position();
+    const QByteArray metaBytes = bytes.mid(start, metaSize);
+    const QByteArray realBytes = bytes.mid(start + metaSize, realSize);
+    const QByteArray textBytes = bytes.mid(start + metaSize + realSize);
+    TPackReader meta(metaBytes), reals(realBytes), texts(textBytes);
+    page.items.resize(std::size_t(meta.Number()));
+    double previous[4] = {0, 0, 0, 0};
+    std::vector<double> previousValue(m_styles.size(), 0.0);
     for (TReportPrimitive &item : page.items) {
-        item = m_styles.at(std::size_t(in.Number()));
-        const double left = in.Double();
-        const double top = in.Double();
-        const double width = in.Double();
-        item.rect = QRectF(left, top, width, in.Double());
+        const auto style = std::size_t(meta.Number());
+        item = m_styles.at(style);
+        double edges[4];
+        for (int i = 0; i < 4; ++i) {
+            edges[i] = std::bit_cast<double>(std::bit_cast<quint64>(reals.Double()) ^
+                                             std::bit_cast<quint64>(previous[i]));
+            previous[i] = edges[i];
+        }
+        item.rect = QRectF(edges[0], edges[1], edges[2], edges[3]);
         switch (item.kind) {
         case TReportPrimitive::Kind::Text: {
-            const auto lines = qsizetype(in.Number());
+            const auto lines = qsizetype(meta.Number());
             item.lines.reserve(lines);
             for (qsizetype i = 0; i < lines; ++i)
-                item.lines << in.Text();
+                item.lines << texts.Text();
             break;
         }
         case TReportPrimitive::Kind::Path:
-            item.path.translate(left, top);
+            item.path.translate(edges[0], edges[1]);
             break;
         case TReportPrimitive::Kind::Image:
             break;
         case TReportPrimitive::Kind::Document: {
-            const TDocument &document = m_documents.at(std::size_t(in.Number()));
+            const TDocument &document = m_documents.at(std::size_t(meta.Number()));
             item.documentDevice = document.device;
             item.document = document.document;
             break;
         }
         }
-        switch (TValueTag(in.Number())) {
+        switch (TValueTag(meta.Number())) {
         case TValueTag::None:
             break;
-        case TValueTag::Number:
-            item.value = in.Double();
+        case TValueTag::Number: {
+            const double value = std::bit_cast<double>(std::bit_cast<quint64>(reals.Double()) ^
+                                                       std::bit_cast<quint64>(previousValue[style]));
+            previousValue[style] = value;
+            item.value = value;
             break;
+        }
         case TValueTag::SameAsText:
             item.value = item.Text();
             break;
         case TValueTag::Text:
-            item.value = in.Text();
+            item.value = texts.Text();
             break;
         case TValueTag::Other: {
-            QDataStream stream(in.Bytes());
+            QDataStream stream(texts.Bytes());
             stream.setVersion(QDataStream::Qt_6_0);
             stream >> item.value;
             break;

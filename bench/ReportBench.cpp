@@ -5,6 +5,15 @@
 // Prints the pages per second of both and their ratio (aim: at least 0.5), then the growth of
 // the resident memory while the engine writes a quarter and four times as many rows (2 500 and
 // 40 000 by default): pages are painted and dropped, so the two should be equal within 5 MB.
+//
+// Further, each against its peer in the same run:
+// - the peak memory of a preview of ten times VARNEL_BENCH_ROWS rows (100 000 by default), all
+//   pages made and the last one painted, against writing the same rows to PDF (aim: at most
+//   1.5 times);
+// - breaking one word of 2 000, 20 000 and 200 000 characters into a 2-mm wide element against
+//   QTextLayout doing the same (aim: at most 3 times);
+// - loading a template of 1 000 to 100 000 elements against QJsonDocument::fromJson reading its
+//   bytes (aim: at most 3 times).
 
 #include "bench/BigTable.h"
 #include "platform/core/Formatting.h"
@@ -13,17 +22,23 @@
 #include "platform/report/ReportElements.h"
 #include "platform/report/ReportGenerator.h"
 #include "platform/report/ReportPdf.h"
+#include "platform/report/ReportTemplateFile.h"
+#include "platform/report/ReportTextLayout.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QTextLayout>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -240,6 +255,138 @@ void BM_MemoryGrowth(benchmark::State &state) {
 }
 BENCHMARK(BM_MemoryGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+struct TPreviewResults {
+    qint64 rows = 0;
+    double packed = 0;
+    double pdf = 0;
+    double preview = 0;
+} preview;
+
+// The engine lays the list out into a preview's pages; the last one is painted as the preview
+// paints it. Returns the pages.
+int EnginePreview(const QString &tablePath) {
+    TTable table;
+    table.setObjectName(QStringLiteral("taSeznam"));
+    table.SetTableName(tablePath);
+    TReportDataSets data;
+    data.Add(&table);
+    TReportGenerator generator(data);
+    generator.SetTemplate(ListTemplate());
+    TReportPageStore store;
+    generator.Generate(store);
+    preview.packed = double(store.Pages().PackedBytes()) / (1024 * 1024);
+    const QImage last = RenderReportPage(store.Pages()[std::size_t(store.PageCount() - 1)], 96 / 25.4);
+    benchmark::DoNotOptimize(last.constBits());
+    return store.PageCount();
+}
+
+void BM_PreviewMemory(benchmark::State &state) {
+    QTemporaryDir dir;
+    preview.rows = bench::bigRowCount() * 10;
+    const QString table = CreateList(dir.path(), preview.rows);
+    const QString warm = CreateList(dir.path(), 100);
+    for (auto _ : state) {
+        EnginePdf(warm, dir.filePath(QStringLiteral("warm.pdf")));
+        EnginePreview(warm);
+        bench::resetPeakMemory();
+        double before = ResidentMegabytes();
+        EnginePdf(table, dir.filePath(QStringLiteral("pdf.pdf")));
+        preview.pdf = bench::peakMegabytes() - before;
+        bench::resetPeakMemory();
+        before = ResidentMegabytes();
+        state.counters["pages"] = EnginePreview(table);
+        preview.preview = bench::peakMegabytes() - before;
+        state.counters["pdf_MB"] = preview.pdf;
+        state.counters["preview_MB"] = preview.preview;
+        state.counters["packed_MB"] = preview.packed;
+    }
+}
+BENCHMARK(BM_PreviewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::map<qint64, std::pair<double, double>> wraps, loads; // size -> engine, peer seconds
+
+double Seconds(const std::function<void()> &work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The CI smoke pass (a small VARNEL_BENCH_ROWS) runs the smallest sizes only: the peer of the
+// largest word alone takes minutes.
+bool SmokeRun() {
+    return bench::bigRowCount() < 10000;
+}
+
+void BM_WrapLongWord(benchmark::State &state) {
+    const qint64 length = state.range(0);
+    if (SmokeRun() && length > 2000) {
+        state.SkipWithError("smoke run: the smallest size only");
+        return;
+    }
+    QString word;
+    for (qint64 i = 0; i < length; ++i)
+        word += QChar(char16_t(u'a' + i % 26));
+    TReportFont font;
+    font.size = 9;
+    const double width = 2.0; // millimetres
+    for (auto _ : state) {
+        TReportTextMeasurer measurer;
+        QStringList lines;
+        const double engine = Seconds([&] { lines = measurer.BreakLines(font, word, width, true); });
+        // QTextLayout on the measurer's device, the same width, breaking anywhere.
+        int peerLines = 0;
+        const double peer = Seconds([&] {
+            QTextLayout layout(word, font.ToQFont(), measurer.Device().get());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width / TReportTextMeasurer::MmPerPixel());
+                ++peerLines;
+            }
+            layout.endLayout();
+        });
+        wraps[length] = {engine, peer};
+        state.counters["lines"] = double(lines.size());
+        state.counters["peer_lines"] = peerLines;
+        state.counters["ratio"] = engine / peer;
+    }
+}
+BENCHMARK(BM_WrapLongWord)->Arg(2000)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadElements(benchmark::State &state) {
+    const qint64 count = state.range(0);
+    if (SmokeRun() && count > 1000) {
+        state.SkipWithError("smoke run: the smallest size only");
+        return;
+    }
+    auto report = std::make_unique<TReportTemplate>();
+    TReportBand *band = report->AddBand(TBandKind::Detail, QStringLiteral("Detail"));
+    for (qint64 i = 0; i < count; ++i) {
+        auto label = std::make_unique<TReportLabel>();
+        label->Name = QStringLiteral("Popis%1").arg(i);
+        label->Caption = QStringLiteral("Text %1").arg(i);
+        label->Top = double(i % 50);
+        band->AddElement(std::move(label));
+    }
+    const QByteArray bytes = ReportTemplateJson(*report);
+    report.reset();
+    for (auto _ : state) {
+        TReportTemplateLoad load;
+        const double engine =
+            Seconds([&] { load = ParseReportTemplate(bytes, QStringLiteral("velka.qr2")); });
+        if (load.status != TReportTemplateStatus::Loaded)
+            state.SkipWithError(load.message.toStdString().c_str());
+        QJsonDocument document;
+        const double peer = Seconds([&] { document = QJsonDocument::fromJson(bytes); });
+        loads[count] = {engine, peer};
+        state.counters["ratio"] = engine / peer;
+    }
+}
+BENCHMARK(BM_LoadElements)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -261,5 +408,17 @@ int main(int argc, char **argv) {
         "resident memory growth: %.1f MB at %lld rows, %.1f MB at %lld rows, difference %.1f MB (aim <= 5)\n",
         results.growthSmall, static_cast<long long>(results.small), results.growthLarge,
         static_cast<long long>(results.large), results.growthLarge - results.growthSmall);
+    std::printf("preview of %lld rows: peak growth %.1f MB, PDF %.1f MB, ratio %.2f (aim <= 1.5)\n",
+                static_cast<long long>(preview.rows), preview.preview, preview.pdf,
+                preview.pdf > 0 ? preview.preview / preview.pdf : 0.0);
+    for (const auto &[length, t] : wraps)
+        std::printf("word of %lld characters wrapped at 2 mm: engine %.3f s, QTextLayout %.3f s, ratio %.2f "
+                    "(aim <= 3)\n",
+                    static_cast<long long>(length), t.first, t.second, t.first / t.second);
+    for (const auto &[count, t] : loads)
+        std::printf(
+            "template of %lld elements loaded: engine %.3f s, QJsonDocument::fromJson %.3f s, ratio %.2f "
+            "(aim <= 3)\n",
+            static_cast<long long>(count), t.first, t.second, t.first / t.second);
     return 0;
 }

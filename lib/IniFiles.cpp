@@ -6,11 +6,13 @@
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SettingsText.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QStandardPaths>
 
@@ -174,21 +176,24 @@ void FlushIniFileCache(const QString &fileName) {
 
 // ---- TUniqueIniFile -----------------------------------------------------------------------
 
+namespace {
+// Settings files are small; anything larger is not one.
+constexpr qint64 IniFileSizeLimit = 16 * 1024 * 1024;
+} // namespace
+
 TUniqueIniFile::TUniqueIniFile(const QString &fileName) : m_fileName(fileName) {
     Read();
 }
 
 void TUniqueIniFile::Read() {
-    QFile file(m_fileName);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_fileName))
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(
-            QStringLiteral("Chyba při čtení souboru %1\n%2").arg(m_fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(
-            QStringLiteral("Chyba při čtení souboru %1\n%2").arg(m_fileName, file.errorString()));
+    // Only a regular file of a sane size: a device or a FIFO named as an ini file would read
+    // without end or wait for ever.
+    QByteArray bytes;
+    QString reason;
+    if (!ReadRegularFile(m_fileName, IniFileSizeLimit, bytes, reason))
+        throw EInOutError(QStringLiteral("Chyba při čtení souboru %1\n%2").arg(m_fileName, reason));
 
     int current = -1;
     for (const QString &line : SplitLines(cp1250::decode(bytes))) {

@@ -82,8 +82,7 @@ public:
         job.toPage = printer.printRange() == QPrinter::PageRange ? printer.toPage() : 0;
         return true;
     }
-    void Print(const std::vector<TReportPage> &pages, const QString &title,
-               const TPreviewPrintJob &job) override {
+    void Print(const TReportPages &pages, const QString &title, const TPreviewPrintJob &job) override {
         QPrinter printer(QPrinter::HighResolution);
         SetUpReportPrinter(printer, job.printerName, title);
         printer.setCopyCount(std::max(1, job.copies));

@@ -48,8 +48,7 @@ public:
     // when the user cancelled.
     virtual bool Setup(TPreviewPrintJob &job, int pageCount, QWidget *parent) = 0;
     // Prints the pages as one job. Errors throw (EReportError).
-    virtual void Print(const std::vector<TReportPage> &pages, const QString &title,
-                       const TPreviewPrintJob &job) = 0;
+    virtual void Print(const TReportPages &pages, const QString &title, const TPreviewPrintJob &job) = 0;
 };
 
 // Puts another print target in place (null: the printer again); returns the previous one.

@@ -24,9 +24,14 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPen>
 
+#include <QtCore/QHash>
+
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QTextDocument;
 
@@ -71,7 +76,9 @@ struct TReportPrimitive {
     // Image
     QImage image;
 
-    // Document: its layout is in units of `documentScale` millimetres.
+    // Document: its layout is in units of `documentScale` millimetres, measured on
+    // `documentDevice`, which the item keeps alive (declared first: it goes last).
+    std::shared_ptr<QPaintDevice> documentDevice;
     std::shared_ptr<QTextDocument> document;
     double documentScale = 1.0;
 
@@ -90,6 +97,76 @@ struct TReportPage {
     QStringList Texts() const;
     // The texts printed by the printables of that name, in the order laid out.
     QStringList Texts(const QString &element) const;
+};
+
+// The pages of a generated report kept compactly, for a preview that holds them all: each page
+// is packed into bytes when it is added (what items of one element share is kept once for all
+// pages) and compressed; pictures and rich text are shared, not copied. Page unpacks one page; print, save,
+// export and the tests read the pages through it (or by iterating, which unpacks one page at a time).
+class TReportPages {
+public:
+    TReportPages() = default;
+    // Pages laid out already (a single page, a few pages of a test).
+    TReportPages(const std::vector<TReportPage> &pages);
+    TReportPages(std::initializer_list<TReportPage> pages);
+
+    void Add(const TReportPage &page);
+    void Clear();
+    int Count() const { return int(m_pages.size()); }
+    // The page at the index (from 0), unpacked.
+    TReportPage Page(int index) const;
+    // Its number and size without unpacking it.
+    QSizeF PageSize(int index) const;
+    // The bytes the packed pages take (their compressed forms).
+    qint64 PackedBytes() const;
+    // All pages unpacked (small reports).
+    std::vector<TReportPage> All() const;
+    operator std::vector<TReportPage>() const { return All(); }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TReportPage;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TReportPage;
+        const_iterator(const TReportPages *pages, int index) : m_pages(pages), m_index(index) {}
+        TReportPage operator*() const { return m_pages->Page(m_index); }
+        const_iterator &operator++() {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const = default;
+
+    private:
+        const TReportPages *m_pages;
+        int m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, Count()}; }
+    std::size_t size() const { return std::size_t(Count()); }
+    bool empty() const { return Count() == 0; }
+    TReportPage operator[](std::size_t index) const { return Page(int(index)); }
+    TReportPage front() const { return Page(0); }
+    TReportPage back() const { return Page(Count() - 1); }
+
+private:
+    struct TPacked {
+        int number = 0;
+        QSizeF size;
+        QByteArray bytes; // compressed
+    };
+    struct TDocument {
+        std::shared_ptr<QPaintDevice> device;
+        std::shared_ptr<QTextDocument> document;
+    };
+    // The index of the item's style (see DisplayList.cpp), added when new.
+    int Style(const TReportPrimitive &item);
+
+    std::vector<TPacked> m_pages;
+    std::vector<TReportPrimitive> m_styles;
+    QHash<QByteArray, int> m_styleIndex;
+    std::vector<TDocument> m_documents;
 };
 
 // Paints the page with its top left corner at the painter's origin, `pixelsPerMm` device

@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
+#include "platform/core/RegularFile.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/report/BarcodeElement.h"
@@ -35,6 +36,9 @@ const QStringList ShapeNames = {QStringLiteral("Rectangle"),    QStringLiteral("
 const QStringList PenStyleNames = {QStringLiteral("Clear"), QStringLiteral("Solid"), QStringLiteral("Dash"),
                                    QStringLiteral("Dot"), QStringLiteral("DashDot")};
 const QStringList BrushStyleNames = {QStringLiteral("Clear"), QStringLiteral("Solid")};
+
+// Pictures larger than this are not read.
+constexpr qint64 PictureSizeLimit = 64 * 1024 * 1024;
 
 template <class T> std::unique_ptr<TReportElement> MakeElement() {
     return std::make_unique<T>();
@@ -160,13 +164,15 @@ void TReportDBText::Render(TReportRenderContext &context, std::vector<TReportPri
         const TFieldType type = m_field->DataType();
         const bool number = type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
                             type == ftFloat || type == ftCurrency || type == ftBCD;
-        if (!Mask.isEmpty() && !m_field->IsNull() &&
-            (number || type == ftDate || type == ftTime || type == ftDateTime)) {
+        const bool date = type == ftDate || type == ftTime || type == ftDateTime;
+        if (!Mask.isEmpty() && !m_field->IsNull() && (number || date)) {
             text = FormatReportValue(TReportValue::Float(m_field->AsFloat()), Mask);
         } else {
             text = m_field->DisplayText();
         }
-        if (number && !m_field->IsNull())
+        // Numbers and dates keep their value (a date its day number, printed through its date
+        // mask) for the typed exports.
+        if ((number || date) && !m_field->IsNull())
             value = m_field->AsFloat();
         else
             value = text;
@@ -334,11 +340,19 @@ void TReportShape::Render(TReportRenderContext &, std::vector<TReportPrimitive> 
 // --- Image ----------------------------------------------------------------------------------
 
 bool TReportImage::LoadPicture(const QString &fileName) {
-    QImageReader reader(fileName);
-    QImage image = reader.read();
+    // Only a regular file of a sane size: a device or a FIFO would read without end or wait.
+    QByteArray bytes;
+    QString reason;
+    QImage image;
+    if (ReadRegularFile(fileName, PictureSizeLimit, bytes, reason)) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        image = reader.read();
+        if (image.isNull())
+            reason = reader.errorString();
+    }
     if (image.isNull()) {
-        qCWarning(lcReport) << "Obrázek" << fileName << "prvku" << Name
-                            << "nelze načíst:" << reader.errorString();
+        qCWarning(lcReport) << "Obrázek" << fileName << "prvku" << Name << "nelze načíst:" << reason;
         Picture = QImage();
         return false;
     }
@@ -413,9 +427,12 @@ void TReportRichText::WriteProperties(QJsonObject &json) const {
 void TReportRichText::Render(TReportRenderContext &context, std::vector<TReportPrimitive> &out,
                              double &bottom) {
     TReportTextMeasurer &measurer = context.Measurer();
+    // The document keeps a share of the device it is laid out on: the page outlives the
+    // measurer.
+    const std::shared_ptr<QImage> &device = measurer.Device();
     auto document = std::make_shared<QTextDocument>();
     document->setDefaultFont(Font.ToQFont());
-    document->documentLayout()->setPaintDevice(measurer.Device());
+    document->documentLayout()->setPaintDevice(device.get());
     document->setDocumentMargin(0);
     SetRichOrPlainText(*document, Text);
     const double scale = TReportTextMeasurer::MmPerPixel();
@@ -427,6 +444,7 @@ void TReportRichText::Render(TReportRenderContext &context, std::vector<TReportP
     TReportPrimitive item;
     item.kind = TReportPrimitive::Kind::Document;
     item.rect = rect;
+    item.documentDevice = device;
     item.document = std::move(document);
     item.documentScale = scale;
     item.element = Name;

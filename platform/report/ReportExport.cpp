@@ -2,7 +2,9 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/report/Logging.h"
+#include "platform/report/ReportExpression.h"
 #include "platform/report/ReportPdf.h"
 #include "platform/ui/RtfText.h"
 
@@ -48,7 +50,7 @@ struct TExportState {
 
 } // namespace
 
-TReportTable ReportTable(const std::vector<TReportPage> &pages) {
+TReportTable ReportTable(const TReportPages &pages) {
     std::vector<TPiece> pieces;
     for (const TReportPage &page : pages)
         for (const TReportPrimitive &item : page.items) {
@@ -116,8 +118,7 @@ QString TReportTextFilter::Description() const {
     return QStringLiteral("Textový soubor");
 }
 
-void TReportTextFilter::Export(const std::vector<TReportPage> &pages, const QString &,
-                               const QString &fileName) const {
+void TReportTextFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     std::vector<qsizetype> widths(std::size_t(table.columnCount), 0);
     for (const TReportRow &row : table.rows)
@@ -154,8 +155,7 @@ QString TReportCsvFilter::Description() const {
     return QStringLiteral("Hodnoty oddělené středníkem");
 }
 
-void TReportCsvFilter::Export(const std::vector<TReportPage> &pages, const QString &,
-                              const QString &fileName) const {
+void TReportCsvFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     QString text;
     for (const TReportRow &row : table.rows) {
@@ -177,7 +177,7 @@ QString TReportHtmlFilter::Description() const {
     return QStringLiteral("Dokument HTML");
 }
 
-void TReportHtmlFilter::Export(const std::vector<TReportPage> &pages, const QString &title,
+void TReportHtmlFilter::Export(const TReportPages &pages, const QString &title,
                                const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     QString html =
@@ -234,6 +234,34 @@ QByteArray ExcelNumberFormat(const QString &mask) {
     return format;
 }
 
+// The Excel date format of a date mask ("d.m.yyyy", "hh:nn"): minutes are "n" in a mask and
+// "m" next to hours in Excel; texts in quotes stay texts; other characters are taken literally.
+QByteArray ExcelDateFormat(const QString &mask) {
+    QString format;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        const QChar lower = c.toLower();
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = mask.indexOf(c, i + 1);
+            const QString literal = mask.mid(i + 1, (end < 0 ? mask.size() : end) - i - 1);
+            format += u'"' + QString(literal).remove(u'"') + u'"';
+            i = end < 0 ? mask.size() : end;
+        } else if (lower == u'n') {
+            format += u'm';
+        } else if (lower == u'd' || lower == u'm' || lower == u'y' || lower == u'h' || lower == u's') {
+            format += lower;
+        } else if (c == u'/') {
+            format += QChar(FormatSettings::DateSeparator);
+        } else if (c == u'.' || c == u':' || c == u' ' || c == u'-' || c == u',') {
+            format += c;
+        } else if (!c.isLetter()) {
+            format += u'\\';
+            format += c;
+        }
+    }
+    return format.toUtf8();
+}
+
 class TWorkbook {
 public:
     explicit TWorkbook(const QString &fileName)
@@ -272,8 +300,7 @@ private:
 
 } // namespace
 
-void TReportXlsxFilter::Export(const std::vector<TReportPage> &pages, const QString &,
-                               const QString &fileName) const {
+void TReportXlsxFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     // The workbook is written beside the target and renamed over it.
     QTemporaryFile part(QFileInfo(fileName).absolutePath() + QStringLiteral("/.xlsx-XXXXXX"));
     if (!part.open())
@@ -289,10 +316,11 @@ void TReportXlsxFilter::Export(const std::vector<TReportPage> &pages, const QStr
         for (const TReportCell &cell : row.cells) {
             const auto c = lxw_col_t(cell.column);
             if (IsNumberCell(cell)) {
-                worksheet_write_number(
-                    sheet, r, c, cell.value.toDouble(),
-                    book.Format(cell.mask.isEmpty() ? QByteArray() : ExcelNumberFormat(cell.mask),
-                                cell.bold));
+                // A date is its day number (the same in Excel) with a date format.
+                const QByteArray format = cell.mask.isEmpty()     ? QByteArray()
+                                          : IsDateMask(cell.mask) ? ExcelDateFormat(cell.mask)
+                                                                  : ExcelNumberFormat(cell.mask);
+                worksheet_write_number(sheet, r, c, cell.value.toDouble(), book.Format(format, cell.bold));
             } else {
                 worksheet_write_string(sheet, r, c, cell.text.toUtf8().constData(),
                                        cell.bold ? book.Format(QByteArray(), true) : nullptr);
@@ -315,8 +343,7 @@ QString TReportRtfFilter::Description() const {
     return QStringLiteral("Dokument RTF");
 }
 
-void TReportRtfFilter::Export(const std::vector<TReportPage> &pages, const QString &,
-                              const QString &fileName) const {
+void TReportRtfFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     const TReportTable table = ReportTable(pages);
     QTextDocument document;
     QTextCursor cursor(&document);
@@ -359,8 +386,7 @@ QString TReportPngFilter::PageFileName(const QString &fileName, int page) {
     return base + QString::number(page) + (suffix.isEmpty() ? QString() : u'.' + suffix);
 }
 
-void TReportPngFilter::Export(const std::vector<TReportPage> &pages, const QString &,
-                              const QString &fileName) const {
+void TReportPngFilter::Export(const TReportPages &pages, const QString &, const QString &fileName) const {
     QStringList written;
     try {
         for (const TReportPage &page : pages) {

@@ -41,7 +41,7 @@ struct TReportTable {
     std::vector<TReportRow> rows;
 };
 
-TReportTable ReportTable(const std::vector<TReportPage> &pages);
+TReportTable ReportTable(const TReportPages &pages);
 
 class TReportExportFilter {
 public:
@@ -49,48 +49,42 @@ public:
     // What the save dialog shows ("Sešit Excel") and the extension without the dot ("xlsx").
     virtual QString Description() const = 0;
     virtual QString Extension() const = 0;
-    virtual void Export(const std::vector<TReportPage> &pages, const QString &title,
-                        const QString &fileName) const = 0;
+    virtual void Export(const TReportPages &pages, const QString &title, const QString &fileName) const = 0;
 };
 
 class TReportTextFilter : public TReportExportFilter {
 public:
     QString Description() const override;
     QString Extension() const override { return QStringLiteral("txt"); }
-    void Export(const std::vector<TReportPage> &pages, const QString &title,
-                const QString &fileName) const override;
+    void Export(const TReportPages &pages, const QString &title, const QString &fileName) const override;
 };
 
 class TReportCsvFilter : public TReportExportFilter {
 public:
     QString Description() const override;
     QString Extension() const override { return QStringLiteral("csv"); }
-    void Export(const std::vector<TReportPage> &pages, const QString &title,
-                const QString &fileName) const override;
+    void Export(const TReportPages &pages, const QString &title, const QString &fileName) const override;
 };
 
 class TReportHtmlFilter : public TReportExportFilter {
 public:
     QString Description() const override;
     QString Extension() const override { return QStringLiteral("html"); }
-    void Export(const std::vector<TReportPage> &pages, const QString &title,
-                const QString &fileName) const override;
+    void Export(const TReportPages &pages, const QString &title, const QString &fileName) const override;
 };
 
 class TReportXlsxFilter : public TReportExportFilter {
 public:
     QString Description() const override;
     QString Extension() const override { return QStringLiteral("xlsx"); }
-    void Export(const std::vector<TReportPage> &pages, const QString &title,
-                const QString &fileName) const override;
+    void Export(const TReportPages &pages, const QString &title, const QString &fileName) const override;
 };
 
 class TReportRtfFilter : public TReportExportFilter {
 public:
     QString Description() const override;
     QString Extension() const override { return QStringLiteral("rtf"); }
-    void Export(const std::vector<TReportPage> &pages, const QString &title,
-                const QString &fileName) const override;
+    void Export(const TReportPages &pages, const QString &title, const QString &fileName) const override;
 };
 
 class TReportPngFilter : public TReportExportFilter {
@@ -98,8 +92,7 @@ public:
     static constexpr double Dpi = 150.0;
     QString Description() const override;
     QString Extension() const override { return QStringLiteral("png"); }
-    void Export(const std::vector<TReportPage> &pages, const QString &title,
-                const QString &fileName) const override;
+    void Export(const TReportPages &pages, const QString &title, const QString &fileName) const override;
     // The file of a page: the page number put before the extension ("X .png", 2 -> "X 2.png").
     static QString PageFileName(const QString &fileName, int page);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
+#include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDateTimeFields.h"
 #include "platform/db/TField.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QPointer>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 EReportExpressionError::EReportExpressionError(int position, const QString &detail)
@@ -39,6 +41,7 @@ enum class TExprOp {
     GreaterEqual,
     And,
     Or,
+    Chain,
     If,
     Call,
     Sum,
@@ -48,24 +51,36 @@ enum class TExprOp {
     Average
 };
 
-struct TReportExpression::Node {
-    TExprOp op = TExprOp::Literal;
-    int position = 0;
-    TReportValue literal;
-    // Field: the dataset and field names, and the field once bound.
+// A field reference "ds.F": the names, and the field once bound.
+struct TExprField {
     QString dataSet;
     QString field;
     QPointer<TField> bound;
-    // Call: the function.
-    std::shared_ptr<const TReportFunction> function;
-    std::vector<std::unique_ptr<Node>> args;
-    // Aggregates: what was collected since the last reset.
+};
+
+// What an aggregate collected since the last reset.
+struct TExprAggregate {
     double sum = 0.0;
     qint64 intSum = 0;
     qint64 count = 0;
     bool allIntegers = true;
     TReportValue extreme;
     bool hasExtreme = false;
+};
+
+// A node of the expression tree. Operators of one level in a row ("1+2-3+...", "a AND b AND
+// c") are one Chain node: its operands in `args`, the operator before each further operand in
+// `ops`; so a long chain is evaluated and freed in a loop, not by recursion.
+struct TReportExpression::Node {
+    TExprOp op = TExprOp::Literal;
+    int position = 0;
+    TReportValue literal;
+    std::vector<std::unique_ptr<Node>> args;
+    std::vector<TExprOp> ops;
+    // Call: the function.
+    std::shared_ptr<const TReportFunction> function;
+    std::unique_ptr<TExprField> field;
+    std::unique_ptr<TExprAggregate> aggregate;
 };
 
 namespace {
@@ -95,6 +110,10 @@ constexpr TBuiltIn BuiltIns[] = {
     {u"MAX", TExprOp::Max, 1, 1},
     {u"AVERAGE", TExprOp::Average, 1, 1},
 };
+
+// Deeper nesting is refused when the text is read: the reader, the evaluation and the freeing
+// of the tree recurse once per level.
+constexpr int MaxNesting = 256;
 
 // The recursive-descent reader of an expression text.
 class TExprParser {
@@ -166,6 +185,34 @@ private:
         node->args.push_back(std::move(b));
         return node;
     }
+    // Appends "op right" to the left operand. A chain is evaluated from the left, so a left
+    // operand that is a chain already (of this level or a bracketed one) simply grows.
+    static void Chain(std::unique_ptr<TNode> &left, TExprOp op, qsizetype position,
+                      std::unique_ptr<TNode> right) {
+        if (left->op != TExprOp::Chain) {
+            auto chain = Make(TExprOp::Chain, position);
+            chain->args.push_back(std::move(left));
+            left = std::move(chain);
+        }
+        left->ops.push_back(op);
+        left->args.push_back(std::move(right));
+    }
+
+    // One level deeper (a bracket, NOT, a sign, the arguments of a call); refused beyond the
+    // limit.
+    class TNesting {
+    public:
+        TNesting(TExprParser &parser, qsizetype at) : m_parser(parser) {
+            if (++m_parser.m_depth > MaxNesting)
+                m_parser.Fail(at, QStringLiteral("výraz je vnořen příliš hluboko"));
+        }
+        ~TNesting() { --m_parser.m_depth; }
+        TNesting(const TNesting &) = delete;
+        TNesting &operator=(const TNesting &) = delete;
+
+    private:
+        TExprParser &m_parser;
+    };
 
     std::unique_ptr<TNode> ParseOr() {
         auto left = ParseAnd();
@@ -173,7 +220,7 @@ private:
             const qsizetype at = (SkipBlanks(), m_pos);
             if (!TakeKeyword(u"OR"))
                 return left;
-            left = Binary(TExprOp::Or, at, std::move(left), ParseAnd());
+            Chain(left, TExprOp::Or, at, ParseAnd());
         }
     }
     std::unique_ptr<TNode> ParseAnd() {
@@ -182,12 +229,13 @@ private:
             const qsizetype at = (SkipBlanks(), m_pos);
             if (!TakeKeyword(u"AND"))
                 return left;
-            left = Binary(TExprOp::And, at, std::move(left), ParseNot());
+            Chain(left, TExprOp::And, at, ParseNot());
         }
     }
     std::unique_ptr<TNode> ParseNot() {
         const qsizetype at = (SkipBlanks(), m_pos);
         if (TakeKeyword(u"NOT")) {
+            const TNesting nesting(*this, at);
             auto node = Make(TExprOp::Not, at);
             node->args.push_back(ParseNot());
             return node;
@@ -216,9 +264,9 @@ private:
             SkipBlanks();
             const qsizetype at = m_pos;
             if (Take(u'+'))
-                left = Binary(TExprOp::Add, at, std::move(left), ParseMultiplicative());
+                Chain(left, TExprOp::Add, at, ParseMultiplicative());
             else if (Take(u'-'))
-                left = Binary(TExprOp::Subtract, at, std::move(left), ParseMultiplicative());
+                Chain(left, TExprOp::Subtract, at, ParseMultiplicative());
             else
                 return left;
         }
@@ -229,9 +277,9 @@ private:
             SkipBlanks();
             const qsizetype at = m_pos;
             if (Take(u'*'))
-                left = Binary(TExprOp::Multiply, at, std::move(left), ParseUnary());
+                Chain(left, TExprOp::Multiply, at, ParseUnary());
             else if (Take(u'/'))
-                left = Binary(TExprOp::Divide, at, std::move(left), ParseUnary());
+                Chain(left, TExprOp::Divide, at, ParseUnary());
             else
                 return left;
         }
@@ -240,12 +288,15 @@ private:
         SkipBlanks();
         const qsizetype at = m_pos;
         if (Take(u'-')) {
+            const TNesting nesting(*this, at);
             auto node = Make(TExprOp::Negate, at);
             node->args.push_back(ParseUnary());
             return node;
         }
-        if (Take(u'+'))
+        if (Take(u'+')) {
+            const TNesting nesting(*this, at);
             return ParseUnary();
+        }
         return ParsePrimary();
     }
 
@@ -256,6 +307,7 @@ private:
             Fail(m_pos, QStringLiteral("neočekávaný konec výrazu"));
         const QChar c = m_text[m_pos];
         if (c == u'(') {
+            const TNesting nesting(*this, at);
             ++m_pos;
             auto inner = ParseOr();
             Expect(u')');
@@ -272,19 +324,20 @@ private:
         if (!AtEnd() && m_text[m_pos] == u'.') {
             ++m_pos;
             auto node = Make(TExprOp::Field, at);
-            node->dataSet = name;
+            node->field = std::make_unique<TExprField>();
+            node->field->dataSet = name;
             // ds.[F]: a field whose name is no plain name ("Cena-DPH").
             if (!AtEnd() && m_text[m_pos] == u'[') {
                 const qsizetype end = m_text.indexOf(u']', m_pos + 1);
                 if (end <= m_pos + 1)
                     Fail(m_pos, QStringLiteral("očekává se název pole"));
-                node->field = m_text.mid(m_pos + 1, end - m_pos - 1);
+                node->field->field = m_text.mid(m_pos + 1, end - m_pos - 1);
                 m_pos = end + 1;
                 return node;
             }
             if (AtEnd() || !IsNameStart(m_text[m_pos]))
                 Fail(m_pos, QStringLiteral("očekává se název pole"));
-            node->field = ReadName();
+            node->field->field = ReadName();
             return node;
         }
         return ParseNamed(name, at);
@@ -367,6 +420,7 @@ private:
             return args;
         if (Take(u')'))
             return args;
+        const TNesting nesting(*this, m_pos);
         for (;;) {
             args.push_back(ParseOr());
             if (Take(u','))
@@ -388,6 +442,8 @@ private:
             if (upper != QStringView(builtIn.name))
                 continue;
             auto node = Make(builtIn.op, at);
+            if (IsAggregate(builtIn.op))
+                node->aggregate = std::make_unique<TExprAggregate>();
             node->args = ParseArguments(brackets);
             const int count = int(node->args.size());
             if (count < builtIn.minArgs || count > builtIn.maxArgs)
@@ -418,6 +474,7 @@ private:
 
     const QString &m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 template <class Visit> void ForEachNode(TNode *node, Visit &&visit) {
@@ -459,8 +516,9 @@ std::optional<int> Compare(const TReportValue &a, const TReportValue &b) {
         const double x = a.AsFloat(), y = b.AsFloat();
         return x < y ? -1 : x > y ? 1 : 0;
     }
+    // Texts in the Czech order ("Č" before "D", "ch" after "h").
     if (a.IsText() && b.IsText())
-        return a.TextValue().compare(b.TextValue());
+        return fieldconv::CompareText(a.TextValue(), b.TextValue(), false);
     if (a.IsLogical() && b.IsLogical())
         return int(a.AsLogical()) - int(b.AsLogical());
     return std::nullopt;
@@ -475,7 +533,7 @@ public:
         case TExprOp::Literal:
             return node.literal;
         case TExprOp::Field:
-            return FieldValue(node.bound.data());
+            return FieldValue(node.field->bound.data());
         case TExprOp::PageNumber:
             return TReportValue::Integer(m_env.PageNumber());
         case TExprOp::Date:
@@ -487,7 +545,9 @@ public:
         case TExprOp::Negate: {
             const TReportValue v = Eval(*node.args[0]);
             if (v.Kind() == TReportValueKind::Integer)
-                return TReportValue::Integer(-v.AsInteger());
+                return v.AsInteger() == std::numeric_limits<qint64>::min()
+                           ? TReportValue::Float(-v.AsFloat())
+                           : TReportValue::Integer(-v.AsInteger());
             if (v.Kind() == TReportValueKind::Float)
                 return TReportValue::Float(-v.AsFloat());
             return Failed(v);
@@ -496,22 +556,20 @@ public:
             const TReportValue v = Eval(*node.args[0]);
             return v.IsLogical() ? TReportValue::Logical(!v.AsLogical()) : Failed(v);
         }
-        case TExprOp::And:
-        case TExprOp::Or: {
-            const TReportValue a = Eval(*node.args[0]);
-            const TReportValue b = Eval(*node.args[1]);
-            if (!a.IsLogical())
-                return Failed(a);
-            if (!b.IsLogical())
-                return Failed(b);
-            return TReportValue::Logical(node.op == TExprOp::And ? a.AsLogical() && b.AsLogical()
-                                                                 : a.AsLogical() || b.AsLogical());
+        case TExprOp::Chain: {
+            // From the left, in a loop: a chain of a million operands needs no deep stack.
+            TReportValue value = Eval(*node.args[0]);
+            for (std::size_t i = 0; i < node.ops.size(); ++i)
+                value = Apply(node.ops[i], value, Eval(*node.args[i + 1]));
+            return value;
         }
+        case TExprOp::And:
+        case TExprOp::Or:
         case TExprOp::Add:
         case TExprOp::Subtract:
         case TExprOp::Multiply:
         case TExprOp::Divide:
-            return Arithmetic(node.op, Eval(*node.args[0]), Eval(*node.args[1]));
+            return Apply(node.op, Eval(*node.args[0]), Eval(*node.args[1]));
         case TExprOp::Equal:
         case TExprOp::NotEqual:
         case TExprOp::Less:
@@ -562,40 +620,45 @@ public:
                 return TReportValue::Error();
             }
         }
-        case TExprOp::Sum:
-            return node.allIntegers ? TReportValue::Integer(node.intSum) : TReportValue::Float(node.sum);
+        case TExprOp::Sum: {
+            const TExprAggregate &a = *node.aggregate;
+            return a.allIntegers ? TReportValue::Integer(a.intSum) : TReportValue::Float(a.sum);
+        }
         case TExprOp::Count:
-            return TReportValue::Integer(node.count);
+            return TReportValue::Integer(node.aggregate->count);
         case TExprOp::Min:
         case TExprOp::Max:
-            return node.hasExtreme ? node.extreme : TReportValue::Integer(0);
-        case TExprOp::Average:
-            return TReportValue::Float(node.count > 0 ? node.sum / double(node.count) : 0.0);
+            return node.aggregate->hasExtreme ? node.aggregate->extreme : TReportValue::Integer(0);
+        case TExprOp::Average: {
+            const TExprAggregate &a = *node.aggregate;
+            return TReportValue::Float(a.count > 0 ? a.sum / double(a.count) : 0.0);
+        }
         }
         return TReportValue::Error();
     }
 
     void Accumulate(TNode &node) const {
+        TExprAggregate &a = *node.aggregate;
         if (node.op == TExprOp::Count) {
-            ++node.count;
+            ++a.count;
             return;
         }
         const TReportValue v = Eval(*node.args[0]);
         if (!v.IsNumber())
             return;
-        ++node.count;
-        node.sum += v.AsFloat();
-        if (v.Kind() == TReportValueKind::Integer)
-            node.intSum += v.AsInteger();
-        else
-            node.allIntegers = false;
+        ++a.count;
+        a.sum += v.AsFloat();
+        // A sum of integers beyond the integer range goes on as a float.
+        if (v.Kind() != TReportValueKind::Integer ||
+            __builtin_add_overflow(a.intSum, v.AsInteger(), &a.intSum))
+            a.allIntegers = false;
         if (node.op == TExprOp::Min || node.op == TExprOp::Max) {
             const bool better =
-                !node.hasExtreme || (node.op == TExprOp::Min ? v.AsFloat() < node.extreme.AsFloat()
-                                                             : v.AsFloat() > node.extreme.AsFloat());
+                !a.hasExtreme || (node.op == TExprOp::Min ? v.AsFloat() < a.extreme.AsFloat()
+                                                          : v.AsFloat() > a.extreme.AsFloat());
             if (better) {
-                node.extreme = v;
-                node.hasExtreme = true;
+                a.extreme = v;
+                a.hasExtreme = true;
             }
         }
     }
@@ -603,6 +666,18 @@ public:
 private:
     // An error operand passes on; any other operand of the wrong kind gives a plain error.
     static TReportValue Failed(const TReportValue &v) { return v.IsError() ? v : TReportValue::Error(); }
+
+    static TReportValue Apply(TExprOp op, const TReportValue &a, const TReportValue &b) {
+        if (op == TExprOp::And || op == TExprOp::Or) {
+            if (!a.IsLogical())
+                return Failed(a);
+            if (!b.IsLogical())
+                return Failed(b);
+            return TReportValue::Logical(op == TExprOp::And ? a.AsLogical() && b.AsLogical()
+                                                            : a.AsLogical() || b.AsLogical());
+        }
+        return Arithmetic(op, a, b);
+    }
 
     static TReportValue Arithmetic(TExprOp op, const TReportValue &a, const TReportValue &b) {
         if (a.IsError())
@@ -614,16 +689,21 @@ private:
         if (!a.IsNumber() || !b.IsNumber())
             return TReportValue::Error();
         const bool integers = a.Kind() == TReportValueKind::Integer && b.Kind() == TReportValueKind::Integer;
+        // Integers stay integers while the result fits; beyond the range it widens to a float.
+        qint64 result = 0;
         switch (op) {
         case TExprOp::Add:
-            return integers ? TReportValue::Integer(a.AsInteger() + b.AsInteger())
-                            : TReportValue::Float(a.AsFloat() + b.AsFloat());
+            return integers && !__builtin_add_overflow(a.AsInteger(), b.AsInteger(), &result)
+                       ? TReportValue::Integer(result)
+                       : TReportValue::Float(a.AsFloat() + b.AsFloat());
         case TExprOp::Subtract:
-            return integers ? TReportValue::Integer(a.AsInteger() - b.AsInteger())
-                            : TReportValue::Float(a.AsFloat() - b.AsFloat());
+            return integers && !__builtin_sub_overflow(a.AsInteger(), b.AsInteger(), &result)
+                       ? TReportValue::Integer(result)
+                       : TReportValue::Float(a.AsFloat() - b.AsFloat());
         case TExprOp::Multiply:
-            return integers ? TReportValue::Integer(a.AsInteger() * b.AsInteger())
-                            : TReportValue::Float(a.AsFloat() * b.AsFloat());
+            return integers && !__builtin_mul_overflow(a.AsInteger(), b.AsInteger(), &result)
+                       ? TReportValue::Integer(result)
+                       : TReportValue::Float(a.AsFloat() * b.AsFloat());
         default:
             if (b.AsFloat() == 0.0)
                 return TReportValue::Error(QStringLiteral("dělení nulou"));
@@ -651,8 +731,8 @@ TReportExpression TReportExpression::Parse(const QString &text) {
 QStringList TReportExpression::DataSetNames() const {
     QStringList names;
     ForEachNode(m_root.get(), [&](TNode &node) {
-        if (node.op == TExprOp::Field && !names.contains(node.dataSet, Qt::CaseInsensitive))
-            names << node.dataSet;
+        if (node.op == TExprOp::Field && !names.contains(node.field->dataSet, Qt::CaseInsensitive))
+            names << node.field->dataSet;
     });
     return names;
 }
@@ -667,14 +747,15 @@ void TReportExpression::Bind(TReportDataResolver &dataSets) {
     ForEachNode(m_root.get(), [&](TNode &node) {
         if (node.op != TExprOp::Field)
             return;
-        TDataSet *dataSet = dataSets.FindDataSet(node.dataSet);
+        TExprField &field = *node.field;
+        TDataSet *dataSet = dataSets.FindDataSet(field.dataSet);
         if (!dataSet)
             throw EReportExpressionError(node.position,
-                                         QStringLiteral("neznámá datová sada %1").arg(node.dataSet));
-        node.bound = dataSet->FindField(node.field);
-        if (!node.bound)
+                                         QStringLiteral("neznámá datová sada %1").arg(field.dataSet));
+        field.bound = dataSet->FindField(field.field);
+        if (!field.bound)
             throw EReportExpressionError(
-                node.position, QStringLiteral("datová sada %1 nemá pole %2").arg(node.dataSet, node.field));
+                node.position, QStringLiteral("datová sada %1 nemá pole %2").arg(field.dataSet, field.field));
     });
 }
 
@@ -688,14 +769,8 @@ void TReportExpression::Accumulate(const TReportExprEnvironment &environment) {
 
 void TReportExpression::ResetAggregates() {
     ForEachNode(m_root.get(), [](TNode &node) {
-        if (!IsAggregate(node.op))
-            return;
-        node.sum = 0.0;
-        node.intSum = 0;
-        node.count = 0;
-        node.allIntegers = true;
-        node.extreme = TReportValue();
-        node.hasExtreme = false;
+        if (IsAggregate(node.op))
+            *node.aggregate = TExprAggregate{};
     });
 }
 
@@ -710,16 +785,19 @@ TField *TReportExpression::SoleField() const {
     if (node && (node->op == TExprOp::Sum || node->op == TExprOp::Min || node->op == TExprOp::Max ||
                  node->op == TExprOp::Average))
         node = node->args[0].get();
-    return node && node->op == TExprOp::Field ? node->bound.data() : nullptr;
+    return node && node->op == TExprOp::Field ? node->field->bound.data() : nullptr;
 }
 
 QString FormatReportValue(const TReportValue &value, const QString &mask) {
     if (mask.isEmpty() || !value.IsNumber())
         return value.ToText();
-    const bool dateMask = !mask.contains(u'0') && !mask.contains(u'#');
-    if (dateMask)
+    if (IsDateMask(mask))
         return FormatDateTime(mask, TDateTime(value.AsFloat()));
     return FormatFloat(mask, value.AsFloat());
+}
+
+bool IsDateMask(const QString &mask) {
+    return !mask.isEmpty() && !mask.contains(u'0') && !mask.contains(u'#');
 }
 
 QString FieldDisplayMask(const TField *field) {

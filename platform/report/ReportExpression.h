@@ -9,9 +9,11 @@
 //   aggregates  SUM(x) COUNT MIN(x) MAX(x) AVERAGE(x)
 //   functions   Name(args...) or Name, from the function library (ReportFunctions.h)
 //
-// Values and operators: integer op integer stays an integer, with a float it becomes a float;
+// Values and operators: integer op integer stays an integer (a result beyond the 64-bit range
+// widens to a float), with a float it becomes a float;
 // "/" always gives a float and x/0 an error. "+" with a text on either side joins the two as
-// texts ('Strana '+PAGENUMBER). Comparisons take two numbers, two texts or two logicals; AND,
+// texts ('Strana '+PAGENUMBER). Comparisons take two numbers, two texts (in the Czech order:
+// "Č" before "D", "ch" after "h") or two logicals; AND,
 // OR, NOT and the condition of IF take logicals. Any other mix, and any error operand, gives an
 // error. Field values: integer fields give integers, float, currency and BCD fields floats,
 // dates and times floats (day numbers), logical fields logicals, everything else texts; Null
@@ -22,8 +24,9 @@
 // element does that after it prints, when it resets after print). COUNT counts the records;
 // SUM of integers stays an integer; AVERAGE of nothing is 0.
 //
-// Life of an expression: Parse when the template is loaded (syntax errors and names that are
-// neither built-ins nor functions of the library refuse the template, with the position),
+// Life of an expression: Parse when the template is loaded (syntax errors, names that are
+// neither built-ins nor functions of the library, and nesting deeper than 256 levels of
+// brackets, signs, NOT and call arguments refuse the template, with the position),
 // Bind before the report is generated (an unknown dataset or field refuses it), then Evaluate.
 
 #include "platform/core/Exceptions.h"
@@ -97,6 +100,8 @@ private:
 // date format ("d.m.yyyy": no 0 or # in it), else as a number ("0.00", ",0.00"); other values
 // and an empty mask give TReportValue::ToText.
 QString FormatReportValue(const TReportValue &value, const QString &mask);
+// Whether the mask prints numbers as dates (a mask without 0 or #).
+bool IsDateMask(const QString &mask);
 
 // The display format of a numeric or date field; empty for others or when none is set.
 QString FieldDisplayMask(const TField *field);

@@ -12,7 +12,7 @@
 #include <cmath>
 
 void TReportPageStore::BeginReport(const TReportTemplate &report) {
-    m_pages.clear();
+    m_pages.Clear();
     m_title = report.ReportTitle;
     m_finished = false;
     m_cancelled = false;
@@ -100,10 +100,8 @@ public:
             m_main->First();
             RunLoop(m_main, m_report.BandsOf(TBandKind::Detail), GroupsOf(QString()), true);
         } else {
-            AccumulateAll();
             const std::vector<TReportBand *> details = m_report.BandsOf(TBandKind::Detail);
-            for (TReportBand *detail : details)
-                PrintBand(*detail);
+            PrintRecord(details);
             PrintSubDetails(details, true);
         }
         for (TReportBand *summary : m_report.BandsOf(TBandKind::Summary))
@@ -148,13 +146,15 @@ private:
                 ++m_recordNumber;
                 Progress();
             }
+            KeepHeadersWithRecord(groups, headerFrom, details);
             for (std::size_t i = headerFrom; i < groups.size(); ++i)
                 PrintBand(*groups[i].header);
             headerFrom = groups.size();
             if (main)
-                AccumulateAll();
-            for (TReportBand *detail : details)
-                PrintBand(*detail);
+                PrintRecord(details);
+            else
+                for (TReportBand *detail : details)
+                    PrintBand(*detail);
             PrintSubDetails(details, main);
             dataSet->Next();
             if (dataSet->Eof()) {
@@ -178,6 +178,50 @@ private:
                 headerFrom = changed;
             }
         }
+    }
+
+    // The detail bands of a record of the main dataset. Its aggregates collect when the first
+    // detail band has found its page (a record counts in the page footer of the page where it
+    // prints), or after the bands when none prints.
+    void PrintRecord(const std::vector<TReportBand *> &details) {
+        m_accumulatePending = true;
+        for (TReportBand *detail : details)
+            PrintBand(*detail);
+        if (m_accumulatePending) {
+            m_accumulatePending = false;
+            AccumulateAll();
+        }
+    }
+
+    // Group headers that are about to print start a new page when they would not leave room
+    // for the first record's detail bands on this one (unless the page holds no body yet).
+    void KeepHeadersWithRecord(const std::vector<TGroup> &groups, std::size_t from,
+                               const std::vector<TReportBand *> &details) {
+        if (from >= groups.size() || !m_bodyPrinted)
+            return;
+        double needed = 0.0;
+        for (std::size_t i = from; i < groups.size(); ++i) {
+            if (groups[i].header->ForceNewPage && groups[i].header->Enabled)
+                return; // the header starts a new page itself
+            needed += Measure(*groups[i].header);
+        }
+        for (TReportBand *detail : details)
+            needed += Measure(*detail, false);
+        if (m_y + needed > m_bodyBottom + Tolerance)
+            NewPage();
+    }
+
+    // The height the band (with its children) would take here; 0 when it would not print.
+    double Measure(TReportBand &band, bool withChildren = true) {
+        if (!band.Enabled || !ConditionHolds(band))
+            return 0.0;
+        std::vector<TReportPrimitive> items;
+        double height = Render(band, items);
+        if (withChildren)
+            for (TReportBand *child : m_children)
+                if (child->ParentBand.compare(band.Name, Qt::CaseInsensitive) == 0)
+                    height += Measure(*child);
+        return height;
     }
 
     void PrintFooter(const TGroup &group) {
@@ -240,19 +284,75 @@ private:
         for (const auto &element : band.Elements())
             if (element->Enabled)
                 element->Render(*this, items, bottom);
-        band.Frame.Render(QRectF(0, 0, m_report.BandWidth(), bottom), items);
+        band.Frame.Render(QRectF(0, 0, m_inCell ? ColumnWidth() : m_report.BandWidth(), bottom), items);
         return bottom;
     }
 
     // Prints the band (and its children) when it is enabled and its condition holds; returns
     // whether it printed.
+    // The width of one column of a page in columns.
+    double ColumnWidth() const {
+        const int columns = std::max(1, m_report.Columns);
+        return (m_report.BandWidth() - double(columns - 1) * m_report.ColumnSpace) / columns;
+    }
+
+    // A detail band on a page in columns: it and its children take the next cell, across and
+    // then down; a row that does not fit moves on to the next page.
+    bool PrintCell(TReportBand &band, bool mayBreak) {
+        const bool collects = m_accumulatePending;
+        if (!band.Enabled || (!collects && !ConditionHolds(band)))
+            return false;
+        if (m_column >= std::max(1, m_report.Columns))
+            m_column = 0;
+        if (m_column == 0)
+            m_rowTop = m_y;
+        if (mayBreak && m_bodyPrinted && m_rowTop + Measure(band) > m_bodyBottom + Tolerance) {
+            NewPage();
+            m_rowTop = m_y;
+        }
+        if (collects) {
+            m_accumulatePending = false;
+            AccumulateAll();
+            if (!ConditionHolds(band))
+                return false;
+        }
+        const double rowBottom = m_column == 0 ? m_rowTop : m_y;
+        m_inCell = true;
+        m_cellX = double(m_column) * (ColumnWidth() + m_report.ColumnSpace);
+        m_y = m_rowTop;
+        PrintBand(band, false);
+        m_inCell = false;
+        m_cellX = 0.0;
+        m_y = std::max(rowBottom, m_y);
+        ++m_column;
+        return true;
+    }
+
     bool PrintBand(TReportBand &band, bool mayBreak = true) {
-        if (!band.Enabled || !ConditionHolds(band))
+        if (m_report.Columns > 1 && !m_inCell) {
+            if (band.Kind == TBandKind::Detail)
+                return PrintCell(band, mayBreak);
+            // Any other band spans the page, below the row of cells.
+            if (band.Kind != TBandKind::PageFooter)
+                m_column = 0;
+        }
+        // The first detail band of a record breaks the page before the record's aggregates
+        // collect, so that the page footer it leaves behind does not count the record.
+        const bool collects = m_accumulatePending && band.Kind == TBandKind::Detail;
+        if (!band.Enabled || (!collects && !ConditionHolds(band)))
             return false;
         const bool body = IsBody(band.Kind) && band.Kind != TBandKind::Child;
         if (mayBreak && band.ForceNewPage && m_bodyPrinted)
             NewPage();
         std::vector<TReportPrimitive> items;
+        if (collects) {
+            if (mayBreak && m_bodyPrinted && m_y + Measure(band, false) > m_bodyBottom + Tolerance)
+                NewPage();
+            m_accumulatePending = false;
+            AccumulateAll();
+            if (!ConditionHolds(band))
+                return false;
+        }
         double height = Render(band, items);
         if (mayBreak && m_y + height > m_bodyBottom + Tolerance && m_bodyPrinted) {
             NewPage();
@@ -278,7 +378,7 @@ private:
 
     void Place(std::vector<TReportPrimitive> &items, double y) {
         for (TReportPrimitive &item : items) {
-            TranslateItem(item, m_report.LeftMargin, y);
+            TranslateItem(item, m_report.LeftMargin + m_cellX, y);
             m_page.items.push_back(std::move(item));
         }
     }
@@ -295,6 +395,7 @@ private:
                 footer += band->Height;
         m_bodyBottom = m_report.Length - m_report.BottomMargin - footer;
         m_bodyPrinted = false;
+        m_column = 0;
         for (TReportBand *band : m_report.BandsOf(TBandKind::PageHeader))
             PrintBand(*band, false);
         if (m_pageNumber == 1)
@@ -338,6 +439,13 @@ private:
     int m_recordNumber = 0;
     int m_recordCount = 0;
     int m_percent = -1;
+    // The current record's aggregates are still to collect (PrintRecord).
+    bool m_accumulatePending = false;
+    // Pages in columns: the cells taken in the current row, its top, and the cell being printed.
+    int m_column = 0;
+    double m_rowTop = 0.0;
+    bool m_inCell = false;
+    double m_cellX = 0.0;
 };
 
 TReportGenerator::TReportGenerator(TReportDataResolver &dataSets) : m_dataSets(dataSets) {}

@@ -19,11 +19,15 @@
 // children) print on every page, the title once; groups change on their expressions, group
 // footers print while the group's last record is current; the summary follows the last record;
 // the page footer sits at the bottom of every page. Aggregates collect once per record of the
-// main dataset, before its detail bands, also when they are disabled. A band that does not fit
-// the rest of the page moves whole to the next one; one taller than a whole page is cut at the
-// page end (logged). Negative margins are allowed: the page area is larger than the paper.
-// Without a main dataset the detail prints once; an empty dataset gives no pages unless the
-// template prints when empty.
+// main dataset, also when its detail bands are disabled: when the first detail band has found
+// its page, before it prints, so that a record counts in the footer of the page it prints on. A
+// band that does not fit the rest of the page moves whole to the next one; one taller than a
+// whole page is cut at the page end (logged). Group headers move on with the first record of
+// their group when they would leave no room for its detail bands (unless the page is empty).
+// On a page in columns (labels) each detail band with its children takes the next cell, across
+// and then down; a row that does not fit starts the next page; other bands span the page. Negative margins
+// are allowed: the page area is larger than the paper. Without a main dataset the detail prints once; an
+// empty dataset gives no pages unless the template prints when empty.
 //
 // The generation runs on the main thread. After every page it tells OnPageAvailable and runs
 // the event loop once, so that a preview can page, zoom and cancel meanwhile; OnProgressUpdate
@@ -51,21 +55,21 @@ public:
     virtual void AbortReport() {}
 };
 
-// Keeps the pages (the preview).
+// Keeps the pages (the preview), packed (TReportPages).
 class TReportPageStore : public TReportPageSink {
 public:
     void BeginReport(const TReportTemplate &report) override;
-    void AddPage(TReportPage &&page) override { m_pages.push_back(std::move(page)); }
+    void AddPage(TReportPage &&page) override { m_pages.Add(page); }
     void EndReport(bool cancelled) override;
 
-    const std::vector<TReportPage> &Pages() const { return m_pages; }
-    int PageCount() const { return int(m_pages.size()); }
+    const TReportPages &Pages() const { return m_pages; }
+    int PageCount() const { return m_pages.Count(); }
     const QString &Title() const { return m_title; }
     bool Finished() const { return m_finished; }
     bool Cancelled() const { return m_cancelled; }
 
 private:
-    std::vector<TReportPage> m_pages;
+    TReportPages m_pages;
     QString m_title;
     bool m_finished = false;
     bool m_cancelled = false;

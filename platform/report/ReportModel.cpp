@@ -2,6 +2,8 @@
 
 #include "platform/report/ReportTextLayout.h"
 
+#include <QtCore/QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,11 +83,31 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
                                 double &bottom) const {
     TReportTextMeasurer &measurer = context.Measurer();
     QRectF rect(Left, Top, Width, Height);
-    const double lineHeight = measurer.LineHeight(Font);
-    if (AutoSize && !WordWrap) {
+    TReportFont font = Font;
+    // A number is never cut or wrapped: like a text that shrinks to fit, it narrows its font.
+    const bool number = value.typeId() == QMetaType::Double;
+    const bool wordWrap = WordWrap && !number;
+    if ((ShrinkToFit || number) && !AutoSize && !wordWrap) {
+        // The font narrows in half points until the widest line fits (not below 4 points).
+        const QStringList lines = QString(text).remove(u'\r').split(u'\n');
+        const auto widest = [&] {
+            double width = 0.0;
+            for (const QString &line : lines)
+                width = std::max(width, measurer.Width(font, line));
+            return width;
+        };
+        const double natural = widest();
+        if (natural > rect.width() + 0.01) {
+            font.size = std::max(4.0, std::floor(Font.size * rect.width() / natural * 2) / 2);
+            while (font.size > 4.0 && widest() > rect.width() + 0.01)
+                font.size -= 0.5;
+        }
+    }
+    const double lineHeight = measurer.LineHeight(font);
+    if (AutoSize && !wordWrap) {
         double width = 0.0;
         for (const QString &line : QString(text).remove(u'\r').split(u'\n'))
-            width = std::max(width, measurer.Width(Font, line));
+            width = std::max(width, measurer.Width(font, line));
         if (Alignment == TReportAlignment::Right)
             rect.setLeft(rect.right() - width);
         else if (Alignment == TReportAlignment::Center)
@@ -94,15 +116,14 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
             rect.setWidth(width);
         rect.setHeight(std::max(rect.height(), lineHeight));
     }
-    QStringList lines = measurer.BreakLines(Font, text, rect.width(), WordWrap);
+    // Without stretching only the lines the element shows are made.
+    const auto fit = std::max<qsizetype>(1, qsizetype(std::floor((rect.height() + 0.01) / lineHeight)));
+    QStringList lines = measurer.BreakLines(font, text, rect.width(), wordWrap, AutoStretch ? -1 : fit);
     const double needed = double(lines.size()) * lineHeight;
-    if (AutoStretch && needed > rect.height()) {
+    if (AutoStretch && needed > rect.height())
         rect.setHeight(needed);
-    } else {
-        const auto fit = std::max<qsizetype>(1, qsizetype(std::floor((rect.height() + 0.01) / lineHeight)));
-        if (lines.size() > fit)
-            lines = lines.mid(0, fit);
-    }
+    else if (lines.size() > fit)
+        lines = lines.mid(0, fit);
     if (!Transparent) {
         TReportPrimitive background;
         background.kind = TReportPrimitive::Kind::Path;
@@ -117,8 +138,8 @@ void TReportElement::RenderText(TReportRenderContext &context, const QString &te
     item.rect = rect;
     item.lines = std::move(lines);
     item.lineHeight = lineHeight;
-    item.ascent = measurer.Ascent(Font);
-    item.font = Font;
+    item.ascent = measurer.Ascent(font);
+    item.font = font;
     item.alignment = Alignment;
     item.value = value;
     item.mask = mask;
@@ -234,13 +255,15 @@ TReportElement *TReportTemplate::FindElement(const QString &name) const {
 }
 
 void TReportTemplate::Compile() {
-    QStringList names;
+    // Names in any letter case, found in constant time: templates may hold many elements.
+    QSet<QString> names;
     const auto checkName = [&](const QString &name, const QString &what) {
         if (name.isEmpty())
             throw EReportError(QStringLiteral("%1 nemá název.").arg(what));
-        if (names.contains(name, Qt::CaseInsensitive))
+        const QString key = name.toCaseFolded();
+        if (names.contains(key))
             throw EReportError(QStringLiteral("Název %1 je v předloze dvakrát.").arg(name));
-        names << name;
+        names.insert(key);
     };
     const auto compile = [](TReportExpression &target, const QString &text, const QString &owner) {
         try {

@@ -14,7 +14,8 @@
 //                  ForceNewPage starts a new page first; FooterBand names its GroupFooter;
 //                  Master names the band it belongs to (empty: the report). Groups nest in the
 //                  order of their headers in the template, outermost first.
-//   Detail         once per record of the main dataset (once when the template has none)
+//   Detail         once per record of the main dataset (once when the template has none);
+//                  on a page in columns each print takes the next cell, across then down
 //   SubDetail      after each detail, once per record of its DataSet (a detail table that
 //                  follows its master)
 //   GroupFooter    after the last record of its group, while that record is still current
@@ -123,6 +124,8 @@ public:
     bool WordWrap = false;
     bool Transparent = true;
     bool Enabled = true;
+    // A text wider than the element is printed in a smaller font, so that it fits its width.
+    bool ShrinkToFit = false;
     QColor Color = Qt::white; // the background when not Transparent
     TReportFrame Frame;
     TReportDesignLocks Locks;
@@ -219,6 +222,10 @@ public:
     double LeftMargin = 10.0;
     double RightMargin = 10.0;
     double BottomMargin = 10.0;
+    // Columns of the page (labels): detail bands and their children fill the cells across and
+    // then down, each cell a column wide, columns ColumnSpace apart; other bands span the page.
+    int Columns = 1;
+    double ColumnSpace = 0.0;
     QString ReportTitle;
     // The main dataset; empty: the detail prints once.
     QString DataSet;

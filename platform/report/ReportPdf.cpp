@@ -92,7 +92,7 @@ void TReportPdfWriter::AbortReport() {
     m_file.reset();
 }
 
-void SaveReportPdf(const std::vector<TReportPage> &pages, const QString &title, const QString &fileName) {
+void SaveReportPdf(const TReportPages &pages, const QString &title, const QString &fileName) {
     TReportPdfWriter writer(fileName);
     writer.Open(title);
     for (const TReportPage &page : pages)

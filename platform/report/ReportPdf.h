@@ -45,7 +45,7 @@ private:
 };
 
 // Writes pages already laid out (the preview's) into a PDF file.
-void SaveReportPdf(const std::vector<TReportPage> &pages, const QString &title, const QString &fileName);
+void SaveReportPdf(const TReportPages &pages, const QString &title, const QString &fileName);
 
 // The paper of a page (its size and orientation) without margins: the page paints from the
 // paper's corner.

@@ -10,6 +10,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 
+#include <cmath>
+
 namespace {
 
 const QStringList AlignmentNames = {QStringLiteral("Left"), QStringLiteral("Right"),
@@ -51,6 +53,7 @@ std::unique_ptr<TReportElement> ReadElement(const QJsonObject &json) {
     element->WordWrap = JsonBool(json, QStringLiteral("WordWrap"));
     element->Transparent = JsonBool(json, QStringLiteral("Transparent"), true);
     element->Enabled = JsonBool(json, QStringLiteral("Enabled"), true);
+    element->ShrinkToFit = JsonBool(json, QStringLiteral("ShrinkToFit"));
     element->Color = JsonColor(json, QStringLiteral("Color"), element->Color);
     element->Frame = JsonFrame(json, QStringLiteral("Frame"));
     const QJsonObject locks = JsonObject(json, QStringLiteral("Locks"));
@@ -82,6 +85,7 @@ QJsonObject ElementJson(const TReportElement &element) {
     json.insert(QStringLiteral("WordWrap"), element.WordWrap);
     json.insert(QStringLiteral("Transparent"), element.Transparent);
     json.insert(QStringLiteral("Enabled"), element.Enabled);
+    json.insert(QStringLiteral("ShrinkToFit"), element.ShrinkToFit);
     json.insert(QStringLiteral("Color"), ColorText(element.Color));
     if (element.Frame.Any())
         json.insert(QStringLiteral("Frame"), FrameJson(element.Frame));
@@ -133,15 +137,17 @@ QJsonObject BandJson(const TReportBand &band, bool withElements) {
     if (band.Frame.Any())
         json.insert(QStringLiteral("Frame"), FrameJson(band.Frame));
     json.insert(QStringLiteral("ForceNewPage"), band.ForceNewPage);
-    if (band.Kind == TBandKind::GroupHeader) {
-        json.insert(QStringLiteral("GroupExpression"), band.GroupExpression);
-        json.insert(QStringLiteral("Master"), band.Master);
-        json.insert(QStringLiteral("FooterBand"), band.FooterBand);
-    }
-    if (band.Kind == TBandKind::Child)
-        json.insert(QStringLiteral("ParentBand"), band.ParentBand);
-    if (band.Kind == TBandKind::SubDetail)
-        json.insert(QStringLiteral("DataSet"), band.DataSet);
+    // The keys of the band's kind always, any other one when it is set: nothing set is lost.
+    const auto insert = [&](const char16_t *key, const QString &value, bool ofKind) {
+        if (ofKind || !value.isEmpty())
+            json.insert(QString::fromUtf16(key), value);
+    };
+    const bool groupHeader = band.Kind == TBandKind::GroupHeader;
+    insert(u"GroupExpression", band.GroupExpression, groupHeader);
+    insert(u"Master", band.Master, groupHeader || band.Kind == TBandKind::SubDetail);
+    insert(u"FooterBand", band.FooterBand, groupHeader);
+    insert(u"ParentBand", band.ParentBand, band.Kind == TBandKind::Child);
+    insert(u"DataSet", band.DataSet, band.Kind == TBandKind::SubDetail);
     if (!withElements)
         return json;
     QJsonArray elements;
@@ -172,6 +178,14 @@ void ReadProperties(TReportTemplate &report, const QJsonObject &json) {
     const double left = JsonNumber(page, QStringLiteral("LeftMargin"), defaults.LeftMargin);
     const double right = JsonNumber(page, QStringLiteral("RightMargin"), defaults.RightMargin);
     const double bottom = JsonNumber(page, QStringLiteral("BottomMargin"), defaults.BottomMargin);
+    const double columns = JsonNumber(page, QStringLiteral("Columns"), 1);
+    if (columns < 1 || columns > 100 || columns != std::floor(columns))
+        throw EReportError(QStringLiteral("stránka nemá platný počet sloupců"));
+    const double columnSpace = JsonNumber(page, QStringLiteral("ColumnSpace"), 0);
+    if (columnSpace < 0)
+        throw EReportError(QStringLiteral("stránka nemá platnou mezeru mezi sloupci"));
+    report.Columns = int(columns);
+    report.ColumnSpace = columnSpace;
     report.Width = width;
     report.Length = length;
     report.TopMargin = top;
@@ -189,6 +203,8 @@ QJsonObject PropertiesJson(const TReportTemplate &report) {
     page.insert(QStringLiteral("LeftMargin"), report.LeftMargin);
     page.insert(QStringLiteral("RightMargin"), report.RightMargin);
     page.insert(QStringLiteral("BottomMargin"), report.BottomMargin);
+    page.insert(QStringLiteral("Columns"), report.Columns);
+    page.insert(QStringLiteral("ColumnSpace"), report.ColumnSpace);
     QJsonObject body;
     body.insert(QStringLiteral("ReportTitle"), report.ReportTitle);
     body.insert(QStringLiteral("DataSet"), report.DataSet);

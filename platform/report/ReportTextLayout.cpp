@@ -1,9 +1,9 @@
 #include "platform/report/ReportTextLayout.h"
 
-TReportTextMeasurer::TReportTextMeasurer() : m_device(1, 1, QImage::Format_ARGB32) {
+TReportTextMeasurer::TReportTextMeasurer() : m_device(std::make_shared<QImage>(1, 1, QImage::Format_ARGB32)) {
     const int dotsPerMeter = qRound(Dpi / 0.0254);
-    m_device.setDotsPerMeterX(dotsPerMeter);
-    m_device.setDotsPerMeterY(dotsPerMeter);
+    m_device->setDotsPerMeterX(dotsPerMeter);
+    m_device->setDotsPerMeterY(dotsPerMeter);
 }
 
 QFontMetricsF &TReportTextMeasurer::Metrics(const TReportFont &font) {
@@ -11,7 +11,7 @@ QFontMetricsF &TReportTextMeasurer::Metrics(const TReportFont &font) {
                         QChar(font.bold ? u'b' : u'-') + QChar(font.italic ? u'i' : u'-');
     auto it = m_metrics.find(key);
     if (it == m_metrics.end())
-        it = m_metrics.emplace(key, font.ToQFont(), &m_device);
+        it = m_metrics.emplace(key, font.ToQFont(), m_device.get());
     return *it;
 }
 
@@ -28,14 +28,17 @@ double TReportTextMeasurer::Ascent(const TReportFont &font) {
 }
 
 QStringList TReportTextMeasurer::BreakLines(const TReportFont &font, const QString &text, double width,
-                                            bool wordWrap) {
+                                            bool wordWrap, qsizetype maxLines) {
     QStringList lines;
+    const auto full = [&] { return maxLines >= 0 && lines.size() >= maxLines; };
     QString plain = text;
     plain.remove(u'\r');
     const QStringList paragraphs = plain.split(u'\n');
     // Rounding of the measures must not push a line that fits onto the next one.
     const double room = width + 0.01;
     for (const QString &paragraph : paragraphs) {
+        if (full())
+            break;
         if (!wordWrap || Width(font, paragraph) <= room) {
             lines << paragraph;
             continue;
@@ -47,19 +50,47 @@ QStringList TReportTextMeasurer::BreakLines(const TReportFont &font, const QStri
                 current = candidate;
                 continue;
             }
-            if (!current.isEmpty())
+            if (!current.isEmpty()) {
                 lines << current;
+                if (full())
+                    return lines;
+            }
             current = word;
-            // A word wider than the line is broken between characters.
-            while (current.size() > 1 && Width(font, current) > room) {
-                qsizetype fit = 1;
-                while (fit < current.size() && Width(font, current.left(fit + 1)) <= room)
-                    ++fit;
-                lines << current.left(fit);
-                current = current.mid(fit);
+            if (current.size() > 1 && Width(font, current) > room) {
+                current = BreakWord(font, current, room, lines, maxLines);
+                if (full())
+                    return lines;
             }
         }
         lines << current;
     }
+    if (maxLines >= 0 && lines.size() > maxLines)
+        lines.resize(maxLines);
     return lines;
+}
+
+QString TReportTextMeasurer::BreakWord(const TReportFont &font, const QString &word, double room,
+                                       QStringList &lines, qsizetype maxLines) {
+    // A word wider than the line is cut between characters. Each character is measured once
+    // (advances add up: kerning is off), so a long word costs its length, not its square.
+    QFontMetricsF &metrics = Metrics(font);
+    const double scale = MmPerPixel();
+    qsizetype start = 0;
+    double used = 0.0;
+    for (qsizetype i = 0; i < word.size();) {
+        const qsizetype size = word[i].isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
+        const double advance =
+            (size == 1 ? metrics.horizontalAdvance(word[i]) : metrics.horizontalAdvance(word.mid(i, 2))) *
+            scale;
+        if (i > start && used + advance > room) {
+            lines << word.mid(start, i - start);
+            if (maxLines >= 0 && lines.size() >= maxLines)
+                return QString();
+            start = i;
+            used = 0.0;
+        }
+        used += advance;
+        i += size;
+    }
+    return word.mid(start);
 }

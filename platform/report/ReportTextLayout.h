@@ -9,6 +9,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 
+#include <memory>
+
 class TReportTextMeasurer {
 public:
     static constexpr double Dpi = 1200.0;
@@ -19,15 +21,21 @@ public:
     double LineHeight(const TReportFont &font);
     double Ascent(const TReportFont &font);
     // The text broken into lines at its line breaks and, with wordWrap, between words so that
-    // each line fits the width (a word wider than the line is broken between characters).
-    QStringList BreakLines(const TReportFont &font, const QString &text, double width, bool wordWrap);
-    // The paint device the measures come from (rich text lays out on it).
-    QPaintDevice *Device() { return &m_device; }
+    // each line fits the width (a word wider than the line is broken between characters); at
+    // most maxLines lines (negative: all).
+    QStringList BreakLines(const TReportFont &font, const QString &text, double width, bool wordWrap,
+                           qsizetype maxLines = -1);
+    // The paint device the measures come from. Rich text lays out on it, and the pages that
+    // hold such text share it, so that they outlive the measurer (and the generation).
+    const std::shared_ptr<QImage> &Device() const { return m_device; }
     static double MmPerPixel() { return 25.4 / Dpi; }
 
 private:
     QFontMetricsF &Metrics(const TReportFont &font);
+    // Cuts the word into lines that fit the room (appended to lines); returns the rest.
+    QString BreakWord(const TReportFont &font, const QString &word, double room, QStringList &lines,
+                      qsizetype maxLines);
 
-    QImage m_device;
+    std::shared_ptr<QImage> m_device;
     QHash<QString, QFontMetricsF> m_metrics;
 };

@@ -2,10 +2,16 @@
 #include "lib/IniFiles.h"
 #include "platform/core/CodePage.h"
 #include "platform/report/ReportExpression.h"
+#include "tests/support/ChildProcess.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,4 +55,54 @@ TEST(LibReportFunctions, IniStringReadsKeysOfAnIniFile) {
     EXPECT_TRUE(TReportExpression::Parse(QStringLiteral("IniString('a','b')")).Evaluate(env).IsError());
     EXPECT_TRUE(TReportExpression::Parse(QStringLiteral("IniString('a','b',1)")).Evaluate(env).IsError());
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A device, a FIFO, a folder or an oversized file named as the ini file: the read is refused at
+// once with its reason, and IniString gives an empty text. Each runs in a child process that is
+// killed after 10 s, so that a read without end fails the test instead of hanging it.
+TEST(LibReportFunctions, IniStringRefusesWhatIsNoSmallRegularFile) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("roura.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("slozka.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString big = dir.filePath(QStringLiteral("velky.ini"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(17 * 1024 * 1024)); // sparse: no disk space taken
+    }
+    RegisterLibReportFunctions();
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), QStringLiteral("Není to obyčejný soubor")},
+        {fifo, QStringLiteral("Není to obyčejný soubor")},
+        {folder, QStringLiteral("Není to soubor, ale složka.")},
+        {big, QStringLiteral("Soubor je větší než 16 MB.")},
+    };
+    for (const auto &c : cases) {
+        ChildProcess child([&](const ChildProcess::Link &) {
+            const TNoPage env;
+            const TReportValue value =
+                TReportExpression::Parse("IniString('" + c.path + "','Obalky','Nadpis')").Evaluate(env);
+            if (!value.IsText() || !value.TextValue().isEmpty())
+                return 2;
+            try {
+                const TExIniFile ini(c.path);
+                return 3;
+            } catch (const EInOutError &e) {
+                return e.Message().contains(c.reason) ? 0 : 4;
+            }
+        });
+        ASSERT_TRUE(child.started());
+        QElapsedTimer timer;
+        timer.start();
+        while (child.running() && timer.elapsed() < 10000)
+            QThread::msleep(20);
+        if (child.running())
+            child.kill();
+        EXPECT_EQ(child.wait(), 0) << c.path.toStdString();
+    }
 }

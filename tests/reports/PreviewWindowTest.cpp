@@ -45,7 +45,7 @@ public:
             job.copies = dialogCopies;
         return dialogAnswer;
     }
-    void Print(const std::vector<TReportPage> &pages, const QString &, const TPreviewPrintJob &job) override {
+    void Print(const TReportPages &pages, const QString &, const TPreviewPrintJob &job) override {
         printed.push_back(job.copies);
         pageCounts.push_back(int(pages.size()));
         // Two close requests while the job runs.

@@ -73,7 +73,8 @@ std::vector<TReportPropertyPanel::TRow> TReportPropertyPanel::RowsOfSelection() 
         add(QStringLiteral("Font.Charset"), TType::Number);
         add(QStringLiteral("Font.Color"), TType::Color);
         add(QStringLiteral("Alignment"), TType::Choice, PanelAlignments);
-        for (const char *key : {"AutoSize", "AutoStretch", "WordWrap", "Transparent", "Enabled"})
+        for (const char *key :
+             {"AutoSize", "AutoStretch", "WordWrap", "ShrinkToFit", "Transparent", "Enabled"})
             add(QString::fromLatin1(key), TType::Boolean);
         add(QStringLiteral("Color"), TType::Color);
         for (const char *key : {"Frame.Top", "Frame.Bottom", "Frame.Left", "Frame.Right"})
@@ -130,15 +131,17 @@ std::vector<TReportPropertyPanel::TRow> TReportPropertyPanel::RowsOfSelection() 
         }
         if (band->Kind == TBandKind::Child)
             add(QStringLiteral("ParentBand"), TType::Text);
-        if (band->Kind == TBandKind::SubDetail)
+        if (band->Kind == TBandKind::SubDetail) {
+            add(QStringLiteral("Master"), TType::Text);
             add(QStringLiteral("DataSet"), TType::DataSet);
+        }
     } else {
         add(QStringLiteral("ReportTitle"), TType::Text);
         add(QStringLiteral("DataSet"), TType::DataSet);
         add(QStringLiteral("PrintIfEmpty"), TType::Boolean);
         add(QStringLiteral("Page.Orientation"), TType::Choice, PanelOrientations);
         for (const char *key : {"Page.Width", "Page.Length", "Page.TopMargin", "Page.LeftMargin",
-                                "Page.RightMargin", "Page.BottomMargin"})
+                                "Page.RightMargin", "Page.BottomMargin", "Page.Columns", "Page.ColumnSpace"})
             add(QString::fromLatin1(key), TType::Number);
     }
     return rows;

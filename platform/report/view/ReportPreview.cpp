@@ -89,7 +89,7 @@ void TQRPreview::SetZoom(int percent) {
 
 QSizeF TQRPreview::PageSizeMm() const {
     if (m_page > 0 && m_page <= PageCount())
-        return m_pages->Pages()[std::size_t(m_page - 1)].size;
+        return m_pages->Pages().PageSize(m_page - 1);
     return QSizeF(210, 297);
 }
 
@@ -132,10 +132,9 @@ void TQRPreview::paintEvent(QPaintEvent *) {
     QPainter painter(viewport());
     if (m_page <= 0 || m_page > PageCount())
         return;
-    const TReportPage &page = m_pages->Pages()[std::size_t(m_page - 1)];
-    const double perMm = PixelsPerMm();
     if (m_cachedPage != m_page || m_cachedZoom != m_zoom) {
-        m_cache = RenderReportPage(page, perMm);
+        // The page is unpacked only to be drawn into the picture that the viewport shows.
+        m_cache = RenderReportPage(m_pages->Pages().Page(m_page - 1), PixelsPerMm());
         m_cachedPage = m_page;
         m_cachedZoom = m_zoom;
     }

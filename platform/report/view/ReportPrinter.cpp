@@ -55,7 +55,7 @@ void TReportPrinterSink::AbortReport() {
     }
 }
 
-void PrintReportPages(QPrinter &printer, const std::vector<TReportPage> &pages, int fromPage, int toPage) {
+void PrintReportPages(QPrinter &printer, const TReportPages &pages, int fromPage, int toPage) {
     const int count = int(pages.size());
     const int from = std::max(1, fromPage);
     const int to = toPage <= 0 ? count : std::min(toPage, count);
@@ -83,8 +83,7 @@ void SetUpReportPrinter(QPrinter &printer, const QString &printerName, const QSt
     printer.setDocName(title);
 }
 
-void PrintReport(const std::vector<TReportPage> &pages, const QString &title, const QString &printerName,
-                 int copies) {
+void PrintReport(const TReportPages &pages, const QString &title, const QString &printerName, int copies) {
     QPrinter printer(QPrinter::HighResolution);
     SetUpReportPrinter(printer, printerName, title);
     const TReportPrintJobs jobs = ReportPrintJobs(copies, printer.supportsMultipleCopies());
@@ -107,7 +106,7 @@ void PrintReport(TReportGenerator &generator, const QString &printerName, int co
     }
 }
 
-bool PrintReportWithDialog(const std::vector<TReportPage> &pages, const QString &title, QWidget *parent) {
+bool PrintReportWithDialog(const TReportPages &pages, const QString &title, QWidget *parent) {
     QPrinter printer(QPrinter::HighResolution);
     SetUpReportPrinter(printer, QString(), title);
     QPrintDialog dialog(&printer, parent);

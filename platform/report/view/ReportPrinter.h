@@ -25,19 +25,17 @@ TReportPrintJobs ReportPrintJobs(int copies, bool driverMakesCopies);
 
 // Paints the pages from..to (1-based, inclusive; 0 for the first or the last) on the printer
 // as one job.
-void PrintReportPages(QPrinter &printer, const std::vector<TReportPage> &pages, int fromPage = 0,
-                      int toPage = 0);
+void PrintReportPages(QPrinter &printer, const TReportPages &pages, int fromPage = 0, int toPage = 0);
 
 // The printer of that name set up for reports (full page, high resolution).
 void SetUpReportPrinter(QPrinter &printer, const QString &printerName, const QString &title);
 
-void PrintReport(const std::vector<TReportPage> &pages, const QString &title, const QString &printerName,
-                 int copies);
+void PrintReport(const TReportPages &pages, const QString &title, const QString &printerName, int copies);
 void PrintReport(TReportGenerator &generator, const QString &printerName, int copies);
 
 // The print dialog (printer, copies, page range within the page count), then the print.
 // Returns false when the user cancelled.
-bool PrintReportWithDialog(const std::vector<TReportPage> &pages, const QString &title, QWidget *parent);
+bool PrintReportWithDialog(const TReportPages &pages, const QString &title, QWidget *parent);
 
 // Paints each page on a printer as it comes and drops it.
 class TReportPrinterSink : public TReportPageSink {

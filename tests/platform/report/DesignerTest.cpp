@@ -484,3 +484,39 @@ TEST_F(DesignerTest, DamagedTemplatesAndFailedSavesLeaveTheFiles) {
     EXPECT_EQ(ReadReportTemplate(m_file)->Find<TReportLabel>(QStringLiteral("Nadpis"))->Caption,
               QStringLiteral("Jiný"));
 }
+
+// A sub-detail nested in another keeps its master through the designer's undo and save: it
+// still prints once per record of its parent's loop.
+TEST_F(DesignerTest, NestedSubDetailKeepsItsMasterThroughSaveAndUndo) {
+    TTable polozky;
+    polozky.setObjectName(QStringLiteral("taPolozky"));
+    polozky.SetTableName(Path(QStringLiteral("PRIJMY.DB")));
+    m_data.Add(&polozky);
+    auto report = std::make_unique<TReportTemplate>();
+    report->AddBand(TBandKind::Detail, QStringLiteral("Detail"));
+    const auto sub = [&](const QString &name, const QString &dataSet, const QString &master) {
+        TReportBand *band = report->AddBand(TBandKind::SubDetail, name);
+        band->DataSet = dataSet;
+        band->Master = master;
+        auto text = std::make_unique<TReportDBText>();
+        text->Name = u'T' + name;
+        text->DataSet = dataSet;
+        text->DataField = QStringLiteral("Cislo");
+        band->AddElement(std::move(text));
+    };
+    sub(QStringLiteral("Doklad"), QStringLiteral("taPrijmy"), QString());
+    sub(QStringLiteral("Polozky"), QStringLiteral("taPolozky"), QStringLiteral("Doklad"));
+    const QString file = Path(QStringLiteral("vnorene.qr2"));
+    SaveReportTemplate(*report, file);
+    m_designer->Open(file);
+    ASSERT_TRUE(m_designer->SetBandProperty(QStringLiteral("Polozky"), QStringLiteral("Height"), 7));
+    m_designer->UndoStack().undo();
+    m_designer->Save();
+    TReportGenerator generator(m_data);
+    generator.LoadTemplate(file);
+    EXPECT_EQ(generator.Template()->FindBand(QStringLiteral("Polozky"))->Master, QStringLiteral("Doklad"));
+    TReportPageStore store;
+    generator.Generate(store);
+    EXPECT_EQ(store.Pages().front().Texts(),
+              QStringList({"1", "1", "2", "3", "2", "1", "2", "3", "3", "1", "2", "3"}));
+}

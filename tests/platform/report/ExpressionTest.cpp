@@ -94,6 +94,85 @@ TEST(ReportExpression, RefusesSyntaxAndUnknownNamesWithThePosition) {
     }
 }
 
+// Nesting beyond 256 levels is refused when the text is read, at the first level too deep; a
+// long chain of one level's operators is evaluated and freed without a deep stack.
+TEST(ReportExpression, DeepNestingIsRefusedAndLongChainsCompute) {
+    const TPageThree page;
+    const struct {
+        QString text;
+        int position; // 0: computes to `expected`
+        QString expected;
+    } cases[] = {
+        {QString(100000, u'(') + u'1' + QString(100000, u')'), 257, {}},
+        {QStringLiteral("NOT ").repeated(200000) + QStringLiteral("TRUE"), 256 * 4 + 1, {}},
+        {QString(1000000, u'-') + u'1', 257, {}},
+        {QString(300, u'+') + u'1', 257, {}},
+        {QStringLiteral("IsEmpty(").repeated(300), 256 * 8 + 9, {}},
+        {QString(256, u'(') + u'1' + QString(256, u')'), 0, "int:1"},
+        {QStringLiteral("NOT ").repeated(256) + QStringLiteral("TRUE"), 0, "bool:True"},
+        {QString(256, u'-') + u'1', 0, "int:1"},
+        {u'1' + QStringLiteral("+1").repeated(1000000), 0, "int:1000001"},
+        {QStringLiteral("TRUE") + QStringLiteral(" AND TRUE").repeated(300000) + QStringLiteral(" AND FALSE"),
+         0, "bool:False"},
+        {QStringLiteral("(1+2)*3-4/2"), 0, "float:7"},
+        {QStringLiteral("2*(3+4)"), 0, "int:14"},
+        {QStringLiteral("10-(2-3)"), 0, "int:11"},
+    };
+    for (const auto &c : cases) {
+        const std::string shown = c.text.left(40).toStdString();
+        try {
+            const TReportExpression expression = TReportExpression::Parse(c.text);
+            EXPECT_EQ(c.position, 0) << "accepted: " << shown;
+            EXPECT_EQ(Shown(expression.Evaluate(page)), c.expected) << shown;
+        } catch (const EReportExpressionError &e) {
+            EXPECT_EQ(e.Position(), c.position) << shown;
+            EXPECT_EQ(e.Detail(), QStringLiteral("výraz je vnořen příliš hluboko")) << shown;
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Chyba ve výrazu na pozici %1: výraz je vnořen příliš hluboko")
+                          .arg(c.position));
+        }
+    }
+}
+
+// Texts compare in the Czech order; integers that leave their range widen to floats, sums too.
+TEST(ReportExpression, CzechTextOrderAndIntegerOverflow) {
+    const TPageThree page;
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"'Č' < 'D'", "bool:True"},
+        {"'ch' > 'h'", "bool:True"},
+        {"'ch' < 'i'", "bool:True"},
+        {"'ch' < 'd'", "bool:False"},
+        {"'Šimon' > 'Suchý'", "bool:True"},
+        {"'a' = 'a'", "bool:True"},
+        {"9223372036854775807 + 1", "float"},
+        {"-9223372036854775807 - 2", "float"},
+        {"9223372036854775807 * 2", "float"},
+        {"-(-9223372036854775807 - 1)", "float"},
+        {"9223372036854775806 + 1", "int:9223372036854775807"},
+    };
+    for (const auto &c : cases) {
+        const TReportValue value = TReportExpression::Parse(c.text).Evaluate(page);
+        if (c.expected == u"float") {
+            EXPECT_EQ(value.Kind(), TReportValueKind::Float) << c.text.toStdString();
+            EXPECT_NEAR(std::abs(value.AsFloat()), 9.223372036854775807e18 * (c.text.contains(u'*') ? 2 : 1),
+                        1e5)
+                << c.text.toStdString();
+        } else {
+            EXPECT_EQ(Shown(value), c.expected) << c.text.toStdString();
+        }
+    }
+    TReportExpression sum = TReportExpression::Parse(QStringLiteral("SUM(9223372036854775807)"));
+    sum.Accumulate(page);
+    EXPECT_EQ(Shown(sum.Evaluate(page)), QStringLiteral("int:9223372036854775807"));
+    sum.Accumulate(page);
+    const TReportValue twice = sum.Evaluate(page);
+    EXPECT_EQ(twice.Kind(), TReportValueKind::Float);
+    EXPECT_NEAR(twice.AsFloat(), 2 * 9.223372036854775807e18, 1e5);
+}
+
 // A function name registered twice keeps the first registration; names are found in any case.
 TEST(ReportFunctions, RepeatedNameKeepsTheFirst) {
     TReportFunctionLibrary library;

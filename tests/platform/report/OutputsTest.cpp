@@ -6,11 +6,17 @@
 #include "platform/report/ReportElements.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPdf.h"
+#include "platform/report/ReportTextLayout.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QTextDocument>
+
+#include <sys/stat.h>
 
 #include <zip.h>
 
@@ -148,6 +154,74 @@ TEST_F(ReportFixture, XlsxNumbersReadBack) {
     EXPECT_TRUE(strings.contains(QStringLiteral("Položka č. 4")));
     const QString styles = QString::fromUtf8(ZipEntry(xlsx, "xl/styles.xml"));
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"0.00\""))) << styles.toStdString();
+}
+
+// Excel: dates are number cells (their day numbers) with a date format from the mask, else the
+// short date format; an empty date is an empty cell; amounts keep their number format.
+TEST_F(ReportFixture, XlsxDatesAreDateCells) {
+    const QString path = Path(QStringLiteral("DATUMY.DB"));
+    MakeTestTable(path, {{"Cislo", ftInteger, 0}, {"Datum", ftDate, 0}, {"Castka", ftFloat, 0}},
+                  QStringLiteral("Cislo"));
+    TTable datumy;
+    datumy.setObjectName(QStringLiteral("taDatumy"));
+    datumy.SetTableName(path);
+    datumy.Open();
+    datumy.Append();
+    datumy.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(1);
+    datumy.FieldByName(QStringLiteral("Datum"))->SetValue(QDate(2024, 1, 15));
+    datumy.FieldByName(QStringLiteral("Castka"))->SetAsFloat(1234.5);
+    datumy.Post();
+    datumy.Append();
+    datumy.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(2);
+    datumy.FieldByName(QStringLiteral("Castka"))->SetAsFloat(7);
+    datumy.Post();
+    m_data.Add(&datumy);
+    auto report = std::make_unique<TReportTemplate>();
+    report->DataSet = QStringLiteral("taDatumy");
+    TReportBand *detail = report->AddBand(TBandKind::Detail, QStringLiteral("Detail"));
+    Field(detail, QStringLiteral("taDatumy"), QStringLiteral("Datum"), 0, 30);
+    Expr(detail, QStringLiteral("Splatnost"), QStringLiteral("taDatumy.Datum + 1"), 50, 30)->Mask =
+        QStringLiteral("d.m.yyyy");
+    Field(detail, QStringLiteral("taDatumy"), QStringLiteral("Castka"), 100, 30)->Mask =
+        QStringLiteral(",0.00");
+    report->Compile();
+    const std::vector<TReportPage> pages = Generate(std::move(report));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Texts(QStringLiteral("Datum")), QStringList({"15.1.2024", ""}));
+    const QString xlsx = Path(QStringLiteral("datumy.xlsx"));
+    TReportXlsxFilter().Export(pages, QStringLiteral("Datumy"), xlsx);
+    const QString sheet = QString::fromUtf8(ZipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+    const QString styles = QString::fromUtf8(ZipEntry(xlsx, "xl/styles.xml"));
+    // The style index of each number format.
+    const auto styleOf = [&](const QString &format) {
+        const QRegularExpressionMatch id =
+            QRegularExpression(QStringLiteral("<numFmt numFmtId=\"([0-9]+)\" formatCode=\"%1\"")
+                                   .arg(QRegularExpression::escape(format)))
+                .match(styles);
+        if (!id.hasMatch())
+            return -1;
+        const qsizetype xfs = styles.indexOf(QStringLiteral("<cellXfs"));
+        int index = 0;
+        for (qsizetype at = styles.indexOf(QStringLiteral("<xf "), xfs); at >= 0;
+             at = styles.indexOf(QStringLiteral("<xf "), at + 1), ++index)
+            if (styles.mid(at, styles.indexOf(u'>', at) - at)
+                    .contains(QStringLiteral("numFmtId=\"%1\"").arg(id.captured(1))))
+                return index;
+        return -1;
+    };
+    const int date = styleOf(QStringLiteral("d.m.yyyy"));
+    const int amount = styleOf(QStringLiteral("#,##0.00"));
+    ASSERT_GE(date, 0) << styles.toStdString();
+    ASSERT_GE(amount, 0) << styles.toStdString();
+    for (const auto &[value, style] :
+         {std::pair{"45306", date}, std::pair{"45307", date}, std::pair{"1234.5", amount}}) {
+        const QRegularExpression cell(
+            QStringLiteral("<c r=\"[A-Z]+1\" s=\"%1\"><v>%2</v></c>").arg(style).arg(QLatin1String(value)));
+        EXPECT_TRUE(cell.match(sheet).hasMatch()) << value << "\n" << sheet.toStdString();
+    }
+    // The empty date of the second row leaves its cell out.
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"A2\""))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C2\""))) << sheet.toStdString();
 }
 
 // RTF, read by unrtf: the rows of the report, diacritics whole.
@@ -411,4 +485,87 @@ TEST_F(ReportFixture, EmptyDatasetPrintsOnlyWhenAsked) {
     auto silent = List();
     silent->PrintIfEmpty = false;
     EXPECT_TRUE(Generate(std::move(silent)).empty());
+}
+
+// A picture named by a device, a FIFO, a folder or an oversized file is refused at once and the
+// element stays empty; each in a child process killed after 10 s, so that a read without end
+// fails instead of hanging.
+TEST_F(ReportFixture, PicturesAreReadOnlyFromSmallRegularFiles) {
+    const QString fifo = Path(QStringLiteral("roura.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = Path(QStringLiteral("slozka.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString big = Path(QStringLiteral("velky.png"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(65 * 1024 * 1024)); // sparse: no disk space taken
+    }
+    const QString good = Path(QStringLiteral("logo.png"));
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(good));
+    for (const QString &path : {QStringLiteral("/dev/zero"), fifo, folder, big, good}) {
+        ChildProcess child([&](const ChildProcess::Link &) {
+            TReportImage image;
+            image.Name = QStringLiteral("Logo");
+            const bool loaded = image.LoadPicture(path);
+            return loaded == (path == good) && image.Picture.isNull() != loaded ? 0 : 1;
+        });
+        ASSERT_TRUE(child.started());
+        QElapsedTimer timer;
+        timer.start();
+        while (child.running() && timer.elapsed() < 10000)
+            QThread::msleep(20);
+        if (child.running())
+            child.kill();
+        EXPECT_EQ(child.wait(), 0) << path.toStdString();
+    }
+}
+
+// A text wider than its element is clipped at the element's side (no ink beyond it); a number
+// is never cut: it narrows its font to fit, and the PDF reads it whole.
+TEST_F(ReportFixture, TextsStayInTheirElementsAndNumbersNarrow) {
+    auto report = std::make_unique<TReportTemplate>();
+    TReportBand *detail = report->AddBand(TBandKind::Detail, QStringLiteral("Detail"));
+    detail->Height = 20;
+    auto *name = Add<TReportLabel>(detail, QStringLiteral("Nazev"), 0, 30);
+    name->Caption = QStringLiteral("Společnost s velmi dlouhým názvem, s. r. o.");
+    name->Top = 10; // a line of its own, below the numbers
+    auto *amount = Expr(detail, QStringLiteral("Castka"), QStringLiteral("101025"), 40, 11.05);
+    amount->Mask = QStringLiteral(",0.00;-,0.00;#");
+    amount->Font.size = 6.5;
+    amount->Alignment = TReportAlignment::Right;
+    Expr(detail, QStringLiteral("Soused"), QStringLiteral("202050"), 51.05, 11.05)->Mask =
+        QStringLiteral(",0.00");
+    report->Compile();
+    const std::vector<TReportPage> pages = Generate(std::move(report));
+    ASSERT_EQ(pages.size(), 1u);
+    TReportTextMeasurer measurer;
+    for (const TReportPrimitive &item : pages[0].items) {
+        if (item.element == u"Castka" || item.element == u"Soused") {
+            EXPECT_LT(item.font.size, item.element == u"Castka" ? 6.5 : 9.0) << item.element.toStdString();
+            EXPECT_LE(measurer.Width(item.font, item.Text()), item.rect.width() + 0.01);
+        }
+        if (item.element == u"Nazev") {
+            EXPECT_EQ(item.font.size, 9.0); // a text does not shrink unless asked to
+            EXPECT_GT(measurer.Width(item.font, item.Text()), item.rect.width());
+        }
+    }
+    // No ink right of the name's element.
+    const double perMm = 300 / 25.4;
+    const QImage image = RenderReportPage(pages[0], perMm);
+    const double left = 10 + 30 + 0.3, right = 10 + 100, top = 10 + 10, bottom = 10 + 15;
+    int ink = 0;
+    for (int x = int(left * perMm); x < int(right * perMm); ++x)
+        for (int y = int(top * perMm); y < int(bottom * perMm); ++y)
+            ink += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_EQ(ink, 0);
+    const QString pdf = Path(QStringLiteral("cisla.pdf"));
+    SaveReportPdf(pages, QStringLiteral("Čísla"), pdf);
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("101 025,00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("202 050,00"))) << text.toStdString();
 }

@@ -1,5 +1,7 @@
 #include "ReportFixture.h"
 
+#include "platform/report/ReportElements.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/view/ReportPreviewWindow.h"
 #include "platform/report/view/ReportPrinter.h"
 #include "platform/report/view/ReportView.h"
@@ -154,4 +156,36 @@ TEST_F(ReportFixture, PrintsPageRangeOnAPrinter) {
                                      : QStringLiteral("Tiskárna Tiskárna, která není není nainstalována.");
         EXPECT_EQ(e.Message(), expected);
     }
+}
+
+// A page with rich text needs nothing of its generation: the generator and its layout are gone
+// before the preview paints, the PDF is saved and the pages are exported as pictures.
+TEST_F(ReportFixture, RichTextPagesOutliveTheirGeneration) {
+    auto pages = std::make_shared<TReportPreviewPages>();
+    {
+        auto report = std::make_unique<TReportTemplate>();
+        report->ReportTitle = QStringLiteral("Formátovaný text");
+        TReportBand *detail = report->AddBand(TBandKind::Detail, QStringLiteral("Detail"));
+        detail->Height = 30;
+        auto *rich = static_cast<TReportRichText *>(detail->AddElement(std::make_unique<TReportRichText>()));
+        rich->Name = QStringLiteral("Poznamka");
+        rich->Width = 120;
+        rich->Height = 20;
+        rich->Font.size = 14;
+        rich->Text = QStringLiteral("{\\rtf1\\ansi {\\b Ahoj} sv\\u283?te}");
+        TReportGenerator generator(m_data);
+        generator.SetTemplate(std::move(report));
+        ASSERT_EQ(generator.Generate(*pages), 1);
+    }
+    TReportPreviewWindow window(pages);
+    window.resize(700, 600);
+    window.show();
+    const QImage picture = window.Preview()->viewport()->grab().toImage();
+    EXPECT_NE(picture.pixel(picture.width() / 2, 40), picture.pixel(2, 2));
+    const QString pdf = Path(QStringLiteral("formatovany.pdf"));
+    window.SaveAs(pdf);
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                    .contains(QStringLiteral("Ahoj světe")));
+    TReportPngFilter().Export(pages->Pages(), pages->Title(), Path(QStringLiteral("formatovany .png")));
+    EXPECT_FALSE(QImage(Path(QStringLiteral("formatovany 1.png"))).isNull());
 }

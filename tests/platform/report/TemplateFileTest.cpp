@@ -54,6 +54,39 @@ TEST_F(ReportFixture, TemplateRoundTripIsEqual) {
     EXPECT_TRUE(again->FindBand(QStringLiteral("ZahlaviSkupinyS1"))->ForceNewPage);
 }
 
+// Every key of a band set off its default survives writing and reading, whatever the band's
+// kind (a sub-detail's master among them).
+TEST(ReportTemplateFile, EveryBandKeySurvivesWriteAndRead) {
+    for (int k = int(TBandKind::Title); k <= int(TBandKind::Child); ++k) {
+        TReportBand band(TBandKind(k), QStringLiteral("Pas"));
+        band.Height = 12.5;
+        band.Enabled = false;
+        band.Expression = QStringLiteral("PAGENUMBER > 1");
+        band.Frame.top = true;
+        band.ForceNewPage = true;
+        band.GroupExpression = QStringLiteral("taPrijmy.Rada");
+        band.Master = QStringLiteral("Doklad");
+        band.FooterBand = QStringLiteral("Pata");
+        band.ParentBand = QStringLiteral("Rodic");
+        band.DataSet = QStringLiteral("taPolozky");
+        const QJsonObject json = ReportBandJson(band);
+        const std::unique_ptr<TReportBand> read = ReadReportBand(json);
+        const std::string kind = BandKindName(band.Kind).toStdString();
+        EXPECT_EQ(read->Kind, band.Kind) << kind;
+        EXPECT_EQ(read->Height, 12.5) << kind;
+        EXPECT_FALSE(read->Enabled) << kind;
+        EXPECT_EQ(read->Expression, band.Expression) << kind;
+        EXPECT_EQ(read->Frame, band.Frame) << kind;
+        EXPECT_TRUE(read->ForceNewPage) << kind;
+        EXPECT_EQ(read->GroupExpression, band.GroupExpression) << kind;
+        EXPECT_EQ(read->Master, band.Master) << kind;
+        EXPECT_EQ(read->FooterBand, band.FooterBand) << kind;
+        EXPECT_EQ(read->ParentBand, band.ParentBand) << kind;
+        EXPECT_EQ(read->DataSet, band.DataSet) << kind;
+        EXPECT_EQ(ReportBandJson(*read), json) << kind;
+    }
+}
+
 // Ours, foreign, damaged, newer and refused files are told apart.
 TEST_F(ReportFixture, LoaderTellsTemplatesApart) {
     const QByteArray ours = Read(DataFile(QStringLiteral("prijmy-vydaje.qr2")));

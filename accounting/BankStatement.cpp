@@ -270,11 +270,7 @@ void TTabulkaBanky::BankaNewRecord() {
 void TTabulkaBanky::BankaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
     if (m_dm->taBanka->MasterFields().isEmpty()) {
-        MsgError(
-            kTitulekBanky,
-            QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
-                           "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte "
-                           "Enter a můžete pořídit nový záznam."));
+        MsgError(kTitulekBanky, BezVyberuRady(QStringLiteral("B")));
         throw EAbort();
     }
     TdmL *l = dmL();

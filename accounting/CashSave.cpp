@@ -156,11 +156,7 @@ void TTabulkaPokladny::OdmitniPriRozpracovanem() {
 void TTabulkaPokladny::PokladnaBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaPokladna);
     if (m_dm->taPokladna->MasterFields().isEmpty()) {
-        MsgError(TitulekPokladny(),
-                 QStringLiteral(
-                     "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů "
-                     "v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a "
-                     "můžete pořídit nový záznam."));
+        MsgError(TitulekPokladny(), BezVyberuRady(QStringLiteral("P")));
         throw EAbort();
     }
     OdmitniPriRozpracovanem();

@@ -138,10 +138,7 @@ void TTabulkaPZ::taPZBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaPohledavkyAZavazky);
     const QString titulek = Titulek();
     if (MasterFields().isEmpty()) {
-        MsgError(titulek, QStringLiteral(
-                              "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
-                              "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte "
-                              "Enter a můžete pořídit nový záznam."));
+        MsgError(titulek, BezVyberuRady(QStringLiteral("PZ")));
         throw EAbort();
     }
     if (NeulozeneSeznamy())

@@ -390,10 +390,7 @@ void TTabulkaPrevPrik::taPrevPrikValidate(TField *field) {
 void TTabulkaPrevPrik::taPrevPrikBeforeInsert() {
     SystemApp().BoUser().CheckInsert(EntitaPrikazyKUhrade);
     if (MasterFields().isEmpty()) {
-        MsgError(Titulek(),
-                 QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
-                                "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, "
-                                "stiskněte Enter a můžete pořídit nový záznam."));
+        MsgError(Titulek(), BezVyberuRady(QStringLiteral("PP")));
         throw EAbort();
     }
     if (TdmL *l = dmL(); l && l->KontrolaNeulozenych())

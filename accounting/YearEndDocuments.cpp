@@ -32,14 +32,19 @@ struct TDruhPS {
     QString Druh, Nazev, SmerPlatby, UcetD, Sloupec;
 };
 
+// A setting the closing needs is missing: named as the settings window shows it, with its page.
+[[noreturn]] void ChybiNastaveni(const TdmL &l, const QString &udaj, const QString &stranka) {
+    throw Exception(QStringLiteral("Uzávěrku nelze provést, v nastavení chybí údaj \"%1\" (%2, stránka %3).")
+                        .arg(udaj, l.TitulekNastaveni(), stranka));
+}
+
 TDruhPS NactiDruhPS(TdmL &l) {
     TDruhPS druh;
     druh.Druh = l.taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
     std::unique_ptr<TTable> druhy = CreateTableLike(l.taDruhy);
     druhy->Open();
     if (druh.Druh.isEmpty() || !druhy->Locate(QStringLiteral("Druh"), druh.Druh))
-        throw Exception(
-            QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QStringLiteral("DruhPS")));
+        ChybiNastaveni(l, QStringLiteral("Druh pro počáteční stav"), l.Texty().DruhyUctovani);
     druh.Nazev = Text(druhy.get(), "Nazev");
     druh.SmerPlatby = Text(druhy.get(), "SmerPlatby");
     druh.UcetD = Text(druhy.get(), "UcetD");
@@ -121,11 +126,15 @@ void TUzaverkaRoku::KontrolaNastaveniUzaverky() {
         return;
     std::unique_ptr<TTable> rozvrh = CreateTableLike(l->taRozvrh);
     rozvrh->Open();
-    for (const char *pole : {"UcetPocatecniRozvazny", "UcetKonecnyRozvazny", "UcetZiskuAZtrat", "UcetHV"}) {
+    const std::pair<const char *, const char *> ucty[] = {
+        {"UcetPocatecniRozvazny", "Počáteční účet rozvažný"},
+        {"UcetKonecnyRozvazny", "Konečný účet rozvažný"},
+        {"UcetZiskuAZtrat", "Účet zisků a ztrát"},
+        {"UcetHV", "Účet pro převod hospodářského výsledku"}};
+    for (const auto &[pole, popis] : ucty) {
         const QString ucet = l->taFirma->FieldByName(QLatin1String(pole))->AsString().trimmed();
         if (ucet.isEmpty() || !rozvrh->Locate(QStringLiteral("Ucet"), ucet))
-            throw Exception(
-                QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(QLatin1String(pole)));
+            ChybiNastaveni(*l, QString::fromUtf8(popis), QStringLiteral("Účetnictví - Parametry účtování"));
     }
 }
 

@@ -91,8 +91,10 @@ TfmCDenik::~TfmCDenik() = default;
 
 void TfmCDenik::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
-    FDBGrid1()->SetColumns({"Doklad", "KdyUcPripad", "Druh", "Text", "UcetMD", "UcetD", "Celkem", "DokladS",
-                            "Firma", "CaFirmaNazev"});
+    // The direction of the money beside the amount: without it a household's (or a single-entry
+    // unit's) journal shows the amount but not whether it came in or went out.
+    FDBGrid1()->SetColumns({"Doklad", "KdyUcPripad", "Druh", "Text", "UcetMD", "UcetD", "SmerPlatby",
+                            "Celkem", "DokladS", "Firma", "CaFirmaNazev"});
 }
 
 void TfmCDenik::SetupDesign() {
@@ -145,8 +147,7 @@ void TfmCDenik::FormCreate() {
     if (TdmC *c = dmC())
         c->taDenik->SetMasterFields(QStringLiteral("DoklRada"));
     TfmCDoklad::FormCreate();
-    // Celkem, the seventh column.
-    FDBGrid1()->setColumnWidth(6, 72);
+    FDBGrid1()->setColumnWidth(int(FDBGrid1()->Columns().indexOf(QStringLiteral("Celkem"))), 72);
 }
 
 QString TfmCDenik::Titulek() const {

@@ -31,6 +31,7 @@
 namespace {
 
 const QString kPreruseno = QStringLiteral("Příprava dat byla přerušena.");
+const QString kZakladamTabulky = QStringLiteral("Zakládám tabulky…");
 
 // The kinds of book-keeping a new unit can take: this program keeps households.
 struct KindItem {
@@ -454,13 +455,14 @@ void TfmFirmaPruvA::SetLocationEnabled(bool on) {
         w->setEnabled(on);
 }
 
-void TfmFirmaPruvA::ShowProgress(bool on, bool tables) {
+void TfmFirmaPruvA::ShowProgress(bool on, bool tables, const QString &text) {
     Ui::fmFirmaPruvA &ui = *m_ui;
     m_busy = on;
     if (!on) {
         ui.paProgress->hide();
         return;
     }
+    ui.laProgress->setText(text.isEmpty() ? QStringLiteral("Probíhá příprava dat, prosím vyčkejte.") : text);
     m_cancel = false;
     ui.pbStep->setRange(0, 0);
     ui.pbStep->setValue(0);
@@ -533,7 +535,8 @@ void TfmFirmaPruvA::Create(TMade kind) {
     const auto progress = [this](int step, int tableIndex, const QString &, int count) {
         return Progress(step, tableIndex, count);
     };
-    ShowProgress(true, true);
+    ShowProgress(true, true, kZakladamTabulky);
+    const WaitCursor wait;
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
     QString msg;
     const qint32 id =
@@ -571,7 +574,8 @@ void TfmFirmaPruvA::CreateFromLists() {
     const auto progress = [this](int step, int tableIndex, const QString &, int count) {
         return Progress(step, tableIndex, count);
     };
-    ShowProgress(true, true);
+    ShowProgress(true, true, kZakladamTabulky);
+    const WaitCursor wait;
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
     QString msg;
     const qint32 id = firmy.NovaFirmaPodleJineId(
@@ -592,6 +596,8 @@ void TfmFirmaPruvA::Done() {
     bibDalsi()->setEnabled(false);
     bibStorno()->setEnabled(false);
     {
+        // Opening the new unit makes its tables: seconds in which the buttons are grey.
+        ShowProgress(true, false, kZakladamTabulky);
         const WaitCursor wait;
         TFirmyProvider &provider = FirmyProvider();
         const bool open = provider.SwitchFirmaByIdMsg(m_lastId, true);
@@ -621,6 +627,7 @@ void TfmFirmaPruvA::Done() {
                 main->Settings().SetToolBarsVisible(settings.TbFunkceVisible(), true, true);
                 main->VychoziPolohaLisit();
             }
+        ShowProgress(false, false);
     }
     const bool joined = m_made == TMade::Joined;
     CloseWizard(mrOk);

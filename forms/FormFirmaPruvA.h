@@ -63,7 +63,8 @@ private:
     bool SharingAvailable() const;
     bool DesignationTaken(const QString &designation) const;
     QString FolderName() const;
-    void ShowProgress(bool on, bool tables);
+    // The progress panel over the buttons with its line of text (the panel's own when empty).
+    void ShowProgress(bool on, bool tables, const QString &text = QString());
     void SetLocationEnabled(bool on);
     bool Progress(int step, int subStep, int maximum);
     // A failed service: the cancel text or the service's own, in an error box.

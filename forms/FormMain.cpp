@@ -35,6 +35,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -97,23 +98,57 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+// A command's picture: the icon of the desktop's icon theme (the freedesktop names, in their
+// full-colour or symbolic form), the letters only where the theme has none.
 struct TGlyphDef {
     QAction *Ui::fmMain::*action;
+    QAction *Ui::fmMain::*menu; // the menu item of the same command, or none
+    const char *theme;
     const char *letters;
     QRgb color;
 };
 
+using M = Ui::fmMain;
 constexpr TGlyphDef kGlyphs[] = {
-    {&Ui::fmMain::tbbLAdresy, "A", 0x2E7D32},        {&Ui::fmMain::tbbUUctovyRozvrh, "ÚR", 0x6A1B9A},
-    {&Ui::fmMain::tbbLPZ, "PZ", 0xC62828},           {&Ui::fmMain::tbbLPokladna, "P", 0xEF6C00},
-    {&Ui::fmMain::tbbLBankaVypisy, "B", 0x1565C0},   {&Ui::fmMain::tbbLPrevodniPrikazy, "PÚ", 0x00838F},
-    {&Ui::fmMain::tbbUCDenik, "D", 0x4E342E},        {&Ui::fmMain::tbbLInterniDoklady, "ID", 0x5D4037},
-    {&Ui::fmMain::tbbParFirmy, "NF", 0x37474F},      {&Ui::fmMain::tbbJinaFirma, "F", 0x283593},
-    {&Ui::fmMain::tbbNPohledDefault, "▤", 0x455A64}, {&Ui::fmMain::tbbNPohledSeznam, "☰", 0x455A64},
-    {&Ui::fmMain::tbbNDefaultSize, "▢", 0x455A64},   {&Ui::fmMain::tbbSPreviewZakladniSestava, "N", 0x00695C},
-    {&Ui::fmMain::tbbNastPrg, "⚙", 0x424242},        {&Ui::fmMain::tbbZalohovaniDat, "Z", 0x1B5E20},
-    {&Ui::fmMain::tbbVzory, "V", 0x827717},          {&Ui::fmMain::tbbNSpravcePohledu, "SP", 0x455A64},
+    {&M::tbbLAdresy, &M::miKAdresy, "x-office-address-book", "A", 0x2E7D32},
+    {&M::tbbUUctovyRozvrh, &M::miUUctovyRozvrh, "x-office-spreadsheet", "ÚR", 0x6A1B9A},
+    {&M::tbbLPZ, &M::miLPZ, "x-office-calendar", "PZ", 0xC62828},
+    {&M::tbbLPokladna, &M::miLPokladna, "accessories-calculator", "P", 0xEF6C00},
+    {&M::tbbLBankaVypisy, &M::miLBanka, "x-office-document", "B", 0x1565C0},
+    {&M::tbbLPrevodniPrikazy, &M::miLPrevodniPrikazy, "mail-send", "PÚ", 0x00838F},
+    {&M::tbbUCDenik, &M::miUDenik, "accessories-dictionary", "D", 0x4E342E},
+    {&M::tbbLInterniDoklady, &M::miLInterniDoklady, "text-x-generic", "ID", 0x5D4037},
+    {&M::tbbParFirmy, &M::miYNastaveniFirmy, "preferences-system", "NF", 0x37474F},
+    {&M::tbbJinaFirma, &M::miSFirmy, "user-home", "F", 0x283593},
+    {&M::tbbNPohledDefault, nullptr, "view-grid", "▤", 0x455A64},
+    {&M::tbbNPohledSeznam, nullptr, "view-list", "☰", 0x455A64},
+    {&M::tbbNDefaultSize, nullptr, "zoom-fit-best", "▢", 0x455A64},
+    {&M::tbbSPreviewZakladniSestava, &M::miSPreviewZakladniSestava, "document-print-preview", "N", 0x00695C},
+    {&M::tbbNastPrg, &M::miYNastPrg, "preferences-other", "⚙", 0x424242},
+    {&M::tbbZalohovaniDat, &M::miYZalohovaniDat, "document-save", "Z", 0x1B5E20},
+    {&M::tbbVzory, nullptr, "text-x-generic-template", "V", 0x827717},
+    {&M::tbbNSpravcePohledu, nullptr, "view-paged", "SP", 0x455A64},
 };
+
+QIcon CommandIcon(const TGlyphDef &glyph) {
+    // Without a desktop (a bare X server, the tests' offscreen platform) Qt knows no theme: the
+    // one Debian installs with the program's packages stands in.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor") {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir))
+                paths << dir;
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+    const QString name = QLatin1String(glyph.theme);
+    for (const QString &candidate : {name, name + QStringLiteral("-symbolic")})
+        if (QIcon::hasThemeIcon(candidate))
+            return QIcon::fromTheme(candidate);
+    return ToolGlyph(QString::fromUtf8(glyph.letters), QColor(glyph.color));
+}
 
 // The actions that belong to the commands of the program: named and disabled until the command
 // layer registers what they do.
@@ -201,9 +236,12 @@ void TfmMain::SetupDesign() {
     SetWorkspace(m_ui->Workspace);
     setWindowTitle(QApplication::applicationDisplayName());
 
-    for (const TGlyphDef &glyph : kGlyphs)
-        (m_ui.get()->*glyph.action)
-            ->setIcon(ToolGlyph(QString::fromUtf8(glyph.letters), QColor(glyph.color)));
+    for (const TGlyphDef &glyph : kGlyphs) {
+        const QIcon icon = CommandIcon(glyph);
+        (m_ui.get()->*glyph.action)->setIcon(icon);
+        if (glyph.menu)
+            (m_ui.get()->*glyph.menu)->setIcon(icon);
+    }
     for (QAction *Ui::fmMain::*action : kCommandActions)
         (m_ui.get()->*action)->setEnabled(false);
     m_ui->tbbNSpravcePohledu->setVisible(false);

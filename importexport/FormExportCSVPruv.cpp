@@ -98,6 +98,7 @@ void TfmExportCSVPruv::Nastav(TDataSet *dataSet, TFDBGrid *grid, const TVolbaCSV
     m_ui->ckDisconnectMaster->setText(volba.caption);
     m_ui->ckDisconnectMaster->setToolTip(volba.hint);
     m_ui->ckDisconnectMaster->setVisible(!volba.caption.isEmpty());
+    m_povinne = volba.required;
     NactiNastaveni();
     auto *ftable = qobject_cast<TFTable *>(dataSet);
     const bool oznacene = ftable && ftable->MarkedRows() && ftable->MarkedRows()->Count() > 0;
@@ -130,9 +131,28 @@ void TfmExportCSVPruv::NactiNastaveni() {
     const QString listSep = csv::SeparatorPosty();
     m_ui->cbSeparator->setCurrentText(listSep);
     m_ui->cbDelimiter->setCurrentText(QStringLiteral("\""));
+    // The fields an import of the table cannot do without (its keys, the link to its master and
+    // those the window requires) go with what the grid shows, so that the file of an export with
+    // the proposed fields comes back.
+    std::vector<TField *> potrebne;
+    if (auto *table = qobject_cast<TTable *>(m_dataSet)) {
+        GetUniqueIndexFields(table, potrebne);
+        std::vector<TField *> vazby;
+        GetMasterLinkFields(table, vazby);
+        potrebne.insert(potrebne.end(), vazby.begin(), vazby.end());
+    }
+    bool potrebneSystemove = false;
+    const auto vychozi = [&](TCSVUdajInfo &u) {
+        const bool potrebny = std::find(potrebne.begin(), potrebne.end(), u.Field) != potrebne.end() ||
+                              m_povinne.contains(u.Field->FieldName(), Qt::CaseInsensitive);
+        if (potrebny && u.System())
+            potrebneSystemove = true;
+        return potrebny || (m_grid ? csv::GridShowsField(u.Field, m_grid) : true);
+    };
     if (name.isEmpty()) {
         for (TCSVUdajInfo &u : m_udaje)
-            u.Selected = m_grid ? csv::GridShowsField(u.Field, m_grid) : true;
+            u.Selected = vychozi(u);
+        m_ui->ckShowSystemove->setChecked(potrebneSystemove);
         m_ui->ckDisconnectMaster->setChecked(true);
         return;
     }
@@ -141,10 +161,10 @@ void TfmExportCSVPruv::NactiNastaveni() {
     const QString udaje = csv::SekceUdaju(m_dataSet->objectName());
     m_soubor = ini.ReadString(sekce, QStringLiteral("Soubor"), m_soubor);
     m_ui->ckShowVypoctene->setChecked(ini.ReadBool(sekce, QStringLiteral("ckShowVypoctene"), false));
-    m_ui->ckShowSystemove->setChecked(ini.ReadBool(sekce, QStringLiteral("ckShowSystemove"), false));
     for (TCSVUdajInfo &u : m_udaje)
-        u.Selected =
-            ini.ReadBool(udaje, u.Field->FieldName(), m_grid ? csv::GridShowsField(u.Field, m_grid) : true);
+        u.Selected = ini.ReadBool(udaje, u.Field->FieldName(), vychozi(u));
+    m_ui->ckShowSystemove->setChecked(
+        ini.ReadBool(sekce, QStringLiteral("ckShowSystemove"), potrebneSystemove));
     m_ui->cbSeparator->setCurrentText(ini.ReadString(sekce, QStringLiteral("cbSeparator"), listSep));
     m_ui->cbDelimiter->setCurrentText(
         ini.ReadString(sekce, QStringLiteral("cbDelimiter"), QStringLiteral("\"")));

@@ -69,6 +69,8 @@ private:
     std::unique_ptr<Ui::fmExportCSVPruv> m_ui;
     TDataSet *m_dataSet = nullptr;
     TFDBGrid *m_grid = nullptr;
+    // The fields the window's option requires of a file (ticked by default).
+    QStringList m_povinne;
     std::vector<TCSVUdajInfo> m_udaje;
     QString m_soubor;
     bool m_plnim = false;

@@ -28,6 +28,14 @@ const char16_t *const ClosedTableMsg = u"Nelze provést hledání nad zavřenou 
 const char16_t *const EditedTableMsg = u"Nelze provést hledání nad rozeditovanou tabulkou (%1).";
 const char16_t *const EditedLookupMsg = u"Nelze provést hledání %1 nad tabulkou (%2) se změněným záznamem.";
 
+// A table in a message: its words once the dictionary labelled it, else its name.
+QString NazevProZpravu(const TTable *table) {
+    const auto *ftable = qobject_cast<const TFTable *>(table);
+    if (ftable && !ftable->DisplayLabel().isEmpty() && ftable->DisplayLabel() != ftable->TableName())
+        return ftable->DisplayLabel();
+    return table->Name();
+}
+
 QString Msg(const char16_t *text) {
     return QString::fromUtf16(text);
 }
@@ -146,7 +154,7 @@ bool LocateExStart(TTable *table, const QString &keyFields, const QVariant &keyV
                    TLocateExParams &params, TLocateOptions options) {
     const auto refuse = [&](const char16_t *text) {
         params.DropMasterSource = params.DropFilter = params.DisableControls = params.RestorePosition = false;
-        throw ELocateEx(Msg(text).arg(table->Name()));
+        throw ELocateEx(Msg(text).arg(NazevProZpravu(table)));
     };
     if (!table->Active())
         refuse(ClosedTableMsg);
@@ -195,13 +203,13 @@ QVariant LookupEx(TTable *table, const QString &keyFields, const QVariant &keyVa
                   const QString &resultFields, const QVariant &defaultValue, bool dropFilter,
                   bool dropMaster) {
     if (!table->Active())
-        throw ELookupEx(Msg(ClosedTableMsg).arg(table->Name()));
+        throw ELookupEx(Msg(ClosedTableMsg).arg(NazevProZpravu(table)));
     const bool editing = IsEditing(table);
     if (editing) {
         for (const QString &name : SplitFieldNames(resultFields)) {
             const TField *field = table->FindField(name);
             if (field && field->Calculated())
-                throw ELookupEx(Msg(EditedLookupMsg).arg(resultFields, table->Name()));
+                throw ELookupEx(Msg(EditedLookupMsg).arg(resultFields, NazevProZpravu(table)));
         }
     }
     // Both views see every posted record of the file, so one memo serves them.

@@ -41,7 +41,7 @@ namespace {
 const QString kArchivaceCaption = QStringLiteral("Zálohování");
 
 QString Stamp(TDateTime value) {
-    return double(value) == 0 ? QString() : value.toQDateTime().toString(QStringLiteral("dd/MM/yy  hh:mm"));
+    return double(value) == 0 ? QString() : value.toQDateTime().toString(QStringLiteral("dd.MM.yy  hh:mm"));
 }
 
 QString Escaped(const QString &label) {

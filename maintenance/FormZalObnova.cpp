@@ -519,6 +519,29 @@ void TfmZalObnova::RestoreUnits(TBoFirmy &firmy) {
     }
 }
 
+QStringList TfmZalObnova::TickedCaptions() const {
+    QStringList captions;
+    for (int line = 0; line < LineCount(); ++line)
+        if (Ticked(line))
+            captions << Item(line)->Caption;
+    return captions;
+}
+
+QString TfmZalObnova::ZaverecnaZprava(const QStringList &vybrane, const QStringList &obnovene) {
+    // An item the user declined on the way (Storno at an overwrite) is left unticked.
+    QStringList vynechane;
+    for (const QString &caption : vybrane)
+        if (!obnovene.contains(caption))
+            vynechane << caption;
+    if (obnovene.isEmpty())
+        return QStringLiteral("Nic nebylo obnoveno.");
+    QString text =
+        QStringLiteral("Obnova dat ze zálohy byla dokončena.\n\nObnoveno: %1").arg(obnovene.join(u", "));
+    if (!vynechane.isEmpty())
+        text += QStringLiteral("\nNeobnoveno: %1").arg(vynechane.join(u", "));
+    return text;
+}
+
 bool TfmZalObnova::RunRestore() {
     m_running = true;
     m_stop = false;
@@ -632,6 +655,7 @@ bool TfmZalObnova::btOKClick() {
     if (openId > 0)
         CloseFirma();
     QCoreApplication::processEvents();
+    const QStringList vybrane = TickedCaptions();
     const bool ok = RunRestore();
     m_ui->laProbiha->clear();
     bibStorno()->setEnabled(false);
@@ -642,7 +666,7 @@ bool TfmZalObnova::btOKClick() {
     if (ok && openId > 0)
         SwitchFirmaByIdMsg(openId, false);
     if (ok)
-        MsgInfo(kObnovaCaption, QStringLiteral("Obnova dat ze zálohy byla dokončena."));
+        MsgInfo(kObnovaCaption, ZaverecnaZprava(vybrane, TickedCaptions()));
     else
         MsgWarning(kObnovaCaption, QStringLiteral("Obnova dat ze zálohy nebyla dokončena."));
     CloseWizard(ok ? mrOk : mrCancel);

@@ -53,6 +53,9 @@ public:
     void LoadArchive(bool forced);
     TZalohaArchiv *Archiv() const { return m_archiv.get(); }
     bool RunRestore();
+    // The end message of a run: what was restored and what of the chosen was not; "Nic nebylo
+    // obnoveno." when nothing was.
+    static QString ZaverecnaZprava(const QStringList &vybrane, const QStringList &obnovene);
     // The OK button; true when the restore was run (the wizard then closes).
     bool btOKClick();
     // Whether a user is logged on after the run (the program ends otherwise).
@@ -68,6 +71,8 @@ public:
     bool RememberAtStartUp() const override { return false; }
 
 protected:
+    // The captions of the ticked lines.
+    QStringList TickedCaptions() const;
     void SetupDesign() override;
     void TickChanged(int line) override;
 

@@ -19,6 +19,7 @@
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
+#include "system/ImageRows.h"
 #include "system/Logging.h"
 #include "system/MasterUpdate.h"
 #include "system/Nesrovnalosti.h"
@@ -222,6 +223,11 @@ bool TdmL::InicializujNastaveni() {
                 for (const auto &[name, value] : ucty)
                     set(name, QString::fromLatin1(value));
             }
+            // A household's year-end carries its balances under the opening kind of its image.
+            const QString druhPS = QString::fromLatin1(kDomacnostDruhPS);
+            if (JeFirmaOtevrena() && TypOrganizace() == u"H" &&
+                ExistujeZaznam(taDruhy, QStringLiteral("Druh"), druhPS))
+                set("DruhPS", druhPS);
             const QString dos = GetVarnel58Dir();
             if (!dos.isEmpty() && IsVarnelDos58(dos))
                 set("VarnelDosPrgPath", dos);

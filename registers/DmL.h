@@ -100,6 +100,8 @@ public:
     // ---- unit texts ----
     void NactiTextyVarianty();
     const TTextyVarianty &Texty() const { return m_texty; }
+    // "Nastavení firmy", "Nastavení domácnosti": the settings window's caption.
+    QString TitulekNastaveni() const;
 
     // ---- pick lists ----
     // Without an open unit false; else the list of the field's name ("code ... text", the code
@@ -304,7 +306,6 @@ private:
     // Edits the settings row (naming another station's lock) or, with pridat, appends it when
     // the table is empty; runs zapis and posts, with every event of the table detached.
     void ZapisNastaveni(const std::function<void()> &zapis, bool pridat = false);
-    QString TitulekNastaveni() const;
     QString HlavniUcetPole(const char *fieldName);
     void InstallDruhyRules();
     void PrepareDruhyFields();
@@ -380,3 +381,6 @@ private:
 
 // dmL of the application object; null while none is installed.
 TdmL *dmL();
+// The message of a new record of an agenda without a chosen series; when the open unit has no
+// series of the agenda at all, it also says where one is made.
+QString BezVyberuRady(const QString &agenda);

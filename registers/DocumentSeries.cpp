@@ -300,6 +300,22 @@ void TdmL::ProvedKontrolyRady(TField *field) {
 
 // ---- numbering -------------------------------------------------------------------------------
 
+QString BezVyberuRady(const QString &agenda) {
+    QString text = QStringLiteral(
+        "Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+        "Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový záznam.");
+    // A cursor of its own: the agenda's list of series stays where the user has it.
+    TdmL *l = dmL();
+    if (!l)
+        return text;
+    std::unique_ptr<TTable> rady = CreateTableLike(l->taDoklRady);
+    rady->Open();
+    if (!rady->Locate(QStringLiteral("Agenda"), agenda))
+        text += QStringLiteral(" Pro tuto agendu zatím není žádná dokladová řada; založíte ji v menu "
+                               "Ostatní → Seznamy → Dokladové řady.");
+    return text;
+}
+
 bool TdmL::RadaPouzita(const QString &rada) {
     return OdmitniPouzityKod(
         kDokladoveRady,

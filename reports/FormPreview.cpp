@@ -741,15 +741,23 @@ void TfmPreview::Save() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(entries);
-    dialog.selectNameFilter(entries.value(qsizetype(filters.size()) - 1, entries.front()));
+    dialog.selectNameFilter(entries.front());
     dialog.selectFile(FileNameOfTitle(m_title));
     if (DialogService::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString fileName = dialog.selectedFiles().front();
-    const qsizetype entry = std::max<qsizetype>(0, entries.indexOf(dialog.selectedNameFilter()));
-    const TReportExportFilter *filter = entry == 0 ? nullptr : filters[std::size_t(entry - 1)].get();
-    if (!fileName.contains(u'.'))
-        fileName += u'.' + (filter ? filter->Extension() : QStringLiteral("pdf"));
+    // A typed extension that names a format decides it (so "kniha.pdf" is a PDF whatever entry is
+    // selected); any other name keeps what was typed and takes the selected entry's extension.
+    const QString suffix = QFileInfo(fileName).suffix();
+    const TReportExportFilter *filter = nullptr;
+    if (suffix.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0) {
+        filter = ReportExportFilters().ForExtension(suffix);
+        if (!filter) {
+            const qsizetype entry = std::max<qsizetype>(0, entries.indexOf(dialog.selectedNameFilter()));
+            filter = entry == 0 ? nullptr : filters[std::size_t(entry - 1)].get();
+            fileName += u'.' + (filter ? filter->Extension() : QStringLiteral("pdf"));
+        }
+    }
     try {
         WaitCursor wait;
         if (filter)

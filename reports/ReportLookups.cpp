@@ -26,11 +26,16 @@ QString AdresaFirmyText() {
     const TBoFirma *firma = SystemApp().Providers().UnitData().CurrentFirma();
     if (!firma)
         return {};
-    QString text =
-        firma->Nazev.trimmed() + QStringLiteral(", ") + (firma->Ulice + u' ' + firma->CisloPopisne).trimmed();
+    // The parts the unit has, each once: a household without an address prints its name alone.
+    QString ulice = (firma->Ulice + u' ' + firma->CisloPopisne).trimmed();
     if (!firma->POBox.isEmpty())
-        text += QStringLiteral(" , P.O.Box ") + firma->POBox;
-    return text + QStringLiteral(", ") + firma->PSC + u' ' + firma->Misto;
+        ulice += QStringLiteral(" , P.O.Box ") + firma->POBox;
+    QStringList casti;
+    for (const QString &cast :
+         {firma->Nazev.trimmed(), ulice.trimmed(), (firma->PSC + u' ' + firma->Misto).trimmed()})
+        if (!cast.isEmpty())
+            casti << cast;
+    return casti.join(QStringLiteral(", "));
 }
 
 QString NazevAdresy(const QString &firma) {

@@ -21,6 +21,8 @@ PACKAGES=(
   libxlsxwriter-dev poppler-utils fonts-liberation2
   # The EAN bar codes of the report printables.
   libzint-dev
+  # The pictures of the commands (tool bars, menus): the freedesktop icon theme.
+  adwaita-icon-theme
 )
 
 missing=()

@@ -41,8 +41,6 @@ struct ListTable {
 };
 constexpr ListTable kListTables[] = {
     {"LADRESY.DB", "Adresář", "Adresář", "Adresář"},
-    {"LADROS.DB", "", "", ""},
-    {"LADRUCT.DB", "", "", ""},
     {"LDOKLADY.DB", "Dokladové řady", "Dokladové řady", "Dokladové řady"},
     {"LDRUHY.DB", "Druhy příjmů a výdajů", "Druhy účtování", "Druhy účtování"},
     {"LMENY.DB", "Měny", "Měny", "Měny"},
@@ -59,6 +57,45 @@ constexpr ListTable kListTables[] = {
     {"KCESTY.DB", "Opakované cesty", "Opakované cesty", "Opakované cesty"},
     {"KTYPYSP.DB", "Typy spotřeb", "", ""},
 };
+
+// Labels of the tables of modules L, C and K that are no list of their own, by kind of
+// book-keeping (household, single-entry, double-entry; a null label: the single-entry one), so
+// that captions and messages name the table in words.
+constexpr ListTable kModuleTableLabels[] = {
+    {"LAGENDY.DB", "Agendy", "Agendy", nullptr},
+    {"LMSG.DB", "Zprávy datových oken", "Zprávy datových oken", nullptr},
+    {"LADROS.DB", "Adresář - osoby", "Adresář - osoby", nullptr},
+    {"LADRUCT.DB", "Adresář - bankovní účty", "Adresář - bankovní účty", nullptr},
+    {"LFIRMA.DB", "Nastavení domácnosti", "Nastavení firmy", nullptr},
+    {"LKLICE.DB", "Čítače klíčů", "Čítače klíčů", nullptr},
+    {"LMEMO.DB", "Poznámky", "Poznámky", nullptr},
+    {"LSKZAZPV.DB", "Skupiny záznamní povinnosti DPH 1", "Skupiny záznamní povinnosti DPH 1", nullptr},
+    {"LSKZPV11.DB", "Skupiny záznamní povinnosti DPH 2", "Skupiny záznamní povinnosti DPH 2", nullptr},
+    {"CBANKAP.DB", "Položky bankovních výpisů", "Položky bankovních výpisů", nullptr},
+    {"CBANKA.DB", "Bankovní výpisy", "Bankovní výpisy", nullptr},
+    {"CDENIK.DB", "Peněžní deník", "Peněžní deník", "Účetní deník"},
+    {"CDENIKZO.DB", "Uzávěrkové a otevírací zápisy deníku", "Uzávěrkové a otevírací zápisy deníku", nullptr},
+    {"CINTDOKL.DB", "Interní doklady", "Interní doklady", nullptr},
+    {"CPOKL.DB", "Hotovost", "Pokladna", nullptr},
+    {"CPOKLSD.DB", "Položky souhrnných dokladů hotovosti", "Položky souhrnných pokladních dokladů", nullptr},
+    {"CPREPR.DB", "Příkazy k úhradě", "Příkazy k úhradě", nullptr},
+    {"CPREPRP.DB", "Položky příkazů k úhradě", "Položky příkazů k úhradě", nullptr},
+    {"CPSSALDO.DB", "Počáteční stavy plánovaných plateb", "Počáteční stavy saldokonta", nullptr},
+    {"CPZ.DB", "Plánované příjmy a výdaje", "Pohledávky a závazky", nullptr},
+    {"CPZZ.DB", "Hrazené doklady", "Hrazené doklady", nullptr},
+    {"CUZAVOP.DB", "Uzávěrkové operace", "Uzávěrkové operace", nullptr},
+    {"KJIZDY.DB", "Kniha jízd", "Kniha jízd", nullptr},
+    {"KPOSTA.DB", "Poštovní kniha", "Poštovní kniha", nullptr},
+    {"KSPOTREB.DB", "Spotřeby", "Spotřeby", nullptr},
+    {"KTSKP.DB", "Uložené tiskopisy", "Uložené tiskopisy", nullptr},
+};
+
+const ListTable *ModuleTableOf(const QString &name) {
+    for (const ListTable &entry : kModuleTableLabels)
+        if (name == QLatin1String(entry.tableName))
+            return &entry;
+    return nullptr;
+}
 
 struct DetailTables {
     const char *master;
@@ -550,38 +587,107 @@ QList<FieldRow> PostingPageRowsOf(const QString &, const QString &fieldName) {
     return {{QStringLiteral("P"), fieldName.left(32), false}};
 }
 
+void AddFieldRows(TTable &fields, const QString &name, const TableDefinition &def,
+                  QList<FieldRow> (*rowsOf)(const QString &tableName, const QString &fieldName));
+
+// The registers a document's field chooses from (Ctrl+Up, Ctrl+Tab, Shift+F7 in its edit): the
+// window and the register's key field.
+struct FieldLookup {
+    const char *fieldName;
+    const char *form;
+    const char *keyFields;
+};
+constexpr FieldLookup kDocumentLookups[] = {
+    {"Druh", "TfmLDruhy", "Druh"},
+    {"Firma", "TfmLAdresy", "Firma"},
+    {"Stredisko", "TfmLStred", "Stredisko"},
+    {"Vykon", "TfmLVykony", "Vykon"},
+    {"Zakazka", "TfmLZakazky", "Zakazka"},
+    {"Sloupec", "TfmLSloupce", "Sloupec"},
+    {"Mena", "TfmLMeny", "Mena"},
+    {"UcetMD", "TfmLRozvrh", "Ucet"},
+    {"UcetD", "TfmLRozvrh", "Ucet"},
+};
+
+const FieldLookup *LookupOf(const QString &tableName, const QString &fieldName) {
+    if (std::find_if(std::begin(kDocumentTables), std::end(kDocumentTables), [&tableName](const char *name) {
+            return tableName == QLatin1String(name);
+        }) == std::end(kDocumentTables))
+        return nullptr;
+    for (const FieldLookup &entry : kDocumentLookups)
+        if (fieldName == QLatin1String(entry.fieldName))
+            return &entry;
+    return nullptr;
+}
+
 // The rows of one table and of its fields that the dictionaries lack.
 void AddTableRows(TTable &tables, TTable &fields, const QString &name, const QString &label,
                   const TableDefinition &def,
                   QList<FieldRow> (*rowsOf)(const QString &tableName, const QString &fieldName)) {
-    if (!tables.FindKey({name})) {
+    const ListTable *module = ModuleTableOf(name);
+    const bool found = tables.FindKey({name});
+    // A row an older edition labelled by the file name alone gets the words.
+    if (found && !(module && tables.FieldByName(QStringLiteral("DisplayLabelJU"))->AsString() ==
+                                 QFileInfo(name).completeBaseName()))
+        return AddFieldRows(fields, name, def, rowsOf);
+    if (found) {
+        tables.Edit();
+    } else {
         tables.Append();
         tables.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
         // Every table the program makes exists in this edition.
         tables.FieldByName(QStringLiteral("DU"))->SetAsBoolean(true);
         tables.FieldByName(QStringLiteral("KO"))->SetAsBoolean(false);
         tables.FieldByName(QStringLiteral("DK"))->SetAsBoolean(false);
-        for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
-            tables.FieldByName(QLatin1String(column))->SetAsString(label);
-        if (const ListTable *list = ListTableOf(name)) {
-            tables.FieldByName(QStringLiteral("Type"))->SetAsString(QStringLiteral("S"));
-            tables.FieldByName(QStringLiteral("DisplayLabelDU"))
-                ->SetAsString(QString::fromUtf8(list->household));
-            tables.FieldByName(QStringLiteral("DisplayLabelJU"))
-                ->SetAsString(QString::fromUtf8(list->singleEntry));
-            tables.FieldByName(QStringLiteral("DisplayLabelPU"))
-                ->SetAsString(QString::fromUtf8(list->doubleEntry));
-        }
-        tables.Post();
     }
+    for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
+        tables.FieldByName(QLatin1String(column))->SetAsString(label);
+    if (module) {
+        const char *single = module->singleEntry;
+        tables.FieldByName(QStringLiteral("DisplayLabelDU"))
+            ->SetAsString(QString::fromUtf8(module->household));
+        tables.FieldByName(QStringLiteral("DisplayLabelJU"))->SetAsString(QString::fromUtf8(single));
+        tables.FieldByName(QStringLiteral("DisplayLabelPU"))
+            ->SetAsString(QString::fromUtf8(module->doubleEntry ? module->doubleEntry : single));
+    }
+    if (const ListTable *list = ListTableOf(name)) {
+        tables.FieldByName(QStringLiteral("Type"))->SetAsString(QStringLiteral("S"));
+        tables.FieldByName(QStringLiteral("DisplayLabelDU"))->SetAsString(QString::fromUtf8(list->household));
+        tables.FieldByName(QStringLiteral("DisplayLabelJU"))
+            ->SetAsString(QString::fromUtf8(list->singleEntry));
+        tables.FieldByName(QStringLiteral("DisplayLabelPU"))
+            ->SetAsString(QString::fromUtf8(list->doubleEntry));
+    }
+    tables.Post();
+    AddFieldRows(fields, name, def, rowsOf);
+}
+
+// The rows of the table's fields that the dictionary lacks.
+void AddFieldRows(TTable &fields, const QString &name, const TableDefinition &def,
+                  QList<FieldRow> (*rowsOf)(const QString &tableName, const QString &fieldName)) {
     int order = 0;
     for (const FieldDefinition &field : def.fields) {
         ++order;
         const QString fieldName = QString::fromLatin1(field.name);
+        const FieldLookup *lookup = LookupOf(name, fieldName);
         for (const FieldRow &row : rowsOf(name, fieldName)) {
-            if (fields.FindKey({name, fieldName, row.kind}))
+            if (fields.FindKey({name, fieldName, row.kind})) {
+                // A row of an older edition gets the register to choose from; one written by hand
+                // keeps its own.
+                if (lookup && fields.FieldByName(QStringLiteral("LKForm"))->AsString().isEmpty()) {
+                    fields.Edit();
+                    fields.FieldByName(QStringLiteral("LKForm"))->SetAsString(QLatin1String(lookup->form));
+                    fields.FieldByName(QStringLiteral("LKFields"))
+                        ->SetAsString(QLatin1String(lookup->keyFields));
+                    fields.Post();
+                }
                 continue;
+            }
             fields.Append();
+            if (lookup) {
+                fields.FieldByName(QStringLiteral("LKForm"))->SetAsString(QLatin1String(lookup->form));
+                fields.FieldByName(QStringLiteral("LKFields"))->SetAsString(QLatin1String(lookup->keyFields));
+            }
             fields.FieldByName(QStringLiteral("TableName"))->SetAsString(name);
             fields.FieldByName(QStringLiteral("FieldName"))->SetAsString(fieldName);
             fields.FieldByName(QStringLiteral("ProUcto"))->SetAsString(row.kind);

@@ -18,6 +18,7 @@
 #include "system/TblInfo.h"
 #include "system/Users.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -692,8 +693,35 @@ void TBoFirmy::FillSeznam(bool local, bool networkRegistered, QStringList &names
                          names, ids);
 }
 
+namespace {
+
+// Whether a table or memo file below the unit's folder was written after the moment.
+bool DataZmenenaPo(const QString &dataDir, TDateTime kdy) {
+    const QDateTime od = double(kdy) == 0 ? QDateTime() : kdy.toQDateTime();
+    // Name filters ignore letter case: "CPOKL.DB" and "Lmeny.db" alike.
+    QDirIterator it(dataDir, {QStringLiteral("*.db"), QStringLiteral("*.mb")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!od.isValid() || it.fileInfo().lastModified() > od)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TBoFirmy::IsBackupDue() {
     const TBoPrgParam &param = SystemApp().PrgParam();
     const auto ids = m_dbFirmy->GetIdList(true, true, param.IdStanice(), false);
-    return m_dbFirmy->IsBackupDueAny(*ids, param.IntervalProZalohy());
+    if (!m_dbFirmy->IsBackupDueAny(*ids, param.IntervalProZalohy()))
+        return false;
+    // The interval has run out for a unit that was used since its backup: the question is worth
+    // asking only when its data changed since then (opening a unit is no change).
+    for (int i = 0; i < ids->Count(); ++i) {
+        const std::unique_ptr<TBoFirma> firma = CreateFirma(ids->GetId(i));
+        if (firma && firma->IsBackupDue() && DataZmenenaPo(firma->GetDataDir(), firma->KdyZaloha))
+            return true;
+    }
+    return false;
 }

@@ -189,6 +189,8 @@ void FillDomacnostRows(const QString &folder) {
          {
              {"HOT", "Hotovost", "0001", "P", "Kč", 0.0, 0.0, 0.0},
              {"BU", "Bankovní účet", "0001", "B", "Kč", 0.0, 0.0, 0.0},
+             {"PLAN", "Plánované platby", "0001", "PZ", "Kč", 0.0, 0.0, 0.0},
+             {"PRIK", "Příkazy k úhradě", "0001", "PP", "Kč", 0.0, 0.0, 0.0},
          });
     // Groups: P incomes, V expenses; no budget yet (null), no turnover.
     fill(folder, "LSloupce.DB", {"Sloupec", "Nazev", "Typ", "Obrat", "PS"},
@@ -205,6 +207,8 @@ void FillDomacnostRows(const QString &folder) {
              {"V6", "Volný čas", "V", 0.0, 0.0},
              {"V7", "Spoření a úvěry", "V", 0.0, 0.0},
              {"V9", "Ostatní výdaje", "V", 0.0, 0.0},
+             // The balances carried into a new year: neither income nor expense.
+             {kDomacnostDruhPS, "Počáteční stavy", "X", 0.0, 0.0},
          });
     fill(folder, "Ldruhy.DB", {"Druh", "Nazev", "Sloupec", "SmerPlatby", "Obrat"},
          {
@@ -222,5 +226,6 @@ void FillDomacnostRows(const QString &folder) {
              {"SPOR", "Spoření a pojištění", "V7", "V", 0.0},
              {"UVER", "Splátky úvěrů", "V7", "V", 0.0},
              {"VYDAJ", "Ostatní výdaje", "V9", "V", 0.0},
+             {kDomacnostDruhPS, "Počáteční stav", kDomacnostDruhPS, "P", 0.0},
          });
 }

@@ -14,9 +14,11 @@
 // - agendas ("Lagendy.DB", list level): every agenda of the program; a household's image
 //   holds the four agendas a household keeps, named as a household says them;
 // - currencies ("Lmeny.DB"): the home currency "Kč", for every kind of book-keeping;
-// - a household's document series ("Ldoklady.DB": a cash series and a bank-account series,
-//   each starting at its next number "0001"), its groups of incomes and expenses
-//   ("LSloupce.DB") and its kinds of incomes and expenses in those groups ("Ldruhy.DB").
+// - a household's document series ("Ldoklady.DB": one for each agenda of its menu, cash, bank
+//   account, planned payments and payment orders, each starting at its next number "0001"), its
+//   groups of incomes and expenses ("LSloupce.DB") and its kinds of incomes and expenses in those
+//   groups ("Ldruhy.DB"), with the kind of the opening balances the year-end writes (and its
+//   group, which is neither income nor expense).
 //
 // Every fill adds the rows only to a table without rows: a table someone filled is left as it
 // is. The table must exist in the folder; errors of the engine propagate.
@@ -33,3 +35,5 @@ void FillDomacnostAgendyRows(const QString &folder);
 void FillMenyRows(const QString &folder);
 // The household's series, groups and kinds (the folder of its LDATA\S image).
 void FillDomacnostRows(const QString &folder);
+// The household's kind (and group) of the opening balances: the unit's DruhPS.
+inline constexpr const char *kDomacnostDruhPS = "PS";

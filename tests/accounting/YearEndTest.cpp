@@ -234,16 +234,22 @@ TEST_F(YearEndTest, ClosingOperationsAndOrdersUpToTheDateGo) {
 TEST_F(YearEndTest, AMissingSettingRefusesBeforeAnythingIsWritten) {
     RowsC(QStringLiteral("CUZAVOP.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
           {{"UO", "1", "UO1", "30.12.2024"}});
-    for (const auto &[pole, spatne, dobre] :
-         {std::tuple{"DruhPS", "", "PS"}, std::tuple{"DruhPS", "XX", "PS"},
-          std::tuple{"UcetHV", "999999", "431000"}}) {
+    // The message names the setting and its page as the settings window shows them.
+    const QString druh = QStringLiteral("Uzávěrku nelze provést, v nastavení chybí údaj \"Druh pro počáteční "
+                                        "stav\" (Nastavení firmy, stránka Druhy účtování).");
+    const QString hv =
+        QStringLiteral("Uzávěrku nelze provést, v nastavení chybí údaj \"Účet pro převod hospodářského "
+                       "výsledku\" (Nastavení firmy, stránka Účetnictví - Parametry účtování).");
+    for (const auto &[pole, spatne, dobre, zprava] :
+         {std::tuple{"DruhPS", "", "PS", druh}, std::tuple{"DruhPS", "XX", "PS", druh},
+          std::tuple{"UcetHV", "999999", "431000", hv}}) {
         SetFirma(pole, QString::fromLatin1(spatne));
         const QMap<QString, QByteArray> nastaveno = Soubory();
         try {
             c->CloseYearUzavOp(x);
             ADD_FAILURE() << pole << " not checked";
         } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Uzávěrku nelze provést, v nastavení chybí %1.").arg(pole));
+            EXPECT_EQ(e.Message(), zprava);
         }
         EXPECT_EQ(Soubory(), nastaveno) << pole;
         SetFirma(pole, QString::fromLatin1(dobre));

@@ -19,6 +19,9 @@
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "platform/ui/DialogService.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLDruhy.h"
+#include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
 #include "system/DictionaryRows.h"
 #include "tests/support/ScopedProvider.h"
@@ -245,6 +248,48 @@ TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
     // A quote in the series' code is a value like any other.
     Vyber(f, "P'1");
     EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
+}
+
+// Ctrl+Up, Ctrl+Tab and Shift+F7 in the household's edits of register entries open the register
+// to choose from.
+TEST_F(CashDeskTest, TheHouseholdsLookupEditsOpenTheirRegisters) {
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("CPOKL.DB")});
+    g->OpenDatasets();
+    g->NastavPopiskyTabulek(c);
+    RegisterLDruhyForm(FormsHost());
+    RegisterLAdresyForm(FormsHost());
+    RegisterLRegistrForms(FormsHost());
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    const struct {
+        const char *edit, *okno;
+        Qt::Key key;
+        Qt::KeyboardModifier mods;
+    } edits[] = {{"fedDruhH", "TfmLDruhy", Qt::Key_Up, Qt::ControlModifier},
+                 {"fedFirmaH", "TfmLAdresy", Qt::Key_Tab, Qt::ControlModifier},
+                 {"fedSloupecH", "TfmLSloupce", Qt::Key_F7, Qt::ShiftModifier},
+                 {"fedStrediskoH", "TfmLStred", Qt::Key_Up, Qt::ControlModifier},
+                 {"fedVykonH", "TfmLVykony", Qt::Key_Up, Qt::ControlModifier},
+                 {"fedZakazkaH", "TfmLZakazky", Qt::Key_Up, Qt::ControlModifier}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.edit);
+        auto *edit = f->findChild<TFDBEdit *>(QLatin1String(e.edit));
+        ASSERT_NE(edit, nullptr);
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        Stiskni(e.key, e.mods);
+        Usadit();
+        TfmAbs *okno = FormsHost().FindAgendaForm(QLatin1String(e.okno), false);
+        ASSERT_NE(okno, nullptr) << "no list opened";
+        okno->CloseForm();
+        Usadit();
+    }
 }
 
 TEST_F(CashDeskTest, TheRulesHooksActOnTheRealWindow) {

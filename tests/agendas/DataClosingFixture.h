@@ -16,6 +16,7 @@
 #include "office/OfficeSetup.h"
 #include "registers/UnitServices.h"
 #include "system/CreateTables.h"
+#include "system/DictionaryRows.h"
 #include "system/Firmy.h"
 #include "system/SystemProviders.h"
 
@@ -103,6 +104,34 @@ protected:
         firmaId = firma.Save();
         ASSERT_GT(firmaId, 0);
         ASSERT_EQ(firma.GetDataDir(), unit);
+        OtevriRegistrovanou(kancelar);
+    }
+    // A household made as the new-unit wizard makes it: the images of a first start, the unit
+    // from the household's image, opened, and the wizard's defaults of an empty unit.
+    void OtevriDomacnostZPruvodce(const QString &oznaceni) {
+        typ = QStringLiteral("H");
+        struct Bar : ImageProgressBar {
+            void AddMax(int) override {}
+            void Step() override {}
+        } bar;
+        BuildDatabaseImages(Root(QString()), bar);
+        // The dictionary a first start fills: the tables' and fields' words.
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir());
+        g->OpenDatasets();
+        Param().SetIdStanice(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
+        TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+        QString msg;
+        firmaId = firmy.NovaFirmaZeSablony(oznaceni, oznaceni, false, {}, msg, false, false,
+                                           TDateTime::encodeDate(2024, 1, 1), typ, QStringLiteral("rodina"));
+        ASSERT_GT(firmaId, 0) << msg.toStdString();
+        unit = firmy.CreateFirma(firmaId)->GetDataDir();
+        OtevriRegistrovanou(true);
+        ASSERT_TRUE(l->InicializujNastaveni());
+    }
+    // The registered unit firmaId opened as the program opens it.
+    void OtevriRegistrovanou(bool kancelar) {
         if (kancelar) {
             RegisterOffice();
             SystemApp().DataModules().Install(TDataModuleKind::K, std::make_unique<TdmK>());

@@ -218,6 +218,49 @@ TEST_F(DataClosingTest, AHouseholdIsClosedInANewUnitAndTheOldOneStaysAsItWas) {
     EXPECT_EQ(fmLUzavPruv(), nullptr);
 }
 
+// A household as the new-unit wizard makes it closes its year with nothing set by hand: the
+// new year opens with the balances of its cash and its bank account under its opening kind.
+TEST_F(DataClosingTest, AHouseholdFromTheWizardClosesItsYearWithItsOwnOpeningKind) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina 2024"));
+    EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString(), QStringLiteral("PS"));
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Druh", "Sloupec", "SmerPlatby", "Castka",
+           "CastkaVlastni"},
+          {{"HOT", "0001", "HOT0001", "10.03.2024", "MZDA", "P1", "P", "1000", "1000"},
+           {"HOT", "0002", "HOT0002", "20.03.2024", "POTR", "V1", "V", "300", "300"},
+           {"HOT", "0003", "HOT0003", "05.01.2025", "POTR", "V1", "V", "50", "50"}});
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+          {{"BU", "0001", "BU0001", "31.03.2024"}});
+    RowsC(
+        QStringLiteral("CBANKAP.DB"),
+        {"DoklRada", "DoklCislo", "Klic", "Druh", "Sloupec", "SmerPlatby", "Castka", "CastkaVlastni", "Text"},
+        {{"BU", "0001", "1", "MZDA", "P1", "P", "25000", "25000", "výplata"},
+         {"BU", "0001", "2", "NAJEM", "V2", "V", "9000", "9000", "nájem"}});
+    CloseFirma();
+    ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+    m_udrzba->modulC = true;
+
+    auto *w = NaZadani<TSledovanyPruvodce>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Text(w, "feNazevFirmy"), QStringLiteral("Rodina 2025"));
+    w->bibDalsi()->click();
+    EXPECT_EQ(m_boxes.texts(), QStringList());
+    for (const QString &polozka : Polozky(w))
+        EXPECT_TRUE(polozka.endsWith(QStringLiteral(" ✓"))) << polozka.toStdString();
+    const auto nova = Registrovana(QStringLiteral("Rodina 2025"));
+    ASSERT_NE(nova, nullptr);
+    const QString data = nova->GetDataDir();
+    EXPECT_EQ(
+        Radky(data + "/CDATA/S", "CPOKL.DB", {"Doklad", "KdyUcPripad", "Druh", "Sloupec", "Text", "Castka"}),
+        (QStringList{"HOT0000|1.1.2025|PS|PS|Počáteční stav|700", "HOT0003|5.1.2025|POTR|V1||50"}));
+    EXPECT_EQ(
+        Radky(data + "/CDATA/S", "CBANKAP.DB", {"DoklRada", "DoklCislo", "Druh", "SmerPlatby", "Castka"}),
+        QStringList{"BU|0000|PS|P|16000"});
+    EXPECT_EQ(Radky(data + "/LDATA/S", "LFIRMA.DB", {"DruhPS"}), QStringList{"PS"});
+    w->bibDalsi()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(DataClosingTest, AFailedStepLeavesTheCopyAsCopiedAndOffersToGoBack) {
     for (const bool zpet : {true, false}) {
         SCOPED_TRACE(zpet ? "back to the old unit" : "the copy kept");

@@ -150,10 +150,10 @@ TEST_F(GridCaptionsTest, EveryColumnOfTheAgendaGridsHasItsCzechCaption) {
         {"P", "TfmCIntDokl", []() -> TfmCDoklad * { return fmCIntDokl(); }, false,
          "Doklad|Usk.|Text|Částka|Zaúčtováno"},
         {"P", "TfmCDenik", []() -> TfmCDoklad * { return fmCDenik(); }, false,
-         "Doklad|Datum|Druh|Text|Má dáti|Dal|Částka|Uhrazovaný doklad|Firma|Jméno"},
+         "Doklad|Datum|Druh|Text|Má dáti|Dal|Směr|Částka|Uhrazovaný doklad|Firma|Jméno"},
         // A household has no accounts to post to.
         {"H", "TfmCDenik", []() -> TfmCDoklad * { return fmCDenik(); }, false,
-         "Doklad|Datum|Druh|Text|Částka|Uhrazovaný doklad|Firma|Jméno"},
+         "Doklad|Datum|Druh|Text|Směr|Částka|Uhrazovaný doklad|Firma|Jméno"},
         {"J", "TfmCUzavOp", []() -> TfmCDoklad * { return fmCUzavOp(); }, false,
          "Doklad|Uskutečnění|Text|Typ|Částka"},
     };

@@ -138,6 +138,11 @@ TEST_F(JournalWindowTest, TheLayoutFollowsTheKindOfUnit) {
             EXPECT_EQ(f->HelpContext(), p.podvojne ? -20502040 : -20501010) << p.typ;
         }
         EXPECT_EQ(f->BaseCaption(), l->Texty().Denik) << p.typ;
+        // The rows show the direction of the money beside the amount.
+        const QStringList sloupce = f->FDBGrid1()->Columns();
+        EXPECT_EQ(sloupce.indexOf(QStringLiteral("SmerPlatby")) + 1,
+                  sloupce.indexOf(QStringLiteral("Celkem")))
+            << p.typ;
         Zavri(f);
     }
     // Without cost centres their edit is read-only.

@@ -20,6 +20,9 @@
 #include "tests/support/FakeProviders.h"
 #include "tests/system/SystemAppFixture.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
@@ -412,6 +415,14 @@ TEST_F(MainCommandsTest, StartUpSectionAndTheBackupQuestionAtTheEnd) {
     alfa->SetKdyPouziti(TDateTime::now());
     alfa->SetKdyZaloha(TDateTime(TDateTime::now() - 30));
     alfa->Save();
+    // Its data written since the backup (a unit only opened since is not due: FirmyTest).
+    const QString tabulka = alfa->GetDataDir() + QStringLiteral("/CDATA/S/CPOKL.DB");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(tabulka).path()));
+    {
+        QFile file(tabulka);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
     const QString question = QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme "
                                             "zálohovat data pravidelně jak na pevný disk "
                                             "tak i na výměnná média.\n\nChcete zálohovat data?");

@@ -14,6 +14,7 @@
 
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtWidgets/QMainWindow>
@@ -236,6 +237,26 @@ TEST_F(MainWindowTest, MenuMnemonicsAreUniqueAndWindowsShowTheProgramsIcon) {
     const QImage icon = faktury->SubWindow()->windowIcon().pixmap(16, 16).toImage();
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon, QApplication::windowIcon().pixmap(16, 16).toImage());
+}
+
+// Tool buttons show the icon theme's pictures, and the menu item of the same command the same.
+TEST_F(MainWindowTest, CommandsShowTheIconThemesPicturesInBarsAndMenus) {
+    OpenMain();
+    const struct {
+        const char *tool, *menu, *icon;
+    } commands[] = {{"tbbLPokladna", "miLPokladna", "accessories-calculator"},
+                    {"tbbLAdresy", "miKAdresy", "x-office-address-book"},
+                    {"tbbParFirmy", "miYNastaveniFirmy", "preferences-system"},
+                    {"tbbZalohovaniDat", "miYZalohovaniDat", "document-save"}};
+    for (const auto &c : commands) {
+        auto *tool = main->findChild<QAction *>(QLatin1String(c.tool));
+        auto *menu = main->findChild<QAction *>(QLatin1String(c.menu));
+        ASSERT_TRUE(tool && menu) << c.tool;
+        EXPECT_TRUE(tool->icon().name().startsWith(QLatin1String(c.icon)))
+            << tool->icon().name().toStdString();
+        EXPECT_EQ(menu->icon().name(), tool->icon().name()) << c.menu;
+        EXPECT_FALSE(tool->icon().pixmap(20, 20).isNull());
+    }
 }
 
 TEST_F(MainWindowTest, RelativeBackgroundResolvesAgainstTheRootAndBadPicturesAreQuiet) {

@@ -13,6 +13,8 @@
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScriptedResponder.h"
 
+#include <QtGui/QCursor>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -99,6 +101,17 @@ protected:
 
 TEST_F(UnitWizardTest, EmptyHouseholdUnitIsMadeOpenedListedAndMarked) {
     QString folder;
+    // While the new unit opens (its tables are made) the wizard says so under the busy cursor.
+    QString prubeh;
+    bool zaneprazdnen = false;
+    provider->onOpen = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *label = w->findChild<QLabel *>(QStringLiteral("laProgress"));
+                label && label->isVisibleTo(w))
+                prubeh = label->text();
+        zaneprazdnen =
+            QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
     RunWizard([&](TfmAbs &form) {
         const WizardPages ui(form);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Zavedení domácnosti"));
@@ -119,6 +132,8 @@ TEST_F(UnitWizardTest, EmptyHouseholdUnitIsMadeOpenedListedAndMarked) {
         return form.ModalResult();
     });
     EXPECT_EQ(folder, QStringLiteral("Rodina Novakova"));
+    EXPECT_EQ(prubeh, QStringLiteral("Zakládám tabulky…"));
+    EXPECT_TRUE(zaneprazdnen);
     const qint32 id = IdOf(QStringLiteral("Rodina Nováková"));
     ASSERT_GT(id, 0);
     EXPECT_EQ(provider->calls, (QStringList{"SkZazPv", QStringLiteral("open %1 stamp").arg(id),

@@ -12,6 +12,7 @@
 #include "importexport/ImportExportProviders.h"
 #include "lib/AskValue.h"
 #include "platform/core/Cp1250.h"
+#include "platform/db/TTable.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/WidgetApp.h"
@@ -164,6 +165,58 @@ TEST_F(CsvWizardTest, ExportWritesTheTickedFieldsInTheirOrder) {
     EXPECT_TRUE(ex.ReadBool(QStringLiteral("CsvEi.taFaktury.Udaje"), QStringLiteral("Id"), false));
     f->RecordCommand(QStringLiteral("miDataExport"));
     EXPECT_EQ(rounds, 2);
+}
+
+// The file of an export with the proposed fields comes back through the import: the key the
+// grid does not show is ticked by default, so the rows of an emptied table are those exported.
+TEST_F(CsvWizardTest, ADefaultExportComesBackThroughTheImport) {
+    TfmTestData *f = Okno();
+    f->FDBGrid1()->SetColumns({QStringLiteral("Odberatel"), QStringLiteral("Castka")});
+    const QString path = folder() + QStringLiteral("/vychozi.csv");
+    DialogDriver driver([&](QWidget &w) -> int {
+        if (qobject_cast<QFileDialog *>(&w))
+            return Vyber(w, path);
+        if (auto *wizard = dynamic_cast<TfmExportCSVPruv *>(&w)) {
+            ScriptedResponder done{IDOK};
+            wizard->bibDalsiClick();
+            return wizard->ModalResult();
+        }
+        if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+            ScriptedResponder done{IDOK};
+            wizard->bibDalsiClick();
+            EXPECT_EQ(done.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
+            return wizard->ModalResult();
+        }
+        ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+        return mrCancel;
+    });
+    f->RecordCommand(QStringLiteral("miDataExport"));
+    const QString obsah = cp1250::decode(Soubor(QStringLiteral("vychozi.csv")));
+    EXPECT_TRUE(obsah.section(u'\r', 0, 0).contains(QStringLiteral("Id"))) << obsah.toStdString();
+    QStringList exportovane;
+    for (const QString &row : Faktury()) {
+        const QStringList v = row.split(u'|');
+        exportovane << v.value(0) + u'|' + v.value(1) + u'|' + v.value(3);
+    }
+    {
+        TTable t;
+        t.SetDatabaseName(fak->table->DatabaseName());
+        t.SetTableName(fak->table->TableName());
+        t.Open();
+        while (!t.IsEmpty()) {
+            t.First();
+            t.Delete();
+        }
+    }
+    fak->table->Refresh();
+    ScriptedResponder maintenance{IDNO};
+    f->RecordCommand(QStringLiteral("miDataImport"));
+    QStringList zpet;
+    for (const QString &row : Faktury()) {
+        const QStringList v = row.split(u'|');
+        zpet << v.value(0) + u'|' + v.value(1) + u'|' + v.value(3);
+    }
+    EXPECT_EQ(zpet, exportovane);
 }
 
 TEST_F(CsvWizardTest, StornoOrClosingWhileWritingAsksToStop) {

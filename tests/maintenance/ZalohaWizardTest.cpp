@@ -17,6 +17,7 @@
 #include "ui_FormZalArchivace.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -88,6 +89,11 @@ TEST_F(ZalohaWizardTest, TheBackupWizardTicksWhatNeedsABackupAndBuildsSeparateAr
     EXPECT_FALSE(wizard->ProgramTicked(zcSystemoveTabulky));
     EXPECT_EQ(cklbZaloha->topLevelItem(0)->text(2), QStringLiteral("nezálohováno"));
     EXPECT_EQ(cklbZaloha->topLevelItem(0)->foreground(2).color(), QColor(Qt::red));
+    // The time of the last backup with the date separator of the Czech dates.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d  \\d\\d:\\d\\d$"))
+                    .match(cklbZaloha->topLevelItem(1)->text(2))
+                    .hasMatch())
+        << cklbZaloha->topLevelItem(1)->text(2).toStdString();
     EXPECT_EQ(QFileInfo(wizard->ZipName()).fileName(), Today(QStringLiteral("výběr")));
 
     // One unit alone names the archive; separate files with one unit are not in effect.
@@ -176,6 +182,7 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardOverwritesAfterTheQuestionOrRestoresAsN
     EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
     EXPECT_TRUE(m_boxes.texts().value(0).startsWith(QStringLiteral(
         "Data domácnosti Novákovi budou přepsána daty ze zálohy.\nChcete přepsat stávající data?")));
+    EXPECT_EQ(m_boxes.texts().value(1), QStringLiteral("Nic nebylo obnoveno."));
 
     // "Ne": a new unit under a free designation and folder; the original stays.
     EXPECT_TRUE(run({IDNO, IDOK}, [](QWidget &window) {
@@ -197,7 +204,13 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardOverwritesAfterTheQuestionOrRestoresAsN
     // "Ano": the unit's data are those of the archive.
     EXPECT_TRUE(run({IDYES, IDOK}, noDialog));
     EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Obnova dat ze zálohy byla dokončena."));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Obnova dat ze zálohy byla dokončena.\n\nObnoveno: Novákovi"));
+    // A run that skipped one of the chosen items names it.
+    EXPECT_EQ(
+        TfmZalObnova::ZaverecnaZprava({QStringLiteral("Novákovi"), QStringLiteral("Dvořákovi")},
+                                      {QStringLiteral("Novákovi")}),
+        QStringLiteral("Obnova dat ze zálohy byla dokončena.\n\nObnoveno: Novákovi\nNeobnoveno: Dvořákovi"));
 }
 
 TEST_F(ZalohaWizardTest, TheRestoreWizardRefusesDamagedAndOtherVersionArchives) {

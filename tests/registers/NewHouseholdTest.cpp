@@ -63,12 +63,19 @@ TEST_F(NewHouseholdTest, HasItsCurrencySeriesGroupsAndKinds) {
     EXPECT_EQ(Rows(l->taMeny, {"Mena", "Nazev"}), QStringList{QStringLiteral("Kč|Koruna česká")});
     EXPECT_EQ(Rows(l->taDoklRady, {"Rada", "Nazev", "Agenda", "CaNazevAgendy", "PristiCislo", "Mena"}),
               (QStringList{QStringLiteral("BU|Bankovní účet|B|Bankovní výpisy|0001|Kč"),
-                           QStringLiteral("HOT|Hotovost|P|Hotovost|0001|Kč")}));
+                           QStringLiteral("HOT|Hotovost|P|Hotovost|0001|Kč"),
+                           QStringLiteral("PLAN|Plánované platby|PZ|Plánované platby|0001|Kč"),
+                           QStringLiteral("PRIK|Příkazy k úhradě|PP|Příkazy k úhradě|0001|Kč")}));
     const QStringList skupiny = Rows(l->taSloupce, {"Sloupec", "Typ"});
-    EXPECT_EQ(skupiny.size(), 12);
+    EXPECT_EQ(skupiny.size(), 13);
     EXPECT_EQ(skupiny.filter(QStringLiteral("|P")).size(), 4) << "incomes";
+    EXPECT_TRUE(skupiny.contains(QStringLiteral("PS|X")))
+        << "the opening balances: neither income nor expense";
     const QStringList druhy = Rows(l->taDruhy, {"Druh", "Sloupec", "SmerPlatby", "CaNazevSloupce"});
-    EXPECT_EQ(druhy.size(), 14);
+    EXPECT_EQ(druhy.size(), 15);
+    // The year-end's opening kind is the unit's.
+    EXPECT_TRUE(druhy.contains(QStringLiteral("PS|PS|P|Počáteční stavy")));
+    EXPECT_EQ(l->taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString(), QStringLiteral("PS"));
     for (const char *druh : {"MZDA|P1|P|Mzdy a platy", "DUCH|P2|P|Důchody", "POTR|V1|V|Potraviny",
                              "ENERG|V2|V|Bydlení a energie", "UVER|V7|V|Spoření a úvěry"})
         EXPECT_TRUE(druhy.contains(QString::fromUtf8(druh))) << druh;
@@ -118,7 +125,7 @@ TEST_F(NewHouseholdTest, ANewSeriesOpensWithTheHomeCurrencyAndSaves) {
         l->taDoklRady->Post();
         EXPECT_EQ(l->taDoklRady->State(), dsBrowse);
         EXPECT_TRUE(m_lists.shown.empty());
-        EXPECT_EQ(l->taDoklRady->RecordCount(), 3 + pass);
+        EXPECT_EQ(l->taDoklRady->RecordCount(), 5 + pass);
     }
     // A currency that is neither in the register nor the home one is still refused.
     l->taDoklRady->Append();

@@ -341,8 +341,10 @@ TEST_F(PreviewWindowTest, Keys) {
     Close(window);
 }
 
-// Save: the chosen entry's extension on a name without a dot, a dotted folder as typed, PDF
-// as text that pdftotext reads; an unwritable target is named in the message.
+// Save through the dialog as a user does it (the save button, the entry chosen, the name typed):
+// PDF is preselected, a typed extension of a format decides the format whatever the entry, any
+// other name takes the entry's extension; the file's first bytes tell the format. PDF as text
+// that pdftotext reads; an unwritable target is named in the message.
 TEST_F(PreviewWindowTest, SaveAndExport) {
     RegisterStandardReportExportFilters();
     TfmPreview *window = Preview(1);
@@ -350,40 +352,57 @@ TEST_F(PreviewWindowTest, SaveAndExport) {
     QTemporaryDir target;
     QDir(target.path()).mkpath(QStringLiteral("a.b"));
     QStringList opened;
-    const auto answer = [&](const QString &name, int entry) {
+    // Entry -1 leaves the preselected one.
+    const auto save = [&](const QString &name, int entry) {
         DialogService::setHandler([&, name, entry](QWidget &w) {
             auto &dialog = dynamic_cast<QFileDialog &>(w);
             opened << dialog.selectedNameFilter();
             dialog.setDirectory(target.path());
-            dialog.selectFile(QDir(target.path()).filePath(name));
             if (entry >= 0)
                 dialog.selectNameFilter(dialog.nameFilters().value(entry));
+            // The name as typed into the file name box.
+            dialog.selectFile(QDir(target.path()).filePath(name));
             return int(QDialog::Accepted);
         });
+        QTest::mouseClick(window->UI()->tbSave, Qt::LeftButton);
+        DialogService::setHandler({});
     };
-    answer(QStringLiteral("kniha"), -1);
-    window->Save();
-    EXPECT_TRUE(opened.value(0).contains(QStringLiteral("*.rtf"))) << opened.value(0).toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(target.path()).filePath(QStringLiteral("kniha.rtf"))));
-    answer(QStringLiteral("a.b/kniha"), 2);
-    window->Save();
-    EXPECT_TRUE(QFile::exists(QDir(target.path()).filePath(QStringLiteral("a.b/kniha"))));
-    answer(QStringLiteral("vypis"), 0);
-    window->Save();
-    const QString pdf = QDir(target.path()).filePath(QStringLiteral("vypis.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
+    const auto head = [&](const QString &name) {
+        QFile file(QDir(target.path()).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.read(5) : QByteArray("-");
+    };
+    const QByteArray pdf("%PDF-"), xlsx("PK\x03\x04"), rtf("{\\rtf");
+    // Entries: 0 PDF, 4 Excel, 5 RTF.
+    const struct {
+        const char *typed;
+        int entry;
+        const char *file;
+        QByteArray bytes;
+    } cases[] = {
+        {"a.pdf", -1, "a.pdf", pdf},   {"a.pdf", 5, "a.pdf", pdf},     {"a.pdf", 4, "a.pdf", pdf},
+        {"a.xlsx", 0, "a.xlsx", xlsx}, {"a.xlsx", 5, "a.xlsx", xlsx},  {"a.rtf", 0, "a.rtf", rtf},
+        {"a.rtf", 4, "a.rtf", rtf},    {"a", -1, "a.pdf", pdf},        {"a", 4, "a.xlsx", xlsx},
+        {"a", 5, "a.rtf", rtf},        {"a.b/a", 5, "a.b/a.rtf", rtf}, {"a.2026", 0, "a.2026.pdf", pdf},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / " + std::to_string(c.entry));
+        QFile::remove(QDir(target.path()).filePath(QString::fromLatin1(c.file)));
+        save(QString::fromLatin1(c.typed), c.entry);
+        EXPECT_TRUE(head(QString::fromLatin1(c.file)).startsWith(c.bytes.left(4)))
+            << head(QString::fromLatin1(c.file)).toStdString();
+    }
+    EXPECT_EQ(opened.value(0), QStringLiteral("Dokument PDF (*.pdf)"));
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"),
+               {QDir(target.path()).filePath(QStringLiteral("a.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Řádek knihy 1")));
 
     ScriptedResponder boxes({IDOK});
-    answer(QStringLiteral("chybi/kniha"), 0);
-    window->Save();
+    save(QStringLiteral("chybi/kniha"), 0);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("chybi/kniha.pdf")));
     EXPECT_FALSE(QFile::exists(QDir(target.path()).filePath(QStringLiteral("chybi/kniha.pdf"))));
-    DialogService::setHandler({});
     Close(window);
 }
 

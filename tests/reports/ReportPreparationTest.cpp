@@ -449,6 +449,12 @@ TEST_F(ReportPreparationTest, AddressLineOfTheUnit) {
     EXPECT_EQ(AdresaFirmyText(), QStringLiteral("Novák, Dlouhá 12, 110 00 Praha"));
     firma.POBox = QStringLiteral("45");
     EXPECT_EQ(AdresaFirmyText(), QStringLiteral("Novák, Dlouhá 12 , P.O.Box 45, 110 00 Praha"));
+    // Empty parts leave no commas behind.
+    firma.Nazev = QStringLiteral("Rodina Nováková");
+    firma.Ulice = firma.CisloPopisne = firma.POBox = firma.PSC = firma.Misto = QString();
+    EXPECT_EQ(AdresaFirmyText(), QStringLiteral("Rodina Nováková"));
+    firma.Misto = QStringLiteral("Brno");
+    EXPECT_EQ(AdresaFirmyText(), QStringLiteral("Rodina Nováková, Brno"));
     dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
 }
 

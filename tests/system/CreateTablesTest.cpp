@@ -317,9 +317,9 @@ TEST(CreateTables, ImageBuilderMakesTheImagesOfAFreshRoot) {
         {"DataPrg/OBRAZY/DU/NOVA/SPOLECNE/LDATA/S/Lmeny.DB", 0},
         {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/L/Lagendy.DB", 4},
         {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Lmeny.DB", 1},
-        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldoklady.DB", 2},
-        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/LSloupce.DB", 12},
-        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldruhy.DB", 14},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldoklady.DB", 4},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/LSloupce.DB", 13},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldruhy.DB", 15},
         {"DataPrg/OBRAZY/DU/NOVA/JU/LDATA/S/Lmeny.DB", 1},
         {"DataPrg/OBRAZY/DU/NOVA/PURozPri/LDATA/S/Lmeny.DB", 1},
     };

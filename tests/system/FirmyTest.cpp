@@ -6,6 +6,10 @@
 #include "lib/IniFiles.h"
 #include "tests/support/FakeProviders.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 TEST_F(FirmyTest, IdsStartAtTwoAndFollowTheHighest) {
     EXPECT_EQ(SystemApp().DbFirma().NewId(), 2);
     EXPECT_EQ(unit(QStringLiteral("A"), QStringLiteral("a"), false)->ID(), 2);
@@ -116,12 +120,26 @@ TEST_F(FirmyTest, BackupIsDueAfterTheInterval) {
     firma->KdyZaloha = TDateTime::encodeDate(2024, 3, 1);
     firma->KdyPouziti = TDateTime::encodeDate(2024, 3, 5);
     ASSERT_EQ(firma->Save(), 2);
+    // A table of the unit written after its backup.
+    const QString data = firma->GetDataDir() + QStringLiteral("/CDATA/S");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile tabulka(data + QStringLiteral("/CPOKL.DB"));
+    ASSERT_TRUE(tabulka.open(QIODevice::WriteOnly));
+    tabulka.write("x");
+    ASSERT_TRUE(
+        tabulka.setFileTime(QDateTime(QDate(2024, 3, 4), QTime(10, 0)), QFileDevice::FileModificationTime));
     TBoFirmy list(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
     for (const auto &[days, due] : {std::pair{3, true}, std::pair{7, false}}) {
         Param().SetIntervalProZalohy(days);
         EXPECT_EQ(firma->IsBackupDue(), due) << days;
         EXPECT_EQ(list.IsBackupDue(), due) << days;
     }
+    // Used but unchanged since the backup (opened, looked at): the end of the program asks nothing.
+    ASSERT_TRUE(
+        tabulka.setFileTime(QDateTime(QDate(2024, 2, 20), QTime(10, 0)), QFileDevice::FileModificationTime));
+    Param().SetIntervalProZalohy(3);
+    EXPECT_TRUE(firma->IsBackupDue()) << "the wizard still marks it by its dates";
+    EXPECT_FALSE(list.IsBackupDue());
 }
 
 TEST_F(FirmyTest, IniRoundTripAndIdentityOnly) {

@@ -29,6 +29,7 @@
 #include "tests/support/TestTables.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -351,6 +352,72 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
     FillDictionaryRows(Param().GetGDataLDir());
     EXPECT_EQ(g->PopisPole(g->taObce->FieldByName(QStringLiteral("Okres"))), QStringLiteral("Okres pošty"));
     EXPECT_EQ(Count(g->taFields), rows);
+}
+
+// Every table of modules L, C and K is named in words for every kind of book-keeping, in the
+// kind's own words where it has them; only a list a kind does not keep stays unnamed for it. An
+// installation whose rows named a table by its file name gets the words too.
+TEST_F(GlobalDataModuleTest, EveryTableOfTheUnitsModulesHasALabelInWords) {
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("CPOKL.DB")});
+    {
+        TTable t;
+        t.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GZTABLES.DB"));
+        t.Open();
+        ASSERT_TRUE(t.FindKey({QStringLiteral("CPOKL.DB")}));
+        t.Edit();
+        for (const char *column : {"DisplayLabelDU", "DisplayLabelJU", "DisplayLabelPU"})
+            t.FieldByName(QLatin1String(column))->SetAsString(QStringLiteral("CPOKL"));
+        t.Post();
+    }
+    FillDictionaryRows(Param().GetGDataLDir());
+    g->OpenDatasets();
+    for (const char *kind : {"H", "J", "P"}) {
+        Unit(QString::fromLatin1(kind));
+        QStringList bezPopisu;
+        for (TableLevel level : {TableLevel::LL, TableLevel::LS, TableLevel::CS, TableLevel::KS})
+            for (auto list : {LevelTables(level), InstalledTables(level)})
+                for (const TableDefinition &def : list) {
+                    const QString name = DictionaryTableName(QString::fromLatin1(def.fileName));
+                    TBoMetaDataTable row(name);
+                    ASSERT_TRUE(row.LoadRow()) << name.toStdString();
+                    const QString label = row.GetDisplayLabel(QString::fromLatin1(kind));
+                    if (label.isEmpty()
+                            ? !row.IsTypeS()
+                            : label.compare(QFileInfo(name).completeBaseName(), Qt::CaseInsensitive) == 0)
+                        bezPopisu << name;
+                }
+        EXPECT_EQ(bezPopisu, QStringList()) << kind;
+    }
+    const struct {
+        const char *kind, *table, *label;
+    } words[] = {{"H", "CPOKL.DB", "Hotovost"},
+                 {"J", "CPOKL.DB", "Pokladna"},
+                 {"H", "CPZ.DB", "Plánované příjmy a výdaje"},
+                 {"P", "CPZ.DB", "Pohledávky a závazky"},
+                 {"P", "CDENIK.DB", "Účetní deník"},
+                 {"J", "CDENIK.DB", "Peněžní deník"},
+                 {"H", "CBANKAP.DB", "Položky bankovních výpisů"}};
+    for (const auto &w : words) {
+        TBoMetaDataTable row(QString::fromLatin1(w.table));
+        ASSERT_TRUE(row.LoadRow());
+        EXPECT_EQ(row.GetDisplayLabel(QString::fromLatin1(w.kind)), QString::fromUtf8(w.label)) << w.table;
+    }
+    // The documents' fields that name a register entry choose from its window, in every kind.
+    const struct {
+        const char *kind, *table, *field, *form;
+    } lookups[] = {
+        {"H", "CPOKL.DB", "Druh", "TfmLDruhy"},        {"H", "CPOKL.DB", "Firma", "TfmLAdresy"},
+        {"H", "CPOKL.DB", "Stredisko", "TfmLStred"},   {"H", "CPZ.DB", "Zakazka", "TfmLZakazky"},
+        {"J", "CBANKAP.DB", "Sloupec", "TfmLSloupce"}, {"P", "CINTDOKL.DB", "UcetMD", "TfmLRozvrh"}};
+    for (const auto &c : lookups) {
+        Unit(QString::fromLatin1(c.kind));
+        ASSERT_TRUE(g->NajdiMetadataPole(QString::fromLatin1(c.table), QString::fromLatin1(c.field)))
+            << c.field;
+        EXPECT_EQ(g->taFields->FieldByName(QStringLiteral("LKForm"))->AsString(), QLatin1String(c.form))
+            << c.kind << " " << c.table << " " << c.field;
+    }
 }
 
 // The grids, report groups and messages of the documents name their fields by the dictionary; a

@@ -1,18 +1,24 @@
 // The report preview window over the sample firm's cash-desk report (the default report of the
-// group "Pokladna", from its shipped definition), the first page at the width of the window.
+// group "Pokladna", from its shipped definition), the first page at the width of the window, and
+// its save dialog as it opens.
 
 #include "ShotUnit.h"
 
 #include "accounting/DmC.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/view/ReportView.h"
+#include "platform/ui/DialogService.h"
 #include "reports/FormPreview.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportsSetup.h"
 #include "system/DmG.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
@@ -60,6 +66,25 @@ bool SavePreviewWindow(const QString &out, void (*makeGlobalFolders)(const QStri
             QApplication::processEvents();
         window->findChild<QAction *>(QStringLiteral("acZoomToWidth"))->trigger();
         ok = ShotSave(window, path);
+        // The save dialog as it opens: PDF preselected, the report's title as the name.
+        if (ReportExportFilters().Filters().empty())
+            RegisterStandardReportExportFilters();
+        const QString savePath = out + QStringLiteral("/report-preview-save.png");
+        bool saved = false;
+        QTemporaryDir sestavy;
+        const DialogService::Handler previous = DialogService::setHandler([&](QWidget &dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(&dialog))
+                files->setDirectory(sestavy.path());
+            dialog.resize(760, 460);
+            dialog.show();
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            saved = ShotSave(&dialog, savePath);
+            return int(QDialog::Rejected);
+        });
+        window->Save();
+        DialogService::setHandler(previous);
+        ok = ok && saved;
         window->CloseForm();
         QApplication::processEvents();
     }

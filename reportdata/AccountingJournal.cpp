@@ -94,6 +94,42 @@ QStringList SloupceDeniku(TDenik druh) {
     return sloupce;
 }
 
+const QString kSloupceZdroje =
+    QStringLiteral("t1.KdyUcPripad, t1.DoklRada, t1.DoklCislo, t1.Klic, t1.Poradi, t1.Doklad, "
+                   "t1.ParZnak, t1.VarSym, t1.DokladS, tRMD.TypUctu AS TypUctuMD, tRD.TypUctu AS "
+                   "TypUctuD, t1.UcetMD, t1.UcetD, t1.Druh, t1.Text, t1.Firma, tA.Nazev, "
+                   "tA.KrestniJmeno, tA.Prijmeni, t1.Stredisko, t1.Vykon, t1.Zakazka, t1.Celkem");
+
+// The columns of the work table that the source gives as they are.
+QStringList Kopirovane(const TDataSet &zdroj, const QStringList &sloupce) {
+    QStringList kopirovane;
+    for (const QString &sloupec : sloupce) {
+        const QString nazev = sloupec.section(u' ', 0, 0);
+        if (zdroj.FindField(nazev) && nazev != u"TypUctu")
+            kopirovane << nazev;
+    }
+    return kopirovane;
+}
+
+// The debit and the credit side of the journal row, each after kopiruj has set the copied columns.
+void ZapisStrany(const TDataSet &d, TVkladaniRadku &vloz, const std::function<void()> &kopiruj) {
+    const double celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
+    for (const bool md : {true, false}) {
+        const QString ucet = Text(d, md ? QStringLiteral("UcetMD") : QStringLiteral("UcetD"));
+        if (ucet.isEmpty())
+            continue;
+        kopiruj();
+        vloz.Set(QStringLiteral("Ucet"), ucet);
+        vloz.Set(QStringLiteral("ProtiUcet"),
+                 Text(d, md ? QStringLiteral("UcetD") : QStringLiteral("UcetMD")));
+        vloz.Set(QStringLiteral("TypUctu"),
+                 Text(d, md ? QStringLiteral("TypUctuMD") : QStringLiteral("TypUctuD")));
+        vloz.Set(QStringLiteral("CelkemMD"), md ? celkem : 0.0);
+        vloz.Set(QStringLiteral("CelkemD"), md ? 0.0 : celkem);
+        vloz.Zapis();
+    }
+}
+
 // The run's result query and the account states of its period; false when the query is refused
 // or the recalculation cancelled.
 bool DotazAStavy(TrppInfo &info, bool filtr, TAuxQuery *&query, QString &stavy) {
@@ -120,21 +156,10 @@ bool Denik(TrppInfo &info, TDenik druh) {
     const QStringList sloupce = SloupceDeniku(druh);
     VytvorTabulku(tabulka, sloupce);
     TQuery zdroj;
-    zdroj.SQL().SetText(ZdrojDeniku(
-        stavy,
-        QStringLiteral("t1.KdyUcPripad, t1.DoklRada, t1.DoklCislo, t1.Klic, t1.Poradi, t1.Doklad, "
-                       "t1.ParZnak, t1.VarSym, t1.DokladS, tRMD.TypUctu AS TypUctuMD, tRD.TypUctu AS "
-                       "TypUctuD, t1.UcetMD, t1.UcetD, t1.Druh, t1.Text, t1.Firma, tA.Nazev, "
-                       "tA.KrestniJmeno, tA.Prijmeni, t1.Stredisko, t1.Vykon, t1.Zakazka, t1.Celkem"),
-        true));
+    zdroj.SQL().SetText(ZdrojDeniku(stavy, kSloupceZdroje, true));
     zdroj.Open();
     TVkladaniRadku vloz(tabulka, sloupce);
-    QStringList kopirovane;
-    for (const QString &sloupec : sloupce) {
-        const QString nazev = sloupec.section(u' ', 0, 0);
-        if (zdroj.FindField(nazev) && nazev != u"TypUctu")
-            kopirovane << nazev;
-    }
+    const QStringList kopirovane = Kopirovane(zdroj, sloupce);
     ProjdiZdroj(zdroj, PripravaDatText(), [&](TDataSet &d) {
         const auto kopiruj = [&] {
             for (const QString &nazev : kopirovane)
@@ -149,21 +174,7 @@ bool Denik(TrppInfo &info, TDenik druh) {
             vloz.Zapis();
             return;
         }
-        const double celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
-        for (const bool md : {true, false}) {
-            const QString ucet = Text(d, md ? QStringLiteral("UcetMD") : QStringLiteral("UcetD"));
-            if (ucet.isEmpty())
-                continue;
-            kopiruj();
-            vloz.Set(QStringLiteral("Ucet"), ucet);
-            vloz.Set(QStringLiteral("ProtiUcet"),
-                     Text(d, md ? QStringLiteral("UcetD") : QStringLiteral("UcetMD")));
-            vloz.Set(QStringLiteral("TypUctu"),
-                     Text(d, md ? QStringLiteral("TypUctuMD") : QStringLiteral("TypUctuD")));
-            vloz.Set(QStringLiteral("CelkemMD"), md ? celkem : 0.0);
-            vloz.Set(QStringLiteral("CelkemD"), md ? 0.0 : celkem);
-            vloz.Zapis();
-        }
+        ZapisStrany(d, vloz, kopiruj);
     });
 
     const QString poradi = druh == TDenik::PodleUctu
@@ -192,6 +203,27 @@ bool Zustatky(TrppInfo &info, bool podrozvahove) {
 }
 
 } // namespace
+
+TStranyDeniku::TStranyDeniku(const QString &tabulka, const QString &stavy, const QString &podminka)
+    : m_sloupce(SloupceDeniku(TDenik::Strany)) {
+    VytvorTabulku(tabulka, m_sloupce);
+    Zdroj.SQL().SetText(ZdrojDeniku(stavy, kSloupceZdroje, true) + Where(podminka));
+    m_vloz = std::make_unique<TVkladaniRadku>(tabulka, m_sloupce);
+}
+
+TStranyDeniku::~TStranyDeniku() = default;
+
+void TStranyDeniku::Otevri() {
+    Zdroj.Open();
+    m_kopirovane = Kopirovane(Zdroj, m_sloupce);
+}
+
+void TStranyDeniku::ZapisRadek(const TDataSet &d) {
+    ZapisStrany(d, *m_vloz, [&] {
+        for (const QString &nazev : m_kopirovane)
+            m_vloz->Set(nazev, d.FieldByName(nazev)->AsVariant());
+    });
+}
 
 bool UcetniDenikStrany(TrppInfo &info) {
     return Denik(info, TDenik::Strany);

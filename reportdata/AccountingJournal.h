@@ -12,7 +12,33 @@
 // that table. A stop keeps what was prepared ("Byla přerušena příprava dat"); in 2432 a stop in
 // the journal's pass leaves the accounts out.
 
+#include "platform/sql/TQuery.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class TVkladaniRadku;
 struct TrppInfo;
+
+// The side table of 2430 at the path: the journal source (the address names, the account types
+// of both sides from the states table) under the condition, each row written as its debit and its
+// credit side. Open the source, then write row by row.
+class TStranyDeniku {
+public:
+    TStranyDeniku(const QString &tabulka, const QString &stavy, const QString &podminka);
+    ~TStranyDeniku();
+    TStranyDeniku(const TStranyDeniku &) = delete;
+    TStranyDeniku &operator=(const TStranyDeniku &) = delete;
+    void Otevri();
+    void ZapisRadek(const TDataSet &radek);
+    TVkladaniRadku &Vkladani() { return *m_vloz; }
+    TQuery Zdroj; // parameters of the condition are bound before Otevri
+
+private:
+    QStringList m_sloupce, m_kopirovane;
+    std::unique_ptr<TVkladaniRadku> m_vloz;
+};
 
 bool UcetniDenikStrany(TrppInfo &info);
 bool HlavniKniha(TrppInfo &info);

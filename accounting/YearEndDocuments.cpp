@@ -148,16 +148,19 @@ void TUzaverkaRoku::CarryPaymentToPZ(const QString &doklSRada, const QString &do
                                      const QString &menaRady) {
     if (doklSRada.isEmpty() && doklSCislo.isEmpty())
         return;
-    std::unique_ptr<TTable> pz = CreateTableLike(m_dm.taPZ);
-    pz->Open();
+    if (!m_pz) {
+        m_pz = CreateTableLike(m_dm.taPZ);
+        m_pz->Open();
+    }
+    TTable *pz = m_pz.get();
     if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo}))
         return;
-    const auto presun = [&pz](const char *drive, const char *uhrazeno, double castka) {
-        Nastav(pz.get(), drive, Halere((long double)Cislo(pz.get(), drive) + castka));
-        Nastav(pz.get(), uhrazeno, Halere((long double)Cislo(pz.get(), uhrazeno) - castka));
+    const auto presun = [pz](const char *drive, const char *uhrazeno, double castka) {
+        Nastav(pz, drive, Halere((long double)Cislo(pz, drive) + castka));
+        Nastav(pz, uhrazeno, Halere((long double)Cislo(pz, uhrazeno) - castka));
     };
     pz->Edit();
-    const QString mena = Text(pz.get(), "Mena");
+    const QString mena = Text(pz, "Mena");
     if (mena == menaRady)
         presun("UhrazenoDrive", "Uhrazeno", castkaRady);
     else if (!menaCizi.isEmpty() && menaCizi == mena)

@@ -2,7 +2,7 @@
 // and pairing mark and split into open and settled groups by account (the year-end's selection,
 // TSaldokontoVyber) and by partner (the items, then the groups of partner and pairing mark).
 // The same in SQLite: the items by GROUP BY, the settled groups by HAVING, the open items by NOT
-// EXISTS, by account and by partner, in one transaction.
+// EXISTS over the keyed settled groups, by account and by partner, in one transaction.
 //
 // Size: VARNEL_BENCH_ROWS journal rows (default 10 000) and a tenth of it.
 
@@ -33,11 +33,13 @@ int main(int argc, char **argv) {
         " SELECT ucetmd ucet, parznak, rada, cislo, datum, firma, celkem md, 0 d FROM denik UNION ALL"
         " SELECT ucetd, parznak, rada, cislo, datum, firma, 0, celkem FROM denik) s JOIN rozvrh USING (ucet)"
         " WHERE saldokontni = 1 GROUP BY ucet, parznak, rada, cislo, datum, firma;"
-        "CREATE TABLE vu AS SELECT ucet, parznak FROM pol GROUP BY ucet, parznak"
+        "CREATE TABLE vu (ucet TEXT, parznak TEXT, PRIMARY KEY (ucet, parznak)) WITHOUT ROWID;"
+        "INSERT INTO vu SELECT ucet, parznak FROM pol GROUP BY ucet, parznak"
         " HAVING abs(SUM(md) - SUM(d)) < 0.001;"
         "CREATE TABLE nu AS SELECT * FROM pol WHERE NOT EXISTS (SELECT 1 FROM vu WHERE vu.ucet = pol.ucet"
         " AND vu.parznak = pol.parznak) ORDER BY ucet, parznak, datum, rada, cislo;"
-        "CREATE TABLE vf AS SELECT firma, parznak FROM pol GROUP BY firma, parznak"
+        "CREATE TABLE vf (firma TEXT, parznak TEXT, PRIMARY KEY (firma, parznak)) WITHOUT ROWID;"
+        "INSERT INTO vf SELECT firma, parznak FROM pol GROUP BY firma, parznak"
         " HAVING abs(SUM(md) - SUM(d)) < 0.001;"
         "CREATE TABLE nf AS SELECT * FROM pol WHERE NOT EXISTS (SELECT 1 FROM vf WHERE vf.firma = pol.firma"
         " AND vf.parznak = pol.parznak) ORDER BY firma, parznak, datum, rada, cislo;");

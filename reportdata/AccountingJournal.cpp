@@ -15,6 +15,7 @@
 #include "reports/ReportTypes.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -112,7 +113,8 @@ QStringList Kopirovane(const TDataSet &zdroj, const QStringList &sloupce) {
 }
 
 // The debit and the credit side of the journal row, each after kopiruj has set the copied columns.
-void ZapisStrany(const TDataSet &d, TVkladaniRadku &vloz, const std::function<void()> &kopiruj) {
+template <typename TVkladani>
+void ZapisStrany(const TDataSet &d, TVkladani &vloz, const std::function<void()> &kopiruj) {
     const double celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
     for (const bool md : {true, false}) {
         const QString ucet = Text(d, md ? QStringLiteral("UcetMD") : QStringLiteral("UcetD"));
@@ -204,11 +206,36 @@ bool Zustatky(TrppInfo &info, bool podrozvahove) {
 
 } // namespace
 
+TVkladaniDoTabulky::TVkladaniDoTabulky(const QString &path) {
+    m_table.SetDatabaseName(QFileInfo(path).absolutePath());
+    m_table.SetTableName(QFileInfo(path).fileName());
+}
+
+void TVkladaniDoTabulky::Set(const QString &column, const QVariant &value) {
+    if (!m_table.Active())
+        m_table.Open();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    if (value.isValid())
+        m_table.FieldByName(column)->SetAsVariant(value);
+}
+
+void TVkladaniDoTabulky::Zapis() {
+    if (!m_table.Active())
+        m_table.Open();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    m_table.Post();
+}
+
+static QStringList VytvorenaTabulka(const QString &tabulka, const QStringList &sloupce) {
+    VytvorTabulku(tabulka, sloupce);
+    return sloupce;
+}
+
 TStranyDeniku::TStranyDeniku(const QString &tabulka, const QString &stavy, const QString &podminka)
-    : m_sloupce(SloupceDeniku(TDenik::Strany)) {
-    VytvorTabulku(tabulka, m_sloupce);
+    : m_sloupce(VytvorenaTabulka(tabulka, SloupceDeniku(TDenik::Strany))), m_vloz(tabulka) {
     Zdroj.SQL().SetText(ZdrojDeniku(stavy, kSloupceZdroje, true) + Where(podminka));
-    m_vloz = std::make_unique<TVkladaniRadku>(tabulka, m_sloupce);
 }
 
 TStranyDeniku::~TStranyDeniku() = default;
@@ -219,9 +246,9 @@ void TStranyDeniku::Otevri() {
 }
 
 void TStranyDeniku::ZapisRadek(const TDataSet &d) {
-    ZapisStrany(d, *m_vloz, [&] {
+    ZapisStrany(d, m_vloz, [&] {
         for (const QString &nazev : m_kopirovane)
-            m_vloz->Set(nazev, d.FieldByName(nazev)->AsVariant());
+            m_vloz.Set(nazev, d.FieldByName(nazev)->AsVariant());
     });
 }
 

@@ -139,7 +139,7 @@ bool SaldokontoPolozky(TrppInfo &info, const QString &tabulka, const TPrubehPolo
             QStringLiteral(" ORDER BY t1.KdyUcPripad"));
         Navaz(ps, hodnoty);
         ps.Open();
-        TVkladaniRadku &vloz = denik.Vkladani();
+        TVkladaniDoTabulky &vloz = denik.Vkladani();
         cele = Pruchod(sestava, ps, kPocatecniStavy, 2, prubeh, [&](TDataSet &d) {
             for (const char *pole : {"KdyUcPripad", "DoklRada", "DoklCislo", "Doklad", "ParZnak", "Text",
                                      "Ucet", "TypUctu", "Firma", "Nazev", "KrestniJmeno", "Prijmeni"})
@@ -155,6 +155,7 @@ bool SaldokontoPolozky(TrppInfo &info, const QString &tabulka, const TPrubehPolo
             vloz.Zapis();
         });
     });
+    denik.Zavri();
     // A part of the items would make wrong opening items of a closing.
     if (!cele && !sestava)
         return false;

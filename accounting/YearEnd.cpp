@@ -47,6 +47,10 @@ private:
 
 } // namespace
 
+TUzaverkaRoku::TUzaverkaRoku(TdmC &dm) : m_dm(dm) {}
+
+TUzaverkaRoku::~TUzaverkaRoku() = default;
+
 void TUzaverkaRoku::CloseYearPSSaldo(TDateTime x) {
     KontrolaNastaveniUzaverky();
     const QString slozka = GetWrkDir();

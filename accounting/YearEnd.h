@@ -9,13 +9,18 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
 class TDataSet;
 class TTable;
 class TdmC;
 
 class TUzaverkaRoku {
 public:
-    explicit TUzaverkaRoku(TdmC &dm) : m_dm(dm) {}
+    explicit TUzaverkaRoku(TdmC &dm);
+    ~TUzaverkaRoku();
+    TUzaverkaRoku(const TUzaverkaRoku &) = delete;
+    TUzaverkaRoku &operator=(const TUzaverkaRoku &) = delete;
 
     // The open items up to x become the subledger's opening items (CPSSALDO), through the work
     // table "PSSNEW.DB", which is removed on every path.
@@ -59,4 +64,7 @@ private:
                           const QString &menaRady);
 
     TdmC &m_dm;
+    // The receivables and payables of the step, opened at the first payment carried and kept
+    // for the others.
+    std::unique_ptr<TTable> m_pz;
 };

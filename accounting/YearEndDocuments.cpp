@@ -157,19 +157,22 @@ void TUzaverkaRoku::CarryPaymentToPZ(const QString &doklSRada, const QString &do
                                      double castkaVlastni, double castkaRady, const QString &menaRady) {
     if (doklSRada.isEmpty() && doklSCislo.isEmpty())
         return;
-    std::unique_ptr<TTable> pz = CreateTableLike(m_dm.taPZ);
-    pz->Open();
+    if (!m_pz) {
+        m_pz = CreateTableLike(m_dm.taPZ);
+        m_pz->Open();
+    }
+    TTable *pz = m_pz.get();
     if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo}))
         return;
     // The payment counted into the paid amount with its sign: money going the record's own way
     // pays it, the other way pays it back.
-    const int s = Text(pz.get(), "SmerPlatby") == smerPlatby ? 1 : -1;
-    const auto presun = [&pz, s](const char *drive, const char *uhrazeno, double castka) {
-        Nastav(pz.get(), drive, Halere((long double)Cislo(pz.get(), drive) + s * (long double)castka));
-        Nastav(pz.get(), uhrazeno, Halere((long double)Cislo(pz.get(), uhrazeno) - s * (long double)castka));
+    const int s = Text(pz, "SmerPlatby") == smerPlatby ? 1 : -1;
+    const auto presun = [pz, s](const char *drive, const char *uhrazeno, double castka) {
+        Nastav(pz, drive, Halere((long double)Cislo(pz, drive) + s * (long double)castka));
+        Nastav(pz, uhrazeno, Halere((long double)Cislo(pz, uhrazeno) - s * (long double)castka));
     };
     pz->Edit();
-    const QString mena = Text(pz.get(), "Mena");
+    const QString mena = Text(pz, "Mena");
     if (mena == menaRady)
         presun("UhrazenoDrive", "Uhrazeno", castkaRady);
     else if (!menaCizi.isEmpty() && menaCizi == mena)

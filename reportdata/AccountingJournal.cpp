@@ -15,6 +15,7 @@
 #include "reports/ReportTypes.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -94,6 +95,43 @@ QStringList SloupceDeniku(TDenik druh) {
     return sloupce;
 }
 
+const QString kSloupceZdroje =
+    QStringLiteral("t1.KdyUcPripad, t1.DoklRada, t1.DoklCislo, t1.Klic, t1.Poradi, t1.Doklad, "
+                   "t1.ParZnak, t1.VarSym, t1.DokladS, tRMD.TypUctu AS TypUctuMD, tRD.TypUctu AS "
+                   "TypUctuD, t1.UcetMD, t1.UcetD, t1.Druh, t1.Text, t1.Firma, tA.Nazev, "
+                   "tA.KrestniJmeno, tA.Prijmeni, t1.Stredisko, t1.Vykon, t1.Zakazka, t1.Celkem");
+
+// The columns of the work table that the source gives as they are.
+QStringList Kopirovane(const TDataSet &zdroj, const QStringList &sloupce) {
+    QStringList kopirovane;
+    for (const QString &sloupec : sloupce) {
+        const QString nazev = sloupec.section(u' ', 0, 0);
+        if (zdroj.FindField(nazev) && nazev != u"TypUctu")
+            kopirovane << nazev;
+    }
+    return kopirovane;
+}
+
+// The debit and the credit side of the journal row, each after kopiruj has set the copied columns.
+template <typename TVkladani>
+void ZapisStrany(const TDataSet &d, TVkladani &vloz, const std::function<void()> &kopiruj) {
+    const double celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
+    for (const bool md : {true, false}) {
+        const QString ucet = Text(d, md ? QStringLiteral("UcetMD") : QStringLiteral("UcetD"));
+        if (ucet.isEmpty())
+            continue;
+        kopiruj();
+        vloz.Set(QStringLiteral("Ucet"), ucet);
+        vloz.Set(QStringLiteral("ProtiUcet"),
+                 Text(d, md ? QStringLiteral("UcetD") : QStringLiteral("UcetMD")));
+        vloz.Set(QStringLiteral("TypUctu"),
+                 Text(d, md ? QStringLiteral("TypUctuMD") : QStringLiteral("TypUctuD")));
+        vloz.Set(QStringLiteral("CelkemMD"), md ? celkem : 0.0);
+        vloz.Set(QStringLiteral("CelkemD"), md ? 0.0 : celkem);
+        vloz.Zapis();
+    }
+}
+
 // The run's result query and the account states of its period; false when the query is refused
 // or the recalculation cancelled.
 bool DotazAStavy(TrppInfo &info, bool filtr, TAuxQuery *&query, QString &stavy) {
@@ -120,21 +158,10 @@ bool Denik(TrppInfo &info, TDenik druh) {
     const QStringList sloupce = SloupceDeniku(druh);
     VytvorTabulku(tabulka, sloupce);
     TQuery zdroj;
-    zdroj.SQL().SetText(ZdrojDeniku(
-        stavy,
-        QStringLiteral("t1.KdyUcPripad, t1.DoklRada, t1.DoklCislo, t1.Klic, t1.Poradi, t1.Doklad, "
-                       "t1.ParZnak, t1.VarSym, t1.DokladS, tRMD.TypUctu AS TypUctuMD, tRD.TypUctu AS "
-                       "TypUctuD, t1.UcetMD, t1.UcetD, t1.Druh, t1.Text, t1.Firma, tA.Nazev, "
-                       "tA.KrestniJmeno, tA.Prijmeni, t1.Stredisko, t1.Vykon, t1.Zakazka, t1.Celkem"),
-        true));
+    zdroj.SQL().SetText(ZdrojDeniku(stavy, kSloupceZdroje, true));
     zdroj.Open();
     TVkladaniRadku vloz(tabulka, sloupce);
-    QStringList kopirovane;
-    for (const QString &sloupec : sloupce) {
-        const QString nazev = sloupec.section(u' ', 0, 0);
-        if (zdroj.FindField(nazev) && nazev != u"TypUctu")
-            kopirovane << nazev;
-    }
+    const QStringList kopirovane = Kopirovane(zdroj, sloupce);
     ProjdiZdroj(zdroj, PripravaDatText(), [&](TDataSet &d) {
         const auto kopiruj = [&] {
             for (const QString &nazev : kopirovane)
@@ -149,21 +176,7 @@ bool Denik(TrppInfo &info, TDenik druh) {
             vloz.Zapis();
             return;
         }
-        const double celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
-        for (const bool md : {true, false}) {
-            const QString ucet = Text(d, md ? QStringLiteral("UcetMD") : QStringLiteral("UcetD"));
-            if (ucet.isEmpty())
-                continue;
-            kopiruj();
-            vloz.Set(QStringLiteral("Ucet"), ucet);
-            vloz.Set(QStringLiteral("ProtiUcet"),
-                     Text(d, md ? QStringLiteral("UcetD") : QStringLiteral("UcetMD")));
-            vloz.Set(QStringLiteral("TypUctu"),
-                     Text(d, md ? QStringLiteral("TypUctuMD") : QStringLiteral("TypUctuD")));
-            vloz.Set(QStringLiteral("CelkemMD"), md ? celkem : 0.0);
-            vloz.Set(QStringLiteral("CelkemD"), md ? 0.0 : celkem);
-            vloz.Zapis();
-        }
+        ZapisStrany(d, vloz, kopiruj);
     });
 
     const QString poradi = druh == TDenik::PodleUctu
@@ -192,6 +205,52 @@ bool Zustatky(TrppInfo &info, bool podrozvahove) {
 }
 
 } // namespace
+
+TVkladaniDoTabulky::TVkladaniDoTabulky(const QString &path) {
+    m_table.SetDatabaseName(QFileInfo(path).absolutePath());
+    m_table.SetTableName(QFileInfo(path).fileName());
+}
+
+void TVkladaniDoTabulky::Set(const QString &column, const QVariant &value) {
+    if (!m_table.Active())
+        m_table.Open();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    if (value.isValid())
+        m_table.FieldByName(column)->SetAsVariant(value);
+}
+
+void TVkladaniDoTabulky::Zapis() {
+    if (!m_table.Active())
+        m_table.Open();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    m_table.Post();
+}
+
+static QStringList VytvorenaTabulka(const QString &tabulka, const QStringList &sloupce) {
+    VytvorTabulku(tabulka, sloupce);
+    return sloupce;
+}
+
+TStranyDeniku::TStranyDeniku(const QString &tabulka, const QString &stavy, const QString &podminka)
+    : m_sloupce(VytvorenaTabulka(tabulka, SloupceDeniku(TDenik::Strany))), m_vloz(tabulka) {
+    Zdroj.SQL().SetText(ZdrojDeniku(stavy, kSloupceZdroje, true) + Where(podminka));
+}
+
+TStranyDeniku::~TStranyDeniku() = default;
+
+void TStranyDeniku::Otevri() {
+    Zdroj.Open();
+    m_kopirovane = Kopirovane(Zdroj, m_sloupce);
+}
+
+void TStranyDeniku::ZapisRadek(const TDataSet &d) {
+    ZapisStrany(d, m_vloz, [&] {
+        for (const QString &nazev : m_kopirovane)
+            m_vloz.Set(nazev, d.FieldByName(nazev)->AsVariant());
+    });
+}
 
 bool UcetniDenikStrany(TrppInfo &info) {
     return Denik(info, TDenik::Strany);

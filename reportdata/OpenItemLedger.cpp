@@ -1,259 +1,256 @@
 #include "reportdata/OpenItemLedger.h"
 
 #include "accounting/DmC.h"
-#include "lib/DataSetUtils.h"
-#include "lib/DateUtils.h"
+#include "accounting/WorkingChart.h"
 #include "lib/FTable.h"
-#include "platform/core/Exceptions.h"
+#include "lib/SqlTexts.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TFieldDefs.h"
+#include "platform/db/TTable.h"
+#include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
-#include "reportdata/Logging.h"
+#include "registers/RegisterChecks.h"
+#include "reportdata/AccountingJournal.h"
+#include "reportdata/ReportDataFrame.h"
+#include "reports/ReportPreparation.h"
+#include "reports/ReportTypes.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QUuid>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <optional>
-#include <tuple>
+#include <vector>
 
 namespace {
 
-struct TUcetSaldokonta {
-    QString Nazev, TypUctu;
-};
+const QString kPocatecniStavy =
+    QStringLiteral("Příprava z %1 ").arg(QStringLiteral("počátečních stavů saldokonta"));
 
-// One item: the columns it is grouped by, in the order of the result.
-struct TKlicPolozky {
-    QString Ucet, ParZnak;
-    double KdyUcPripad = -1; // -1: no date
-    QString Doklad, DoklRada, DoklCislo, VarSym, TypUctu, Firma;
-    auto Poradi() const {
-        return std::tie(Ucet, ParZnak, KdyUcPripad, Doklad, DoklRada, DoklCislo, VarSym, TypUctu, Firma);
+// The values of the named parameters (":DruhPS", ":Od", ":Do") the statement holds, in the order
+// of their first appearance.
+QVariantList Parametry(const QString &sql, const QList<QPair<QString, QVariant>> &hodnoty) {
+    std::vector<std::pair<qsizetype, QVariant>> nalezene;
+    for (const auto &[nazev, hodnota] : hodnoty) {
+        const qsizetype i = sql.indexOf(u':' + nazev + u')');
+        if (i >= 0)
+            nalezene.emplace_back(i, hodnota);
     }
-    bool operator<(const TKlicPolozky &o) const { return Poradi() < o.Poradi(); }
-};
-
-struct TSoucty {
-    long double MD = 0, D = 0;
-};
-
-using TPolozky = std::map<TKlicPolozky, TSoucty>;
-
-// The partner's names of the address book.
-struct TAdresa {
-    QString Nazev, KrestniJmeno, Prijmeni;
-};
-
-QString Text(TDataSet *d, const char *pole) {
-    return d->FieldByName(QLatin1String(pole))->AsString();
+    std::sort(nalezene.begin(), nalezene.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    QVariantList list;
+    for (const auto &n : nalezene)
+        list << n.second;
+    return list;
 }
 
-// The date of the row, -1 for none; in the period (od .. doo, 0: open) or not.
-bool DatumVObdobi(TDataSet *d, TDateTime od, TDateTime doo, double &datum) {
-    TField *f = d->FieldByName(QStringLiteral("KdyUcPripad"));
-    datum = f->IsNull() ? -1 : double(f->AsDateTime());
-    if (datum < 0)
-        return od <= 0 && doo <= 0;
-    return IsDateInPeriod(TDateTime(datum), od, doo);
+void Navaz(TQuery &query, const QList<QPair<QString, QVariant>> &hodnoty) {
+    for (const auto &[nazev, hodnota] : hodnoty)
+        if (TParam *p = query.Params().FindParam(nazev))
+            p->SetValue(hodnota);
 }
 
-// The accounts kept with open items, by account.
-QHash<QString, TUcetSaldokonta> UctySaldokonta(TdmL &l) {
-    QHash<QString, TUcetSaldokonta> ucty;
-    std::unique_ptr<TTable> rozvrh = CreateTableLike(l.taRozvrh);
-    rozvrh->Open();
-    TField *saldokontni = rozvrh->FieldByName(QStringLiteral("Saldokontni"));
-    for (rozvrh->First(); !rozvrh->Eof(); rozvrh->Next())
-        if (saldokontni->AsBoolean())
-            ucty.insert(Text(rozvrh.get(), "Ucet"),
-                        {Text(rozvrh.get(), "Nazev"), Text(rozvrh.get(), "TypUctu")});
-    return ucty;
+// Runs the work in one transaction over the tables of the folder: the one running (the year-end's),
+// which decides on its end, else one of its own.
+void VTransakciSlozky(const QString &slozka, const std::function<void()> &prace) {
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("VarnelSaldokonto") + QUuid::createUuid().toString(QUuid::Id128));
+    db.SetParams({QStringLiteral("PATH=") + QDir::toNativeSeparators(slozka)});
+    db.Open();
+    VTransakci(&db, prace);
 }
 
-void PridejStranyDeniku(TdmL &l, TdmC &c, const QHash<QString, TUcetSaldokonta> &ucty, TDateTime od,
-                        TDateTime doo, TPolozky &polozky) {
-    std::unique_ptr<TTable> denik = CreateTableLike(c.taDenik);
-    denik->Open();
-    TField *celkem = denik->FieldByName(QStringLiteral("Celkem"));
-    for (denik->First(); !denik->Eof(); denik->Next()) {
-        double datum = -1;
-        if (!DatumVObdobi(denik.get(), od, doo, datum) || l.JeDruhPS(Text(denik.get(), "Druh")))
-            continue;
-        for (const bool md : {true, false}) {
-            const QString ucet = Text(denik.get(), md ? "UcetMD" : "UcetD");
-            const auto u = ucty.constFind(ucet);
-            if (u == ucty.constEnd())
-                continue;
-            const TKlicPolozky klic{ucet,
-                                    Text(denik.get(), "ParZnak"),
-                                    datum,
-                                    Text(denik.get(), "Doklad"),
-                                    Text(denik.get(), "DoklRada"),
-                                    Text(denik.get(), "DoklCislo"),
-                                    Text(denik.get(), "VarSym"),
-                                    u->TypUctu,
-                                    Text(denik.get(), "Firma")};
-            TSoucty &s = polozky[klic];
-            (md ? s.MD : s.D) += celkem->AsFloat();
-        }
+// A pass over the source: under the progress window for a report, else reported to the callback.
+// False when the user stopped it.
+bool Pruchod(bool sestava, TDataSet &zdroj, const QString &text, int pruchod, const TPrubehPolozek &prubeh,
+             const std::function<void(TDataSet &)> &radek) {
+    if (sestava)
+        return ProjdiZdroj(zdroj, text, radek);
+    const int radku = int(zdroj.RecordCount());
+    int i = 0;
+    for (zdroj.First(); !zdroj.Eof(); zdroj.Next()) {
+        if (prubeh && prubeh(pruchod, i, radku))
+            return false;
+        radek(zdroj);
+        ++i;
     }
+    return true;
 }
 
-void PridejPocatecniStavy(TdmC &c, const QHash<QString, TUcetSaldokonta> &ucty, TDateTime doo,
-                          TPolozky &polozky) {
-    std::unique_ptr<TTable> ps = CreateTableLike(c.taPSSaldo);
-    ps->Open();
-    TField *castka = ps->FieldByName(QStringLiteral("Castka"));
-    for (ps->First(); !ps->Eof(); ps->Next()) {
-        double datum = -1;
-        // The opening items have no lower bound.
-        if (!DatumVObdobi(ps.get(), TDateTime(0.0), doo, datum))
-            continue;
-        const QString ucet = Text(ps.get(), "Ucet");
-        const auto u = ucty.constFind(ucet);
-        if (u == ucty.constEnd())
-            continue;
-        const TKlicPolozky klic{ucet,
-                                Text(ps.get(), "ParZnak"),
-                                datum,
-                                Text(ps.get(), "Doklad"),
-                                Text(ps.get(), "DoklRada"),
-                                Text(ps.get(), "DoklCislo"),
-                                QString(),
-                                u->TypUctu,
-                                Text(ps.get(), "Firma")};
-        TSoucty &s = polozky[klic];
-        (Text(ps.get(), "Strana") == u"M" ? s.MD : s.D) += castka->AsFloat();
-    }
-}
-
-// The (Ucet, ParZnak) groups whose debits and credits cancel within 0.001.
-QSet<QPair<QString, QString>> Vyrovnane(const TPolozky &polozky) {
-    std::map<QPair<QString, QString>, long double> rozdily;
-    for (const auto &[klic, s] : polozky)
-        rozdily[{klic.Ucet, klic.ParZnak}] += s.MD - s.D;
-    QSet<QPair<QString, QString>> vyrovnane;
-    for (const auto &[klic, rozdil] : rozdily)
-        if (std::fabs(double(rozdil)) < 0.001)
-            vyrovnane.insert(klic);
-    return vyrovnane;
-}
-
-QHash<QString, TAdresa> Adresy(TdmL &l) {
-    QHash<QString, TAdresa> adresy;
-    std::unique_ptr<TTable> a = CreateTableLike(l.taAdresy);
-    a->Open();
-    for (a->First(); !a->Eof(); a->Next())
-        adresy.insert(Text(a.get(), "Firma"),
-                      {Text(a.get(), "Nazev"), Text(a.get(), "KrestniJmeno"), Text(a.get(), "Prijmeni")});
-    return adresy;
-}
-
-// The result's columns: typed after the fields they come from.
-void DefinujSloupce(TTable &cil, TdmL &l, TdmC &c) {
-    std::unique_ptr<TTable> rozvrh = CreateTableLike(l.taRozvrh);
-    std::unique_ptr<TTable> denik = CreateTableLike(c.taDenik);
-    rozvrh->Open();
-    denik->Open();
-    const auto pridej = [&cil](const QString &nazev, const TField *zdroj) {
-        cil.FieldDefs()->Add(nazev, zdroj->DataType(), zdroj->DataType() == ftString ? zdroj->Size() : 0);
-    };
-    pridej(QStringLiteral("Ucet"), rozvrh->FieldByName(QStringLiteral("Ucet")));
-    pridej(QStringLiteral("NazevUctu"), rozvrh->FieldByName(QStringLiteral("Nazev")));
-    for (const char *pole : {"ParZnak", "VarSym", "Doklad", "DoklRada", "DoklCislo", "KdyUcPripad"})
-        pridej(QLatin1String(pole), denik->FieldByName(QLatin1String(pole)));
-    cil.FieldDefs()->Add(QStringLiteral("CelkemMD"), ftFloat);
-    cil.FieldDefs()->Add(QStringLiteral("CelkemD"), ftFloat);
-    pridej(QStringLiteral("TypUctu"), rozvrh->FieldByName(QStringLiteral("TypUctu")));
-    pridej(QStringLiteral("Firma"), denik->FieldByName(QStringLiteral("Firma")));
-    std::unique_ptr<TTable> adresy = CreateTableLike(l.taAdresy);
-    adresy->Open();
-    pridej(QStringLiteral("NazevFirmy"), adresy->FieldByName(QStringLiteral("Nazev")));
-    for (const char *pole : {"KrestniJmeno", "Prijmeni"})
-        pridej(QLatin1String(pole), adresy->FieldByName(QLatin1String(pole)));
-}
-
-// The items of the settled groups (vyrovnane), of the open ones, or all.
-void Zapis(TTable &cil, const TPolozky &polozky, const QHash<QString, TUcetSaldokonta> &ucty,
-           const QHash<QString, TAdresa> &adresy, std::optional<bool> vyrovnane) {
-    const QSet<QPair<QString, QString>> skupiny = Vyrovnane(polozky);
-    const auto set = [&cil](const char *pole, const QVariant &hodnota) {
-        cil.FieldByName(QLatin1String(pole))->SetAsVariant(hodnota);
-    };
-    for (const auto &[klic, s] : polozky) {
-        if (vyrovnane && skupiny.contains({klic.Ucet, klic.ParZnak}) != *vyrovnane)
-            continue;
-        cil.Append();
-        set("Ucet", klic.Ucet);
-        set("NazevUctu", ucty.value(klic.Ucet).Nazev);
-        set("ParZnak", klic.ParZnak);
-        set("VarSym", klic.VarSym);
-        set("Doklad", klic.Doklad);
-        set("DoklRada", klic.DoklRada);
-        set("DoklCislo", klic.DoklCislo);
-        if (klic.KdyUcPripad >= 0)
-            cil.FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime(klic.KdyUcPripad));
-        set("CelkemMD", double(s.MD));
-        set("CelkemD", double(s.D));
-        set("TypUctu", klic.TypUctu);
-        set("Firma", klic.Firma);
-        const TAdresa adresa = adresy.value(klic.Firma);
-        set("NazevFirmy", adresa.Nazev);
-        set("KrestniJmeno", adresa.KrestniJmeno);
-        set("Prijmeni", adresa.Prijmeni);
-        cil.Post();
-    }
+QString Retezec(const TDataSet &d, const char *pole) {
+    return d.FieldByName(QLatin1String(pole))->AsString();
 }
 
 } // namespace
 
-bool TSaldokontoVyber::NevyrovnaneDoTabulky(const QString &tabulka, const QString &slozka, bool vyrovnane,
-                                            TDateTime od, TDateTime doo) {
-    ZapisPolozky(tabulka, slozka, vyrovnane, od, doo);
+bool SaldokontoPolozky(TrppInfo &info, const QString &tabulka, const TPrubehPolozek &prubeh) {
+    const bool sestava = info.Report != nullptr;
+    // The run's range applies to the journal's pass when the range is of the journal's rows (or
+    // there is no report), else to the grouping of the sides.
+    const bool zDeniku = !sestava || RozsahZDeniku(info);
+    const QString stavy =
+        sestava ? StavyUctu(info, zDeniku)
+                : KopieStavu(PripravPracovniRozvrh(false, info.RangeFilter, info.DatumOd, info.DatumDo));
+    if (stavy.isEmpty())
+        return false;
+
+    const QString druhPS = L().taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
+    const QList<QPair<QString, QVariant>> hodnoty{{QStringLiteral("DruhPS"), druhPS},
+                                                  {QStringLiteral("Od"), info.DatumOd.toDate()},
+                                                  {QStringLiteral("Do"), info.DatumDo.toDate()}};
+    const QString s = QStringLiteral("((tRMD.Saldokontni = TRUE) OR (tRD.Saldokontni = TRUE))");
+    // With no opening kind set every row differs from it.
+    const QString k =
+        druhPS.isEmpty() ? QString() : QStringLiteral("((t1.Druh <> :DruhPS) OR (t1.Druh = ''))");
+    const QString t = QStringLiteral("(tR.Saldokontni = TRUE)");
+    QString p;
+    if (info.DatumOd.value() != 0)
+        p = QStringLiteral("(t1.KdyUcPripad >= :Od)");
+    if (info.DatumDo.value() != 0)
+        p = And(p, QStringLiteral("(t1.KdyUcPripad <= :Do)"));
+    const QString r = sestava ? ApplyRppRange(info, nullptr) : QString();
+    const QString podminkaZdroje = zDeniku ? And(And(s, k), And(p, r)) : s;
+    const QString podminkaSkupin = zDeniku ? t : And(And(t, k), And(p, r));
+
+    const QString strany = TempTablePath(QStringLiteral("s.DB"));
+    TStranyDeniku denik(strany, stavy, podminkaZdroje);
+    Navaz(denik.Zdroj, hodnoty);
+    denik.Otevri();
+    bool cele = true;
+    VTransakciSlozky(QFileInfo(strany).absolutePath(), [&] {
+        cele = Pruchod(sestava, denik.Zdroj, PripravaDatText(), 1, prubeh,
+                       [&](TDataSet &d) { denik.ZapisRadek(d); });
+        if (!cele)
+            return;
+        // The opening items have no lower bound.
+        TQuery ps;
+        ps.SQL().SetText(
+            QStringLiteral(
+                "SELECT t1.KdyUcPripad, t1.DoklRada, t1.DoklCislo, t1.Doklad, t1.ParZnak, t1.Text, "
+                "t1.Ucet, tR.TypUctu, t1.Firma, tA.Nazev, tA.KrestniJmeno, tA.Prijmeni, t1.Strana, "
+                "t1.Castka FROM ") +
+            Tabulka(C().taPSSaldo) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taAdresy) +
+            QStringLiteral(" tA ON (t1.Firma = tA.Firma) LEFT OUTER JOIN ") + StrToSQL(stavy) +
+            QStringLiteral(" tR ON (t1.Ucet = tR.Ucet)") +
+            Where(And(t, info.DatumDo.value() != 0 ? QStringLiteral("(t1.KdyUcPripad <= :Do)") : QString())) +
+            QStringLiteral(" ORDER BY t1.KdyUcPripad"));
+        Navaz(ps, hodnoty);
+        ps.Open();
+        TVkladaniDoTabulky &vloz = denik.Vkladani();
+        cele = Pruchod(sestava, ps, kPocatecniStavy, 2, prubeh, [&](TDataSet &d) {
+            for (const char *pole : {"KdyUcPripad", "DoklRada", "DoklCislo", "Doklad", "ParZnak", "Text",
+                                     "Ucet", "TypUctu", "Firma", "Nazev", "KrestniJmeno", "Prijmeni"})
+                vloz.Set(QLatin1String(pole), d.FieldByName(QLatin1String(pole))->AsVariant());
+            vloz.Set(QStringLiteral("Klic"), 0);
+            vloz.Set(QStringLiteral("Poradi"), 0);
+            for (const char *pole : {"VarSym", "ProtiUcet", "Druh", "Stredisko", "Vykon", "Zakazka"})
+                vloz.Set(QLatin1String(pole), QStringLiteral(""));
+            const double castka = d.FieldByName(QStringLiteral("Castka"))->AsFloat();
+            const bool md = Retezec(d, "Strana") == u"M";
+            vloz.Set(QStringLiteral("CelkemMD"), md ? castka : 0.0);
+            vloz.Set(QStringLiteral("CelkemD"), md ? 0.0 : castka);
+            vloz.Zapis();
+        });
+    });
+    denik.Zavri();
+    // A part of the items would make wrong opening items of a closing.
+    if (!cele && !sestava)
+        return false;
+
+    const QString sloupce = QStringLiteral(
+        "t1.Ucet, tR.Nazev, t1.ParZnak, t1.VarSym, t1.Doklad, t1.DoklRada, t1.DoklCislo, t1.KdyUcPripad");
+    const QString strana = QStringLiteral("t1.TypUctu, t1.Firma, t1.Nazev, t1.KrestniJmeno, t1.Prijmeni");
+    const QString sql =
+        QStringLiteral(
+            "SELECT t1.Ucet, tR.Nazev AS NazevUctu, t1.ParZnak, t1.VarSym, t1.Doklad, t1.DoklRada, "
+            "t1.DoklCislo, t1.KdyUcPripad, SUM(t1.CelkemMD) AS CelkemMD, SUM(t1.CelkemD) AS CelkemD, "
+            "t1.TypUctu, t1.Firma, t1.Nazev AS NazevFirmy, t1.KrestniJmeno, t1.Prijmeni FROM ") +
+        StrToSQL(strany) + QStringLiteral(" t1 LEFT OUTER JOIN ") + StrToSQL(stavy) +
+        QStringLiteral(" tR ON (t1.Ucet = tR.Ucet)") + Where(podminkaSkupin) + QStringLiteral(" GROUP BY ") +
+        sloupce + QStringLiteral(", ") + strana +
+        QStringLiteral(" ORDER BY t1.Ucet, tR.Nazev, t1.DoklRada, t1.DoklCislo, t1.KdyUcPripad, t1.Doklad, "
+                       "t1.ParZnak, ") +
+        strana;
+    CreateTableFromSQL(QString(), tabulka, sql, Parametry(sql, hodnoty));
     return true;
 }
 
-void TSaldokontoVyber::PolozkyDoTabulky(const QString &tabulka, const QString &slozka, TDateTime od,
-                                        TDateTime doo) {
-    ZapisPolozky(tabulka, slozka, std::nullopt, od, doo);
+void VyberSkupin(const QString &polozky, const QString &cil, const QString &klic, bool vyrovnane) {
+    TTable zdroj;
+    zdroj.SetDatabaseName(QFileInfo(polozky).absolutePath());
+    zdroj.SetTableName(QFileInfo(polozky).fileName());
+    zdroj.Open();
+    const TField *poleKlice = zdroj.FieldByName(klic);
+    const TField *parZnak = zdroj.FieldByName(QStringLiteral("ParZnak"));
+    const TField *md = zdroj.FieldByName(QStringLiteral("CelkemMD"));
+    const TField *d = zdroj.FieldByName(QStringLiteral("CelkemD"));
+    // One pass: every row kept with its group, the groups' differences summed. A blank key and a
+    // blank mark are one key each (a Null reads as the empty text).
+    struct TRadek {
+        QVariantList hodnoty;
+        qsizetype skupina;
+    };
+    std::vector<TRadek> radky;
+    QHash<QPair<QString, QString>, qsizetype> skupiny;
+    std::vector<long double> rozdily;
+    for (zdroj.First(); !zdroj.Eof(); zdroj.Next()) {
+        const QPair<QString, QString> k{poleKlice->AsString(), parZnak->AsString()};
+        auto it = skupiny.find(k);
+        if (it == skupiny.end()) {
+            it = skupiny.insert(k, qsizetype(rozdily.size()));
+            rozdily.push_back(0);
+        }
+        rozdily[std::size_t(it.value())] += (long double)md->AsFloat() - d->AsFloat();
+        TRadek radek{{}, it.value()};
+        for (const TField *f : zdroj.Fields())
+            radek.hodnoty << f->AsVariant();
+        radky.push_back(std::move(radek));
+    }
+
+    const QString vybrane = TempTablePath();
+    TTable tabulka;
+    tabulka.SetDatabaseName(QFileInfo(vybrane).absolutePath());
+    tabulka.SetTableName(QFileInfo(vybrane).fileName());
+    for (const TField *f : zdroj.Fields())
+        tabulka.FieldDefs()->Add(f->FieldName(), f->DataType(), f->DataType() == ftString ? f->Size() : 0);
+    tabulka.CreateTable();
+    tabulka.Open();
+    const int poli = zdroj.Fields().Count();
+    zdroj.Close();
+    VTransakciSlozky(tabulka.Database()->Directory(), [&] {
+        for (const TRadek &radek : radky) {
+            if ((std::fabs(double(rozdily[std::size_t(radek.skupina)])) < 0.001) != vyrovnane)
+                continue;
+            tabulka.Append();
+            for (int i = 0; i < poli; ++i)
+                if (radek.hodnoty[i].isValid())
+                    tabulka.Fields()[i]->SetAsVariant(radek.hodnoty[i]);
+            tabulka.Post();
+        }
+    });
+    tabulka.Close();
+    CreateTableFromSQL(QString(), cil,
+                       QStringLiteral("SELECT * FROM ") + StrToSQL(vybrane) + QStringLiteral(" ORDER BY ") +
+                           klic + QStringLiteral(", ParZnak, KdyUcPripad, Doklad"));
 }
 
-void TSaldokontoVyber::ZapisPolozky(const QString &tabulka, const QString &slozka,
-                                    std::optional<bool> vyrovnane, TDateTime od, TDateTime doo) {
-    TdmL *l = dmL();
-    TdmC *c = dmC();
-    if (!l || !c)
-        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
-    const QHash<QString, TUcetSaldokonta> ucty = UctySaldokonta(*l);
-    TPolozky polozky;
-    PridejStranyDeniku(*l, *c, ucty, od, doo, polozky);
-    PridejPocatecniStavy(*c, ucty, doo, polozky);
-    const QHash<QString, TAdresa> adresy = Adresy(*l);
+bool NevyrovnaneDoTabulky(const QString &tabulka, const QString &slozka, bool vyrovnane, TrppInfo &info,
+                          const TPrubehPolozek &prubeh) {
+    const QString polozky = TempTablePath(QStringLiteral("nu.DB"));
+    if (!SaldokontoPolozky(info, polozky, prubeh))
+        return false;
+    QDir().mkpath(slozka);
+    VyberSkupin(polozky, slozka + u'/' + tabulka, QStringLiteral("Ucet"), vyrovnane);
+    return true;
+}
 
-    TTable cil;
-    cil.SetDatabaseName(slozka);
-    cil.SetTableName(tabulka);
-    if (cil.Exists())
-        cil.DeleteTable();
-    try {
-        DefinujSloupce(cil, *l, *c);
-        QDir().mkpath(slozka);
-        cil.CreateTable();
-        cil.SetExclusive(true);
-        cil.Open();
-        Zapis(cil, polozky, ucty, adresy, vyrovnane);
-        cil.Close();
-    } catch (...) {
-        try {
-            cil.Close();
-            if (cil.Exists())
-                cil.DeleteTable();
-        } catch (const std::exception &e) {
-            qCWarning(lcReportData).noquote()
-                << "open items" << cil.TableFilePath() << "not removed:" << MessageOf(e);
-        }
-        throw;
-    }
+bool TSaldokontoVyber::NevyrovnaneDoTabulky(const QString &tabulka, const QString &slozka, bool vyrovnane,
+                                            TDateTime od, TDateTime doo) {
+    TrppInfo info;
+    info.DatumOd = od;
+    info.DatumDo = doo;
+    return ::NevyrovnaneDoTabulky(tabulka, slozka, vyrovnane, info, Prubeh);
 }

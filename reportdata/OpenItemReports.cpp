@@ -16,8 +16,8 @@ bool SaldokontoPodleUctu(TrppInfo &info) {
     const QString &zdroj = info.Report->SourceName;
     const bool otevrene = zdroj == u"SldNU" || zdroj == u"SldNUS";
     const QFileInfo tabulka(TempTablePath());
-    TSaldokontoVyber().NevyrovnaneDoTabulky(tabulka.fileName(), tabulka.absolutePath(), !otevrene,
-                                            info.DatumOd, info.DatumDo);
+    if (!NevyrovnaneDoTabulky(tabulka.fileName(), tabulka.absolutePath(), !otevrene, info))
+        return false;
     query->SQL().SetText(QStringLiteral("SELECT * FROM ") + StrToSQL(tabulka.absoluteFilePath()));
     query->Open();
     ZaregistrujVysledek(info, *query);
@@ -30,26 +30,13 @@ bool SaldokontoPodleFirem(TrppInfo &info) {
         return false;
     const QString &zdroj = info.Report->SourceName;
     const bool otevrene = zdroj == u"SldNF" || zdroj == u"SldNFS";
-    const QFileInfo polozky(TempTablePath(QStringLiteral("m.DB")));
-    TSaldokontoVyber().PolozkyDoTabulky(polozky.fileName(), polozky.absolutePath(), info.DatumOd,
-                                        info.DatumDo);
-    const QString vyrovnane = TempTablePath(QStringLiteral("vf.DB"));
-    const QString p = StrToSQL(polozky.absoluteFilePath());
-    CreateTableFromSQL(
-        QString(), vyrovnane,
-        QStringLiteral("SELECT Firma, ParZnak, SUM(CelkemMD) AS CelkemMD, SUM(CelkemD) AS CelkemD FROM ") +
-            p +
-            QStringLiteral(" GROUP BY Firma, ParZnak HAVING ((SUM(CelkemMD) - SUM(CelkemD)) < 0.001) "
-                           "AND ((SUM(CelkemMD) - SUM(CelkemD)) > -0.001) ORDER BY Firma, ParZnak"));
-    // A blank mark (or partner) pairs with the other blank ones, as the grouping put them together.
-    const auto stejne = [](const char *pole) {
-        return QStringLiteral("((tS.%1 = tV.%1) OR ((tS.%1 = '') AND (tV.%1 = '')))")
-            .arg(QLatin1String(pole));
-    };
-    return OtevriVysledek(
-        info, *query,
-        QStringLiteral("SELECT * FROM ") + p + QStringLiteral(" tS WHERE ") +
-            (otevrene ? QStringLiteral("NOT ") : QString()) + QStringLiteral("EXISTS (SELECT * FROM ") +
-            StrToSQL(vyrovnane) + QStringLiteral(" tV WHERE ") + stejne("ParZnak") + QStringLiteral(" AND ") +
-            stejne("Firma") + QStringLiteral(") ORDER BY Firma, ParZnak, KdyUcPripad, Doklad"));
+    const QString polozky = TempTablePath(QStringLiteral("m.DB"));
+    if (!SaldokontoPolozky(info, polozky))
+        return false;
+    // The partner's groups found in one pass over the items, not by a query per item.
+    const QString vybrane = TempTablePath();
+    VyberSkupin(polozky, vybrane, QStringLiteral("Firma"), !otevrene);
+    return OtevriVysledek(info, *query,
+                          QStringLiteral("SELECT * FROM ") + StrToSQL(vybrane) +
+                              QStringLiteral(" ORDER BY Firma, ParZnak, KdyUcPripad, Doklad"));
 }

@@ -163,7 +163,10 @@ QString StavyUctu(TrppInfo &info, bool filtr) {
 QString StavyUctu(TrppInfo &info, const QString &filtr) {
     TDateTime od = info.DatumOd;
     TDateTime doDne = info.DatumDo;
-    const std::unique_ptr<TPracovniRozvrh> rozvrh = PrepareUcRozvrh(od, doDne, true, filtr);
+    return KopieStavu(PrepareUcRozvrh(od, doDne, true, filtr));
+}
+
+QString KopieStavu(std::unique_ptr<TPracovniRozvrh> rozvrh) {
     if (!rozvrh)
         return QString();
     // The working chart is held alone and removes its file when it is freed; the run's queries

@@ -21,6 +21,7 @@
 
 class TAuxQuery;
 class TdmC;
+class TPracovniRozvrh;
 class TdmL;
 class TDataSet;
 class TDataSource;
@@ -86,6 +87,9 @@ bool RozsahZDeniku(const TrppInfo &info);
 QString StavyUctu(TrppInfo &info, bool filtr);
 // The same with the journal restricted by the filter expression (none when empty).
 QString StavyUctu(TrppInfo &info, const QString &filtr);
+
+// The working chart copied into a work table of the run (its path), empty for none.
+QString KopieStavu(std::unique_ptr<TPracovniRozvrh> rozvrh);
 
 // The query becomes the run's dataset, the data source (dsAux by default) shows it, its fields
 // take the display formats of the run's tables, its name joins the dataset names and the run

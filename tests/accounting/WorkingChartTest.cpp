@@ -119,3 +119,18 @@ TEST_F(WorkingChartTest, StoredFiguresAndCancel) {
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{-1, 2}, {1, 2}}));
     EXPECT_EQ(WorkFiles(), 0) << "no file is left behind";
 }
+
+// A long build tells its progress a few times a second, not once per journal row; the sums are
+// those of every row.
+TEST_F(WorkingChartTest, ProgressIsNotToldPerRow) {
+    constexpr int kRadku = 200;
+    for (int i = 0; i < kRadku; ++i)
+        Radek("PR", {2024, 3, 1 + i % 28}, "311100", "601", 1.25);
+    int kroky = 0;
+    std::unique_ptr<TPracovniRozvrh> w =
+        PripravPracovniRozvrh(false, QString(), TDateTime(), TDateTime(), [&](int, int, bool &) { ++kroky; });
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(D(w.get(), "311", "ObratMD"), 250);
+    EXPECT_EQ(D(w.get(), "601", "ObratD"), 250);
+    EXPECT_LT(kroky, kRadku / 4);
+}

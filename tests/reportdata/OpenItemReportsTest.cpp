@@ -88,3 +88,152 @@ TEST_F(OpenItemReportsTest, OpenAndSettledItemsByAccountAndByPartner) {
 }
 
 } // namespace
+
+namespace {
+
+// One open-item account (311) and one partner: which items of a case stay open, by account and
+// by partner alike.
+class OpenItemCasesTest : public ReportDataTest {
+protected:
+    void SetUp() override {
+        ReportDataTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetFirma("DruhPS", "PS");
+        ZapisL("LROZVRH.DB",
+               {{{"Ucet", "311"}, {"Nazev", "Odběratelé"}, {"TypUctu", "A"}, {"Saldokontni", true}},
+                {{"Ucet", "221"}, {"Nazev", "Banka"}, {"TypUctu", "A"}},
+                {{"Ucet", "602"}, {"Nazev", "Tržby"}, {"TypUctu", "V"}},
+                {{"Ucet", "701"}, {"Nazev", "Počáteční účet"}, {"TypUctu", "P"}}});
+        ZapisL("LADRESY.DB", {{{"Firma", "ABC"}, {"Nazev", "Alfa s.r.o."}}});
+    }
+    // A journal row of partner ABC: the invoice side (debit 311) or the payment (credit 311).
+    TPole Radek(const char *doklad, QVariant datum, bool faktura, const char *parZnak, double celkem,
+                const char *druh = "") {
+        return TPole{{"DoklRada", "X"},
+                     {"DoklCislo", doklad},
+                     {"Doklad", doklad},
+                     {"Klic", ++m_klic},
+                     {"KdyUcPripad", datum},
+                     {"UcetMD", faktura ? "311" : "221"},
+                     {"UcetD", faktura ? "602" : "311"},
+                     {"ParZnak", parZnak},
+                     {"Firma", "ABC"},
+                     {"Celkem", celkem},
+                     {"Druh", druh}};
+    }
+    static TPole Pocatecni(const char *parZnak, QVariant datum, double castka) {
+        return TPole{{"DoklRada", "PS"},     {"DoklCislo", "1"},   {"Klic", 1},     {"Doklad", "PS1"},
+                     {"KdyUcPripad", datum}, {"ParZnak", parZnak}, {"Ucet", "311"}, {"Strana", "M"},
+                     {"Castka", castka},     {"Firma", "ABC"}};
+    }
+    // The open items, "mark|document|debit|credit", sorted.
+    QStringList Otevrene(TReportProc routine, const char *zdroj,
+                         const std::function<void(TrppInfo &)> &nastav) {
+        EXPECT_TRUE(SpustS(routine, QLatin1String(zdroj), [&](TrppInfo &i) {
+            i.DatumOd = TDateTime::fromDate(QDate(2024, 3, 1));
+            i.DatumDo = TDateTime::fromDate(QDate(2024, 12, 31));
+            nastav(i);
+        }));
+        QStringList radky = Radky(info.DataSet, {"ParZnak", "Doklad", "CelkemMD", "CelkemD"});
+        radky.sort();
+        return radky;
+    }
+    int m_klic = 0;
+};
+
+TEST_F(OpenItemCasesTest, WhichItemsStayOpen) {
+    // The ledgers' range is of the journal's rows unless the definition names another table.
+    const auto beze = [this](TrppInfo &i) { i.Report->MarkedSource = c->taDenik; };
+    const auto jinyZdroj = [this](TrppInfo &i) { i.Report->MarkedSource = l->taAdresy; };
+    const auto oznacene = [this](TrppInfo &i) {
+        i.Report->MarkedSource = c->taDenik;
+        i.RangeKind = 2;
+        i.RangeSql = QStringLiteral("(Doklad = 'FV2')");
+    };
+    const struct {
+        const char *nazev;
+        std::vector<TPole> denik, pocatecni;
+        std::function<void(TrppInfo &)> nastav;
+        QStringList otevrene;
+    } cases[] = {
+        {"paid in full",
+         {Radek("FV1", D(4, 1), true, "A", 1000), Radek("BV1", D(5, 1), false, "A", 1000)},
+         {},
+         beze,
+         {}},
+        {"paid within 0.001",
+         {Radek("FV1", D(4, 1), true, "A", 1000), Radek("BV1", D(5, 1), false, "A", 999.9995)},
+         {},
+         beze,
+         {}},
+        {"paid but for 0.01",
+         {Radek("FV1", D(4, 1), true, "A", 1000), Radek("BV1", D(5, 1), false, "A", 999.99)},
+         {},
+         beze,
+         {"A|BV1|0|999.99", "A|FV1|1000|0"}},
+        {"blank marks pair",
+         {Radek("FV1", D(4, 1), true, "", 700), Radek("BV1", D(5, 1), false, "", 700)},
+         {},
+         beze,
+         {}},
+        {"opening item after the end", {}, {Pocatecni("P", QDate(2025, 1, 5), 70)}, beze, {}},
+        {"opening item before the start, journal's range",
+         {},
+         {Pocatecni("P", D(1, 1), 300)},
+         beze,
+         {"P|PS1|300|0"}},
+        {"opening item before the start, another range", {}, {Pocatecni("P", D(1, 1), 300)}, jinyZdroj, {}},
+        {"opening-kind journal row", {Radek("PS9", D(4, 1), true, "Z", 50, "PS")}, {}, beze, {}},
+        {"marked journal rows",
+         {Radek("FV1", D(4, 1), true, "A", 1000), Radek("FV2", D(4, 2), true, "B", 500)},
+         {},
+         oznacene,
+         {"B|FV2|500|0"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.nazev);
+        m_klic = 0;
+        for (const char *tabulka : {"CDENIK.DB", "CPSSALDO.DB"}) {
+            TTable t;
+            t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+            t.SetTableName(QLatin1String(tabulka));
+            t.EmptyTable();
+        }
+        for (const TPole &r : k.denik)
+            Zapis(QStringLiteral("/CDATA/S"), "CDENIK.DB", {r});
+        for (const TPole &r : k.pocatecni)
+            Zapis(QStringLiteral("/CDATA/S"), "CPSSALDO.DB", {r});
+        for (TTable *table : {static_cast<TTable *>(c->taDenik), static_cast<TTable *>(c->taPSSaldo)})
+            if (table->Active())
+                table->Refresh();
+        EXPECT_EQ(Otevrene(&SaldokontoPodleUctu, "SldNU", k.nastav), k.otevrene) << "by account";
+        EXPECT_EQ(Otevrene(&SaldokontoPodleFirem, "SldNF", k.nastav), k.otevrene) << "by partner";
+    }
+}
+
+// A Storno in the journal's pass keeps what was written and skips the opening items; a cancelled
+// recalculation of the account states gives no report.
+TEST_F(OpenItemCasesTest, StornoAndCancelledRecalculation) {
+    ZapisC("CDENIK.DB", {Radek("FV1", D(4, 1), true, "A", 1000), Radek("FV2", D(4, 2), true, "B", 500),
+                         Radek("FV3", D(4, 3), true, "C", 200)});
+    ZapisC("CPSSALDO.DB", {Pocatecni("P", D(1, 1), 300)});
+    stornoAt = 1;
+    m_boxes.push(IDOK);
+    const QStringList otevrene =
+        Otevrene(&SaldokontoPodleUctu, "SldNU", [this](TrppInfo &i) { i.Report->MarkedSource = c->taDenik; });
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Byla přerušena příprava dat")});
+    EXPECT_EQ(progressShown, 1) << "no pass over the opening items";
+    EXPECT_FALSE(otevrene.contains(QStringLiteral("P|PS1|300|0")));
+    EXPECT_LT(otevrene.size(), 3);
+
+    stornoAt = 0;
+    progressShown = 0;
+    cancelStates = true;
+    EXPECT_FALSE(Spust(&SaldokontoPodleUctu, QStringLiteral("SldNU")));
+    EXPECT_FALSE(Spust(&SaldokontoPodleFirem, QStringLiteral("SldNF")));
+    EXPECT_EQ(progressShown, 0);
+    EXPECT_EQ(m_boxes.texts().size(), 1);
+}
+
+} // namespace

@@ -219,3 +219,22 @@ TEST_F(YearEndPSSaldoTest, WithoutTheSelectionNothingChangesAndNoWorkTableStays)
     EXPECT_EQ(Saldo(), pred);
     EXPECT_FALSE(PracovniTabulka());
 }
+
+// A stop in either pass of the closing's selection is a cancel: no work table, no opening item
+// changed.
+TEST_F(YearEndPSSaldoTest, AStopInAPassLeavesTheOpeningItemsAsTheyWere) {
+    RowsC(QStringLiteral("CPSSALDO.DB"),
+          {"DoklRada", "DoklCislo", "Klic", "Doklad", "KdyUcPripad", "ParZnak", "Ucet", "Strana", "Castka"},
+          {{"PS", "1", "1", "PS1", "01.01.2024", "B1", "321", "D", "80"}});
+    Radek("FV", "3", x.addDays(-20), "", "311", "602", "A3", 1000);
+    const std::vector<Polozka> pred = Saldo();
+    for (const int pruchod : {1, 2}) {
+        SCOPED_TRACE(pruchod);
+        auto vyber = std::make_unique<TSaldokontoVyber>();
+        vyber->Prubeh = [pruchod](int p, int, int) { return p == pruchod; };
+        RegisterVyberOtevrenychPolozekProvider(std::move(vyber));
+        EXPECT_THROW(c->CloseYearPSSaldo(TDateTime::fromDate(x)), EUserCancelled);
+        EXPECT_EQ(Saldo(), pred);
+        EXPECT_FALSE(PracovniTabulka());
+    }
+}

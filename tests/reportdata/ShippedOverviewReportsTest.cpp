@@ -78,6 +78,22 @@ protected:
         };
         ZapisC("CPOKL.DB", {dph("V", 15, "NO"), dph("W", 15, "NO"), dph("X", 16, "AL")});
 
+        // Documents of Novák: an invoice of January, a proforma invoice, an invoice of March.
+        const auto doklad = [](const char *cislo, const char *typDokladu, int mesic, double castka) {
+            return TPole{{"DoklSRada", "FAV"},
+                         {"DoklSCislo", cislo},
+                         {"DokladS", QStringLiteral("FAV") + cislo},
+                         {"Agenda", "FV"},
+                         {"TypDokladu", typDokladu},
+                         {"Firma", "NO"},
+                         {"KdyVystaveno", D(mesic, 3)},
+                         {"CelkemVlastni", castka},
+                         {"UhrazVlastni", 1000.0},
+                         {"Stornovano", false}};
+        };
+        ZapisC("CPZ.DB",
+               {doklad("1", "F", 1, 2420.0), doklad("2", "P", 1, 777.0), doklad("3", "F", 3, 888.0)});
+
         ZapisK("KAUTA.DB", {{{"Vozidlo", "A1"}, {"Nazev", "Octavia"}, {"SPZ", "1AB 2345"}}});
         ZapisK("KJIZDY.DB", {Jizda("A1", 1, 8, false, "Praha", "Brno", 112, 450.0),
                              Jizda("A1", 2, 9, false, "Brno", "Jihlava", 200, 800.0),
@@ -303,7 +319,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "H",
          "1.1.2024",
          "29.2.2024",
-         {"PRI", "Prodej výrobků", "5000", "4700", "NAK", "1500"},
+         {"PRI", "Prodej výrobků", "5 000,00", "4 700,00", "300,00", "NAK", "1 500,00", "-1 500,00"},
          {"999"}},
         {"Ucetnictvi/Druhy",
          "Vývoj druhů po dnech",
@@ -361,6 +377,14 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "31.1.2024",
          {"NO", "Ing. Novák", "110 00", "Praha"},
          {}},
+        {"Kancelar/Adresar/PohledavkyZavazky",
+         "Partneři s pohledávkami a závazky",
+         1003,
+         "J",
+         "1.1.2024",
+         "31.1.2024",
+         {"Novák a syn s.r.o.", "FAV1", "2 420,00", "1 000,00", "Celkem za partnera"},
+         {"FAV2", "FAV3"}},
         {"Kancelar/Adresar/Obalky",
          "Obálky",
          1001,
@@ -607,6 +631,9 @@ TEST_F(ShippedOverviewReportsTest, EveryTypeShipsInItsGroup) {
         {"Ucetnictvi/Sloupce", {10101, 10102, 10103, 10104}, {{"H", "Skupiny"}, {"J", "Sloupce"}}},
         {"Ucetnictvi/DPH", {20102, 20103, 20104, 20105}, {{"J", "DPH"}, {"P", "DPH"}}},
         {"Kancelar/Adresar", {1}, {{"H", "Adresář"}, {"P", "Adresář"}}},
+        {"Kancelar/Adresar/PohledavkyZavazky",
+         {1003},
+         {{"H", "Plánované příjmy a výdaje"}, {"J", "Pohledávky a závazky"}}},
         {"Kancelar/Adresar/Obalky", {1001}, {{"H", "Obálky"}, {"P", "Obálky"}}},
         {"Kancelar/Adresar/Kontroly", {1004}, {{"J", "Kontroly"}}},
         {"Kancelar/KSeznamy", {2}, {{"H", "Seznamy"}, {"P", "Seznamy"}}},

@@ -95,9 +95,9 @@ protected:
                {doklad("1", "F", 1, 2420.0), doklad("2", "P", 1, 777.0), doklad("3", "F", 3, 888.0)});
 
         ZapisK("KAUTA.DB", {{{"Vozidlo", "A1"}, {"Nazev", "Octavia"}, {"SPZ", "1AB 2345"}}});
-        ZapisK("KJIZDY.DB", {Jizda("A1", 1, 8, false, "Praha", "Brno", 112, 450.0),
-                             Jizda("A1", 2, 9, false, "Brno", "Jihlava", 200, 800.0),
-                             Jizda("A1", 3, 10, true, "Praha", "Kolín", 50, 0.0),
+        ZapisK("KJIZDY.DB", {Jizda("A1", 1, 8, false, "Praha", "Brno", 112, 5.0),
+                             Jizda("A1", 2, 9, false, "Brno", "Jihlava", 200, 5.0),
+                             Jizda("A1", 3, 10, true, "Praha", "Kolín", 50, 5.0),
                              // a vehicle missing from the list of vehicles fails the check
                              Jizda("Z9", 4, 11, false, "Praha", "Beroun", 30, 0.0)});
         // The post book's window keeps its table open; its list prints that table.
@@ -149,7 +149,7 @@ protected:
         return p;
     }
     static TPole Jizda(const char *vozidlo, int klic, int den, bool soukrome, const char *odkud,
-                       const char *kam, int km, double nahrady) {
+                       const char *kam, int km, double nahradaKm) {
         return TPole{{"Vozidlo", vozidlo},
                      {"Klic", klic},
                      {"Datum", D(3, den)},
@@ -160,7 +160,7 @@ protected:
                      {"Vzdalenost", km},
                      {"PocStavTachometru", 1000},
                      {"KonStavTachometru", 1000 + km},
-                     {"NahradyKm", nahrady}};
+                     {"NahradyKm", nahradaKm}};
     }
 
     // The group of that path listed for the open unit (two groups may share a folder).
@@ -423,7 +423,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "H",
          "1.3.2024",
          "31.3.2024",
-         {"1AB 2345", "Octavia", "Jihlava", "312", "1 250,00"},
+         {"Služební jízdy", "1AB 2345", "Octavia", "Jihlava", "312", "1 560,00"},
          {"Kolín"}},
         {"Kancelar/KnihaJizd",
          "Soukromé jízdy",

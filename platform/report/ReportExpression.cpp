@@ -761,8 +761,19 @@ void TReportExpression::Bind(TReportDataResolver &dataSets) {
 
 void TReportExpression::Accumulate(const TReportExprEnvironment &environment) {
     const TExprEvaluator evaluator(environment);
+    const QString loop = environment.LoopDataSet();
     ForEachNode(m_root.get(), [&](TNode &node) {
-        if (IsAggregate(node.op))
+        if (!IsAggregate(node.op))
+            return;
+        // The loop an aggregate belongs to: that of the sub-detail dataset it reads, else the
+        // main one.
+        QString own;
+        if (!node.args.empty())
+            ForEachNode(node.args[0].get(), [&](TNode &arg) {
+                if (own.isEmpty() && arg.op == TExprOp::Field && environment.IsSubDetailDataSet(arg.dataSet))
+                    own = arg.dataSet;
+            });
+        if (own.compare(loop, Qt::CaseInsensitive) == 0)
             evaluator.Accumulate(node);
     });
 }

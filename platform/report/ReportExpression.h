@@ -21,8 +21,11 @@
 //
 // Aggregates collect once per main record, when the generator calls Accumulate (also while
 // the detail band is disabled), and start again when ResetAggregates is called (an expression
-// element does that after it prints, when it resets after print). COUNT counts the records;
-// SUM of integers stays an integer; AVERAGE of nothing is 0.
+// element does that after it prints, when it resets after print). An aggregate that reads a
+// field of a sub-detail band's dataset collects once per record of that dataset instead, in the
+// sub-detail's own loop, so that a template with two lists side by side can total each of them
+// and set the totals against each other. COUNT counts the records; SUM of integers stays an
+// integer; AVERAGE of nothing is 0.
 //
 // Life of an expression: Parse when the template is loaded (syntax errors, names that are
 // neither built-ins nor functions of the library, and nesting deeper than 256 levels of
@@ -60,6 +63,10 @@ public:
     virtual int PageNumber() const = 0;
     // The datasets of the report being generated (for functions such as IsEmpty).
     virtual TReportDataResolver *DataSets() const = 0;
+    // The dataset of the sub-detail loop that is collecting aggregates; empty in the main loop.
+    virtual QString LoopDataSet() const { return QString(); }
+    // Whether the dataset of that name is read by a sub-detail band in its own loop.
+    virtual bool IsSubDetailDataSet(const QString &) const { return false; }
 };
 
 class TReportExpression {

@@ -74,6 +74,8 @@ public:
         for (const auto &band : m_report.Bands()) {
             if (band->Kind == TBandKind::Child)
                 m_children.push_back(band.get());
+            if (band->Kind == TBandKind::SubDetail && band->Enabled && !band->DataSet.isEmpty())
+                m_subDataSets << band->DataSet;
             if (band->Kind == TBandKind::GroupHeader) {
                 TGroup group;
                 group.header = band.get();
@@ -90,6 +92,10 @@ public:
     const TReportTemplate &Template() const override { return m_report; }
     int RecordNumber() const override { return m_recordNumber; }
     int RecordCount() const override { return m_recordCount; }
+    QString LoopDataSet() const override { return m_loop; }
+    bool IsSubDetailDataSet(const QString &name) const override {
+        return m_subDataSets.contains(name, Qt::CaseInsensitive);
+    }
 
     void Run() {
         if (m_main && m_main->IsEmpty() && !m_report.PrintIfEmpty)
@@ -131,7 +137,7 @@ private:
     // The records of one dataset with their detail bands and groups (the main dataset, or the
     // dataset of a sub-detail band).
     void RunLoop(TDataSet *dataSet, const std::vector<TReportBand *> &details,
-                 const std::vector<TGroup> &groups, bool main) {
+                 const std::vector<TGroup> &groups, bool main, const QString &dataSetName = QString()) {
         if (!main)
             dataSet->First();
         if (dataSet->IsEmpty())
@@ -150,11 +156,16 @@ private:
             for (std::size_t i = headerFrom; i < groups.size(); ++i)
                 PrintBand(*groups[i].header);
             headerFrom = groups.size();
-            if (main)
+            if (main) {
                 PrintRecord(details);
-            else
+            } else {
+                // The aggregates over this sub-detail's dataset collect per record of it.
+                m_loop = dataSetName;
+                AccumulateAll();
+                m_loop.clear();
                 for (TReportBand *detail : details)
                     PrintBand(*detail);
+            }
             PrintSubDetails(details, main);
             dataSet->Next();
             if (dataSet->Eof()) {
@@ -241,7 +252,7 @@ private:
             if (!belongs)
                 continue;
             if (TDataSet *dataSet = m_owner.m_dataSets.FindDataSet(sub->DataSet))
-                RunLoop(dataSet, {sub}, GroupsOf(sub->Name), false);
+                RunLoop(dataSet, {sub}, GroupsOf(sub->Name), false, sub->DataSet);
         }
     }
 
@@ -438,6 +449,8 @@ private:
     bool m_bodyPrinted = false;
     int m_recordNumber = 0;
     int m_recordCount = 0;
+    QStringList m_subDataSets; // the datasets of the sub-detail bands
+    QString m_loop;            // the sub-detail dataset whose record is collecting aggregates
     int m_percent = -1;
     // The current record's aggregates are still to collect (PrintRecord).
     bool m_accumulatePending = false;

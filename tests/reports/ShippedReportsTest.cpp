@@ -42,6 +42,10 @@ protected:
     static bool ListDefinition(const QString &path) {
         if (path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")))
             return false;
+        // The overviews, checks, address, office and logbook reports of their report types are
+        // previewed through their runs in the tests of the report data.
+        if (ShippedDefinitionText(path).startsWith(QStringLiteral("[Nastaveni]\nTyp=")))
+            return false;
         for (const char *own : {"@Rychlý přehled.txt",
                                 "@Peněžní deník po sloupcích.txt",
                                 "@Stav peněz.txt",
@@ -199,8 +203,18 @@ TEST_F(ShippedReportsTest, StartWritesOnlyTheMissingDefinitions) {
     ASSERT_TRUE(QDir(Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky"))).removeRecursively());
     ASSERT_TRUE(QDir(Root(QStringLiteral("Sestavy/Kancelar/KSeznamy"))).removeRecursively());
 
-    EXPECT_EQ(LayOutReportFolders(root),
-              QStringList{Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky/01SS@15@Seznam zakázek.txt"))});
+    // Everything shipped into the two folders, and nothing else.
+    QStringList vraceno;
+    for (const QString &path : ShippedDefinitions() + ShippedTemplates())
+        if (path.startsWith(QStringLiteral("Ucetnictvi/Zakazky/")) ||
+            path.startsWith(QStringLiteral("Kancelar/KSeznamy/")))
+            vraceno << Root(QStringLiteral("Sestavy/") + path);
+    EXPECT_TRUE(
+        vraceno.contains(Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky/01SS@15@Seznam zakázek.txt"))));
+    QStringList zapsano = LayOutReportFolders(root);
+    zapsano.sort();
+    vraceno.sort();
+    EXPECT_EQ(zapsano, vraceno);
     EXPECT_EQ(Files(folder), QStringList{QStringLiteral("01SR@15@Seznam bankovních výpisů.txt")});
     EXPECT_EQ(Bytes(adresy), QByteArray("[Nastaveni]\r\nTyp=1\r\n"));
     EXPECT_TRUE(QFileInfo(Root(QStringLiteral("Sestavy/Kancelar/KSeznamy"))).isDir());

@@ -1,5 +1,6 @@
 // The office windows of a household: the car logbook on a vehicle with its trips, and the
-// consumption book on the electricity with its readings; the car logbook report of January.
+// consumption book on the electricity with its readings; the car logbook report and the business
+// trips of January.
 
 #include "ShotUnit.h"
 
@@ -100,8 +101,8 @@ bool Obrazek(QMainWindow &frame, Okno *okno, int uzel, const QSize &size, const 
     return ok;
 }
 
-// Page 1 of the car logbook of January, previewed through the shipped definition "Kniha jízd".
-bool KnihaJizdSestava(const QString &path) {
+// Page 1 of a report of the car logbook of January, previewed through its shipped definition.
+bool KnihaJizdSestava(const QString &nazev, const QString &path) {
     RegisterReports();
     RegisterReportData();
     RegisterOffice();
@@ -112,7 +113,7 @@ bool KnihaJizdSestava(const QString &path) {
     if (const TReportGroup *group =
             ReportGroups() ? ReportGroups()->FindGroup(QStringLiteral("KnihaJizd")) : nullptr)
         for (const auto &rec : group->Definitions())
-            if (rec->GetNazev() == QStringLiteral("Kniha jízd"))
+            if (rec->GetNazev() == nazev)
                 definice = rec.get();
     if (!definice) {
         std::printf("FAILED %s: no shipped definition\n", qPrintable(path));
@@ -156,7 +157,9 @@ bool SaveOfficeWindows(const QString &out, void (*makeGlobalFolders)(const QStri
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     FormsHost().SetWorkspace(nullptr);
-    ok = KnihaJizdSestava(out + QStringLiteral("/car-logbook-report.png")) && ok;
+    ok =
+        KnihaJizdSestava(QStringLiteral("Kniha jízd"), out + QStringLiteral("/car-logbook-report.png")) && ok;
+    ok = KnihaJizdSestava(QStringLiteral("Služební jízdy"), out + QStringLiteral("/report-trips.png")) && ok;
     dm->Disconnect();
     return ok;
 }

@@ -1362,6 +1362,10 @@ int main(int argc, char **argv) {
     // The conversion wizard of older installations: its folder and company pages (ConversionShots.cpp).
     bool SaveConversionWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveConversionWizard(out, MakeGlobalFolders) && ok;
+    // Report data: a household's income and expenses by place and its partner's envelope
+    // (ShippedOverviewShots.cpp).
+    bool SaveShippedOverviews(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveShippedOverviews(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

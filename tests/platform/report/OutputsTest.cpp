@@ -373,15 +373,28 @@ TEST_F(ReportFixture, SubDetailUnderEachMaster) {
     TReportBand *sub = report->AddBand(TBandKind::SubDetail, QStringLiteral("Polozky"));
     sub->DataSet = QStringLiteral("taPolozky");
     Field(sub, QStringLiteral("taPolozky"), QStringLiteral("Popis"), 10, 40);
+    // The items' own groups total them per master; the summary's sum over the items collects
+    // once per item, its count once per master.
+    TReportBand *skupina = report->AddBand(TBandKind::GroupHeader, QStringLiteral("ZahlaviOsoby"));
+    skupina->Master = QStringLiteral("Polozky");
+    skupina->GroupExpression = QStringLiteral("taPolozky.OsobaId");
+    skupina->FooterBand = QStringLiteral("PataOsoby");
+    skupina->Height = 0;
+    TReportBand *pata = report->AddBand(TBandKind::GroupFooter, QStringLiteral("PataOsoby"));
+    Expr(pata, QStringLiteral("SoucetOsoby"), QStringLiteral("SUM(taPolozky.Poradi)"), 0, 20)
+        ->ResetAfterPrint = true;
     TReportBand *summary = report->AddBand(TBandKind::Summary, QStringLiteral("Soucty"));
     Expr(summary, QStringLiteral("Pocet"), QStringLiteral("COUNT"), 0, 20);
+    Expr(summary, QStringLiteral("Soucet"), QStringLiteral("SUM(taPolozky.Poradi)*10-SUM(taOsoby.Id)"), 30,
+         20);
     // A negative margin places the page area beyond the paper's edge.
     report->LeftMargin = -5;
     report->TopMargin = -2;
     report->Compile();
     const std::vector<TReportPage> pages = Generate(std::move(report));
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].Texts(), QStringList({"Adam", "a1", "a2", "Běla", "Cyril", "c1", "c2", "c3", "3"}));
+    EXPECT_EQ(pages[0].Texts(),
+              QStringList({"Adam", "a1", "a2", "3", "Běla", "Cyril", "c1", "c2", "c3", "6", "3", "84"}));
     EXPECT_DOUBLE_EQ(pages[0].items.front().rect.left(), -5.0 + 0.0);
     EXPECT_DOUBLE_EQ(pages[0].items.front().rect.top(), -2.0 + 0.5);
 }

@@ -770,8 +770,9 @@ void TReportExpression::Accumulate(const TReportExprEnvironment &environment) {
         QString own;
         if (!node.args.empty())
             ForEachNode(node.args[0].get(), [&](TNode &arg) {
-                if (own.isEmpty() && arg.op == TExprOp::Field && environment.IsSubDetailDataSet(arg.dataSet))
-                    own = arg.dataSet;
+                if (own.isEmpty() && arg.op == TExprOp::Field && arg.field &&
+                    environment.IsSubDetailDataSet(arg.field->dataSet))
+                    own = arg.field->dataSet;
             });
         if (own.compare(loop, Qt::CaseInsensitive) == 0)
             evaluator.Accumulate(node);

@@ -42,6 +42,9 @@ protected:
     static bool ListDefinition(const QString &path) {
         if (path.startsWith(QStringLiteral("Ucetnictvi/Vykazy/")))
             return false;
+        // A definition that names its report type is run by that type's routine.
+        if (ShippedDefinitionText(path).contains(QStringLiteral("\nTyp=")))
+            return false;
         for (const char *own : {"@Rychlý přehled.txt",
                                 "@Peněžní deník po sloupcích.txt",
                                 "@Stav peněz.txt",

@@ -5,10 +5,17 @@
 
 #include "ReportDataFixture.h"
 
+#include "lib/IniFiles.h"
 #include "lib/LibReportFunctions.h"
 #include "platform/report/ReportTextLayout.h"
+#include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportRun.h"
+#include "reports/ReportTypes.h"
+#include "reports/ShippedReports.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -49,6 +56,11 @@ protected:
                                 {"Text", "Přeúčtování nákladů"},
                                 {"SmerPlatby", "V"},
                                 {"Castka", 640.0},
+                                {"Uctovano", "A"}},
+                               {{"DoklRada", "ID"},
+                                {"DoklCislo", "0003"},
+                                {"Doklad", "ID0003"},
+                                {"KdyUcPripad", D(3, 29)},
                                 {"Uctovano", "A"}}});
         // The internal document's two rows move an amount between two columns, neither income
         // nor expense.
@@ -57,9 +69,11 @@ protected:
         id1["Agenda"] = id2["Agenda"] = "ID";
         ZapisC("CDENIK.DB", {Radek("P", "0001", 1, D(2, 20), "P", "01", 1000, "Únorová tržba"),
                              Radek("P", "0002", 1, D(3, 5), "P", "01", 3000, "Tržba za služby"),
-                             Radek("P", "0003", 1, D(3, 6), "V", "02", 1250, "Nákup materiálu"), id1, id2});
+                             Radek("P", "0003", 1, D(3, 6), "V", "02", 1250, "Nákup materiálu"), id1, id2,
+                             Radek("P", "0009", 1, D(3, 20), "", "01", 99, "Řádek bez dokladu")});
         ZapisC("CBANKA.DB",
-               {Banka("0001", D(2, 28), 2000, 0, "Únor"), Banka("0002", D(3, 15), 5000, 800, "Březen")});
+               {Banka("0001", D(2, 28), 2000, 0, "Únor"), Banka("0002", D(3, 15), 5000, 800, "Březen"),
+                Banka("0004", D(3, 29), 0, 0, "Bez pohybu")});
         ZapisC("CBANKAP.DB", {{{"DoklRada", "B"},
                                {"DoklCislo", "0002"},
                                {"Klic", 1},
@@ -71,25 +85,31 @@ protected:
                                {"Castka", 5000.0},
                                {"CastkaVlastni", 5000.0},
                                {"Uctovano", "N"}}});
-        ZapisC("CPREPR.DB", {{{"DoklRada", "PP"},
-                              {"DoklCislo", "0001"},
-                              {"Doklad", "PP0001"},
-                              {"Datum", D(3, 12)},
-                              {"DatumSpl", D(3, 14)},
-                              {"BaUcet", "123456789"},
-                              {"KodBanky", "0100"},
-                              {"Mena", "CZK"},
-                              {"PocetPolozek", 1},
-                              {"Celkem", 878.75}}});
-        ZapisC("CUZAVOP.DB", {{{"DoklRada", "UO"},
-                               {"DoklCislo", "0001"},
-                               {"Doklad", "UO0001"},
-                               {"KdyUcPripad", D(3, 31)},
-                               {"TypUzavOp", "V"},
-                               {"Text", "Odpisy vozidla"},
-                               {"Castka", 400.0}}});
+        ZapisC("CPREPR.DB",
+               {{{"DoklRada", "PP"},
+                 {"DoklCislo", "0001"},
+                 {"Doklad", "PP0001"},
+                 {"Datum", D(3, 12)},
+                 {"DatumSpl", D(3, 14)},
+                 {"BaUcet", "123456789"},
+                 {"KodBanky", "0100"},
+                 {"Mena", "CZK"},
+                 {"PocetPolozek", 1},
+                 {"Celkem", 878.75}},
+                {{"DoklRada", "PP"}, {"DoklCislo", "0003"}, {"Doklad", "PP0003"}, {"Datum", D(3, 29)}}});
+        ZapisC(
+            "CUZAVOP.DB",
+            {{{"DoklRada", "UO"},
+              {"DoklCislo", "0001"},
+              {"Doklad", "UO0001"},
+              {"KdyUcPripad", D(3, 31)},
+              {"TypUzavOp", "V"},
+              {"Text", "Odpisy vozidla"},
+              {"Castka", 400.0}},
+             {{"DoklRada", "UO"}, {"DoklCislo", "0003"}, {"Doklad", "UO0003"}, {"KdyUcPripad", D(3, 29)}}});
         ZapisC("CPZ.DB", {PZ("0001", D(3, 1), 1000, 1000, "U", "Prodej zboží"),
-                          PZ("0002", D(3, 2), 878.75, 0, "N", "Servis techniky")});
+                          PZ("0002", D(3, 2), 878.75, 0, "N", "Servis techniky"),
+                          PZ("0004", D(3, 29), 100, 100, "U", "Záloha")});
     }
     static TPole Rada(const char *rada, const char *nazev, const char *agenda) {
         return TPole{{"Rada", rada}, {"Nazev", nazev}, {"Agenda", agenda}, {"Mena", "CZK"}};
@@ -145,7 +165,7 @@ protected:
                      {"UhrazenoVse", uhrazeno == celkem},
                      {"StavUhrad", stav},
                      {"Stornovano", false},
-                     {"Uctovano", "A"}};
+                     {"Uctovano", uhrazeno == celkem ? "A" : "N"}};
     }
 
     // The shipped definition of that name in the group of the folder path ("Pokladna/Kontroly").
@@ -158,6 +178,35 @@ protected:
                 if (rec->GetNazev() == QString::fromUtf8(nazev))
                     return *rec;
         throw std::runtime_error(std::string("no shipped definition ") + nazev);
+    }
+
+    // A definition of the case table: its group below "Ucetnictvi" ("Pokladna/Kontroly"), name,
+    // report type, the kind of unit, the series picked for a gap check, the texts its preview
+    // holds and those it leaves out.
+    struct TPripad {
+        const char *skupina;
+        const char *nazev;
+        qint32 typ;
+        const char *jednotka;
+        const char *volba;
+        std::vector<const char *> texty;
+        std::vector<const char *> chybi;
+    };
+    // Each definition run for March 2024: its texts, and every text of its pages whole.
+    void Projdi(const std::vector<TPripad> &cases) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.nazev);
+            typ = QLatin1String(c.jednotka);
+            volba = QLatin1String(c.volba);
+            TReportRec &rec = Definice(c.skupina, c.nazev);
+            EXPECT_EQ(rec.ReportType(), c.typ);
+            EXPECT_TRUE(rec.IsListed());
+            const std::size_t shown = m_previews->shown.size();
+            RunReport(rec, {0, QString(), 1, QStringLiteral("1.3.2024"), QStringLiteral("31.3.2024"), 0});
+            ASSERT_EQ(m_previews->shown.size(), shown + 1);
+            OcekavejTexty(c.texty, c.chybi);
+            EXPECT_EQ(Useknute().join(u'\n'), QString());
+        }
     }
 
     // The printed texts of the last preview wider than their box, with the page number.
@@ -181,15 +230,7 @@ protected:
 // Each definition run over the unit for March: its rows and sums, what it leaves out, and every
 // text of its pages whole.
 TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
-    const struct {
-        const char *skupina;
-        const char *nazev;
-        qint32 typ;
-        const char *jednotka;
-        const char *volba; // the series picked for a gap check
-        std::vector<const char *> texty;
-        std::vector<const char *> chybi;
-    } cases[] = {
+    Projdi({
         // cash
         {"Pokladna",
          "Pokladní kniha – příjmy a výdaje",
@@ -219,7 +260,13 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          "",
          {"P0002", "Tržba za služby", "Oprava stroje", "2 479,34", "520,66"},
          {"P0001"}},
-        {"Pokladna/Kontroly", "Kontrola číselné řady pokladny", 2022, "J", "P", {"Čísla", "4 až 5"}, {}},
+        {"Pokladna/Kontroly",
+         "Kontrola číselné řady pokladny",
+         2022,
+         "J",
+         "P",
+         {"Dokladová řada P", "4 až 5"},
+         {}},
         {"Pokladna/Kontroly",
          "Nezaúčtované pokladní doklady",
          2023,
@@ -311,7 +358,7 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2704,
          "H",
          "",
-         {"FV0001", "FV0002", "1878,75", "Stav příjmů a výdajů"},
+         {"FV0001", "FV0002", "1978,75", "Stav příjmů a výdajů"},
          {}},
         {"PohledavkyZavazky",
          "Pohledávky a závazky po řadách",
@@ -367,68 +414,299 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          {"03/2024", "3000", "1250"},
          {"02/2024"}},
         // checks
-        {"Pokladna/Kontroly", "Kontrola pokladních dokladů", 2021, "J", "", {"Chyba"}, {}},
-        {"Banka/Kontroly", "Kontrola zaúčtování bankovních výpisů", 2120, "J", "", {"Chyba"}, {}},
-        {"Banka/Kontroly", "Kontrola bankovních výpisů", 2121, "J", "", {"Chyba"}, {}},
-        {"Banka/Kontroly", "Kontrola číselné řady bankovních výpisů", 2122, "J", "B", {"Čísla"}, {}},
-        {"InterniDoklady/Kontroly", "Kontrola zaúčtování interních dokladů", 2220, "J", "", {"Chyba"}, {}},
-        {"InterniDoklady/Kontroly", "Kontrola interních dokladů", 2221, "J", "", {"Chyba"}, {}},
+        {"Pokladna/Kontroly",
+         "Kontrola pokladních dokladů",
+         2021,
+         "J",
+         "",
+         {"P0006", "Chybný druh účtování ZS"},
+         {}},
+        {"Banka/Kontroly",
+         "Kontrola zaúčtování bankovních výpisů",
+         2120,
+         "J",
+         "",
+         {"B0002", "Chybný způsob účtování"},
+         {}},
+        {"Banka/Kontroly",
+         "Kontrola bankovních výpisů",
+         2121,
+         "J",
+         "",
+         {"B0002", "Nezadaná hodnota údaje Druh"},
+         {}},
+        {"Banka/Kontroly",
+         "Kontrola číselné řady bankovních výpisů",
+         2122,
+         "J",
+         "B",
+         {"Dokladová řada B", "... chybí"},
+         {}},
+        {"InterniDoklady/Kontroly",
+         "Kontrola zaúčtování interních dokladů",
+         2220,
+         "J",
+         "",
+         {"ID0001", "Částka v prvotní evidenci neodpovídá částce v deníku"},
+         {}},
+        {"InterniDoklady/Kontroly",
+         "Kontrola interních dokladů",
+         2221,
+         "J",
+         "",
+         {"ID0003", "Nulová častka."},
+         {}},
         {"InterniDoklady/Kontroly",
          "Kontrola číselné řady interních dokladů",
          2222,
          "J",
          "ID",
-         {"Čísla"},
+         {"Dokladová řada ID", "... chybí"},
          {}},
-        {"InterniDoklady/Kontroly", "Nezaúčtované interní doklady", 2223, "J", "", {"Doklad"}, {}},
-        {"PrevodniPrikazy/Kontroly", "Kontrola příkazů k úhradě", 2320, "J", "", {"Chyba"}, {}},
+        {"InterniDoklady/Kontroly",
+         "Nezaúčtované interní doklady",
+         2223,
+         "J",
+         "",
+         {"sestava je prázdná"},
+         {}},
+        {"PrevodniPrikazy/Kontroly",
+         "Kontrola příkazů k úhradě",
+         2320,
+         "J",
+         "",
+         {"PP0001", "Neznámý kód banky 0100"},
+         {}},
         {"PrevodniPrikazy/Kontroly",
          "Kontrola číselné řady příkazů k úhradě",
          2321,
          "J",
          "PP",
-         {"Čísla"},
+         {"Dokladová řada PP", "... chybí"},
          {}},
-        {"UzaverkoveOperace/Kontroly", "Kontrola uzávěrkových operací", 2520, "J", "", {"Chyba"}, {}},
+        {"UzaverkoveOperace/Kontroly",
+         "Kontrola uzávěrkových operací",
+         2520,
+         "J",
+         "",
+         {"UO0003", "Nulová častka."},
+         {}},
         {"UzaverkoveOperace/Kontroly",
          "Kontrola číselné řady uzávěrkových operací",
          2521,
          "J",
          "UO",
-         {"Čísla"},
+         {"Dokladová řada UO", "... chybí"},
          {}},
-        {"PohledavkyZavazky/Kontroly", "Kontrola pohledávek a závazků", 2720, "J", "", {"Chyba"}, {}},
+        {"PohledavkyZavazky/Kontroly",
+         "Kontrola pohledávek a závazků",
+         2720,
+         "J",
+         "",
+         {"FV0004", "Datum splatnosti je starší"},
+         {}},
         {"PohledavkyZavazky/Kontroly",
          "Kontrola číselné řady pohledávek a závazků",
          2721,
          "J",
          "FV",
-         {"Čísla"},
+         {"Dokladová řada FV", "... chybí"},
          {}},
         {"PohledavkyZavazky/Kontroly",
          "Kontrola zaúčtování pohledávek a závazků",
          2722,
          "J",
          "",
-         {"Chyba"},
+         {"FV0002", "Chybný způsob účtování"},
          {}},
-        {"PohledavkyZavazky/Kontroly", "Nezaúčtované pohledávky a závazky", 2723, "J", "", {"Doklad"}, {}},
-        {"Denik/Kontroly", "Kontrola deníku", 2420, "J", "", {"Chyba"}, {}},
-        {"Denik/Kontroly", "Řádky deníku bez prvotních dokladů", 2421, "J", "", {"Doklad"}, {}},
-        {"Denik/Kontroly", "Kontrola číselné řady deníku", 2422, "J", "P", {"Čísla"}, {}},
+        {"PohledavkyZavazky/Kontroly",
+         "Nezaúčtované pohledávky a závazky",
+         2723,
+         "J",
+         "",
+         {"FV0002", "878,75"},
+         {"FV0001"}},
+        {"Denik/Kontroly", "Kontrola deníku", 2420, "J", "", {"P0009", "Chybný směr platby"}, {}},
+        {"Denik/Kontroly",
+         "Řádky deníku bez prvotních dokladů",
+         2421,
+         "J",
+         "",
+         {"P0009", "Řádek bez dokladu"},
+         {"P0002"}},
+        {"Denik/Kontroly",
+         "Kontrola číselné řady deníku",
+         2422,
+         "J",
+         "P",
+         {"Dokladová řada P", "4 až 8"},
+         {}},
+    });
+}
+
+// The same unit keeping double-entry books: a chart of accounts, journal rows with their accounts
+// and the closing and opening entries.
+class ShippedDoubleEntryReportsTest : public ShippedAccountingReportsTest {
+protected:
+    void SetUp() override {
+        ShippedAccountingReportsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        typ = QStringLiteral("P");
+        SetFirma("UcetKonecnyRozvazny", QStringLiteral("702"));
+        SetFirma("UcetZiskuAZtrat", QStringLiteral("710"));
+        SetFirma("UcetPocatecniRozvazny", QStringLiteral("701"));
+        ZapisL("LROZVRH.DB",
+               {Ucet("211", "Pokladna", "A"), Ucet("311", "Odběratelé", "A"),
+                Ucet("311000", "Odběratelé tuzemští", "A"), Ucet("501", "Spotřeba materiálu", "N"),
+                Ucet("602", "Tržby z prodeje služeb", "V"), Ucet("701", "Počáteční účet rozvažný", "P"),
+                Ucet("999", "Podrozvaha", "O")});
+        const auto radek = [](const char *cislo, QVariant den, const char *md, const char *d, double celkem,
+                              const char *text) {
+            return TPole{{"DoklRada", "FV"},   {"DoklCislo", cislo},
+                         {"Klic", 1},          {"Doklad", QStringLiteral("FV") + QLatin1String(cislo)},
+                         {"KdyUcPripad", den}, {"UcetMD", md},
+                         {"UcetD", d},         {"Celkem", celkem},
+                         {"Text", text}};
+        };
+        ZapisC("CDENIK.DB", {radek("0090", D(1, 1), "311000", "701", 12000, "Počáteční stav odběratelů"),
+                             radek("0091", D(3, 3), "311000", "602", 5000, "Faktura za služby"),
+                             radek("0092", D(3, 18), "211", "311000", 3000, "Úhrada faktury v hotovosti"),
+                             radek("0093", D(3, 19), "501", "211", 700, "Nákup materiálu hotově"),
+                             radek("0094", D(3, 21), "999", "", 250, "Zapůjčený majetek")});
+        const auto zo = [](int poradi, const char *md, const char *d, double celkem, const char *text) {
+            return TPole{{"Poradi", poradi},
+                         {"Doklad", QStringLiteral("UZ") + QString::number(poradi)},
+                         {"KdyUcPripad", D(3, 31)},
+                         {"UcetMD", md},
+                         {"UcetD", d},
+                         {"Celkem", celkem},
+                         {"Text", text}};
+        };
+        ZapisC("CDENIKZO.DB", {zo(1, "702", "311000", 14000, "Uzavření odběratelů"),
+                               zo(2, "710", "501", 700, "Uzavření spotřeby"),
+                               zo(3, "311000", "701", 14000, "Otevření odběratelů")});
+    }
+};
+
+// The double-entry definitions run for March 2024: the account with its opening balance and
+// turnovers, the balances by side, the journal by account and the closing and opening entries.
+TEST_F(ShippedDoubleEntryReportsTest, DefinitionsPreviewThePeriod) {
+    Projdi({
+        {"Denik",
+         "Účetní deník s účty",
+         2433,
+         "P",
+         "",
+         {"FV0091", "Faktura za služby", "311000", "602", "5000", "Úhrada faktury v hotovosti", "14579"},
+         {"FV0090"}},
+        {"Denik",
+         "Deník podle účtů",
+         2434,
+         "P",
+         "",
+         {"Účet:", "311000", "Faktura za služby", "5000", "3000", "Protiúčet"},
+         {"FV0090"}},
+        {"Prehledy/HlavniKniha",
+         "Zůstatky účtů",
+         2435,
+         "P",
+         "",
+         {"311", "12000", "5000", "3000", "501", "700"},
+         {"999", "311000"}},
+        {"UctovyRozvrh/HlavniKniha", "Zůstatky podrozvahových účtů", 2438, "N", "", {"999", "250"}, {"311"}},
+        {"Prehledy/HlavniKniha",
+         "Součty obratů",
+         2436,
+         "P",
+         "",
+         {"Obraty MD", "8950", "8700", "700", "5000", "8000", "3700"},
+         {}},
+        {"Denik/UcetniUzaverka",
+         "Závěrečné zápisy",
+         2437,
+         "P",
+         "",
+         {"Uzavření odběratelů", "Uzavření spotřeby", "14000"},
+         {"Otevření odběratelů"}},
+        {"Denik/UcetniUzaverka",
+         "Počáteční zápisy",
+         2437,
+         "P",
+         "",
+         {"Otevření odběratelů", "14000"},
+         {"Uzavření odběratelů"}},
+    });
+}
+
+// Whether the definition of that name in the folder ("Denik") is listed in the tree for the open
+// unit: in a group of that folder listed with all its parents, and by its own letters.
+bool Uvedena(const TReportGroup &group, const QString &path, const QString &nazev) {
+    for (const auto &child : group.Groups()) {
+        if (!child->IsListed())
+            continue;
+        if (child->Path() == path)
+            for (const auto &rec : child->Definitions())
+                if (rec->GetNazev() == nazev && rec->IsListed())
+                    return true;
+        if (Uvedena(*child, path, nazev))
+            return true;
+    }
+    return false;
+}
+
+// A definition is listed for the kinds of unit its group serves and its letters allow, and for
+// no other.
+TEST_F(ShippedAccountingReportsTest, DefinitionsAreListedForTheKindsTheyServe) {
+    const struct {
+        const char *slozka;
+        const char *nazev;
+        const char *druhy;
+    } cases[] = {
+        {"Ucetnictvi/Denik", "Peněžní deník podle data", "HJC"},
+        {"Ucetnictvi/Denik", "Seznam prvotních dokladů", "HJCPRVN"},
+        {"Ucetnictvi/Denik/VyvojPV", "Vývoj příjmů a výdajů po dnech", "HJC"},
+        {"Ucetnictvi/Pokladna", "Pokladní doklady s položkami", "HJCPRVN"},
+        {"Ucetnictvi/Denik", "Účetní deník s účty", "PRVN"},
+        {"Ucetnictvi/UctovyRozvrh/HlavniKniha", "Zůstatky účtů", "PRVN"},
+        {"Ucetnictvi/InterniDoklady", "Interní doklady s řádky deníku", "JCPRVN"},
+        {"Ucetnictvi/UzaverkoveOperace", "Uzávěrkové operace po řadách", "JC"},
+        {"Ucetnictvi/PohledavkyZavazky", "Plánované a neuhrazené", "HJCPRVN"},
+        {"Ucetnictvi/Banka/Kontroly", "Kontrola číselné řady bankovních výpisů", "HJCPRVN"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.nazev);
-        typ = QLatin1String(c.jednotka);
-        volba = QLatin1String(c.volba);
-        TReportRec &rec = Definice(c.skupina, c.nazev);
-        EXPECT_EQ(rec.ReportType(), c.typ);
-        EXPECT_TRUE(rec.IsListed());
-        const std::size_t shown = m_previews->shown.size();
-        RunReport(rec, {0, QString(), 1, QStringLiteral("1.3.2024"), QStringLiteral("31.3.2024"), 0});
-        ASSERT_EQ(m_previews->shown.size(), shown + 1);
-        OcekavejTexty(c.texty, c.chybi);
-        EXPECT_EQ(Useknute().join(u'\n'), QString());
+    for (const char *druh : {"H", "J", "C", "P", "R", "V", "N"}) {
+        typ = QLatin1String(druh);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.nazev) + " for " + druh);
+            EXPECT_EQ(Uvedena(*ReportGroups(), QLatin1String(c.slozka), QString::fromUtf8(c.nazev)),
+                      QLatin1String(c.druhy).contains(QLatin1String(druh)));
+        }
+    }
+}
+
+// Every shipped definition of a report type names a type with its routine, and a template it
+// names is shipped in the template folder of its group.
+TEST_F(ShippedAccountingReportsTest, ShippedTypesHaveTheirRoutineAndTemplate) {
+    const QStringList sablony = ShippedTemplates();
+    for (const QString &path : ShippedDefinitions()) {
+        SCOPED_TRACE(path.toStdString());
+        TExIniFile ini(GetSestavyDir() + u'/' + path);
+        if (!ini.ValueExists(QStringLiteral("Nastaveni"), QStringLiteral("Typ")))
+            continue;
+        const qint32 typ = ini.ReadInteger(QStringLiteral("Nastaveni"), QStringLiteral("Typ"), -1);
+        const TReportType *registered = ReportTypes().Find(typ);
+        ASSERT_TRUE(registered) << typ;
+        EXPECT_NE(registered->Routine, &TNullReportData::NotAvailableRoutine) << typ;
+        EXPECT_FALSE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("Zdroj"), QString()).isEmpty());
+        const QString predloha =
+            ini.ReadString(QStringLiteral("Nastaveni"), QStringLiteral("Predloha"), QString());
+        const QString slozka = ini.ReadString(QStringLiteral("Nastaveni"), QStringLiteral("PredlohaDir"),
+                                              QStringLiteral("Predlohy"))
+                                   .replace(u'\\', u'/');
+        if (!predloha.isEmpty())
+            EXPECT_TRUE(
+                sablony.contains(QDir::cleanPath(QFileInfo(path).path() + u'/' + slozka + u'/' + predloha)))
+                << predloha.toStdString();
     }
 }
 

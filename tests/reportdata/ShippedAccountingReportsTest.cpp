@@ -168,15 +168,23 @@ protected:
                      {"Uctovano", uhrazeno == celkem ? "A" : "N"}};
     }
 
-    // The shipped definition of that name in the group of the folder path ("Pokladna/Kontroly").
+    // The shipped definition of that name in a group of the folder path below "Ucetnictvi"
+    // ("Pokladna/Kontroly"); the groups that share a folder hold the same definitions.
+    static TReportRec *Najdi(const TReportGroup &group, const QString &path, const QString &nazev) {
+        for (const auto &child : group.Groups()) {
+            if (child->Path() == path)
+                for (const auto &rec : child->Definitions())
+                    if (rec->GetNazev() == nazev)
+                        return rec.get();
+            if (TReportRec *found = Najdi(*child, path, nazev))
+                return found;
+        }
+        return nullptr;
+    }
     TReportRec &Definice(const char *cesta, const char *nazev) {
-        const TReportGroup *group = ReportGroups();
-        for (const QString &folder : QString::fromLatin1(cesta).split(u'/'))
-            group = group ? group->FindGroup(folder) : nullptr;
-        if (group)
-            for (const auto &rec : group->Definitions())
-                if (rec->GetNazev() == QString::fromUtf8(nazev))
-                    return *rec;
+        if (TReportRec *rec = Najdi(*ReportGroups(), QStringLiteral("Ucetnictvi/") + QLatin1String(cesta),
+                                    QString::fromUtf8(nazev)))
+            return *rec;
         throw std::runtime_error(std::string("no shipped definition ") + nazev);
     }
 
@@ -557,10 +565,10 @@ protected:
         SetFirma("UcetZiskuAZtrat", QStringLiteral("710"));
         SetFirma("UcetPocatecniRozvazny", QStringLiteral("701"));
         ZapisL("LROZVRH.DB",
-               {Ucet("211", "Pokladna", "A"), Ucet("311", "Odběratelé", "A"),
-                Ucet("311000", "Odběratelé tuzemští", "A"), Ucet("501", "Spotřeba materiálu", "N"),
-                Ucet("602", "Tržby z prodeje služeb", "V"), Ucet("701", "Počáteční účet rozvažný", "P"),
-                Ucet("999", "Podrozvaha", "O")});
+               {Ucet("211", "Pokladna", "A"), Spoj(Ucet("311", "Odběratelé", "A"), {{"Saldokontni", true}}),
+                Spoj(Ucet("311000", "Odběratelé tuzemští", "A"), {{"Saldokontni", true}}),
+                Ucet("501", "Spotřeba materiálu", "N"), Ucet("602", "Tržby z prodeje služeb", "V"),
+                Ucet("701", "Počáteční účet rozvažný", "P"), Ucet("999", "Podrozvaha", "O")});
         const auto radek = [](const char *cislo, QVariant den, const char *md, const char *d, double celkem,
                               const char *text) {
             return TPole{{"DoklRada", "FV"},   {"DoklCislo", cislo},
@@ -573,7 +581,13 @@ protected:
                              radek("0091", D(3, 3), "311000", "602", 5000, "Faktura za služby"),
                              radek("0092", D(3, 18), "211", "311000", 3000, "Úhrada faktury v hotovosti"),
                              radek("0093", D(3, 19), "501", "211", 700, "Nákup materiálu hotově"),
-                             radek("0094", D(3, 21), "999", "", 250, "Zapůjčený majetek")});
+                             radek("0094", D(3, 21), "999", "", 250, "Zapůjčený majetek"),
+                             Spoj(radek("0001", D(3, 2), "311000", "602", 1000, "Faktura FV/0001"),
+                                  {{"ParZnak", "FV/0001"}, {"Firma", "ABC"}}),
+                             Spoj(radek("0002", D(3, 4), "311000", "602", 878.75, "Faktura FV/0002"),
+                                  {{"ParZnak", "FV/0002"}, {"Firma", "ABC"}}),
+                             Spoj(radek("0003", D(3, 9), "211", "311000", 1000, "Úhrada FV/0001"),
+                                  {{"ParZnak", "FV/0001"}, {"Firma", "ABC"}})});
         const auto zo = [](int poradi, const char *md, const char *d, double celkem, const char *text) {
             return TPole{{"Poradi", poradi},
                          {"Doklad", QStringLiteral("UZ") + QString::number(poradi)},
@@ -598,7 +612,7 @@ TEST_F(ShippedDoubleEntryReportsTest, DefinitionsPreviewThePeriod) {
          2433,
          "P",
          "",
-         {"FV0091", "Faktura za služby", "311000", "602", "5000", "Úhrada faktury v hotovosti", "14579"},
+         {"FV0091", "Faktura za služby", "311000", "602", "5000", "Úhrada faktury v hotovosti", "17457,75"},
          {"FV0090"}},
         {"Denik",
          "Deník podle účtů",
@@ -612,7 +626,7 @@ TEST_F(ShippedDoubleEntryReportsTest, DefinitionsPreviewThePeriod) {
          2435,
          "P",
          "",
-         {"311", "12000", "5000", "3000", "501", "700"},
+         {"311", "12000", "6878,75", "4000", "501", "700"},
          {"999", "311000"}},
         {"UctovyRozvrh/HlavniKniha", "Zůstatky podrozvahových účtů", 2438, "N", "", {"999", "250"}, {"311"}},
         {"Prehledy/HlavniKniha",
@@ -620,8 +634,43 @@ TEST_F(ShippedDoubleEntryReportsTest, DefinitionsPreviewThePeriod) {
          2436,
          "P",
          "",
-         {"Obraty MD", "8950", "8700", "700", "5000", "8000", "3700"},
+         {"Obraty MD", "11828,75", "11578,75", "700", "6878,75", "10878,75", "4700"},
          {}},
+        {"UctovyRozvrh/Vysledovka",
+         "Výsledovka se stavy účtů",
+         10202,
+         "P",
+         "",
+         {"602", "6878,75", "501", "700"},
+         {"311"}},
+        {"Denik/Saldokonto/Nevyrovnane",
+         "Saldokonto podle účtů – nevyrovnané",
+         10400,
+         "P",
+         "",
+         {"Párovací znak", "FV/0002", "878,75"},
+         {"FV/0001"}},
+        {"UctovyRozvrh/Saldokonto/Nevyrovnane",
+         "Saldokonto podle firem – nevyrovnané",
+         10401,
+         "R",
+         "",
+         {"ABC", "FV/0002", "878,75"},
+         {"FV/0001"}},
+        {"Denik/Saldokonto/Vyrovnane",
+         "Saldokonto podle účtů – vyrovnané",
+         10400,
+         "V",
+         "",
+         {"FV/0001", "1000"},
+         {"FV/0002"}},
+        {"UctovyRozvrh/Saldokonto/Vyrovnane",
+         "Saldokonto podle firem – vyrovnané",
+         10401,
+         "N",
+         "",
+         {"FV/0001", "1000"},
+         {"FV/0002"}},
         {"Denik/UcetniUzaverka",
          "Závěrečné zápisy",
          2437,
@@ -703,10 +752,11 @@ TEST_F(ShippedAccountingReportsTest, ShippedTypesHaveTheirRoutineAndTemplate) {
         const QString slozka = ini.ReadString(QStringLiteral("Nastaveni"), QStringLiteral("PredlohaDir"),
                                               QStringLiteral("Predlohy"))
                                    .replace(u'\\', u'/');
-        if (!predloha.isEmpty())
+        if (!predloha.isEmpty()) {
             EXPECT_TRUE(
                 sablony.contains(QDir::cleanPath(QFileInfo(path).path() + u'/' + slozka + u'/' + predloha)))
                 << predloha.toStdString();
+        }
     }
 }
 

@@ -607,6 +607,13 @@ protected:
 // turnovers, the balances by side, the journal by account and the closing and opening entries.
 TEST_F(ShippedDoubleEntryReportsTest, DefinitionsPreviewThePeriod) {
     Projdi({
+        {"Prehledy/HlavniKniha",
+         "Hlavní kniha",
+         2431,
+         "P",
+         "",
+         {"Odběratelé", "12 000,00", "6 878,75", "4 000,00", "3.3.2024", "878,75", "Spotřeba materiálu"},
+         {"Podrozvaha", "20.2.2024"}},
         {"Denik",
          "Účetní deník s účty",
          2433,
@@ -718,6 +725,7 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsAreListedForTheKindsTheyServe) {
         {"Ucetnictvi/Pokladna", "Pokladní doklady s položkami", "HJCPRVN"},
         {"Ucetnictvi/Denik", "Účetní deník s účty", "PRVN"},
         {"Ucetnictvi/UctovyRozvrh/HlavniKniha", "Zůstatky účtů", "PRVN"},
+        {"Ucetnictvi/Prehledy/HlavniKniha", "Hlavní kniha", "PRVN"},
         {"Ucetnictvi/InterniDoklady", "Interní doklady s řádky deníku", "JCPRVN"},
         {"Ucetnictvi/UzaverkoveOperace", "Uzávěrkové operace po řadách", "JC"},
         {"Ucetnictvi/PohledavkyZavazky", "Plánované a neuhrazené", "HJCPRVN"},

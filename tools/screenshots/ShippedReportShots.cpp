@@ -1,6 +1,6 @@
-// Page 1 of two shipped definitions previewed through the report run over a sample firm for
-// March 2024: the open items of a double-entry firm by account, and the record check of a
-// single-entry firm's cash documents.
+// Page 1 of shipped definitions previewed through the report run over a sample firm for
+// March 2024: the open items and the general ledger of a double-entry firm, and the record check
+// of a single-entry firm's cash documents.
 
 #include "ShotUnit.h"
 
@@ -58,7 +58,9 @@ bool ShippedPage(const QString &unit, const char *skupina, const char *nazev, co
 
 } // namespace
 
-bool SaveOpenItemsReport(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+// A double-entry firm's March: invoices, their payments and a purchase, with pairing marks.
+static bool DoubleEntryPage(const QString &out, void (*makeGlobalFolders)(const QString &root),
+                            const char *skupina, const char *nazev, const char *obrazek) {
     TShotFirm sample(makeGlobalFolders);
     sample.Firma().TypOrganizace = QStringLiteral("P");
     sample.Firma().Nazev = QStringLiteral("Truhlářství Dub s.r.o.");
@@ -90,8 +92,17 @@ bool SaveOpenItemsReport(const QString &out, void (*makeGlobalFolders)(const QSt
                "1860.5"}});
     if (!sample.Open())
         return false;
-    return ShippedPage(unit, "Denik/Saldokonto/Nevyrovnane", "Saldokonto podle účtů – nevyrovnané",
-                       out + QStringLiteral("/report-open-items.png"));
+    return ShippedPage(unit, skupina, nazev, out + u'/' + QLatin1String(obrazek));
+}
+
+bool SaveOpenItemsReport(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    return DoubleEntryPage(out, makeGlobalFolders, "Denik/Saldokonto/Nevyrovnane",
+                           "Saldokonto podle účtů – nevyrovnané", "report-open-items.png");
+}
+
+bool SaveGeneralLedgerReport(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    return DoubleEntryPage(out, makeGlobalFolders, "Prehledy/HlavniKniha", "Hlavní kniha",
+                           "report-general-ledger.png");
 }
 
 bool SaveCashCheckReport(const QString &out, void (*makeGlobalFolders)(const QString &root)) {

@@ -1362,10 +1362,12 @@ int main(int argc, char **argv) {
     // The conversion wizard of older installations: its folder and company pages (ConversionShots.cpp).
     bool SaveConversionWizard(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveConversionWizard(out, MakeGlobalFolders) && ok;
-    // Shipped reports: the open items of a double-entry firm and the check of a single-entry
-    // firm's cash documents (ShippedReportShots.cpp).
+    // Shipped reports: the open items and the general ledger of a double-entry firm and the check of a
+    // single-entry firm's cash documents (ShippedReportShots.cpp).
     bool SaveOpenItemsReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveOpenItemsReport(out, MakeGlobalFolders) && ok;
+    bool SaveGeneralLedgerReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveGeneralLedgerReport(out, MakeGlobalFolders) && ok;
     bool SaveCashCheckReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveCashCheckReport(out, MakeGlobalFolders) && ok;
 

@@ -102,7 +102,8 @@ TEST_F(ReportsTest, ScanReadsEveryDefinitionOfTheFolderInCzechOrder) {
     RefreshReportGroups();
     TReportGroup *banka = root.FindGroup(QStringLiteral("Banka"));
     QStringList names = Names(*banka);
-    names.removeAll(QStringLiteral("01SS@15@Seznam bankovních výpisů.txt"));
+    // The shipped definitions of the group, all named with a numbered prefix.
+    names.removeIf([](const QString &name) { return name.front().isDigit(); });
     EXPECT_EQ(names, (QStringList{".01SS@Skrytá.txt", "aSS@Malé.txt", "ASS@Velké.TXT", "cSS@15@Cesta.txt",
                                   "čSS@15@Čep.txt", "hSS@Hrad.txt", "chSS@Chata.txt"}));
     ASSERT_TRUE(banka->DefaultDefinition());

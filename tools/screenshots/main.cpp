@@ -1366,6 +1366,14 @@ int main(int argc, char **argv) {
     // (ShippedOverviewShots.cpp).
     bool SaveShippedOverviews(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveShippedOverviews(out, MakeGlobalFolders) && ok;
+    // Shipped reports: the open items and the general ledger of a double-entry firm and the check of a
+    // single-entry firm's cash documents (ShippedReportShots.cpp).
+    bool SaveOpenItemsReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveOpenItemsReport(out, MakeGlobalFolders) && ok;
+    bool SaveGeneralLedgerReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveGeneralLedgerReport(out, MakeGlobalFolders) && ok;
+    bool SaveCashCheckReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveCashCheckReport(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

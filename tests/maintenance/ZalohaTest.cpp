@@ -749,7 +749,8 @@ TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNext
     QTemporaryDir outside;
     WriteFile(JoinPath(outside.path(), QStringLiteral("cizi.txt")), "cizí data");
     WriteFile(JoinPath(Param().GetLocalDataDir(), QStringLiteral("X.obnova~.ini")),
-              "VARNEL-OBNOVA 1\nstav=hotovo\nsmazat=" + QUrl::toPercentEncoding(outside.path()) + "\nkonec\n");
+              "VARNEL-OBNOVA 1\nstav=hotovo\nsmazat=" + QUrl::toPercentEncoding(outside.path()) +
+                  "\nkonec\n");
     DokonciPreruseneObnovy();
     EXPECT_TRUE(QFileInfo::exists(JoinPath(outside.path(), QStringLiteral("cizi.txt"))));
 }

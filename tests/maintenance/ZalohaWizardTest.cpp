@@ -402,7 +402,8 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardAsksForAMissingPartOrRefusesTheSetReadA
     m_boxes.push(IDYES);
     m_boxes.push(IDOK);
     EXPECT_TRUE(wizard->btOKClick());
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Obnova dat ze zálohy byla dokončena."));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Obnova dat ze zálohy byla dokončena.\n\nObnoveno: Novákovi"));
     EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
     ReleaseOneCallDialog(wizard);
 }

@@ -30,6 +30,7 @@
 #include "system/DmAbs.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -39,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class TDataSource;
 class TNotifyEvents;
@@ -501,7 +503,18 @@ private:
     // The change notices of the running save transaction (its outermost scope sends or drops them).
     bool m_zmenyOdlozene = false;
     QStringList m_zmeny;
+    // The tables of module C and module L that the notices refresh: found once (a walk through
+    // every child and field of both modules is dear per notice) and found again after either
+    // module gains or loses a child.
+    std::vector<QPointer<TTable>> m_seznamy;
+    QPointer<QObject> m_seznamyL;
+    bool m_seznamyPlatne = false;
 
+protected:
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // ---- data maintenance (Maintenance.cpp): the run and its state in TUdrzbaUcetnictvi ----
 public:
     // The rebuild of every additive total of module C from the documents and the journal, all

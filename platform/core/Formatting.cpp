@@ -1,13 +1,20 @@
 #include "platform/core/Formatting.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtCore/QTime>
 
 #include <cmath>
 
 namespace {
+
+// Whether the text shows a digit other than zero (a number that does not print as zero).
+bool hasNonZeroDigit(QStringView text) {
+    for (const QChar c : text)
+        if (c >= u'1' && c <= u'9')
+            return true;
+    return false;
+}
 
 // The value as decimal digits: integer digits and fraction digits (no sign), rounded half away
 // from zero to `decimals` after reduction to 15 significant digits.
@@ -165,8 +172,7 @@ QString formatSection(const QString &section, double value, bool withSign, QChar
     QString frac = d.fraction;
     while (frac.size() > minDec && frac.endsWith(u'0'))
         frac.chop(1);
-    const bool isZero =
-        d.integer.isEmpty() && !d.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool isZero = d.integer.isEmpty() && !hasNonZeroDigit(d.fraction);
 
     // Integer digits with thousands separators.
     QString intText;
@@ -207,7 +213,7 @@ QString FormatFloat(const QString &format, double value, QChar decimalSeparator)
     if (secs.size() >= 3) {
         // The zero section applies to values that show as zero in the positive section.
         const QString positive = formatSection(secs[0], std::fabs(value), false, decimalSeparator);
-        if (!positive.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        if (!hasNonZeroDigit(positive))
             return formatSection(secs[2], 0.0, false, decimalSeparator);
     }
     return formatSection(secs[0], value, true, decimalSeparator);

@@ -223,8 +223,14 @@ std::size_t TFields::FoldedHash::operator()(const QString &name) const {
 }
 
 TField *TFields::FindField(const QString &name) const {
+    if (TField *known = m_bySpelling.value(name))
+        return known;
     const auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
+    if (it == m_byName.end())
+        return nullptr;
+    // A deep copy: the name asked with may be raw data over a buffer that does not last.
+    m_bySpelling.insert(QString(name.constData(), name.size()), it->second);
+    return it->second;
 }
 
 TField *TFields::FieldByName(const QString &name) const {
@@ -240,11 +246,13 @@ int TFields::IndexOf(const TField *field) const {
 }
 
 void TFields::Add(TField *field) {
+    Forget();
     m_list.push_back(field);
     m_byName.emplace(field->FieldName(), field); // an earlier field of the name stays found
 }
 
 void TFields::Remove(TField *field) {
+    Forget();
     m_list.erase(std::remove(m_list.begin(), m_list.end(), field), m_list.end());
     const auto it = m_byName.find(field->FieldName());
     if (it == m_byName.end() || it->second != field)
@@ -260,11 +268,13 @@ void TFields::Remove(TField *field) {
 }
 
 void TFields::Clear() {
+    Forget();
     m_list.clear();
     m_byName.clear();
 }
 
 void TFields::Reindex() {
+    Forget();
     m_byName.clear();
     for (TField *f : m_list)
         m_byName.emplace(f->FieldName(), f);

@@ -30,6 +30,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/db/DbTypes.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -224,9 +225,14 @@ private:
             return a.compare(b, Qt::CaseInsensitive) == 0;
         }
     };
+    // Drops the spellings found so far (the fields or their names changed).
+    void Forget() const { m_bySpelling.clear(); }
     std::vector<TField *> m_list;
     // Each name to the first field of that name (a search per field read or written).
     std::unordered_map<QString, TField *, FoldedHash, FoldedEqual> m_byName;
+    // Each spelling asked for and found, to its field: the callers ask with a few spellings
+    // again and again, and an exact match is cheaper than the case-folded hash and compare.
+    mutable QHash<QString, TField *> m_bySpelling;
 };
 
 // The fields named in a list "A;B;C" (EDatabaseError for an unknown name).

@@ -356,11 +356,14 @@ TEST_F(FieldsTest, FieldsAreFoundByNameWithoutRegardToLetterCase) {
         EXPECT_EQ(t->FindField(c.name), c.found) << c.name.toStdString();
     EXPECT_THROW(t->FieldByName(QStringLiteral("Castka")), EDatabaseError);
 
-    // A renamed field is found by its new name only; a field gone leaves the next of its name.
+    // A renamed field is found by its new name only, also by a spelling found before; a field
+    // gone leaves the next of its name.
+    EXPECT_EQ(t->FindField(QStringLiteral("klic")), klic);
     klic->SetFieldName(QStringLiteral("Kod"));
     EXPECT_EQ(t->FindField(QStringLiteral("klic")), nullptr);
     EXPECT_EQ(t->FindField(QStringLiteral("KOD")), klic);
     delete first;
+    EXPECT_EQ(t->FindField(QStringLiteral("text")), second);
     EXPECT_EQ(t->FindField(QStringLiteral("Text")), second);
     second->SetDataSet(nullptr);
     EXPECT_EQ(t->FindField(QStringLiteral("Text")), nullptr);

@@ -25,6 +25,7 @@
 #include <QtCore/QSet>
 
 #include <cmath>
+#include <utility>
 
 using namespace kelmimport;
 
@@ -63,6 +64,27 @@ const char *const kSloupceDeniku[] = {
     "KdyUcPripad", "Agenda",    "TypDokladuS", "VarSym", "ParZnak", "Text",      "Druh",       "Sloupec",
     "UcetMD",      "UcetD",     "SmerPlatby",  "Firma",  "Celkem",  "DPH",       "Stredisko",  "Vykon",
     "Zakazka",     "Poznamka",  "Zmeneno",     "Vyber",  "Uhrada"};
+
+// The VAT of the row, processed only when it has a VAT date; a field the table does not have is
+// left out.
+void ZapisDph(TDataSet &t, const TRadekDeniku &r) {
+    const bool sDph = r.DatumDPH > 0;
+    t.FieldByName(QStringLiteral("ZpracovatDPH"))->SetAsBoolean(sDph);
+    if (!sDph)
+        return;
+    if (TField *pole = t.FindField(QStringLiteral("DatumDPH")))
+        NastavDatum(pole, r.DatumDPH);
+    if (TField *pole = t.FindField(QStringLiteral("TypDPH")))
+        NastavText(pole, r.TypDPH);
+    const std::pair<const char *, double> castky[] = {{"ZaklDPHz", r.ZaklDPHz},
+                                                      {"DPHz", r.DPHz},
+                                                      {"ZaklDPHs", r.ZaklDPHs},
+                                                      {"DPHs", r.DPHs},
+                                                      {"BezDane", r.BezDane}};
+    for (const auto &[nazev, castka] : castky)
+        if (TField *pole = t.FindField(QLatin1String(nazev)))
+            pole->SetAsFloat(castka);
+}
 
 // A document number written with leading zeros to 4 characters.
 QString Ctyri(const QString &cislo) {
@@ -350,17 +372,7 @@ void TImportDeniku::ZapisDoklad(TFTable &t, const TRadekDeniku &r, double castka
     text("Vykon", r.Vykon);
     text("Zakazka", r.Zakazka);
     cislo("Castka", castka);
-    const bool sDph = r.DatumDPH > 0;
-    t.FieldByName(QStringLiteral("ZpracovatDPH"))->SetAsBoolean(sDph);
-    if (sDph) {
-        datum("DatumDPH", r.DatumDPH);
-        text("TypDPH", r.TypDPH);
-        cislo("ZaklDPHz", r.ZaklDPHz);
-        cislo("DPHz", r.DPHz);
-        cislo("ZaklDPHs", r.ZaklDPHs);
-        cislo("DPHs", r.DPHs);
-        cislo("BezDane", r.BezDane);
-    }
+    ZapisDph(t, r);
     text("ZpusobUctovani", QStringLiteral("A"));
     text("Uctovano", r.Uctovano);
 }
@@ -380,17 +392,7 @@ void TImportDeniku::NovaPohledavka(const TRadekDeniku &r) {
     text("DoklSCislo", r.Cislo);
     NastavDatum(pz.FieldByName(QStringLiteral("KdyVystaveno")), r.Datum);
     NastavDatum(pz.FieldByName(QStringLiteral("KdyUcPripad")), r.Datum);
-    const bool sDph = r.DatumDPH > 0;
-    pz.FieldByName(QStringLiteral("ZpracovatDPH"))->SetAsBoolean(sDph);
-    if (sDph) {
-        NastavDatum(pz.FieldByName(QStringLiteral("DatumDPH")), r.DatumDPH);
-        text("TypDPH", r.TypDPH);
-        cislo("ZaklDPHz", r.ZaklDPHz);
-        cislo("DPHz", r.DPHz);
-        cislo("ZaklDPHs", r.ZaklDPHs);
-        cislo("DPHs", r.DPHs);
-        cislo("BezDane", r.BezDane);
-    }
+    ZapisDph(pz, r);
     text("Agenda", QStringLiteral("PZ"));
     text("Firma", r.Firma);
     NastavPartnera(pz, *m_adresy, r.Firma);

@@ -9,7 +9,9 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScriptedResponder.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,12 @@ TEST_F(HelpTopicsTest, EveryTopicOfTheTableIsACzechPageOfTheInstallation) {
         ASSERT_TRUE(m.hasMatch());
         EXPECT_FALSE(m.captured(1).trimmed().isEmpty());
         EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<h1>[^<]+</h1>"))));
+        // What the page links to (the stylesheet, other pages) is laid beside it.
+        const QRegularExpression link(QStringLiteral("(?:href)=\"([^\"#:]+)\""));
+        for (auto it = link.globalMatch(html); it.hasNext();) {
+            const QString target = QFileInfo(file).dir().filePath(it.next().captured(1));
+            EXPECT_TRUE(QFileInfo(target).isFile()) << target.toStdString();
+        }
     }
 }
 

@@ -72,6 +72,10 @@ TDataSet *TNullOknaAgend::RadyDokladuPZ() {
     return nullptr;
 }
 
+void TNullOknaAgend::ZavriDatovaOkna() {
+    Unanswered("TOknaAgendProvider::ZavriDatovaOkna");
+}
+
 TOknaAgendProvider &OknaAgendProvider() {
     return AccountingProviders().OknaAgend();
 }

@@ -29,6 +29,9 @@ public:
     // The series table the receivables window keeps beside the master link of taPZ; null
     // without one.
     virtual TDataSet *RadyDokladuPZ() = 0;
+    // Closes every data window and every report preview, so that none holds a table (a window
+    // closing takes its own with it, a document window its posting page).
+    virtual void ZavriDatovaOkna() = 0;
 };
 
 // No windows: none is open, nothing moves; each method logs once that nobody answers.
@@ -39,6 +42,7 @@ public:
     void Zaostri(const QString &trida, TField *field, bool dalsi) override;
     void PoUlozeniPokladny() override;
     TDataSet *RadyDokladuPZ() override;
+    void ZavriDatovaOkna() override;
 };
 
 TOknaAgendProvider &OknaAgendProvider();

@@ -6,8 +6,14 @@
 #include "accounting/PZWindow.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormsHost.h"
+#include "forms/FormsProviders.h"
 #include "lib/DBControls.h"
 #include "system/SystemApp.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+
+#include <vector>
 
 namespace {
 
@@ -37,6 +43,17 @@ public:
     TDataSet *RadyDokladuPZ() override {
         const auto *vlastni = dynamic_cast<const TRadyOknaPZ *>(OtevreneOkno(QLatin1String(kOknoCPZ)));
         return vlastni ? vlastni->RadyDokladu() : nullptr;
+    }
+
+    void ZavriDatovaOkna() override {
+        std::vector<QPointer<TfmAbs>> forms;
+        for (TfmAbs *form : FormsHost().OpenForms())
+            forms.emplace_back(form);
+        for (const QPointer<TfmAbs> &form : forms)
+            if (form && qobject_cast<TfmAbsMdiData *>(form.data()) && !form->IsDestroying())
+                form->CloseForm();
+        QCoreApplication::processEvents();
+        FormsProviders().Reports().CloseAllPreviews();
     }
 };
 

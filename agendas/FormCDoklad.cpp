@@ -1,11 +1,10 @@
 #include "agendas/FormCDoklad.h"
 
 #include "accounting/DmC.h"
-#include "accounting/SaveFrame.h"
 #include "agendas/CFormulare.h"
+#include "agendas/DokladZeVzoru.h"
 #include "agendas/FormZauctovani.h"
 #include "forms/FormKalkulacka.h"
-#include "forms/RecordTemplates.h"
 #include "forms/StatusPanels.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
@@ -15,6 +14,7 @@
 #include "lib/FilePaths.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
+#include "lib/RecordText.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
@@ -28,7 +28,6 @@
 #include "system/AccessRights.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
-#include "system/DmLsys.h"
 #include "system/GenUtils.h"
 #include "system/NotifyEvents.h"
 #include "system/SystemApp.h"
@@ -78,17 +77,6 @@ QString Text(const TDataSet *dataSet, const char *field) {
 bool MuzeFokus(const QWidget *control, const QWidget *form) {
     return control && control->isVisibleTo(form) && control->isEnabled() &&
            control->focusPolicy() != Qt::NoFocus;
-}
-
-// The number of an item line ("@2Castka" is item 2's Castka); 0 when the name is none.
-int CisloPolozky(const QString &name, QString &pole) {
-    qsizetype i = 1;
-    while (i < name.size() && name[i].isDigit())
-        ++i;
-    bool ok = false;
-    const int k = name.mid(1, i - 1).toInt(&ok);
-    pole = name.mid(i);
-    return ok && !pole.isEmpty() ? k : 0;
 }
 
 } // namespace
@@ -877,142 +865,44 @@ void TfmCDoklad::ApplyTemplateText(const QString &text) {
         PouzijDoklad(lines);
 }
 
-namespace {
-
-// The fields a template writes: those that can be modified, not named in kept.
-std::vector<TField *> PoleVzoru(const TDataSet *dataSet, const QStringList &kept) {
-    std::vector<TField *> fields;
-    for (TField *field : dataSet->Fields())
-        if (field->CanModify() && !kept.contains(field->FieldName(), Qt::CaseInsensitive))
-            fields.push_back(field);
-    return fields;
+TDokladZeVzoruVstup TfmCDoklad::VstupVzoru() const {
+    TDokladZeVzoruVstup v;
+    v.Titulek = BaseCaption();
+    v.Doklady = DokladyTable();
+    v.Polozky = PolozkyTable();
+    v.VazbaPolozek = m_okno.VazbaPolozek;
+    v.NemeniHlavicky = m_okno.VzorNemeniHlavicky;
+    v.NemeniPolozky = m_okno.VzorPolozkyNemeni;
+    v.Dnes = m_okno.VzorDnes;
+    v.PrazdnePolozky = m_okno.VzorPolozkyPrazdne;
+    v.Datum = TDateTime::today();
+    return v;
 }
-
-void Vypln(const std::vector<TField *> &fields, const std::vector<TTemplateLine> &lines) {
-    for (TField *field : fields) {
-        const TTemplateLine *line = FindTemplateLine(lines, field->FieldName());
-        SetTemplateValue(field, line ? line->Value : QString());
-    }
-}
-
-int NovyKlic(const TTable *table) {
-    auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr);
-    if (!lsys)
-        throw EDatabaseError(
-            QStringLiteral("Generátor klíčů tabulky %1 není k dispozici.").arg(table->TableName()));
-    return lsys->KeyGenNext(table->TableName());
-}
-
-} // namespace
 
 void TfmCDoklad::PouzijPolozku(const std::vector<TTemplateLine> &lines) {
     TTable *doklady = DokladyTable();
-    TTable *polozky = PolozkyTable();
+    TdmC *c = dmC();
+    if (!c)
+        return;
     if (!doklady->Active() || doklady->IsEmpty() || doklady->State() != dsBrowse) {
         MsgWarning(BaseCaption(), QStringLiteral("Položku podle vzoru lze přidat jen k uloženému dokladu."));
         return;
     }
-    const QStringList vazba = m_okno.VazbaPolozek.split(u';');
-    const std::vector<TField *> fields =
-        PoleVzoru(polozky, vazba + QStringList{QStringLiteral("Klic"), kUctovano} + m_okno.VzorPolozkyNemeni);
-    CheckTemplateLines(polozky, lines);
     const WaitCursor wait;
-    polozky->Append();
-    try {
-        for (const QString &name : vazba)
-            polozky->FieldByName(name)->SetAsVariant(doklady->FieldByName(name)->AsVariant());
-        // The module's new item has its fresh key already; without one the generator gives it.
-        if (TField *klic = polozky->FieldByName(QStringLiteral("Klic")); klic->IsNull())
-            klic->SetAsInteger(NovyKlic(polozky));
-        Vypln(fields, lines);
-        polozky->Post();
-    } catch (...) {
-        // A refused item is not left half made.
-        if (Edituje(polozky))
-            polozky->Cancel();
-        throw;
-    }
-    RefreshBrowsing(polozky);
+    TDokladZeVzoru(*c, VstupVzoru()).Polozka(lines);
 }
 
 void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
     TTable *doklady = DokladyTable();
+    TdmC *c = dmC();
+    if (!c)
+        return;
     if (!IsNodeSelected() || doklady->MasterSource() != NavigSource()) {
         MsgWarning(BaseCaption(), m_okno.VzorMimoRadu);
         return;
     }
-    // Everything is read and checked before the first record is made.
-    int recs = 0;
-    if (const TTemplateLine *line = FindTemplateLine(lines, QStringLiteral("Recs"))) {
-        bool ok = false;
-        recs = line->Value.trimmed().toInt(&ok);
-        if (!ok || recs < 0)
-            throw ETemplateError(QStringLiteral("řádek \"%1\" neudává počet položek").arg(line->Text));
-    }
-    std::vector<TTemplateLine> hlavicka;
-    std::vector<std::vector<TTemplateLine>> radky(static_cast<std::size_t>(recs));
-    for (const TTemplateLine &line : lines) {
-        if (!line.Name.startsWith(u'@')) {
-            hlavicka.push_back(line);
-            continue;
-        }
-        QString pole;
-        const int k = CisloPolozky(line.Name, pole);
-        if (k < 1 || k > recs)
-            throw ETemplateError(
-                QStringLiteral("řádek \"%1\" nepatří k žádné z %2 položek vzoru").arg(line.Text).arg(recs));
-        radky[std::size_t(k - 1)].push_back({pole, line.Value, line.Text});
-    }
-    const std::vector<TField *> poleHlavicky = PoleVzoru(doklady, m_okno.VzorNemeniHlavicky);
-    CheckTemplateLines(doklady, hlavicka);
-    // The items go through a table of their own: the module's item rules do not run for them.
-    std::unique_ptr<TTable> polozky = CreateTableLike(PolozkyTable());
-    polozky->Open();
-    const QStringList vazba = m_okno.VazbaPolozek.split(u';');
-    const std::vector<TField *> polePolozky =
-        PoleVzoru(polozky.get(), vazba + QStringList{QStringLiteral("Klic"), kUctovano});
-    for (const auto &radek : radky)
-        CheckTemplateLines(polozky.get(), radek);
-
+    TDokladZeVzoruVstup vstup = VstupVzoru();
+    vstup.Rada = RadaUzlu(twNavig()->currentItem());
     const WaitCursor wait;
-    TdmC &c = *dmC();
-    TdmL *l = dmL();
-    TUkladaciRamec ramec(c, BaseCaption());
-    // The window's document and the copied items read anew, with the series that numbered it.
-    ramec.Zrusit({polozky.get(), doklady});
-    ramec.Obnovit({doklady, l ? l->taDoklRady : nullptr, PolozkyTable()});
-    ramec.ProvedBezDotazu([&] {
-        doklady->Insert();
-        // The module numbers a new document of its agenda's own window; for any other the
-        // series gives its next designation here.
-        if (TField *doklad = doklady->FindField(QStringLiteral("Doklad"));
-            doklad && doklad->AsString().isEmpty() && l) {
-            QString oznaceni;
-            l->DalsiOznaceniDokladu(RadaUzlu(twNavig()->currentItem()), oznaceni);
-            doklad->SetAsString(oznaceni);
-        }
-        Vypln(poleHlavicky, hlavicka);
-        const TDateTime dnes = TDateTime::today();
-        for (const QString &name : m_okno.VzorDnes)
-            if (TField *datum = doklady->FindField(name))
-                datum->SetAsDateTime(dnes);
-        doklady->Post();
-        for (const auto &radek : radky) {
-            polozky->Append();
-            for (const QString &name : vazba)
-                polozky->FieldByName(name)->SetAsVariant(doklady->FieldByName(name)->AsVariant());
-            polozky->FieldByName(QStringLiteral("Klic"))->SetAsInteger(NovyKlic(polozky.get()));
-            Vypln(polePolozky, radek);
-            // A copied item is a new one: not posted, paying nothing.
-            if (TField *uctovano = polozky->FindField(kUctovano))
-                uctovano->SetAsString(QStringLiteral("N"));
-            for (const QString &name : m_okno.VzorPolozkyPrazdne)
-                if (TField *f = polozky->FindField(name))
-                    f->Clear();
-            polozky->Post();
-        }
-        // Written through a cursor of its own: the lists read the items after the commit.
-        c.OznamZmenu(polozky.get());
-    });
-    polozky->Close();
+    TDokladZeVzoru(*c, vstup).Doklad(lines);
 }

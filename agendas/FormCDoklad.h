@@ -51,6 +51,7 @@ class TFDBGrid;
 class TFFieldsInfo;
 class TfmZauctovani;
 struct TTemplateLine;
+struct TDokladZeVzoruVstup;
 
 // When Enter in an edit moves elsewhere than to the next control: the condition on the fields.
 enum class TPodminkaEnter {
@@ -259,6 +260,7 @@ private:
     QString TextDokladu() const;
     void PouzijPolozku(const std::vector<TTemplateLine> &lines);
     void PouzijDoklad(const std::vector<TTemplateLine> &lines);
+    TDokladZeVzoruVstup VstupVzoru() const;
 
     TDokladoveOkno m_okno;
     QPointer<TDataSource> m_doklady;

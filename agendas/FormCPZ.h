@@ -21,6 +21,10 @@ class QProgressBar;
 class QTabBar;
 class TFormsHost;
 class TFScrollBox;
+class TFTable;
+class TdmC;
+struct TOpakovanePZVstup;
+struct TProtokolOpakovani;
 
 namespace Ui {
 class fmCPZ;
@@ -102,6 +106,10 @@ protected:
     bool PreviewKey(QKeyEvent *event) override;
 
 private:
+    // The steps of the repeated records.
+    bool LzeOpakovat(TdmC *c, TFTable *pz, const QString &titulek);
+    QList<TDateTime> DataOpakovani(TFTable *pz, const QString &titulek);
+    TProtokolOpakovani BehOpakovani(TdmC &c, const TOpakovanePZVstup &vstup, const QString &titulek);
     void PridejPrikazyPZ();
     void PojmenujPrikazyUctovani();
     // The split view's detail height and the default width of the layout; the default size is

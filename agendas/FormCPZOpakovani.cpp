@@ -1,9 +1,9 @@
 // Repeated records of the receivables and payables window.
 
 #include "accounting/DmC.h"
-#include "accounting/PZOpakovani.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/Logging.h"
+#include "agendas/OpakovaneZaznamy.h"
 #include "forms/FormLOpakovani.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -56,10 +56,6 @@ private:
     QPointer<TfmCPZ> m_okno;
 };
 
-QString DatumText(TDateTime datum) {
-    return double(datum) == 0 ? QString() : FormatDateTime(FormatSettings::ShortDateFormat.toString(), datum);
-}
-
 } // namespace
 
 bool TfmCPZ::FormKeyDown(QKeyEvent *event) {
@@ -75,34 +71,29 @@ bool TfmCPZ::PreviewKey(QKeyEvent *event) {
     return FormKeyDown(event) || TfmCDoklad::PreviewKey(event);
 }
 
-void TfmCPZ::miOpakovaneZaznamyClick() {
-    TdmC *c = dmC();
-    TdmL *l = dmL();
-    if (!c || !l || m_opakovani || !IsFirmaOpen())
-        return;
-    TFTable *pz = c->taPZ;
-    const QString titulek = l->Texty().PohledavkyAZavazky;
+// Whether the current record can be repeated; a refusal has been shown.
+bool TfmCPZ::LzeOpakovat(TdmC *c, TFTable *pz, const QString &titulek) {
     if (!pz->Active() || pz->State() != dsBrowse || pz->IsEmpty() ||
         pz->FieldByName(QStringLiteral("DokladS"))->AsString().isEmpty()) {
         MsgWarning(titulek,
                    QStringLiteral(
                        "Opakovaný záznam lze vytvořit jen podle nějakého již zadaného a uloženého záznamu."));
-        return;
+        return false;
     }
     const QString agenda = pz->FieldByName(QStringLiteral("Agenda"))->AsString();
     if (agenda == u"PF" || agenda == u"VF")
-        return;
+        return false;
     if (pz->MasterFields().isEmpty()) {
         MsgError(titulek,
                  QStringLiteral("Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
                                 "dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, "
                                 "stiskněte Enter a můžete pořídit nový záznam."));
-        return;
+        return false;
     }
     // Refused before anything is asked, not once per copy.
     SystemApp().BoUser().CheckInsert(EntitaPohledavkyAZavazky);
     if (c->KontrolaNeulozenych())
-        return;
+        return false;
     TDataModules &seznamy = SystemApp().DataModules();
     c->RunCheckPZ(seznamy.Errors, seznamy.Warnings, nullptr, seznamy.Tips);
     if (!seznamy.Errors.empty()) {
@@ -110,11 +101,16 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
                  QStringLiteral("Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je "
                                 "třeba chyby opravit.\r\n\r\nChyba: %1")
                      .arg(seznamy.Errors.front().Text.mid(5)));
-        return;
+        return false;
     }
+    return true;
+}
+
+// The dates of the recurrence the user gives, confirmed; none when cancelled.
+QList<TDateTime> TfmCPZ::DataOpakovani(TFTable *pz, const QString &titulek) {
     QStringList texty;
     if (!AskOpakovani(texty, pz->FieldByName(QStringLiteral("KdyVystaveno"))->AsDateTime()))
-        return;
+        return {};
     QList<TDateTime> data;
     for (const QString &text : texty) {
         TDateTime datum;
@@ -129,32 +125,14 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
             QStringLiteral("Vytvořit nové záznamy (%1) podle aktuálního záznamu a zadaného opakovaní?")
                 .arg(data.size()),
             mb::YESNO) != IDYES)
-        return;
-    const TVzorPZ vzor = VzorPZ(pz);
-    for (const TDateTime datum : data) {
-        if (l->PeriodCheck() && (double(datum) < double(l->PeriodFrom()) ||
-                                 (double(l->PeriodTo()) != 0 && double(datum) > double(l->PeriodTo())))) {
-            MsgError(titulek,
-                     QStringLiteral("Datum (okamžik) některého záznamu je mimo zpracovávané období (%1 - %2)."
-                                    "\r\nZadejte znovu způsob a rozsah opakování záznamu.")
-                         .arg(DatumText(l->PeriodFrom()), DatumText(l->PeriodTo())));
-            return;
-        }
-        if (vzor.DatumDPH && l->MimoObdobiDPH(datum, datum)) {
-            const auto obdobi = [l](const char *name) {
-                return l->taFirma->FieldByName(QLatin1String(name))->AsString();
-            };
-            MsgError(titulek,
-                     QStringLiteral("Datum některého záznamu je mimo zpracovávané období DPH (%1 - %2)."
-                                    "\r\nZadejte znovu způsob a rozsah opakování záznamu.")
-                         .arg(obdobi("ObdobiDPHOd"), obdobi("ObdobiDPHDo")));
-            return;
-        }
-    }
+        return {};
+    return data;
+}
 
-    const int splatnost = l->taFirma->FieldByName(QStringLiteral("SplatnostPohl"))->AsInteger();
-    int pokusy = 0, chyby = 0;
-    QString prvniChyba;
+// The copies made with the bar in the status line; Esc stops them.
+TProtokolOpakovani TfmCPZ::BehOpakovani(TdmC &c, const TOpakovanePZVstup &vstup, const QString &titulek) {
+    TProtokolOpakovani protokol;
+    const QList<TDateTime> &data = vstup.Data;
     QPointer<TfmCPZ> okno(this);
     {
         const WaitCursor wait;
@@ -187,39 +165,66 @@ void TfmCPZ::miOpakovaneZaznamyClick() {
             m_opakovani = false;
             m_zastavitOpakovani = false;
         };
-        try {
-            for (const TDateTime datum : data) {
-                ++pokusy;
-                QString chyba;
-                try {
-                    if (!VytvorOpakovanyPZ(*c, vzor, datum, splatnost, chyba) && ++chyby == 1)
-                        prvniChyba = chyba;
-                } catch (const EAbort &) {
-                    // The table said why with its own box; the copies after it would only repeat it.
-                    if (++chyby == 1)
-                        prvniChyba = QStringLiteral("Záznam nebyl uložen.");
-                    break;
-                }
-                m_pbOpakovani->setValue(pokusy);
+        // After each copy: the bar moves, the keys are read; Esc or a closed window stops.
+        class TPrubeh : public TPrubehOpakovani {
+        public:
+            TPrubeh(TfmCPZ &okno, std::unique_ptr<TKlavesyOpakovani> &klavesy, const QString &titulek)
+                : m_okno(&okno), m_klavesy(klavesy), m_titulek(titulek) {}
+            bool Dalsi(int hotovo) override {
+                m_okno->m_pbOpakovani->setValue(hotovo);
                 QCoreApplication::processEvents();
-                if (!okno)
-                    break;
-                if (m_zastavitOpakovani) {
-                    klavesy.reset();
-                    MsgInfo(titulek,
+                if (!m_okno)
+                    return false;
+                if (m_okno->m_zastavitOpakovani) {
+                    m_klavesy.reset();
+                    MsgInfo(m_titulek,
                             QStringLiteral("Vytváření opakovaných záznamů bylo přerušeno uživatelem"));
-                    break;
+                    return false;
                 }
+                return true;
             }
+
+        private:
+            QPointer<TfmCPZ> m_okno;
+            std::unique_ptr<TKlavesyOpakovani> &m_klavesy;
+            const QString &m_titulek;
+        } prubeh(*this, klavesy, titulek);
+        try {
+            protokol = TOpakovanePZ(c).Proved(vstup, prubeh);
         } catch (...) {
             konec();
             throw;
         }
         konec();
     }
-    if (chyby > 0)
+    return protokol;
+}
+
+void TfmCPZ::miOpakovaneZaznamyClick() {
+    TdmC *c = dmC();
+    TdmL *l = dmL();
+    if (!c || !l || m_opakovani || !IsFirmaOpen())
+        return;
+    TFTable *pz = c->taPZ;
+    const QString titulek = l->Texty().PohledavkyAZavazky;
+    if (!LzeOpakovat(c, pz, titulek))
+        return;
+    const QList<TDateTime> data = DataOpakovani(pz, titulek);
+    if (data.isEmpty())
+        return;
+    TOpakovanePZVstup vstup;
+    vstup.Vzor = VzorPZ(pz);
+    vstup.Data = data;
+    if (const QString chyba = TOpakovanePZ::ChybaData(vstup); !chyba.isEmpty()) {
+        MsgError(titulek, chyba);
+        return;
+    }
+
+    vstup.Splatnost = l->taFirma->FieldByName(QStringLiteral("SplatnostPohl"))->AsInteger();
+    const TProtokolOpakovani protokol = BehOpakovani(*c, vstup, titulek);
+    if (protokol.Chyby > 0)
         MsgWarning(titulek, QStringLiteral("Nepodařilo se vytvořit %1 z %2 opakovaných záznamů. %3")
-                                .arg(chyby)
-                                .arg(pokusy)
-                                .arg(prvniChyba));
+                                .arg(protokol.Chyby)
+                                .arg(protokol.Pokusy)
+                                .arg(protokol.PrvniChyba));
 }

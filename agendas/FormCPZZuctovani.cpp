@@ -1,32 +1,19 @@
-// Settlement of advances and of payment differences of the receivables and payables window, by
-// posted internal documents.
-//
-// Each settlement is one save transaction: the internal document (its row, journal row and the
-// series' next number) with the pairing marks of the advance, or with the settled record's paid
-// amounts and payment letter. A failure rolls all of it back, so what the messages and the
-// protocol say did not happen left nothing behind.
+// Settlement of advances and of payment differences of the receivables and payables window: the
+// window asks for the advance, the series and the limit, the rules of agendas/ZuctovaniPZ.h
+// settle, and the window shows their protocol.
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
-#include "accounting/SaveFrame.h"
 #include "agendas/FormCPZ.h"
-#include "agendas/InterniDoklad.h"
-#include "agendas/Logging.h"
+#include "agendas/ZuctovaniPZ.h"
 #include "forms/FormShowRTF.h"
 #include "forms/RecordList.h"
 #include "forms/SmallDialogs.h"
-#include "lib/DataSetUtils.h"
-#include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
-#include "lib/NumberUtils.h"
 #include "lib/SqlTexts.h"
 #include "lib/WaitCursor.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatSettings.h"
-#include "platform/core/Formatting.h"
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"
-#include "system/MasterUpdate.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -34,20 +21,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QLabel>
 
-#include <cmath>
-
 namespace {
 
 QString TextPole(const TDataSet *d, const char *name) {
     return d->FieldByName(QLatin1String(name))->AsString();
-}
-
-double CastkaPole(const TDataSet *d, const char *name) {
-    return d->FieldByName(QLatin1String(name))->AsFloat();
-}
-
-double Setiny(double castka) {
-    return double(RoundEx(-2, castka));
 }
 
 QString Firma(const char *name) {
@@ -56,9 +33,6 @@ QString Firma(const char *name) {
 }
 
 const QString kBezRady = QStringLiteral("Nebyla vybrána dokladová řada, zúčtování nebylo provedeno.");
-
-// What a record of the difference run gets: nothing, a rounding or an exchange difference.
-enum class TRozdil { Zadny, Haler, Kurz };
 
 } // namespace
 
@@ -112,55 +86,38 @@ void TfmCPZ::ZuctujZalohu() {
                                 "nejprve učty nebo záznam zaúčtujte."));
         return;
     }
-    TInterniDoklad d;
+    QString rada;
     if (!VyberDokladovouRadu(QStringLiteral("interních dokladů pro zúčtování zálohy"), QStringLiteral("ID"),
-                             d.Rada)) {
+                             rada)) {
         MsgInfo(titulek, kBezRady);
         return;
     }
-    const QString doklad = zaloha[0].toString();
-    d.Zauctovat = true;
-    d.Zakazka = TextPole(pz, "Zakazka");
-    d.Vykon = TextPole(pz, "Vykon");
-    d.Stredisko = TextPole(pz, "Stredisko");
-    d.Poznamka = QStringLiteral("Zúčtování zálohy ") + doklad;
-    d.Text = QStringLiteral("Zúčtování zálohy");
-    d.Castka = Setiny(zaloha[5].toDouble());
-    d.UcetMD = pohledavka ? ucetZalohy : ucetZaznamu;
-    d.UcetD = pohledavka ? ucetZaznamu : ucetZalohy;
-    d.Firma = firma;
-    d.Datum = TDateTime::today();
-    d.ParZnak = TextPole(pz, "ParZnak");
-    const QString dokladS = TextPole(pz, "DokladS");
-    QString vysledek;
+    TZuctovaniZalohyVstup vstup;
+    vstup.Titulek = titulek;
+    vstup.Rada = rada;
+    vstup.Pohledavka = pohledavka;
+    vstup.UcetZalohy = ucetZalohy;
+    vstup.UcetZaznamu = ucetZaznamu;
+    vstup.Firma = firma;
+    vstup.Zakazka = TextPole(pz, "Zakazka");
+    vstup.Vykon = TextPole(pz, "Vykon");
+    vstup.Stredisko = TextPole(pz, "Stredisko");
+    vstup.ParZnak = TextPole(pz, "ParZnak");
+    vstup.DokladS = TextPole(pz, "DokladS");
+    vstup.Doklad = zaloha[0].toString();
+    vstup.Agenda = zaloha[7].toString();
+    vstup.Klic = zaloha[8].toInt();
+    vstup.Castka = zaloha[5].toDouble();
+    vstup.Datum = TDateTime::today();
+    TProtokolZuctovani protokol;
     {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*c, titulek);
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-        ramec.Obnovit({c->taIntDokl, c->taDenik, c->taPokladna, c->taBankaP});
-        QString chyba;
-        bool zapsano = false;
-        try {
-            zapsano = ramec.Proved([&] {
-                if (!VytvorInterniDoklad(d, vysledek))
-                    throw EDatabaseError(vysledek);
-                ZapisParZnak(zaloha[7].toString(), doklad, zaloha[8].toInt(), dokladS);
-            });
-            chyba = ramec.Duvod();
-        } catch (const std::exception &e) {
-            // Raised on by the frame: an interruption, or a failure inside a caller's transaction.
-            chyba = DuvodSelhani(e);
-        }
-        if (!zapsano) {
-            MsgError(titulek, QStringLiteral("Při zúčtování zálohy %1 se vyskytla chyba %2. Zúčtování nebylo "
-                                             "provedeno.")
-                                  .arg(doklad, chyba));
-            return;
-        }
+        protokol = TZuctovaniZalohy(*c).Proved(vstup);
     }
-    // The new internal document, its journal rows and the advance's pairing mark were announced
-    // by their writers; the lists have read them after the commit.
-    MsgInfo(titulek, QStringLiteral("Záloha %1 byla zúčtována dokladem %2").arg(doklad, vysledek));
+    if (protokol.Provedeno)
+        MsgInfo(titulek, protokol.Radky.join(u'\n'));
+    else
+        MsgError(titulek, protokol.Radky.join(u'\n'));
 }
 
 // ---- payment differences -----------------------------------------------------------------------
@@ -188,158 +145,32 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                 .arg(domaci),
             titulek))
         return;
-    const TDateTime dnes = TDateTime::today();
-    const QString dnesText = FormatDateTime(FormatSettings::ShortDateFormat.toString(), dnes);
-    QStringList protokol{
-        QStringLiteral(
-            "Protokol o zúčtování haléřového vyrovnání a kurzových rozdílů \r\n(menších nebo rovno %1 %2)")
-            .arg(limit)
-            .arg(domaci),
-        QStringLiteral("Dne %1").arg(dnesText), QString()};
-    const std::pair<QString, QString> ucetKurz{Firma("UcetKurzRozNaklady"), Firma("UcetKurzRozVynosy")};
-    const std::pair<QString, QString> ucetHaler{Firma("UcetNedoplatkuNaklady"),
-                                                Firma("UcetNedoplatkuVynosy")};
-    int zuctovano = 0;
+    // The run's progress in the status line and the kind of difference in the caption.
+    class TPrubeh : public TPrubehZuctovani {
+    public:
+        explicit TPrubeh(TfmCPZ &okno) : m_okno(okno) {}
+        void Zaznam(int poradi, int pocet) override {
+            m_okno.StatusPanel(2)->setText(
+                QStringLiteral("Probíhá zúčtování rozdílů plateb ... %1/%2").arg(poradi).arg(pocet));
+            QCoreApplication::processEvents();
+        }
+        void Druh(const QString &druh) override { m_okno.SetCaption(druh); }
+
+    private:
+        TfmCPZ &m_okno;
+    } prubeh(*this);
+    TZuctovaniRozdiluVstup vstup;
+    vstup.Titulek = titulek;
+    vstup.Rada = rada;
+    vstup.Limit = limit;
+    vstup.DomaciMena = domaci;
+    vstup.Dnes = TDateTime::today();
+    vstup.Zaznamy = PZ();
+    TProtokolZuctovani protokol;
     {
         const WaitCursor wait;
-        // A cursor of its own: the rules of the window's table do not run for the changes below.
-        std::unique_ptr<TTable> tabulka = CreateTableLike(PZ());
-        tabulka->Open();
-        TTable *t = tabulka.get();
-        const int pocet = t->RecordCount();
-        int poradi = 0;
-        for (t->First(); !t->Eof(); t->Next()) {
-            if (++poradi % 10 == 0) {
-                StatusPanel(2)->setText(
-                    QStringLiteral("Probíhá zúčtování rozdílů plateb ... %1/%2").arg(poradi).arg(pocet));
-                QCoreApplication::processEvents();
-            }
-            const double zbyvaVlastni = CastkaPole(t, "CelkemVlastni") - CastkaPole(t, "UhrazVlastni") -
-                                        CastkaPole(t, "ZalohyVlastni") -
-                                        CastkaPole(t, "UhrazenoDriveVlastni");
-            const double zbyva = CastkaPole(t, "Celkem") - CastkaPole(t, "Uhrazeno") -
-                                 CastkaPole(t, "Zalohy") - CastkaPole(t, "UhrazenoDrive");
-            const QString mena = TextPole(t, "Mena");
-            const bool vlastniMena = mena.isEmpty() || mena == domaci;
-            const QString typ = TextPole(t, "TypDokladu");
-            const double castka = std::abs(Setiny(zbyvaVlastni));
-            TRozdil rozdil = TRozdil::Zadny;
-            if (typ != u"P" && typ != u"Z" && typ != u"J" &&
-                !t->FieldByName(QStringLiteral("Stornovano"))->AsBoolean() && vlastniMena && castka >= 0.01 &&
-                castka <= limit)
-                rozdil = TRozdil::Haler;
-            else if (!vlastniMena && std::abs(Setiny(zbyva)) < 0.01 && castka >= 0.01)
-                rozdil = TRozdil::Kurz;
-            if (rozdil == TRozdil::Zadny)
-                continue;
-            TDateTime datum = dnes;
-            if (!t->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull() &&
-                t->FieldByName(QStringLiteral("DatumPoslUhrady"))->AsDateTime() != 0)
-                datum = t->FieldByName(QStringLiteral("DatumPoslUhrady"))->AsDateTime();
-            else if (CastkaPole(t, "Uhrazeno") == 0 && CastkaPole(t, "UhrazenoDrive") == 0 &&
-                     CastkaPole(t, "Zalohy") != 0)
-                datum = t->FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime();
-            const bool pohledavka = TextPole(t, "SmerPlatby") == u"P";
-            const bool ztrata = (pohledavka && zbyvaVlastni > 0) || (!pohledavka && zbyvaVlastni < 0);
-            const QString vlastniUcet = TextPole(t, pohledavka ? "UcetMD" : "UcetD");
-            const QString druh = rozdil == TRozdil::Kurz ? QStringLiteral("Kurzový rozdíl")
-                                                         : QStringLiteral("Haléřové vyrovnání");
-            const auto &ucty = rozdil == TRozdil::Kurz ? ucetKurz : ucetHaler;
-            SetCaption(druh);
-            const QString doklSRada = TextPole(t, "DoklSRada"), doklSCislo = TextPole(t, "DoklSCislo");
-            const QString oznaceni = doklSRada + doklSCislo;
-            TInterniDoklad d;
-            d.Rada = rada;
-            d.DoklSRada = doklSRada;
-            d.DoklSCislo = doklSCislo;
-            d.TypDokladuS = typ;
-            d.Zauctovat = true;
-            d.Zakazka = TextPole(t, "Zakazka");
-            d.Vykon = TextPole(t, "Vykon");
-            d.Stredisko = TextPole(t, "Stredisko");
-            d.Poznamka = druh + u' ' + oznaceni;
-            d.Text = druh;
-            d.Castka = castka;
-            d.UcetMD = ztrata ? ucty.first : vlastniUcet;
-            d.UcetD = ztrata ? vlastniUcet : ucty.second;
-            d.Firma = TextPole(t, "Firma");
-            d.SmerPlatby = ztrata ? QStringLiteral("P") : QStringLiteral("V");
-            d.Datum = datum;
-            d.ParZnak = TextPole(t, "ParZnak");
-            if (d.UcetMD.isEmpty() || d.UcetD.isEmpty()) {
-                protokol << QStringLiteral(
-                                "Chyba při zúčtování rozdílů plateb. Není zadán účet u dokladové řady %1 "
-                                "nebo účet pro rozdíly plateb v Nastavení firmy. Zúčtování neprovedeno.")
-                                .arg(doklSRada);
-                continue;
-            }
-            if ((l->PeriodCheck() && double(datum) < double(l->PeriodFrom())) ||
-                (double(l->PeriodTo()) != 0 && double(datum) > double(l->PeriodTo()))) {
-                protokol << QStringLiteral("Chyba při zúčtování rozdílů plateb. Datum zúčtování spadá mimo "
-                                           "zpracovávané období. Zúčtování neprovedeno.");
-                continue;
-            }
-            TUkladaciRamec ramec(*c, titulek);
-            ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-            ramec.Zrusit({t});
-            QString vysledek;
-            bool bezDokladu = false;
-            bool zapsano = false;
-            bool zamek = false;
-            QString uzivatel, chyba;
-            try {
-                zapsano = ramec.Proved([&] {
-                    if (!VytvorInterniDoklad(d, vysledek)) {
-                        // Nothing of the record's difference stays; the document's own text says why.
-                        bezDokladu = true;
-                        throw EAbort();
-                    }
-                    EditNamingLockHolder(t);
-                    const double zmena = zbyvaVlastni > 0 ? castka : -castka;
-                    t->FieldByName(QStringLiteral("UhrazVlastni"))
-                        ->SetAsFloat(Setiny(CastkaPole(t, "UhrazVlastni") + zmena));
-                    if (vlastniMena)
-                        t->FieldByName(QStringLiteral("Uhrazeno"))
-                            ->SetAsFloat(Setiny(CastkaPole(t, "Uhrazeno") + zmena));
-                    t->Post();
-                    c->UpdateStavUhradPZ(doklSRada, doklSCislo);
-                });
-                zamek = ramec.Zamek(uzivatel);
-                chyba = ramec.Pricina();
-            } catch (const std::exception &e) {
-                // Raised on by the frame after its rollback: an interruption.
-                zamek = ZamekSelhani(e, uzivatel);
-                chyba = MessageOf(e);
-            }
-            if (bezDokladu) {
-                // The advance's text, as the run always had it.
-                protokol << QStringLiteral("Při zúčtování zálohy %1 se vyskytla chyba %2. Zúčtování nebylo "
-                                           "provedeno.")
-                                .arg(oznaceni, vysledek);
-                continue;
-            }
-            if (!zapsano) {
-                if (zamek)
-                    protokol << QStringLiteral(
-                                    "U dokladu %1 se vyskytla chyba blokování záznamu uživatelem %2. "
-                                    "Zúčtování nebylo provedeno.")
-                                    .arg(oznaceni, uzivatel);
-                else
-                    protokol << QStringLiteral("U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno.")
-                                    .arg(oznaceni, chyba);
-                continue;
-            }
-            ++zuctovano;
-            protokol
-                << QStringLiteral("Úhrada dokladu %1 byla dorovnána dokladem %2").arg(oznaceni, vysledek);
-        }
+        protokol = TZuctovaniRozdiluPlateb(*c).Proved(vstup, &prubeh);
     }
-    protokol << (zuctovano > 0
-                     ? QStringLiteral("Zúčtováno %1 záznamů haléřového vyrovnání a kurzových rozdílů")
-                           .arg(zuctovano)
-                     : QStringLiteral("Nenalezen žádný rozdíl platby ani kurzový rozdíl ke zúčtování."));
-    for (TTable *t : {static_cast<TTable *>(c->taIntDokl), static_cast<TTable *>(c->taPZ)})
-        RefreshBrowsing(t);
     SetCaption(titulek);
     ZobrazStavAgendy();
     if (MsgQuestion(
@@ -348,5 +179,5 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                            "%1. Zobrazit protokol o zúčtování?")
                 .arg(rada),
             mb::YESNO) == IDYES)
-        ShowRtfText(titulek, protokol.join(u'\n'));
+        ShowRtfText(titulek, protokol.Radky.join(u'\n'));
 }

@@ -24,6 +24,8 @@
 class QFileDialog;
 class QPushButton;
 class TFormsHost;
+class TExportPrikazu;
+struct TProtokolExportu;
 
 namespace Ui {
 class fmCPrevPrik;
@@ -86,6 +88,7 @@ private:
     // The export of the current order (FormCPrevPrikExport.cpp).
     void ExportHB();
     void ExportujPrikaz();
+    void UlozExport(const TExportPrikazu &vyvoz, const TProtokolExportu &protokol);
 
     std::unique_ptr<Ui::fmCPrevPrik> m_detail;
     QAction *m_miExportHB = nullptr;

@@ -1,9 +1,8 @@
 #include "agendas/FormLUzavPruv.h"
 
-#include "accounting/DmC.h"
-#include "accounting/SaveFrame.h"
 #include "agendas/KancelarUzaverka.h"
 #include "agendas/Logging.h"
+#include "agendas/RocniUzaverka.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FirmyProvider.h"
 #include "forms/FormColors.h"
@@ -45,33 +44,10 @@ namespace {
 const QString kNepodariloSe =
     QStringLiteral("Nepodařilo se vytvořit novou firmu. Uzávěrka nebyla provedena.");
 const QString kUdrzbaAditivnich = QStringLiteral("Údržba aditivních změn");
-const QString kNelzePripravit = QStringLiteral(
-    "Nelze připravit tabulky pro spuštění uzávěrky, příčinou může být zablokování záznamu jiným "
-    "uživatelem nebo jinou úlohou. Zkuste ukončit program a spustit znovu.");
 const QString kUdrzbaDat = QStringLiteral("Údržba dat");
 
 QString DatumText(const QDate &datum) {
     return datum.toString(FormatSettings::ShortDateFormat);
-}
-
-// The name of an agenda of module L; its code when it has none.
-QString NazevAgendy(const QString &agenda) {
-    TdmL *l = dmL();
-    if (!l)
-        return agenda;
-    try {
-        const QVariant nazev = LookupEx(l->taAgendy, QStringLiteral("Agenda"), agenda,
-                                        QStringLiteral("Nazev"), QVariant(), true, true);
-        if (!nazev.isNull() && !nazev.toString().isEmpty())
-            return nazev.toString();
-    } catch (const std::exception &e) {
-        qCWarning(lcAgendas).noquote() << "agenda" << agenda << ":" << MessageOf(e);
-    }
-    return agenda;
-}
-
-TdmC *ModulC() {
-    return HasSystemApp() ? qobject_cast<TdmC *>(SystemApp().DataModules().dmC()) : nullptr;
 }
 
 // The tables of a unit's data folder, each opened alone while the copy is taken, so that no
@@ -93,27 +69,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<TTable>> m_tabulky;
-};
-
-// The processed-period guard of the global module off while the year-end runs.
-class TBezHlidaniObdobi {
-public:
-    TBezHlidaniObdobi() : m_g(HasSystemApp() ? SystemApp().DataModules().dmG() : nullptr) {
-        if (m_g) {
-            m_puvodne = m_g->PeriodCheck();
-            m_g->SetPeriodCheck(false);
-        }
-    }
-    ~TBezHlidaniObdobi() {
-        if (m_g)
-            m_g->SetPeriodCheck(m_puvodne);
-    }
-    TBezHlidaniObdobi(const TBezHlidaniObdobi &) = delete;
-    TBezHlidaniObdobi &operator=(const TBezHlidaniObdobi &) = delete;
-
-private:
-    TdmAbs *m_g;
-    bool m_puvodne = false;
 };
 
 } // namespace
@@ -452,20 +407,10 @@ void TfmLUzavPruv::Uzaverka() {
         return;
     }
     // 2. The checklist.
-    const bool domacnost = JeDomacnost();
     const bool podvojne = JePodvojne();
     PridejKrok(QStringLiteral("Zavedení nové %1, příprava dat").arg(NazevUJ(2)));
-    if (!domacnost)
-        PridejKrok(podvojne ? QStringLiteral("Saldokonto") : QStringLiteral("Uzávěrkové operace"));
-    if (!domacnost)
-        PridejKrok(QStringLiteral("Interní doklady"));
-    PridejKrok(NazevAgendy(QStringLiteral("P")));
-    PridejKrok(QStringLiteral("Bankovní výpisy"));
-    PridejKrok(QStringLiteral("Příkazy k úhradě"));
-    PridejKrok(NazevAgendy(QStringLiteral("PZ")));
-    PridejKrok(QStringLiteral("Kniha jízd"));
-    if (domacnost)
-        PridejKrok(QStringLiteral("Spotřeby"));
+    for (const QString &krok : TRocniUzaverka(VstupUzaverky(TDateTime())).Kroky())
+        PridejKrok(krok);
     PridejKrok(kUdrzbaDat);
     QCoreApplication::processEvents();
 
@@ -558,93 +503,35 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
     return true;
 }
 
+TRocniUzaverkaVstup TfmLUzavPruv::VstupUzaverky(TDateTime x) const {
+    TRocniUzaverkaVstup vstup;
+    vstup.Datum = x;
+    vstup.RadaPS = m_ui->feDoklRadaForIntDoklPS->text().trimmed();
+    vstup.Domacnost = JeDomacnost();
+    vstup.Podvojne = JePodvojne();
+    return vstup;
+}
+
 bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
-    Ui::fmLUzavPruv &ui = *m_ui;
-    TdmC *c = ModulC();
-    TUzaverkaKancelareProvider &kancelar = UzaverkaKancelareProvider();
-    const bool domacnost = JeDomacnost();
-    const bool podvojne = JePodvojne();
-    const QString radaPS = ui.feDoklRadaForIntDoklPS->text().trimmed();
-    QString chyba;
-    bool hotovo = false;
-    {
-        const WaitCursor wait;
-        const TBezHlidaniObdobi bezHlidani;
-        // The tables of the run must be free of every other user; the year-end steps then work on
-        // cursors of their own, which the maintenance's exclusive cursors would refuse, so the
-        // check gives the tables back at once.
-        bool pripraveno = false;
-        try {
-            pripraveno = c && c->UdrzbaInit(nullptr);
-        } catch (const std::exception &e) {
-            qCWarning(lcAgendas).noquote() << "closing: the tables were not prepared:" << MessageOf(e);
+    // The checklist's rows of the year-end steps follow its first row, the new unit.
+    class TKroky : public TKrokyUzaverky {
+    public:
+        explicit TKroky(TfmLUzavPruv &w) : m_w(w) {}
+        void ZacniKrok(int krok) override { m_w.ZacniKrok(krok + 1); }
+        void ProvedKrok(int krok, const std::function<void()> &prace) override {
+            m_w.ProvedKrok(m_w.m_ui->clbSteps->item(krok + 1)->data(Qt::UserRole).toString(), prace);
         }
-        if (c) {
-            try {
-                c->UdrzbaDone(nullptr);
-            } catch (const std::exception &e) {
-                pripraveno = false;
-                qCWarning(lcAgendas).noquote() << "closing: the tables were not given back:" << MessageOf(e);
-            }
-        }
-        bool kancelarPripravena = false;
-        if (pripraveno) {
-            try {
-                kancelar.ZacniUzaverku();
-                kancelarPripravena = true;
-            } catch (const std::exception &e) {
-                qCWarning(lcAgendas).noquote()
-                    << "closing: the office tables were not prepared:" << MessageOf(e);
-            }
-        }
-        if (!pripraveno) {
-            chyba = kNelzePripravit;
-        } else if (!kancelarPripravena) {
-            chyba = kNelzePripravit + QStringLiteral(" (modul kancelář)");
-        } else {
-            int i = 1;
-            try {
-                TdmC::TUkladaciTransakce transakce(*c);
-                kancelar.StartTransaction();
-                try {
-                    const auto krok = [&](const std::function<void()> &prace) {
-                        ZacniKrok(i);
-                        ProvedKrok(ui.clbSteps->item(i)->data(Qt::UserRole).toString(), prace);
-                        DokonciKrok(i);
-                        ++i;
-                    };
-                    if (!domacnost)
-                        krok([&] { podvojne ? c->CloseYearPSSaldo(x) : c->CloseYearUzavOp(x); });
-                    if (!domacnost)
-                        krok([&] { c->CloseYearAccounts(radaPS, x); });
-                    else
-                        c->CloseYearAccounts(radaPS, x);
-                    krok([&] { c->CloseYearPokladna(x); });
-                    krok([&] { c->CloseYearBanka(x); });
-                    krok([&] { c->CloseYearPrevPrik(x); });
-                    krok([&] { c->CloseYearPZ(x); });
-                    krok([&] { kancelar.UzaverkaKnihyJizd(x); });
-                    if (domacnost)
-                        krok([&] { kancelar.UzaverkaSpotreb(x); });
-                    kancelar.Commit();
-                } catch (...) {
-                    kancelar.Rollback();
-                    throw;
-                }
-                transakce.Commit();
-                hotovo = true;
-            } catch (const EAbort &) {
-                chyba = QStringLiteral("Uzávěrka byla přerušena.");
-            } catch (const std::exception &e) {
-                chyba = MessageOf(e);
-            }
-        }
-        if (kancelarPripravena)
-            kancelar.UkonciUzaverku();
-    }
+        void DokonciKrok(int krok) override { m_w.DokonciKrok(krok + 1); }
+
+    private:
+        TfmLUzavPruv &m_w;
+    } kroky(*this);
+    const TProtokolUzaverky protokol = TRocniUzaverka(VstupUzaverky(x)).Proved(kroky);
+    const bool hotovo = protokol.Hotovo;
+    const QString &chyba = protokol.Chyba;
     if (!hotovo) {
         m_lzeZavrit = true;
-        const bool nepripraveno = chyba.startsWith(kNelzePripravit);
+        const bool nepripraveno = protokol.Nepripraveno;
         MsgError(nepripraveno ? kUdrzbaAditivnich : windowTitle(), chyba);
         NeuzavrenaKopie(x);
         // Tables that could not be prepared end the wizard through "Dokončit"; a failed step

@@ -27,6 +27,7 @@
 class QListWidgetItem;
 class TBoFirmy;
 class TFormsHost;
+struct TRocniUzaverkaVstup;
 namespace Ui {
 class fmLUzavPruv;
 }
@@ -93,6 +94,7 @@ private:
     bool NovaFirma(TDateTime x);
     // Step 4; false after its message (the copy marked, the user asked).
     bool RocniUzaverka(TDateTime x);
+    TRocniUzaverkaVstup VstupUzaverky(TDateTime x) const;
     // The closing failed after the copy: the copy's note marked, the question whether to go back.
     void NeuzavrenaKopie(TDateTime x);
     void NavratNaZadani();

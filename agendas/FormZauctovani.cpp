@@ -2,8 +2,8 @@
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
-#include "accounting/SaveFrame.h"
 #include "agendas/Logging.h"
+#include "agendas/ZapisZauctovani.h"
 #include "forms/FormAbsDb.h"
 #include "forms/FormsHost.h"
 #include "forms/Nesrovnalosti.h"
@@ -472,58 +472,15 @@ void TfmZauctovani::ZapisDoDeniku(bool mazani) {
     TdmC *c = dmC();
     if (!c)
         throw EAbort();
-    const QString rada = Pole("DoklRada")->AsString(), cislo = Pole("DoklCislo")->AsString();
-    const int klic = Pole("Klic")->AsInteger(), poradi = Pole("Poradi")->AsInteger();
-    TUkladaciRamec ramec(*c, Titulek());
-    ramec.PriNavratu([c] { c->EndUctovano(); });
-    // The page says itself why the row was not saved: nothing of it stays.
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-    const bool ulozeno = ramec.Proved([&] {
-        // The document first: held elsewhere, nothing is written.
-        c->BeginUctovano(m_agenda, rada, cislo, klic, false);
-        bool zapsano = false;
-        QString stav = QStringLiteral("R");
-        if (mazani) {
-            zapsano = c->UnpostDocument(rada, cislo, klic, false, poradi);
-            // The row being deleted still stands in the page: the last one leaves nothing posted.
-            if (PocetZaznamuSQL(m_taZauctovani,
-                                QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
-                                {rada, cislo, klic}) == 1)
-                stav = QStringLiteral("N");
-        } else {
-            TPodvojnyRadekUctovani r;
-            TField *datum = Pole("KdyUcPripad");
-            RadekZDokladu(r, m_taZauctovani, rada, cislo, datum->IsNull() ? TDateTime() : datum->AsDateTime(),
-                          Pole("Agenda")->AsString(), Pole("Doklad")->AsString(),
-                          FieldAsFloat(Pole("Celkem")), false);
-            r.StaryKlic = r.Klic = klic;
-            r.ParZnak = Pole("ParZnak")->AsString();
-            r.UcetMD = Pole("UcetMD")->AsString();
-            r.UcetD = Pole("UcetD")->AsString();
-            r.ZpracovatDPH = false;
-            r.VsechnyRadky = false;
-            r.Poradi = poradi;
-            r.Uhrada = Pole("Uhrada")->AsBoolean();
-            zapsano = c->Zauctuj(r);
-        }
-        // The engine refused with its own message (a journal row being edited).
-        if (!zapsano || !c->SetUctovano(stav, m_agenda))
-            throw EAbort();
-        c->EndUctovano();
-    });
-    if (ulozeno)
+    TZapisZauctovaniVstup vstup;
+    vstup.Titulek = Titulek();
+    vstup.Agenda = m_agenda;
+    vstup.Radky = m_taZauctovani;
+    vstup.Mazani = mazani;
+    const TProtokolZauctovani protokol = TZapisZauctovani(*c).Proved(vstup);
+    if (protokol.Ulozeno)
         return;
-    // Another station's lock, wherever it stopped the save, names its holder; a stage of the
-    // posting names its table.
-    QString drzitel;
-    if (ramec.Zamek(drzitel))
-        MsgError(Titulek(), QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.")
-                                .arg(ramec.Pricina()));
-    else
-        MsgError(Titulek(), ramec.Etapa().isEmpty()
-                                ? ramec.Pricina()
-                                : QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2")
-                                      .arg(ramec.Etapa(), ramec.Pricina()));
+    MsgError(Titulek(), protokol.Zprava);
     throw EAbort();
 }
 

@@ -170,12 +170,9 @@ void TfmPohEditor::SaveToIni(TExIniFile &ini) {
     ini.WriteInteger(GetIniSection(), QStringLiteral("Active"), m_ui->pcMain->currentIndex());
 }
 
-bool TfmPohEditor::Init(TFormPohled *view, TDataSource *activeSource, TField *activeField, bool filterPage,
-                        QWidget *manager) {
-    if (!view || !view->Form)
-        return false;
-    TfmAbsDb *form = view->Form;
-    // A record in edit is saved first (or left), and the editor opens another time.
+// Whether no data source of the window has a record in edit; one that has is saved first (or
+// left), and the editor opens another time.
+bool TfmPohEditor::BezRozpracovanych(TfmAbsDb *form) {
     for (const auto &source : form->DataSources()) {
         TDataSet *ds = source ? source->DataSet() : nullptr;
         if (!ds || !ds->Active() || ds->State() == dsBrowse)
@@ -195,12 +192,11 @@ bool TfmPohEditor::Init(TFormPohled *view, TDataSource *activeSource, TField *ac
         }
         return false;
     }
-    m_manager = manager;
-    m_view = view;
-    if (TFormPohledy *views = form->Pohledy())
-        views->EnsureAktualniPohled();
-    m_copy = view->Clone();
+    return true;
+}
 
+// The parts of the view in the choice; the part of the active source chosen.
+int TfmPohEditor::NaplnCasti(TDataSource *activeSource) {
     ++m_filling;
     m_ui->cbDataSources->clear();
     int active = 0;
@@ -212,6 +208,54 @@ bool TfmPohEditor::Init(TFormPohled *view, TDataSource *activeSource, TField *ac
     m_ui->paNazev->setVisible(m_copy->Parts.size() > 1);
     m_ui->cbDataSources->setCurrentIndex(active);
     --m_filling;
+    return active;
+}
+
+// The filter page, with a condition on the active field's value when the part has no filter.
+void TfmPohEditor::OtevriVyber(TField *activeField) {
+    m_ui->pcMain->setCurrentWidget(m_ui->tsVyber);
+    TDataSet *ds = Part() ? Part()->DataSet() : nullptr;
+    const bool prefill = ds && !ds->Filtered() && activeField && IsDataNonBlobField(activeField) &&
+                         ds->FindField(activeField->FieldName()) == activeField;
+    if (prefill) {
+        // The value as data: an apostrophe in it is the value's, never the condition's.
+        TFFilter filter;
+        TFFilterNode node;
+        node.Field = activeField->FieldName();
+        node.Quoted = IsQuotedFieldType(activeField);
+        if (activeField->IsNull()) {
+            node.Operator = TFilterOperator::IsEmpty;
+        } else {
+            node.Operator = TFilterOperator::Eq;
+            node.Value = activeField->AsString();
+        }
+        filter.Nodes = {node};
+        FilterGrid()->LoadFilter(&filter);
+        FilterChanged();
+    }
+    // After the window shows.
+    QTimer::singleShot(0, this, [this, prefill] {
+        if (prefill)
+            FilterGrid()->FocusLastValue();
+        else if (FilterGrid()->FieldList(0))
+            FilterGrid()->FieldList(0)->setFocus();
+    });
+}
+
+bool TfmPohEditor::Init(TFormPohled *view, TDataSource *activeSource, TField *activeField, bool filterPage,
+                        QWidget *manager) {
+    if (!view || !view->Form)
+        return false;
+    TfmAbsDb *form = view->Form;
+    if (!BezRozpracovanych(form))
+        return false;
+    m_manager = manager;
+    m_view = view;
+    if (TFormPohledy *views = form->Pohledy())
+        views->EnsureAktualniPohled();
+    m_copy = view->Clone();
+
+    const int active = NaplnCasti(activeSource);
 
     QString current;
     if (TFormPohledy *views = form->Pohledy(); views && !view->Name.isEmpty())
@@ -223,33 +267,7 @@ bool TfmPohEditor::Init(TFormPohled *view, TDataSource *activeSource, TField *ac
     ShowPart(active);
 
     if (filterPage) {
-        m_ui->pcMain->setCurrentWidget(m_ui->tsVyber);
-        TDataSet *ds = Part() ? Part()->DataSet() : nullptr;
-        const bool prefill = ds && !ds->Filtered() && activeField && IsDataNonBlobField(activeField) &&
-                             ds->FindField(activeField->FieldName()) == activeField;
-        if (prefill) {
-            // The value as data: an apostrophe in it is the value's, never the condition's.
-            TFFilter filter;
-            TFFilterNode node;
-            node.Field = activeField->FieldName();
-            node.Quoted = IsQuotedFieldType(activeField);
-            if (activeField->IsNull()) {
-                node.Operator = TFilterOperator::IsEmpty;
-            } else {
-                node.Operator = TFilterOperator::Eq;
-                node.Value = activeField->AsString();
-            }
-            filter.Nodes = {node};
-            FilterGrid()->LoadFilter(&filter);
-            FilterChanged();
-        }
-        // After the window shows.
-        QTimer::singleShot(0, this, [this, prefill] {
-            if (prefill)
-                FilterGrid()->FocusLastValue();
-            else if (FilterGrid()->FieldList(0))
-                FilterGrid()->FieldList(0)->setFocus();
-        });
+        OtevriVyber(activeField);
     } else if (QWidget *page = m_ui->pcMain->currentWidget()) {
         if (auto *list = page->findChild<QListWidget *>())
             list->setFocus();

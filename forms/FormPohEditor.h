@@ -16,6 +16,7 @@
 class QListWidget;
 class TDataPohled;
 class TDataSource;
+class TfmAbsDb;
 class TFDBFilterGrid;
 class TField;
 class TFormPohled;
@@ -60,6 +61,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of Init.
+    bool BezRozpracovanych(TfmAbsDb *form);
+    int NaplnCasti(TDataSource *activeSource);
+    void OtevriVyber(TField *activeField);
     void ShowPart(int index);
     void StorePart();
     void FillSortList();

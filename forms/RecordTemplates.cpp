@@ -1,7 +1,7 @@
 // Record templates of the data windows: the template list and files of TfmAbsMdiData, the
-// record text (RecordTemplates.h), and its use and the template menus of TfmAbsDb.
+// record text (lib/RecordText.h), and its use and the template menus of TfmAbsDb.
 
-#include "forms/RecordTemplates.h"
+#include "lib/RecordText.h"
 
 #include "forms/FormAbsDb.h"
 #include "forms/FormUlozJako.h"
@@ -34,11 +34,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QStringList SplitLines(const QString &text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    return text.split(breaks);
-}
-
 // A name as the list may hold it: not empty, nothing a file name may not hold.
 bool IsCleanTemplateName(const QString &name) {
     return !name.trimmed().isEmpty() && RemoveBadFileChars(name) == name;
@@ -51,96 +46,7 @@ int IndexOfName(const QStringList &names, const QString &name) {
     return -1;
 }
 
-// Whether the text is one of the logical field's texts (a leading part of either, as the field
-// reads it).
-bool IsBooleanText(const TBooleanField *field, const QString &text) {
-    const QString s = text.trimmed();
-    const QString values = field->DisplayValues();
-    const qsizetype semi = values.indexOf(u';');
-    return values.left(semi).startsWith(s, Qt::CaseInsensitive) ||
-           values.mid(semi + 1).startsWith(s, Qt::CaseInsensitive);
-}
-
 } // namespace
-
-// ---- the record text ---------------------------------------------------------------------------
-
-QString TemplateValue(const TField *field) {
-    if (field->IsNull())
-        return QString();
-    switch (field->DataType()) {
-    case ftDate:
-        return FormatDateTime(QStringLiteral("dd.mm.yyyy"), field->AsDateTime());
-    case ftTime:
-        return FormatDateTime(QStringLiteral("hh:nn:ss"), field->AsDateTime());
-    case ftDateTime:
-        return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), field->AsDateTime());
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        return FloatToStr(field->AsFloat(), u',');
-    default:
-        return field->AsString();
-    }
-}
-
-QString TemplateLine(const TField *field, const QString &prefix) {
-    return prefix + field->FieldName() + u'=' + SplitLines(TemplateValue(field)).join(kCrLf + u'\t');
-}
-
-std::vector<TTemplateLine> ReadTemplateLines(const QString &text) {
-    std::vector<TTemplateLine> lines;
-    for (const QString &line : SplitLines(text)) {
-        if (line.startsWith(u'\t')) {
-            if (lines.empty())
-                throw ETemplateError(
-                    QStringLiteral("řádek \"%1\" nenavazuje na žádný údaj").arg(line.mid(1)));
-            lines.back().Value += kCrLf + line.mid(1);
-            lines.back().Text += kCrLf + line;
-            continue;
-        }
-        if (line.isEmpty())
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            throw ETemplateError(QStringLiteral("řádek \"%1\" nemá tvar název=hodnota").arg(line));
-        lines.push_back({line.left(eq), line.mid(eq + 1), line});
-    }
-    return lines;
-}
-
-const TTemplateLine *FindTemplateLine(const std::vector<TTemplateLine> &lines, const QString &name) {
-    for (const TTemplateLine &line : lines)
-        if (line.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &line;
-    return nullptr;
-}
-
-void CheckTemplateValue(const TField *field, const TTemplateLine &line) {
-    if (line.Value.trimmed().isEmpty())
-        return;
-    bool valid = true;
-    if (const auto *logical = qobject_cast<const TBooleanField *>(field))
-        valid = IsBooleanText(logical, line.Value);
-    else if (const auto *text = qobject_cast<const TStringField *>(field))
-        valid =
-            text->FieldKind() != fkData || text->MaxLength() <= 0 || line.Value.size() <= text->MaxLength();
-    else
-        valid = fieldconv::ToFieldType(line.Value, field->DataType()).isValid();
-    if (!valid)
-        throw ETemplateError(
-            QStringLiteral("řádek \"%1\" nemá platnou hodnotu údaje %2").arg(line.Text, field->FieldName()));
-}
-
-void CheckTemplateLines(const TDataSet *dataSet, const std::vector<TTemplateLine> &lines) {
-    for (const TTemplateLine &line : lines)
-        if (const TField *field = dataSet->FindField(line.Name))
-            CheckTemplateValue(field, line);
-}
-
-void SetTemplateValue(TField *field, const QString &value) {
-    field->SetAsString(value);
-}
 
 // ---- TfmAbsMdiData ---------------------------------------------------------------------------
 
@@ -173,7 +79,7 @@ void TfmAbsMdiData::LoadTemplateList() {
     if (FormsHost().VzoryDir().isEmpty() || !QFile::exists(TemplateListFileName()))
         return;
     try {
-        for (const QString &line : SplitLines(LoadTextFromFile(TemplateListFileName())))
+        for (const QString &line : SplitTemplateText(LoadTextFromFile(TemplateListFileName())))
             // The shared list may hold anything: a name that is not a plain file name part
             // ("../x") or is listed twice is left out.
             if (IsCleanTemplateName(line) && IndexOfName(m_vzory, line) < 0)

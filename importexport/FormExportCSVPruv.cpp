@@ -309,6 +309,64 @@ void TfmExportCSVPruv::UpdateControls() {
     bibDalsi()->setEnabled(zaskrtnute > 0 && !m_prubeh.Bezi());
 }
 
+// The master link and key fields left out of the export are offered before it runs.
+void TfmExportCSVPruv::NabidniVazby() {
+    auto *table = qobject_cast<TTable *>(m_dataSet);
+    if (!m_ui->ckDisconnectMaster->isChecked() || !table)
+        return;
+    std::vector<TField *> vazby;
+    GetMasterLinkFields(table, vazby);
+    std::vector<TField *> klic;
+    GetPrimaryKeyFields(table, klic);
+    for (TField *f : klic)
+        if (std::find(vazby.begin(), vazby.end(), f) == vazby.end())
+            vazby.push_back(f);
+    QStringList popisky;
+    std::vector<TCSVUdajInfo *> chybi;
+    for (TField *f : vazby)
+        for (TCSVUdajInfo &u : m_udaje)
+            if (u.Field == f && !u.Selected) {
+                chybi.push_back(&u);
+                popisky << f->DisplayLabel();
+            }
+    if (!chybi.empty() &&
+        MsgQuestion(QString(),
+                    QStringLiteral("Doporučujeme exportovat vazební údaje k nadřízenému záznamu.\n\nChcete "
+                                   "exportovat i vazební údaje (%1)?")
+                        .arg(popisky.join(u',')),
+                    mb::YESNO | mb::ICONQUESTION) == IDYES) {
+        for (TCSVUdajInfo *u : chybi)
+            u->Selected = true;
+        NaplnSeznam();
+    }
+}
+
+// The file the user chooses to export into, an old one of the name deleted; empty when none.
+QString TfmExportCSVPruv::VyberSoubor() {
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("sdExport"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setNameFilters(csv::FiltryDialogu(csv::FiltrSouboru));
+    const QFileInfo navrh(m_soubor);
+    if (!m_soubor.isEmpty() && !navrh.path().isEmpty())
+        dialog.setDirectory(navrh.path());
+    if (!navrh.fileName().contains(u'*'))
+        dialog.selectFile(navrh.fileName());
+    if (DialogService::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString soubor = dialog.selectedFiles().constFirst();
+    m_soubor = soubor;
+    FormsHost().Settings().SetDirIE(QFileInfo(soubor).absolutePath());
+    if (QFile::exists(soubor) && !QFile::remove(soubor)) {
+        MsgError(QString(), QStringLiteral("Chyba při mazání souboru %1").arg(soubor));
+        return QString();
+    }
+    return soubor;
+}
+
 void TfmExportCSVPruv::NextStep() {
     const QString delimBox = m_ui->cbDelimiter->currentText();
     if (delimBox.isEmpty()) {
@@ -322,35 +380,7 @@ void TfmExportCSVPruv::NextStep() {
         MsgError(QString(), QStringLiteral("Zadejte různé znaky pro omezovač a oddělovač hodnot."));
         return;
     }
-    auto *table = qobject_cast<TTable *>(m_dataSet);
-    if (m_ui->ckDisconnectMaster->isChecked() && table) {
-        std::vector<TField *> vazby;
-        GetMasterLinkFields(table, vazby);
-        std::vector<TField *> klic;
-        GetPrimaryKeyFields(table, klic);
-        for (TField *f : klic)
-            if (std::find(vazby.begin(), vazby.end(), f) == vazby.end())
-                vazby.push_back(f);
-        QStringList popisky;
-        std::vector<TCSVUdajInfo *> chybi;
-        for (TField *f : vazby)
-            for (TCSVUdajInfo &u : m_udaje)
-                if (u.Field == f && !u.Selected) {
-                    chybi.push_back(&u);
-                    popisky << f->DisplayLabel();
-                }
-        if (!chybi.empty() &&
-            MsgQuestion(
-                QString(),
-                QStringLiteral("Doporučujeme exportovat vazební údaje k nadřízenému záznamu.\n\nChcete "
-                               "exportovat i vazební údaje (%1)?")
-                    .arg(popisky.join(u',')),
-                mb::YESNO | mb::ICONQUESTION) == IDYES) {
-            for (TCSVUdajInfo *u : chybi)
-                u->Selected = true;
-            NaplnSeznam();
-        }
-    }
+    NabidniVazby();
     volby.Omezeni = m_ui->rbDelimAll->isChecked()      ? csv::TOmezeni::Vsude
                     : m_ui->rbDelimOnText->isChecked() ? csv::TOmezeni::NaTexty
                                                        : csv::TOmezeni::Nutne;
@@ -368,27 +398,9 @@ void TfmExportCSVPruv::NextStep() {
         UpdateControls();
     };
 
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("sdExport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setNameFilters(csv::FiltryDialogu(csv::FiltrSouboru));
-    const QFileInfo navrh(m_soubor);
-    if (!m_soubor.isEmpty() && !navrh.path().isEmpty())
-        dialog.setDirectory(navrh.path());
-    if (!navrh.fileName().contains(u'*'))
-        dialog.selectFile(navrh.fileName());
-    if (DialogService::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString soubor = VyberSoubor();
+    if (soubor.isEmpty())
         return povol();
-    const QString soubor = dialog.selectedFiles().constFirst();
-    m_soubor = soubor;
-    FormsHost().Settings().SetDirIE(QFileInfo(soubor).absolutePath());
-    if (QFile::exists(soubor) && !QFile::remove(soubor)) {
-        MsgError(QString(), QStringLiteral("Chyba při mazání souboru %1").arg(soubor));
-        return povol();
-    }
 
     QString chyba;
     bool ok = false;

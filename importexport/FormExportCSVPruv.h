@@ -59,6 +59,9 @@ protected:
     void FormDestroy() override;
 
 private:
+    // The steps of NextStep.
+    void NabidniVazby();
+    QString VyberSoubor();
     void NactiNastaveni();
     void UlozNastaveni();
     void NaplnSeznam();

@@ -9,15 +9,14 @@
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
-#include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
-#include "lib/StoreEvents.h"
 #include "lib/WaitCursor.h"
 #include "office/DmK.h"
 #include "office/FormKRegistry.h"
 #include "office/KTrees.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
+#include "office/OpakovaneJizdy.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -27,7 +26,6 @@
 #include "system/AccessRights.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
-#include "system/DmLsys.h"
 #include "system/NotifyEvents.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
@@ -335,22 +333,9 @@ void TfmKJizdy::miOpakovaneZaznamyClick() {
     std::vector<QDate> dny;
     for (const QString &text : data)
         dny.push_back(QDate::fromString(text, FormatSettings::ShortDateFormat.toString()));
-    if (TdmL *l = dmL(); l && l->PeriodCheck()) {
-        const double od = double(l->PeriodFrom()), doo = double(l->PeriodTo());
-        for (const QDate &den : dny) {
-            const double d = double(TDateTime::fromDate(den));
-            if (d < od || (doo != 0 && d > doo)) {
-                const auto text = [](TDateTime t) {
-                    return double(t) == 0 ? QString() : t.toDate().toString(FormatSettings::ShortDateFormat);
-                };
-                MsgError(kKnihaJizd,
-                         QStringLiteral(
-                             "Datum (okamžik) některého záznamu je mimo zpracovávané období (%1 - %2).\r\n"
-                             "Zadejte znovu způsob a rozsah opakování záznamu.")
-                             .arg(text(l->PeriodFrom()), text(l->PeriodTo())));
-                return;
-            }
-        }
+    if (const QString chyba = TOpakovaneJizdy::ChybaData(dny); !chyba.isEmpty()) {
+        MsgError(kKnihaJizd, chyba);
+        return;
     }
 
     m_vytvari = true;
@@ -361,49 +346,27 @@ void TfmKJizdy::miOpakovaneZaznamyClick() {
     m_progress->setValue(0);
     m_progress->show();
     status->showMessage(QStringLiteral("Probíhá vytváření opakovaných záznamů. Lze přerušit klávesou Esc."));
-    const WaitCursor wait;
-    const int klicIndex = jizdy->Fields().IndexOf(Pole(jizdy, "Klic"));
-    const QString vozidlo = Txt(jizdy, "Vozidlo");
-    for (const QDate &den : dny) {
-        QVariantList hodnoty = RecordToVariant(jizdy);
-        hodnoty[klicIndex] = QVariant();
-        TStoreEvents udalosti(jizdy);
-        udalosti.DetachTable(se::BeforePost);
-        udalosti.DetachFields(se::AllFieldEvents);
-        const quint16 potvrzeni = SuspendConfirmations(jizdy);
-        try {
-            jizdy->Append();
-            VariantToRecord(jizdy, hodnoty);
-            auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys());
-            if (lsys)
-                Pole(jizdy, "Klic")->SetAsInteger(lsys->KeyGenNext(jizdy->TableName()));
-            Pole(jizdy, "Datum")->SetAsVariant(den);
-            Pole(jizdy, "DatumPrij")->SetAsVariant(den);
-            const int pocatek = std::max(Udaj(k.taAuta, "Vozidlo", vozidlo, "KonStavTach", 0).toInt(),
-                                         Udaj(k.taAuta, "Vozidlo", vozidlo, "PocStavKm", 0).toInt());
-            Pole(jizdy, "PocStavTachometru")->SetAsInteger(pocatek);
-            Pole(jizdy, "KonStavTachometru")->SetAsInteger(pocatek + Pole(jizdy, "Vzdalenost")->AsInteger());
-            if (!k.UpdateVozidlo(false))
-                throw EAbort();
-            jizdy->Post();
-            if (jizdy->MarkedRows())
-                jizdy->MarkedRows()->SetCurrentMarked(true);
-            m_progress->setValue(m_progress->value() + 1);
-        } catch (const std::exception &e) {
-            qCWarning(lcOffice).noquote()
-                << "repeated trip of" << den.toString(Qt::ISODate) << "not made:" << MessageOf(e);
-            if (jizdy->State() != dsBrowse)
-                jizdy->Cancel();
-        }
-        RestoreConfirmations(jizdy, potvrzeni);
-        udalosti.AttachAll();
-        QCoreApplication::processEvents();
-        if (m_prerusit) {
+    // After each copy: the bar moves, the keys are read; Esc stops.
+    class TPrubeh : public TPrubehJizd {
+    public:
+        explicit TPrubeh(TfmKJizdy &w) : m_w(w) {}
+        bool Dalsi(bool vytvorena) override {
+            if (vytvorena)
+                m_w.m_progress->setValue(m_w.m_progress->value() + 1);
+            QCoreApplication::processEvents();
+            if (!m_w.m_prerusit)
+                return true;
             MsgInfo(kKnihaJizd, QStringLiteral("Vytváření opakovaných záznamů bylo přerušeno uživatelem"));
-            break;
+            return false;
         }
+
+    private:
+        TfmKJizdy &m_w;
+    } prubeh(*this);
+    {
+        const WaitCursor wait;
+        TOpakovaneJizdy(k).Proved(dny, prubeh);
     }
-    RefreshBrowsing(k.taAuta);
     m_progress->hide();
     status->showMessage(puvodniText);
     m_vytvari = m_prerusit = false;

@@ -5,6 +5,8 @@
 #include "registers/AgendaServices.h"
 #include "AgendasFixture.h"
 
+#include "accounting/AccountingProviders.h"
+#include "accounting/AgendaWindows.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/CFormulare.h"
 #include "agendas/FormCBanka.h"
@@ -17,6 +19,7 @@
 #include "agendas/FormLUzavPruv.h"
 #include "agendas/InterniDoklad.h"
 #include "agendas/Preciselovani.h"
+#include "agendas/PrecislovaniDokladu.h"
 #include "agendas/Zustatky.h"
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormsHost.h"
@@ -28,6 +31,7 @@
 #include "registers/RegisterServices.h"
 #include "system/RightsCatalogue.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedProvider.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QMdiArea>
@@ -523,6 +527,43 @@ TEST_F(RenumberingTest, RefusalsComeBeforeAnyChange) {
         EXPECT_EQ(holder.Release(), 0);
     }
     Beze();
+}
+
+// The rule alone: no question and no box; the data windows are closed through the agenda
+// windows' provider, the protocol comes back, a refusal is told as the window would show it.
+TEST_F(RenumberingTest, TheRuleRunsWithoutQuestionsAndClosesTheWindowsThroughItsProvider) {
+    class TOkna : public TOknaAgendProvider {
+    public:
+        int zavreno = 0;
+        bool Otevreno(const QString &) override { return false; }
+        void Zaostri(const QString &, TField *, bool) override {}
+        void PoUlozeniPokladny() override {}
+        TDataSet *RadyDokladuPZ() override { return nullptr; }
+        void ZavriDatovaOkna() override { ++zavreno; }
+    };
+    auto okna = std::make_unique<TOkna>();
+    TOkna *zaznam = okna.get();
+    ScopedProvider provider(AccountingProviders().OknaAgend, std::move(okna));
+    TPrecislovaniVstup vstup = TPrecislovaniDokladu::Pokladna(*c, QStringLiteral("Pokladna"));
+    vstup.Rada = QStringLiteral("P");
+    vstup.Cislo = QStringLiteral("0002");
+    vstup.Datum = TDateTime::encodeDate(2024, 3, 2);
+    vstup.Dnes = TDateTime::encodeDate(2024, 3, 10);
+    const TProtokolPrecislovani p = TPrecislovaniDokladu(*c).Proved(vstup);
+    EXPECT_TRUE(p.Provedeno) << p.Zprava.toStdString();
+    EXPECT_EQ(p.Zmeneno, 3);
+    EXPECT_EQ(zaznam->zavreno, 1);
+    EXPECT_EQ(p.Radky.mid(0, 2),
+              (QStringList{"Protokol o přečíslování dokladů v agendě Pokladna", "Dne 10.3.2024"}));
+    EXPECT_EQ(m_boxes.texts(), QStringList());
+    Beze({"P0001", "P0002", "P0003", "P0004"});
+    vstup.Cislo = QStringLiteral("0001");
+    const TProtokolPrecislovani odmitnuto = TPrecislovaniDokladu(*c).Proved(vstup);
+    EXPECT_FALSE(odmitnuto.Provedeno);
+    EXPECT_TRUE(odmitnuto.Varovani);
+    EXPECT_TRUE(odmitnuto.Radky.isEmpty());
+    EXPECT_TRUE(odmitnuto.Zprava.startsWith(QStringLiteral("Počáteční číslo pro přečíslování")));
+    Beze({"P0001", "P0002", "P0003", "P0004"});
 }
 
 TEST_F(RenumberingTest, AnErrorMidwayRollsEveryTableBack) {

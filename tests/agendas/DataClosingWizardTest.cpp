@@ -4,6 +4,7 @@
 
 #include "DataClosingFixture.h"
 
+#include "agendas/RocniUzaverka.h"
 #include "lib/FilePaths.h"
 #include "reportdata/OpenItemLedger.h"
 #include "tests/support/ChildProcess.h"
@@ -161,6 +162,54 @@ protected:
             throw Exception(QStringLiteral("Porucha kroku %1").arg(polozka));
     }
 };
+
+// The year-end as a rule over the open unit, no wizard: its listener sees each step begin and
+// end in order, a failing step leaves module C's and the office's rows as they were, and the
+// processed-period guard comes back.
+TEST_F(DataClosingTest, TheYearEndRunsWithoutTheWizard) {
+    Otevri(QStringLiteral("H"));
+    DataDvouLet();
+    struct TKroky : TKrokyUzaverky {
+        QStringList udalosti;
+        int porucha = -1;
+        void ZacniKrok(int krok) override { udalosti << QStringLiteral("+%1").arg(krok); }
+        void ProvedKrok(int krok, const std::function<void()> &prace) override {
+            prace();
+            if (krok == porucha)
+                throw Exception(QStringLiteral("Porucha"));
+        }
+        void DokonciKrok(int krok) override { udalosti << QStringLiteral("-%1").arg(krok); }
+    };
+    TRocniUzaverkaVstup vstup;
+    vstup.Datum = TDateTime::encodeDate(2024, 12, 31);
+    vstup.Domacnost = true;
+    TRocniUzaverka uzaverka(vstup);
+    EXPECT_EQ(uzaverka.Kroky(), (QStringList{"Pokladna", "Bankovní výpisy", "Příkazy k úhradě",
+                                             "Pohledávky a závazky", "Kniha jízd", "Spotřeby"}));
+    const bool hlidani = g->PeriodCheck();
+    const QMap<QString, QStringList> modulC = Radky(unit + "/CDATA/S");
+    const QMap<QString, QStringList> kancelar = Radky(unit + "/KDATA/S");
+    TKroky vadne;
+    vadne.porucha = 1;
+    const TProtokolUzaverky chyba = uzaverka.Proved(vadne);
+    EXPECT_FALSE(chyba.Hotovo);
+    EXPECT_FALSE(chyba.Nepripraveno);
+    EXPECT_EQ(chyba.Chyba, QStringLiteral("Porucha"));
+    EXPECT_EQ(vadne.udalosti, (QStringList{"+0", "-0", "+1"}));
+    EXPECT_EQ(Radky(unit + "/CDATA/S"), modulC);
+    EXPECT_EQ(Radky(unit + "/KDATA/S"), kancelar);
+    EXPECT_EQ(g->PeriodCheck(), hlidani);
+
+    TKroky kroky;
+    const TProtokolUzaverky hotovo = uzaverka.Proved(kroky);
+    EXPECT_TRUE(hotovo.Hotovo) << hotovo.Chyba.toStdString();
+    EXPECT_EQ(kroky.udalosti,
+              (QStringList{"+0", "-0", "+1", "-1", "+2", "-2", "+3", "-3", "+4", "-4", "+5", "-5"}));
+    EXPECT_TRUE(Radky(unit + "/CDATA/S", "CPOKL.DB", {"Doklad", "KdyUcPripad", "Druh"})
+                    .contains(QStringLiteral("PK0000|1.1.2025|PS")));
+    EXPECT_TRUE(FormsHost().OpenForms().empty());
+    EXPECT_EQ(m_boxes.texts(), QStringList());
+}
 
 TEST_F(DataClosingTest, AHouseholdIsClosedInANewUnitAndTheOldOneStaysAsItWas) {
     Otevri(QStringLiteral("H"));

@@ -5,14 +5,15 @@
 #include "PostingPageFixture.h"
 #include "ZkusebniOkna.h"
 
+#include "agendas/DokladZeVzoru.h"
 #include "agendas/FormZauctovani.h"
 #include "forms/FormKalkulacka.h"
-#include "forms/RecordTemplates.h"
 #include "forms/StatusPanels.h"
 #include "lib/AskValue.h"
 #include "lib/DBControls.h"
 #include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
+#include "lib/RecordText.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/DialogService.h"
@@ -370,6 +371,44 @@ TEST_F(DocumentWindowTest, DamagedTemplatesMakeNothingAndAFailedItemLeavesNeithe
     EXPECT_EQ(Sloupec("CPOKLSD.DB", "Text", "DoklCislo", "0005"), QStringList{"Obsazený klíč"});
     EXPECT_EQ(PristiCislo(QStringLiteral("P")), pristi);
     EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+}
+
+// A document from a template as a rule, no window: the template's header and items written, the
+// dates the run's day, every item under a fresh key; a damaged template makes nothing.
+TEST_F(DocumentWindowTest, ADocumentFromATemplateNeedsNoWindow) {
+    TTable doklady;
+    doklady.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    doklady.SetTableName(QStringLiteral("CPOKL.DB"));
+    doklady.Open();
+    TDokladZeVzoruVstup vstup;
+    vstup.Titulek = QStringLiteral("Pokladna");
+    vstup.Doklady = &doklady;
+    vstup.Polozky = c->taPokladnaSD;
+    vstup.Rada = QStringLiteral("P");
+    vstup.VazbaPolozek = QStringLiteral("DoklRada;DoklCislo");
+    vstup.NemeniHlavicky = {QStringLiteral("KdyVystaveno"), QStringLiteral("KdyUcPripad")};
+    vstup.Dnes = {QStringLiteral("KdyVystaveno"), QStringLiteral("KdyUcPripad")};
+    vstup.Datum = TDateTime::encodeDate(2024, 4, 2);
+    const QStringList klice = Sloupec("CPOKLSD.DB", "Klic");
+    const TProtokolVzoru p = TDokladZeVzoru(*c, vstup).Doklad(ReadTemplateLines(
+        QStringLiteral("Recs=2\r\nDoklRada=P\r\nDoklCislo=0009\r\nDoklad=P0009\r\n"
+                       "KdyVystaveno=01.01.2001\r\nText=Ze vzoru\r\n@1Klic=1\r\n@1Text=první\r\n"
+                       "@2Text=druhá")));
+    EXPECT_EQ(p.Doklad, QStringLiteral("P0009"));
+    EXPECT_EQ(p.Polozek, 2);
+    EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CPOKL.DB", QStringLiteral("Doklad"),
+                      QStringLiteral("P0009"), "KdyVystaveno")
+                  .toDate(),
+              QDate(2024, 4, 2));
+    EXPECT_EQ(Sloupec("CPOKLSD.DB", "Text", "DoklCislo", "0009"), (QStringList{"první", "druhá"}));
+    for (const QString &klic : Sloupec("CPOKLSD.DB", "Klic", "DoklCislo", "0009"))
+        EXPECT_FALSE(klice.contains(klic)) << "a fresh key";
+    const QStringList pred = Sloupec("CPOKL.DB", "Doklad");
+    EXPECT_THROW(TDokladZeVzoru(*c, vstup).Doklad(ReadTemplateLines(QStringLiteral("Recs=1\r\n@2Text=x"))),
+                 ETemplateError);
+    EXPECT_EQ(Sloupec("CPOKL.DB", "Doklad"), pred);
+    EXPECT_TRUE(FormsHost().OpenForms().empty());
+    EXPECT_EQ(m_boxes.texts(), QStringList());
 }
 
 TEST_F(DocumentWindowTest, TabIconsAndCommandsFollowThePostingState) {

@@ -7,11 +7,11 @@
 
 #include "agendas/FormCIntDokl.h"
 #include "agendas/FormCUzavOp.h"
-#include "forms/RecordTemplates.h"
 #include "lib/AskValue.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
+#include "lib/RecordText.h"
 #include "platform/db/TDataSource.h"
 #include "registers/LFormulare.h"
 #include "system/RightsCatalogue.h"

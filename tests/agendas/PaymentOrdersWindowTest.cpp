@@ -4,6 +4,7 @@
 
 #include "AgendasFixture.h"
 
+#include "agendas/ExportPrikazu.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/HomebankingPrikazy.h"
 #include "forms/FormsHost.h"
@@ -513,6 +514,82 @@ TEST_F(PaymentOrdersTest, TheExportRefusesWhatItCannotWrite) {
     EXPECT_FALSE(f->miExportHB()->isVisible());
     EXPECT_EQ(exportuj(), QStringLiteral("Nemáte oprávnění exportovat příkazy k úhradě pro homebanking."));
     EXPECT_EQ(d.ulozeni, 0);
+}
+
+// The export as a rule, no window: the order, its items and the accounts in; the file's text,
+// the questions asked in their order and the refusals out.
+TEST_F(PaymentOrdersTest, TheExportRuleRunsWithoutTheWindow) {
+    struct TDotazy : TDotazyExportu {
+        QStringList otazky;
+        bool ano = true;
+        bool Pokracovat(const QString &text) override {
+            otazky << text;
+            return ano;
+        }
+        std::optional<int> Cislo(const QString &text) override {
+            otazky << text;
+            return 3;
+        }
+    };
+    TTable polozky;
+    polozky.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    polozky.SetTableName(QStringLiteral("CPREPRP.DB"));
+    polozky.Open();
+    polozky.SetRange({QStringLiteral("PP"), QStringLiteral("0012")},
+                     {QStringLiteral("PP"), QStringLiteral("0012")});
+    TExportPrikazuVstup vstup;
+    vstup.Doklady = c->taPrevPrik;
+    vstup.Polozky = &polozky;
+    vstup.Ucty = l->taFirmaUct;
+    vstup.Dnes = TDateTime::encodeDate(2026, 3, 15);
+    vstup.Nyni = TDateTime(double(vstup.Dnes) + 10.0 / 24);
+    ASSERT_TRUE(c->taPrevPrik->Locate(QStringLiteral("Doklad"), QStringLiteral("PP0012")));
+    TDotazy dotazy;
+    TExportPrikazu vyvoz(vstup);
+    const TProtokolExportu p = vyvoz.Proved(dotazy);
+    ASSERT_EQ(int(p.Stav), int(TProtokolExportu::TStav::Hotovo)) << p.Zprava.toStdString();
+    EXPECT_TRUE(p.Text.startsWith(QStringLiteral("UHL1150326NOVAKOVI")));
+    EXPECT_EQ(p.Pripona, QStringLiteral("KPC"));
+    EXPECT_EQ(dotazy.otazky, QStringList());
+    EXPECT_EQ(vyvoz.NavrhSouboru(p.Pripona), QStringLiteral("15030012.KPC"));
+    const QString cil = slozka + QStringLiteral("/pravidlo.KPC");
+    TExportPrikazu::Uloz(cil, p.Text);
+    EXPECT_TRUE(Obsah(cil).startsWith("UHL1150326NOVAKOVI"));
+
+    using TStav = TProtokolExportu::TStav;
+    const struct {
+        const char *nazev, *ucet, *banka, *splatnost;
+        bool ano;
+        TStav stav;
+        const char *zprava;
+        int otazek;
+    } pripady[] = {
+        {"GEM", "777", "2700", "20.3.2026", true, TStav::Info,
+         "Export příkazu k úhradě ve formátu GEMINI není podporován.", 0},
+        {"BEZHB", "888", "5500", "20.3.2026", true, TStav::Info,
+         "Není nastaveno použití bankovního účtu BEZHB pro homebanking.", 0},
+        {"NIKDE", "1111", "0600", "20.3.2026", true, TStav::ChybiUcet,
+         "V seznamu bankovních účtů není uveden účet 1111/0600.", 0},
+        {"HLAV", "19-2000145399", "0800", "14.3.2026", false, TStav::Zruseno, "", 1},
+        {"KB", "2000145399", "0100", "20.3.2026", true, TStav::Hotovo, "", 1},
+    };
+    for (const auto &k : pripady) {
+        SCOPED_TRACE(k.nazev);
+        Ucet(k.nazev, k.ucet, k.banka, k.splatnost);
+        ASSERT_TRUE(c->taPrevPrik->Locate(QStringLiteral("Doklad"), QStringLiteral("PP0012")));
+        TDotazy d;
+        d.ano = k.ano;
+        const TProtokolExportu vysledek = TExportPrikazu(vstup).Proved(d);
+        EXPECT_EQ(int(vysledek.Stav), int(k.stav)) << vysledek.Zprava.toStdString();
+        if (*k.zprava)
+            EXPECT_TRUE(vysledek.Zprava.startsWith(QString::fromUtf8(k.zprava)))
+                << vysledek.Zprava.toStdString();
+        else
+            EXPECT_EQ(vysledek.Zprava, QString());
+        EXPECT_EQ(d.otazky.size(), k.otazek);
+    }
+    EXPECT_TRUE(FormsHost().OpenForms().empty());
+    EXPECT_EQ(m_boxes.texts(), QStringList());
 }
 
 TEST_F(PaymentOrdersTest, Bank0100AsksForTheFileNumberAndAnAccountMissingFromTheListOpensTheSettings) {

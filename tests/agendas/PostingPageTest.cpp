@@ -4,8 +4,11 @@
 
 #include "PostingPageFixture.h"
 
+#include "agendas/ZapisZauctovani.h"
 #include "platform/db/TDataSource.h"
 #include "registers/RegisterServices.h"
+#include "system/TableDefinitions.h"
+#include "system/TblInfo.h"
 #include "tests/support/OtherStationEdit.h"
 
 #include <QtWidgets/QApplication>
@@ -292,6 +295,73 @@ TEST_F(PostingPageTest, AHostDocumentHeldElsewhereRefusesTheRowAndChangesNothing
     // Once free, the same row goes in.
     Radky()->Post();
     EXPECT_EQ(UctovanoPokladny(), QStringLiteral("R"));
+}
+
+// The row's save as a rule, no page made: a row of a table of the page's shape in, the journal
+// row and the document's mark out; the document held elsewhere says so and changes nothing.
+TEST_F(PostingPageTest, TheRowsSaveRunsWithoutThePage) {
+    const QString folder = Param().GetPriDir();
+    {
+        const TableDefinition *denik = FindTableDefinition(QStringLiteral("CDENIK.DB"));
+        ASSERT_NE(denik, nullptr);
+        const std::unique_ptr<TTblInfo> pole = TblInfoOf(*denik);
+        TTblInfo radky(folder, QStringLiteral("ZKUSZAUC.DB"));
+        for (const TTblFieldInfo &field : pole->Fields())
+            radky.AddField(field.Name, field.DataType, field.Size);
+        for (const TTblIndexInfo &index : pole->Indexes())
+            if (index.Name.isEmpty())
+                radky.AddIndex(index.Name, index.Fields, index.Options);
+        radky.MakeTable();
+    }
+    TTable radky;
+    radky.SetDatabaseName(folder);
+    radky.SetTableName(QStringLiteral("ZKUSZAUC.DB"));
+    radky.Open();
+    radky.Append();
+    for (const auto &[name, value] :
+         {std::pair{"DoklRada", QVariant(QStringLiteral("P"))},
+          std::pair{"DoklCislo", QVariant(QStringLiteral("0001"))}, std::pair{"Klic", QVariant(0)},
+          std::pair{"Poradi", QVariant(1)}, std::pair{"Agenda", QVariant(QStringLiteral("P"))},
+          std::pair{"Doklad", QVariant(QStringLiteral("P0001"))},
+          std::pair{"KdyUcPripad", QVariant(QDate(2024, 3, 15))},
+          std::pair{"UcetMD", QVariant(QStringLiteral("311100"))},
+          std::pair{"UcetD", QVariant(QStringLiteral("604100"))}, std::pair{"Celkem", QVariant(600.0)}})
+        radky.FieldByName(QLatin1String(name))->SetAsVariant(value);
+    radky.Post();
+    TZapisZauctovaniVstup vstup;
+    vstup.Titulek = QStringLiteral("Pokladna");
+    vstup.Agenda = QStringLiteral("P");
+    vstup.Radky = &radky;
+    const TProtokolZauctovani ulozeno = TZapisZauctovani(*c).Proved(vstup);
+    EXPECT_TRUE(ulozeno.Ulozeno) << ulozeno.Zprava.toStdString();
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 600);
+    EXPECT_EQ(UctovanoPokladny(), QStringLiteral("R"));
+    EXPECT_EQ(PocetZaznamuSQL(c->taDenik, QStringLiteral("DoklCislo = '0001'")), 1);
+
+    // Held elsewhere: refused with the holder's name, nothing written.
+    const QByteArray denik = Soubor(QStringLiteral("/CDATA/S"), "CDENIK.DB");
+    {
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"),
+                                QStringLiteral("Doklad"), QStringLiteral("P0001"));
+        ASSERT_TRUE(holder.Held());
+        vstup.Mazani = true;
+        const TProtokolZauctovani drzeno = TZapisZauctovani(*c).Proved(vstup);
+        EXPECT_FALSE(drzeno.Ulozeno);
+        EXPECT_TRUE(drzeno.Zprava.contains(QStringLiteral("Záznam uzamčen uživatelem petr.")))
+            << drzeno.Zprava.toStdString();
+        EXPECT_FALSE(c->dbS->InTransaction());
+        EXPECT_EQ(Soubor(QStringLiteral("/CDATA/S"), "CDENIK.DB"), denik);
+        EXPECT_EQ(holder.Release(), 0);
+    }
+    // The deletion of the last row leaves nothing posted.
+    const TProtokolZauctovani smazano = TZapisZauctovani(*c).Proved(vstup);
+    EXPECT_TRUE(smazano.Ulozeno) << smazano.Zprava.toStdString();
+    EXPECT_EQ(UctovanoPokladny(), QStringLiteral("N"));
+    EXPECT_EQ(PocetZaznamuSQL(c->taDenik, QStringLiteral("DoklCislo = '0001'")), 0);
+    EXPECT_TRUE(FormsHost().OpenForms().empty());
+    radky.Close();
+    radky.DeleteTable();
 }
 
 TEST_F(PostingPageTest, AnAccountHeldElsewhereRollsBackTheMarkAndTheJournal) {

@@ -4,6 +4,7 @@
 
 #include "ReceivablesFixture.h"
 
+#include "agendas/ZuctovaniPZ.h"
 #include "forms/FormShowRTF.h"
 #include "forms/SmallDialogs.h"
 #include "lib/FSpin.h"
@@ -353,4 +354,101 @@ TEST_F(ReceivablesSettlementTest, APaidAdvanceIsSettledOnceAndPairedWithTheInvoi
     EXPECT_EQ(PristiCislo(QStringLiteral("ID")), QStringLiteral("0002"));
     EXPECT_EQ(parZnak("CDENIK.DB", 8), QString());
     EXPECT_EQ(parZnak("CBANKAP.DB", 8), QString());
+}
+
+// The two settlements as rules, no window made: the input in, the protocol and the tables out.
+TEST_F(ReceivablesSettlementTest, TheSettlementRulesRunWithoutAWindow) {
+    Zaznam({"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "TypDokladu", "SmerPlatby", "KdyUcPripad",
+            "Firma", "Celkem", "CelkemVlastni", "Uhrazeno", "UhrazVlastni", "Mena", "UcetMD", "UcetD"},
+           {{"F", "0011", "F0011", "PZ", "F", "P", "1.3.2024", "ALFA", "1000", "1000", "999.6", "999.6",
+             "CZK", "311100", "604100"},
+            {"F", "0015", "F0015", "PZ", "F", "P", "1.3.2024", "ALFA", "1000", "1000", "1000.2", "1000.2",
+             "CZK", "311100", "604100"}});
+    struct TPrubeh : TPrubehZuctovani {
+        QStringList druhy;
+        void Zaznam(int, int) override {}
+        void Druh(const QString &druh) override { druhy << druh; }
+    };
+    TZuctovaniRozdiluVstup vstup;
+    vstup.Titulek = QStringLiteral("Pohledávky a závazky");
+    vstup.Rada = QStringLiteral("ID");
+    vstup.DomaciMena = QStringLiteral("CZK");
+    vstup.Dnes = TDateTime::encodeDate(2024, 3, 25);
+    vstup.Zaznamy = c->taPZ;
+    // Below the smallest difference nothing is settled; at the limit both are.
+    vstup.Limit = 0;
+    TPrubeh nic;
+    const TProtokolZuctovani zadny = TZuctovaniRozdiluPlateb(*c).Proved(vstup, &nic);
+    EXPECT_EQ(zadny.Zuctovano, 0);
+    EXPECT_EQ(zadny.Radky.last(),
+              QStringLiteral("Nenalezen žádný rozdíl platby ani kurzový rozdíl ke zúčtování."));
+    vstup.Limit = 1;
+    TPrubeh prubeh;
+    const TProtokolZuctovani p = TZuctovaniRozdiluPlateb(*c).Proved(vstup, &prubeh);
+    EXPECT_TRUE(FormsHost().OpenForms().empty());
+    EXPECT_EQ(m_boxes.texts(), QStringList());
+    EXPECT_EQ(p.Zuctovano, 2);
+    EXPECT_EQ(p.Radky.value(0),
+              QStringLiteral("Protokol o zúčtování haléřového vyrovnání a kurzových rozdílů "
+                             "\r\n(menších nebo rovno 1 CZK)"));
+    EXPECT_EQ(p.Radky.mid(3),
+              (QStringList{QStringLiteral("Úhrada dokladu F0011 byla dorovnána dokladem ID0001"),
+                           QStringLiteral("Úhrada dokladu F0015 byla dorovnána dokladem ID0002"),
+                           QStringLiteral("Zúčtováno 2 záznamů haléřového vyrovnání a kurzových "
+                                          "rozdílů")}));
+    EXPECT_EQ(prubeh.druhy, (QStringList{"Haléřové vyrovnání", "Haléřové vyrovnání"}));
+    // Without a payment date the documents take the run's date.
+    EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CINTDOKL.DB", QStringLiteral("Doklad"),
+                      QStringLiteral("ID0002"), "KdyUcPripad")
+                  .toDate(),
+              QDate(2024, 3, 25));
+    EXPECT_NEAR(Castka("F0011", "UhrazVlastni"), 1000, 0.001);
+    EXPECT_NEAR(Castka("F0015", "Uhrazeno"), 1000, 0.001);
+
+    // The advance: its journal row paired with the record, the document posted.
+    Vzor({{"UcetMD", QStringLiteral("311100")}, {"UcetD", QStringLiteral("604100")}});
+    RowsC(QStringLiteral("CBANKAP.DB"), {"DoklRada", "DoklCislo", "Klic"},
+          {{"B", "0001", "7"}, {"B", "0001", "8"}});
+    RadekDeniku("B", "0001", 7, 0, 500, "221100", "324100", QDate(2024, 2, 10), "B");
+    RadekDeniku("B", "0001", 8, 0, 300, "221100", "324100", QDate(2024, 2, 12), "B");
+    TZuctovaniZalohyVstup zaloha;
+    zaloha.Titulek = vstup.Titulek;
+    zaloha.Rada = QStringLiteral("ID");
+    zaloha.UcetZalohy = QStringLiteral("324100");
+    zaloha.UcetZaznamu = QStringLiteral("311100");
+    zaloha.Firma = QStringLiteral("ALFA");
+    zaloha.ParZnak = QStringLiteral("P7");
+    zaloha.DokladS = QStringLiteral("F0001");
+    zaloha.Doklad = QStringLiteral("B0001");
+    zaloha.Agenda = QStringLiteral("B");
+    zaloha.Klic = 7;
+    zaloha.Castka = 500.004;
+    zaloha.Datum = TDateTime::encodeDate(2024, 3, 26);
+    const TProtokolZuctovani zuctovana = TZuctovaniZalohy(*c).Proved(zaloha);
+    EXPECT_TRUE(zuctovana.Provedeno);
+    EXPECT_EQ(zuctovana.Radky, QStringList{QStringLiteral("Záloha B0001 byla zúčtována dokladem ID0003")});
+    EXPECT_EQ(IntDokl("ID0003", "UcetMD"), QStringLiteral("324100"));
+    EXPECT_EQ(IntDokl("ID0003", "UcetD"), QStringLiteral("311100"));
+    EXPECT_DOUBLE_EQ(IntDokl("ID0003", "Castka").toDouble(), 500);
+    const auto parZnak = [this](int klic) {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("DoklRada;DoklCislo;Klic"),
+                       QVariantList{QStringLiteral("B"), QStringLiteral("0001"), klic}, "ParZnak")
+            .toString();
+    };
+    EXPECT_EQ(parZnak(7), QStringLiteral("F0001"));
+    // The next one's journal row held by another station: nothing stays, the protocol says why.
+    OtherStationEdit holder(QStringLiteral("jana"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/CDATA/S"), QStringLiteral("CDENIK.DB"),
+                            QStringLiteral("Klic"), QStringLiteral("8"));
+    ASSERT_TRUE(holder.Held());
+    zaloha.Klic = 8;
+    const TProtokolZuctovani drzena = TZuctovaniZalohy(*c).Proved(zaloha);
+    EXPECT_EQ(holder.Release(), 0);
+    EXPECT_FALSE(drzena.Provedeno);
+    ASSERT_EQ(drzena.Radky.size(), 1);
+    EXPECT_TRUE(drzena.Radky[0].startsWith(QStringLiteral("Při zúčtování zálohy B0001 se vyskytla chyba ")));
+    EXPECT_TRUE(drzena.Radky[0].contains(QStringLiteral("jana")));
+    EXPECT_EQ(IntDokl("ID0004", "Doklad"), QStringLiteral("<none>"));
+    EXPECT_EQ(parZnak(8), QString());
+    EXPECT_EQ(m_boxes.texts(), QStringList());
 }

@@ -5,6 +5,8 @@
 
 #include "ReceivablesFixture.h"
 
+#include "agendas/OpakovaneZaznamy.h"
+
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 
@@ -290,6 +292,53 @@ TEST_F(ReceivablesWindowTest, EachDateGetsAnUnpaidCopyDueAfterTheSetDays) {
     // Its row moved the accounts' turnovers at once, as any saved record's does.
     EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 1000);
     EXPECT_DOUBLE_EQ(Ucet("604100", "ObratD"), 1000);
+}
+
+// Repeated records as a rule, no window: each copy saved under its date, the listener told after
+// each and stopping the run; a date outside the processed period refused before any copy.
+TEST_F(ReceivablesWindowTest, RepeatedRecordsRunWithoutTheWindow) {
+    Vzor({});
+    // The records of series F, as the window's tree binds them.
+    TTable rady;
+    rady.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+    rady.SetTableName(QStringLiteral("LDOKLADY.DB"));
+    rady.Open();
+    ASSERT_TRUE(rady.Locate(QStringLiteral("Rada"), QStringLiteral("F")));
+    TDataSource zdroj;
+    zdroj.SetDataSet(&rady);
+    c->taPZ->SetIndexName(QString());
+    c->taPZ->SetMasterFields(QStringLiteral("Rada"));
+    c->taPZ->SetMasterSource(&zdroj);
+    ASSERT_TRUE(Najdi("F0001"));
+    TOpakovanePZVstup vstup;
+    vstup.Vzor = VzorPZ(c->taPZ);
+    vstup.Data = {TDateTime::encodeDate(2024, 4, 1), TDateTime::encodeDate(2024, 5, 1),
+                  TDateTime::encodeDate(2024, 6, 1)};
+    vstup.Splatnost = 10;
+    EXPECT_EQ(TOpakovanePZ::ChybaData(vstup), QString());
+    struct TPrubeh : TPrubehOpakovani {
+        QList<int> hotovo;
+        bool Dalsi(int pocet) override {
+            hotovo << pocet;
+            return pocet < 2;
+        }
+    } prubeh;
+    const TProtokolOpakovani p = TOpakovanePZ(*c).Proved(vstup, prubeh);
+    EXPECT_EQ(p.Pokusy, 2);
+    EXPECT_EQ(p.Chyby, 0);
+    EXPECT_TRUE(p.Preruseno);
+    EXPECT_EQ(prubeh.hotovo, (QList<int>{1, 2}));
+    EXPECT_EQ(Oznaceni(), (QStringList{"F0001", "F0002", "F0003", "F0010", "F0011", "FP0001"}));
+    EXPECT_EQ(Zaznam("F0011", "DatumSpl").toDate(), QDate(2024, 5, 11));
+
+    l->SetPeriod(TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(QDate(2024, 4, 30)));
+    l->SetPeriodCheck(true);
+    EXPECT_TRUE(TOpakovanePZ::ChybaData(vstup).startsWith(
+        QStringLiteral("Datum (okamžik) některého záznamu je mimo zpracovávané období (")));
+    EXPECT_TRUE(FormsHost().OpenForms().empty());
+    EXPECT_EQ(m_boxes.texts(), QStringList());
+    c->taPZ->SetMasterSource(nullptr);
+    c->taPZ->SetMasterFields(QString());
 }
 
 TEST_F(ReceivablesWindowTest, ADateOutsideTheProcessedOrVatPeriodRefusesTheWholeRun) {

@@ -5,9 +5,9 @@
 
 #include "forms/FormUlozJako.h"
 #include "forms/MsgList.h"
-#include "forms/RecordTemplates.h"
 #include "lib/AskValue.h"
 #include "lib/FileUtils.h"
+#include "lib/RecordText.h"
 #include "platform/core/Cp1250.h"
 #include "platform/ui/DialogService.h"
 

@@ -6,6 +6,7 @@
 #include "tests/office/OfficeFixture.h"
 
 #include "lib/DataSetUtils.h"
+#include "office/OpakovaneJizdy.h"
 #include "platform/core/Exceptions.h"
 
 namespace {
@@ -224,6 +225,37 @@ TEST_F(TripRulesTest, ATripOutsideTheTrackedPeriodMovesOnlyTheOdometer) {
     EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10070|0|0|0"));
     Prepocet();
     EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10070|0|0|0"));
+}
+
+// Repeated trips as a rule, no window: the copies chain the odometer and move the vehicle, the
+// listener stops the run, and a day outside the processed period is refused before any copy.
+TEST_F(TripRulesTest, RepeatedTripsRunWithoutTheLogbook) {
+    SledovaneObdobi(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    VyberVozidlo(QStringLiteral("A1"));
+    NovaJizda("10.01.2024", "08:00", 50);
+    struct TPrubeh : TPrubehJizd {
+        int volani = 0;
+        bool Dalsi(bool vytvorena) override {
+            EXPECT_TRUE(vytvorena);
+            return ++volani < 2;
+        }
+    } prubeh;
+    const std::vector<QDate> dny{QDate(2024, 2, 10), QDate(2024, 3, 10), QDate(2024, 4, 10)};
+    EXPECT_EQ(TOpakovaneJizdy::ChybaData(dny), QString());
+    const TProtokolJizd p = TOpakovaneJizdy(*k).Proved(dny, prubeh);
+    EXPECT_EQ(p.Vytvoreno, 2);
+    EXPECT_EQ(p.Chyby, 0);
+    EXPECT_TRUE(p.Preruseno);
+    EXPECT_EQ(Radky("KJIZDY.DB", {"Datum", "PocStavTachometru", "KonStavTachometru"}),
+              (QStringList{"10.1.2024|10000|10050", "10.2.2024|10050|10100", "10.3.2024|10100|10150"}));
+    EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10150|150|0|0"));
+
+    l->SetPeriod(TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(QDate(2024, 3, 31)));
+    l->SetPeriodCheck(true);
+    EXPECT_EQ(TOpakovaneJizdy::ChybaData({QDate(2024, 3, 1)}), QString());
+    EXPECT_TRUE(
+        TOpakovaneJizdy::ChybaData({QDate(2024, 3, 1), QDate(2024, 4, 1)})
+            .startsWith(QStringLiteral("Datum (okamžik) některého záznamu je mimo zpracovávané období (")));
 }
 
 TEST_F(TripRulesTest, ATripMovedToAnotherVehicleMovesItsValues) {

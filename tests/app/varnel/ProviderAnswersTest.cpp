@@ -327,7 +327,8 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
           {"Zaostri",
            [&] { return OknaAgendProvider().Zaostri(QLatin1String(kOknoCPokladna), nullptr, false), true; }},
           {"PoUlozeniPokladny", [&] { return OknaAgendProvider().PoUlozeniPokladny(), true; }},
-          {"RadyDokladuPZ", [&] { return OknaAgendProvider().RadyDokladuPZ(), true; }}}},
+          {"RadyDokladuPZ", [&] { return OknaAgendProvider().RadyDokladuPZ(), true; }},
+          {"ZavriDatovaOkna", [&] { return OknaAgendProvider().ZavriDatovaOkna(), true; }}}},
         // The paid document's choice of the paying documents' rules, the open items of the
         // year-end, the office module's part in the data closing and the unit's maintenance run:
         // without a unit each refuses or answers that nothing is there.

@@ -14,6 +14,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <vector>
 
@@ -53,3 +54,5 @@ void CheckTemplateValue(const TField *field, const TTemplateLine &line);
 void CheckTemplateLines(const TDataSet *dataSet, const std::vector<TTemplateLine> &lines);
 // Writes a value in the fixed forms into the field (an empty value empties it).
 void SetTemplateValue(TField *field, const QString &value);
+// The lines of a text broken at CR LF, LF or CR.
+QStringList SplitTemplateText(const QString &text);

@@ -1,0 +1,68 @@
+#include "agendas/ZapisZauctovani.h"
+
+#include "accounting/CashRecordValues.h"
+#include "accounting/DmC.h"
+#include "accounting/PostingEngine.h"
+#include "accounting/SaveFrame.h"
+#include "lib/DataSetUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TTable.h"
+#include "registers/RegisterServices.h"
+
+TProtokolZauctovani TZapisZauctovani::Proved(const TZapisZauctovaniVstup &v) {
+    TdmC *c = &m_c;
+    TTable *t = v.Radky;
+    const auto pole = [t](const char *name) { return t->FieldByName(QLatin1String(name)); };
+    const QString rada = pole("DoklRada")->AsString(), cislo = pole("DoklCislo")->AsString();
+    const int klic = pole("Klic")->AsInteger(), poradi = pole("Poradi")->AsInteger();
+    TUkladaciRamec ramec(*c, v.Titulek);
+    ramec.PriNavratu([c] { c->EndUctovano(); });
+    // The page says itself why the row was not saved: nothing of it stays.
+    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TProtokolZauctovani p;
+    p.Ulozeno = ramec.Proved([&] {
+        // The document first: held elsewhere, nothing is written.
+        c->BeginUctovano(v.Agenda, rada, cislo, klic, false);
+        bool zapsano = false;
+        QString stav = QStringLiteral("R");
+        if (v.Mazani) {
+            zapsano = c->UnpostDocument(rada, cislo, klic, false, poradi);
+            // The row being deleted still stands in the page: the last one leaves nothing posted.
+            if (PocetZaznamuSQL(t, QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic"),
+                                {rada, cislo, klic}) == 1)
+                stav = QStringLiteral("N");
+        } else {
+            TPodvojnyRadekUctovani r;
+            TField *datum = pole("KdyUcPripad");
+            RadekZDokladu(r, t, rada, cislo, datum->IsNull() ? TDateTime() : datum->AsDateTime(),
+                          pole("Agenda")->AsString(), pole("Doklad")->AsString(),
+                          FieldAsFloat(pole("Celkem")), false);
+            r.StaryKlic = r.Klic = klic;
+            r.ParZnak = pole("ParZnak")->AsString();
+            r.UcetMD = pole("UcetMD")->AsString();
+            r.UcetD = pole("UcetD")->AsString();
+            r.ZpracovatDPH = false;
+            r.VsechnyRadky = false;
+            r.Poradi = poradi;
+            r.Uhrada = pole("Uhrada")->AsBoolean();
+            zapsano = c->Zauctuj(r);
+        }
+        // The engine refused with its own message (a journal row being edited).
+        if (!zapsano || !c->SetUctovano(stav, v.Agenda))
+            throw EAbort();
+        c->EndUctovano();
+    });
+    if (p.Ulozeno)
+        return p;
+    // Another station's lock, wherever it stopped the save, names its holder; a stage of the
+    // posting names its table.
+    QString drzitel;
+    if (ramec.Zamek(drzitel))
+        p.Zprava = QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.")
+                       .arg(ramec.Pricina());
+    else
+        p.Zprava = ramec.Etapa().isEmpty() ? ramec.Pricina()
+                                           : QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2")
+                                                 .arg(ramec.Etapa(), ramec.Pricina());
+    return p;
+}

@@ -32,8 +32,6 @@
 #include "system/DmG.h"
 #include "system/MasterUpdate.h"
 #include "system/SystemApp.h"
-#include "system/TableDefinitions.h"
-#include "system/TblInfo.h"
 
 #include "ui_FormZauctovani.h"
 
@@ -173,18 +171,7 @@ void TfmZauctovani::OtevriTabulku() {
     t->SetTableName(name);
     if (t->Exists())
         t->DeleteTable();
-    // The journal's fields and its primary key, none of its other indexes.
-    const TableDefinition *denik = FindTableDefinition(QStringLiteral("CDENIK.DB"));
-    if (!denik)
-        throw EAssertionFailed(QStringLiteral("Tabulka CDENIK.DB nemá definici"));
-    const std::unique_ptr<TTblInfo> radky = TblInfoOf(*denik);
-    TTblInfo stranka(folder, name);
-    for (const TTblFieldInfo &field : radky->Fields())
-        stranka.AddField(field.Name, field.DataType, field.Size);
-    for (const TTblIndexInfo &index : radky->Indexes())
-        if (index.Name.isEmpty())
-            stranka.AddIndex(index.Name, index.Fields, index.Options);
-    stranka.MakeTable();
+    VytvorTabulkuZauctovani(folder, name);
     CreatePersistentFields(t);
     for (const char *amount : {"Celkem", "DPH"})
         if (auto *field = qobject_cast<TNumericField *>(Pole(amount))) {

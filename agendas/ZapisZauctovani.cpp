@@ -8,6 +8,22 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TTable.h"
 #include "registers/RegisterServices.h"
+#include "system/TableDefinitions.h"
+#include "system/TblInfo.h"
+
+void VytvorTabulkuZauctovani(const QString &folder, const QString &name) {
+    const TableDefinition *denik = FindTableDefinition(QStringLiteral("CDENIK.DB"));
+    if (!denik)
+        throw EAssertionFailed(QStringLiteral("Tabulka CDENIK.DB nemá definici"));
+    const std::unique_ptr<TTblInfo> radky = TblInfoOf(*denik);
+    TTblInfo stranka(folder, name);
+    for (const TTblFieldInfo &field : radky->Fields())
+        stranka.AddField(field.Name, field.DataType, field.Size);
+    for (const TTblIndexInfo &index : radky->Indexes())
+        if (index.Name.isEmpty())
+            stranka.AddIndex(index.Name, index.Fields, index.Options);
+    stranka.MakeTable();
+}
 
 TProtokolZauctovani TZapisZauctovani::Proved(const TZapisZauctovaniVstup &v) {
     TdmC *c = &m_c;

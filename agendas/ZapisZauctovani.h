@@ -20,6 +20,10 @@ struct TProtokolZauctovani {
     QString Zprava; // why the row was not saved: what the page shows
 };
 
+// Makes the table of a posting page: the journal's fields and its primary key, none of its other
+// indexes.
+void VytvorTabulkuZauctovani(const QString &folder, const QString &name);
+
 class TZapisZauctovani {
 public:
     explicit TZapisZauctovani(TdmC &c) : m_c(c) {}

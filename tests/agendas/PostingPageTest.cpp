@@ -7,8 +7,6 @@
 #include "agendas/ZapisZauctovani.h"
 #include "platform/db/TDataSource.h"
 #include "registers/RegisterServices.h"
-#include "system/TableDefinitions.h"
-#include "system/TblInfo.h"
 #include "tests/support/OtherStationEdit.h"
 
 #include <QtWidgets/QApplication>
@@ -301,18 +299,7 @@ TEST_F(PostingPageTest, AHostDocumentHeldElsewhereRefusesTheRowAndChangesNothing
 // row and the document's mark out; the document held elsewhere says so and changes nothing.
 TEST_F(PostingPageTest, TheRowsSaveRunsWithoutThePage) {
     const QString folder = Param().GetPriDir();
-    {
-        const TableDefinition *denik = FindTableDefinition(QStringLiteral("CDENIK.DB"));
-        ASSERT_NE(denik, nullptr);
-        const std::unique_ptr<TTblInfo> pole = TblInfoOf(*denik);
-        TTblInfo radky(folder, QStringLiteral("ZKUSZAUC.DB"));
-        for (const TTblFieldInfo &field : pole->Fields())
-            radky.AddField(field.Name, field.DataType, field.Size);
-        for (const TTblIndexInfo &index : pole->Indexes())
-            if (index.Name.isEmpty())
-                radky.AddIndex(index.Name, index.Fields, index.Options);
-        radky.MakeTable();
-    }
+    VytvorTabulkuZauctovani(folder, QStringLiteral("ZKUSZAUC.DB"));
     TTable radky;
     radky.SetDatabaseName(folder);
     radky.SetTableName(QStringLiteral("ZKUSZAUC.DB"));

@@ -215,9 +215,9 @@ public:
     // end takes them to send after the commit (or to drop after the rollback).
     void OdlozZmeny();
     QStringList UvolniZmeny();
-    // The last payment date of every receivable and payable whose payments a save changed, from
-    // the payments naming it once the save's rows are written: the save transaction's outermost
-    // commit sets them; its rollback drops the list.
+    // The first and the last payment date of every receivable and payable whose payments a save
+    // changed, from the payments naming it once the save's rows are written: the save
+    // transaction's outermost commit sets them; its rollback drops the list.
     void ZapisDatumyUhrad();
     void ZahodDatumyUhrad() { m_datumyUhrad.clear(); }
     // The lists of module C and module L subscribe to those notices: a browsing table of the

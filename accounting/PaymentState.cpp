@@ -199,17 +199,23 @@ void TdmC::ZapisDatumyUhrad() {
         const TUhradyZaznamu u =
             UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
                           pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
-        TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
-        // The latest payment naming the record; none when nothing is paid.
+        // The earliest and the latest payment naming the record; none when nothing is paid.
         const bool nic = RoundEx(-2, Castka(pz.get(), "Uhrazeno")) == 0 &&
                          RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) == 0;
-        const QVariant novy = nic ? QVariant() : u.Posledni;
-        const QVariant stary = datum->IsNull() ? QVariant() : QVariant(datum->AsDateTime().toDate());
-        if (novy.isNull() == stary.isNull() && (novy.isNull() || novy.toDate() == stary.toDate()))
+        const std::pair<TField *, QVariant> datumy[] = {
+            {pz->FieldByName(QStringLiteral("DatumPrvniUhrady")), nic ? QVariant() : u.Prvni},
+            {pz->FieldByName(QStringLiteral("DatumPoslUhrady")), nic ? QVariant() : u.Posledni}};
+        const auto stejne = [](const std::pair<TField *, QVariant> &d) {
+            const QVariant stary = d.first->IsNull() ? QVariant() : QVariant(d.first->AsDateTime().toDate());
+            return d.second.isNull() == stary.isNull() &&
+                   (d.second.isNull() || d.second.toDate() == stary.toDate());
+        };
+        if (stejne(datumy[0]) && stejne(datumy[1]))
             continue;
         EditNamingLockHolder(pz.get());
         try {
-            datum->SetAsVariant(novy);
+            for (const auto &[pole, hodnota] : datumy)
+                pole->SetAsVariant(hodnota);
             pz->Post();
         } catch (...) {
             pz->Cancel();

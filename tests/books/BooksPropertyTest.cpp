@@ -1,11 +1,11 @@
 // Seeded random sequences of what users do in the books of a household, a single-entry and a
 // double-entry unit: homebanking imports (items naming a receivable or payable, or none), items
 // saved by hand between them, cash documents and internal documents paying a record or none,
-// new receivables and payables, deletes of cash documents and bank items, all through their
-// rules. After each step every total equals plain sums of the stored rows; the maintenance,
-// without and with re-posting, changes no total; the data closing of the wizard keeps every open
-// amount, and the sequence goes on in the new unit it makes, to the same checks. A failure names
-// the seed and the steps that led to it.
+// new receivables and payables, edits and deletes of cash documents, deletes of bank items, all
+// through their rules. After each step every total equals plain sums of the stored rows; the
+// maintenance, without and with re-posting, changes no total; the data closing of the wizard
+// keeps every open amount, and the sequence goes on in the new unit it makes, to the same
+// checks. A failure names the seed and the steps that led to it.
 
 #include "tests/accounting/MaintenanceItem.h"
 #include "tests/agendas/BooksFixture.h"
@@ -284,7 +284,7 @@ protected:
 void BooksPropertyTest::Kroky(int pocet, QStringList &kroky, const std::function<std::string()> &selhani) {
     const bool interni = typ != u"H";
     for (int i = 0; i < pocet && !HasFailure(); ++i) {
-        const int akce = Nahodne(7);
+        const int akce = Nahodne(8);
         if (akce == 0) {
             const QByteArray cislo = QByteArray::number(++m_vypis);
             QStringList radky{HlavickaABO(kUcet, QString::fromLatin1(cislo), m_datumABO)};
@@ -293,7 +293,8 @@ void BooksPropertyTest::Kroky(int pocet, QStringList &kroky, const std::function
                 const bool debet = Nahodne(2) == 0;
                 const QString castka = QStringLiteral("%1").arg(Setiny(), 12, 10, QLatin1Char('0'));
                 const QString vs = VarSym();
-                radky << PolozkaABO(debet ? QStringLiteral("1") : QStringLiteral("2"), castka, vs);
+                radky << PolozkaABO(debet ? QStringLiteral("1") : QStringLiteral("2"), castka, vs,
+                                    QStringLiteral("0000000000987654"), m_datumABO);
                 popis << QStringLiteral("%1%2 VS %3").arg(QLatin1String(debet ? "-" : "+"), castka, vs);
             }
             kroky << QStringLiteral("import %1: %2")
@@ -363,6 +364,26 @@ void BooksPropertyTest::Kroky(int pocet, QStringList &kroky, const std::function
                          .arg(QLatin1String(smer))
                          .arg(setiny / 100.0);
             NovyZaznam(smer, setiny / 100.0);
+        } else if (akce == 7) {
+            // A stored cash document gets another amount and pays another record (or none).
+            const QStringList doklady = Klice("CPOKL.DB", false);
+            if (doklady.isEmpty())
+                continue;
+            const QStringList klic = doklady.at(Nahodne(int(doklady.size()))).split(u'|');
+            const QString placeny = PlacenyZaznam();
+            const double castka = Setiny() / 100.0;
+            kroky << QStringLiteral("edit cash %1 to %2 paying '%3'")
+                         .arg(klic.join(QString()))
+                         .arg(castka)
+                         .arg(placeny);
+            c->taPokladna->Refresh();
+            ASSERT_TRUE(
+                c->taPokladna->Locate(QStringLiteral("DoklRada;DoklCislo"), QVariantList{klic[0], klic[1]}))
+                << selhani();
+            c->taPokladna->Edit();
+            c->taPokladna->FieldByName(QStringLiteral("DokladS"))->SetAsString(placeny);
+            c->taPokladna->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(castka);
+            c->taPokladna->Post();
         } else if (interni) {
             const QString doklad = QStringLiteral("ID%1").arg(++m_interni, 4, 10, QLatin1Char('0'));
             const bool prijem = Nahodne(2) == 0;

@@ -293,6 +293,9 @@ public:
     // as date fields give them (QDate); a Null datum: a payment was removed.
     static QVariant DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
                                     double uhrazVlastni);
+    // The date of the first payment likewise: it never moves after the stored date.
+    static QVariant DatumPrvniUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
+                                     double uhrazVlastni);
     // What the payments naming the receivable or payable (rada, cislo) of that currency and
     // direction paid, counted as the maintenance counts them: cash documents, bank items,
     // internal documents and the journal's payment rows, each with its sign (+ its own way, -

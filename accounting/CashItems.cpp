@@ -450,6 +450,54 @@ void TTabulkaPokladny::SectiPolozkyPokladny() {
     obnov();
 }
 
+void TTabulkaPokladny::PrepoctiPolozkyPokladny() {
+    TDataSet *h = m_dm->taPokladna;
+    TdmL *l = dmL();
+    const QString mena = MenaRady(Pole(h, "DoklRada")->AsString());
+    if (!l || !Pole(h, "SlozenyDokl")->AsBoolean() || mena.isEmpty() || mena == DomaciMena())
+        return;
+    TFTable *sd = m_dm->taPokladnaSD;
+    // The items are written as they stand: their own save would lock and re-sum this header.
+    TStoreEvents pravidla(sd);
+    pravidla.DetachTable(se::BeforeEdit | se::BeforePost | se::AfterPost | se::BeforeCancel |
+                         se::OnPostError);
+    pravidla.DetachFields(se::OnChange | se::OnValidate);
+    const bool pripojeno = PripojPolozkyPokladny();
+    sd->DisableControls();
+    const TBookmark pozice = sd->GetBookmark();
+    const auto obnov = [&] {
+        if (sd->State() == dsEdit)
+            sd->Cancel();
+        if (pripojeno)
+            OdpojPolozkyPokladny();
+        else if (!pozice.isEmpty() && sd->BookmarkValid(pozice))
+            sd->GotoBookmark(pozice);
+        sd->EnableControls();
+        pravidla.AttachFields();
+        pravidla.AttachTable();
+    };
+    try {
+        const int mnozstvi = Pole(h, "KurzMn")->AsInteger();
+        const double kurz = Pole(h, "Kurz")->AsFloat();
+        for (sd->First(); !sd->Eof(); sd->Next()) {
+            QString zprava;
+            double vysledek = 0;
+            // A rate that does not convert was reported with the header's amount.
+            if (!l->PrepocetMeny(mena, mnozstvi, zprava, vysledek, Pole(sd, "Castka")->AsFloat(), kurz))
+                break;
+            if (double(RoundEx(-2, FieldAsFloat(Pole(sd, "CastkaVlastni")))) == double(RoundEx(-2, vysledek)))
+                continue;
+            sd->Edit();
+            Pole(sd, "CastkaVlastni")->SetAsFloat(vysledek);
+            sd->Post();
+        }
+    } catch (...) {
+        obnov();
+        throw;
+    }
+    obnov();
+}
+
 void TTabulkaPokladny::SoucetPolozekPokladny() {
     const WaitCursor wait;
     if (!ZamkniHlavickuPokladny())

@@ -218,6 +218,7 @@ void TTabulkaPokladny::PokladnaBeforePost() {
         ramec->PriNavratu([uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); });
         // No: back to the edit (EAbort). Yes: the document alone, its posting state as it was.
         if (ramec->Krok([&] {
+                PrepoctiPolozkyPokladny();
                 AktualizujSouctyPokladny(false, true);
                 ramec->Etapa(dmL() ? dmL()->Texty().Denik : QString(), true);
                 if (!ProvedUctovaniPokladny(uctovani, false))

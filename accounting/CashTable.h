@@ -122,6 +122,9 @@ private:
     void PolozkaPokladnyPoZapisu(bool mazani);
     // The header's amounts and VAT from its items (the header in edit, its rules held off).
     void SectiPolozkyPokladny();
+    // A summary document of a foreign series: its items' own-currency amounts at the header's
+    // rate, written in the header's save (a rate change converts them with the header's total).
+    void PrepoctiPolozkyPokladny();
     void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
 
     TdmC *m_dm;

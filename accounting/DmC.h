@@ -215,9 +215,9 @@ public:
     // end takes them to send after the commit (or to drop after the rollback).
     void OdlozZmeny();
     QStringList UvolniZmeny();
-    // The last payment date of every receivable and payable whose payments a save changed, from
-    // the payments naming it once the save's rows are written: the save transaction's outermost
-    // commit sets them; its rollback drops the list.
+    // The first and the last payment date of every receivable and payable whose payments a save
+    // changed, from the payments naming it once the save's rows are written: the save
+    // transaction's outermost commit sets them; its rollback drops the list.
     void ZapisDatumyUhrad();
     void ZahodDatumyUhrad() { m_datumyUhrad.clear(); }
     // The lists of module C and module L subscribe to those notices: a browsing table of the
@@ -293,6 +293,9 @@ public:
     // as date fields give them (QDate); a Null datum: a payment was removed.
     static QVariant DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
                                     double uhrazVlastni);
+    // The date of the first payment likewise: it never moves after the stored date.
+    static QVariant DatumPrvniUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
+                                     double uhrazVlastni);
     // What the payments naming the receivable or payable (rada, cislo) of that currency and
     // direction paid, counted as the maintenance counts them: cash documents, bank items,
     // internal documents and the journal's payment rows, each with its sign (+ its own way, -

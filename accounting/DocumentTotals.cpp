@@ -276,15 +276,18 @@ void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
             if (!radek.stav.empty()) {
                 // Each step sees the paid amounts as they stood when it was asked for.
                 const long double uhrazeno = castka(kPoleUhrazeno), vlastni = castka(kPoleUhrazVlastni);
+                TField *prvni = t->FieldByName(QStringLiteral("DatumPrvniUhrady"));
                 TField *datum = t->FieldByName(QStringLiteral("DatumPoslUhrady"));
                 QString pismeno;
                 for (const TKrokStavu &krok : radek.stav) {
                     nastav(kPoleUhrazeno, uhrazeno + krok.uhrazeno);
                     nastav(kPoleUhrazVlastni, vlastni + krok.vlastni);
-                    if (krok.sDatem)
-                        datum->SetAsVariant(TdmC::DatumPoslUhrady(
-                            datum->AsVariant(), krok.datum, t->FieldByName(kPoleUhrazeno)->AsFloat(),
-                            t->FieldByName(kPoleUhrazVlastni)->AsFloat()));
+                    if (krok.sDatem) {
+                        const double u = t->FieldByName(kPoleUhrazeno)->AsFloat();
+                        const double v = t->FieldByName(kPoleUhrazVlastni)->AsFloat();
+                        prvni->SetAsVariant(TdmC::DatumPrvniUhrady(prvni->AsVariant(), krok.datum, u, v));
+                        datum->SetAsVariant(TdmC::DatumPoslUhrady(datum->AsVariant(), krok.datum, u, v));
+                    }
                     pismeno = TdmC::PismenoStavuUhrad(t);
                 }
                 t->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(pismeno);

@@ -91,6 +91,18 @@ QVariant TdmC::DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, d
     return ulozene;
 }
 
+QVariant TdmC::DatumPrvniUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
+                                double uhrazVlastni) {
+    const auto prazdne = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
+    if (RoundEx(-2, uhrazeno) == 0 && RoundEx(-2, uhrazVlastni) == 0)
+        return {};
+    if (prazdne(datum))
+        return ulozene;
+    if (prazdne(ulozene) || datum.toDate() < ulozene.toDate())
+        return datum;
+    return ulozene;
+}
+
 TdmC::TUhradyZaznamu TdmC::UhradyZaznamu(const QString &rada, const QString &cislo,
                                          const QString &menaZaznamu, const QString &smerPlatby) {
     TUhradyZaznamu u;
@@ -199,17 +211,28 @@ void TdmC::ZapisDatumyUhrad() {
         const TUhradyZaznamu u =
             UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
                           pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
-        TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
-        // The latest payment naming the record; none when nothing is paid.
+        // A paid amount that the payment rows do not give (a payment kept elsewhere) keeps the
+        // dates the save gave it: the rows do not tell them.
+        if (RoundEx(-2, Castka(pz.get(), "Uhrazeno")) != RoundEx(-2, u.Uhrazeno) ||
+            RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) != RoundEx(-2, u.UhrazVlastni))
+            continue;
+        // The earliest and the latest payment naming the record; none when nothing is paid.
         const bool nic = RoundEx(-2, Castka(pz.get(), "Uhrazeno")) == 0 &&
                          RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) == 0;
-        const QVariant novy = nic ? QVariant() : u.Posledni;
-        const QVariant stary = datum->IsNull() ? QVariant() : QVariant(datum->AsDateTime().toDate());
-        if (novy.isNull() == stary.isNull() && (novy.isNull() || novy.toDate() == stary.toDate()))
+        const std::pair<TField *, QVariant> datumy[] = {
+            {pz->FieldByName(QStringLiteral("DatumPrvniUhrady")), nic ? QVariant() : u.Prvni},
+            {pz->FieldByName(QStringLiteral("DatumPoslUhrady")), nic ? QVariant() : u.Posledni}};
+        const auto stejne = [](const std::pair<TField *, QVariant> &d) {
+            const QVariant stary = d.first->IsNull() ? QVariant() : QVariant(d.first->AsDateTime().toDate());
+            return d.second.isNull() == stary.isNull() &&
+                   (d.second.isNull() || d.second.toDate() == stary.toDate());
+        };
+        if (stejne(datumy[0]) && stejne(datumy[1]))
             continue;
         EditNamingLockHolder(pz.get());
         try {
-            datum->SetAsVariant(novy);
+            for (const auto &[pole, hodnota] : datumy)
+                pole->SetAsVariant(hodnota);
             pz->Post();
         } catch (...) {
             pz->Cancel();
@@ -261,6 +284,9 @@ void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, 
             EditNamingLockHolder(pz);
             try {
                 if (datumPlatby) {
+                    TField *prvni = pz->FieldByName(QStringLiteral("DatumPrvniUhrady"));
+                    prvni->SetAsVariant(DatumPrvniUhrady(prvni->AsVariant(), *datumPlatby,
+                                                         Castka(pz, "Uhrazeno"), Castka(pz, "UhrazVlastni")));
                     TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
                     datum->SetAsVariant(DatumPoslUhrady(datum->AsVariant(), *datumPlatby,
                                                         Castka(pz, "Uhrazeno"), Castka(pz, "UhrazVlastni")));

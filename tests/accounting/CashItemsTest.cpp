@@ -194,6 +194,58 @@ TEST_F(CashItemsTest, AForeignSummaryDocumentIsItsTotalAtItsRateThroughTheMainte
     EXPECT_DOUBLE_EQ(Ulozeny("PE", "0002", "CastkaVlastni").toDouble(), 2550.26);
 }
 
+TEST_F(CashItemsTest, ARateChangeConvertsTheItemsOfAForeignSummaryDocumentInTheHeadersSave) {
+    SetFirma("PouzitCiziMeny", true);
+    SetRates("EUR", 24, 1);
+    Uloz("PE0001", "PRI", 0);
+    Hlavicka("PE", "0001");
+    Polozka(100.01);
+    Polozka(2);
+    const auto polozky = [this] {
+        QList<double> out;
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKLSD.DB"));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName(QStringLiteral("CastkaVlastni"))->AsFloat();
+        return out;
+    };
+    ASSERT_EQ(polozky(), (QList<double>{2400.24, 48}));
+
+    // The second item held elsewhere: the user takes the save back ("No") and the first item
+    // is as it was.
+    {
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKLSD.DB"),
+                                QStringLiteral("Castka"), QStringLiteral("2"));
+        ASSERT_TRUE(holder.Held());
+        Najdi("PE", "0001");
+        c->taPokladna->Edit();
+        P("Kurz")->SetAsFloat(25.5);
+        m_boxes.push(IDNO);
+        EXPECT_THROW(c->taPokladna->Post(), EAbort);
+        EXPECT_FALSE(m_boxes.texts().isEmpty());
+        EXPECT_EQ(polozky(), (QList<double>{2400.24, 48}));
+        c->taPokladna->Cancel();
+        EXPECT_EQ(holder.Release(), 0);
+    }
+
+    Najdi("PE", "0001");
+    c->taPokladna->Edit();
+    P("Kurz")->SetAsFloat(25.5);
+    c->taPokladna->Post();
+    EXPECT_EQ(polozky(), (QList<double>{2550.26, 51}));
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0001", "CastkaVlastni").toDouble(), 2601.26);
+
+    // The maintenance agrees with the save on the header and leaves the items alone.
+    ProtokolUdrzby item;
+    c->RunMaintenance(&item);
+    EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+    EXPECT_EQ(polozky(), (QList<double>{2550.26, 51}));
+    EXPECT_DOUBLE_EQ(Ulozeny("PE", "0001", "CastkaVlastni").toDouble(), 2601.26);
+}
+
 TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAlone) {
     Uloz("P0001", "PRI", 0);
     Hlavicka("P", "0001");

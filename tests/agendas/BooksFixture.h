@@ -20,6 +20,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
 
+#include <cmath>
+
 class BooksTest : public AgendasTest {
 protected:
     // The unit's kind: "H" household, "J" single entry, "P" double entry.
@@ -124,8 +126,11 @@ protected:
         };
         const auto f = [](TTable &t, const char *n) { return FieldAsFloat(t.FieldByName(QLatin1String(n))); };
         const auto txt = [](TTable &t, const char *n) { return t.FieldByName(QLatin1String(n))->AsString(); };
-        QMap<QString, double> kredit, debet, prijem, vydej, uhrazeno;
+        QMap<QString, double> kredit, debet, prijem, vydej, ps, uhrazeno;
         QMap<QString, int> pocet;
+        QSet<QString> vypisyPS;
+        // Opening states (the unit's opening kind) go to the series' opening state.
+        const QString druhPS = l->taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString();
         QMap<QString, QString> smerZaznamu;
         TTable pz;
         tabulka("/CDATA/S", "CPZ.DB", pz);
@@ -143,8 +148,13 @@ protected:
         tabulka("/CDATA/S", "CBANKAP.DB", polozky);
         for (polozky.First(); !polozky.Eof(); polozky.Next()) {
             const QString vypis = txt(polozky, "DoklCislo");
-            (txt(polozky, "SmerPlatby") == u"P" ? kredit : debet)[vypis] += f(polozky, "Castka");
+            // A negative amount counts on the other side.
+            const double castka = f(polozky, "Castka");
+            const bool prijem = txt(polozky, "SmerPlatby") == u"P";
+            ((prijem && castka >= 0) || (!prijem && castka < 0) ? kredit : debet)[vypis] += std::abs(castka);
             ++pocet[vypis];
+            if (!druhPS.isEmpty() && txt(polozky, "Druh") == druhPS)
+                vypisyPS << vypis;
             platba(polozky);
             (txt(polozky, "Uctovano") == u"A" ? zauctovane : nezauctovane)
                 << QStringLiteral("B|%1|%2").arg(vypis, txt(polozky, "Klic"));
@@ -159,14 +169,22 @@ protected:
                 << "statement " << cislo.toStdString();
             EXPECT_EQ(vypisy.FieldByName(QStringLiteral("PocetPolozek"))->AsInteger(), pocet.value(cislo))
                 << "statement " << cislo.toStdString();
-            prijem[QStringLiteral("B")] += f(vypisy, "CelkemKredit");
-            vydej[QStringLiteral("B")] += f(vypisy, "CelkemDebet");
+            if (vypisyPS.contains(cislo)) {
+                ps[QStringLiteral("B")] += f(vypisy, "CelkemKredit") - f(vypisy, "CelkemDebet");
+            } else {
+                prijem[QStringLiteral("B")] += f(vypisy, "CelkemKredit");
+                vydej[QStringLiteral("B")] += f(vypisy, "CelkemDebet");
+            }
         }
         TTable pokladna;
         tabulka("/CDATA/S", "CPOKL.DB", pokladna);
         for (pokladna.First(); !pokladna.Eof(); pokladna.Next()) {
-            (txt(pokladna, "SmerPlatby") == u"P" ? prijem : vydej)[txt(pokladna, "DoklRada")] +=
-                f(pokladna, "Castka");
+            if (!druhPS.isEmpty() && txt(pokladna, "Druh") == druhPS)
+                ps[txt(pokladna, "DoklRada")] +=
+                    txt(pokladna, "SmerPlatby") == u"P" ? f(pokladna, "Castka") : -f(pokladna, "Castka");
+            else
+                (txt(pokladna, "SmerPlatby") == u"P" ? prijem : vydej)[txt(pokladna, "DoklRada")] +=
+                    f(pokladna, "Castka");
             platba(pokladna);
             (txt(pokladna, "Uctovano") == u"A" ? zauctovane : nezauctovane)
                 << QStringLiteral("P|%1|0").arg(txt(pokladna, "DoklCislo"));
@@ -177,6 +195,17 @@ protected:
             const QString rada = txt(rady, "Rada");
             EXPECT_NEAR(f(rady, "Prijem"), prijem.value(rada), 0.005) << "series " << rada.toStdString();
             EXPECT_NEAR(f(rady, "Vydej"), vydej.value(rada), 0.005) << "series " << rada.toStdString();
+            EXPECT_NEAR(f(rady, "PS"), ps.value(rada), 0.005) << "series " << rada.toStdString();
+        }
+        // Internal documents pay in the unit's currency.
+        TTable interni;
+        tabulka("/CDATA/S", "CINTDOKL.DB", interni);
+        for (interni.First(); !interni.Eof(); interni.Next()) {
+            const QString dokladS = txt(interni, "DokladS");
+            if (!dokladS.isEmpty())
+                uhrazeno[dokladS] += txt(interni, "SmerPlatby") == smerZaznamu.value(dokladS)
+                                         ? f(interni, "Castka")
+                                         : -f(interni, "Castka");
         }
         for (pz.First(); !pz.Eof(); pz.Next()) {
             const QString doklad = txt(pz, "DokladS");
@@ -185,16 +214,33 @@ protected:
             EXPECT_EQ(txt(pz, "StavUhrad"), TdmC::PismenoStavuUhrad(&pz)) << doklad.toStdString();
         }
 
-        QMap<QString, double> druhy, sloupce, md, dal;
+        // Turnovers count the rows of the tracked period; the accounts open with the opening
+        // kind's rows and those before the period.
+        QMap<QString, double> druhy, sloupce, md, dal, psMD, psD;
+        TField *od = l->taFirma->FieldByName(QStringLiteral("SledovaneObdobiOd"));
+        const double sledovaneOd = od->IsNull() ? 0 : double(od->AsDateTime());
         QSet<QString> radkyDokladu;
         TTable denik;
         tabulka("/CDATA/S", "CDENIK.DB", denik);
         for (denik.First(); !denik.Eof(); denik.Next()) {
             const double celkem = f(denik, "Celkem");
-            druhy[txt(denik, "Druh")] += celkem;
-            sloupce[txt(denik, "Sloupec")] += celkem;
-            md[txt(denik, "UcetMD")] += celkem;
-            dal[txt(denik, "UcetD")] += celkem;
+            const TDateTime datum = denik.FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime();
+            const bool sledovane = l->VeSledovanemObdobi(datum);
+            const bool druhuPS = !druhPS.isEmpty() && txt(denik, "Druh") == druhPS;
+            // A kind turns over without the opening states; a column with them.
+            if (sledovane && !druhuPS)
+                druhy[txt(denik, "Druh")] += celkem;
+            if (sledovane)
+                sloupce[txt(denik, "Sloupec")] += celkem;
+            const bool pocatecni = druhuPS || (sledovaneOd > 0 && sledovaneOd > double(datum));
+            if (pocatecni) {
+                psMD[txt(denik, "UcetMD")] += celkem;
+                psD[txt(denik, "UcetD")] += celkem;
+            }
+            if (sledovane && !druhuPS) {
+                md[txt(denik, "UcetMD")] += celkem;
+                dal[txt(denik, "UcetD")] += celkem;
+            }
             radkyDokladu << QStringLiteral("%1|%2|%3")
                                 .arg(txt(denik, "DoklRada"), txt(denik, "DoklCislo"), txt(denik, "Klic"));
         }
@@ -216,6 +262,8 @@ protected:
                     continue;
                 EXPECT_NEAR(f(rozvrh, "ObratMD"), md.value(ucet), 0.005) << "account " << ucet.toStdString();
                 EXPECT_NEAR(f(rozvrh, "ObratD"), dal.value(ucet), 0.005) << "account " << ucet.toStdString();
+                EXPECT_NEAR(f(rozvrh, "PSMD"), psMD.value(ucet), 0.005) << "account " << ucet.toStdString();
+                EXPECT_NEAR(f(rozvrh, "PSD"), psD.value(ucet), 0.005) << "account " << ucet.toStdString();
             }
         } else {
             TTable tSloupce;

@@ -30,7 +30,8 @@ inline QString HlavickaABO(const QString &ucet, const QString &cislo, const QStr
 
 inline QString PolozkaABO(const QString &kod, const QString &castka,
                           const QString &vs = QStringLiteral("0000012345"),
-                          const QString &protiucet = QStringLiteral("0000000000987654")) {
+                          const QString &protiucet = QStringLiteral("0000000000987654"),
+                          const QString &splatnost = QStringLiteral("150324")) {
     return RadekHB({{1, "075"},
                     {4, kUcet},
                     {20, protiucet},
@@ -45,7 +46,7 @@ inline QString PolozkaABO(const QString &kod, const QString &castka,
                     {92, "000000"},
                     {98, "Nájem březen"},
                     {118, "00203"},
-                    {123, "150324"}});
+                    {123, splatnost}});
 }
 
 } // namespace hbtest

@@ -6,6 +6,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
+#include "platform/core/Application.h"
 #include "platform/ui/MessageService.h"
 #include "system/DataModules.h"
 #include "system/FolderLayout.h"
@@ -42,7 +43,7 @@ void ImportujDavku(bool sKatalogem) {
         SetLogFile(QStringLiteral("LogImport.txt"));
     TVysledekDavky vysledek;
     SpustImportDavky(zdroj, vysledek);
-    const QStringList radky = UklidDavky(zdroj.SlozkaDavky, vysledek, QDateTime::currentDateTime());
+    const QStringList radky = UklidDavky(zdroj.SlozkaDavky, vysledek, ApplicationNow());
     for (const QString &radek : radky)
         WriteLog(radek);
     if (vlastniProtokol)

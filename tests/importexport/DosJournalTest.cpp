@@ -25,6 +25,8 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
+#include <functional>
+
 namespace {
 
 using namespace kelm;
@@ -310,6 +312,28 @@ private:
     QString m_slozka;
 };
 
+// The batch window as the tests' dialog hook gets it: pred sees it before its run, which goes
+// until OK is enabled; then the phases marked done and the result line.
+DialogService::Handler ObsluhaOkna(std::function<void(TfmPrgsImpDavky &)> pred, std::array<bool, 3> &faze,
+                                   QString &vysledek) {
+    return [pred = std::move(pred), &faze, &vysledek](QWidget &w) {
+        auto *okno = qobject_cast<TfmPrgsImpDavky *>(&w);
+        if (!okno) {
+            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
+            return 0;
+        }
+        Ui::fmPrgsImpDavky &ui = okno->Controls();
+        pred(*okno);
+        QDeadlineTimer limit(20000);
+        while (!ui.btOK->isEnabled() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(ui.btOK->isEnabled());
+        faze = {!ui.imDR->isHidden(), !ui.imPZ->isHidden(), !ui.imUD->isHidden()};
+        vysledek = ui.laTable->text();
+        return 1;
+    };
+}
+
 // A run of the whole import after the DOS program, as the user meets it: the window (answered
 // by the test once its thread has ended, or stopped after a record of DAVPZ), the boxes, and the
 // batch files that are left in the batch folder or were moved aside. A file goes only once all
@@ -328,25 +352,18 @@ TEST_F(DosJournalTest, TheBatchIsNeverLost) {
 
     int stornoPo = 0;         // Storno at this record of DAVPZ; 0: none
     std::array<bool, 3> faze; // the phases marked done
-    const DialogService::Handler predtim = DialogService::setHandler([&](QWidget &w) {
-        auto *okno = qobject_cast<TfmPrgsImpDavky *>(&w);
-        if (!okno) {
-            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-            return 0;
-        }
-        Ui::fmPrgsImpDavky &ui = okno->Controls();
-        // The worker waits while its report is shown: the stop comes before its next record.
-        QObject::connect(ui.pbRecNo, &QProgressBar::valueChanged, okno, [&, okno](int n) {
-            if (stornoPo && n >= stornoPo && !okno->Zastaveno() && ui.laTable->text().endsWith("DAVPZ.000"))
-                okno->btStornoClick();
-        });
-        QDeadlineTimer limit(20000);
-        while (!ui.btOK->isEnabled() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(ui.btOK->isEnabled());
-        faze = {!ui.imDR->isHidden(), !ui.imPZ->isHidden(), !ui.imUD->isHidden()};
-        return 1;
-    });
+    QString vysledek;
+    const DialogService::Handler predtim = DialogService::setHandler(ObsluhaOkna(
+        [&](TfmPrgsImpDavky &okno) {
+            Ui::fmPrgsImpDavky &ui = okno.Controls();
+            // The window is updated within the report of a record: the stop comes before the next.
+            QObject::connect(ui.pbRecNo, &QProgressBar::valueChanged, &okno, [&](int n) {
+                if (stornoPo && n >= stornoPo && !okno.Zastaveno() &&
+                    ui.laTable->text().endsWith("DAVPZ.000"))
+                    okno.btStornoClick();
+            });
+        },
+        faze, vysledek));
     const auto obnov = qScopeGuard([&] {
         DialogService::setHandler(predtim);
         SetOlderModuleLink(nullptr);
@@ -539,20 +556,8 @@ TEST_F(DosJournalTest, TheBatchWritesTheWindowsTablesOnTheApplicationsThread) {
     ZaznamUdalosti pohledavky(c->dsPZ);
     std::array<bool, 3> faze{};
     QString vysledek;
-    const DialogService::Handler predtim = DialogService::setHandler([&](QWidget &w) {
-        auto *okno = qobject_cast<TfmPrgsImpDavky *>(&w);
-        if (!okno) {
-            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-            return 0;
-        }
-        Ui::fmPrgsImpDavky &ui = okno->Controls();
-        QDeadlineTimer limit(20000);
-        while (!ui.btOK->isEnabled() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        faze = {!ui.imDR->isHidden(), !ui.imPZ->isHidden(), !ui.imUD->isHidden()};
-        vysledek = ui.laTable->text();
-        return 1;
-    });
+    const DialogService::Handler predtim =
+        DialogService::setHandler(ObsluhaOkna([](TfmPrgsImpDavky &) {}, faze, vysledek));
     const auto obnov = qScopeGuard([&] { DialogService::setHandler(predtim); });
     const qsizetype boxy = m_boxes.texts().size();
     TVysledekDavky souhrn;
